@@ -1,0 +1,336 @@
+#include "platform/win32/Sync.h"
+
+#include "platform/win32/Errors.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Every kernel object keeps its state under one process-wide mutex, and
+// every change of state wakes all waiters; this makes waits on several
+// objects at once simple and exact, and our waits are few.
+namespace {
+
+std::mutex g_stateLock;
+std::condition_variable g_stateChanged;
+
+DWORD CurrentThreadId()
+{
+    static std::atomic<DWORD> next{1};
+    thread_local DWORD id = next++;
+    return id;
+}
+
+struct KernelObject {
+    std::atomic<int> refs{1};
+    virtual ~KernelObject() = default;
+    // Both called with g_stateLock held.
+    virtual bool IsSignalled(DWORD thread) const = 0;
+    virtual void Acquire(DWORD /*thread*/) {}
+};
+
+void Release(KernelObject* obj)
+{
+    if (obj->refs.fetch_sub(1) == 1)
+        delete obj;
+}
+
+struct Event : KernelObject {
+    bool manualReset;
+    bool signalled;
+    Event(bool manual, bool initial) : manualReset(manual), signalled(initial) {}
+    bool IsSignalled(DWORD) const override { return signalled; }
+    void Acquire(DWORD) override
+    {
+        if (!manualReset)
+            signalled = false;
+    }
+};
+
+struct Mutex : KernelObject {
+    DWORD owner = 0;
+    int count = 0;
+    bool IsSignalled(DWORD thread) const override { return owner == 0 || owner == thread; }
+    void Acquire(DWORD thread) override
+    {
+        owner = thread;
+        ++count;
+    }
+};
+
+struct Semaphore : KernelObject {
+    LONG count;
+    LONG maximum;
+    Semaphore(LONG initial, LONG max) : count(initial), maximum(max) {}
+    bool IsSignalled(DWORD) const override { return count > 0; }
+    void Acquire(DWORD) override { --count; }
+};
+
+struct Thread : KernelObject {
+    DWORD id = 0;
+    bool finished = false;
+    bool started = false;
+    DWORD exitCode = STILL_ACTIVE;
+    LPTHREAD_START_ROUTINE start = nullptr;
+    void* param = nullptr;
+    bool IsSignalled(DWORD) const override { return finished; }
+};
+
+template <class T>
+T* As(HANDLE h)
+{
+    if (!h || h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return dynamic_cast<T*>(static_cast<KernelObject*>(h));
+}
+
+void Launch(Thread* t)
+{
+    t->started = true;
+    t->refs++; // the running thread holds its own object
+    std::thread([t] {
+        {
+            std::lock_guard lock(g_stateLock);
+            t->id = CurrentThreadId();
+        }
+        g_stateChanged.notify_all();
+        DWORD code = t->start(t->param);
+        {
+            std::lock_guard lock(g_stateLock);
+            t->exitCode = code;
+            t->finished = true;
+        }
+        g_stateChanged.notify_all();
+        Release(t);
+    }).detach();
+}
+
+} // namespace
+
+void InitializeCriticalSection(CRITICAL_SECTION* cs)
+{
+    cs->recursion = 0;
+    cs->owner = 0;
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION*) {}
+
+void EnterCriticalSection(CRITICAL_SECTION* cs)
+{
+    cs->mutex.lock();
+    cs->owner = CurrentThreadId();
+    ++cs->recursion;
+}
+
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs)
+{
+    if (!cs->mutex.try_lock())
+        return FALSE;
+    cs->owner = CurrentThreadId();
+    ++cs->recursion;
+    return TRUE;
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* cs)
+{
+    if (--cs->recursion == 0)
+        cs->owner = 0;
+    cs->mutex.unlock();
+}
+
+HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR)
+{
+    return static_cast<KernelObject*>(new Event(manualReset != FALSE, initialState != FALSE));
+}
+
+static BOOL SetEventState(HANDLE h, bool state)
+{
+    Event* e = As<Event>(h);
+    if (!e) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    {
+        std::lock_guard lock(g_stateLock);
+        e->signalled = state;
+    }
+    if (state)
+        g_stateChanged.notify_all();
+    return TRUE;
+}
+
+BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
+BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+
+HANDLE CreateMutex(void*, BOOL initialOwner, LPCSTR)
+{
+    auto* m = new Mutex;
+    if (initialOwner)
+        m->Acquire(CurrentThreadId());
+    return static_cast<KernelObject*>(m);
+}
+
+BOOL ReleaseMutex(HANDLE h)
+{
+    Mutex* m = As<Mutex>(h);
+    if (!m)
+        return FALSE;
+    {
+        std::lock_guard lock(g_stateLock);
+        if (m->owner != CurrentThreadId())
+            return FALSE;
+        if (--m->count == 0)
+            m->owner = 0;
+    }
+    g_stateChanged.notify_all();
+    return TRUE;
+}
+
+HANDLE CreateSemaphore(void*, LONG initialCount, LONG maximumCount, LPCSTR)
+{
+    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return static_cast<KernelObject*>(new Semaphore(initialCount, maximumCount));
+}
+
+BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount)
+{
+    Semaphore* s = As<Semaphore>(h);
+    if (!s || releaseCount <= 0)
+        return FALSE;
+    {
+        std::lock_guard lock(g_stateLock);
+        if (s->count + releaseCount > s->maximum)
+            return FALSE;
+        if (previousCount)
+            *previousCount = s->count;
+        s->count += releaseCount;
+    }
+    g_stateChanged.notify_all();
+    return TRUE;
+}
+
+HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* param, DWORD flags, DWORD* threadId)
+{
+    if (!start) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* t = new Thread;
+    t->start = start;
+    t->param = param;
+    if (!(flags & CREATE_SUSPENDED)) {
+        Launch(t);
+        std::unique_lock lock(g_stateLock);
+        g_stateChanged.wait(lock, [t] { return t->id != 0; });
+    }
+    if (threadId)
+        *threadId = t->id;
+    return static_cast<KernelObject*>(t);
+}
+
+DWORD ResumeThread(HANDLE h)
+{
+    Thread* t = As<Thread>(h);
+    if (!t)
+        return static_cast<DWORD>(-1);
+    if (t->started)
+        return 0;
+    Launch(t);
+    return 1;
+}
+
+BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode)
+{
+    Thread* t = As<Thread>(h);
+    if (!t || !exitCode)
+        return FALSE;
+    std::lock_guard lock(g_stateLock);
+    *exitCode = t->exitCode;
+    return TRUE;
+}
+
+DWORD GetThreadId(HANDLE h)
+{
+    Thread* t = As<Thread>(h);
+    if (!t)
+        return 0;
+    std::unique_lock lock(g_stateLock);
+    g_stateChanged.wait(lock, [t] { return !t->started || t->id != 0; });
+    return t->id;
+}
+
+DWORD GetCurrentThreadId() { return CurrentThreadId(); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+BOOL SetThreadPriority(HANDLE, int) { return TRUE; }
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<KernelObject*> objects(count);
+    for (DWORD i = 0; i < count; ++i) {
+        objects[i] = As<KernelObject>(handles[i]);
+        if (!objects[i]) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+    }
+    const DWORD self = CurrentThreadId();
+    DWORD result = WAIT_TIMEOUT;
+    auto ready = [&] {
+        if (waitAll) {
+            for (auto* o : objects)
+                if (!o->IsSignalled(self))
+                    return false;
+            for (auto* o : objects)
+                o->Acquire(self);
+            result = WAIT_OBJECT_0;
+            return true;
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            if (objects[i]->IsSignalled(self)) {
+                objects[i]->Acquire(self);
+                result = WAIT_OBJECT_0 + i;
+                return true;
+            }
+        }
+        return false;
+    };
+    std::unique_lock lock(g_stateLock);
+    if (milliseconds == INFINITE)
+        g_stateChanged.wait(lock, ready);
+    else
+        g_stateChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    return result;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
+
+BOOL CloseHandle(HANDLE h)
+{
+    KernelObject* obj = As<KernelObject>(h);
+    if (!obj) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Release(obj);
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds)
+{
+    if (milliseconds == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

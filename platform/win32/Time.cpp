@@ -1,0 +1,115 @@
+#include "platform/win32/Time.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+constexpr ULONGLONG kTicksPerSecond = 10'000'000ull;
+constexpr ULONGLONG kEpochDifference = 11'644'473'600ull; // seconds 1601 -> 1970
+
+ULONGLONG SteadyNanoseconds()
+{
+    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+}
+
+void FillSystemTime(const std::tm& tm, long nanoseconds, SYSTEMTIME* st)
+{
+    st->wYear = static_cast<WORD>(tm.tm_year + 1900);
+    st->wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    st->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+    st->wDay = static_cast<WORD>(tm.tm_mday);
+    st->wHour = static_cast<WORD>(tm.tm_hour);
+    st->wMinute = static_cast<WORD>(tm.tm_min);
+    st->wSecond = static_cast<WORD>(tm.tm_sec);
+    st->wMilliseconds = static_cast<WORD>(nanoseconds / 1'000'000);
+}
+} // namespace
+
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+ULONGLONG GetTickCount64() { return SteadyNanoseconds() / 1'000'000; }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
+        return FALSE;
+    count->QuadPart = static_cast<LONGLONG>(SteadyNanoseconds());
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = 1'000'000'000;
+    return TRUE;
+}
+
+void GetLocalTime(SYSTEMTIME* st)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    FillSystemTime(tm, ts.tv_nsec, st);
+}
+
+void GetSystemTime(SYSTEMTIME* st)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    gmtime_r(&ts.tv_sec, &tm);
+    FillSystemTime(tm, ts.tv_nsec, st);
+}
+
+ULONGLONG UnixTimeToFileTimeTicks(int64_t seconds, uint32_t nanoseconds)
+{
+    return (static_cast<ULONGLONG>(seconds) + kEpochDifference) * kTicksPerSecond + nanoseconds / 100;
+}
+
+int64_t FileTimeTicksToUnixSeconds(ULONGLONG ticks)
+{
+    return static_cast<int64_t>(ticks / kTicksPerSecond) - static_cast<int64_t>(kEpochDifference);
+}
+
+void GetSystemTimeAsFileTime(FILETIME* ft)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    ULONGLONG ticks = UnixTimeToFileTimeTicks(ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec));
+    ft->dwLowDateTime = static_cast<DWORD>(ticks);
+    ft->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st)
+{
+    if (!ft || !st)
+        return FALSE;
+    ULONGLONG ticks = (static_cast<ULONGLONG>(ft->dwHighDateTime) << 32) | ft->dwLowDateTime;
+    time_t seconds = static_cast<time_t>(FileTimeTicksToUnixSeconds(ticks));
+    std::tm tm{};
+    if (!gmtime_r(&seconds, &tm))
+        return FALSE;
+    FillSystemTime(tm, static_cast<long>((ticks % kTicksPerSecond) * 100), st);
+    return TRUE;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft)
+{
+    if (!st || !ft || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 ||
+        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
+        return FALSE;
+    std::tm tm{};
+    tm.tm_year = st->wYear - 1900;
+    tm.tm_mon = st->wMonth - 1;
+    tm.tm_mday = st->wDay;
+    tm.tm_hour = st->wHour;
+    tm.tm_min = st->wMinute;
+    tm.tm_sec = st->wSecond;
+    ULONGLONG ticks = UnixTimeToFileTimeTicks(timegm(&tm), st->wMilliseconds * 1'000'000u);
+    ft->dwLowDateTime = static_cast<DWORD>(ticks);
+    ft->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return TRUE;
+}

@@ -1,0 +1,19 @@
+// Tick counts, the performance counter and wall-clock time.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+void GetLocalTime(SYSTEMTIME* st);
+void GetSystemTime(SYSTEMTIME* st);
+void GetSystemTimeAsFileTime(FILETIME* ft);
+
+// 100-ns units since 1601 <-> seconds since 1970 (plus the 100-ns remainder).
+ULONGLONG UnixTimeToFileTimeTicks(int64_t seconds, uint32_t nanoseconds);
+int64_t FileTimeTicksToUnixSeconds(ULONGLONG ticks);
+BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts tev4.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/setup
+dir=$(scripts/build | tail -n 1)
+exec "$dir/app/tev4" "$@"

@@ -1,0 +1,45 @@
+// Helpers shared by the test suites: a private temporary folder per test and
+// running an independent checker program (python, sox, ffprobe...).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tev::test {
+
+// A fresh folder below the system temp folder, removed with its contents
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+// Runs argv[0] found on PATH with the given arguments, without a shell.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// Runs a python script kept under tests/ (path relative to tests/).
+CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args);
+
+// Points HOME and the XDG folders of this test process into `root`, so the
+// per-user files a test writes never touch the real user's.
+void IsolateUserFolders(const std::filesystem::path& root);
+
+std::string ReadFileText(const std::filesystem::path& path);
+void WriteFileText(const std::filesystem::path& path, const std::string& text);
+
+} // namespace tev::test
