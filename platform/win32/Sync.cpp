@@ -10,11 +10,22 @@
 
 // Every kernel object keeps its state under one process-wide mutex, and
 // every change of state wakes all waiters; this makes waits on several
-// objects at once simple and exact, and our waits are few.
+// objects at once simple and exact, and our waits are few. The two are never
+// destroyed: a detached thread may still signal its end while the process
+// exits.
 namespace {
 
-std::mutex g_stateLock;
-std::condition_variable g_stateChanged;
+std::mutex& StateLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::condition_variable& StateChanged()
+{
+    static auto* cv = new std::condition_variable;
+    return *cv;
+}
 
 DWORD CurrentThreadId()
 {
@@ -26,7 +37,7 @@ DWORD CurrentThreadId()
 struct KernelObject {
     std::atomic<int> refs{1};
     virtual ~KernelObject() = default;
-    // Both called with g_stateLock held.
+    // Both called with StateLock() held.
     virtual bool IsSignalled(DWORD thread) const = 0;
     virtual void Acquire(DWORD /*thread*/) {}
 };
@@ -92,17 +103,17 @@ void Launch(Thread* t)
     t->refs++; // the running thread holds its own object
     std::thread([t] {
         {
-            std::lock_guard lock(g_stateLock);
+            std::lock_guard lock(StateLock());
             t->id = CurrentThreadId();
         }
-        g_stateChanged.notify_all();
+        StateChanged().notify_all();
         DWORD code = t->start(t->param);
         {
-            std::lock_guard lock(g_stateLock);
+            std::lock_guard lock(StateLock());
             t->exitCode = code;
             t->finished = true;
         }
-        g_stateChanged.notify_all();
+        StateChanged().notify_all();
         Release(t);
     }).detach();
 }
@@ -153,11 +164,11 @@ static BOOL SetEventState(HANDLE h, bool state)
         return FALSE;
     }
     {
-        std::lock_guard lock(g_stateLock);
+        std::lock_guard lock(StateLock());
         e->signalled = state;
     }
     if (state)
-        g_stateChanged.notify_all();
+        StateChanged().notify_all();
     return TRUE;
 }
 
@@ -178,13 +189,13 @@ BOOL ReleaseMutex(HANDLE h)
     if (!m)
         return FALSE;
     {
-        std::lock_guard lock(g_stateLock);
+        std::lock_guard lock(StateLock());
         if (m->owner != CurrentThreadId())
             return FALSE;
         if (--m->count == 0)
             m->owner = 0;
     }
-    g_stateChanged.notify_all();
+    StateChanged().notify_all();
     return TRUE;
 }
 
@@ -203,14 +214,14 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount)
     if (!s || releaseCount <= 0)
         return FALSE;
     {
-        std::lock_guard lock(g_stateLock);
+        std::lock_guard lock(StateLock());
         if (s->count + releaseCount > s->maximum)
             return FALSE;
         if (previousCount)
             *previousCount = s->count;
         s->count += releaseCount;
     }
-    g_stateChanged.notify_all();
+    StateChanged().notify_all();
     return TRUE;
 }
 
@@ -225,8 +236,8 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* param, DW
     t->param = param;
     if (!(flags & CREATE_SUSPENDED)) {
         Launch(t);
-        std::unique_lock lock(g_stateLock);
-        g_stateChanged.wait(lock, [t] { return t->id != 0; });
+        std::unique_lock lock(StateLock());
+        StateChanged().wait(lock, [t] { return t->id != 0; });
     }
     if (threadId)
         *threadId = t->id;
@@ -249,7 +260,7 @@ BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode)
     Thread* t = As<Thread>(h);
     if (!t || !exitCode)
         return FALSE;
-    std::lock_guard lock(g_stateLock);
+    std::lock_guard lock(StateLock());
     *exitCode = t->exitCode;
     return TRUE;
 }
@@ -259,8 +270,8 @@ DWORD GetThreadId(HANDLE h)
     Thread* t = As<Thread>(h);
     if (!t)
         return 0;
-    std::unique_lock lock(g_stateLock);
-    g_stateChanged.wait(lock, [t] { return !t->started || t->id != 0; });
+    std::unique_lock lock(StateLock());
+    StateChanged().wait(lock, [t] { return !t->started || t->id != 0; });
     return t->id;
 }
 
@@ -303,11 +314,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         }
         return false;
     };
-    std::unique_lock lock(g_stateLock);
+    std::unique_lock lock(StateLock());
     if (milliseconds == INFINITE)
-        g_stateChanged.wait(lock, ready);
+        StateChanged().wait(lock, ready);
     else
-        g_stateChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+        StateChanged().wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
     return result;
 }
 
