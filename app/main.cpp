@@ -1,10 +1,20 @@
+#include "core/Logger.h"
+#include "core/SystemQueries.h"
 #include "platform/win32/VersionInfo.h"
 
 #include <cstdio>
 
 int main()
 {
-    const VersionBlock& v = GetProgramVersionBlock();
-    std::printf("%s %s\n", v.productName, v.productVersion);
+    const VersionBlock& version = GetProgramVersionBlock();
+    LoadGlobalLoggerSettings();
+    const std::string productVersion = GetProductVersion();
+    LogPrintfAlways("%s (V%s) started", version.internalName, productVersion.c_str());
+
+    char logFile[260] = {};
+    GetGlobalLogFile(logFile, sizeof logFile);
+    std::printf("%s %s: log in %s\n", version.productName, productVersion.c_str(), logFile);
+
+    CloseGlobalLogger();
     return 0;
 }

@@ -1,0 +1,337 @@
+#include "platform/profile/Profile.h"
+
+#include "platform/profile/IniSyntax.h"
+#include "platform/registry/CaseFold.h"
+#include "platform/registry/FileStore.h"
+#include "platform/win32/Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tev::platform;
+
+namespace {
+
+// An ini file as its lines, so that a write changes only the lines it must.
+struct ProfileFile {
+    std::vector<std::string> lines; // without line ends
+    std::string eol = "\r\n";
+    bool exists = false;
+    int readError = 0; // errno when the file exists but could not be read
+
+    // Lines of one section: the header at `header`, its body up to `end`.
+    struct Span {
+        size_t header;
+        size_t end;
+    };
+
+    IniLine Line(size_t i) const { return ClassifyIniLine(lines[i], IniDialect::Profile); }
+
+    std::optional<Span> Find(std::string_view section) const
+    {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            IniLine l = Line(i);
+            if (l.kind == IniLineKind::Section && EqualsNoCase(l.name, section)) {
+                size_t end = i + 1;
+                while (end < lines.size() && Line(end).kind != IniLineKind::Section)
+                    ++end;
+                return Span{i, end};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The entry lines of a span, first of each key only.
+    std::vector<std::pair<size_t, IniLine>> Entries(const Span& span) const
+    {
+        std::vector<std::pair<size_t, IniLine>> out;
+        for (size_t i = span.header + 1; i < span.end; ++i) {
+            IniLine l = Line(i);
+            if (l.kind != IniLineKind::Entry)
+                continue;
+            bool seen = std::any_of(out.begin(), out.end(), [&](const auto& e) { return EqualsNoCase(e.second.name, l.name); });
+            if (!seen)
+                out.emplace_back(i, std::move(l));
+        }
+        return out;
+    }
+
+    // Where a new line of the section goes: after its last entry (comments
+    // and blank lines before the next section stay with that section).
+    size_t InsertPoint(const Span& span) const
+    {
+        size_t at = span.header + 1;
+        for (size_t i = span.header + 1; i < span.end; ++i)
+            if (Line(i).kind == IniLineKind::Entry)
+                at = i + 1;
+        return at;
+    }
+
+    void AppendSection(std::string_view section)
+    {
+        if (!lines.empty() && !TrimIniBlanks(lines.back()).empty() && lines.back() != "\r")
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+    }
+
+    std::string Text() const
+    {
+        std::string out;
+        for (const auto& l : lines)
+            out += l + eol;
+        return out;
+    }
+};
+
+std::string ProfilePath(LPCSTR fileName)
+{
+    std::string path = fileName ? fileName : "";
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.find('/') == std::string::npos) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        std::string folder = (config && *config == '/') ? std::string(config)
+                                                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.config";
+        path = folder + "/tev4/" + path;
+    }
+    return path;
+}
+
+ProfileFile Load(const std::string& path)
+{
+    ProfileFile file;
+    std::string text;
+    if (path.empty())
+        return file;
+    if (!ReadWholeFile(path, text, &file.readError)) {
+        if (file.readError == ENOENT)
+            file.readError = 0;
+        return file;
+    }
+    file.exists = true;
+    size_t firstLf = text.find('\n');
+    if (firstLf != std::string::npos && (firstLf == 0 || text[firstLf - 1] != '\r'))
+        file.eol = "\n";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        file.lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return file;
+}
+
+// Read-modify-write of one file under the lock of its path. `change`
+// returns false when it left the file alone.
+template <typename Change>
+BOOL Modify(LPCSTR fileName, Change change)
+{
+    const std::string path = ProfilePath(fileName);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    FileLock lock(LockPathFor(path));
+    ProfileFile file = Load(path);
+    if (file.readError != 0) {
+        // Writing now would replace the file with this one change.
+        SetLastError(Win32ErrorFromErrno(file.readError));
+        return FALSE;
+    }
+    if (!change(file))
+        return TRUE;
+    if (int err = WriteFileAtomically(path, file.Text()); err != 0) {
+        SetLastError(Win32ErrorFromErrno(err));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Copies a NUL list into the caller's buffer with the Windows cut rules.
+DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    DWORD at = 0;
+    for (const auto& item : items) {
+        // Each text needs its NUL and the list one more.
+        if (at + item.size() + 2 > size) {
+            DWORD room = size - 2 - at;
+            std::memcpy(buffer + at, item.data(), room);
+            buffer[size - 2] = '\0';
+            buffer[size - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + at, item.data(), item.size());
+        at += static_cast<DWORD>(item.size());
+        buffer[at++] = '\0';
+    }
+    buffer[at] = '\0';
+    if (at == 0 && size > 1)
+        buffer[1] = '\0';
+    return at;
+}
+
+DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    DWORD n = static_cast<DWORD>(std::min<size_t>(text.size(), size - 1));
+    if (n)
+        std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+} // namespace
+
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                              DWORD nSize, LPCSTR lpFileName)
+{
+    const ProfileFile file = Load(ProfilePath(lpFileName));
+    if (!lpAppName) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < file.lines.size(); ++i) {
+            IniLine l = file.Line(i);
+            if (l.kind == IniLineKind::Section &&
+                std::none_of(names.begin(), names.end(), [&](const auto& n) { return EqualsNoCase(n, l.name); }))
+                names.push_back(l.name);
+        }
+        return CopyList(names, lpReturnedString, nSize);
+    }
+    auto span = file.Find(lpAppName);
+    if (!lpKeyName) {
+        std::vector<std::string> keys;
+        if (span)
+            for (auto& [line, entry] : file.Entries(*span))
+                keys.push_back(entry.name);
+        return CopyList(keys, lpReturnedString, nSize);
+    }
+    if (span)
+        for (const auto& [line, entry] : file.Entries(*span))
+            if (EqualsNoCase(entry.name, lpKeyName))
+                return CopyText(StripIniQuotes(entry.value, IniDialect::Profile), lpReturnedString, nSize);
+    // The default loses its trailing blanks, as on Windows.
+    std::string_view fallback = lpDefault ? lpDefault : "";
+    while (!fallback.empty() && (fallback.back() == ' ' || fallback.back() == '\t'))
+        fallback.remove_suffix(1);
+    return CopyText(fallback, lpReturnedString, nSize);
+}
+
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
+{
+    char buffer[1024];
+    if (GetPrivateProfileString(lpAppName, lpKeyName, "", buffer, sizeof buffer, lpFileName) == 0)
+        return static_cast<UINT>(nDefault);
+    errno = 0;
+    long long v = std::strtoll(buffer, nullptr, 10);
+    v = std::clamp<long long>(v, INT_MIN, INT_MAX);
+    return static_cast<UINT>(static_cast<INT>(v));
+}
+
+DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
+{
+    std::vector<std::string> items;
+    if (lpAppName) {
+        const ProfileFile file = Load(ProfilePath(lpFileName));
+        if (auto span = file.Find(lpAppName)) {
+            for (size_t i = span->header + 1; i < span->end; ++i) {
+                IniLine l = file.Line(i);
+                if (l.kind != IniLineKind::Entry)
+                    continue;
+                // key=value as stored: quotes kept, blanks around both gone.
+                std::string_view raw = file.lines[i];
+                items.push_back(raw.find('=') == std::string_view::npos ? l.name : l.name + "=" + l.value);
+            }
+        }
+    }
+    return CopyList(items, lpReturnedString, nSize);
+}
+
+DWORD GetPrivateProfileSectionNames(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName)
+{
+    return GetPrivateProfileString(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
+}
+
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
+{
+    if (!lpAppName) {
+        if (!lpKeyName && !lpString)
+            return TRUE; // "flush the cache": there is none
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Modify(lpFileName, [&](ProfileFile& file) {
+        auto span = file.Find(lpAppName);
+        if (!lpKeyName) {
+            if (!span)
+                return false;
+            file.lines.erase(file.lines.begin() + static_cast<long>(span->header),
+                             file.lines.begin() + static_cast<long>(span->end));
+            return true;
+        }
+        if (span) {
+            for (const auto& [line, entry] : file.Entries(*span)) {
+                if (!EqualsNoCase(entry.name, lpKeyName))
+                    continue;
+                if (lpString)
+                    file.lines[line] = entry.name + "=" + lpString;
+                else
+                    file.lines.erase(file.lines.begin() + static_cast<long>(line));
+                return true;
+            }
+        }
+        if (!lpString)
+            return false;
+        const std::string entry = std::string(lpKeyName) + "=" + lpString;
+        if (span) {
+            file.lines.insert(file.lines.begin() + static_cast<long>(file.InsertPoint(*span)), entry);
+        } else {
+            file.AppendSection(lpAppName);
+            file.lines.push_back(entry);
+        }
+        return true;
+    });
+}
+
+BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName)
+{
+    if (!lpAppName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!lpString)
+        return WritePrivateProfileString(lpAppName, nullptr, nullptr, lpFileName);
+    std::vector<std::string> items;
+    for (LPCSTR p = lpString; *p; p += std::strlen(p) + 1)
+        items.emplace_back(p);
+    return Modify(lpFileName, [&](ProfileFile& file) {
+        auto span = file.Find(lpAppName);
+        if (!span) {
+            file.AppendSection(lpAppName);
+            file.lines.insert(file.lines.end(), items.begin(), items.end());
+            return true;
+        }
+        // The old body up to its last entry goes; blank lines and comments
+        // that lead to the next section stay.
+        const size_t last = file.InsertPoint(*span);
+        file.lines.erase(file.lines.begin() + static_cast<long>(span->header + 1),
+                         file.lines.begin() + static_cast<long>(last));
+        file.lines.insert(file.lines.begin() + static_cast<long>(span->header + 1), items.begin(), items.end());
+        return true;
+    });
+}

@@ -1,0 +1,46 @@
+// The profile (ini file) functions with the semantics of their Windows
+// namesakes: every call reads the file afresh and every write goes to disk
+// at once (atomically, under an inter-process lock), keeping the file's
+// other lines, comments and line ends as they were.
+//
+// File names may use '\' or '/'; a name without any folder refers to the
+// per-user configuration folder ($XDG_CONFIG_HOME/tev4). Section and key
+// names compare case-insensitively; the first of several equal ones counts.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+// Section null: the section names; key null: the keys of the section; both
+// as a list of texts, each ending in NUL, with one more NUL at the end. A
+// list that does not fit is cut and ends in two NULs; the result is then
+// nSize - 2. A single value (or the default, when the key is missing) is cut
+// to nSize - 1 characters; one pair of quotes and blanks around it are
+// removed. Returns the characters placed, without the final NUL.
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                              DWORD nSize, LPCSTR lpFileName);
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+// "key=value" texts of a section, as a NUL list.
+DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionNames(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+// lpString null deletes the key; lpKeyName null deletes the whole section.
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+// Replaces the section's lines with the "key=value" texts of the NUL list
+// lpString (null deletes the section).
+BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+
+// The 8-bit ("A") forms are the same functions.
+inline DWORD GetPrivateProfileStringA(LPCSTR a, LPCSTR k, LPCSTR d, LPSTR r, DWORD n, LPCSTR f)
+{
+    return GetPrivateProfileString(a, k, d, r, n, f);
+}
+inline UINT GetPrivateProfileIntA(LPCSTR a, LPCSTR k, INT d, LPCSTR f) { return GetPrivateProfileInt(a, k, d, f); }
+inline DWORD GetPrivateProfileSectionA(LPCSTR a, LPSTR r, DWORD n, LPCSTR f)
+{
+    return GetPrivateProfileSection(a, r, n, f);
+}
+inline DWORD GetPrivateProfileSectionNamesA(LPSTR r, DWORD n, LPCSTR f) { return GetPrivateProfileSectionNames(r, n, f); }
+inline BOOL WritePrivateProfileStringA(LPCSTR a, LPCSTR k, LPCSTR s, LPCSTR f)
+{
+    return WritePrivateProfileString(a, k, s, f);
+}
+inline BOOL WritePrivateProfileSectionA(LPCSTR a, LPCSTR s, LPCSTR f) { return WritePrivateProfileSection(a, s, f); }

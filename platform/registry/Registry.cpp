@@ -1,0 +1,523 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/registry/CaseFold.h"
+#include "platform/registry/FileStore.h"
+#include "platform/registry/HiveFile.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tev::platform;
+
+namespace {
+
+// One hive file and the tree last read from it.
+struct Hive {
+    std::string path;
+    RegistryNode root;
+    FileStamp stamp;
+    bool loaded = false;
+};
+
+// What an HKEY we hand out points to: a hive and a key path inside it.
+struct KeyHandle {
+    Hive* hive = nullptr;
+    std::vector<std::string> path; // components from the hive root
+    REGSAM access = 0;
+};
+
+// Shared state, built on first use so that calls made while other static
+// objects are being constructed still work.
+struct State {
+    std::mutex mutex; // guards everything here and the hive trees
+    std::map<std::string, Hive> hives;
+    std::set<KeyHandle*> handles;
+};
+
+State& Shared()
+{
+    static State* state = new State; // never destroyed: handles may outlive exit
+    return *state;
+}
+
+constexpr ULONG_PTR kRootBase = 0x80000000u;
+
+bool IsPredefined(HKEY key)
+{
+    auto v = reinterpret_cast<ULONG_PTR>(key);
+    return v >= kRootBase && v <= kRootBase + 0x0F;
+}
+
+Hive* HiveAt(const std::string& path)
+{
+    Hive& hive = Shared().hives[path];
+    hive.path = path;
+    return &hive;
+}
+
+// Brings the tree up to date with the file on disk. Returns 0, or the errno
+// when the file exists but cannot be read (the tree is then empty and must
+// not be written back).
+int Refresh(Hive& hive)
+{
+    FileStamp now = StampOf(hive.path);
+    if (hive.loaded && now == hive.stamp)
+        return 0;
+    std::string text;
+    int err = 0;
+    if (now.exists && !ReadWholeFile(hive.path, text, &err))
+        text.clear();
+    ParseHive(text, hive.root);
+    hive.stamp = now;
+    hive.loaded = err == 0;
+    return err;
+}
+
+std::vector<std::string> SplitPath(LPCSTR subKey)
+{
+    std::vector<std::string> parts;
+    if (!subKey)
+        return parts;
+    std::string_view text(subKey);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t sep = text.find('\\', start);
+        if (sep == std::string_view::npos)
+            sep = text.size();
+        if (sep > start)
+            parts.emplace_back(text.substr(start, sep - start));
+        start = sep + 1;
+    }
+    return parts;
+}
+
+bool ValidKeyName(const std::string& name)
+{
+    if (name.size() > 255)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+// Resolves an HKEY (a root or one of ours) into a handle-like view. A
+// predefined root gets full access.
+LSTATUS Resolve(HKEY key, KeyHandle& out)
+{
+    if (IsPredefined(key)) {
+        out.access = KEY_ALL_ACCESS;
+        out.path.clear();
+        if (key == HKEY_CURRENT_USER) {
+            out.hive = HiveAt(UserHivePath());
+        } else if (key == HKEY_LOCAL_MACHINE) {
+            out.hive = HiveAt(MachineHivePath());
+        } else if (key == HKEY_CLASSES_ROOT) {
+            out.hive = HiveAt(MachineHivePath());
+            out.path = {"Software", "Classes"};
+        } else {
+            return ERROR_INVALID_HANDLE;
+        }
+        return ERROR_SUCCESS;
+    }
+    auto* handle = reinterpret_cast<KeyHandle*>(key);
+    if (!key || !Shared().handles.count(handle))
+        return ERROR_INVALID_HANDLE;
+    out = *handle;
+    return ERROR_SUCCESS;
+}
+
+RegistryNode* FindNode(RegistryNode& root, const std::vector<std::string>& path)
+{
+    RegistryNode* node = &root;
+    for (const auto& part : path) {
+        node = node->FindSubkey(part);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+// Looks up the key of a handle for reading: ERROR_KEY_DELETED when the key
+// went away after it was opened (roots always exist).
+LSTATUS ReadNode(HKEY key, REGSAM need, RegistryNode*& node, KeyHandle* resolved = nullptr)
+{
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(key, h); rc != ERROR_SUCCESS)
+        return rc;
+    if ((h.access & need) != need)
+        return ERROR_ACCESS_DENIED;
+    Refresh(*h.hive);
+    node = FindNode(h.hive->root, h.path);
+    if (!node) {
+        if (!IsPredefined(key))
+            return ERROR_KEY_DELETED;
+        static RegistryNode empty;
+        empty = RegistryNode();
+        node = &empty;
+    }
+    if (resolved)
+        *resolved = h;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS ErrnoStatus(int err)
+{
+    LSTATUS rc = static_cast<LSTATUS>(Win32ErrorFromErrno(err));
+    return rc == ERROR_SUCCESS ? static_cast<LSTATUS>(ERROR_CANTWRITE) : rc;
+}
+
+// Read-modify-write of one hive under its inter-process lock: reloads the
+// file, lets `change` edit the tree, and writes the result atomically when
+// the change reports success and `*dirty` is set.
+LSTATUS ModifyHive(Hive& hive, const std::function<LSTATUS(RegistryNode& root, bool& dirty)>& change)
+{
+    FileLock lock(hive.path + ".lock");
+    if (!lock.Locked())
+        return ErrnoStatus(lock.Error());
+    // Other processes may have written since our last look.
+    if (int err = Refresh(hive); err != 0)
+        return ErrnoStatus(err);
+    bool dirty = false;
+    LSTATUS rc = change(hive.root, dirty);
+    if (rc != ERROR_SUCCESS || !dirty)
+        return rc;
+    RemoveStaleTemporaries(hive.path);
+    if (int err = WriteFileAtomically(hive.path, SerializeHive(hive.root)); err != 0) {
+        hive.loaded = false; // the tree holds a change the file does not
+        return ErrnoStatus(err);
+    }
+    hive.stamp = StampOf(hive.path);
+    return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(Hive* hive, std::vector<std::string> path, REGSAM access)
+{
+    auto* handle = new KeyHandle{hive, std::move(path), access};
+    Shared().handles.insert(handle);
+    return reinterpret_cast<HKEY>(handle);
+}
+
+// Copies a name into a caller buffer counted in characters (with its NUL).
+LSTATUS CopyName(const std::string& name, LPSTR buffer, LPDWORD cch)
+{
+    if (!cch)
+        return ERROR_INVALID_PARAMETER;
+    if (!buffer || name.size() + 1 > *cch)
+        return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *cch = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// The data part of RegQueryValueEx and RegEnumValue.
+LSTATUS CopyData(const RegistryValue& value, LPDWORD type, LPBYTE data, LPDWORD cbData)
+{
+    if (data && !cbData)
+        return ERROR_INVALID_PARAMETER;
+    if (type)
+        *type = value.type;
+    if (!cbData)
+        return ERROR_SUCCESS;
+    const auto size = static_cast<DWORD>(value.data.size());
+    if (data && size > *cbData) {
+        *cbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (data)
+        std::memcpy(data, value.data.data(), size);
+    *cbData = size;
+    return ERROR_SUCCESS;
+}
+
+void FillTime(const Hive& hive, PFILETIME time)
+{
+    if (!time)
+        return;
+    // 100-ns units since 1601 from the hive file's modification time.
+    const unsigned long long epochDiff = 116444736000000000ULL;
+    unsigned long long t = epochDiff + static_cast<unsigned long long>(hive.stamp.mtimeNs / 100);
+    time->dwLowDateTime = static_cast<DWORD>(t & 0xFFFFFFFFu);
+    time->dwHighDateTime = static_cast<DWORD>(t >> 32);
+}
+
+} // namespace
+
+LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    std::lock_guard guard(Shared().mutex);
+    RegistryNode* node = nullptr;
+    KeyHandle h;
+    if (LSTATUS rc = ReadNode(hKey, 0, node, &h); rc != ERROR_SUCCESS)
+        return rc;
+    for (const auto& part : SplitPath(lpSubKey)) {
+        node = node->FindSubkey(part);
+        if (!node)
+            return ERROR_FILE_NOT_FOUND;
+        h.path.push_back(node->name);
+    }
+    *phkResult = NewHandle(h.hive, std::move(h.path), samDesired);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+                       LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    std::lock_guard guard(Shared().mutex);
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
+        return rc;
+    const auto parts = SplitPath(lpSubKey);
+    for (const auto& part : parts)
+        if (!ValidKeyName(part))
+            return ERROR_INVALID_PARAMETER;
+
+    // Opening an existing key needs no write to the hive.
+    Refresh(*h.hive);
+    RegistryNode* node = FindNode(h.hive->root, h.path);
+    if (!node && !IsPredefined(hKey))
+        return ERROR_KEY_DELETED;
+    std::vector<std::string> path = h.path;
+    for (const auto& part : parts) {
+        node = node ? node->FindSubkey(part) : nullptr;
+        if (!node)
+            break;
+        path.push_back(node->name);
+    }
+    if (node) {
+        if (lpdwDisposition)
+            *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+        *phkResult = NewHandle(h.hive, std::move(path), samDesired);
+        return ERROR_SUCCESS;
+    }
+    if (!(h.access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    LSTATUS rc = ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
+        RegistryNode* at = FindNode(root, h.path);
+        if (!at) {
+            if (!IsPredefined(hKey))
+                return ERROR_KEY_DELETED;
+            at = &root;
+            for (const auto& part : h.path) // the Classes view's own path
+                at = at->AddSubkey(part);
+            dirty = true;
+        }
+        path = h.path;
+        for (const auto& part : parts) {
+            RegistryNode* child = at->FindSubkey(part);
+            if (!child) {
+                child = at->AddSubkey(part);
+                disposition = REG_CREATED_NEW_KEY;
+                dirty = true;
+            }
+            at = child;
+            path.push_back(at->name);
+        }
+        return ERROR_SUCCESS;
+    });
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (lpdwDisposition)
+        *lpdwDisposition = disposition;
+    *phkResult = NewHandle(h.hive, std::move(path), samDesired);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY hKey)
+{
+    if (IsPredefined(hKey))
+        return ERROR_SUCCESS;
+    std::lock_guard guard(Shared().mutex);
+    auto* handle = reinterpret_cast<KeyHandle*>(hKey);
+    if (!Shared().handles.erase(handle))
+        return ERROR_INVALID_HANDLE;
+    delete handle;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
+{
+    if (lpData && !lpcbData)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard guard(Shared().mutex);
+    RegistryNode* node = nullptr;
+    if (LSTATUS rc = ReadNode(hKey, KEY_QUERY_VALUE, node); rc != ERROR_SUCCESS)
+        return rc;
+    const RegistryValue* value = node->FindValue(lpValueName ? lpValueName : "");
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    return CopyData(*value, lpType, lpData, lpcbData);
+}
+
+LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
+{
+    if (!lpData && cbData)
+        return ERROR_INVALID_PARAMETER;
+    std::string name = lpValueName ? lpValueName : "";
+    if (name.size() > 16383)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard guard(Shared().mutex);
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(h.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
+    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
+        RegistryNode* node = FindNode(root, h.path);
+        if (!node) {
+            if (!IsPredefined(hKey))
+                return ERROR_KEY_DELETED;
+            node = &root;
+            for (const auto& part : h.path)
+                node = node->AddSubkey(part);
+        }
+        if (RegistryValue* existing = node->FindValue(name)) {
+            existing->type = dwType;
+            existing->data = std::move(data);
+        } else {
+            node->values.push_back(RegistryValue{name, dwType, std::move(data)});
+        }
+        dirty = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
+{
+    std::lock_guard guard(Shared().mutex);
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
+        return rc;
+    if (!(h.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
+        RegistryNode* node = FindNode(root, h.path);
+        if (!node)
+            return IsPredefined(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        if (!node->RemoveValue(lpValueName ? lpValueName : ""))
+            return ERROR_FILE_NOT_FOUND;
+        dirty = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
+{
+    const auto parts = SplitPath(lpSubKey);
+    if (parts.empty())
+        return ERROR_INVALID_PARAMETER; // a key is deleted from its parent
+    std::lock_guard guard(Shared().mutex);
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
+        return rc;
+    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
+        RegistryNode* parent = FindNode(root, h.path);
+        if (!parent)
+            return IsPredefined(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            parent = parent->FindSubkey(parts[i]);
+            if (!parent)
+                return ERROR_FILE_NOT_FOUND;
+        }
+        RegistryNode* victim = parent->FindSubkey(parts.back());
+        if (!victim)
+            return ERROR_FILE_NOT_FOUND;
+        if (!victim->subkeys.empty())
+            return ERROR_ACCESS_DENIED;
+        parent->RemoveSubkey(parts.back());
+        dirty = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
+                     LPDWORD lpcchClass, PFILETIME lpftLastWriteTime)
+{
+    if (!lpcchName)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard guard(Shared().mutex);
+    RegistryNode* node = nullptr;
+    KeyHandle h;
+    if (LSTATUS rc = ReadNode(hKey, KEY_ENUMERATE_SUB_KEYS, node, &h); rc != ERROR_SUCCESS)
+        return rc;
+    if (dwIndex >= node->subkeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    if (LSTATUS rc = CopyName(node->subkeys[dwIndex]->name, lpName, lpcchName); rc != ERROR_SUCCESS)
+        return rc;
+    if (lpClass && lpcchClass && *lpcchClass > 0)
+        lpClass[0] = '\0';
+    if (lpcchClass)
+        *lpcchClass = 0;
+    FillTime(*h.hive, lpftLastWriteTime);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
+                     LPBYTE lpData, LPDWORD lpcbData)
+{
+    if (!lpcchValueName || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard guard(Shared().mutex);
+    RegistryNode* node = nullptr;
+    if (LSTATUS rc = ReadNode(hKey, KEY_QUERY_VALUE, node); rc != ERROR_SUCCESS)
+        return rc;
+    if (dwIndex >= node->values.size())
+        return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& value = node->values[dwIndex];
+    if (LSTATUS rc = CopyName(value.name, lpValueName, lpcchValueName); rc != ERROR_SUCCESS)
+        return rc;
+    return CopyData(value, lpType, lpData, lpcbData);
+}
+
+LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
+                        LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                        LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                        PFILETIME lpftLastWriteTime)
+{
+    std::lock_guard guard(Shared().mutex);
+    RegistryNode* node = nullptr;
+    KeyHandle h;
+    if (LSTATUS rc = ReadNode(hKey, KEY_QUERY_VALUE, node, &h); rc != ERROR_SUCCESS)
+        return rc;
+    DWORD maxSubKey = 0, maxValueName = 0, maxValue = 0;
+    for (const auto& child : node->subkeys)
+        maxSubKey = std::max(maxSubKey, static_cast<DWORD>(child->name.size()));
+    for (const auto& v : node->values) {
+        maxValueName = std::max(maxValueName, static_cast<DWORD>(v.name.size()));
+        maxValue = std::max(maxValue, static_cast<DWORD>(v.data.size()));
+    }
+    if (lpClass && lpcchClass && *lpcchClass > 0)
+        lpClass[0] = '\0';
+    if (lpcchClass)
+        *lpcchClass = 0;
+    if (lpcSubKeys)
+        *lpcSubKeys = static_cast<DWORD>(node->subkeys.size());
+    if (lpcbMaxSubKeyLen)
+        *lpcbMaxSubKeyLen = maxSubKey;
+    if (lpcbMaxClassLen)
+        *lpcbMaxClassLen = 0;
+    if (lpcValues)
+        *lpcValues = static_cast<DWORD>(node->values.size());
+    if (lpcbMaxValueNameLen)
+        *lpcbMaxValueNameLen = maxValueName;
+    if (lpcbMaxValueLen)
+        *lpcbMaxValueLen = maxValue;
+    if (lpcbSecurityDescriptor)
+        *lpcbSecurityDescriptor = 0;
+    FillTime(*h.hive, lpftLastWriteTime);
+    return ERROR_SUCCESS;
+}

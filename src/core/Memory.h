@@ -1,0 +1,86 @@
+// Accounted memory: large and long-lived blocks are allocated in one of 56
+// categories so the memory report shows where memory goes; every misuse or
+// failure produces a report (message box and log). Also the block copy and
+// clear used everywhere, and alternative copy routines for comparison.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <atomic>
+
+constexpr int ALLOC_CATEGORY_COUNT = 56;
+
+// Error codes, bit values.
+constexpr LONG ALLOCATION_ERROR_BAD_MEMTYPE = 1;  // category outside 0..55
+constexpr LONG ALLOCATION_ERROR_NULL_POINTER = 2; // no block from the heap, or a null block freed
+constexpr LONG ALLOCATION_ERROR_ZERO_SIZE = 4;
+constexpr LONG ALLOCATION_ERROR_NEGATIVE_SIZE = 8;
+
+// Accounting values, read directly by the memory display.
+extern std::atomic<LONG> g_AllocCategoryBytes[ALLOC_CATEGORY_COUNT];
+extern std::atomic<LONG> g_AllocLiveBlocks;
+extern std::atomic<LONG> g_AllocLastError; // 0 until a failure
+
+// A block of size bytes in the category (zero-filled for categories 0, 5,
+// 7, 8, 9, 10, 16, 33, 37 and 39); null for a size of 0 or below or when the
+// heap has none. A category outside 0..55 is reported but the block is
+// still returned.
+void* AllocMem(LONG size, int category);
+// Releases a block; the caller passes the size and category it allocated.
+void FreeMem(void* block, LONG size, int category);
+
+// Copies n bytes; the regions must not overlap.
+void CopyMem(void* target, const void* source, size_t n);
+// Fills n bytes with zero; a null target is left alone.
+void ClearMem(void* target, size_t n);
+
+// Alternative copy routines, offered for comparison. The two "MMX NoCache"
+// routines copy whole 16-byte blocks only: n mod 16 trailing bytes stay.
+void CopyMemAmd(void* target, const void* source, size_t n);
+void CopyMemMmxNoCache(void* target, const void* source, size_t n);
+void CopyMemMmxNoCachePrefetch(void* target, const void* source, size_t n);
+void CopyMemSse(void* target, const void* source, size_t n);
+
+// The fast copy and clear use SSE non-temporal stores for blocks of 256 KB
+// and more while this is on (on by default when the processor has SSE2;
+// the program setting "usekatmai" = 0 turns it off).
+void SetMemCopySseEnabled(bool enabled);
+bool IsMemCopySseEnabled();
+
+// The category's name ("name n.a." for categories the report does not
+// list); nothing for a null buffer or a size below 64.
+void GetAllocCategoryName(int category, char* buffer, int size);
+
+constexpr int MEMSTAT_NAMES = 1;
+constexpr int MEMSTAT_VALUES = 2;
+
+// The memory report. With a null buffer, *length receives the bytes needed
+// (terminator included); with a buffer of *length bytes, the text (rows that
+// do not fit are left out). Returns 1.
+int GetMemoryStatisticsText(char* buffer, LONG* length, int flags);
+
+// Figures of other subsystems that the memory report shows; each may be
+// null (shown as 0). Installed by the subsystems that own them.
+struct MemoryReportSources {
+    int64_t (*videoFrameBytes)();      // bytes of all video frames created
+    int64_t (*videoFrameBytesInUse)(); // bytes of the frames handed out
+    LONG (*frameCacheCount)();         // frames in the frame cache
+    int64_t (*guiAllocatedBytes)();    // GUI library allocations minus releases
+};
+void SetMemoryReportSources(const MemoryReportSources& sources);
+
+// Free thread-local storage slots: allocates slots one by one (at most
+// 2000) until it fails, frees them and answers how many it got before the
+// failure (0 when all 2000 succeeded).
+int CountFreeTlsSlots();
+
+// The detail lines of a failure report.
+void LogAllocFailure(LONG error, int category, LONG size);
+// Writes the text held for the clipboard to the log and empties it. There
+// is no clipboard yet: the failure report's stack dump is held here.
+void LogClipboardText();
+
+// Plain heap allocation outside the accounting.
+void* DebugAlloc(size_t size);
+void DebugFree(void* block);
+size_t GetBlockSize(void* block); // usable size; 0 for null

@@ -1,0 +1,306 @@
+#include "platform/mmio/FileSystem.h"
+#include "platform/mmio/Mmio.h"
+#include "platform/win32/Errors.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+using tev::test::TempDir;
+
+LONG WriteText(HMMIO h, const std::string& s)
+{
+    return mmioWrite(h, s.data(), static_cast<LONG>(s.size()));
+}
+
+// RIFF 'TEST' { 'odd1'(3) LIST 'sub ' { 'evn2'(4) 'odd3'(5) } 'emp4'(0) }
+// written with created sizes of 0 and one wrong one, so ascend must fix them.
+void WriteSample(const std::string& path)
+{
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE | MMIO_DENYNONE);
+    ASSERT_NE(h, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('T', 'E', 'S', 'T');
+    ASSERT_EQ(mmioCreateChunk(h, &riff, MMIO_CREATERIFF), MMSYSERR_NOERROR);
+
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('o', 'd', 'd', '1');
+    ASSERT_EQ(mmioCreateChunk(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteText(h, "abc"), 3);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(ck.cksize, 3u);
+
+    MMCKINFO list{};
+    list.fccType = mmioFOURCC('s', 'u', 'b', ' ');
+    ASSERT_EQ(mmioCreateChunk(h, &list, MMIO_CREATELIST), MMSYSERR_NOERROR);
+    ck = {};
+    ck.ckid = mmioFOURCC('e', 'v', 'n', '2');
+    ck.cksize = 99; // a wrong expected size is corrected on ascend
+    ASSERT_EQ(mmioCreateChunk(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteText(h, "wxyz"), 4);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    ck = {};
+    ck.ckid = mmioFOURCC('o', 'd', 'd', '3');
+    ASSERT_EQ(mmioCreateChunk(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteText(h, "12345"), 5);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(h, &list, 0), MMSYSERR_NOERROR);
+
+    ck = {};
+    ck.ckid = mmioFOURCC('e', 'm', 'p', '4');
+    ASSERT_EQ(mmioCreateChunk(h, &ck, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(h, &riff, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(mmioClose(h, 0), MMSYSERR_NOERROR);
+}
+
+TEST(Mmio, ChunksWithOddSizesAreReadByAnIndependentWalker)
+{
+    TempDir dir;
+    std::string path = dir / "sample.riff";
+    WriteSample(path);
+    auto result = tev::test::RunPythonScript("platform/mmio/riff_walk.py", {path});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "RIFF 62 TEST\n"
+                             "  odd1 3\n"
+                             "  LIST 30 sub \n"
+                             "    evn2 4\n"
+                             "    odd3 5\n"
+                             "  emp4 0\n");
+}
+
+TEST(Mmio, DescendFindsChunksInsideTheirParentAndAscendSkipsPadding)
+{
+    TempDir dir;
+    std::string path = dir / "sample.riff";
+    WriteSample(path);
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_DENYNONE);
+    ASSERT_NE(h, nullptr);
+
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('T', 'E', 'S', 'T');
+    ASSERT_EQ(mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
+    EXPECT_EQ(riff.cksize, 62u);
+    EXPECT_EQ(riff.dwDataOffset, 8u);
+
+    MMCKINFO list{};
+    list.fccType = mmioFOURCC('s', 'u', 'b', ' ');
+    ASSERT_EQ(mmioDescend(h, &list, &riff, MMIO_FINDLIST), MMSYSERR_NOERROR); // skips odd1 and its pad
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('o', 'd', 'd', '3');
+    ASSERT_EQ(mmioDescend(h, &ck, &list, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+    char buf[8] = {};
+    EXPECT_EQ(mmioRead(h, buf, 8), 8); // unchecked read runs on into the pad and the next chunk
+    EXPECT_EQ(std::string(buf, 5), "12345");
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(h, &list, 0), MMSYSERR_NOERROR);
+
+    // A chunk that lies only outside the list is not found inside it.
+    ASSERT_EQ(mmioSeek(h, static_cast<LONG>(list.dwDataOffset) + 4, SEEK_SET),
+              static_cast<LONG>(list.dwDataOffset) + 4);
+    ck = {};
+    ck.ckid = mmioFOURCC('e', 'm', 'p', '4');
+    EXPECT_EQ(mmioDescend(h, &ck, &list, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
+    ASSERT_EQ(mmioSeek(h, static_cast<LONG>(list.dwDataOffset + list.cksize), SEEK_SET), 62);
+    ck = {};
+    ASSERT_EQ(mmioDescend(h, &ck, &riff, 0), MMSYSERR_NOERROR); // the next chunk, whatever it is
+    EXPECT_EQ(ck.ckid, mmioFOURCC('e', 'm', 'p', '4'));
+    EXPECT_EQ(ck.cksize, 0u);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    ck = {};
+    EXPECT_EQ(mmioDescend(h, &ck, &riff, 0), MMIOERR_CHUNKNOTFOUND);
+    mmioClose(h, 0);
+}
+
+TEST(Mmio, ReadsFileWrittenByPython)
+{
+    TempDir dir;
+    std::string path = dir / "py.riff";
+    auto made = tev::test::RunCommand(
+        {"python3", "-c",
+         "import struct,sys\n"
+         "body=b'WAVE'+b'fmt '+struct.pack('<I',3)+b'xyz\\0'+b'data'+struct.pack('<I',2)+b'\\1\\2'\n"
+         "open(sys.argv[1],'wb').write(b'RIFF'+struct.pack('<I',len(body))+body)\n",
+         path});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    ASSERT_EQ(mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    ASSERT_EQ(mmioDescend(h, &ck, &riff, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+    EXPECT_EQ(ck.dwDataOffset, 32u);
+    unsigned char data[2] = {};
+    EXPECT_EQ(mmioRead(h, data, 4), 2); // short at the end of the file
+    EXPECT_EQ(data[1], 2);
+    mmioClose(h, 0);
+}
+
+TEST(Mmio, OpenModesExistAndDelete)
+{
+    TempDir dir;
+    std::string path = dir / "f.bin";
+    std::string winPath = path;
+    for (char& c : winPath)
+        if (c == '/')
+            c = '\\';
+
+    MMIOINFO info{};
+    EXPECT_EQ(mmioOpen(path.c_str(), &info, MMIO_READ), nullptr);
+    EXPECT_EQ(info.wErrorRet, MMIOERR_FILENOTFOUND);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(mmioOpen(path.c_str(), nullptr, MMIO_EXIST), nullptr);
+
+    HMMIO h = mmioOpen(winPath.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE); // backslashes accepted
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WriteText(h, "hello"), 5);
+    EXPECT_EQ(mmioRead(h, nullptr, 0), 0);
+    mmioClose(h, 0);
+    EXPECT_NE(mmioOpen(path.c_str(), nullptr, MMIO_EXIST), nullptr);
+    EXPECT_EQ(mmioOpen(dir.Path().c_str(), nullptr, MMIO_EXIST), nullptr); // a folder is no file
+    EXPECT_EQ(mmioOpen(dir.Path().c_str(), nullptr, MMIO_READ), nullptr);
+
+    // Read-write without create keeps the content.
+    h = mmioOpen(path.c_str(), nullptr, MMIO_READWRITE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_END), 5);
+    EXPECT_EQ(mmioSeek(h, -2, SEEK_CUR), 3);
+    char buf[4] = {};
+    EXPECT_EQ(mmioRead(h, buf, 4), 2);
+    EXPECT_EQ(std::string(buf, 2), "lo");
+    EXPECT_EQ(mmioSeek(h, -10, SEEK_CUR), -1); // before the start
+    EXPECT_EQ(mmioSeek(h, 0, 7), -1);
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), 5);     // failed seeks left the position alone
+    EXPECT_EQ(mmioSeek64(h, 0x100000000LL, SEEK_SET), 0x100000000LL);
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), -1);    // beyond what a LONG can say
+    EXPECT_EQ(mmioSeek64(h, 0, SEEK_CUR), 0x100000000LL);
+    EXPECT_EQ(mmioFlush(h, 0), MMSYSERR_NOERROR);
+    mmioClose(h, 0);
+
+    // A read-only open cannot write.
+    h = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WriteText(h, "x"), -1);
+    mmioClose(h, 0);
+
+    EXPECT_NE(mmioOpen(winPath.c_str(), nullptr, MMIO_DELETE), nullptr);
+    EXPECT_EQ(mmioOpen(path.c_str(), nullptr, MMIO_EXIST), nullptr);
+    EXPECT_EQ(mmioOpen(path.c_str(), &info, MMIO_DELETE), nullptr);
+    EXPECT_EQ(info.wErrorRet, MMIOERR_FILENOTFOUND);
+}
+
+TEST(Mmio, ChunkBeyondFourGigabytesAscendsToTheRightPlace)
+{
+    TempDir dir;
+    std::string path = dir / "big.riff";
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    ASSERT_NE(h, nullptr);
+    const LONGLONG at = 0x100000010LL; // sparse: nothing before is written
+    ASSERT_EQ(mmioSeek64(h, at, SEEK_SET), at);
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('h', 'i', 'g', 'h');
+    ASSERT_EQ(mmioCreateChunk(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(ck.dwDataOffset, static_cast<ULONGLONG>(at + 8));
+    EXPECT_EQ(WriteText(h, "xyz"), 3);
+    ASSERT_EQ(mmioAscend(h, &ck, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(mmioSeek64(h, 0, SEEK_CUR), at + 12);
+    EXPECT_EQ(mmioSeek64(h, 0, SEEK_END), at + 12); // pad byte written
+
+    ASSERT_EQ(mmioSeek64(h, at, SEEK_SET), at);
+    MMCKINFO back{};
+    ASSERT_EQ(mmioDescend(h, &back, nullptr, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(back.ckid, ck.ckid);
+    EXPECT_EQ(back.cksize, 3u);
+    mmioClose(h, 0);
+}
+
+TEST(Mmio, PartialWriteReportsTheBytesThatReachedTheFile)
+{
+    TempDir dir;
+    std::string path = dir / "limited.bin";
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(h, nullptr);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string data(16, 'q');
+    LONG first = WriteText(h, data);
+    LONG second = WriteText(h, data);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, -1);
+    mmioClose(h, 0);
+}
+
+TEST(FileSystem, DriveLettersMapToRoots)
+{
+    TempDir dir;
+    SetDriveRoot('q', dir.Path().c_str(), DRIVE_CDROM);
+    EXPECT_EQ(ToNativePath("Q:\\a\\b.wav"), dir.Path().string() + "/a/b.wav");
+    EXPECT_EQ(ToNativePath("q:"), dir.Path().string() + "/");
+    EXPECT_EQ(ToNativePath("C:\\tmp\\x"), "/tmp/x");
+    EXPECT_EQ(ToNativePath("C:"), "/");
+    EXPECT_EQ(ToNativePath("rel\\x"), "rel/x");
+    EXPECT_EQ(GetDriveType("Q:\\"), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveType((dir.Path() / "").c_str()), DRIVE_CDROM); // plain paths below a declared root
+    EXPECT_EQ(GetDriveType("C:\\"), GetDriveType("/"));
+    SetDriveRoot('Q', nullptr);
+    EXPECT_EQ(GetDriveType("Q:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(ToNativePath("Q:\\a"), "Q:/a");
+}
+
+TEST(FileSystem, DriveMapFromASpec)
+{
+    TempDir dir;
+    std::string spec = "D=" + dir.Path().string() + ":cdrom;e=/mnt/stick/:Removable;bad;G=;F=/srv";
+    SetDriveMap(spec.c_str());
+    EXPECT_EQ(GetDriveRoot('d'), dir.Path().string());
+    EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveRoot('E'), "/mnt/stick");
+    EXPECT_EQ(GetDriveType("E:"), DRIVE_REMOVABLE);
+    EXPECT_EQ(GetDriveRoot('F'), "/srv");
+    EXPECT_EQ(GetDriveRoot('G'), "");
+    EXPECT_EQ(GetDriveRoot('C'), "/");
+    SetDriveMap(nullptr);
+    EXPECT_EQ(GetDriveRoot('D'), "");
+    EXPECT_EQ(GetDriveType("D:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetDriveRoot('C'), "/");
+}
+
+TEST(FileSystem, AttributesAndFreeSpace)
+{
+    TempDir dir;
+    std::string file = dir / "f.txt";
+    tev::test::WriteFileText(file, "x");
+    DWORD a = GetFileAttributes(file.c_str());
+    EXPECT_EQ(a & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(a & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    ASSERT_TRUE(SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    ASSERT_TRUE(SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(GetFileAttributes(dir.Path().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    tev::test::WriteFileText(dir / ".hidden", "");
+    EXPECT_NE(GetFileAttributes((dir / ".hidden").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(GetFileAttributes((dir / "missing").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ULARGE_INTEGER freeBytes{}, total{};
+    ASSERT_TRUE(GetDiskFreeSpaceEx((dir / "not-yet-there").c_str(), &freeBytes, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(freeBytes.QuadPart, total.QuadPart);
+    EXPECT_FALSE(GetVolumeFileSystemName(dir.Path().c_str()).empty());
+}
+
+} // namespace
