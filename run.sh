@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup
-dir=$(scripts/build | tail -n 1)
+dir=$(scripts/build)
 exec "$dir/app/tev4" "$@"

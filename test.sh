@@ -10,7 +10,7 @@ if [ "${1:-}" = "--asan" ]; then
   mode=(--asan)
   shift
 fi
-dir=$(scripts/build "${mode[@]}" | tail -n 1)
+dir=$(scripts/build "${mode[@]}")
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@"

@@ -4,31 +4,6 @@
 
 #include <new>
 
-CObject* CRuntimeClass::CreateObject() const
-{
-    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
-}
-
-bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
-{
-    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
-        if (c == base)
-            return true;
-    return false;
-}
-
-const CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), nullptr, nullptr};
-
-const CRuntimeClass* CObject::GetRuntimeClass() const
-{
-    return &classCObject;
-}
-
-bool CObject::IsKindOf(const CRuntimeClass* runtimeClass) const
-{
-    return GetRuntimeClass()->IsDerivedFrom(runtimeClass);
-}
-
 const CRuntimeClass CException::classCException = {"CException", sizeof(CException), nullptr,
                                                    &CObject::classCObject};
 

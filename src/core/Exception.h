@@ -1,32 +1,11 @@
-// The few framework exception classes the program uses: a run-time class
-// record with dynamic creation, CObject and CException. Exceptions of this
+// The few framework exception classes the program uses, on the framework's
+// CObject and run-time class records (platform/mfc/Object.h). Exceptions of this
 // family are thrown as heap pointers and the catcher calls Delete.
 #pragma once
 
+#include "platform/mfc/Object.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "platform/win32/Types.h"
-
-class CObject;
-
-struct CRuntimeClass {
-    const char* m_lpszClassName;
-    int m_nObjectSize;
-    CObject* (*m_pfnCreateObject)(); // null when the class cannot be created dynamically
-    const CRuntimeClass* m_pBaseClass;
-
-    // A new object of the class, or null.
-    CObject* CreateObject() const;
-    bool IsDerivedFrom(const CRuntimeClass* base) const;
-};
-
-class CObject {
-public:
-    virtual ~CObject() = default;
-    virtual const CRuntimeClass* GetRuntimeClass() const;
-    bool IsKindOf(const CRuntimeClass* runtimeClass) const;
-
-    static const CRuntimeClass classCObject;
-};
 
 class CException : public CObject {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/win32/Time.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -208,4 +209,32 @@ double GetCpuUsage()
     g_previous = now;
     g_havePrevious = true;
     return systemLoad;
+}
+
+CCpuLoadSampler::CCpuLoadSampler()
+{
+    CpuSample s;
+    if (SampleCpuTimes(s)) {
+        m_busy = s.kernel + s.user;
+        m_idle = s.idle;
+        m_valid = true;
+    }
+}
+
+double CCpuLoadSampler::Sample()
+{
+    CpuSample s;
+    if (!SampleCpuTimes(s))
+        return -1.0;
+    ULONGLONG total = s.kernel + s.user;
+    double load = 0.0;
+    if (m_valid && total > m_busy) {
+        ULONGLONG elapsed = total - m_busy;
+        ULONGLONG idle = s.idle - m_idle;
+        load = double(elapsed - std::min(idle, elapsed)) * 100.0 / double(elapsed);
+    }
+    m_busy = total;
+    m_idle = s.idle;
+    m_valid = true;
+    return load;
 }

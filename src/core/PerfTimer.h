@@ -61,3 +61,19 @@ private:
 // System processor load in percent since the previous call; 0 on the first
 // call, -1.0 when the system's times cannot be read.
 double GetCpuUsage();
+
+// The processor-load sampler a long-running owner (the capture engine)
+// keeps for its lifetime: the load of all processors together since its
+// previous sample, independent of the process-wide GetCpuUsage.
+class CCpuLoadSampler {
+public:
+    CCpuLoadSampler();
+    // Percent since the previous call (or construction); -1.0 when the
+    // system's times cannot be read.
+    double Sample();
+
+private:
+    ULONGLONG m_busy = 0;
+    ULONGLONG m_idle = 0;
+    bool m_valid = false;
+};

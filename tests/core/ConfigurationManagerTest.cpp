@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <grp.h>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,4 +329,29 @@ TEST_F(ConfigManagerTest, LogonAccountsAreCounted)
     EXPECT_GE(count, 0);
     // Bit 2 follows the count; without two visible accounts it stays clear.
     EXPECT_EQ(manager.IsMultiUserSystem(), count >= 2);
+}
+
+TEST(ConfigManagerFactory, OneFallbackManagerEvenWhenThreadsRace)
+{
+    SetConfigManFactory(nullptr);
+    std::vector<CConfigurationManager*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = GetConfigurationManager(); });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (CConfigurationManager* m : seen)
+        EXPECT_EQ(m, seen[0]);
+
+    struct Factory : CConfigManFactory {
+        CConfigurationManager* manager = nullptr;
+        CConfigurationManager* GetConfigurationManager() override { return manager; }
+    } factory;
+    CConfigurationManager own("/nonexistent/tev4/prog/tev4");
+    factory.manager = &own;
+    SetConfigManFactory(&factory);
+    EXPECT_EQ(GetConfigurationManager(), &own);
+    SetConfigManFactory(nullptr);
+    EXPECT_EQ(GetConfigurationManager(), seen[0]);
 }

@@ -130,3 +130,16 @@ TEST(CpuUsage, FirstCallIsZeroThenAPercentage)
     EXPECT_GE(second, 0.0);
     EXPECT_LE(second, 100.0);
 }
+
+TEST(CpuUsage, SamplerGivesAPercentage)
+{
+    CCpuLoadSampler sampler;
+    volatile double sink = 0;
+    for (int i = 0; i < 2000000; ++i)
+        sink = sink + i;
+    for (int i = 0; i < 3; ++i) {
+        double load = sampler.Sample();
+        EXPECT_GE(load, 0.0);
+        EXPECT_LE(load, 100.0);
+    }
+}

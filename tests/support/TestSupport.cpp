@@ -64,9 +64,16 @@ CommandResult RunCommand(const std::vector<std::string>& argv)
     return result;
 }
 
+std::string PythonInterpreter()
+{
+    // The system interpreter starts several times faster than a version
+    // manager's shim found first on PATH, and tests start it often.
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"python3", std::string(TEV_TESTS_DIR) + "/" + script};
+    std::vector<std::string> argv{PythonInterpreter(), std::string(TEV_TESTS_DIR) + "/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv);
 }

@@ -32,6 +32,9 @@ struct CommandResult {
 // Runs argv[0] found on PATH with the given arguments, without a shell.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
+// The python interpreter the tests run.
+std::string PythonInterpreter();
+
 // Runs a python script kept under tests/ (path relative to tests/).
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args);
 

@@ -123,7 +123,7 @@ TEST(Mmio, ReadsFileWrittenByPython)
     TempDir dir;
     std::string path = dir / "py.riff";
     auto made = tev::test::RunCommand(
-        {"python3", "-c",
+        {tev::test::PythonInterpreter(), "-c",
          "import struct,sys\n"
          "body=b'WAVE'+b'fmt '+struct.pack('<I',3)+b'xyz\\0'+b'data'+struct.pack('<I',2)+b'\\1\\2'\n"
          "open(sys.argv[1],'wb').write(b'RIFF'+struct.pack('<I',len(body))+body)\n",
