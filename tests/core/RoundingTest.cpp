@@ -1,6 +1,6 @@
 #include "core/Rounding.h"
 
-#include "platform/gdi/GdiTypes.h"
+#include "platform/win32/Geometry.h"
 
 #include <gtest/gtest.h>
 
