@@ -1,0 +1,768 @@
+// Raster operations: ROP evaluation, fills, pixels, BitBlt/StretchBlt,
+// TransparentBlt, AlphaBlend (pixman), DIB blits and gradients.
+#include "platform/gdi/GdiInternal.h"
+
+#include <cmath>
+
+namespace tev::gdi {
+
+uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
+{
+    switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0xAA: return d;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x33: return ~s;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    case 0x55: return ~d;
+    case 0x5A: return p ^ d;
+    case 0xC0: return p & s;
+    case 0xBB: return ~s | d;
+    case 0xFB: return p | ~s | d;
+    case 0x22: return ~s & d;
+    case 0xB8: return ((p ^ d) & s) ^ p; // PSDPxax: pattern where the source is 0, destination elsewhere
+    case 0xE2: return ((p ^ d) & s) ^ d; // DSPDxax: pattern where the source is 1
+    default: break;
+    }
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (code & (1 << i))
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r;
+}
+
+uint8_t Rop2ToRop3(int rop2)
+{
+    int t = (rop2 - 1) & 0x0F; // bit (P << 1 | D) of the binary truth table
+    uint8_t code = 0;
+    for (int i = 0; i < 8; ++i) {
+        int p = (i >> 2) & 1, d = i & 1;
+        if (t & (1 << ((p << 1) | d)))
+            code |= uint8_t(1 << i);
+    }
+    return code;
+}
+
+static bool UsesDest(uint8_t c) { return ((c ^ (c >> 1)) & 0x55) != 0; }
+static bool UsesSource(uint8_t c) { return ((c ^ (c >> 2)) & 0x33) != 0; }
+static bool UsesPattern(uint8_t c) { return ((c ^ (c >> 4)) & 0x0F) != 0; }
+
+void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Pattern& pat, uint8_t rop,
+             bool keepSourceAlpha)
+{
+    if (n <= 0)
+        return;
+    bool hasSkip = !pat.solid && !pat.skip.empty();
+    if (dst.Is32() && !hasSkip) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(dst.Row(y)) + x;
+        if (rop == 0xCC && src) {
+            if (keepSourceAlpha) {
+                std::memcpy(d, src, size_t(n) * 4);
+            } else {
+                for (int i = 0; i < n; ++i)
+                    d[i] = src[i] & 0xFFFFFF;
+            }
+            return;
+        }
+        if (rop == 0xF0 && pat.solid) {
+            uint32_t c = pat.color & 0xFFFFFF;
+            for (int i = 0; i < n; ++i)
+                d[i] = c;
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            uint32_t p = pat.solid ? pat.color : pat.At(x + i, y);
+            d[i] = Rop3(rop, p, src ? src[i] : 0, d[i]) & 0xFFFFFF;
+        }
+        return;
+    }
+    uint32_t buf[512];
+    for (int done = 0; done < n;) {
+        int k = std::min(n - done, 512);
+        if (UsesDest(rop) || hasSkip)
+            dst.ReadSpan(x + done, y, k, buf);
+        for (int i = 0; i < k; ++i) {
+            int px = x + done + i;
+            if (hasSkip && pat.Skip(px, y))
+                continue;
+            uint32_t p = pat.solid ? pat.color : pat.At(px, y);
+            uint32_t s = src ? src[done + i] : 0;
+            uint32_t r = Rop3(rop, p, s, buf[i]);
+            buf[i] = (rop == 0xCC && keepSourceAlpha) ? r : (r & 0xFFFFFF);
+        }
+        dst.WriteSpan(x + done, y, k, buf);
+        done += k;
+    }
+}
+
+void FillBitmapRect(Dc& dc, const RECT& r, const Pattern& pat, uint8_t rop)
+{
+    Surface* t = dc.Target();
+    if (!t || pat.none)
+        return;
+    dc.Touch();
+    bool solidFill = rop == 0xF0 && pat.solid && t->Is32() && (t->pitch % 4) == 0;
+    ForEachClipped(dc.Clip(), r, [&](const RECT& c) {
+        // Plain colour fills of 32-bit bitmaps go through pixman's SIMD fill.
+        if (solidFill && pixman_fill(reinterpret_cast<uint32_t*>(t->top), int(t->pitch / 4), 32, c.left, c.top,
+                                     c.right - c.left, c.bottom - c.top, pat.color & 0xFFFFFF))
+            return;
+        for (int y = c.top; y < c.bottom; ++y)
+            RopSpan(*t, c.left, y, c.right - c.left, nullptr, pat, rop, false);
+    });
+}
+
+} // namespace tev::gdi
+
+using namespace tev::gdi;
+
+// ---- fills and pixels ----
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
+{
+    auto dc = GetDcObj(hdc);
+    auto b = GetBrushObj(brush);
+    if (!dc || !rc || !b)
+        return 0;
+    Pattern pat = RealizeBrush(*dc, b.get());
+    FillBitmapRect(*dc, RECT{rc->left + dc->OffX(), rc->top + dc->OffY(), rc->right + dc->OffX(), rc->bottom + dc->OffY()},
+                   pat, 0xF0);
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush)
+{
+    auto dc = GetDcObj(hdc);
+    auto b = GetBrushObj(brush);
+    if (!dc || !rc || !b)
+        return 0;
+    if (IsRectEmpty(rc))
+        return 1;
+    Pattern pat = RealizeBrush(*dc, b.get());
+    int ox = dc->OffX(), oy = dc->OffY();
+    RECT r{rc->left + ox, rc->top + oy, rc->right + ox, rc->bottom + oy};
+    FillBitmapRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, pat, 0xF0);
+    FillBitmapRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, pat, 0xF0);
+    FillBitmapRect(*dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, pat, 0xF0);
+    FillBitmapRect(*dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, pat, 0xF0);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc)
+{
+    if (!rc)
+        return FALSE;
+    return PatBlt(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, DSTINVERT);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || !dc->Target())
+        return CLR_INVALID;
+    int bx = x + dc->OffX(), by = y + dc->OffY();
+    if (!pixman_region32_contains_point(dc->Clip(), bx, by, nullptr))
+        return CLR_INVALID;
+    dc->Touch();
+    uint32_t v = ColorToPixel(color);
+    Surface& s = *dc->Target();
+    s.WriteSpan(bx, by, 1, &v);
+    s.ReadSpan(bx, by, 1, &v);
+    return PixelToColor(v);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || !dc->Target())
+        return CLR_INVALID;
+    int bx = x + dc->OffX(), by = y + dc->OffY();
+    if (!pixman_region32_contains_point(dc->Clip(), bx, by, nullptr))
+        return CLR_INVALID;
+    uint32_t v;
+    dc->Target()->ReadSpan(bx, by, 1, &v);
+    return PixelToColor(v);
+}
+
+// ---- blits ----
+
+namespace {
+
+struct Source {
+    const Surface* surface = nullptr;
+    COLORREF bkColor = 0xFFFFFF; // the source DC's background colour (colour to mono)
+    const Bitmap* bitmap = nullptr;
+};
+
+bool IsMonoDest(const Surface& s) { return s.bpp == 1; }
+
+// Reads a source span converted for the destination: mono device bitmaps
+// take the destination DC's text (0) and background (1) colours; colour
+// sources going to a monochrome destination become white where they equal
+// the source DC's background colour and black elsewhere.
+void ReadSource(const Source& src, Dc& dst, int x, int y, int n, uint32_t* out)
+{
+    const Surface& s = *src.surface;
+    bool dstMono = IsMonoDest(*dst.Target());
+    if (s.mono && !dstMono) {
+        uint8_t idx[512];
+        uint32_t fg = ColorToPixel(dst.s.textColor), bg = ColorToPixel(dst.s.bkColor);
+        for (int done = 0; done < n;) {
+            int k = std::min(n - done, 512);
+            s.ReadIndices(x + done, y, k, idx);
+            for (int i = 0; i < k; ++i)
+                out[done + i] = idx[i] ? bg : fg;
+            done += k;
+        }
+        return;
+    }
+    s.ReadSpan(x, y, n, out);
+    if (dstMono && s.bpp != 1) {
+        uint32_t key = ColorToPixel(src.bkColor);
+        for (int i = 0; i < n; ++i)
+            out[i] = (out[i] & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+    }
+}
+
+// The source rectangle converted to 32-bit words, edges replicated where it
+// leaves the source.
+std::vector<uint32_t> StageSource(const Source& src, Dc& dst, int sx, int sy, int sw, int sh)
+{
+    const Surface& s = *src.surface;
+    std::vector<uint32_t> out(size_t(sw) * sh);
+    std::vector<uint32_t> row(static_cast<size_t>(s.width));
+    for (int j = 0; j < sh; ++j) {
+        int yy = std::clamp(sy + j, 0, s.height - 1);
+        int x0 = std::clamp(sx, 0, s.width - 1), x1 = std::clamp(sx + sw, 1, s.width);
+        if (x1 <= x0)
+            x1 = x0 + 1;
+        ReadSource(src, dst, x0, yy, x1 - x0, row.data());
+        uint32_t* o = &out[size_t(j) * sw];
+        for (int i = 0; i < sw; ++i)
+            o[i] = row[size_t(std::clamp(sx + i, x0, x1 - 1) - x0)];
+    }
+    return out;
+}
+
+pixman_image_t* WrapWords(const uint32_t* words, int w, int h, pixman_format_code_t f = PIXMAN_a8r8g8b8)
+{
+    return pixman_image_create_bits(f, w, h, const_cast<uint32_t*>(words), w * 4);
+}
+
+// Sets a filter on a scaled source: bilinear when enlarging, a box
+// convolution when shrinking (bilinear alone would skip pixels).
+void SetScaleFilter(pixman_image_t* img, double scaleX, double scaleY)
+{
+    // Up to halving, bilinear sampling still reads every source pixel.
+    if (scaleX <= 2.0 && scaleY <= 2.0) {
+        pixman_image_set_filter(img, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        return;
+    }
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(std::max(scaleX, 1.0)), pixman_double_to_fixed(std::max(scaleY, 1.0)),
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 2, 2);
+    pixman_image_set_filter(img, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    free(params);
+}
+
+void SetScale(pixman_image_t* img, int sw, int sh, int w, int h)
+{
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / w), pixman_double_to_fixed(double(sh) / h));
+    pixman_image_set_transform(img, &t);
+    pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
+}
+
+// The part `vis` (bitmap coordinates) of a destination rectangle (x, y, w, h)
+// that shows the source rectangle (sx, sy, sw, sh) scaled, mirrored by
+// fx / fy; sizes positive. Only the source pixels inside the source bitmap
+// are read (edges repeat beyond it) and only the visible part is made.
+std::vector<uint32_t> ScaleVisible(const Source& src, Dc& dst, int x, int y, int w, int h, int sx, int sy, int sw,
+                                   int sh, bool fx, bool fy, int mode, const RECT& vis)
+{
+    const Surface& s = *src.surface;
+    int qx0 = std::clamp(sx, 0, s.width - 1), qy0 = std::clamp(sy, 0, s.height - 1);
+    int qx1 = std::clamp(sx + sw, qx0 + 1, s.width), qy1 = std::clamp(sy + sh, qy0 + 1, s.height);
+    int qw = qx1 - qx0, qh = qy1 - qy0;
+    auto staged = StageSource(src, dst, qx0, qy0, qw, qh);
+    int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
+    std::vector<uint32_t> out(size_t(vw) * vh);
+    if (mode == HALFTONE) {
+        pixman_image_t* simg = WrapWords(staged.data(), qw, qh);
+        pixman_image_t* dimg = WrapWords(out.data(), vw, vh);
+        // Destination point u (relative to x) samples source sx + u * sw / w, mirrored when asked.
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        double kx = double(sw) / w, ky = double(sh) / h;
+        t.matrix[0][0] = pixman_double_to_fixed(fx ? -kx : kx);
+        t.matrix[0][2] = pixman_double_to_fixed((sx - qx0) + (fx ? sw : 0));
+        t.matrix[1][1] = pixman_double_to_fixed(fy ? -ky : ky);
+        t.matrix[1][2] = pixman_double_to_fixed((sy - qy0) + (fy ? sh : 0));
+        pixman_image_set_transform(simg, &t);
+        pixman_image_set_repeat(simg, PIXMAN_REPEAT_PAD);
+        SetScaleFilter(simg, kx, ky);
+        pixman_image_composite32(PIXMAN_OP_SRC, simg, nullptr, dimg, vis.left - x, vis.top - y, 0, 0, 0, 0, vw, vh);
+        pixman_image_unref(simg);
+        pixman_image_unref(dimg);
+        return out;
+    }
+    // Without smoothing each destination pixel takes the source pixel under
+    // its centre; when shrinking, BLACKONWHITE and WHITEONBLACK combine all
+    // the source pixels it covers with AND and OR instead (so thin black or
+    // white lines of masks survive).
+    auto ranges = [](int n, int sn, int start, int origin, int limit, bool flip, int offset, std::vector<int>& lo,
+                     std::vector<int>& hi, bool combine) {
+        for (int i = 0; i < n; ++i) {
+            int u = offset + i;
+            if (flip)
+                u = origin - 1 - u;
+            int a, b;
+            if (combine) {
+                a = int((int64_t(u) * sn) / origin);
+                b = std::max(a + 1, int((int64_t(u + 1) * sn) / origin));
+            } else {
+                a = int((int64_t(2 * u + 1) * sn) / (2 * int64_t(origin)));
+                b = a + 1;
+            }
+            lo[size_t(i)] = std::clamp(start + a, 0, limit - 1);
+            hi[size_t(i)] = std::clamp(start + b, lo[size_t(i)] + 1, limit);
+        }
+    };
+    bool combineX = mode != COLORONCOLOR && sw > w, combineY = mode != COLORONCOLOR && sh > h;
+    bool useAnd = mode == BLACKONWHITE;
+    std::vector<int> x0(static_cast<size_t>(vw)), x1(static_cast<size_t>(vw)), y0(static_cast<size_t>(vh)),
+        y1(static_cast<size_t>(vh));
+    ranges(vw, sw, sx - qx0, w, qw, fx, vis.left - x, x0, x1, combineX);
+    ranges(vh, sh, sy - qy0, h, qh, fy, vis.top - y, y0, y1, combineY);
+    for (int j = 0; j < vh; ++j) {
+        uint32_t* o = &out[size_t(j) * vw];
+        for (int i = 0; i < vw; ++i) {
+            uint32_t v = staged[size_t(y0[size_t(j)]) * qw + size_t(x0[size_t(i)])];
+            for (int yy = y0[size_t(j)]; yy < y1[size_t(j)]; ++yy)
+                for (int xx = x0[size_t(i)]; xx < x1[size_t(i)]; ++xx) {
+                    uint32_t p = staged[size_t(yy) * qw + size_t(xx)];
+                    v = useAnd ? (v & p) : (v | p);
+                }
+            o[i] = v;
+        }
+    }
+    return out;
+}
+
+// The destination rectangle inside the DC's clip extents (empty when none).
+RECT VisiblePart(Dc& dst, int x, int y, int w, int h)
+{
+    pixman_box32_t* e = pixman_region32_extents(dst.Clip());
+    RECT r{std::max<LONG>(x, e->x1), std::max<LONG>(y, e->y1), std::min<LONG>(x + w, e->x2),
+           std::min<LONG>(y + h, e->y2)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RECT{0, 0, 0, 0};
+    return r;
+}
+
+// Applies rop with staged words (w x h, placed at bitmap x, y) to the
+// destination inside its clip.
+void RopFromWords(Dc& dst, int x, int y, int w, int h, const uint32_t* words, uint8_t rop, bool keepAlpha,
+                  const Pattern& pat)
+{
+    dst.Touch();
+    Surface& t = *dst.Target();
+    ForEachClipped(dst.Clip(), RECT{x, y, x + w, y + h}, [&](const RECT& c) {
+        for (int yy = c.top; yy < c.bottom; ++yy)
+            RopSpan(t, c.left, yy, c.right - c.left, words + size_t(yy - y) * w + (c.left - x), pat, rop, keepAlpha);
+    });
+}
+
+// Makes a negative size positive by moving the start; true when it was negative.
+bool Normalize(int& pos, int& size)
+{
+    if (size >= 0)
+        return false;
+    pos += size;
+    size = -size;
+    return true;
+}
+
+// The shared body of BitBlt, StretchBlt and the DIB blits; coordinates are
+// bitmap coordinates of the destination and of the source surface.
+BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    Surface* t = dst.Target();
+    if (!t)
+        return FALSE;
+    uint8_t code = uint8_t(rop >> 16);
+    bool useSrc = UsesSource(code);
+    if (useSrc && (!src || !src->surface))
+        return FALSE;
+    Pattern pat = UsesPattern(code) ? RealizeBrush(dst, dst.s.brush.get()) : SolidPattern(0);
+    if (pat.none) {
+        if (!useSrc)
+            return TRUE; // a null brush paints nothing
+        pat = SolidPattern(0);
+    }
+    if (!useSrc) {
+        Normalize(x, w);
+        Normalize(y, h);
+        FillBitmapRect(dst, RECT{x, y, x + w, y + h}, pat, code);
+        return TRUE;
+    }
+    const Surface& s = *src->surface;
+    bool keepAlpha = s.Is32();
+    // A negative size on either side mirrors; two cancel out.
+    bool fx = Normalize(x, w) != Normalize(sx, sw);
+    bool fy = Normalize(y, h) != Normalize(sy, sh);
+    if (w == 0 || h == 0 || sw == 0 || sh == 0)
+        return TRUE;
+    dst.Touch();
+    if (w == sw && h == sh && !fx && !fy) {
+        // Unscaled: clip the source to its bitmap, then copy row by row.
+        int cx0 = std::max(sx, 0), cy0 = std::max(sy, 0);
+        int cx1 = std::min(sx + sw, s.width), cy1 = std::min(sy + sh, s.height);
+        if (cx1 <= cx0 || cy1 <= cy0)
+            return TRUE;
+        x += cx0 - sx;
+        y += cy0 - sy;
+        sx = cx0;
+        sy = cy0;
+        w = cx1 - cx0;
+        h = cy1 - cy0;
+        bool same = src->bitmap && dst.s.bitmap.get() == src->bitmap;
+        if (same) {
+            // Overlapping copy inside one bitmap: stage the source first.
+            auto words = StageSource(*src, dst, sx, sy, w, h);
+            RopFromWords(dst, x, y, w, h, words.data(), code, keepAlpha, pat);
+            return TRUE;
+        }
+        std::vector<uint32_t> row;
+        bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
+        ForEachClipped(dst.Clip(), RECT{x, y, x + w, y + h}, [&](const RECT& c) {
+            int n = c.right - c.left;
+            if (!direct && int(row.size()) < n)
+                row.resize(size_t(n));
+            for (int yy = c.top; yy < c.bottom; ++yy) {
+                int srcY = sy + (yy - y), srcX = sx + (c.left - x);
+                const uint32_t* sp;
+                if (direct) {
+                    sp = reinterpret_cast<const uint32_t*>(s.Row(srcY)) + srcX;
+                } else {
+                    ReadSource(*src, dst, srcX, srcY, n, row.data());
+                    sp = row.data();
+                }
+                RopSpan(*t, c.left, yy, n, sp, pat, code, keepAlpha);
+            }
+        });
+        return TRUE;
+    }
+    bool smooth = dst.s.stretchMode == HALFTONE && !IsMonoDest(*t) && !s.mono;
+    if (smooth && code == 0xCC && !fx && !fy && s.Is32() && sx >= 0 && sy >= 0 && sx + sw <= s.width &&
+        sy + sh <= s.height && (!src->bitmap || src->bitmap != dst.s.bitmap.get())) {
+        // The common smooth copy: let pixman scale straight into the destination.
+        if (pixman_image_t* dimg = t->MakePixmanImage()) {
+            pixman_image_t* simg = pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, sw, sh, reinterpret_cast<uint32_t*>(s.Row(sy) + ptrdiff_t(sx) * 4), int(s.pitch));
+            SetScale(simg, sw, sh, w, h);
+            SetScaleFilter(simg, double(sw) / w, double(sh) / h);
+            pixman_image_set_clip_region32(dimg, dst.Clip());
+            pixman_image_composite32(PIXMAN_OP_SRC, simg, nullptr, dimg, 0, 0, 0, 0, x, y, w, h);
+            pixman_image_unref(simg);
+            pixman_image_unref(dimg);
+            return TRUE;
+        }
+    }
+    // Scaled or mirrored: scale the visible part, then apply the raster operation.
+    RECT vis = VisiblePart(dst, x, y, w, h);
+    if (IsRectEmpty(&vis))
+        return TRUE;
+    int mode = smooth ? HALFTONE : dst.s.stretchMode == HALFTONE ? COLORONCOLOR : dst.s.stretchMode;
+    auto scaled = ScaleVisible(*src, dst, x, y, w, h, sx, sy, sw, sh, fx, fy, mode, vis);
+    RopFromWords(dst, vis.left, vis.top, vis.right - vis.left, vis.bottom - vis.top, scaled.data(), code, keepAlpha,
+                 pat);
+    return TRUE;
+}
+
+Source SourceOf(Dc& dc)
+{
+    Source s;
+    s.surface = dc.Target();
+    s.bkColor = dc.s.bkColor;
+    s.bitmap = dc.s.bitmap.get();
+    return s;
+}
+
+} // namespace
+
+BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop)
+{
+    auto dst = GetDcObj(hdst);
+    if (!dst)
+        return FALSE;
+    auto src = GetDcObj(hsrc);
+    Source s;
+    if (src)
+        s = SourceOf(*src);
+    int sox = src ? src->OffX() : 0, soy = src ? src->OffY() : 0;
+    return BlitCore(*dst, x + dst->OffX(), y + dst->OffY(), width, height, src ? &s : nullptr, srcX + sox,
+                    srcY + soy, srcWidth, srcHeight, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || UsesSource(uint8_t(rop >> 16)))
+        return FALSE;
+    return BlitCore(*dc, x + dc->OffX(), y + dc->OffY(), width, height, nullptr, 0, 0, 0, 0, rop);
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop)
+{
+    return StretchBlt(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
+}
+
+BOOL TransparentBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT key)
+{
+    auto dst = GetDcObj(hdst);
+    auto src = GetDcObj(hsrc);
+    if (!dst || !src || !dst->Target() || !src->Target() || width <= 0 || height <= 0 || srcWidth <= 0 ||
+        srcHeight <= 0)
+        return FALSE;
+    Source s = SourceOf(*src);
+    int sx = srcX + src->OffX(), sy = srcY + src->OffY();
+    const Surface& ss = *s.surface;
+    if (sx < 0 || sy < 0 || sx + srcWidth > ss.width || sy + srcHeight > ss.height)
+        return FALSE;
+    int bx = x + dst->OffX(), by = y + dst->OffY();
+    RECT vis = VisiblePart(*dst, bx, by, width, height);
+    if (IsRectEmpty(&vis))
+        return TRUE;
+    int vw = vis.right - vis.left;
+    auto scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false, COLORONCOLOR, vis);
+    uint32_t k = ColorToPixel(key);
+    Surface& t = *dst->Target();
+    dst->Touch();
+    bool keepAlpha = ss.Is32();
+    std::vector<uint32_t> row;
+    ForEachClipped(dst->Clip(), vis, [&](const RECT& c) {
+        int n = c.right - c.left;
+        row.resize(size_t(n));
+        for (int yy = c.top; yy < c.bottom; ++yy) {
+            const uint32_t* sp = &scaled[size_t(yy - vis.top) * vw + (c.left - vis.left)];
+            t.ReadSpan(c.left, yy, n, row.data());
+            for (int i = 0; i < n; ++i)
+                if ((sp[i] & 0xFFFFFF) != k)
+                    row[size_t(i)] = keepAlpha ? sp[i] : (sp[i] & 0xFFFFFF);
+            t.WriteSpan(c.left, yy, n, row.data());
+        }
+    });
+    return TRUE;
+}
+
+BOOL GdiTransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key)
+{
+    return TransparentBlt(dst, x, y, w, h, src, sx, sy, sw, sh, key);
+}
+
+BOOL AlphaBlend(HDC hdst, int x, int y, int width, int height, HDC hsrc, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend)
+{
+    auto dst = GetDcObj(hdst);
+    auto src = GetDcObj(hsrc);
+    if (!dst || !src || !dst->Target() || !src->Target() || blend.BlendOp != AC_SRC_OVER || width < 0 ||
+        height < 0 || srcWidth < 0 || srcHeight < 0)
+        return FALSE;
+    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
+        return TRUE;
+    const Surface& ss = *src->Target();
+    int sx = srcX + src->OffX(), sy = srcY + src->OffY();
+    if (sx < 0 || sy < 0 || sx + srcWidth > ss.width || sy + srcHeight > ss.height)
+        return FALSE; // as on Windows: the source must lie inside its bitmap
+    bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    if (perPixel && ss.bpp != 32)
+        return FALSE;
+    BYTE sca = blend.SourceConstantAlpha;
+    if (sca == 0 && !perPixel)
+        return TRUE;
+
+    // Source images cover exactly the source rectangle (so edge filtering stays inside it).
+    std::vector<uint32_t> staged;
+    bool sameBitmap = src->s.bitmap == dst->s.bitmap;
+    pixman_format_code_t sfmt = perPixel ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
+    bool direct = ss.Is32() && !sameBitmap && (reinterpret_cast<uintptr_t>(ss.top) & 3) == 0;
+    if (!direct) {
+        Source s = SourceOf(*src);
+        staged = StageSource(s, *dst, sx, sy, srcWidth, srcHeight);
+    }
+    bool scaled = srcWidth != width || srcHeight != height;
+    auto makeSource = [&] {
+        pixman_image_t* img =
+            direct ? pixman_image_create_bits(sfmt, srcWidth, srcHeight,
+                                              reinterpret_cast<uint32_t*>(ss.Row(sy) + ptrdiff_t(sx) * 4), int(ss.pitch))
+                   : WrapWords(staged.data(), srcWidth, srcHeight, sfmt);
+        if (scaled) {
+            SetScale(img, srcWidth, srcHeight, width, height);
+            SetScaleFilter(img, double(srcWidth) / width, double(srcHeight) / height);
+        }
+        return img;
+    };
+    auto makeMask = [&]() -> pixman_image_t* {
+        if (sca == 255)
+            return nullptr;
+        pixman_color_t c{0, 0, 0, uint16_t(sca * 257)};
+        return pixman_image_create_solid_fill(&c);
+    };
+    pixman_op_t op = (!perPixel && sca == 255) ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    // Composes the part (u, v, w, h) of the blit (relative to its top-left) at (tx, ty) of target.
+    // (Single-threaded on purpose: exports keep every core busy.)
+    auto compose = [&](pixman_image_t* target, int u, int v, int tx, int ty, int w, int h) {
+        pixman_image_t* simg = makeSource();
+        pixman_image_t* mask = makeMask();
+        pixman_image_composite32(op, simg, mask, target, u, v, 0, 0, tx, ty, w, h);
+        if (mask)
+            pixman_image_unref(mask);
+        pixman_image_unref(simg);
+    };
+
+    Surface& t = *dst->Target();
+    int bx = x + dst->OffX(), by = y + dst->OffY();
+    dst->Touch();
+    pixman_region32_t* clip = dst->Clip();
+    if (t.PixmanFormat()) {
+        pixman_image_t* dimg = t.MakePixmanImage();
+        pixman_image_set_clip_region32(dimg, clip);
+        compose(dimg, 0, 0, bx, by, width, height);
+        pixman_image_unref(dimg);
+    } else {
+        // Depths pixman cannot address: compose the visible part in 32 bits and write it back.
+        RECT vis = VisiblePart(*dst, bx, by, width, height);
+        if (IsRectEmpty(&vis))
+            return TRUE;
+        int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
+        std::vector<uint32_t> tmp(size_t(vw) * vh);
+        for (int j = 0; j < vh; ++j)
+            t.ReadSpan(vis.left, vis.top + j, vw, &tmp[size_t(j) * vw]);
+        pixman_image_t* timg = WrapWords(tmp.data(), vw, vh);
+        compose(timg, vis.left - bx, vis.top - by, 0, 0, vw, vh);
+        pixman_image_unref(timg);
+        ForEachClipped(clip, vis, [&](const RECT& c) {
+            for (int yy = c.top; yy < c.bottom; ++yy)
+                t.WriteSpan(c.left, yy, c.right - c.left, &tmp[size_t(yy - vis.top) * vw + (c.left - vis.left)]);
+        });
+    }
+    return TRUE;
+}
+
+BOOL GdiAlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION b)
+{
+    return AlphaBlend(dst, x, y, w, h, src, sx, sy, sw, sh, b);
+}
+
+BOOL GdiFlush() { return TRUE; }
+
+// ---- DIB blits ----
+
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    auto dc = GetDcObj(hdc);
+    Surface view;
+    if (!dc || usage != DIB_RGB_COLORS || !SurfaceFromDib(info, bits, view))
+        return 0;
+    // For bottom-up DIBs the source y counts from the bottom row.
+    int sy = info->bmiHeader.biHeight > 0 ? view.height - srcY - srcHeight : srcY;
+    Source s;
+    s.surface = &view;
+    s.bkColor = dc->s.bkColor;
+    if (!BlitCore(*dc, x + dc->OffX(), y + dc->OffY(), width, height, &s, srcX, sy, srcWidth, srcHeight, rop))
+        return 0;
+    return srcHeight < 0 ? -srcHeight : srcHeight;
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || !info || !bits || usage != DIB_RGB_COLORS || lines == 0)
+        return 0;
+    // The buffer holds `lines` scan lines starting at startScan.
+    std::vector<BYTE> header(info->bmiHeader.biSize + 256 * sizeof(RGBQUAD));
+    std::memcpy(header.data(), info, std::min<size_t>(header.size(), info->bmiHeader.biSize +
+                                                                         (info->bmiHeader.biBitCount <= 8
+                                                                              ? (size_t(1) << info->bmiHeader.biBitCount) * 4
+                                                                              : 12)));
+    auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
+    bool bottomUp = info->bmiHeader.biHeight > 0;
+    part->bmiHeader.biHeight = bottomUp ? LONG(lines) : -LONG(lines);
+    Surface view;
+    if (!SurfaceFromDib(part, bits, view))
+        return 0;
+    int sy;
+    if (bottomUp)
+        sy = view.height - (srcY - int(startScan)) - int(height);
+    else
+        sy = srcY - int(startScan);
+    Source s;
+    s.surface = &view;
+    s.bkColor = dc->s.bkColor;
+    BlitCore(*dc, x + dc->OffX(), y + dc->OffY(), int(width), int(height), &s, srcX, sy, int(width), int(height),
+             SRCCOPY);
+    return int(lines);
+}
+
+BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, void* mesh, ULONG nm, ULONG mode)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || !v || !mesh || !dc->Target() || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
+        return FALSE;
+    auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    Surface& t = *dc->Target();
+    dc->Touch();
+    for (ULONG m = 0; m < nm; ++m) {
+        if (rects[m].UpperLeft >= nv || rects[m].LowerRight >= nv)
+            return FALSE;
+        TRIVERTEX a = v[rects[m].UpperLeft], b = v[rects[m].LowerRight];
+        if (a.x > b.x)
+            std::swap(a.x, b.x);
+        if (a.y > b.y)
+            std::swap(a.y, b.y);
+        RECT r{a.x + dc->OffX(), a.y + dc->OffY(), b.x + dc->OffX(), b.y + dc->OffY()};
+        bool horiz = mode == GRADIENT_FILL_RECT_H;
+        int span = horiz ? r.right - r.left : r.bottom - r.top;
+        if (span <= 0)
+            continue;
+        // Colours along the gradient, from the first vertex to the second.
+        const TRIVERTEX& c0 = v[rects[m].UpperLeft];
+        const TRIVERTEX& c1 = v[rects[m].LowerRight];
+        auto at = [&](int i) {
+            auto mix = [&](COLOR16 p, COLOR16 q) {
+                return uint32_t((int64_t(p) * (span - i) + int64_t(q) * i) / span) >> 8;
+            };
+            return (mix(c0.Alpha, c1.Alpha) << 24) | (mix(c0.Red, c1.Red) << 16) | (mix(c0.Green, c1.Green) << 8) |
+                   mix(c0.Blue, c1.Blue);
+        };
+        std::vector<uint32_t> row;
+        ForEachClipped(dc->Clip(), r, [&](const RECT& c) {
+            int n = c.right - c.left;
+            row.resize(size_t(n));
+            for (int yy = c.top; yy < c.bottom; ++yy) {
+                if (horiz) {
+                    for (int i = 0; i < n; ++i)
+                        row[size_t(i)] = at(c.left + i - r.left);
+                } else {
+                    std::fill(row.begin(), row.end(), at(yy - r.top));
+                }
+                t.WriteSpan(c.left, yy, n, row.data());
+            }
+        });
+    }
+    return TRUE;
+}

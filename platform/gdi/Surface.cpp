@@ -1,0 +1,277 @@
+// Reading and writing pixel spans of every DIB depth (1, 4, 8, 16, 24, 32
+// bits, colour tables and bit-field masks) as 0xAARRGGBB words.
+#include "platform/gdi/GdiInternal.h"
+
+#include <climits>
+
+namespace tev::gdi {
+
+namespace {
+
+int MaskShift(DWORD m)
+{
+    int s = 0;
+    while (m && !(m & 1)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int MaskBits(DWORD m)
+{
+    m >>= MaskShift(m);
+    int n = 0;
+    while (m & 1) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+inline uint32_t Expand(uint32_t v, DWORD mask)
+{
+    if (!mask)
+        return 0;
+    int bits = MaskBits(mask);
+    uint32_t f = (v & mask) >> MaskShift(mask);
+    if (bits >= 8)
+        return f >> (bits - 8);
+    uint32_t max = (1u << bits) - 1;
+    return (f * 255 + max / 2) / max;
+}
+
+inline uint32_t Pack(uint32_t c8, DWORD mask)
+{
+    if (!mask)
+        return 0;
+    int bits = MaskBits(mask);
+    uint32_t f = bits >= 8 ? c8 << (bits - 8) : (c8 * ((1u << bits) - 1) + 127) / 255;
+    return (f << MaskShift(mask)) & mask;
+}
+
+inline uint32_t QuadToPixel(const RGBQUAD& q) { return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue; }
+
+} // namespace
+
+ptrdiff_t DibStride(int width, int bpp) { return ((ptrdiff_t(width) * bpp + 31) / 32) * 4; }
+
+void Surface::ReadIndices(int x, int y, int n, uint8_t* out) const
+{
+    const BYTE* r = Row(y);
+    switch (bpp) {
+    case 1:
+        for (int i = 0; i < n; ++i) {
+            int px = x + i;
+            out[i] = (r[px >> 3] >> (7 - (px & 7))) & 1;
+        }
+        break;
+    case 4:
+        for (int i = 0; i < n; ++i) {
+            int px = x + i;
+            out[i] = (px & 1) ? (r[px >> 1] & 0x0F) : (r[px >> 1] >> 4);
+        }
+        break;
+    case 8: std::memcpy(out, r + x, size_t(n)); break;
+    default: std::memset(out, 0, size_t(n));
+    }
+}
+
+void Surface::ReadSpan(int x, int y, int n, uint32_t* out) const
+{
+    const BYTE* r = Row(y);
+    switch (bpp) {
+    case 32:
+        if (masks[0] == 0) {
+            std::memcpy(out, r + size_t(x) * 4, size_t(n) * 4);
+        } else {
+            const uint32_t* p = reinterpret_cast<const uint32_t*>(r) + x;
+            for (int i = 0; i < n; ++i) {
+                uint32_t v;
+                std::memcpy(&v, p + i, 4);
+                out[i] = (Expand(v, masks[0]) << 16) | (Expand(v, masks[1]) << 8) | Expand(v, masks[2]);
+            }
+        }
+        break;
+    case 24: {
+        const BYTE* p = r + size_t(x) * 3;
+        for (int i = 0; i < n; ++i, p += 3)
+            out[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        break;
+    }
+    case 16: {
+        DWORD rm = masks[0] ? masks[0] : 0x7C00, gm = masks[0] ? masks[1] : 0x03E0, bm = masks[0] ? masks[2] : 0x001F;
+        const BYTE* p = r + size_t(x) * 2;
+        for (int i = 0; i < n; ++i, p += 2) {
+            uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+            out[i] = (Expand(v, rm) << 16) | (Expand(v, gm) << 8) | Expand(v, bm);
+        }
+        break;
+    }
+    case 1:
+    case 4:
+    case 8: {
+        uint8_t idx[256];
+        for (int done = 0; done < n;) {
+            int k = std::min(n - done, 256);
+            ReadIndices(x + done, y, k, idx);
+            for (int i = 0; i < k; ++i)
+                out[done + i] = idx[i] < palette.size() ? QuadToPixel(palette[idx[i]]) : 0;
+            done += k;
+        }
+        break;
+    }
+    default: std::memset(out, 0, size_t(n) * 4);
+    }
+}
+
+uint8_t Surface::Nearest(uint32_t pixel)
+{
+    pixel &= 0xFFFFFF;
+    if (pixel == m_lastPixel)
+        return m_lastIndex;
+    int best = 0;
+    long bestD = LONG_MAX;
+    int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const RGBQUAD& q = palette[i];
+        long d = long(q.rgbRed - r) * (q.rgbRed - r) + long(q.rgbGreen - g) * (q.rgbGreen - g) +
+                 long(q.rgbBlue - b) * (q.rgbBlue - b);
+        if (d < bestD) {
+            bestD = d;
+            best = int(i);
+            if (d == 0)
+                break;
+        }
+    }
+    m_lastPixel = pixel;
+    m_lastIndex = uint8_t(best);
+    return m_lastIndex;
+}
+
+void Surface::WriteSpan(int x, int y, int n, const uint32_t* in)
+{
+    BYTE* r = Row(y);
+    switch (bpp) {
+    case 32:
+        if (masks[0] == 0) {
+            std::memcpy(r + size_t(x) * 4, in, size_t(n) * 4);
+        } else {
+            uint32_t* p = reinterpret_cast<uint32_t*>(r) + x;
+            for (int i = 0; i < n; ++i) {
+                uint32_t v = Pack((in[i] >> 16) & 0xFF, masks[0]) | Pack((in[i] >> 8) & 0xFF, masks[1]) |
+                             Pack(in[i] & 0xFF, masks[2]);
+                std::memcpy(p + i, &v, 4);
+            }
+        }
+        break;
+    case 24: {
+        BYTE* p = r + size_t(x) * 3;
+        for (int i = 0; i < n; ++i, p += 3) {
+            p[0] = BYTE(in[i]);
+            p[1] = BYTE(in[i] >> 8);
+            p[2] = BYTE(in[i] >> 16);
+        }
+        break;
+    }
+    case 16: {
+        DWORD rm = masks[0] ? masks[0] : 0x7C00, gm = masks[0] ? masks[1] : 0x03E0, bm = masks[0] ? masks[2] : 0x001F;
+        BYTE* p = r + size_t(x) * 2;
+        for (int i = 0; i < n; ++i, p += 2) {
+            uint32_t v = Pack((in[i] >> 16) & 0xFF, rm) | Pack((in[i] >> 8) & 0xFF, gm) | Pack(in[i] & 0xFF, bm);
+            p[0] = BYTE(v);
+            p[1] = BYTE(v >> 8);
+        }
+        break;
+    }
+    case 1:
+        for (int i = 0; i < n; ++i) {
+            int px = x + i;
+            BYTE bit = BYTE(0x80 >> (px & 7));
+            if (Nearest(in[i]))
+                r[px >> 3] |= bit;
+            else
+                r[px >> 3] &= BYTE(~bit);
+        }
+        break;
+    case 4:
+        for (int i = 0; i < n; ++i) {
+            int px = x + i;
+            uint8_t v = Nearest(in[i]) & 0x0F;
+            BYTE& b = r[px >> 1];
+            b = (px & 1) ? BYTE((b & 0xF0) | v) : BYTE((b & 0x0F) | (v << 4));
+        }
+        break;
+    case 8:
+        for (int i = 0; i < n; ++i)
+            r[x + i] = Nearest(in[i]);
+        break;
+    default: break;
+    }
+}
+
+pixman_format_code_t Surface::PixmanFormat() const
+{
+    switch (bpp) {
+    case 32: return masks[0] == 0 ? PIXMAN_a8r8g8b8 : pixman_format_code_t(0);
+    case 24: return PIXMAN_r8g8b8;
+    case 16:
+        if (masks[0] == 0 || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F))
+            return PIXMAN_x1r5g5b5;
+        if (masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)
+            return PIXMAN_r5g6b5;
+        return pixman_format_code_t(0);
+    default: return pixman_format_code_t(0);
+    }
+}
+
+pixman_image_t* Surface::MakePixmanImage() const
+{
+    pixman_format_code_t f = PixmanFormat();
+    if (!f || !top || (reinterpret_cast<uintptr_t>(top) & 3) || (pitch & 3))
+        return nullptr;
+    return pixman_image_create_bits(f, width, height, reinterpret_cast<uint32_t*>(top), int(pitch));
+}
+
+bool SurfaceFromDib(const BITMAPINFO* info, const void* bits, Surface& out)
+{
+    if (!info || !bits)
+        return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 1 << 16 ||
+        h.biHeight > 1 << 16 || h.biHeight < -(1 << 16))
+        return false;
+    int bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return false;
+    if (!(h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+        return false;
+    out = Surface{};
+    out.width = h.biWidth;
+    out.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    out.bpp = bpp;
+    ptrdiff_t stride = DibStride(out.width, bpp);
+    BYTE* b = static_cast<BYTE*>(const_cast<void*>(bits));
+    if (h.biHeight > 0) {
+        out.top = b + stride * (out.height - 1);
+        out.pitch = -stride;
+    } else {
+        out.top = b;
+        out.pitch = stride;
+    }
+    const BYTE* after = reinterpret_cast<const BYTE*>(info) + h.biSize;
+    if (bpp <= 8) {
+        size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bpp) : size_t(1) << bpp;
+        out.palette.resize(n);
+        std::memcpy(out.palette.data(), after, n * sizeof(RGBQUAD));
+    } else if (h.biCompression == BI_BITFIELDS) {
+        std::memcpy(out.masks, after, sizeof out.masks);
+        if (bpp == 32 && out.masks[0] == 0xFF0000 && out.masks[1] == 0xFF00 && out.masks[2] == 0xFF)
+            out.masks[0] = out.masks[1] = out.masks[2] = 0;
+        if (bpp == 16 && out.masks[0] == 0x7C00 && out.masks[1] == 0x03E0 && out.masks[2] == 0x1F)
+            out.masks[0] = out.masks[1] = out.masks[2] = 0;
+    }
+    return true;
+}
+
+} // namespace tev::gdi

@@ -1,0 +1,348 @@
+// Raster operations, stretching, colour keys, alpha blending, clipping and
+// origins on tiny bitmaps with known pixels.
+#include "GdiTestUtil.h"
+
+#include <cstdlib>
+#include <functional>
+
+using tev::test::Canvas;
+
+namespace {
+
+constexpr uint32_t kS[4] = {0x80123456, 0x00FF00FF, 0x0000FFFF, 0xFFF0F0F0};
+constexpr uint32_t kD[4] = {0x00ABCDEF, 0x000F0F0F, 0x00FFFFFF, 0x00000000};
+constexpr COLORREF kBrush = RGB(0x11, 0x22, 0x33); // pixel word 0x112233
+
+} // namespace
+
+TEST(GdiBlit, EveryNamedRopCombinesPatternSourceAndDestination)
+{
+    struct Case {
+        const char* name;
+        DWORD rop;
+        std::function<uint32_t(uint32_t, uint32_t, uint32_t)> f; // (p, s, d)
+    };
+    const Case cases[] = {
+        {"SRCCOPY", SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
+        {"SRCPAINT", SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }},
+        {"SRCAND", SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
+        {"SRCINVERT", SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
+        {"SRCERASE", SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
+        {"NOTSRCCOPY", NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
+        {"NOTSRCERASE", NOTSRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }},
+        {"MERGECOPY", MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
+        {"MERGEPAINT", MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
+        {"PATCOPY", PATCOPY, [](uint32_t p, uint32_t, uint32_t) { return p; }},
+        {"PATPAINT", PATPAINT, [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }},
+        {"PATINVERT", PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
+        {"DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
+        {"BLACKNESS", BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
+        {"WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
+        {"DPSxax (0xE20746)", 0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return (s & p) | (~s & d); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas src(2, 2), dst(2, 2), dst24(2, 2, 0, 24);
+        for (int i = 0; i < 4; ++i) {
+            src.Put(i % 2, i / 2, kS[i]);
+            dst.Put(i % 2, i / 2, kD[i]);
+            SetPixel(dst24.dc, i % 2, i / 2, RGB(BYTE(kD[i] >> 16), BYTE(kD[i] >> 8), BYTE(kD[i])));
+        }
+        HBRUSH brush = CreateSolidBrush(kBrush);
+        HGDIOBJ old = SelectObject(dst.dc, brush);
+        HGDIOBJ old24 = SelectObject(dst24.dc, brush);
+        EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, k.rop));
+        EXPECT_TRUE(BitBlt(dst24.dc, 0, 0, 2, 2, src.dc, 0, 0, k.rop)); // the span-converting path
+        for (int i = 0; i < 4; ++i) {
+            uint32_t want = k.f(0x112233, kS[i], kD[i]) & 0xFFFFFF;
+            COLORREF want24 = RGB(BYTE(want >> 16), BYTE(want >> 8), BYTE(want));
+            if (k.rop == SRCCOPY)
+                want = kS[i]; // a 32-bit source copies its alpha too
+            EXPECT_EQ(dst.Word(i % 2, i / 2), want) << "pixel " << i;
+            EXPECT_EQ(GetPixel(dst24.dc, i % 2, i / 2), want24) << "24-bit pixel " << i;
+        }
+        SelectObject(dst.dc, old);
+        SelectObject(dst24.dc, old24);
+        DeleteObject(brush);
+    }
+}
+
+TEST(GdiBlit, EveryBinaryRopOfPensCombinesPenAndDestination)
+{
+    // R2 codes 1..16 in order, as functions of pen p and destination d.
+    const std::function<uint32_t(uint32_t, uint32_t)> f[16] = {
+        [](uint32_t, uint32_t) { return 0u; },            [](uint32_t p, uint32_t d) { return ~(p | d); },
+        [](uint32_t p, uint32_t d) { return ~p & d; },    [](uint32_t p, uint32_t) { return ~p; },
+        [](uint32_t p, uint32_t d) { return p & ~d; },    [](uint32_t, uint32_t d) { return ~d; },
+        [](uint32_t p, uint32_t d) { return p ^ d; },     [](uint32_t p, uint32_t d) { return ~(p & d); },
+        [](uint32_t p, uint32_t d) { return p & d; },     [](uint32_t p, uint32_t d) { return ~(p ^ d); },
+        [](uint32_t, uint32_t d) { return d; },           [](uint32_t p, uint32_t d) { return ~p | d; },
+        [](uint32_t p, uint32_t) { return p; },           [](uint32_t p, uint32_t d) { return p | ~d; },
+        [](uint32_t p, uint32_t d) { return p | d; },     [](uint32_t, uint32_t) { return 0xFFFFFFu; },
+    };
+    const uint32_t pen = 0x0F3C5A, dest = 0x33CC71;
+    HPEN h = CreatePen(PS_SOLID, 1, RGB(BYTE(pen >> 16), BYTE(pen >> 8), BYTE(pen)));
+    for (int r2 = R2_BLACK; r2 <= R2_WHITE; ++r2) {
+        Canvas c(3, 1);
+        for (int x = 0; x < 3; ++x)
+            c.Put(x, 0, dest);
+        HGDIOBJ old = SelectObject(c.dc, h);
+        SetROP2(c.dc, r2);
+        MoveToEx(c.dc, 0, 0, nullptr);
+        LineTo(c.dc, 2, 0);
+        EXPECT_EQ(c.Word(0, 0), f[r2 - 1](pen, dest) & 0xFFFFFF) << "R2 " << r2;
+        EXPECT_EQ(c.Word(2, 0), dest) << "R2 " << r2; // the end point stays
+        SelectObject(c.dc, old);
+    }
+    DeleteObject(h);
+}
+
+TEST(GdiBlit, MonochromeConversionsFollowTheDcColours)
+{
+    // Colour to mono: pixels equal to the source DC's background colour become 1 (white).
+    Canvas colour(3, 1);
+    colour.Put(0, 0, 0xFF00FF);
+    colour.Put(1, 0, 0x123456);
+    colour.Put(2, 0, 0xFF00FF);
+    SetBkColor(colour.dc, RGB(255, 0, 255));
+    HDC monoDc = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateBitmap(3, 1, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(monoDc, mono);
+    BitBlt(monoDc, 0, 0, 3, 1, colour.dc, 0, 0, SRCCOPY);
+    BYTE bits[2] = {};
+    GetBitmapBits(mono, 2, bits);
+    EXPECT_EQ(bits[0] & 0xE0, 0xA0); // 1 0 1
+
+    // Mono to colour: 0 takes the destination's text colour, 1 its background colour.
+    Canvas out(3, 1);
+    SetTextColor(out.dc, RGB(10, 20, 30));
+    SetBkColor(out.dc, RGB(200, 210, 220));
+    BitBlt(out.dc, 0, 0, 3, 1, monoDc, 0, 0, SRCCOPY);
+    EXPECT_EQ(out.At(0, 0), RGB(200, 210, 220));
+    EXPECT_EQ(out.At(1, 0), RGB(10, 20, 30));
+    EXPECT_EQ(out.At(2, 0), RGB(200, 210, 220));
+    SelectObject(monoDc, old);
+    DeleteObject(mono);
+    DeleteDC(monoDc);
+}
+
+TEST(GdiBlit, MaskedCopyWithMonoMasksEqualsTransparentBlt)
+{
+    // The classic mask-and-paint sequence must give what TransparentBlt gives.
+    constexpr COLORREF key = RGB(255, 0, 255);
+    Canvas sprite(4, 2);
+    const uint32_t px[8] = {0xFF00FF, 0x112233, 0xFF00FF, 0x445566, 0x778899, 0xFF00FF, 0xAABBCC, 0xFF00FF};
+    for (int i = 0; i < 8; ++i)
+        sprite.Put(i % 4, i / 4, px[i]);
+    Canvas a(4, 2, RGB(9, 99, 199)), b(4, 2, RGB(9, 99, 199));
+
+    EXPECT_TRUE(TransparentBlt(a.dc, 0, 0, 4, 2, sprite.dc, 0, 0, 4, 2, key));
+
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(4, 2, 1, 1, nullptr);
+    HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    SetBkColor(sprite.dc, key);
+    BitBlt(maskDc, 0, 0, 4, 2, sprite.dc, 0, 0, SRCCOPY); // key pixels -> 1
+    SetTextColor(b.dc, RGB(0, 0, 0));
+    SetBkColor(b.dc, RGB(255, 255, 255));
+    BitBlt(b.dc, 0, 0, 4, 2, maskDc, 0, 0, SRCAND); // clear where the sprite shows
+    SetTextColor(sprite.dc, RGB(255, 255, 255));
+    SetBkColor(sprite.dc, RGB(0, 0, 0));
+    BitBlt(sprite.dc, 0, 0, 4, 2, maskDc, 0, 0, SRCAND); // black out the key in the sprite
+    BitBlt(b.dc, 0, 0, 4, 2, sprite.dc, 0, 0, SRCPAINT);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+            COLORREF want = px[y * 4 + x] == 0xFF00FF ? RGB(9, 99, 199) : RGB(BYTE(px[y * 4 + x] >> 16), BYTE(px[y * 4 + x] >> 8), BYTE(px[y * 4 + x]));
+            EXPECT_EQ(a.At(x, y), want) << x << "," << y;
+        }
+    SelectObject(maskDc, oldMask);
+    DeleteObject(mask);
+    DeleteDC(maskDc);
+}
+
+TEST(GdiBlit, StretchBltNearestMirrorsAndHalftoneAverages)
+{
+    Canvas src(2, 2);
+    src.Put(0, 0, 0x00FF0000);
+    src.Put(1, 0, 0x0000FF00);
+    src.Put(0, 1, 0x000000FF);
+    src.Put(1, 1, 0x00FFFFFF);
+    Canvas big(4, 4);
+    SetStretchBltMode(big.dc, COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(big.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(big.At(x, y), src.At(x / 2, y / 2)) << x << "," << y;
+    // A negative destination width mirrors.
+    Canvas mirror(2, 2);
+    StretchBlt(mirror.dc, 2, 0, -2, 2, src.dc, 0, 0, 2, 2, SRCCOPY); // covers x 0 and 1
+    EXPECT_EQ(mirror.At(0, 0), src.At(1, 0));
+    EXPECT_EQ(mirror.At(1, 1), src.At(0, 1));
+
+    // HALFTONE shrinking averages: black/white stripes become grey.
+    Canvas stripes(8, 1);
+    for (int x = 0; x < 8; ++x)
+        stripes.Put(x, 0, (x % 2) ? 0x00FFFFFF : 0);
+    Canvas small(2, 1);
+    SetStretchBltMode(small.dc, HALFTONE);
+    StretchBlt(small.dc, 0, 0, 2, 1, stripes.dc, 0, 0, 8, 1, SRCCOPY);
+    for (int x = 0; x < 2; ++x)
+        EXPECT_NEAR(GetRValue(small.At(x, 0)), 128, 8) << x;
+    // A huge stretched destination only costs its visible part.
+    Canvas pair(2, 1);
+    pair.Put(0, 0, 0x00FF0000);
+    pair.Put(1, 0, 0x000000FF);
+    Canvas view(4, 1);
+    SetStretchBltMode(view.dc, COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(view.dc, -2000000, 0, 4000000, 1, pair.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(view.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(view.At(3, 0), RGB(0, 0, 255));
+    SetStretchBltMode(view.dc, HALFTONE); // mirrored and smooth
+    EXPECT_TRUE(StretchBlt(view.dc, 4, 0, -4, 1, pair.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(view.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(view.At(3, 0), RGB(255, 0, 0));
+    // Without halftone: COLORONCOLOR picks pixels, BLACKONWHITE keeps black
+    // (AND of the covered pixels), WHITEONBLACK keeps white (OR).
+    const std::pair<int, COLORREF> modes[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {WHITEONBLACK, RGB(255, 255, 255)}};
+    for (auto [mode, want] : modes) {
+        SetStretchBltMode(small.dc, mode);
+        StretchBlt(small.dc, 0, 0, 2, 1, stripes.dc, 0, 0, 8, 1, SRCCOPY);
+        EXPECT_EQ(small.At(0, 0), want) << mode;
+        EXPECT_EQ(small.At(1, 0), want) << mode;
+    }
+    SetStretchBltMode(small.dc, COLORONCOLOR);
+    StretchBlt(small.dc, 0, 0, 2, 1, stripes.dc, 0, 0, 8, 1, SRCCOPY);
+    EXPECT_TRUE(GetRValue(small.At(0, 0)) == 0 || GetRValue(small.At(0, 0)) == 255);
+}
+
+TEST(GdiBlit, TransparentBltStretchesAndKeepsKeyPixelsOut)
+{
+    Canvas src(2, 1);
+    src.Put(0, 0, 0x00FF00FF); // magenta key
+    src.Put(1, 0, 0x00102030);
+    Canvas dst(4, 2, RGB(1, 1, 1));
+    EXPECT_TRUE(TransparentBlt(dst.dc, 0, 0, 4, 2, src.dc, 0, 0, 2, 1, RGB(255, 0, 255)));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(dst.At(0, y), RGB(1, 1, 1));
+        EXPECT_EQ(dst.At(1, y), RGB(1, 1, 1));
+        EXPECT_EQ(dst.At(2, y), RGB(0x10, 0x20, 0x30));
+        EXPECT_EQ(dst.At(3, y), RGB(0x10, 0x20, 0x30));
+    }
+    EXPECT_FALSE(TransparentBlt(dst.dc, 0, 0, 4, 2, src.dc, 1, 0, 2, 1, 0)); // source leaves its bitmap
+}
+
+TEST(GdiBlit, AlphaBlendMatchesTheBlendFormula)
+{
+    struct Case {
+        const char* name;
+        uint32_t src;
+        uint32_t dst;
+        BYTE constant;
+        bool perPixel;
+    };
+    const Case cases[] = {
+        {"per-pixel half red over white", 0x80800000, 0xFFFFFFFF, 255, true},
+        {"per-pixel opaque", 0xFF102030, 0xFF000000, 255, true},
+        {"per-pixel transparent", 0x00000000, 0x00A0B0C0, 255, true},
+        {"constant half, no per-pixel", 0x00FF0000, 0x000000FF, 128, false},
+        {"constant and per-pixel", 0x80804020, 0xFF204060, 100, true},
+        {"constant zero", 0xFFFFFFFF, 0x00123456, 0, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas src(1, 1), dst(1, 1);
+        src.Put(0, 0, k.src);
+        dst.Put(0, 0, k.dst);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, k.constant, BYTE(k.perPixel ? AC_SRC_ALPHA : 0)};
+        ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, bf));
+        double ca = k.constant / 255.0;
+        double sa = k.perPixel ? ((k.src >> 24) / 255.0) * ca : ca;
+        uint32_t got = dst.Word(0, 0);
+        for (int shift : {0, 8, 16}) {
+            double s = (k.src >> shift) & 0xFF, d = (k.dst >> shift) & 0xFF;
+            double want = s * ca + d * (1 - sa);
+            EXPECT_NEAR(double((got >> shift) & 0xFF), want, 1.0) << "channel shift " << shift;
+        }
+        if (k.perPixel) {
+            double want = (k.src >> 24) * ca + (k.dst >> 24) * (1 - sa);
+            EXPECT_NEAR(double(got >> 24), want, 1.0) << "alpha";
+        }
+    }
+}
+
+TEST(GdiBlit, AlphaBlendStretchesAndRejectsSourcesOutsideTheBitmap)
+{
+    Canvas src(2, 1);
+    src.Put(0, 0, 0xFF0000FF);
+    src.Put(1, 0, 0xFFFF0000);
+    Canvas dst(8, 1, 0);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    EXPECT_TRUE(AlphaBlend(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 2, 1, bf));
+    EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 255)); // edges keep their own colour (no fading into outside pixels)
+    EXPECT_EQ(dst.At(7, 0), RGB(255, 0, 0));
+    EXPECT_GT(GetRValue(dst.At(5, 0)), GetRValue(dst.At(2, 0)));
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 1, src.dc, 1, 0, 2, 1, bf));
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, -2, 1, src.dc, 0, 0, 2, 1, bf));
+}
+
+TEST(GdiClip, RegionsOriginsAndSurfaceDcsLimitDrawing)
+{
+    Canvas c(10, 10, 0xFFFFFF);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RECT all{-100, -100, 100, 100};
+
+    // A clip region in device units; the viewport origin moves drawing but not the clip.
+    HRGN r = CreateRectRgn(2, 2, 5, 5);
+    EXPECT_EQ(SelectClipRgn(c.dc, r), SIMPLEREGION);
+    DeleteObject(r); // the DC keeps its own copy
+    SetViewportOrgEx(c.dc, 3, 0, nullptr);
+    RECT small{0, 0, 1, 10}; // logical x 0 lands on device x 3
+    FillRect(c.dc, &small, black);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, RECT{0, 0, 10, 10}), 3);
+    EXPECT_EQ(c.At(3, 2), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(3, 5), RGB(255, 255, 255));
+    SetViewportOrgEx(c.dc, 0, 0, nullptr);
+    FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ExcludeClipRect(c.dc, 3, 3, 4, 4);
+    FillRect(c.dc, &all, black);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, RECT{0, 0, 10, 10}), 8);
+    EXPECT_EQ(c.At(3, 3), RGB(255, 255, 255));
+    EXPECT_FALSE(PtVisible(c.dc, 3, 3));
+    EXPECT_TRUE(PtVisible(c.dc, 2, 2));
+    SelectClipRgn(c.dc, nullptr);
+
+    // A surface DC: logical (0, 0) at the origin, limited to the visible region.
+    HRGN vis = CreateRectRgn(4, 4, 8, 8);
+    HDC s = GdiCreateSurfaceDC(c.bitmap, 4, 4, vis);
+    ASSERT_NE(s, nullptr);
+    HBITMAP stray = GdiCreateBitmap32(1, 1, nullptr);
+    EXPECT_EQ(SelectObject(s, stray), nullptr); // stays bound
+    DeleteObject(stray);
+    RECT box;
+    GetClipBox(s, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 4);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(s, &all, red);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, RECT{4, 4, 8, 8}), 16);
+    EXPECT_EQ(c.At(4, 4), RGB(255, 0, 0));
+    EXPECT_EQ(c.At(8, 8), RGB(255, 255, 255));
+    // The application's clip stays relative to the DC origin.
+    IntersectClipRect(s, 1, 1, 2, 2);
+    FillRect(s, &all, black);
+    EXPECT_EQ(c.At(5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(4, 4), RGB(255, 0, 0));
+    DWORD gen = GdiGetBitmapGeneration(c.bitmap);
+    GdiSetSurfaceOrigin(s, 0, 0);
+    SetPixel(s, 1, 1, 0); // outside the visible region now: nothing happens
+    EXPECT_EQ(c.At(1, 1), RGB(255, 255, 255));
+    SelectClipRgn(s, nullptr);
+    GdiSetSurfaceVisibleRgn(s, nullptr);
+    SetPixel(s, 1, 1, 0);
+    EXPECT_EQ(c.At(1, 1), RGB(0, 0, 0));
+    EXPECT_GT(GdiGetBitmapGeneration(c.bitmap), gen);
+    DeleteDC(s);
+    DeleteObject(vis);
+    DeleteObject(red);
+}
