@@ -1,0 +1,158 @@
+#include "audio/SampleBase.h"
+
+#include "audio/ElementPool.h"
+#include "audio/SamplePages.h"
+#include "core/Memory.h"
+#include "shell/listeners/GeneralProgramListenerAccu.h"
+#include "shell/listeners/ProgramNotify.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+SampleBaseInfo* SampleBase = nullptr;
+
+namespace {
+
+constexpr int CAT_BASE = 0;
+
+void CopyPath(char* target, const char* source, const char* tail = "")
+{
+    const std::string joined = std::string(source) + tail;
+    const size_t n = joined.size() < MODEL_NAME_LEN - 1 ? joined.size() : MODEL_NAME_LEN - 1;
+    std::memcpy(target, joined.data(), n);
+    target[n] = 0;
+}
+
+void SetFolders(SampleBaseInfo* sb, AudioEngineServices& s)
+{
+    char program[MODEL_NAME_LEN] = "";
+    if (s.GetProgramFolder)
+        s.GetProgramFolder(program, sizeof program);
+    const bool configured = s.GetPathSetting && s.GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory,
+                                                                  MODEL_NAME_LEN) &&
+                            s.GetPathSetting("VipDirectory", "", sb->ssb_PlayListDirectory, MODEL_NAME_LEN);
+    if (!configured) {
+        CopyPath(sb->ssb_PlayListDirectory, program, "Vu Dezor Eduzu\\");
+        CopyPath(sb->ssb_HDDirectory, sb->ssb_PlayListDirectory, "AudioTemp\\");
+    }
+    CopyPath(sb->ssb_ExportDirectory, sb->ssb_PlayListDirectory);
+    CopyPath(sb->ssb_TakeDirectory, sb->ssb_PlayListDirectory);
+    CopyPath(sb->ssb_ImportDirectory0, sb->ssb_HDDirectory);
+    CopyPath(sb->ssb_CaptureDirectory, sb->ssb_ExportDirectory);
+    CopyPath(sb->ssb_CustomImportDirectory0, sb->ssb_ExportDirectory);
+    CopyPath(sb->ssb_CustomImportDirectory1, sb->ssb_ExportDirectory);
+    CopyPath(sb->ssb_CustomImportDirectory2, sb->ssb_ExportDirectory);
+    CopyPath(sb->ssb_MixToFilePath, program, "HDP\\PlaySession.wav");
+}
+
+} // namespace
+
+AudioEngineServices& GetAudioEngineServices()
+{
+    static AudioEngineServices services;
+    return services;
+}
+
+int InitAudioEngine()
+{
+    if (SampleBase)
+        return 1;
+    AudioEngineServices& s = GetAudioEngineServices();
+    InitCommonPools();
+    auto* sb = static_cast<SampleBaseInfo*>(AllocMem(sizeof(SampleBaseInfo), CAT_BASE));
+    if (!sb)
+        return 0;
+    std::memset(sb, 0, sizeof *sb);
+    NewList(&sb->sb_ProjektList, &sb->sb_ProjektCount);
+    NewList(&sb->sb_PLProjektList, &sb->sb_PLProjektCount);
+    NewList(&sb->sb_PageList, &sb->sb_PageCount);
+    NewList(&sb->sb_TimelinePositions, &sb->sb_TimelinePositionCount);
+    NewList(&sb->sb_TimelineMeters, &sb->sb_TimelineMeterCount);
+    for (int i = 0; i < 4; ++i)
+        NewList(&sb->sb_FrameCacheLists[i], &sb->sb_FrameCacheCounts[i]);
+    for (int i = 0; i < 5; ++i)
+        NewList(&sb->sb_FurtherLists[i], &sb->sb_FurtherCounts[i]);
+    NewList(&sb->sb_ViewEntryList, &sb->sb_ViewEntryCount);
+    sb->sb_MaxPages = INITIAL_MAX_PAGES;
+    sb->sb_PageClock = 0;
+    sb->sb_ClockRate = 44100;
+    sb->sb_StopPosition = -1;
+    for (auto& row : sb->sb_Arrays32)
+        for (int32_t& v : row)
+            v = -1;
+
+    if (s.Create3dManager)
+        sb->sb_3dManager = s.Create3dManager();
+    sb->sb_ListenerAccu = new CGeneralProgramListenerAccu;
+    if (s.ProcessMonitorStep)
+        s.ProcessMonitorStep("Initializing audio engine...");
+    if (s.CreateVFXPluginHost)
+        sb->sb_VFXPluginHost = s.CreateVFXPluginHost();
+    if (s.CreateEffectPageHub)
+        sb->sb_EffectPageHub = s.CreateEffectPageHub();
+    SampleBase = sb;
+    GetProgramListenerServices().GetRegistry = [] {
+        return SampleBase ? SampleBase->sb_ListenerAccu : nullptr;
+    };
+
+    SetFolders(sb, s);
+
+    if (!NewPageEntry(true) || !NewPageEntry(true)) {
+        ExitAudioEngine();
+        return 0;
+    }
+
+    sb->sb_StudioBuffer = 32768;
+    sb->sb_StudioBufferDirectSound = 8192;
+    sb->sb_WaveBuffer = 4096;
+    sb->sb_WaveBufferDirectSound = 2048;
+    sb->sb_RamWaveBuffer = 8192;
+    sb->sb_PreviewBuffer = 8192;
+    sb->sb_PlayBufferNumber = 2;
+    sb->sb_RecordBuffer = 8192;
+    sb->sb_RecordBufferNumber = 4;
+    sb->sb_PlayDevice = 0;
+    sb->sb_RecordDevice = 0;
+    sb->sb_MixFormat = 2;
+    sb->sb_DitherMode = 3;
+    sb->sb_DitherAmplitude = 0.0;
+    sb->sb_EffectTail = 220500;
+    sb->sb_VideoTimerInterval = 2;
+
+    if (s.BuildDitherTable)
+        s.BuildDitherTable();
+
+    const bool ntsc = s.IsNTSCCountry && s.IsNTSCCountry();
+    sb->sb_NewProjektRes[0] = 720;
+    sb->sb_NewProjektRes[1] = ntsc ? 480 : 576;
+    sb->sb_NewProjektFrameRate = ntsc ? 30000.0 / 1001.0 : 25.0;
+    sb->sb_NewProjektAspectRatio = 4.0 / 3.0;
+    GlobalNewProjekt.npp_SampleRate = 48000;
+
+    if (s.ProcessMonitorStep)
+        s.ProcessMonitorStep("Initializing vip templates...");
+    return s.InitVipTemplates ? s.InitVipTemplates() : 1;
+}
+
+void ExitAudioEngine()
+{
+    SampleBaseInfo* sb = SampleBase;
+    if (!sb)
+        return;
+    AudioEngineServices& s = GetAudioEngineServices();
+    if (sb->sb_VideoEffects && s.DestroyVideoEffects)
+        s.DestroyVideoEffects(sb->sb_VideoEffects);
+    while (auto* page = static_cast<PageEntry*>(RemoveHeadNode(&sb->sb_PageList, &sb->sb_PageCount, 0)))
+        FreePageEntry(page);
+    if (sb->sb_3dManager && s.Destroy3dManager)
+        s.Destroy3dManager(sb->sb_3dManager);
+    delete sb->sb_ListenerAccu;
+    sb->sb_ListenerAccu = nullptr;
+    if (sb->sb_VFXPluginHost && s.DestroyVFXPluginHost)
+        s.DestroyVFXPluginHost(sb->sb_VFXPluginHost);
+    if (sb->sb_EffectPageHub && s.DestroyEffectPageHub)
+        s.DestroyEffectPageHub(sb->sb_EffectPageHub);
+    SampleBase = nullptr;
+    FreeMem(sb, sizeof(SampleBaseInfo), CAT_BASE);
+}

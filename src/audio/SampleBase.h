@@ -1,0 +1,141 @@
+// The engine's root record SampleBase, built by InitAudioEngine and freed by
+// ExitAudioEngine; the model and the engine hang all their lists from it.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+
+class CGeneralProgramListenerAccu;
+
+struct SampleBaseInfo {
+    ListHeader sb_ProjektList; // wave projects
+    int32_t sb_ProjektCount;
+    ListHeader sb_PLProjektList; // arrangements
+    int32_t sb_PLProjektCount;
+
+    // Page pool of paged samples.
+    ListHeader sb_PageList;
+    int32_t sb_PageCount;
+    int32_t sb_MaxPages;
+    uint32_t sb_PageClock;
+
+    // Play timeline, frame cache and further lists of other subsystems.
+    ListHeader sb_TimelinePositions;
+    int32_t sb_TimelinePositionCount;
+    ListHeader sb_TimelineMeters;
+    int32_t sb_TimelineMeterCount;
+    ListHeader sb_FrameCacheLists[4];
+    int32_t sb_FrameCacheCounts[4];
+    ListHeader sb_FurtherLists[5];
+    int32_t sb_FurtherCounts[5];
+    ListHeader sb_ViewEntryList; // view entries emptied by CloseAllVIPs
+    int32_t sb_ViewEntryCount;
+
+    // Play clock.
+    int32_t sb_ClockRate;
+    int32_t sb_PlayMs;
+    uint32_t sb_PlayMsTime;
+    int64_t sb_LastClockPosition;
+    uint32_t sb_PlayStartTime;
+    int64_t sb_MeasuredSamples;
+    int64_t sb_DevicePosition;
+    int32_t sb_StopPosition;
+
+    uint32_t sb_WaveInDevices;
+    uint32_t sb_WaveOutDevices;
+    void* sb_SharedMixBuffer;
+
+    // Program-wide service objects.
+    void* sb_3dManager;
+    CGeneralProgramListenerAccu* sb_ListenerAccu;
+    void* sb_VFXPluginHost;
+    void* sb_EffectPageHub;
+    void* sb_VideoEffects;
+
+    int32_t sb_nVideoRecorderState;
+    int64_t sb_ObjectCounter; // serial numbers of objects (ple_ID)
+    int32_t sb_Arrays32[2][32];
+
+    // Engine settings.
+    int32_t sb_StudioBuffer;
+    int32_t sb_StudioBufferDirectSound;
+    int32_t sb_WaveBuffer;
+    int32_t sb_WaveBufferDirectSound;
+    int32_t sb_RamWaveBuffer;
+    int32_t sb_PreviewBuffer;
+    int32_t sb_PlayBufferNumber;
+    int32_t sb_RecordBuffer;
+    int32_t sb_RecordBufferNumber;
+    int32_t sb_PlayDevice;
+    int32_t sb_RecordDevice;
+    int32_t sb_MixFormat;
+    int32_t sb_DitherMode;
+    double sb_DitherAmplitude;
+    uint32_t sb_Flags;
+    uint32_t sb_Flags2;
+    int32_t sb_EffectTail;
+    int32_t sb_UseMultiMediaTimerForVideoPlayback;
+    int32_t sb_VideoTimerInterval;
+    int32_t sb_CacheDisplayMode;
+
+    // New-project video defaults.
+    int32_t sb_NewProjektRes[2];
+    double sb_NewProjektFrameRate;
+    double sb_NewProjektAspectRatio;
+    char sb_DefaultProjektName[MODEL_NAME_LEN];
+
+    // Folders.
+    char ssb_HDDirectory[MODEL_NAME_LEN];
+    char ssb_PlayListDirectory[MODEL_NAME_LEN];
+    char ssb_ExportDirectory[MODEL_NAME_LEN];
+    char ssb_TakeDirectory[MODEL_NAME_LEN];
+    char ssb_ImportDirectory0[MODEL_NAME_LEN];
+    char ssb_CaptureDirectory[MODEL_NAME_LEN];
+    char ssb_CustomImportDirectory0[MODEL_NAME_LEN];
+    char ssb_CustomImportDirectory1[MODEL_NAME_LEN];
+    char ssb_CustomImportDirectory2[MODEL_NAME_LEN];
+    char ssb_MixToFilePath[MODEL_NAME_LEN];
+    char ssb_BorderDirectory[MODEL_NAME_LEN];
+    char sb_szCurrentProjektPath[MODEL_NAME_LEN];
+};
+
+// The global pointer: valid between InitAudioEngine and ExitAudioEngine.
+extern SampleBaseInfo* SampleBase;
+
+// Services of other subsystems that the engine start and the sample pages
+// call. The subsystem that owns each entry fills it at start-up; an empty
+// entry is skipped (or, where it gives a value, the documented default).
+struct AudioEngineServices {
+    void* (*Create3dManager)() = nullptr;
+    void (*Destroy3dManager)(void*) = nullptr;
+    void* (*CreateVFXPluginHost)() = nullptr;
+    void (*DestroyVFXPluginHost)(void*) = nullptr;
+    void* (*CreateEffectPageHub)() = nullptr;
+    void (*DestroyEffectPageHub)(void*) = nullptr;
+    void (*DestroyVideoEffects)(void*) = nullptr;
+    void (*ProcessMonitorStep)(const char* text) = nullptr;
+    void (*BuildDitherTable)() = nullptr;
+    bool (*IsNTSCCountry)() = nullptr;
+    // Folder settings: fills `out` with the value of key in section "Paths";
+    // false when the configuration manager is not available.
+    bool (*GetPathSetting)(const char* key, const char* defaultValue, char* out, int size) = nullptr;
+    void (*GetProgramFolder)(char* out, int size) = nullptr; // with a trailing separator
+    int (*InitVipTemplates)() = nullptr;                      // result of InitAudioEngine; 1 when empty
+
+    // Sample files (project files and media import).
+    bool (*UpdateSampleFileHeader)(ProjektInfo*, SampleInfo*) = nullptr;
+    bool (*AttachCompressedAudioReader)(ProjektInfo*, SampleInfo*, const char* path) = nullptr;
+    int32_t (*ReadCompressedAudio)(SampleInfo*, void* buffer, int64_t frame, int32_t bytes) = nullptr;
+    void (*ShowMessageText)(const char* text) = nullptr;
+    // Progress bar of the main frame.
+    void (*ProgressOpen)(const char* text, int kind) = nullptr;
+    int (*ProgressSetPos)(int64_t position, int64_t from, int64_t to) = nullptr; // non-zero: cancelled
+    void (*ProgressClose)() = nullptr;
+    void (*PumpPaintMessages)() = nullptr;
+};
+
+AudioEngineServices& GetAudioEngineServices();
+
+int InitAudioEngine();
+void ExitAudioEngine();

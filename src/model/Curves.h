@@ -1,0 +1,168 @@
+// Rubber bands: envelope curves that drive one per-object effect over the
+// length of an object. An object owns a list of curves (ple_RubberList, at
+// most one per effect id); a curve holds points sorted by position. Point
+// positions are stored in the object's source samples scaled by its time
+// factor F (flag 0x200): local L = P - Z + S, stored = L * F (truncated);
+// back: L = stored / F. Values between points are linear or, with curve
+// flag 0x4, a natural cubic spline through all points.
+#pragma once
+
+#include "model/EffectTable.h"
+#include "model/records/ModelRecords.h"
+
+// Curve flags (rb_Flags).
+constexpr uint32_t RBF_REL_SOURCE_LENGTH = 0x1;
+constexpr uint32_t RBF_REL_STYLE_LENGTH = 0x2;
+constexpr uint32_t RBF_SPLINE = 0x4;
+constexpr uint32_t RBF_SIZE_POSITION = 0x10;
+constexpr uint32_t RBF_SHOWN = 0x20;
+constexpr uint32_t RBF_EDITED = 0x40;
+
+// Point flags (rp_Flags).
+constexpr uint32_t RPF_SELECTED = 0x1;
+constexpr uint32_t RPF_DRAWN_SELECTED = 0x2;
+constexpr uint32_t RPF_DRAWN_4 = 0x8;
+
+// Object events.
+constexpr int32_t OBJECT_EVENT_CURVE_ON = 33;
+constexpr int32_t OBJECT_EVENT_CURVE_CHANGED = 34;
+constexpr int32_t OBJECT_EVENT_CURVE_OFF = 35;
+
+// StretchRubberCurves modes.
+constexpr int STRETCH_SOURCE_LENGTH = 2;
+constexpr int STRETCH_STYLE_LENGTH = 8;
+
+struct RubberPoint : ListNode {
+    int32_t rp_Position;     // stored units
+    int32_t rp_Value;
+    uint32_t rp_Flags;
+    double rp_RelPosition;   // 0.0 object start .. 1.0 object end; -1.0 unknown
+};
+
+struct RubberCurve : ListNode {
+    ListHeader rb_Points;
+    int32_t rb_PointCount;
+    int32_t rb_EffectId;     // -1 for a collection of key positions
+    int32_t rb_Minimum;
+    int32_t rb_Maximum;
+    uint32_t rb_Flags;
+};
+
+// Point records (from the common record pool) and their release.
+RubberPoint* CreateRubberPointEntry(const char* file, long line);
+void FreeRubberPointEntry(RubberPoint* point);
+void FreeRubberPoints(RubberCurve* curve);
+
+// Position spaces.
+double GetCurveTimeFactor(PlayListEntry* object);
+int32_t LocalToStored(int32_t local, double f);
+int32_t StoredToLocal(int32_t stored, double f);
+int32_t GetArrangementPosFromLocal(const PlayListEntry* object, int32_t local);
+int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* point, double f);
+
+// Curve records and lists.
+RubberCurve* AllocRubberCurve(int32_t id);
+RubberCurve* FindCurveInList(ListHeader* list, int32_t* count, int32_t id);
+RubberCurve* FindOrAddCurveInList(ListHeader* list, int32_t* count, int32_t id, bool create);
+void AddCurveReplacing(ListHeader* list, int32_t* count, RubberCurve* curve);
+void DeleteCurveById(ListHeader* list, int32_t* count, int32_t id);
+void FreeRubberCurve(RubberCurve** holder);
+void FreeCurveList(ListHeader* list, int32_t* count);
+bool CopyCurveContent(RubberCurve* destination, const RubberCurve* source);
+bool ReplaceRubberCurve(ListHeader* list, int32_t* count, const RubberCurve* source);
+bool CopyCurveById(ListHeader* list, int32_t* count, ListHeader* sourceList, int32_t* sourceCount, int32_t id);
+bool CopyCurveList(ListHeader* list, int32_t* count, ListHeader* sourceList, int32_t* sourceCount);
+
+// Curves of an object.
+RubberCurve* GetRubberCurve(PlayListEntry* object, int32_t id, bool create);
+RubberCurve* GetRubberCurveFor(PlayListEntry* object, int32_t id, const GUID* pluginClass, const GUID* parameter,
+                               bool create);
+RubberCurve* AppendNewCurveToObject(PlayListEntry* object, int32_t id);
+void AddCurveToObjectReplacing(PlayListEntry* object, RubberCurve* curve);
+void RubberDeleteCurve(PlayListEntry* object, int32_t id);
+void RubberDeleteAndSetPassive(PlayListEntry* object, int32_t id);
+void FreeAllRubberCurves(PlayListEntry* object);
+RubberCurve* RecreateRubberCurve(PlayListEntry* object, int32_t id);
+void DeleteInactiveCurves(PlayListEntry* object);
+void RemoveAllRubberCurves(PlayListEntry* object);
+bool CopyRubberCurves(PlayListEntry* destination, PlayListEntry* source, bool onlyActive);
+uint32_t GetRubberCurveFlags(PlayListEntry* object, int32_t id);
+void SetRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
+void ClearRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
+RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask);
+RubberCurve* GetEditedCurve(PlayListEntry* object);
+
+// On and off (ple_RubberActive).
+bool RubberIsActive(const PlayListEntry* object, int32_t id, uint32_t options, const GUID* pluginClass = nullptr,
+                    const GUID* parameter = nullptr);
+void RubberSetActive(PlayListEntry* object, int32_t id, const GUID* pluginClass = nullptr,
+                     const GUID* parameter = nullptr);
+void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID* pluginClass = nullptr,
+                      const GUID* parameter = nullptr);
+bool RubberIsAtDefault(PlayListEntry* object, int32_t id, uint32_t options, const GUID* pluginClass = nullptr,
+                       const GUID* parameter = nullptr);
+bool RubberHasNonDefaultPoint(PlayListEntry* object, int32_t id);
+
+// Points.
+RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
+                              double relPosition);
+RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
+                              double relPosition);
+RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t position, int32_t value,
+                           uint32_t flags, double relPosition, bool convert);
+RubberPoint* AddCurvePointById(PlayListEntry* object, int32_t id, int32_t position, int32_t value, uint32_t flags,
+                               double relPosition, bool convert);
+void RemoveCurvePoint(RubberPoint* point, RubberCurve* curve);
+void SetPointPositionAndValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point, int32_t position,
+                              int32_t value);
+void ResetPointValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point);
+bool UpdatePointRelPosition(RubberPoint* point, const PlayListEntry* object, double f);
+void UpdateCurveRelPositions(PlayListEntry* object, RubberCurve* curve);
+RubberPoint* FindNearestPoint(RubberCurve* curve, int32_t position);
+RubberPoint* FindOrCreatePointNear(RubberCurve* curve, int32_t position, bool create);
+RubberPoint* FindPointAtArrangementPos(PlayListEntry* object, RubberCurve* curve, int32_t position, bool create);
+RubberPoint* FindPointAtArrangementPosById(PlayListEntry* object, int32_t id, int32_t position, bool create);
+RubberPoint* FindNextPointAfter(RubberCurve* curve, int32_t position);
+RubberPoint* FindPrevPointBefore(RubberCurve* curve, int32_t position);
+RubberPoint* NextPointOrLast(RubberCurve* curve, int32_t position);
+RubberPoint* PrevPointOrFirst(RubberCurve* curve, int32_t position);
+RubberPoint* FindPointAtOrBefore(RubberCurve* curve, int32_t position);
+RubberPoint* FindPointWithin(PlayListEntry* object, int32_t id, int32_t position, int32_t tolerance);
+RubberPoint* FirstSelectedPoint(RubberCurve* curve);
+RubberPoint* NextSelectedPoint(RubberCurve* curve, RubberPoint* point);
+RubberPoint* FirstSelectedPointOfCurve(PlayListEntry* object, int32_t id);
+void ClearPointSelection(RubberCurve* curve);
+void ClearCurveSelection(PlayListEntry* object, int32_t id);
+void ClearEditedCurveSelection(PlayListEntry* object);
+void InvertCurveValues(PlayListEntry* object, int32_t id);
+void NudgePointValue(PlayListEntry* object, RubberPoint* point, int32_t delta);
+void UpdateCurveValueRange(RubberCurve* curve);
+
+// Values.
+int32_t GetObjectCurveValueAt(PlayListEntry* object, int32_t position, int32_t id,
+                              const GUID* pluginClass = nullptr, const GUID* parameter = nullptr);
+int32_t EvaluateCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double f);
+int32_t EvaluateSplineCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double f);
+int32_t GetCurveStepValue(PlayListEntry* object, int32_t id, int32_t position);
+int32_t GetCurveValueAtOrAfter(PlayListEntry* object, int32_t id, int32_t position);
+bool RubberSetPointValue(PlayListEntry* object, int32_t id, int32_t position, int32_t value,
+                         const GUID* pluginClass = nullptr, const GUID* parameter = nullptr);
+
+// Natural cubic spline through n points (x ascending, distinct) evaluated at
+// x inside segment [seg, seg + 1].
+double EvaluateNaturalSpline(const double* xs, const double* ys, int n, int seg, double x);
+
+// Remapping.
+void StretchRubberCurves(PlayListEntry* object, int mode);
+void ScaleCurvePositions(RubberCurve* curve, double factor);
+void ScaleObjectCurvePositions(PlayListEntry* object, double factor);
+void RemapCurveToRange(RubberCurve* curve, int32_t oldStart, int32_t oldEnd, double oldFactor, int32_t newStart,
+                       int32_t newEnd, double newFactor);
+void RemapCurveListToRange(ListHeader* list, int32_t* count, int32_t oldStart, int32_t oldEnd, double oldFactor,
+                           int32_t newStart, int32_t newEnd, double newFactor);
+void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t newStart, double newFactor);
+void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double oldFactor, int32_t newStart,
+                    double newFactor);
+
+// Fills the model's curve services (free and copy an object's curves).
+void InstallCurveModelServices();

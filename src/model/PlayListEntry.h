@@ -1,0 +1,79 @@
+// Objects on tracks: creation with their defaults, copies, duplicates,
+// splits, release, the parked selection, MIDI channel settings, comments,
+// colour tables and place-holder records.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+constexpr uint32_t PLE_COPY_SOURCE_ID = 0x1000 | 0x2000;
+constexpr uint32_t PLE_COPY_PICTURE = 0x40;
+constexpr uint32_t PLE_COPY_CLEAR_LINK = 0x01 | 0x04;
+constexpr uint32_t PLE_COPY_NO_EFFECT_CLONE = 0x8000000;
+constexpr int EFFECT_REVERSE = 58;
+
+class CZQIniFileReader;
+
+PlayListEntry* CreatePlayListEntry(const char* file, long line, bool raw = false);
+void FreePlayListEntry(PlayListEntry* object);
+void DeletePlayListEntry(PlayListEntry* object);
+void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint32_t mode);
+PlayListEntry* DuplicatePlayListEntry(PlayListEntry* object);
+PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* object, int32_t position);
+PlayListEntry* SplitObjectAt(PlayListEntry* object, int32_t position);
+void InitObjectLoopRange(PlayListEntry* object);
+void FreeObjectTempDC(PlayListEntry* object);
+void FreeObjectTempDCsExcept(ProjektInfo* arrangement);
+void ResetObjectDrawState(PlayListEntry* object);
+void SetObjectTranspose(PlayListEntry* object, int32_t value);
+MidiChannelRecord* GetObjectMidiChannels(PlayListEntry* object, bool create);
+void TransposeMidiNote(uint8_t* event, PlayListEntry* object, int channel);
+int32_t* GetObjectWorkRecord(PlayListEntry* object, bool create);
+uint8_t* AllocObjectColorTable(PlayListEntry* object, bool clear);
+bool CopyObjectColorTable(PlayListEntry* target, const PlayListEntry* source);
+void FreeObjectColorTable(PlayListEntry* object);
+void FreeObjectMidiChannels(PlayListEntry* object);
+int32_t SetObjectComment(PlayListEntry* object, const char* text);
+void CopyObjectComment(const PlayListEntry* source, PlayListEntry* target);
+void FreeObjectComment(PlayListEntry* object);
+void ParkSelection(ProjektInfo* arrangement);
+void RestoreSelection(ProjektInfo* arrangement);
+int GetPlaceHolderKind(const char* text);
+int32_t NextPlaceHolderId();
+HRESULT SetPlaceHolderDescription(PlaceHolderRecord* record, const char* text);
+HRESULT SetPlaceHolderAudio(PlaceHolderRecord* record, const char* text);
+PlaceHolderRecord* NewPlaceHolderRecord();
+
+// The path of an object's border material relative to the border folder.
+struct RelativeSourceRecord {
+    uint32_t rs_Size;    // 296
+    uint32_t rs_Version; // 2
+    uint8_t rs_Bytes[2];
+    uint8_t rs_Reserved[28];
+    char rs_Path[256];
+    uint8_t rs_Pad[2];
+};
+static_assert(sizeof(RelativeSourceRecord) == 296);
+bool BuildRelativeSourceRecord(PlayListEntry* object);
+PlaceHolderRecord* ReadPlaceHolderDescription(CZQIniFileReader* ini, const char* section);
+void ReleasePlaceHolder(PlaceHolderRecord* record);
+
+// The next object number: a rolling counter from 1 that skips numbers in use.
+int32_t NextObjectNumber();
+// The smallest positive object number no object of an open project uses.
+int32_t FindUnusedObjectId();
+// The object's time factor of a kind (0 combined, 1 tempo, 2 rate).
+float GetPlayListEntryTimeFactor(PlayListEntry* object, int kind = 0);
+
+class MouseClickSave {
+public:
+    MouseClickSave();
+    virtual ~MouseClickSave();
+    void Save(ProjektInfo* project);
+    void Restore(ProjektInfo* project);
+
+private:
+    char m_name[32];
+    int32_t m_start;
+    int32_t m_end;
+    int32_t m_trackNumber;
+};

@@ -1,0 +1,971 @@
+#include "model/Projekt.h"
+
+#include "audio/SampleBase.h"
+#include "core/Memory.h"
+#include "core/Messages.h"
+#include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "model/SmallRecords.h"
+#include "shell/listeners/ProgramNotify.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <strings.h>
+#include <algorithm>
+#include <vector>
+
+bool g_KeepWaveProjekte = false;
+
+namespace {
+
+constexpr const char* INTERN_PI = "Intern_PI";
+constexpr int CAT_PI = 7;
+
+void CopyName(char* target, const char* source)
+{
+    std::snprintf(target, MODEL_NAME_LEN, "%s", source ? source : "");
+}
+
+bool HasExtension(const ProjektInfo* p, const char* ext)
+{
+    const char* dot = std::strrchr(p->pi_FileName, '.');
+    return dot && strcasecmp(dot, ext) == 0;
+}
+
+bool ListContains(ListHeader* list, const ProjektInfo* pointer)
+{
+    for (auto* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
+        if (p == pointer)
+            return true;
+    return false;
+}
+
+void NameTrack(SampleInfo* s, uint32_t flags, int32_t i)
+{
+    const char* format = "Igitt: %2ld";
+    long number = i;
+    if (flags & MF_STEREO)
+        format = "S: %2ld", number = i + 1;
+    else if (flags & MF_TRACK_M)
+        format = "M: %2ld", number = i + 1;
+    else if (flags & MF_TRACK_L)
+        format = "L: %2ld", number = i + 1;
+    else if (flags & MF_TRACK_R)
+        format = "R: %2ld", number = i + 1;
+    std::snprintf(s->si_Name, sizeof s->si_Name, format, number);
+}
+
+void AfterChange(ProjektInfo* p)
+{
+    p->pi_StateFlags |= PI_STATE_CHANGE_BITS;
+    ModelServices& s = GetModelServices();
+    if (s.RefreshMainFrame)
+        s.RefreshMainFrame(2);
+    if (s.UpdateProjektTitleWindows && p->pi_View)
+        s.UpdateProjektTitleWindows(p);
+}
+
+bool SampleOfProjektInUse(ProjektInfo* p) { return HasSampleUsers(p); }
+
+} // namespace
+
+ProjektInfo* FindWaveProjektForNewParams(const NewProjektParams* params)
+{
+    if (!SampleBase || !params)
+        return nullptr;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        if (strcasecmp(p->pi_FileName, params->npp_Name ? params->npp_Name : "") == 0 &&
+            strcasecmp(p->pi_DirName, params->npp_Folder ? params->npp_Folder : "") == 0)
+            return p;
+    return nullptr;
+}
+
+ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
+{
+    if (!params || !SampleBase)
+        return nullptr;
+    InstallModelListenerServices();
+    ModelServices& services = GetModelServices();
+    uint32_t flags = params->nsp_MediaFlags;
+    if ((flags & MF_FILE) && FindWaveProjektForNewParams(params)) {
+        const std::string path = std::string(params->npp_Folder ? params->npp_Folder : "") +
+                                 (params->npp_Name ? params->npp_Name : "");
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadResString(1495), path.c_str());
+        ShowMessage(text);
+        return nullptr;
+    }
+    const int32_t kind = params->npp_Kind;
+    if (kind == PROJEKT_KIND_WAVE && (flags & MF_FILE) && !(flags & MF_EXISTS) &&
+        services.CheckDiskSpaceForNewSample && !services.CheckDiskSpaceForNewSample(nullptr, params))
+        return nullptr;
+    if (kind == PROJEKT_KIND_VIP && !(flags & MF_TRACK))
+        flags = MF_TRACK;
+
+    auto* p = static_cast<ProjektInfo*>(AllocMem(sizeof(ProjektInfo), CAT_PI));
+    if (!p)
+        return nullptr;
+    std::memset(p, 0, sizeof *p);
+    NewList(&p->pi_SampleInfoList, &p->pi_SampleInfoCount);
+    NewList(&p->pi_RangeList, &p->pi_RangeCount);
+    NewList(&p->pi_CursorList, &p->pi_CursorCount);
+    NewList(&p->pi_UndoPIList, &p->pi_UndoPICount);
+    NewList(&p->pi_DspMarkerList, &p->pi_DspMarkerCount);
+    NewList(&p->pi_MasterTrackList, &p->pi_MasterTrackCount);
+    NewList(&p->pi_PlaceHolderList, &p->pi_PlaceHolderCount);
+    NewList(&p->pi_MidiProjects, &p->pi_MidiProjectCount);
+    p->pi_Periods = params->npp_SampleRate;
+    p->pi_TimeUnit = 6;
+    p->pi_Kind = kind;
+    p->pi_BarMeasures[0] = 4;
+    p->pi_BarMeasures[1] = 4;
+    p->pi_RasterDivision = 4;
+    p->pi_BPM = 120.0;
+    p->pi_TicksPerBeat = 96;
+    p->pi_ViewWords[0] = 1;
+    for (auto& pair : p->pi_ShownTracks) {
+        pair[0] = 0;
+        pair[1] = params->npp_TrackCount;
+    }
+    p->pi_SourceFileRecord.sf_Index[0] = p->pi_SourceFileRecord.sf_Index[1] = -1;
+    p->pi_ViewSetting = 15;
+    p->pi_Indexes[0] = p->pi_Indexes[1] = -1;
+    p->pi_BytesPerSample = BytesPerSampleFromBits(params->nsp_Bits);
+    p->pi_CreationTime = p->pi_ModificationTime = std::time(nullptr);
+    p->pi_FilesAreNew = (params->nsp_MediaFlags & MF_EXISTS) ? 0 : 1;
+    p->pi_MediaFlags = flags & ~MF_EXISTS;
+    p->pi_ViewCount = 1;
+    p->pi_HarmonyKey = p->pi_HarmonyVariant = -1;
+    p->pi_Pako.pako_BG = p->pi_Pako.pako_FG = 0xFFFFFFFF;
+
+    int32_t rememberedLength = params->nsp_Length;
+    if (kind == PROJEKT_KIND_WAVE) {
+        p->pi_SamplesPerUnit = p->pi_Periods * 60.0 / p->pi_BPM;
+        p->pi_RasterOn = 0;
+        p->pi_SnapMode = 3;
+        p->pi_ViewWords[1] = p->pi_ViewWords[2] = 1;
+        if (params->npp_CreationFlags & 0x10)
+            p->pi_VideoFlags |= 0x08;
+        else
+            AddTailNode(&SampleBase->sb_ProjektList, p, &SampleBase->sb_ProjektCount, 0);
+    } else {
+        p->pi_SamplesPerUnit = 1000.0;
+        p->pi_SnapMode = 1;
+        p->pi_RasterOn = 1;
+        AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
+        p->pi_VideoStandard = static_cast<int32_t>(params->npp_VideoStandard);
+        rememberedLength = params->nsp_Length;
+        params->nsp_Length = 10;
+    }
+    CopyName(p->pi_FileName, params->npp_Name);
+    CopyName(p->pi_InitialFileName, params->npp_Name);
+    CopyName(p->pi_DirName, params->npp_Folder);
+
+    for (int32_t i = 0; i < params->npp_TrackCount; ++i) {
+        char fileName[MODEL_NAME_LEN];
+        BuildSampleFileNameIn(p->pi_DirName, p->pi_FileName, i, fileName, params->nsp_MediaFlags,
+                              params->npp_TrackCount, nullptr, params->nsp_FileName[0] ? params->nsp_FileName : nullptr);
+        if (kind == PROJEKT_KIND_VIP)
+            params->nsp_MediaFlags = MF_TRACK | MF_STEREO;
+        SampleInfo* s = CreateSample(p, params, fileName, true);
+        if (!s) {
+            if ((options & CP_FILES_EXIST) && (p->pi_MediaFlags & MF_FILE))
+                p->pi_Flags |= 0x1000;
+            DeleteProjekt(p);
+            return nullptr;
+        }
+        AddTailNode(&p->pi_SampleInfoList, s, &p->pi_SampleInfoCount, 0);
+        s->si_Rate = p->pi_Periods;
+        NameTrack(s, params->nsp_MediaFlags, i);
+        s->si_TrackNumber = i;
+        const uint32_t mf = params->nsp_MediaFlags;
+        if (kind == PROJEKT_KIND_WAVE && mf != MF_MIDI && !(mf & MF_VIDEO) && mf != MF_PICTURE &&
+            !(options & CP_NO_OVERVIEWS)) {
+            char header[MODEL_NAME_LEN];
+            BuildHeaderFilePath(p->pi_DirName, p->pi_FileName, i, header, false);
+            if (!CreateOverviewSamples(p, s, params, header, 0, 0)) {
+                DeleteProjekt(p);
+                return nullptr;
+            }
+        }
+    }
+
+    if (kind == PROJEKT_KIND_WAVE) {
+        p->pi_Size = params->nsp_Length;
+        if ((p->pi_MediaFlags & MF_VIDEO) && services.LoadVideoDescriptionFile)
+            services.LoadVideoDescriptionFile(p);
+    } else {
+        if (services.InitArrangementAudio)
+            services.InitArrangementAudio(p);
+        if (!(options & CP_NO_MASTER_TRACK)) {
+            if (services.PrepareMixer)
+                services.PrepareMixer(p);
+            if (services.InitMasterEffects)
+                services.InitMasterEffects(p);
+            NewSampleParams master{};
+            master.Init();
+            master.nsp_MediaFlags = MF_TRACK | MF_STEREO;
+            if (SampleInfo* m = CreateSample(p, &master, nullptr, true)) {
+                CopyName(m->si_Name, "Master");
+                m->si_Rate = p->pi_Periods;
+                AddTailNode(&p->pi_MasterTrackList, m, &p->pi_MasterTrackCount, 0);
+            }
+        }
+        p->pi_Size = rememberedLength;
+    }
+
+    if (p->pi_MediaFlags == MF_FILE)
+        SaveProjekt(p, 0);
+
+    if (kind == PROJEKT_KIND_VIP) {
+        p->pi_Res[0] = SampleBase->sb_NewProjektRes[0];
+        p->pi_Res[1] = SampleBase->sb_NewProjektRes[1];
+        p->pi_AspectRatio = SampleBase->sb_NewProjektAspectRatio;
+        p->pi_FrameRate = SampleBase->sb_NewProjektFrameRate > 0 ? SampleBase->sb_NewProjektFrameRate : 25.0;
+        p->pi_VideoDefaultFlags = 1;
+        auto setting = [&](const char* key, int32_t def) {
+            return services.GetProgramSetting ? services.GetProgramSetting("Project", key, def) : def;
+        };
+        if (setting("AntiCroppingBmps", 0))
+            p->pi_VideoFlags |= 0x80000;
+        if (setting("AntiCroppingVideos", 0))
+            p->pi_VideoFlags |= 0x100000;
+        if (setting("AntiCroppingTitles", 0))
+            p->pi_VideoFlags |= 0x200000;
+        if (setting("PlayLoop", 1) == 0)
+            p->pi_ViewFlags |= 0x08;
+        if (services.IsMultiTrackLayoutActive && services.IsMultiTrackLayoutActive()) {
+            p->pi_DrawMode = services.ChooseViewMode ? services.ChooseViewMode(p) : 0;
+            p->pi_TimeUnit = 6;
+        } else {
+            p->pi_DrawMode = services.FirstStoryboardDrawMode ? services.FirstStoryboardDrawMode() : 0;
+            p->pi_TimeUnit = 3;
+            p->pi_SamplesPerUnit = p->pi_Periods / p->pi_FrameRate;
+        }
+        if (!(options & CP_KEEP_STORYBOARD_INDICATOR) && services.SetStoryboardIndicator)
+            services.SetStoryboardIndicator(services.IsStoryboardDrawMode &&
+                                            services.IsStoryboardDrawMode(p->pi_DrawMode));
+    }
+    p->pi_Indexes[2] = p->pi_Indexes[3] = -1;
+    return p;
+}
+
+void DeleteProjekt(ProjektInfo* p)
+{
+    if (!p) {
+        ShowInternalError("No PI in DeleteProjekt", INTERN_PI, 152);
+        return;
+    }
+    ModelServices& s = GetModelServices();
+    if (s.ReleaseProjektView)
+        s.ReleaseProjektView(p);
+    if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
+        SaveProjekt(p, 0);
+    if (s.ReleaseProjektResources)
+        s.ReleaseProjektResources(p);
+    NotifyProjectEvent(p, nullptr, 1, 0);
+
+    char lastOwnless[MODEL_NAME_LEN] = "";
+    bool firstHadReference = false;
+    bool first = true;
+    while (auto* sample = FirstEntry<SampleInfo>(&p->pi_SampleInfoList)) {
+        if ((sample->si_MediaFlags & MF_NO_OWN_FILE) && sample->si_Extension)
+            CopyName(lastOwnless, sample->si_Extension->fsi_Name);
+        if (first && sample->si_Extension && sample->si_Extension->fsi_ReferenceKind != 5)
+            firstHadReference = true;
+        first = false;
+        DeleteOneSample(p, sample);
+    }
+    while (auto* m = FirstEntry<SampleInfo>(&p->pi_MasterTrackList))
+        DeleteOneSample(p, m);
+    if (p->pi_MidiArray) {
+        FreeMem(p->pi_MidiArray, static_cast<LONG>(p->pi_MidiArraySize), 16);
+        p->pi_MidiArray = nullptr;
+    }
+    if (s.FreeRangeList)
+        s.FreeRangeList(p);
+    if (s.FreeCursorList)
+        s.FreeCursorList(p);
+    FreeDspMarkerList(&p->pi_DspMarkerList, &p->pi_DspMarkerCount);
+    FreeObjectList(&p->pi_PlaceHolderList, &p->pi_PlaceHolderCount);
+    if (s.DeleteAllUndoCopies)
+        s.DeleteAllUndoCopies(p);
+
+    const bool detached = p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_VideoFlags & 0x08);
+    if (p->pi_Kind == PROJEKT_KIND_WAVE) {
+        if (!detached && ListContains(&SampleBase->sb_ProjektList, p))
+            RemoveNode(p, &SampleBase->sb_ProjektCount, 0);
+    } else if (ListContains(&SampleBase->sb_PLProjektList, p))
+        RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
+
+    if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && !(p->pi_Flags & 0x1000) &&
+        s.DeleteSampleFiles)
+        s.DeleteSampleFiles(p, firstHadReference, lastOwnless);
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        while (auto* midi = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_MidiProjects, &p->pi_MidiProjectCount, 0)))
+            if (midi != p)
+                DeleteProjekt(midi);
+        if (s.NotifyArrangementSelectors)
+            s.NotifyArrangementSelectors();
+        if (!(p->pi_StateFlags & PI_STATE_NO_RECENT) && s.AddToRecentFiles)
+            s.AddToRecentFiles(p);
+    }
+    for (char* text : {p->pi_InfoComment, p->pi_InfoSoftware, p->pi_InfoCopyright, p->pi_InfoName, p->pi_InfoSubject,
+                       p->pi_InfoKeywords, p->pi_InfoEngineer, p->pi_InfoTechnician, p->pi_InfoArtist})
+        if (text)
+            FreeMem(text, static_cast<LONG>(std::strlen(text) + 1), 12);
+    for (void* block : p->pi_DiscHeap)
+        std::free(block);
+    FreeMem(p, sizeof(ProjektInfo), CAT_PI);
+    if (!detached)
+        TrimPagePool();
+}
+
+void RenameProjekt(ProjektInfo* p, const char* name)
+{
+    if (!p)
+        return;
+    CopyName(p->pi_FileName, name);
+    if (GetModelServices().UpdateProjektTitleWindows && p->pi_View)
+        GetModelServices().UpdateProjektTitleWindows(p);
+}
+
+const char* GetProjektNameOrNoVIP(ProjektInfo* p) { return p ? p->pi_FileName : "No VIP"; }
+
+void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName)
+{
+    if (!track)
+        return;
+    track->si_TrackNumber = number;
+    if (!keepName)
+        track->si_Name[0] = 0;
+}
+
+int32_t GetProjektChangeCount(ProjektInfo* p) { return p ? p->pi_ChangeCount : 0; }
+
+void SetProjektChangeCount(ProjektInfo* p, int32_t n)
+{
+    if (!p)
+        return;
+    p->pi_ChangeCount = n;
+    AfterChange(p);
+}
+
+void MarkProjektChanged(ProjektInfo* p, const char*, long)
+{
+    if (!p)
+        return;
+    ++p->pi_ChangeCount;
+    AfterChange(p);
+}
+
+void UnmarkProjektChanged(ProjektInfo* p, const char*, long)
+{
+    if (!p)
+        return;
+    --p->pi_ChangeCount;
+    ModelServices& s = GetModelServices();
+    if (s.RefreshMainFrame)
+        s.RefreshMainFrame(2);
+    if (s.UpdateProjektTitleWindows && p->pi_View)
+        s.UpdateProjektTitleWindows(p);
+}
+
+bool HasProjektView(ProjektInfo* p) { return p && p->pi_View && strcasecmp(p->pi_FileName, "VirtClip") != 0; }
+
+bool IsVIPInList(ProjektInfo* pointer)
+{
+    return pointer && SampleBase && ListContains(&SampleBase->sb_PLProjektList, pointer);
+}
+
+bool IsMidiProjektOf(ProjektInfo* arrangement, ProjektInfo* pointer)
+{
+    return arrangement && pointer && ListContains(&arrangement->pi_MidiProjects, pointer);
+}
+
+bool IsVIPChangedInList(ProjektInfo* p) { return IsVIPInList(p) && (p->pi_StateFlags & PI_STATE_CHANGED); }
+
+bool AnyVIPChanged()
+{
+    if (!SampleBase)
+        return false;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (IsVIPChangedInList(p))
+            return true;
+    return false;
+}
+
+bool IsWaveProjektInList(ProjektInfo* pointer)
+{
+    if (!pointer || !SampleBase)
+        return false;
+    if (ListContains(&SampleBase->sb_ProjektList, pointer))
+        return true;
+    for (auto* a = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); a; a = NextEntry(a))
+        if (IsMidiProjektOf(a, pointer))
+            return true;
+    return false;
+}
+
+bool IsValidProjekt(ProjektInfo* pointer) { return IsVIPInList(pointer) || IsWaveProjektInList(pointer); }
+
+bool IsPreviewProjekt(ProjektInfo* p) { return p && p->pi_Kind == PROJEKT_KIND_VIP && HasExtension(p, ".PRV"); }
+bool IsTakeProjekt(ProjektInfo* p) { return p && p->pi_Kind == PROJEKT_KIND_VIP && HasExtension(p, ".TAK"); }
+bool IsEffectProjekt(ProjektInfo* p) { return p && p->pi_Kind == PROJEKT_KIND_VIP && HasExtension(p, ".AFX"); }
+
+uint32_t GetWaveProjektSampleFormat(ProjektInfo* p)
+{
+    if (!p || p->pi_Kind != PROJEKT_KIND_WAVE)
+        return 0;
+    SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    return s ? s->si_MediaFlags : p->pi_MediaFlags;
+}
+
+bool IsWaveProjektVideo(ProjektInfo* p) { return (GetWaveProjektSampleFormat(p) & MF_VIDEO) != 0; }
+bool IsWaveProjektWaveFile(ProjektInfo* p) { return (GetWaveProjektSampleFormat(p) & MF_WAVEFILE) != 0; }
+bool IsWaveProjektExternalWave(ProjektInfo* p)
+{
+    return (GetWaveProjektSampleFormat(p) & 0x20000022) == 0x20000022;
+}
+
+bool GetProjektSourceName(ProjektInfo* p, char* buffer, int size)
+{
+    if (!p || !buffer || size <= 0)
+        return false;
+    SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    if (p->pi_Kind == PROJEKT_KIND_WAVE && s && s->si_Extension)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", s->si_Extension->fsi_Name);
+    else {
+        std::string joined = p->pi_DirName;
+        if (!joined.empty() && joined.back() != '/' && joined.back() != '\\')
+            joined += '/';
+        joined += p->pi_FileName;
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", joined.c_str());
+    }
+    return buffer[0] != 0;
+}
+
+SampleInfo* GetMasterTrack(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_MasterTrackList) : nullptr; }
+
+PlayListEntry* GetFirstMasterTrackObject(ProjektInfo* p)
+{
+    SampleInfo* m = GetMasterTrack(p);
+    return m ? FirstEntry<PlayListEntry>(&m->si_PlayListEntryList) : nullptr;
+}
+
+void CloseProjekt(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    ModelServices& s = GetModelServices();
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        if (p->pi_FrameWnd && s.CloseFrameWindow) {
+            s.CloseFrameWindow(p);
+            return;
+        }
+        if (s.IsPlaybackRunning && s.IsPlaybackRunning() && s.GetPlaybackProjekt && s.GetPlaybackProjekt() == p &&
+            !p->pi_View) {
+            if (s.StopPlayback)
+                s.StopPlayback();
+            return;
+        }
+        DeleteProjekt(p);
+        return;
+    }
+    if (s.GetActiveDocumentProjekt && s.GetActiveDocumentProjekt() == p)
+        return;
+    if (SampleOfProjektInUse(p))
+        return;
+    DeleteProjekt(p);
+}
+
+void CloseMarkedVIPs()
+{
+    if (!SampleBase)
+        return;
+    auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList);
+    while (p) {
+        auto* next = NextEntry(p);
+        if (p->pi_StateFlags & PI_STATE_CLOSE_MARK)
+            CloseProjekt(p);
+        p = next;
+    }
+}
+
+namespace {
+void CloseWaveProjekte(bool markedOnly)
+{
+    if (!SampleBase || g_KeepWaveProjekte)
+        return;
+    ModelServices& s = GetModelServices();
+    auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList);
+    while (p) {
+        auto* next = NextEntry(p);
+        const bool playing = s.IsPlaybackRunning && s.IsPlaybackRunning() && s.GetPlaybackProjekt &&
+                             s.GetPlaybackProjekt() == p;
+        if ((!markedOnly || (p->pi_StateFlags & PI_STATE_CLOSE_MARK)) && !playing)
+            CloseProjekt(p);
+        p = next;
+    }
+}
+} // namespace
+
+void CloseMarkedWaveProjekte() { CloseWaveProjekte(true); }
+void CloseUnusedWaveProjekte() { CloseWaveProjekte(false); }
+
+bool CloseAllVIPs()
+{
+    if (!SampleBase)
+        return true;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        p->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
+    bool stopped = false;
+    while (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList)) {
+        if (p->pi_StateFlags & PI_STATE_KEEP_OPEN) {
+            stopped = true;
+            break;
+        }
+        p->pi_VideoFlags &= ~0x40000u;
+        CloseProjekt(p);
+        if (FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList) == p && !(p->pi_StateFlags & PI_STATE_KEEP_OPEN)) {
+            // The window refused to close without marking itself: do not spin.
+            p->pi_StateFlags |= PI_STATE_KEEP_OPEN;
+        }
+    }
+    CloseUnusedWaveProjekte();
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        p->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
+    if (stopped)
+        return false;
+    return SampleBase->sb_PLProjektCount == 0 && SampleBase->sb_ProjektCount == 0;
+}
+
+bool SaveProjekt(ProjektInfo* p, int mode)
+{
+    if (!p)
+        return false;
+    ModelServices& s = GetModelServices();
+    bool ok = true;
+    if (p->pi_Kind == PROJEKT_KIND_WAVE) {
+        if (s.SaveWaveProjektHeaderFile)
+            ok = s.SaveWaveProjektHeaderFile(p);
+    } else {
+        const uint32_t kept = p->pi_VideoFlags & 0x40000;
+        p->pi_VideoFlags &= ~0x40000u;
+        if (s.SaveProjectChecked)
+            ok = s.SaveProjectChecked(p, mode);
+        p->pi_VideoFlags |= kept;
+    }
+    if (!ok)
+        return false;
+    if (!(p->pi_VideoFlags & 0x40000))
+        p->pi_ChangeCount = 0;
+    return true;
+}
+
+bool SaveWaveProjektHeader(ProjektInfo* p)
+{
+    if (!p || p->pi_Kind != PROJEKT_KIND_WAVE)
+        return false;
+    if (!(p->pi_MediaFlags & MF_FILE))
+        return true;
+    ModelServices& s = GetModelServices();
+    if (s.SaveWaveProjektHeaderFile && !s.SaveWaveProjektHeaderFile(p))
+        return false;
+    p->pi_ChangeCount = 0;
+    return true;
+}
+
+int32_t FindFreeProjektNumber(const char* initialFileName)
+{
+    if (!SampleBase)
+        return 1;
+    for (int32_t n = 1; n <= 99; ++n) {
+        bool used = false;
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p && !used; p = NextEntry(p))
+            used = p->pi_CopyNumber == n && strcasecmp(p->pi_InitialFileName, initialFileName ? initialFileName : "") == 0;
+        if (!used)
+            return n;
+    }
+    return 0;
+}
+
+int32_t CountVIPsWithView()
+{
+    int32_t n = 0;
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            n += HasProjektView(p) ? 1 : 0;
+    return n;
+}
+
+ProjektInfo* FindFirstVIPWithView()
+{
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (HasProjektView(p))
+                return p;
+    return nullptr;
+}
+
+
+bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
+{
+    if (!p || bpm <= 0)
+        return false;
+    const int32_t n = CountTempoObjects(p);
+    if (force && n > 0)
+        return false;
+    if ((force || n == 0) && !(p->pi_BPMInitial >= 2 && p->pi_BPMInitial <= 480))
+        p->pi_BPMInitial = bpm;
+    p->pi_BPM = bpm;
+    if (p->pi_RasterDivision == 0)
+        p->pi_RasterDivision = 4;
+    ModelServices& s = GetModelServices();
+    if (s.GetGridLengthInSamples)
+        p->pi_SamplesPerUnit = s.GetGridLengthInSamples(p);
+    RefreshProjektViews(p);
+    if (redraw && s.RedrawArrangement)
+        s.RedrawArrangement(p, 0);
+    return true;
+}
+
+void RefreshProjektViews(ProjektInfo* p) { NotifyProjectEvent(p, nullptr, 36, 0); }
+
+int32_t GetProjektTimeUnitIndex(ProjektInfo* p)
+{
+    if (!p || p->pi_RasterOn == 0)
+        return 9;
+    if (p->pi_TimeUnit != 6)
+        return p->pi_SnapMode == 2 ? 7 : 8;
+    switch (p->pi_RasterDivision) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 6: return 3;
+    case 8: return 4;
+    case 12: return 5;
+    case 16: return 6;
+    case 32: return 10;
+    case 64: return 11;
+    default: return 9;
+    }
+}
+
+int32_t GetProjektGridStepIndex(ProjektInfo* p)
+{
+    if (!p)
+        return 8;
+    if (p->pi_RasterOn && p->pi_TimeUnit == 6) {
+        const int32_t divisions[] = {1, 2, 4, 6, 8, 12, 16};
+        for (int32_t i = 0; i < 7; ++i)
+            if (divisions[i] == p->pi_RasterDivision)
+                return i;
+    }
+    return p->pi_RasterOn == 1 ? 7 : 8;
+}
+
+uint32_t GetProjektOverwriteLockState(ProjektInfo* p) { return p && (p->pi_VideoFlags & 0x20000) ? 0x20001 : 0; }
+
+namespace {
+
+std::string BaseName(const char* name)
+{
+    std::string s = name ? name : "";
+    const size_t dot = s.find_last_of('.');
+    if (dot != std::string::npos)
+        s.erase(dot);
+    return s;
+}
+
+std::string WithExtension(const std::string& path, const char* ext)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    std::string base = path;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        base.erase(dot);
+    return base + ext;
+}
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.find_last_of("/\\");
+    folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WorkFolder(int number)
+{
+    char folder[MODEL_NAME_LEN] = "";
+    if (GetModelServices().GetWorkFolder)
+        GetModelServices().GetWorkFolder(number, folder, sizeof folder);
+    return folder;
+}
+
+bool FileExistsOnDisk(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+bool OtherArrangementNamed(ProjektInfo* self, const std::string& name)
+{
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p != self && !(p->pi_VideoFlags & 0x20000) && strcasecmp(p->pi_FileName, name.c_str()) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templateProject)
+{
+    ModelServices& s = GetModelServices();
+    if (!templateProject && s.GetCurrentProjekt)
+        templateProject = s.GetCurrentProjekt();
+    NewProjektParams params = GlobalNewProjekt;
+    params.nsp_FileName[0] = 0;
+    const std::string folder = WorkFolder(1);
+    params.npp_Name = fileName;
+    params.npp_Folder = folder.c_str();
+    params.npp_TrackCount = s.GetDefaultTrackCount ? s.GetDefaultTrackCount() : 4;
+    params.nsp_Length = params.npp_SampleRate;
+    SampleInfo* firstTrack = templateProject ? FirstEntry<SampleInfo>(&templateProject->pi_SampleInfoList) : nullptr;
+    if (firstTrack) {
+        params.npp_TrackCount = templateProject->pi_SampleInfoCount;
+        params.npp_Kind = templateProject->pi_Kind;
+        params.npp_SampleRate = templateProject->pi_Periods;
+        params.nsp_Bits = firstTrack->si_Bits;
+        params.nsp_Length = params.npp_SampleRate;
+    }
+    ProjektInfo* p = CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
+    if (p && firstTrack) {
+        p->pi_DrawMode = templateProject->pi_DrawMode;
+        p->pi_MultiLineView = templateProject->pi_MultiLineView;
+    }
+    return p;
+}
+
+bool SaveProjektChanges(ProjektInfo* p, int mode)
+{
+    if (!p)
+        return false;
+    return p->pi_UserNamed ? SaveProjekt(p, mode) : SaveProjektAs(p, mode, nullptr, nullptr, 0);
+}
+
+bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
+{
+    ModelServices& s = GetModelServices();
+    if (!p || !s.AskFileName)
+        return false;
+    const std::string third = WorkFolder(3);
+    std::string folder = !third.empty() && std::strncmp(p->pi_DirName, third.c_str(), third.size()) == 0
+                             ? std::string(p->pi_DirName)
+                             : WorkFolder(1);
+    std::string proposal = name ? name : p->pi_FileName;
+    UINT filter = 1517;
+    if (p->pi_Kind == PROJEKT_KIND_WAVE)
+        filter = (p->pi_MediaFlags & MF_FILE) ? 1515 : ((p->pi_MediaFlags & MF_MIDI) ? 440 : 1516);
+    else if (s.MakeProjectName) {
+        char made[MODEL_NAME_LEN] = "";
+        s.MakeProjectName(p, made, sizeof made);
+        proposal = made;
+    }
+    std::string path;
+    for (;;) {
+        char answer[MODEL_NAME_LEN * 2] = "";
+        bool changed = false;
+        if (!s.AskFileName(1538, filter, (folder + proposal).c_str(), answer, sizeof answer, &changed))
+            return false;
+        if (asked)
+            *asked = changed;
+        path = answer;
+        if (p->pi_Kind == PROJEKT_KIND_WAVE)
+            path = WithExtension(path, (p->pi_MediaFlags & MF_FILE) ? ".HDP" : ".RAP");
+        else
+            path = WithExtension(path, ".MVM");
+        std::string f, n;
+        SplitPath(path, f, n);
+        if (p->pi_Kind == PROJEKT_KIND_VIP && FileExistsOnDisk(path) && OtherArrangementNamed(p, n)) {
+            char text[1024];
+            std::snprintf(text, sizeof text, LoadResStringDefault(7740, "%s"), n.c_str());
+            if (!s.AskTwoButtons || s.AskTwoButtons(text, 2597, 1583) != 1)
+                return false;
+            continue; // "Nuovo nome": ask again
+        }
+        if (FileExistsOnDisk(path) && s.ConfirmOverwrite && !s.ConfirmOverwrite(path.c_str()))
+            return false;
+        break;
+    }
+    std::string newFolder, newName;
+    SplitPath(path, newFolder, newName);
+    if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE)) {
+        p->pi_UserNamed = 1;
+        return s.SaveWaveProjektCopyAs ? s.SaveWaveProjektCopyAs(p, path.c_str()) : false;
+    }
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000) && s.SetProgramSettingString)
+            s.SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
+        p->pi_UserNamed = 1;
+        if (s.UpdateDocumentPath)
+            s.UpdateDocumentPath(p);
+        if (s.RedrawArrangement)
+            s.RedrawArrangement(p, 0);
+    }
+    p->pi_UserNamed = 1;
+    RenameProjekt(p, newName.c_str());
+    CopyName(p->pi_DirName, newFolder.c_str());
+    const bool ok = SaveProjekt(p, mode);
+    if (s.RefreshProjectsUsingSample)
+        s.RefreshProjectsUsingSample(p);
+    if (s.RefreshProjectInfoTexts)
+        s.RefreshProjectInfoTexts(p);
+    if (SampleBase)
+        CopyName(SampleBase->sb_szCurrentProjektPath, path.c_str());
+    return ok;
+}
+
+void ExportProjektCopy(ProjektInfo* p)
+{
+    ModelServices& s = GetModelServices();
+    if (!p || !p->pi_View || !s.AskFileName)
+        return;
+    const int32_t changes = p->pi_ChangeCount;
+    const uint8_t named = p->pi_UserNamed;
+    char folder[MODEL_NAME_LEN], name[MODEL_NAME_LEN];
+    std::memcpy(folder, p->pi_DirName, sizeof folder);
+    std::memcpy(name, p->pi_FileName, sizeof name);
+    char answer[MODEL_NAME_LEN * 2] = "";
+    bool changed = false;
+    if (!s.AskFileName(8378, 1517, (std::string(folder) + name).c_str(), answer, sizeof answer, &changed))
+        return;
+    const std::string path = WithExtension(answer, ".mvm");
+    if (FileExistsOnDisk(path) && s.ConfirmOverwrite && !s.ConfirmOverwrite(path.c_str()))
+        return;
+    std::string newFolder, newName;
+    SplitPath(path, newFolder, newName);
+    CopyName(p->pi_DirName, newFolder.c_str());
+    CopyName(p->pi_FileName, newName.c_str());
+    SaveProjekt(p, 0);
+    std::memcpy(p->pi_DirName, folder, sizeof folder);
+    std::memcpy(p->pi_FileName, name, sizeof name);
+    p->pi_ChangeCount = changes;
+    p->pi_UserNamed = named;
+}
+
+void RenameProjektInteractive(ProjektInfo* p)
+{
+    ModelServices& s = GetModelServices();
+    if (!p || !s.AskText)
+        return;
+    std::string proposal = BaseName(p->pi_FileName);
+    std::string answer;
+    for (;;) {
+        char text[MODEL_NAME_LEN] = "";
+        if (!s.AskText(8426, proposal.c_str(), text, sizeof text))
+            return;
+        answer = text;
+        if (answer.empty() || strcasecmp(answer.c_str(), BaseName(p->pi_FileName).c_str()) == 0)
+            return;
+        if (s.IsArrangementNameInUse && s.IsArrangementNameInUse(answer.c_str())) {
+            if (s.ShowMessageId)
+                s.ShowMessageId(8428);
+            char numbered[MODEL_NAME_LEN] = "";
+            if (s.MakeNumberedName)
+                s.MakeNumberedName(answer.c_str(), 1, numbered, sizeof numbered);
+            else
+                std::snprintf(numbered, sizeof numbered, "%s - %02d", answer.c_str(), 1);
+            proposal = numbered;
+            continue;
+        }
+        break;
+    }
+    RenameProjekt(p, WithExtension(answer, ".mvm").c_str());
+    p->pi_ChangeCount = 1;
+    p->pi_UserNamed = 1;
+}
+
+void UpdateProjektTitle(ProjektInfo* p)
+{
+    if (p && p->pi_View && GetModelServices().UpdateProjektTitleWindows)
+        GetModelServices().UpdateProjektTitleWindows(p);
+}
+
+void ActivateProjektWindow(ProjektInfo* p)
+{
+    if (p && p->pi_FrameWnd && GetModelServices().ActivateMdiWindow)
+        GetModelServices().ActivateMdiWindow(p);
+}
+
+void ActivateNextVIPWindow(ProjektInfo* p)
+{
+    if (!p || CountVIPsWithView() == 0)
+        return;
+    for (auto* n = NextEntry(p); n; n = NextEntry(n))
+        if (HasProjektView(n)) {
+            ActivateProjektWindow(n);
+            return;
+        }
+}
+
+void ActivatePrevVIPWindow(ProjektInfo* p)
+{
+    if (!p || CountVIPsWithView() == 0)
+        return;
+    for (auto* n = PrevEntry(p); n; n = PrevEntry(n))
+        if (HasProjektView(n)) {
+            ActivateProjektWindow(n);
+            return;
+        }
+}
+
+void CreateMissingOverviews(ProjektInfo* arrangement)
+{
+    if (!arrangement)
+        return;
+    std::vector<ProjektInfo*> handled;
+    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+            SampleInfo* s = o->ple_SI;
+            if (!(o->ple_Flags & PLE_SELECTED) || !s || !(s->si_MediaFlags & MF_AUDIO_MASK) || s->si_Overview ||
+                !o->ple_PI || s->si_Rate <= 0)
+                continue;
+            NewSampleParams record{};
+            record.Init();
+            record.nsp_Length = static_cast<int32_t>(s->si_Size / (s->si_Channels > 0 ? s->si_Channels : 1));
+            record.nsp_Bits = s->si_Bits;
+            record.nsp_MediaFlags = s->si_MediaFlags | MF_EXISTS;
+            char header[MODEL_NAME_LEN];
+            BuildHeaderFilePath(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName, 0, header, false);
+            if (CreateOverviewSamples(o->ple_PI, s, &record, header, 0, OVERVIEW_BUILD))
+                handled.push_back(o->ple_PI);
+        }
+    ModelServices& services = GetModelServices();
+    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) &&
+                std::find(handled.begin(), handled.end(), o->ple_PI) != handled.end()) {
+                o->ple_Flags |= PLE_REDRAW;
+                if (services.MarkTrackForRedraw)
+                    services.MarkTrackForRedraw(t, -1);
+            }
+    if (!handled.empty() && services.RedrawArrangement)
+        services.RedrawArrangement(arrangement, 0);
+}
+
+void ReleaseUnusedMedia()
+{
+    ModelServices& s = GetModelServices();
+    if (s.ResetVideoMonitor)
+        s.ResetVideoMonitor();
+    if (s.StopPlayback)
+        s.StopPlayback();
+    CloseUnusedWaveProjekte();
+}

@@ -1,0 +1,330 @@
+#include "model/SmallRecords.h"
+
+#include "audio/ElementPool.h"
+#include "audio/SampleBase.h"
+#include "audio/SamplePages.h"
+#include "core/Messages.h"
+#include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char* THIS_FILE = "Intern_Small";
+}
+
+int32_t BytesPerSampleFromBits(int32_t bits)
+{
+    if (bits >= 0 && bits <= 8)
+        return 1;
+    if (bits >= 9 && bits <= 16)
+        return 2;
+    if (bits >= 17 && bits <= 32)
+        return 4;
+    ShowInternalError("Bad bit resolution", THIS_FILE, __LINE__);
+    return 0;
+}
+
+int32_t BytesPerSampleFromBitsPacked(int32_t bits)
+{
+    if (bits >= 17 && bits <= 24)
+        return 3;
+    if (bits >= 25 && bits <= 32)
+        return 4;
+    if (bits < 0 || bits > 32) {
+        ShowInternalError("Bad bit resolution", THIS_FILE, __LINE__);
+        return 0;
+    }
+    return BytesPerSampleFromBits(bits);
+}
+
+RubberListEntry* CreateRubberListEntry(const char* file, long line)
+{
+    auto* e = static_cast<RubberListEntry*>(AllocElement(POOL_RUBBER, sizeof(RubberListEntry), file, line));
+    if (!e) {
+        ShowInternalError("List error in CreateRubberListEntry", file, line);
+        return nullptr;
+    }
+    e->rb_Value = 30000;
+    e->rb_Next = 0;
+    e->rb_Closing = -1.0;
+    return e;
+}
+
+void FreeRubberListEntry(RubberListEntry* entry) { FreeElement(entry, POOL_RUBBER); }
+
+void FreeRubberList(ListHeader* list, int32_t* count)
+{
+    while (ListNode* n = RemoveHeadNode(list, count, 0))
+        FreeRubberListEntry(static_cast<RubberListEntry*>(n));
+}
+
+PeakPositionListEntry* CreatePeakPositionListEntry(const char* file, long line)
+{
+    auto* e =
+        static_cast<PeakPositionListEntry*>(AllocElement(POOL_TIMELINE, sizeof(PeakPositionListEntry), file, line));
+    if (!e) {
+        ShowInternalError("List error in PeakPositionListEntry", file, line);
+        return nullptr;
+    }
+    e->pp_Position = 30000;
+    return e;
+}
+
+void FreePeakPositionListEntry(PeakPositionListEntry* entry) { FreeElement(entry, POOL_TIMELINE); }
+
+BlockEntry* CreateBlockEntry()
+{
+    return static_cast<BlockEntry*>(AllocElement(POOL_BLOCKENTRY, sizeof(BlockEntry), THIS_FILE, __LINE__));
+}
+
+void FreeBlockEntry(BlockEntry* entry) { FreeElement(entry, POOL_BLOCKENTRY); }
+
+void FreeBlockList(ListHeader* list, int32_t* count)
+{
+    while (ListNode* n = RemoveHeadNode(list, count, 0))
+        FreeBlockEntry(static_cast<BlockEntry*>(n));
+}
+
+DspMarkerEntry* CreateDspMarkerEntry(const char* file, long line)
+{
+    auto* e = static_cast<DspMarkerEntry*>(AllocElement(POOL_DSPMARKER, sizeof(DspMarkerEntry), file, line));
+    if (!e)
+        ShowInternalError("List error in CreateRubberListEntry", file, line);
+    return e;
+}
+
+void FreeDspMarkerEntry(DspMarkerEntry* entry) { FreeElement(entry, POOL_DSPMARKER); }
+
+void FreeDspMarkerList(ListHeader* list, int32_t* count)
+{
+    while (ListNode* n = RemoveHeadNode(list, count, 0))
+        FreeDspMarkerEntry(static_cast<DspMarkerEntry*>(n));
+}
+
+int InsertDspMarkerSorted(ProjektInfo* project, DspMarkerEntry* entry)
+{
+    if (!project || !entry)
+        return 0;
+    CListAccess lock;
+    auto* p = LastEntry<DspMarkerEntry>(&project->pi_DspMarkerList, project->pi_DspMarkerCount);
+    while (p && p->dm_Position >= entry->dm_Position)
+        p = PrevEntry(p);
+    if (p)
+        InsertNode(&project->pi_DspMarkerList, entry, p, &project->pi_DspMarkerCount);
+    else
+        AddHeadNode(&project->pi_DspMarkerList, entry, &project->pi_DspMarkerCount, 0);
+    return 1;
+}
+
+void FreeObjectList(ListHeader* list, int32_t* count)
+{
+    while (ListNode* n = RemoveHeadNode(list, count, 0)) {
+        auto* o = static_cast<PlayListEntry*>(n);
+        UnLockSample(o->ple_SI);
+        FreePlayListEntry(o);
+    }
+}
+
+bool HasSampleUsers(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+        if (s->si_Users > 0)
+            return true;
+    return false;
+}
+
+void TrimPagePool()
+{
+    if (!SampleBase || SampleBase->sb_ProjektCount > 0 || SampleBase->sb_PLProjektCount > 0)
+        return;
+    ShrinkPagePool(2);
+}
+
+bool SplitSampleDataIntoBlocks(SampleInfo* sample, int32_t bytesPerFrame, int64_t frames)
+{
+    if (!sample || bytesPerFrame <= 0)
+        return false;
+    int64_t remaining = bytesPerFrame * frames;
+    if (remaining <= 0)
+        return true;
+    int64_t running = 0;
+    while (remaining > 0) {
+        BlockEntry* b = CreateBlockEntry();
+        if (!b) {
+            ShowMessage("No BlockEntry in AllocSampleMem");
+            return false;
+        }
+        AddTailNode(&sample->si_Blocks, b, &sample->si_BlockCount, 0);
+        const auto bytes = static_cast<int32_t>(remaining < MEM_BLOCK_SIZE ? remaining : MEM_BLOCK_SIZE);
+        const int32_t blockFrames = bytes / bytesPerFrame;
+        b->be_Length = bytes;
+        b->be_FirstSample = static_cast<int32_t>(running);
+        b->be_EndSample = static_cast<int32_t>(running + blockFrames);
+        b->be_PhysStart = running * bytesPerFrame;
+        b->be_PhysEnd = (running + blockFrames) * bytesPerFrame;
+        running += blockFrames;
+        sample->si_Size += blockFrames;
+        remaining -= bytes;
+    }
+    return true;
+}
+
+BlockEntry* FindLastBlockEntry(SampleInfo* sample)
+{
+    if (!sample)
+        return nullptr;
+    if (sample->si_BlockCount < 0) {
+        ShowInternalError("Negativ SI->si_Blocks FindLastBlockEntry", THIS_FILE, __LINE__);
+        return nullptr;
+    }
+    auto* last = static_cast<BlockEntry*>(sample->si_Blocks.tailPred);
+    return sample->si_BlockCount > 0 && GetFirstNode(&sample->si_Blocks) ? last : nullptr;
+}
+
+PageEntry* FindPageOfBlock(SampleInfo* sample, BlockEntry* block)
+{
+    if (!SampleBase || !sample || !block)
+        return nullptr;
+    for (auto* p = FirstEntry<PageEntry>(&SampleBase->sb_PageList); p; p = NextEntry(p))
+        if (p->pe_SampleInfo == sample && p->pe_FirstSample == block->be_FirstSample &&
+            p->pe_EndSample == block->be_EndSample)
+            return p;
+    return nullptr;
+}
+
+namespace {
+
+MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type)
+{
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type == type)
+            return m;
+    return nullptr;
+}
+
+// Keeps pi_CursorList ascending after a marker's position changed.
+void Resort(ProjektInfo* project, MarkerListEntry* m)
+{
+    ModelServices& s = GetModelServices();
+    if (s.ResortCursorEntry) {
+        s.ResortCursorEntry(project, m);
+        return;
+    }
+    CListAccess lock;
+    RemoveNode(m, &project->pi_CursorCount, -2);
+    MarkerListEntry* after = nullptr;
+    for (auto* e = FirstEntry<MarkerListEntry>(&project->pi_CursorList); e; e = NextEntry(e)) {
+        if (e->mle_StartSample > m->mle_StartSample)
+            break;
+        after = e;
+    }
+    if (after)
+        InsertNode(&project->pi_CursorList, m, after, &project->pi_CursorCount);
+    else
+        AddHeadNode(&project->pi_CursorList, m, &project->pi_CursorCount, 0);
+}
+
+void PlaceMarker(ProjektInfo* project, MarkerListEntry* m, int32_t position)
+{
+    m->mle_StartSample = position;
+    Resort(project, m);
+}
+
+} // namespace
+
+int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, bool defaultLength)
+{
+    if (!project)
+        return 0;
+    ModelServices& s = GetModelServices();
+    MarkerListEntry* start = FindMarkerOfType(project, 1);
+    MarkerListEntry* end = FindMarkerOfType(project, 2);
+    const int32_t startPos = start ? start->mle_StartSample : 0;
+    const int32_t endPos = end ? end->mle_StartSample : 0;
+    int32_t e = GetProjektEnd(project, false);
+    const auto minimum = static_cast<int32_t>(4.0 * project->pi_RasterDivision * project->pi_SamplesPerUnit);
+    if (defaultLength && e < minimum)
+        e = minimum;
+    const int32_t oldSize = project->pi_Size;
+    if (e > project->pi_Size || force)
+        project->pi_Size = e;
+    if (project->pi_Size != oldSize) {
+        if (s.IsStoryboardMode && s.IsStoryboardMode(project)) {
+            if (s.RefreshStoryboard)
+                s.RefreshStoryboard(project);
+        } else if (s.ProjektViewSizeChanged) {
+            if (project->pi_Size > oldSize)
+                s.ProjektViewSizeChanged(project, oldSize, project->pi_Size, 2);
+            else
+                s.ProjektViewSizeChanged(project, project->pi_Size, oldSize, 1);
+        }
+    }
+    if (markers) {
+        if (start && (start->mle_Flags & MLE_AT_PROJECT_BOUND) && start->mle_StartSample != 0)
+            PlaceMarker(project, start, 0);
+        if (end && (end->mle_Flags & MLE_AT_PROJECT_BOUND)) {
+            const int32_t target = e > 0 ? e : minimum;
+            if (end->mle_StartSample != target)
+                PlaceMarker(project, end, target);
+        }
+        if (start && end && end->mle_StartSample < start->mle_StartSample)
+            PlaceMarker(project, start, 0);
+        project->RangeInfo.ri_Left = start ? start->mle_StartSample : 0;
+        project->RangeInfo.ri_Right = end ? end->mle_StartSample : 0;
+    } else {
+        if (start && start->mle_StartSample != startPos) {
+            if (s.MoveCursorEntry)
+                s.MoveCursorEntry(project, start, startPos, 0);
+            else
+                PlaceMarker(project, start, startPos);
+        }
+        if (end && end->mle_StartSample != endPos) {
+            if (s.MoveCursorEntry)
+                s.MoveCursorEntry(project, end, endPos, 0);
+            else
+                PlaceMarker(project, end, endPos);
+        }
+    }
+    const bool moved = (start && start->mle_StartSample != startPos) || (end && end->mle_StartSample != endPos);
+    if (!moved)
+        return 0;
+    return s.RedrawAllMarkers ? s.RedrawAllMarkers(project) : 1;
+}
+
+int UpdateProjektEnd(ProjektInfo* project, bool force)
+{
+    if (!project)
+        return 0;
+    const int32_t old = project->pi_Size;
+    const int result = UpdateProjektEndAndRange(project, force, true, true);
+    ModelServices& s = GetModelServices();
+    if (project->pi_Size != old) {
+        if (s.MarkTrackForRedraw)
+            for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+                s.MarkTrackForRedraw(t, -1);
+        if (s.RedrawArrangement)
+            s.RedrawArrangement(project, 0);
+    }
+    return result;
+}
+
+bool ReduceToSingleView(ProjektInfo* project)
+{
+    if (!project || project->pi_ViewCount == 1)
+        return false;
+    ModelServices& s = GetModelServices();
+    for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        if (t->si_TempBitmap[1]) {
+            if (s.DeleteTempDC)
+                s.DeleteTempDC(nullptr, t->si_TempBitmap[1]);
+            t->si_TempBitmap[1] = nullptr;
+        }
+    if (project->pi_ViewCount == 2)
+        project->pi_ViewCount = 1;
+    return false;
+}

@@ -1,0 +1,616 @@
+// The records of the arrangement model: projects, samples and tracks,
+// objects on tracks, markers, named ranges and the creation parameters.
+// They are plain records that every subsystem reads and writes directly;
+// each listed record begins with the intrusive list node, and a list is a
+// ListHeader followed by its 32-bit element count. Records are cleared to
+// zero when allocated, so no field has a default here.
+#pragma once
+
+#include "core/List.h"
+#include "platform/mmio/Mmio.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+#include <ctime>
+
+using COLORREF = DWORD;
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PlayListEntry;
+struct BlockEntry;
+struct PageEntry;
+
+// Positions and lengths are signed 32-bit sample counts; this one means an
+// endless loop, an open end or "at the end".
+constexpr int32_t ENDLESS = 2147483647;
+
+constexpr int MODEL_NAME_LEN = 260;     // file names and paths
+constexpr int OBJECT_NAME_LEN = 32;     // ple_Name, 31 characters
+constexpr int MARKER_NAME_LEN = 30;     // 29 characters
+constexpr int RANGE_SHORT_NAME_LEN = 8; // 7 characters
+constexpr int RANGE_LONG_NAME_LEN = 256;
+constexpr int SAMPLE_NAME_LEN = 64;
+constexpr int VOLUME_NAME_LEN = 64;
+constexpr int HARMONY_TEXT_LEN = 32;
+constexpr int OBJECT_EFFECT_COUNT = 119; // per-object effect ids 0..118
+constexpr int32_t MEM_BLOCK_SIZE = 32768; // MemBlockSize: bytes per sample block and page
+constexpr int32_t OVERVIEW_FACTOR = 128;
+
+// Project kinds (pi_Kind).
+constexpr int32_t PROJEKT_KIND_WAVE = 1;
+constexpr int32_t PROJEKT_KIND_VIP = 2;
+constexpr int32_t PROJEKT_KIND_DISC = 4;
+
+// Media flags (si_MediaFlags, pi_MediaFlags, creation records).
+constexpr uint32_t MF_MEMORY = 0x01;
+constexpr uint32_t MF_FILE = 0x02;
+constexpr uint32_t MF_EXISTS = 0x04; // creation records only
+constexpr uint32_t MF_MIDI = 0x08;
+constexpr uint32_t MF_VIDEO = 0x10;
+constexpr uint32_t MF_WAVEFILE = 0x20;
+constexpr uint32_t MF_MONO = 0x40;
+constexpr uint32_t MF_STEREO = 0x80;
+constexpr uint32_t MF_TRACK_M = 0x200;
+constexpr uint32_t MF_TRACK_L = 0x800;
+constexpr uint32_t MF_TRACK_R = 0x1000;
+constexpr uint32_t MF_PICTURE = 0x2000;
+constexpr uint32_t MF_EFFECT = 0x4000;
+constexpr uint32_t MF_TITLE = 0x10000;
+constexpr uint32_t MF_TRACK = 0x8000000;
+constexpr uint32_t MF_OPEN_WAVE = 0x10000000;
+constexpr uint32_t MF_NO_OWN_FILE = 0x20000000;
+constexpr uint32_t MF_AUDIO_MASK = 0x23;
+constexpr uint32_t MF_VISUAL_MASK = 0x2010;
+constexpr uint32_t MF_VIDEO_PICTURE_TITLE_MASK = 0x12010;
+constexpr uint32_t MF_FREE_LENGTH_MASK = 0x16000;
+
+// Object flags (ple_Flags).
+constexpr uint32_t PLE_SELECTED = 0x01;
+constexpr uint32_t PLE_SELECTED2 = 0x02;
+constexpr uint32_t PLE_AUDIO_MARK = 0x04;
+constexpr uint32_t PLE_GROUP_MOVED = 0x10;
+constexpr uint32_t PLE_LOOP_INIT = 0x40;
+constexpr uint32_t PLE_CROSSFADE_NEXT = 0x80;
+constexpr uint32_t PLE_CROSSFADE_PREV = 0x100;
+constexpr uint32_t PLE_WAS_SELECTED = 0x400;
+constexpr uint32_t PLE_REDRAW = 0x800;
+constexpr uint32_t PLE_COLOR_CHANGED = 0x1000;
+constexpr uint32_t PLE_MUTED = 0x20000;
+constexpr uint32_t PLE_RIPPLE_MARK = 0x400000;
+constexpr uint32_t PLE_DESELECTED = 0x800000;
+constexpr uint32_t PLE_RESIZING = 0x1000000;
+constexpr uint32_t PLE_HIDDEN = 0x2000000;
+// Second, third flag words.
+constexpr uint32_t PLE2_PARKED = 0x10000;
+constexpr uint32_t PLE2_LINKED_KINDS = 0x70000000;
+constexpr uint32_t PLE3_OVERLAP_NEXT = 0x01;
+constexpr uint32_t PLE3_OVERLAP_PREV = 0x02;
+constexpr uint32_t PLE3_CURRENT = 0x80000;
+constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
+constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;
+
+// Project state flags (pi_StateFlags).
+constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;
+constexpr uint32_t PI_STATE_DIALOG_SNAPSHOT = 0x08;
+constexpr uint32_t PI_STATE_CLOSE_MARK = 0x400;
+constexpr uint32_t PI_STATE_CHANGED = 0x800;
+constexpr uint32_t PI_STATE_NO_RECENT = 0x20000;
+constexpr uint32_t PI_STATE_KEEP_OPEN = 0x40000;
+constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
+
+// A set of effect ids as four 32-bit words (id n is bit n % 32 of word n / 32).
+struct CEffFlags {
+    uint32_t words[4];
+
+    bool IsSet(int id) const { return id >= 0 && id < 128 && (words[id / 32] >> (id % 32)) & 1u; }
+    void Set(int id)
+    {
+        if (id >= 0 && id < 128)
+            words[id / 32] |= 1u << (id % 32);
+    }
+    void Clear(int id)
+    {
+        if (id >= 0 && id < 128)
+            words[id / 32] &= ~(1u << (id % 32));
+    }
+};
+
+// The block of the project between its start and end marker.
+struct RangeInfoRecord {
+    int32_t ri_Left;
+    int32_t ri_Right;
+    int32_t ri_FirstTrack;
+    int32_t ri_LastTrack;
+    int32_t ri_Words[4];
+};
+
+// Music information of the project's material ("PI PaKo" block).
+struct PakoBlock {
+    int32_t pako_Version;
+    COLORREF pako_BG; // 0xFFFFFFFF = default
+    COLORREF pako_FG;
+    int32_t pako_Word;
+    int32_t pako_BPM_Integer;
+    int32_t pako_BPM_Fraction;
+    int32_t pako_BarMeasures[2];
+    char pako_Harmony[HARMONY_TEXT_LEN];
+    int32_t pako_TsAlgoInfo;
+    int32_t pako_BPM_Int_Patch_Ovx;
+    int32_t pako_BPM_Frc_Patch_Ovx;
+    int32_t pako_Words[4];
+    int32_t pako_BPM_Int_Patch_Auto;
+    int32_t pako_BPM_Frc_Patch_Auto;
+};
+
+struct ProjektInfo : ListNode {
+    char pi_FileName[MODEL_NAME_LEN];
+    ListHeader pi_SampleInfoList; // samples (wave project) or tracks (arrangement)
+    int32_t pi_SampleInfoCount;
+    ListHeader pi_MasterTrackList;
+    int32_t pi_MasterTrackCount;
+    ListHeader pi_RangeList;
+    int32_t pi_RangeCount;
+    ListHeader pi_CursorList;
+    int32_t pi_CursorCount;
+    struct MarkerListEntry* pi_CurrentCursor;
+    ListHeader pi_UndoPIList;
+    int32_t pi_UndoPICount;
+    int32_t pi_UndoIndex;
+    union { // per view slot: first track shown and the end of the band shown
+        int32_t pi_ShownTracks[3][2];
+        struct {
+            int32_t pi_FirstVisibleTrack[3];
+            int32_t pi_EndVisibleTrack[3];
+        };
+    };
+    int32_t pi_ViewCount;
+    union {
+        int32_t pi_ActiveView;
+        int32_t pi_CurrentView;
+    };
+    int32_t pi_DrawMode;
+    int32_t pi_Size;
+    int32_t pi_BytesPerSample;
+    int32_t pi_Kind;
+    uint32_t pi_MediaFlags;
+    int32_t pi_Periods;
+    int32_t pi_BarMeasures[2];
+    double pi_BPM;
+    double pi_BPMInitial;
+    double pi_BPMAdaptRealtime;
+    double pi_BPMMultipleToVIP;
+    int32_t pi_TicksPerBeat;
+    double pi_SamplesPerUnit;
+    int32_t pi_BPMRaster;
+    int32_t pi_RasterOn;
+    int32_t pi_SnapMode;
+    int32_t pi_RasterDivision;
+    int32_t pi_TimeUnit;
+    uint32_t pi_ViewFlags;
+    char pi_DirName[MODEL_NAME_LEN];
+    RangeInfoRecord RangeInfo; // the marked block, mirrored by the start and end markers
+    uint8_t pi_UserNamed;
+    int32_t pi_ChangeCount;
+    uint32_t pi_Flags;
+    uint32_t pi_VideoFlags;
+    void* pi_View; // the project's view (views subsystem), null when not shown
+    union {
+        void* pi_FrameWnd;
+        void* pi_FrameWindow;
+    };
+    int32_t pi_VideoStandard;
+    const void* pi_VideoStandardRow; // the row of the video standards table
+    time_t pi_CreationTime;
+    time_t pi_ModificationTime;
+    int32_t pi_ShiftBits;
+    // Resources of a wave project's video display (released by DeleteProjekt).
+    void* pi_VideoReader;
+    void* pi_DrawDib[2];
+    void* pi_BitmapCache;
+    void* pi_Jpeg2000State;
+    void* pi_ReaderFrameBuffer;
+    void* pi_VideoBuffer;
+    int32_t pi_Res[2]; // width, height
+    double pi_AspectRatio;
+    double pi_FrameRate;
+    int32_t pi_VideoDefaults[4];
+    uint32_t pi_VideoDefaultFlags;
+    // RIFF INFO texts of the project's media file (AllocMem category 12,
+    // null when absent, freed with the project).
+    char* pi_InfoComment;
+    char* pi_InfoSoftware;
+    char* pi_InfoCopyright;
+    char* pi_InfoName;
+    char* pi_InfoSubject;
+    char* pi_InfoKeywords;
+    char* pi_InfoEngineer;
+    char* pi_InfoTechnician;
+    char* pi_InfoArtist;
+    void* pi_ToolTip;
+    PakoBlock pi_Pako;
+    void* pi_MidiArray; // accounting category 16
+    uint32_t pi_MidiArraySize;
+    ListHeader pi_MidiProjects;
+    int32_t pi_MidiProjectCount;
+    char pi_VolumeName[VOLUME_NAME_LEN];
+    uint32_t pi_StateFlags;
+    char pi_InitialFileName[MODEL_NAME_LEN];
+    char pi_OriginalFileNameForHDP[MODEL_NAME_LEN];
+    char pi_SourceFileName[MODEL_NAME_LEN];
+    struct {
+        int32_t sf_Index[2]; // -1 at creation
+        int32_t sf_Setting;  // copied with the tempo block of an object copy
+        void* sf_Module;     // freed with the project
+    } pi_SourceFileRecord;
+    char pi_ParentVideoFilePath[MODEL_NAME_LEN];
+    char pi_RecordedAudioFilePath[MODEL_NAME_LEN];
+    union {
+        void* pi_DiscBlock[7]; // the first six are heap blocks freed with the project
+        struct {
+            void* pi_DiscHeap[6];
+            void* pi_DiscData;
+        };
+    };
+    int32_t pi_DiscChangeCount;
+    ListHeader pi_DspMarkerList;
+    int32_t pi_DspMarkerCount;
+    void* pi_PreviewFrame; // IZQVideoFrame
+    ListHeader pi_PlaceHolderList;
+    int32_t pi_PlaceHolderCount;
+
+    // Words that CreateProjekt sets to fixed values and other subsystems own.
+    int32_t pi_FilesAreNew;
+    int32_t pi_ViewWords[3];
+    int32_t pi_ViewSetting; // 15 at creation
+    int32_t pi_Indexes[4];  // -1 at creation
+    int32_t pi_CopyNumber;
+
+    // Fields of other subsystems (views, playback, disc, music, video).
+    int32_t pi_MultiLineView;
+    int32_t pi_ShowGrid;
+    int32_t pi_RasterType;
+    double pi_GridLength;
+    int32_t pi_GridOrigin;
+    int32_t pi_GridDivision;
+    int32_t pi_PlayMode;
+    int32_t pi_ExtraFlags;
+    int32_t pi_DataChanged;
+    int32_t pi_HarmonyKey;
+    int32_t pi_HarmonyVariant;
+    int32_t pi_HarmonyShift;
+    uint32_t pi_Flags2;
+    void* pi_TVRecorderData;
+};
+
+// Per view: the visible range of a track and its vertical geometry.
+struct TrackViewRecord {
+    int32_t tv_FirstPos;
+    int32_t tv_LastPos;
+    int32_t tv_Top;
+    int32_t tv_Height;
+    uint32_t tv_Flags;
+};
+
+// The file-sample extension record (si_Extension).
+struct FileSampleExtension {
+    char fsi_Name[MODEL_NAME_LEN];
+    int64_t fsi_CurrentPos;
+    int64_t fsi_DataOffset;
+    HMMIO fsi_File;
+    MMCKINFO fsi_RiffChunk;
+    MMCKINFO fsi_FmtChunk;
+    MMCKINFO fsi_DataChunk;
+    struct {
+        uint16_t wFormatTag;
+        uint16_t nChannels;
+        uint32_t nSamplesPerSec;
+        uint32_t nAvgBytesPerSec;
+        uint16_t nBlockAlign;
+        uint16_t wBitsPerSample;
+    } fsi_Format;
+    int64_t fsi_LastWriteTime;
+    void* fsi_Reference;
+    uint32_t fsi_ReferenceKind;
+    void* fsi_Reader;     // decoder of a compressed source
+    void* fsi_ExtraData;  // extra chunks written when the file is finished
+    uint32_t fsi_ExtraSize;
+    int32_t fsi_PendingWrite;
+    int32_t fsi_Opened;          // an existing wave file, not made by us
+    int64_t fsi_OpenedDataBytes; // the size of its data chunk when opened
+};
+
+struct SampleInfo : ListNode {
+    ListHeader si_Blocks; // BlockEntry, in sample order
+    int32_t si_BlockCount;
+    union {
+        int64_t si_Size; // sample values (frames x channels)
+        int64_t si_Length;
+    };
+    union {
+        int32_t si_BytesPerSample;
+        int32_t si_SampleSize;
+    };
+    union {
+        int32_t si_FileBytesPerSample;
+        int32_t si_FileSampleSize;
+    };
+    int32_t si_Bits;
+    int32_t si_MinValue;
+    int32_t si_MaxValue;
+    uint32_t si_MediaFlags;
+    int32_t si_Rate;
+    int32_t si_Channels;
+    int32_t si_OverviewLevel;
+    int32_t si_Users;
+    union {
+        SampleInfo* si_Overview;
+        SampleInfo* si_SubSample;
+    };
+    TrackViewRecord si_Views[3];
+    void* si_TempDC;
+    void* si_TempBitmap[3];
+    uint8_t si_OverviewState; // 0x40: overview still to be built
+    FileSampleExtension* si_Extension;
+    ListHeader si_PlayListEntryList; // objects of a track, by start time
+    int32_t si_PlayListEntryCount;
+    ListHeader si_ParkedList; // objects parked during an edit
+    int32_t si_ParkedCount;
+    char si_Name[SAMPLE_NAME_LEN];
+    uint32_t si_Flags;
+    int32_t si_TrackNumber;
+    struct {
+        uint8_t ts_Colors[4];    // 255 at creation
+        int32_t ts_Level;        // 0x7fff at creation
+        uint32_t ts_EffectFlags;
+        int32_t ts_EffectIndex;  // -1 at creation
+        int32_t ts_Word;         // 4 at creation
+        void* ts_MixRecordSelf;  // self-pointer of the embedded mixer record
+        uint8_t ts_MixRecord[256];
+    } si_TrackSettings;
+    int32_t si_RedrawTrack;
+    int32_t si_RedrawAll;
+    uint32_t si_FurtherFlags; // 0x60 kept in undo copies, 0x10 linked track
+
+    // Engine fields.
+    ListHeader si_VPointerList;
+    int32_t si_VPointerCount;
+    uint32_t si_ErrorFlags;
+    void* si_VideoData;
+    void* si_OwnedBuffer;
+    // Fields of the mixer and playback.
+    uint32_t si_TrackFlags;
+    uint32_t si_OutputState;
+    int32_t si_OutputDevice;
+    int32_t si_TrackLevel;
+};
+
+// One memory block of a sample (si_Blocks); SampleBlockEntry elsewhere.
+struct BlockEntry : ListNode {
+    void* be_Data;         // memory of a memory block, or of the page that holds it
+    int32_t be_Length;     // bytes, at most MEM_BLOCK_SIZE
+    int32_t be_FirstSample;
+    int32_t be_EndSample;  // exclusive
+    uint32_t be_Flags;     // 0x1 memory block, 0x4 no valid file data yet
+    PageEntry* be_Page;
+    int64_t be_PhysStart;  // memory bytes (value index x bytes per value)
+    int64_t be_PhysEnd;
+};
+using SampleBlockEntry = BlockEntry;
+constexpr uint32_t BE_MEMORY = 0x1;
+constexpr uint32_t BE_NO_FILE_DATA = 0x4;
+
+struct PlaceHolderRecord {
+    volatile LONG ph_RefCount;
+    int32_t ph_Id;
+    char* ph_Description;
+    int32_t ph_Kind; // 1 MATERIAL_TO_PLACE_HOLDER, 2 PLACE_HOLDER_TO_MATERIAL
+    int32_t ph_Words[2];
+    int32_t ph_AspectRatio[2]; // 0 and 1 until set
+    char* ph_Audio;
+    int32_t ph_Word;
+};
+
+struct MidiChannelRecord {
+    struct {
+        int8_t mc_Transpose;
+        uint8_t mc_Map;
+        uint8_t mc_Byte;
+        uint8_t mc_Pair[2];
+        uint8_t mc_More[2];
+    } mc_Channels[16];
+    int16_t mc_Words[2];
+    uint8_t mc_Bytes[2];
+};
+
+// Time-stretch, pitch and resample parameters of an object.
+struct ObjectTspsParams {
+    float ts_TempoFactor;
+    float ts_RateFactor;
+    float ts_Pitch;
+    int32_t ts_Mode;
+    int32_t ts_Quality;
+    uint32_t ts_Flags;
+};
+
+struct PlayListEntry : ListNode {
+    SampleInfo* ple_SI;
+    ProjektInfo* ple_PI;
+    int32_t ple_StartSample;
+    int32_t ple_EndSample;
+    int32_t ple_Loop;
+    int32_t ple_LoopStart;
+    int32_t ple_LoopEnd;
+    int32_t ple_HotSpot;
+    int32_t ple_StartZeit;
+    int32_t ple_EndZeit;
+    int32_t ple_LowerBound;
+    int32_t ple_UpperBound;
+    char ple_Name[OBJECT_NAME_LEN];
+    COLORREF ple_FGColor;
+    COLORREF ple_BGColor;
+    char ple_SourceFileName[MODEL_NAME_LEN];
+    int32_t ple_StartOffset;
+    int32_t ple_EndOffset;
+    int32_t ple_OrigLoopStart;
+    int32_t ple_OrigLoopEnd;
+    int32_t ple_OrigStartSample;
+    int32_t ple_OrigEndSample;
+    int64_t ple_ID;
+    uint32_t ple_Flags;
+    uint32_t ple_Flags2;
+    uint32_t ple_Flags3;
+    uint32_t ple_Flags4;
+    int32_t ple_Group;
+    int32_t ple_PrevGroup;
+    int32_t ple_ObjectNumber;
+    ListHeader ple_RubberList; // volume and effect curves
+    int32_t ple_RubberCount;
+    uint32_t ple_DefaultColors[4];
+    int32_t ple_Volume;
+    float ple_BPM;
+    int32_t ple_LinkId;
+    int32_t ple_EffectFileMark;
+    int32_t ple_StateWords[3];
+    int32_t ple_AVOffset;
+    uint32_t ple_VideoFXFlags[3];
+    int32_t ple_EffectDefaults[18];
+    uint32_t ple_DefaultColors2[4];
+    int32_t ple_FXValues[OBJECT_EFFECT_COUNT];
+    ListHeader ple_LinkList;
+    int32_t ple_LinkCount;
+    void* ple_pEffectData;
+    void* ple_EffectInstance;
+    uint8_t* ple_ColorTable; // 256 x 3 bytes, accounting category 38
+    void** ple_AudioFX;      // the two effect slots
+    int32_t ple_AudioFXCount;
+    void* ple_AudioRecord;
+    void* ple_Interface; // an interface released when the object is freed
+    int32_t ple_InterfaceWord;
+    void* ple_DxChain;
+    void* ple_Buffers[3];
+    int32_t ple_BufferSizes[3];
+    int32_t ple_Transpose;
+    MidiChannelRecord* ple_MidiChannels;
+    int32_t* ple_WorkRecord;
+    void* ple_TempDC;
+    void* ple_TempBitmap;
+    int32_t ple_TempEndZeit;
+    PlaceHolderRecord* ple_PlaceHolder;
+    char* ple_Comment;
+
+    // Time-stretch parameters (factor 1.0, mode 0, quality 512 at creation).
+    ObjectTspsParams ple_Tsps;
+    void* ple_LinkRecords[2];
+    int32_t ple_DrawIndexes[2];
+    int32_t ple_FurtherIndex;
+
+    // Fields of other subsystems (views, playback, effects, titles, video).
+    int32_t ple_TempStartOffset;
+    int32_t ple_TempEndOffset;
+    int32_t ple_CrossPoint;
+    int32_t ple_LevelLow;
+    int32_t ple_LevelHigh;
+    CEffFlags ple_FXActive;
+    CEffFlags ple_RubberActive;
+    CEffFlags ple_FXSuppressed;
+    uint32_t ple_FXSuppressedMask;
+    uint32_t ple_FXFlags;
+    uint32_t ple_FXFlags2;
+    uint32_t ple_ColorMask;
+    uint32_t ple_Flags5;
+    uint32_t ple_FitFlags;
+    uint32_t ple_SelectFlags;
+    uint32_t ple_PlayFlags;
+    uint32_t ple_MixMode;
+    uint32_t ple_StyleFlags;
+    uint32_t ple_EffectTail;
+    int32_t ple_GroupID;
+    void* ple_Link;
+    int32_t ple_LinkMaster;
+    int32_t ple_LinkSlot;
+    float ple_Pan;
+    float ple_Balance;
+    int8_t ple_FadeInShape;
+    int8_t ple_FadeOutShape;
+    void* ple_pTitleData;
+    int32_t ple_TitleMotion;
+    uint32_t ple_PictureFlags;
+    void* ple_PictureData;
+};
+
+struct MarkerListEntry : ListNode {
+    int32_t mle_StartSample;
+    int32_t mle_Type;
+    char mle_Name[MARKER_NAME_LEN];
+    int32_t mle_ObjectNumber;
+    char* mle_Texts[3];
+    int32_t mle_Group;
+    uint32_t mle_Flags; // 0x200 the end marker sits at the project end
+    int32_t mle_PrevPosition;
+    int32_t mle_PositionMs[2];
+    int32_t mle_OriginalPosition;
+    int32_t mle_CueId; // cue point id while the project goes to or comes from a wave file
+};
+constexpr uint32_t MLE_AT_PROJECT_BOUND = 0x200;
+
+struct RangeListEntry : ListNode {
+    int32_t rle_Index;
+    int32_t rle_Start;
+    int32_t rle_End;
+    uint16_t rle_StartBar, rle_StartBeat, rle_StartTick, rle_StartTrack;
+    uint16_t rle_EndBar, rle_EndBeat, rle_EndTick, rle_EndTrack;
+    char rle_ShortName[RANGE_SHORT_NAME_LEN];
+    char rle_LongName[RANGE_LONG_NAME_LEN];
+};
+
+// The sample-creation record: the first five fields of NewProjektParams.
+struct NewSampleParams {
+    int32_t nsp_Length;
+    int32_t nsp_Bits;
+    uint32_t nsp_MediaFlags;
+    char nsp_FileName[MODEL_NAME_LEN];
+    void* nsp_Reference;
+    uint32_t nsp_ReferenceKind;
+
+    void Init();
+};
+
+struct NewProjektParams : NewSampleParams {
+    int32_t npp_TrackCount;
+    const char* npp_Name;
+    const char* npp_Folder;
+    int32_t npp_Kind;
+    uint32_t npp_CreationFlags; // 0x10: wave project not linked into sb_ProjektList
+    int32_t npp_Option;
+    int32_t npp_SampleRate;
+    uint32_t npp_VideoStandard;
+    double npp_Tempo;
+    int32_t npp_TicksPerQuarter;
+
+    void Init();
+};
+
+extern NewProjektParams GlobalNewProjekt;
+
+// Typed walks over the intrusive lists.
+template <class T>
+inline T* FirstEntry(ListHeader* list)
+{
+    return static_cast<T*>(GetFirstNode(list));
+}
+template <class T>
+inline T* NextEntry(T* entry)
+{
+    return static_cast<T*>(GetNextNode(entry));
+}
+template <class T>
+inline T* PrevEntry(T* entry)
+{
+    return static_cast<T*>(GetPrevNode(entry));
+}
+template <class T>
+inline T* LastEntry(ListHeader* list, int32_t = 0)
+{
+    return list ? static_cast<T*>(GetPrevNode(ListTailSentinel(list))) : nullptr;
+}

@@ -1,0 +1,1064 @@
+#include "projectfiles/MovieProject.h"
+
+#include "audio/SampleBase.h"
+#include "core/Logger.h"
+#include "core/Rounding.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "model/Projekt.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/VersionInfo.h"
+#include "projectfiles/ProjectFileBlock.h"
+#include "shell/listeners/ProgramNotify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace {
+
+// No project has more media files, ranges or markers than this; a file
+// that claims more is damaged (each entry costs kilobytes in memory while
+// its chunk may be a few bytes).
+constexpr size_t kMaxListEntries = 100000;
+
+constexpr int32_t PROJECT_EVENT_VIDEO_FORMAT = 23;
+
+ProjectFileHooks g_hooks;
+
+bool IsNtsc() { return g_hooks.IsNTSCCountry && g_hooks.IsNTSCCountry(); }
+
+SampleInfo* FirstTrack(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
+
+void PutLE32(uint8_t* b, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+int32_t GetLE32(const uint8_t* b)
+{
+    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
+// Splits a path at its last separator.
+void SplitPath(const char* path, std::string* folder, std::string* name)
+{
+    std::string p = path ? path : "";
+    size_t cut = p.find_last_of("\\/");
+    if (cut == std::string::npos) {
+        folder->clear();
+        *name = p;
+    } else {
+        *folder = p.substr(0, cut);
+        *name = p.substr(cut + 1);
+    }
+}
+
+std::string WithoutTrailingSeparator(const char* folder)
+{
+    std::string f = folder ? folder : "";
+    while (!f.empty() && (f.back() == '\\' || f.back() == '/'))
+        f.pop_back();
+    return f;
+}
+
+} // namespace
+
+ProjectFileHooks& GetProjectFileHooks() { return g_hooks; }
+
+void GetProgramFixedVersionRecord(uint8_t* b)
+{
+    const VersionBlock& v = GetProgramVersionBlock();
+    const uint32_t words[13] = {0xFEEF04BDu, 0x00010000u, v.fileVersionMS, v.fileVersionLS, v.fileVersionMS,
+                                v.fileVersionLS, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u};
+    for (int i = 0; i < 13; ++i)
+        PutLE32(b + 4 * i, static_cast<int32_t>(words[i]));
+}
+
+// ---- SVIP -----------------------------------------------------------------
+
+void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* now)
+{
+    InitFileProjectInfoDefaults(r, IsNtsc());
+    if (!p)
+        return;
+    ProjectFileBlock* block = GetProjectFileBlock(p);
+    r->size = p->pi_Size;
+    r->trackCount = p->pi_SampleInfoCount;
+    r->newProjectKind = block->newProjectKind;
+    r->sampleRate = p->pi_Periods;
+    r->fileVersion = PROJECT_FILE_VERSION;
+    r->frameRate = p->pi_FrameRate;
+    r->bpm = static_cast<float>(p->pi_BPM);
+    r->wordA = block->wordA;
+    GetProgramFixedVersionRecord(r->versionInfo);
+    SYSTEMTIME today;
+    if (now)
+        today = *now;
+    else
+        GetLocalTime(&today);
+    r->saveDate = today.wYear * 10000 + today.wMonth * 100 + today.wDay;
+    r->width = p->pi_Res[0];
+    r->height = p->pi_Res[1];
+    r->aspectRatio = g_hooks.GetAspectRatio ? g_hooks.GetAspectRatio(p) : p->pi_AspectRatio;
+    r->trackCount2 = p->pi_SampleInfoCount;
+    r->discEntryFlags = block->discEntryFlags;
+    r->discEntry = block->discEntry;
+    r->discEntry.text[sizeof r->discEntry.text - 1] = 0;
+    CopyTextField(r->fileName, sizeof r->fileName, p->pi_FileName);
+}
+
+void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replaceMarker)
+{
+    if (!p)
+        return;
+    ProjectFileBlock* block = GetProjectFileBlock(p);
+    block->wordA = 2;
+    block->fileVersion = r.fileVersion;
+    if (IsValidTempo(r.bpm))
+        p->pi_BPM = r.bpm;
+    if (r.frameRate >= 0.001 && r.frameRate <= 1000.0) {
+        p->pi_FrameRate = r.frameRate;
+        if (replaceMarker && g_hooks.ReplacePositionMarker)
+            g_hooks.ReplacePositionMarker(p);
+    }
+    if (p->pi_Kind != PROJEKT_KIND_WAVE) {
+        if (r.width > 0 && r.height > 0 && r.aspectRatio >= 0.1 && r.aspectRatio <= 10.0) {
+            p->pi_Res[0] = r.width;
+            p->pi_Res[1] = r.height;
+            p->pi_AspectRatio = r.aspectRatio;
+            NotifyProjectEvent(p, nullptr, PROJECT_EVENT_VIDEO_FORMAT, 0);
+        } else if (std::fabs(p->pi_FrameRate - 29.97002997) < 0.001) {
+            p->pi_Res[0] = 720;
+            p->pi_Res[1] = 480;
+            p->pi_AspectRatio = 4.0 / 3.0;
+        } else if (std::fabs(p->pi_FrameRate - 25.0) < 0.001) {
+            p->pi_Res[0] = 720;
+            p->pi_Res[1] = 576;
+            p->pi_AspectRatio = 4.0 / 3.0;
+        }
+    }
+    block->discEntry.value1 = r.discEntry.value1;
+    block->discEntry.value2 = r.discEntry.value2;
+    block->discEntry.value3 = r.discEntry.value3;
+    CopyTextField(block->discEntry.text, sizeof block->discEntry.text, r.discEntry.text);
+    block->discEntryFlags |= r.discEntryFlags;
+    if (r.fileName[0]) {
+        char name[sizeof r.fileName + 1];
+        CopyTextField(name, sizeof name, r.fileName); // terminated whatever the record holds
+        RenameProjekt(p, name);
+        CopyTextField(block->baseFileName, sizeof block->baseFileName, p->pi_FileName);
+    }
+}
+
+// ---- PROI -----------------------------------------------------------------
+
+void FillProjectInfoChunk(ProjektInfo* p, ProjectInfoChunk* r, int32_t saveTime)
+{
+    *r = ProjectInfoChunk{};
+    if (!p)
+        return;
+    ProjectFileBlock* b = GetProjectFileBlock(p);
+    r->viewCount = p->pi_ViewCount;
+    r->activeView = p->pi_ActiveView;
+    r->drawMode = (p->pi_Kind == PROJEKT_KIND_WAVE && p->pi_DrawMode > 1) ? 0 : p->pi_DrawMode;
+    r->viewWord1 = b->viewWord1;
+    r->viewWord2 = b->viewWord2;
+    r->sampleRate = p->pi_Periods;
+    r->constant4 = 4;
+    r->wordB = b->wordB;
+    r->bpm = static_cast<float>(p->pi_BPM);
+    r->timeResolution = b->timeResolution;
+    r->valueC = static_cast<int32_t>(b->valueC);
+    r->wordD = b->wordD;
+    r->rasterOn = static_cast<int16_t>(p->pi_RasterOn);
+    r->wordE = static_cast<int16_t>(b->wordE);
+    r->wordF = b->wordF;
+    r->timeUnit = p->pi_TimeUnit;
+    r->wordG = b->wordG;
+    if (SampleInfo* t = FirstTrack(p))
+        for (int j = 0; j < 3; ++j) {
+            r->views[j].value1 = t->si_Views[j].tv_Top;
+            r->views[j].value2 = t->si_Views[j].tv_Height;
+            r->views[j].rangeStart = t->si_Views[j].tv_FirstPos;
+            r->views[j].rangeEnd = t->si_Views[j].tv_LastPos;
+        }
+    r->flags = p->pi_Flags;
+    r->bpmRaster = static_cast<float>(p->pi_BPMRaster);
+    r->wordH = b->wordH;
+    r->saveTime = saveTime;
+    r->shiftBits = p->pi_ShiftBits;
+    r->levelFlags = b->levelFlags;
+    r->level1 = b->levels[0];
+    r->level2 = b->levels[1];
+    r->level3 = b->levels[2];
+    r->level4 = b->levels[3];
+    r->wordK = b->wordK;
+    CopyTextField(r->text1, sizeof r->text1, b->text1);
+    CopyTextField(r->text2, sizeof r->text2, b->text2);
+    r->firstTrackView0 = p->pi_FirstVisibleTrack[0];
+    r->lastTrackView0 = p->pi_EndVisibleTrack[0];
+    for (int i = 0; i < 6; ++i)
+        r->settings[i] = b->settings[i];
+    r->frameRate = p->pi_FrameRate;
+    r->bpmInitial = p->pi_BPMInitial;
+    r->wordI = b->wordI;
+    r->stateFlags = p->pi_StateFlags;
+    r->wordJ = b->wordJ;
+    r->barNumerator = p->pi_BarMeasures[0];
+    r->barDenominator = p->pi_BarMeasures[1];
+}
+
+namespace {
+
+// A draw mode is kept when the views' table allows it; otherwise the first
+// mode flagged 0x2000 (0x10000 when the view preference asks), -1 when none.
+int32_t CheckDrawMode(int32_t mode)
+{
+    auto flags = [](int m) { return g_hooks.GetDrawModeFlags ? g_hooks.GetDrawModeFlags(m) : 0u; };
+    if (mode >= 0 && mode <= 3 && !(flags(mode) & (0x10000u | 0x2000u)))
+        return mode;
+    const uint32_t want =
+        (g_hooks.GetViewPreference && (g_hooks.GetViewPreference() & 1)) ? 0x10000u : 0x2000u;
+    for (int m = 0; m < 4; ++m)
+        if (flags(m) & want)
+            return m;
+    // Without a table every mode is plain: the first one.
+    return g_hooks.GetDrawModeFlags ? -1 : 0;
+}
+
+} // namespace
+
+bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
+{
+    if (!p)
+        return true;
+    ProjectFileBlock* b = GetProjectFileBlock(p);
+    p->pi_ViewCount = r.viewCount;
+    p->pi_ActiveView = r.activeView;
+    b->viewWord1 = r.viewWord1;
+    b->viewWord2 = r.viewWord2;
+    p->pi_Periods = r.sampleRate;
+    b->wordB = r.wordB;
+    p->pi_BPM = r.bpm;
+    b->timeResolution = r.timeResolution;
+    b->valueC = r.valueC;
+    b->wordD = r.wordD;
+    p->pi_RasterOn = r.rasterOn;
+    b->wordE = r.wordE;
+    b->wordF = r.wordF;
+    p->pi_TimeUnit = (r.timeUnit >= 12 && r.timeUnit <= 16) ? 3 : r.timeUnit;
+    b->wordG = r.wordG;
+    p->pi_Flags = r.flags;
+    p->pi_BPMRaster = static_cast<int32_t>(r.bpmRaster);
+    p->pi_StateFlags = r.stateFlags;
+    p->pi_ShiftBits = (r.shiftBits >= 0 && r.shiftBits <= 3) ? r.shiftBits : 0;
+    p->pi_BarMeasures[0] = r.barNumerator;
+    p->pi_BarMeasures[1] = r.barDenominator;
+
+    p->pi_DrawMode = CheckDrawMode(r.drawMode);
+    if (p->pi_Kind == PROJEKT_KIND_VIP && g_hooks.SetMovieViewFlag) {
+        const uint32_t f = (g_hooks.GetDrawModeFlags && p->pi_DrawMode >= 0) ? g_hooks.GetDrawModeFlags(p->pi_DrawMode) : 0;
+        g_hooks.SetMovieViewFlag((f & 0x100) != 0);
+    }
+
+    for (SampleInfo* t = FirstTrack(p); t; t = NextEntry(t)) {
+        for (int j = 0; j < 3; ++j) {
+            t->si_Views[j].tv_Top = r.views[j].value1;
+            t->si_Views[j].tv_Height = r.views[j].value2;
+            t->si_Views[j].tv_FirstPos = static_cast<int32_t>(r.views[j].rangeStart);
+            t->si_Views[j].tv_LastPos = static_cast<int32_t>(r.views[j].rangeEnd);
+        }
+        if (p->pi_Flags & 0x30)
+            t->si_Flags |= 0x20000;
+    }
+
+    if (p->pi_BPM == 0)
+        p->pi_BPM = 120.0;
+    if (b->timeResolution == 0)
+        b->timeResolution = 96;
+    if (b->wordB < 1)
+        b->wordB = 4;
+    if (IsVIPInList(p)) {
+        if (p->pi_BarMeasures[0] < 1)
+            p->pi_BarMeasures[0] = 4;
+        if (p->pi_BarMeasures[1] < 1)
+            p->pi_BarMeasures[1] = 4;
+    }
+
+    b->wordH = r.wordH;
+    b->saveTime = r.saveTime;
+    b->levelFlags = r.levelFlags;
+    b->levels[0] = r.level1;
+    b->levels[1] = r.level2;
+    b->levels[2] = r.level3;
+    b->levels[3] = r.level4;
+    if (p->pi_ShiftBits != 0) {
+        // Old files kept the first two levels as shifted integers.
+        static const float kScale[4] = {1.0f, 0.5f, 0.25f, 0.125f};
+        b->levels[0] *= kScale[p->pi_ShiftBits];
+        b->levels[1] *= kScale[p->pi_ShiftBits];
+        p->pi_ShiftBits = 0;
+    }
+
+    b->wordK = r.wordK;
+    CopyTextField(b->text1, sizeof b->text1, r.text1);
+    CopyTextField(b->text2, sizeof b->text2, r.text2);
+    p->pi_FirstVisibleTrack[0] = r.firstTrackView0;
+    p->pi_EndVisibleTrack[0] = r.lastTrackView0;
+    for (int i = 0; i < 6; ++i)
+        b->settings[i] = r.settings[i];
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        if (r.frameRate > 0 && r.frameRate < 500)
+            p->pi_FrameRate = r.frameRate;
+        if (g_hooks.RebuildMixer)
+            g_hooks.RebuildMixer(p);
+    }
+
+    p->pi_BPMInitial = r.bpmInitial;
+    b->wordI = r.wordI;
+    b->wordJ = r.wordJ;
+    return true;
+}
+
+// ---- media list, ranges, markers -----------------------------------------
+
+void FillPhysicalFileRecord(ProjektInfo* m, uint32_t saveFlags, PhysicalFileRecord* r)
+{
+    *r = PhysicalFileRecord{};
+    r->mediaKind = 1;
+    r->videoValue = -1.0;
+    if (!m)
+        return;
+    const uint32_t mf = m->pi_MediaFlags;
+    if (mf & 0x2)
+        r->mediaKind = 0;
+    else if (mf & 0x8)
+        r->mediaKind = 2;
+    else if (mf & 0x10)
+        r->mediaKind = 3;
+    else if (mf & 0x2000)
+        r->mediaKind = 4;
+    else if (mf & 0x10000)
+        r->mediaKind = 5;
+
+    std::string srcFolder, srcName;
+    SplitPath(m->pi_SourceFileName, &srcFolder, &srcName);
+    CopyTextField(r->sourceFolder, sizeof r->sourceFolder, WithoutTrailingSeparator(srcFolder.c_str()).c_str());
+    CopyTextField(r->sourceName, sizeof r->sourceName, srcName.c_str());
+    if ((mf & 0x10) && g_hooks.GetVideoInfoValue)
+        r->videoValue = g_hooks.GetVideoInfoValue(m);
+    r->bpmAdaptRealtime = m->pi_BPMAdaptRealtime;
+    r->playbackTempo = g_hooks.GetPlaybackTempoValue ? g_hooks.GetPlaybackTempoValue(m) : 0.0;
+    r->bpmMultipleToVip = m->pi_BPMMultipleToVIP;
+    r->bpmInitial = m->pi_BPMInitial;
+    r->bpm = m->pi_BPM;
+    if ((mf & 0x20) && m->pi_ParentVideoFilePath[0]) {
+        r->flags |= 0x1;
+        CopyTextField(r->parentVideoPath, sizeof r->parentVideoPath, m->pi_ParentVideoFilePath);
+    }
+    if (m->pi_StateFlags & 0x80)
+        r->flags |= 0x2;
+
+    std::string dir = (saveFlags & SAVE_NO_FOLDERS) ? std::string() : WithoutTrailingSeparator(m->pi_DirName);
+    std::string name = m->pi_FileName;
+    const size_t dot = srcName.find_last_of('.');
+    if ((saveFlags & SAVE_FILE_POINTS_AT_SOURCE) && dot != std::string::npos) {
+        // The record names the source file itself.
+        const size_t ownDot = name.find_last_of('.');
+        name = (ownDot == std::string::npos ? name : name.substr(0, ownDot)) + srcName.substr(dot);
+        dir = WithoutTrailingSeparator(srcFolder.c_str());
+    }
+    CopyTextField(r->dirName, sizeof r->dirName, dir.c_str());
+    CopyTextField(r->fileName, sizeof r->fileName, name.c_str());
+    CopyTextField(r->volumeName, sizeof r->volumeName, m->pi_VolumeName);
+    // The old short forms, for readers of earlier versions.
+    if (std::strlen(r->dirName) < 130)
+        CopyTextField(r->shortFolder, sizeof r->shortFolder, r->dirName);
+    if (std::strlen(r->fileName) <= 97)
+        CopyTextField(r->shortName, sizeof r->shortName, r->fileName);
+    if (std::strlen(r->volumeName) < 30)
+        CopyTextField(r->shortVolume, sizeof r->shortVolume, r->volumeName);
+}
+
+void FillRangeRecord(const RangeListEntry* e, RangeRecord* r)
+{
+    *r = RangeRecord{};
+    if (!e)
+        return;
+    r->start = e->rle_Start;
+    r->end = e->rle_End;
+    r->startBar = static_cast<int16_t>(e->rle_StartBar);
+    r->startBeat = static_cast<int16_t>(e->rle_StartBeat);
+    r->startTick = static_cast<int16_t>(e->rle_StartTick);
+    r->startTrack = static_cast<int16_t>(e->rle_StartTrack);
+    r->endBar = static_cast<int16_t>(e->rle_EndBar);
+    r->endBeat = static_cast<int16_t>(e->rle_EndBeat);
+    r->endTick = static_cast<int16_t>(e->rle_EndTick);
+    r->endTrack = static_cast<int16_t>(e->rle_EndTrack);
+    CopyTextField(r->shortText, sizeof r->shortText, e->rle_ShortName);
+    CopyTextField(r->name, sizeof r->name, e->rle_LongName);
+}
+
+void FillMarkerRecord(const MarkerListEntry* e, MarkerRecord* r)
+{
+    *r = MarkerRecord{};
+    if (!e)
+        return;
+    r->position = e->mle_StartSample;
+    CopyTextField(r->name, sizeof r->name, e->mle_Name);
+    CopyTextField(r->secondText, sizeof r->secondText, e->mle_Texts[0]);
+    r->type = e->mle_Type;
+    r->group = e->mle_Group;
+    r->number = e->mle_Texts[1] ? static_cast<int32_t>(std::strtol(e->mle_Texts[1], nullptr, 10)) : 0;
+}
+
+std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie)
+{
+    std::vector<ProjektInfo*> used;
+    if (!movie)
+        return used;
+    std::set<ProjektInfo*> seen;
+    std::vector<ProjektInfo*> encountered;
+    for (SampleInfo* t = FirstTrack(movie); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_PI && seen.insert(o->ple_PI).second)
+                encountered.push_back(o->ple_PI);
+    std::set<ProjektInfo*> placed;
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            if (seen.count(p) && placed.insert(p).second)
+                used.push_back(p);
+    for (ProjektInfo* p : encountered) // media not in the list keep their order behind
+        if (placed.insert(p).second)
+            used.push_back(p);
+    return used;
+}
+
+// ---- writing ---------------------------------------------------------------
+
+namespace {
+
+MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size)
+{
+    MMCKINFO ck{};
+    ck.ckid = id;
+    ck.cksize = static_cast<DWORD>(size);
+    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+        return rc;
+    if (size > 0 && mmioWrite(file, data, size) != size)
+        return MMIOERR_CANNOTWRITE;
+    return mmioAscend(file, &ck, 0);
+}
+
+MMRESULT BeginList(HMMIO file, MMCKINFO* ck, FOURCC type)
+{
+    *ck = MMCKINFO{};
+    ck->fccType = type;
+    return mmioCreateChunk(file, ck, MMIO_CREATELIST);
+}
+
+MMRESULT FromWriter(int rc) { return rc == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE; }
+
+} // namespace
+
+MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                        int32_t saveTime)
+{
+    if (!file || !movie)
+        return MMSYSERR_INVALPARAM;
+    static const MovieFrameWriters kNone;
+    const MovieFrameWriters& w = writers ? *writers : kNone;
+    ProjectFileBlock* block = GetProjectFileBlock(movie);
+    MMRESULT rc;
+
+    MMCKINFO riff{};
+    riff.fccType = FORM_QOWA;
+    if ((rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF)))
+        return rc;
+
+    {
+        FileProjectInfo header;
+        FillFileProjectInfo(movie, &header);
+        uint8_t bytes[FILE_PROJECT_INFO_SIZE];
+        EncodeFileProjectInfo(header, bytes);
+        if ((rc = WriteChunk(file, CK_SVIP, bytes, FILE_PROJECT_INFO_SIZE)))
+            return rc;
+    }
+
+    if (!(saveFlags & SAVE_NO_MEDIA_LIST)) {
+        MMCKINFO list;
+        if ((rc = BeginList(file, &list, LIST_PHYS)))
+            return rc;
+        for (ProjektInfo* media : CollectUsedMediaProjects(movie)) {
+            if (media->pi_MediaFlags & MF_FILE) {
+                // A sample project's own header must be on disk before the
+                // movie refers to it.
+                media->pi_Flags |= 0x1000;
+                if (media->pi_Kind == PROJEKT_KIND_WAVE && GetProjektChangeCount(media) != 0)
+                    SaveWaveProjektHeader(media);
+            }
+            PhysicalFileRecord record;
+            FillPhysicalFileRecord(media, saveFlags, &record);
+            uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE];
+            EncodePhysicalFileRecord(record, bytes);
+            if ((rc = WriteChunk(file, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE)))
+                return rc;
+        }
+        if ((rc = mmioAscend(file, &list, 0)))
+            return rc;
+    }
+
+    if (w.GetUsedMidiProjects) {
+        std::vector<MidiProjectRead> midi;
+        w.GetUsedMidiProjects(movie, &midi, w.context);
+        if (!midi.empty()) {
+            MMCKINFO mpli{};
+            mpli.ckid = CK_MPLI;
+            if ((rc = mmioCreateChunk(file, &mpli, 0)))
+                return rc;
+            for (MidiProjectRead& project : midi) {
+                MMCKINFO mprj{};
+                mprj.ckid = CK_MPRJ;
+                if ((rc = mmioCreateChunk(file, &mprj, 0)))
+                    return rc;
+                project.header.eventCount = static_cast<int32_t>(project.events.size());
+                uint8_t header[MIDI_PROJECT_HEADER_SIZE];
+                EncodeMidiProjectHeader(project.header, header);
+                if ((rc = WriteChunk(file, CK_MPHD, header, MIDI_PROJECT_HEADER_SIZE)))
+                    return rc;
+                for (const MidiEventRecord& event : project.events) {
+                    uint8_t bytes[MIDI_EVENT_RECORD_SIZE];
+                    EncodeMidiEventRecord(event, bytes);
+                    if ((rc = WriteChunk(file, CK_MEVT, bytes, MIDI_EVENT_RECORD_SIZE)))
+                        return rc;
+                }
+                if ((rc = mmioAscend(file, &mprj, 0)))
+                    return rc;
+            }
+            if ((rc = mmioAscend(file, &mpli, 0)))
+                return rc;
+        }
+    }
+
+    {
+        MMCKINFO list;
+        if ((rc = BeginList(file, &list, LIST_TRKS)))
+            return rc;
+        if (w.WriteTracks && (rc = FromWriter(w.WriteTracks(file, movie, w.context))))
+            return rc;
+        if ((rc = mmioAscend(file, &list, 0)))
+            return rc;
+    }
+
+    {
+        MMCKINFO list;
+        if ((rc = BeginList(file, &list, LIST_BRCS)))
+            return rc;
+        for (auto* e = FirstEntry<RangeListEntry>(&movie->pi_RangeList); e; e = NextEntry(e)) {
+            RangeRecord record;
+            FillRangeRecord(e, &record);
+            uint8_t bytes[RANGE_RECORD_SIZE];
+            EncodeRangeRecord(record, bytes);
+            if ((rc = WriteChunk(file, CK_BRCH, bytes, RANGE_RECORD_SIZE)))
+                return rc;
+        }
+        if ((rc = mmioAscend(file, &list, 0)))
+            return rc;
+    }
+
+    {
+        MMCKINFO list;
+        if ((rc = BeginList(file, &list, LIST_CRSS)))
+            return rc;
+        for (auto* e = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); e; e = NextEntry(e)) {
+            MarkerRecord record;
+            FillMarkerRecord(e, &record);
+            uint8_t bytes[MARKER_RECORD_SIZE];
+            EncodeMarkerRecord(record, bytes);
+            if ((rc = WriteChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
+                return rc;
+            if (w.HasChapterData && w.HasChapterData(e, w.context)) {
+                // The chapter data is written by the disc module; without it
+                // the save fails rather than dropping the chapters.
+                MMCKINFO ck{};
+                ck.ckid = CK_MCIN;
+                if ((rc = mmioCreateChunk(file, &ck, 0)))
+                    return rc;
+                if (!w.WriteChapterData || (rc = FromWriter(w.WriteChapterData(file, e, w.context))))
+                    return rc ? rc : MMIOERR_CANNOTWRITE;
+                if ((rc = mmioAscend(file, &ck, 0)))
+                    return rc;
+            }
+            int32_t links[2] = {0, 0};
+            if (w.GetMarkerLinks)
+                w.GetMarkerLinks(e, links, w.context);
+            if (links[0] != 0) {
+                uint8_t bytes[8];
+                PutLE32(bytes, links[0]);
+                PutLE32(bytes + 4, links[1]);
+                if ((rc = WriteChunk(file, CK_HCIN, bytes, sizeof bytes)))
+                    return rc;
+            }
+        }
+        if ((rc = mmioAscend(file, &list, 0)))
+            return rc;
+    }
+
+    if (w.HasPlaceHolders && w.HasPlaceHolders(movie, w.context)) {
+        MMCKINFO list;
+        if ((rc = BeginList(file, &list, LIST_PHOL)))
+            return rc;
+        if (w.WritePlaceHolders && (rc = FromWriter(w.WritePlaceHolders(file, movie, w.context))))
+            return rc;
+        if ((rc = mmioAscend(file, &list, 0)))
+            return rc;
+    }
+
+    {
+        ProjectInfoChunk settings;
+        FillProjectInfoChunk(movie, &settings, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)));
+        uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
+        EncodeProjectInfoChunk(settings, bytes);
+        if ((rc = WriteChunk(file, CK_PROI, bytes, PROJECT_INFO_CHUNK_SIZE)))
+            return rc;
+    }
+
+    if (movie->pi_Kind == PROJEKT_KIND_WAVE) {
+        char name[BASE_FILE_NAME_SIZE];
+        CopyTextField(name, sizeof name, block->baseFileName);
+        if ((rc = WriteChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
+            return rc;
+    }
+
+    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
+        if (!block->auxUsed[slot])
+            continue;
+        uint8_t record[AUX_PROJECT_RECORD_SIZE];
+        std::memcpy(record, block->aux[slot], sizeof record);
+        PutLE32(record + 4, slot);
+        if ((rc = WriteChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
+            return rc;
+    }
+
+    {
+        uint8_t words[4 * ATCR_WORDS];
+        for (int i = 0; i < ATCR_WORDS; ++i)
+            PutLE32(words + 4 * i, block->atcr[i]);
+        if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
+            return rc;
+        uint8_t backup[4];
+        PutLE32(backup, block->backupWord);
+        if ((rc = WriteChunk(file, CK_BAUP, backup, 4)))
+            return rc;
+    }
+
+    for (int band = 0; band < MASTER_EQ_BANDS; ++band)
+        if ((rc = WriteChunk(file, TeqChunkId(band), block->masterEffects + MASTER_EQ_ENTRY_SIZE * band,
+                             MASTER_EQ_ENTRY_SIZE)))
+            return rc;
+    for (int band = 0; band < MASTER_EQ_BANDS; ++band)
+        if ((rc = WriteChunk(file, TpqChunkId(band),
+                             block->masterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                             MASTER_PARAMETRIC_ENTRY_SIZE)))
+            return rc;
+    if ((rc = WriteChunk(file, CK_COMP, block->masterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE)))
+        return rc;
+
+    return mmioAscend(file, &riff, 0);
+}
+
+MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
+                              const MovieFrameWriters* writers)
+{
+    MMIOINFO info{};
+    HMMIO file = mmioOpen(path, &info, MMIO_CREATE | MMIO_WRITE);
+    if (!file)
+        return info.wErrorRet ? info.wErrorRet : MMIOERR_CANNOTOPEN;
+    MMRESULT rc = SaveMovieFrame(file, movie, saveFlags, writers);
+    MMRESULT closed = mmioClose(file, 0);
+    return rc ? rc : closed;
+}
+
+// ---- reading ---------------------------------------------------------------
+
+const char* DescribeProjectFileError(ProjectFileError error)
+{
+    switch (error) {
+    case ProjectFileError::None: return "no error";
+    case ProjectFileError::CannotOpen: return "the file cannot be opened";
+    case ProjectFileError::NotRiff: return "not a project file (RIFF QOWA)";
+    case ProjectFileError::ChunkOverrun: return "a chunk runs past its parent or the end of the file";
+    case ProjectFileError::ShortRead: return "the file ends inside a record";
+    case ProjectFileError::TooManyEntries: return "a list holds more entries than a project can";
+    }
+    return "unknown error";
+}
+
+namespace {
+
+class FrameReader {
+public:
+    FrameReader(HMMIO file, MovieFrameContents* out, std::string* reason) : m_file(file), m_out(out), m_reason(reason)
+    {
+    }
+
+    ProjectFileError Run()
+    {
+        const LONGLONG length = mmioSeek64(m_file, 0, SEEK_END);
+        if (length < 12 || mmioSeek64(m_file, 0, SEEK_SET) != 0)
+            return Fail(ProjectFileError::NotRiff, "file shorter than a RIFF header");
+        MMCKINFO riff{};
+        riff.fccType = FORM_QOWA;
+        if (mmioDescend(m_file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR || riff.dwDataOffset != 8)
+            return Fail(ProjectFileError::NotRiff, "no RIFF QOWA at the start");
+        if (riff.dwDataOffset + riff.cksize > static_cast<ULONGLONG>(length))
+            return Fail(ProjectFileError::ChunkOverrun, "RIFF size beyond the end of the file");
+        return Walk(riff, true, [this](const MMCKINFO& ck) { return TopLevel(ck); });
+    }
+
+private:
+    ProjectFileError Fail(ProjectFileError e, const std::string& where)
+    {
+        if (m_reason)
+            *m_reason = std::string(DescribeProjectFileError(e)) + ": " + where;
+        LogPrintf(2, "%s(%ld) ReadMovieFrame - ERROR %s: %s\n", __FILE__, static_cast<long>(__LINE__),
+                  DescribeProjectFileError(e), where.c_str());
+        return e;
+    }
+
+    static std::string Id(FOURCC id)
+    {
+        std::string s(4, ' ');
+        for (int i = 0; i < 4; ++i) {
+            char c = static_cast<char>(id >> (8 * i));
+            s[i] = (c >= 32 && c < 127) ? c : '?';
+        }
+        return s;
+    }
+
+    // Calls `visit` for every chunk inside `parent`, each checked to lie
+    // within it. List and RIFF data begin behind their type.
+    template <class Visit>
+    ProjectFileError Walk(const MMCKINFO& parent, bool hasType, Visit visit)
+    {
+        const ULONGLONG end = parent.dwDataOffset + parent.cksize;
+        ULONGLONG pos = parent.dwDataOffset + (hasType ? 4 : 0);
+        while (pos + 8 <= end) {
+            if (mmioSeek64(m_file, static_cast<LONGLONG>(pos), SEEK_SET) != static_cast<LONGLONG>(pos))
+                return Fail(ProjectFileError::ShortRead, "cannot seek to a chunk");
+            MMCKINFO ck{};
+            if (mmioDescend(m_file, &ck, &parent, 0) != MMSYSERR_NOERROR)
+                return Fail(ProjectFileError::ChunkOverrun, "bad chunk header in " + Id(parent.ckid));
+            if (ck.dwDataOffset + ck.cksize > end)
+                return Fail(ProjectFileError::ChunkOverrun, "chunk " + Id(ck.ckid) + " runs past " + Id(parent.ckid));
+            if (ProjectFileError e = visit(ck); e != ProjectFileError::None)
+                return e;
+            pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1);
+        }
+        return ProjectFileError::None;
+    }
+
+    // Reads min(chunk size, size) bytes over the pre-filled record.
+    ProjectFileError ReadRecord(const MMCKINFO& ck, uint8_t* bytes, LONG size)
+    {
+        const bool isList = ck.ckid == FOURCC_LIST || ck.ckid == FOURCC_RIFF;
+        const ULONGLONG start = ck.dwDataOffset + (isList ? 4 : 0);
+        const LONG n = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, static_cast<ULONGLONG>(size)));
+        if (mmioSeek64(m_file, static_cast<LONGLONG>(start), SEEK_SET) != static_cast<LONGLONG>(start) ||
+            mmioRead(m_file, bytes, n) != n)
+            return Fail(ProjectFileError::ShortRead, "record " + Id(ck.ckid));
+        return ProjectFileError::None;
+    }
+
+    template <class T>
+    ProjectFileError Room(const std::vector<T>& list, const char* what)
+    {
+        return list.size() >= kMaxListEntries ? Fail(ProjectFileError::TooManyEntries, what) : ProjectFileError::None;
+    }
+
+    ProjectFileError TopLevel(const MMCKINFO& ck)
+    {
+        m_out->order.push_back(ck.ckid == FOURCC_LIST ? ck.fccType : ck.ckid);
+        if (ck.ckid == FOURCC_LIST) {
+            switch (ck.fccType) {
+            case LIST_PHYS: return Walk(ck, true, [this](const MMCKINFO& c) { return MediaFile(c); });
+            case LIST_BRCS: return Walk(ck, true, [this](const MMCKINFO& c) { return Range(c); });
+            case LIST_CRSS: return Walk(ck, true, [this](const MMCKINFO& c) { return Marker(c); });
+            case LIST_TRKS:
+                m_out->haveTracks = true;
+                m_out->tracks = ck;
+                return ProjectFileError::None;
+            case LIST_PHOL:
+                m_out->havePlaceHolders = true;
+                m_out->placeHolders = ck;
+                return ProjectFileError::None;
+            default: return ProjectFileError::None;
+            }
+        }
+        switch (ck.ckid) {
+        case CK_SVIP: {
+            FileProjectInfo defaults;
+            InitFileProjectInfoDefaults(&defaults, IsNtsc());
+            uint8_t bytes[FILE_PROJECT_INFO_SIZE];
+            EncodeFileProjectInfo(defaults, bytes);
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            DecodeFileProjectInfo(bytes, &m_out->header);
+            m_out->haveHeader = true;
+            return ProjectFileError::None;
+        }
+        case CK_PROI: {
+            uint8_t bytes[PROJECT_INFO_CHUNK_SIZE] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            DecodeProjectInfoChunk(bytes, &m_out->settings);
+            m_out->haveSettings = true;
+            return ProjectFileError::None;
+        }
+        case CK_MPLI: return Walk(ck, false, [this](const MMCKINFO& c) { return MidiProject(c); });
+        case CK_OFNM: {
+            uint8_t bytes[BASE_FILE_NAME_SIZE] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            CopyTextField(m_out->baseFileName, BASE_FILE_NAME_SIZE,
+                          std::string(reinterpret_cast<char*>(bytes), strnlen(reinterpret_cast<char*>(bytes), sizeof bytes)).c_str());
+            m_out->haveBaseFileName = true;
+            return ProjectFileError::None;
+        }
+        case CK_MPRI: {
+            uint8_t bytes[AUX_PROJECT_RECORD_SIZE] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            const int32_t slot = GetLE32(bytes + 4);
+            if (slot >= 0 && slot < AUX_PROJECT_SLOTS) {
+                std::memcpy(m_out->aux[slot], bytes, sizeof bytes);
+                m_out->auxUsed[slot] = true;
+            }
+            return ProjectFileError::None;
+        }
+        case CK_ATCR: {
+            uint8_t bytes[4 * ATCR_WORDS] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            for (int i = 0; i < ATCR_WORDS; ++i)
+                m_out->atcr[i] = GetLE32(bytes + 4 * i);
+            m_out->haveAtcr = true;
+            return ProjectFileError::None;
+        }
+        case CK_BAUP: {
+            uint8_t bytes[4] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            m_out->backupWord = GetLE32(bytes);
+            m_out->haveBackupWord = true;
+            return ProjectFileError::None;
+        }
+        case CK_COMP:
+            m_out->haveMasterEffects = true;
+            return ReadRecord(ck, m_out->masterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
+        default: break;
+        }
+        for (int band = 0; band < MASTER_EQ_BANDS; ++band) {
+            if (ck.ckid == TeqChunkId(band)) {
+                m_out->haveMasterEffects = true;
+                return ReadRecord(ck, m_out->masterEffects + MASTER_EQ_ENTRY_SIZE * band, MASTER_EQ_ENTRY_SIZE);
+            }
+            if (ck.ckid == TpqChunkId(band)) {
+                m_out->haveMasterEffects = true;
+                return ReadRecord(ck, m_out->masterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                                  MASTER_PARAMETRIC_ENTRY_SIZE);
+            }
+        }
+        return ProjectFileError::None; // unknown chunks are skipped
+    }
+
+    ProjectFileError MediaFile(const MMCKINFO& ck)
+    {
+        if (ck.ckid != CK_FILE)
+            return ProjectFileError::None;
+        if (auto e = Room(m_out->files, "media files"); e != ProjectFileError::None)
+            return e;
+        uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE] = {};
+        if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+            return e;
+        m_out->files.emplace_back();
+        DecodePhysicalFileRecord(bytes, &m_out->files.back());
+        return ProjectFileError::None;
+    }
+
+    ProjectFileError Range(const MMCKINFO& ck)
+    {
+        if (ck.ckid != CK_BRCH)
+            return ProjectFileError::None;
+        if (auto e = Room(m_out->ranges, "named ranges"); e != ProjectFileError::None)
+            return e;
+        uint8_t bytes[RANGE_RECORD_SIZE] = {};
+        if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+            return e;
+        m_out->ranges.emplace_back();
+        DecodeRangeRecord(bytes, &m_out->ranges.back());
+        return ProjectFileError::None;
+    }
+
+    ProjectFileError Marker(const MMCKINFO& ck)
+    {
+        if (ck.ckid == CK_CRSR) {
+            if (auto e = Room(m_out->markers, "markers"); e != ProjectFileError::None)
+                return e;
+            uint8_t bytes[MARKER_RECORD_SIZE] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            m_out->markers.emplace_back();
+            DecodeMarkerRecord(bytes, &m_out->markers.back().record);
+        } else if (ck.ckid == CK_MCIN && !m_out->markers.empty()) {
+            m_out->markers.back().hasChapterChunk = true;
+        } else if (ck.ckid == CK_HCIN && !m_out->markers.empty()) {
+            uint8_t bytes[8] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            m_out->markers.back().links[0] = GetLE32(bytes);
+            m_out->markers.back().links[1] = GetLE32(bytes + 4);
+        }
+        return ProjectFileError::None;
+    }
+
+    ProjectFileError MidiProject(const MMCKINFO& ck)
+    {
+        if (ck.ckid != CK_MPRJ)
+            return ProjectFileError::None;
+        if (auto e = Room(m_out->midiProjects, "MIDI projects"); e != ProjectFileError::None)
+            return e;
+        m_out->midiProjects.emplace_back();
+        MidiProjectRead& project = m_out->midiProjects.back();
+        project.header = MidiProjectHeader{};
+        project.header.timeResolution = 96;
+        const ULONGLONG mprjSize = ck.cksize;
+        return Walk(ck, false, [this, &project, mprjSize](const MMCKINFO& c) {
+            if (c.ckid == CK_MPHD) {
+                MidiProjectHeader defaults{};
+                defaults.timeResolution = 96;
+                uint8_t bytes[MIDI_PROJECT_HEADER_SIZE];
+                EncodeMidiProjectHeader(defaults, bytes);
+                if (auto e = ReadRecord(c, bytes, sizeof bytes); e != ProjectFileError::None)
+                    return e;
+                DecodeMidiProjectHeader(bytes, &project.header);
+                // The stated count only sizes the list; it cannot exceed what
+                // the chunk can hold.
+                const ULONGLONG fits = mprjSize / (8 + MIDI_EVENT_RECORD_SIZE);
+                if (project.header.eventCount > 0)
+                    project.events.reserve(static_cast<size_t>(
+                        std::min<ULONGLONG>(static_cast<ULONGLONG>(project.header.eventCount), fits)));
+            } else if (c.ckid == CK_MEVT) {
+                MidiEventRecord event{};
+                event.time = -1.0;
+                event.secondTime = -1.0;
+                uint8_t bytes[MIDI_EVENT_RECORD_SIZE];
+                EncodeMidiEventRecord(event, bytes);
+                if (auto e = ReadRecord(c, bytes, sizeof bytes); e != ProjectFileError::None)
+                    return e;
+                DecodeMidiEventRecord(bytes, &event);
+                if (event.time < 0)
+                    event.time = (event.words[0] & 0xFFFF) + (event.words[1] & 0xFFFF) / 1000.0;
+                if (event.secondTime < 0)
+                    event.secondTime = 0;
+                project.events.push_back(event);
+            }
+            return ProjectFileError::None;
+        });
+    }
+
+    HMMIO m_file;
+    MovieFrameContents* m_out;
+    std::string* m_reason;
+};
+
+} // namespace
+
+ProjectFileError ReadMovieFrame(HMMIO file, MovieFrameContents* out, std::string* reason)
+{
+    if (!file || !out)
+        return ProjectFileError::CannotOpen;
+    return FrameReader(file, out, reason).Run();
+}
+
+ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* out, std::string* reason)
+{
+    MMIOINFO info{};
+    HMMIO file = mmioOpen(path, &info, MMIO_READ);
+    if (!file) {
+        if (reason)
+            *reason = std::string(DescribeProjectFileError(ProjectFileError::CannotOpen)) + ": " + (path ? path : "");
+        return ProjectFileError::CannotOpen;
+    }
+    ProjectFileError e = ReadMovieFrame(file, out, reason);
+    mmioClose(file, 0);
+    return e;
+}
+
+void ReportDamagedProjectFile(const char* path)
+{
+    constexpr UINT kDamagedFileText = 19950;
+    const char* format = FindStringTableText(kDamagedFileText);
+    std::string text = format ? format : "%s";
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path ? path : "");
+    UiMessageBox box;
+    box.text = text;
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    GetUiSink().ShowBox(box);
+}
+
+void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& c, bool replaceMarker)
+{
+    if (!project)
+        return;
+    if (c.haveHeader)
+        ApplyFileProjectInfo(project, c.header, replaceMarker);
+    if (c.haveSettings)
+        ApplyProjectInfoChunk(project, c.settings);
+    ProjectFileBlock* b = GetProjectFileBlock(project);
+    if (c.haveBaseFileName)
+        CopyTextField(b->baseFileName, sizeof b->baseFileName, c.baseFileName);
+    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot)
+        if (c.auxUsed[slot]) {
+            std::memcpy(b->aux[slot], c.aux[slot], AUX_PROJECT_RECORD_SIZE);
+            b->auxUsed[slot] = true;
+        }
+    if (c.haveAtcr)
+        std::memcpy(b->atcr, c.atcr, sizeof b->atcr);
+    if (c.haveBackupWord)
+        b->backupWord = c.backupWord;
+    if (c.haveMasterEffects)
+        std::memcpy(b->masterEffects, c.masterEffects, sizeof b->masterEffects);
+}
+
+const char* MmioErrorText(MMRESULT code)
+{
+    switch (code) {
+    case MMIOERR_FILENOTFOUND: return "MIOERROR: FILENOTFOUND";
+    case MMIOERR_OUTOFMEMORY: return "MIOERROR: OUTOFMEMORY";
+    case MMIOERR_CANNOTOPEN: return "MIOERROR: CANNOTOPEN";
+    case MMIOERR_CANNOTCLOSE: return "MIOERROR: CANNOTCLOSE";
+    case MMIOERR_CANNOTREAD: return "MIOERROR: CANNOTREAD";
+    case MMIOERR_CANNOTWRITE: return "MIOERROR: CANNOTWRITE";
+    case MMIOERR_CANNOTSEEK: return "MIOERROR: CANNOTSEEK";
+    case MMIOERR_CANNOTEXPAND: return "MIOERROR: CANNOTEXPAND";
+    case MMIOERR_CHUNKNOTFOUND: return "MIOERROR: CHUNKNOTFOUND";
+    case MMIOERR_UNBUFFERED: return "MIOERROR: UNBUFFERED";
+    default: return "MIOERROR: UNKNOWN";
+    }
+}
+
+int GetMmioErrorText(MMRESULT code)
+{
+    UiMessageBox box;
+    box.text = MmioErrorText(code);
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    GetUiSink().ShowBox(box);
+    return 0;
+}

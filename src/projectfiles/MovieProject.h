@@ -1,0 +1,142 @@
+// The frame of a movie project file: a RIFF file of form QOWA whose
+// top-level chunks are the header SVIP, the media list LIST phys, the MIDI
+// projects, the tracks, the named ranges, the markers, the place holders,
+// the settings PROI and the project's remaining blocks, in that order.
+// Writing fills each record from the project; reading walks the chunks
+// with every size checked against its parent and every count against its
+// chunk, so a damaged file ends with an error, never a crash.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mmio/Mmio.h"
+#include "projectfiles/ProjectFileRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Save flags.
+constexpr uint32_t SAVE_FILE_POINTS_AT_SOURCE = 0x1;
+constexpr uint32_t SAVE_NO_MEDIA_LIST = 0x4;
+constexpr uint32_t SAVE_NO_FOLDERS = 0x8;
+
+// Services of the views, the video engine and the mixer used while a
+// frame is written or applied; an empty entry gives the answer named.
+struct ProjectFileHooks {
+    bool (*IsNTSCCountry)() = nullptr;                      // false
+    void (*ReplacePositionMarker)(ProjektInfo*) = nullptr;  // SetCursorEntry(project, 0, 1, 0, 0)
+    double (*GetVideoInfoValue)(ProjektInfo* media) = nullptr; // -1.0
+    double (*GetPlaybackTempoValue)(ProjektInfo* media) = nullptr; // 0
+    // The four draw modes of the views with their flags words; all 0 when empty.
+    uint32_t (*GetDrawModeFlags)(int mode) = nullptr;
+    uint32_t (*GetViewPreference)() = nullptr;              // 0
+    void (*SetMovieViewFlag)(bool on) = nullptr;            // program-wide view flag 0x1000000
+    void (*RebuildMixer)(ProjektInfo*) = nullptr;           // MixerRebuildProject, MixerSyncMixSwitch
+    double (*GetAspectRatio)(ProjektInfo*) = nullptr;       // pi_AspectRatio
+};
+ProjectFileHooks& GetProjectFileHooks();
+
+struct MidiProjectRead;
+
+// The writer's hand-over points for the chunks other parts of the writer
+// produce. An empty entry writes an empty LIST trks, no LIST phol and no
+// mcin. A non-zero result fails the save.
+struct MovieFrameWriters {
+    int (*WriteTracks)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
+    // Whether the movie has place-holder objects, and writing them.
+    bool (*HasPlaceHolders)(ProjektInfo* movie, void* context) = nullptr;
+    int (*WritePlaceHolders)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
+    // Chapter data of a marker; null when the marker has none.
+    bool (*HasChapterData)(MarkerListEntry* marker, void* context) = nullptr;
+    int (*WriteChapterData)(HMMIO file, MarkerListEntry* marker, void* context) = nullptr;
+    // The marker's two link words; hcin follows its crsr when the first is not 0.
+    void (*GetMarkerLinks)(MarkerListEntry* marker, int32_t links[2], void* context) = nullptr;
+    // The movie's MIDI projects that objects use (headers numbered 1..n over
+    // all of them, with their events); mpli is written when there are any.
+    void (*GetUsedMidiProjects)(ProjektInfo* movie, std::vector<MidiProjectRead>* out, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Record filling from a project and applying to a project.
+void FillFileProjectInfo(ProjektInfo* project, FileProjectInfo* record, const SYSTEMTIME* now = nullptr);
+void ApplyFileProjectInfo(ProjektInfo* project, const FileProjectInfo& record, bool replaceMarker);
+void FillProjectInfoChunk(ProjektInfo* project, ProjectInfoChunk* record, int32_t saveTime);
+bool ApplyProjectInfoChunk(ProjektInfo* project, const ProjectInfoChunk& record);
+void FillPhysicalFileRecord(ProjektInfo* media, uint32_t saveFlags, PhysicalFileRecord* record);
+void FillRangeRecord(const RangeListEntry* range, RangeRecord* record);
+void FillMarkerRecord(const MarkerListEntry* marker, MarkerRecord* record);
+// The program's fixed version record (52 bytes) of this build.
+void GetProgramFixedVersionRecord(uint8_t* bytes);
+
+// The media projects the movie's objects use, in the order of the loaded
+// sample projects; the position is each one's file number in the file.
+std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie);
+
+// Writes the frame into an open file: the RIFF QOWA chunk with all
+// top-level chunks. 0 on success, else the first failing mmio code.
+MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                        int32_t saveTime = 0);
+MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
+                              const MovieFrameWriters* writers);
+
+// Reading.
+enum class ProjectFileError {
+    None,
+    CannotOpen,
+    NotRiff,        // not a RIFF file of form QOWA
+    ChunkOverrun,   // a chunk claims more bytes than its parent holds
+    ShortRead,      // the file ends inside a record
+    TooManyEntries, // a list holds more entries than any project has
+};
+const char* DescribeProjectFileError(ProjectFileError error);
+
+struct MarkerRead {
+    MarkerRecord record;
+    bool hasChapterChunk = false;
+    int32_t links[2] = {0, 0};
+};
+
+struct MidiProjectRead {
+    MidiProjectHeader header;
+    std::vector<MidiEventRecord> events;
+};
+
+struct MovieFrameContents {
+    bool haveHeader = false;
+    FileProjectInfo header;
+    bool haveSettings = false;
+    ProjectInfoChunk settings;
+    std::vector<PhysicalFileRecord> files;
+    std::vector<MidiProjectRead> midiProjects;
+    std::vector<RangeRecord> ranges;
+    std::vector<MarkerRead> markers;
+    bool haveBaseFileName = false;
+    char baseFileName[BASE_FILE_NAME_SIZE] = {};
+    bool auxUsed[AUX_PROJECT_SLOTS] = {};
+    uint8_t aux[AUX_PROJECT_SLOTS][AUX_PROJECT_RECORD_SIZE] = {};
+    bool haveAtcr = false;
+    int32_t atcr[ATCR_WORDS] = {};
+    bool haveBackupWord = false;
+    int32_t backupWord = 0;
+    bool haveMasterEffects = false;
+    uint8_t masterEffects[MASTER_EFFECT_BLOCK_SIZE] = {};
+    // Where the chunks read by the track and place-holder readers lie.
+    bool haveTracks = false;
+    MMCKINFO tracks{};
+    bool havePlaceHolders = false;
+    MMCKINFO placeHolders{};
+    std::vector<FOURCC> order; // top-level chunk ids (list types for LISTs) in file order
+};
+
+// Reads every top-level chunk of the frame. On an error `reason` (when
+// given) says where; what was read before stays in `out`.
+ProjectFileError ReadMovieFrame(HMMIO file, MovieFrameContents* out, std::string* reason = nullptr);
+ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* out, std::string* reason = nullptr);
+// Tells the user that a project file cannot be read (string 19950).
+void ReportDamagedProjectFile(const char* path);
+// Applies the header, settings and blocks that were read to a project.
+void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& contents, bool replaceMarker);
+
+// Shows the text of an mmio error code ("MIOERROR: ..."); returns 0.
+int GetMmioErrorText(MMRESULT code);
+const char* MmioErrorText(MMRESULT code);

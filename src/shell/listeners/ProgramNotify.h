@@ -1,0 +1,87 @@
+// The free notify functions that senders call, and the table of services
+// they reach in other subsystems. The registry lives below the model, the
+// engine and the views, so everything it calls upwards goes through
+// ProgramListenerServices: each subsystem fills its own entries when it
+// starts; an empty entry is skipped.
+#pragma once
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct PlayListEntry;
+struct MarkerListEntry;
+struct SampleInfo;
+class CGeneralProgramListenerAccu;
+
+struct ProgramListenerServices {
+    // The registry held by SampleBase (filled by the audio engine).
+    CGeneralProgramListenerAccu* (*GetRegistry)() = nullptr;
+
+    // Model lookups (filled by the arrangement model). While they are empty
+    // no project can exist, so every project counts as not live.
+    ProjektInfo* (*FindVIPOfObject)(PlayListEntry*) = nullptr;
+    bool (*IsVIPInList)(ProjektInfo*) = nullptr;
+    bool (*IsWaveProjektInList)(ProjektInfo*) = nullptr;
+    bool (*HasProjektView)(ProjektInfo*) = nullptr;
+    void (*LockSample)(SampleInfo*) = nullptr;
+    void (*CreateUndoProjekt)(ProjektInfo*) = nullptr;
+
+    // Object event follow-ups.
+    void (*CloseDynamicFxDialogFor)(ProjektInfo*, PlayListEntry*) = nullptr;
+    void (*ForgetRecordingObject)(PlayListEntry*) = nullptr;
+    void (*DropObjectFromFrameCache)(int cache, PlayListEntry*) = nullptr;
+    ProjektInfo* (*GetCurrentProject)() = nullptr;
+    ProjektInfo* (*DuplicateMidiProject)(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to,
+                                         int32_t copyFlag) = nullptr;
+    void (*ReopenDynamicFxDialogFor)(PlayListEntry*) = nullptr;
+    bool (*IsObjectsListWindowOpen)() = nullptr;
+    void (*RefreshObjectsListObject)(PlayListEntry*) = nullptr;
+    void (*RefreshObjectsListMarker)(MarkerListEntry*) = nullptr;
+
+    // Project event follow-ups.
+    void (*MarkCurrentDiscProjektChanged)() = nullptr; // SetProjektChangeCount(disc project, 1)
+    void (*CopyMidiProjectsForRange)(ProjektInfo*, ProjektInfo*) = nullptr;
+    void (*ApplyOutputFormatToVideoMode)(ProjektInfo*) = nullptr;
+    void (*RefreshProjectViews)(ProjektInfo*, int32_t) = nullptr;
+    void (*NotifyVipSelectors)() = nullptr;
+    void (*SyncSmartPreviewProject)(ProjektInfo*) = nullptr;
+    void (*MixerUpdateMasterFaders)(ProjektInfo*) = nullptr;
+
+    // Play-state follow-ups.
+    void (*NotifyVideoOutputPlayState)(ProjektInfo*, int32_t event) = nullptr;
+    void (*ViewPlayState)(ProjektInfo*, int32_t event, int32_t) = nullptr; // the view's second interface
+    void (*NotifyRecorderBarPlayStart)(ProjektInfo*) = nullptr;
+    void (*NotifyRecorderBarPlayStop)(ProjektInfo*) = nullptr;
+    void (*UpdateTransportShuttleState)() = nullptr;
+    void (*SongWizardShowPlaying)() = nullptr;
+    void (*SongWizardShowStopped)() = nullptr;
+    void (*SetSmartPreviewActive)(int32_t) = nullptr;
+    void (*SetFrameCachePlayMode)(int cache, int32_t mode) = nullptr;
+    void (*RefreshPlayCursorAndMixer)(ProjektInfo*, int32_t, int32_t) = nullptr;
+    void (*EndTemporaryPlayback)() = nullptr;
+    void (*EndVideoEffectPreview)(ProjektInfo*) = nullptr;
+    void (*NotifyExportSwitch)(int32_t event, ProjektInfo*) = nullptr;
+    bool (*IsGlobalViewFlag0Set)() = nullptr;
+    void (*RedrawArrangement)(ProjektInfo*, int32_t) = nullptr;
+    void (*RefreshAllFrameCaches)(int32_t) = nullptr;
+    void (*ResetPictureCacheFlags)() = nullptr;
+    bool (*IsStoppingPlayback)() = nullptr;
+    void (*NotifyDiscMakerExport)(ProjektInfo*, int32_t event) = nullptr;
+    void (*PostToMainWindow)(uint32_t message, uintptr_t wParam, intptr_t lParam) = nullptr;
+};
+
+ProgramListenerServices& GetProgramListenerServices();
+
+// The registry, or null before the engine starts and after it exits.
+CGeneralProgramListenerAccu* GetProgramListenerAccu();
+
+void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t event);
+void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, int32_t event, int32_t value);
+void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, int32_t event, int32_t value);
+void NotifyPlayStateEvent(ProjektInfo* project, int32_t event);
+void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, int32_t event);
+void NotifyApplicationStateEvent(int32_t event);
+void NotifyMidiObjectsDuplicated(ProjektInfo* project);
+
+// Project validity as the notify functions see it.
+bool IsValidProjektForNotify(ProjektInfo* project);

@@ -1,0 +1,207 @@
+#include "model/records/ModelRecords.h"
+#include "shell/listeners/GeneralProgramListenerAccu.h"
+#include "shell/listeners/ProgramNotify.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Recorder : IObjectListener, IProjectListener, IPlayStateListener, IMarkerListener, IApplicationStateListener {
+    std::string name;
+    explicit Recorder(std::string n) : name(std::move(n)) {}
+    void Log(const char* what) { g_calls.push_back(name + ":" + what); }
+    void ObjectRemoved(ProjektInfo*, PlayListEntry*) override { Log("removed"); }
+    void ObjectChanged(ProjektInfo*, PlayListEntry*) override { Log("changed"); }
+    void ObjectMidiDataDuplicated(ProjektInfo*, PlayListEntry*) override { Log("midi"); }
+    void ObjectEffectValueSet(ProjektInfo*, PlayListEntry*, int32_t v) override
+    {
+        Log(("fx" + std::to_string(v)).c_str());
+    }
+    void ProjectOpened(ProjektInfo*) override { Log("opened"); }
+    void ProjectWindowActivated(ProjektInfo*) override { Log("activated"); }
+    void PlaybackStarted(ProjektInfo*) override { Log("start"); }
+    void PlaybackStopped(ProjektInfo*) override { Log("stop"); }
+    void MarkerMoving(ProjektInfo*, MarkerListEntry*) override { Log("moving"); }
+    void ShowAllMessagesAgain() override { Log("showall"); }
+};
+
+CGeneralProgramListenerAccu* g_registry = nullptr;
+ProjektInfo* g_liveProject = nullptr;
+std::vector<std::string> g_followUps;
+
+class ListenerRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_calls.clear();
+        g_followUps.clear();
+        g_registry = &registry;
+        saved = GetProgramListenerServices();
+        ProgramListenerServices& s = GetProgramListenerServices();
+        s = ProgramListenerServices{};
+        s.GetRegistry = [] { return g_registry; };
+        s.IsVIPInList = [](ProjektInfo* p) { return p && p == g_liveProject; };
+        s.IsWaveProjektInList = [](ProjektInfo*) { return false; };
+        s.NotifyDiscMakerExport = [](ProjektInfo*, int32_t e) { g_followUps.push_back("disc" + std::to_string(e)); };
+        s.PostToMainWindow = [](uint32_t m, uintptr_t, intptr_t) { g_followUps.push_back("post" + std::to_string(m)); };
+        s.DropObjectFromFrameCache = [](int cache, PlayListEntry*) {
+            g_followUps.push_back("drop" + std::to_string(cache));
+        };
+        s.IsStoppingPlayback = [] { return stopping; };
+        std::memset(&project, 0, sizeof project);
+        project.pi_Kind = PROJEKT_KIND_VIP;
+        g_liveProject = &project;
+    }
+    void TearDown() override
+    {
+        GetProgramListenerServices() = saved;
+        g_registry = nullptr;
+        g_liveProject = nullptr;
+    }
+
+    CGeneralProgramListenerAccu registry;
+    ProgramListenerServices saved;
+    ProjektInfo project;
+    static inline bool stopping = false;
+};
+
+TEST_F(ListenerRegistryTest, AddTwiceNotifiesOnceAndSecondRemoveFails)
+{
+    Recorder a("a");
+    EXPECT_TRUE(registry.AddObjectListener(&a));
+    EXPECT_TRUE(registry.AddObjectListener(&a));
+    NotifyObjectEvent(&project, nullptr, 3);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a:changed"});
+    EXPECT_TRUE(registry.RemoveObjectListener(&a));
+    EXPECT_FALSE(registry.RemoveObjectListener(&a));
+    g_calls.clear();
+    NotifyObjectEvent(&project, nullptr, 3);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(ListenerRegistryTest, ListenersAreCalledInAddressOrder)
+{
+    Recorder pair[2] = {Recorder("low"), Recorder("high")};
+    registry.AddProjectListener(&pair[1]);
+    registry.AddProjectListener(&pair[0]);
+    NotifyProjectEvent(&project, nullptr, 24, 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"low:opened", "high:opened"}));
+}
+
+TEST_F(ListenerRegistryTest, EventsWithoutSlotCallNobodyButFollowUpsRun)
+{
+    Recorder a("a");
+    registry.AddObjectListener(&a);
+    registry.AddPlayStateListener(&a);
+    registry.AddApplicationStateListener(&a);
+    registry.AddProjectListener(&a);
+    NotifyObjectEvent(&project, nullptr, 0);
+    NotifyProjectEvent(&project, nullptr, 36, 0);
+    NotifyApplicationStateEvent(50);
+    NotifyPlayStateEvent(&project, 7);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(g_followUps, (std::vector<std::string>{"disc7", "post1171"}));
+}
+
+TEST_F(ListenerRegistryTest, SlotsByEventNumber)
+{
+    Recorder a("a");
+    registry.AddObjectListener(&a);
+    registry.AddApplicationStateListener(&a);
+    registry.AddMarkerListener(&a);
+    NotifyObjectValueEvent(&project, nullptr, 31, 7);
+    NotifyApplicationStateEvent(51);
+    registry.DispatchMarkerEvent(4, &project, nullptr);
+    NotifyObjectEvent(&project, nullptr, 1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:fx7", "a:showall", "a:moving", "a:removed"}));
+    EXPECT_EQ(g_followUps, (std::vector<std::string>{"drop0", "drop1"}));
+}
+
+TEST_F(ListenerRegistryTest, ProjectEventChecksProjects)
+{
+    Recorder a("a");
+    registry.AddProjectListener(&a);
+    NotifyProjectEvent(nullptr, nullptr, 39, 0); // no active project: nothing
+    ProjektInfo stale{};
+    NotifyProjectEvent(&stale, nullptr, 24, 0);        // not a live project
+    NotifyProjectEvent(&project, &stale, 24, 0);       // other project not live
+    NotifyProjectEvent(nullptr, nullptr, 38, 0);       // reaches dispatch, no slot
+    EXPECT_TRUE(g_calls.empty());
+    NotifyProjectEvent(&project, nullptr, 39, 0);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a:activated"});
+}
+
+TEST_F(ListenerRegistryTest, PlayStateStaleProjectDoesNothingAndStopSkipsDiscStepWhileEngineStops)
+{
+    Recorder a("a");
+    registry.AddPlayStateListener(&a);
+    ProjektInfo stale{};
+    NotifyPlayStateEvent(&stale, 5);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_followUps.empty());
+
+    stopping = true;
+    NotifyPlayStateEvent(&project, 6);
+    stopping = false;
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a:stop"});
+    EXPECT_EQ(g_followUps, std::vector<std::string>{"post1171"});
+}
+
+TEST_F(ListenerRegistryTest, WithoutRegistryFollowUpsStillRun)
+{
+    g_registry = nullptr;
+    NotifyObjectEvent(&project, nullptr, 1);
+    EXPECT_EQ(g_followUps, (std::vector<std::string>{"drop0", "drop1"}));
+}
+
+TEST_F(ListenerRegistryTest, ListenerMayRemoveAnotherDuringNotification)
+{
+    struct Remover : IObjectListener {
+        CGeneralProgramListenerAccu* reg;
+        IObjectListener* victim;
+        void ObjectChanged(ProjektInfo*, PlayListEntry*) override
+        {
+            g_calls.push_back("remover");
+            reg->RemoveObjectListener(victim);
+        }
+    };
+    // Members lie at rising addresses, so the remover is called first.
+    struct Both {
+        Remover r;
+        Recorder victim{"victim"};
+    } both;
+    Remover& r = both.r;
+    Recorder* victim = &both.victim;
+    r.reg = &registry;
+    r.victim = victim;
+    registry.AddObjectListener(&r);
+    registry.AddObjectListener(victim);
+    NotifyObjectEvent(&project, nullptr, 3);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"remover"});
+}
+
+TEST_F(ListenerRegistryTest, MidiDuplicationWalksSelectedObjectsOnly)
+{
+    Recorder a("a");
+    registry.AddObjectListener(&a);
+    ProjektInfo p{};
+    NewList(&p.pi_SampleInfoList, &p.pi_SampleInfoCount);
+    NotifyMidiObjectsDuplicated(&p); // no tracks: nothing
+    SampleInfo track{};
+    NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
+    AddTailNode(&p.pi_SampleInfoList, &track, &p.pi_SampleInfoCount, 0);
+    PlayListEntry o1{}, o2{};
+    o1.ple_Flags = PLE_SELECTED;
+    AddTailNode(&track.si_PlayListEntryList, &o1, &track.si_PlayListEntryCount, 0);
+    AddTailNode(&track.si_PlayListEntryList, &o2, &track.si_PlayListEntryCount, 0);
+    NotifyMidiObjectsDuplicated(&p);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a:midi"});
+}
+
+} // namespace

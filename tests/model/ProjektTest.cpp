@@ -1,0 +1,236 @@
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "model/Queries.h"
+#include "model/ModelServices.h"
+#include "model/SmallRecords.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ProjektTest = ModelFixture;
+
+TEST_F(ProjektTest, ArrangementWithThreeTracks)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 3;
+    params.nsp_Length = 480000;
+    params.npp_Name = "movie.mvm";
+    ProjektInfo* p = CreateProjekt(&params, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Kind, PROJEKT_KIND_VIP);
+    EXPECT_EQ(p->pi_Size, 480000);
+    EXPECT_EQ(params.nsp_Length, 10);
+    EXPECT_EQ(params.nsp_MediaFlags, MF_TRACK | MF_STEREO);
+    ASSERT_EQ(p->pi_SampleInfoCount, 3);
+    const char* names[] = {"S:  1", "S:  2", "S:  3"};
+    int i = 0;
+    for (SampleInfo* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++i) {
+        EXPECT_STREQ(t->si_Name, names[i]);
+        EXPECT_EQ(t->si_MediaFlags, MF_TRACK | MF_STEREO);
+        EXPECT_EQ(t->si_TrackNumber, i);
+        EXPECT_EQ(t->si_Rate, 48000);
+    }
+    ASSERT_NE(GetMasterTrack(p), nullptr);
+    EXPECT_STREQ(GetMasterTrack(p)->si_Name, "Master");
+    EXPECT_TRUE(IsVIPInList(p));
+    EXPECT_TRUE(IsValidProjekt(p));
+    EXPECT_FALSE(IsWaveProjektInList(p));
+    EXPECT_EQ(p->pi_BPM, 120.0);
+    DeleteProjekt(p);
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, 0);
+    EXPECT_FALSE(IsVIPInList(p));
+}
+
+TEST_F(ProjektTest, SecondWaveProjectOfTheSameNameIsRefused)
+{
+    const std::string folder = temp.Path().string() + "/";
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_FILE;
+    params.npp_Name = "voice.hdp";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* first = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CreateProjekt(&params, CP_NO_OVERVIEWS), nullptr);
+    EXPECT_TRUE(ShowedBoxContaining("voice.hdp"));
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 1);
+    DeleteProjekt(first);
+}
+
+TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY;
+    params.nsp_Length = 1000;
+    params.npp_Name = "clip";
+    ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    LockSample(s);
+    CloseProjekt(wave);
+    EXPECT_TRUE(IsWaveProjektInList(wave));
+    UnLockSample(s);
+    CloseUnusedWaveProjekte();
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+}
+
+TEST_F(ProjektTest, ChangeCounterAndSaving)
+{
+    ArrangementBuilder b(1, false);
+    MarkProjektChanged(b.vip, __FILE__, __LINE__);
+    MarkProjektChanged(b.vip, __FILE__, __LINE__);
+    EXPECT_EQ(GetProjektChangeCount(b.vip), 2);
+    EXPECT_EQ(b.vip->pi_StateFlags & PI_STATE_CHANGE_BITS, PI_STATE_CHANGE_BITS);
+    EXPECT_TRUE(SaveProjekt(b.vip, 0));
+    EXPECT_EQ(GetProjektChangeCount(b.vip), 0);
+    b.vip->pi_VideoFlags |= 0x40000;
+    MarkProjektChanged(b.vip, __FILE__, __LINE__);
+    MarkProjektChanged(b.vip, __FILE__, __LINE__);
+    EXPECT_TRUE(SaveProjekt(b.vip, 0));
+    EXPECT_EQ(GetProjektChangeCount(b.vip), 2);
+    EXPECT_EQ(b.vip->pi_VideoFlags & 0x40000, 0x40000u);
+}
+
+TEST_F(ProjektTest, FreeCopyNumbers)
+{
+    ArrangementBuilder a(1, false), b(1, false);
+    std::strcpy(a.vip->pi_InitialFileName, "Show.mvm");
+    std::strcpy(b.vip->pi_InitialFileName, "SHOW.MVM");
+    a.vip->pi_CopyNumber = 1;
+    b.vip->pi_CopyNumber = 2;
+    EXPECT_EQ(FindFreeProjektNumber("show.mvm"), 3);
+    EXPECT_EQ(FindFreeProjektNumber("other.mvm"), 1);
+}
+
+TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
+{
+    ArrangementBuilder kept(1, false);
+    kept.vip->pi_FrameWnd = &kept;
+    GetModelServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
+    EXPECT_FALSE(CloseAllVIPs());
+    GetModelServices().CloseFrameWindow = nullptr;
+    EXPECT_TRUE(IsVIPInList(kept.vip));
+    EXPECT_EQ(kept.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, 0u);
+    kept.vip->pi_FrameWnd = nullptr;
+}
+
+TEST_F(ProjektTest, GridIndexes)
+{
+    ArrangementBuilder b(1, false);
+    ProjektInfo* p = b.vip;
+    struct Case {
+        int32_t rasterOn, timeUnit, snapMode, division, timeIndex, stepIndex;
+    };
+    const Case cases[] = {{0, 6, 1, 4, 9, 8}, {1, 3, 2, 4, 7, 7}, {1, 3, 1, 4, 8, 7}, {1, 6, 1, 1, 0, 0},
+                          {1, 6, 1, 12, 5, 5}, {1, 6, 1, 32, 10, 7}, {2, 6, 1, 64, 11, 8}};
+    for (const Case& c : cases) {
+        p->pi_RasterOn = c.rasterOn;
+        p->pi_TimeUnit = c.timeUnit;
+        p->pi_SnapMode = c.snapMode;
+        p->pi_RasterDivision = c.division;
+        EXPECT_EQ(GetProjektTimeUnitIndex(p), c.timeIndex) << c.division;
+        EXPECT_EQ(GetProjektGridStepIndex(p), c.stepIndex) << c.division;
+    }
+}
+
+TEST_F(ProjektTest, ProjectEndMovesPinnedEndMarker)
+{
+    ArrangementBuilder b(1, false);
+    ProjektInfo* p = b.vip;
+    MarkerListEntry start{}, end{};
+    start.mle_Type = 1;
+    end.mle_Type = 2;
+    end.mle_Flags = MLE_AT_PROJECT_BOUND;
+    end.mle_StartSample = 100;
+    AddTailNode(&p->pi_CursorList, &start, &p->pi_CursorCount, 0);
+    AddTailNode(&p->pi_CursorList, &end, &p->pi_CursorCount, 0);
+    b.Add(0, 0, 96000);
+    p->pi_Size = 0;
+    EXPECT_EQ(UpdateProjektEndAndRange(p, false, true, true), 1);
+    EXPECT_EQ(p->pi_Size, 96000);
+    EXPECT_EQ(end.mle_StartSample, 96000);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 96000);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 0);
+    RemoveNode(&start, &p->pi_CursorCount, 0);
+    RemoveNode(&end, &p->pi_CursorCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_answers;
+std::vector<std::string> g_proposals;
+
+TEST_F(ProjektTest, RenameAsksAgainWhileTheNameIsTaken)
+{
+    ArrangementBuilder b(1, false);
+    std::strcpy(b.vip->pi_FileName, "Holiday.mvm");
+    ModelServices& s = GetModelServices();
+    g_answers = {"Taken", "Summer"};
+    g_proposals.clear();
+    s.AskText = [](UINT, const char* proposal, char* text, int size) {
+        g_proposals.push_back(proposal);
+        if (g_answers.empty())
+            return false;
+        std::snprintf(text, static_cast<size_t>(size), "%s", g_answers.front().c_str());
+        g_answers.erase(g_answers.begin());
+        return true;
+    };
+    s.IsArrangementNameInUse = [](const char* name) { return std::string(name) == "Taken"; };
+    RenameProjektInteractive(b.vip);
+    EXPECT_STREQ(b.vip->pi_FileName, "Summer.mvm");
+    EXPECT_EQ(g_proposals, (std::vector<std::string>{"Holiday", "Taken - 01"}));
+    EXPECT_EQ(b.vip->pi_ChangeCount, 1);
+    EXPECT_EQ(b.vip->pi_UserNamed, 1);
+    // The same name in other letters changes nothing.
+    g_answers = {"SUMMER"};
+    b.vip->pi_ChangeCount = 0;
+    RenameProjektInteractive(b.vip);
+    EXPECT_STREQ(b.vip->pi_FileName, "Summer.mvm");
+    EXPECT_EQ(b.vip->pi_ChangeCount, 0);
+    s.AskText = nullptr;
+    s.IsArrangementNameInUse = nullptr;
+}
+
+TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)
+{
+    ArrangementBuilder b(1, false);
+    ModelServices& s = GetModelServices();
+    static std::string answer;
+    answer = temp / "trip";
+    s.AskFileName = [](UINT title, UINT filter, const char*, char* path, int size, bool* changed) {
+        EXPECT_EQ(title, 1538u);
+        EXPECT_EQ(filter, 1517u);
+        std::snprintf(path, static_cast<size_t>(size), "%s", answer.c_str());
+        *changed = true;
+        return true;
+    };
+    static int saves = 0;
+    s.SaveProjectChecked = [](ProjektInfo*, int) {
+        ++saves;
+        return true;
+    };
+    bool asked = false;
+    MarkProjektChanged(b.vip, __FILE__, __LINE__);
+    EXPECT_TRUE(SaveProjektAs(b.vip, 0, nullptr, &asked, 0));
+    EXPECT_TRUE(asked);
+    EXPECT_STREQ(b.vip->pi_FileName, "trip.MVM");
+    EXPECT_EQ(std::string(b.vip->pi_DirName), temp.Path().string() + "/");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(b.vip->pi_ChangeCount, 0);
+    EXPECT_EQ(b.vip->pi_UserNamed, 1);
+    s.AskFileName = nullptr;
+    s.SaveProjectChecked = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "model/StretchPositions.h"
+#include "model/ModelServices.h"
+
+namespace {
+
+using StretchTest = ModelFixture;
+
+TEST(StretchPositions, OriginalsOfAStretchedValue)
+{
+    const OriginalRange r = OriginalRangeOfStretched(100, 2.0);
+    EXPECT_EQ(r.lo, 199);
+    EXPECT_EQ(r.hi, 200);
+    EXPECT_EQ(PickOriginalForStretched(100, 2.0, 0, 100000, 0, 0, false), 199);
+    EXPECT_EQ(PickOriginalForStretched(500, 0.5, 0, 10, 0, 0, false), 250); // bounds not applied below 1
+    EXPECT_EQ(PickOriginalForStretched(0, 2.0, 0, 100000, 0, 0, false), 0);
+    EXPECT_EQ(PickOriginalForStretched(100, 2.0, 300, 400, 0, 0, false), 300);
+    EXPECT_EQ(PickOriginalForStretched(100, 2.0, 0, 150, 0, 0, false), 150);
+    EXPECT_TRUE(IsOriginalConsistent(ENDLESS, ENDLESS, 2.0));
+    EXPECT_FALSE(IsOriginalConsistent(ENDLESS, 5, 2.0));
+    EXPECT_EQ(StretchedFromOriginal(ENDLESS, 1.7), ENDLESS);
+    EXPECT_EQ(StretchedFromOriginal(201, 2.0), 101); // halves away from zero
+    EXPECT_EQ(StretchedFromOriginal(77, 1.0000001), 77);
+}
+
+TEST(StretchPositions, FrameRateChoosesAFrameBoundary)
+{
+    // 48 kHz at 25 fps: frames of 1920 samples. Stretched 1000 at f = 4
+    // allows 3998..4001; no frame boundary lies there, so the middle.
+    EXPECT_EQ(PickOriginalForStretched(1000, 4.0, 0, 100000, 25.0, 48000, true), 3999);
+    // Stretched 960 at f = 4 allows 3838..3841: 3840 is a frame boundary.
+    EXPECT_EQ(PickOriginalForStretched(960, 4.0, 0, 100000, 25.0, 48000, true), 3840);
+    EXPECT_EQ(PickOriginalForStretched(960, 4.0, 0, 100000, 25.0, 48000, false), 3840);
+}
+
+TEST(StretchPositions, StretchFactorWithinLimits)
+{
+    EXPECT_DOUBLE_EQ(ComputeStretchFactorInLimits(0.5, 2.0, 100, 240, 1.0), 1.2);
+    EXPECT_DOUBLE_EQ(ComputeStretchFactorInLimits(0.5, 2.0, 100, 150, 1.0), 1.5);
+    EXPECT_DOUBLE_EQ(ComputeStretchFactorInLimits(0.5, 2.0, 100, 40, 1.0), 0.8);
+    EXPECT_DOUBLE_EQ(ComputeStretchFactorInLimits(0.5, 2.0, 1, 40, 1.3), 1.3); // tempo below 2: keep the factor
+}
+
+TEST_F(StretchTest, RepairKeepsEndlessLoopsAndFillsOriginals)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
+    o->ple_StartSample = 100;
+    o->ple_EndSample = 600;
+    o->ple_LoopStart = 0;
+    o->ple_LoopEnd = ENDLESS;
+    o->ple_OrigStartSample = o->ple_OrigEndSample = 0;
+    o->ple_OrigLoopEnd = 0;
+    RepairStretchConsistency(b.vip, o, 2.0);
+    EXPECT_EQ(o->ple_OrigLoopEnd, ENDLESS);
+    EXPECT_TRUE(IsOriginalConsistent(100, o->ple_OrigStartSample, 2.0));
+    EXPECT_TRUE(IsOriginalConsistent(600, o->ple_OrigEndSample, 2.0));
+    EXPECT_TRUE(CheckStretchConsistency(o, 2.0, __FILE__, __LINE__, "test"));
+    o->ple_OrigEndSample = 5;
+    EXPECT_FALSE(CheckStretchConsistency(o, 2.0, __FILE__, __LINE__, "test"));
+}
+
+TEST_F(StretchTest, ApplyingAFactorRescalesPositionsAndFades)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 1000, 2000, MF_WAVEFILE);
+    o->ple_OrigStartSample = 0;
+    o->ple_OrigEndSample = 1000;
+    o->ple_OrigLoopStart = 0;
+    o->ple_OrigLoopEnd = ENDLESS;
+    o->ple_StartSample = 0;
+    o->ple_EndSample = 1000;
+    o->ple_StartOffset = 100;
+    o->ple_EndOffset = 0;
+    b.vip->pi_TimeUnit = 6;
+    ApplyTimeFactorToObject(b.vip, o, 2.0, false);
+    EXPECT_EQ(o->ple_EndSample, 500);
+    EXPECT_EQ(o->ple_EndZeit, 1500);
+    EXPECT_EQ(o->ple_LoopEnd, ENDLESS);
+    EXPECT_EQ(o->ple_StartOffset, 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StretchTest, ObjectTempoFollowsTheArrangement)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
+    o->ple_PI = b.vip; // any project: its sample tempo comes from the hook
+    ModelServices& s = GetModelServices();
+    s.GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+    s.IsTempoMatchingOff = [] { return true; };
+    b.vip->pi_BPM = 240.0;
+    EXPECT_FALSE(MatchObjectTempoToProjekt(b.vip, o, false));
+    EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.0f);
+    s.IsTempoMatchingOff = nullptr;
+    EXPECT_TRUE(MatchObjectTempoToProjekt(b.vip, o, false));
+    EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.2f);
+    EXPECT_EQ(SetObjectTempo(o, 500.0, b.vip, false), static_cast<HRESULT>(0x80070057));
+    EXPECT_EQ(SetObjectTempo(o, 120.0, b.vip, false), 1); // already there
+    s.GetSampleTempo = nullptr;
+}
+
+} // namespace
