@@ -1,0 +1,374 @@
+// Layered-window attributes and the compositor that builds the virtual
+// screen from the top-level windows, bottom to top.
+#include "platform/user/Compositor.h"
+
+#include "platform/user/UserInternal.h"
+#include "platform/win32/Errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace tev::user {
+
+namespace {
+
+struct CompositorState {
+    ScreenImage image;
+    DWORD lastChanges = 0;
+    struct Seen {
+        DWORD generation = 0;
+        DWORD content = 0;
+        RECT rect{};
+    };
+    std::map<HWND, Seen> seen;
+    HBITMAP display = nullptr; // what CreateDC("DISPLAY") and GetDC(null) draw on
+};
+
+CompositorState& C()
+{
+    static CompositorState* c = new CompositorState();
+    return *c;
+}
+
+inline uint32_t Div255(uint32_t v) { return (v + 127) / 255; }
+
+inline uint32_t Lerp(uint32_t src, uint32_t dst, uint32_t a)
+{
+    uint32_t out = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        out |= Div255(s * a + d * (255 - a)) << shift;
+    }
+    return out;
+}
+
+// Source over with premultiplied colour, scaled by a constant alpha.
+inline uint32_t OverPremultiplied(uint32_t src, uint32_t dst, uint32_t constant)
+{
+    uint32_t sa = Div255((src >> 24) * constant);
+    uint32_t out = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t s = Div255(((src >> shift) & 0xFF) * constant), d = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, s + Div255(d * (255 - sa))) << shift;
+    }
+    return out;
+}
+
+inline COLORREF PixelColor(uint32_t p) { return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)); }
+
+void EnsureDisplay(State& s)
+{
+    CompositorState& c = C();
+    if (c.display) {
+        BITMAP bm{};
+        if (GetObject(c.display, sizeof bm, &bm) && bm.bmWidth == s.screenWidth && bm.bmHeight == s.screenHeight)
+            return;
+        GdiSetDisplayBitmap(nullptr);
+        DeleteObject(c.display);
+    }
+    GdiPixelBuffer pb;
+    c.display = GdiCreateBitmap32(s.screenWidth, s.screenHeight, &pb);
+    GdiSetDisplayBitmap(c.display);
+}
+
+// The parts of the window on screen: its rectangle cut by its region.
+std::vector<RECT> WindowPieces(const Window* w, const RECT& wr)
+{
+    std::vector<RECT> pieces;
+    if (!w->region) {
+        pieces.push_back(wr);
+        return pieces;
+    }
+    DWORD size = GetRegionData(w->region, 0, nullptr);
+    if (!size)
+        return pieces;
+    std::vector<char> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    if (!GetRegionData(w->region, size, data))
+        return pieces;
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        RECT r = rects[i];
+        OffsetRect(&r, wr.left, wr.top);
+        RECT clipped;
+        if (IntersectRect(&clipped, &r, &wr))
+            pieces.push_back(clipped);
+    }
+    return pieces;
+}
+
+void DrawWindow(State& s, Window* w, const RECT& area, ScreenImage& img)
+{
+    RECT wr = ScreenWindowRect(w);
+    bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
+    if (layered && !w->layeredShown)
+        return;
+    GdiPixelBuffer pb{};
+    if (!w->ulw) {
+        EnsureBacking(w);
+        if (!w->backing || !GdiGetBitmapPixels(w->backing, &pb))
+            return;
+    }
+    (void)s;
+    for (RECT piece : WindowPieces(w, wr)) {
+        RECT r;
+        if (!IntersectRect(&r, &piece, &area))
+            continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            int sy = y - wr.top;
+            uint32_t* dst = img.pixels.data() + size_t(y) * img.width;
+            if (w->ulw) {
+                if (sy >= w->ulwHeight)
+                    break;
+                const uint32_t* src = w->ulwPixels.data() + size_t(sy) * w->ulwWidth;
+                for (int x = r.left; x < r.right; ++x) {
+                    int sx = x - wr.left;
+                    if (sx >= w->ulwWidth)
+                        break;
+                    uint32_t p = src[sx];
+                    if ((w->ulwFlags & ULW_COLORKEY) && PixelColor(p) == w->ulwKey)
+                        continue;
+                    if (w->ulwFlags & ULW_OPAQUE)
+                        dst[x] = p | 0xFF000000;
+                    else if (w->ulwPerPixel)
+                        dst[x] = OverPremultiplied(p, dst[x], w->ulwAlpha);
+                    else
+                        dst[x] = Lerp(p, dst[x], w->ulwAlpha);
+                }
+                continue;
+            }
+            if (sy >= pb.height)
+                break;
+            const auto* src = reinterpret_cast<const uint32_t*>(pb.rows + sy * pb.pitch);
+            for (int x = r.left; x < r.right; ++x) {
+                int sx = x - wr.left;
+                if (sx >= pb.width)
+                    break;
+                uint32_t p = src[sx];
+                if (!layered) {
+                    dst[x] = p | 0xFF000000;
+                    continue;
+                }
+                if ((w->lwaFlags & LWA_COLORKEY) && PixelColor(p) == w->lwaKey)
+                    continue;
+                dst[x] = (w->lwaFlags & LWA_ALPHA) ? Lerp(p, dst[x], w->lwaAlpha) : (p | 0xFF000000);
+            }
+        }
+    }
+}
+
+bool Shown(const Window* w) { return (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE); }
+
+} // namespace
+
+} // namespace tev::user
+
+using namespace tev::user;
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    Window* w = Find(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED)) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->ulw) { // a window fed by UpdateLayeredWindow keeps that way
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->lwaFlags = flags & (LWA_ALPHA | LWA_COLORKEY);
+    w->lwaAlpha = alpha;
+    w->lwaKey = key & 0xFFFFFF;
+    w->layeredShown = true;
+    w->contentCount++;
+    NotifyScreenChanged();
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED) || w->ulw || !w->layeredShown)
+        return FALSE;
+    if (key)
+        *key = w->lwaKey;
+    if (alpha)
+        *alpha = w->lwaAlpha;
+    if (flags)
+        *flags = w->lwaFlags;
+    return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPos, SIZE* size, HDC srcDC, POINT* srcPos, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags)
+{
+    State& s = S();
+    RECT current;
+    {
+        Lock lock(s.mutex);
+        Window* w = Find(hwnd);
+        if (!w || !(w->exStyle & WS_EX_LAYERED) || (w->layeredShown && !w->ulw) || ((flags & ULW_ALPHA) && !blend)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        current = w->rect;
+    }
+    int width = size ? size->cx : current.right - current.left;
+    int height = size ? size->cy : current.bottom - current.top;
+    std::vector<uint32_t> pixels;
+    if (srcDC) {
+        if (width <= 0 || height <= 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        GdiPixelBuffer pb{};
+        HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(srcDC, OBJ_BITMAP));
+        POINT org{};
+        GetViewportOrgEx(srcDC, &org);
+        int sx0 = (srcPos ? srcPos->x : 0) + org.x, sy0 = (srcPos ? srcPos->y : 0) + org.y;
+        if (!bitmap || !GdiGetBitmapPixels(bitmap, &pb) || pb.bitCount != 32 || sx0 < 0 || sy0 < 0 ||
+            sx0 + width > pb.width || sy0 + height > pb.height) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        pixels.resize(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels.data() + size_t(y) * width, pb.rows + (sy0 + y) * pb.pitch + sx0 * 4,
+                        size_t(width) * 4);
+    }
+    bool moved = dstPos && (dstPos->x != current.left || dstPos->y != current.top);
+    bool resized = width != current.right - current.left || height != current.bottom - current.top;
+    if (moved || resized) {
+        // The window moves to where its content goes (as a top-level window
+        // its rectangle is in screen coordinates).
+        SetWindowPos(hwnd, nullptr, dstPos ? dstPos->x : current.left, dstPos ? dstPos->y : current.top, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0 : SWP_NOMOVE) | (resized ? 0 : SWP_NOSIZE));
+    }
+    Lock lock(s.mutex);
+    Window* w = Find(hwnd);
+    if (!w)
+        return FALSE;
+    if (srcDC) {
+        w->ulwPixels = std::move(pixels);
+        w->ulwWidth = width;
+        w->ulwHeight = height;
+    }
+    w->ulw = true;
+    w->layeredShown = true;
+    w->ulwFlags = flags;
+    w->ulwKey = key & 0xFFFFFF;
+    w->ulwAlpha = (flags & ULW_ALPHA) ? blend->SourceConstantAlpha : 255;
+    w->ulwPerPixel = (flags & ULW_ALPHA) && (blend->AlphaFormat & AC_SRC_ALPHA);
+    w->contentCount++;
+    NotifyScreenChanged();
+    return TRUE;
+}
+
+void SetVirtualScreenSize(int width, int height)
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    s.screenWidth = std::max(1, width);
+    s.screenHeight = std::max(1, height);
+    s.desktop->rect = s.desktop->client = RECT{0, 0, s.screenWidth, s.screenHeight};
+    NotifyScreenChanged();
+}
+
+SIZE GetVirtualScreenSize()
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    return SIZE{s.screenWidth, s.screenHeight};
+}
+
+void SetDesktopColor(COLORREF color)
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    s.desktopColor = color & 0xFFFFFF;
+    NotifyScreenChanged();
+}
+
+DWORD GetScreenChangeCount()
+{
+    Lock lock(S().mutex);
+    return S().screenChanges;
+}
+
+void MarkWindowDirty(HWND hwnd)
+{
+    Lock lock(S().mutex);
+    if (Window* w = Find(hwnd))
+        TopLevelOf(w)->contentCount++;
+}
+
+const ScreenImage& ComposeScreen(RECT* changed)
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    CompositorState& c = C();
+    ScreenImage& img = c.image;
+    EnsureDisplay(s);
+    RECT screen{0, 0, s.screenWidth, s.screenHeight};
+    bool full = img.width != s.screenWidth || img.height != s.screenHeight || c.lastChanges != s.screenChanges;
+
+    // Bottom to top; minimized, hidden and message-only windows take no part.
+    std::vector<Window*> order;
+    for (auto it = s.desktop->children.rbegin(); it != s.desktop->children.rend(); ++it)
+        if (Shown(*it))
+            order.push_back(*it);
+
+    RECT damage{};
+    std::map<HWND, CompositorState::Seen> now;
+    for (Window* w : order) {
+        CompositorState::Seen seen{w->backing ? GdiGetBitmapGeneration(w->backing) : 0, w->contentCount,
+                                   ScreenWindowRect(w)};
+        auto old = c.seen.find(w->handle);
+        if (!full && (old == c.seen.end() || old->second.generation != seen.generation ||
+                      old->second.content != seen.content || !EqualRect(&old->second.rect, &seen.rect))) {
+            UnionRect(&damage, &damage, &seen.rect);
+            if (old != c.seen.end())
+                UnionRect(&damage, &damage, &old->second.rect);
+        }
+        now[w->handle] = seen;
+    }
+    if (!full)
+        for (auto& [hwnd, seen] : c.seen)
+            if (!now.count(hwnd)) // gone since the last composition
+                UnionRect(&damage, &damage, &seen.rect);
+    if (full) {
+        img.width = s.screenWidth;
+        img.height = s.screenHeight;
+        img.pixels.assign(size_t(img.width) * img.height, 0);
+        damage = screen;
+    }
+    IntersectRect(&damage, &damage, &screen);
+    c.seen = std::move(now);
+    c.lastChanges = s.screenChanges;
+    if (changed)
+        *changed = damage;
+    if (IsRectEmpty(&damage))
+        return img;
+
+    uint32_t desktop = 0xFF000000 | (GetRValue(s.desktopColor) << 16) | (GetGValue(s.desktopColor) << 8) |
+                       GetBValue(s.desktopColor);
+    for (int y = damage.top; y < damage.bottom; ++y)
+        std::fill(img.pixels.begin() + ptrdiff_t(y) * img.width + damage.left,
+                  img.pixels.begin() + ptrdiff_t(y) * img.width + damage.right, desktop);
+    for (Window* w : order) {
+        RECT wr = ScreenWindowRect(w), r;
+        if (IntersectRect(&r, &wr, &damage))
+            DrawWindow(s, w, r, img);
+    }
+    // Keep the display bitmap (the screen DC's surface) in step.
+    GdiPixelBuffer pb{};
+    if (c.display && GdiGetBitmapPixels(c.display, &pb) && pb.width == img.width && pb.height == img.height)
+        for (int y = damage.top; y < damage.bottom; ++y)
+            std::memcpy(pb.rows + y * pb.pitch + damage.left * 4, img.pixels.data() + size_t(y) * img.width + damage.left,
+                        size_t(damage.right - damage.left) * 4);
+    return img;
+}

@@ -1,0 +1,452 @@
+// Default message handling, including the frame this layer draws and the
+// move and size loop it runs (there is no system frame).
+#include "platform/user/Input.h"
+#include "platform/user/Paint.h"
+#include "platform/user/UserInternal.h"
+#include "platform/win32/Sync.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace tev::user;
+
+namespace {
+
+LRESULT HitTest(HWND hwnd, POINT pt)
+{
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w)
+        return HTNOWHERE;
+    RECT wr = ScreenWindowRect(w);
+    RECT cr = ScreenClientRect(w);
+    if (!PtInRect(&wr, pt))
+        return HTNOWHERE;
+    if (PtInRect(&cr, pt))
+        return HTCLIENT;
+    if (w->style & WS_MINIMIZE)
+        return HTCAPTION;
+    RECT in;
+    NonClientInsets(w->style, w->exStyle, false, &in);
+    int frame = in.left;
+    if (w->style & WS_THICKFRAME) {
+        bool left = pt.x < wr.left + frame, right = pt.x >= wr.right - frame;
+        bool top = pt.y < wr.top + frame, bottom = pt.y >= wr.bottom - frame;
+        if (top && left)
+            return HTTOPLEFT;
+        if (top && right)
+            return HTTOPRIGHT;
+        if (bottom && left)
+            return HTBOTTOMLEFT;
+        if (bottom && right)
+            return HTBOTTOMRIGHT;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+        if (top)
+            return HTTOP;
+        if (bottom)
+            return HTBOTTOM;
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y >= wr.top + frame && pt.y < wr.top + in.top) {
+        int captionHeight = in.top - frame;
+        if ((w->style & WS_SYSMENU) && pt.x >= wr.right - frame - captionHeight)
+            return HTCLOSE;
+        return HTCAPTION;
+    }
+    return HTBORDER;
+}
+
+void PaintFrame(HWND hwnd)
+{
+    RECT wr, cr;
+    DWORD style, exStyle;
+    bool active;
+    std::string text;
+    {
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        wr = ScreenWindowRect(w);
+        cr = ScreenClientRect(w);
+        style = w->style;
+        exStyle = w->exStyle;
+        text = w->text;
+        active = S().active == TopLevelOf(w)->handle;
+        w->frame = false;
+    }
+    if (EqualRect(&wr, &cr))
+        return;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc)
+        return;
+    OffsetRect(&cr, -wr.left, -wr.top);
+    OffsetRect(&wr, -wr.left, -wr.top);
+    RECT in;
+    NonClientInsets(style, exStyle, false, &in);
+    HRGN frame = CreateRectRgnIndirect(&wr);
+    HRGN client = CreateRectRgnIndirect(&cr);
+    CombineRgn(frame, frame, client, RGN_DIFF);
+    FillRgn(dc, frame, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    DeleteObject(frame);
+    DeleteObject(client);
+    if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))
+        FrameRect(dc, &wr, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        RECT caption{in.left, in.left, wr.right - in.right, in.top};
+        FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        RECT textRect = caption;
+        textRect.left += 4;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        DrawText(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+LRESULT SetCursorForHit(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = nullptr;
+    HCURSOR classCursor = nullptr;
+    {
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w)
+            return FALSE;
+        if (w->IsChild())
+            parent = w->parent->handle;
+        classCursor = w->cls->cursor;
+    }
+    if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
+        return TRUE;
+    switch (static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam)))) {
+    case HTCLIENT:
+        if (classCursor) {
+            SetCursor(classCursor);
+            return TRUE;
+        }
+        break;
+    case HTLEFT:
+    case HTRIGHT: SetCursor(LoadCursor(nullptr, IDC_SIZEWE)); return TRUE;
+    case HTTOP:
+    case HTBOTTOM: SetCursor(LoadCursor(nullptr, IDC_SIZENS)); return TRUE;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: SetCursor(LoadCursor(nullptr, IDC_SIZENWSE)); return TRUE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: SetCursor(LoadCursor(nullptr, IDC_SIZENESW)); return TRUE;
+    default: break;
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return FALSE;
+}
+
+HWND ParentOfChild(HWND hwnd)
+{
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    return w && w->IsChild() ? w->parent->handle : nullptr;
+}
+
+} // namespace
+
+namespace tev::user {
+
+void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
+{
+    UINT kind = static_cast<UINT>(command & 0xFFF0);
+    UINT edge = static_cast<UINT>(command & 0x000F); // WMSZ_*: 1 left, 2 right, 3 top, 4..5 top corners, 6 bottom...
+    RECT orig;
+    if (!GetWindowRect(hwnd, &orig))
+        return;
+    SetCapture(hwnd);
+    SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    MSG msg;
+    bool cancel = false;
+    while (GetCapture() == hwnd) {
+        BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+        bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+        if (move || release) {
+            // The pointer's screen position when the message was queued: the
+            // client coordinates were relative to where the window was then.
+            POINT pt = msg.pt;
+            int dx = pt.x - start.x, dy = pt.y - start.y;
+            RECT r = orig;
+            if (kind == SC_MOVE) {
+                OffsetRect(&r, dx, dy);
+                SendMessage(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+            } else {
+                bool left = edge == 1 || edge == 4 || edge == 7;
+                bool right = edge == 2 || edge == 5 || edge == 8;
+                bool top = edge == 3 || edge == 4 || edge == 5;
+                bool bottom = edge == 6 || edge == 7 || edge == 8;
+                if (left)
+                    r.left += dx;
+                if (right)
+                    r.right += dx;
+                if (top)
+                    r.top += dy;
+                if (bottom)
+                    r.bottom += dy;
+                SendMessage(hwnd, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+            }
+            POINT tl{r.left, r.top};
+            HWND parent = ParentOfChild(hwnd);
+            if (parent)
+                ScreenToClient(parent, &tl);
+            SetWindowPos(hwnd, nullptr, tl.x, tl.y, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | (kind == SC_MOVE ? SWP_NOSIZE : 0));
+            if (release)
+                break;
+            continue;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            cancel = true;
+            break;
+        }
+        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    if (cancel) {
+        POINT tl{orig.left, orig.top};
+        if (HWND parent = ParentOfChild(hwnd))
+            ScreenToClient(parent, &tl);
+        SetWindowPos(hwnd, nullptr, tl.x, tl.y, orig.right - orig.left, orig.bottom - orig.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+} // namespace tev::user
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if (cs && cs->lpszName && reinterpret_cast<uintptr_t>(cs->lpszName) > 0xFFFF) {
+            Lock lock(S().mutex);
+            if (Window* w = Find(hwnd))
+                w->text = cs->lpszName;
+        }
+        return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+        DWORD style = 0, exStyle = 0;
+        {
+            Lock lock(S().mutex);
+            Window* w = Find(hwnd);
+            if (!w)
+                return 0;
+            style = w->style;
+            exStyle = w->exStyle;
+        }
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (!r)
+            return 0;
+        if (style & WS_MINIMIZE) {
+            r->right = r->left;
+            r->bottom = r->top;
+            return 0;
+        }
+        RECT in;
+        NonClientInsets(style, exStyle, false, &in);
+        r->left += in.left;
+        r->top += in.top;
+        r->right = std::max(r->left, r->right - in.right);
+        r->bottom = std::max(r->top, r->bottom - in.bottom);
+        return 0;
+    }
+    case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT: PaintFrame(hwnd); return 0;
+    case WM_NCACTIVATE: {
+        {
+            Lock lock(S().mutex);
+            if (Window* w = Find(hwnd))
+                w->frame = true;
+        }
+        PaintFrame(hwnd);
+        return TRUE;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush;
+        {
+            Lock lock(S().mutex);
+            Window* w = Find(hwnd);
+            if (!w)
+                return 0;
+            brush = w->cls->background;
+        }
+        if (!brush)
+            return 0;
+        uintptr_t v = reinterpret_cast<uintptr_t>(brush);
+        if (v <= COLOR_MENUBAR + 1)
+            brush = GetSysColorBrush(static_cast<int>(v) - 1);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETTEXT: {
+        {
+            Lock lock(S().mutex);
+            Window* w = Find(hwnd);
+            if (!w)
+                return FALSE;
+            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            w->frame = true;
+        }
+        PaintFrame(hwnd);
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        char* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w) {
+            buffer[0] = 0;
+            return 0;
+        }
+        size_t n = std::min(w->text.size(), static_cast<size_t>(wParam - 1));
+        // Never cut a UTF-8 sequence in two.
+        while (n > 0 && n < w->text.size() && (static_cast<unsigned char>(w->text[n]) & 0xC0) == 0x80)
+            --n;
+        std::memcpy(buffer, w->text.data(), n);
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_WINDOWPOSCHANGING: SizeMoveClamp(hwnd, reinterpret_cast<WINDOWPOS*>(lParam)); return 0;
+    case WM_WINDOWPOSCHANGED: {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp)
+            return 0;
+        RECT client;
+        bool minimized, maximized;
+        {
+            Lock lock(S().mutex);
+            Window* w = Find(hwnd);
+            if (!w)
+                return 0;
+            client = w->client;
+            minimized = w->style & WS_MINIMIZE;
+            maximized = w->style & WS_MAXIMIZE;
+        }
+        if (!(wp->flags & SWP_NOCLIENTMOVE))
+            SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(client.left), static_cast<WORD>(client.top)));
+        if (!(wp->flags & SWP_NOCLIENTSIZE))
+            SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                        MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                                   static_cast<WORD>(client.bottom - client.top)));
+        return 0;
+    }
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+            // The press that started it, in screen coordinates.
+            RunSizeMoveLoop(hwnd, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        default: return 0;
+        }
+    case WM_NCLBUTTONDOWN: {
+        LRESULT hit = static_cast<LRESULT>(wParam);
+        if (hit == HTCAPTION)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
+        return 0;
+    }
+    case WM_NCLBUTTONUP:
+        if (static_cast<LRESULT>(wParam) == HTCLOSE)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (static_cast<LRESULT>(wParam) == HTCAPTION && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+            SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & (1 << 29)) && !ParentOfChild(hwnd))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SETCURSOR: return SetCursorForHit(hwnd, wParam, lParam);
+    case WM_MOUSEACTIVATE:
+        if (HWND parent = ParentOfChild(hwnd)) {
+            LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r)
+                return r;
+        }
+        return MA_ACTIVATE;
+    case WM_ACTIVATE:
+        if (LOWORD(static_cast<DWORD>(wParam)) != WA_INACTIVE && !IsIconic(hwnd))
+            SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_CONTEXTMENU:
+        if (HWND parent = ParentOfChild(hwnd))
+            return SendMessage(parent, msg, wParam, lParam);
+        return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        return 0;
+    case WM_SETREDRAW: {
+        Lock lock(S().mutex);
+        if (Window* w = Find(hwnd)) {
+            if (wParam)
+                w->style |= WS_VISIBLE;
+            else
+                w->style &= ~WS_VISIBLE;
+            NotifyScreenChanged();
+        }
+        return 0;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        bool field = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_3DFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(field ? COLOR_WINDOW : COLOR_3DFACE));
+    }
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN: return TRUE;
+    default: return 0;
+    }
+}

@@ -1,0 +1,147 @@
+#include "platform/user/DialogNavigation.h"
+
+#include "platform/user/Controls.h"
+
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+
+// The dialog's controls in tab order, entering WS_EX_CONTROLPARENT children.
+void TabOrder(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetWindowLong(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+            if (Usable(c))
+                TabOrder(c, out);
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+// The direct child of `dialog` (or of a control parent) that holds `hwnd`.
+HWND ControlOf(HWND dialog, HWND hwnd)
+{
+    while (hwnd && GetParent(hwnd) != dialog && IsChild(dialog, hwnd) &&
+           !(GetWindowLong(GetParent(hwnd), GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+        hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
+HWND Step(const std::vector<HWND>& list, HWND from, bool previous, bool (*ok)(HWND))
+{
+    if (list.empty())
+        return nullptr;
+    auto it = std::find(list.begin(), list.end(), from);
+    size_t n = list.size();
+    size_t start = it == list.end() ? (previous ? 0 : n - 1) : static_cast<size_t>(it - list.begin());
+    for (size_t k = 1; k <= n; ++k) {
+        size_t i = previous ? (start + n - k) % n : (start + k) % n;
+        if (ok(list[i]))
+            return list[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
+    if (!IsWindow(dialog))
+        return nullptr;
+    std::vector<HWND> list;
+    TabOrder(dialog, list);
+    return Step(list, control, previous, [](HWND h) { return Usable(h) && (Style(h) & WS_TABSTOP) != 0; });
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
+{
+    if (!IsWindow(dialog))
+        return nullptr;
+    std::vector<HWND> list;
+    TabOrder(dialog, list);
+    auto it = std::find(list.begin(), list.end(), control);
+    if (it == list.end())
+        return Step(list, nullptr, previous, Usable);
+    // The group: back to its WS_GROUP control, forward to the next one.
+    size_t i = static_cast<size_t>(it - list.begin());
+    size_t first = i;
+    while (first > 0 && !(Style(list[first]) & WS_GROUP))
+        --first;
+    size_t last = i + 1;
+    while (last < list.size() && !(Style(list[last]) & WS_GROUP))
+        ++last;
+    std::vector<HWND> group(list.begin() + static_cast<ptrdiff_t>(first), list.begin() + static_cast<ptrdiff_t>(last));
+    return Step(group, control, previous, Usable);
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg)
+{
+    if (!msg || !IsWindow(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
+        return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        HWND focus = GetFocus();
+        HWND control = focus && IsChild(dialog, focus) ? ControlOf(dialog, focus) : nullptr;
+        switch (msg->wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTMESSAGE))
+                break;
+            if (HWND next = GetNextDlgTabItem(dialog, control, GetKeyState(VK_SHIFT) < 0))
+                SetFocus(next);
+            return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (code & (DLGC_WANTARROWS | DLGC_WANTMESSAGE))
+                break;
+            if (HWND next = GetNextDlgGroupItem(dialog, control, msg->wParam == VK_LEFT || msg->wParam == VK_UP)) {
+                SetFocus(next);
+                // Moving onto a radio button selects it.
+                if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+                    SendMessage(next, BM_CLICK, 0, 0);
+            }
+            return TRUE;
+        case VK_RETURN: {
+            if (code & DLGC_WANTMESSAGE)
+                break;
+            int id = IDOK;
+            HWND button = nullptr;
+            if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+                button = msg->hwnd;
+                id = GetDlgCtrlID(button);
+            } else {
+                DWORD def = static_cast<DWORD>(SendMessage(dialog, DM_GETDEFID, 0, 0));
+                if (HIWORD(def) == DC_HASDEFID)
+                    id = LOWORD(def);
+                button = GetDlgItem(dialog, id);
+            }
+            if (button && !IsWindowEnabled(button))
+                return TRUE;
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(button));
+            return TRUE;
+        }
+        case VK_ESCAPE:
+            if (code & DLGC_WANTMESSAGE)
+                break;
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+            return TRUE;
+        default: break;
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return TRUE;
+}

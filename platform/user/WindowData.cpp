@@ -1,0 +1,312 @@
+#include "platform/user/WindowData.h"
+
+#include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
+#include "platform/user/Paint.h"
+#include "platform/user/UserInternal.h"
+#include "platform/win32/Errors.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace tev::user;
+
+namespace {
+
+std::string PropKey(LPCSTR name)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(name);
+    if (v <= 0xFFFF)
+        return "#" + std::to_string(v);
+    return Lower(name);
+}
+
+// The bar's state after a change, kept consistent.
+void Normalize(Window::Scroll& sb)
+{
+    if (sb.max < sb.min)
+        sb.max = sb.min;
+    UINT span = static_cast<UINT>(sb.max - sb.min + 1);
+    sb.page = std::min(sb.page, span);
+    int top = sb.max - std::max<int>(static_cast<int>(sb.page) - 1, 0);
+    sb.pos = std::clamp(sb.pos, sb.min, std::max(sb.min, top));
+}
+
+Window::Scroll* Bar(Window* w, int bar) { return bar >= SB_HORZ && bar <= SB_CTL ? &w->scroll[bar] : nullptr; }
+
+struct DeferredMove {
+    HWND hwnd, insertAfter;
+    int x, y, cx, cy;
+    UINT flags;
+};
+std::map<HDWP, std::vector<DeferredMove>> g_batches;
+uintptr_t g_nextBatch = 1;
+
+RECT ScreenRect()
+{
+    SIZE s = GetVirtualScreenSize();
+    return RECT{0, 0, s.cx, s.cy};
+}
+
+HMONITOR TheMonitor() { return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1)); }
+
+void DialogFont(LOGFONT& lf, bool bold)
+{
+    lf = LOGFONT{};
+    lf.lfHeight = -11;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(lf.lfFaceName, "Tahoma");
+}
+
+} // namespace
+
+// ---- properties ------------------------------------------------------------------------------
+
+BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data)
+{
+    Lock lock(S().mutex);
+    Window* w = FindOrError(hwnd);
+    if (!w || !name)
+        return FALSE;
+    w->props[PropKey(name)] = data;
+    return TRUE;
+}
+
+HANDLE GetProp(HWND hwnd, LPCSTR name)
+{
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w || !name)
+        return nullptr;
+    auto it = w->props.find(PropKey(name));
+    return it == w->props.end() ? nullptr : it->second;
+}
+
+HANDLE RemoveProp(HWND hwnd, LPCSTR name)
+{
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w || !name)
+        return nullptr;
+    auto it = w->props.find(PropKey(name));
+    if (it == w->props.end())
+        return nullptr;
+    HANDLE data = it->second;
+    w->props.erase(it);
+    return data;
+}
+
+// ---- scroll bars -------------------------------------------------------------------------------
+
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
+{
+    Lock lock(S().mutex);
+    Window* w = FindOrError(hwnd);
+    Window::Scroll* sb = w ? Bar(w, bar) : nullptr;
+    if (!sb || !info)
+        return 0;
+    if (info->fMask & SIF_RANGE) {
+        sb->min = info->nMin;
+        sb->max = info->nMax;
+    }
+    if (info->fMask & SIF_PAGE)
+        sb->page = info->nPage;
+    if (info->fMask & SIF_POS)
+        sb->pos = info->nPos;
+    Normalize(*sb);
+    return sb->pos;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
+{
+    Lock lock(S().mutex);
+    Window* w = FindOrError(hwnd);
+    Window::Scroll* sb = w ? Bar(w, bar) : nullptr;
+    if (!sb || !info)
+        return FALSE;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = sb->min;
+        info->nMax = sb->max;
+    }
+    if (info->fMask & SIF_PAGE)
+        info->nPage = sb->page;
+    if (info->fMask & SIF_POS)
+        info->nPos = sb->pos;
+    if (info->fMask & SIF_TRACKPOS)
+        info->nTrackPos = sb->trackPos;
+    return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
+    int old = GetScrollPos(hwnd, bar);
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return old;
+}
+
+int GetScrollPos(HWND hwnd, int bar)
+{
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw)
+{
+    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
+    return IsWindow(hwnd) && (SetScrollInfo(hwnd, bar, &si, redraw), true);
+}
+
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max)
+{
+    SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(hwnd, bar, &si))
+        return FALSE;
+    if (min)
+        *min = si.nMin;
+    if (max)
+        *max = si.nMax;
+    return TRUE;
+}
+
+// ---- monitor and parameters ----------------------------------------------------------------------
+
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags)
+{
+    RECT screen = ScreenRect();
+    return PtInRect(&screen, pt) || flags != MONITOR_DEFAULTTONULL ? TheMonitor() : nullptr;
+}
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
+{
+    RECT screen = ScreenRect(), common;
+    return (rect && IntersectRect(&common, rect, &screen)) || flags != MONITOR_DEFAULTTONULL ? TheMonitor() : nullptr;
+}
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
+{
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : TheMonitor();
+    return MonitorFromRect(&r, flags);
+}
+
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
+{
+    if (monitor != TheMonitor() || !info || info->cbSize < sizeof(MONITORINFO))
+        return FALSE;
+    info->rcMonitor = info->rcWork = ScreenRect();
+    info->dwFlags = MONITORINFOF_PRIMARY;
+    return TRUE;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT)
+{
+    if (!data)
+        return FALSE;
+    switch (action) {
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = ScreenRect(); return TRUE;
+    case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(data) = TRUE; return TRUE;
+    case SPI_GETMOUSEHOVERTIME: *static_cast<UINT*>(data) = 400; return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETWHEELSCROLLCHARS: *static_cast<UINT*>(data) = 3; return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* m = static_cast<NONCLIENTMETRICS*>(data);
+        if (m->cbSize != sizeof(NONCLIENTMETRICS))
+            return FALSE;
+        m->iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+        m->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+        m->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+        m->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+        m->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+        DialogFont(m->lfCaptionFont, true);
+        m->iSmCaptionWidth = GetSystemMetrics(SM_CYSMCAPTION);
+        m->iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+        DialogFont(m->lfSmCaptionFont, true);
+        m->iMenuWidth = GetSystemMetrics(SM_CYMENU);
+        m->iMenuHeight = GetSystemMetrics(SM_CYMENU);
+        DialogFont(m->lfMenuFont, false);
+        DialogFont(m->lfStatusFont, false);
+        DialogFont(m->lfMessageFont, false);
+        m->iPaddedBorderWidth = 0;
+        return TRUE;
+    }
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    }
+}
+
+// ---- batched placement and the rest ----------------------------------------------------------------
+
+HDWP BeginDeferWindowPos(int count)
+{
+    if (count < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Lock lock(S().mutex);
+    HDWP batch = reinterpret_cast<HDWP>(g_nextBatch++);
+    g_batches[batch].reserve(static_cast<size_t>(count));
+    return batch;
+}
+
+HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    Lock lock(S().mutex);
+    auto it = g_batches.find(batch);
+    if (it == g_batches.end() || !FindOrError(hwnd)) {
+        if (it != g_batches.end())
+            g_batches.erase(it); // as on Windows, a failed step ends the batch
+        return nullptr;
+    }
+    it->second.push_back(DeferredMove{hwnd, insertAfter, x, y, cx, cy, flags});
+    return batch;
+}
+
+BOOL EndDeferWindowPos(HDWP batch)
+{
+    std::vector<DeferredMove> moves;
+    {
+        Lock lock(S().mutex);
+        auto it = g_batches.find(batch);
+        if (it == g_batches.end())
+            return FALSE;
+        moves = std::move(it->second);
+        g_batches.erase(it);
+    }
+    for (const auto& m : moves)
+        SetWindowPos(m.hwnd, m.insertAfter, m.x, m.y, m.cx, m.cy, m.flags);
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hwnd)
+{
+    HWND unlocked = nullptr;
+    {
+        State& s = S();
+        Lock lock(s.mutex);
+        if (hwnd) {
+            if (!FindOrError(hwnd) || (s.lockedUpdate && Find(s.lockedUpdate)))
+                return FALSE;
+            s.lockedUpdate = hwnd;
+            return TRUE;
+        }
+        unlocked = s.lockedUpdate;
+        s.lockedUpdate = nullptr;
+    }
+    if (unlocked && IsWindow(unlocked))
+        RedrawWindow(unlocked, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+BOOL FlashWindow(HWND hwnd, BOOL) { return IsWindow(hwnd) && GetActiveWindow() == hwnd; }
+
+BOOL MessageBeep(UINT) { return TRUE; }
+
+HWND GetLastActivePopup(HWND owner)
+{
+    HWND active = GetActiveWindow();
+    if (active && active != owner && GetWindow(active, GW_OWNER) == owner)
+        return active;
+    return IsWindow(owner) ? owner : nullptr;
+}

@@ -1,0 +1,126 @@
+// What the mixer and the wave-file code need of the subsystems above the
+// engine (the model's curves and markers, the views, the effects framework,
+// the plug-in host, the mixer console, playback). Each owner fills its
+// entries at start-up; an empty entry gives the neutral answer beside it.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+struct PlayUnit;
+
+struct MixCurvePoint {
+    int32_t position; // stored units (source samples scaled by the time factor)
+    int32_t value;
+};
+
+struct BeatMarkerValue {
+    uint32_t status;
+    uint32_t position;
+};
+
+// A marker handed to an object's source chain with the pulled data.
+struct StreamMarker {
+    int64_t position; // output frames from the start of the call's block
+    char name[30];    // at most 29 characters
+    int32_t value;    // -1 none, -2 stream information
+};
+
+struct AudioMixHooks {
+    // Model and views.
+    void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr; // ple_Temp* := plain object times
+    // The points of the object's curve of a type, in order, when its switch
+    // is on and the object holds one; false: no such curve.
+    bool (*GetActiveCurve)(PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) = nullptr;
+    float (*GetTimeFactor)(PlayListEntry*, uint32_t flag) = nullptr;                  // 1.0
+    ProjektInfo* (*GetPlayingProject)() = nullptr;
+    bool (*IsExportRunning)() = nullptr; // false
+    // Markers of a project (wave files).
+    MarkerListEntry* (*NewMarker)(ProjektInfo*, int32_t position, const char* name) = nullptr;
+    void (*GetDspMarkers)(ProjektInfo*, std::vector<BeatMarkerValue>& markers) = nullptr;
+    void (*SetDspMarkers)(ProjektInfo*, const std::vector<BeatMarkerValue>& markers) = nullptr;
+    // The nine INFO texts by index (INAM, ICMT, ISBJ, IKEY, ISFT, IENG, ITCH,
+    // ICOP, IART): the project's slot, null when the record has none. Empty:
+    // the comment, software and copyright fields of the record.
+    char** (*InfoTextSlot)(ProjektInfo*, int index) = nullptr;
+
+    // Effects framework (object slots, master slots) and plug-ins.
+    // Reads an object through its source chain (slot 0); false: the object has
+    // none and is read directly. *ok receives the read's success.
+    bool (*ReadThroughSourceChain)(PlayUnit*, PlayListEntry*, SampleInfo* track, float* buffer, int32_t frames,
+                                   int32_t position, bool* ok) = nullptr;
+    void (*RunObjectOutputChain)(PlayListEntry*, float* buffer, int32_t frames) = nullptr;
+    void (*StopObjectChains)(PlayListEntry*) = nullptr;  // LocalPlayStop of every slot
+    bool (*HasActiveTailEffect)(PlayListEntry*) = nullptr; // switched-on reverb or echo: false
+    void (*ProcessDxChain)(void* chain, float* buffer, int32_t frames) = nullptr;
+    // The master source chain; false: the project has none (mixed directly).
+    bool (*RunMasterSourceChain)(PlayUnit*, float* mix, int32_t position, int32_t frames, int32_t frameOffset,
+                                 bool* ok) = nullptr;
+    void (*RunMasterOutputChain)(ProjektInfo*, float* mix, int32_t frames) = nullptr;
+    void (*StopProjectChains)(ProjektInfo*) = nullptr; // all slots of the master and the objects
+    double (*GetMasterTempoFactor)() = nullptr;        // 1.0
+    // The beat markers of a source project in [from, to) (source frames),
+    // appended at outputPosition + (marker - from).
+    void (*CopySourceBeatMarkers)(ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
+                                  std::vector<StreamMarker>& markers) = nullptr;
+    int (*GetMasterTempoState)() = nullptr;            // 0
+
+    // Meters, play positions, notifications.
+    bool (*MixerConsoleAcceptsTrack)(SampleInfo*) = nullptr; // false
+    void (*PostPeakPosition)(int32_t position, int32_t left, int32_t right, int32_t trackIndex) = nullptr;
+    // One entry of the play-position history (output time, project position).
+    void (*AddPlayPositionEntry)(int64_t outputTime, int32_t position) = nullptr;
+    // Only units that record positions, for an arrangement or while a
+    // recording window, the BPM finder or a tempo dialog is open: false.
+    bool (*PositionHistoryWanted)(ProjektInfo*) = nullptr;
+    int32_t (*GetPlayCursorPos)(ProjektInfo*) = nullptr;            // 0
+    PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr;      // none
+    // True while a recording runs and the track shows its input (armed).
+    bool (*TrackShowsInput)(SampleInfo*) = nullptr;
+    void (*NotifyPlayStateEvent)(int event) = nullptr;
+    void (*RequestPlayStop)() = nullptr;
+
+    // MIDI engine (tracks' MIDI objects are played there, not mixed here).
+    bool (*MidiActive)() = nullptr; // false
+    void (*MidiLocate)(int32_t leavingPosition) = nullptr;
+    // Renders one MIDI object of a track for the block; returns the running value.
+    int32_t (*MidiRenderObjects)(SampleInfo* track, PlayListEntry* object, int32_t position, int32_t frames,
+                                 int32_t running) = nullptr;
+    void (*MidiSyncEnd)(int32_t running) = nullptr;
+
+    // Recording beside playback (program option 0x8): the next input block
+    // of an armed track's ring.
+    uint32_t (*ProgramOptionFlags)() = nullptr; // 0
+    void (*AdvanceTrackInputRing)(SampleInfo* track) = nullptr;
+    // The object's source chain holds a switched-on short-to-float converter.
+    bool (*ObjectConverterOn)(PlayListEntry*) = nullptr; // false
+
+    // Export rendering of a unit: the frame rate of the export settings the
+    // export engine attached to the project (false: none), closing the play
+    // units, preparing a unit for a project and starting its effects.
+    bool (*GetExportFrameRate)(ProjektInfo*, double* frameRate) = nullptr;
+    void (*CloseAllPlayUnits)() = nullptr;
+    bool (*PrepareUnitForProject)(PlayUnit*, ProjektInfo*, int mode) = nullptr;
+    void (*StartUnitEffects)(PlayUnit*) = nullptr;
+    void (*SetPlayingProject)(ProjektInfo*) = nullptr;
+
+    // Mixer console and preview control.
+    void (*MixerConsoleShowProject)(ProjektInfo*) = nullptr;
+    void (*PreviewControlAction)(int action) = nullptr;
+    void (*ReleaseDxChain)(void** chain) = nullptr; // resets a plug-in chain variable
+
+    // Model edits and settings of the small engine helpers.
+    void (*SyncLinkedObjects)(ProjektInfo*, PlayListEntry*) = nullptr;
+    void (*RemovePlayListEntry)(SampleInfo* track, PlayListEntry*) = nullptr;
+    int32_t (*GetArrangementModeSetting)(ProjektInfo*) = nullptr; // 1
+};
+
+AudioMixHooks& GetAudioMixHooks();
+
+// The hooks with their neutral answers.
+ProjektInfo* MixHookPlayingProject();
+bool MixHookExportRunning();
+float MixHookTimeFactor(PlayListEntry* object, uint32_t flag);
+double MixHookMasterTempoFactor();

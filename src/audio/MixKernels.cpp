@@ -1,0 +1,518 @@
+#include "audio/MixKernels.h"
+
+#include "audio/SampleBase.h"
+#include "core/SampleFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+int32_t g_ClipCountLeft = 0;
+int32_t g_ClipCountRight = 0;
+int32_t g_ClipCountScratch = 0;
+ResampleState g_Resample16State;
+ResampleState g_Resample24State;
+
+void ResetClipCounters()
+{
+    g_ClipCountLeft = 0;
+    g_ClipCountRight = 0;
+    g_ClipCountScratch = 0;
+}
+
+namespace {
+
+int g_DitherMode = 1;
+std::vector<float> g_DitherTable(DITHER_TABLE_SIZE, 0.0f);
+uint32_t g_DitherSeed = 1;
+
+inline int16_t Saturate16(int32_t v)
+{
+    return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+}
+
+// Saturating add of two 16-bit values; counts a clip in `counter`.
+inline int16_t AddCounted(int16_t a, int32_t b, int32_t& counter)
+{
+    int32_t sum = static_cast<int32_t>(a) + b;
+    if (sum > 32767 || sum < -32768) {
+        ++counter;
+        return Saturate16(sum);
+    }
+    return static_cast<int16_t>(sum);
+}
+
+inline int32_t Sign24(const uint8_t* p)
+{
+    int32_t v = static_cast<int32_t>(p[0]) | (static_cast<int32_t>(p[1]) << 8) | (static_cast<int32_t>(p[2]) << 16);
+    return (v ^ 0x800000) - 0x800000;
+}
+
+inline void Store24(uint8_t* p, int32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// Nearest integer (ties to even, like the processor's default rounding),
+// held to the 16-bit range; NaN becomes 0.
+inline int16_t RoundSaturate16(float y)
+{
+    if (!(y == y))
+        return 0;
+    if (y >= 32767.0f)
+        return 32767;
+    if (y <= -32768.0f)
+        return -32768;
+    return static_cast<int16_t>(std::nearbyint(y));
+}
+
+} // namespace
+
+int16_t FloatToShortSaturated(float scaledValue)
+{
+    return RoundSaturate16(scaledValue);
+}
+
+int DitherRand()
+{
+    // A 32-bit LCG; the upper bits are the better ones.
+    g_DitherSeed = g_DitherSeed * 1103515245u + 12345u;
+    return static_cast<int>((g_DitherSeed >> 16) & 0x7FFF);
+}
+
+void SeedDitherRand(uint32_t seed)
+{
+    g_DitherSeed = seed;
+}
+
+void BuildDitherTable(int mode, double amplitudeExponent)
+{
+    g_DitherMode = mode;
+    const float a = static_cast<float>(std::pow(2.0, amplitudeExponent) * 0.0078125);
+    if (mode <= 1) {
+        std::fill(g_DitherTable.begin(), g_DitherTable.end(), 0.0f);
+        return;
+    }
+    double sum = 0.0;
+    for (float& e : g_DitherTable) {
+        if (mode == 2)
+            e = static_cast<float>(DitherRand() - 16384) * a;
+        else
+            e = static_cast<float>((DitherRand() + DitherRand()) - 32768) * a * 0.5f;
+        sum += e;
+    }
+    const float mean = static_cast<float>(sum * 0.0000125);
+    for (float& e : g_DitherTable)
+        e -= mean;
+}
+
+void BuildDitherTable()
+{
+    int mode = 3;
+    double exponent = 0.0;
+    if (SampleBase && SampleBase->sb_DitherMode > 0) {
+        mode = SampleBase->sb_DitherMode;
+        exponent = SampleBase->sb_DitherAmplitude;
+    }
+    BuildDitherTable(mode, exponent);
+}
+
+void InstallMixKernelLinks()
+{
+    GetAudioEngineServices().BuildDitherTable = [] { BuildDitherTable(); };
+    AudioFormatLink link{};
+    link.ditherMode = GetDitherMode;
+    link.ditherNoiseTable = [](int* entries) {
+        if (entries)
+            *entries = DITHER_TABLE_SIZE;
+        return GetDitherTable();
+    };
+    link.floatToShortDithered = ConvertFloatToShortDithered;
+    SetAudioFormatLink(link);
+}
+
+int GetDitherMode()
+{
+    return g_DitherMode;
+}
+
+const float* GetDitherTable()
+{
+    return g_DitherTable.data();
+}
+
+void MonoToStereo16(int16_t* buffer, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        const int16_t v = buffer[i];
+        buffer[2 * i] = v;
+        buffer[2 * i + 1] = v;
+    }
+}
+
+void MonoToStereo32(float* buffer, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        const float v = buffer[i];
+        buffer[2 * i] = v;
+        buffer[2 * i + 1] = v;
+    }
+}
+
+void Widen8To16(int16_t* target, const uint8_t* source, int count, int shift, bool unsignedData)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        const int32_t v = unsignedData ? static_cast<int32_t>(source[i]) - 128 : static_cast<int8_t>(source[i]);
+        target[i] = static_cast<int16_t>(v * (1 << shift));
+    }
+}
+
+void CopyFloats(float* target, const float* source, int count)
+{
+    if (target == source || count <= 0)
+        return;
+    std::memmove(target, source, static_cast<size_t>(count) * sizeof(float));
+}
+
+void ConvertFloatToShortDithered(int16_t* target, const float* source, int count)
+{
+    if (g_DitherMode <= 1) {
+        for (int i = 0; i < count; ++i)
+            target[i] = RoundSaturate16(source[i] * 32767.996f);
+        return;
+    }
+    const float* noise = g_DitherTable.data();
+    int done = 0;
+    while (done < count) {
+        const int block = count - done < 40000 ? count - done : 40000;
+        const int start = DitherRand() * 40000 / 32767;
+        for (int i = 0; i < block; ++i) {
+            const float x = source[done + i];
+            target[done + i] = RoundSaturate16((x * 8388607.0f + noise[start + i]) * (1.0f / 256.0f));
+        }
+        done += block;
+    }
+}
+
+void ConvertShortToFloat(void* buffer, int count)
+{
+    const auto* in = static_cast<const int16_t*>(buffer);
+    auto* out = static_cast<float*>(buffer);
+    for (int i = count - 1; i >= 0; --i) {
+        const int16_t v = in[i];
+        out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+    }
+}
+
+void ShortToFloat(float* target, const int16_t* source, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        target[i] = static_cast<float>(source[i]) * (1.0f / 32768.0f);
+}
+
+void SplitStereo16ToFloat(float* left, float* right, const int16_t* source, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(source[2 * i]) * (1.0f / 32768.0f);
+        right[i] = static_cast<float>(source[2 * i + 1]) * (1.0f / 32768.0f);
+    }
+}
+
+void Byte8ToFloat(float* target, const uint8_t* source, int count, bool unsignedData)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        const int32_t v = unsignedData ? static_cast<int32_t>(source[i]) - 128 : static_cast<int8_t>(source[i]);
+        target[i] = static_cast<float>(v) * (1.0f / 128.0f);
+    }
+}
+
+void SplitStereo24ToFloat(float* left, float* right, const uint8_t* source, int bytes)
+{
+    // Whole frames only: a partial frame at the end would be read past the input.
+    const int frames = bytes / 6;
+    constexpr double scale = 1.0 / 8388608.0;
+    for (int i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(Sign24(source + 6 * i) * scale);
+        right[i] = static_cast<float>(Sign24(source + 6 * i + 3) * scale);
+    }
+}
+
+void Packed24ToFloat(float* target, const uint8_t* source, int bytes)
+{
+    float scale;
+    const uint32_t bits = 0x34000001u; // 2^-23, slightly enlarged
+    std::memcpy(&scale, &bits, sizeof scale);
+    const int values = bytes / 3;
+    for (int i = 0; i < values; ++i)
+        target[i] = static_cast<float>(Sign24(source + 3 * i)) * scale;
+}
+
+void Packed24To16(int16_t* target, const uint8_t* source, int bytes)
+{
+    const int values = bytes / 3;
+    for (int i = 0; i < values; ++i)
+        target[i] = static_cast<int16_t>(Sign24(source + 3 * i) >> 8);
+}
+
+void InterleaveStereo16(const int16_t* left, const int16_t* right, int16_t* target, int bytes, int)
+{
+    const int frames = bytes / 2;
+    for (int i = 0; i < frames; ++i) {
+        target[2 * i] = left[i];
+        target[2 * i + 1] = right[i];
+    }
+}
+
+void DeinterleaveStereo16(const int16_t* source, int16_t* left, int16_t* right, int bytes)
+{
+    const int frames = bytes / 2;
+    for (int i = 0; i < frames; ++i) {
+        left[i] = source[2 * i];
+        right[i] = source[2 * i + 1];
+    }
+}
+
+void RampGain16(int16_t* values, int count, int32_t from, int32_t to)
+{
+    if (count <= 0)
+        return;
+    const bool counting = to >= from;
+    // Gain in Q16.16 with 16 more bits of fraction for the step.
+    int64_t gain = static_cast<int64_t>(from) << 16;
+    const int64_t step = (static_cast<int64_t>(to - from) << 16) / count;
+    for (int i = 0; i < count; ++i) {
+        const int64_t v = (static_cast<int64_t>(values[i]) * (gain >> 16)) >> 16;
+        if (v > 32767 || v < -32768) {
+            values[i] = v > 0 ? 32767 : -32768;
+            if (counting) {
+                ++g_ClipCountLeft;
+                ++g_ClipCountRight;
+            }
+        } else {
+            values[i] = static_cast<int16_t>(v);
+        }
+        gain += step;
+    }
+}
+
+void ApplyGainRamp16(int16_t* values, int count, int32_t from, int32_t to, int32_t factor)
+{
+    const int64_t a = (static_cast<int64_t>(from) * factor) >> 14;
+    const int64_t b = (static_cast<int64_t>(to) * factor) >> 14;
+    auto clampGain = [](int64_t g) {
+        return static_cast<int32_t>(g > INT32_MAX ? INT32_MAX : (g < INT32_MIN ? INT32_MIN : g));
+    };
+    RampGain16(values, count, clampGain(a), clampGain(b));
+}
+
+void ApplyGain16(int16_t* values, int count, int32_t gain)
+{
+    for (int i = 0; i < count; ++i) {
+        const int64_t v = (static_cast<int64_t>(values[i]) * gain) >> 16;
+        if (v > 32767 || v < -32768) {
+            values[i] = v > 0 ? 32767 : -32768;
+            ++((i & 1) ? g_ClipCountRight : g_ClipCountLeft);
+        } else {
+            values[i] = static_cast<int16_t>(v);
+        }
+    }
+}
+
+void AddStereo16(const int16_t* source, int16_t* target, int values, int balance, int shift, bool store)
+{
+    const int frames = values / 2;
+    const int32_t leftGain = balance > 0 ? 32768 - balance : 32768;
+    const int32_t rightGain = balance < 0 ? balance + 32768 : 32768;
+    for (int i = 0; i < frames; ++i) {
+        const int32_t l = ((static_cast<int32_t>(source[2 * i]) >> shift) * leftGain) >> 15;
+        const int32_t r = ((static_cast<int32_t>(source[2 * i + 1]) >> shift) * rightGain) >> 15;
+        if (store) {
+            target[2 * i] = Saturate16(l);
+            target[2 * i + 1] = Saturate16(r);
+        } else {
+            target[2 * i] = AddCounted(target[2 * i], l, g_ClipCountLeft);
+            target[2 * i + 1] = AddCounted(target[2 * i + 1], r, g_ClipCountRight);
+        }
+    }
+}
+
+void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
+                     int32_t gainTo, int shift, bool store)
+{
+    const int frames = values / 2;
+    if (frames <= 0)
+        return;
+    int64_t gain = static_cast<int64_t>(gainFrom) << 16; // Q31
+    const int64_t step = ((static_cast<int64_t>(gainTo) - gainFrom) << 16) / frames;
+    for (int i = 0; i < frames; ++i) {
+        int32_t s[2] = {static_cast<int32_t>(source[2 * i]) >> shift, static_cast<int32_t>(source[2 * i + 1]) >> shift};
+        s[channel] = static_cast<int32_t>((gain * s[channel]) >> 31);
+        gain += step;
+        if (store) {
+            target[2 * i] = Saturate16(s[0]);
+            target[2 * i + 1] = Saturate16(s[1]);
+        } else {
+            target[2 * i] = AddCounted(target[2 * i], s[0], g_ClipCountLeft);
+            target[2 * i + 1] = AddCounted(target[2 * i + 1], s[1], g_ClipCountRight);
+        }
+    }
+}
+
+void AddMonoToStereo16(const int16_t* source, int16_t* target, int values, int balance, int shift, bool store)
+{
+    const int count = values / 2;
+    for (int i = 0; i < count; ++i) {
+        const int32_t v = static_cast<int32_t>(source[i]) >> shift;
+        int32_t l = v;
+        int32_t r = v;
+        bool writeLeft = true;
+        bool writeRight = true;
+        if (balance == -32768)
+            writeRight = false;
+        else if (balance == 32767)
+            writeLeft = false;
+        else if (balance < 0)
+            r = (v * (balance + 32768)) >> 15;
+        else if (balance > 0)
+            l = (v * (32768 - balance)) >> 15;
+        int32_t unused = 0;
+        if (writeLeft)
+            target[2 * i] = store ? Saturate16(l) : AddCounted(target[2 * i], l, unused);
+        if (writeRight)
+            target[2 * i + 1] = store ? Saturate16(r) : AddCounted(target[2 * i + 1], r, unused);
+    }
+}
+
+void AddMonoToStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
+                           int32_t gainTo, int shift, bool store)
+{
+    const int count = values / 2;
+    if (count <= 0)
+        return;
+    int64_t gain = static_cast<int64_t>(gainFrom) << 16;
+    const int64_t step = ((static_cast<int64_t>(gainTo) - gainFrom) << 16) / count;
+    int32_t unused = 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t v = static_cast<int32_t>(source[i]) >> shift;
+        int32_t s[2] = {v, v};
+        s[channel] = static_cast<int32_t>((gain * v) >> 31);
+        gain += step;
+        for (int c = 0; c < 2; ++c)
+            target[2 * i + c] = store ? Saturate16(s[c]) : AddCounted(target[2 * i + c], s[c], unused);
+    }
+}
+
+void AddStereoFloat(const float* source, float* target, int values, int balance, bool store)
+{
+    const int frames = values / 2;
+    if (balance == 0) {
+        if (source == target)
+            return;
+        if (store) {
+            std::memmove(target, source, static_cast<size_t>(frames) * 2 * sizeof(float));
+        } else {
+            for (int i = 0; i < 2 * frames; ++i)
+                target[i] += source[i];
+        }
+        return;
+    }
+    const float g = balance < 0 ? static_cast<float>(balance + 32768) * (1.0f / 32768.0f)
+                                : static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
+    const int scaled = balance < 0 ? 1 : 0;
+    if (source == target) {
+        for (int i = 0; i < frames; ++i)
+            target[2 * i + scaled] *= g;
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        float s[2] = {source[2 * i], source[2 * i + 1]};
+        s[scaled] *= g;
+        if (store) {
+            target[2 * i] = s[0];
+            target[2 * i + 1] = s[1];
+        } else {
+            target[2 * i] += s[0];
+            target[2 * i + 1] += s[1];
+        }
+    }
+}
+
+void AddMonoToStereoFloat(const float* source, float* target, int values, int balance)
+{
+    const int count = values / 2;
+    for (int i = 0; i < count; ++i) {
+        const float v = source[i];
+        if (balance == -32768) {
+            target[2 * i] += v;
+        } else if (balance == 32767) {
+            target[2 * i + 1] += v;
+        } else if (balance < 0) {
+            target[2 * i] += v;
+            target[2 * i + 1] += v * static_cast<float>(balance + 32768) * (1.0f / 32768.0f);
+        } else if (balance > 0) {
+            target[2 * i] += v * static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
+            target[2 * i + 1] += v;
+        } else {
+            target[2 * i] += v;
+            target[2 * i + 1] += v;
+        }
+    }
+}
+
+namespace {
+
+// One interpolation walk shared by the 16-bit and the 24-bit resampler.
+template <class Load, class Store>
+int ResampleWalk(ResampleState& state, int outputs, int channels, double ratio, Load load, Store store)
+{
+    const uint32_t step = static_cast<uint32_t>(ratio * 65536.0);
+    int pointer = 0; // source frame
+    for (int o = 0; o < outputs; ++o) {
+        state.phase += step;
+        while (state.phase > 0xFFFF) {
+            state.phase -= 0x10000;
+            for (int c = 0; c < channels; ++c)
+                state.previous[c] = load(pointer, c);
+            ++pointer;
+        }
+        for (int c = 0; c < channels; ++c) {
+            int32_t v = state.previous[c];
+            if (state.phase != 0) { // the current frame only matters between two frames
+                const int64_t current = load(pointer, c);
+                v += static_cast<int32_t>((static_cast<int64_t>(state.phase) * (current - v)) >> 16);
+            }
+            store(o, c, v);
+        }
+    }
+    return pointer;
+}
+
+} // namespace
+
+int Resample16(ResampleState& state, int16_t* target, const int16_t* source, int count, double ratio, int channels)
+{
+    const int ch = channels == 2 ? 2 : 1;
+    return ResampleWalk(
+        state, count / 2, ch, ratio, [&](int frame, int c) { return static_cast<int32_t>(source[frame * ch + c]); },
+        [&](int o, int c, int32_t v) { target[o * ch + c] = Saturate16(v); });
+}
+
+int Resample16(int16_t* target, const int16_t* source, int count, double ratio, int channels)
+{
+    return Resample16(g_Resample16State, target, source, count, ratio, channels);
+}
+
+int Resample24(ResampleState& state, uint8_t* target, const uint8_t* source, int count, double ratio, int channels)
+{
+    const int ch = channels == 2 ? 2 : 1;
+    return ResampleWalk(
+        state, count / 2, ch, ratio, [&](int frame, int c) { return Sign24(source + 3 * (frame * ch + c)); },
+        [&](int o, int c, int32_t v) { Store24(target + 3 * (o * ch + c), v); });
+}
+
+int Resample24(uint8_t* target, const uint8_t* source, int count, double ratio, int channels)
+{
+    return Resample24(g_Resample24State, target, source, count, ratio, channels);
+}

@@ -1,0 +1,530 @@
+#include "audio/Mixer.h"
+
+#include "audio/MixHooks.h"
+#include "audio/MixKernels.h"
+#include "audio/MixerChannel.h"
+#include "audio/ObjectCurves.h"
+#include "audio/ObjectReader.h"
+#include "audio/PlayUnit.h"
+#include "core/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kNoAudioKinds = MF_MIDI | MF_VIDEO | MF_PICTURE | MF_EFFECT | MF_TITLE;
+constexpr uint32_t kTrackMuted = 0x1;
+constexpr uint32_t kTrackSolo = 0x4;
+constexpr uint32_t kTrackSoloMuted = 0x10;
+constexpr uint32_t kTrackEndFades = 0x1000;
+
+bool HasNoAudio(const PlayListEntry* object)
+{
+    return !object->ple_SI || (object->ple_SI->si_MediaFlags & kNoAudioKinds);
+}
+
+bool InSoloObjectMode(ProjektInfo* project)
+{
+    ProjectMixState* s = GetProjectMixState(project);
+    return s && (s->soloObjectMode || (project->pi_PlayMode & 0x80));
+}
+
+bool IsSoloObject(ProjektInfo* project, const PlayListEntry* object)
+{
+    ProjectMixState* s = GetProjectMixState(project);
+    return s && (s->soloObjects[0] == object || s->soloObjects[1] == object);
+}
+
+// End E of an object for the mixer: its effective end, or the start of a next
+// object that starts earlier without crossfading.
+int64_t MixEnd(const PlayListEntry* object)
+{
+    int64_t e = object->ple_TempEndZeit;
+    auto* next = NextEntry(const_cast<PlayListEntry*>(object));
+    if (next && !(next->ple_Flags & PLE_CROSSFADE_PREV) && next->ple_StartZeit < object->ple_TempEndZeit)
+        e = next->ple_StartZeit;
+    return e;
+}
+
+bool HasObjects(SampleInfo* track)
+{
+    return track && FirstEntry<PlayListEntry>(&track->si_PlayListEntryList) != nullptr;
+}
+
+void StopChains(PlayListEntry* object)
+{
+    if (auto* stop = GetAudioMixHooks().StopObjectChains)
+        stop(object);
+}
+
+int ClampShape(int8_t s)
+{
+    return std::clamp<int>(s, -100, 100);
+}
+
+void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int32_t fadeElements, int32_t e)
+{
+    const float F = static_cast<float>(fadeElements);
+    const float g0 = (b - a) / F / 65535.0f;
+    const float s = a > b ? static_cast<float>(-shape) : static_cast<float>(shape);
+    const float h = g0 * (s + 100.0f) * 0.01f;
+    const float l = 2.0f * (g0 - h) / F;
+    const float ef = static_cast<float>(e);
+    float gain = a / 65535.0f + ef * (h + 0.5f * ef * l);
+    float step = h + ef * l;
+    for (int32_t i = 0; i < elements; ++i) {
+        p[i] *= gain;
+        gain += step;
+        step += l;
+    }
+}
+
+void FadeCosine(float* p, int32_t elements, float volume, int shape, int32_t fadeElements, int32_t e, bool in)
+{
+    const double k = shape / 100.0;
+    const double F = fadeElements;
+    const float v = volume * 1.5259022e-05f;
+    for (int32_t i = 0; i < elements; ++i) {
+        const double n = e + i;
+        const double c = std::cos(3.1415925 * n / F);
+        const double g = in ? k * (1.0 - c) / 2.0 + (1.0 - k) * n / F : k * (1.0 + c) / 2.0 + (1.0 - k) * (F - n) / F;
+        p[i] *= static_cast<float>(v * g);
+    }
+}
+
+} // namespace
+
+void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
+{
+    if (auto* update = GetAudioMixHooks().UpdateTrackOverlaps) {
+        update(project, track);
+        return;
+    }
+    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+        o->ple_TempEndZeit = o->ple_EndZeit;
+        o->ple_TempStartOffset = o->ple_StartOffset;
+        o->ple_TempEndOffset = o->ple_EndOffset;
+    }
+}
+
+bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track)
+{
+    if (InSoloObjectMode(project))
+        return false;
+    const uint32_t f = track->si_TrackFlags;
+    return (f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo));
+}
+
+bool TrackNeedsMixing(PlayState* playState, SampleInfo* track)
+{
+    return !IsTrackSilenced(playState->project, track) && HasObjects(track);
+}
+
+bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
+{
+    auto audible = [&](SampleInfo* t) { return t && !IsTrackSilenced(project, t) && HasObjects(t); };
+    if (track->si_Channels != 1)
+        return audible(track);
+    if (audible(track))
+        return true;
+    if (track->si_MediaFlags & MF_TRACK_R)
+        return audible(PrevEntry(track));
+    return audible(NextEntry(track));
+}
+
+void ApplyGain(float* buffer, int32_t elementIndex, int32_t elementCount, float factor)
+{
+    if (factor == 65535.0f)
+        return;
+    const float g = factor * 1.5259022e-05f;
+    float* p = buffer + elementIndex;
+    for (int32_t i = 0; i < elementCount; ++i)
+        p[i] *= g;
+}
+
+namespace {
+// One fade over its region: the cosine or quadratic curve by the object's flag.
+void ApplyFade(float* buffer, int32_t elementIndex, PlayListEntry* object, int32_t fadeElements,
+               int32_t startElement, int32_t elementCount, bool in)
+{
+    if (fadeElements <= 0 || elementCount <= 0)
+        return;
+    const int shape = ClampShape(in ? object->ple_FadeInShape : object->ple_FadeOutShape);
+    const float v = static_cast<float>(object->ple_Volume);
+    if (object->ple_Flags & (in ? 0x2000000u : 0x4000000u))
+        FadeCosine(buffer + elementIndex, elementCount, v, shape, fadeElements, startElement, in);
+    else
+        FadeQuadratic(buffer + elementIndex, elementCount, in ? 0.0f : v, in ? v : 0.0f, shape, fadeElements,
+                      startElement);
+}
+} // namespace
+
+void ApplyFadeIn(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo*, int32_t fadeElements,
+                 int32_t startElement, int32_t elementCount)
+{
+    ApplyFade(buffer, elementIndex, object, fadeElements, startElement, elementCount, true);
+}
+
+void ApplyFadeOut(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo*, int32_t fadeElements,
+                  int32_t startElement, int32_t elementCount)
+{
+    ApplyFade(buffer, elementIndex, object, fadeElements, startElement, elementCount, false);
+}
+
+void AddStereoToTrack(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
+                      int32_t elementCount, int32_t balance, int32_t, bool store)
+{
+    AddStereoFloat(source + sourceElement, target + targetElement, elementCount, balance, store);
+}
+
+void AddMonoToTrack(const float* source, int32_t sourceIndex, float* target, int32_t targetElement,
+                    int32_t elementCount, int32_t side, int32_t, bool store)
+{
+    // A stored block skipped the clearing of this channel: store, never add to stale data.
+    const int channel = side == -32768 ? 0 : 1;
+    const int32_t frames = elementCount / 2;
+    for (int32_t i = 0; i < frames; ++i) {
+        float& t = target[targetElement + 2 * i + channel];
+        t = store ? source[sourceIndex + 2 * i] : t + source[sourceIndex + 2 * i];
+    }
+}
+
+void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
+                         int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t,
+                         int, bool store)
+{
+    // Adds frames [first, first + n) with the scaled channel's gain ramping from g0 to g1.
+    auto ramp = [&](int32_t first, int32_t n, int channel, float g0, float g1) {
+        if (n <= 0)
+            return;
+        const float step = (g1 - g0) / static_cast<float>(n);
+        float g = g0;
+        for (int32_t i = 0; i < n; ++i, g += step) {
+            const int32_t s = sourceElement + 2 * (first + i);
+            const int32_t t = targetElement + 2 * (first + i);
+            float v[2] = {source[s], source[s + 1]};
+            v[channel] *= g;
+            if (store) {
+                target[t] = v[0];
+                target[t + 1] = v[1];
+            } else {
+                target[t] += v[0];
+                target[t + 1] += v[1];
+            }
+        }
+    };
+    constexpr float q = 1.0f / 32768.0f;
+    WalkCurveSegments(object, track, CURVE_PAN, curveFrom, curveTo,
+                      [&](int32_t start, int32_t end, int32_t vs, int32_t ve) {
+        const int32_t first = start - curveFrom;
+        const int32_t frames = end - start;
+        // v >= 0 attenuates the right channel, v < 0 the left one.
+        auto gainOf = [&](int32_t v) { return v >= 0 ? (32767 - v) * q : (32767 + v) * q; };
+        auto sideOf = [](int32_t v) { return v >= 0 ? 1 : 0; };
+        if ((vs >= 0) == (ve >= 0)) {
+            ramp(first, frames, sideOf(vs), gainOf(vs), gainOf(ve));
+            return;
+        }
+        const int32_t split = static_cast<int32_t>(static_cast<int64_t>(vs) * frames / (vs - ve));
+        ramp(first, split, sideOf(vs), gainOf(vs), 32767 * q);
+        ramp(first + split, frames - split, sideOf(ve), 32767 * q, gainOf(ve));
+    });
+}
+
+void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t count)
+{
+    float* m = master + 2 * static_cast<int64_t>(offset);
+    const float* t = track + 2 * static_cast<int64_t>(offset);
+    for (int32_t i = 0; i < 2 * count; ++i)
+        m[i] += t[i];
+}
+
+int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count, int32_t P,
+                      uint32_t* word)
+{
+    const int64_t L = static_cast<int64_t>(P) + count;
+    if (*word & 0x2) {
+        auto& hooks = GetAudioMixHooks();
+        const bool tail = (hooks.HasActiveTailEffect && hooks.HasActiveTailEffect(object)) || object->ple_DxChain;
+        object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
+    }
+    const bool tail = object->ple_EffectTail & 1u;
+    if (InSoloObjectMode(project) && !IsSoloObject(project, object))
+        return 0;
+    const int64_t S = object->ple_StartZeit;
+    const int64_t T = object->ple_TempEndZeit;
+    int64_t E = MixEnd(object);
+    if (tail)
+        E += EFFECT_TAIL_LENGTH;
+    if (S > L || E < P || !object->ple_SI || (object->ple_SI->si_MediaFlags & (0x18 | MF_FREE_LENGTH_MASK)))
+        return 0;
+    const int64_t A = S + object->ple_TempStartOffset;
+    const int64_t B = T - object->ple_TempEndOffset;
+    if (S <= L && P <= std::min(E, A)) {
+        *word &= ~1u;
+        return 0;
+    }
+    if ((A <= P && L <= std::min(E, B)) || (B <= P && L <= std::min(E, T)))
+        return 1;
+    if (L < T || std::min(E, T + EFFECT_TAIL_LENGTH) < P)
+        return 0;
+    *word &= ~1u;
+    return 0;
+}
+
+void DecideTrackStoreMode(PlayUnit* unit, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
+                          uint32_t* word)
+{
+    *word &= ~1u;
+    if (!InSoloObjectMode(project)) {
+        const uint32_t f = track->si_TrackFlags;
+        if ((f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo)))
+            return;
+    }
+    UpdateTrackOverlapsForMix(project, track);
+    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+        if (ObjectCoversBlock(unit, project, o, track, count, P, word))
+            *word |= 1u;
+}
+
+int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
+                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P, bool store)
+{
+    ProjektInfo* project = playState->project;
+    if (HasNoAudio(object) || (InSoloObjectMode(project) && !IsSoloObject(project, object)))
+        return 1;
+    const int64_t L = static_cast<int64_t>(P) + count;
+    const int64_t S = object->ple_StartZeit;
+    const int64_t T = object->ple_TempEndZeit;
+    const int64_t A = S + object->ple_TempStartOffset;
+    const int64_t B = T - object->ple_TempEndOffset;
+    const int64_t tail = ((object->ple_EffectTail & 1u) && playState->speed >= 0.0) ? EFFECT_TAIL_LENGTH : 0;
+    const int64_t E = MixEnd(object) + tail;
+    if (!(S <= L && P <= E))
+        return 1;
+    if (T - S < static_cast<int64_t>(object->ple_TempStartOffset) + object->ple_TempEndOffset) {
+        TracePrintf("***************************** PLE->ple_TempStartOffset+PLE->ple_TempEndOffset) > "
+                    "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
+        return 1;
+    }
+    MixTrack& mt = GetTrackMixState(track)->mixTrack;
+    const float trackGain = static_cast<float>(mt.mt_Volume + 32768);
+    const float bodyGain = static_cast<float>(mt.mt_Volume + 32768) * static_cast<float>(object->ple_Volume) *
+                           1.5259022e-05f;
+    const int32_t shift = project->pi_ShiftBits;
+    const bool hasPanCurve = [&] {
+        auto& hooks = GetAudioMixHooks();
+        std::vector<MixCurvePoint> points;
+        return hooks.GetActiveCurve && hooks.GetActiveCurve(object, CURVE_PAN, points) && !points.empty();
+    }();
+
+    // A region [from, to) clipped to the block: its start f, length n and frame index j.
+    struct Region {
+        int64_t f;
+        int32_t n;
+        int32_t j;
+    };
+    auto clip = [&](int64_t from, int64_t to) {
+        const int64_t f = std::max<int64_t>(from, P);
+        const int64_t e = std::min<int64_t>(to, L);
+        return Region{f, static_cast<int32_t>(std::max<int64_t>(0, e - f)), static_cast<int32_t>(f - P + offset)};
+    };
+    auto curvePos = [&](int64_t f) {
+        return static_cast<int32_t>(std::max<int64_t>(0, object->ple_StartSample - S + f));
+    };
+    auto addToTrack = [&](const Region& r, bool tailRegion) {
+        const int32_t e = 2 * r.j;
+        if (!tailRegion && track->si_Channels == 1)
+            AddMonoToTrack(objectBuffer, e, trackBuffer, e, 2 * r.n,
+                           (track->si_MediaFlags & MF_TRACK_L) ? -32768 : 32767, shift, store);
+        else if (!tailRegion && hasPanCurve)
+            ApplyPanCurveAndAdd(objectBuffer, e, trackBuffer, e, curvePos(r.f), curvePos(r.f) + r.n, track, object,
+                                shift, track->si_Channels, store);
+        else
+            AddStereoToTrack(objectBuffer, e, trackBuffer, e, 2 * r.n, mt.mt_Pan, shift, store);
+    };
+
+    // Fade-in.
+    Region r = clip(S, std::min(E, A));
+    if (r.n > 0) {
+        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            return 0;
+        const bool active = !(object->ple_PlayFlags & 0x10000);
+        const int32_t c0 = curvePos(r.f);
+        const bool volume = ApplyObjectCurves(objectBuffer, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
+        if (active)
+            ApplyFadeIn(objectBuffer, 2 * r.j, object, track, 2 * object->ple_TempStartOffset,
+                        static_cast<int32_t>(2 * std::max<int64_t>(0, P - S)), 2 * r.n);
+        if (!volume)
+            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, trackGain);
+        ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+        addToTrack(r, false);
+    }
+    // Body.
+    r = clip(A, std::min(E, B));
+    if (r.n > 0) {
+        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            return 0;
+        const int32_t c0 = curvePos(r.f);
+        if (!ApplyObjectCurves(objectBuffer, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
+            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, bodyGain);
+        ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+        addToTrack(r, false);
+    }
+    // Fade-out.
+    r = clip(B, std::min(E, T));
+    if (r.n > 0) {
+        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            return 0;
+        if (object->ple_TempEndOffset != 0 && (track->si_TrackFlags & kTrackEndFades)) {
+            const Region w = clip(B, T); // not limited by E
+            const bool active = !(object->ple_PlayFlags & 0x8000);
+            const int32_t c0 = curvePos(w.f);
+            const bool volume = ApplyObjectCurves(objectBuffer, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
+            if (active)
+                ApplyFadeOut(objectBuffer, 2 * w.j, object, track, 2 * object->ple_TempEndOffset,
+                             static_cast<int32_t>(2 * std::max<int64_t>(0, P - B)), 2 * w.n);
+            if (!volume)
+                ApplyGain(objectBuffer, 2 * w.j, 2 * w.n, trackGain);
+            ApplyObjectEffects(object, objectBuffer, w.n, 2 * w.j);
+        }
+        addToTrack(r, false);
+    }
+    // Effect tail: the output chain decays into silence.
+    if (tail > 0) {
+        r = clip(T, std::min(E, T + tail));
+        if (r.n > 0) {
+            if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P,
+                                 false))
+                return 0;
+            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, bodyGain);
+            ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+            addToTrack(r, true);
+        }
+    }
+    if (E <= L)
+        StopChains(object);
+    return 1;
+}
+
+int MixTrackObjects(PlayUnit* unit, PlayState* playState, SampleInfo* track, float* objectBuffer, float* trackBuffer,
+                    int32_t P, int32_t count, int32_t offset, bool store)
+{
+    if (IsTrackSilenced(playState->project, track))
+        return 1;
+    UpdateTrackOverlapsForMix(playState->project, track);
+    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+        if (!MixObjectIntoTrack(unit, playState, o, track, objectBuffer, trackBuffer, count, offset, P, store))
+            return 0;
+    return 1;
+}
+
+int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, float* trackBuffer, float* objectBuffer,
+                 int32_t P, int32_t count, int32_t offset, int unitIndex)
+{
+    ProjektInfo* project = playState->project;
+    ProjectMixState* ms = GetProjectMixState(project);
+    if (!ms)
+        return 0;
+    EnsureBusBuffers(offset + count);
+    const int32_t R = ms->freshStart;
+    const bool fresh = R < 1 || P <= R || static_cast<int64_t>(P) >= static_cast<int64_t>(R) + 44100;
+    if (fresh)
+        ms->freshStart = P;
+    const bool meters = unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS;
+    int32_t index = 0;
+    SampleInfo* previous = nullptr;
+    for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track;
+         previous = track, track = NextEntry(track), ++index) {
+        g_ClipCountLeft = g_ClipCountRight = 0;
+        if (ms->outputRouting != 1 && track->si_OutputDevice != playState->deviceId)
+            continue;
+        uint32_t word = fresh ? 2u : 0u;
+        DecideTrackStoreMode(unit, project, track, P, count, &word);
+        const bool store = word & 1u;
+        float* block = trackBuffer + 2 * static_cast<int64_t>(offset);
+        const bool stereo = track->si_Channels != 1;
+        if (!store) {
+            if (stereo)
+                std::memset(block, 0, static_cast<size_t>(count) * 8);
+            else if (track->si_MediaFlags & (MF_TRACK_L | MF_TRACK_R))
+                for (int32_t i = 0; i < count; ++i)
+                    block[2 * i + ((track->si_MediaFlags & MF_TRACK_L) ? 0 : 1)] = 0.0f;
+        }
+        if (IsTrackSilenced(project, track))
+            for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+                StopChains(o);
+        TrackMixState* ts = GetTrackMixState(track);
+        auto clipMarks = [&] {
+            if (meters) {
+                if (g_ClipCountLeft)
+                    ts->meterLeft[unitIndex] = METER_CLIP_MARK;
+                if (g_ClipCountRight)
+                    ts->meterRight[unitIndex] = METER_CLIP_MARK;
+            }
+            g_ClipCountLeft = g_ClipCountRight = 0;
+        };
+        if (TrackNeedsMixing(playState, track)) {
+            if (!MixTrackObjects(unit, playState, track, objectBuffer, trackBuffer, P, count, offset, store))
+                return 0;
+            if ((track->si_OutputState & 0x2) && !IsBlockSilent(trackBuffer, count, offset))
+                track->si_OutputState &= ~0x2u;
+            clipMarks();
+            if (!(track->si_OutputState & 0x2)) {
+                TrackStage(project, index, track->si_Channels, track, trackBuffer, count, offset);
+                if (IsBlockSilent(trackBuffer, count, offset))
+                    track->si_OutputState |= 0x2;
+            }
+            SendTrackToBuses(project, track, trackBuffer, count, offset);
+            clipMarks();
+            if ((stereo || (track->si_MediaFlags & MF_TRACK_R)) && meters) {
+                if (g_ClipCountLeft)
+                    PostPeakPosition(unit, unit ? unit->pu_MeterPosition : 0, METER_CLIP_MARK, 0, index);
+                else if (g_ClipCountRight)
+                    PostPeakPosition(unit, unit ? unit->pu_MeterPosition : 0, 0, METER_CLIP_MARK, index);
+                MeasureBlockLevels(unit, trackBuffer, offset, count, &ts->meterLeft[unitIndex],
+                                   &ts->meterRight[unitIndex], index, 0, track);
+                clipMarks();
+            }
+        }
+        if (TrackFeedsMaster(project, track) && !(track->si_OutputState & 0x2)) {
+            if (stereo) {
+                AddTrackToMaster(masterBuffer, trackBuffer, offset, count);
+            } else if (track->si_MediaFlags & MF_TRACK_R) {
+                const bool a = previous && (GetTrackMixState(previous)->mixTrack.mt_Flags & 0x40);
+                const bool b = ts->mixTrack.mt_Flags & 0x40;
+                if (a || b) {
+                    const int zeroChannel = a ? (b ? -1 : 1) : 0;
+                    if (zeroChannel >= 0)
+                        for (int32_t i = 0; i < count; ++i)
+                            block[2 * i + zeroChannel] = 0.0f;
+                    AddTrackToMaster(masterBuffer, trackBuffer, offset, count);
+                }
+            }
+        }
+    }
+    MasterStage(unit, playState, masterBuffer, count, offset, unitIndex, 0x2);
+
+    // MIDI objects go to the MIDI engine, in step with the mixed block.
+    auto& hooks = GetAudioMixHooks();
+    if (unit && unit->pu_IsMainUnit && hooks.MidiActive && hooks.MidiActive()) {
+        if (g_MidiSyncPosition < unit->pu_RangeStart || g_MidiSyncPosition >= unit->pu_RangeEnd) {
+            if (hooks.MidiLocate)
+                hooks.MidiLocate(g_MidiSyncPosition);
+            g_MidiSyncPosition = unit->pu_Position;
+        }
+        int32_t running = count;
+        for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
+            if (IsTrackSilenced(project, track) || g_MidiSyncPosition >= unit->pu_RangeEnd)
+                continue;
+            for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+                if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)
+                    running = hooks.MidiRenderObjects(track, o, P, count, running);
+        }
+        if (hooks.MidiSyncEnd)
+            hooks.MidiSyncEnd(running);
+    }
+    return 1;
+}

@@ -1,0 +1,699 @@
+#include "audio/MixerChannel.h"
+
+#include "audio/MixHooks.h"
+#include "audio/MixKernels.h"
+#include "audio/PlayUnit.h"
+#include "core/Logger.h"
+#include "core/SampleFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+float g_MasterPeakHoldDb[2] = {-100.0f, -100.0f};
+
+namespace {
+MixSettings g_FallbackMixSettings;
+} // namespace
+MixSettings* g_CurrentMixSettings = &g_FallbackMixSettings;
+
+namespace {
+
+// The mixer's states of projects and tracks, beside their model records.
+struct MixStateStore {
+    std::mutex lock;
+    std::unordered_map<const ProjektInfo*, std::unique_ptr<ProjectMixState>> projects;
+    std::unordered_map<const SampleInfo*, std::unique_ptr<TrackMixState>> tracks;
+};
+
+MixStateStore& Store()
+{
+    static MixStateStore store;
+    return store;
+}
+
+MixSettings g_MasterTemplate;
+MixTrack g_TrackTemplate;
+bool g_TemplatesReady = false;
+
+std::vector<float> g_Buses[2];
+
+void EnsureTemplates()
+{
+    if (g_TemplatesReady)
+        return;
+    ResetMixChannelState(&g_MasterTemplate);
+    InitTrackMixTemplate();
+    g_TemplatesReady = true;
+}
+
+inline uint32_t Bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+// Magnitude below 2^-31 (and so exact zeros).
+inline bool Tiny(float f)
+{
+    return (Bits(f) & 0x78000000u) <= 0x28000000u;
+}
+
+void FlushTiny(float& f)
+{
+    if (Tiny(f))
+        f = 0.0f;
+}
+
+constexpr int kHistoryBase = 6;
+
+// The master template with the bus reverb's parameters and the default flags.
+void SetMasterDefaults(MixSettings* settings)
+{
+    *settings = g_MasterTemplate;
+    settings->reverb.roomSize = 20.0f;
+    settings->reverb.reverbTime = 1500.0f;
+    settings->reverb.dry = 0.0f;
+    settings->reverb.damping = 0.75f;
+    settings->flags = MIX_SEND0_ON | MIX_RETURN0_ON | MIX_BUS0_REVERB | MIX_BUS0_REVERB_HELD;
+} // left history words 6..9, right 10..13
+
+} // namespace
+
+ProjectMixState* GetProjectMixState(ProjektInfo* project)
+{
+    if (!project)
+        return nullptr;
+    MixStateStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto& slot = s.projects[project];
+    if (!slot) {
+        EnsureTemplates();
+        slot = std::make_unique<ProjectMixState>();
+        std::memset(slot.get(), 0, sizeof(ProjectMixState));
+        SetMasterDefaults(&slot->settings);
+        slot->freshStart = -1;
+        slot->outputRouting = 1;
+    }
+    return slot.get();
+}
+
+TrackMixState* GetTrackMixState(SampleInfo* track)
+{
+    if (!track)
+        return nullptr;
+    MixStateStore& s = Store();
+    std::unique_lock<std::mutex> guard(s.lock);
+    auto& slot = s.tracks[track];
+    if (!slot) {
+        slot = std::make_unique<TrackMixState>();
+        std::memset(slot.get(), 0, sizeof(TrackMixState));
+        guard.unlock();
+        ResetProjectAudioSettings(track);
+    }
+    return slot.get();
+}
+
+MixSettings* GetMixSettingsOf(ProjektInfo* project, int index)
+{
+    if (!project || (index != 0 && index != 0xFFFF))
+        return nullptr;
+    return &GetProjectMixState(project)->settings;
+}
+
+MixTrack* GetMixTrackPtr(ProjektInfo* project, int trackIndex)
+{
+    int i = 0;
+    if (project)
+        for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t), ++i)
+            if (i == trackIndex)
+                return &GetTrackMixState(t)->mixTrack;
+    TracePrintf("GetMixTrackPtr fails! %s %d\n", "Unioutp", 192);
+    return nullptr;
+}
+
+void ResetMixChannelState(MixSettings* settings)
+{
+    if (!settings)
+        return;
+    std::memset(settings, 0, sizeof *settings);
+    settings->masterVolume[0] = settings->masterVolume[1] = 0.5f;
+    settings->returnLevel[0] = settings->returnLevel[1] = 1.0f;
+    InitEqBands(settings->bands, 5);
+}
+
+void InitTrackMixTemplate()
+{
+    std::memset(&g_TrackTemplate, 0, sizeof g_TrackTemplate);
+    g_TrackTemplate.mt_Flags = 0x40;
+    g_TrackTemplate.mt_Volume = 32767;
+    g_TrackTemplate.mt_Pan = -32768;
+    InitEqBands(g_TrackTemplate.mt_Bands, 4);
+}
+
+void InitEqBands(EqBand* bands, int count)
+{
+    static const float frequencies[3] = {100.0f, 1000.0f, 10000.0f};
+    for (int i = 0; i < count; ++i) {
+        bands[i].gain = 0.0f;
+        bands[i].q = 1.0f;
+        bands[i].type = 0;
+        bands[i].frequency = i < 3 ? frequencies[i] : 5000.0f;
+    }
+}
+
+void ResetProjectAudioSettings(SampleInfo* track)
+{
+    TrackMixState* state = GetTrackMixState(track);
+    if (!state)
+        return;
+    EnsureTemplates();
+    state->mixTrack = g_TrackTemplate;
+    state->mixTrack.mt_Flags = 0x40;
+    state->mixTrack.mt_Volume = 32767;
+    state->mixTrack.mt_Pan = track->si_Channels == 1 ? -32768 : 0;
+    state->sendLevel[0] = state->sendLevel[1] = 0;
+}
+
+void ResetProjectMixSettings(ProjektInfo* project)
+{
+    ProjectMixState* state = GetProjectMixState(project);
+    if (!state)
+        return;
+    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        ResetProjectAudioSettings(t);
+    EnsureTemplates();
+    FreeBusReverb(&state->settings.reverb);
+    SetMasterDefaults(&state->settings);
+    auto* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    if (first && first->si_Channels == 2)
+        state->settings.flags |= 0x1 | 0x80;
+}
+
+void FreeProjectAudioBuffers(SampleInfo* track)
+{
+    if (!track)
+        return;
+    TrackMixState* state = GetTrackMixState(track);
+    if (auto* release = GetAudioMixHooks().ReleaseDxChain)
+        release(&state->mixTrack.mt_Chain);
+    state->mixTrack.mt_Chain = nullptr;
+}
+
+void ActivateProjectForPlayback(ProjektInfo* project)
+{
+    auto& hooks = GetAudioMixHooks();
+    if (hooks.MixerConsoleShowProject)
+        hooks.MixerConsoleShowProject(project);
+    if (!project)
+        return;
+    if (hooks.PreviewControlAction)
+        hooks.PreviewControlAction(5);
+    if (hooks.SetPlayingProject)
+        hooks.SetPlayingProject(project);
+    g_CurrentMixSettings = GetMixSettingsOf(project, 0);
+}
+
+void ReleaseProjectMixing(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        FreeProjectAudioBuffers(t);
+    if (MixSettings* settings = GetMixSettingsOf(project, 0)) {
+        if (auto* release = GetAudioMixHooks().ReleaseDxChain) {
+            release(&settings->masterChain);
+            release(&settings->busChain[0]);
+            release(&settings->busChain[1]);
+        }
+        if (g_CurrentMixSettings == settings)
+            g_CurrentMixSettings = &g_FallbackMixSettings;
+    }
+    MixStateStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        s.tracks.erase(t);
+    auto it = s.projects.find(project);
+    if (it != s.projects.end()) {
+        FreeBusReverb(&it->second->settings.reverb);
+        s.projects.erase(it);
+    }
+}
+
+void PrepareBusReverb(ProjektInfo* project)
+{
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (settings && (settings->flags & (MIX_BUS0_REVERB | MIX_BUS1_REVERB)))
+        InitBusReverb(project, &settings->reverb);
+}
+
+bool IsStereoOutput(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (project->pi_Kind == PROJEKT_KIND_VIP)
+        return true;
+    auto* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    return !(first && (first->si_Flags & 0x1));
+}
+
+// ---- Buses ----
+
+void EnsureBusBuffers(int32_t frames)
+{
+    for (auto& bus : g_Buses)
+        if (static_cast<int32_t>(bus.size()) < 2 * frames)
+            bus.resize(static_cast<size_t>(2 * frames), 0.0f);
+}
+
+float* GetBusBuffer(int index)
+{
+    if (index < 0 || index > 1 || g_Buses[index].empty())
+        return nullptr;
+    return g_Buses[index].data();
+}
+
+void ClearEffectBuses(ProjektInfo* project, int32_t frames)
+{
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings || frames <= 0)
+        return;
+    EnsureBusBuffers(frames);
+    if (settings->flags & MIX_SEND0_ON)
+        std::memset(g_Buses[0].data(), 0, static_cast<size_t>(frames) * 8);
+    if (settings->flags & MIX_SEND1_ON)
+        std::memset(g_Buses[1].data(), 0, static_cast<size_t>(frames) * 8);
+}
+
+void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* block, int32_t frames,
+                      int32_t frameOffset)
+{
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (frames <= 0 || !settings || (settings->flags & MIX_SENDS_OFF))
+        return;
+    TrackMixState* state = GetTrackMixState(track);
+    EnsureBusBuffers(frameOffset + frames);
+    for (int b = 0; b < 2; ++b) {
+        const int32_t level = state->sendLevel[b];
+        if (!level || !(settings->flags & (b == 0 ? MIX_SEND0_ON : MIX_SEND1_ON)))
+            continue;
+        const float g = static_cast<float>(level) * 3.0518509e-05f;
+        float* bus = g_Buses[b].data() + 2 * frameOffset;
+        const float* in = block + 2 * frameOffset;
+        for (int32_t i = 0; i < 2 * frames; ++i)
+            bus[i] += in[i] * g;
+    }
+}
+
+// ---- Stages ----
+
+void ScaleSamples(float* buffer, int32_t count, float factor, int stride)
+{
+    for (int32_t i = 0; i < count; i += stride) {
+        buffer[i] *= factor;
+        if (std::fabs(buffer[i]) > 1.0f)
+            ++g_ClipCountScratch;
+    }
+}
+
+void InvertLeftChannel(float* buffer, int32_t frameOffset, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i)
+        buffer[2 * (frameOffset + i)] = -buffer[2 * (frameOffset + i)];
+}
+
+void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, SampleInfo* track, float* trackBuffer,
+                int32_t frames, int32_t frameOffset)
+{
+    if (track->si_TrackFlags & 0x10000)
+        InvertLeftChannel(trackBuffer, frameOffset, frames);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings || frames < 1 || (settings->flags & MIX_STAGES_BYPASSED))
+        return;
+    float* block = trackBuffer + 2 * frameOffset;
+    g_ClipCountLeft = g_ClipCountRight = 0;
+    CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
+    MixTrack& mt = GetTrackMixState(track)->mixTrack;
+    auto& hooks = GetAudioMixHooks();
+    if ((mt.mt_Flags & 0x800) && mt.mt_Chain && hooks.ProcessDxChain) {
+        hooks.ProcessDxChain(mt.mt_Chain, block, frames);
+        CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
+    }
+    for (int b = 0; b < 3; ++b)
+        if (mt.mt_Bands[b].gain != 0.0f)
+            PeakingSection(&mt.mt_Sections[b], block, frames, 2, 2);
+    CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
+}
+
+void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t flags, int32_t busOffset)
+{
+    MixSettings* s = GetMixSettingsOf(project, 0);
+    if (!s)
+        return;
+    ResetClipCounters();
+    float vL = s->masterVolume[0];
+    float vR = s->masterVolume[1];
+    if ((s->flags & MIX_MASTER_MUTED) && !MixHookExportRunning())
+        vL = vR = 0.0f;
+    float ret[2][2] = {{s->returnLevel[0], s->returnLevel[0]}, {s->returnLevel[1], s->returnLevel[1]}};
+    if ((flags & 0x4) && (flags & 0x2))
+        for (auto& r : ret) {
+            r[0] *= vL;
+            r[1] *= vR;
+        }
+    auto& hooks = GetAudioMixHooks();
+    if (flags & 0x4) {
+        if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain && hooks.ProcessDxChain)
+            hooks.ProcessDxChain(s->masterChain, block, frames);
+        if (flags & 0x8) {
+            if (vL != 1.0f) {
+                ScaleSamples(block, frames * 2, vL, 2);
+                g_ClipCountLeft += g_ClipCountScratch;
+                g_ClipCountScratch = 0;
+            }
+            if (vR != 1.0f) {
+                ScaleSamples(block + 1, frames * 2 - 1, vR, 2);
+                g_ClipCountRight += g_ClipCountScratch;
+                g_ClipCountScratch = 0;
+            }
+        }
+        if (!(s->flags & MIX_STAGES_BYPASSED))
+            for (int b = 0; b < 5; ++b)
+                if (s->bands[b].gain != 0.0f)
+                    PeakingSection(&s->sections[b], block, frames, 2, 2);
+    }
+    if (flags & 0x2) {
+        static const uint32_t returnOn[2] = {MIX_RETURN0_ON, MIX_RETURN1_ON};
+        static const uint32_t reverbOn[2] = {MIX_BUS0_REVERB, MIX_BUS1_REVERB};
+        static const uint32_t reverbHeld[2] = {MIX_BUS0_REVERB_HELD, MIX_BUS1_REVERB_HELD};
+        for (int b = 0; b < 2; ++b) {
+            float* bus = GetBusBuffer(b);
+            if (!(s->flags & returnOn[b]) || !bus)
+                continue;
+            bus += 2 * busOffset;
+            if (ret[b][0] != 1.0f)
+                ScaleSamples(bus, frames * 2, ret[b][0], 2);
+            if (ret[b][1] != 1.0f)
+                ScaleSamples(bus + 1, frames * 2 - 1, ret[b][1], 2);
+            g_ClipCountScratch = 0;
+            if (s->busChain[b] && hooks.ProcessDxChain)
+                hooks.ProcessDxChain(s->busChain[b], bus, frames);
+            else if ((s->flags & reverbOn[b]) && !(s->flags & reverbHeld[b]))
+                BusReverbFloat(&s->reverb, 32767, bus, frames * 2, 2, false);
+            for (int32_t i = 0; i < 2 * frames; ++i)
+                block[i] += bus[i];
+            std::memset(bus, 0, static_cast<size_t>(frames) * 8);
+        }
+    }
+}
+
+void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t flags)
+{
+    MasterStrip(project, block, frames, flags, 0);
+}
+
+namespace {
+bool BlockSilent(const float* block, int32_t elements)
+{
+    for (int32_t i = 0; i < elements; ++i)
+        if (!Tiny(block[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frames, int32_t frameOffset,
+                 int unitIndex, uint32_t flags)
+{
+    if (!unit || !unit->pu_IsMainUnit || !playState)
+        return;
+    ProjektInfo* project = playState->project;
+    MixSettings* s = GetMixSettingsOf(project, 0);
+    if (!s)
+        return;
+    float* block = mix + 2 * frameOffset;
+    if ((flags & 0x10) && (unit->pu_Flags & 0x2) && !BlockSilent(block, 2 * frames))
+        unit->pu_Flags &= ~0x2u;
+    if (!(unit->pu_Flags & 0x2))
+        MasterStrip(project, block, frames, flags, frameOffset);
+    if ((flags & 0x10) && !(unit->pu_Flags & 0x2) && BlockSilent(block, 2 * frames))
+        unit->pu_Flags |= 0x2;
+    if ((flags & 0x20) && unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS) {
+        int32_t& left = s->meterLeft[unitIndex];
+        int32_t& right = s->meterRight[unitIndex];
+        const bool clipL = g_ClipCountLeft != 0;
+        const bool clipR = g_ClipCountRight != 0;
+        if (clipL && clipR) {
+            left = right = METER_CLIP_MARK;
+            PostPeakPosition(unit, unit->pu_MeterPosition, METER_CLIP_MARK, METER_CLIP_MARK, -1);
+        } else {
+            if (clipL)
+                PostPeakPosition(unit, unit->pu_MeterPosition, METER_CLIP_MARK, 0, -1);
+            if (clipR)
+                PostPeakPosition(unit, unit->pu_MeterPosition, 0, METER_CLIP_MARK, -1);
+            MeasureBlockLevels(unit, mix, frameOffset, frames, &left, &right, -1, frames, nullptr);
+            if (clipL)
+                left = METER_CLIP_MARK;
+            if (clipR)
+                right = METER_CLIP_MARK;
+        }
+        const int32_t words[2] = {left, right};
+        for (int c = 0; c < 2; ++c) {
+            const float db = static_cast<float>(20.0 * std::log10((words[c] + 0.1) * 3.0518509e-05));
+            if (db > g_MasterPeakHoldDb[c])
+                g_MasterPeakHoldDb[c] = db;
+        }
+    }
+}
+
+void PostPeakPosition(PlayUnit* unit, int32_t position, int32_t left, int32_t right, int trackIndex)
+{
+    auto& hooks = GetAudioMixHooks();
+    if (MixHookExportRunning() || !unit || !unit->pu_IsMainUnit || !hooks.PostPeakPosition)
+        return;
+    hooks.PostPeakPosition(position, left, right, trackIndex);
+}
+
+void MeasureBlockLevels(PlayUnit* unit, const float* buffer, int32_t frameOffset, int32_t frames, int32_t* leftPeak,
+                        int32_t* rightPeak, int trackIndex, int32_t startOffset, SampleInfo* track)
+{
+    if (trackIndex >= 0) {
+        auto& hooks = GetAudioMixHooks();
+        if (!hooks.MixerConsoleAcceptsTrack || !hooks.MixerConsoleAcceptsTrack(track))
+            return;
+    }
+    if (frames < 5 || !unit)
+        return;
+    const int32_t slice = frames > 256 ? frames / 16 : frames;
+    const int slices = frames > 256 ? 16 : 1;
+    double position = unit->pu_MeterPosition - startOffset;
+    for (int k = 0; k < slices; ++k) {
+        int l = *leftPeak;
+        int r = *rightPeak;
+        GetStereoPeakFloat(buffer + 2 * (frameOffset + k * slice), slice, &l, &r);
+        *leftPeak = l;
+        *rightPeak = r;
+        if (g_PlaySpeed != 0.0) {
+            position = static_cast<int32_t>(position + slice / std::fabs(g_PlaySpeed));
+            PostPeakPosition(unit, static_cast<int32_t>(position), *leftPeak, *rightPeak, trackIndex);
+        }
+    }
+}
+
+// ---- Equaliser sections ----
+
+void PeakingSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
+{
+    float* w = st->w;
+    const float g = w[0], c1 = w[1], c2 = w[2], c3 = w[3], c4 = w[4];
+    for (int ch = 0; ch < channels && ch < 2; ++ch) {
+        float* h = w + kHistoryBase + 4 * ch;
+        float x1 = h[0], x2 = h[1], y1 = h[2], y2 = h[3];
+        for (int32_t i = 0; i < frames; ++i) {
+            float& x = buffer[i * stride + ch];
+            const float u = g * x;
+            const float a = c1 * u + c2 * x1 + x2 - c2 * y1 - c1 * y2;
+            x = (u - a) * c4 + (u + a) * c3;
+            x2 = x1;
+            x1 = u;
+            y2 = y1;
+            y1 = a;
+        }
+        h[0] = x1;
+        h[1] = x2;
+        h[2] = y1;
+        h[3] = y2;
+    }
+}
+
+namespace {
+void ShelfSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride, bool high)
+{
+    float* w = st->w;
+    const float g = w[0], a = w[1], k = w[2];
+    float b0, b1;
+    if (high) {
+        b0 = k * (1.0f - a) * 0.5f + 1.0f;
+        b1 = a + k * (a - 1.0f) * 0.5f;
+    } else {
+        const float m = (a + 1.0f) * k * 0.5f;
+        b1 = m + a;
+        b0 = m + 1.0f;
+    }
+    for (int ch = 0; ch < channels && ch < 2; ++ch) {
+        float* h = w + kHistoryBase + 4 * ch;
+        FlushTiny(h[0]);
+        FlushTiny(h[1]);
+        float x1 = h[0], y1 = h[1];
+        for (int32_t i = 0; i < frames; ++i) {
+            float& x = buffer[i * stride + ch];
+            const float gx = g * x;
+            float y = b1 * x1 + b0 * gx - a * y1;
+            x1 = gx;
+            if (std::fabs(y) <= 1e-30f)
+                y = 0.0f;
+            y1 = y;
+            x = y;
+        }
+        h[0] = x1;
+        h[1] = y1;
+    }
+}
+} // namespace
+
+void LowShelfSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
+{
+    ShelfSection(st, buffer, frames, channels, stride, false);
+}
+
+void HighShelfSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
+{
+    ShelfSection(st, buffer, frames, channels, stride, true);
+}
+
+void BiquadSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
+{
+    float* w = st->w;
+    const float g = w[0], c1 = w[1], c2 = w[2], c4 = w[4], c5 = w[5];
+    for (int ch = 0; ch < channels && ch < 2; ++ch) {
+        float* h = w + kHistoryBase + 4 * ch;
+        FlushTiny(h[0]);
+        FlushTiny(h[1]);
+        float w1 = h[0], w2 = h[1];
+        for (int32_t i = 0; i < frames; ++i) {
+            float& x = buffer[i * stride + ch];
+            const float v = x - c4 * w1 - c5 * w2;
+            x = g * v + c1 * w1 + c2 * w2;
+            w2 = w1;
+            w1 = v;
+        }
+        h[0] = w1;
+        h[1] = w2;
+    }
+}
+
+void ResetFilterState(SectionState* states, int count, uint32_t mask)
+{
+    for (int s = 0; s < count; ++s)
+        for (int ch = 0; ch < 2; ++ch) {
+            float* h = states[s].w + kHistoryBase + 4 * ch;
+            for (int k = 0; k < 4; ++k) {
+                if (mask & (1u << ch))
+                    h[k] = 0.0f;
+                else
+                    FlushTiny(h[k]);
+            }
+        }
+}
+
+bool FilterStateInvalid(const SectionState* states, int count)
+{
+    for (int s = 0; s < count; ++s)
+        for (int k = kHistoryBase; k < kHistoryBase + 8; ++k)
+            if (Bits(states[s].w[k]) == 0xFFC00000u)
+                return true;
+    return false;
+}
+
+void ProcessEqChain(SectionState* states, const EqBand* bands, int count, float* buffer, int32_t frames,
+                    int channels, double outputGainDb, int stride)
+{
+    auto clean = [&]() {
+        uint32_t dead = 0;
+        for (int ch = 0; ch < channels && ch < 2; ++ch)
+            if (CheckSilenceAndSetZeroQuick(buffer + ch, frames, stride) == frames)
+                dead |= 1u << ch;
+        return dead;
+    };
+    clean();
+    for (int i = 0; i < count; ++i) {
+        if (FilterStateInvalid(&states[i], 1))
+            ResetFilterState(&states[i], 1, 3);
+        const int type = bands[i].type;
+        bool ran = true;
+        if (type == 4 || type == 5)
+            BiquadSection(&states[i], buffer, frames, channels, stride);
+        else if (bands[i].gain == 0.0f)
+            ran = false;
+        else if (type == 1)
+            LowShelfSection(&states[i], buffer, frames, channels, stride);
+        else if (type == 2)
+            HighShelfSection(&states[i], buffer, frames, channels, stride);
+        else
+            PeakingSection(&states[i], buffer, frames, channels, stride);
+        if (ran)
+            if (const uint32_t dead = clean())
+                ResetFilterState(&states[i], 1, dead);
+    }
+    if (std::fabs(outputGainDb) > 0.0001) {
+        const float g = static_cast<float>(std::trunc(std::pow(10.0, outputGainDb * 0.05) * 65535.1) / 65535.0);
+        for (int32_t i = 0; i < frames; ++i)
+            for (int ch = 0; ch < channels && ch < 2; ++ch)
+                buffer[i * stride + ch] *= g;
+    }
+}
+
+int32_t CheckSilenceAndSetZeroQuick(float* buffer, int32_t count, int stride)
+{
+    if (stride < 1)
+        stride = 1;
+    int32_t zeros = 0, replaced = 0;
+    bool invalid = false;
+    const int32_t probe = count < 8 ? count : 8;
+    int32_t i = 0;
+    for (; i < probe; ++i) {
+        float& f = buffer[static_cast<int64_t>(i) * stride];
+        const uint32_t b = Bits(f);
+        if (b == 0x7FC00000u) {
+            f = 0.0f;
+            invalid = true;
+            ++replaced;
+        } else if ((b & 0x7FFFFFFFu) == 0) {
+            ++zeros;
+        } else if ((b & 0x78000000u) < 0x28000000u) {
+            f = 0.0f;
+            ++replaced;
+        }
+    }
+    if (replaced == 0)
+        return zeros;
+    for (; i < count; ++i) {
+        float& f = buffer[static_cast<int64_t>(i) * stride];
+        const uint32_t b = Bits(f);
+        if (b == 0x7FC00000u) {
+            invalid = true;
+            f = 0.0f;
+            ++replaced;
+        } else if ((b & 0x78000000u) < 0x28000000u) {
+            f = 0.0f;
+            ++replaced;
+        }
+    }
+    if (invalid)
+        TracePrintf("Invalid Float Buffer in CheckSilenceAndSetZeroQuick\n");
+    return zeros + replaced;
+}

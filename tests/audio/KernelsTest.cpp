@@ -1,0 +1,343 @@
+// Sample conversion and mix kernels, the bus reverb, the buffer cleaner,
+// the equaliser sections and the small engine helpers.
+#include "audio/BusReverb.h"
+#include "audio/EngineHelpers.h"
+#include "audio/MixHooks.h"
+#include "audio/MixKernels.h"
+#include "audio/MixerChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+TEST(Kernels, UnditheredConversionRoundsAndSaturates)
+{
+    BuildDitherTable(1, 0.0);
+    const float in[] = {1.0f, -1.0f, 1.5f, -1.5f, 0.0f, 0.5f, 1e9f, -1e9f, std::numeric_limits<float>::quiet_NaN()};
+    int16_t out[9];
+    ConvertFloatToShortDithered(out, in, 9);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -32768); // -32767.996 rounds to the nearest integer
+    EXPECT_EQ(out[2], 32767);
+    EXPECT_EQ(out[3], -32768);
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(out[5], 16384);
+    EXPECT_EQ(out[6], 32767); // full scale never wraps
+    EXPECT_EQ(out[7], -32768);
+    EXPECT_EQ(out[8], 0);
+}
+
+TEST(Kernels, DitherTableIsCentredAndSmall)
+{
+    SeedDitherRand(1234);
+    for (int mode : {2, 3}) {
+        BuildDitherTable(mode, 0.0);
+        const float* t = GetDitherTable();
+        double sum = 0.0, peak = 0.0;
+        for (int i = 0; i < DITHER_TABLE_SIZE; ++i) {
+            sum += t[i];
+            peak = std::max(peak, std::fabs(static_cast<double>(t[i])));
+        }
+        EXPECT_NEAR(sum / DITHER_TABLE_SIZE, 0.0, 1e-4) << mode;
+        EXPECT_LE(peak, 129.0) << mode; // about half a 16-bit step after the 2^-8
+        // Dithered values stay within one step of the exact value and saturate.
+        std::vector<float> in(100000);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<float>(std::sin(i * 0.001)) * 0.9f;
+        in[7] = 2.0f;
+        std::vector<int16_t> out(in.size());
+        ConvertFloatToShortDithered(out.data(), in.data(), static_cast<int>(in.size()));
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (i == 7)
+                continue;
+            ASSERT_NEAR(out[i], in[i] * 32767.99, 1.6) << i;
+        }
+        EXPECT_EQ(out[7], 32767);
+    }
+    BuildDitherTable(1, 0.0);
+}
+
+TEST(Kernels, FormatConversions)
+{
+    const uint8_t packed[] = {0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F};
+    int16_t s16[2];
+    Packed24To16(s16, packed, 6);
+    EXPECT_EQ(s16[0], -128);
+    EXPECT_EQ(s16[1], 32767);
+    float f[2];
+    Packed24ToFloat(f, packed, 6);
+    EXPECT_NEAR(f[0], -32768.0 / 8388608.0, 1e-9);
+    EXPECT_NEAR(f[1], 1.0, 1e-6);
+
+    const uint8_t bytes[] = {0x80, 0x00, 0xFF};
+    float b[3];
+    Byte8ToFloat(b, bytes, 3, true);
+    EXPECT_EQ(b[0], 0.0f);
+    EXPECT_EQ(b[1], -1.0f);
+    Byte8ToFloat(b, bytes, 3, false);
+    EXPECT_EQ(b[0], -1.0f);
+    EXPECT_EQ(b[2], -1.0f / 128.0f);
+
+    // In place: 16-bit to float and mono to stereo run from the end.
+    std::vector<uint8_t> buffer(4 * 8);
+    const int16_t shorts[] = {-32768, 0, 16384, 32767};
+    std::memcpy(buffer.data(), shorts, sizeof shorts);
+    ConvertShortToFloat(buffer.data(), 4);
+    auto* floats = reinterpret_cast<float*>(buffer.data());
+    EXPECT_EQ(floats[0], -1.0f);
+    EXPECT_EQ(floats[2], 0.5f);
+    MonoToStereo32(floats, 4);
+    EXPECT_EQ(floats[4], 0.5f);
+    EXPECT_EQ(floats[5], 0.5f);
+    EXPECT_EQ(floats[1], -1.0f);
+
+    int16_t wide[4];
+    const uint8_t eight[] = {0x00, 0x80, 0xFF, 0x7F};
+    Widen8To16(wide, eight, 4, 8, true);
+    EXPECT_EQ(wide[0], -32768);
+    EXPECT_EQ(wide[1], 0);
+    EXPECT_EQ(wide[2], 127 * 256);
+
+    float left[2], right[2];
+    const uint8_t stereo24[] = {0, 0, 0x40, 0, 0, 0xC0, 0, 0, 0x40, 0, 0, 0xC0, 0xAA}; // trailing partial byte
+    SplitStereo24ToFloat(left, right, stereo24, 13);
+    EXPECT_EQ(left[0], 0.5f);
+    EXPECT_EQ(right[1], -0.5f);
+}
+
+TEST(Kernels, MixKernelsBalanceAndClipCounters)
+{
+    // Mono into stereo: -32768 only left, +32767 only right.
+    const int16_t mono[2] = {1000, -1000};
+    int16_t target[4] = {1, 2, 3, 4};
+    AddMonoToStereo16(mono, target, 4, -32768, 0, false);
+    EXPECT_EQ(target[0], 1001);
+    EXPECT_EQ(target[1], 2); // right untouched
+    AddMonoToStereo16(mono, target, 4, 32767, 0, true);
+    EXPECT_EQ(target[0], 1001);
+    EXPECT_EQ(target[1], 1000);
+
+    // Saturating stereo add counts clips per channel.
+    ResetClipCounters();
+    const int16_t src[2] = {30000, -30000};
+    int16_t sum[2] = {10000, -10000};
+    AddStereo16(src, sum, 2, 0, 0, false);
+    EXPECT_EQ(sum[0], 32767);
+    EXPECT_EQ(sum[1], -32768);
+    EXPECT_EQ(g_ClipCountLeft, 1);
+    EXPECT_EQ(g_ClipCountRight, 1);
+    // A positive balance scales the left channel, and still saturates.
+    int16_t sum2[2] = {30000, 0};
+    AddStereo16(src, sum2, 2, 16384, 0, false);
+    EXPECT_EQ(sum2[0], 32767);
+
+    // Rising ramps count clips on both counters, falling ones do not.
+    ResetClipCounters();
+    int16_t values[4] = {30000, 30000, 30000, 30000};
+    RampGain16(values, 4, 65536, 2 * 65536);
+    EXPECT_GT(g_ClipCountLeft, 0);
+    EXPECT_EQ(g_ClipCountLeft, g_ClipCountRight);
+    ResetClipCounters();
+    int16_t down[4] = {30000, 30000, 30000, 30000};
+    RampGain16(down, 4, 2 * 65536, 65536);
+    EXPECT_EQ(down[0], 32767);
+    EXPECT_EQ(g_ClipCountLeft, 0);
+
+    ResetClipCounters();
+    int16_t g[2] = {20000, 20000};
+    ApplyGain16(g, 2, 2 * 65536);
+    EXPECT_EQ(g_ClipCountLeft, 1);
+    EXPECT_EQ(g_ClipCountRight, 1);
+
+    // Float kernels.
+    float s[4] = {1.0f, 1.0f, 0.5f, 0.5f};
+    float t[4] = {0, 0, 0, 0};
+    AddStereoFloat(s, t, 4, -16384, false);
+    EXPECT_EQ(t[0], 1.0f);
+    EXPECT_EQ(t[1], 0.5f);
+    AddStereoFloat(s, s, 4, 16384, false); // in place
+    EXPECT_EQ(s[0], 0.5f);
+    EXPECT_EQ(s[1], 1.0f);
+    float m[2] = {0.5f, 0.25f};
+    float st[4] = {0, 0, 0, 0};
+    AddMonoToStereoFloat(m, st, 4, 16384);
+    EXPECT_EQ(st[0], 0.25f);
+    EXPECT_EQ(st[1], 0.5f);
+}
+
+TEST(Kernels, ResamplersInterpolateAndContinue)
+{
+    const int16_t source[] = {100, -100, 200, -200, 300, -300, 400, -400};
+    int16_t out[16];
+    ResampleState same;
+    EXPECT_EQ(Resample16(same, out, source, 8, 1.0, 2), 4);
+    EXPECT_EQ(std::vector<int16_t>(out, out + 8), std::vector<int16_t>(source, source + 8));
+
+    ResampleState half;
+    const int consumed = Resample16(half, out, source, 8, 0.5, 2); // 4 output frames
+    EXPECT_EQ(consumed, 2);
+    EXPECT_EQ(out[0], 50); // midpoint between the previous frame (0) and the first
+    EXPECT_EQ(out[2], 100);
+    EXPECT_EQ(out[4], 150);
+    EXPECT_EQ(out[6], 200);
+    // The next call continues from the carried phase and frame.
+    Resample16(half, out, source + 2 * consumed, 4, 0.5, 2);
+    EXPECT_EQ(out[0], 250);
+    EXPECT_EQ(out[1], -250);
+
+    const uint8_t s24[] = {0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4};
+    uint8_t o24[12];
+    ResampleState r24;
+    EXPECT_EQ(Resample24(r24, o24, s24, 4, 1.0, 2), 2);
+    EXPECT_EQ(0, std::memcmp(o24, s24, 12));
+}
+
+TEST(BusReverb, LengthsGainsIdleResetAndDryValue)
+{
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    BusReverb reverb{};
+    reverb.roomSize = 20.0f;
+    reverb.reverbTime = 1500.0f;
+    reverb.damping = 0.75f;
+    InitBusReverb(&project, &reverb);
+    const int32_t expected[] = {960, 1089, 1245, 1297, 1556, 1712, 1920, 2075, 2335, 2542, 1011, 1037, 672, 672, 672, 672};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(reverb.lengths[i], expected[i]) << i;
+    EXPECT_NEAR(reverb.gains[0], std::pow(10.0, -3.0 * 960 / (1.5 * 48000)), 1e-6);
+    ASSERT_NE(reverb.memory, nullptr);
+
+    // Time limits: 20 ms gives tiny gains, 10000 ms gains close to 1.
+    BusReverb quick = reverb;
+    quick.memory = nullptr;
+    quick.reverbTime = 1.0f;
+    InitBusReverb(&project, &quick);
+    EXPECT_EQ(quick.reverbTime, 20.0f);
+    EXPECT_NEAR(quick.gains[0], 0.001, 1e-6); // 60 dB within one pass of the shortest comb
+    quick.reverbTime = 1e6f;
+    InitBusReverb(&project, &quick);
+    EXPECT_GT(quick.gains[11], 0.98f);
+    FreeBusReverb(&quick);
+
+    // With the dry value 32767 the output is only the reverb (silent at first).
+    std::vector<float> block(2 * 480, 0.0f);
+    block[0] = 1.0f;
+    block[1] = 1.0f;
+    BusReverbFloat(&reverb, 32767, block.data(), static_cast<int>(block.size()), 2, false);
+    EXPECT_EQ(block[0], 0.0f); // no dry signal, and the combs have not echoed yet
+    std::vector<float> tail(2 * 4800, 0.0f);
+    BusReverbFloat(&reverb, 32767, tail.data(), static_cast<int>(tail.size()), 2, false);
+    double energy = 0.0;
+    for (float v : tail)
+        energy += v * v;
+    EXPECT_GT(energy, 0.0);
+
+    // A tail below the idle threshold is reset to zero.
+    for (int32_t i = 0; i < reverb.memoryLength; ++i)
+        reverb.memory[i] = 1e-9f;
+    std::vector<float> quiet(64, 0.0f);
+    BusReverbFloat(&reverb, 16384, quiet.data(), 64, 2, false);
+    int nonZero = 0;
+    for (int32_t i = 0; i < reverb.memoryLength; ++i)
+        nonZero += reverb.memory[i] != 0.0f;
+    EXPECT_EQ(nonZero, 0);
+    FreeBusReverb(&reverb);
+    EXPECT_EQ(reverb.memory, nullptr);
+}
+
+TEST(MixerChannel, SilenceCleanerAndSections)
+{
+    std::vector<float> zeros(32, 0.0f);
+    EXPECT_EQ(CheckSilenceAndSetZeroQuick(zeros.data(), 32, 1), 8); // only the probe is looked at
+
+    std::vector<float> dirty(32, 0.25f);
+    dirty[0] = std::numeric_limits<float>::quiet_NaN();
+    dirty[20] = 1e-20f;
+    dirty[21] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(CheckSilenceAndSetZeroQuick(dirty.data(), 32, 1), 3);
+    EXPECT_EQ(dirty[0], 0.0f);
+    EXPECT_EQ(dirty[20], 0.0f);
+    EXPECT_EQ(dirty[21], 0.0f);
+    EXPECT_EQ(dirty[1], 0.25f);
+
+    // A biquad with unity feed-through passes the signal; gain 0 bands are
+    // skipped except for the second-order types.
+    SectionState states[2]{};
+    states[0].w[0] = 1.0f;
+    states[1].w[0] = 0.5f;
+    EqBand bands[2] = {{0.0f, 100.0f, 1.0f, 0}, {0.0f, 100.0f, 1.0f, 4}};
+    std::vector<float> signal(2 * 16, 0.5f);
+    ProcessEqChain(states, bands, 2, signal.data(), 16, 2, 0.0, 2);
+    EXPECT_EQ(signal[0], 0.25f); // only the type 4 band ran
+
+    // Invalid history is detected and reset.
+    uint32_t nan = 0xFFC00000u;
+    std::memcpy(&states[0].w[7], &nan, 4);
+    EXPECT_TRUE(FilterStateInvalid(states, 2));
+    ResetFilterState(states, 1, 3);
+    EXPECT_FALSE(FilterStateInvalid(states, 2));
+}
+
+TEST(MixerChannel, DefaultsAndMasterMute)
+{
+    ProjektInfo project{};
+    NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+    ResetProjectMixSettings(&project);
+    MixSettings* s = GetMixSettingsOf(&project, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(GetMixSettingsOf(&project, 1), nullptr);
+    EXPECT_EQ(GetMixSettingsOf(&project, 0xFFFF), s);
+    EXPECT_EQ(s->masterVolume[0], 0.5f);
+    EXPECT_TRUE(s->flags & MIX_BUS0_REVERB_HELD);
+    EXPECT_EQ(s->bands[1].frequency, 1000.0f);
+    EXPECT_EQ(s->bands[4].frequency, 5000.0f);
+
+    // Muted master: silent in playback, heard in an export.
+    s->flags |= MIX_MASTER_MUTED;
+    float block[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    MasterStrip(&project, block, 2, 0x4 | 0x8);
+    EXPECT_EQ(block[0], 0.0f);
+    GetAudioMixHooks().IsExportRunning = [] { return true; };
+    float block2[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    MasterStrip(&project, block2, 2, 0x4 | 0x8);
+    EXPECT_EQ(block2[0], 0.25f);
+    GetAudioMixHooks().IsExportRunning = nullptr;
+    ReleaseProjectMixing(&project);
+}
+
+TEST(EngineHelpers, MouseModesAndSizeLabels)
+{
+    EXPECT_EQ(CommandForMouseMode(0x402), 482);
+    EXPECT_EQ(MouseModeForCommand(482), 0x402u);
+    EXPECT_EQ(MouseModeForCommand(999), 0x40000u);
+    EXPECT_EQ(CommandForMouseMode(0x1234), 488);
+    char label[32];
+    struct {
+        uint64_t kb;
+        const char* text;
+    } cases[] = {{3, "01 0K-3K"}, {4, "02 3K-100K"}, {10000000, "19 >9G"}, {9437184, "18 5G-9G"}};
+    for (auto& c : cases) {
+        GetMemorySizeLabel(label, static_cast<uint32_t>(c.kb), static_cast<uint32_t>(c.kb >> 32));
+        EXPECT_STREQ(label, c.text);
+    }
+    ProjektInfo wave{};
+    wave.pi_Kind = PROJEKT_KIND_WAVE;
+    EXPECT_FALSE(RemoveEmptyObjects(&wave));
+
+    ProjektInfo arrangement{};
+    arrangement.pi_Kind = PROJEKT_KIND_VIP;
+    GetAudioMixHooks().GetArrangementModeSetting = [](ProjektInfo*) { return 0; };
+    g_MouseModeFlags = 0x402;
+    EXPECT_FALSE(IsMouseModeFlagSet(0x400, &arrangement));
+    EXPECT_TRUE(IsMouseModeFlagSet(0x400, nullptr));
+    EXPECT_FALSE(IsCurrentMouseModeCommand(482, &arrangement));
+    EXPECT_TRUE(IsCurrentMouseModeCommand(482, nullptr));
+    GetAudioMixHooks().GetArrangementModeSetting = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+// Offline arrangement mixing: a hand-built arrangement (two tracks, a looped
+// mono object, a stereo object with fades) produced through the device
+// buffer path and compared with values computed here from the definitions.
+#include "../model/ModelFixture.h"
+
+#include "audio/DeviceBuffer.h"
+#include "audio/MixHooks.h"
+#include "audio/MixKernels.h"
+#include "audio/Mixer.h"
+#include "audio/MixerChannel.h"
+#include "audio/ObjectReader.h"
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnitBuffers.h"
+#include "audio/SamplePages.h"
+#include "audio/VPointer.h"
+#include "model/Projekt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A memory-resident 16-bit sample split into blocks of blockValues values.
+struct MemorySample {
+    SampleInfo info{};
+    std::vector<int16_t> data;
+    std::vector<std::unique_ptr<BlockEntry>> blocks;
+
+    MemorySample(std::vector<int16_t> values, int channels, int32_t blockValues)
+        : data(std::move(values))
+    {
+        NewList(&info.si_Blocks, &info.si_BlockCount);
+        info.si_Channels = channels;
+        info.si_SampleSize = 2;
+        info.si_Bits = 16;
+        info.si_MediaFlags = MF_MEMORY;
+        info.si_Length = static_cast<int64_t>(data.size());
+        for (int32_t first = 0; first < static_cast<int32_t>(data.size()); first += blockValues) {
+            auto b = std::make_unique<BlockEntry>();
+            b->be_Data = data.data() + first;
+            b->be_FirstSample = first;
+            b->be_EndSample = std::min<int32_t>(first + blockValues, static_cast<int32_t>(data.size()));
+            b->be_Flags = BE_MEMORY;
+            AddTailNode(&info.si_Blocks, b.get(), &info.si_BlockCount, 0);
+            blocks.push_back(std::move(b));
+        }
+    }
+};
+
+struct Arrangement {
+    ProjektInfo project{};
+    std::vector<std::unique_ptr<SampleInfo>> tracks;
+    std::vector<std::unique_ptr<PlayListEntry>> objects;
+
+    explicit Arrangement(int trackCount, int32_t size)
+    {
+        NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+        project.pi_Kind = PROJEKT_KIND_VIP;
+        project.pi_Periods = 44100;
+        project.pi_Size = size;
+        for (int i = 0; i < trackCount; ++i) {
+            auto t = std::make_unique<SampleInfo>();
+            NewList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
+            t->si_Channels = 2;
+            t->si_TrackFlags = 0x3000;
+            t->si_MinValue = -32768;
+            t->si_MaxValue = 32767;
+            AddTailNode(&project.pi_SampleInfoList, t.get(), &project.pi_SampleInfoCount, 0);
+            tracks.push_back(std::move(t));
+        }
+        ResetProjectMixSettings(&project);
+    }
+    ~Arrangement() { ReleaseProjectMixing(&project); }
+
+    PlayListEntry* Add(int track, SampleInfo* sample, int32_t start, int32_t end)
+    {
+        auto o = std::make_unique<PlayListEntry>();
+        o->ple_SI = sample;
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = end;
+        o->ple_Volume = 65535;
+        SampleInfo* t = tracks[static_cast<size_t>(track)].get();
+        AddTailNode(&t->si_PlayListEntryList, o.get(), &t->si_PlayListEntryCount, 0);
+        objects.push_back(std::move(o));
+        return objects.back().get();
+    }
+};
+
+class MixingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetAudioMixHooks() = AudioMixHooks{};
+        BuildDitherTable(1, 0.0); // no dither: device values are exact roundings
+        g_PlaySpeed = 1.0;
+    }
+    void TearDown() override
+    {
+        FreePlayUnitBuffers(&unit);
+        GetAudioMixHooks() = AudioMixHooks{};
+    }
+    // The main unit on the arrangement and a forward play state for it.
+    PlayState OpenUnit(Arrangement& a, int32_t frames)
+    {
+        EXPECT_TRUE(AllocatePlayUnitBuffers(&unit, frames, 1, 2));
+        unit.pu_Project = &a.project;
+        unit.pu_IsMainUnit = true;
+        PlayState ps{};
+        ps.project = &a.project;
+        ps.speed = 1.0;
+        return ps;
+    }
+    int Mix(PlayState& ps, int32_t P, int32_t count)
+    {
+        return MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], P,
+                            count, 0, -1);
+    }
+    PlayUnit unit{};
+};
+
+TEST_F(MixingTest, TwoTracksWithLoopAndFadesMatchIndependentValues)
+{
+    constexpr int32_t size = 2000;
+    Arrangement a(2, size);
+
+    // Track 0: a mono ramp of 300 values, looped over [50, 250), playing 100..1100.
+    std::vector<int16_t> ramp(300);
+    for (int i = 0; i < 300; ++i)
+        ramp[static_cast<size_t>(i)] = static_cast<int16_t>(i * 97 - 14000);
+    MemorySample mono(ramp, 1, 128);
+    PlayListEntry* looped = a.Add(0, &mono.info, 100, 1100);
+    looped->ple_Flags = PLE_LOOP_INIT;
+    looped->ple_LoopStart = 50;
+    looped->ple_LoopEnd = 250;
+
+    // Track 1: stereo, 800 frames at 400..1200, half volume, fades of 100 and 200 frames.
+    std::vector<int16_t> stereo(1600);
+    for (int i = 0; i < 800; ++i) {
+        stereo[static_cast<size_t>(2 * i)] = static_cast<int16_t>(std::lround(12000 * std::sin(i * 0.05)));
+        stereo[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(-i * 20 + 8000);
+    }
+    MemorySample wide(stereo, 2, 500); // blocks end mid-frame: reads cross them
+    PlayListEntry* faded = a.Add(1, &wide.info, 400, 1200);
+    faded->ple_Volume = 32768;
+    faded->ple_StartOffset = 100;
+    faded->ple_EndOffset = 200;
+
+    ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 256, 2, 2));
+    unit.pu_Project = &a.project;
+    unit.pu_IsMainUnit = true;
+    unit.pu_PlayFlags = 1; // the whole project, looping
+    unit.pu_EndTrack = 2;
+
+    // The expected device values, from the definitions.
+    auto expected = [&](int32_t p, int c) {
+        double v = 0.0;
+        if (p >= 100 && p < 1100) {
+            int32_t sp = p - 100;
+            if (sp >= 50)
+                sp = 50 + (sp - 50) % 200;
+            v += ramp[static_cast<size_t>(sp)] / 32768.0;
+        }
+        if (p >= 400 && p < 1200) {
+            const int32_t sb = p - 400;
+            const double s = stereo[static_cast<size_t>(2 * sb + c)] / 32768.0;
+            const double volume = 32768.0 / 65535.0;
+            double g;
+            if (sb < 100)
+                g = volume * (2.0 * sb + c) / 200.0; // linear fade-in over 200 elements
+            else if (sb >= 600)
+                g = volume * (1.0 - (2.0 * (sb - 600) + c) / 400.0); // linear fade-out over 400
+            else
+                g = volume;
+            v += s * g;
+        }
+        return v * 0.5; // master volume -6 dB
+    };
+
+    std::vector<int16_t> out;
+    for (int b = 0; b < 8; ++b) {
+        ASSERT_EQ(ProduceBuffer(&unit, true, 0), 1) << "buffer " << b;
+        auto* device = static_cast<int16_t*>(unit.pu_Buffers[unit.pu_CurrentBuffer]);
+        out.insert(out.end(), device, device + 512);
+    }
+    for (int32_t i = 0; i < 8 * 256; ++i) {
+        const int32_t p = i % size; // the range loops at the project end
+        for (int c = 0; c < 2; ++c) {
+            const double want = expected(p, c) * 32767.996;
+            ASSERT_NEAR(out[static_cast<size_t>(2 * i + c)], want, 1.01) << "frame " << i << " channel " << c;
+        }
+    }
+    EXPECT_EQ(unit.pu_Position, 2048 - size);
+}
+
+TEST_F(MixingTest, FreshStartDetectionAndStoreMode)
+{
+    Arrangement a(1, 100000);
+    std::vector<int16_t> values(2 * 50000, 1000);
+    MemorySample s(values, 2, 32768);
+    a.Add(0, &s.info, 0, 50000);
+    PlayState ps = OpenUnit(a, 1024);
+    ProjectMixState* ms = GetProjectMixState(&a.project);
+    ms->freshStart = -1;
+    float* mix = unit.pu_MixBuffer;
+    ASSERT_EQ(Mix(ps, 1000, 1024), 1);
+    EXPECT_EQ(ms->freshStart, 1000);
+    Mix(ps, 1000 + 44099, 16);
+    EXPECT_EQ(ms->freshStart, 1000); // 44,099 after it: not fresh
+    Mix(ps, 1000 + 44100, 16);
+    EXPECT_EQ(ms->freshStart, 45100);
+    Mix(ps, 500, 16);
+    EXPECT_EQ(ms->freshStart, 500); // a jump back
+
+    // A block inside the body of one object is stored: the stale track buffer is overwritten.
+    std::fill(unit.pu_TrackBuffers[0], unit.pu_TrackBuffers[0] + 2048, 9.0f);
+    uint32_t word = 0;
+    DecideTrackStoreMode(&unit, &a.project, a.tracks[0].get(), 2000, 1024, &word);
+    EXPECT_EQ(word & 1u, 1u);
+    std::fill(mix, mix + 2048, 0.0f);
+    Mix(ps, 2000, 1024);
+    EXPECT_NEAR(unit.pu_TrackBuffers[0][100], 1000.0 / 32768.0, 1e-6);
+}
+
+TEST_F(MixingTest, OverlongFadesLeaveTheObjectOut)
+{
+    Arrangement a(1, 10000);
+    std::vector<int16_t> values(2 * 1000, 5000);
+    MemorySample s(values, 2, 4096);
+    PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
+    o->ple_StartOffset = 600;
+    o->ple_EndOffset = 600;
+    PlayState ps = OpenUnit(a, 256);
+    ASSERT_EQ(Mix(ps, 0, 256), 1);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(unit.pu_MixBuffer[i], 0.0f);
+}
+
+TEST_F(MixingTest, PanCurveRampsAndSplitsAtZero)
+{
+    Arrangement a(1, 10000);
+    std::vector<int16_t> values(2 * 1000, 16384);
+    MemorySample s(values, 2, 4096);
+    PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
+    // Pan curve: +16384 at 0 to -16384 at 200 (crosses 0 at frame 100).
+    GetAudioMixHooks().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
+        if (type != 30)
+            return false;
+        points = {{0, 16384}, {200, -16384}};
+        return true;
+    };
+    PlayState ps = OpenUnit(a, 256);
+    (void)o;
+    ASSERT_EQ(Mix(ps, 0, 256), 1);
+    const float* t = unit.pu_TrackBuffers[0];
+    const float full = 0.5f;
+    EXPECT_NEAR(t[0], full, 1e-6);                      // positive value: left unscaled
+    EXPECT_NEAR(t[1], full * 16383.0f / 32768.0f, 1e-4); // right attenuated
+    EXPECT_NEAR(t[2 * 150 + 1], full, 1e-6);            // after the crossing: right unscaled
+    EXPECT_LT(t[2 * 199], full * 0.6f);                 // left attenuated towards the end
+    EXPECT_NEAR(t[2 * 250], full * 16383.0f / 32768.0f, 1e-4); // flat after the last point
+}
+
+TEST_F(MixingTest, MonoTrackPairFeedsLeftAndRight)
+{
+    Arrangement a(2, 10000);
+    for (int i = 0; i < 2; ++i) {
+        a.tracks[static_cast<size_t>(i)]->si_Channels = 1;
+        a.tracks[static_cast<size_t>(i)]->si_MediaFlags = i == 0 ? MF_TRACK_L : MF_TRACK_R;
+    }
+    ResetProjectMixSettings(&a.project);
+    MemorySample left(std::vector<int16_t>(1000, 8192), 1, 4096);
+    MemorySample right(std::vector<int16_t>(1000, -4096), 1, 4096);
+    a.Add(0, &left.info, 0, 1000);
+    a.Add(1, &right.info, 0, 1000);
+    PlayState ps = OpenUnit(a, 256);
+    for (int pass = 0; pass < 2; ++pass) { // the second pass runs over the first's stale buffers
+        std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 512, 0.0f);
+        ASSERT_EQ(Mix(ps, 0, 256), 1);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_FLOAT_EQ(unit.pu_MixBuffer[2 * i], 0.25f) << i;
+            ASSERT_FLOAT_EQ(unit.pu_MixBuffer[2 * i + 1], -0.125f) << i;
+        }
+    }
+}
+
+TEST_F(MixingTest, SourceStreamOfAnObjectWithMarkers)
+{
+    std::vector<int16_t> values(2 * 500);
+    for (int i = 0; i < 1000; ++i)
+        values[static_cast<size_t>(i)] = static_cast<int16_t>(i * 30 - 15000);
+    MemorySample sample(values, 2, 4096);
+    ProjektInfo source{};
+    source.pi_Size = 500;
+    ProjektInfo project{};
+    PlayListEntry o{};
+    o.ple_SI = &sample.info;
+    o.ple_PI = &source;
+    o.ple_StartZeit = 1000;
+    o.ple_OrigStartSample = 100;
+    o.ple_OrigEndSample = 400;
+    std::vector<float> block(2 * 256);
+    ObjectSourceStream s{};
+    s.project = &project;
+    s.object = &o;
+    s.formatCode = 7;
+    s.streamPosition[0] = s.streamPosition[1] = 1000;
+    s.target = block.data();
+    s.bytes = 256 * 8;
+    ASSERT_EQ(FillObjectSourceForStretch(&s), 1);
+    EXPECT_EQ(s.readPosition, 356);
+    EXPECT_FLOAT_EQ(block[0], values[200] / 32768.0f);
+    ASSERT_GE(s.markers.size(), 2u);
+    EXPECT_STREQ(s.markers[0].name, "LEN_F_500");
+    EXPECT_STREQ(s.markers.back().name, "LEN_O_300");
+    EXPECT_EQ(s.markers.back().value, -2);
+
+    s.target = block.data();
+    ASSERT_EQ(FillObjectSourceForStretch(&s), 1);
+    EXPECT_FLOAT_EQ(block[2 * 43], values[2 * 399] / 32768.0f);
+    EXPECT_EQ(block[2 * 44], 0.0f);
+    ASSERT_EQ(s.markers.size(), 2u);
+    EXPECT_STREQ(s.markers[0].name, "Data end");
+    EXPECT_EQ(s.markers[0].position, 44);
+    EXPECT_EQ(s.markers[0].value, 300);
+    EXPECT_STREQ(s.markers[1].name, "Beat");
+
+    // A looped stream wraps with "Loop end" and "Beat" at each wrap.
+    o.ple_Flags = PLE_LOOP_INIT;
+    o.ple_OrigLoopStart = 100;
+    o.ple_OrigLoopEnd = 150;
+    o.ple_OrigEndSample = 100000;
+    ObjectSourceStream l{};
+    l.project = &project;
+    l.object = &o;
+    l.formatCode = 7;
+    l.streamPosition[0] = 1000;
+    l.target = block.data();
+    l.bytes = 256 * 8;
+    ASSERT_EQ(FillObjectSourceForStretch(&l), 1);
+    EXPECT_FLOAT_EQ(block[2 * 50], block[0]);
+    EXPECT_FLOAT_EQ(block[2 * 255], values[2 * (100 + 255 % 50)] / 32768.0f);
+    int wraps = 0;
+    for (const StreamMarker& m : l.markers)
+        if (std::string(m.name) == "Loop end") {
+            ++wraps;
+            EXPECT_EQ(m.position % 50, 0);
+        }
+    EXPECT_EQ(wraps, 5);
+    EXPECT_EQ(l.unfoldedPosition, 100 + 256);
+    l.formatCode = 3;
+    EXPECT_EQ(FillObjectSourceForStretch(&l), -1);
+}
+
+// An object whose sample lives in its wave file is read through the page
+// pool (a pool of two pages, so blocks go out and come back) value for value.
+class PagedMixingTest : public ModelFixture {};
+
+TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
+{
+    constexpr int32_t frames = 40000; // several 32 KB pages
+    auto value = [](int64_t i) { return static_cast<int32_t>((i * 7919 + (i >> 3) * 31) % 65536) - 32768; };
+    const std::string folder = temp.Path().string() + "/";
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
+    params.nsp_Bits = 16;
+    params.nsp_Length = frames;
+    params.npp_Name = "source.wav";
+    params.npp_Folder = folder.c_str();
+    SampleBase->sb_MaxPages = 2;
+    ProjektInfo* wave = CreateProjekt(&params, 0);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    ASSERT_TRUE(IsPagedSample(s));
+    VPointer* w = CreateShortPointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+    ASSERT_NE(w, nullptr);
+    for (int64_t i = 0; i < s->si_Size; ++i)
+        WriteSampleFromFloat(w, static_cast<float>(value(i)));
+    FreeVPointer(w, __FILE__, __LINE__);
+    WriteAllPagesForProject(wave);
+
+    GetAudioMixHooks() = AudioMixHooks{};
+    {
+        Arrangement a(1, frames);
+        PlayListEntry* o = a.Add(0, s, 1000, 1000 + frames - 5000);
+        o->ple_PI = wave;
+        o->ple_StartSample = 5000; // the object starts 5000 frames into its material
+        PlayUnit unit{};
+        ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 4096, 1, 2));
+        unit.pu_Project = &a.project;
+        unit.pu_IsMainUnit = true;
+        PlayState ps{};
+        ps.project = &a.project;
+        ps.speed = 1.0;
+        int64_t mismatches = 0;
+        for (int32_t p = 0; p < frames; p += 4096) {
+            std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 4096, 0.0f);
+            ASSERT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0],
+                                   p, 4096, 0, -1),
+                      1);
+            for (int32_t k = 0; k < 4096; ++k) {
+                const int32_t at = p + k;
+                for (int c = 0; c < 2; ++c) {
+                    const bool inside = at >= 1000 && at < 1000 + frames - 5000;
+                    const float want = inside ? value(2 * (at - 1000 + 5000) + c) / 32768.0f : 0.0f;
+                    mismatches += std::fabs(unit.pu_MixBuffer[2 * k + c] - want) > 1e-4f;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        FreePlayUnitBuffers(&unit);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    DeleteProjekt(wave);
+}
+
+} // namespace

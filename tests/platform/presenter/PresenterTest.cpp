@@ -1,0 +1,195 @@
+// The presenter on a real X display (Xvfb): the window shows the composed
+// screen, and X input reaches the layer's windows as Windows messages.
+#include "platform/gdi/Gdi.h"
+#include "platform/presenter/Presenter.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kTitle = "tev4 presenter check";
+std::vector<MSG> g_clicks;
+std::vector<MSG> g_keys;
+
+LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_LBUTTONDOWN)
+        g_clicks.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
+    if (msg == WM_KEYDOWN || msg == WM_CHAR)
+        g_keys.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
+            return true;
+    return false;
+}
+
+// Runs the layer until `done` holds or the attempts run out.
+template <typename Done> bool PumpUntil(Done done, int attempts = 300)
+{
+    for (int i = 0; i < attempts && !done(); ++i) {
+        tev::presenter::PresentNow();
+        PumpPendingMessages();
+        SDL_Delay(10);
+    }
+    return done();
+}
+
+// Reads a binary PPM (P6) as 0xRRGGBB values.
+bool ReadPpm(const std::string& path, int& w, int& h, std::vector<uint32_t>& rgb)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval;
+    if (!(in >> magic >> w >> h >> maxval) || magic != "P6" || maxval != 255)
+        return false;
+    in.get();
+    std::vector<unsigned char> bytes(size_t(w) * h * 3);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return false;
+    rgb.resize(size_t(w) * h);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = (uint32_t(bytes[i * 3]) << 16) | (uint32_t(bytes[i * 3 + 1]) << 8) | bytes[i * 3 + 2];
+    return true;
+}
+
+void CheckOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    SetDesktopColor(RGB(0, 0, 128));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "PresenterCheck";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND red = CreateWindowEx(0, "PresenterCheck", "red", WS_POPUP | WS_VISIBLE, 40, 30, 100, 80, nullptr, nullptr,
+                              nullptr, nullptr);
+    SetWindowLongPtr(red, GWLP_USERDATA, RGB(255, 0, 0));
+    HWND veil = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterCheck", "veil",
+                               WS_POPUP | WS_VISIBLE, 100, 60, 120, 100, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtr(veil, GWLP_USERDATA, RGB(0, 255, 0));
+    SetLayeredWindowAttributes(veil, 0, 128, LWA_ALPHA);
+    SetActiveWindow(red);
+
+    ASSERT_TRUE(tev::presenter::StartPresenter({kTitle, 1})) << SDL_GetError();
+    PumpPendingMessages();
+    tev::presenter::PresentNow();
+    const ScreenImage& screen = ComposeScreen();
+    ASSERT_EQ(screen.ColorAt(50, 40), RGB(255, 0, 0));
+    ASSERT_EQ(screen.ColorAt(120, 70), RGB(127, 128, 0)); // green at alpha 128 over red
+
+    // The window's own surface shows exactly the composed screen.
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(tev::presenter::ReadPresentedPixels(shown, w, h));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    int differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += (shown[i] & 0xFFFFFF) != (screen.pixels[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+
+    // And so does the X server: a screenshot of the window by an outside tool.
+    auto search = tev::test::RunCommand({"xdotool", "search", "--sync", "--name", kTitle});
+    ASSERT_EQ(search.exitCode, 0) << search.output;
+    std::string id = search.output.substr(0, search.output.find('\n'));
+    std::string shot = dir / "shot.ppm";
+    PumpUntil([] { return false; }, 20); // let the server map and draw the window
+    auto grab = tev::test::RunCommand({"import", "-window", id, "-depth", "8", "ppm:" + shot});
+    ASSERT_EQ(grab.exitCode, 0) << grab.output;
+    std::vector<uint32_t> rgb;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(ReadPpm(shot, sw, sh, rgb));
+    ASSERT_EQ(sw, 320);
+    ASSERT_EQ(sh, 240);
+    for (auto [x, y] : {std::pair{5, 5}, {50, 40}, {120, 70}, {200, 150}, {139, 109}})
+        EXPECT_EQ(rgb[size_t(y) * sw + x], screen.At(x, y) & 0xFFFFFF) << "at " << x << "," << y;
+
+    // X input becomes layer input: a click through the click-through veil
+    // lands on the red window in its client coordinates.
+    auto click = tev::test::RunCommand({"xdotool", "mousemove", "--window", id, "110", "75", "click", "1"});
+    ASSERT_EQ(click.exitCode, 0) << click.output;
+    ASSERT_TRUE(PumpUntil([] { return !g_clicks.empty(); }));
+    EXPECT_EQ(g_clicks[0].hwnd, red);
+    EXPECT_EQ(g_clicks[0].lParam, MAKELPARAM(70, 45));
+
+    SetFocus(red);
+    auto key = tev::test::RunCommand({"xdotool", "key", "--window", id, "b"});
+    ASSERT_EQ(key.exitCode, 0) << key.output;
+    ASSERT_TRUE(PumpUntil([] { return g_keys.size() >= 2; }));
+    EXPECT_EQ(g_keys[0].message, WM_KEYDOWN);
+    EXPECT_EQ(g_keys[0].wParam, WPARAM('B'));
+    EXPECT_EQ(g_keys[1].message, WM_CHAR);
+    EXPECT_EQ(g_keys[1].wParam, WPARAM('b'));
+    tev::presenter::StopPresenter();
+    DestroyWindow(veil);
+    DestroyWindow(red);
+}
+
+} // namespace
+
+TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
+{
+    if (std::getenv("TEV_PRESENTER_CHILD")) {
+        CheckOnDisplay();
+        return;
+    }
+    if (!OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "xdotool and imagemagick are needed";
+    if (OnPath("xvfb-run")) {
+        // A private X server, so nothing shows on the developer's screen.
+        setenv("TEV_PRESENTER_CHILD", "1", 1);
+        // Under the sanitizers the X, SDL and session-bus libraries keep
+        // allocations until the process ends, with stacks the leak checker
+        // cannot name; the window layer's own leaks are checked in process
+        // by the headless tests.
+        const char* oldLsan = std::getenv("LSAN_OPTIONS");
+        std::string keptLsan = oldLsan ? oldLsan : "";
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        auto run = tev::test::RunCommand({"xvfb-run", "-a", "-s", "-screen 0 800x600x24",
+                                          std::filesystem::read_symlink("/proc/self/exe").string(),
+                                          "--gtest_filter=PresenterTest.ShowsTheScreenAndTakesInputOnAnXDisplay"});
+        unsetenv("TEV_PRESENTER_CHILD");
+        if (oldLsan)
+            setenv("LSAN_OPTIONS", keptLsan.c_str(), 1);
+        else
+            unsetenv("LSAN_OPTIONS");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+        return;
+    }
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display and no xvfb-run";
+    CheckOnDisplay();
+}
