@@ -244,6 +244,16 @@ void ReleaseProjectMixing(ProjektInfo* project)
     }
 }
 
+void ReleaseTrackMixing(SampleInfo* track)
+{
+    if (!track)
+        return;
+    FreeProjectAudioBuffers(track);
+    MixStateStore& s = Store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tracks.erase(track);
+}
+
 void PrepareBusReverb(ProjektInfo* project)
 {
     MixSettings* settings = GetMixSettingsOf(project, 0);

@@ -100,6 +100,8 @@ void InitEqBands(EqBand* bands, int count);
 void ResetProjectAudioSettings(SampleInfo* track);
 void ResetProjectMixSettings(ProjektInfo* project);
 void ReleaseProjectMixing(ProjektInfo* project);
+// Drops the mixer state of one track (a track removed from its arrangement).
+void ReleaseTrackMixing(SampleInfo* track);
 void PrepareBusReverb(ProjektInfo* project);
 // The mix settings the mixer console works on: the playing project's, or the
 // engine's fallback record.

@@ -65,7 +65,16 @@ void CopyField(char* target, int size, const char* source, int sourceSize)
 // empty when the read fails.
 std::vector<uint8_t> ReadChunkData(HMMIO file, const MMCKINFO& ck, uint32_t limit)
 {
-    const uint32_t n = std::min<uint32_t>(ck.cksize, limit);
+    // A damaged size can't make us allocate more than the file still holds.
+    const LONGLONG here = mmioSeek64(file, 0, SEEK_CUR);
+    const LONGLONG end = mmioSeek64(file, 0, SEEK_END);
+    mmioSeek64(file, here, SEEK_SET);
+    uint32_t n = std::min<uint32_t>(ck.cksize, limit);
+    if (here >= 0 && end >= here && static_cast<ULONGLONG>(end - here) < n) {
+        TracePrintf("Wave file chunk %.4s claims %u bytes, the file holds %lld\n",
+                    reinterpret_cast<const char*>(&ck.ckid), ck.cksize, static_cast<long long>(end - here));
+        n = static_cast<uint32_t>(end - here);
+    }
     std::vector<uint8_t> data(n);
     if (n && mmioRead(file, data.data(), static_cast<LONG>(n)) != static_cast<LONG>(n))
         data.clear();
@@ -497,6 +506,15 @@ int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*path*/,
 
 namespace {
 
+// A count read from a chunk, cut to what the chunk can hold (traced).
+uint32_t BoundedCount(const char* chunk, uint32_t count, size_t room)
+{
+    if (count <= room)
+        return count;
+    TracePrintf("Wave file chunk %s counts %u entries, it holds %zu\n", chunk, count, room);
+    return static_cast<uint32_t>(room);
+}
+
 void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
 {
     const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
@@ -509,7 +527,7 @@ void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
     if (entrySize == 0)
         return; // entries of no size carry nothing
     // The count can't promise more entries than the chunk holds.
-    count = std::min<uint32_t>(count, static_cast<uint32_t>((bytes.size() - 8) / entrySize));
+    count = BoundedCount("dspm", count, (bytes.size() - 8) / entrySize);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + 8 + static_cast<size_t>(i) * entrySize; // larger entries: rest skipped
         uint8_t pair[8]{};
@@ -530,7 +548,7 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
             const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
             if (bytes.size() < 4)
                 return;
-            const uint32_t count = std::min<uint32_t>(Get32(bytes.data()), static_cast<uint32_t>((bytes.size() - 4) / 24));
+            const uint32_t count = BoundedCount("cue ", Get32(bytes.data()), (bytes.size() - 4) / 24);
             for (uint32_t i = 0; i < count; ++i) {
                 const uint8_t* p = bytes.data() + 4 + 24 * i;
                 WaveMarker m;
@@ -573,7 +591,7 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
             if (bytes.size() < 36)
                 return;
             std::memcpy(data.samplerHeader, bytes.data(), 36);
-            const uint32_t loops = std::min<uint32_t>(Get32(bytes.data() + 28), static_cast<uint32_t>((bytes.size() - 36) / 24));
+            const uint32_t loops = BoundedCount("smpl", Get32(bytes.data() + 28), (bytes.size() - 36) / 24);
             for (uint32_t i = 0; i < loops; ++i) {
                 const uint8_t* p = bytes.data() + 36 + 24 * i;
                 data.rangeLeft = static_cast<int32_t>(Get32(p + 8));

@@ -2,6 +2,7 @@
 // mono object, a stereo object with fades) produced through the device
 // buffer path and compared with values computed here from the definitions.
 #include "../model/ModelFixture.h"
+#include "TestSupport.h"
 
 #include "audio/DeviceBuffer.h"
 #include "audio/MixHooks.h"
@@ -13,6 +14,7 @@
 #include "audio/PlayUnitBuffers.h"
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
+#include "audio/WaveFile.h"
 #include "model/Projekt.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,63 @@ TEST_F(MixingTest, TwoTracksWithLoopAndFadesMatchIndependentValues)
         }
     }
     EXPECT_EQ(unit.pu_Position, 2048 - size);
+}
+
+// Device buffers of an arrangement written as a wave file: sox measures the
+// level that the object volume and the master volume leave.
+TEST_F(MixingTest, RenderedBuffersMakeAWaveFileSoxMeasures)
+{
+    constexpr int32_t rate = 44100, frames = 44100;
+    Arrangement a(1, frames);
+    std::vector<int16_t> sine(2 * frames);
+    for (int32_t i = 0; i < frames; ++i)
+        sine[static_cast<size_t>(2 * i)] = sine[static_cast<size_t>(2 * i + 1)] =
+            static_cast<int16_t>(std::lround(32000 * std::sin(2 * M_PI * 1000.0 * i / rate)));
+    MemorySample s(sine, 2, 16384);
+    a.Add(0, &s.info, 0, frames)->ple_Volume = 32768; // -6 dB, and -6 dB more on the master
+    ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 2205, 2, 2));
+    unit.pu_Project = &a.project;
+    unit.pu_IsMainUnit = true;
+    unit.pu_PlayFlags = 0x8; // once
+
+    tev::test::TempDir dir;
+    const std::string path = dir / "render.wav";
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = FOURCC_WAVE;
+    mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    mmioCreateChunk(file, &ck, 0);
+    const uint8_t fmt[16] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+    mmioWrite(file, fmt, 16);
+    mmioAscend(file, &ck, 0);
+    ck = {};
+    ck.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    mmioCreateChunk(file, &ck, 0);
+    for (int b = 0; b < frames / 2205; ++b) {
+        ASSERT_EQ(ProduceBuffer(&unit, true, 0), 1);
+        mmioWrite(file, unit.pu_Buffers[unit.pu_CurrentBuffer], unit.pu_BufferBytes);
+    }
+    mmioAscend(file, &ck, 0);
+    SetupMixdownInfo(&a.project, false);
+    ASSERT_EQ(WriteWaveExtraChunks(&a.project, file, path.c_str(), false), 1);
+    mmioAscend(file, &riff, 0);
+    mmioClose(file, 0);
+    FreeInfoText(&a.project.pi_InfoSoftware);
+
+    // The left channel: sox's rough frequency counts crossings of one channel.
+    auto stat = tev::test::RunCommand({"sox", path, "-n", "remix", "1", "stat"});
+    ASSERT_EQ(stat.exitCode, 0) << stat.output;
+    auto value = [&](const std::string& key) {
+        const size_t at = stat.output.find(key);
+        EXPECT_NE(at, std::string::npos) << stat.output;
+        return at == std::string::npos ? 0.0 : std::stod(stat.output.substr(stat.output.find(':', at) + 1));
+    };
+    EXPECT_NEAR(value("Maximum amplitude"), 32000.0 / 32768.0 / 4.0, 0.002);
+    EXPECT_NEAR(value("Rough   frequency"), 1000.0, 5.0);
+    EXPECT_NEAR(value("Length (seconds)"), 1.0, 1e-6);
 }
 
 TEST_F(MixingTest, FreshStartDetectionAndStoreMode)

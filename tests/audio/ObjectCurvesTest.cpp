@@ -38,7 +38,11 @@ protected:
         EnsureBusBuffers(256);
         std::memset(GetBusBuffer(0), 0, 256 * 8);
     }
-    void TearDown() override { GetAudioMixHooks() = AudioMixHooks{}; }
+    void TearDown() override
+    {
+        ReleaseTrackMixing(&track);
+        GetAudioMixHooks() = AudioMixHooks{};
+    }
 
     std::vector<float> Block(float v, int frames = 200) { return std::vector<float>(static_cast<size_t>(2 * frames), v); }
 

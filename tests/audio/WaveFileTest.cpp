@@ -289,6 +289,16 @@ TEST(WaveFile, DamagedChunksAreBoundedByTheirSize)
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(in.dspMarkers.empty());
 
+    // A truncated last chunk that claims 2 GB: read as far as the file goes.
+    std::vector<uint8_t> cut;
+    std::vector<uint8_t> dspmCut{1, 0, 8, 0, 2, 0, 0, 0, 9, 0, 0, 0, 7, 0, 0, 0};
+    AppendChunk(cut, "dspm", dspmCut, 0x7FFFFFF0);
+    WriteBytes(path, RiffOf(cut));
+    in = ReadExtra(path, &result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(in.dspMarkers.size(), 1u);
+    EXPECT_EQ(in.dspMarkers[0].position, 7u);
+
     WriteBytes(path, {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
     ReadExtra(path, &result);
     EXPECT_EQ(result, 0);

@@ -1,0 +1,75 @@
+// What a file on disk is: the kind code and the import module that claims
+// it, asked through a one-entry cache in front of the import controller, and
+// the identification routines of the internal modules for the program's own
+// RIFF files (projects, effect files) and plain WAVE files.
+#pragma once
+
+#include "platform/com/Com.h"
+#include "platform/mmio/Mmio.h"
+#include "platform/win32/Types.h"
+
+// ImportFileKindCode values.
+constexpr int IFK_MISSING = -3;
+constexpr int IFK_EMPTY = -2;
+constexpr int IFK_NONE = 0;
+constexpr int IFK_WAVE = 40;
+constexpr int IFK_ACCEPTED = 45;
+constexpr int IFK_MIDI = 48;
+constexpr int IFK_PICTURE = 51;
+constexpr int IFK_MULTI_AUDIO = 53;
+constexpr int IFK_MOVIE_PROJECT = 100;
+constexpr int IFK_SAMPLE_PROJECT = 101;
+constexpr int IFK_RANGE_PROJECT = 102;
+constexpr int IFK_OBJECT_FILE = 103;
+constexpr int IFK_VIDEO_EFFECT = 104;
+constexpr int IFK_AIFF = 105;
+constexpr int IFK_TITLE = 111;
+constexpr int IFK_CD_TRACK = 117;
+constexpr int IFK_OGG = 124;
+constexpr int IFK_ALBUM = 126;
+constexpr int IFK_DIP_UNKNOWN = 127;
+constexpr int IFK_AUDIO_EFFECT = 200;
+constexpr int IFK_IMAGE_EFFECT = 201;
+constexpr int IFK_TITLE_EFFECT = 202;
+constexpr int IFK_3D_EFFECT = 203;
+constexpr int IFK_TRANSITION = 204;
+constexpr int IFK_3D_TITLE = 207;
+constexpr int IFK_DISC_PROJECT = 208;
+
+// The file information record of a media file.
+struct IFI {
+    int32_t ifi_FormatCode;
+    int32_t ifi_Bits;
+    int32_t ifi_Bytes; // per sample
+    int32_t ifi_Mode;  // channels
+    int32_t ifi_Length;
+    int32_t ifi_Rate;
+    uint32_t ifi_MediaFlags;
+};
+
+constexpr DWORD IFI_QUICK = 0x1;
+constexpr DWORD IFI_NEXT_MODULE = 0x4;
+
+// The kind code; info (may be null) receives the module id when positive.
+// sourceFile and line name the caller for diagnostics only.
+int GetImportFileInfo(const char* path, const char* sourceFile, int line, GUID* info, DWORD flags);
+int GetImportFileInfoEx(const char* path, const char* sourceFile, int line, GUID* info, DWORD flags);
+int GetImportFileInfoAt(const char* path, const char* sourceFile, int line, GUID* info);
+int GetImportFileType(const char* path, const char* sourceFile, int line);
+int GetImportFileTypeEx(const char* path, const char* sourceFile, int line);
+// The controller in quick mode, past the cache; 0 without a controller.
+int QueryImportFileInfo(const char* path, GUID* info);
+int QueryImportFileType(const char* path);
+bool ImportModuleHasFlag8(REFGUID moduleId);
+// Forgets the cached query (tests, and after a file was rewritten).
+void ClearImportFileInfoCache();
+
+// The first recognised chunk id of the file's form "QOWA", 0 otherwise.
+FOURCC GetProjectFileChunkKind(const char* path);
+int IdentifyProjectFile(HMMIO file, const char* path);
+int IdentifyWaveFile(HMMIO file, const char* path);
+// 0 when the open file is a RIFF WAVE form with a "data" chunk, E_FAIL else.
+HRESULT HasWaveDataChunk(HMMIO file);
+// 0 or E_INVALIDARG; format16 receives the first 16 bytes of "fmt ".
+HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize);
+HRESULT GetWaveFileInfo(const char* path, IFI* ifi);

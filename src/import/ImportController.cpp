@@ -1,0 +1,395 @@
+#include "import/ImportController.h"
+
+#include "import/CompressedAudio.h"
+#include "import/FileKinds.h"
+#include "import/OGGReader.h"
+
+#include "core/File.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+iFileImportController* g_controller = nullptr;
+
+std::string UpperExtension(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    const char* dot = std::strrchr(name, '.');
+    std::string ext = dot && dot[1] ? dot + 1 : "ttt";
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Extensions are compared as substrings of the "|"-joined list.
+bool InList(const char* list, const std::string& ext) { return list && std::strstr(list, ext.c_str()) != nullptr; }
+
+} // namespace
+
+// ---- CImportModule -----------------------------------------------------------------
+
+CImportModule::CImportModule(const ImportModuleDescription& description, int typeCode)
+    : m_description(description), m_typeCode(typeCode)
+{
+}
+
+HRESULT CImportModule::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IZQVideoImportPlugIn))
+        *object = static_cast<IZQVideoImportPlugIn*>(this);
+    else if (IsEqualIID(iid, IID_IZQVideoStream))
+        *object = static_cast<IZQVideoStream*>(this);
+    else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG CImportModule::AddRef() { return ++m_refs; }
+
+ULONG CImportModule::Release()
+{
+    ULONG n = --m_refs;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+HRESULT CImportModule::GetPlugInInfo(ImportPlugInInfo* info)
+{
+    if (!info)
+        return E_POINTER;
+    FillImportPlugInInfo(info, m_description.handled, m_description.excluded, m_description.name);
+    info->ipi_ClassId = m_description.classId;
+    info->ipi_Capabilities = m_description.capabilities;
+    return S_OK;
+}
+
+HRESULT CImportModule::CheckFile(const char* fileName, DWORD* reserved, DWORD* typeCode)
+{
+    if (reserved)
+        *reserved = 0;
+    DWORD code = 0;
+    HRESULT result = S_FALSE;
+    if (m_testName) {
+        if (m_testName(fileName)) {
+            result = S_OK;
+            code = DWORD(m_typeCode);
+        }
+    } else {
+        HMMIO file = fileName ? OpenFile(fileName, MMIO_READ, false) : nullptr;
+        if (!file)
+            return S_FALSE;
+        if (m_testOpenNameBool) {
+            if (m_testOpenNameBool(file, fileName)) {
+                result = S_OK;
+                code = DWORD(m_typeCode);
+            }
+        } else {
+            int c = m_testOpenCode ? m_testOpenCode(file) : m_testOpenNameCode ? m_testOpenNameCode(file, fileName) : 0;
+            if (c != 0) {
+                result = S_OK;
+                code = DWORD(c);
+            }
+        }
+        CloseFile(file);
+    }
+    if (typeCode)
+        *typeCode = code;
+    return result;
+}
+
+// ---- the controller ------------------------------------------------------------------
+
+CFileImportController::~CFileImportController() { ClearModules(); }
+
+bool CFileImportController::AddModule(IZQVideoImportPlugIn* instance, ReaderCreator creator)
+{
+    if (!instance)
+        return false;
+    auto* entry = new (std::nothrow) ImportModule;
+    if (!entry || FAILED(instance->GetPlugInInfo(&entry->im_Info))) {
+        delete entry;
+        instance->Release();
+        return false;
+    }
+    entry->im_Creator = creator;
+    entry->im_Instance = instance;
+    m_modules.push_back(entry);
+    return true;
+}
+
+static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int typeCode,
+                                        void (*setup)(CImportModule*))
+{
+    auto* module = new (std::nothrow) CImportModule(d, typeCode);
+    if (module)
+        setup(module);
+    return module;
+}
+
+HRESULT CFileImportController::Initialize()
+{
+    // The internal modules built so far, in their fixed order. Video
+    // readers, the ZQV reader and module libraries join the table when they
+    // exist; until then their files are answered like unclaimed files.
+    AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
+                         [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
+              nullptr);
+    AddModule(MakeModule({"Internal RIFF Import", CLSID_InternalRiffImport, 14, "AVI|BMP", "WAV"}, 0,
+                         [](CImportModule* m) { m->m_testOpenNameCode = IdentifyWaveFile; }),
+              nullptr);
+    AddModule(MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,
+                          "MP3|MPG|MPA|M1A|M2A|WAV"},
+                         IMPORT_TYPE_MULTI_AUDIO,
+                         [](CImportModule* m) { m->m_testOpenNameBool = IdentifyMultiAudioFile; }),
+              nullptr);
+    return S_OK;
+}
+
+int CFileImportController::FindModuleForFile(const char* path, GUID* classId, DWORD mode)
+{
+    if (!path || !FileExists(path))
+        return -3;
+    if (GetFileSize64(path) == 0)
+        return -2;
+    std::string ext = UpperExtension(path);
+    auto it = m_modules.begin();
+    if (mode & FIND_MODULE_NEXT) {
+        it = m_modules.end();
+        if (classId) {
+            for (auto e = m_modules.begin(); e != m_modules.end(); ++e) {
+                if (IsEqualGUID((*e)->im_Info.ipi_ClassId, *classId)) {
+                    it = std::next(e);
+                    break;
+                }
+            }
+        }
+        if (it == m_modules.end())
+            return 0;
+    }
+    for (; it != m_modules.end(); ++it) {
+        ImportModule* m = *it;
+        if (!m->im_Info.ipi_Size || !m->im_Instance || (m->im_Flags & IMPORT_MODULE_DISABLED))
+            continue;
+        DWORD caps = m->im_Info.ipi_Capabilities;
+        const char* handled = m->im_Info.ipi_HandledExtensions;
+        const char* excluded = m->im_Info.ipi_ExcludedExtensions;
+        bool candidate = (caps & IPI_CAP_HANDLED_LIST) && InList(handled, ext);
+        if (!candidate && !(mode & FIND_MODULE_QUICK)) {
+            // A module open to any extension outside its excluded list is
+            // also open to every extension when it has no excluded list.
+            if ((caps & IPI_CAP_NOT_EXCLUDED) && !InList(excluded, ext))
+                candidate = true;
+            else if (!handled && !excluded)
+                candidate = true;
+        }
+        if (!candidate)
+            continue;
+        IZQVideoStream* stream = nullptr;
+        if (FAILED(m->im_Instance->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) ||
+            !stream)
+            continue;
+        int code = 0;
+        if ((mode & FIND_MODULE_QUICK) && (!(caps & IPI_CAP_TEST_CONTENT) || !FileExists(path))) {
+            code = 45;
+        } else {
+            DWORD reserved = 0, typeCode = 0;
+            HRESULT r = stream->CheckFile(path, &reserved, &typeCode);
+            if (r == S_OK)
+                code = typeCode ? int(typeCode) : 45;
+        }
+        stream->Release();
+        if (code != 0) {
+            if (classId)
+                *classId = m->im_Info.ipi_ClassId;
+            return code;
+        }
+    }
+    return 0;
+}
+
+HRESULT CFileImportController::GetModuleCount(int* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<int>(m_modules.size());
+    return S_OK;
+}
+
+ImportModule* CFileImportController::FindEntry(REFGUID classId)
+{
+    for (ImportModule* m : m_modules)
+        if (IsEqualGUID(m->im_Info.ipi_ClassId, classId))
+            return m;
+    return nullptr;
+}
+
+HRESULT CFileImportController::CreateReader(GUID classId, IZQVideoImportPlugIn** reader, DWORD flags)
+{
+    if (!reader)
+        return E_POINTER;
+    *reader = nullptr;
+    ImportModule* m = FindEntry(classId);
+    if (!m)
+        return E_FAIL;
+    if (!(flags & CREATE_READER_WRAPPED)) {
+        *reader = m->im_Instance; // shared, not referenced again
+        return S_OK;
+    }
+    // Wrapped and pooled readers come with the reader wrapper; until it
+    // exists a wrapped reader cannot be built and the answer is null.
+    return S_OK;
+}
+
+HRESULT CFileImportController::GetModule(int index, IZQVideoImportPlugIn** module, DWORD)
+{
+    if (!module)
+        return E_POINTER;
+    if (index < 0 || index >= int(m_modules.size()))
+        return E_FAIL;
+    auto it = m_modules.begin();
+    std::advance(it, index);
+    *module = (*it)->im_Instance;
+    return S_OK;
+}
+
+HRESULT CFileImportController::GetModuleFlags(GUID classId, DWORD* flagWord, DWORD* capabilities)
+{
+    ImportModule* m = FindEntry(classId);
+    if (!m)
+        return E_FAIL;
+    if (flagWord)
+        *flagWord = m->im_Flags;
+    if (capabilities)
+        *capabilities = m->im_Info.ipi_Capabilities;
+    return S_OK;
+}
+
+HRESULT CFileImportController::SetModuleFlags(GUID classId, DWORD flagWord)
+{
+    ImportModule* m = FindEntry(classId);
+    if (!m)
+        return E_FAIL;
+    m->im_Flags = flagWord;
+    return S_OK;
+}
+
+HRESULT CFileImportController::ClearModules()
+{
+    while (!m_modules.empty()) {
+        ImportModule* m = m_modules.front();
+        m_modules.pop_front();
+        if (m->im_Instance)
+            m->im_Instance->Release();
+        FreeImportPlugInInfoStrings(&m->im_Info);
+        delete m;
+    }
+    return S_OK;
+}
+
+HRESULT CFileImportController::GetControllerFlags(DWORD* flags)
+{
+    if (!flags)
+        return E_POINTER;
+    *flags = m_flags;
+    return S_OK;
+}
+
+HRESULT CFileImportController::SetControllerFlags(DWORD bits, BOOL on)
+{
+    if (on)
+        m_flags |= bits;
+    else
+        m_flags &= ~bits;
+    return S_OK;
+}
+
+// ---- process-wide ----------------------------------------------------------------------
+
+iFileImportController* CreateImportController()
+{
+    if (g_controller)
+        return g_controller;
+    auto* controller = new (std::nothrow) CFileImportController;
+    if (!controller)
+        return nullptr;
+    g_controller = controller;
+    controller->Initialize();
+    return controller;
+}
+
+void DestroyImportController()
+{
+    if (!g_controller)
+        return;
+    g_controller->ClearModules();
+    delete g_controller;
+    g_controller = nullptr;
+}
+
+iFileImportController* GetImportController() { return g_controller; }
+
+bool IsImportableFile(const char* path) { return IsImportableFileEx(path, 0, 0x4); }
+
+bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits)
+{
+    if (!g_controller || !path)
+        return false;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || !dot[1])
+        return false;
+    std::string ext = dot + 1;
+    int count = 0;
+    g_controller->GetModuleCount(&count);
+    for (int i = 0; i < count; ++i) {
+        IZQVideoImportPlugIn* module = nullptr;
+        if (FAILED(g_controller->GetModule(i, &module, 0)) || !module)
+            continue;
+        ImportPlugInInfo info{};
+        if (FAILED(module->GetPlugInInfo(&info)))
+            continue;
+        bool skip = !info.ipi_HandledExtensions || std::strlen(info.ipi_HandledExtensions) <= 1 ||
+                    (requiredBits && !(info.ipi_Capabilities & requiredBits)) ||
+                    (info.ipi_Capabilities & excludedBits);
+        bool match = false;
+        if (!skip) {
+            std::string list = info.ipi_HandledExtensions;
+            size_t start = 0;
+            while (start <= list.size() && !match) {
+                size_t bar = list.find('|', start);
+                std::string item = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+                if (!item.empty() && strncasecmp(ext.c_str(), item.c_str(), item.size()) == 0)
+                    match = true;
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+        }
+        FreeImportPlugInInfoStrings(&info);
+        if (match)
+            return true;
+    }
+    return false;
+}

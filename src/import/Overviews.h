@@ -1,0 +1,27 @@
+// Waveform overviews: one peak value per block of 128 frames of a sample,
+// kept in the sample's overview sample (and the overview's own overview),
+// so that a waveform can be drawn at any zoom from a fraction of the audio.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct SampleInfo;
+struct VPointer;
+
+constexpr int OVERVIEW_BLOCK = 128;
+
+// The arranger draw-mode option word (setting "DrawModeArranger" of section
+// "DrawModeOptions"); its flag 0x4 turns overview computation off. 0 at start.
+void SetArrangerDrawModeOptions(DWORD options);
+
+// Each returns 1, also when there was nothing to do.
+int BuildOverviewRange(SampleInfo* sample, int64_t start, int64_t length, bool showProgress);
+int BuildOverviewsForProject(ProjektInfo* project, int64_t start, int64_t length); // 0 for null
+void UpdateOverviewChainFrom(SampleInfo* sample, int64_t position);
+int RebuildOverview(SampleInfo* sample, bool showProgress);
+int RebuildAllOverviews(ProjektInfo* project, bool showProgress); // the sample count
+// The peak of count 16-bit values (-32768 counts as -32767).
+int32_t ComputePeak16(VPointer* cursor, int count);

@@ -1,0 +1,33 @@
+// The reader frame buffer a project keeps for its media reader (module
+// class, field order, the reader's status blob) and the settings a reader
+// gets from its project.
+#pragma once
+
+#include "import/ImportInterfaces.h"
+
+struct ProjektInfo;
+
+struct ReaderFrameBuffer {
+    DWORD rfb_Size;       // set with the field order
+    CLSID rfb_ClassId;    // the reader's module
+    DWORD rfb_FieldOrder; // 1 progressive, 2 or 4 the field orders
+    DWORD rfb_FieldMode;  // 1 frames, 8 fields
+    ULONGLONG rfb_BlobSize;
+    void* rfb_Blob; // a copy of the reader's status blob, owned
+};
+
+// Creates the record when *buffer is null and fills it from the reader:
+// its status blob (when larger than the one kept), its class and field
+// order. 1 when the blob or the field order was set, else 0.
+int CreateReaderFrameBuffer(ReaderFrameBuffer** buffer, IZQVideoStream* reader);
+void DeleteReaderFrameBuffer(ReaderFrameBuffer** buffer);
+void DeleteReaderFrameBufferBlob(ReaderFrameBuffer* buffer);
+
+// The user-interface callback handed to readers; the application installs
+// it (null until then).
+void SetUserInterfaceCallback(IZQUserInterfaceCallback* callback);
+IZQUserInterfaceCallback* GetUserInterfaceCallback();
+
+// Gives the reader the kept status blob and the project's frame size and
+// tempo. E_FAIL without reader or without IZQStatus.
+HRESULT ApplyReaderSettings(IUnknown* reader, ProjektInfo* project, const ReaderFrameBuffer* buffer);
