@@ -1,0 +1,322 @@
+// Timers, the animation framework and the decoration-window blend, on the
+// window layer's manual clock: time moves only when the test says so.
+#include "gui/core/Animation.h"
+#include "gui/core/DecorationWindowEffect.h"
+#include "gui/core/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zqlibs::animation;
+using zqlibs::timing::TimerTick;
+
+namespace {
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// Moves the clock in steps and lets the timers fire after each one.
+void Advance(unsigned ms, unsigned step = 30)
+{
+    for (unsigned done = 0; done < ms; done += step) {
+        AdvanceUserClock(std::min(step, ms - done));
+        Pump();
+    }
+}
+
+// An owner of one observable long, like a fader's position.
+class Knob {
+public:
+    Knob() : Value(&m_self, &Knob::GetValue, &Knob::SetValue) { m_self = this; }
+    virtual ~Knob() = default;
+    conceptual::Property<Knob, long, 3> Value;
+    virtual long GetValue() const { return m_value; }
+    virtual void SetValue(long v)
+    {
+        m_value = v;
+        history.push_back(v);
+    }
+    std::vector<long> history;
+
+private:
+    Knob* m_self = nullptr;
+    long m_value = 0;
+};
+
+struct Events : IAnimationBaseEventListener {
+    int progress = 0;
+    int finished = 0;
+    std::vector<unsigned> clocks;
+    void OnAnimationProgress(AnimationBaseEventSender&, const AnimationEvent& e) override
+    {
+        ++progress;
+        clocks.push_back(e.clockMs);
+        EXPECT_EQ(e.text, "<empty>");
+    }
+    void OnAnimationFinished(AnimationBaseEventSender&, const AnimationEvent&) override { ++finished; }
+};
+
+TimerTick Tick(unsigned elapsed) { return TimerTick{elapsed, 0, 30}; }
+
+struct ManualClock : ::testing::Test {
+    void SetUp() override { UseManualUserClock(100000); }
+    void TearDown() override
+    {
+        ReleaseSharedAnimationHelper();
+        Pump();
+        UseRealUserClock();
+    }
+};
+
+} // namespace
+
+TEST(SmoothInterpolation, WorkedExampleAndTheEndJustShortOfTheDistance)
+{
+    SmoothInterpolation<long> curve;
+    curve.Init(0, 100, 200);
+    long value = 0;
+    std::vector<long> values;
+    for (int i = 0; i < 7; ++i) {
+        value += curve.Step(0, 30);
+        values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<long>{5, 20, 42, 65, 85, 97, 99}));
+
+    SmoothInterpolation<short> shortCurve;
+    shortCurve.Init(0, 130, 100);
+    EXPECT_EQ(shortCurve.Step(0, 100), 129);
+}
+
+TEST(AnimationBase, TicksFromStartToEndWithEventsAndCycles)
+{
+    Knob knob;
+    AnimationManager manager;
+    Events events;
+    {
+        Animation<long, Knob> anim(knob.Value);
+        anim.Duration = 200u;
+        anim.EndValue = 100L;
+        anim.Name = std::string("move");
+        anim.GetBase()->AddListener(&events);
+        manager.AddAnimation(anim.GetBaseHandle(), true);
+        EXPECT_FALSE(manager.IsRunning(anim.GetBaseHandle())) << "pending until the first tick";
+        EXPECT_TRUE(manager.HasAnimation("move"));
+    }
+    for (int i = 0; i < 8; ++i)
+        manager.Tick(Tick(30));
+    EXPECT_EQ(knob.history, (std::vector<long>{5, 20, 42, 65, 85, 97, 99, 100}));
+    EXPECT_EQ(events.progress, 7);
+    EXPECT_EQ(events.finished, 1);
+    EXPECT_EQ(events.clocks.front(), 0u);
+    EXPECT_EQ(manager.GetActiveCount(), 1u) << "dropped at the next tick";
+    manager.Tick(Tick(30));
+    EXPECT_EQ(manager.GetActiveCount(), 0u);
+}
+
+TEST(AnimationBase, DelayZeroDurationRepeatCountAndAlternate)
+{
+    Knob knob;
+    knob.SetValue(7);
+    knob.history.clear();
+    AnimationManager manager;
+    {
+        Animation<long, Knob> anim(knob.Value);
+        anim.Duration = 0u;
+        anim.Delay = 60u;
+        anim.EndValue = 50L;
+        anim.StartValue = 10L;
+        manager.AddAnimation(anim.GetBaseHandle(), false);
+        EXPECT_EQ(knob.history, (std::vector<long>{10})) << "an explicit start value is written at Start";
+    }
+    manager.Tick(Tick(30));
+    manager.Tick(Tick(30));
+    EXPECT_EQ(knob.history.size(), 1u) << "the target is untouched during the delay";
+    manager.Tick(Tick(30));
+    EXPECT_EQ(knob.history.back(), 50) << "zero duration: the end value at the first tick after the delay";
+
+    Knob swing;
+    AnimationManager m2;
+    Events events;
+    Animation<long, Knob> anim(swing.Value);
+    anim.Duration = 60u;
+    anim.EndValue = 10L;
+    anim.CyclingBehavior = Alternate;
+    anim.RepeatCount = 1u;
+    EXPECT_EQ(anim.RepeatCount.Get(), 2u) << "twice the written value";
+    anim.GetBase()->AddListener(&events);
+    m2.AddAnimation(anim.GetBaseHandle(), false);
+    for (int i = 0; i < 12 && !events.finished; ++i)
+        m2.Tick(Tick(30));
+    EXPECT_EQ(events.finished, 1);
+    EXPECT_EQ(swing.GetValue(), 0) << "one trip there and back ends on the first start value";
+    EXPECT_NE(std::find(swing.history.begin(), swing.history.end(), 10L), swing.history.end());
+}
+
+TEST(AnimationManager, ReplacingByNameAndLosingTheTarget)
+{
+    auto knob = std::make_unique<Knob>();
+    AnimationManager manager;
+    Events first;
+    {
+        Animation<long, Knob> a(knob->Value);
+        a.Duration = 300u;
+        a.EndValue = 100L;
+        a.Name = std::string("anim_01_1");
+        a.GetBase()->AddListener(&first);
+        manager.AddAnimation(a.GetBaseHandle(), true);
+    }
+    manager.Tick(Tick(30));
+    manager.Tick(Tick(30));
+    long reached = knob->GetValue();
+    EXPECT_GT(reached, 0);
+    {
+        Animation<long, Knob> b(knob->Value);
+        b.Duration = 300u;
+        b.EndValue = 0L;
+        b.Name = std::string("anim_01_1");
+        manager.AddAnimation(b.GetBaseHandle(), true);
+    }
+    EXPECT_EQ(manager.GetActiveCount() + manager.GetPendingCount(), 1u);
+    for (int i = 0; i < 4; ++i)
+        manager.Tick(Tick(30));
+    EXPECT_LT(knob->GetValue(), reached) << "the second starts from where the first stopped";
+    EXPECT_GT(knob->GetValue(), 0);
+    EXPECT_EQ(first.finished, 0) << "a replaced animation sends no finish event";
+
+    knob.reset(); // the target property goes away: the animation stops silently
+    manager.Tick(Tick(30));
+    manager.Tick(Tick(30));
+    EXPECT_EQ(manager.GetActiveCount(), 0u);
+}
+
+TEST_F(ManualClock, WindowsTimerMeasuresRealElapsedTime)
+{
+    struct Listener : zqlibs::timing::ITimerListener {
+        std::vector<TimerTick> ticks;
+        void OnTimer(const TimerTick& t) override { ticks.push_back(t); }
+    } listener;
+    zqlibs::timing::WindowsTimer timer;
+    ASSERT_NE(timer.GetSafeHwnd(), nullptr);
+    timer.AddListener(&listener);
+    timer.SetPeriod(30);
+    timer.Start();
+    EXPECT_TRUE(timer.IsRunning());
+    AdvanceUserClock(45); // one late tick reports the whole 45 ms
+    Pump();
+    ASSERT_EQ(listener.ticks.size(), 1u);
+    EXPECT_EQ(listener.ticks[0].elapsedMs, 45u);
+    EXPECT_EQ(listener.ticks[0].periodMs, 30u);
+    timer.SetPeriod(500);
+    Advance(60);
+    EXPECT_EQ(listener.ticks.back().periodMs, 500u) << "period is reported, the timer keeps its old rate";
+    EXPECT_GE(listener.ticks.size(), 3u);
+    EXPECT_TRUE(timer.Stop());
+    EXPECT_FALSE(timer.Stop()) << "nothing to kill";
+    EXPECT_FALSE(timer.IsRunning());
+    timer.RemoveListener(&listener);
+
+    // A WM_TIMER of any id reaching the window ticks, even without listeners.
+    unsigned before = timer.GetLastTickTime();
+    AdvanceUserClock(10);
+    timer.SendMessage(WM_TIMER, 77, 0);
+    EXPECT_EQ(timer.GetLastTickTime(), before + 10);
+}
+
+TEST_F(ManualClock, TimerObjectIsSingleAndReportsElapsedSeconds)
+{
+    EXPECT_EQ(CZQTimerObject::GetInstanceCount(), 0u);
+    struct Callback : CIZQTimerObjectInterface {
+        std::vector<std::pair<unsigned, double>> calls;
+        void OnTimerElapsed(unsigned id, double s) override { calls.emplace_back(id, s); }
+    } callback;
+    {
+        CZQTimerObject dummy;
+        (void)dummy;
+    }
+    auto object = std::make_unique<CZQTimerObject>();
+    try {
+        CZQTimerObject second;
+        ADD_FAILURE() << "a second instance must throw";
+    } catch (const CZQTextException& e) {
+        EXPECT_EQ(e.GetMessage(), "CZQTimerObject::CZQTimerObject (): More than one instance requested. \n");
+    }
+    EXPECT_EQ(CZQTimerObject::GetInstanceCount(), 1u);
+    EXPECT_EQ(object->AddTimer(0, &callback), -1);
+    EXPECT_EQ(object->AddTimer(-5, &callback), -1);
+    EXPECT_EQ(object->AddTimer(100, nullptr), -1);
+    EXPECT_FALSE(object->RemoveTimer(0));
+    EXPECT_FALSE(object->RemoveTimer(12345));
+    int id = object->AddTimer(50, &callback);
+    ASSERT_GT(id, 0);
+    Advance(120, 60);
+    ASSERT_GE(callback.calls.size(), 2u);
+    EXPECT_EQ(callback.calls[0].first, unsigned(id));
+    EXPECT_GT(callback.calls[0].second, 0.0);
+    EXPECT_TRUE(object->RemoveTimer(unsigned(id)));
+    size_t calls = callback.calls.size();
+    Advance(120, 60);
+    EXPECT_EQ(callback.calls.size(), calls);
+    object->AddTimer(50, &callback);
+    object.reset();
+    Advance(120, 60);
+    EXPECT_EQ(callback.calls.size(), calls) << "destroying the instance kills its timers";
+}
+
+TEST_F(ManualClock, SharedHelperRunsAnimationsOnItsThirtyMillisecondTimer)
+{
+    Knob knob;
+    Events events;
+    {
+        Animation<long, Knob> anim(knob.Value);
+        anim.Duration = 200u;
+        anim.EndValue = 100L;
+        anim.Name = std::string("fade");
+        anim.Start(true);
+        anim.GetBase()->AddListener(&events);
+    }
+    SmartPointer<AnimationHelper> helper = GetSharedAnimationHelper();
+    EXPECT_EQ(helper->GetTimer()->GetPeriod(), 30u);
+    helper.Release();
+    Advance(30 * 8);
+    EXPECT_EQ(knob.GetValue(), 100);
+    EXPECT_EQ(events.finished, 1);
+}
+
+TEST_F(ManualClock, DecorationBlendFadesInAndOutAndHides)
+{
+    SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));
+    ASSERT_TRUE(window->LayeredSupported.Get());
+    window->Alpha.Set(0);
+    {
+        CZQDecorationWindowBlendEffect effect(window, true);
+        EXPECT_EQ(effect.GetInitialAlpha(), 0);
+        effect.BlendIn();
+        EXPECT_TRUE(window->IsWindowVisible());
+        Advance(30 * 9);
+        EXPECT_EQ(window->Alpha.Get(), 100);
+        EXPECT_EQ(effect.ExpectedFrames.Get(), 6.0) << "200 / 30";
+        EXPECT_EQ(effect.DeliveredFrames.Get(), 7.0);
+        effect.BlendOut();
+        Advance(30 * 9);
+        EXPECT_EQ(window->Alpha.Get(), 0);
+        EXPECT_FALSE(window->IsWindowVisible()) << "hidden when the blend-out ends";
+
+        effect.Animated = false;
+        effect.BlendIn();
+        EXPECT_EQ(window->Alpha.Get(), 100) << "at once";
+        effect.BlendOut();
+        EXPECT_EQ(window->Alpha.Get(), 0);
+        EXPECT_TRUE(window->IsWindowVisible()) << "an immediate blend-out leaves the window shown";
+        effect.Animated = true;
+        effect.BlendIn();
+    } // destroyed while shown with blendOutOnDestroy: a blend-out starts
+    Advance(30 * 9);
+    EXPECT_EQ(window->Alpha.Get(), 0);
+}

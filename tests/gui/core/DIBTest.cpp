@@ -1,0 +1,355 @@
+#include "PictureTestUtil.h"
+#include "gui/core/DIBLoaders.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using tev::test::FillPicture;
+using tev::test::PictureCanvas;
+using tev::test::TempDir;
+
+namespace {
+
+std::vector<BYTE> ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        auto r = tev::test::RunPythonScript("gui/core/make_pictures.py", {s_dir->Path().string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::string File(const std::string& name) { return (*s_dir) / name; }
+    static TempDir* s_dir;
+};
+TempDir* PictureFiles::s_dir = nullptr;
+
+} // namespace
+
+TEST_F(PictureFiles, BmpOfEveryDepthLoadsToTheExpectedColours)
+{
+    struct Case {
+        const char* name;
+        int bits;
+    };
+    const Case cases[] = {{"rgb24", 24}, {"rgb24_topdown", 24}, {"rgb32", 32}, {"pal1", 1},     {"pal4", 4},
+                          {"pal8", 8},   {"core8", 8},          {"rgb555", 16}, {"rgb565", 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZQ_DIB dib;
+        ASSERT_EQ(dib.LoadFile(File(std::string(c.name) + ".bmp").c_str()), 1);
+        EXPECT_EQ(dib.GetBitCount(), c.bits);
+        EXPECT_EQ(dib.GetWidth(), 7);
+        EXPECT_EQ(dib.GetHeight(), 5);
+        if (c.bits != 24 && c.bits != 32) {
+            ASSERT_EQ(dib.ConvertTo(24), 1);
+        }
+        auto expected = ReadBytes(File(std::string(c.name) + ".rgb"));
+        ASSERT_EQ(expected.size(), 7u * 5 * 3);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const BYTE* e = &expected[(size_t(y) * 7 + x) * 3];
+                ASSERT_EQ(dib.GetPixelColorAt(x, y), RGB(e[0], e[1], e[2])) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(PictureFiles, BmpHeadersAreKeptAndBrokenFilesFail)
+{
+    CZQ_DIB core;
+    ASSERT_EQ(core.LoadBMP(File("core8.bmp").c_str()), 1);
+    EXPECT_EQ(core.GetHeader()->bmiHeader.biSize, 40u);
+    EXPECT_EQ(core.GetHeader()->bmiHeader.biClrUsed, 256u);
+    EXPECT_EQ(core.GetHeader()->bmiColors[1].rgbReserved, 0);
+
+    CZQ_DIB topDown;
+    ASSERT_EQ(topDown.LoadBMP(File("rgb24_topdown.bmp").c_str()), 1);
+    EXPECT_EQ(topDown.GetHeader()->bmiHeader.biHeight, -5);
+
+    // A size field smaller than the pixel offset, a wrong magic and a cut file.
+    auto bytes = ReadBytes(File("rgb24.bmp"));
+    auto write = [&](const std::string& name, std::vector<BYTE> b) {
+        std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+        return File(name);
+    };
+    auto small = bytes;
+    small[2] = 10;
+    small[3] = small[4] = small[5] = 0;
+    auto magic = bytes;
+    magic[0] = 'X';
+    auto cut = bytes;
+    cut.resize(cut.size() - 10);
+    CZQ_DIB dib;
+    ASSERT_EQ(dib.LoadBMP(File("rgb32.bmp").c_str()), 1);
+    for (const auto& path : {write("small.bmp", small), write("magic.bmp", magic), write("cut.bmp", cut)}) {
+        EXPECT_EQ(dib.LoadBMP(path.c_str()), 0) << path;
+        EXPECT_EQ(dib.GetBitCount(), 32) << "a failed load keeps the previous picture";
+    }
+}
+
+TEST_F(PictureFiles, PngWithAlphaLoadsPremultipliedAndDrawsBlended)
+{
+    CZQ_DIB png;
+    ASSERT_EQ(png.LoadFile(File("alpha.PNG").c_str()), 0) << "no such file (case matters on disk)";
+    ASSERT_EQ(png.LoadFile(File("alpha.png").c_str()), 1);
+    EXPECT_EQ(png.GetBitCount(), 32);
+    EXPECT_TRUE(png.HasAlpha());
+    auto expected = ReadBytes(File("alpha.rgba"));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const BYTE* e = &expected[(size_t(y) * 7 + x) * 4];
+            const BYTE* p = png.GetRowAddress(y) + x * 4;
+            ASSERT_EQ(p[3], e[3]);
+            ASSERT_EQ(p[2], e[0] * e[3] / 255) << "red premultiplied at " << x << "," << y;
+            ASSERT_EQ(p[0], e[2] * e[3] / 255);
+        }
+    // Draw blends over the white canvas with per-pixel alpha.
+    PictureCanvas canvas(7, 5);
+    png.Draw(canvas.dc, 0, 0, SRCCOPY);
+    const BYTE* e = &expected[(size_t(2) * 7 + 6) * 4]; // alpha 15
+    COLORREF c = canvas.At(6, 2);
+    EXPECT_NEAR(GetRValue(c), e[0] * e[3] / 255 + (255 - e[3]), 2);
+
+    zqlibs::graphics::CZQ_DIBLoaderFromGDIPlus plain(File("alpha.png"), 0);
+    CZQ_DIB opaque;
+    ASSERT_EQ(opaque.Load(plain), 1);
+    EXPECT_EQ(opaque.GetBitCount(), 24);
+    EXPECT_FALSE(opaque.HasAlpha());
+}
+
+TEST_F(PictureFiles, JpegLoadsBottomUpWithPaddedRowsAndSavedJpegReadsBack)
+{
+    CZQ_DIB jpg;
+    ASSERT_EQ(jpg.LoadFile(File("blocks.JPG").c_str()), 0);
+    ASSERT_EQ(jpg.LoadFile(File("blocks.jpg").c_str()), 1);
+    EXPECT_EQ(jpg.GetBitCount(), 24);
+    EXPECT_FALSE(jpg.HasAlpha());
+    EXPECT_EQ(jpg.GetWidth(), 641);
+    EXPECT_EQ(jpg.GetHeader()->bmiHeader.biHeight, 48);
+    EXPECT_EQ(jpg.GetStride(), 641 * 3 + 1);
+    auto near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
+               std::abs(GetBValue(a) - GetBValue(b)) < 12;
+    };
+    EXPECT_TRUE(near(jpg.GetPixelColorAt(10, 5), RGB(200, 30, 30)));
+    EXPECT_TRUE(near(jpg.GetPixelColorAt(600, 5), RGB(30, 30, 200)));
+    EXPECT_TRUE(near(jpg.GetPixelColorAt(300, 40), RGB(30, 200, 30)));
+
+    std::string out = File("saved.jpg");
+    ASSERT_EQ(jpg.SaveJPG(out.c_str(), 0.9f), 1);
+    auto r = tev::test::RunPythonScript("gui/core/check_jpeg.py",
+                                        {out, "641", "48", "10,5,200,30,30", "600,5,30,30,200", "300,40,30,200,30"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(DIBBase, JpegQualityIsClampedAndRounded)
+{
+    EXPECT_EQ(CZQ_DIBWriterToJPG::CodecQuality(1.7f), 100);
+    EXPECT_EQ(CZQ_DIBWriterToJPG::CodecQuality(-0.2f), 0);
+    EXPECT_EQ(CZQ_DIBWriterToJPG::CodecQuality(0.856f), 86);
+}
+
+TEST(DIBBase, LoadFilePicksByExtensionAndAlwaysRecordsTheName)
+{
+    CZQ_DIB dib;
+    EXPECT_EQ(dib.LoadFile(nullptr), 0);
+    EXPECT_EQ(dib.LoadFile("/no/such/picture.gif"), 0);
+    EXPECT_EQ(dib.GetName(), "/no/such/picture.gif");
+    EXPECT_EQ(dib.GetRect().right, -1);
+    EXPECT_EQ(dib.GetWidth(), -1);
+    EXPECT_EQ(dib.GetBitCount(), 24);
+}
+
+TEST(DIBBase, PixelQueriesAndHelpers)
+{
+    CZQ_DIB dib;
+    FillPicture(dib, 4, 3, 24, [](int x, int y) { return RGB(x * 10, y * 20, 5); });
+    EXPECT_EQ(dib.GetPixelColorAt(3, 2), RGB(30, 40, 5));
+    EXPECT_EQ(dib.GetPixelColorAt(4, 0), 0xFF00FFu);
+    EXPECT_EQ(dib.GetPixelColorAt(-1, 0), 0xFF00FFu);
+    dib.Fill24(RGB(1, 2, 3));
+    EXPECT_EQ(dib.GetPixelColorAt(2, 1), RGB(1, 2, 3));
+    RECT c = dib.ClampRect(RECT{-5, -2, 10, 9});
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.right, 4);
+    EXPECT_EQ(c.bottom, 3);
+
+    CZQ_DIB rgba;
+    FillPicture(rgba, 2, 1, 32, [](int x, int) { return x ? RGB(255, 0, 255) : RGB(200, 100, 50); }, 128);
+    SetAlphaFromKey(&rgba.GetHeader()->bmiHeader, rgba.GetBits(), 0, 0xFF00FF, 255);
+    EXPECT_EQ(rgba.GetRowAddress(0)[3], 255);
+    EXPECT_EQ(rgba.GetRowAddress(0)[7], 0);
+    EXPECT_TRUE(rgba.Premultiply());
+    EXPECT_FALSE(rgba.Premultiply()) << "already premultiplied";
+    EXPECT_EQ(rgba.GetRowAddress(0)[4], 0);
+}
+
+TEST(DIBBase, ConvertToGreyAndRefusals)
+{
+    CZQ_DIB dib;
+    FillPicture(dib, 3, 2, 24, [](int, int) { return RGB(30, 60, 90); });
+    ASSERT_EQ(dib.ConvertTo(8), 1);
+    EXPECT_EQ(dib.GetBitCount(), 8);
+    EXPECT_EQ(dib.GetRowAddress(1)[2], 60);
+    EXPECT_EQ(dib.GetHeader()->bmiColors[77].rgbGreen, 77);
+    EXPECT_EQ(dib.ConvertTo(16), 0);
+
+    CZQ_DIB borrowed;
+    borrowed.AttachNotOwned(dib.GetHeader(), dib.GetBits());
+    EXPECT_EQ(borrowed.ConvertTo(24), 0) << "only owned pictures convert";
+}
+
+TEST(DIBBase, CopyIntoWrapsClipsAndConvertsDepth)
+{
+    CZQ_DIB target;
+    FillPicture(target, 10, 6, 32, [](int, int) { return RGB(0, 0, 0); }, 0);
+    CZQ_DIB small;
+    FillPicture(small, 4, 4, 24, [](int x, int y) { return RGB(100 + x, 50 + y, 7); });
+    small.CopyInto(target, 10 + 8, 3);
+    EXPECT_EQ(target.GetPixelColorAt(8, 3), RGB(100, 50, 7));
+    EXPECT_EQ(target.GetPixelColorAt(9, 5), RGB(101, 52, 7));
+    EXPECT_EQ(target.GetPixelColorAt(7, 3), RGB(0, 0, 0));
+    EXPECT_EQ(target.GetPixelColorAt(0, 3), RGB(0, 0, 0)) << "clipped, not wrapped, at the right edge";
+}
+
+TEST(DIBBase, CropScaleTileAndNineGridCopies)
+{
+    CZQ_DIB sheet;
+    FillPicture(sheet, 30, 30, 24, [](int x, int y) { return tev::test::NineColour(x / 10, y / 10); });
+    CZQ_DIB crop;
+    RECT r{10, 10, 20, 30};
+    ASSERT_EQ(crop.CopyFrom(sheet, &r), 1);
+    EXPECT_EQ(crop.GetWidth(), 10);
+    EXPECT_EQ(crop.GetPixelColorAt(0, 0), tev::test::NineColour(1, 1));
+    EXPECT_EQ(crop.GetPixelColorAt(5, 15), tev::test::NineColour(1, 2));
+    EXPECT_EQ(crop.GetRect().top, 10);
+    RECT outside{20, 0, 31, 5};
+    EXPECT_EQ(crop.CopyFrom(sheet, &outside), 0);
+
+    CZQ_DIB tiled;
+    RECT strip{0, 0, 30, 10};
+    ASSERT_EQ(tiled.CopyFromScaled(sheet, &strip, 100, 10, ZQDIB_IMG_TILEX, 1), 1);
+    EXPECT_EQ(tiled.GetPixelColorAt(35, 5), tev::test::NineColour(0, 0));
+    EXPECT_EQ(tiled.GetPixelColorAt(99, 5), tev::test::NineColour(0, 0)) << "the tile at 90 is cropped at 100";
+    EXPECT_EQ(tiled.GetPixelColorAt(85, 5), tev::test::NineColour(2, 0));
+
+    CZQ_DIB stretched;
+    ASSERT_EQ(stretched.CopyFromScaled(sheet, nullptr, 90, 60, ZQDIB_IMG_STRETCH, 0), 1);
+    EXPECT_EQ(stretched.GetPixelColorAt(45, 30), tev::test::NineColour(1, 1));
+    EXPECT_EQ(stretched.GetPixelColorAt(80, 55), tev::test::NineColour(2, 2));
+
+    CZQ_DIB nine;
+    RECT borders{10, 10, 10, 10};
+    RECT whole{0, 0, 30, 30};
+    ASSERT_EQ(nine.CopyFromEx(sheet, &whole, &borders, 80, 50, ZQDIB_IMG_STRETCH, nullptr, 0), 1);
+    const POINT samples[3][3] = {{{2, 2}, {40, 3}, {77, 2}}, {{3, 25}, {40, 25}, {76, 25}}, {{2, 47}, {40, 46}, {77, 47}}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(nine.GetPixelColorAt(samples[row][col].x, samples[row][col].y),
+                      tev::test::NineColour(col, row))
+                << col << "," << row;
+}
+
+TEST(DIBBase, ToBitmapCoversWithAspectKept)
+{
+    CZQ_DIB dib;
+    FillPicture(dib, 100, 50, 24, [](int x, int) { return x < 50 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    HBITMAP bmp = nullptr;
+    ASSERT_EQ(dib.ToBitmap(&bmp, 40, 40, RGB(0, 255, 0)), 1);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    // 80 x 40 drawn: the left half (red) fills 0..39, blue is cropped off.
+    EXPECT_EQ(GetPixel(dc, 39, 20), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    ASSERT_EQ(dib.ToBitmap(&bmp, 100, 100, RGB(0, 255, 0)), 1);
+    SelectObject(dc, bmp);
+    EXPECT_EQ(GetPixel(dc, 60, 90), RGB(255, 0, 0)) << "200 x 100 drawn: the red half covers 0..99";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+}
+
+TEST(DIBBase, DrawOpaque24LeavesOnlyExactMagenta)
+{
+    CZQ_DIB dib;
+    FillPicture(dib, 3, 1, 24, [](int x, int) { return x == 0 ? RGB(255, 0, 255) : x == 1 ? RGB(254, 0, 255) : RGB(1, 2, 3); });
+    PictureCanvas canvas(3, 1, RGB(9, 9, 9));
+    dib.DrawOpaque24(canvas.dc, 0, 0);
+    EXPECT_EQ(canvas.At(0, 0), RGB(9, 9, 9));
+    EXPECT_EQ(canvas.At(1, 0), RGB(254, 0, 255));
+    EXPECT_EQ(canvas.At(2, 0), RGB(1, 2, 3));
+}
+
+TEST(DIBBase, DrawDesaturatedAndMasked)
+{
+    CZQ_DIB dib;
+    FillPicture(dib, 1, 1, 24, [](int, int) { return RGB(90, 30, 0); }); // grey 40
+    PictureCanvas canvas(3, 1);
+    dib.DrawDesaturated(canvas.dc, 0, 0, 0);
+    dib.DrawDesaturated(canvas.dc, 1, 0, 1);
+    dib.DrawDesaturated(canvas.dc, 2, 0, -1);
+    EXPECT_EQ(canvas.At(0, 0), RGB(90, 30, 0));
+    EXPECT_EQ(canvas.At(1, 0), RGB(65, 35, 20));
+    EXPECT_EQ(canvas.At(2, 0), RGB(40, 40, 40));
+
+    CZQ_AlphaDIB sprite;
+    FillPicture(sprite, 2, 1, 24, [](int x, int) { return x ? RGB(0, 0, 0) : RGB(10, 200, 10); });
+    FillPicture(sprite.Mask(), 2, 1, 24, [](int x, int) { return x ? RGB(255, 255, 255) : RGB(0, 0, 0); });
+    PictureCanvas back(2, 1, RGB(50, 60, 70));
+    sprite.DrawMasked(back.dc, 0, 0);
+    EXPECT_EQ(back.At(0, 0), RGB(10, 200, 10));
+    EXPECT_EQ(back.At(1, 0), RGB(50, 60, 70));
+}
+
+TEST(DIBBase, ResizeFiltersAndRotation)
+{
+    // Columns alternate black and white: halving the width averages them
+    // (super-sample), keeps one of them (nearest), or blends (linear, cubic).
+    CZQ_DIB stripes;
+    FillPicture(stripes, 8, 4, 24, [](int x, int) { return x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
+    struct Case {
+        int interpolation;
+        int low, high;
+    };
+    const Case cases[] = {{3, 120, 135}, {1, 100, 155}, {2, 90, 165}};
+    for (const Case& c : cases) {
+        CZQ_DIB half;
+        half.Create(4, 2, 24, 0);
+        stripes.ResizeInto(half, c.interpolation);
+        int g = GetGValue(half.GetPixelColorAt(1, 1));
+        EXPECT_GE(g, c.low) << "interpolation " << c.interpolation;
+        EXPECT_LE(g, c.high) << "interpolation " << c.interpolation;
+    }
+    CZQ_DIB nearest;
+    nearest.Create(4, 2, 24, 0);
+    stripes.ResizeInto(nearest, 0);
+    int g = GetGValue(nearest.GetPixelColorAt(1, 1));
+    EXPECT_TRUE(g == 0 || g == 255) << g;
+
+    // A bright top-left quadrant rotated by 90 degrees about the centre lands
+    // in another quadrant; bottom-up and top-down storage agree.
+    CZQ_DIB quad;
+    FillPicture(quad, 20, 20, 32, [](int x, int y) { return x < 10 && y < 10 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    CZQ_DIB turned;
+    turned.Create(20, 20, 32, 0);
+    turned.Rotate(quad, 10, 10, 90);
+    int reds = 0;
+    for (POINT p : {POINT{5, 5}, POINT{15, 5}, POINT{5, 15}, POINT{15, 15}})
+        reds += turned.GetPixelColorAt(p.x, p.y) == RGB(255, 0, 0);
+    EXPECT_EQ(reds, 1);
+    EXPECT_NE(turned.GetPixelColorAt(5, 5), RGB(255, 0, 0));
+}

@@ -1,0 +1,62 @@
+// Painting through the DC wrappers: CPaintDC in a handler, CMemDC, CClientDC.
+#include "platform/mfc/Wnd.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CPaintedWnd : public CWnd {
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        CRect client;
+        GetClientRect(&client);
+        CMemDC mem(dc, client);
+        mem.FillSolidRect(&client, RGB(255, 0, 0));
+        mem.FillSolidRect(10, 10, 5, 5, RGB(0, 0, 255));
+    }
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    int paints = 0;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPaintedWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(PaintTest, PaintHandlerDrawsThroughAMemoryDC)
+{
+    CPaintedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "paint", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr));
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.paints, 1);
+    {
+        CClientDC dc(&wnd);
+        EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+        EXPECT_EQ(dc.GetPixel(12, 12), RGB(0, 0, 255));
+        EXPECT_EQ(dc.GetPixel(39, 29), RGB(255, 0, 0));
+    }
+    wnd.UpdateWindow(); // nothing is invalid any more
+    EXPECT_EQ(wnd.paints, 1);
+    wnd.DestroyWindow();
+}
+
+TEST(PaintTest, FontFaceNamesAreShortenedOnCharacterBoundaries)
+{
+    LOGFONT lf{};
+    std::string face(30, 'a');
+    face += "\xC3\xA9\xC3\xA9"; // two two-byte letters across the 32-byte limit
+    SetLogFontFace(lf, face.c_str());
+    EXPECT_EQ(std::string(lf.lfFaceName), std::string(30, 'a'));
+    SetLogFontFace(lf, "DejaVu Sans");
+    EXPECT_STREQ(lf.lfFaceName, "DejaVu Sans");
+    CFont font;
+    EXPECT_TRUE(font.CreatePointFont(80, "DejaVu Sans"));
+    LOGFONT back{};
+    EXPECT_GT(font.GetLogFont(&back), 0);
+    EXPECT_EQ(back.lfHeight, -11);
+}
