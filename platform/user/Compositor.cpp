@@ -33,14 +33,17 @@ CompositorState& C()
 
 inline uint32_t Div255(uint32_t v) { return (v + 127) / 255; }
 
+// src * a + dst * (255 - a), rounded to nearest per channel. Red and blue
+// are worked in two 16-bit lanes of one word; the division by 255 is the
+// exact (t + (t >> 8)) >> 8 form.
 inline uint32_t Lerp(uint32_t src, uint32_t dst, uint32_t a)
 {
-    uint32_t out = 0xFF000000;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-        out |= Div255(s * a + d * (255 - a)) << shift;
-    }
-    return out;
+    const uint32_t na = 255 - a;
+    uint32_t rb = (src & 0x00FF00FF) * a + (dst & 0x00FF00FF) * na + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    uint32_t g = ((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * na + 0x80;
+    g = ((g + (g >> 8)) >> 8) & 0xFF;
+    return 0xFF000000 | rb | (g << 8);
 }
 
 // Source over with premultiplied colour, scaled by a constant alpha.
@@ -98,62 +101,90 @@ std::vector<RECT> WindowPieces(const Window* w, const RECT& wr)
     return pieces;
 }
 
-void DrawWindow(State& s, Window* w, const RECT& area, ScreenImage& img)
+// How a window's pixels land on the screen, chosen once per window so the
+// per-pixel loops stay branch-free in the common opaque case.
+struct RowBlend {
+    enum Kind { Copy, Lerp, Over } kind = Copy;
+    uint32_t alpha = 255;
+    bool keyed = false;
+    COLORREF key = 0;
+};
+
+void BlendRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend& b)
+{
+    if (b.kind == RowBlend::Copy && !b.keyed) {
+        for (int i = 0; i < count; ++i)
+            dst[i] = src[i] | 0xFF000000;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        uint32_t p = src[i];
+        if (b.keyed && PixelColor(p) == b.key)
+            continue;
+        switch (b.kind) {
+        case RowBlend::Copy: dst[i] = p | 0xFF000000; break;
+        case RowBlend::Lerp: dst[i] = Lerp(p, dst[i], b.alpha); break;
+        case RowBlend::Over: dst[i] = OverPremultiplied(p, dst[i], b.alpha); break;
+        }
+    }
+}
+
+RowBlend BlendOf(const Window* w)
+{
+    RowBlend b;
+    if (w->ulw) {
+        b.keyed = (w->ulwFlags & ULW_COLORKEY) != 0;
+        b.key = w->ulwKey;
+        b.alpha = w->ulwAlpha;
+        if (!(w->ulwFlags & ULW_OPAQUE))
+            b.kind = w->ulwPerPixel ? RowBlend::Over : RowBlend::Lerp;
+    } else if (w->exStyle & WS_EX_LAYERED) {
+        b.keyed = (w->lwaFlags & LWA_COLORKEY) != 0;
+        b.key = w->lwaKey;
+        b.alpha = w->lwaAlpha;
+        if (w->lwaFlags & LWA_ALPHA)
+            b.kind = RowBlend::Lerp;
+    }
+    return b;
+}
+
+void DrawWindow(Window* w, const RECT& area, ScreenImage& img)
 {
     RECT wr = ScreenWindowRect(w);
-    bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
-    if (layered && !w->layeredShown)
+    if ((w->exStyle & WS_EX_LAYERED) && !w->layeredShown)
         return;
-    GdiPixelBuffer pb{};
-    if (!w->ulw) {
+    // The window's pixels: its UpdateLayeredWindow content or its backing store.
+    const uint8_t* rows;
+    ptrdiff_t pitch;
+    int width, height;
+    if (w->ulw) {
+        rows = reinterpret_cast<const uint8_t*>(w->ulwPixels.data());
+        pitch = ptrdiff_t(w->ulwWidth) * 4;
+        width = w->ulwWidth;
+        height = w->ulwHeight;
+    } else {
         EnsureBacking(w);
+        GdiPixelBuffer pb{};
         if (!w->backing || !GdiGetBitmapPixels(w->backing, &pb))
             return;
+        rows = pb.rows;
+        pitch = pb.pitch;
+        width = pb.width;
+        height = pb.height;
     }
-    (void)s;
+    const RowBlend blend = BlendOf(w);
     for (RECT piece : WindowPieces(w, wr)) {
         RECT r;
         if (!IntersectRect(&r, &piece, &area))
             continue;
-        for (int y = r.top; y < r.bottom; ++y) {
-            int sy = y - wr.top;
-            uint32_t* dst = img.pixels.data() + size_t(y) * img.width;
-            if (w->ulw) {
-                if (sy >= w->ulwHeight)
-                    break;
-                const uint32_t* src = w->ulwPixels.data() + size_t(sy) * w->ulwWidth;
-                for (int x = r.left; x < r.right; ++x) {
-                    int sx = x - wr.left;
-                    if (sx >= w->ulwWidth)
-                        break;
-                    uint32_t p = src[sx];
-                    if ((w->ulwFlags & ULW_COLORKEY) && PixelColor(p) == w->ulwKey)
-                        continue;
-                    if (w->ulwFlags & ULW_OPAQUE)
-                        dst[x] = p | 0xFF000000;
-                    else if (w->ulwPerPixel)
-                        dst[x] = OverPremultiplied(p, dst[x], w->ulwAlpha);
-                    else
-                        dst[x] = Lerp(p, dst[x], w->ulwAlpha);
-                }
-                continue;
-            }
-            if (sy >= pb.height)
-                break;
-            const auto* src = reinterpret_cast<const uint32_t*>(pb.rows + sy * pb.pitch);
-            for (int x = r.left; x < r.right; ++x) {
-                int sx = x - wr.left;
-                if (sx >= pb.width)
-                    break;
-                uint32_t p = src[sx];
-                if (!layered) {
-                    dst[x] = p | 0xFF000000;
-                    continue;
-                }
-                if ((w->lwaFlags & LWA_COLORKEY) && PixelColor(p) == w->lwaKey)
-                    continue;
-                dst[x] = (w->lwaFlags & LWA_ALPHA) ? Lerp(p, dst[x], w->lwaAlpha) : (p | 0xFF000000);
-            }
+        const int right = std::min<int>(r.right, wr.left + width);
+        const int bottom = std::min<int>(r.bottom, wr.top + height);
+        if (right <= r.left)
+            continue;
+        for (int y = r.top; y < bottom; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(rows + (y - wr.top) * pitch);
+            BlendRow(img.pixels.data() + size_t(y) * img.width + r.left, src + (r.left - wr.left), right - r.left,
+                     blend);
         }
     }
 }
@@ -362,7 +393,7 @@ const ScreenImage& ComposeScreen(RECT* changed)
     for (Window* w : order) {
         RECT wr = ScreenWindowRect(w), r;
         if (IntersectRect(&r, &wr, &damage))
-            DrawWindow(s, w, r, img);
+            DrawWindow(w, r, img);
     }
     // Keep the display bitmap (the screen DC's surface) in step.
     GdiPixelBuffer pb{};
