@@ -148,13 +148,16 @@ void WriteAll(HMMIO file, const void* data, size_t n)
 
 char** InfoSlot(ProjektInfo* project, int index)
 {
-    auto& hooks = GetAudioMixHooks();
-    if (hooks.InfoTextSlot)
-        return hooks.InfoTextSlot(project, index);
     switch (index) {
+    case 0: return &project->pi_InfoName;
     case 1: return &project->pi_InfoComment;
+    case 2: return &project->pi_InfoSubject;
+    case 3: return &project->pi_InfoKeywords;
     case 4: return &project->pi_InfoSoftware;
+    case 5: return &project->pi_InfoEngineer;
+    case 6: return &project->pi_InfoTechnician;
     case 7: return &project->pi_InfoCopyright;
+    case 8: return &project->pi_InfoArtist;
     default: return nullptr;
     }
 }
@@ -252,12 +255,16 @@ void PakoInfoFromProject(PakoInfo& b, const ProjektInfo* project)
     b.pako_Version = p.pako_Version;
     b.pako_BG = p.pako_BG;
     b.pako_FG = p.pako_FG;
-    b.pako_TextColor = static_cast<uint32_t>(p.pako_Word);
+    b.pako_TextColor = p.pako_TextColor;
     b.pako_BPM_Integer = p.pako_BPM_Integer;
     b.pako_BPM_Fraction = p.pako_BPM_Fraction;
     b.pako_BarMeasures[0] = p.pako_BarMeasures[0];
     b.pako_BarMeasures[1] = p.pako_BarMeasures[1];
+    b.pako_IconNumber = p.pako_IconNumber;
     CopyField(b.pako_Harmony, 30, p.pako_Harmony, HARMONY_TEXT_LEN);
+    CopyField(b.pako_InstGroup, 30, p.pako_InstGroup, 30);
+    CopyField(b.pako_InstSubGroup, 30, p.pako_InstSubGroup, 30);
+    CopyField(b.pako_Harmony_Patch_Ovx, 32, p.pako_Harmony_Patch_Ovx, 32);
     b.pako_TsAlgoInfo = static_cast<uint32_t>(p.pako_TsAlgoInfo);
     b.pako_BPM_Int_Patch_Ovx = p.pako_BPM_Int_Patch_Ovx;
     b.pako_BPM_Frc_Patch_Ovx = p.pako_BPM_Frc_Patch_Ovx;
@@ -271,12 +278,16 @@ void PakoInfoToProject(const PakoInfo& b, ProjektInfo* project)
     p.pako_Version = b.pako_Version;
     p.pako_BG = b.pako_BG;
     p.pako_FG = b.pako_FG;
-    p.pako_Word = static_cast<int32_t>(b.pako_TextColor);
+    p.pako_TextColor = b.pako_TextColor;
     p.pako_BPM_Integer = b.pako_BPM_Integer;
     p.pako_BPM_Fraction = b.pako_BPM_Fraction;
     p.pako_BarMeasures[0] = b.pako_BarMeasures[0];
     p.pako_BarMeasures[1] = b.pako_BarMeasures[1];
+    p.pako_IconNumber = b.pako_IconNumber;
     CopyField(p.pako_Harmony, HARMONY_TEXT_LEN, b.pako_Harmony, 30);
+    CopyField(p.pako_InstGroup, 30, b.pako_InstGroup, 30);
+    CopyField(p.pako_InstSubGroup, 30, b.pako_InstSubGroup, 30);
+    CopyField(p.pako_Harmony_Patch_Ovx, 32, b.pako_Harmony_Patch_Ovx, 32);
     p.pako_TsAlgoInfo = static_cast<int32_t>(b.pako_TsAlgoInfo);
     p.pako_BPM_Int_Patch_Ovx = b.pako_BPM_Int_Patch_Ovx;
     p.pako_BPM_Frc_Patch_Ovx = b.pako_BPM_Frc_Patch_Ovx;
@@ -479,8 +490,11 @@ int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*path*/,
         return static_cast<int>(E_FAIL);
     WaveExtraData data;
     if (markers) {
+        int32_t cueId = 0;
         for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m)) {
             WaveMarker w;
+            m->mle_CueId = cueId;
+            w.cueId = cueId++;
             w.position = m->mle_StartSample;
             w.name.assign(m->mle_Name, strnlen(m->mle_Name, MARKER_NAME_LEN));
             data.markers.push_back(std::move(w));
@@ -492,6 +506,7 @@ int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*path*/,
             data.texts[i] = *slot;
     }
     PakoInfoFromProject(data.pako, project);
+    std::memcpy(data.samplerHeader, project->pi_SamplerHeader, sizeof data.samplerHeader);
     data.rangeLeft = project->RangeInfo.ri_Left;
     data.rangeRight = project->RangeInfo.ri_Right;
     data.size = project->pi_Size;
@@ -657,7 +672,7 @@ int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path)
         return 0;
     project->pi_Pako.pako_BG = 0xFFFFFFFF;
     project->pi_Pako.pako_FG = 0xFFFFFFFF;
-    project->pi_Pako.pako_Word = -1;
+    project->pi_Pako.pako_TextColor = 0xFFFFFFFFu;
     project->pi_HarmonyKey = -1;
     project->pi_HarmonyVariant = -1;
 
@@ -904,4 +919,14 @@ void SetupMixdownInfo(ProjektInfo* project, bool tempoFlag)
                 project->pi_Pako.pako_BG = o->ple_PI->pi_Pako.pako_BG;
                 return;
             }
+}
+
+MarkerListEntry* FindMarkerByCueId(ProjektInfo* project, int32_t id)
+{
+    if (!project)
+        return nullptr;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_CueId == id)
+            return m;
+    return nullptr;
 }

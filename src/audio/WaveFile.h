@@ -96,6 +96,8 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file);
 // Writing numbers the markers' mle_CueId 0, 1, 2 ...
 int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path, bool markers);
 int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path);
+// The first marker of the project whose cue id is `id`, or null.
+MarkerListEntry* FindMarkerByCueId(ProjektInfo* project, int32_t id);
 // Applies a read block to a project (patch tempo upkeep, harmony key, shift
 // and variant from the file name).
 void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path);

@@ -389,4 +389,20 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     GetAudioMixHooks().SetDspMarkers = nullptr;
 }
 
+TEST(WaveFile, FindMarkerByCueIdTakesTheFirstMatch)
+{
+    ProjektInfo project{};
+    NewList(&project.pi_CursorList, &project.pi_CursorCount);
+    MarkerListEntry markers[3]{};
+    const int32_t ids[] = {4, 7, 7};
+    for (int i = 0; i < 3; ++i) {
+        markers[i].mle_CueId = ids[i];
+        AddTailNode(&project.pi_CursorList, &markers[i], &project.pi_CursorCount, 0);
+    }
+    EXPECT_EQ(FindMarkerByCueId(&project, 7), &markers[1]);
+    EXPECT_EQ(FindMarkerByCueId(&project, 4), &markers[0]);
+    EXPECT_EQ(FindMarkerByCueId(&project, 9), nullptr);
+    EXPECT_EQ(FindMarkerByCueId(nullptr, 4), nullptr);
+}
+
 } // namespace
