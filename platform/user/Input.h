@@ -128,7 +128,6 @@ UINT GetDoubleClickTime();
 // ---- cursors ---------------------------------------------------------------------------------
 // Cursors are shapes named by their standard ids; the presenter shows them.
 inline HCURSOR MakeCursorHandle(uintptr_t id) { return reinterpret_cast<HCURSOR>(id); }
-inline LPCSTR MAKEINTRESOURCE(uintptr_t id) { return reinterpret_cast<LPCSTR>(id); }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);

@@ -1,5 +1,7 @@
 #include "gui/core/DIB.h"
 
+#include "platform/user/Resources.h"
+
 #include "gui/core/DIBLoaders.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Paint.h"
@@ -224,6 +226,16 @@ int CZQ_DIBBase::LoadFromHBITMAP(HBITMAP bitmap)
 {
     zqlibs::graphics::CZQ_DIBLoaderFromBitmap l(bitmap);
     return Load(l);
+}
+
+int CZQ_DIBBase::LoadFromResource(WORD id)
+{
+    HBITMAP bitmap = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+    if (!bitmap)
+        return 0;
+    int result = LoadFromHBITMAP(bitmap);
+    DeleteObject(bitmap);
+    return result;
 }
 
 int CZQ_DIBBase::LoadBMP(const char* path)

@@ -103,6 +103,8 @@ public:
 
     int Create(int width, int height, int bitCount, int colourCount);
     int LoadFromHBITMAP(HBITMAP bitmap);
+    // The bitmap resource `id` of the program.
+    int LoadFromResource(WORD id);
     int LoadBMP(const char* path);
     int LoadJPG(const char* path);
     int LoadPNG(const char* path);

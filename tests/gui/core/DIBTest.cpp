@@ -1,9 +1,11 @@
 #include "PictureTestUtil.h"
 #include "gui/core/DIBLoaders.h"
+#include "platform/user/Resources.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -352,4 +354,41 @@ TEST(DIBBase, ResizeFiltersAndRotation)
         reds += turned.GetPixelColorAt(p.x, p.y) == RGB(255, 0, 0);
     EXPECT_EQ(reds, 1);
     EXPECT_NE(turned.GetPixelColorAt(5, 5), RGB(255, 0, 0));
+}
+
+TEST_F(PictureFiles, BitmapResourcesLoadByNumberAndNameFromTheResourceFolder)
+{
+    TempDir resources;
+    std::filesystem::create_directories(resources.Path() / "bitmaps");
+    std::filesystem::copy_file(File("rgb24.bmp"), resources.Path() / "bitmaps" / "4711.bmp");
+    std::filesystem::copy_file(File("pal8.bmp"), resources.Path() / "bitmaps" / "IDB_SKIN.bmp");
+    SetResourceFolder(resources.Path().c_str());
+
+    CZQ_DIB fromId;
+    ASSERT_EQ(fromId.LoadFromResource(4711), 1);
+    CZQ_DIB fromFile;
+    ASSERT_EQ(fromFile.LoadFile(File("rgb24.bmp").c_str()), 1);
+    ASSERT_EQ(fromId.GetWidth(), 7);
+    ASSERT_EQ(fromId.GetHeight(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(fromId.GetPixelColorAt(x, y), fromFile.GetPixelColorAt(x, y)) << x << "," << y;
+
+    HBITMAP named = LoadBitmap(nullptr, "IDB_SKIN");
+    ASSERT_NE(named, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObject(named, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 7);
+    EXPECT_EQ(bm.bmBitsPixel, 8);
+    DeleteObject(named);
+
+    CZQ_DIB missing;
+    EXPECT_EQ(missing.LoadFromResource(4712), 0);
+    EXPECT_EQ(LoadBitmap(nullptr, "../bitmaps/IDB_SKIN"), nullptr) << "names are file names, never paths";
+    // A file cut short in its pixel data is refused, not read past its end.
+    auto bytes = ReadBytes(File("rgb24.bmp"));
+    std::ofstream(resources.Path() / "bitmaps" / "13.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() - 10));
+    EXPECT_EQ(missing.LoadFromResource(13), 0);
+    SetResourceFolder(nullptr);
 }
