@@ -1,6 +1,7 @@
 #include "core/Logger.h"
 #include "core/SystemQueries.h"
 #include "platform/win32/VersionInfo.h"
+#include "shell/ProgramServices.h"
 
 #include <cstdio>
 
@@ -14,6 +15,13 @@ int main()
     char logFile[260] = {};
     GetGlobalLogFile(logFile, sizeof logFile);
     std::printf("%s %s: log in %s\n", version.productName, productVersion.c_str(), logFile);
+
+    if (!InstallProgramServices()) {
+        LogPrintfAlways("start-up failed: the audio engine or the import controller could not start");
+        CloseGlobalLogger();
+        return 1;
+    }
+    RemoveProgramServices();
 
     CloseGlobalLogger();
     return 0;

@@ -367,7 +367,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam))
             return FALSE;
-        r = 1;
     } else if (message == WM_NOTIFY) {
         if (!OnNotify(wParam, lParam, &r))
             return FALSE;
@@ -375,7 +374,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
                ReflectLastMsg(reinterpret_cast<HWND>(lParam), &r)) {
         // the control answered its own colour message
     } else if (!DispatchMap(message, 0, 0, wParam, lParam, &r)) {
-        return FALSE;
+        if (message == WM_DRAWITEM) {
+            OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+            r = TRUE;
+        } else if (message == WM_MEASUREITEM) {
+            OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+            r = TRUE;
+        } else {
+            return FALSE;
+        }
     }
     if (result)
         *result = r;
@@ -517,6 +524,19 @@ void CWnd::EndModalLoop(int result)
 void CWnd::OnNcDestroy()
 {
     Default();
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
+{
+    if (!item || !ReflectLastMsg(item->hwndItem))
+        Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item)
+{
+    HWND control = item && item->CtlType != ODT_MENU ? ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)) : nullptr;
+    if (!control || !ReflectLastMsg(control))
+        Default();
 }
 
 CWnd* CWnd::GetTopLevelParent() const

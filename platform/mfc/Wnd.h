@@ -176,6 +176,12 @@ protected:                                                                      
     TEV_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
 #define ON_WM_SYSCOMMAND()                                                                                             \
     TEV_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self->OnSysCommand(static_cast<UINT>(wParam), lParam))
+#define ON_WM_DRAWITEM()                                                                                               \
+    TEV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0,                                                                                \
+                  self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
+#define ON_WM_MEASUREITEM()                                                                                            \
+    TEV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,                                                                             \
+                  self->OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
 #define ON_WM_CTLCOLOR()                                                                                               \
     TEV_MSG_ENTRY(WM_CTLCOLORBTN, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORBTN, wParam, lParam)) \
     TEV_MSG_ENTRY(WM_CTLCOLORSTATIC, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORSTATIC, wParam, lParam)) \
@@ -338,6 +344,16 @@ public:
     int GetDlgItemText(int id, CString& out) const;
     void CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
     UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+    BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+    void SetRedraw(BOOL redraw = TRUE) { ::SendMessage(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
+    BOOL GetUpdateRect(RECT* r, BOOL erase = FALSE) { return ::GetUpdateRect(m_hWnd, r, erase); }
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
+    void CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
+    CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const
+    {
+        return FromHandle(::GetNextDlgTabItem(m_hWnd, control ? control->m_hWnd : nullptr, previous));
+    }
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
 
@@ -411,6 +427,10 @@ protected:
     void OnCaptureChanged(CWnd*) { Default(); }
     void OnSysCommand(UINT, LPARAM) { Default(); }
     HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+    // Owner drawing goes to the control's own DrawItem/MeasureItem when its
+    // object handles it (reflection), else to the default handling.
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
 
     WNDPROC m_pfnSuper = nullptr; // the procedure that had the window before this object
 

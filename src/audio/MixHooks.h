@@ -41,10 +41,6 @@ struct AudioMixHooks {
     MarkerListEntry* (*NewMarker)(ProjektInfo*, int32_t position, const char* name) = nullptr;
     void (*GetDspMarkers)(ProjektInfo*, std::vector<BeatMarkerValue>& markers) = nullptr;
     void (*SetDspMarkers)(ProjektInfo*, const std::vector<BeatMarkerValue>& markers) = nullptr;
-    // The nine INFO texts by index (INAM, ICMT, ISBJ, IKEY, ISFT, IENG, ITCH,
-    // ICOP, IART): the project's slot, null when the record has none. Empty:
-    // the comment, software and copyright fields of the record.
-    char** (*InfoTextSlot)(ProjektInfo*, int index) = nullptr;
 
     // Effects framework (object slots, master slots) and plug-ins.
     // Reads an object through its source chain (slot 0); false: the object has

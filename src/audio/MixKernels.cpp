@@ -1,11 +1,19 @@
 #include "audio/MixKernels.h"
 
 #include "audio/SampleBase.h"
+#include "audio/Vectorise.h"
 #include "core/SampleFormat.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 int32_t g_ClipCountLeft = 0;
 int32_t g_ClipCountRight = 0;
@@ -57,15 +65,15 @@ inline void Store24(uint8_t* p, int32_t v)
 
 // Nearest integer (ties to even, like the processor's default rounding),
 // held to the 16-bit range; NaN becomes 0.
+// Written as selects and the add-and-subtract rounding of 1.5 x 2^23 (exact
+// below 2^22) so that the loops around it vectorise.
 inline int16_t RoundSaturate16(float y)
 {
-    if (!(y == y))
-        return 0;
-    if (y >= 32767.0f)
-        return 32767;
-    if (y <= -32768.0f)
-        return -32768;
-    return static_cast<int16_t>(std::nearbyint(y));
+    float c = y == y ? y : 0.0f;
+    c = c < -32768.0f ? -32768.0f : c;
+    c = c > 32767.0f ? 32767.0f : c;
+    constexpr float kRound = 12582912.0f;
+    return static_cast<int16_t>(static_cast<int32_t>((c + kRound) - kRound));
 }
 
 } // namespace
@@ -176,11 +184,62 @@ void CopyFloats(float* target, const float* source, int count)
     std::memmove(target, source, static_cast<size_t>(count) * sizeof(float));
 }
 
+namespace {
+
+#if defined(TEV_AVX2_DISPATCH)
+__attribute__((target("avx2"))) int RoundBlock16Avx2(int16_t* target, const float* source, const float* noise,
+                                                      int count, float multiply, float post)
+{
+    int i = 0;
+    const __m256 m = _mm256_set1_ps(multiply), q = _mm256_set1_ps(post);
+    const __m256 lo = _mm256_set1_ps(-32768.0f), hi = _mm256_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        __m256 y = _mm256_mul_ps(_mm256_loadu_ps(source + i), m);
+        if (noise)
+            y = _mm256_mul_ps(_mm256_add_ps(y, _mm256_loadu_ps(noise + i)), q);
+        y = _mm256_and_ps(y, _mm256_cmp_ps(y, y, _CMP_ORD_Q));
+        y = _mm256_min_ps(_mm256_max_ps(y, lo), hi);
+        const __m256i v = _mm256_cvtps_epi32(y);
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), packed);
+    }
+    return i;
+}
+#endif
+
+// y = (x * multiply + noise) * post for every value, rounded to nearest even
+// and saturated to 16 bits (NaN gives 0); without noise, y = x * multiply.
+void RoundBlock16(int16_t* target, const float* source, const float* noise, int count, float multiply, float post)
+{
+    int i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = RoundBlock16Avx2(target, source, noise, count, multiply, post);
+#endif
+#if defined(__SSE2__)
+    const __m128 m = _mm_set1_ps(multiply), q = _mm_set1_ps(post);
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    for (; i + 4 <= count; i += 4) { // the baseline, or the last four of AVX2
+        __m128 y = _mm_mul_ps(_mm_loadu_ps(source + i), m);
+        if (noise)
+            y = _mm_mul_ps(_mm_add_ps(y, _mm_loadu_ps(noise + i)), q);
+        y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
+        y = _mm_min_ps(_mm_max_ps(y, lo), hi);
+        const __m128i v = _mm_cvtps_epi32(y); // the processor's rounding: nearest even
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), _mm_packs_epi32(v, v));
+    }
+#endif
+    for (; i < count; ++i)
+        target[i] = RoundSaturate16(noise ? (source[i] * multiply + noise[i]) * post : source[i] * multiply);
+}
+
+} // namespace
+
 void ConvertFloatToShortDithered(int16_t* target, const float* source, int count)
 {
     if (g_DitherMode <= 1) {
-        for (int i = 0; i < count; ++i)
-            target[i] = RoundSaturate16(source[i] * 32767.996f);
+        RoundBlock16(target, source, nullptr, count, 32767.996f, 1.0f);
         return;
     }
     const float* noise = g_DitherTable.data();
@@ -188,10 +247,7 @@ void ConvertFloatToShortDithered(int16_t* target, const float* source, int count
     while (done < count) {
         const int block = count - done < 40000 ? count - done : 40000;
         const int start = DitherRand() * 40000 / 32767;
-        for (int i = 0; i < block; ++i) {
-            const float x = source[done + i];
-            target[done + i] = RoundSaturate16((x * 8388607.0f + noise[start + i]) * (1.0f / 256.0f));
-        }
+        RoundBlock16(target + done, source + done, noise + start, block, 8388607.0f, 1.0f / 256.0f);
         done += block;
     }
 }
@@ -206,8 +262,20 @@ void ConvertShortToFloat(void* buffer, int count)
     }
 }
 
+TEV_VECTOR_CLONES
 void ShortToFloat(float* target, const int16_t* source, int count)
 {
+    const auto* t = reinterpret_cast<const char*>(target);
+    const auto* x = reinterpret_cast<const char*>(source);
+    if (t >= x + 2 * static_cast<int64_t>(count) || x >= t + 4 * static_cast<int64_t>(count)) {
+        // Apart: the forward loop, which vectorises.
+        float* __restrict out = target;
+        const int16_t* __restrict in = source;
+        for (int i = 0; i < count; ++i)
+            out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+        return;
+    }
+    // Overlapping (widening in place): from the end, so no unread value is overwritten.
     for (int i = count - 1; i >= 0; --i)
         target[i] = static_cast<float>(source[i]) * (1.0f / 32768.0f);
 }
@@ -404,6 +472,7 @@ void AddMonoToStereo16Ramp(const int16_t* source, int16_t* target, int values, i
     }
 }
 
+TEV_VECTOR_CLONES
 void AddStereoFloat(const float* source, float* target, int values, int balance, bool store)
 {
     const int frames = values / 2;
@@ -420,44 +489,43 @@ void AddStereoFloat(const float* source, float* target, int values, int balance,
     }
     const float g = balance < 0 ? static_cast<float>(balance + 32768) * (1.0f / 32768.0f)
                                 : static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
-    const int scaled = balance < 0 ? 1 : 0;
+    const float gl = balance > 0 ? g : 1.0f;
+    const float gr = balance < 0 ? g : 1.0f;
     if (source == target) {
+        const int scaled = balance < 0 ? 1 : 0;
         for (int i = 0; i < frames; ++i)
             target[2 * i + scaled] *= g;
         return;
     }
-    for (int i = 0; i < frames; ++i) {
-        float s[2] = {source[2 * i], source[2 * i + 1]};
-        s[scaled] *= g;
-        if (store) {
-            target[2 * i] = s[0];
-            target[2 * i + 1] = s[1];
-        } else {
-            target[2 * i] += s[0];
-            target[2 * i + 1] += s[1];
+    if (store) {
+        for (int i = 0; i < frames; ++i) {
+            target[2 * i] = source[2 * i] * gl;
+            target[2 * i + 1] = source[2 * i + 1] * gr;
+        }
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            target[2 * i] += source[2 * i] * gl;
+            target[2 * i + 1] += source[2 * i + 1] * gr;
         }
     }
 }
 
+TEV_VECTOR_CLONES
 void AddMonoToStereoFloat(const float* source, float* target, int values, int balance)
 {
     const int count = values / 2;
+    float gl = 1.0f, gr = 1.0f;
+    if (balance == -32768)
+        gr = 0.0f;
+    else if (balance == 32767)
+        gl = 0.0f;
+    else if (balance < 0)
+        gr = static_cast<float>(balance + 32768) * (1.0f / 32768.0f);
+    else if (balance > 0)
+        gl = static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
     for (int i = 0; i < count; ++i) {
-        const float v = source[i];
-        if (balance == -32768) {
-            target[2 * i] += v;
-        } else if (balance == 32767) {
-            target[2 * i + 1] += v;
-        } else if (balance < 0) {
-            target[2 * i] += v;
-            target[2 * i + 1] += v * static_cast<float>(balance + 32768) * (1.0f / 32768.0f);
-        } else if (balance > 0) {
-            target[2 * i] += v * static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
-            target[2 * i + 1] += v;
-        } else {
-            target[2 * i] += v;
-            target[2 * i + 1] += v;
-        }
+        target[2 * i] += source[i] * gl;
+        target[2 * i + 1] += source[i] * gr;
     }
 }
 

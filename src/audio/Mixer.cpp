@@ -6,6 +6,7 @@
 #include "audio/ObjectCurves.h"
 #include "audio/ObjectReader.h"
 #include "audio/PlayUnit.h"
+#include "audio/Vectorise.h"
 #include "core/Logger.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ int ClampShape(int8_t s)
     return std::clamp<int>(s, -100, 100);
 }
 
+TEV_VECTOR_CLONES
 void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int32_t fadeElements, int32_t e)
 {
     const float F = static_cast<float>(fadeElements);
@@ -72,12 +74,14 @@ void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int3
     const float h = g0 * (s + 100.0f) * 0.01f;
     const float l = 2.0f * (g0 - h) / F;
     const float ef = static_cast<float>(e);
-    float gain = a / 65535.0f + ef * (h + 0.5f * ef * l);
-    float step = h + ef * l;
+    const float gain = a / 65535.0f + ef * (h + 0.5f * ef * l);
+    const float step = h + ef * l;
+    // The running sums in closed form (gain + i step + l i (i - 1) / 2): no
+    // chain from one element to the next, so the loop vectorises.
+    const float halfL = 0.5f * l;
     for (int32_t i = 0; i < elements; ++i) {
-        p[i] *= gain;
-        gain += step;
-        step += l;
+        const float x = static_cast<float>(i);
+        p[i] *= gain + x * step + halfL * x * (x - 1.0f);
     }
 }
 
@@ -134,6 +138,7 @@ bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
     return audible(NextEntry(track));
 }
 
+TEV_VECTOR_CLONES
 void ApplyGain(float* buffer, int32_t elementIndex, int32_t elementCount, float factor)
 {
     if (factor == 65535.0f)
@@ -179,41 +184,56 @@ void AddStereoToTrack(const float* source, int32_t sourceElement, float* target,
     AddStereoFloat(source + sourceElement, target + targetElement, elementCount, balance, store);
 }
 
+TEV_VECTOR_CLONES
 void AddMonoToTrack(const float* source, int32_t sourceIndex, float* target, int32_t targetElement,
                     int32_t elementCount, int32_t side, int32_t, bool store)
 {
     // A stored block skipped the clearing of this channel: store, never add to stale data.
     const int channel = side == -32768 ? 0 : 1;
     const int32_t frames = elementCount / 2;
-    for (int32_t i = 0; i < frames; ++i) {
-        float& t = target[targetElement + 2 * i + channel];
-        t = store ? source[sourceIndex + 2 * i] : t + source[sourceIndex + 2 * i];
+    float* t = target + targetElement + channel;
+    const float* x = source + sourceIndex;
+    if (store)
+        for (int32_t i = 0; i < frames; ++i)
+            t[2 * i] = x[2 * i];
+    else
+        for (int32_t i = 0; i < frames; ++i)
+            t[2 * i] += x[2 * i];
+}
+
+namespace {
+// Adds n frames with the scaled channel's gain ramping from g0 to g1; the
+// other channel's gain stays 1, so one loop serves both sides.
+TEV_VECTOR_CLONES
+void PanRampAdd(const float* x, float* t, int32_t n, int channel, float g0, float g1, bool store)
+{
+    if (n <= 0)
+        return;
+    const float step = (g1 - g0) / static_cast<float>(n);
+    const float l0 = channel == 0 ? g0 : 1.0f, lStep = channel == 0 ? step : 0.0f;
+    const float r0 = channel == 1 ? g0 : 1.0f, rStep = channel == 1 ? step : 0.0f;
+    if (store) { // stale data below: overwrite, never scale it
+        for (int32_t i = 0; i < n; ++i) {
+            const float k = static_cast<float>(i);
+            t[2 * i] = x[2 * i] * (l0 + lStep * k);
+            t[2 * i + 1] = x[2 * i + 1] * (r0 + rStep * k);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const float k = static_cast<float>(i);
+        t[2 * i] += x[2 * i] * (l0 + lStep * k);
+        t[2 * i + 1] += x[2 * i + 1] * (r0 + rStep * k);
     }
 }
+} // namespace
 
 void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
                          int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t,
                          int, bool store)
 {
-    // Adds frames [first, first + n) with the scaled channel's gain ramping from g0 to g1.
     auto ramp = [&](int32_t first, int32_t n, int channel, float g0, float g1) {
-        if (n <= 0)
-            return;
-        const float step = (g1 - g0) / static_cast<float>(n);
-        float g = g0;
-        for (int32_t i = 0; i < n; ++i, g += step) {
-            const int32_t s = sourceElement + 2 * (first + i);
-            const int32_t t = targetElement + 2 * (first + i);
-            float v[2] = {source[s], source[s + 1]};
-            v[channel] *= g;
-            if (store) {
-                target[t] = v[0];
-                target[t + 1] = v[1];
-            } else {
-                target[t] += v[0];
-                target[t + 1] += v[1];
-            }
-        }
+        PanRampAdd(source + sourceElement + 2 * first, target + targetElement + 2 * first, n, channel, g0, g1, store);
     };
     constexpr float q = 1.0f / 32768.0f;
     WalkCurveSegments(object, track, CURVE_PAN, curveFrom, curveTo,
@@ -233,6 +253,7 @@ void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* targ
     });
 }
 
+TEV_VECTOR_CLONES
 void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t count)
 {
     float* m = master + 2 * static_cast<int64_t>(offset);
@@ -309,14 +330,14 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
                     "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
         return 1;
     }
-    MixTrack& mt = GetTrackMixState(track)->mixTrack;
+    MixTrack& mt = *GetTrackMixState(track)->mixTrack;
     const float trackGain = static_cast<float>(mt.mt_Volume + 32768);
     const float bodyGain = static_cast<float>(mt.mt_Volume + 32768) * static_cast<float>(object->ple_Volume) *
                            1.5259022e-05f;
     const int32_t shift = project->pi_ShiftBits;
     const bool hasPanCurve = [&] {
         auto& hooks = GetAudioMixHooks();
-        std::vector<MixCurvePoint> points;
+        thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block
         return hooks.GetActiveCurve && hooks.GetActiveCurve(object, CURVE_PAN, points) && !points.empty();
     }();
 
@@ -493,8 +514,8 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
             if (stereo) {
                 AddTrackToMaster(masterBuffer, trackBuffer, offset, count);
             } else if (track->si_MediaFlags & MF_TRACK_R) {
-                const bool a = previous && (GetTrackMixState(previous)->mixTrack.mt_Flags & 0x40);
-                const bool b = ts->mixTrack.mt_Flags & 0x40;
+                const bool a = previous && (GetTrackMixState(previous)->mixTrack->mt_Flags & 0x40);
+                const bool b = ts->mixTrack->mt_Flags & 0x40;
                 if (a || b) {
                     const int zeroChannel = a ? (b ? -1 : 1) : 0;
                     if (zeroChannel >= 0)

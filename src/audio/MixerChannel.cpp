@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 float g_MasterPeakHoldDb[2] = {-100.0f, -100.0f};
@@ -22,17 +21,19 @@ MixSettings* g_CurrentMixSettings = &g_FallbackMixSettings;
 
 namespace {
 
-// The mixer's states of projects and tracks, beside their model records.
-struct MixStateStore {
-    std::mutex lock;
-    std::unordered_map<const ProjektInfo*, std::unique_ptr<ProjectMixState>> projects;
-    std::unordered_map<const SampleInfo*, std::unique_ptr<TrackMixState>> tracks;
-};
+// The mixer's states hang off their model records (pi_MixState,
+// si_MixState). A state names its owner, so a record copied whole (an undo
+// copy) does not share its original's state: it gets one of its own.
+std::mutex g_stateLock;
 
-MixStateStore& Store()
+static_assert(sizeof(MixTrack) <= sizeof(SampleInfo::si_TrackSettings.ts_MixRecord) && alignof(MixTrack) <= 8,
+              "the track's mixer record holds a MixTrack");
+
+template <class State, class Record>
+State* OwnedState(void* slot, const Record* owner)
 {
-    static MixStateStore store;
-    return store;
+    auto* state = static_cast<State*>(slot);
+    return state && state->owner == owner ? state : nullptr;
 }
 
 MixSettings g_MasterTemplate;
@@ -88,34 +89,39 @@ ProjectMixState* GetProjectMixState(ProjektInfo* project)
 {
     if (!project)
         return nullptr;
-    MixStateStore& s = Store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    auto& slot = s.projects[project];
-    if (!slot) {
-        EnsureTemplates();
-        slot = std::make_unique<ProjectMixState>();
-        std::memset(slot.get(), 0, sizeof(ProjectMixState));
-        SetMasterDefaults(&slot->settings);
-        slot->freshStart = -1;
-        slot->outputRouting = 1;
-    }
-    return slot.get();
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    if (auto* state = OwnedState<ProjectMixState>(project->pi_MixState, project))
+        return state;
+    EnsureTemplates();
+    auto* state = new ProjectMixState;
+    std::memset(static_cast<void*>(state), 0, sizeof(ProjectMixState));
+    state->owner = project;
+    SetMasterDefaults(&state->settings);
+    state->freshStart = -1;
+    state->outputRouting = 1;
+    project->pi_MixState = state;
+    return state;
 }
 
 TrackMixState* GetTrackMixState(SampleInfo* track)
 {
     if (!track)
         return nullptr;
-    MixStateStore& s = Store();
-    std::unique_lock<std::mutex> guard(s.lock);
-    auto& slot = s.tracks[track];
-    if (!slot) {
-        slot = std::make_unique<TrackMixState>();
-        std::memset(slot.get(), 0, sizeof(TrackMixState));
-        guard.unlock();
-        ResetProjectAudioSettings(track);
+    {
+        std::lock_guard<std::mutex> guard(g_stateLock);
+        if (auto* state = OwnedState<TrackMixState>(track->si_MixState, track))
+            return state;
+        auto* state = new TrackMixState;
+        std::memset(static_cast<void*>(state), 0, sizeof(TrackMixState));
+        state->owner = track;
+        state->mixTrack = reinterpret_cast<MixTrack*>(track->si_TrackSettings.ts_MixRecord);
+        track->si_MixState = state;
     }
-    return slot.get();
+    // A record that was filled before (read from a file, restored by undo)
+    // keeps its settings.
+    if (track->si_TrackSettings.ts_MixRecordSelf != track->si_TrackSettings.ts_MixRecord)
+        ResetProjectAudioSettings(track);
+    return static_cast<TrackMixState*>(track->si_MixState);
 }
 
 MixSettings* GetMixSettingsOf(ProjektInfo* project, int index)
@@ -131,7 +137,7 @@ MixTrack* GetMixTrackPtr(ProjektInfo* project, int trackIndex)
     if (project)
         for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t), ++i)
             if (i == trackIndex)
-                return &GetTrackMixState(t)->mixTrack;
+                return GetTrackMixState(t)->mixTrack;
     TracePrintf("GetMixTrackPtr fails! %s %d\n", "Unioutp", 192);
     return nullptr;
 }
@@ -172,10 +178,11 @@ void ResetProjectAudioSettings(SampleInfo* track)
     if (!state)
         return;
     EnsureTemplates();
-    state->mixTrack = g_TrackTemplate;
-    state->mixTrack.mt_Flags = 0x40;
-    state->mixTrack.mt_Volume = 32767;
-    state->mixTrack.mt_Pan = track->si_Channels == 1 ? -32768 : 0;
+    *state->mixTrack = g_TrackTemplate;
+    state->mixTrack->mt_Flags = 0x40;
+    state->mixTrack->mt_Volume = 32767;
+    state->mixTrack->mt_Pan = track->si_Channels == 1 ? -32768 : 0;
+    track->si_TrackSettings.ts_MixRecordSelf = track->si_TrackSettings.ts_MixRecord;
     state->sendLevel[0] = state->sendLevel[1] = 0;
 }
 
@@ -198,10 +205,18 @@ void FreeProjectAudioBuffers(SampleInfo* track)
 {
     if (!track)
         return;
-    TrackMixState* state = GetTrackMixState(track);
+    // Only a track the mixer worked on owns a chain; a copy of its record
+    // (an undo copy) must not release the original's.
+    TrackMixState* state;
+    {
+        std::lock_guard<std::mutex> guard(g_stateLock);
+        state = OwnedState<TrackMixState>(track->si_MixState, track);
+    }
+    if (!state)
+        return;
     if (auto* release = GetAudioMixHooks().ReleaseDxChain)
-        release(&state->mixTrack.mt_Chain);
-    state->mixTrack.mt_Chain = nullptr;
+        release(&state->mixTrack->mt_Chain);
+    state->mixTrack->mt_Chain = nullptr;
 }
 
 void ActivateProjectForPlayback(ProjektInfo* project)
@@ -233,14 +248,16 @@ void ReleaseProjectMixing(ProjektInfo* project)
         if (g_CurrentMixSettings == settings)
             g_CurrentMixSettings = &g_FallbackMixSettings;
     }
-    MixStateStore& s = Store();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<std::mutex> guard(g_stateLock);
     for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-        s.tracks.erase(t);
-    auto it = s.projects.find(project);
-    if (it != s.projects.end()) {
-        FreeBusReverb(&it->second->settings.reverb);
-        s.projects.erase(it);
+        if (auto* state = OwnedState<TrackMixState>(t->si_MixState, t)) {
+            delete state;
+            t->si_MixState = nullptr;
+        }
+    if (auto* state = OwnedState<ProjectMixState>(project->pi_MixState, project)) {
+        FreeBusReverb(&state->settings.reverb);
+        delete state;
+        project->pi_MixState = nullptr;
     }
 }
 
@@ -249,9 +266,11 @@ void ReleaseTrackMixing(SampleInfo* track)
     if (!track)
         return;
     FreeProjectAudioBuffers(track);
-    MixStateStore& s = Store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.tracks.erase(track);
+    std::lock_guard<std::mutex> guard(g_stateLock);
+    if (auto* state = OwnedState<TrackMixState>(track->si_MixState, track)) {
+        delete state;
+        track->si_MixState = nullptr;
+    }
 }
 
 void PrepareBusReverb(ProjektInfo* project)
@@ -347,7 +366,7 @@ void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, Samp
     float* block = trackBuffer + 2 * frameOffset;
     g_ClipCountLeft = g_ClipCountRight = 0;
     CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
-    MixTrack& mt = GetTrackMixState(track)->mixTrack;
+    MixTrack& mt = *GetTrackMixState(track)->mixTrack;
     auto& hooks = GetAudioMixHooks();
     if ((mt.mt_Flags & 0x800) && mt.mt_Chain && hooks.ProcessDxChain) {
         hooks.ProcessDxChain(mt.mt_Chain, block, frames);

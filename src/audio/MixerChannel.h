@@ -69,17 +69,19 @@ struct ResonatorState {
     double frequency, bandwidth, scale, c1, c2, y1, y2;
 };
 
-// What a track keeps for the mixer beside its model record.
+// What a track keeps for the mixer (si_MixState).
 struct TrackMixState {
-    MixTrack mixTrack;
+    const SampleInfo* owner;
+    MixTrack* mixTrack; // in the track's settings (ts_MixRecord), so undo copies carry it
     int32_t sendLevel[2]; // 0..32767
     int32_t meterLeft[MIX_UNIT_SLOTS];
     int32_t meterRight[MIX_UNIT_SLOTS];
     ResonatorState resonators[2][2]; // [curve type 1 or 2][channel]
 };
 
-// What a project keeps for the mixer beside its model record.
+// What a project keeps for the mixer (pi_MixState).
 struct ProjectMixState {
+    const ProjektInfo* owner;
     MixSettings settings;
     int32_t freshStart;      // start of the last fresh-start block; -1 after a start or a loop wrap
     int32_t outputRouting;   // 1: every track plays through the one output
@@ -88,7 +90,7 @@ struct ProjectMixState {
 };
 
 // The states of a project and of a track, created with their defaults on
-// first use and released by ReleaseProjectMixing.
+// first use and released by ReleaseProjectMixing (ReleaseTrackMixing).
 ProjectMixState* GetProjectMixState(ProjektInfo* project);
 TrackMixState* GetTrackMixState(SampleInfo* track);
 

@@ -3,16 +3,24 @@
 #include "audio/Mixer.h"
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
+#include "audio/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
 bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, int32_t from, int32_t to,
-                       const std::function<void(int32_t, int32_t, int32_t, int32_t)>& segment)
+                       CurveSegmentVisitor segment)
 {
     auto& hooks = GetAudioMixHooks();
-    std::vector<MixCurvePoint> points;
+    // Reused between calls: the mixer asks for every curve type of every
+    // object in every block, and an allocation each time shows in the mix.
+    thread_local std::vector<MixCurvePoint> points;
+    points.clear();
     if (!hooks.GetActiveCurve || !hooks.GetActiveCurve(object, type, points) || points.empty())
         return false;
     const double f = MixHookTimeFactor(object, 0x200);
@@ -55,21 +63,50 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
     return true;
 }
 
+namespace {
+
+#if defined(TEV_AVX2_DISPATCH)
+// Eight gains stepped together, one add per eight values, set exactly
+// again every 64 values so that rounding does not build up. Returns the
+// values done.
+__attribute__((target("avx2"))) int32_t GainRampAvx2(float* p, int32_t elements, float g, float step)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 s = _mm256_set1_ps(step), s8 = _mm256_set1_ps(8.0f * step);
+    int32_t i = 0;
+    for (; i + 64 <= elements; i += 64) {
+        __m256 gains = _mm256_add_ps(_mm256_set1_ps(g + step * static_cast<float>(i)), _mm256_mul_ps(s, lanes));
+        for (int32_t j = 0; j < 64; j += 8) {
+            _mm256_storeu_ps(p + i + j, _mm256_mul_ps(_mm256_loadu_ps(p + i + j), gains));
+            gains = _mm256_add_ps(gains, s8);
+        }
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
 void ApplyGainRamp(float* buffer, int32_t elementIndex, int32_t elements, float levelFrom, float levelTo,
                    float multiplier)
 {
     if (elements <= 0)
         return;
     const float scale = multiplier * (1.0f / 16384.0f) * (1.0f / 65536.0f);
-    float g = levelFrom * scale;
+    const float g = levelFrom * scale;
     const float step = (levelTo * scale - g) / static_cast<float>(elements);
     float* p = buffer + elementIndex;
-    for (int32_t i = 0; i < elements; ++i) {
-        p[i] *= g;
-        g += step;
-    }
+    int32_t i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = GainRampAvx2(p, elements, g, step);
+#endif
+    for (; i < elements; ++i)
+        p[i] *= g + step * static_cast<float>(i);
 }
 
+TEV_VECTOR_CLONES
 void AddScaledToBus(float* bus, const float* block, int32_t frames, float factor)
 {
     for (int32_t i = 0; i < 2 * frames; ++i)
@@ -83,7 +120,7 @@ void AddRampedToBus(SampleInfo* track, float* bus, const float* block, int32_t f
     float g = qs * (1.0f / 16384.0f);
     const float step = (qe - qs) * (1.0f / 16384.0f) / static_cast<float>(frames);
     if (track && track->si_Channels == 1) {
-        const int32_t p = GetTrackMixState(track)->mixTrack.mt_Pan;
+        const int32_t p = GetTrackMixState(track)->mixTrack->mt_Pan;
         const float gl = p >= 0 ? static_cast<float>(32767 - p) * (1.0f / 32768.0f) : 1.0f;
         const float gr = p >= 0 ? 1.0f : static_cast<float>(p + 32768) * (1.0f / 32768.0f);
         for (int32_t i = 0; i < frames; ++i, g += step) {

@@ -3,10 +3,10 @@
 // curve uses the same segment walk when the region is added to its track.
 #pragma once
 
+#include "audio/FunctionRef.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
-#include <functional>
 
 struct ResonatorState;
 
@@ -23,8 +23,12 @@ constexpr int32_t CURVE_PAN = 30;
 // curve positions [from, to): each gives its clipped start and end and the
 // (clamped, interpolated) values there. False when the object has no such
 // curve.
+// The walk's callback: a reference to the caller's lambda (no allocation
+// in the mix loop).
+using CurveSegmentVisitor = FunctionRef<void(int32_t start, int32_t end, int32_t valueStart, int32_t valueEnd)>;
+
 bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, int32_t from, int32_t to,
-                       const std::function<void(int32_t start, int32_t end, int32_t valueStart, int32_t valueEnd)>& segment);
+                       CurveSegmentVisitor segment);
 
 bool ApplyObjectCurves(float* objectBuffer, int32_t elementIndex, int32_t blockFrames, int32_t curveFrom,
                        int32_t curveTo, SampleInfo* track, PlayListEntry* object, bool fadeActive);

@@ -5,6 +5,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/SamplePages.h"
+#include "audio/Vectorise.h"
 #include "audio/WaveFile.h"
 #include "core/Logger.h"
 #include "core/Rounding.h"
@@ -25,12 +26,21 @@ inline bool TinyBits(float f)
 
 } // namespace
 
+TEV_VECTOR_CLONES
 bool IsBlockSilent(const float* buffer, int32_t frameCount, int32_t frameOffset)
 {
+    // Chunks without an early exit inside, so each chunk vectorises.
     const float* p = buffer + 2 * static_cast<int64_t>(frameOffset);
-    for (int32_t i = 0; i < 2 * frameCount; ++i)
-        if (!TinyBits(p[i]))
+    const int32_t n = 2 * frameCount;
+    constexpr int32_t kChunk = 64;
+    for (int32_t at = 0; at < n; at += kChunk) {
+        const int32_t end = std::min(n, at + kChunk);
+        uint32_t loud = 0;
+        for (int32_t i = at; i < end; ++i)
+            loud |= static_cast<uint32_t>(!TinyBits(p[i]));
+        if (loud)
             return false;
+    }
     return true;
 }
 
@@ -58,7 +68,7 @@ void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, in
 }
 
 bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values,
-                     const std::function<void(const uint8_t*, int32_t)>& run)
+                     FunctionRef<void(const uint8_t*, int32_t)> run)
 {
     const int bytes = sample->si_SampleSize > 0 ? sample->si_SampleSize : 2;
     BlockEntry* block = FindBlockEntry(sample, source);

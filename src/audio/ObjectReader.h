@@ -5,11 +5,11 @@
 // output chain.
 #pragma once
 
+#include "audio/FunctionRef.h"
 #include "audio/MixHooks.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 struct PlayUnit;
@@ -30,7 +30,7 @@ void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, in
 // `source`, run by run (data and value count). False, traced, when a block
 // is missing.
 bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values,
-                     const std::function<void(const uint8_t* data, int32_t count)>& run);
+                     FunctionRef<void(const uint8_t* data, int32_t count)> run);
 void ApplyObjectEffects(PlayListEntry* object, float* buffer, int32_t frames, int32_t elementIndex);
 bool IsObjectConverterOn(PlayListEntry* object);
 float GetObjectStretchFactor(PlayListEntry* object, float* secondFactor);

@@ -12,10 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <vector>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <strings.h>
 
@@ -245,10 +243,6 @@ public:
 };
 ProgramUserInterface g_programUserInterface;
 
-// The reader kind of each attached reader (the file record keeps only the
-// reader itself).
-std::mutex g_kindLock;
-std::map<const SampleInfo*, DWORD> g_readerKinds;
 
 constexpr DWORD kMp3tHeaderSize = 32;
 
@@ -272,9 +266,7 @@ IUnknown* GetProgramUserInterface() { return &g_programUserInterface; }
 
 DWORD GetAttachedReaderKind(SampleInfo* sample)
 {
-    std::lock_guard<std::mutex> lock(g_kindLock);
-    auto it = g_readerKinds.find(sample);
-    return it == g_readerKinds.end() ? 0 : it->second;
+    return sample && sample->si_Extension && sample->si_Extension->fsi_Reader ? sample->si_Extension->fsi_ReaderKind : 0;
 }
 
 void ReleaseCompressedAudioReader(SampleInfo* sample)
@@ -283,8 +275,7 @@ void ReleaseCompressedAudioReader(SampleInfo* sample)
         return;
     CloseAudioReader(static_cast<IZQBasicAudioReader*>(sample->si_Extension->fsi_Reader));
     sample->si_Extension->fsi_Reader = nullptr;
-    std::lock_guard<std::mutex> lock(g_kindLock);
-    g_readerKinds.erase(sample);
+    sample->si_Extension->fsi_ReaderKind = 0;
 }
 
 bool AttachCompressedAudioReader(ProjektInfo* vip, SampleInfo* sample, const char* path, const AudioOpenData* cache)
@@ -307,8 +298,7 @@ bool AttachCompressedAudioReader(ProjektInfo* vip, SampleInfo* sample, const cha
         project->pi_Flags |= 0x10; // the media file is still growing
     reader->BeginAudioRead(0, 0);
     sample->si_Extension->fsi_Reader = reader;
-    std::lock_guard<std::mutex> lock(g_kindLock);
-    g_readerKinds[sample] = kind;
+    sample->si_Extension->fsi_ReaderKind = kind;
     return true;
 }
 

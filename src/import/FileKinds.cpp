@@ -280,3 +280,192 @@ HRESULT GetWaveFileInfo(const char* path, IFI* ifi)
     ifi->ifi_MediaFlags = channels == 1 ? 0x60 : channels == 2 ? 0xA0 : 0x20;
     return S_OK;
 }
+
+// ---- loaded wave projects and arrangements ------------------------------------
+
+#include "audio/SampleBase.h"
+#include "audio/SamplePages.h"
+#include "core/PathNames.h"
+#include "model/ModelServices.h"
+#include "model/Projekt.h"
+
+bool ProjectUsesSample(ProjektInfo* vip, ProjektInfo* waveProject)
+{
+    if (!vip || !waveProject)
+        return false;
+    for (SampleInfo* t = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_PI == waveProject)
+                return true;
+    for (SampleInfo* t = FirstEntry<SampleInfo>(&vip->pi_MasterTrackList); t; t = NextEntry(t))
+        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_PI == waveProject)
+                return true;
+    return false;
+}
+
+void RefreshProjectsUsingSample(ProjektInfo* waveProject, bool markChanged)
+{
+    if (!waveProject || waveProject->pi_Kind != PROJEKT_KIND_WAVE || !SampleBase)
+        return;
+    ModelServices& services = GetModelServices();
+    for (ProjektInfo* v = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); v; v = NextEntry(v)) {
+        if (!ProjectUsesSample(v, waveProject))
+            continue;
+        if (services.RedrawArrangement)
+            services.RedrawArrangement(v, 0);
+        if (markChanged)
+            MarkProjektChanged(v, __FILE__, __LINE__);
+    }
+}
+
+ProjektInfo* FindSampleOrProjectByName(const char* name, int flags)
+{
+    if (!name || !SampleBase)
+        return nullptr;
+    if (flags & FIND_WAVE_PROJECTS)
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            if (strcasecmp(p->pi_FileName, name) == 0)
+                return p;
+    if (flags & FIND_ARRANGEMENTS)
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (strcasecmp(p->pi_FileName, name) == 0)
+                return p;
+    return nullptr;
+}
+
+namespace {
+
+bool EndsWithSeparator(const char* s)
+{
+    size_t n = std::strlen(s);
+    return n && IsPathSeparator(s[n - 1]);
+}
+
+// Folders compare with either separator and without case.
+bool SameFolder(const char* a, const char* b) { return ComparePaths(a, nullptr, b, nullptr) == 0; }
+
+ProjektInfo* FindWaveByNameIn(const char* name, const char* folder)
+{
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
+        if (strcasecmp(p->pi_FileName, name) != 0)
+            continue;
+        if (p->pi_DirName[0] && !EndsWithSeparator(p->pi_DirName))
+            AppendBackslashBuf(p->pi_DirName, MODEL_NAME_LEN);
+        if (!folder || SameFolder(p->pi_DirName, folder))
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ProjektInfo* FindSampleInfoByFile(const char* fileName, const char* folder)
+{
+    if (!SampleBase)
+        return nullptr;
+    char name[MAX_PATH] = {};
+    char dir[MAX_PATH] = {};
+    if (fileName)
+        std::snprintf(name, sizeof name, "%s", fileName);
+    if (!fileName && folder)
+        SplitPath(folder, dir, name);
+    else if (folder)
+        std::snprintf(dir, sizeof dir, "%s", folder);
+    if (dir[0] && !EndsWithSeparator(dir))
+        AppendBackslashBuf(dir, sizeof dir);
+    const char* wantFolder = dir[0] ? dir : nullptr;
+    if (ProjektInfo* p = FindWaveByNameIn(name, wantFolder))
+        return p;
+    if (HasExtension(name, ".WAV")) {
+        SetFileExtension(name, ".HDP", true);
+        return FindWaveByNameIn(name, wantFolder);
+    }
+    return nullptr;
+}
+
+ProjektInfo* GetClipboardProject(int kind)
+{
+    if (kind == 1)
+        return FindSampleOrProjectByName("Clip", FIND_WAVE_PROJECTS);
+    if (kind == 2)
+        return FindSampleOrProjectByName("VirtClip", FIND_ARRANGEMENTS);
+    return nullptr;
+}
+
+ProjektInfo* CreateClipboardProject(ProjektInfo* project, int32_t length)
+{
+    if (!project)
+        return nullptr;
+    const int kind = project->pi_Kind == PROJEKT_KIND_VIP ? 2 : 1;
+    if (ProjektInfo* old = GetClipboardProject(kind)) {
+        CloseProjekt(old);
+        if (GetClipboardProject(kind)) {
+            ShowMessageId(1606, MB_OK);
+            return nullptr;
+        }
+    }
+    SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    NewProjektParams params;
+    params.Init();
+    params.nsp_Length = length;
+    params.npp_TrackCount = project->pi_SampleInfoCount;
+    params.npp_Kind = project->pi_Kind;
+    params.npp_SampleRate = project->pi_Periods;
+    params.nsp_Bits = first ? first->si_Bits : 16;
+    char folder[MODEL_NAME_LEN] = {};
+    if (kind == 1) {
+        params.npp_Name = "Clip";
+        std::snprintf(folder, sizeof folder, "%s", project->pi_DirName);
+        params.nsp_MediaFlags = first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY;
+    } else {
+        params.npp_Name = "VirtClip";
+        if (GetModelServices().GetWorkFolder)
+            GetModelServices().GetWorkFolder(1, folder, sizeof folder);
+        params.nsp_MediaFlags = MF_TRACK;
+        params.npp_Tempo = project->pi_BPM;
+    }
+    params.npp_Folder = folder;
+    ProjektInfo* clip = CreateProjekt(&params, 0);
+    if (!clip && params.nsp_MediaFlags == MF_MEMORY && SampleBase) {
+        // Too large for memory: a hard-disk sample in the work folder.
+        params.nsp_MediaFlags = MF_FILE;
+        std::snprintf(folder, sizeof folder, "%s", SampleBase->ssb_HDDirectory);
+        params.nsp_Length = length;
+        clip = CreateProjekt(&params, 0);
+    }
+    if (!clip)
+        return nullptr;
+    clip->pi_ViewCount = 1;
+    clip->pi_ActiveView = 0;
+    clip->pi_MultiLineView = project->pi_MultiLineView;
+    clip->pi_DrawMode = project->pi_DrawMode;
+    clip->pi_Periods = project->pi_Periods;
+    if (kind == 2)
+        clip->pi_BPM = project->pi_BPM;
+    MarkPagesDirtyForProject(clip, 0, clip->pi_Size);
+    return clip;
+}
+
+const char* GetNoiseSampleName(DWORD flags) { return (flags & NOISE_SAMPLE_EXTERN) ? "NoiseSampleExtern" : "NoiseSample"; }
+
+ProjektInfo* FindExternNoiseSample()
+{
+    if (!SampleBase)
+        return nullptr;
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
+        char title[MAX_PATH] = {};
+        SplitPathComponents(p->pi_FileName, nullptr, nullptr, title, nullptr);
+        if (strcasecmp(title, "NoiseSampleExtern") == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+ProjektInfo* FindNoiseSample(DWORD flags)
+{
+    const char* name = GetNoiseSampleName(flags);
+    if (ProjektInfo* p = FindSampleOrProjectByName(name, FIND_WAVE_PROJECTS))
+        return p;
+    return FindSampleOrProjectByName((std::string(name) + ".HDP").c_str(), FIND_WAVE_PROJECTS);
+}

@@ -73,3 +73,31 @@ HRESULT HasWaveDataChunk(HMMIO file);
 // 0 or E_INVALIDARG; format16 receives the first 16 bytes of "fmt ".
 HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize);
 HRESULT GetWaveFileInfo(const char* path, IFI* ifi);
+
+// ---- loaded wave projects and arrangements ------------------------------------
+struct ProjektInfo;
+
+// Whether an object of the arrangement (on a track or in its effect
+// objects) plays the wave project.
+bool ProjectUsesSample(ProjektInfo* vip, ProjektInfo* waveProject);
+// Redraws every loaded arrangement that plays the wave project and, when
+// asked, marks it changed. Only for wave projects.
+void RefreshProjectsUsingSample(ProjektInfo* waveProject, bool markChanged);
+// flags 1: the wave projects, 2: the arrangements (wave projects first).
+constexpr int FIND_WAVE_PROJECTS = 1;
+constexpr int FIND_ARRANGEMENTS = 2;
+ProjektInfo* FindSampleOrProjectByName(const char* name, int flags);
+// A loaded wave project of the file; without a name, folder is a full path.
+// A ".WAV" name also finds the ".HDP" project of the same title.
+ProjektInfo* FindSampleInfoByFile(const char* fileName, const char* folder);
+
+// The clipboard projects: kind 1 the wave project "Clip", 2 the
+// arrangement "VirtClip".
+ProjektInfo* GetClipboardProject(int kind);
+ProjektInfo* CreateClipboardProject(ProjektInfo* project, int32_t length);
+
+// The noise-print wave project of the restoration tools.
+constexpr DWORD NOISE_SAMPLE_EXTERN = 0x1;
+const char* GetNoiseSampleName(DWORD flags);
+ProjektInfo* FindExternNoiseSample();
+ProjektInfo* FindNoiseSample(DWORD flags);

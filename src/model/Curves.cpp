@@ -4,9 +4,9 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/Rounding.h"
-#include "model/ArrangementHooks.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
 #include "model/StretchPositions.h"
 
@@ -82,7 +82,7 @@ void FreeRubberPoints(RubberCurve* curve)
 
 double GetCurveTimeFactor(PlayListEntry* object)
 {
-    return GetObjectTimeFactorByMask(object, 0x200);
+    return GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER);
 }
 
 int32_t LocalToStored(int32_t local, double f)
@@ -389,7 +389,7 @@ void InvalidateFramesForCurve(PlayListEntry* object, int32_t id)
 {
     if (!(GetObjectSourceMediaFlags(object) & 0x12000))
         return;
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     if (!h.InvalidateObjectFrameCache)
         return;
     if (IsImageEffect(id))
@@ -410,7 +410,7 @@ void RubberSetActive(PlayListEntry* object, int32_t id, const GUID* pluginClass,
             RubberSetPassive(object, corner);
     InvalidateFramesForCurve(object, id);
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
-        auto& h = GetArrangementHooks();
+        auto& h = GetModelServices();
         if (h.Switch3dAudioModule)
             h.Switch3dAudioModule(object, true);
     }
@@ -432,7 +432,7 @@ void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID*, const GUID
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
         const CEffFlags& a = object->ple_RubberActive;
         if (!a.IsSet(FX_3D_XPOSITION) && !a.IsSet(FX_3D_YPOSITION) && !a.IsSet(FX_3D_ZPOSITION)) {
-            auto& h = GetArrangementHooks();
+            auto& h = GetModelServices();
             if (h.Switch3dAudioModule)
                 h.Switch3dAudioModule(object, false);
         }
@@ -968,7 +968,7 @@ void StretchRubberCurves(PlayListEntry* object, int mode)
         return;
     int32_t c = 0;
     if (mode & STRETCH_STYLE_LENGTH) {
-        auto& h = GetArrangementHooks();
+        auto& h = GetModelServices();
         c = h.GetPrecedingTransitionLength ? h.GetPrecedingTransitionLength(object) : 0;
     }
     const double f = GetCurveTimeFactor(object);
@@ -1056,8 +1056,8 @@ void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double o
 void InstallCurveModelServices()
 {
     ModelServices& s = GetModelServices();
-    s.ClearObjectCurves = [](PlayListEntry* o) { FreeAllRubberCurves(o); };
     s.CopyObjectCurves = [](PlayListEntry* target, PlayListEntry* source) {
         return CopyRubberCurves(target, source, false);
     };
+    InstallCurveMixHooks();
 }

@@ -164,5 +164,7 @@ void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t 
 void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double oldFactor, int32_t newStart,
                     double newFactor);
 
-// Fills the model's curve services (free and copy an object's curves).
+// Fills the model's curve services (free and copy an object's curves) and,
+// through InstallCurveMixHooks, the mixer's curve and time-factor entries.
 void InstallCurveModelServices();
+void InstallCurveMixHooks();

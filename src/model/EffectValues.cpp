@@ -1,7 +1,7 @@
 #include "model/EffectValues.h"
 
 #include "core/Logger.h"
-#include "model/ArrangementHooks.h"
+#include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "shell/listeners/ProgramNotify.h"
 
@@ -118,7 +118,7 @@ bool SFXIsActive(const PlayListEntry* object, int32_t id, uint32_t options)
 namespace {
 bool ExportRunning()
 {
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     return h.IsExportRunning && h.IsExportRunning();
 }
 } // namespace
@@ -148,7 +148,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 {
     if (!object)
         return;
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     auto invalidate = [&](int level) {
         if (h.InvalidateObjectFrameCache)
             h.InvalidateObjectFrameCache(object, level);
@@ -171,7 +171,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 namespace {
 int32_t SnapInCurrentView(PlayListEntry* object, int32_t position, double rounding)
 {
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     if (!h.SnapPositionInCurrentView)
         return position;
     return h.SnapPositionInCurrentView(FindVIPOfObject(object), position, rounding, 6);
@@ -289,7 +289,7 @@ void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set)
         object->ple_RubberActive.words[i] &= ~set.words[i];
     }
     if (GetObjectSourceMediaFlags(object) & 0x12000) {
-        auto& h = GetArrangementHooks();
+        auto& h = GetModelServices();
         if (h.InvalidateObjectFrameCache)
             h.InvalidateObjectFrameCache(object, 2);
     }

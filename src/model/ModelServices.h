@@ -1,5 +1,5 @@
 // Services of other subsystems (views, markers, undo, project files, audio
-// effects, mixer, video) that the model core calls. The model sits below
+// effects, mixer, video, export, transitions) that the model core calls. The model sits below
 // them, so each owner fills its entries when it starts; an empty entry is
 // skipped, or gives the neutral answer named beside it.
 #pragma once
@@ -28,13 +28,8 @@ struct ModelServices {
     void (*RefreshMainFrame)(int flags) = nullptr;
     void (*ReleaseProjektView)(ProjektInfo*) = nullptr; // tooltip, drawing handles
     void (*DeleteTempDC)(void* dc, void* bitmap) = nullptr;
-    // Markers, undo copies, ranges, place holders.
-    void (*ResortCursorEntry)(ProjektInfo*, MarkerListEntry*) = nullptr; // default: re-sorted here
-    void (*MoveCursorEntry)(ProjektInfo*, MarkerListEntry*, int32_t position, uint32_t flags) = nullptr;
+    // Markers and place holders.
     void (*SetPlayCursorPos)(ProjektInfo*, int32_t position, int32_t margin, uint32_t flags) = nullptr;
-    void (*FreeCursorList)(ProjektInfo*) = nullptr;
-    void (*FreeRangeList)(ProjektInfo*) = nullptr;
-    void (*DeleteAllUndoCopies)(ProjektInfo*) = nullptr;
     // Project files.
     bool (*SaveWaveProjektHeaderFile)(ProjektInfo*) = nullptr;        // true
     bool (*SaveProjectChecked)(ProjektInfo*, int mode) = nullptr;     // true
@@ -43,7 +38,7 @@ struct ModelServices {
     void (*ReleaseCompressedAudioReader)(SampleInfo*) = nullptr;
     bool (*CheckDiskSpaceForNewSample)(ProjektInfo*, const NewProjektParams*) = nullptr; // true
     // Audio effects, mixer, video, music.
-    float (*GetPlayListEntryTimeFactor)(PlayListEntry*, int kind) = nullptr; // from ple_Tsps
+    float (*GetPlayListEntryTimeFactor)(PlayListEntry*, uint32_t flags) = nullptr; // from ple_Tsps
     void (*RecomputeTimeFactor)(PlayListEntry*) = nullptr;
     void (*InitArrangementAudio)(ProjektInfo*) = nullptr;
     void (*PrepareMixer)(ProjektInfo*) = nullptr;
@@ -51,7 +46,6 @@ struct ModelServices {
     void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
     void (*ReleaseObjectResources)(PlayListEntry*) = nullptr; // effect data, chains, graphs, title data
     void (*CopyObjectResources)(PlayListEntry* target, PlayListEntry* source, uint32_t mode) = nullptr;
-    void (*ClearObjectCurves)(PlayListEntry*) = nullptr;
     bool (*CopyObjectCurves)(PlayListEntry* target, PlayListEntry* source) = nullptr;
     void (*InitObjectEffectDefaults)(PlayListEntry*) = nullptr;
     double (*GetSampleTempo)(ProjektInfo*) = nullptr; // -1 without one
@@ -64,7 +58,9 @@ struct ModelServices {
     int32_t (*LimitObjectDelta)(PlayListEntry*, int32_t delta) = nullptr; // the delta itself
     void (*MoveObjectContent)(PlayListEntry*, int32_t delta) = nullptr;
     void (*UpdateCrossfadeFlags)(ProjektInfo*, int flag) = nullptr;
-    int32_t (*SnapPositionInCurrentView)(ProjektInfo*, int32_t position) = nullptr;
+    // The position snapped to the raster of the active view (mode 6 and the
+    // rounding argument as the caller gives); the position itself when empty.
+    int32_t (*SnapPositionInCurrentView)(ProjektInfo*, int32_t position, double rounding, int mode) = nullptr;
     void (*ScaleCurrentTrackView)(ProjektInfo*, double factor) = nullptr;
     bool (*IsTempoMatchingOff)() = nullptr; // bit 0x8000 of the program flags
     // Playback.
@@ -72,7 +68,7 @@ struct ModelServices {
     ProjektInfo* (*GetPlaybackProjekt)() = nullptr;
     void (*StopPlayback)() = nullptr;
     ProjektInfo* (*GetActiveDocumentProjekt)() = nullptr;
-    ProjektInfo* (*GetCurrentProjekt)() = nullptr;
+    ProjektInfo* (*GetCurrentProjekt)() = nullptr; // the arrangement being worked on; null: none
     void (*CloseFrameWindow)(ProjektInfo*) = nullptr; // sends WM_CLOSE
     void (*AddToRecentFiles)(ProjektInfo*) = nullptr;
     void (*NotifyArrangementSelectors)() = nullptr;
@@ -90,8 +86,6 @@ struct ModelServices {
     void (*GetWorkFolder)(int number, char* out, int size) = nullptr;
     int32_t (*GetDefaultTrackCount)() = nullptr; // 4
     void (*MakeProjectName)(ProjektInfo*, char* out, int size) = nullptr;
-    bool (*IsArrangementNameInUse)(const char* name) = nullptr; // false
-    void (*MakeNumberedName)(const char* name, int32_t number, char* out, int size) = nullptr;
     // Saving and views.
     bool (*SaveWaveProjektCopyAs)(ProjektInfo*, const char* path) = nullptr;
     void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
@@ -102,9 +96,40 @@ struct ModelServices {
     // Hands a relative source record to the object's effect data or effect
     // instance (video engine).
     void (*SetRelativeSourceRecord)(PlayListEntry*, const void* record, int32_t size) = nullptr;
+
+    // Time formats, effect values, curves and track objects.
+    // The current project's frame rate; without a project 30000/1001 where
+    // the country uses NTSC, else 25.
+    double (*GetProjectFrameRate)() = nullptr;
+    // The current project's sample rate; 48000 without one.
+    int32_t (*GetProjectSampleRate)() = nullptr;
+    // Drops cached frames of an object at a level (1 all, 2 red-eye,
+    // 4 geometry, 5 image effects).
+    void (*InvalidateObjectFrameCache)(PlayListEntry*, int level) = nullptr;
+    bool (*IsExportRunning)() = nullptr; // false
+    // The length of the transition in front of the object; 0 when none.
+    int32_t (*GetPrecedingTransitionLength)(PlayListEntry*) = nullptr;
+    // Rebuilds the object's audio effect chain and switches its 3D module
+    // (kind 8, id 244) on or off.
+    void (*Switch3dAudioModule)(PlayListEntry*, bool on) = nullptr;
+    // The displayed extent of an object; [start, end) when empty.
+    void (*GetObjectDisplayExtent)(ProjektInfo*, PlayListEntry*, int32_t* from, int32_t* to) = nullptr;
+    // The mouse mode flags of the arranger (0x400 Intelli, 0x4000 Stretch).
+    bool (*IsMouseModeFlagSet)(uint32_t flag) = nullptr; // false
+    // The program-wide track layout type (2 and 4 have fixed tracks); 0.
+    int32_t (*GetTrackLayoutType)() = nullptr;
+    void (*RefreshTransitionCompanion)(PlayListEntry*) = nullptr;
+    // Sets an object's tempo factor (SetPlayListEntryTSPSResParams).
+    void (*SetObjectTempoFactor)(PlayListEntry*, double factor, uint32_t flags) = nullptr;
+    void (*DrawTrackInViews)(ProjektInfo*, int32_t trackIndex) = nullptr;
 };
 
 ModelServices& GetModelServices();
+
+// The current project and its rates with the documented fallbacks.
+ProjektInfo* HookCurrentProject();
+double HookProjectFrameRate();
+int32_t HookProjectSampleRate();
 
 // Fills the model's entries in the listener registry's and the engine's
 // service tables; CreateProjekt calls it, start-up may too.

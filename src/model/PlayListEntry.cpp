@@ -1,6 +1,9 @@
 #include "model/PlayListEntry.h"
 
+#include "model/Curves.h"
+
 #include "audio/ElementPool.h"
+#include "audio/EngineHelpers.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
@@ -8,6 +11,7 @@
 #include "core/IniFileReader.h"
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
@@ -54,11 +58,15 @@ void ForEachOpenObject(F&& f)
             }
 }
 
+// Objects and chapter markers of the open arrangements carry numbers.
 bool ObjectNumberInUse(int32_t number)
 {
-    bool used = false;
-    ForEachOpenObject([&](PlayListEntry* o) { used = used || o->ple_ObjectNumber == number; });
-    return used;
+    if (!SampleBase)
+        return false;
+    for (auto* pi = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); pi; pi = NextEntry(pi))
+        if (IsObjectNumberUsed(pi, number))
+            return true;
+    return false;
 }
 
 char* HeapCopy(const char* text)
@@ -111,33 +119,44 @@ void ApplyObjectDefaults(PlayListEntry* o)
 
 int32_t NextObjectNumber()
 {
-    for (;;) {
-        const int32_t n = g_NextObjectNumber;
-        g_NextObjectNumber = n == 2147483647 ? 1 : n + 1;
-        if (!ObjectNumberInUse(n))
-            return n;
-    }
+    int32_t n = g_NextObjectNumber == 2147483647 ? 1 : g_NextObjectNumber;
+    while (ObjectNumberInUse(n))
+        n = n == 2147483647 ? 1 : n + 1;
+    g_NextObjectNumber = n == 2147483647 ? 1 : n + 1;
+    return n;
 }
 
 int32_t FindUnusedObjectId()
 {
     std::set<int32_t> used;
     ForEachOpenObject([&](PlayListEntry* o) { used.insert(o->ple_ObjectNumber); });
+    if (SampleBase)
+        for (auto* pi = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); pi; pi = NextEntry(pi))
+            for (auto* m = FirstEntry<MarkerListEntry>(&pi->pi_CursorList); m; m = NextEntry(m))
+                used.insert(m->mle_ObjectNumber);
     int32_t n = 1;
     while (used.count(n))
         ++n;
     return n;
 }
 
-float GetPlayListEntryTimeFactor(PlayListEntry* o, int kind)
+float GetPlayListEntryTimeFactor(PlayListEntry* o, uint32_t flags)
 {
     if (!o)
         return 1.0f;
     if (GetModelServices().GetPlayListEntryTimeFactor)
-        return GetModelServices().GetPlayListEntryTimeFactor(o, kind);
+        return GetModelServices().GetPlayListEntryTimeFactor(o, flags);
+    // The user's tempo (play speed) and the sample-rate adaption; the total
+    // is both together.
     const float tempo = o->ple_Tsps.ts_TempoFactor > 0 ? o->ple_Tsps.ts_TempoFactor : 1.0f;
     const float rate = o->ple_Tsps.ts_RateFactor > 0 ? o->ple_Tsps.ts_RateFactor : 1.0f;
-    return kind == 1 ? tempo : (kind == 2 ? rate : tempo * rate);
+    if (flags & TIME_FACTOR_TOTAL)
+        return tempo * rate;
+    if (flags & TIME_FACTOR_USER)
+        return tempo;
+    if (flags & TIME_FACTOR_RATE_ADAPTION)
+        return rate;
+    return tempo * rate;
 }
 
 PlayListEntry* CreatePlayListEntry(const char* file, long line, bool raw)
@@ -170,10 +189,8 @@ void FreePlayListEntry(PlayListEntry* o)
     FreeObjectColorTable(o);
     if (s.ReleaseObjectResources)
         s.ReleaseObjectResources(o);
-    if (s.ClearObjectCurves)
-        s.ClearObjectCurves(o);
-    else
-        FreeRubberList(&o->ple_RubberList, &o->ple_RubberCount);
+    FreeAllRubberCurves(o);
+    FreeLinkRecords(&o->ple_LinkList, &o->ple_LinkCount);
     std::free(o->ple_WorkRecord);
     o->ple_WorkRecord = nullptr;
     ReleasePlaceHolder(o->ple_PlaceHolder);
@@ -276,7 +293,7 @@ void RecomputeFactorAndRepair(ProjektInfo* arrangement, PlayListEntry* o)
 {
     if (GetModelServices().RecomputeTimeFactor)
         GetModelServices().RecomputeTimeFactor(o);
-    RepairStretchConsistency(arrangement, o, GetPlayListEntryTimeFactor(o, 0));
+    RepairStretchConsistency(arrangement, o, GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL));
 }
 
 } // namespace
@@ -349,7 +366,7 @@ void InitObjectLoopRange(PlayListEntry* o)
     o->ple_OrigLoopStart = 0;
     o->ple_OrigLoopEnd = length;
     o->ple_LoopStart = 0;
-    o->ple_LoopEnd = StretchedFromOriginal(length, GetPlayListEntryTimeFactor(o, 0));
+    o->ple_LoopEnd = StretchedFromOriginal(length, GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL));
 }
 
 void FreeObjectTempDC(PlayListEntry* o)

@@ -61,8 +61,14 @@ void ReleasePlaceHolder(PlaceHolderRecord* record);
 int32_t NextObjectNumber();
 // The smallest positive object number no object of an open project uses.
 int32_t FindUnusedObjectId();
-// The object's time factor of a kind (0 combined, 1 tempo, 2 rate).
-float GetPlayListEntryTimeFactor(PlayListEntry* object, int kind = 0);
+// Which of an object's time factors to read: all tempo effects together,
+// the user's tempo setting (play speed), or the sample-rate adaption
+// (resample). With several flags the first in this order counts.
+constexpr uint32_t TIME_FACTOR_TOTAL = 0x100;
+constexpr uint32_t TIME_FACTOR_USER = 0x200;
+constexpr uint32_t TIME_FACTOR_RATE_ADAPTION = 0x400;
+// The object's time factor selected by those flags; 1.0 without an object.
+float GetPlayListEntryTimeFactor(PlayListEntry* object, uint32_t flags = TIME_FACTOR_TOTAL);
 
 class MouseClickSave {
 public:

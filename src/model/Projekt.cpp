@@ -3,11 +3,15 @@
 #include "audio/SampleBase.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
+#include "model/Ranges.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
+#include "model/Undo.h"
 #include "shell/listeners/ProgramNotify.h"
 
 #include <cstdio>
@@ -141,6 +145,13 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     p->pi_ViewCount = 1;
     p->pi_HarmonyKey = p->pi_HarmonyVariant = -1;
     p->pi_Pako.pako_BG = p->pi_Pako.pako_FG = 0xFFFFFFFF;
+    // The project-file words start as a new project of the files has them.
+    p->pi_WordA = 2;
+    p->pi_WordB = 4;
+    p->pi_LevelSource = 1;
+    for (float& level : p->pi_Levels)
+        level = 1.0f;
+    p->pi_DiscEntry.value1 = p->pi_DiscEntry.value2 = -1;
 
     int32_t rememberedLength = params->nsp_Length;
     if (kind == PROJEKT_KIND_WAVE) {
@@ -286,14 +297,11 @@ void DeleteProjekt(ProjektInfo* p)
         FreeMem(p->pi_MidiArray, static_cast<LONG>(p->pi_MidiArraySize), 16);
         p->pi_MidiArray = nullptr;
     }
-    if (s.FreeRangeList)
-        s.FreeRangeList(p);
-    if (s.FreeCursorList)
-        s.FreeCursorList(p);
+    FreeRangeList(&p->pi_RangeList, &p->pi_RangeCount);
+    FreeCursorList(&p->pi_CursorList, &p->pi_CursorCount);
     FreeDspMarkerList(&p->pi_DspMarkerList, &p->pi_DspMarkerCount);
     FreeObjectList(&p->pi_PlaceHolderList, &p->pi_PlaceHolderCount);
-    if (s.DeleteAllUndoCopies)
-        s.DeleteAllUndoCopies(p);
+    FreeUndoProjekte(p);
 
     const bool detached = p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_VideoFlags & 0x08);
     if (p->pi_Kind == PROJEKT_KIND_WAVE) {
@@ -874,14 +882,11 @@ void RenameProjektInteractive(ProjektInfo* p)
         answer = text;
         if (answer.empty() || strcasecmp(answer.c_str(), BaseName(p->pi_FileName).c_str()) == 0)
             return;
-        if (s.IsArrangementNameInUse && s.IsArrangementNameInUse(answer.c_str())) {
+        if (IsArrangementNameInUse(answer.c_str())) {
             if (s.ShowMessageId)
                 s.ShowMessageId(8428);
             char numbered[MODEL_NAME_LEN] = "";
-            if (s.MakeNumberedName)
-                s.MakeNumberedName(answer.c_str(), 1, numbered, sizeof numbered);
-            else
-                std::snprintf(numbered, sizeof numbered, "%s - %02d", answer.c_str(), 1);
+            MakeNumberedName(answer.c_str(), 1, numbered, sizeof numbered);
             proposal = numbered;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
 #include "core/Messages.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
@@ -207,32 +208,10 @@ MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type)
     return nullptr;
 }
 
-// Keeps pi_CursorList ascending after a marker's position changed.
-void Resort(ProjektInfo* project, MarkerListEntry* m)
-{
-    ModelServices& s = GetModelServices();
-    if (s.ResortCursorEntry) {
-        s.ResortCursorEntry(project, m);
-        return;
-    }
-    CListAccess lock;
-    RemoveNode(m, &project->pi_CursorCount, -2);
-    MarkerListEntry* after = nullptr;
-    for (auto* e = FirstEntry<MarkerListEntry>(&project->pi_CursorList); e; e = NextEntry(e)) {
-        if (e->mle_StartSample > m->mle_StartSample)
-            break;
-        after = e;
-    }
-    if (after)
-        InsertNode(&project->pi_CursorList, m, after, &project->pi_CursorCount);
-    else
-        AddHeadNode(&project->pi_CursorList, m, &project->pi_CursorCount, 0);
-}
-
 void PlaceMarker(ProjektInfo* project, MarkerListEntry* m, int32_t position)
 {
     m->mle_StartSample = position;
-    Resort(project, m);
+    ResortCursorEntry(project, m);
 }
 
 } // namespace
@@ -278,16 +257,10 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
         project->RangeInfo.ri_Right = end ? end->mle_StartSample : 0;
     } else {
         if (start && start->mle_StartSample != startPos) {
-            if (s.MoveCursorEntry)
-                s.MoveCursorEntry(project, start, startPos, 0);
-            else
-                PlaceMarker(project, start, startPos);
+            MoveCursorEntry(project, start, startPos, -1, 0, nullptr);
         }
         if (end && end->mle_StartSample != endPos) {
-            if (s.MoveCursorEntry)
-                s.MoveCursorEntry(project, end, endPos, 0);
-            else
-                PlaceMarker(project, end, endPos);
+            MoveCursorEntry(project, end, endPos, -1, 0, nullptr);
         }
     }
     const bool moved = (start && start->mle_StartSample != startPos) || (end && end->mle_StartSample != endPos);

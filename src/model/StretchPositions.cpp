@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
@@ -219,15 +220,17 @@ void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* o, double 
 
 void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* o, bool frameFlag)
 {
-    ApplyTimeFactorToObject(arrangement, o, GetPlayListEntryTimeFactor(o, 0), frameFlag);
+    ApplyTimeFactorToObject(arrangement, o, GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL), frameFlag);
 }
 
 int32_t ConvertByObjectFactor(PlayListEntry* o, int32_t value, uint32_t flags)
 {
-    if (flags & 0x200)
-        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, 2));
-    if (flags & 0x400)
-        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, 1));
+    // The flag names the factor itself: the user's tempo or the sample-rate
+    // adaption, read with the same flag.
+    if (flags & TIME_FACTOR_USER)
+        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER));
+    if (flags & TIME_FACTOR_RATE_ADAPTION)
+        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION));
     return value;
 }
 
@@ -311,7 +314,7 @@ double GetObjectTempo(PlayListEntry* o)
     if ((o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) && o->ple_PI) {
         ModelServices& s = GetModelServices();
         const double tempo = s.GetSampleTempo ? s.GetSampleTempo(o->ple_PI) : -1.0;
-        return tempo < 0 ? -1.0 : tempo * GetPlayListEntryTimeFactor(o, 1);
+        return tempo < 0 ? -1.0 : tempo * GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
     }
     if (o->ple_SI->si_MediaFlags & MF_MIDI)
         return o->ple_BPM;
@@ -374,7 +377,7 @@ HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement
     ModelServices& s = GetModelServices();
     bool changed = false;
     if (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) {
-        const double factor = GetPlayListEntryTimeFactor(o, 1);
+        const double factor = GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
         const double next = ComputeStretchFactorInLimits(0.5, 2.0, current, wanted, factor);
         if (std::fabs(next - factor) > 1e-6) {
             if (s.BackupObjectEffects)
@@ -416,7 +419,7 @@ void SnapObjectTempoFactor(PlayListEntry* o, double f)
 
 void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double f, ProjektInfo* arrangement)
 {
-    if (!first || !arrangement || std::fabs(GetPlayListEntryTimeFactor(first, 1) - f) < 1e-9)
+    if (!first || !arrangement || std::fabs(GetPlayListEntryTimeFactor(first, TIME_FACTOR_USER) - f) < 1e-9)
         return;
     ModelServices& s = GetModelServices();
     PlayListEntry* pair[2] = {first, second};
@@ -469,17 +472,14 @@ void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)
     auto scaled = [&](int32_t position, bool keepSnap) {
         int32_t v = RoundToLong(position / factor, 0.5);
         if (s.SnapPositionInCurrentView) {
-            const int32_t snapped = s.SnapPositionInCurrentView(project, v);
+            const int32_t snapped = s.SnapPositionInCurrentView(project, v, 0.5, 6);
             if (std::abs(snapped - v) <= 10 && keepSnap)
                 v = snapped;
         }
         return v;
     };
     auto move = [&](MarkerListEntry* m, int32_t position) {
-        if (s.MoveCursorEntry)
-            s.MoveCursorEntry(project, m, position, 98);
-        else
-            m->mle_StartSample = position;
+        MoveCursorEntry(project, m, position, -1, 98, nullptr);
     };
     int32_t newStart = start ? start->mle_StartSample : 0;
     if (start && start->mle_StartSample > 0) {

@@ -26,6 +26,8 @@ void ComputeOrigEndSample(ProjektInfo* arrangement, PlayListEntry* o, double f);
 void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* o, double f, bool frameFlag);
 void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* o, bool frameFlag);
 void ScaleObjectFades(PlayListEntry* o, double ratio);
+// Converts a value with the factor its flag selects (TIME_FACTOR_USER or
+// TIME_FACTOR_RATE_ADAPTION); no flag returns the value.
 int32_t ConvertByObjectFactor(PlayListEntry* o, int32_t value, uint32_t flags);
 int32_t GetConvertedOrigStart(PlayListEntry* o, uint32_t flags);
 int32_t GetConvertedOrigEnd(PlayListEntry* o, uint32_t flags);

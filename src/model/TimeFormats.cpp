@@ -2,10 +2,10 @@
 
 #include "core/Rounding.h"
 #include "core/TextFormat.h"
-#include "model/ArrangementHooks.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +223,57 @@ int FormatProjektTime(ProjektInfo* project, int32_t samples, char* text, uint32_
     return FormatTimeCode(project, samples, text, flags, unit);
 }
 
+namespace {
+
+// The drop-frame label a position shows: snapped onto the unit's frame grid,
+// then numbered at 29.97 frames per second with the dropped labels skipped.
+SmpteTime DropFrameTimeAt(ProjektInfo* project, int32_t position)
+{
+    const int32_t fps = GetUnitFrameRate(project, TIMEUNIT_SMPTE29D);
+    const int32_t snapped = SnapToVideoFrameAtRate(project->pi_Periods, position, fps, 0);
+    SmpteTime t;
+    MsToSmpteFrames(&t, snapped * 1000.0 / project->pi_Periods, 3, false);
+    return t;
+}
+
+int64_t DropFrameLabelNumber(const SmpteTime& t)
+{
+    return ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 30 + t.frames;
+}
+
+// The first position whose drop-frame label is `label` (or, for a label that
+// drop frame skips, the first one after it). Labels grow with the position,
+// so a search near the estimate finds it.
+int32_t FirstPositionOfDropFrameLabel(ProjektInfo* project, int64_t label)
+{
+    const int64_t minutes = label / 1800;
+    const int64_t frame = label - 2 * (minutes - minutes / 10); // undo the dropped labels
+    const double samplesPerFrame = project->pi_Periods / 29.97;
+    const double estimate = frame * samplesPerFrame;
+    auto labelAt = [project](double position) {
+        return DropFrameLabelNumber(DropFrameTimeAt(project, static_cast<int32_t>(position)));
+    };
+    double lo = std::max(0.0, estimate - 4 * samplesPerFrame);
+    double hi = std::min(2147483647.0, estimate + 4 * samplesPerFrame);
+    while (lo > 0 && labelAt(lo) >= label)
+        lo = std::max(0.0, lo - 4 * samplesPerFrame);
+    while (hi < 2147483647.0 && labelAt(hi) < label)
+        hi = std::min(2147483647.0, hi + 4 * samplesPerFrame);
+    int64_t a = static_cast<int64_t>(lo), b = static_cast<int64_t>(hi);
+    if (labelAt(static_cast<double>(a)) >= label)
+        return static_cast<int32_t>(a);
+    while (b - a > 1) { // labelAt(a) < label <= labelAt(b)
+        const int64_t mid = a + (b - a) / 2;
+        if (labelAt(static_cast<double>(mid)) >= label)
+            b = mid;
+        else
+            a = mid;
+    }
+    return static_cast<int32_t>(b);
+}
+
+} // namespace
+
 int FormatTimeCode(ProjektInfo* project, double position, char* text, uint32_t flags, int32_t unit)
 {
     if (!project || !text)
@@ -246,8 +297,7 @@ int FormatTimeCode(ProjektInfo* project, double position, char* text, uint32_t f
     long f = RoundToLong((ms * 0.001 - S) * fps, 0);
     long h = S / 3600, m = (S / 60) % 60, s = S % 60;
     if (unit == TIMEUNIT_SMPTE29D) {
-        SmpteTime t;
-        MsToSmpteFrames(&t, ms, 3, false);
+        const SmpteTime t = DropFrameTimeAt(project, static_cast<int32_t>(clamped));
         h = t.hours;
         m = t.minutes;
         s = t.seconds;
@@ -524,6 +574,14 @@ int32_t ParseTimeCodeByUnit(ProjektInfo* project, const char* text, uint32_t fla
     const int32_t fps = GetUnitFrameRate(project, unit);
     long fields[4];
     int n = SplitFieldsFromRight(text, false, fields, 4);
+    if (unit == TIMEUNIT_SMPTE29D && project->pi_Periods > 0) {
+        // A label names a frame: find the position the formatter shows it at.
+        int64_t label = 0;
+        static const int64_t kFrames[] = {1, 30, 1800, 108000};
+        for (int k = 0; k < n && k < 4; ++k)
+            label += fields[k] * kFrames[k];
+        return label <= 0 ? 0 : FirstPositionOfDropFrameLabel(project, label);
+    }
     static const double kScale[] = {1000.0, 60000.0, 3600000.0};
     double ms = 0;
     int i = 0;
@@ -533,7 +591,7 @@ int32_t ParseTimeCodeByUnit(ProjektInfo* project, const char* text, uint32_t fla
     }
     for (int k = 0; i < n && k < 3; ++i, ++k)
         ms += fields[i] * kScale[k];
-    if (unit == TIMEUNIT_SMPTE29D || unit == TIMEUNIT_SMPTE29ND)
+    if (unit == TIMEUNIT_SMPTE29ND)
         ms *= 1.001001001001001;
     return static_cast<int32_t>(project->pi_Periods * ms * 0.001 + 0.5);
 }

@@ -2,7 +2,6 @@
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
-#include "model/ArrangementHooks.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
@@ -22,7 +21,7 @@ const char* const kPlayl = "PLAYL";
 uint32_t Media(const PlayListEntry* o) { return GetObjectSourceMediaFlags(o); }
 bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOPED) != 0; }
 int32_t LoopLength(const PlayListEntry* o) { return o->ple_LoopEnd - o->ple_LoopStart; }
-double TempoFactor(PlayListEntry* o) { return GetObjectTimeFactorByMask(o, 0x100); }
+double TempoFactor(PlayListEntry* o) { return GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL); }
 
 PlayListEntry* NodeAfter(PlayListEntry* o) { return o ? NextEntry(o) : nullptr; }
 PlayListEntry* NodeBefore(PlayListEntry* o) { return o ? PrevEntry(o) : nullptr; }
@@ -44,7 +43,7 @@ int32_t Clamp32(int64_t v)
 
 void SetTempoFactor(PlayListEntry* o, double factor)
 {
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     if (h.SetObjectTempoFactor) {
         h.SetObjectTempoFactor(o, factor, 0x205);
         return;
@@ -56,7 +55,7 @@ void SetTempoFactor(PlayListEntry* o, double factor)
 
 void UpdateOrigStart(ProjektInfo* project, PlayListEntry* o)
 {
-    const double f = GetPlayListEntryTimeFactor(o, 0);
+    const double f = GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL);
     if (IsUnitFactor(f))
         o->ple_OrigStartSample = o->ple_StartSample;
     else
@@ -65,7 +64,7 @@ void UpdateOrigStart(ProjektInfo* project, PlayListEntry* o)
 
 void UpdateOrigEnd(ProjektInfo* project, PlayListEntry* o)
 {
-    const double f = GetPlayListEntryTimeFactor(o, 0);
+    const double f = GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL);
     if (IsUnitFactor(f))
         o->ple_OrigEndSample = o->ple_EndSample;
     else
@@ -111,7 +110,7 @@ bool FitTransition(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q)
         s = e = h->ple_StartZeit;
     }
     if (s >= e) {
-        auto& hooks = GetArrangementHooks();
+        auto& hooks = GetModelServices();
         if (hooks.RefreshTransitionCompanion)
             hooks.RefreshTransitionCompanion(r);
         DropTransition(h);
@@ -169,7 +168,7 @@ bool IsObjectTimeStretched(const PlayListEntry* o)
 {
     if (!o)
         return false;
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     const bool stretchMode = h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x4000);
     return (stretchMode || (o->ple_Flags & PLE_TIME_STRETCHED)) && (Media(o) & 0x3B);
 }
@@ -180,7 +179,7 @@ int32_t GetObjectSourceLength(PlayListEntry* o)
         return 0;
     const SampleInfo* s = o->ple_SI;
     const int64_t frames = s->si_Size / (s->si_Channels > 0 ? s->si_Channels : 1);
-    const double f = GetObjectTimeFactorByMask(o, 0x400);
+    const double f = GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION);
     if (IsUnitFactor(f) || f <= 0)
         return Clamp32(frames);
     return RoundToLong(frames / f, ROUND_NEAREST);
@@ -193,7 +192,7 @@ int32_t GetObjectSourceEnd(PlayListEntry* o)
     if (Media(o) & MF_MIDI)
         return MIDI_SOURCE_END;
     const int32_t length = GetObjectSourceLength(o);
-    const double f = GetObjectTimeFactorByMask(o, 0x200);
+    const double f = GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
     if (IsUnitFactor(f) || f <= 0)
         return length;
     return RoundToLong(length / f, ROUND_NEAREST);
@@ -630,7 +629,7 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
 {
     if (!project || !o || !t)
         return;
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     if (h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x400) && !(o->ple_Flags & PLE_DRAG_MEMBER))
         return;
     const int32_t layout = h.GetTrackLayoutType ? h.GetTrackLayoutType() : 0;
@@ -967,7 +966,7 @@ PlayListEntry* GetTrackObjectAt(SampleInfo* track, int32_t* index)
 
 PlayListEntry* FindTrackObjectAtX(ProjektInfo* project, int32_t position, int32_t* index)
 {
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     PlayListEntry* found = nullptr;
     int32_t number = 0;
     for (PlayListEntry* o = GetFirstTrackObject(FirstTrack(project)); o; o = GetNextTrackObject(o), ++number) {
@@ -1041,7 +1040,7 @@ void ClearTrackRedrawFlags(ProjektInfo* project)
 
 void RedrawTwoTracks(ProjektInfo* project, int32_t a, int32_t b)
 {
-    auto& h = GetArrangementHooks();
+    auto& h = GetModelServices();
     if (!project || !h.DrawTrackInViews)
         return;
     h.DrawTrackInViews(project, a);

@@ -1,4 +1,5 @@
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
@@ -8,7 +9,6 @@
 #include "model/Projekt.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/VersionInfo.h"
-#include "projectfiles/ProjectFileBlock.h"
 #include "shell/listeners/ProgramNotify.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <strings.h>
 
 namespace {
 
@@ -85,15 +86,14 @@ void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* n
     InitFileProjectInfoDefaults(r, IsNtsc());
     if (!p)
         return;
-    ProjectFileBlock* block = GetProjectFileBlock(p);
     r->size = p->pi_Size;
     r->trackCount = p->pi_SampleInfoCount;
-    r->newProjectKind = block->newProjectKind;
+    r->newProjectKind = p->pi_NewProjectKind;
     r->sampleRate = p->pi_Periods;
     r->fileVersion = PROJECT_FILE_VERSION;
     r->frameRate = p->pi_FrameRate;
     r->bpm = static_cast<float>(p->pi_BPM);
-    r->wordA = block->wordA;
+    r->wordA = p->pi_WordA;
     GetProgramFixedVersionRecord(r->versionInfo);
     SYSTEMTIME today;
     if (now)
@@ -105,8 +105,8 @@ void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* n
     r->height = p->pi_Res[1];
     r->aspectRatio = g_hooks.GetAspectRatio ? g_hooks.GetAspectRatio(p) : p->pi_AspectRatio;
     r->trackCount2 = p->pi_SampleInfoCount;
-    r->discEntryFlags = block->discEntryFlags;
-    r->discEntry = block->discEntry;
+    r->discEntryFlags = p->pi_DiscEntryFlags;
+    r->discEntry = p->pi_DiscEntry;
     r->discEntry.text[sizeof r->discEntry.text - 1] = 0;
     CopyTextField(r->fileName, sizeof r->fileName, p->pi_FileName);
 }
@@ -115,9 +115,8 @@ void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replace
 {
     if (!p)
         return;
-    ProjectFileBlock* block = GetProjectFileBlock(p);
-    block->wordA = 2;
-    block->fileVersion = r.fileVersion;
+    p->pi_WordA = 2;
+    p->pi_FileVersion = r.fileVersion;
     if (IsValidTempo(r.bpm))
         p->pi_BPM = r.bpm;
     if (r.frameRate >= 0.001 && r.frameRate <= 1000.0) {
@@ -141,16 +140,16 @@ void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replace
             p->pi_AspectRatio = 4.0 / 3.0;
         }
     }
-    block->discEntry.value1 = r.discEntry.value1;
-    block->discEntry.value2 = r.discEntry.value2;
-    block->discEntry.value3 = r.discEntry.value3;
-    CopyTextField(block->discEntry.text, sizeof block->discEntry.text, r.discEntry.text);
-    block->discEntryFlags |= r.discEntryFlags;
+    p->pi_DiscEntry.value1 = r.discEntry.value1;
+    p->pi_DiscEntry.value2 = r.discEntry.value2;
+    p->pi_DiscEntry.value3 = r.discEntry.value3;
+    CopyTextField(p->pi_DiscEntry.text, sizeof p->pi_DiscEntry.text, r.discEntry.text);
+    p->pi_DiscEntryFlags |= r.discEntryFlags;
     if (r.fileName[0]) {
         char name[sizeof r.fileName + 1];
         CopyTextField(name, sizeof name, r.fileName); // terminated whatever the record holds
         RenameProjekt(p, name);
-        CopyTextField(block->baseFileName, sizeof block->baseFileName, p->pi_FileName);
+        CopyTextField(p->pi_BaseFileName, sizeof p->pi_BaseFileName, p->pi_FileName);
     }
 }
 
@@ -161,24 +160,23 @@ void FillProjectInfoChunk(ProjektInfo* p, ProjectInfoChunk* r, int32_t saveTime)
     *r = ProjectInfoChunk{};
     if (!p)
         return;
-    ProjectFileBlock* b = GetProjectFileBlock(p);
     r->viewCount = p->pi_ViewCount;
     r->activeView = p->pi_ActiveView;
     r->drawMode = (p->pi_Kind == PROJEKT_KIND_WAVE && p->pi_DrawMode > 1) ? 0 : p->pi_DrawMode;
-    r->viewWord1 = b->viewWord1;
-    r->viewWord2 = b->viewWord2;
+    r->viewWord1 = p->pi_ProjectViewWords[0];
+    r->viewWord2 = p->pi_ProjectViewWords[1];
     r->sampleRate = p->pi_Periods;
     r->constant4 = 4;
-    r->wordB = b->wordB;
+    r->wordB = p->pi_WordB;
     r->bpm = static_cast<float>(p->pi_BPM);
-    r->timeResolution = b->timeResolution;
-    r->valueC = static_cast<int32_t>(b->valueC);
-    r->wordD = b->wordD;
+    r->timeResolution = p->pi_TicksPerBeat;
+    r->valueC = static_cast<int32_t>(p->pi_ValueC);
+    r->wordD = p->pi_WordD;
     r->rasterOn = static_cast<int16_t>(p->pi_RasterOn);
-    r->wordE = static_cast<int16_t>(b->wordE);
-    r->wordF = b->wordF;
+    r->wordE = static_cast<int16_t>(p->pi_WordE);
+    r->wordF = p->pi_WordF;
     r->timeUnit = p->pi_TimeUnit;
-    r->wordG = b->wordG;
+    r->wordG = p->pi_WordG;
     if (SampleInfo* t = FirstTrack(p))
         for (int j = 0; j < 3; ++j) {
             r->views[j].value1 = t->si_Views[j].tv_Top;
@@ -187,27 +185,27 @@ void FillProjectInfoChunk(ProjektInfo* p, ProjectInfoChunk* r, int32_t saveTime)
             r->views[j].rangeEnd = t->si_Views[j].tv_LastPos;
         }
     r->flags = p->pi_Flags;
-    r->bpmRaster = static_cast<float>(p->pi_BPMRaster);
-    r->wordH = b->wordH;
+    r->bpmRaster = p->pi_BPMRaster;
+    r->wordH = p->pi_WordH;
     r->saveTime = saveTime;
     r->shiftBits = p->pi_ShiftBits;
-    r->levelFlags = b->levelFlags;
-    r->level1 = b->levels[0];
-    r->level2 = b->levels[1];
-    r->level3 = b->levels[2];
-    r->level4 = b->levels[3];
-    r->wordK = b->wordK;
-    CopyTextField(r->text1, sizeof r->text1, b->text1);
-    CopyTextField(r->text2, sizeof r->text2, b->text2);
+    r->levelFlags = p->pi_LevelFlags;
+    r->level1 = p->pi_Levels[0];
+    r->level2 = p->pi_Levels[1];
+    r->level3 = p->pi_Levels[2];
+    r->level4 = p->pi_Levels[3];
+    r->wordK = p->pi_WordK;
+    CopyTextField(r->text1, sizeof r->text1, p->pi_ProjectText1);
+    CopyTextField(r->text2, sizeof r->text2, p->pi_ProjectText2);
     r->firstTrackView0 = p->pi_FirstVisibleTrack[0];
     r->lastTrackView0 = p->pi_EndVisibleTrack[0];
     for (int i = 0; i < 6; ++i)
-        r->settings[i] = b->settings[i];
+        r->settings[i] = p->pi_SettingsWords[i];
     r->frameRate = p->pi_FrameRate;
     r->bpmInitial = p->pi_BPMInitial;
-    r->wordI = b->wordI;
+    r->wordI = p->pi_WordI;
     r->stateFlags = p->pi_StateFlags;
-    r->wordJ = b->wordJ;
+    r->wordJ = p->pi_WordJ;
     r->barNumerator = p->pi_BarMeasures[0];
     r->barDenominator = p->pi_BarMeasures[1];
 }
@@ -236,24 +234,23 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
 {
     if (!p)
         return true;
-    ProjectFileBlock* b = GetProjectFileBlock(p);
     p->pi_ViewCount = r.viewCount;
     p->pi_ActiveView = r.activeView;
-    b->viewWord1 = r.viewWord1;
-    b->viewWord2 = r.viewWord2;
+    p->pi_ProjectViewWords[0] = r.viewWord1;
+    p->pi_ProjectViewWords[1] = r.viewWord2;
     p->pi_Periods = r.sampleRate;
-    b->wordB = r.wordB;
+    p->pi_WordB = r.wordB;
     p->pi_BPM = r.bpm;
-    b->timeResolution = r.timeResolution;
-    b->valueC = r.valueC;
-    b->wordD = r.wordD;
+    p->pi_TicksPerBeat = r.timeResolution;
+    p->pi_ValueC = r.valueC;
+    p->pi_WordD = r.wordD;
     p->pi_RasterOn = r.rasterOn;
-    b->wordE = r.wordE;
-    b->wordF = r.wordF;
+    p->pi_WordE = r.wordE;
+    p->pi_WordF = r.wordF;
     p->pi_TimeUnit = (r.timeUnit >= 12 && r.timeUnit <= 16) ? 3 : r.timeUnit;
-    b->wordG = r.wordG;
+    p->pi_WordG = r.wordG;
     p->pi_Flags = r.flags;
-    p->pi_BPMRaster = static_cast<int32_t>(r.bpmRaster);
+    p->pi_BPMRaster = r.bpmRaster;
     p->pi_StateFlags = r.stateFlags;
     p->pi_ShiftBits = (r.shiftBits >= 0 && r.shiftBits <= 3) ? r.shiftBits : 0;
     p->pi_BarMeasures[0] = r.barNumerator;
@@ -278,10 +275,10 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
 
     if (p->pi_BPM == 0)
         p->pi_BPM = 120.0;
-    if (b->timeResolution == 0)
-        b->timeResolution = 96;
-    if (b->wordB < 1)
-        b->wordB = 4;
+    if (p->pi_TicksPerBeat == 0)
+        p->pi_TicksPerBeat = 96;
+    if (p->pi_WordB < 1)
+        p->pi_WordB = 4;
     if (IsVIPInList(p)) {
         if (p->pi_BarMeasures[0] < 1)
             p->pi_BarMeasures[0] = 4;
@@ -289,28 +286,28 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
             p->pi_BarMeasures[1] = 4;
     }
 
-    b->wordH = r.wordH;
-    b->saveTime = r.saveTime;
-    b->levelFlags = r.levelFlags;
-    b->levels[0] = r.level1;
-    b->levels[1] = r.level2;
-    b->levels[2] = r.level3;
-    b->levels[3] = r.level4;
+    p->pi_WordH = r.wordH;
+    p->pi_SaveTime = r.saveTime;
+    p->pi_LevelFlags = r.levelFlags;
+    p->pi_Levels[0] = r.level1;
+    p->pi_Levels[1] = r.level2;
+    p->pi_Levels[2] = r.level3;
+    p->pi_Levels[3] = r.level4;
     if (p->pi_ShiftBits != 0) {
         // Old files kept the first two levels as shifted integers.
         static const float kScale[4] = {1.0f, 0.5f, 0.25f, 0.125f};
-        b->levels[0] *= kScale[p->pi_ShiftBits];
-        b->levels[1] *= kScale[p->pi_ShiftBits];
+        p->pi_Levels[0] *= kScale[p->pi_ShiftBits];
+        p->pi_Levels[1] *= kScale[p->pi_ShiftBits];
         p->pi_ShiftBits = 0;
     }
 
-    b->wordK = r.wordK;
-    CopyTextField(b->text1, sizeof b->text1, r.text1);
-    CopyTextField(b->text2, sizeof b->text2, r.text2);
+    p->pi_WordK = r.wordK;
+    CopyTextField(p->pi_ProjectText1, sizeof p->pi_ProjectText1, r.text1);
+    CopyTextField(p->pi_ProjectText2, sizeof p->pi_ProjectText2, r.text2);
     p->pi_FirstVisibleTrack[0] = r.firstTrackView0;
     p->pi_EndVisibleTrack[0] = r.lastTrackView0;
     for (int i = 0; i < 6; ++i)
-        b->settings[i] = r.settings[i];
+        p->pi_SettingsWords[i] = r.settings[i];
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         if (r.frameRate > 0 && r.frameRate < 500)
             p->pi_FrameRate = r.frameRate;
@@ -319,8 +316,8 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
     }
 
     p->pi_BPMInitial = r.bpmInitial;
-    b->wordI = r.wordI;
-    b->wordJ = r.wordJ;
+    p->pi_WordI = r.wordI;
+    p->pi_WordJ = r.wordJ;
     return true;
 }
 
@@ -401,6 +398,7 @@ void FillRangeRecord(const RangeListEntry* e, RangeRecord* r)
     r->endTrack = static_cast<int16_t>(e->rle_EndTrack);
     CopyTextField(r->shortText, sizeof r->shortText, e->rle_ShortName);
     CopyTextField(r->name, sizeof r->name, e->rle_LongName);
+    r->word = e->rle_Word;
 }
 
 void FillMarkerRecord(const MarkerListEntry* e, MarkerRecord* r)
@@ -411,9 +409,13 @@ void FillMarkerRecord(const MarkerListEntry* e, MarkerRecord* r)
     r->position = e->mle_StartSample;
     CopyTextField(r->name, sizeof r->name, e->mle_Name);
     CopyTextField(r->secondText, sizeof r->secondText, e->mle_Texts[0]);
+    r->word1 = e->mle_Word1;
     r->type = e->mle_Type;
+    std::memcpy(r->parameters, e->mle_Parameters, sizeof r->parameters);
     r->group = e->mle_Group;
-    r->number = e->mle_Texts[1] ? static_cast<int32_t>(std::strtol(e->mle_Texts[1], nullptr, 10)) : 0;
+    char number[MARKER_NUMBER_TEXT_LEN + 1];
+    CopyTextField(number, sizeof number, e->mle_NumberText);
+    r->number = static_cast<int32_t>(std::strtol(number, nullptr, 10));
 }
 
 std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie)
@@ -436,6 +438,41 @@ std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie)
         if (placed.insert(p).second)
             used.push_back(p);
     return used;
+}
+
+void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* out)
+{
+    if (!movie || !out)
+        return;
+    // Every MIDI project is numbered; only those an object plays are written.
+    std::set<ProjektInfo*> used;
+    for (SampleInfo* t = FirstTrack(movie); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            used.insert(o->ple_PI);
+    int32_t number = 0;
+    for (auto* m = FirstEntry<ProjektInfo>(&movie->pi_MidiProjects); m; m = NextEntry(m)) {
+        m->pi_MidiProjectNumber = ++number;
+        if (!used.count(m))
+            continue;
+        MidiProjectRead r{};
+        r.header.number = m->pi_MidiProjectNumber;
+        CopyTextField(r.header.fileName, sizeof r.header.fileName, m->pi_FileName);
+        r.header.barNumerator = m->pi_BarMeasures[0];
+        r.header.barDenominator = m->pi_BarMeasures[1];
+        r.header.bpm = m->pi_BPM;
+        r.header.timeResolution = m->pi_TicksPerBeat;
+        r.header.size = m->pi_Size;
+        const auto* events = static_cast<const MidiEventEntry*>(m->pi_MidiArray);
+        const size_t count = events ? m->pi_MidiArraySize / sizeof(MidiEventEntry) : 0;
+        for (size_t i = 0; i < count; ++i) {
+            MidiEventRecord e{};
+            std::memcpy(e.words, events[i].me_Words, sizeof e.words);
+            e.time = events[i].me_Time;
+            e.secondTime = events[i].me_SecondTime;
+            r.events.push_back(e);
+        }
+        out->push_back(std::move(r));
+    }
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -472,7 +509,6 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
         return MMSYSERR_INVALPARAM;
     static const MovieFrameWriters kNone;
     const MovieFrameWriters& w = writers ? *writers : kNone;
-    ProjectFileBlock* block = GetProjectFileBlock(movie);
     MMRESULT rc;
 
     MMCKINFO riff{};
@@ -489,11 +525,21 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
             return rc;
     }
 
+    // Media file numbers: objects refer to their media by the position of
+    // its record; media without a record get -1, the built-in picture
+    // always the largest number.
+    auto isBuiltInPicture = [](const ProjektInfo* p) { return strcasecmp(p->pi_FileName, "Z14EA941-A4B1.bmp") == 0; };
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            p->pi_MediaFileIndex = isBuiltInPicture(p) ? ENDLESS : -1;
     if (!(saveFlags & SAVE_NO_MEDIA_LIST)) {
         MMCKINFO list;
         if ((rc = BeginList(file, &list, LIST_PHYS)))
             return rc;
+        int32_t number = 0;
         for (ProjektInfo* media : CollectUsedMediaProjects(movie)) {
+            media->pi_MediaFileIndex = isBuiltInPicture(media) ? ENDLESS : number;
+            ++number;
             if (media->pi_MediaFlags & MF_FILE) {
                 // A sample project's own header must be on disk before the
                 // movie refers to it.
@@ -512,9 +558,12 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
             return rc;
     }
 
-    if (w.GetUsedMidiProjects) {
+    {
         std::vector<MidiProjectRead> midi;
-        w.GetUsedMidiProjects(movie, &midi, w.context);
+        if (w.GetUsedMidiProjects)
+            w.GetUsedMidiProjects(movie, &midi, w.context);
+        else
+            CollectUsedMidiProjects(movie, &midi);
         if (!midi.empty()) {
             MMCKINFO mpli{};
             mpli.ckid = CK_MPLI;
@@ -593,7 +642,7 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
                 if ((rc = mmioAscend(file, &ck, 0)))
                     return rc;
             }
-            int32_t links[2] = {0, 0};
+            int32_t links[2] = {e->mle_Links[0], e->mle_Links[1]};
             if (w.GetMarkerLinks)
                 w.GetMarkerLinks(e, links, w.context);
             if (links[0] != 0) {
@@ -629,16 +678,16 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
 
     if (movie->pi_Kind == PROJEKT_KIND_WAVE) {
         char name[BASE_FILE_NAME_SIZE];
-        CopyTextField(name, sizeof name, block->baseFileName);
+        CopyTextField(name, sizeof name, movie->pi_BaseFileName);
         if ((rc = WriteChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
             return rc;
     }
 
     for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
-        if (!block->auxUsed[slot])
+        if (!(movie->pi_AuxRecordsUsed & (1u << slot)))
             continue;
         uint8_t record[AUX_PROJECT_RECORD_SIZE];
-        std::memcpy(record, block->aux[slot], sizeof record);
+        std::memcpy(record, movie->pi_AuxRecords[slot], sizeof record);
         PutLE32(record + 4, slot);
         if ((rc = WriteChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
             return rc;
@@ -647,25 +696,25 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
     {
         uint8_t words[4 * ATCR_WORDS];
         for (int i = 0; i < ATCR_WORDS; ++i)
-            PutLE32(words + 4 * i, block->atcr[i]);
+            PutLE32(words + 4 * i, movie->pi_AtcrWords[i]);
         if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
             return rc;
         uint8_t backup[4];
-        PutLE32(backup, block->backupWord);
+        PutLE32(backup, movie->pi_BackupWord);
         if ((rc = WriteChunk(file, CK_BAUP, backup, 4)))
             return rc;
     }
 
     for (int band = 0; band < MASTER_EQ_BANDS; ++band)
-        if ((rc = WriteChunk(file, TeqChunkId(band), block->masterEffects + MASTER_EQ_ENTRY_SIZE * band,
+        if ((rc = WriteChunk(file, TeqChunkId(band), movie->pi_MasterEffects + MASTER_EQ_ENTRY_SIZE * band,
                              MASTER_EQ_ENTRY_SIZE)))
             return rc;
     for (int band = 0; band < MASTER_EQ_BANDS; ++band)
         if ((rc = WriteChunk(file, TpqChunkId(band),
-                             block->masterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                             movie->pi_MasterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
                              MASTER_PARAMETRIC_ENTRY_SIZE)))
             return rc;
-    if ((rc = WriteChunk(file, CK_COMP, block->masterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE)))
+    if ((rc = WriteChunk(file, CK_COMP, movie->pi_MasterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE)))
         return rc;
 
     return mmioAscend(file, &riff, 0);
@@ -674,13 +723,19 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
 MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
                               const MovieFrameWriters* writers)
 {
-    MMIOINFO info{};
-    HMMIO file = mmioOpen(path, &info, MMIO_CREATE | MMIO_WRITE);
-    if (!file)
-        return info.wErrorRet ? info.wErrorRet : MMIOERR_CANNOTOPEN;
-    MMRESULT rc = SaveMovieFrame(file, movie, saveFlags, writers);
-    MMRESULT closed = mmioClose(file, 0);
-    return rc ? rc : closed;
+    // Written beside the old file and moved over it only when complete.
+    struct Job {
+        ProjektInfo* movie;
+        uint32_t flags;
+        const MovieFrameWriters* writers;
+    } job{movie, saveFlags, writers};
+    return WriteFileReplacing(
+        path,
+        [](HMMIO file, void* context) {
+            auto* j = static_cast<Job*>(context);
+            return SaveMovieFrame(file, j->movie, j->flags, j->writers);
+        },
+        &job);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -705,6 +760,8 @@ public:
     FrameReader(HMMIO file, MovieFrameContents* out, std::string* reason) : m_file(file), m_out(out), m_reason(reason)
     {
     }
+
+    ProjectFileError One(const MMCKINFO& ck) { return TopLevel(ck); }
 
     ProjectFileError Run()
     {
@@ -985,6 +1042,13 @@ ProjectFileError ReadMovieFrame(HMMIO file, MovieFrameContents* out, std::string
     return FrameReader(file, out, reason).Run();
 }
 
+ProjectFileError ReadMovieFrameChunk(HMMIO file, const MMCKINFO& chunk, MovieFrameContents* out, std::string* reason)
+{
+    if (!file || !out)
+        return ProjectFileError::CannotOpen;
+    return FrameReader(file, out, reason).One(chunk);
+}
+
 ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* out, std::string* reason)
 {
     MMIOINFO info{};
@@ -999,18 +1063,23 @@ ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* ou
     return e;
 }
 
-void ReportDamagedProjectFile(const char* path)
+void ShowProjectFileMessage(UINT id, const char* argument)
 {
-    constexpr UINT kDamagedFileText = 19950;
-    const char* format = FindStringTableText(kDamagedFileText);
+    const char* format = FindStringTableText(id);
     std::string text = format ? format : "%s";
     const size_t at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, path ? path : "");
+        text.replace(at, 2, argument ? argument : "");
     UiMessageBox box;
     box.text = text;
     box.type = MB_OK | MB_ICONEXCLAMATION;
     GetUiSink().ShowBox(box);
+}
+
+void ReportDamagedProjectFile(const char* path)
+{
+    constexpr UINT kDamagedFileText = 19950;
+    ShowProjectFileMessage(kDamagedFileText, path);
 }
 
 void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& c, bool replaceMarker)
@@ -1021,20 +1090,19 @@ void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& c, bool rep
         ApplyFileProjectInfo(project, c.header, replaceMarker);
     if (c.haveSettings)
         ApplyProjectInfoChunk(project, c.settings);
-    ProjectFileBlock* b = GetProjectFileBlock(project);
     if (c.haveBaseFileName)
-        CopyTextField(b->baseFileName, sizeof b->baseFileName, c.baseFileName);
+        CopyTextField(project->pi_BaseFileName, sizeof project->pi_BaseFileName, c.baseFileName);
     for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot)
         if (c.auxUsed[slot]) {
-            std::memcpy(b->aux[slot], c.aux[slot], AUX_PROJECT_RECORD_SIZE);
-            b->auxUsed[slot] = true;
+            std::memcpy(project->pi_AuxRecords[slot], c.aux[slot], AUX_PROJECT_RECORD_SIZE);
+            project->pi_AuxRecordsUsed |= 1u << slot;
         }
     if (c.haveAtcr)
-        std::memcpy(b->atcr, c.atcr, sizeof b->atcr);
+        std::memcpy(project->pi_AtcrWords, c.atcr, sizeof project->pi_AtcrWords);
     if (c.haveBackupWord)
-        b->backupWord = c.backupWord;
+        project->pi_BackupWord = c.backupWord;
     if (c.haveMasterEffects)
-        std::memcpy(b->masterEffects, c.masterEffects, sizeof b->masterEffects);
+        std::memcpy(project->pi_MasterEffects, c.masterEffects, sizeof project->pi_MasterEffects);
 }
 
 const char* MmioErrorText(MMRESULT code)

@@ -68,6 +68,10 @@ void FillMarkerRecord(const MarkerListEntry* marker, MarkerRecord* record);
 // The program's fixed version record (52 bytes) of this build.
 void GetProgramFixedVersionRecord(uint8_t* bytes);
 
+// Numbers the movie's MIDI projects 1..n (pi_MidiProjectNumber) and lists
+// those an object plays, with their events, for mpli.
+void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* out);
+
 // The media projects the movie's objects use, in the order of the loaded
 // sample projects; the position is each one's file number in the file.
 std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie);
@@ -132,8 +136,14 @@ struct MovieFrameContents {
 // given) says where; what was read before stays in `out`.
 ProjectFileError ReadMovieFrame(HMMIO file, MovieFrameContents* out, std::string* reason = nullptr);
 ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* out, std::string* reason = nullptr);
+// Reads one top-level chunk (its descriptor from mmioDescend, checked to lie
+// within its parent) into `out`, as ReadMovieFrame does.
+ProjectFileError ReadMovieFrameChunk(HMMIO file, const MMCKINFO& chunk, MovieFrameContents* out,
+                                     std::string* reason = nullptr);
 // Tells the user that a project file cannot be read (string 19950).
 void ReportDamagedProjectFile(const char* path);
+// Shows string-table text `id` with its "%s" replaced by `argument`.
+void ShowProjectFileMessage(UINT id, const char* argument);
 // Applies the header, settings and blocks that were read to a project.
 void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& contents, bool replaceMarker);
 

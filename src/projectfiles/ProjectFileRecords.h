@@ -5,6 +5,7 @@
 // text field inside its field: whatever a file holds, no text runs on.
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
 
 #include <cstdint>
@@ -47,25 +48,17 @@ constexpr int32_t RANGE_RECORD_SIZE = 292;
 constexpr int32_t MARKER_RECORD_SIZE = 128;
 constexpr int32_t MIDI_PROJECT_HEADER_SIZE = 296;
 constexpr int32_t MIDI_EVENT_RECORD_SIZE = 32;
-constexpr int32_t BASE_FILE_NAME_SIZE = 260;
-constexpr int32_t AUX_PROJECT_RECORD_SIZE = 268;
-constexpr int32_t AUX_PROJECT_SLOTS = 6;
-constexpr int32_t ATCR_WORDS = 5;
+constexpr int32_t BASE_FILE_NAME_SIZE = MODEL_NAME_LEN;
+constexpr int32_t AUX_PROJECT_RECORD_SIZE = PI_AUX_RECORD_SIZE;
+constexpr int32_t AUX_PROJECT_SLOTS = PI_AUX_SLOTS;
+constexpr int32_t ATCR_WORDS = PI_ATCR_WORDS;
 constexpr int32_t MASTER_EQ_BANDS = 5;
 constexpr int32_t MASTER_EQ_ENTRY_SIZE = 16;
 constexpr int32_t MASTER_PARAMETRIC_ENTRY_SIZE = 60;
 constexpr int32_t MASTER_COMPRESSOR_SIZE = 116;
 constexpr int32_t MASTER_COMPRESSOR_OFFSET = 80;
 constexpr int32_t MASTER_PARAMETRIC_OFFSET = 304;
-constexpr int32_t MASTER_EFFECT_BLOCK_SIZE = 304 + 5 * 60;
-
-// A disc entry: the record a disc project's menu keeps per movie.
-struct DiscEntryRecord {
-    int32_t value1;
-    int32_t value2;
-    char text[128];
-    int32_t value3;
-};
+constexpr int32_t MASTER_EFFECT_BLOCK_SIZE = PI_MASTER_EFFECT_BLOCK_SIZE;
 
 // SVIP: the movie header.
 struct FileProjectInfo {

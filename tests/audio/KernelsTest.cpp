@@ -62,6 +62,80 @@ TEST(Kernels, DitherTableIsCentredAndSmall)
     BuildDitherTable(1, 0.0);
 }
 
+// The vector loops against a plain scalar reference: every position of a
+// long block (vector body and scalar tail) with ordinary, tie, huge and NaN
+// values.
+TEST(Kernels, UnditheredConversionMatchesScalarReference)
+{
+    BuildDitherTable(1, 0.0);
+    std::vector<float> in(1003);
+    uint32_t seed = 99;
+    for (float& v : in) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.2f;
+    }
+    const float specials[] = {0.5f / 32767.996f, 1.5f / 32767.996f, -2.5f / 32767.996f, 7.0f, -7.0f, 1e30f,
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (size_t k = 0; k < std::size(specials); ++k)
+        for (size_t at : {k, 500 + k, in.size() - 1 - k})
+            in[at] = specials[k];
+    std::vector<int16_t> out(in.size());
+    ConvertFloatToShortDithered(out.data(), in.data(), static_cast<int>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float y = in[i] * 32767.996f;
+        int16_t want = 0;
+        if (y >= 32767.0f)
+            want = 32767;
+        else if (y <= -32768.0f)
+            want = -32768;
+        else if (y == y)
+            want = static_cast<int16_t>(std::nearbyint(y));
+        ASSERT_EQ(out[i], want) << "value " << i << " = " << in[i];
+    }
+}
+
+// Dither noise: rectangular noise of mode 2 and triangular noise of mode 3
+// have the variances of their shapes, the amplitude exponent scales them,
+// and dithering a constant between two steps with full-width triangular
+// noise averages to it.
+TEST(Kernels, DitherNoiseStatistics)
+{
+    struct Case {
+        int mode;
+        double exponent, variance; // in table units (2^-8 of a 16-bit step)
+    };
+    const Case cases[] = {{2, 0.0, 128.0 * 128.0 / 3.0}, {3, 0.0, 2.0 * 64.0 * 64.0 / 3.0},
+                          {3, 1.0, 4.0 * 2.0 * 64.0 * 64.0 / 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SeedDitherRand(77);
+        BuildDitherTable(c.mode, c.exponent);
+        const float* t = GetDitherTable();
+        double sum = 0.0, squares = 0.0;
+        for (int i = 0; i < DITHER_TABLE_SIZE; ++i) {
+            sum += t[i];
+            squares += static_cast<double>(t[i]) * t[i];
+        }
+        const double mean = sum / DITHER_TABLE_SIZE;
+        EXPECT_NEAR(squares / DITHER_TABLE_SIZE - mean * mean, c.variance, c.variance * 0.03);
+    }
+    // Triangular noise one step wide each side (exponent 1) averages out the
+    // rounding: the mean of the dithered values is the exact one.
+    BuildDitherTable(3, 1.0);
+    std::vector<float> in(200000, static_cast<float>(100.3 / 32767.996));
+    std::vector<int16_t> out(in.size());
+    ConvertFloatToShortDithered(out.data(), in.data(), static_cast<int>(in.size()));
+    double sum = 0.0;
+    for (int16_t v : out) {
+        ASSERT_GE(v, 99);
+        ASSERT_LE(v, 101);
+        sum += v;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(out.size()), 100.3, 0.02);
+    BuildDitherTable(1, 0.0);
+}
+
 TEST(Kernels, FormatConversions)
 {
     const uint8_t packed[] = {0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F};

@@ -2,6 +2,7 @@
 // mono object, a stereo object with fades) produced through the device
 // buffer path and compared with values computed here from the definitions.
 #include "../model/ModelFixture.h"
+#include "MemorySample.h"
 #include "TestSupport.h"
 
 #include "audio/DeviceBuffer.h"
@@ -15,6 +16,7 @@
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
 #include "audio/WaveFile.h"
+#include "model/Curves.h"
 #include "model/Projekt.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +26,6 @@
 #include <vector>
 
 namespace {
-
-// A memory-resident 16-bit sample split into blocks of blockValues values.
-struct MemorySample {
-    SampleInfo info{};
-    std::vector<int16_t> data;
-    std::vector<std::unique_ptr<BlockEntry>> blocks;
-
-    MemorySample(std::vector<int16_t> values, int channels, int32_t blockValues)
-        : data(std::move(values))
-    {
-        NewList(&info.si_Blocks, &info.si_BlockCount);
-        info.si_Channels = channels;
-        info.si_SampleSize = 2;
-        info.si_Bits = 16;
-        info.si_MediaFlags = MF_MEMORY;
-        info.si_Length = static_cast<int64_t>(data.size());
-        for (int32_t first = 0; first < static_cast<int32_t>(data.size()); first += blockValues) {
-            auto b = std::make_unique<BlockEntry>();
-            b->be_Data = data.data() + first;
-            b->be_FirstSample = first;
-            b->be_EndSample = std::min<int32_t>(first + blockValues, static_cast<int32_t>(data.size()));
-            b->be_Flags = BE_MEMORY;
-            AddTailNode(&info.si_Blocks, b.get(), &info.si_BlockCount, 0);
-            blocks.push_back(std::move(b));
-        }
-    }
-};
 
 struct Arrangement {
     ProjektInfo project{};
@@ -475,6 +450,71 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
     }
     EXPECT_TRUE(BoxTexts().empty());
     DeleteProjekt(wave);
+}
+
+// A volume curve drawn on an object through the model is what the mixer
+// applies: the rendered level follows the curve's linear segments, stays
+// flat after its last point, and the plain object volume returns when the
+// curve is switched off.
+TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
+{
+    GetAudioMixHooks() = AudioMixHooks{};
+    InstallCurveModelServices();
+    ASSERT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
+    Arrangement a(1, 8000);
+    MemorySample s(std::vector<int16_t>(2 * 4000, 16384), 2, 4096);
+    PlayListEntry* o = a.Add(0, &s.info, 1000, 5000);
+    o->ple_EndSample = o->ple_OrigEndSample = 4000;
+    NewList(&o->ple_RubberList, &o->ple_RubberCount);
+    struct Point {
+        int32_t local, value;
+    };
+    const Point points[] = {{0, -32768}, {2000, 32767}, {3000, 0}};
+    for (const Point& p : points)
+        ASSERT_NE(AddCurvePointById(o, RFX_VOLUME, p.local, p.value, 0, -1.0, true), nullptr);
+    RubberSetActive(o, RFX_VOLUME);
+    auto curveValue = [&](int32_t local) {
+        for (size_t i = 0; i + 1 < std::size(points); ++i)
+            if (local < points[i + 1].local)
+                return points[i].value + (points[i + 1].value - points[i].value) * double(local - points[i].local) /
+                                             (points[i + 1].local - points[i].local);
+        return double(points[std::size(points) - 1].value);
+    };
+
+    PlayUnit unit{};
+    ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 512, 1, 2));
+    unit.pu_Project = &a.project;
+    unit.pu_IsMainUnit = true;
+    PlayState ps{};
+    ps.project = &a.project;
+    ps.speed = 1.0;
+    auto render = [&] {
+        std::vector<float> left;
+        for (int32_t p = 0; p < 6000; p += 512) {
+            std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 512, 0.0f);
+            EXPECT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], p,
+                                   512, 0, -1),
+                      1);
+            for (int32_t k = 0; k < 512; ++k)
+                left.push_back(unit.pu_MixBuffer[2 * k]);
+        }
+        return left;
+    };
+    const std::vector<float> curved = render();
+    for (int32_t at = 0; at < 6000; at += 37) {
+        const bool inside = at >= 1000 && at < 5000;
+        const double want = inside ? 0.5 * (curveValue(at - 1000) + 32768.0) / 65536.0 : 0.0;
+        ASSERT_NEAR(curved[static_cast<size_t>(at)], want, 2e-3) << "frame " << at;
+    }
+
+    RubberSetPassive(o, RFX_VOLUME);
+    const std::vector<float> plain = render();
+    EXPECT_NEAR(plain[1100], 0.5f, 1e-4);
+    EXPECT_NEAR(plain[4900], 0.5f, 1e-4);
+
+    FreeAllRubberCurves(o);
+    FreePlayUnitBuffers(&unit);
+    GetAudioMixHooks() = AudioMixHooks{};
 }
 
 } // namespace

@@ -85,6 +85,27 @@ TEST_F(ObjectCurvesTest, RisingVolumeRampInterpolatesBetweenPoints)
     EXPECT_LT(b[100], b[300]);
 }
 
+// The gain ramp's vector loop against the plain formula, over lengths that
+// end inside and at the edge of its 64-value steps, from an odd offset.
+TEST(GainRamp, MatchesTheScalarRamp)
+{
+    for (int32_t n : {1, 7, 63, 64, 65, 1000, 4099}) {
+        std::vector<float> b(static_cast<size_t>(n) + 3);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = 0.25f + 0.001f * static_cast<float>(i % 97);
+        const std::vector<float> before = b;
+        ApplyGainRamp(b.data(), 3, n, 4096.0f, 20000.0f, 50000.0f);
+        const double scale = 50000.0 / 16384.0 / 65536.0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double g = 4096.0 * scale + (20000.0 - 4096.0) * scale * i / n;
+            ASSERT_NEAR(b[static_cast<size_t>(3 + i)], before[static_cast<size_t>(3 + i)] * g, 2e-6)
+                << "n " << n << " value " << i;
+        }
+        EXPECT_EQ(b[0], before[0]);
+        EXPECT_EQ(b[2], before[2]);
+    }
+}
+
 TEST_F(ObjectCurvesTest, SendRampAddsToWhatTheBusHolds)
 {
     g_Curves[CURVE_SEND0] = {{0, -32768}, {200, 32767}};

@@ -1,6 +1,6 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
-#include "model/ArrangementHooks.h"
+#include "model/ModelServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 
@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        GetArrangementHooks() = ArrangementHooks{};
+        GetModelServices() = ModelServices{};
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -200,7 +200,7 @@ TEST_F(CurvesTest, ThreeDimensionalAudioSwitchesTheModule)
 {
     static std::vector<bool> switches;
     switches.clear();
-    GetArrangementHooks().Switch3dAudioModule = [](PlayListEntry*, bool on) { switches.push_back(on); };
+    GetModelServices().Switch3dAudioModule = [](PlayListEntry*, bool on) { switches.push_back(on); };
     PlayListEntry* o = Object(MF_WAVEFILE);
     RubberSetActive(o, FX_3D_XPOSITION);
     RubberSetActive(o, FX_3D_YPOSITION);
@@ -240,7 +240,7 @@ TEST_F(CurvesTest, RemappingOnLengthStartAndFactor)
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{1000});
 
     // Style length: only curves with flag 0x2, sized by the transition.
-    GetArrangementHooks().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
+    GetModelServices().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
     plain->rb_Flags |= RBF_REL_STYLE_LENGTH;
     StretchRubberCurves(o, STRETCH_STYLE_LENGTH);
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{700});

@@ -1,6 +1,6 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
-#include "model/ArrangementHooks.h"
+#include "model/ModelServices.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "shell/listeners/GeneralProgramListenerAccu.h"
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         GetProgramListenerAccu()->RemoveObjectListener(&log);
-        GetArrangementHooks() = ArrangementHooks{};
+        GetModelServices() = ModelServices{};
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -210,7 +210,7 @@ TEST_F(EffectValuesTest, SuppressionAndExport)
     SFXSetActive(o, FX_ANTIFLIMMER);
     EXPECT_FALSE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_FALSE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
-    GetArrangementHooks().IsExportRunning = [] { return true; };
+    GetModelServices().IsExportRunning = [] { return true; };
     EXPECT_TRUE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_TRUE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
 }
@@ -219,11 +219,11 @@ TEST_F(EffectValuesTest, ReverseMovesOntoTheGridAndCacheLevels)
 {
     static std::vector<int> levels;
     levels.clear();
-    GetArrangementHooks().SnapPositionInCurrentView = [](ProjektInfo*, int32_t pos, double rounding, int) {
+    GetModelServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t pos, double rounding, int) {
         const int32_t grid = 1000;
         return rounding >= 1.0 ? (pos + grid - 1) / grid * grid : pos / grid * grid;
     };
-    GetArrangementHooks().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
+    GetModelServices().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
 
     PlayListEntry* onGrid = builder->Add(0, 500, 2000);
     SFXSetActive(onGrid, FX_REVERSE);

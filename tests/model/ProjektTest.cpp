@@ -186,7 +186,8 @@ TEST_F(ProjektTest, RenameAsksAgainWhileTheNameIsTaken)
         g_answers.erase(g_answers.begin());
         return true;
     };
-    s.IsArrangementNameInUse = [](const char* name) { return std::string(name) == "Taken"; };
+    ArrangementBuilder taken(1); // an open arrangement with a view holds the name
+    std::strcpy(taken.vip->pi_FileName, "taken.MVM");
     RenameProjektInteractive(b.vip);
     EXPECT_STREQ(b.vip->pi_FileName, "Summer.mvm");
     EXPECT_EQ(g_proposals, (std::vector<std::string>{"Holiday", "Taken - 01"}));
@@ -199,7 +200,6 @@ TEST_F(ProjektTest, RenameAsksAgainWhileTheNameIsTaken)
     EXPECT_STREQ(b.vip->pi_FileName, "Summer.mvm");
     EXPECT_EQ(b.vip->pi_ChangeCount, 0);
     s.AskText = nullptr;
-    s.IsArrangementNameInUse = nullptr;
 }
 
 TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)

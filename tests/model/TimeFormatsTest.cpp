@@ -1,5 +1,8 @@
 #include "model/TimeFormats.h"
 
+#include <cstdio>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,6 +104,43 @@ TEST(TimeFormats, DropFrameUnitFormatsLabels)
     EXPECT_EQ(Format(p.get(), 48000 * 600, TCF_TWO_DIGIT_HOURS), "00:10:00:00");
 }
 
+// A drop-frame label typed back names its frame exactly: for frames all
+// over twelve hours, at two sample rates, the label from the counting rule
+// parses to the first position the formatter shows it at, and that
+// position formats back to the label.
+TEST(TimeFormats, DropFrameLabelsParseToTheirFrame)
+{
+    for (int32_t rate : {48000, 44100}) {
+        auto p = MakeProject(rate, 30000.0 / 1001.0, TIMEUNIT_SMPTE29D);
+        std::vector<long> frames;
+        for (long frame = 0; frame < 40000; ++frame) // the first 22 minutes, every frame
+            frames.push_back(frame);
+        for (long frame = 40000; frame < 12 * 107892; frame += 997) // then a sweep
+            frames.push_back(frame);
+        for (long block = 1; block < 70; ++block) // both sides of ten-minute blocks
+            for (long d = -3; d <= 3; ++d)
+                frames.push_back(block * 17982 + d);
+        for (long frame : frames) {
+            const long block = frame / 17982, inBlock = frame % 17982;
+            const long label = frame + 18 * block + (inBlock >= 2 ? 2 * ((inBlock - 2) / 1798) : 0);
+            char want[TIME_TEXT_LEN];
+            std::snprintf(want, sizeof want, "%02ld:%02ld:%02ld:%02ld", label / 108000, (label / 1800) % 60,
+                          (label / 30) % 60, label % 30);
+            const int32_t position = ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), want, 0, 0);
+            ASSERT_EQ(Format(p.get(), position, TCF_TWO_DIGIT_HOURS), want) << rate << " frame " << frame;
+            if (position > 0)
+                ASSERT_NE(Format(p.get(), position - 1, TCF_TWO_DIGIT_HOURS), want) << rate << " frame " << frame;
+            ASSERT_EQ(ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), Format(p.get(), position + 7, TCF_TWO_DIGIT_HOURS).c_str(), 0, 0),
+                      position)
+                << rate << " frame " << frame;
+        }
+    }
+    // A label that drop frame skips reads as the first frame of its minute.
+    auto p = MakeProject(48000, 30000.0 / 1001.0, TIMEUNIT_SMPTE29D);
+    EXPECT_EQ(ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), "00:01:00:00", 0, 0),
+              ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), "00:01:00:02", 0, 0));
+}
+
 TEST(TimeFormats, MusicalPositions)
 {
     auto p = MakeProject(44100, 25.0, TIMEUNIT_BARS);
@@ -172,10 +212,7 @@ TEST(TimeFormats, RoundTripTable)
         char text[TIME_TEXT_LEN];
         FormatPositionByUnitWithRate(c.unit, p.get(), c.position, text, TCF_TWO_DIGIT_HOURS, false, 0);
         int32_t back = ParsePositionByUnit(c.unit, p.get(), text, 0, 0);
-        // Drop-frame labels count 29.97 frames, the formatter's grid is 30
-        // frames: parsing comes back within one frame.
-        const int32_t tolerance = c.unit == TIMEUNIT_SMPTE29D ? 1602 : 1;
-        EXPECT_NEAR(back, c.position, tolerance) << "unit " << c.unit << " text " << text;
+        EXPECT_NEAR(back, c.position, c.unit == TIMEUNIT_SMPTE29D ? 0 : 1) << "unit " << c.unit << " text " << text;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
-#include "model/ArrangementHooks.h"
+#include "model/ModelServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/TimeFormats.h"
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        GetArrangementHooks() = ArrangementHooks{};
+        GetModelServices() = ModelServices{};
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -377,7 +377,7 @@ TEST_F(TrackObjectsTest, MoveAndTrackDeltas)
     EXPECT_EQ(t, 3);
     static int32_t layout;
     layout = 2;
-    GetArrangementHooks().GetTrackLayoutType = [] { return layout; };
+    GetModelServices().GetTrackLayoutType = [] { return layout; };
     t = 1;
     ClampTrackDelta(vip, a, 1, &t); // pictures keep their track in a fixed layout
     EXPECT_EQ(t, 0);

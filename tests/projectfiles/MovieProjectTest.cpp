@@ -3,7 +3,6 @@
 #include "model/ModelServices.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/MovieProject.h"
-#include "projectfiles/ProjectFileBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -88,26 +87,24 @@ protected:
         movie->pi_RasterOn = 1;
         movie->pi_BPMRaster = 8;
         std::strcpy(movie->pi_FileName, "Holiday.mvm");
-        ProjectFileBlock* b = GetProjectFileBlock(movie);
-        b->newProjectKind = 7;
-        b->discEntryFlags = 0x40;
-        b->discEntry.value1 = 11;
-        std::strcpy(b->discEntry.text, "Menu text");
-        b->levels[2] = 0.5f;
-        std::strcpy(b->text1, "tag");
-        b->atcr[0] = 1;
-        b->atcr[4] = 5;
-        b->auxUsed[3] = true;
-        b->aux[3][0] = 0x5A;
-        b->masterEffects[0] = 0x11;
-        b->masterEffects[MASTER_COMPRESSOR_OFFSET] = 0x22;
-        b->masterEffects[MASTER_PARAMETRIC_OFFSET + 60 * 4 + 59] = 0x33;
+        movie->pi_NewProjectKind = 7;
+        movie->pi_DiscEntryFlags = 0x40;
+        movie->pi_DiscEntry.value1 = 11;
+        std::strcpy(movie->pi_DiscEntry.text, "Menu text");
+        movie->pi_Levels[2] = 0.5f;
+        std::strcpy(movie->pi_ProjectText1, "tag");
+        movie->pi_AtcrWords[0] = 1;
+        movie->pi_AtcrWords[4] = 5;
+        movie->pi_AuxRecordsUsed |= 1u << 3;
+        movie->pi_AuxRecords[3][0] = 0x5A;
+        movie->pi_MasterEffects[0] = 0x11;
+        movie->pi_MasterEffects[MASTER_COMPRESSOR_OFFSET] = 0x22;
+        movie->pi_MasterEffects[MASTER_PARAMETRIC_OFFSET + 60 * 4 + 59] = 0x33;
         SampleInfo* first = builder->Track(0);
         first->si_Views[0] = TrackViewRecord{100, 5000, 20, 64, 0};
     }
     void TearDown() override
     {
-        ReleaseProjectFileBlock(movie);
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -237,22 +234,21 @@ TEST_F(MovieProjectTest, FrameReadsBackFieldByField)
     // Applied to a fresh movie, the blocks come back.
     ArrangementBuilder other(3);
     ApplyMovieFrame(other.vip, c, false);
-    ProjectFileBlock* ob = GetProjectFileBlock(other.vip);
+    ProjektInfo* ob = other.vip;
     EXPECT_EQ(other.vip->pi_BPM, 133.5);
     EXPECT_EQ(other.vip->pi_Res[0], 1920);
     EXPECT_EQ(other.vip->pi_TimeUnit, 3); // 12..16 read as the generic time code
     EXPECT_STREQ(other.vip->pi_FileName, "Holiday.mvm");
-    EXPECT_STREQ(ob->baseFileName, "Holiday.mvm");
-    EXPECT_EQ(ob->discEntryFlags, 0x40u);
-    EXPECT_STREQ(ob->discEntry.text, "Menu text");
-    EXPECT_EQ(ob->atcr[4], 5);
-    EXPECT_EQ(ob->masterEffects[0], 0x11);
-    EXPECT_EQ(ob->masterEffects[MASTER_COMPRESSOR_OFFSET], 0x22);
-    EXPECT_EQ(ob->masterEffects[MASTER_PARAMETRIC_OFFSET + 60 * 4 + 59], 0x33);
-    EXPECT_EQ(ob->fileVersion, 15);
+    EXPECT_STREQ(ob->pi_BaseFileName, "Holiday.mvm");
+    EXPECT_EQ(ob->pi_DiscEntryFlags, 0x40u);
+    EXPECT_STREQ(ob->pi_DiscEntry.text, "Menu text");
+    EXPECT_EQ(ob->pi_AtcrWords[4], 5);
+    EXPECT_EQ(ob->pi_MasterEffects[0], 0x11);
+    EXPECT_EQ(ob->pi_MasterEffects[MASTER_COMPRESSOR_OFFSET], 0x22);
+    EXPECT_EQ(ob->pi_MasterEffects[MASTER_PARAMETRIC_OFFSET + 60 * 4 + 59], 0x33);
+    EXPECT_EQ(ob->pi_FileVersion, 15);
     EXPECT_EQ(other.Track(2)->si_Views[0].tv_LastPos, 5000);
     EXPECT_TRUE(other.Track(2)->si_Flags & 0x20000); // pi_Flags 0x10 marks every track
-    ReleaseProjectFileBlock(other.vip);
 }
 
 TEST_F(MovieProjectTest, HeaderRulesOnReading)
@@ -289,7 +285,6 @@ TEST_F(MovieProjectTest, HeaderRulesOnReading)
         EXPECT_EQ(b.vip->pi_Res[0], c.wantWidth) << c.fps << " " << c.aspect;
         EXPECT_EQ(b.vip->pi_Res[1], c.wantHeight) << c.fps << " " << c.aspect;
         EXPECT_NE(b.vip->pi_BPM, 1000.0);
-        ReleaseProjectFileBlock(b.vip);
     }
 }
 
@@ -307,13 +302,12 @@ TEST_F(MovieProjectTest, SettingsRulesOnReading)
     r.barNumerator = 0;
     r.barDenominator = 8;
     ApplyProjectInfoChunk(movie, r);
-    ProjectFileBlock* b = GetProjectFileBlock(movie);
     EXPECT_EQ(movie->pi_BPM, 120.0);
     EXPECT_EQ(movie->pi_TimeUnit, 3);
     EXPECT_EQ(movie->pi_ShiftBits, 0);
-    EXPECT_EQ(b->levels[0], 1.0f); // out-of-range shift: no scaling
-    EXPECT_EQ(b->timeResolution, 96);
-    EXPECT_EQ(b->wordB, 4);
+    EXPECT_EQ(movie->pi_Levels[0], 1.0f); // out-of-range shift: no scaling
+    EXPECT_EQ(movie->pi_TicksPerBeat, 96);
+    EXPECT_EQ(movie->pi_WordB, 4);
     EXPECT_EQ(movie->pi_FrameRate, 25.0);
     EXPECT_EQ(movie->pi_DrawMode, 2);
     EXPECT_EQ(movie->pi_BarMeasures[0], 4); // the movie is in the program's list
@@ -325,8 +319,8 @@ TEST_F(MovieProjectTest, SettingsRulesOnReading)
     r.drawMode = 9;
     r.frameRate = 30.0;
     ApplyProjectInfoChunk(movie, r);
-    EXPECT_EQ(b->levels[0], 0.25f);
-    EXPECT_EQ(b->levels[1], 0.5f);
+    EXPECT_EQ(movie->pi_Levels[0], 0.25f);
+    EXPECT_EQ(movie->pi_Levels[1], 0.5f);
     EXPECT_EQ(movie->pi_ShiftBits, 0);
     EXPECT_EQ(movie->pi_DrawMode, 0);
     EXPECT_EQ(movie->pi_FrameRate, 30.0);
@@ -399,8 +393,10 @@ TEST_F(MovieProjectTest, RangesAndMarkersTravel)
     marker.mle_StartSample = 4800;
     marker.mle_Type = 6;
     std::strcpy(marker.mle_Name, "Chapter 1");
-    char number[] = "12";
-    marker.mle_Texts[1] = number;
+    std::strcpy(marker.mle_NumberText, "12");
+    marker.mle_Word1 = 77;
+    marker.mle_Parameters[47] = 0xAB;
+    range.rle_Word = 0x123456;
     AddTailNode(&movie->pi_RangeList, &range, &movie->pi_RangeCount, 0);
     AddTailNode(&movie->pi_CursorList, &marker, &movie->pi_CursorCount, 0);
 
@@ -441,7 +437,10 @@ TEST_F(MovieProjectTest, RangesAndMarkersTravel)
     EXPECT_EQ(c.ranges[0].end, 900);
     EXPECT_EQ(c.ranges[0].endBar, 3);
     EXPECT_STREQ(c.ranges[0].name, "Verse");
+    EXPECT_EQ(c.ranges[0].word, 0x123456);
     ASSERT_EQ(c.markers.size(), 1u);
+    EXPECT_EQ(c.markers[0].record.word1, 77);
+    EXPECT_EQ(c.markers[0].record.parameters[47], 0xAB);
     EXPECT_EQ(c.markers[0].record.position, 4800);
     EXPECT_EQ(c.markers[0].record.number, 12);
     EXPECT_STREQ(c.markers[0].record.name, "Chapter 1");
@@ -591,16 +590,20 @@ TEST_F(MovieProjectTest, DamagedFileMessageNamesTheFile)
     EXPECT_TRUE(ShowedBoxContaining("MIOERROR: CANNOTSEEK"));
 }
 
-TEST_F(MovieProjectTest, BlockGoesWithTheProject)
+TEST_F(MovieProjectTest, NewProjectCarriesTheFileDefaults)
 {
-    InstallProjectFileModelServices();
-    InstallProjectFileModelServices(); // twice is harmless
-    auto other = std::make_unique<ArrangementBuilder>(1);
-    ProjektInfo* p = other->vip;
-    GetProjectFileBlock(p)->discEntryFlags = 0x8;
-    other.reset();
-    EXPECT_EQ(GetProjectFileBlock(p, false), nullptr);
-    GetModelServices().ReleaseProjektResources = nullptr;
+    // What a reader of an old, short header keeps is what a new project has.
+    ArrangementBuilder fresh(1);
+    ProjektInfo* p = fresh.vip;
+    EXPECT_EQ(p->pi_WordA, 2);
+    EXPECT_EQ(p->pi_WordB, 4);
+    EXPECT_EQ(p->pi_TicksPerBeat, 96);
+    EXPECT_EQ(p->pi_LevelSource, 1);
+    EXPECT_EQ(p->pi_DiscEntry.value1, -1);
+    EXPECT_EQ(p->pi_DiscEntry.value2, -1);
+    for (float level : p->pi_Levels)
+        EXPECT_EQ(level, 1.0f);
+    EXPECT_EQ(p->pi_AuxRecordsUsed, 0u);
 }
 
 TEST(MmioErrors, TextsByCode)

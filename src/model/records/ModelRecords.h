@@ -36,6 +36,15 @@ constexpr int HARMONY_TEXT_LEN = 32;
 constexpr int OBJECT_EFFECT_COUNT = 119; // per-object effect ids 0..118
 constexpr int32_t MEM_BLOCK_SIZE = 32768; // MemBlockSize: bytes per sample block and page
 constexpr int32_t OVERVIEW_FACTOR = 128;
+// Blocks of a project that the project files carry whole.
+constexpr int PI_AUX_RECORD_SIZE = 268;
+constexpr int PI_AUX_SLOTS = 6;
+constexpr int PI_ATCR_WORDS = 5;
+constexpr int PI_MASTER_EFFECT_BLOCK_SIZE = 304 + 5 * 60;
+constexpr int PI_SAMPLER_HEADER_SIZE = 36;
+constexpr int MARKER_SECOND_TEXT_LEN = 22;
+constexpr int MARKER_NUMBER_TEXT_LEN = 16;
+constexpr int MARKER_PARAMETER_SIZE = 48;
 
 // Project kinds (pi_Kind).
 constexpr int32_t PROJEKT_KIND_WAVE = 1;
@@ -130,17 +139,38 @@ struct PakoBlock {
     int32_t pako_Version;
     COLORREF pako_BG; // 0xFFFFFFFF = default
     COLORREF pako_FG;
-    int32_t pako_Word;
+    COLORREF pako_TextColor;
     int32_t pako_BPM_Integer;
     int32_t pako_BPM_Fraction;
     int32_t pako_BarMeasures[2];
+    uint16_t pako_IconNumber;
     char pako_Harmony[HARMONY_TEXT_LEN];
+    char pako_InstGroup[30];
+    char pako_InstSubGroup[30];
     int32_t pako_TsAlgoInfo;
     int32_t pako_BPM_Int_Patch_Ovx;
     int32_t pako_BPM_Frc_Patch_Ovx;
+    char pako_Harmony_Patch_Ovx[32];
     int32_t pako_Words[4];
     int32_t pako_BPM_Int_Patch_Auto;
     int32_t pako_BPM_Frc_Patch_Auto;
+};
+
+// A disc project's menu entry of a movie (also the DTIO record).
+struct DiscEntryRecord {
+    int32_t value1;
+    int32_t value2;
+    char text[128];
+    int32_t value3;
+};
+
+// One event of a MIDI project's event array (pi_MidiArray): words 0 and 1
+// hold whole seconds and milliseconds of the time in their low 16 bits.
+struct MidiEventEntry {
+    int32_t me_Words[4];
+    double me_Time;       // seconds
+    double me_SecondTime;
+    int32_t me_More[4];
 };
 
 struct ProjektInfo : ListNode {
@@ -182,7 +212,7 @@ struct ProjektInfo : ListNode {
     double pi_BPMMultipleToVIP;
     int32_t pi_TicksPerBeat;
     double pi_SamplesPerUnit;
-    int32_t pi_BPMRaster;
+    float pi_BPMRaster;
     int32_t pi_RasterOn;
     int32_t pi_SnapMode;
     int32_t pi_RasterDivision;
@@ -281,6 +311,36 @@ struct ProjektInfo : ListNode {
     int32_t pi_HarmonyShift;
     uint32_t pi_Flags2;
     void* pi_TVRecorderData;
+
+    // The project words and blocks that the project files carry in their
+    // places (SVIP, PROI, mpri, atcr, baup, ofnm and the master chunks);
+    // other features own their meaning.
+    int32_t pi_NewProjectKind;
+    int32_t pi_FileVersion;    // of the file the project was read from
+    int32_t pi_MediaFileIndex; // the file number the project writer gave this media
+    int32_t pi_LevelSource;    // 1 in projects from CreateProjekt
+    DiscEntryRecord pi_DiscEntry;
+    uint32_t pi_DiscEntryFlags;
+    int32_t pi_WordA; // 2 at creation and after every read
+    int32_t pi_ProjectViewWords[2];
+    int32_t pi_WordB; // 4 at creation
+    double pi_ValueC;
+    int32_t pi_WordD, pi_WordE, pi_WordF, pi_WordG, pi_WordH, pi_WordI, pi_WordJ, pi_WordK;
+    uint32_t pi_LevelFlags;
+    float pi_Levels[4]; // linear factors, 1.0 at creation
+    char pi_ProjectText1[16];
+    char pi_ProjectText2[128];
+    int32_t pi_SettingsWords[6];
+    int32_t pi_SaveTime; // time_t of the last save
+    char pi_BaseFileName[MODEL_NAME_LEN];
+    uint32_t pi_AuxRecordsUsed; // bit n: slot n holds a record
+    uint8_t pi_AuxRecords[PI_AUX_SLOTS][PI_AUX_RECORD_SIZE];
+    int32_t pi_AtcrWords[PI_ATCR_WORDS];
+    int32_t pi_BackupWord;
+    uint8_t pi_MasterEffects[PI_MASTER_EFFECT_BLOCK_SIZE];
+    uint8_t pi_SamplerHeader[PI_SAMPLER_HEADER_SIZE]; // head of the smpl chunk
+    int32_t pi_MidiProjectNumber; // of an entry of pi_MidiProjects, 1-based
+    void* pi_MixState; // the audio engine's mixer state, freed by ReleaseProjectMixing
 };
 
 // Per view: the visible range of a track and its vertical geometry.
@@ -318,6 +378,7 @@ struct FileSampleExtension {
     int32_t fsi_PendingWrite;
     int32_t fsi_Opened;          // an existing wave file, not made by us
     int64_t fsi_OpenedDataBytes; // the size of its data chunk when opened
+    uint32_t fsi_ReaderKind;     // kind of the attached reader (fsi_Reader), 0 none
 };
 
 struct SampleInfo : ListNode {
@@ -365,8 +426,8 @@ struct SampleInfo : ListNode {
         uint32_t ts_EffectFlags;
         int32_t ts_EffectIndex;  // -1 at creation
         int32_t ts_Word;         // 4 at creation
-        void* ts_MixRecordSelf;  // self-pointer of the embedded mixer record
-        uint8_t ts_MixRecord[256];
+        void* ts_MixRecordSelf;  // self-pointer of the embedded mixer record, set once it is filled
+        alignas(8) uint8_t ts_MixRecord[512]; // the mixer's track record (audio engine)
     } si_TrackSettings;
     int32_t si_RedrawTrack;
     int32_t si_RedrawAll;
@@ -383,6 +444,7 @@ struct SampleInfo : ListNode {
     uint32_t si_OutputState;
     int32_t si_OutputDevice;
     int32_t si_TrackLevel;
+    void* si_MixState; // the audio engine's mixer state of a track
 };
 
 // One memory block of a sample (si_Blocks); SampleBlockEntry elsewhere.
@@ -537,6 +599,7 @@ struct PlayListEntry : ListNode {
     int32_t ple_TitleMotion;
     uint32_t ple_PictureFlags;
     void* ple_PictureData;
+    int32_t ple_AudioStream; // selected audio stream of a multi-stream source (0..7); -1, -2 not set
 };
 
 struct MarkerListEntry : ListNode {
@@ -544,13 +607,17 @@ struct MarkerListEntry : ListNode {
     int32_t mle_Type;
     char mle_Name[MARKER_NAME_LEN];
     int32_t mle_ObjectNumber;
-    char* mle_Texts[3];
+    char* mle_Texts[3]; // [0] the second text (at most 21 characters)
     int32_t mle_Group;
     uint32_t mle_Flags; // 0x200 the end marker sits at the project end
     int32_t mle_PrevPosition;
     int32_t mle_PositionMs[2];
     int32_t mle_OriginalPosition;
     int32_t mle_CueId; // cue point id while the project goes to or comes from a wave file
+    int32_t mle_Word1;
+    uint8_t mle_Parameters[MARKER_PARAMETER_SIZE];
+    int32_t mle_Links[2]; // link words; saved when the first is not 0
+    char mle_NumberText[MARKER_NUMBER_TEXT_LEN]; // decimal
 };
 constexpr uint32_t MLE_AT_PROJECT_BOUND = 0x200;
 
@@ -562,6 +629,7 @@ struct RangeListEntry : ListNode {
     uint16_t rle_EndBar, rle_EndBeat, rle_EndTick, rle_EndTrack;
     char rle_ShortName[RANGE_SHORT_NAME_LEN];
     char rle_LongName[RANGE_LONG_NAME_LEN];
+    int32_t rle_Word; // colour or group
 };
 
 // The sample-creation record: the first five fields of NewProjektParams.

@@ -101,6 +101,29 @@ TEST(TextFormatTest, DrawsInsideTheMarginsAndShrinksTheRectangle)
     EXPECT_NE(copy->GetFont(), format.GetFont());
 }
 
+TEST(TextFormatTest, TheDefaultFormatCentresOneBlackLine)
+{
+    Canvas canvas(100, 50);
+    CZQTextFormat format;
+    LOGFONT lf{};
+    lf.lfHeight = -14;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    format.SetLogFont(lf);
+    RECT rect{0, 0, 100, 50};
+    EXPECT_GT(format.Draw(&canvas.dc, "HH", &rect), 0);
+    EXPECT_TRUE(canvas.Inked(35, 15, 65, 35));   // in the middle
+    EXPECT_FALSE(canvas.Inked(0, 0, 30, 50));    // nothing at the left
+    EXPECT_FALSE(canvas.Inked(70, 0, 100, 50));  // nor at the right
+    EXPECT_FALSE(canvas.Inked(0, 0, 100, 12));   // nor at the top
+    EXPECT_FALSE(canvas.Inked(0, 38, 100, 50));  // nor at the bottom
+
+    // A long text ends in an ellipsis inside the rectangle instead of spilling.
+    Canvas wide(60, 20);
+    RECT small{0, 0, 60, 20};
+    format.Draw(&wide.dc, "A very long caption that does not fit", &small);
+    EXPECT_TRUE(wide.Inked(0, 0, 60, 20));
+}
+
 TEST(TextFormatTest, SetDrawsEntriesInKeyOrderWithStateFallback)
 {
     Canvas canvas(10, 10);

@@ -200,6 +200,7 @@ END_MESSAGE_MAP()
 
 class CKeyDialog : public CDialog {
 public:
+    explicit CKeyDialog(UINT key = VK_ESCAPE) : m_key(key) {}
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
@@ -208,10 +209,17 @@ public:
     }
     LRESULT OnStart(WPARAM, LPARAM)
     {
-        InjectKey(VK_ESCAPE, true);
-        InjectKey(VK_ESCAPE, false);
+        InjectKey(m_key, true);
+        InjectKey(m_key, false);
         return 0;
     }
+    void OnOK() override
+    {
+        okCalls++;
+        CDialog::OnOK();
+    }
+    UINT m_key;
+    int okCalls = 0;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CKeyDialog, CDialog)
@@ -249,6 +257,26 @@ TEST(DialogTest, EscapeCancelsAndTemplatesComeFromTheRegistry)
     CDialog missing(4712u);
     EXPECT_EQ(missing.DoModal(), -1);
     UnregisterDialogTemplate(4711);
+}
+
+TEST(DialogTest, EnterPressesTheDefaultButton)
+{
+    RegisterTestClasses();
+    DialogTemplate t = ClickTemplate();
+    DialogItemTemplate ok;
+    ok.className = "Button";
+    ok.text = "OK";
+    ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+    ok.x = 60;
+    ok.y = 40;
+    ok.cx = 50;
+    ok.cy = 14;
+    ok.id = IDOK;
+    t.items.push_back(ok);
+    CKeyDialog dialog(VK_RETURN);
+    dialog.InitModalIndirect(t);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.okCalls, 1);
 }
 
 TEST(DialogTest, DialogUnitsFollowTheFont)

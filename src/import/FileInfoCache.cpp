@@ -1,0 +1,92 @@
+#include "import/FileInfoCache.h"
+
+#include "import/CompressedAudio.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::string Key(const char* path)
+{
+    std::string key = path ? path : "";
+    std::replace(key.begin(), key.end(), '\\', '/');
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::mutex g_lock;
+std::map<std::string, IFI>& Cache()
+{
+    static std::map<std::string, IFI> cache;
+    return cache;
+}
+
+} // namespace
+
+bool GetIFI(const char* path, IFI* ifi)
+{
+    if (!path || !ifi)
+        return false;
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = Cache().find(Key(path));
+    if (it == Cache().end())
+        return false;
+    *ifi = it->second;
+    return true;
+}
+
+void SetIFI(const char* path, const IFI* ifi)
+{
+    if (!path || !ifi)
+        return;
+    std::lock_guard<std::mutex> lock(g_lock);
+    Cache()[Key(path)] = *ifi;
+}
+
+void ForgetIFI(const char* path)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Cache().erase(Key(path));
+}
+
+void ClearIFICache()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Cache().clear();
+}
+
+bool GetFileInfo(const char* path, IFI* ifi)
+{
+    if (GetIFI(path, ifi))
+        return true;
+    IFI wave{};
+    if (!path || !ifi || FAILED(GetWaveFileInfo(path, &wave)))
+        return false;
+    SetIFI(path, &wave);
+    *ifi = wave;
+    return true;
+}
+
+int32_t GetIFILenSamples(const IFI& ifi)
+{
+    if (ifi.ifi_FormatCode >= 10 && ifi.ifi_FormatCode <= 40) {
+        // A WAVE file packs its values in whole bytes of the bits.
+        int32_t bytes = ifi.ifi_FormatCode == 40 ? (ifi.ifi_Bits + 7) / 8 : ifi.ifi_Bytes;
+        int32_t frame = std::max(1, bytes) * std::max(1, ifi.ifi_Mode);
+        return ifi.ifi_Length / frame;
+    }
+    return ifi.ifi_Length;
+}
+
+int GetFileChannelCount(const char* path)
+{
+    IFI ifi{};
+    return GetFileInfo(path, &ifi) ? ifi.ifi_Mode : 0;
+}
+
+void InstallFileInfoCache() { SetIFIStore(SetIFI); }

@@ -1,0 +1,66 @@
+// Wave projects of media files: the body of a sample load (the audio stays
+// in the media file, read directly or through a compressed-audio reader),
+// the quick preview project, the old-style import that copies a WAVE
+// file's audio into memory or into a sample file of its own, the entry that
+// chooses between a sample load and a sample-project load, and the few wave
+// projects that no user file backs (noise print, removal, sample files).
+#pragma once
+
+#include "platform/mmio/Mmio.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct NewProjektParams;
+
+// LoadHDProjektBody modes.
+constexpr DWORD HDP_LOAD_SAMPLE = 0x20;
+constexpr DWORD HDP_LOAD_READ_ONLY = 0x20000020;
+
+ProjektInfo* LoadHDProjektBody(HMMIO file, ProjektInfo* parentProject, DWORD mode, const char* path,
+                               ProjektInfo* readerProject, DWORD loadFlags);
+ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaReader, ProjektInfo* readerProject);
+ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int ignored, bool readChunks);
+// request 32 a sample load, 2 a sample project, 1 a range project.
+ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags,
+                                       int ignored, const char* displayName);
+ProjektInfo* ImportFileNameOldStyle(const char* path, int ignored, DWORD flags, int ignored2, ProjektInfo* vip,
+                                    float tempo);
+ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* params, HMMIO source, const char* path, ProjektInfo* vip,
+                                 float tempo, const char* name, const char* folder);
+// The wave project to use in the arrangement: the same one (its tempo
+// adapted in real time when allowed) or a time-stretched copy made by the
+// renderer of the audio engine.
+ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* waveProject, float tempo);
+// The global tempo options (three words of program settings): word 0 bit
+// 0x40 short material keeps a tempo under 2, 0x80 long material may be
+// stretched, 0x100 no real-time adaption; word 1 bit 0x8000 no tempo
+// matching. All 0 at start.
+void SetTempoMatchOptions(DWORD word0, DWORD word1, DWORD word2);
+// Renders a time-stretched copy of a wave project (the audio engine
+// installs it); without it the wave project is used unstretched.
+using StretchedCopyRenderer = ProjektInfo* (*)(ProjektInfo* wave, double factor, int32_t mode, int32_t shift);
+void SetStretchedCopyRenderer(StretchedCopyRenderer renderer);
+ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, float tempo);
+
+void RemoveSampleInfo(ProjektInfo* waveProject);
+ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD flags);
+bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFileName);
+void FreeSampleInfoAndFiles(ProjektInfo* waveProject);
+
+// Gives a project name the preview extension ".PRV" (pi_FileName and
+// pi_OriginalFileNameForHDP).
+void SetPreviewExtension(ProjektInfo* project);
+
+// The reader of sample and range project files (the project-file reader
+// installs it): loads the project from the open file; null on failure.
+using SampleProjectFileLoader = ProjektInfo* (*)(HMMIO file, const char* path, ProjektInfo* parent, DWORD loadFlags);
+void SetSampleProjectFileLoader(SampleProjectFileLoader loader);
+// The folder of the noise-print wave projects (the restoration tools set
+// it); empty: the hard-disk folder with "NoiseSample/".
+void SetNoiseSampleFolder(const char* folder);
+
+// The engine's reading of compressed samples, the file information store
+// and the model's release of readers; call once at start-up.
+void InstallWaveProjectServices();

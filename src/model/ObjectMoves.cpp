@@ -1,0 +1,638 @@
+#include "model/ObjectMoves.h"
+
+#include "core/List.h"
+#include "model/EditServices.h"
+#include "model/Groups.h"
+#include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int32_t g_MoveState[MOVE_STATE_SWITCHES] = {};
+uint32_t g_MouseModeWord = 0x002;
+
+struct MouseMode {
+    UINT command;
+    uint32_t word;
+};
+const MouseMode kMouseModes[] = {
+    {MOUSE_MODE_INTELLI, 0x402}, {MOUSE_MODE_OBJECT, 0x002},  {MOUSE_MODE_RUBBER, 0x004},
+    {MOUSE_MODE_STRETCH, 0x4002}, {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
+    {MOUSE_MODE_CONTEXT, 0x40000},
+};
+
+struct Placed {
+    SampleInfo* track;
+    int32_t index;
+    PlayListEntry* object;
+};
+
+std::vector<Placed> SelectedObjects(ProjektInfo* p)
+{
+    std::vector<Placed> out;
+    int32_t index = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
+        if (t->si_Flags & SI_LOCKED)
+            continue;
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_Flags & PLE_SELECTED)
+                out.push_back({t, index, o});
+    }
+    return out;
+}
+
+// Narrows a wanted offset to what one object allows (the clamp functions
+// only ever shrink its magnitude).
+void Narrow(int32_t* d, int32_t allowed)
+{
+    if ((*d > 0 && allowed < *d) || (*d < 0 && allowed > *d))
+        *d = allowed;
+    if ((*d > 0 && allowed < 0) || (*d < 0 && allowed > 0))
+        *d = 0;
+}
+
+void Relink(SampleInfo* from, SampleInfo* to, PlayListEntry* o)
+{
+    CListAccess lock;
+    RemoveNode(o, &from->si_PlayListEntryCount, -2);
+    o->succ = o->pred = nullptr;
+    InsertObjectSorted(o, to, true);
+}
+
+int32_t OneFrame(ProjektInfo* p)
+{
+    const int32_t f = FramesToSamplesRoundedUp(p, 1.0);
+    return f > 0 ? f : 1;
+}
+
+void MarkLinkedFrom(ProjektInfo* p, PlayListEntry* o, int32_t index, int32_t frame)
+{
+    o->ple_Flags3 |= PLE3_LINKED_MARK;
+    const bool visualOnFirst = index == 0 && (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE));
+    const int32_t last = visualOnFirst ? index + 2 : index + 1;
+    for (int32_t i = std::max(index - 1, 0); i <= last; ++i) {
+        if (i == 4)
+            continue;
+        SampleInfo* t = GetProjektTrackAt(p, i);
+        if (!t)
+            continue;
+        for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c)) {
+            if (c->ple_Flags3 & PLE3_LINKED_MARK)
+                continue;
+            const bool touches = static_cast<int64_t>(c->ple_StartZeit) <= static_cast<int64_t>(o->ple_EndZeit) + frame &&
+                                 static_cast<int64_t>(c->ple_EndZeit) + frame >= o->ple_StartZeit;
+            if (touches)
+                MarkLinkedFrom(p, c, i, frame);
+        }
+    }
+}
+
+} // namespace
+
+// ---- move state and mouse mode ---------------------------------------------------
+
+void ClearMoveState()
+{
+    for (int32_t& s : g_MoveState)
+        s = 0;
+}
+
+void SetMoveStateSwitch(int index, int32_t value)
+{
+    if (index >= 0 && index < MOVE_STATE_SWITCHES)
+        g_MoveState[index] = value;
+}
+
+int32_t GetMoveStateSwitch(int index) { return index >= 0 && index < MOVE_STATE_SWITCHES ? g_MoveState[index] : 0; }
+
+uint32_t MouseModeWordFromCommand(UINT command)
+{
+    for (const MouseMode& m : kMouseModes)
+        if (m.command == command)
+            return m.word;
+    return 0;
+}
+
+UINT MouseModeCommandFromWord(uint32_t word)
+{
+    for (const MouseMode& m : kMouseModes)
+        if (m.word == word)
+            return m.command;
+    return 0;
+}
+
+uint32_t GetMouseModeWord() { return g_MouseModeWord; }
+void SetMouseModeWord(uint32_t word) { g_MouseModeWord = word; }
+bool IsMouseModeCurrent(UINT command) { return g_MouseModeWord == MouseModeWordFromCommand(command); }
+
+// ---- placement ---------------------------------------------------------------------
+
+int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
+{
+    if (!p || !o)
+        return -1;
+    int32_t index = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index)
+        for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c))
+            if (c == o)
+                return index;
+    return -1;
+}
+
+void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
+                         int32_t, uint32_t)
+{
+    int32_t zeroTime = 0, zeroTrack = 0;
+    if (!dt)
+        dt = &zeroTime;
+    if (!dtrack)
+        dtrack = &zeroTrack;
+    if (!p) {
+        *dt = *dtrack = 0;
+        return;
+    }
+    std::vector<Placed> moving = SelectedObjects(p);
+    if (moving.empty()) {
+        *dt = *dtrack = 0;
+        return;
+    }
+    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    const int edge = g_MoveState[MOVE_START_EDGE] ? MOVE_START_EDGE
+                     : g_MoveState[MOVE_END_EDGE] ? MOVE_END_EDGE
+                     : g_MoveState[MOVE_START_TRIM] ? MOVE_START_TRIM
+                                                    : -1;
+    if (edge >= 0) {
+        // Edge drags act on the dragged objects (in the Intelli mode those
+        // with the ripple mark); the objects behind follow an end edge.
+        *dtrack = 0;
+        auto dragged = [&](const Placed& m) {
+            return !intelli || (m.object->ple_Flags & PLE_RIPPLE_MARK) || m.object == anchor;
+        };
+        for (const Placed& m : moving) {
+            if (!dragged(m))
+                continue;
+            int32_t allowed = *dt;
+            if (edge == MOVE_START_EDGE) {
+                ClampStartEdgeDelta(m.object, &allowed);
+            } else if (edge == MOVE_END_EDGE) {
+                ClampEndEdgeDelta(m.object, &allowed);
+            } else {
+                int32_t shift = -allowed;
+                ClampStartSampleShift(m.object, &shift, IsObjectTimeStretched(m.object));
+                allowed = -shift;
+                ClampEndTimeDelta(m.object, &allowed);
+            }
+            Narrow(dt, allowed);
+        }
+        if (*dt == 0)
+            return;
+        for (const Placed& m : moving) {
+            PlayListEntry* o = m.object;
+            if (dragged(m)) {
+                if (edge == MOVE_START_EDGE) {
+                    ShiftObjectStart(o, *dt, p);
+                } else if (edge == MOVE_END_EDGE) {
+                    ShiftObjectEnd(o, *dt, p);
+                } else if (IsVideoObject(o)) {
+                    MoveObjectTailSample(o, *dt, p, false);
+                    o->ple_EndZeit += *dt;
+                    CorrectStartAndEndSample(p, o);
+                } else {
+                    MoveObjectHeadSample(o, -*dt, p, false);
+                    o->ple_EndZeit += *dt;
+                    CorrectStartAndEndSample(p, o);
+                }
+            } else if (edge == MOVE_END_EDGE) {
+                ShiftObjectInTime(o, *dt, p);
+            } else {
+                continue;
+            }
+            o->ple_Flags |= PLE_REDRAW;
+            m.track->si_RedrawTrack = 1;
+            Relink(m.track, m.track, o);
+        }
+        UpdateCrossfadeFlags(p, false);
+        return;
+    }
+
+    for (const Placed& m : moving) {
+        int32_t allowed = *dt;
+        ClampMoveDelta(m.object, &allowed);
+        Narrow(dt, allowed);
+        int32_t allowedTrack = *dtrack;
+        ClampTrackDelta(p, m.object, m.index, &allowedTrack);
+        Narrow(dtrack, allowedTrack);
+    }
+    if (*dt == 0 && *dtrack == 0)
+        return;
+    for (const Placed& m : moving) {
+        SampleInfo* target = GetProjektTrackAt(p, m.index + *dtrack);
+        if (!target)
+            target = m.track;
+        ShiftObjectInTime(m.object, *dt, p);
+        m.object->ple_Flags |= PLE_REDRAW;
+        m.track->si_RedrawTrack = 1;
+        target->si_RedrawTrack = 1;
+        Relink(m.track, target, m.object);
+    }
+    UpdateCrossfadeFlags(p, false);
+}
+
+void MarkLinkedObjects(ProjektInfo* p, PlayListEntry* o, int32_t index)
+{
+    if (!p || !o || index < 0)
+        return;
+    MarkLinkedFrom(p, o, index, OneFrame(p));
+}
+
+int32_t SelectMarkedLinkedObjects(ProjektInfo* p, int32_t position)
+{
+    if (!p)
+        return 0;
+    int32_t largest = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
+        if (t->si_Flags & SI_LOCKED)
+            continue;
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if ((o->ple_Flags3 & PLE3_LINKED_MARK) && o->ple_StartZeit >= position) {
+                o->ple_Flags |= PLE_SELECTED;
+                SetGroupFlags(p, o, PLE_SELECTED);
+                largest = std::max(largest, o->ple_TempEndZeit);
+            }
+    }
+    return largest;
+}
+
+void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int32_t index, int32_t, int32_t,
+                       uint32_t)
+{
+    if (!p)
+        return;
+    ClearProjektFlags3(p, PLE3_LINKED_MARK, false);
+    std::vector<Placed> marked = SelectedObjects(p);
+    for (const Placed& m : marked)
+        m.object->ple_Flags = (m.object->ple_Flags | PLE_RIPPLE_MARK);
+    // The objects behind the moved one on its track move along.
+    if (SampleInfo* t = GetProjektTrackAt(p, index))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o != object && o->ple_StartZeit >= start && !(o->ple_Flags2 & PLE2_PARKED))
+                o->ple_Flags |= PLE_SELECTED;
+    // So do the objects linked to them (touching neighbours on the tracks
+    // around) that lie at or after the start.
+    for (const Placed& m : SelectedObjects(p))
+        MarkLinkedObjects(p, m.object, m.index);
+    SelectMarkedLinkedObjects(p, start);
+    for (int s = 2; s <= 3; ++s)
+        if (g_MoveState[s]) {
+            g_MoveState[s - 2] = g_MoveState[s];
+            g_MoveState[s] = 0;
+        }
+}
+
+void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
+{
+    if (!p)
+        return;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+            if (!(o->ple_Flags & PLE_RIPPLE_MARK))
+                o->ple_Flags &= ~PLE_SELECTED;
+            o->ple_Flags &= ~PLE_RIPPLE_MARK;
+            o->ple_Flags3 &= ~PLE3_LINKED_MARK;
+        }
+        if (redraw)
+            t->si_RedrawTrack = 1;
+    }
+    if (redraw)
+        MarkChangedTracksForRedraw(p);
+}
+
+void NoteSelectedTrackBand(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    int32_t first = -1, last = -1, index = 0;
+    ModelServices& s = GetModelServices();
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_Flags & (intelli ? PLE_RIPPLE_MARK : PLE_SELECTED)) {
+                if (first < 0)
+                    first = index;
+                last = index;
+                break;
+            }
+        if (s.UpdateTrackOverlaps)
+            s.UpdateTrackOverlaps(p, t);
+    }
+    p->RangeInfo.ri_FirstTrack = first;
+    p->RangeInfo.ri_LastTrack = last;
+}
+
+// ---- moves of one object -----------------------------------------------------------
+
+void MarkChangedTracksForRedraw(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    ModelServices& s = GetModelServices();
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+        if ((t->si_RedrawTrack || t->si_RedrawAll) && s.MarkTrackForRedraw)
+            s.MarkTrackForRedraw(t, -1);
+    ClearTrackRedrawFlags(p);
+}
+
+int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* o, int32_t extra,
+                                uint32_t flags)
+{
+    if (!p || !o)
+        return 0;
+    const uint32_t remembered = o->ple_Flags;
+    ParkSelection(p);
+    o->ple_Flags |= PLE_SELECTED;
+    const uint32_t mouseMode = GetMouseModeWord();
+    if (flags & MOA_OBJECT_MODE)
+        SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+    if (!(flags & MOA_NO_GROUP))
+        SetGroupFlags(p, o, PLE_SELECTED);
+    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    if (intelli)
+        MarkRippleObjects(p, o, o->ple_StartZeit, GetTrackIndexOfObject(p, o), 0, extra,
+                          (flags & MOA_RIPPLE_OPTION) ? 1 : 0);
+    NoteSelectedTrackBand(p);
+    ClearTrackRedrawFlags(p);
+    uint32_t mode = 0;
+    if (!(flags & MOA_NO_OVERLAP_MODE))
+        mode |= PLACE_MODE_BIT0;
+    if (flags & MOA_MODE_BIT1)
+        mode |= PLACE_MODE_BIT1;
+    MoveSelectedObjects(p, p, &dt, &dtrack, o, extra, mode);
+    if (intelli)
+        ClearLinkedSelectionMarks(p, (flags & MOA_UPDATE_END) != 0);
+    RestoreSelection(p);
+    constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
+    o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+    SetMouseModeWord(mouseMode);
+    MarkChangedTracksForRedraw(p);
+    if (flags & MOA_UPDATE_END) {
+        UpdateProjektEndAndRange(p, false, true, true);
+        if (dt <= 0) {
+            if (GetModelServices().RedrawArrangement)
+                GetModelServices().RedrawArrangement(p, 0);
+        } else if (GetEditServices().ZoomToProjekt) {
+            GetEditServices().ZoomToProjekt(p);
+        }
+    }
+    return dt;
+}
+
+int32_t MoveObjectEx(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* o, int32_t extra, uint32_t flags)
+{
+    ClearMoveState();
+    return MoveObjectInArrangement(p, dt, dtrack, o, extra, flags);
+}
+
+int32_t MoveObject(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* o, uint32_t flags)
+{
+    return MoveObjectEx(p, dt, dtrack, o, 0, flags);
+}
+
+namespace {
+int32_t EdgeMove(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags, int edgeSwitch)
+{
+    ClearMoveState();
+    SetMoveStateSwitch(edgeSwitch);
+    const int32_t applied = MoveObjectInArrangement(p, dt, 0, o, extra, flags);
+    ClearMoveState();
+    return applied;
+}
+} // namespace
+
+int32_t MoveObjectStartEdgeEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
+{
+    return EdgeMove(p, dt, o, extra, flags, MOVE_START_EDGE);
+}
+
+int32_t MoveObjectStartEdge(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32_t flags)
+{
+    return MoveObjectStartEdgeEx(p, dt, o, 0, flags);
+}
+
+int32_t ResizeObjectEndEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
+{
+    return EdgeMove(p, dt, o, extra, flags, MOVE_END_EDGE);
+}
+
+int32_t ResizeObjectEnd(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32_t flags)
+{
+    return ResizeObjectEndEx(p, dt, o, 0, flags);
+}
+
+int32_t ResizeObjectStartEx(ProjektInfo* p, int32_t dt, PlayListEntry* o, int32_t extra, uint32_t flags)
+{
+    return EdgeMove(p, dt, o, extra, flags, MOVE_START_TRIM);
+}
+
+int32_t ResizeObjectStart(ProjektInfo* p, int32_t dt, PlayListEntry* o, uint32_t flags)
+{
+    return ResizeObjectStartEx(p, dt, o, 0, flags);
+}
+
+bool RippleMoveObject(ProjektInfo* p, PlayListEntry* o, int32_t dt)
+{
+    if (!p || !o)
+        return false;
+    if (dt == 0)
+        return true;
+    const uint32_t mouseMode = GetMouseModeWord();
+    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_INTELLI));
+    const uint32_t remembered = o->ple_Flags;
+    ParkSelection(p);
+    o->ple_Flags |= PLE_SELECTED;
+    SetGroupFlags(p, o, PLE_SELECTED);
+    ClearMoveState();
+    const int32_t index = GetTrackIndexOfObject(p, o);
+    MarkRippleObjects(p, o, o->ple_StartZeit, index, 0, 0, 0);
+    // Partners of the objects before the moved one stay where they are.
+    for (PlayListEntry* b = PrevEntry(o); b; b = PrevEntry(b))
+        if (b->ple_Flags & PLE_SELECTED)
+            ClearPartnerFlags(p, b, PLE_SELECTED, true);
+    if (index == 0)
+        for (PlayListEntry* a = o; a; a = NextEntry(a))
+            SetPartnerFlags(p, a, PLE_SELECTED, true);
+    NoteSelectedTrackBand(p);
+    int32_t dtrack = 0;
+    MoveSelectedObjects(p, p, &dt, &dtrack, o, 0, PLACE_MODE_BIT0);
+    SetObjectFlagsWhere(p, PLE_REDRAW, PLE_SELECTED);
+    ClearLinkedSelectionMarks(p, false);
+    RestoreSelection(p);
+    o->ple_Flags = remembered | PLE_REDRAW;
+    SetMouseModeWord(mouseMode);
+    return true;
+}
+
+// ---- partner marks -------------------------------------------------------------------
+
+namespace {
+void ApplyBits(PlayListEntry* o, uint32_t bits, bool set)
+{
+    if (!o)
+        return;
+    if (set)
+        o->ple_Flags |= bits;
+    else
+        o->ple_Flags &= ~bits;
+}
+
+void ApplyToLinkSharers(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool set, bool includeSelfWhenNone)
+{
+    EditServices& e = GetEditServices();
+    PlayListEntry* found[256];
+    int32_t n = e.FindObjectsSharingLink ? e.FindObjectsSharingLink(p, o, found, 256) : 0;
+    if (n <= 0) {
+        if (includeSelfWhenNone)
+            ApplyBits(o, bits, set);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        ApplyBits(found[i], bits, set);
+}
+
+void PartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutTitle, bool set)
+{
+    if (!p || !o)
+        return;
+    ApplyBits(o, bits, set);
+    SampleInfo* track = FindTrackOfObjectInProjekt(p, o);
+    if (track) {
+        ApplyBits(FindNextOverlappingObjectOnTrack(o, track), bits, set);
+        ApplyBits(FindOverlayPictureForObject(o, track), bits, set);
+        ApplyBits(FindOverlappingVisualObject(o, track, 0x2B, 0), bits, set);
+    }
+    PlayListEntry* title = GetEditServices().GetBoundTitle ? GetEditServices().GetBoundTitle(p, o) : nullptr;
+    if (!title && !withoutTitle && track)
+        title = FindOverlappingVisualObject(o, track, MF_TITLE, 0);
+    if (title)
+        ApplyToLinkSharers(p, title, bits, set, true);
+    if (!set)
+        return;
+    ApplyToLinkSharers(p, o, bits, set, false);
+    if (o->ple_Group != 0)
+        for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+            for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c))
+                if (IsPartnerObject(o, c))
+                    ApplyBits(c, bits, set);
+}
+} // namespace
+
+void SetPartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutTitle)
+{
+    PartnerFlags(p, o, bits, withoutTitle, true);
+}
+
+void ClearPartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutTitle)
+{
+    PartnerFlags(p, o, bits, withoutTitle, false);
+}
+
+bool ApplyToAudioCompanions(ProjektInfo* p, PlayListEntry* o, uint32_t operations, int32_t value)
+{
+    if (!p || !o || operations == 0)
+        return false;
+    PlayListEntry* partner = FindAudioPartnerBelow(p, o);
+    if (!partner)
+        return false;
+    PlayListEntry** companions = nullptr;
+    const int32_t count = CollectAudioCompanions(p, o, partner, &companions);
+    if (count <= 0 || !companions) {
+        delete[] companions;
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        PlayListEntry* c = companions[i];
+        const auto bits = static_cast<uint32_t>(value);
+        if (operations & 0x01)
+            c->ple_Flags |= bits;
+        if (operations & 0x02)
+            c->ple_Flags &= ~bits;
+        if (operations & 0x04)
+            c->ple_Flags ^= bits;
+        if (operations & 0x08)
+            SplitObjectAt(c, value);
+        if (operations & 0x10)
+            if (SampleInfo* t = FindTrackOfObjectInProjekt(p, c))
+                RemovePlayListEntry(t, c);
+    }
+    delete[] companions;
+    return true;
+}
+
+void FitObjectToSourceEnd(PlayListEntry* o, ProjektInfo* p)
+{
+    if (!o || !p)
+        return;
+    const int32_t d = GetObjectSourceEndTime(o) - o->ple_EndZeit;
+    if (d <= 0)
+        return;
+    ResizeObjectEnd(p, d, o, 0);
+    SetGroupFlags(p, o, PLE_REDRAW);
+}
+
+namespace {
+int32_t Snap(ProjektInfo* p, int32_t position, int direction)
+{
+    EditServices& e = GetEditServices();
+    return e.SnapPosition ? e.SnapPosition(p, position, direction) : position;
+}
+
+bool CanShiftStart(PlayListEntry* o, int32_t d)
+{
+    int32_t e = -d;
+    ClampStartSampleShift(o, &e, IsObjectTimeStretched(o));
+    return e == -d;
+}
+
+bool CanShiftEnd(PlayListEntry* o, int32_t d)
+{
+    int32_t e = -d;
+    ClampEndSampleShift(o, &e, IsObjectTimeStretched(o));
+    return e == -d;
+}
+} // namespace
+
+void ShiftObjectContent(ProjektInfo* p, int32_t d, PlayListEntry* o)
+{
+    if (!p || !o || d == 0)
+        return;
+    if (!CanShiftStart(o, d)) {
+        const int32_t start = o->ple_StartZeit;
+        int32_t target = Snap(p, start + d, 0);
+        if (target - start < d)
+            target = Snap(p, start + d + 3, 1);
+        MoveObjectStartEdgeEx(p, target - start, o, 0, MOA_NO_GROUP);
+        if (!CanShiftStart(o, d))
+            return;
+    }
+    if (!CanShiftEnd(o, d)) {
+        const int32_t end = o->ple_EndZeit;
+        int32_t target = Snap(p, end + d, 0);
+        if (target - end > d)
+            target = Snap(p, target - 3, -1);
+        ResizeObjectEndEx(p, target - end, o, 0, MOA_NO_GROUP);
+        if (!CanShiftEnd(o, d))
+            return;
+    }
+    MoveObjectHeadSample(o, -d, p, false);
+    MoveObjectTailSample(o, -d, p, false);
+    CorrectStartAndEndSample(p, o);
+    o->ple_Flags |= PLE_REDRAW;
+}

@@ -1,0 +1,52 @@
+// Named ranges of a project (pi_RangeList, at most 16, ascending by index),
+// each tied to one key of the program-wide range key table.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <vector>
+
+constexpr int32_t RANGE_KEY_COUNT = 17; // entry 0 "stop" is no range key
+constexpr int32_t MAX_RANGES = 16;
+
+// The bounds and names a range is set from.
+struct RangeDescription {
+    int32_t rd_Start;
+    int32_t rd_End;
+    const char* rd_LongName;
+    const char* rd_ShortName;
+};
+
+// The timeline's range colours: font, 16 ranges, upper and lower frame,
+// and the top and bottom of the range band.
+struct TimelineRangeColors {
+    COLORREF trc_Font;
+    COLORREF trc_Range[16];
+    COLORREF trc_UpperFrame;
+    COLORREF trc_LowerFrame;
+    int32_t trc_Top;
+    int32_t trc_Bottom;
+};
+
+RangeListEntry* SetRangeListEntry(ProjektInfo* project, const RangeDescription* description);
+RangeListEntry* AddRangeFromMarkers(ProjektInfo* project);
+RangeListEntry* AllocRangeEntry(const char* file, long line);
+void FreeRangeEntry(RangeListEntry* range);
+void FreeRangeList(ListHeader* list, int32_t* count);
+RangeListEntry* FindRangeByShortName(ProjektInfo* project, const char* shortName);
+RangeListEntry* FindRangeByIndex(ProjektInfo* project, int32_t index);
+RangeListEntry* FindRangeOfKey(ProjektInfo* project, int32_t keyEntry);
+int32_t FindRangeKeyIndex(const char* shortName);
+const char* GetRangeKeyShortName(int32_t entry);
+const char* GetRangeKeyLongName(int32_t entry);
+UINT GetRangeKeyCode(int32_t entry);
+double GetSamplesPerBeat(ProjektInfo* project);
+int32_t SnapToBeat(ProjektInfo* project, int32_t position);
+int32_t GetSnappedStartMarkerPosition(ProjektInfo* project);
+int32_t GetSnappedEndMarkerPosition(ProjektInfo* project);
+std::vector<int32_t> GetRangeIndexesByStart(ProjektInfo* project);
+bool GetTimelineRangeColors(TimelineRangeColors* colors);
+void ResetTimelineRangeColorCache();
+// Copies the ranges lying in [from, to] (shifted by -from) into the target,
+// keeping their indexes.
+void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);

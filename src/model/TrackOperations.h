@@ -1,0 +1,68 @@
+// Per-track operations over the objects of an arrangement (TrackObjectOp),
+// removal of objects, the selection commands, object colours and hot spots,
+// and the helpers that set or clear state bits of many objects.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+// Modes of TrackObjectOp.
+enum : int {
+    TOP_REMOVE_SELECTED = 1,
+    TOP_SELECT_OVERLAPPING = 2,
+    TOP_DESELECT_OVERLAPPING = 3,
+    TOP_TOGGLE_SELECTION = 4,
+    TOP_SET_AUDIO_MARK = 5,
+    TOP_CLEAR_AUDIO_MARK = 6,
+    TOP_SET_HOTSPOT = 8,
+    TOP_REMOVE_UNSELECTED = 9,
+    TOP_DUPLICATE_SELECTED = 10,
+    TOP_GROUP_SELECTED = 11,
+    TOP_SELECT_GROUP = 13,
+    TOP_SET_BG_COLOR = 14,
+    TOP_SET_FG_COLOR = 18,
+    TOP_DUPLICATE_MARKED = 20,
+};
+
+constexpr uint32_t PLE_TO_DUPLICATE = 0x400000;
+constexpr uint32_t PLE2_FOLLOWER = 0x10000;
+constexpr uint32_t SI_MUTED = 0x01;
+constexpr uint32_t SI_LOCKED = 0x40;
+constexpr uint8_t SI_SAVED_MUTE = 0x02;
+
+int TrackObjectOp(ProjektInfo* project, SampleInfo* track, int32_t value, int32_t position, int mode);
+void RemovePlayListEntry(SampleInfo* track, PlayListEntry* object);
+void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* object, PlayListEntry** next, int32_t* remaining);
+int RemoveObjectsBySelection(ProjektInfo* project, int which);
+int DeselectObjectsInRange(ProjektInfo* project, int32_t from, int32_t to);
+void SelectAllObjects(ProjektInfo* project);
+void InvertSelection(ProjektInfo* project);
+void SetAudioMarkOnSelection(ProjektInfo* project);
+void ClearAudioMarkOnSelection(ProjektInfo* project);
+void ApplyTrackObjectOp(ProjektInfo* project, int mode, bool takeUndo);
+void SetObjectAttributeOnSelection(ProjektInfo* project, int32_t value, int mode);
+int ChooseObjectBGColor(ProjektInfo* project);
+int ChooseObjectFGColor(ProjektInfo* project);
+void SetHotSpotAtCursor(ProjektInfo* project);
+PlayListEntry* FindFirstSelectedObject(ProjektInfo* project);
+PlayListEntry* FindObjectBySourceFlags(ProjektInfo* project, uint32_t flags);
+void MuteAllTracksSaving(ProjektInfo* project);
+void RestoreTrackMutes(ProjektInfo* project);
+// A copy of the object placed on its own track at the same time (marked as
+// placed, 0x10, so that the group renumbering gives it a fresh group).
+PlayListEntry* DuplicateObjectInPlace(ProjektInfo* project, SampleInfo* track, PlayListEntry* object);
+
+// State helpers.
+void SetTrackObjectFlags(SampleInfo* track, uint32_t bits);
+void SetProjektObjectFlags(ProjektInfo* project, uint32_t bits);
+void ClearTrackObjectFlags(SampleInfo* track, uint32_t bits);
+void ClearObjectFlagsInProjekt(ProjektInfo* project, uint32_t bits);
+void SetTrackObjectFlagsWhere(SampleInfo* track, uint32_t bits, uint32_t mask);
+void SetObjectFlagsWhere(ProjektInfo* project, uint32_t bits, uint32_t mask);
+void ClearTrackFlags3(SampleInfo* track, uint32_t bits, bool mark);
+void ClearProjektFlags3(ProjektInfo* project, uint32_t bits, bool mark);
+void ClearObjectFlagsInAllVIPs(uint32_t bits, bool mark);
+void ClearTrackFlags4(SampleInfo* track, uint32_t bits, bool mark);
+void ClearProjektFlags4(ProjektInfo* project, uint32_t bits, bool mark);
+void SetAllProjektStateFlags(uint32_t bits);
+void ClearAllProjektStateFlags(uint32_t bits);
+void ClearWaveProjektStateFlags(ProjektInfo* arrangement, uint32_t bits);

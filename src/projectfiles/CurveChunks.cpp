@@ -1,0 +1,291 @@
+#include "projectfiles/CurveChunks.h"
+
+#include "audio/EngineHelpers.h"
+#include "projectfiles/MovieProject.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+void Put32(uint8_t* b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24); }
+void PutDouble(uint8_t* b, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    Put32(b, static_cast<uint32_t>(bits));
+    Put32(b + 4, static_cast<uint32_t>(bits >> 32));
+}
+double GetDouble(const uint8_t* b)
+{
+    const uint64_t bits = Get32(b) | (static_cast<uint64_t>(Get32(b + 4)) << 32);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+bool IsOldTransitionVersion(int32_t version) { return version == 2 || version == 3 || version == 11; }
+
+int WriteChunk(HMMIO file, FOURCC id, const uint8_t* data, LONG size)
+{
+    MMCKINFO ck{};
+    ck.ckid = id;
+    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+        return GetMmioErrorText(rc);
+    if (mmioWrite(file, data, size) != size)
+        return GetMmioErrorText(MMIOERR_CANNOTWRITE);
+    if (MMRESULT rc = mmioAscend(file, &ck, 0))
+        return GetMmioErrorText(rc);
+    return 1;
+}
+
+// Reads at most `size` bytes of the chunk over the pre-filled bytes; a
+// short read reports the mmio error.
+bool ReadAtMost(HMMIO file, const MMCKINFO& chunk, uint8_t* bytes, LONG size)
+{
+    const LONG n = static_cast<LONG>(chunk.cksize < static_cast<DWORD>(size) ? chunk.cksize : size);
+    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
+            static_cast<LONGLONG>(chunk.dwDataOffset) ||
+        mmioRead(file, bytes, n) != n) {
+        GetMmioErrorText(MMIOERR_CANNOTREAD);
+        return false;
+    }
+    return true;
+}
+
+bool IsObjectEffectId(int32_t id) { return id >= 0 && id < OBJECT_EFFECT_COUNT; }
+
+} // namespace
+
+int32_t TransitionEffectForType(int32_t type)
+{
+    switch (type) {
+    case 2: return 69;
+    case 3: return 70;
+    case 4: return 71;
+    default: return -1;
+    }
+}
+
+int WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
+{
+    if (!curve || !file)
+        return 0;
+    uint8_t head[CURVE_RECORD_SIZE] = {};
+    Put32(head, static_cast<uint32_t>(curve->rb_EffectId));
+    Put32(head + 4, 0xFFFFFFFFu);
+    Put32(head + 8, curve->rb_Flags);
+    if (!WriteChunk(file, CK_ORUL, head, sizeof head))
+        return 0;
+    auto* list = const_cast<ListHeader*>(&curve->rb_Points);
+    for (auto* p = FirstEntry<RubberPoint>(list); p; p = NextEntry(p)) {
+        uint8_t point[POINT_RECORD_SIZE] = {};
+        const int64_t position = p->rp_Position;
+        Put32(point, static_cast<uint32_t>(position));
+        Put32(point + 4, static_cast<uint32_t>(static_cast<uint64_t>(position) >> 32));
+        Put32(point + 8, static_cast<uint32_t>(p->rp_Value));
+        Put32(point + 12, p->rp_Flags);
+        Put32(point + 16, static_cast<uint32_t>(curve->rb_EffectId));
+        PutDouble(point + 24, p->rp_RelPosition);
+        if (!WriteChunk(file, CK_ORUP, point, sizeof point))
+            return 0;
+    }
+    return 1;
+}
+
+int ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
+                    const CurveReadContext& context)
+{
+    uint8_t bytes[CURVE_RECORD_SIZE] = {};
+    Put32(bytes, 0xFFFFFFFFu);
+    Put32(bytes + 4, 0xFFFFFFFFu);
+    if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
+        return 0;
+    record->effectId = static_cast<int32_t>(Get32(bytes));
+    record->word = static_cast<int32_t>(Get32(bytes + 4));
+    record->flags = Get32(bytes + 8);
+    if (IsOldTransitionVersion(context.fileVersion))
+        record->effectId = TransitionEffectForType(record->effectId);
+    return 1;
+}
+
+RubberCurve* MakeCurveFromRecord(const CurveRecord& record)
+{
+    if (!IsObjectEffectId(record.effectId))
+        return nullptr;
+    RubberCurve* curve = AllocRubberCurve(record.effectId);
+    if (curve)
+        curve->rb_Flags = record.flags;
+    return curve;
+}
+
+RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file, const CurveReadContext& context)
+{
+    CurveRecord record{};
+    if (!ReadCurveRecord(&record, chunk, path, file, context))
+        return nullptr;
+    return MakeCurveFromRecord(record);
+}
+
+int ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+                    const CurveReadContext& context)
+{
+    if (!object)
+        return 0;
+    RubberCurve* curve = ReadCurveHeader(chunk, path, file, context);
+    if (!curve)
+        return 0;
+    const int32_t id = curve->rb_EffectId;
+    AddCurveToObjectReplacing(object, curve);
+    if (IsOldTransitionVersion(context.fileVersion) && id >= 69 && id <= 71)
+        RubberSetActive(object, id);
+    return 1;
+}
+
+int ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
+                    const CurveReadContext& context)
+{
+    uint8_t bytes[POINT_RECORD_SIZE] = {};
+    if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
+        return 0;
+    record->position = static_cast<int32_t>(Get32(bytes)); // only the low word counts
+    record->value = static_cast<int32_t>(Get32(bytes + 8));
+    record->flags = Get32(bytes + 12);
+    record->effectId = static_cast<int32_t>(Get32(bytes + 16));
+    record->relPosition = GetDouble(bytes + 24);
+    if (IsOldTransitionVersion(context.fileVersion))
+        record->effectId = TransitionEffectForType(record->effectId);
+    return 1;
+}
+
+RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record)
+{
+    if (!curve || !IsObjectEffectId(record.effectId) || record.effectId != curve->rb_EffectId)
+        return nullptr;
+    return AppendCurvePoint(curve, static_cast<int32_t>(record.position), record.value, record.flags,
+                            record.relPosition);
+}
+
+RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const char* path, HMMIO file,
+                            const CurveReadContext& context)
+{
+    PointRecord record{};
+    if (!ReadPointRecord(&record, chunk, path, file, context))
+        return nullptr;
+    return AddPointFromRecord(curve, record);
+}
+
+RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path,
+                               HMMIO file, const CurveReadContext& context)
+{
+    PointRecord record{};
+    if (!curves || !ReadPointRecord(&record, chunk, path, file, context) || !IsObjectEffectId(record.effectId))
+        return nullptr;
+    RubberCurve* curve = FindOrAddCurveInList(curves, count, record.effectId, true);
+    return AddPointFromRecord(curve, record);
+}
+
+int ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+                         const CurveReadContext& context)
+{
+    if (!object)
+        return 0;
+    RubberPoint* point = ReadSetCurvePoint(&object->ple_RubberList, &object->ple_RubberCount, chunk, path, file, context);
+    if (!point)
+        return 0;
+    if (point->rp_RelPosition < 0)
+        UpdatePointRelPosition(point, object, GetCurveTimeFactor(object));
+    object->ple_Flags |= PLE_REDRAW;
+    return 1;
+}
+
+int WriteRecsChunks(PlayListEntry* object, const char*, HMMIO file)
+{
+    if (!object || !file)
+        return 0;
+    for (auto* r = FirstEntry<LinkRecord>(&object->ple_LinkList); r; r = NextEntry(r)) {
+        uint8_t bytes[LINK_RECORD_SIZE];
+        for (int i = 0; i < 8; ++i)
+            Put32(bytes + 4 * i, static_cast<uint32_t>(r->lr_Values[i]));
+        if (!WriteChunk(file, CK_RECS, bytes, sizeof bytes))
+            return 0;
+    }
+    return 1;
+}
+
+int ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char*, HMMIO file)
+{
+    uint8_t bytes[LINK_RECORD_SIZE] = {};
+    if (!object || !ReadAtMost(file, chunk, bytes, sizeof bytes))
+        return 0;
+    int32_t values[8];
+    for (int i = 0; i < 8; ++i)
+        values[i] = static_cast<int32_t>(Get32(bytes + 4 * i));
+    return AppendLinkRecord(object, values) ? 1 : 0;
+}
+
+void CompleteFileRecordNames(PhysicalFileRecord* r)
+{
+    if (!r)
+        return;
+    // The short fields are terminated inside their own size by the decoder.
+    if (!r->dirName[0] && r->shortFolder[0])
+        CopyTextField(r->dirName, sizeof r->dirName, r->shortFolder);
+    if (!r->fileName[0] && r->shortName[0])
+        CopyTextField(r->fileName, sizeof r->fileName, r->shortName);
+    if (!r->volumeName[0] && r->shortVolume[0])
+        CopyTextField(r->volumeName, sizeof r->volumeName, r->shortVolume);
+}
+
+namespace {
+
+struct BitMap {
+    uint32_t from;
+    uint32_t to;
+};
+
+uint32_t MapBits(uint32_t source, const BitMap* table, size_t n)
+{
+    uint32_t out = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (source & table[i].from)
+            out |= table[i].to;
+    return out;
+}
+
+} // namespace
+
+LoadFlagWords ReaderFlagsToLoadFlags(uint32_t f)
+{
+    static const BitMap kFlags[] = {{0x1, 0x1}, {0x4, 0x2000000}, {0x8, 0x10000}, {0x10, 0x10}, {0x40, 0x100}, {0x80, 0x200}};
+    static const BitMap kOptions[] = {{0x100, 0x1000}, {0x200, 0x2000}, {0x400, 0x8000}};
+    LoadFlagWords w{MapBits(f, kFlags, std::size(kFlags)), MapBits(f, kOptions, std::size(kOptions))};
+    if (!(f & 0x20))
+        w.flags |= 0x8;
+    return w;
+}
+
+uint32_t ImportFlagsToLoadFlags(uint32_t f)
+{
+    static const BitMap kFlags[] = {{0x1, 0x1000000}, {0x2, 0x4000000}, {0x4, 0x2000000}, {0x10000, 0x20}};
+    uint32_t out = MapBits(f, kFlags, std::size(kFlags));
+    if (!(f & 0x20000))
+        out |= 0x8;
+    return out;
+}
+
+uint32_t LoadFlagsToReaderFlags(uint32_t flags, uint32_t options)
+{
+    static const BitMap kFlags[] = {{0x1, 0x1}, {0x2000000, 0x4}, {0x10000, 0x8}, {0x10, 0x10}, {0x200, 0x80}};
+    static const BitMap kOptions[] = {{0x1000, 0x100}, {0x2000, 0x200}, {0x8000, 0x400},
+                                      {0x10000, 0x1000}, {0x20000, 0x2000}, {0x100000, 0x20000}};
+    uint32_t out = MapBits(flags, kFlags, std::size(kFlags)) | MapBits(options, kOptions, std::size(kOptions));
+    if (!(flags & 0x8))
+        out |= 0x20;
+    return out;
+}

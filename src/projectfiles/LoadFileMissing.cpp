@@ -1,0 +1,157 @@
+#include "projectfiles/LoadFileMissing.h"
+
+#include "core/Messages.h"
+#include "core/ResourceString.h"
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
+#include "core/UiSink.h"
+#include "model/ModelServices.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::vector<CImportPathMemory::t_pathEntry>& Entries()
+{
+    static std::vector<CImportPathMemory::t_pathEntry> entries;
+    return entries;
+}
+
+void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+} // namespace
+
+// ---- CImportPathMemory ------------------------------------------------------------
+
+int CImportPathMemory::AddPath(const char* folder, ProjektInfo* project)
+{
+    t_pathEntry entry{};
+    CopyText(entry.path, sizeof entry.path, folder);
+    entry.project = project;
+    auto& entries = Entries();
+    if (entries.capacity() == entries.size())
+        entries.reserve(entries.size() + 10);
+    entries.insert(entries.begin(), entry);
+    SetAlternateImportDirectory(entry.path);
+    ModelServices& s = GetModelServices();
+    if (s.SetProgramSettingString)
+        s.SetProgramSettingString("Paths", "AlternateImportDirectory", entry.path);
+    return 0;
+}
+
+HRESULT CImportPathMemory::GetNextPathOfProject(char* folder, int32_t* index, ProjektInfo* project)
+{
+    auto& entries = Entries();
+    if (!index || *index < 0 || *index >= int32_t(entries.size())) {
+        if (index)
+            *index = -1;
+        return E_FAIL;
+    }
+    while (*index < int32_t(entries.size())) {
+        const t_pathEntry& e = entries[size_t(*index)];
+        ++*index;
+        if (e.project == project) {
+            if (folder)
+                CopyText(folder, 260, e.path);
+            return S_OK;
+        }
+    }
+    *index = -1;
+    return E_FAIL;
+}
+
+HRESULT CImportPathMemory::GetPathOfOtherProject(char* folder, ProjektInfo* project)
+{
+    for (const t_pathEntry& e : Entries())
+        if (e.project != project) {
+            if (folder)
+                CopyText(folder, 260, e.path);
+            return S_OK;
+        }
+    return E_FAIL;
+}
+
+int32_t CImportPathMemory::Count() { return int32_t(Entries().size()); }
+void CImportPathMemory::Clear() { Entries().clear(); }
+
+// ---- CLoadFileMissingDlg ----------------------------------------------------------
+
+CLoadFileMissingDlg::CLoadFileMissingDlg(char* pathBuffer, const char* missingName, int32_t index, int32_t total,
+                                         ProjektInfo* project, DWORD flags)
+    : m_PathBuffer(pathBuffer), m_Index(index), m_Total(total), m_Project(project), m_Flags(flags)
+{
+    CopyText(m_MissingName, sizeof m_MissingName, missingName);
+}
+
+const char* CLoadFileMissingDlg::LayoutFileName() const
+{
+    return (m_Flags & FILEMISSING_SMALL) ? "Bitmaps/zqgui.4.0/CLoadFileMissingDlgSmall.ini"
+                                         : "Bitmaps/zqgui.4.0/CLoadFileMissingDlg.ini";
+}
+
+void CLoadFileMissingDlg::FormatMessage(char* out, int size) const
+{
+    UINT id = (m_Flags & FILEMISSING_MOVIE_FILE) ? 5153 : (m_Flags & FILEMISSING_UNATTENDED_TEXT) ? 8939 : 5448;
+    std::string format = id == 8939 ? LoadStringChecked(id) : std::string(LoadResStringDefault(id, ""));
+    // The string table's texts take the name, then two counts.
+    std::snprintf(out, size_t(size), format.c_str(), m_MissingName, int(m_Index), int(m_Total));
+}
+
+bool CLoadFileMissingDlg::OnChooseFile()
+{
+    char folder[260] = {};
+    if (FAILED(CImportPathMemory::GetPathOfOtherProject(folder, m_Project))) {
+        int32_t index = 0;
+        if (FAILED(CImportPathMemory::GetNextPathOfProject(folder, &index, m_Project)))
+            GetDirectoryFromPath(m_MissingName, folder);
+    }
+    char name[260] = {};
+    GetFileNameFromPath(m_MissingName, name);
+    char proposal[520];
+    JoinPath(proposal, folder, name);
+    ModelServices& s = GetModelServices();
+    char chosen[1024] = {};
+    bool changed = false;
+    if (!s.AskFileName || !s.AskFileName(5154, 1540, proposal, chosen, sizeof chosen, &changed))
+        return false;
+    if (m_PathBuffer)
+        CopyText(m_PathBuffer, 260, chosen); // cut to 259 characters
+    m_Result = E_FILEMISSING_NEWPATH;
+    return true;
+}
+
+int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
+{
+    char text[772];
+    FormatMessage(text, sizeof text);
+    for (;;) {
+        UiMessageBox box;
+        box.text = text;
+        box.caption = LoadResStringDefault(5146, "Impossibile trovare il file");
+        box.type = MB_ABORTRETRYIGNORE | MB_DEFBUTTON2 | MB_ICONEXCLAMATION;
+        const int answer = GetUiSink().ShowBox(box);
+        switch (answer) {
+        case IDC_FILEMISSING_RETRY:
+        case IDRETRY: m_Result = E_FILEMISSING_RETRY; break;
+        case IDC_FILEMISSING_SKIPALL: m_Result = E_FILEMISSING_SKIPALL; break;
+        case IDC_FILEMISSING_CANCEL:
+            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIP : E_FILEMISSING_CANCEL;
+            break;
+        case IDABORT:
+            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL;
+            break;
+        case IDC_FILEMISSING_DIRECTORY:
+            if (!OnChooseFile())
+                continue; // the requester was cancelled: ask again
+            break;
+        default: m_Result = E_FILEMISSING_SKIP; break;
+        }
+        break;
+    }
+    if (code)
+        *code = m_Result;
+    return 1;
+}

@@ -1,0 +1,82 @@
+// Missing files while a project loads: the question what to do with a
+// media file that cannot be opened (try again, skip it, skip all, point to
+// it, cancel) and the folders where the user found files, remembered for
+// the rest of the session so that the next search starts there.
+//
+// The question goes through the requester sink (core/UiSink.h) as a
+// skinned box of type MB_ABORTRETRYIGNORE with the dialog's caption and
+// message. The sink answers with a button control id of the dialog
+// (5147 Ripeti, 5148 Salta, 5149 Salta tutti, 5150 Directory, 5151
+// Annulla) or, a plain three-button box, with IDRETRY (try again),
+// IDIGNORE (skip) or IDABORT (cancel; skip all in the small layout, which
+// has no cancel). Any other answer, such as closing the box, skips the file.
+#pragma once
+
+#include "platform/win32/Errors.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+
+constexpr HRESULT E_FILEMISSING_RETRY = static_cast<HRESULT>(0x80004F08u);
+constexpr HRESULT E_FILEMISSING_NEWPATH = static_cast<HRESULT>(0x80004F09u);
+constexpr HRESULT E_FILEMISSING_CANCEL = static_cast<HRESULT>(0x80004F0Au);
+constexpr HRESULT E_FILEMISSING_SKIP = static_cast<HRESULT>(0x80004F0Bu);
+constexpr HRESULT E_FILEMISSING_SKIPALL = static_cast<HRESULT>(0x80004F0Cu);
+
+// Dialog flags.
+constexpr DWORD FILEMISSING_MOVIE_FILE = 0x1;
+constexpr DWORD FILEMISSING_UNATTENDED_TEXT = 0x2;
+constexpr DWORD FILEMISSING_SMALL = 0x4; // no Annulla button
+
+// Button ids of the dialog template.
+constexpr int IDC_FILEMISSING_RETRY = 5147;
+constexpr int IDC_FILEMISSING_SKIP = 5148;
+constexpr int IDC_FILEMISSING_SKIPALL = 5149;
+constexpr int IDC_FILEMISSING_DIRECTORY = 5150;
+constexpr int IDC_FILEMISSING_CANCEL = 5151;
+
+class CLoadFileMissingDlg {
+public:
+    // pathBuffer: the caller's 260 characters; receives the chosen path.
+    CLoadFileMissingDlg(char* pathBuffer, const char* missingName, int32_t index, int32_t total, ProjektInfo* project,
+                        DWORD flags);
+    virtual ~CLoadFileMissingDlg() = default;
+
+    // Asks until one of the five answers is given; stores the result code.
+    virtual int DoModalResult(HRESULT* code);
+    // The message shown, formatted from the string of the flags.
+    void FormatMessage(char* out, int size) const;
+    // The Directory button: false when the requester was cancelled.
+    bool OnChooseFile();
+    const char* LayoutFileName() const;
+
+    HRESULT m_Result = E_FILEMISSING_SKIP;
+
+private:
+    char* m_PathBuffer;
+    char m_MissingName[260] = {};
+    int32_t m_Index;
+    int32_t m_Total;
+    ProjektInfo* m_Project;
+    DWORD m_Flags;
+};
+
+// The session's memory of folders where missing files were found, newest
+// first; never written to disk.
+class CImportPathMemory {
+public:
+    struct t_pathEntry {
+        char path[260];
+        ProjektInfo* project;
+    };
+    // Also stores the folder as the setting AlternateImportDirectory. 0.
+    static int AddPath(const char* folder, ProjektInfo* project);
+    // From entry index (0 newest) towards older ones: the next folder of
+    // the project, index advanced past it; E_FAIL and index -1 at the end.
+    static HRESULT GetNextPathOfProject(char* folder, int32_t* index, ProjektInfo* project);
+    static HRESULT GetPathOfOtherProject(char* folder, ProjektInfo* project);
+    static int32_t Count();
+    static void Clear(); // tests
+};

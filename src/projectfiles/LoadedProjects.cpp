@@ -1,0 +1,54 @@
+#include "projectfiles/LoadedProjects.h"
+
+#include "audio/SampleBase.h"
+#include "core/PathNames.h"
+#include "model/records/ModelRecords.h"
+
+#include <string>
+
+namespace {
+
+// Paths compare with either separator and without case.
+bool SamePath(const char* a, const char* b)
+{
+    return a && b && *a && *b && ComparePaths(a, nullptr, b, nullptr) == 0;
+}
+
+bool IsFirstPart(const ProjektInfo* p)
+{
+    char title[MAX_PATH] = {};
+    SplitPathComponents(p->pi_FileName, nullptr, nullptr, title, nullptr);
+    std::string t = title;
+    return t.size() > 3 && t.compare(t.size() - 3, 3, "_01") == 0;
+}
+
+} // namespace
+
+ProjektInfo* FindProjektByPath(const char* path)
+{
+    if (!path || !*path || !SampleBase)
+        return nullptr;
+    for (ListHeader* list : {&SampleBase->sb_ProjektList, &SampleBase->sb_PLProjektList})
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
+            if (SamePath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path))
+                return p;
+    return nullptr;
+}
+
+ProjektInfo* FindLoadedProjectOfFile(const char* path, ProjectFilter filter, int parts)
+{
+    if (!path || !*path || !SampleBase)
+        return nullptr;
+    for (ListHeader* list : {&SampleBase->sb_ProjektList, &SampleBase->sb_PLProjektList})
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p)) {
+            if (filter && !filter(p))
+                continue;
+            if (parts > 1 && !IsFirstPart(p))
+                continue;
+            if (SamePath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path) ||
+                (p->pi_Kind == PROJEKT_KIND_WAVE &&
+                 (SamePath(p->pi_SourceFileName, path) || SamePath(p->pi_OriginalFileNameForHDP, path))))
+                return p;
+        }
+    return nullptr;
+}

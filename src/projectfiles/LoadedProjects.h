@@ -1,0 +1,14 @@
+// Looking up loaded projects by the file they were loaded from.
+#pragma once
+
+struct ProjektInfo;
+
+using ProjectFilter = bool (*)(ProjektInfo*);
+
+// The loaded project (wave project or arrangement) whose folder and file
+// name make the path; null when none.
+ProjektInfo* FindProjektByPath(const char* path);
+// A loaded project of the media file: its own file, or a wave project made
+// from it (pi_SourceFileName, pi_OriginalFileNameForHDP). The filter (may
+// be null) must accept it; with parts above 1 only the first part counts.
+ProjektInfo* FindLoadedProjectOfFile(const char* path, ProjectFilter filter, int parts);

@@ -1,0 +1,132 @@
+#include "projectfiles/LoadFileMissing.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/ProjectLoader.h"
+
+#include "core/Logger.h"
+#include "core/PathNames.h"
+#include "model/Projekt.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<ProjektInfo*, std::vector<ProjektInfo*>>& LoadedMedia()
+{
+    static std::map<ProjektInfo*, std::vector<ProjektInfo*>> media;
+    return media;
+}
+
+std::string JoinField(const char* folder, const char* name)
+{
+    if (!name || !*name)
+        return std::string();
+    return JoinPathString(folder, name);
+}
+
+bool IsValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
+
+void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
+{
+    media->pi_MediaFileIndex = int32_t(index);
+    SetProjektChangeCount(media, 0);
+    media->pi_UserNamed = 1;
+    if (r.volumeName[0])
+        std::snprintf(media->pi_VolumeName, sizeof media->pi_VolumeName, "%.63s", r.volumeName);
+    media->pi_BPM = IsValidTempo(r.bpm) ? r.bpm : 0;
+    media->pi_BPMInitial = IsValidTempo(r.bpmInitial) ? r.bpmInitial : 0;
+    if (IsValidTempo(r.bpmAdaptRealtime)) {
+        media->pi_BPMAdaptRealtime = r.bpmAdaptRealtime;
+        media->pi_BPMMultipleToVIP = r.bpmMultipleToVip > -1e-6 && r.bpmMultipleToVip < 1e-6 ? 1.0 : r.bpmMultipleToVip;
+    } else {
+        media->pi_BPMAdaptRealtime = 0;
+        media->pi_BPMMultipleToVIP = 1.0;
+    }
+    SampleInfo* first = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+    if (first && (first->si_MediaFlags & MF_FILE))
+        media->pi_Flags |= 0x1000;
+}
+
+} // namespace
+
+ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
+{
+    auto it = LoadedMedia().find(movie);
+    return it != LoadedMedia().end() && index < it->second.size() ? it->second[index] : nullptr;
+}
+
+int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
+                        void*, uint32_t loadFlags)
+{
+    CProjectFileName project(projectPath);
+    const bool movieFile = project.IsMovieFile(0) || project.IsDipFile() || project.IsLmsFile() ||
+                           project.IsCtfFile() || project.IsAlbumFile() || project.IsDiscProjectFile(1);
+    std::vector<ProjektInfo*>& loaded = LoadedMedia()[movie];
+    loaded.assign(records.size(), nullptr);
+    HRESULT last = S_OK;
+    bool skipAll = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        PhysicalFileRecord& r = records[i];
+        if (HasExtension(r.fileName, ".SYN")) {
+            r.loadedMark = 1;
+            continue;
+        }
+        std::string path = JoinField(r.dirName, r.fileName);
+        const std::string source = JoinField(r.sourceFolder, r.sourceName);
+        const std::string beside = JoinField(project.Folder(), r.fileName);
+        DWORD flags = (loadFlags & ~LF_SHOW_ERRORS) | 0x24;
+        DWORD options = 0;
+        if (r.flags & 0x1)
+            flags |= LF_WRITE_MISSING_WAVE;
+        if (!(r.flags & 0x2))
+            options |= 0x4000;
+        bool chosenByUser = false;
+        for (;;) {
+            ProjektInfo* media = nullptr;
+            CProjectLoader loader(path.c_str(), source.c_str(), beside.c_str(), r.parentVideoPath, nullptr);
+            last = loader.Load(&media, LOAD_MODE_MEDIA, movie, flags, options, -1, 120.0f);
+            if (last == S_OK && media) {
+                if (chosenByUser) {
+                    CImportPathMemory::AddPath(GetDirectoryString(path.c_str()).c_str(), movie);
+                    MarkProjektChanged(movie, __FILE__, __LINE__);
+                }
+                ApplyRecord(media, r, i);
+                r.loadedMark = 1;
+                loaded[i] = media;
+                TracePrintf("%12s %3ld %3ld\n", media->pi_FileName, long(i), long(i + 1));
+                break;
+            }
+            if (skipAll)
+                break;
+            char missing[260] = {};
+            GetLastMissingFileName(missing);
+            if (!missing[0])
+                std::snprintf(missing, sizeof missing, "%.130s", path.c_str());
+            char chosen[260] = {};
+            const DWORD dialogFlags = (loadFlags & 0x40000) ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
+                                                             : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
+            CLoadFileMissingDlg dialog(chosen, missing, int32_t(i), int32_t(records.size()), movie, dialogFlags);
+            HRESULT answer = E_FILEMISSING_SKIP;
+            dialog.DoModalResult(&answer);
+            last = answer;
+            if (answer == E_FILEMISSING_RETRY)
+                continue;
+            if (answer == E_FILEMISSING_NEWPATH) {
+                path = chosen;
+                chosenByUser = true;
+                if (HasExtension(chosen, ".HDP"))
+                    flags |= LF_HAS_SAMPLE_PROJECT;
+                continue;
+            }
+            if (answer == E_FILEMISSING_SKIPALL)
+                skipAll = true;
+            if (answer == E_FILEMISSING_CANCEL)
+                return int(answer);
+            break;
+        }
+    }
+    // Skipped files leave the movie loadable; only a cancel fails it.
+    return last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? 0 : int(last);
+}

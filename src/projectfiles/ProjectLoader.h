@@ -1,0 +1,199 @@
+// The one entry through which every file the program opens is loaded:
+// LoadProject identifies the file, reuses a loaded project of it, hands a
+// movie project to the project-file reader, a disc project to the disc
+// authoring, and any other (physical) file to the loading step of its kind,
+// framed by the steps of the load mode. Results are COM-style codes; the
+// loader never throws.
+#pragma once
+
+#include "projectfiles/FileTypes.h"
+#include "projectfiles/ProjectFinder.h"
+
+#include "platform/mmio/Mmio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ProjektInfo;
+
+// Load modes.
+constexpr int LOAD_MODE_EDIT = 1;      // opened by the user, added to an arrangement
+constexpr int LOAD_MODE_MEDIA = 2;     // media of a project being read
+constexpr int LOAD_MODE_AUXILIARY = 3; // auxiliary file of a project being read (previews)
+constexpr int LOAD_MODE_WIZARD = 4;
+constexpr int LOAD_MODE_STANDALONE = 5;
+
+// Load flags.
+constexpr DWORD LF_PREVIEW = 0x1;
+constexpr DWORD LF_NO_REUSE = 0x2;
+constexpr DWORD LF_REUSE_ALL_KINDS = 0x4;
+constexpr DWORD LF_SHOW_ERRORS = 0x8;
+constexpr DWORD LF_NOT_WORKING_MOVIE = 0x10;
+constexpr DWORD LF_NO_VIDEO_COPY = 0x20;
+constexpr DWORD LF_HAS_SAMPLE_PROJECT = 0x40;
+constexpr DWORD LF_WRITE_MISSING_WAVE = 0x80;
+constexpr DWORD LF_SEARCH_TREE = 0x100;
+// Load options.
+constexpr DWORD LO_NO_SOURCE_SUBSTITUTE = 0x800;
+constexpr DWORD LO_MOVIE_BY_CONTENT = 0x1000;
+constexpr DWORD LO_NO_SURROUND = 0x10000;
+constexpr DWORD LO_SURROUND = 0x20000;
+constexpr DWORD LO_UNATTENDED = 0x100000;
+
+ProjektInfo* LoadProject(const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags,
+                         DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
+ProjektInfo* LoadProjectDefault(const char* path, const CFileType* fileType, DWORD loadFlags, DWORD loadOptions);
+HRESULT LoadProjectEx(ProjektInfo** out, const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags,
+                      DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
+void GetLastMissingFileName(char* buffer);
+
+// The multi-file import state of the file-drop handlers.
+struct MultiFileImportState {
+    DWORD refusal = 0; // 0x20: the user declined to copy video off a removable drive
+    DWORD options = 0; // 0x100000: no more questions
+    DWORD batch = 0;   // non-zero while a multi-file import runs
+};
+MultiFileImportState& GetMultiFileImportState();
+
+// The file name last chosen in the open-file requester (the open commands
+// keep it); after an editing load a different wave project of that name
+// is closed.
+void SetLastRequesterFileName(const char* name);
+
+// The global compressed-audio mode (bits 1, 2, 4: Ogg through a reader;
+// 8: Ogg and MP3 through a reader in load mode 3).
+void SetCompressedAudioMode(DWORD mode);
+DWORD GetCompressedAudioMode();
+
+// Neighbouring subsystems that build projects of other kinds, the reader of
+// project files and the disc authoring. An empty entry makes its step
+// answer E_PROJECT_NOT_LOADED, except where named.
+struct ProjectLoaderServices {
+    // The project-file reader (movie projects and albums).
+    ProjektInfo* (*LoadProjectFileByType)(const char* path, int windowFlags, int addToDisc, char* answer,
+                                          DWORD openFlags) = nullptr;
+    // Disc authoring.
+    ProjektInfo* (*OpenDiscProject)(const char* path, DWORD openFlags) = nullptr;
+    // Decoding through the system's media decoders (empty: the file plays
+    // through a compressed-audio reader instead).
+    int (*ExtractAudioToWaveProjekt)(const char* path, const char* projectName, ProjektInfo* parent, float tempo,
+                                     ProjektInfo** out) = nullptr;
+    ProjektInfo* (*LoadCdAudioProjekt)(const char* path, ProjektInfo* parent, int32_t* status) = nullptr;
+    ProjektInfo* (*LoadMidiProjekt)(const char* path, ProjektInfo* parent) = nullptr;
+    ProjektInfo* (*LoadPictureProjekt)(const char* path, ProjektInfo* parent, double value, DWORD options) = nullptr;
+    // The wave project of a video; extraText (260) may receive a reason.
+    ProjektInfo* (*CreateWaveProjektForFile)(const char* path, ProjektInfo* parent, double value, const GUID& module,
+                                             int videoArg, char* extraText) = nullptr;
+    ProjektInfo* (*LoadTitleProjekt)(const char* path, ProjektInfo* parent, double value) = nullptr;
+    ProjektInfo* (*LoadVideoPluginProjekt)(const char* path, ProjektInfo* parent, double value) = nullptr;
+    bool (*IsVideoPluginFile)(const char* path) = nullptr; // false
+    const char* (*GetTransitionModulePath)(int kind) = nullptr;
+    ProjektInfo* (*LoadObjectFileProjekt)(const char* path, ProjektInfo* parent, int option) = nullptr;
+    ProjektInfo* (*LoadMultiChannelWaveProjekt)(const char* path, const char* name, ProjektInfo* parent,
+                                                int* parts) = nullptr;
+    // Import statistics and the one-time hint after a movie was loaded.
+    void (*CountImportType)(const char* path, DWORD loadFlags, DWORD loadOptions) = nullptr;
+    void (*ApplyPlaceHolderIniFile)(ProjektInfo* project, const char* path) = nullptr;
+    void (*ShowFilmLoadingHint)() = nullptr; // default: the hint through the requester sink
+    bool (*IsExplorerInDvdMode)() = nullptr;  // false
+    // Copies of video off CD-ROM or removable drives (0 and the copy's path).
+    HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy) = nullptr;
+    HRESULT (*CopyFromCdrom)(const char* path, char* copy) = nullptr;
+};
+ProjectLoaderServices& GetProjectLoaderServices();
+
+class CProjectLoader {
+public:
+    CProjectLoader(const char* path, const CFileType* fileType);
+    CProjectLoader(const char* path, const char* searchPath1, const char* searchPath2, const char* searchPath3,
+                   const char* searchPath4);
+    virtual ~CProjectLoader() = default;
+
+    void Reset();
+    HRESULT Load(ProjektInfo** out, int loadMode, ProjektInfo* parentProject, DWORD loadFlags, DWORD loadOptions,
+                 int videoArg, float tempo);
+    HRESULT FinishVirtualProjectLoad(ProjektInfo* project, DWORD loadFlags, DWORD loadOptions);
+
+    const CProjectFileName& FileName() const { return m_FileName; }
+    const CFileType& FileType() const { return m_FileType; }
+
+private:
+    HRESULT LoadDiscProject(ProjektInfo** out, DWORD flags, DWORD options);
+    HRESULT LoadVirtualProjectGuarded(ProjektInfo** out, int mode, DWORD flags, DWORD options);
+    HRESULT LoadVirtualProject(ProjektInfo** out, int mode, DWORD flags, DWORD options);
+    HRESULT LoadPhysicalFileGuarded(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options,
+                                    int videoArg, float tempo);
+    HRESULT PrepareByMode(int mode, ProjektInfo* parent, DWORD* flags, DWORD* options);
+    HRESULT PrepareForEditing(int mode, ProjektInfo* parent, DWORD* flags, DWORD* options);
+    HRESULT PrepareProjectMedia(ProjektInfo* parent, DWORD* flags, DWORD* options);
+    HRESULT LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options,
+                             int videoArg, float tempo);
+    HRESULT FinishByMode(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options, float tempo);
+    HRESULT FinishForEditing(ProjektInfo** out, ProjektInfo* parent, DWORD flags, DWORD options, float tempo);
+    HRESULT FinishProjectMedia(ProjektInfo** out);
+    HRESULT DetectType(int mode, DWORD flags, DWORD options);
+    bool CheckFileAccess(int mode, DWORD flags);
+    HRESULT FindLoadedProject(ProjektInfo** out, ProjektInfo* parent, int mode, DWORD flags, DWORD options);
+    HRESULT FindRelatedProjectByType(CProjectFileName* name, int mode, DWORD flags, DWORD options);
+    HRESULT FindRelatedProject(CProjectFileName* name, int mode, DWORD flags, DWORD options);
+    HRESULT FindMissingFile(char* out, ProjektInfo* parent, DWORD* flags, DWORD options);
+    void AfterPhysicalLoad(ProjektInfo** out, int mode, DWORD flags, DWORD options);
+    void ShowLoadError(const char* path, int kind, DWORD flags, DWORD options, const char* extra);
+    void SetMissingFileName(const char* name);
+
+    // The loading steps of the physical files.
+    HRESULT LoadSampleProjectFiles(ProjektInfo** out, int mode, const CProjectFileName& name, DWORD flags,
+                                   DWORD options);
+    HRESULT LoadWaveFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options, float tempo);
+    HRESULT LoadWaveFileFull(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags);
+    HRESULT LoadWavePreview(ProjektInfo** out, ProjektInfo* parent);
+    HRESULT LoadCompressedAudioFile(ProjektInfo** out, int mode, ProjektInfo* parent, float tempo);
+    HRESULT LoadOggFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options);
+    HRESULT LoadType43File(ProjektInfo** out);
+    HRESULT LoadCdAudioTrack(ProjektInfo** out, ProjektInfo* parent);
+    HRESULT LoadMidiFile(ProjektInfo** out, ProjektInfo* parent);
+    HRESULT LoadPictureAsProject(ProjektInfo** out, ProjektInfo* parent, DWORD flags);
+    HRESULT LoadVideoFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options, int videoArg,
+                          char* extraText);
+    HRESULT LoadTitleFile(ProjektInfo** out, ProjektInfo* parent);
+    HRESULT LoadVideoEffectFile(ProjektInfo** out, const char* name, int mode, ProjektInfo* parent);
+    HRESULT LoadObjectFile(ProjektInfo** out, int mode, ProjektInfo* parent);
+    HRESULT Load3DTransitionFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options);
+    HRESULT LoadAudioWithReader(ProjektInfo** out, int mode, ProjektInfo* parent, const char* file, const char* name);
+
+    CProjectFileName m_FileName;
+    CProjectFileName m_RelatedProjectName;
+    CProjectFileName m_SearchPath[4];
+    CFileType m_FileType;
+    int32_t m_RelatedProjectFound = 0;
+    int32_t m_PathReplaced = 0;
+};
+
+// Derived names of media files: the sample project (placement 1: in the
+// hard-disk work folder; parts 1: three surround parts) made unique, and
+// the wave file beside the media. Empty text when no free name exists.
+void ComposeProjectFileName(char* out, const char* mediaPath, int placement, int parts);
+void MakeWaveNameForMedia(char* out, const char* mediaPath);
+// Makes a wave file from another audio file: 0 when done, negative on failure.
+HRESULT ConvertSourceToWave(const char* targetWave, const char* source);
+// Decodes an Ogg Vorbis file into a 16-bit PCM wave file; 0 or E_FAIL.
+HRESULT DecodeOggToWave(const char* targetWave, const char* source);
+
+// Reads a sample project file (header SHDP) whose audio lives in a media
+// file; the loader's default until the project-file reader installs its own.
+ProjektInfo* LoadSampleProjectHeaderFile(HMMIO file, const char* path, ProjektInfo* parent, DWORD loadFlags);
+// Installs the loader's entries in the import layer (call once at start-up).
+void InstallProjectLoaderServices();
+
+// The media files of a movie being read (the records of its LIST phys):
+// each is loaded through the loader in mode 2 with the movie as parent; a
+// file that cannot be found is asked for (CLoadFileMissingDlg). Fits the
+// project reader's LoadPhysicalFiles entry. The result is the last loader
+// or dialog code.
+struct PhysicalFileRecord;
+int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
+                        void* mediaArgument, uint32_t loadFlags);
+// The media project loaded for record i of the last LoadMovieMediaFiles run
+// of the movie (null when skipped).
+ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index);

@@ -1,0 +1,241 @@
+#include "LoaderFixture.h"
+
+#include "import/WaveProjects.h"
+#include "core/PathNames.h"
+#include "model/ModelServices.h"
+#include "projectfiles/FileTypes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using loader::LoaderTest;
+
+namespace {
+
+class WaveProjects : public LoaderTest {
+protected:
+    ProjektInfo* Full(const std::string& path)
+    {
+        HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+        ProjektInfo* p = LoadHDProjektBody(file, nullptr, HDP_LOAD_SAMPLE, path.c_str(), nullptr, 0);
+        mmioClose(file, 0);
+        return p;
+    }
+    // Overview peaks against the independent computation: exact for PCM,
+    // within a decoder's rounding for compressed audio.
+    void ExpectPeaksMatch(ProjektInfo* p, const std::string& media, int channels, int tolerance, int skipBlocks = 0)
+    {
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        ASSERT_NE(s, nullptr);
+        std::vector<int> mine = OverviewValues(s);
+        std::vector<int> reference = ReferencePeaks(media, channels);
+        ASSERT_FALSE(mine.empty()) << media;
+        if (skipBlocks == 0) {
+            ASSERT_EQ(mine.size() / size_t(channels), reference.size() / size_t(channels)) << media;
+        }
+        // A compressed file's overview may lie later by the decoder's delay
+        // (whole blocks of 128 frames); the best alignment is compared,
+        // without the blocks at the edges.
+        const size_t from = size_t(skipBlocks * channels);
+        int worst = 1 << 30;
+        for (size_t shift = 0; shift <= size_t(skipBlocks > 0 ? 40 : 0); ++shift) {
+            const size_t offset = shift * size_t(channels);
+            if (mine.size() < offset + from * 2 + 100)
+                break;
+            const size_t to = std::min(mine.size() - offset, reference.size()) - from;
+            int w = 0;
+            for (size_t i = from; i < to; ++i)
+                w = std::max(w, std::abs(mine[i + offset] - reference[i]));
+            worst = std::min(worst, w);
+        }
+        EXPECT_LE(worst, tolerance) << media;
+        EXPECT_GT(*std::max_element(mine.begin(), mine.end()), 15000) << "the tone is loud: " << media;
+    }
+};
+
+} // namespace
+
+TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
+{
+    const std::string wav = Tone("tone.wav", 44100, 2, 1.5);
+    const std::string ogg = Encode(wav, "tone.ogg", "libvorbis");
+    const std::string mp3 = Encode(wav, "tone.mp3", "libmp3lame");
+    struct Row {
+        std::string path;
+        const char* fullName;
+        int tolerance, skip, sizeSlack;
+    };
+    // The MP3 reader keeps the encoder's delay and padding (some 1100
+    // frames at each end) where ffmpeg trims them.
+    const Row rows[] = {{wav, "tone.HDP", 0, 0, 0}, {ogg, "tone_ogg.HDP", 400, 2, 0}, {mp3, "tone_mp3.HDP", 400, 12, 3000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        ProjektInfo* full = Full(row.path);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->pi_Kind, PROJEKT_KIND_WAVE);
+        EXPECT_STREQ(full->pi_FileName, row.fullName);
+        EXPECT_EQ(full->pi_Periods, 44100);
+        EXPECT_NEAR(full->pi_Size, 66150, 50 + row.sizeSlack) << "1.5 s";
+        EXPECT_STREQ(full->pi_SourceFileName, row.path.c_str());
+        EXPECT_STREQ(full->pi_OriginalFileNameForHDP, row.path.c_str());
+        SampleInfo* s = FirstEntry<SampleInfo>(&full->pi_SampleInfoList);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(full->pi_SampleInfoCount, 1) << "one sample holds both channels";
+        EXPECT_EQ(s->si_Channels, 2);
+        ExpectPeaksMatch(full, row.path, 2, row.tolerance, row.skip);
+
+        const int32_t fullSize = full->pi_Size;
+        CloseProjekt(full); // a second project of the same name is refused
+        ProjektInfo* quick = LoadWaveProjectQuick(row.path.c_str(), false, row.path != wav, nullptr);
+        ASSERT_NE(quick, nullptr);
+        EXPECT_TRUE(HasExtension(quick->pi_FileName, ".PRV")) << quick->pi_FileName;
+        EXPECT_EQ(quick->pi_Size, fullSize);
+        EXPECT_EQ(quick->pi_Flags & 0x1030u, 0x1030u);
+        EXPECT_EQ(FirstEntry<SampleInfo>(&quick->pi_SampleInfoList)->si_Overview, nullptr) << "a preview has none";
+        EXPECT_EQ(LoadWaveProjectQuick(row.path.c_str(), true, row.path != wav, nullptr), quick)
+            << "a loaded one is found again";
+    }
+    EXPECT_EQ(LoadWaveProjectQuick(mp3.c_str(), false, false, nullptr), nullptr) << "not a wave file";
+}
+
+TEST_F(WaveProjects, OldStyleImportCountsEveryChannelAgainstTheMemoryLimit)
+{
+    // 2.6 MB of stereo audio: under the 2 MB limit only when one channel is
+    // counted. Every channel counts, so it becomes a disk sample.
+    const std::string stereo = Tone("stereo.wav", 44100, 2, 15.0);
+    const std::string mono = Tone("mono.wav", 44100, 1, 15.0);
+    ProjektInfo* m = ImportFileNameOldStyle(mono.c_str(), 0, 0, 0, nullptr, 120.0f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->pi_MediaFlags & MF_MEMORY) << "1.3 MB of mono stays in memory";
+    ProjektInfo* s = ImportFileNameOldStyle(stereo.c_str(), 0, 0, 0, nullptr, 120.0f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->pi_MediaFlags & MF_FILE);
+    EXPECT_STREQ(s->pi_FileName, "stereo.HDP");
+    EXPECT_EQ(GetDirectoryString(JoinPathString(s->pi_DirName, s->pi_FileName).c_str()), GetDirectoryString((work + "/x").c_str()));
+    EXPECT_EQ(s->pi_Size, 15 * 44100);
+    ExpectPeaksMatch(s, stereo, 2, 0);
+    ExpectPeaksMatch(m, mono, 1, 0);
+}
+
+TEST_F(WaveProjects, LoadedSampleLookupsClipboardAndNoiseNames)
+{
+    const std::string wav = Tone("take.wav", 22050, 1, 0.5);
+    ProjektInfo* p = Full(wav);
+    ASSERT_NE(p, nullptr);
+    const std::string folder = GetDirectoryString(wav.c_str());
+    EXPECT_EQ(FindSampleOrProjectByName("TAKE.hdp", FIND_WAVE_PROJECTS), p);
+    EXPECT_EQ(FindSampleOrProjectByName("take.HDP", FIND_ARRANGEMENTS), nullptr);
+    EXPECT_EQ(FindSampleInfoByFile("take.wav", folder.c_str()), p) << "a .WAV name finds the loaded .HDP";
+    EXPECT_EQ(FindSampleInfoByFile(nullptr, wav.c_str()), p) << "a full path in place of the folder";
+    EXPECT_EQ(FindSampleInfoByFile("take.wav", (dir / "elsewhere").c_str()), nullptr);
+
+    ProjektInfo* clip = CreateClipboardProject(p, 1000);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(GetClipboardProject(1), clip);
+    EXPECT_EQ(clip->pi_Size, 1000);
+    ProjektInfo* again = CreateClipboardProject(p, 500);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetClipboardProject(1), again) << "the old clipboard project was closed";
+    EXPECT_EQ(again->pi_Size, 500);
+    EXPECT_EQ(GetClipboardProject(3), nullptr);
+
+    EXPECT_STREQ(GetNoiseSampleName(0), "NoiseSample");
+    EXPECT_STREQ(GetNoiseSampleName(NOISE_SAMPLE_EXTERN), "NoiseSampleExtern");
+    ProjektInfo* noise = CreateNoiseSampleInfo(p, 2000, NOISE_SAMPLE_EXTERN);
+    ASSERT_NE(noise, nullptr);
+    EXPECT_STREQ(noise->pi_FileName, "NoiseSampleExtern.HDP");
+    EXPECT_EQ(FindExternNoiseSample(), noise);
+    EXPECT_EQ(FindNoiseSample(NOISE_SAMPLE_EXTERN), noise);
+    EXPECT_EQ(FindNoiseSample(0), nullptr);
+}
+
+TEST_F(WaveProjects, FileKindsOfMediaAndOfOurOwnProjectFiles)
+{
+    const std::string wav = Tone("k.wav", 8000, 1, 0.2);
+    const std::string ogg = Encode(wav, "k.ogg", "libvorbis");
+    const std::string mp3 = Encode(wav, "k.mp3", "libmp3lame");
+    const std::string hdp = dir / "media/k.HDP";
+    WriteSampleProject(hdp, wav, 1600, 1, 8000, nullptr);
+    struct Row {
+        std::string path;
+        int kind;
+        bool media, project, sampleData;
+    };
+    const Row rows[] = {
+        {wav, IFK_WAVE, true, false, false},
+        {ogg, IFK_OGG, true, false, false},
+        {mp3, IFK_MULTI_AUDIO, true, false, false},
+        {hdp, IFK_SAMPLE_PROJECT, true, false, true},
+        {dir / "media/none.MVM", IFK_MISSING, false, true, false},
+    };
+    for (const Row& row : rows) {
+        CProjectFileName name(row.path.c_str());
+        EXPECT_EQ(CFileType(row.path.c_str()).m_TypeCode, row.kind) << row.path;
+        EXPECT_EQ(name.IsMediaFile(), row.media) << row.path;
+        EXPECT_EQ(name.IsProjectFile(), row.project) << row.path;
+        EXPECT_EQ(name.IsSampleDataFile(), row.sampleData) << row.path;
+    }
+}
+
+TEST_F(WaveProjects, DeletingTheFilesOfASampleProject)
+{
+    const std::string wav = Tone("gone.wav", 8000, 1, 0.2);
+    const std::string hdp = dir / "media/gone.HDP";
+    const std::string header = dir / "media/gone.H0";
+    WriteSampleProject(hdp, wav, 1600, 1, 8000, nullptr);
+    std::ofstream(header) << "peaks";
+    EXPECT_FALSE(DeleteSampleFiles((dir / "media/none.HDP").c_str(), false, nullptr));
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "a missing file is no error to show";
+    EXPECT_FALSE(DeleteSampleFiles(wav.c_str(), false, nullptr));
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::Box)[0].text.find("Non è un HD Progetto"), std::string::npos);
+    EXPECT_TRUE(DeleteSampleFiles(hdp.c_str(), false, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(hdp));
+    EXPECT_FALSE(std::filesystem::exists(header));
+    EXPECT_TRUE(std::filesystem::exists(wav)) << "the media file stays";
+}
+
+namespace {
+double FixedTempo(ProjektInfo*) { return 100.0; }
+ProjektInfo* g_rendered = nullptr;
+double g_factor = 0;
+ProjektInfo* Render(ProjektInfo*, double factor, int32_t, int32_t)
+{
+    g_factor = factor;
+    return g_rendered;
+}
+} // namespace
+
+TEST_F(WaveProjects, TempoMatchingToTheArrangement)
+{
+    ProjektInfo* shortWave = Full(Tone("short.wav", 8000, 1, 10.0));
+    ProjektInfo* longWave = Full(Tone("long.wav", 8000, 1, 20.0));
+    ASSERT_NE(shortWave, nullptr);
+    ASSERT_NE(longWave, nullptr);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    ProjektInfo* vip = CreateProjekt(&params, 0);
+    vip->pi_Flags |= 0x20; // shows pictures
+    GetModelServices().GetSampleTempo = FixedTempo;
+    SetTempoMatchOptions(0, 0, 0);
+
+    EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 120.0f), shortWave);
+    EXPECT_DOUBLE_EQ(shortWave->pi_BPMAdaptRealtime, 120.0) << "adapted in real time";
+    EXPECT_NEAR(shortWave->pi_BPMMultipleToVIP, 1.0, 1e-9);
+    EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 100.0f), shortWave);
+    EXPECT_DOUBLE_EQ(shortWave->pi_BPMAdaptRealtime, 100.0) << "the same tempo";
+
+    g_rendered = shortWave; // stands for the stretched copy
+    SetStretchedCopyRenderer(Render);
+    EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 120.0f), longWave) << "long material is not stretched";
+    SetTempoMatchOptions(0x80, 0, 0);
+    EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 120.0f), shortWave) << "unless the option allows it";
+    EXPECT_NEAR(g_factor, 100.0 / 120.0, 1e-9);
+    EXPECT_EQ(MatchWaveProjectTempo(nullptr, longWave, 120.0f), longWave) << "no arrangement";
+    SetTempoMatchOptions(0x80, 0x8000, 0);
+    EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 120.0f), longWave) << "tempo matching off";
+    SetTempoMatchOptions(0, 0, 0);
+    SetStretchedCopyRenderer(nullptr);
+    GetModelServices().GetSampleTempo = nullptr;
+}

@@ -1,0 +1,230 @@
+// Object moves as tables: a start layout, one move in a mouse mode, the
+// expected layout (group partners, linked objects, ripple followers).
+#include "ArrangementBuilder.h"
+#include "EditTestSupport.h"
+#include "ModelFixture.h"
+
+#include "model/Groups.h"
+#include "model/ObjectMoves.h"
+#include "model/Queries.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class ObjectMovesTest : public ModelFixture {
+protected:
+    EditServicesScope services;
+};
+
+struct Obj {
+    int32_t track, start, end;
+    uint32_t media = MF_PICTURE;
+    int32_t group = 0;
+};
+
+struct Where {
+    int32_t track, start, end;
+};
+
+enum class Op { Move, RippleMove, ResizeEnd, StartEdge, ResizeStart };
+
+struct MoveCase {
+    const char* name;
+    std::vector<Obj> layout;
+    UINT mouseMode;
+    Op op;
+    size_t anchor;
+    int32_t dt, dtrack;
+    uint32_t flags;
+    int32_t expectedOffset;
+    std::vector<Where> expected;
+};
+
+const uint32_t AUDIO = MF_WAVEFILE;
+
+TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
+{
+    const MoveCase cases[] = {
+        {"object mode takes the group along", {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5}, {0, 2000, 3000}},
+         MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0, 0, 500, {{0, 500, 1500}, {1, 500, 1500}, {0, 2000, 3000}}},
+        {"no-group flag leaves the partner", {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5}},
+         MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0, MOA_NO_GROUP, 500, {{0, 500, 1500}, {1, 0, 1000}}},
+        {"a move left stops at zero", {{0, 1000, 2000}, {0, 3000, 4000}}, MOUSE_MODE_OBJECT, Op::Move, 0, -1500, 0,
+         0, -1000, {{0, 0, 1000}, {0, 3000, 4000}}},
+        {"the group is limited by its earliest member", {{0, 1000, 2000, MF_PICTURE, 3}, {1, 400, 900, AUDIO, 3}},
+         MOUSE_MODE_OBJECT, Op::Move, 0, -1000, 0, 0, -400, {{0, 600, 1600}, {1, 0, 500}}},
+        {"to another track", {{0, 0, 1000, AUDIO}}, MOUSE_MODE_OBJECT, Op::Move, 0, 0, 2, 0, 0, {{2, 0, 1000}}},
+        {"not beyond the last track", {{2, 0, 1000, AUDIO}}, MOUSE_MODE_OBJECT, Op::Move, 0, 100, 5, 0, 100,
+         {{3, 100, 1100}}},
+        {"object mode leaves followers", {{0, 0, 1000, AUDIO}, {0, 1000, 2000, AUDIO}}, MOUSE_MODE_OBJECT, Op::Move,
+         0, 300, 0, 0, 300, {{0, 300, 1300}, {0, 1000, 2000}}},
+        {"intelli moves the objects behind and linked ones",
+         {{1, 0, 1000, AUDIO}, {1, 1000, 2000, AUDIO}, {1, 30000, 31000, AUDIO}, {2, 0, 1000, AUDIO},
+          {3, 50000, 51000, AUDIO}},
+         MOUSE_MODE_INTELLI, Op::Move, 0, 500, 0, 0, 500,
+         {{1, 500, 1500}, {1, 1500, 2500}, {1, 30500, 31500}, {2, 500, 1500}, {3, 50000, 51000}}},
+        {"intelli leaves what lies before", {{0, 0, 500, AUDIO}, {0, 1000, 2000, AUDIO}, {0, 2000, 3000, AUDIO}},
+         MOUSE_MODE_INTELLI, Op::Move, 1, 100, 0, 0, 100, {{0, 0, 500}, {0, 1100, 2100}, {0, 2100, 3100}}},
+        {"object flag 0x10 forces object mode", {{0, 0, 1000, AUDIO}, {0, 1000, 2000, AUDIO}}, MOUSE_MODE_INTELLI,
+         Op::Move, 0, 200, 0, MOA_OBJECT_MODE, 200, {{0, 200, 1200}, {0, 1000, 2000}}},
+        {"ripple move closes a gap", {{0, 0, 1000}, {0, 1500, 2500}, {0, 3000, 4000}}, MOUSE_MODE_OBJECT,
+         Op::RippleMove, 1, -500, 0, 0, -500, {{0, 0, 1000}, {0, 1000, 2000}, {0, 2500, 3500}}},
+        {"end edge in object mode", {{0, 0, 1000}, {0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::ResizeEnd, 0, 500, 0, 0,
+         500, {{0, 0, 1500}, {0, 1000, 2000}}},
+        {"end edge in intelli mode pushes the followers", {{0, 0, 1000}, {0, 1000, 2000}, {1, 5000, 6000, AUDIO}},
+         MOUSE_MODE_INTELLI, Op::ResizeEnd, 0, 500, 0, 0, 500, {{0, 0, 1500}, {0, 1500, 2500}, {1, 5000, 6000}}},
+        {"start edge keeps the end", {{0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::StartEdge, 0, 300, 0, 0, 300,
+         {{0, 1300, 2000}}},
+        {"start trim keeps the start", {{0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::ResizeStart, 0, -300, 0, 0, -300,
+         {{0, 1000, 1700}}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangementBuilder b(4);
+        b.vip->pi_Size = 100000;
+        std::vector<PlayListEntry*> objects;
+        for (const Obj& o : c.layout)
+            objects.push_back(b.Add(o.track, o.start, o.end, o.media, o.group));
+        // The selection before the move must be the selection after it.
+        objects.back()->ple_Flags |= PLE_SELECTED;
+        std::vector<uint32_t> selectedBefore;
+        for (PlayListEntry* o : objects)
+            selectedBefore.push_back(o->ple_Flags & PLE_SELECTED);
+
+        SetMouseModeWord(MouseModeWordFromCommand(c.mouseMode));
+        PlayListEntry* anchor = objects[c.anchor];
+        int32_t applied = 0;
+        switch (c.op) {
+        case Op::Move:
+            applied = MoveObject(b.vip, c.dt, c.dtrack, anchor, c.flags);
+            break;
+        case Op::RippleMove:
+            EXPECT_TRUE(RippleMoveObject(b.vip, anchor, c.dt));
+            applied = c.dt;
+            break;
+        case Op::ResizeEnd:
+            applied = ResizeObjectEnd(b.vip, c.dt, anchor, c.flags);
+            break;
+        case Op::StartEdge:
+            applied = MoveObjectStartEdge(b.vip, c.dt, anchor, c.flags);
+            break;
+        case Op::ResizeStart:
+            applied = ResizeObjectStart(b.vip, c.dt, anchor, c.flags);
+            break;
+        }
+        EXPECT_EQ(applied, c.expectedOffset);
+        EXPECT_EQ(GetMouseModeWord(), MouseModeWordFromCommand(c.mouseMode)) << "the mouse mode is restored";
+        for (size_t i = 0; i < objects.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(GetTrackIndexOfObject(b.vip, objects[i]), c.expected[i].track);
+            EXPECT_EQ(objects[i]->ple_StartZeit, c.expected[i].start);
+            EXPECT_EQ(objects[i]->ple_EndZeit, c.expected[i].end);
+            EXPECT_EQ(objects[i]->ple_Flags & PLE_SELECTED, selectedBefore[i]);
+            EXPECT_FALSE(objects[i]->ple_Flags & (PLE_RIPPLE_MARK | PLE_WAS_SELECTED));
+            EXPECT_FALSE(objects[i]->ple_Flags3 & PLE3_LINKED_MARK);
+        }
+        // Every track stays sorted by start time.
+        for (int32_t t = 0; t < 4; ++t) {
+            int32_t last = -1;
+            for (auto* o = FirstEntry<PlayListEntry>(&b.Track(t)->si_PlayListEntryList); o; o = NextEntry(o)) {
+                EXPECT_LE(last, o->ple_StartZeit);
+                last = o->ple_StartZeit;
+            }
+        }
+    }
+}
+
+TEST_F(ObjectMovesTest, RippleMoveByZeroChangesNothing)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* a = b.Add(0, 0, 1000);
+    PlayListEntry* c = b.Add(0, 1000, 2000);
+    const std::string before = CanonicalDump(b.vip);
+    EXPECT_TRUE(RippleMoveObject(b.vip, c, 0));
+    EXPECT_TRUE(SameDump(CanonicalDump(b.vip), before));
+    EXPECT_FALSE(RippleMoveObject(b.vip, nullptr, 10));
+    EXPECT_EQ(a->ple_StartZeit, 0);
+}
+
+TEST_F(ObjectMovesTest, OnlyTheCrossfadeBitsOfTheMovedObjectChange)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* a = b.Add(0, 0, 1000, AUDIO);
+    PlayListEntry* c = b.Add(0, 2000, 3000, AUDIO);
+    a->ple_Flags |= PLE_MUTED | PLE_AUDIO_MARK;
+    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+    MoveObject(b.vip, 1500, 0, a, 0); // now overlapping c
+    EXPECT_EQ(a->ple_Flags & (PLE_MUTED | PLE_AUDIO_MARK), PLE_MUTED | PLE_AUDIO_MARK);
+    EXPECT_EQ(a->ple_Flags & PLE_SELECTED, 0u);
+    EXPECT_EQ(a->ple_StartZeit, 1500);
+    (void)c;
+}
+
+TEST_F(ObjectMovesTest, AudioCompanionFlagsToggleBackAndForth)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* video = b.Add(0, 0, 1000, MF_VIDEO, 2);
+    PlayListEntry* audio = b.Add(1, 0, 1000, AUDIO, 2);
+    ProjektInfo source{};
+    std::strcpy(source.pi_SourceFileName, "clip.avi");
+    video->ple_PI = &source;
+    audio->ple_PI = &source;
+    const uint32_t before = audio->ple_Flags;
+    ASSERT_TRUE(ApplyToAudioCompanions(b.vip, video, 0x04, PLE_MUTED));
+    EXPECT_EQ(audio->ple_Flags, before ^ PLE_MUTED);
+    ASSERT_TRUE(ApplyToAudioCompanions(b.vip, video, 0x04, PLE_MUTED));
+    EXPECT_EQ(audio->ple_Flags, before);
+    EXPECT_FALSE(ApplyToAudioCompanions(b.vip, video, 0, PLE_MUTED));
+    EXPECT_FALSE(ApplyToAudioCompanions(b.vip, audio, 0x01, PLE_MUTED)) << "no partner below the audio";
+    video->ple_PI = audio->ple_PI = nullptr;
+}
+
+TEST_F(ObjectMovesTest, PartnerFlagsReachTheGroupPartner)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* video = b.Add(0, 0, 1000, MF_VIDEO, 9);
+    PlayListEntry* audio = b.Add(1, 0, 1000, AUDIO, 9);
+    PlayListEntry* other = b.Add(1, 5000, 6000, AUDIO);
+    SetPartnerFlags(b.vip, video, PLE_AUDIO_MARK, true);
+    EXPECT_TRUE(video->ple_Flags & PLE_AUDIO_MARK);
+    EXPECT_TRUE(audio->ple_Flags & PLE_AUDIO_MARK);
+    EXPECT_FALSE(other->ple_Flags & PLE_AUDIO_MARK);
+    ClearPartnerFlags(b.vip, video, PLE_AUDIO_MARK, true);
+    EXPECT_FALSE(video->ple_Flags & PLE_AUDIO_MARK);
+    EXPECT_FALSE(audio->ple_Flags & PLE_AUDIO_MARK);
+}
+
+TEST_F(ObjectMovesTest, ShiftingContentMovesTheMaterialAndKeepsTheEdges)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_TimeUnit = 1; // samples: no frame grid for the source offset
+    PlayListEntry* a = b.Add(0, 1000, 2000, AUDIO);
+    a->ple_StartSample = 5000;
+    a->ple_EndSample = 6000;
+    a->ple_OrigStartSample = 5000;
+    a->ple_OrigEndSample = 6000;
+    a->ple_SI->si_Size = 2 * 100000;
+    a->ple_SI->si_Channels = 2;
+    ShiftObjectContent(b.vip, 400, a);
+    EXPECT_EQ(a->ple_StartZeit, 1000);
+    EXPECT_EQ(a->ple_EndZeit, 2000);
+    EXPECT_EQ(a->ple_StartSample, 4600);
+    EXPECT_EQ(a->ple_EndSample, 5600);
+
+    // Too little material before the source start: the start edge moves
+    // first (later, by at least the distance), then the material slides.
+    PlayListEntry* c = b.Add(0, 10000, 12000, AUDIO);
+    c->ple_StartSample = 100;
+    c->ple_EndSample = 2100;
+    c->ple_OrigStartSample = 100;
+    c->ple_OrigEndSample = 2100;
+    ShiftObjectContent(b.vip, 400, c);
+    EXPECT_GE(c->ple_StartZeit, 10400);
+    EXPECT_EQ(c->ple_EndZeit, 12000);
+    EXPECT_EQ(c->ple_EndZeit - c->ple_StartZeit, c->ple_EndSample - c->ple_StartSample);
+    EXPECT_GE(c->ple_StartSample, 0);
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// Per-track operations, removal with followers, selection commands and the
+// model dump.
+#include "ArrangementBuilder.h"
+#include "EditTestSupport.h"
+#include "ModelFixture.h"
+
+#include "model/Groups.h"
+#include "model/Markers.h"
+#include "model/ModelDump.h"
+#include "model/SmallRecords.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class TrackOperationsTest : public ModelFixture {
+protected:
+    EditServicesScope services;
+};
+
+TEST_F(TrackOperationsTest, DeselectingASpanLeavesObjectsThatOnlyTouchIt)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* before = b.Add(0, 0, 1000);
+    PlayListEntry* inside = b.Add(0, 900, 1500);
+    PlayListEntry* after = b.Add(0, 2000, 3000);
+    for (PlayListEntry* o : {before, inside, after})
+        o->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(DeselectObjectsInRange(b.vip, 1000, 2000), 1);
+    EXPECT_TRUE(before->ple_Flags & PLE_SELECTED) << "ends exactly at the span start";
+    EXPECT_FALSE(inside->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(inside->ple_Flags & PLE_DESELECTED);
+    EXPECT_TRUE(after->ple_Flags & PLE_SELECTED) << "starts exactly at the span end";
+    EXPECT_EQ(DeselectObjectsInRange(b.vip, 1000, 2000), 0) << "nothing selected was hit";
+}
+
+TEST_F(TrackOperationsTest, RemovingAnObjectTakesItsFollowerAndTheWalkGoesOn)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* a = b.Add(0, 0, 1000);
+    PlayListEntry* follower = b.Add(0, 1000, 1100);
+    PlayListEntry* keep = b.Add(0, 2000, 3000);
+    PlayListEntry* last = b.Add(0, 4000, 5000);
+    follower->ple_Flags2 |= PLE2_FOLLOWER;
+    a->ple_Flags |= PLE_SELECTED;
+    last->ple_Flags |= PLE_SELECTED;
+    b.vip->pi_ChangeCount = 0;
+    EXPECT_EQ(RemoveObjectsBySelection(b.vip, 1), 1);
+    ASSERT_EQ(b.Track(0)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(0)->si_PlayListEntryList), keep);
+    EXPECT_GT(b.vip->pi_ChangeCount, 0);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 1);
+
+    // Nothing selected: no change, no snapshot.
+    b.vip->pi_ChangeCount = 0;
+    EXPECT_EQ(RemoveObjectsBySelection(b.vip, 1), 0);
+    EXPECT_EQ(b.vip->pi_ChangeCount, 0);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 1);
+    // Which 0 removes the unselected ones.
+    RemoveObjectsBySelection(b.vip, 0);
+    EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 0);
+}
+
+TEST_F(TrackOperationsTest, LockedTracksAreLeftAlone)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* free = b.Add(0, 0, 1000);
+    PlayListEntry* locked = b.Add(1, 0, 1000);
+    b.Track(1)->si_Flags |= SI_LOCKED;
+    b.vip->pi_Size = 5000;
+    SelectAllObjects(b.vip);
+    EXPECT_TRUE(free->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(locked->ple_Flags & PLE_SELECTED);
+    InvertSelection(b.vip);
+    EXPECT_FALSE(free->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(locked->ple_Flags & PLE_SELECTED);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 2);
+}
+
+TEST_F(TrackOperationsTest, CommandsThatFindNothingTakeNoSnapshot)
+{
+    ArrangementBuilder b(2);
+    b.Add(0, 0, 1000);
+    b.Track(0)->si_Flags |= SI_LOCKED;
+    b.Add(1, 0, 1000); // unselected on a free track
+    b.vip->pi_ChangeCount = 0;
+    SetAudioMarkOnSelection(b.vip);
+    ClearAudioMarkOnSelection(b.vip);
+    ApplyTrackObjectOp(b.vip, TOP_DUPLICATE_SELECTED, true);
+    SetObjectAttributeOnSelection(b.vip, 5, TOP_SET_FG_COLOR);
+    SetHotSpotAtCursor(b.vip);
+    EXPECT_EQ(BuildGroup(b.vip), nullptr);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 0);
+    EXPECT_EQ(b.vip->pi_ChangeCount, 0);
+    EXPECT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
+    ArrangementBuilder empty(1);
+    SelectAllObjects(empty.vip);
+    InvertSelection(empty.vip);
+    EXPECT_EQ(empty.vip->pi_UndoPICount, 0);
+}
+
+TEST_F(TrackOperationsTest, AColourMarksEveryObjectOfTheTrackForRedraw)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* chosen = b.Add(0, 0, 1000);
+    PlayListEntry* neighbour = b.Add(0, 2000, 3000);
+    PlayListEntry* other = b.Add(1, 0, 1000);
+    for (PlayListEntry* o : {chosen, neighbour, other})
+        o->ple_Flags &= ~(PLE_REDRAW | PLE_COLOR_CHANGED);
+    chosen->ple_Flags |= PLE_SELECTED;
+    GetEditServices().ChooseColor = [](COLORREF, COLORREF* out) {
+        *out = 0x00AA00;
+        return true;
+    };
+    EXPECT_EQ(ChooseObjectBGColor(b.vip), 1);
+    EXPECT_EQ(chosen->ple_BGColor, 0x00AA00u);
+    EXPECT_NE(neighbour->ple_BGColor, 0x00AA00u);
+    EXPECT_TRUE(neighbour->ple_Flags & PLE_COLOR_CHANGED);
+    EXPECT_TRUE(other->ple_Flags & PLE_REDRAW) << "every unlocked track is walked";
+    GetEditServices().ChooseColor = [](COLORREF, COLORREF*) { return false; };
+    EXPECT_EQ(ChooseObjectFGColor(b.vip), 0);
+}
+
+TEST_F(TrackOperationsTest, TheHotSpotNeedsAPositionNotABlock)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* a = b.Add(0, 1000, 5000);
+    a->ple_Flags |= PLE_SELECTED;
+    b.vip->RangeInfo.ri_Left = 2000;
+    b.vip->RangeInfo.ri_Right = 3000;
+    SetHotSpotAtCursor(b.vip);
+    EXPECT_EQ(a->ple_HotSpot, 0);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 0);
+    b.vip->RangeInfo.ri_Right = 2000;
+    SetHotSpotAtCursor(b.vip);
+    EXPECT_EQ(a->ple_HotSpot, 1000);
+}
+
+TEST_F(TrackOperationsTest, MutesAreSavedAndRestored)
+{
+    ArrangementBuilder b(2);
+    b.Track(1)->si_Flags |= SI_MUTED;
+    MuteAllTracksSaving(b.vip);
+    EXPECT_TRUE(b.Track(0)->si_Flags & SI_MUTED);
+    EXPECT_TRUE(b.Track(1)->si_Flags & SI_MUTED);
+    RestoreTrackMutes(nullptr);
+    EXPECT_FALSE(b.Track(0)->si_Flags & SI_MUTED);
+    EXPECT_TRUE(b.Track(1)->si_Flags & SI_MUTED);
+}
+
+// ---- the dump -------------------------------------------------------------------
+
+using ModelDumpTest = TrackOperationsTest;
+
+TEST_F(ModelDumpTest, AnEmptyArrangementListsTracksWithoutObjects)
+{
+    ArrangementBuilder b(2);
+    EXPECT_TRUE(ListProjektObjects(b.vip).empty());
+    const std::string text = DumpProjekt(b.vip, DUMP_CANONICAL);
+    EXPECT_NE(text.find("pi_SampleInfoList ( 2 )"), std::string::npos);
+    size_t count = 0;
+    for (size_t at = text.find("si_PlayListEntryList ( 0 )"); at != std::string::npos;
+         at = text.find("si_PlayListEntryList ( 0 )", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(text.find("PLE "), std::string::npos);
+    EXPECT_NE(text.find("pi_UndoPIList ( 0 ) \n"), std::string::npos);
+}
+
+TEST_F(ModelDumpTest, ObjectsMarkersAndUndoCopiesAreDumped)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* a = b.Add(0, 48000, 96000);
+    std::strcpy(a->ple_Name, "Clip");
+    MarkerPlacement at;
+    at.mp_Position = 100;
+    at.mp_Name = "odd";
+    NewCursorEntry(b.vip, 19, &at, nullptr);
+    CreateUndoProjekt(b.vip);
+
+    const auto rows = ListProjektObjects(b.vip);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Clip");
+    EXPECT_EQ(rows[0].start, "48000");
+    EXPECT_EQ(rows[0].end, "96000");
+    EXPECT_EQ(rows[0].track, "0");
+
+    const std::string text = DumpProjekt(b.vip, DUMP_CANONICAL);
+    EXPECT_NE(text.find("type:(unknown)    'odd'"), std::string::npos);
+    EXPECT_NE(text.find("ple_StartZeit         0x0000bb80\t000048000 "), std::string::npos);
+    EXPECT_NE(text.find("pi_UndoPIList ( 1 ) newest first"), std::string::npos);
+    // The undo copy is a full project node one level deeper.
+    EXPECT_NE(text.find("\n    PI               0x00000000 \n"), std::string::npos);
+
+    // The inspector finds the object by the addresses in the item texts.
+    ModelTreeItem root = BuildModelTree(b.vip, 0);
+    const std::vector<size_t> path = FindObjectInTree(root, a);
+    ASSERT_EQ(path.size(), 6u);
+    const ModelTreeItem* item = &root;
+    for (size_t i : path)
+        item = &item->children[i];
+    EXPECT_EQ(item->text.rfind("PLE 0x", 0), 0u);
+    EXPECT_NE(item->text.find("Clip"), std::string::npos);
+    MarkerListEntry* marker = FirstEntry<MarkerListEntry>(&b.vip->pi_CursorList);
+    EXPECT_EQ(FindMarkerInTree(root, b.vip, marker).size(), 4u);
+    EXPECT_TRUE(FindObjectInTree(root, nullptr).empty());
+}
+
+TEST_F(ModelDumpTest, DspMarkerLetters)
+{
+    EXPECT_EQ(FormatDspMarkerType(0x1F), "PHTQB");
+    EXPECT_EQ(FormatDspMarkerType(0), "-----");
+    EXPECT_EQ(FormatDspMarkerType(0x08 | 0x02), "P--Q-");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The program's start-up wiring: after InstallProgramServices the subsystems
+// reach each other through their tables: a wave project is made, an
+// arrangement plays it with a volume curve drawn through the model, the mix
+// follows the curve, and both projects are saved.
+#include "TestSupport.h"
+
+#include "audio/MixHooks.h"
+#include "audio/Mixer.h"
+#include "audio/PlayUnit.h"
+#include "audio/SampleBase.h"
+#include "audio/SamplePages.h"
+#include "audio/VPointer.h"
+#include "core/HeadlessUiSink.h"
+#include "import/ImportController.h"
+#include "model/Curves.h"
+#include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
+#include "projectfiles/ProjectWriter.h"
+#include "shell/ProgramServices.h"
+#include "shell/listeners/ProgramNotify.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int32_t kFrames = 48000;
+
+ProjektInfo* MakeWaveProject(const std::string& folder)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_SampleRate = 48000;
+    params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
+    params.nsp_Bits = 16;
+    params.nsp_Length = kFrames;
+    params.npp_Name = "tone.wav";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* wave = CreateProjekt(&params, 0);
+    if (!wave)
+        return nullptr;
+    SampleInfo* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    VPointer* w = CreateShortPointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+    if (!w)
+        return wave;
+    // A 440 Hz tone at half scale on both channels.
+    for (int64_t i = 0; i < s->si_Size; ++i)
+        WriteSampleFromFloat(w, static_cast<float>(16384.0 * std::sin(2 * M_PI * 440.0 * (i / 2) / 48000.0)));
+    FreeVPointer(w, __FILE__, __LINE__);
+    WriteAllPagesForProject(wave);
+    return wave;
+}
+
+TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+
+    ASSERT_EQ(InstallProgramServices(), 1);
+    EXPECT_TRUE(ProgramServicesInstalled());
+    EXPECT_EQ(InstallProgramServices(), 1); // a second call changes nothing
+    ASSERT_NE(SampleBase, nullptr);
+    EXPECT_NE(GetImportController(), nullptr);
+    EXPECT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
+    EXPECT_NE(GetAudioMixHooks().GetTimeFactor, nullptr);
+    EXPECT_NE(GetAudioEngineServices().BuildDitherTable, nullptr);
+    EXPECT_NE(GetAudioEngineServices().ReadCompressedAudio, nullptr);
+    EXPECT_NE(GetModelServices().ReleaseProjektResources, nullptr);
+    EXPECT_NE(GetProgramListenerServices().GetRegistry, nullptr);
+
+    const std::string folder = dir.Path().string() + "/";
+    ProjektInfo* wave = MakeWaveProject(folder);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* tone = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 2;
+    params.npp_Name = "arrangement.mvm";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* vip = CreateProjekt(&params, 0);
+    ASSERT_NE(vip, nullptr);
+    SampleInfo* track = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList);
+    ASSERT_NE(track, nullptr);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+    ASSERT_NE(o, nullptr);
+    o->ple_SI = tone;
+    o->ple_PI = wave;
+    LockSample(tone);
+    o->ple_StartZeit = 0;
+    o->ple_EndZeit = o->ple_TempEndZeit = kFrames;
+    o->ple_EndSample = o->ple_OrigEndSample = kFrames;
+    o->ple_Volume = 65535;
+    ASSERT_GE(InsertObjectSorted(o, track, true), 0);
+    // Silent at the start, full after half a second.
+    ASSERT_NE(AddCurvePointById(o, RFX_VOLUME, 0, -32768, 0, -1.0, true), nullptr);
+    ASSERT_NE(AddCurvePointById(o, RFX_VOLUME, kFrames / 2, 32767, 0, -1.0, true), nullptr);
+    RubberSetActive(o, RFX_VOLUME);
+
+    // The peak of each tenth of a second of the left channel.
+    PlayUnit unit{};
+    ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 4800, 1, 2));
+    unit.pu_Project = vip;
+    unit.pu_IsMainUnit = true;
+    PlayState ps{};
+    ps.project = vip;
+    ps.speed = 1.0;
+    double peaks[10] = {};
+    for (int b = 0; b < 10; ++b) {
+        std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 4800, 0.0f);
+        ASSERT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0],
+                               b * 4800, 4800, 0, -1),
+                  1);
+        for (int k = 0; k < 4800; ++k)
+            peaks[b] = std::max(peaks[b], std::fabs(static_cast<double>(unit.pu_MixBuffer[2 * k])));
+    }
+    FreePlayUnitBuffers(&unit);
+    for (int b = 0; b < 5; ++b) // the ramp: the block's last frame sets its peak
+        EXPECT_NEAR(peaks[b], 0.5 * (b + 1) / 5.0, 0.02) << "block " << b;
+    for (int b = 5; b < 10; ++b)
+        EXPECT_NEAR(peaks[b], 0.5, 0.01) << "block " << b;
+
+    // Saving: the arrangement as a project file, the tone in its wave file.
+    const std::string path = dir / "arrangement.mvm";
+    EXPECT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
+    EXPECT_EQ(tev::test::ReadFileText(path).substr(0, 4), "RIFF");
+    EXPECT_TRUE(SaveWaveProjektHeader(wave));
+    std::string wavePath;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind("tone.", 0) == 0 && e.path().extension() != ".H0")
+            wavePath = e.path().string();
+    auto stat = tev::test::RunCommand({"sox", wavePath, "-n", "stat"});
+    ASSERT_EQ(stat.exitCode, 0) << stat.output;
+    EXPECT_NE(stat.output.find("Length (seconds):      1.000000"), std::string::npos) << stat.output;
+    const size_t at = stat.output.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.output;
+    EXPECT_NEAR(std::stod(stat.output.substr(at + 18)), 0.5, 0.001);
+
+    DeleteProjekt(vip);
+    DeleteProjekt(wave);
+    RemoveProgramServices();
+    EXPECT_FALSE(ProgramServicesInstalled());
+    EXPECT_EQ(SampleBase, nullptr);
+    EXPECT_EQ(GetImportController(), nullptr);
+    EXPECT_EQ(GetAudioMixHooks().GetActiveCurve, nullptr);
+}
+
+} // namespace
