@@ -215,6 +215,7 @@ TEST_F(MixingTest, RenderedBuffersMakeAWaveFileSoxMeasures)
     mmioAscend(file, &riff, 0);
     mmioClose(file, 0);
     FreeInfoText(&a.project.pi_InfoSoftware);
+    FreeInfoText(&a.project.pi_InfoName);
 
     // The left channel: sox's rough frequency counts crossings of one channel.
     auto stat = tev::test::RunCommand({"sox", path, "-n", "remix", "1", "stat"});

@@ -218,11 +218,15 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
     EXPECT_EQ(info.software, "Created with Orvex tunelo");
     EXPECT_EQ(info.tempo, "133");
 
-    for (ProjektInfo* p : {&out, &in}) {
-        FreeInfoText(&p->pi_InfoComment);
-        FreeInfoText(&p->pi_InfoSoftware);
-        FreeInfoText(&p->pi_InfoCopyright);
-    }
+    // The name travels too: the project keeps all nine texts.
+    ASSERT_NE(out.pi_InfoName, nullptr);
+    ASSERT_NE(in.pi_InfoName, nullptr);
+    EXPECT_STREQ(in.pi_InfoName, out.pi_InfoName);
+    for (ProjektInfo* p : {&out, &in})
+        for (char** text : {&p->pi_InfoName, &p->pi_InfoComment, &p->pi_InfoSubject, &p->pi_InfoKeywords,
+                            &p->pi_InfoSoftware, &p->pi_InfoEngineer, &p->pi_InfoTechnician, &p->pi_InfoCopyright,
+                            &p->pi_InfoArtist})
+            FreeInfoText(text);
     hooks = AudioMixHooks{};
 }
 
