@@ -48,8 +48,8 @@ struct ProjectReaderHooks {
     ProjektInfo* (*CreateMovieWindow)(NewProjektParams* params) = nullptr;
     int (*LoadPhysicalFiles)(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
                              void* mediaArgument, uint32_t loadFlags) = nullptr;
+    // LIST trks: its trck lists and the master track's mtrc.
     int (*ReadTrackList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
-    int (*ReadMasterTrack)(HMMIO file, const MMCKINFO& chunk, ProjektInfo* movie, ProjectReadState& state) = nullptr;
     int (*ReadPlaceHolderList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
     int (*ReadMidiProjects)(ProjektInfo* movie, std::vector<struct MidiProjectRead>& projects) = nullptr;
     // The disc module's marker content (mcin); empty: skipped.

@@ -128,8 +128,9 @@ TEST(TimeFormats, DropFrameLabelsParseToTheirFrame)
                           (label / 30) % 60, label % 30);
             const int32_t position = ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), want, 0, 0);
             ASSERT_EQ(Format(p.get(), position, TCF_TWO_DIGIT_HOURS), want) << rate << " frame " << frame;
-            if (position > 0)
+            if (position > 0) {
                 ASSERT_NE(Format(p.get(), position - 1, TCF_TWO_DIGIT_HOURS), want) << rate << " frame " << frame;
+            }
             ASSERT_EQ(ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), Format(p.get(), position + 7, TCF_TWO_DIGIT_HOURS).c_str(), 0, 0),
                       position)
                 << rate << " frame " << frame;
