@@ -187,23 +187,49 @@ void CopyFloats(float* target, const float* source, int count)
 namespace {
 
 #if defined(TEV_AVX2_DISPATCH)
-__attribute__((target("avx2"))) int RoundBlock16Avx2(int16_t* target, const float* source, const float* noise,
-                                                      int count, float multiply, float post)
+namespace {
+template <bool Noise>
+__attribute__((target("avx2"))) inline __m256i Round8Avx2(const float* source, const float* noise, __m256 m, __m256 q)
+{
+    // No lower clamp: below the int range the conversion gives INT_MIN, which
+    // the pack saturates to -32768 all the same.
+    const __m256 hi = _mm256_set1_ps(32767.0f);
+    __m256 y = _mm256_mul_ps(_mm256_loadu_ps(source), m);
+    if constexpr (Noise)
+        y = _mm256_mul_ps(_mm256_add_ps(y, _mm256_loadu_ps(noise)), q);
+    y = _mm256_and_ps(y, _mm256_cmp_ps(y, y, _CMP_ORD_Q));
+    y = _mm256_min_ps(y, hi);
+    return _mm256_cvtps_epi32(y);
+}
+
+// Sixteen values a step, packed into one 256-bit store (the pack works per
+// 128-bit half, the permute puts the quarters back in order).
+template <bool Noise>
+__attribute__((target("avx2"))) int RoundBlock16Avx2Loop(int16_t* target, const float* source, const float* noise,
+                                                          int count, float multiply, float post)
 {
     int i = 0;
     const __m256 m = _mm256_set1_ps(multiply), q = _mm256_set1_ps(post);
-    const __m256 lo = _mm256_set1_ps(-32768.0f), hi = _mm256_set1_ps(32767.0f);
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = Round8Avx2<Noise>(source + i, noise + i, m, q);
+        const __m256i b = Round8Avx2<Noise>(source + i + 8, noise + i + 8, m, q);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), packed);
+    }
     for (; i + 8 <= count; i += 8) {
-        __m256 y = _mm256_mul_ps(_mm256_loadu_ps(source + i), m);
-        if (noise)
-            y = _mm256_mul_ps(_mm256_add_ps(y, _mm256_loadu_ps(noise + i)), q);
-        y = _mm256_and_ps(y, _mm256_cmp_ps(y, y, _CMP_ORD_Q));
-        y = _mm256_min_ps(_mm256_max_ps(y, lo), hi);
-        const __m256i v = _mm256_cvtps_epi32(y);
+        const __m256i v = Round8Avx2<Noise>(source + i, noise + i, m, q);
         const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), packed);
     }
     return i;
+}
+} // namespace
+
+__attribute__((target("avx2"))) int RoundBlock16Avx2(int16_t* target, const float* source, const float* noise,
+                                                      int count, float multiply, float post)
+{
+    return noise ? RoundBlock16Avx2Loop<true>(target, source, noise, count, multiply, post)
+                 : RoundBlock16Avx2Loop<false>(target, source, nullptr, count, multiply, post);
 }
 #endif
 
@@ -510,7 +536,30 @@ void AddStereoFloat(const float* source, float* target, int values, int balance,
     }
 }
 
-TEV_VECTOR_CLONES
+#if defined(TEV_AVX2_DISPATCH)
+namespace {
+// Eight mono values a step, each duplicated into a frame and weighted by
+// (gl, gr): the same multiply and add per value as the scalar loop.
+__attribute__((target("avx2"))) int AddMonoToStereoFloatAvx2(const float* source, float* target, int count, float gl,
+                                                              float gr)
+{
+    const __m256 g = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 x = _mm256_loadu_ps(source + i);
+        const __m256 lo = _mm256_unpacklo_ps(x, x); // x0 x0 x1 x1 | x4 x4 x5 x5
+        const __m256 hi = _mm256_unpackhi_ps(x, x); // x2 x2 x3 x3 | x6 x6 x7 x7
+        const __m256 a = _mm256_permute2f128_ps(lo, hi, 0x20);
+        const __m256 b = _mm256_permute2f128_ps(lo, hi, 0x31);
+        float* t = target + 2 * i;
+        _mm256_storeu_ps(t, _mm256_add_ps(_mm256_loadu_ps(t), _mm256_mul_ps(a, g)));
+        _mm256_storeu_ps(t + 8, _mm256_add_ps(_mm256_loadu_ps(t + 8), _mm256_mul_ps(b, g)));
+    }
+    return i;
+}
+} // namespace
+#endif
+
 void AddMonoToStereoFloat(const float* source, float* target, int values, int balance)
 {
     const int count = values / 2;
@@ -523,7 +572,16 @@ void AddMonoToStereoFloat(const float* source, float* target, int values, int ba
         gr = static_cast<float>(balance + 32768) * (1.0f / 32768.0f);
     else if (balance > 0)
         gl = static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Vector loads run ahead of the stores: only for a source apart from the target.
+    const auto* sb = reinterpret_cast<const char*>(source);
+    const auto* tb = reinterpret_cast<const char*>(target);
+    if (avx2 && (sb >= tb + 8 * static_cast<int64_t>(count) || tb >= sb + 4 * static_cast<int64_t>(count)))
+        i = AddMonoToStereoFloatAvx2(source, target, count, gl, gr);
+#endif
+    for (; i < count; ++i) {
         target[2 * i] += source[i] * gl;
         target[2 * i + 1] += source[i] * gr;
     }

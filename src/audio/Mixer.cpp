@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kNoAudioKinds = MF_MIDI | MF_VIDEO | MF_PICTURE | MF_EFFECT | MF_TITLE;
@@ -202,9 +206,32 @@ void AddMonoToTrack(const float* source, int32_t sourceIndex, float* target, int
 }
 
 namespace {
+#if defined(TEV_AVX2_DISPATCH)
+// Four frames a step with the per-frame gains (l0 + lStep k, r0 + rStep k)
+// worked out exactly as the scalar loop does. Returns the frames done.
+template <bool Store>
+__attribute__((target("avx2"))) int32_t PanRampAddAvx2(const float* x, float* t, int32_t n, float l0, float lStep,
+                                                        float r0, float rStep)
+{
+    const __m256 g0 = _mm256_setr_ps(l0, r0, l0, r0, l0, r0, l0, r0);
+    const __m256 step = _mm256_setr_ps(lStep, rStep, lStep, rStep, lStep, rStep, lStep, rStep);
+    const __m256 four = _mm256_set1_ps(4.0f);
+    __m256 k = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3); // frame indices stay exact below 2^24
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256 y = _mm256_mul_ps(_mm256_loadu_ps(x + 2 * i), _mm256_add_ps(g0, _mm256_mul_ps(step, k)));
+        if constexpr (Store)
+            _mm256_storeu_ps(t + 2 * i, y);
+        else
+            _mm256_storeu_ps(t + 2 * i, _mm256_add_ps(_mm256_loadu_ps(t + 2 * i), y));
+        k = _mm256_add_ps(k, four);
+    }
+    return i;
+}
+#endif
+
 // Adds n frames with the scaled channel's gain ramping from g0 to g1; the
 // other channel's gain stays 1, so one loop serves both sides.
-TEV_VECTOR_CLONES
 void PanRampAdd(const float* x, float* t, int32_t n, int channel, float g0, float g1, bool store)
 {
     if (n <= 0)
@@ -212,15 +239,24 @@ void PanRampAdd(const float* x, float* t, int32_t n, int channel, float g0, floa
     const float step = (g1 - g0) / static_cast<float>(n);
     const float l0 = channel == 0 ? g0 : 1.0f, lStep = channel == 0 ? step : 0.0f;
     const float r0 = channel == 1 ? g0 : 1.0f, rStep = channel == 1 ? step : 0.0f;
+    int32_t i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Four frames are read before they are written: the same block or apart.
+    const bool apart = x == t || x + 2 * static_cast<int64_t>(n) <= t || t + 2 * static_cast<int64_t>(n) <= x;
+    if (avx2 && apart)
+        i = store ? PanRampAddAvx2<true>(x, t, n, l0, lStep, r0, rStep)
+                  : PanRampAddAvx2<false>(x, t, n, l0, lStep, r0, rStep);
+#endif
     if (store) { // stale data below: overwrite, never scale it
-        for (int32_t i = 0; i < n; ++i) {
+        for (; i < n; ++i) {
             const float k = static_cast<float>(i);
             t[2 * i] = x[2 * i] * (l0 + lStep * k);
             t[2 * i + 1] = x[2 * i + 1] * (r0 + rStep * k);
         }
         return;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const float k = static_cast<float>(i);
         t[2 * i] += x[2 * i] * (l0 + lStep * k);
         t[2 * i + 1] += x[2 * i + 1] * (r0 + rStep * k);
@@ -341,6 +377,12 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
         return hooks.GetActiveCurve && hooks.GetActiveCurve(object, CURVE_PAN, points) && !points.empty();
     }();
 
+    // A stored region that is a plain copy (stereo, centred, no pan curve) is
+    // worked on right in the track buffer: the copy the add would make falls
+    // away (AddStereoFloat skips a block added to itself).
+    const bool inPlace = store && track->si_Channels != 1 && !hasPanCurve && mt.mt_Pan == 0;
+    float* work = inPlace ? trackBuffer : objectBuffer;
+
     // A region [from, to) clipped to the block: its start f, length n and frame index j.
     struct Region {
         int64_t f;
@@ -358,58 +400,62 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
     auto addToTrack = [&](const Region& r, bool tailRegion) {
         const int32_t e = 2 * r.j;
         if (!tailRegion && track->si_Channels == 1)
-            AddMonoToTrack(objectBuffer, e, trackBuffer, e, 2 * r.n,
+            AddMonoToTrack(work, e, trackBuffer, e, 2 * r.n,
                            (track->si_MediaFlags & MF_TRACK_L) ? -32768 : 32767, shift, store);
         else if (!tailRegion && hasPanCurve)
-            ApplyPanCurveAndAdd(objectBuffer, e, trackBuffer, e, curvePos(r.f), curvePos(r.f) + r.n, track, object,
+            ApplyPanCurveAndAdd(work, e, trackBuffer, e, curvePos(r.f), curvePos(r.f) + r.n, track, object,
                                 shift, track->si_Channels, store);
         else
-            AddStereoToTrack(objectBuffer, e, trackBuffer, e, 2 * r.n, mt.mt_Pan, shift, store);
+            AddStereoToTrack(work, e, trackBuffer, e, 2 * r.n, mt.mt_Pan, shift, store);
     };
 
     // Fade-in.
     Region r = clip(S, std::min(E, A));
     if (r.n > 0) {
-        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
             return 0;
         const bool active = !(object->ple_PlayFlags & 0x10000);
         const int32_t c0 = curvePos(r.f);
-        const bool volume = ApplyObjectCurves(objectBuffer, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
+        const bool volume = ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
         if (active)
-            ApplyFadeIn(objectBuffer, 2 * r.j, object, track, 2 * object->ple_TempStartOffset,
+            ApplyFadeIn(work, 2 * r.j, object, track, 2 * object->ple_TempStartOffset,
                         static_cast<int32_t>(2 * std::max<int64_t>(0, P - S)), 2 * r.n);
         if (!volume)
-            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, trackGain);
-        ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+            ApplyGain(work, 2 * r.j, 2 * r.n, trackGain);
+        ApplyObjectEffects(object, work, r.n, 2 * r.j);
         addToTrack(r, false);
     }
     // Body.
     r = clip(A, std::min(E, B));
     if (r.n > 0) {
-        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
             return 0;
         const int32_t c0 = curvePos(r.f);
-        if (!ApplyObjectCurves(objectBuffer, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
-            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, bodyGain);
-        ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+        if (!ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
+            ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
+        ApplyObjectEffects(object, work, r.n, 2 * r.j);
         addToTrack(r, false);
     }
     // Fade-out.
     r = clip(B, std::min(E, T));
     if (r.n > 0) {
-        if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+        const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & kTrackEndFades);
+        // The fade works past E when a next object cuts in: never in the track buffer then.
+        if (fades && clip(B, T).n != r.n)
+            work = objectBuffer;
+        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
             return 0;
-        if (object->ple_TempEndOffset != 0 && (track->si_TrackFlags & kTrackEndFades)) {
+        if (fades) {
             const Region w = clip(B, T); // not limited by E
             const bool active = !(object->ple_PlayFlags & 0x8000);
             const int32_t c0 = curvePos(w.f);
-            const bool volume = ApplyObjectCurves(objectBuffer, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
+            const bool volume = ApplyObjectCurves(work, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
             if (active)
-                ApplyFadeOut(objectBuffer, 2 * w.j, object, track, 2 * object->ple_TempEndOffset,
+                ApplyFadeOut(work, 2 * w.j, object, track, 2 * object->ple_TempEndOffset,
                              static_cast<int32_t>(2 * std::max<int64_t>(0, P - B)), 2 * w.n);
             if (!volume)
-                ApplyGain(objectBuffer, 2 * w.j, 2 * w.n, trackGain);
-            ApplyObjectEffects(object, objectBuffer, w.n, 2 * w.j);
+                ApplyGain(work, 2 * w.j, 2 * w.n, trackGain);
+            ApplyObjectEffects(object, work, w.n, 2 * w.j);
         }
         addToTrack(r, false);
     }
@@ -417,11 +463,11 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
     if (tail > 0) {
         r = clip(T, std::min(E, T + tail));
         if (r.n > 0) {
-            if (!ReadObjectAudio(unit, playState, object, track, objectBuffer, r.n, static_cast<int32_t>(r.f), r.j, P,
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P,
                                  false))
                 return 0;
-            ApplyGain(objectBuffer, 2 * r.j, 2 * r.n, bodyGain);
-            ApplyObjectEffects(object, objectBuffer, r.n, 2 * r.j);
+            ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
+            ApplyObjectEffects(object, work, r.n, 2 * r.j);
             addToTrack(r, true);
         }
     }

@@ -3,9 +3,11 @@
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
+#include "audio/Vectorise.h"
 #include "core/Logger.h"
 #include "core/SampleFormat.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,6 +30,19 @@ std::mutex g_stateLock;
 
 static_assert(sizeof(MixTrack) <= sizeof(SampleInfo::si_TrackSettings.ts_MixRecord) && alignof(MixTrack) <= 8,
               "the track's mixer record holds a MixTrack");
+
+// A record's state slot, read and written atomically.
+template <class T>
+void* LoadSlot(T*& slot)
+{
+    return std::atomic_ref<T*>(slot).load(std::memory_order_acquire);
+}
+
+template <class T, class S>
+void StoreSlot(T*& slot, S* state)
+{
+    std::atomic_ref<T*>(slot).store(state, std::memory_order_release);
+}
 
 template <class State, class Record>
 State* OwnedState(void* slot, const Record* owner)
@@ -89,6 +104,10 @@ ProjectMixState* GetProjectMixState(ProjektInfo* project)
 {
     if (!project)
         return nullptr;
+    // The state is published once with a release store: the mix loops find
+    // it without taking the lock.
+    if (auto* state = OwnedState<ProjectMixState>(LoadSlot(project->pi_MixState), project))
+        return state;
     std::lock_guard<std::mutex> guard(g_stateLock);
     if (auto* state = OwnedState<ProjectMixState>(project->pi_MixState, project))
         return state;
@@ -99,7 +118,7 @@ ProjectMixState* GetProjectMixState(ProjektInfo* project)
     SetMasterDefaults(&state->settings);
     state->freshStart = -1;
     state->outputRouting = 1;
-    project->pi_MixState = state;
+    StoreSlot(project->pi_MixState, state);
     return state;
 }
 
@@ -107,6 +126,8 @@ TrackMixState* GetTrackMixState(SampleInfo* track)
 {
     if (!track)
         return nullptr;
+    if (auto* state = OwnedState<TrackMixState>(LoadSlot(track->si_MixState), track))
+        return state;
     {
         std::lock_guard<std::mutex> guard(g_stateLock);
         if (auto* state = OwnedState<TrackMixState>(track->si_MixState, track))
@@ -115,7 +136,7 @@ TrackMixState* GetTrackMixState(SampleInfo* track)
         std::memset(static_cast<void*>(state), 0, sizeof(TrackMixState));
         state->owner = track;
         state->mixTrack = reinterpret_cast<MixTrack*>(track->si_TrackSettings.ts_MixRecord);
-        track->si_MixState = state;
+        StoreSlot(track->si_MixState, state);
     }
     // A record that was filled before (read from a file, restored by undo)
     // keeps its settings.
@@ -340,13 +361,41 @@ void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* bloc
 
 // ---- Stages ----
 
+namespace {
+// The clip count is summed in a local without a branch, so the loop
+// vectorises; the fixed strides let the compiler see the access pattern.
+template <int Stride>
+TEV_VECTOR_CLONES int32_t ScaleStrided(float* buffer, int32_t count, float factor)
+{
+    int32_t clips = 0;
+    const int32_t n = (count + Stride - 1) / Stride;
+    for (int32_t k = 0; k < n; ++k) {
+        const float v = buffer[Stride * k] * factor;
+        buffer[Stride * k] = v;
+        clips += std::fabs(v) > 1.0f ? 1 : 0;
+    }
+    return clips;
+}
+} // namespace
+
 void ScaleSamples(float* buffer, int32_t count, float factor, int stride)
 {
+    if (count <= 0)
+        return;
+    if (stride == 2) {
+        g_ClipCountScratch += ScaleStrided<2>(buffer, count, factor);
+        return;
+    }
+    if (stride == 1) {
+        g_ClipCountScratch += ScaleStrided<1>(buffer, count, factor);
+        return;
+    }
+    int32_t clips = 0;
     for (int32_t i = 0; i < count; i += stride) {
         buffer[i] *= factor;
-        if (std::fabs(buffer[i]) > 1.0f)
-            ++g_ClipCountScratch;
+        clips += std::fabs(buffer[i]) > 1.0f ? 1 : 0;
     }
+    g_ClipCountScratch += clips;
 }
 
 void InvertLeftChannel(float* buffer, int32_t frameOffset, int32_t frames)

@@ -318,24 +318,74 @@ int GetStereoPeak16Accumulate(const void* buffer, int frames, int* leftPeak, int
     return *leftPeak;
 }
 
+namespace {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define TEV_PEAK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TEV_PEAK_CLONES
+#endif
+
+// The peak search runs on the bit patterns: for magnitudes (sign cleared)
+// integer order is float order, so the maximum is a plain integer maximum
+// without a branch. Values the float loop skipped (zeros, magnitudes too
+// small to show, NaN) become the smallest integer and never win.
+inline int32_t PeakBits(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const uint32_t a = bits & 0x7FFFFFFFu;
+    const bool skip = (bits & 0x7F000000u) == 0 || a > 0x7F800000u;
+    return skip ? INT32_MIN : static_cast<int32_t>(a);
+}
+
+inline int32_t FloatBits(float v)
+{
+    int32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+inline float BitsFloat(int32_t bits)
+{
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+TEV_PEAK_CLONES
+void StereoPeakBits(const float* buffer, int frames, int32_t* left, int32_t* right)
+{
+    // Eight frames per step in sixteen independent lanes: even lanes left, odd right.
+    constexpr int kLanes = 16;
+    int32_t lane[kLanes];
+    for (int j = 0; j < kLanes; ++j)
+        lane[j] = (j & 1) ? *right : *left;
+    const int values = 2 * frames;
+    const int whole = values - values % kLanes;
+    for (int i = 0; i < whole; i += kLanes)
+        for (int j = 0; j < kLanes; ++j)
+            lane[j] = std::max(lane[j], PeakBits(buffer[i + j]));
+    for (int i = whole; i < values; ++i)
+        lane[i & 1] = std::max(lane[i & 1], PeakBits(buffer[i]));
+    int32_t l = lane[0], r = lane[1];
+    for (int j = 2; j < kLanes; j += 2) {
+        l = std::max(l, lane[j]);
+        r = std::max(r, lane[j + 1]);
+    }
+    *left = l;
+    *right = r;
+}
+} // namespace
+
 void GetStereoPeakFloat(const float* buffer, int frames, int* leftPeak, int* rightPeak)
 {
     if (frames < 2)
         return;
-    float peakL = static_cast<float>(*leftPeak / 32768.0);
-    float peakR = static_cast<float>(*rightPeak / 32768.0);
-    for (int i = 0; i < 2 * frames; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, buffer + i, sizeof bits);
-        if ((bits & 0x7F000000u) == 0)
-            continue; // top seven exponent bits clear: zero or too small to show
-        float a = std::fabs(buffer[i]);
-        float& peak = (i & 1) ? peakR : peakL;
-        if (a > peak)
-            peak = a;
-    }
-    *leftPeak = SaturateToInt(static_cast<double>(peakL) * 32768.0);
-    *rightPeak = SaturateToInt(static_cast<double>(peakR) * 32768.0);
+    int32_t l = FloatBits(static_cast<float>(*leftPeak / 32768.0));
+    int32_t r = FloatBits(static_cast<float>(*rightPeak / 32768.0));
+    StereoPeakBits(buffer, frames, &l, &r);
+    *leftPeak = SaturateToInt(static_cast<double>(BitsFloat(l)) * 32768.0);
+    *rightPeak = SaturateToInt(static_cast<double>(BitsFloat(r)) * 32768.0);
 }
 
 int GetMonoPeak16(const int16_t* buffer, int count)

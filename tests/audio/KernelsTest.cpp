@@ -5,6 +5,7 @@
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
+#include "core/SampleFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,72 @@ TEST(Kernels, UnditheredConversionMatchesScalarReference)
         else if (y == y)
             want = static_cast<int16_t>(std::nearbyint(y));
         ASSERT_EQ(out[i], want) << "value " << i << " = " << in[i];
+    }
+}
+
+// The vector loops (eight or sixteen values a step, then a scalar tail) give
+// exactly what plain loops give, for every length around the step sizes.
+TEST(Kernels, VectorLoopsMatchScalarReference)
+{
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.6f;
+    };
+    auto same = [](const std::vector<float>& a, const std::vector<float>& b) { // bit for bit, NaN included
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    };
+    for (int n = 0; n <= 70; ++n) {
+        std::vector<float> mono(static_cast<size_t>(n)), stereo(2 * static_cast<size_t>(n));
+        for (float& v : mono)
+            v = next();
+        for (float& v : stereo)
+            v = next();
+        if (n > 5) { // values the peak search must pass over
+            stereo[3] = std::numeric_limits<float>::quiet_NaN();
+            stereo[4] = 1e-39f;
+        }
+
+        for (int balance : {0, -32768, 32767, -8192, 12000}) {
+            std::vector<float> got = stereo, want = stereo;
+            AddMonoToStereoFloat(mono.data(), got.data(), 2 * n, balance);
+            const float gl = balance == 32767 ? 0.0f : balance > 0 ? (32768 - balance) / 32768.0f : 1.0f;
+            const float gr = balance == -32768 ? 0.0f : balance < 0 ? (balance + 32768) / 32768.0f : 1.0f;
+            for (int i = 0; i < n; ++i) {
+                want[2 * i] += mono[i] * gl;
+                want[2 * i + 1] += mono[i] * gr;
+            }
+            ASSERT_TRUE(same(got, want)) << n << " " << balance;
+        }
+
+        for (int stride : {1, 2, 3}) {
+            std::vector<float> got = stereo, want = stereo;
+            g_ClipCountScratch = 0;
+            ScaleSamples(got.data(), 2 * n, 1.7f, stride);
+            int clips = 0;
+            for (int i = 0; i < 2 * n; i += stride) {
+                want[i] *= 1.7f;
+                clips += std::fabs(want[i]) > 1.0f ? 1 : 0;
+            }
+            ASSERT_EQ(g_ClipCountScratch, clips) << n << " " << stride;
+            ASSERT_TRUE(same(got, want)) << n << " " << stride;
+        }
+        g_ClipCountScratch = 0;
+
+        for (int start : {0, 5000}) {
+            int left = start, right = start;
+            GetStereoPeakFloat(stereo.data(), n, &left, &right);
+            if (n < 2) {
+                EXPECT_EQ(left, start);
+                continue;
+            }
+            float peak[2] = {static_cast<float>(start / 32768.0), static_cast<float>(start / 32768.0)};
+            for (int i = 0; i < 2 * n; ++i)
+                if (std::fabs(stereo[i]) > peak[i & 1] && std::fabs(stereo[i]) > 1e-30f)
+                    peak[i & 1] = std::fabs(stereo[i]);
+            EXPECT_EQ(left, static_cast<int>(static_cast<double>(peak[0]) * 32768.0)) << n;
+            EXPECT_EQ(right, static_cast<int>(static_cast<double>(peak[1]) * 32768.0)) << n;
+        }
     }
 }
 
