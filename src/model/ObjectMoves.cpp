@@ -30,6 +30,13 @@ const MouseMode kMouseModes[] = {
     {MOUSE_MODE_CONTEXT, 0x40000},
 };
 
+// The Intelli mode as an arrangement sees it: while the project keeps an
+// object reference, its moves act on single objects.
+bool IsIntelliMode(const ProjektInfo* p)
+{
+    return IsMouseModeCurrent(MOUSE_MODE_INTELLI) && !(p && p->pi_KeptObjects[0]);
+}
+
 struct Placed {
     SampleInfo* track;
     int32_t index;
@@ -165,7 +172,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         *dt = *dtrack = 0;
         return;
     }
-    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    const bool intelli = IsIntelliMode(p);
     const int edge = g_MoveState[MOVE_START_EDGE] ? MOVE_START_EDGE
                      : g_MoveState[MOVE_END_EDGE] ? MOVE_END_EDGE
                      : g_MoveState[MOVE_START_TRIM] ? MOVE_START_TRIM
@@ -320,7 +327,7 @@ void NoteSelectedTrackBand(ProjektInfo* p)
 {
     if (!p)
         return;
-    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    const bool intelli = IsIntelliMode(p);
     int32_t first = -1, last = -1, index = 0;
     ModelServices& s = GetModelServices();
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
@@ -364,7 +371,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
         SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
     if (!(flags & MOA_NO_GROUP))
         SetGroupFlags(p, o, PLE_SELECTED);
-    const bool intelli = IsMouseModeCurrent(MOUSE_MODE_INTELLI);
+    const bool intelli = IsIntelliMode(p);
     if (intelli)
         MarkRippleObjects(p, o, o->ple_StartZeit, GetTrackIndexOfObject(p, o), 0, extra,
                           (flags & MOA_RIPPLE_OPTION) ? 1 : 0);

@@ -377,6 +377,15 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     }
     p->pi_ActiveView = s->pi_ActiveView;
 
+    // The kept objects are freed with the track contents below; their
+    // serial numbers find the restored copies again.
+    const bool keepsObjects = (p->pi_ViewFlags & PI_VIEW_KEEPS_OBJECTS) != 0;
+    int64_t keptIds[2] = {-1, -1};
+    if (keepsObjects)
+        for (int i = 0; i < 2; ++i)
+            if (p->pi_KeptObjects[i])
+                keptIds[i] = p->pi_KeptObjects[i]->ple_ID;
+
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
         FreeObjectList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
 
@@ -411,6 +420,9 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         if (tracksChanged)
             CopyTrackState(t, from);
     }
+    if (keepsObjects)
+        for (int i = 0; i < 2; ++i)
+            p->pi_KeptObjects[i] = keptIds[i] == -1 ? nullptr : FindObjectById(p, keptIds[i]);
 
     const bool viewsChanged = p->pi_ViewCount != s->pi_ViewCount;
     p->pi_ViewCount = s->pi_ViewCount;

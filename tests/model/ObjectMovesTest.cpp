@@ -40,6 +40,7 @@ struct MoveCase {
     uint32_t flags;
     int32_t expectedOffset;
     std::vector<Where> expected;
+    bool keepsObjectReference = false; // the project refers to its first object
 };
 
 const uint32_t AUDIO = MF_WAVEFILE;
@@ -69,6 +70,8 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
          MOUSE_MODE_INTELLI, Op::Move, 1, 100, 0, 0, 100, {{0, 0, 500}, {0, 1100, 2100}, {0, 2100, 3100}}},
         {"object flag 0x10 forces object mode", {{0, 0, 1000, AUDIO}, {0, 1000, 2000, AUDIO}}, MOUSE_MODE_INTELLI,
          Op::Move, 0, 200, 0, MOA_OBJECT_MODE, 200, {{0, 200, 1200}, {0, 1000, 2000}}},
+        {"a kept object reference cancels intelli", {{0, 0, 1000, AUDIO}, {0, 1000, 2000, AUDIO}}, MOUSE_MODE_INTELLI,
+         Op::Move, 0, 200, 0, 0, 200, {{0, 200, 1200}, {0, 1000, 2000}}, true},
         {"ripple move closes a gap", {{0, 0, 1000}, {0, 1500, 2500}, {0, 3000, 4000}}, MOUSE_MODE_OBJECT,
          Op::RippleMove, 1, -500, 0, 0, -500, {{0, 0, 1000}, {0, 1000, 2000}, {0, 2500, 3500}}},
         {"end edge in object mode", {{0, 0, 1000}, {0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::ResizeEnd, 0, 500, 0, 0,
@@ -87,6 +90,10 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         std::vector<PlayListEntry*> objects;
         for (const Obj& o : c.layout)
             objects.push_back(b.Add(o.track, o.start, o.end, o.media, o.group));
+        if (c.keepsObjectReference) {
+            b.vip->pi_ViewFlags |= PI_VIEW_KEEPS_OBJECTS;
+            b.vip->pi_KeptObjects[0] = objects.front();
+        }
         // The selection before the move must be the selection after it.
         objects.back()->ple_Flags |= PLE_SELECTED;
         std::vector<uint32_t> selectedBefore;

@@ -7,6 +7,7 @@
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
+#include "model/Queries.h"
 #include "model/Ranges.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -23,7 +24,19 @@ protected:
 struct EditCase {
     const char* name;
     std::function<void(ArrangementBuilder&, PlayListEntry* a, PlayListEntry* b)> edit;
+    // Optional: runs after every undo and redo, given the ids of a and b.
+    std::function<void(ArrangementBuilder&, int64_t a, int64_t b)> check = nullptr;
 };
+
+// Both kept references point at live objects of the arrangement with the ids.
+void ExpectKeptObjects(ArrangementBuilder& b, int64_t first, int64_t second)
+{
+    ASSERT_TRUE(b.vip->pi_KeptObjects[0] && b.vip->pi_KeptObjects[1]);
+    EXPECT_EQ(b.vip->pi_KeptObjects[0], FindObjectById(b.vip, first));
+    EXPECT_EQ(b.vip->pi_KeptObjects[1], FindObjectById(b.vip, second));
+    EXPECT_EQ(b.vip->pi_KeptObjects[0]->ple_ID, first);
+    EXPECT_EQ(b.vip->pi_KeptObjects[1]->ple_ID, second);
+}
 
 MarkerPlacement At(int32_t position, const char* name = nullptr)
 {
@@ -58,6 +71,15 @@ TEST_F(UndoTest, EveryEditKindRoundTripsThroughUndoAndRedo)
              AddRangeFromMarkers(b.vip);
          }},
         {"invert selection", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { InvertSelection(b.vip); }},
+        {"kept object references",
+         [](ArrangementBuilder& b, PlayListEntry* a, PlayListEntry* second) {
+             b.vip->pi_ViewFlags |= PI_VIEW_KEEPS_OBJECTS;
+             b.vip->pi_KeptObjects[0] = second;
+             b.vip->pi_KeptObjects[1] = a;
+             MoveObject(b.vip, 700, 1, a, 0);
+             CreateUndoProjekt(b.vip);
+         },
+         [](ArrangementBuilder& b, int64_t a, int64_t second) { ExpectKeptObjects(b, second, a); }},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +97,11 @@ TEST_F(UndoTest, EveryEditKindRoundTripsThroughUndoAndRedo)
         ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
         const std::string before = CanonicalDump(b.vip);
         const int32_t snapshots = b.vip->pi_UndoPICount;
+        const int64_t aId = a->ple_ID, secondId = second->ple_ID;
+        const auto check = [&] {
+            if (c.check)
+                c.check(b, aId, secondId);
+        };
 
         c.edit(b, a, second);
         const std::string after = CanonicalDump(b.vip);
@@ -83,11 +110,14 @@ TEST_F(UndoTest, EveryEditKindRoundTripsThroughUndoAndRedo)
 
         UndoProjekt(b.vip);
         EXPECT_TRUE(SameDump(CanonicalDump(b.vip), before));
+        check();
         RedoProjekt(b.vip);
         EXPECT_TRUE(SameDump(CanonicalDump(b.vip), after));
+        check();
         // A second undo/redo pair works from the restored state as well.
         UndoProjekt(b.vip);
         EXPECT_TRUE(SameDump(CanonicalDump(b.vip), before));
+        check();
     }
 }
 

@@ -108,6 +108,9 @@ constexpr uint32_t PI_STATE_NO_RECENT = 0x20000;
 constexpr uint32_t PI_STATE_KEEP_OPEN = 0x40000;
 constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
 
+// View flags (pi_ViewFlags).
+constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo and redo
+
 // A set of effect ids as four 32-bit words (id n is bit n % 32 of word n / 32).
 struct CEffFlags {
     uint32_t words[4];
@@ -218,6 +221,9 @@ struct ProjektInfo : ListNode {
     int32_t pi_RasterDivision;
     int32_t pi_TimeUnit;
     uint32_t pi_ViewFlags;
+    // Two objects the project keeps referring to (with PI_VIEW_KEEPS_OBJECTS);
+    // undo and redo find them again by their serial numbers. Null when unset.
+    PlayListEntry* pi_KeptObjects[2];
     char pi_DirName[MODEL_NAME_LEN];
     RangeInfoRecord RangeInfo; // the marked block, mirrored by the start and end markers
     uint8_t pi_UserNamed;
