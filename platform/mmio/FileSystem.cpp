@@ -50,8 +50,8 @@ public:
     DriveMap()
     {
         m_drives['C'] = Drive{"/", DRIVE_UNKNOWN};
-        if (const char* spec = std::getenv("TEV4_DRIVES"))
-            Parse(spec);
+        if (const char* driveList = std::getenv("TEV4_DRIVES"))
+            Parse(driveList);
     }
 
     void Reset()
@@ -101,10 +101,10 @@ public:
         return type;
     }
 
-    void Parse(const std::string& spec)
+    void Parse(const std::string& driveList)
     {
         std::lock_guard lock(m_mutex);
-        std::stringstream ss(spec);
+        std::stringstream ss(driveList);
         std::string item;
         while (std::getline(ss, item, ';')) {
             if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0])))
@@ -269,11 +269,11 @@ std::string ToNativePath(const char* path)
     return out;
 }
 
-void SetDriveMap(const char* spec)
+void SetDriveMap(const char* driveList)
 {
     Drives().Reset();
-    if (spec)
-        Drives().Parse(spec);
+    if (driveList)
+        Drives().Parse(driveList);
 }
 
 void SetDriveRoot(char letter, const char* root, UINT type)

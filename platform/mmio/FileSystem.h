@@ -35,9 +35,9 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 // drive's root. An unmapped letter is left as it is (and so is not found).
 std::string ToNativePath(const char* path);
 
-// Replaces the drive map by "C:" = "/" plus the drives of a spec in the
+// Replaces the drive map by "C:" = "/" plus the drives listed in the
 // TEV4_DRIVES form (read from the environment at first use).
-void SetDriveMap(const char* spec);
+void SetDriveMap(const char* driveList);
 // Declares (or with a null root removes) drive `letter`; type DRIVE_UNKNOWN
 // means "from the mount".
 void SetDriveRoot(char letter, const char* root, UINT type = DRIVE_UNKNOWN);

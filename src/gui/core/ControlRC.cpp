@@ -256,9 +256,9 @@ void CZQControlRC::ClearTransparent()
     SetTransparent(true);
 }
 
-bool CZQControlRC::Blit(CDC* target, const RECT* r, const MemoryRCBlitSpec* spec)
+bool CZQControlRC::Blit(CDC* target, const RECT* r, const MemoryRCBlitSpec* blit)
 {
-    if (!m_buffer || (m_buffer->flags & ZQMRC_DIRECT) || !spec || !r)
+    if (!m_buffer || (m_buffer->flags & ZQMRC_DIRECT) || !blit || !r)
         return false;
     MemoryRCBuffer& b = *m_buffer;
     if (b.memoryDC && b.bitmap && b.bitmap->GetSafeHandle() && !b.previous)
@@ -267,10 +267,10 @@ bool CZQControlRC::Blit(CDC* target, const RECT* r, const MemoryRCBlitSpec* spec
     if (target && b.memoryDC) {
         HDC t = target->GetSafeHdc(), m = b.memoryDC->GetSafeHdc();
         int w = r->right - r->left, h = r->bottom - r->top;
-        if (spec->mode == 3) {
-            BLENDFUNCTION bf{AC_SRC_OVER, 0, spec->alpha, AC_SRC_ALPHA};
+        if (blit->mode == 3) {
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, blit->alpha, AC_SRC_ALPHA};
             ok = AlphaBlend(t, r->left, r->top, w, h, m, 0, 0, b.width, b.height, bf) == 1;
-        } else if (spec->mode != 4) {
+        } else if (blit->mode != 4) {
             ok = BitBlt(t, r->left, r->top, w, h, m, 0, 0, SRCCOPY) == 1;
         }
     }
@@ -283,8 +283,8 @@ bool CZQControlRC::Blit(CDC* target, const RECT* r, const MemoryRCBlitSpec* spec
 
 bool CZQControlRC::Blit(CDC* target, const RECT* r, int mode)
 {
-    MemoryRCBlitSpec spec{mode, 255};
-    return Blit(target, r, &spec);
+    MemoryRCBlitSpec blit{mode, 255};
+    return Blit(target, r, &blit);
 }
 
 void CZQControlRC::SetFlags(unsigned long flags)

@@ -52,7 +52,7 @@ public:
     virtual ~IZQMemoryRC() = default;
     virtual void BeginPaint(CDC* reference) = 0;
     virtual void EndPaint() = 0;
-    virtual bool Blit(CDC* target, const RECT* targetRect, const MemoryRCBlitSpec* spec) = 0;
+    virtual bool Blit(CDC* target, const RECT* targetRect, const MemoryRCBlitSpec* blit) = 0;
     virtual bool Blit(CDC* target, const RECT* targetRect, int mode) = 0;
     virtual CDC* GetDC() = 0;
     virtual bool IsBuffered() = 0;
@@ -88,7 +88,7 @@ public:
 
     void BeginPaint(CDC* reference) override;
     void EndPaint() override;
-    bool Blit(CDC* target, const RECT* targetRect, const MemoryRCBlitSpec* spec) override;
+    bool Blit(CDC* target, const RECT* targetRect, const MemoryRCBlitSpec* blit) override;
     bool Blit(CDC* target, const RECT* targetRect, int mode) override;
     CDC* GetDC() override;
     bool IsBuffered() override;
