@@ -264,8 +264,8 @@ TEST(FileSystem, DriveLettersMapToRoots)
 TEST(FileSystem, DriveMapFromASpec)
 {
     TempDir dir;
-    std::string spec = "D=" + dir.Path().string() + ":cdrom;e=/mnt/stick/:Removable;bad;G=;F=/srv";
-    SetDriveMap(spec.c_str());
+    std::string driveList = "D=" + dir.Path().string() + ":cdrom;e=/mnt/stick/:Removable;bad;G=;F=/srv";
+    SetDriveMap(driveList.c_str());
     EXPECT_EQ(GetDriveRoot('d'), dir.Path().string());
     EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
     EXPECT_EQ(GetDriveRoot('E'), "/mnt/stick");
