@@ -1,5 +1,6 @@
 #include "model/ObjectMoves.h"
 
+#include "audio/MixHooks.h"
 #include "core/List.h"
 #include "model/EditServices.h"
 #include "model/Groups.h"
@@ -74,6 +75,9 @@ void Relink(SampleInfo* from, SampleInfo* to, PlayListEntry* o)
     o->succ = o->pred = nullptr;
     InsertObjectSorted(o, to, true);
 }
+
+PlayListEntry* PrevNode(PlayListEntry* o) { return PrevEntry(o); }
+PlayListEntry* NextNode(PlayListEntry* o) { return NextEntry(o); }
 
 int32_t OneFrame(ProjektInfo* p)
 {
@@ -155,8 +159,40 @@ int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
     return -1;
 }
 
+namespace {
+
+uint32_t ProgramOptionWord()
+{
+    AudioMixHooks& h = GetAudioMixHooks();
+    return h.ProgramOptionFlags ? h.ProgramOptionFlags() : 0;
+}
+
+// A marked object stays out of the edits whose option bit is set.
+bool KeptInPlace(const PlayListEntry* o, uint32_t options, uint32_t bit)
+{
+    return (o->ple_Flags & PLE_AUDIO_MARK) && (options & bit);
+}
+
+int CurrentEdge()
+{
+    return g_MoveState[MOVE_START_EDGE] ? MOVE_START_EDGE
+           : g_MoveState[MOVE_END_EDGE] ? MOVE_END_EDGE
+           : g_MoveState[MOVE_START_TRIM] ? MOVE_START_TRIM
+                                          : -1;
+}
+
+void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
+{
+    if (mode & PLACE_KEEP_CROSSFADES)
+        return;
+    ReorderTransitionObjects(p);
+    UpdateCrossfadeFlags(p, dtrack != 0);
+}
+
+} // namespace
+
 void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
-                         int32_t, uint32_t)
+                         int32_t, uint32_t mode)
 {
     int32_t zeroTime = 0, zeroTrack = 0;
     if (!dt)
@@ -172,66 +208,93 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         *dt = *dtrack = 0;
         return;
     }
+    const uint32_t options = (mode & PLACE_IGNORE_OPTIONS) ? 0 : ProgramOptionWord();
     const bool intelli = IsIntelliMode(p);
-    const int edge = g_MoveState[MOVE_START_EDGE] ? MOVE_START_EDGE
-                     : g_MoveState[MOVE_END_EDGE] ? MOVE_END_EDGE
-                     : g_MoveState[MOVE_START_TRIM] ? MOVE_START_TRIM
-                                                    : -1;
+    // In the Intelli mode the objects with the ripple mark are the ones the
+    // user took; the others were selected to travel with them.
+    auto taken = [&](const PlayListEntry* o) {
+        return !intelli || (o->ple_Flags & PLE_RIPPLE_MARK) || o == anchor;
+    };
+    const int edge = CurrentEdge();
     if (edge >= 0) {
-        // Edge drags act on the dragged objects (in the Intelli mode those
-        // with the ripple mark); the objects behind follow an end edge.
         *dtrack = 0;
-        auto dragged = [&](const Placed& m) {
-            return !intelli || (m.object->ple_Flags & PLE_RIPPLE_MARK) || m.object == anchor;
+        auto dragged = [&](const PlayListEntry* o) {
+            return o && (o->ple_Flags & PLE_SELECTED) && taken(o) &&
+                   !KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_TRIMS);
         };
+        // Each selected object either has the edge dragged, or travels in
+        // time with it, or stays. A transition in front of a dragged object
+        // belongs to its start edge; everything else that travels along
+        // follows an end edge. Decided before anything is relinked.
+        enum class Role { Edge, Travel, Stay };
+        std::vector<Role> roles;
         for (const Placed& m : moving) {
-            if (!dragged(m))
-                continue;
+            PlayListEntry* o = m.object;
+            const bool inFront = IsTransitionObject(o) && dragged(NextEntry(o));
+            if (dragged(o))
+                roles.push_back(Role::Edge);
+            else if (taken(o) || KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_MOVES))
+                roles.push_back(Role::Stay);
+            else if ((edge == MOVE_START_EDGE && inFront) || (edge == MOVE_END_EDGE && !inFront))
+                roles.push_back(Role::Travel);
+            else
+                roles.push_back(Role::Stay);
+        }
+        for (size_t i = 0; i < moving.size(); ++i) {
+            PlayListEntry* o = moving[i].object;
             int32_t allowed = *dt;
-            if (edge == MOVE_START_EDGE) {
-                ClampStartEdgeDelta(m.object, &allowed);
+            if (roles[i] == Role::Stay) {
+                continue;
+            } else if (roles[i] == Role::Travel) {
+                // What travels along limits the drag too: nothing may be
+                // pushed in front of the arrangement's start.
+                ClampMoveDelta(o, &allowed);
+            } else if (edge == MOVE_START_EDGE) {
+                ClampStartEdgeDelta(o, &allowed);
             } else if (edge == MOVE_END_EDGE) {
-                ClampEndEdgeDelta(m.object, &allowed);
+                ClampEndEdgeDelta(o, &allowed);
             } else {
                 int32_t shift = -allowed;
-                ClampStartSampleShift(m.object, &shift, IsObjectTimeStretched(m.object));
+                ClampStartSampleShift(o, &shift, IsObjectTimeStretched(o));
                 allowed = -shift;
-                ClampEndTimeDelta(m.object, &allowed);
+                ClampEndTimeDelta(o, &allowed);
             }
             Narrow(dt, allowed);
         }
-        if (*dt == 0)
+        if (*dt == 0 || (mode & PLACE_CONSTRAIN_ONLY))
             return;
-        for (const Placed& m : moving) {
+        for (size_t i = 0; i < moving.size(); ++i) {
+            const Placed& m = moving[i];
             PlayListEntry* o = m.object;
-            if (dragged(m)) {
-                if (edge == MOVE_START_EDGE) {
-                    ShiftObjectStart(o, *dt, p);
-                } else if (edge == MOVE_END_EDGE) {
-                    ShiftObjectEnd(o, *dt, p);
-                } else if (IsVideoObject(o)) {
-                    MoveObjectTailSample(o, *dt, p, false);
-                    o->ple_EndZeit += *dt;
-                    CorrectStartAndEndSample(p, o);
-                } else {
-                    MoveObjectHeadSample(o, -*dt, p, false);
-                    o->ple_EndZeit += *dt;
-                    CorrectStartAndEndSample(p, o);
-                }
-            } else if (edge == MOVE_END_EDGE) {
-                ShiftObjectInTime(o, *dt, p);
-            } else {
+            if (roles[i] == Role::Stay)
                 continue;
+            if (roles[i] == Role::Travel) {
+                ShiftObjectInTime(o, *dt, p);
+            } else if (edge == MOVE_START_EDGE) {
+                ShiftObjectStart(o, *dt, p);
+            } else if (edge == MOVE_END_EDGE) {
+                ShiftObjectEnd(o, *dt, p);
+            } else if (IsVideoObject(o)) {
+                MoveObjectTailSample(o, *dt, p, false);
+                o->ple_EndZeit += *dt;
+                CorrectStartAndEndSample(p, o);
+            } else {
+                MoveObjectHeadSample(o, -*dt, p, false);
+                o->ple_EndZeit += *dt;
+                CorrectStartAndEndSample(p, o);
             }
             o->ple_Flags |= PLE_REDRAW;
             m.track->si_RedrawTrack = 1;
             Relink(m.track, m.track, o);
         }
-        UpdateCrossfadeFlags(p, false);
+        RefreshCrossfades(p, 0, mode);
         return;
     }
 
+    auto moves = [&](const PlayListEntry* o) { return !KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_MOVES); };
     for (const Placed& m : moving) {
+        if (!moves(m.object))
+            continue;
         int32_t allowed = *dt;
         ClampMoveDelta(m.object, &allowed);
         Narrow(dt, allowed);
@@ -239,19 +302,32 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         ClampTrackDelta(p, m.object, m.index, &allowedTrack);
         Narrow(dtrack, allowedTrack);
     }
-    if (*dt == 0 && *dtrack == 0)
+    if ((*dt == 0 && *dtrack == 0) || (mode & PLACE_CONSTRAIN_ONLY))
         return;
+    // Objects that only travel with the taken ones keep their tracks, but a
+    // transition goes where the taken object behind it goes. Decided before
+    // anything is relinked, while the neighbours are still the old ones.
+    std::vector<bool> changesTrack;
     for (const Placed& m : moving) {
-        SampleInfo* target = GetProjektTrackAt(p, m.index + *dtrack);
+        PlayListEntry* next = NextEntry(m.object);
+        changesTrack.push_back(taken(m.object) || (IsTransitionObject(m.object) && next &&
+                                                   (next->ple_Flags & PLE_SELECTED) && taken(next)));
+    }
+    for (size_t i = 0; i < moving.size(); ++i) {
+        const Placed& m = moving[i];
+        PlayListEntry* o = m.object;
+        if (!moves(o))
+            continue;
+        SampleInfo* target = changesTrack[i] ? GetProjektTrackAt(p, m.index + *dtrack) : m.track;
         if (!target)
             target = m.track;
-        ShiftObjectInTime(m.object, *dt, p);
-        m.object->ple_Flags |= PLE_REDRAW;
+        ShiftObjectInTime(o, *dt, p);
+        o->ple_Flags |= PLE_REDRAW;
         m.track->si_RedrawTrack = 1;
         target->si_RedrawTrack = 1;
-        Relink(m.track, target, m.object);
+        Relink(m.track, target, o);
     }
-    UpdateCrossfadeFlags(p, false);
+    RefreshCrossfades(p, *dtrack, mode);
 }
 
 void MarkLinkedObjects(ProjektInfo* p, PlayListEntry* o, int32_t index)
@@ -288,10 +364,20 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
     std::vector<Placed> marked = SelectedObjects(p);
     for (const Placed& m : marked)
         m.object->ple_Flags = (m.object->ple_Flags | PLE_RIPPLE_MARK);
+    // During an edge drag the transitions beside the marked objects travel
+    // with the edge (at most two in a row, as many as the track walk skips).
+    const bool edgeDrag = g_MoveState[0] || g_MoveState[1] || g_MoveState[2] || g_MoveState[3];
+    if (edgeDrag)
+        for (const Placed& m : marked)
+            for (PlayListEntry* (*step)(PlayListEntry*) : {PrevNode, NextNode}) {
+                PlayListEntry* x = step(m.object);
+                for (int i = 0; i < 2 && IsTransitionObject(x); ++i, x = step(x))
+                    x->ple_Flags |= PLE_SELECTED;
+            }
     // The objects behind the moved one on its track move along.
     if (SampleInfo* t = GetProjektTrackAt(p, index))
         for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
-            if (o != object && o->ple_StartZeit >= start && !(o->ple_Flags2 & PLE2_PARKED))
+            if (o != object && o->ple_StartZeit >= start && !IsTransitionObject(o))
                 o->ple_Flags |= PLE_SELECTED;
     // So do the objects linked to them (touching neighbours on the tracks
     // around) that lie at or after the start.
@@ -378,10 +464,10 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     NoteSelectedTrackBand(p);
     ClearTrackRedrawFlags(p);
     uint32_t mode = 0;
-    if (!(flags & MOA_NO_OVERLAP_MODE))
-        mode |= PLACE_MODE_BIT0;
-    if (flags & MOA_MODE_BIT1)
-        mode |= PLACE_MODE_BIT1;
+    if (!(flags & MOA_KEEP_MARKED))
+        mode |= PLACE_IGNORE_OPTIONS;
+    if (flags & MOA_MEASURE_ONLY)
+        mode |= PLACE_CONSTRAIN_ONLY;
     MoveSelectedObjects(p, p, &dt, &dtrack, o, extra, mode);
     if (intelli)
         ClearLinkedSelectionMarks(p, (flags & MOA_UPDATE_END) != 0);
@@ -478,7 +564,7 @@ bool RippleMoveObject(ProjektInfo* p, PlayListEntry* o, int32_t dt)
             SetPartnerFlags(p, a, PLE_SELECTED, true);
     NoteSelectedTrackBand(p);
     int32_t dtrack = 0;
-    MoveSelectedObjects(p, p, &dt, &dtrack, o, 0, PLACE_MODE_BIT0);
+    MoveSelectedObjects(p, p, &dt, &dtrack, o, 0, PLACE_IGNORE_OPTIONS);
     SetObjectFlagsWhere(p, PLE_REDRAW, PLE_SELECTED);
     ClearLinkedSelectionMarks(p, false);
     RestoreSelection(p);

@@ -34,14 +34,27 @@ bool IsMouseModeCurrent(UINT command);
 
 // ---- placement of the selected objects ---------------------------------------
 
-// Placement mode bits of MoveSelectedObjects.
-constexpr uint32_t PLACE_MODE_BIT0 = 0x01;
-constexpr uint32_t PLACE_MODE_BIT1 = 0x02;
+// Placement mode bits of MoveSelectedObjects: ignore the program option
+// word (marked objects take part in every edit), only measure the offsets
+// the objects allow (nothing changes), and leave the crossfade marks and
+// transitions as they are (the caller refreshes them itself).
+constexpr uint32_t PLACE_IGNORE_OPTIONS = 0x01;
+constexpr uint32_t PLACE_CONSTRAIN_ONLY = 0x02;
+constexpr uint32_t PLACE_KEEP_CROSSFADES = 0x04;
+
+// Bits of the program option word: an object with the audio mark (0x04) is
+// left out of moves, or of edge drags and trims, while they are set.
+constexpr uint32_t OPTION_KEEP_MARKED_IN_MOVES = 0x8000;
+constexpr uint32_t OPTION_KEEP_MARKED_IN_TRIMS = 0x40000;
 
 // Moves every selected object by (dt, dtrack), or, with a move-state edge
 // switch set, moves their edges; writes back the offsets actually applied.
+// Overlaps left by the move become crossfades, with transitions refitted.
 void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt, int32_t* dtrack,
                          PlayListEntry* anchor, int32_t extra, uint32_t mode);
+// The ripple step of the Intelli mode. During an edge drag (switches 0..3)
+// the parked objects (transitions) directly beside a marked object are
+// selected as well, so that they travel with the edge.
 void MarkRippleObjects(ProjektInfo* project, PlayListEntry* object, int32_t start, int32_t trackIndex, int32_t zero,
                        int32_t extra, uint32_t option);
 void ClearLinkedSelectionMarks(ProjektInfo* project, bool redraw);
@@ -53,12 +66,14 @@ int32_t GetTrackIndexOfObject(ProjektInfo* project, PlayListEntry* object);
 // ---- moves of one object -----------------------------------------------------
 
 // Flags of MoveObjectInArrangement.
-constexpr uint32_t MOA_NO_OVERLAP_MODE = 0x01;
+// 0x01 keeps marked objects in place as the option word says (without it
+// the placement ignores the option word); 0x20 only measures the move.
+constexpr uint32_t MOA_KEEP_MARKED = 0x01;
 constexpr uint32_t MOA_UPDATE_END = 0x02;
 constexpr uint32_t MOA_NO_GROUP = 0x04;
 constexpr uint32_t MOA_RIPPLE_OPTION = 0x08;
 constexpr uint32_t MOA_OBJECT_MODE = 0x10;
-constexpr uint32_t MOA_MODE_BIT1 = 0x20;
+constexpr uint32_t MOA_MEASURE_ONLY = 0x20;
 
 int32_t MoveObjectInArrangement(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object,
                                 int32_t extra, uint32_t flags);

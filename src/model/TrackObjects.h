@@ -21,7 +21,11 @@ constexpr uint32_t PLE_MARKED = 0x4;
 constexpr uint32_t PLE_LOOPED = 0x40;
 constexpr uint32_t PLE_DRAG_MEMBER = 0x400000;
 constexpr uint32_t PLE_TIME_STRETCHED = 0x1000000;
-constexpr uint32_t PLE2_TRANSITION = 0x10000;
+// An object taken out of the track's normal sequence: a transition that
+// stands in the overlap of two objects. The model calls the same bit
+// "parked" where it is set or tested for any such object; both names are
+// one state, so the iteration that skips transitions skips parked objects.
+constexpr uint32_t PLE2_TRANSITION = PLE2_PARKED;
 constexpr uint32_t PLE3_SOURCE_END_ON_FRAME = 0x4000000;
 constexpr uint32_t PLE4_JOINED_PREV = 0x40;
 constexpr uint32_t PLE4_JOINED_NEXT = 0x80;

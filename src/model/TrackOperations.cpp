@@ -6,6 +6,7 @@
 #include "model/EditServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
+#include "model/ObjectCopy.h"
 #include "model/ObjectMoves.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -143,8 +144,9 @@ void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* o, PlayListEntry
         }
         return;
     }
+    // A transition behind the object belongs to it and goes with it.
     PlayListEntry* follower = NextEntry(o);
-    if (follower && (follower->ple_Flags2 & PLE2_FOLLOWER)) {
+    if (IsTransitionObject(follower)) {
         if (next && *next == follower)
             *next = NextEntry(follower);
         if (remaining)
@@ -156,7 +158,7 @@ void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* o, PlayListEntry
 
 // ---- the per-track operation ---------------------------------------------------
 
-int TrackObjectOp(ProjektInfo* p, SampleInfo* track, int32_t value, int32_t position, int mode)
+int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t position, int mode)
 {
     if (!track)
         return 0;
@@ -204,7 +206,7 @@ int TrackObjectOp(ProjektInfo* p, SampleInfo* track, int32_t value, int32_t posi
             break;
         case TOP_DUPLICATE_SELECTED:
             if (selected)
-                DuplicateObjectInPlace(p, track, o);
+                DuplicateObjectInPlace(track, o);
             break;
         case TOP_GROUP_SELECTED:
             if (selected) {
@@ -227,7 +229,7 @@ int TrackObjectOp(ProjektInfo* p, SampleInfo* track, int32_t value, int32_t posi
             break;
         case TOP_DUPLICATE_MARKED:
             if (o->ple_Flags & PLE_TO_DUPLICATE)
-                DuplicateObjectInPlace(p, track, o);
+                DuplicateObjectInPlace(track, o);
             break;
         default:
             return 0;
@@ -237,22 +239,6 @@ int TrackObjectOp(ProjektInfo* p, SampleInfo* track, int32_t value, int32_t posi
     if (mode == TOP_SET_BG_COLOR || mode == TOP_SET_FG_COLOR)
         ForTrackObjects(track, [](PlayListEntry* x) { x->ple_Flags |= PLE_REDRAW | PLE_COLOR_CHANGED; });
     return result;
-}
-
-PlayListEntry* DuplicateObjectInPlace(ProjektInfo*, SampleInfo* track, PlayListEntry* o)
-{
-    if (!track || !o)
-        return nullptr;
-    PlayListEntry* copy = DuplicatePlayListEntry(o);
-    if (!copy)
-        return nullptr;
-    copy->ple_ObjectNumber = FindUnusedObjectId();
-    copy->ple_Flags = (copy->ple_Flags | PLE_GROUP_MOVED) & ~(PLE_SELECTED | PLE_TO_DUPLICATE);
-    InsertObjectSorted(copy, track, true);
-    // The source gives up its selection and duplicate mark so that a walk
-    // over the track does not copy it twice.
-    o->ple_Flags &= ~PLE_TO_DUPLICATE;
-    return copy;
 }
 
 // ---- commands -----------------------------------------------------------------

@@ -24,7 +24,6 @@ enum : int {
 };
 
 constexpr uint32_t PLE_TO_DUPLICATE = 0x400000;
-constexpr uint32_t PLE2_FOLLOWER = 0x10000;
 constexpr uint32_t SI_MUTED = 0x01;
 constexpr uint32_t SI_LOCKED = 0x40;
 constexpr uint8_t SI_SAVED_MUTE = 0x02;
@@ -47,9 +46,6 @@ PlayListEntry* FindFirstSelectedObject(ProjektInfo* project);
 PlayListEntry* FindObjectBySourceFlags(ProjektInfo* project, uint32_t flags);
 void MuteAllTracksSaving(ProjektInfo* project);
 void RestoreTrackMutes(ProjektInfo* project);
-// A copy of the object placed on its own track at the same time (marked as
-// placed, 0x10, so that the group renumbering gives it a fresh group).
-PlayListEntry* DuplicateObjectInPlace(ProjektInfo* project, SampleInfo* track, PlayListEntry* object);
 
 // State helpers.
 void SetTrackObjectFlags(SampleInfo* track, uint32_t bits);

@@ -4,6 +4,7 @@
 #include "EditTestSupport.h"
 #include "ModelFixture.h"
 
+#include "audio/MixHooks.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -22,6 +23,8 @@ struct Obj {
     int32_t track, start, end;
     uint32_t media = MF_PICTURE;
     int32_t group = 0;
+    bool transition = false;
+    bool marked = false; // the audio mark the option word may protect
 };
 
 struct Where {
@@ -41,6 +44,24 @@ struct MoveCase {
     int32_t expectedOffset;
     std::vector<Where> expected;
     bool keepsObjectReference = false; // the project refers to its first object
+    uint32_t options = 0;              // the program option word during the move
+};
+
+// Sets the program option word for one scope.
+class OptionWordScope {
+public:
+    explicit OptionWordScope(uint32_t word) : m_saved(GetAudioMixHooks().ProgramOptionFlags)
+    {
+        s_word = word;
+        GetAudioMixHooks().ProgramOptionFlags = [] { return s_word; };
+    }
+    ~OptionWordScope() { GetAudioMixHooks().ProgramOptionFlags = m_saved; }
+    OptionWordScope(const OptionWordScope&) = delete;
+    OptionWordScope& operator=(const OptionWordScope&) = delete;
+
+private:
+    static inline uint32_t s_word = 0;
+    uint32_t (*m_saved)();
 };
 
 const uint32_t AUDIO = MF_WAVEFILE;
@@ -82,14 +103,60 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
          {{0, 1300, 2000}}},
         {"start trim keeps the start", {{0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::ResizeStart, 0, -300, 0, 0, -300,
          {{0, 1000, 1700}}},
+        // The program option word keeps marked objects in place, but only
+        // for a caller that asks for it with flag 0x01.
+        {"a marked partner stays when asked", {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5, false, true}},
+         MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0, MOA_KEEP_MARKED, 500, {{0, 500, 1500}, {1, 0, 1000}}, false,
+         OPTION_KEEP_MARKED_IN_MOVES},
+        {"without flag 0x01 the option word is ignored",
+         {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5, false, true}}, MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0,
+         0, 500, {{0, 500, 1500}, {1, 500, 1500}}, false, OPTION_KEEP_MARKED_IN_MOVES},
+        {"the trim bit does not protect from moves",
+         {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5, false, true}}, MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0,
+         MOA_KEEP_MARKED, 500, {{0, 500, 1500}, {1, 500, 1500}}, false, OPTION_KEEP_MARKED_IN_TRIMS},
+        {"a marked partner keeps its edge", {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5, false, true}},
+         MOUSE_MODE_OBJECT, Op::ResizeEnd, 0, -400, 0, MOA_KEEP_MARKED, -400, {{0, 0, 600}, {1, 0, 1000}}, false,
+         OPTION_KEEP_MARKED_IN_TRIMS},
+        {"a kept partner does not limit the move",
+         {{0, 1000, 2000, MF_PICTURE, 3}, {1, 400, 900, AUDIO, 3, false, true}}, MOUSE_MODE_OBJECT, Op::Move, 0,
+         -1000, 0, MOA_KEEP_MARKED, -1000, {{0, 0, 1000}, {1, 400, 900}}, false, OPTION_KEEP_MARKED_IN_MOVES},
+        // Flag 0x20 only measures: the offset comes back limited, nothing moves.
+        {"measuring moves nothing", {{0, 1000, 2000}, {0, 3000, 4000}}, MOUSE_MODE_OBJECT, Op::Move, 0, -1500, 0,
+         MOA_MEASURE_ONLY, -1000, {{0, 1000, 2000}, {0, 3000, 4000}}},
+        {"measuring an edge", {{0, 1000, 2000}}, MOUSE_MODE_OBJECT, Op::StartEdge, 0, -1500, 0, MOA_MEASURE_ONLY,
+         -1000, {{0, 1000, 2000}}},
+        // Transitions in an overlap travel with the edge beside them and are
+        // fitted to the new overlap.
+        {"intelli end edge takes the transition behind",
+         {{0, 0, 1000}, {0, 800, 1000, MF_PICTURE, 0, true}, {0, 800, 2000}}, MOUSE_MODE_INTELLI, Op::ResizeEnd, 0,
+         300, 0, 0, 300, {{0, 0, 1300}, {0, 1100, 1300}, {0, 1100, 2300}}},
+        {"intelli start edge takes the transition in front",
+         {{0, 0, 1200}, {0, 1000, 1200, MF_PICTURE, 0, true}, {0, 1000, 3000}}, MOUSE_MODE_INTELLI, Op::StartEdge, 2,
+         -100, 0, 0, -100, {{0, 0, 1200}, {0, 900, 1200}, {0, 900, 3000}}},
+        {"a shortened overlap shortens its transition",
+         {{0, 0, 1200}, {0, 1000, 1200, MF_PICTURE, 0, true}, {0, 1000, 3000}}, MOUSE_MODE_INTELLI, Op::StartEdge, 2,
+         100, 0, 0, 100, {{0, 0, 1200}, {0, 1100, 1200}, {0, 1100, 3000}}},
+        {"intelli end edge never pushes what travels along before zero", {{0, 0, 1000}, {1, 0, 500, AUDIO}},
+         MOUSE_MODE_INTELLI, Op::ResizeEnd, 0, -800, 0, 0, 0, {{0, 0, 1000}, {1, 0, 500}}},
+        // Across tracks in the Intelli mode only the taken objects change
+        // track; what travels with them keeps its own.
+        {"intelli followers keep their track", {{1, 0, 1000, AUDIO}, {1, 1000, 2000, AUDIO}}, MOUSE_MODE_INTELLI,
+         Op::Move, 0, 100, 1, 0, 100, {{2, 100, 1100}, {1, 1100, 2100}}},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ArrangementBuilder b(4);
         b.vip->pi_Size = 100000;
         std::vector<PlayListEntry*> objects;
-        for (const Obj& o : c.layout)
-            objects.push_back(b.Add(o.track, o.start, o.end, o.media, o.group));
+        for (const Obj& o : c.layout) {
+            PlayListEntry* e = b.Add(o.track, o.start, o.end, o.media, o.group);
+            if (o.transition)
+                e->ple_Flags2 |= PLE2_TRANSITION;
+            if (o.marked)
+                e->ple_Flags |= PLE_AUDIO_MARK;
+            objects.push_back(e);
+        }
+        const OptionWordScope optionWord(c.options);
         if (c.keepsObjectReference) {
             b.vip->pi_ViewFlags |= PI_VIEW_KEEPS_OBJECTS;
             b.vip->pi_KeptObjects[0] = objects.front();
@@ -140,6 +207,95 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
                 last = o->ple_StartZeit;
             }
         }
+    }
+}
+
+TEST_F(ObjectMovesTest, EdgeDragsSelectTheTransitionsBesideMarkedObjects)
+{
+    // Switch set during the ripple step, the switch values afterwards, and
+    // whether the transitions beside the marked object get selected. The
+    // transition in front starts before the marked object, so that only
+    // the edge-drag rule (not the linked objects) can select it.
+    struct Row {
+        int moveSwitch; // -1: a plain move
+        int32_t startEdgeAfter, endEdgeAfter;
+        bool selectsTransitions;
+    };
+    const Row rows[] = {
+        {-1, 0, 0, false},
+        {MOVE_START_EDGE, 1, 0, true},
+        {MOVE_END_EDGE, 0, 1, true},
+        {2, 1, 0, true}, // the mouse handlers' edge variants become 0 and 1
+        {3, 0, 1, true},
+        {MOVE_START_TRIM, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.moveSwitch);
+        ArrangementBuilder b(2);
+        b.Add(0, 0, 1000);
+        PlayListEntry* front = b.Add(0, 700, 1000);
+        front->ple_Flags2 |= PLE2_TRANSITION;
+        PlayListEntry* marked = b.Add(0, 800, 3000);
+        PlayListEntry* behind = b.Add(0, 2800, 3000);
+        behind->ple_Flags2 |= PLE2_TRANSITION;
+        b.Add(0, 2800, 4000);
+        PlayListEntry* otherTrack = b.Add(1, 700, 900);
+        otherTrack->ple_Flags2 |= PLE2_TRANSITION;
+        marked->ple_Flags |= PLE_SELECTED;
+        ClearMoveState();
+        if (r.moveSwitch >= 0)
+            SetMoveStateSwitch(r.moveSwitch);
+        MarkRippleObjects(b.vip, marked, marked->ple_StartZeit, 0, 0, 0, 0);
+        EXPECT_TRUE(marked->ple_Flags & PLE_RIPPLE_MARK);
+        EXPECT_EQ((front->ple_Flags & PLE_SELECTED) != 0, r.selectsTransitions);
+        EXPECT_TRUE(behind->ple_Flags & PLE_SELECTED) << "behind the start: always travels";
+        EXPECT_FALSE(front->ple_Flags & PLE_RIPPLE_MARK) << "travels along, is not taken";
+        EXPECT_FALSE(otherTrack->ple_Flags & PLE_SELECTED) << "a transition on another track is no neighbour";
+        EXPECT_EQ(GetMoveStateSwitch(MOVE_START_EDGE), r.startEdgeAfter);
+        EXPECT_EQ(GetMoveStateSwitch(MOVE_END_EDGE), r.endEdgeAfter);
+        EXPECT_EQ(GetMoveStateSwitch(2), 0);
+        EXPECT_EQ(GetMoveStateSwitch(3), 0);
+        ClearLinkedSelectionMarks(b.vip, false);
+        EXPECT_FALSE(front->ple_Flags & PLE_SELECTED);
+        EXPECT_TRUE(marked->ple_Flags & PLE_SELECTED);
+    }
+}
+
+TEST_F(ObjectMovesTest, PlacementModeBits)
+{
+    // One selected object moved into the one behind it. The option word
+    // keeps marked objects out of moves unless bit 0x01 ignores it; bit
+    // 0x02 only measures; bit 0x04 leaves the crossfade marks to the caller.
+    struct Row {
+        const char* name;
+        uint32_t mode;
+        bool marked;
+        int32_t dt, expectedDt, expectedStart;
+        bool crossfades;
+    };
+    const Row rows[] = {
+        {"a move makes the overlap a crossfade", 0, false, 1000, 1000, 1500, true},
+        {"the caller keeps the crossfades", PLACE_KEEP_CROSSFADES, false, 1000, 1000, 1500, false},
+        {"measuring only", PLACE_CONSTRAIN_ONLY, false, -800, -500, 500, false},
+        {"measuring at full length", PLACE_CONSTRAIN_ONLY, false, 1000, 1000, 500, false},
+        {"a marked object stays", 0, true, 1000, 1000, 500, false},
+        {"unless the option word is ignored", PLACE_IGNORE_OPTIONS, true, 1000, 1000, 1500, true},
+    };
+    const OptionWordScope optionWord(OPTION_KEEP_MARKED_IN_MOVES);
+    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(1);
+        PlayListEntry* moved = b.Add(0, 500, 1500, AUDIO);
+        PlayListEntry* next = b.Add(0, 2000, 3000, AUDIO);
+        moved->ple_Flags |= PLE_SELECTED | (r.marked ? PLE_AUDIO_MARK : 0);
+        int32_t dt = r.dt, dtrack = 0;
+        MoveSelectedObjects(b.vip, b.vip, &dt, &dtrack, moved, 0, r.mode);
+        EXPECT_EQ(dt, r.expectedDt);
+        EXPECT_EQ(moved->ple_StartZeit, r.expectedStart);
+        EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 1000);
+        EXPECT_EQ((moved->ple_Flags & PLE_CROSSFADE_NEXT) != 0, r.crossfades);
+        EXPECT_EQ((next->ple_Flags & PLE_CROSSFADE_PREV) != 0, r.crossfades);
     }
 }
 

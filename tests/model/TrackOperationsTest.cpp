@@ -6,6 +6,7 @@
 
 #include "model/Groups.h"
 #include "model/Markers.h"
+#include "model/ObjectCopy.h"
 #include "model/ModelDump.h"
 #include "model/SmallRecords.h"
 #include "model/TrackOperations.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST_F(TrackOperationsTest, RemovingAnObjectTakesItsFollowerAndTheWalkGoesOn)
     PlayListEntry* follower = b.Add(0, 1000, 1100);
     PlayListEntry* keep = b.Add(0, 2000, 3000);
     PlayListEntry* last = b.Add(0, 4000, 5000);
-    follower->ple_Flags2 |= PLE2_FOLLOWER;
+    follower->ple_Flags2 |= PLE2_TRANSITION;
     a->ple_Flags |= PLE_SELECTED;
     last->ple_Flags |= PLE_SELECTED;
     b.vip->pi_ChangeCount = 0;
@@ -137,6 +139,86 @@ TEST_F(TrackOperationsTest, TheHotSpotNeedsAPositionNotABlock)
     b.vip->RangeInfo.ri_Right = 2000;
     SetHotSpotAtCursor(b.vip);
     EXPECT_EQ(a->ple_HotSpot, 1000);
+}
+
+std::vector<PlayListEntry*> TrackList(SampleInfo* t)
+{
+    std::vector<PlayListEntry*> out;
+    for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        out.push_back(o);
+    return out;
+}
+
+TEST_F(TrackOperationsTest, DuplicatingInPlaceLinksTheCopyRightBehindItsSource)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 10000;
+    PlayListEntry* source = b.Add(0, 0, 1000, MF_WAVEFILE, 7);
+    PlayListEntry* sameStart = b.Add(0, 0, 500, MF_WAVEFILE);
+    PlayListEntry* later = b.Add(0, 2000, 3000, MF_WAVEFILE);
+    std::strcpy(source->ple_Name, "Take 1");
+    source->ple_Flags |= PLE_SELECTED | PLE_AUDIO_MARK | PLE_MUTED;
+    ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
+    const std::string before = CanonicalDump(b.vip);
+    b.vip->pi_ChangeCount = 0;
+
+    ApplyTrackObjectOp(b.vip, TOP_DUPLICATE_SELECTED, true);
+
+    const std::vector<PlayListEntry*> list = TrackList(b.Track(0));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 4);
+    PlayListEntry* copy = list[1];
+    EXPECT_EQ(list[0], source);
+    EXPECT_EQ(list[2], sameStart) << "not sorted in behind equal starts";
+    EXPECT_EQ(list[3], later);
+    EXPECT_EQ(copy->ple_StartZeit, 0);
+    EXPECT_EQ(copy->ple_EndZeit, 1000);
+    EXPECT_STREQ(copy->ple_Name, "Take 1");
+    EXPECT_NE(copy->ple_ID, source->ple_ID);
+    EXPECT_NE(copy->ple_ObjectNumber, source->ple_ObjectNumber);
+    // The copy takes over the selection; the audio mark stays behind.
+    EXPECT_EQ(source->ple_Flags & (PLE_SELECTED | PLE_DESELECTED | PLE_AUDIO_MARK | PLE_MUTED),
+              PLE_DESELECTED | PLE_AUDIO_MARK | PLE_MUTED);
+    EXPECT_EQ(copy->ple_Flags & (PLE_SELECTED | PLE_DESELECTED | PLE_AUDIO_MARK | PLE_MUTED),
+              PLE_SELECTED | PLE_DESELECTED | PLE_MUTED);
+    EXPECT_NE(copy->ple_Group, source->ple_Group) << "the copy gets a group of its own";
+    EXPECT_FALSE(copy->ple_Flags & PLE_GROUP_MOVED) << "the renumbering consumed the placed mark";
+    EXPECT_GT(b.vip->pi_ChangeCount, 0);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 2) << "one snapshot for the command";
+
+    const std::string after = CanonicalDump(b.vip);
+    UndoProjekt(b.vip);
+    EXPECT_TRUE(SameDump(CanonicalDump(b.vip), before));
+    EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 3);
+    RedoProjekt(b.vip);
+    EXPECT_TRUE(SameDump(CanonicalDump(b.vip), after));
+}
+
+TEST_F(TrackOperationsTest, DuplicatingMarkedObjectsConsumesTheMarks)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* first = b.Add(0, 0, 1000);
+    PlayListEntry* plain = b.Add(0, 1000, 2000);
+    PlayListEntry* last = b.Add(0, 2000, 3000);
+    first->ple_Flags |= PLE_TO_DUPLICATE;
+    last->ple_Flags |= PLE_TO_DUPLICATE;
+    const int32_t users = first->ple_SI->si_Users;
+    TrackObjectOp(b.vip, b.Track(0), 0, 0, TOP_DUPLICATE_MARKED);
+    EXPECT_EQ(first->ple_SI->si_Users, users + 2) << "every copy holds the sample";
+    std::vector<PlayListEntry*> list = TrackList(b.Track(0));
+    ASSERT_EQ(list.size(), 5u) << "each marked object once, the walk does not visit the copies";
+    EXPECT_EQ(list[0], first);
+    EXPECT_EQ(list[2], plain);
+    EXPECT_EQ(list[3], last);
+    for (PlayListEntry* o : list)
+        EXPECT_FALSE(o->ple_Flags & PLE_TO_DUPLICATE);
+    EXPECT_TRUE(list[1]->ple_Flags & PLE_GROUP_MOVED);
+    EXPECT_TRUE(list[4]->ple_Flags & PLE_GROUP_MOVED);
+    // A second run finds no marks left.
+    TrackObjectOp(b.vip, b.Track(0), 0, 0, TOP_DUPLICATE_MARKED);
+    EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 5);
+    EXPECT_EQ(DuplicateObjectInPlace(nullptr, first), 0);
+    EXPECT_EQ(DuplicateObjectInPlace(b.Track(0), nullptr), 0);
 }
 
 TEST_F(TrackOperationsTest, MutesAreSavedAndRestored)
