@@ -8,11 +8,13 @@
 #include "audio/ObjectCurves.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "audio/ShapeKernels.h"
 #include "tests/audio/MemorySample.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -143,6 +145,47 @@ void BM_ApplyGainRamp(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyGainRamp);
 
+// The fused pass of an object region: 16-bit stereo widened, ramped by the
+// volume curve and faded into the track buffer in one go; beside it the
+// widening alone.
+std::vector<int16_t> Signal16()
+{
+    std::vector<int16_t> v(2 * kFrames);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<int16_t>(20000 * std::sin(i * 0.01));
+    return v;
+}
+
+void BM_ShortToFloat(benchmark::State& state)
+{
+    const std::vector<int16_t> source = Signal16();
+    std::vector<float> target(source.size());
+    for (auto _ : state) {
+        ShortToFloat(target.data(), source.data(), static_cast<int>(source.size()));
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_ShortToFloat);
+
+void BM_ShapeStereo16Into(benchmark::State& state)
+{
+    const std::vector<int16_t> source = Signal16();
+    std::vector<float> target(source.size());
+    RegionGainLaws laws;
+    laws.volume = RegionGainLaws::Volume::Ramp;
+    laws.ramp = MakeGainRampLaw(2 * kFrames, 8000.0f, 12000.0f, 65535.0f, FusedShapingAvailable());
+    laws.fade = state.range(0) != 0;
+    laws.fadeLaw = MakeQuadraticFadeLaw(0.0f, 52000.0f, 0, 4 * kFrames, 0);
+    laws.store = true;
+    for (auto _ : state) {
+        ShapeStereo16Into(source.data(), target.data(), 0, 2 * kFrames, laws);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_ShapeStereo16Into)->Arg(0)->Arg(1);
+
 // A 32-track arrangement at 48 kHz: per track memory-resident 16-bit stereo
 // objects of 2.5 s, end to end with a gap, each with a fade-in, a fade-out
 // and a volume curve of three points; every fourth object has a pan curve
@@ -176,74 +219,134 @@ bool BenchCurve(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>&
     return !points.empty();
 }
 
+// The arrangement above, ready to be mixed block by block. The dither
+// generator is seeded first, so that every run renders the same samples.
+class MixDownArrangement {
+public:
+    MixDownArrangement()
+    {
+        GetAudioMixHooks() = AudioMixHooks{};
+        GetAudioMixHooks().GetActiveCurve = &BenchCurve;
+        SeedDitherRand(1);
+        BuildDitherTable(3, 0.0);
+        g_PlaySpeed = 1.0;
+
+        for (int i = 0; i < 4; ++i)
+            samples_.push_back(BenchSample(220.0 * (i + 1)));
+        NewList(&project_.pi_SampleInfoList, &project_.pi_SampleInfoCount);
+        project_.pi_Kind = PROJEKT_KIND_VIP;
+        project_.pi_Periods = kRate;
+        project_.pi_Size = kLength;
+        for (int t = 0; t < kTracks; ++t) {
+            auto track = std::make_unique<SampleInfo>();
+            NewList(&track->si_PlayListEntryList, &track->si_PlayListEntryCount);
+            track->si_Channels = 2;
+            track->si_TrackFlags = 0x3000;
+            track->si_MinValue = -32768;
+            track->si_MaxValue = 32767;
+            AddTailNode(&project_.pi_SampleInfoList, track.get(), &project_.pi_SampleInfoCount, 0);
+            for (int32_t start = (t * 7919) % kRate; start + kObjectFrames <= kLength;
+                 start += kObjectFrames + kRate / 4) {
+                auto o = std::make_unique<PlayListEntry>();
+                o->ple_SI = &samples_[static_cast<size_t>(t % 4)]->info;
+                o->ple_StartZeit = start;
+                o->ple_EndZeit = start + kObjectFrames;
+                o->ple_Volume = 52000;
+                o->ple_StartOffset = kRate / 5;
+                o->ple_EndOffset = kRate / 3;
+                o->ple_ID = static_cast<int64_t>(objects_.size());
+                AddTailNode(&track->si_PlayListEntryList, o.get(), &track->si_PlayListEntryCount, 0);
+                objects_.push_back(std::move(o));
+            }
+            tracks_.push_back(std::move(track));
+        }
+        ResetProjectMixSettings(&project_);
+
+        ready_ = AllocatePlayUnitBuffers(&unit_, kBlock, kTracks, 2);
+        unit_.pu_Project = &project_;
+        unit_.pu_IsMainUnit = true;
+        unit_.pu_PlayFlags = 1; // the whole arrangement, looping
+        unit_.pu_EndTrack = kTracks;
+    }
+    ~MixDownArrangement()
+    {
+        FreePlayUnitBuffers(&unit_);
+        ReleaseProjectMixing(&project_);
+        GetAudioMixHooks() = AudioMixHooks{};
+    }
+    MixDownArrangement(const MixDownArrangement&) = delete;
+    MixDownArrangement& operator=(const MixDownArrangement&) = delete;
+
+    bool Ready() const { return ready_; }
+    // Mixes the next block; the device buffer it filled, or null on a failure.
+    const int16_t* NextBlock()
+    {
+        if (ProduceBuffer(&unit_, true, 0) != 1)
+            return nullptr;
+        return static_cast<const int16_t*>(unit_.pu_Buffers[unit_.pu_CurrentBuffer]);
+    }
+
+private:
+    std::vector<std::unique_ptr<MemorySample>> samples_;
+    ProjektInfo project_{};
+    std::vector<std::unique_ptr<SampleInfo>> tracks_;
+    std::vector<std::unique_ptr<PlayListEntry>> objects_;
+    PlayUnit unit_{};
+    bool ready_ = false;
+};
+
 void BM_MixDown32Tracks(benchmark::State& state)
 {
-    GetAudioMixHooks() = AudioMixHooks{};
-    GetAudioMixHooks().GetActiveCurve = &BenchCurve;
-    BuildDitherTable(3, 0.0);
-    g_PlaySpeed = 1.0;
-
-    std::vector<std::unique_ptr<MemorySample>> samples;
-    for (int i = 0; i < 4; ++i)
-        samples.push_back(BenchSample(220.0 * (i + 1)));
-    ProjektInfo project{};
-    NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
-    project.pi_Kind = PROJEKT_KIND_VIP;
-    project.pi_Periods = kRate;
-    project.pi_Size = kLength;
-    std::vector<std::unique_ptr<SampleInfo>> tracks;
-    std::vector<std::unique_ptr<PlayListEntry>> objects;
-    for (int t = 0; t < kTracks; ++t) {
-        auto track = std::make_unique<SampleInfo>();
-        NewList(&track->si_PlayListEntryList, &track->si_PlayListEntryCount);
-        track->si_Channels = 2;
-        track->si_TrackFlags = 0x3000;
-        track->si_MinValue = -32768;
-        track->si_MaxValue = 32767;
-        AddTailNode(&project.pi_SampleInfoList, track.get(), &project.pi_SampleInfoCount, 0);
-        for (int32_t start = (t * 7919) % kRate; start + kObjectFrames <= kLength; start += kObjectFrames + kRate / 4) {
-            auto o = std::make_unique<PlayListEntry>();
-            o->ple_SI = &samples[static_cast<size_t>(t % 4)]->info;
-            o->ple_StartZeit = start;
-            o->ple_EndZeit = start + kObjectFrames;
-            o->ple_Volume = 52000;
-            o->ple_StartOffset = kRate / 5;
-            o->ple_EndOffset = kRate / 3;
-            o->ple_ID = static_cast<int64_t>(objects.size());
-            AddTailNode(&track->si_PlayListEntryList, o.get(), &track->si_PlayListEntryCount, 0);
-            objects.push_back(std::move(o));
-        }
-        tracks.push_back(std::move(track));
-    }
-    ResetProjectMixSettings(&project);
-
-    PlayUnit unit{};
-    if (!AllocatePlayUnitBuffers(&unit, kBlock, kTracks, 2)) {
+    MixDownArrangement mix;
+    if (!mix.Ready()) {
         state.SkipWithError("no play unit buffers");
         return;
     }
-    unit.pu_Project = &project;
-    unit.pu_IsMainUnit = true;
-    unit.pu_PlayFlags = 1; // the whole arrangement, looping
-    unit.pu_EndTrack = kTracks;
-
     int64_t frames = 0;
     for (auto _ : state) {
-        if (ProduceBuffer(&unit, true, 0) != 1) {
+        const int16_t* device = mix.NextBlock();
+        if (!device) {
             state.SkipWithError("mixing failed");
             break;
         }
-        benchmark::DoNotOptimize(unit.pu_Buffers[unit.pu_CurrentBuffer]);
+        benchmark::DoNotOptimize(device);
         frames += kBlock;
     }
     // Seconds of audio mixed per second of processor time.
     state.counters["realtime_x"] =
         benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(frames);
-    FreePlayUnitBuffers(&unit);
-    ReleaseProjectMixing(&project);
-    GetAudioMixHooks() = AudioMixHooks{};
 }
 BENCHMARK(BM_MixDown32Tracks)->Unit(benchmark::kMicrosecond);
+
+// Not a speed figure: a fingerprint (FNV-1a over every 16-bit device buffer
+// of 2000 blocks, about four passes of the looping arrangement) shown as the
+// label. Speed work on the mix path must leave it unchanged:
+//   bench_audio --benchmark_filter=MixDownFingerprint
+void BM_MixDownFingerprint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MixDownArrangement mix;
+        if (!mix.Ready()) {
+            state.SkipWithError("no play unit buffers");
+            return;
+        }
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (int block = 0; block < 2000; ++block) {
+            const int16_t* device = mix.NextBlock();
+            if (!device) {
+                state.SkipWithError("mixing failed");
+                return;
+            }
+            const auto* bytes = reinterpret_cast<const uint8_t*>(device);
+            for (size_t i = 0; i < 2 * kBlock * sizeof(int16_t); ++i)
+                hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "fingerprint=%016llx", static_cast<unsigned long long>(hash));
+        state.SetLabel(text);
+    }
+}
+BENCHMARK(BM_MixDownFingerprint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

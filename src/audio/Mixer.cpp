@@ -1,11 +1,13 @@
 #include "audio/Mixer.h"
 
+#include "audio/FusedRegion.h"
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
 #include "audio/ObjectCurves.h"
 #include "audio/ObjectReader.h"
 #include "audio/PlayUnit.h"
+#include "audio/ShapeKernels.h"
 #include "audio/Vectorise.h"
 #include "core/Logger.h"
 
@@ -30,16 +32,35 @@ bool HasNoAudio(const PlayListEntry* object)
     return !object->ple_SI || (object->ple_SI->si_MediaFlags & kNoAudioKinds);
 }
 
-bool InSoloObjectMode(ProjektInfo* project)
+// The project's solo state, looked up once for a whole mixed block rather
+// than for every track and object in it.
+struct SoloView {
+    bool objectMode = false; // only the two solo objects play
+    const PlayListEntry* objects[2] = {nullptr, nullptr};
+
+    bool Excludes(const PlayListEntry* object) const
+    {
+        return objectMode && objects[0] != object && objects[1] != object;
+    }
+};
+
+SoloView SoloOf(ProjektInfo* project)
 {
-    ProjectMixState* s = GetProjectMixState(project);
-    return s && (s->soloObjectMode || (project->pi_PlayMode & 0x80));
+    SoloView view;
+    if (ProjectMixState* s = GetProjectMixState(project)) {
+        view.objectMode = s->soloObjectMode || (project->pi_PlayMode & 0x80);
+        view.objects[0] = s->soloObjects[0];
+        view.objects[1] = s->soloObjects[1];
+    }
+    return view;
 }
 
-bool IsSoloObject(ProjektInfo* project, const PlayListEntry* object)
+bool Silenced(const SoloView& solo, const SampleInfo* track)
 {
-    ProjectMixState* s = GetProjectMixState(project);
-    return s && (s->soloObjects[0] == object || s->soloObjects[1] == object);
+    if (solo.objectMode)
+        return false;
+    const uint32_t f = track->si_TrackFlags;
+    return (f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo));
 }
 
 // End E of an object for the mixer: its effective end, or the start of a next
@@ -72,21 +93,9 @@ int ClampShape(int8_t s)
 TEV_VECTOR_CLONES
 void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int32_t fadeElements, int32_t e)
 {
-    const float F = static_cast<float>(fadeElements);
-    const float g0 = (b - a) / F / 65535.0f;
-    const float s = a > b ? static_cast<float>(-shape) : static_cast<float>(shape);
-    const float h = g0 * (s + 100.0f) * 0.01f;
-    const float l = 2.0f * (g0 - h) / F;
-    const float ef = static_cast<float>(e);
-    const float gain = a / 65535.0f + ef * (h + 0.5f * ef * l);
-    const float step = h + ef * l;
-    // The running sums in closed form (gain + i step + l i (i - 1) / 2): no
-    // chain from one element to the next, so the loop vectorises.
-    const float halfL = 0.5f * l;
-    for (int32_t i = 0; i < elements; ++i) {
-        const float x = static_cast<float>(i);
-        p[i] *= gain + x * step + halfL * x * (x - 1.0f);
-    }
+    const QuadraticFadeLaw law = MakeQuadraticFadeLaw(a, b, shape, fadeElements, e);
+    for (int32_t i = 0; i < elements; ++i)
+        p[i] *= QuadraticFadeAt(law, static_cast<float>(i));
 }
 
 void FadeCosine(float* p, int32_t elements, float volume, int shape, int32_t fadeElements, int32_t e, bool in)
@@ -119,10 +128,7 @@ void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
 
 bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track)
 {
-    if (InSoloObjectMode(project))
-        return false;
-    const uint32_t f = track->si_TrackFlags;
-    return (f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo));
+    return Silenced(SoloOf(project), track);
 }
 
 bool TrackNeedsMixing(PlayState* playState, SampleInfo* track)
@@ -130,9 +136,10 @@ bool TrackNeedsMixing(PlayState* playState, SampleInfo* track)
     return !IsTrackSilenced(playState->project, track) && HasObjects(track);
 }
 
-bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
+namespace {
+bool FeedsMaster(const SoloView& solo, SampleInfo* track)
 {
-    auto audible = [&](SampleInfo* t) { return t && !IsTrackSilenced(project, t) && HasObjects(t); };
+    auto audible = [&](SampleInfo* t) { return t && !Silenced(solo, t) && HasObjects(t); };
     if (track->si_Channels != 1)
         return audible(track);
     if (audible(track))
@@ -140,6 +147,12 @@ bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
     if (track->si_MediaFlags & MF_TRACK_R)
         return audible(PrevEntry(track));
     return audible(NextEntry(track));
+}
+} // namespace
+
+bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
+{
+    return FeedsMaster(SoloOf(project), track);
 }
 
 TEV_VECTOR_CLONES
@@ -264,17 +277,12 @@ void PanRampAdd(const float* x, float* t, int32_t n, int channel, float g0, floa
 }
 } // namespace
 
-void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
-                         int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t,
-                         int, bool store)
+void ForEachPanRamp(PlayListEntry* object, SampleInfo* track, int32_t from, int32_t to,
+                    FunctionRef<void(int32_t first, int32_t frames, int channel, float g0, float g1)> ramp)
 {
-    auto ramp = [&](int32_t first, int32_t n, int channel, float g0, float g1) {
-        PanRampAdd(source + sourceElement + 2 * first, target + targetElement + 2 * first, n, channel, g0, g1, store);
-    };
     constexpr float q = 1.0f / 32768.0f;
-    WalkCurveSegments(object, track, CURVE_PAN, curveFrom, curveTo,
-                      [&](int32_t start, int32_t end, int32_t vs, int32_t ve) {
-        const int32_t first = start - curveFrom;
+    WalkCurveSegments(object, track, CURVE_PAN, from, to, [&](int32_t start, int32_t end, int32_t vs, int32_t ve) {
+        const int32_t first = start - from;
         const int32_t frames = end - start;
         // v >= 0 attenuates the right channel, v < 0 the left one.
         auto gainOf = [&](int32_t v) { return v >= 0 ? (32767 - v) * q : (32767 + v) * q; };
@@ -289,6 +297,15 @@ void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* targ
     });
 }
 
+void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
+                         int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t,
+                         int, bool store)
+{
+    ForEachPanRamp(object, track, curveFrom, curveTo, [&](int32_t first, int32_t n, int channel, float g0, float g1) {
+        PanRampAdd(source + sourceElement + 2 * first, target + targetElement + 2 * first, n, channel, g0, g1, store);
+    });
+}
+
 TEV_VECTOR_CLONES
 void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t count)
 {
@@ -298,8 +315,8 @@ void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t
         m[i] += t[i];
 }
 
-int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count, int32_t P,
-                      uint32_t* word)
+namespace {
+int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int32_t P, uint32_t* word)
 {
     const int64_t L = static_cast<int64_t>(P) + count;
     if (*word & 0x2) {
@@ -308,14 +325,18 @@ int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, Sa
         object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
     }
     const bool tail = object->ple_EffectTail & 1u;
-    if (InSoloObjectMode(project) && !IsSoloObject(project, object))
-        return 0;
     const int64_t S = object->ple_StartZeit;
     const int64_t T = object->ple_TempEndZeit;
     int64_t E = MixEnd(object);
     if (tail)
         E += EFFECT_TAIL_LENGTH;
-    if (S > L || E < P || !object->ple_SI || (object->ple_SI->si_MediaFlags & (0x18 | MF_FREE_LENGTH_MASK)))
+    // Most objects of a track lie outside the block: that answer first, before
+    // the look-ups of the solo state and the sample.
+    if (S > L || E < P)
+        return 0;
+    if (solo.Excludes(object))
+        return 0;
+    if (!object->ple_SI || (object->ple_SI->si_MediaFlags & (0x18 | MF_FREE_LENGTH_MASK)))
         return 0;
     const int64_t A = S + object->ple_TempStartOffset;
     const int64_t B = T - object->ple_TempEndOffset;
@@ -331,42 +352,61 @@ int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, Sa
     return 0;
 }
 
-void DecideTrackStoreMode(PlayUnit* unit, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
-                          uint32_t* word)
+void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
+                     uint32_t* word)
 {
     *word &= ~1u;
-    if (!InSoloObjectMode(project)) {
-        const uint32_t f = track->si_TrackFlags;
-        if ((f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo)))
-            return;
-    }
+    if (Silenced(solo, track))
+        return;
     UpdateTrackOverlapsForMix(project, track);
     for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
-        if (ObjectCoversBlock(unit, project, o, track, count, P, word))
+        if (CoversBlock(solo, o, count, P, word))
             *word |= 1u;
 }
+} // namespace
 
-int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P, bool store)
+int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count, int32_t P,
+                      uint32_t* word)
+{
+    return CoversBlock(SoloOf(project), object, count, P, word);
+}
+
+void DecideTrackStoreMode(PlayUnit*, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
+                          uint32_t* word)
+{
+    DecideStoreMode(SoloOf(project), project, track, P, count, word);
+}
+
+namespace {
+// One object into its track; ts is the track's mix state (null: looked up
+// when the object reaches the block). `reached` is set when the object may
+// have written to the track buffer.
+int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState* playState, PlayListEntry* object,
+              SampleInfo* track, float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P,
+              bool store, bool& reached)
 {
     ProjektInfo* project = playState->project;
-    if (HasNoAudio(object) || (InSoloObjectMode(project) && !IsSoloObject(project, object)))
-        return 1;
     const int64_t L = static_cast<int64_t>(P) + count;
     const int64_t S = object->ple_StartZeit;
+    if (S > L) // later objects: decided on the record's first lines
+        return 1;
     const int64_t T = object->ple_TempEndZeit;
     const int64_t A = S + object->ple_TempStartOffset;
     const int64_t B = T - object->ple_TempEndOffset;
     const int64_t tail = ((object->ple_EffectTail & 1u) && playState->speed >= 0.0) ? EFFECT_TAIL_LENGTH : 0;
     const int64_t E = MixEnd(object) + tail;
+    // Outside the block first: the cheapest answer, and the usual one.
     if (!(S <= L && P <= E))
+        return 1;
+    if (HasNoAudio(object) || solo.Excludes(object))
         return 1;
     if (T - S < static_cast<int64_t>(object->ple_TempStartOffset) + object->ple_TempEndOffset) {
         TracePrintf("***************************** PLE->ple_TempStartOffset+PLE->ple_TempEndOffset) > "
                     "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
         return 1;
     }
-    MixTrack& mt = *GetTrackMixState(track)->mixTrack;
+    reached = true;
+    MixTrack& mt = *(ts ? ts : GetTrackMixState(track))->mixTrack;
     const float trackGain = static_cast<float>(mt.mt_Volume + 32768);
     const float bodyGain = static_cast<float>(mt.mt_Volume + 32768) * static_cast<float>(object->ple_Volume) *
                            1.5259022e-05f;
@@ -409,55 +449,135 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
             AddStereoToTrack(work, e, trackBuffer, e, 2 * r.n, mt.mt_Pan, shift, store);
     };
 
+    // The fused pass: read, curve, fade, gain and add in one go where the
+    // object allows it. A stereo track takes the result straight, weighed by
+    // the pan curve or the track's balance; a mono track from the object buffer.
+    const bool fusable = CanFuseObject(playState, object);
+    const bool direct = track->si_Channels != 1;
+    auto fused = [&](const Region& r, bool curves, int32_t c0, float m, const QuadraticFadeLaw* fade,
+                     float fixedFactor, bool effects) {
+        RegionGainLaws laws;
+        if (fade) {
+            laws.fade = true;
+            laws.fadeLaw = *fade;
+        }
+        laws.fixed = GainFactorActs(fixedFactor);
+        laws.fixedGain = GainOfFactor(fixedFactor);
+        float* target = (direct ? trackBuffer : work) + 2 * static_cast<int64_t>(r.j);
+        laws.store = direct ? store : true;
+        if (direct && !hasPanCurve && mt.mt_Pan != 0) { // AddStereoFloat's balance
+            const int32_t b = mt.mt_Pan;
+            const float g = b < 0 ? static_cast<float>(b + 32768) * (1.0f / 32768.0f)
+                                  : static_cast<float>(32768 - b) * (1.0f / 32768.0f);
+            laws.weighed = true;
+            laws.left = b > 0 ? g : 1.0f;
+            laws.right = b < 0 ? g : 1.0f;
+        }
+        const FusedResult result =
+            ShapeRegionFused(object, track, target, r.n, r.f, curves, direct && hasPanCurve, c0, m, laws);
+        if (result == FusedResult::Done) {
+            if (effects) // neutral here (no balance, no chain) but for its bookkeeping
+                ApplyObjectEffects(object, work, r.n, 2 * r.j);
+            if (!direct)
+                addToTrack(r, false);
+        }
+        return result;
+    };
+    // The fade a region gets: none, the quadratic law, or one the fused pass
+    // does not take (cosine).
+    auto fadeLaw = [&](QuadraticFadeLaw& law, int32_t fadeElements, int32_t startElement, int32_t elementCount,
+                       bool in) {
+        if (fadeElements <= 0 || elementCount <= 0)
+            return 0;
+        if (object->ple_Flags & (in ? 0x2000000u : 0x4000000u))
+            return -1;
+        const float v = static_cast<float>(object->ple_Volume);
+        law = MakeQuadraticFadeLaw(in ? 0.0f : v, in ? v : 0.0f,
+                                   ClampShape(in ? object->ple_FadeInShape : object->ple_FadeOutShape), fadeElements,
+                                   startElement);
+        return 1;
+    };
+
     // Fade-in.
     Region r = clip(S, std::min(E, A));
     if (r.n > 0) {
-        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
-            return 0;
         const bool active = !(object->ple_PlayFlags & 0x10000);
         const int32_t c0 = curvePos(r.f);
-        const bool volume = ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
-        if (active)
-            ApplyFadeIn(work, 2 * r.j, object, track, 2 * object->ple_TempStartOffset,
-                        static_cast<int32_t>(2 * std::max<int64_t>(0, P - S)), 2 * r.n);
-        if (!volume)
-            ApplyGain(work, 2 * r.j, 2 * r.n, trackGain);
-        ApplyObjectEffects(object, work, r.n, 2 * r.j);
-        addToTrack(r, false);
+        const int32_t fadeElements = 2 * object->ple_TempStartOffset;
+        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - S));
+        QuadraticFadeLaw law;
+        const int fade = active ? fadeLaw(law, fadeElements, startElement, 2 * r.n, true) : 0;
+        FusedResult result = FusedResult::NotPlain;
+        if (fusable && fade >= 0)
+            result = fused(r, true, c0, active ? 65535.0f : static_cast<float>(object->ple_Volume),
+                           fade ? &law : nullptr, trackGain, true);
+        if (result == FusedResult::Failed)
+            return 0;
+        if (result == FusedResult::NotPlain) {
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+                return 0;
+            const bool volume = ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
+            if (active)
+                ApplyFadeIn(work, 2 * r.j, object, track, fadeElements, startElement, 2 * r.n);
+            if (!volume)
+                ApplyGain(work, 2 * r.j, 2 * r.n, trackGain);
+            ApplyObjectEffects(object, work, r.n, 2 * r.j);
+            addToTrack(r, false);
+        }
     }
     // Body.
     r = clip(A, std::min(E, B));
     if (r.n > 0) {
-        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
-            return 0;
         const int32_t c0 = curvePos(r.f);
-        if (!ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
-            ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
-        ApplyObjectEffects(object, work, r.n, 2 * r.j);
-        addToTrack(r, false);
+        FusedResult result = FusedResult::NotPlain;
+        if (fusable)
+            result = fused(r, true, c0, static_cast<float>(object->ple_Volume), nullptr, bodyGain, true);
+        if (result == FusedResult::Failed)
+            return 0;
+        if (result == FusedResult::NotPlain) {
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+                return 0;
+            if (!ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
+                ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
+            ApplyObjectEffects(object, work, r.n, 2 * r.j);
+            addToTrack(r, false);
+        }
     }
     // Fade-out.
     r = clip(B, std::min(E, T));
     if (r.n > 0) {
         const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & kTrackEndFades);
+        const Region w = clip(B, T); // not limited by E
+        const bool active = !(object->ple_PlayFlags & 0x8000);
+        const int32_t c0 = curvePos(w.f);
+        const int32_t fadeElements = 2 * object->ple_TempEndOffset;
+        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - B));
+        FusedResult result = FusedResult::NotPlain;
         // The fade works past E when a next object cuts in: never in the track buffer then.
-        if (fades && clip(B, T).n != r.n)
+        if (fades && w.n != r.n) {
             work = objectBuffer;
-        if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
-            return 0;
-        if (fades) {
-            const Region w = clip(B, T); // not limited by E
-            const bool active = !(object->ple_PlayFlags & 0x8000);
-            const int32_t c0 = curvePos(w.f);
-            const bool volume = ApplyObjectCurves(work, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
-            if (active)
-                ApplyFadeOut(work, 2 * w.j, object, track, 2 * object->ple_TempEndOffset,
-                             static_cast<int32_t>(2 * std::max<int64_t>(0, P - B)), 2 * w.n);
-            if (!volume)
-                ApplyGain(work, 2 * w.j, 2 * w.n, trackGain);
-            ApplyObjectEffects(object, work, w.n, 2 * w.j);
+        } else if (fusable) {
+            QuadraticFadeLaw law;
+            const int fade = fades && active ? fadeLaw(law, fadeElements, startElement, 2 * w.n, false) : 0;
+            if (fade >= 0)
+                result = fused(r, fades, c0, active ? 65535.0f : static_cast<float>(object->ple_Volume),
+                               fade ? &law : nullptr, fades ? trackGain : 65535.0f, fades);
         }
-        addToTrack(r, false);
+        if (result == FusedResult::Failed)
+            return 0;
+        if (result == FusedResult::NotPlain) {
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+                return 0;
+            if (fades) {
+                const bool volume = ApplyObjectCurves(work, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
+                if (active)
+                    ApplyFadeOut(work, 2 * w.j, object, track, fadeElements, startElement, 2 * w.n);
+                if (!volume)
+                    ApplyGain(work, 2 * w.j, 2 * w.n, trackGain);
+                ApplyObjectEffects(object, work, w.n, 2 * w.j);
+            }
+            addToTrack(r, false);
+        }
     }
     // Effect tail: the output chain decays into silence.
     if (tail > 0) {
@@ -476,16 +596,36 @@ int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* obje
     return 1;
 }
 
+// The objects of a track whose effective times are up to date.
+int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState* playState,
+                      SampleInfo* track, float* objectBuffer, float* trackBuffer, int32_t P, int32_t count,
+                      int32_t offset, bool store, bool& reached)
+{
+    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+        if (!MixObject(solo, ts, unit, playState, o, track, objectBuffer, trackBuffer, count, offset, P, store,
+                       reached))
+            return 0;
+    return 1;
+}
+} // namespace
+
+int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
+                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P, bool store)
+{
+    bool reached = false;
+    return MixObject(SoloOf(playState->project), nullptr, unit, playState, object, track, objectBuffer, trackBuffer,
+                     count, offset, P, store, reached);
+}
+
 int MixTrackObjects(PlayUnit* unit, PlayState* playState, SampleInfo* track, float* objectBuffer, float* trackBuffer,
                     int32_t P, int32_t count, int32_t offset, bool store)
 {
     if (IsTrackSilenced(playState->project, track))
         return 1;
     UpdateTrackOverlapsForMix(playState->project, track);
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
-        if (!MixObjectIntoTrack(unit, playState, o, track, objectBuffer, trackBuffer, count, offset, P, store))
-            return 0;
-    return 1;
+    bool reached = false;
+    return MixObjectsOfTrack(SoloOf(playState->project), nullptr, unit, playState, track, objectBuffer, trackBuffer,
+                             P, count, offset, store, reached);
 }
 
 int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, float* trackBuffer, float* objectBuffer,
@@ -495,6 +635,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
     ProjectMixState* ms = GetProjectMixState(project);
     if (!ms)
         return 0;
+    const SoloView solo = SoloOf(project);
     EnsureBusBuffers(offset + count);
     const int32_t R = ms->freshStart;
     const bool fresh = R < 1 || P <= R || static_cast<int64_t>(P) >= static_cast<int64_t>(R) + 44100;
@@ -509,7 +650,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
         if (ms->outputRouting != 1 && track->si_OutputDevice != playState->deviceId)
             continue;
         uint32_t word = fresh ? 2u : 0u;
-        DecideTrackStoreMode(unit, project, track, P, count, &word);
+        DecideStoreMode(solo, project, track, P, count, &word);
         const bool store = word & 1u;
         float* block = trackBuffer + 2 * static_cast<int64_t>(offset);
         const bool stereo = track->si_Channels != 1;
@@ -520,7 +661,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                 for (int32_t i = 0; i < count; ++i)
                     block[2 * i + ((track->si_MediaFlags & MF_TRACK_L) ? 0 : 1)] = 0.0f;
         }
-        if (IsTrackSilenced(project, track))
+        if (Silenced(solo, track))
             for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
                 StopChains(o);
         TrackMixState* ts = GetTrackMixState(track);
@@ -533,10 +674,15 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
             }
             g_ClipCountLeft = g_ClipCountRight = 0;
         };
-        if (TrackNeedsMixing(playState, track)) {
-            if (!MixTrackObjects(unit, playState, track, objectBuffer, trackBuffer, P, count, offset, store))
+        if (!Silenced(solo, track) && HasObjects(track)) {
+            // DecideStoreMode has brought the effective times up to date for this block.
+            bool reached = false;
+            if (!MixObjectsOfTrack(solo, ts, unit, playState, track, objectBuffer, trackBuffer, P, count, offset,
+                                   store, reached))
                 return 0;
-            if ((track->si_OutputState & 0x2) && !IsBlockSilent(trackBuffer, count, offset))
+            // A cleared stereo block that no object reached is silent: no need to look.
+            const bool cleared = !store && stereo && !reached;
+            if ((track->si_OutputState & 0x2) && !cleared && !IsBlockSilent(trackBuffer, count, offset))
                 track->si_OutputState &= ~0x2u;
             clipMarks();
             if (!(track->si_OutputState & 0x2)) {
@@ -556,7 +702,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                 clipMarks();
             }
         }
-        if (TrackFeedsMaster(project, track) && !(track->si_OutputState & 0x2)) {
+        if (FeedsMaster(solo, track) && !(track->si_OutputState & 0x2)) {
             if (stereo) {
                 AddTrackToMaster(masterBuffer, trackBuffer, offset, count);
             } else if (track->si_MediaFlags & MF_TRACK_R) {
@@ -584,7 +730,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
         }
         int32_t running = count;
         for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
-            if (IsTrackSilenced(project, track) || g_MidiSyncPosition >= unit->pu_RangeEnd)
+            if (Silenced(solo, track) || g_MidiSyncPosition >= unit->pu_RangeEnd)
                 continue;
             for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
                 if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)

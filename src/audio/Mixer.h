@@ -5,6 +5,7 @@
 // the track into the master mix.
 #pragma once
 
+#include "audio/FunctionRef.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -44,6 +45,11 @@ void AddMonoToTrack(const float* source, int32_t sourceIndex, float* target, int
 void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
                          int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object,
                          int32_t shiftBits, int channels, bool store);
+// The pan curve over curve positions [from, to) as gain ramps of one
+// channel each: ramp(first frame from `from`, frames, channel, gain from,
+// gain to). A segment that crosses the centre splits in two.
+void ForEachPanRamp(PlayListEntry* object, SampleInfo* track, int32_t from, int32_t to,
+                    FunctionRef<void(int32_t first, int32_t frames, int channel, float g0, float g1)> ramp);
 void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t count);
 
 // The track's objects with their effective times (UpdateTrackOverlaps of the

@@ -378,6 +378,25 @@ TEV_VECTOR_CLONES int32_t ScaleStrided(float* buffer, int32_t count, float facto
 }
 } // namespace
 
+namespace {
+// Both channels of a stereo block in one pass, each clip counted on its side.
+TEV_VECTOR_CLONES void ScaleStereo(float* buffer, int32_t frames, float left, float right, int32_t& leftClips,
+                                   int32_t& rightClips)
+{
+    int32_t cl = 0, cr = 0;
+    for (int32_t k = 0; k < frames; ++k) {
+        const float l = buffer[2 * k] * left;
+        const float r = buffer[2 * k + 1] * right;
+        buffer[2 * k] = l;
+        buffer[2 * k + 1] = r;
+        cl += std::fabs(l) > 1.0f ? 1 : 0;
+        cr += std::fabs(r) > 1.0f ? 1 : 0;
+    }
+    leftClips += cl;
+    rightClips += cr;
+}
+} // namespace
+
 void ScaleSamples(float* buffer, int32_t count, float factor, int stride)
 {
     if (count <= 0)
@@ -448,15 +467,21 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
         if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain && hooks.ProcessDxChain)
             hooks.ProcessDxChain(s->masterChain, block, frames);
         if (flags & 0x8) {
-            if (vL != 1.0f) {
-                ScaleSamples(block, frames * 2, vL, 2);
+            if (vL != 1.0f && vR != 1.0f && frames > 0) { // both sides: one pass over the block
                 g_ClipCountLeft += g_ClipCountScratch;
                 g_ClipCountScratch = 0;
-            }
-            if (vR != 1.0f) {
-                ScaleSamples(block + 1, frames * 2 - 1, vR, 2);
-                g_ClipCountRight += g_ClipCountScratch;
-                g_ClipCountScratch = 0;
+                ScaleStereo(block, frames, vL, vR, g_ClipCountLeft, g_ClipCountRight);
+            } else {
+                if (vL != 1.0f) {
+                    ScaleSamples(block, frames * 2, vL, 2);
+                    g_ClipCountLeft += g_ClipCountScratch;
+                    g_ClipCountScratch = 0;
+                }
+                if (vR != 1.0f) {
+                    ScaleSamples(block + 1, frames * 2 - 1, vR, 2);
+                    g_ClipCountRight += g_ClipCountScratch;
+                    g_ClipCountScratch = 0;
+                }
             }
         }
         if (!(s->flags & MIX_STAGES_BYPASSED))

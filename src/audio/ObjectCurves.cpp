@@ -3,6 +3,7 @@
 #include "audio/Mixer.h"
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
+#include "audio/ShapeKernels.h"
 #include "audio/Vectorise.h"
 
 #include <algorithm>
@@ -92,13 +93,17 @@ void ApplyGainRamp(float* buffer, int32_t elementIndex, int32_t elements, float 
 {
     if (elements <= 0)
         return;
-    const float scale = multiplier * (1.0f / 16384.0f) * (1.0f / 65536.0f);
-    const float g = levelFrom * scale;
-    const float step = (levelTo * scale - g) / static_cast<float>(elements);
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+    constexpr bool avx2 = false;
+#endif
+    const GainRampLaw law = MakeGainRampLaw(elements, levelFrom, levelTo, multiplier, avx2);
+    const float g = law.g;
+    const float step = law.step;
     float* p = buffer + elementIndex;
     int32_t i = 0;
 #if defined(TEV_AVX2_DISPATCH)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         i = GainRampAvx2(p, elements, g, step);
 #endif

@@ -11,6 +11,7 @@
 #include "core/IniFileReader.h"
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
+#include "model/ObjectExtras.h"
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
@@ -196,6 +197,7 @@ void FreePlayListEntry(PlayListEntry* o)
     ReleasePlaceHolder(o->ple_PlaceHolder);
     o->ple_PlaceHolder = nullptr;
     FreeObjectComment(o);
+    FreeObjectExtras(o); // text notes, special position, title, effect data, stored chain
     NotifyObjectEvent(nullptr, o, 1); // finds the arrangement itself when someone listens
     FreeElement(o, POOL_PLAYLISTENTRY);
 }
@@ -268,6 +270,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
         InterlockedIncrement(&target->ple_PlaceHolder->ph_RefCount);
     target->ple_Comment = nullptr;
     CopyObjectComment(source, target);
+    CopyObjectExtras(target, source);
 }
 
 PlayListEntry* DuplicatePlayListEntry(PlayListEntry* o)

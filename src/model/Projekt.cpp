@@ -328,6 +328,7 @@ void DeleteProjekt(ProjektInfo* p)
             FreeMem(text, static_cast<LONG>(std::strlen(text) + 1), 12);
     for (void* block : p->pi_DiscHeap)
         std::free(block);
+    std::free(p->pi_Thumbnail.pt_Picture);
     FreeMem(p, sizeof(ProjektInfo), CAT_PI);
     if (!detached)
         TrimPagePool();

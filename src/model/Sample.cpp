@@ -829,12 +829,16 @@ bool CreateAllMissingOverviews(ProjektInfo* arrangement)
 
 void BuildSampleFileName(const char* path, int32_t index, char* out, uint32_t mediaFlags, int32_t count)
 {
-    std::string ext;
-    if (mediaFlags & MF_WAVEFILE)
-        ext = count > 1 ? "WA" + Hex(index) : "WAV";
+    // Appended piece by piece: GCC 12 misreads chained operator+ here (-Wrestrict).
+    std::string name = StripExtension(path);
+    name += '.';
+    if (!(mediaFlags & MF_WAVEFILE))
+        name.append("S").append(Hex(index)).append(DEGREE);
+    else if (count > 1)
+        name.append("WA").append(Hex(index));
     else
-        ext = "S" + Hex(index) + DEGREE;
-    CopyName(out, MODEL_NAME_LEN, (StripExtension(path) + "." + ext).c_str());
+        name += "WAV";
+    CopyName(out, MODEL_NAME_LEN, name.c_str());
 }
 
 void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t index, char* out, uint32_t mediaFlags,

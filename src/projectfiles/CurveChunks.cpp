@@ -2,32 +2,11 @@
 
 #include "audio/EngineHelpers.h"
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/RecordFields.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
-
-void Put32(uint8_t* b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24); }
-void PutDouble(uint8_t* b, double v)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    Put32(b, static_cast<uint32_t>(bits));
-    Put32(b + 4, static_cast<uint32_t>(bits >> 32));
-}
-double GetDouble(const uint8_t* b)
-{
-    const uint64_t bits = Get32(b) | (static_cast<uint64_t>(Get32(b + 4)) << 32);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
 
 bool IsOldTransitionVersion(int32_t version) { return version == 2 || version == 3 || version == 11; }
 
@@ -77,21 +56,19 @@ int WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
     if (!curve || !file)
         return 0;
     uint8_t head[CURVE_RECORD_SIZE] = {};
-    Put32(head, static_cast<uint32_t>(curve->rb_EffectId));
-    Put32(head + 4, 0xFFFFFFFFu);
-    Put32(head + 8, curve->rb_Flags);
+    PutU32(head, 0, static_cast<uint32_t>(curve->rb_EffectId));
+    PutU32(head, 4, 0xFFFFFFFFu);
+    PutU32(head, 8, curve->rb_Flags);
     if (!WriteChunk(file, CK_ORUL, head, sizeof head))
         return 0;
     auto* list = const_cast<ListHeader*>(&curve->rb_Points);
     for (auto* p = FirstEntry<RubberPoint>(list); p; p = NextEntry(p)) {
         uint8_t point[POINT_RECORD_SIZE] = {};
-        const int64_t position = p->rp_Position;
-        Put32(point, static_cast<uint32_t>(position));
-        Put32(point + 4, static_cast<uint32_t>(static_cast<uint64_t>(position) >> 32));
-        Put32(point + 8, static_cast<uint32_t>(p->rp_Value));
-        Put32(point + 12, p->rp_Flags);
-        Put32(point + 16, static_cast<uint32_t>(curve->rb_EffectId));
-        PutDouble(point + 24, p->rp_RelPosition);
+        PutI64(point, 0, p->rp_Position);
+        PutU32(point, 8, static_cast<uint32_t>(p->rp_Value));
+        PutU32(point, 12, p->rp_Flags);
+        PutU32(point, 16, static_cast<uint32_t>(curve->rb_EffectId));
+        PutDouble(point, 24, p->rp_RelPosition);
         if (!WriteChunk(file, CK_ORUP, point, sizeof point))
             return 0;
     }
@@ -102,13 +79,13 @@ int ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char*, HMM
                     const CurveReadContext& context)
 {
     uint8_t bytes[CURVE_RECORD_SIZE] = {};
-    Put32(bytes, 0xFFFFFFFFu);
-    Put32(bytes + 4, 0xFFFFFFFFu);
+    PutU32(bytes, 0, 0xFFFFFFFFu);
+    PutU32(bytes, 4, 0xFFFFFFFFu);
     if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
         return 0;
-    record->effectId = static_cast<int32_t>(Get32(bytes));
-    record->word = static_cast<int32_t>(Get32(bytes + 4));
-    record->flags = Get32(bytes + 8);
+    record->effectId = GetI32(bytes, 0);
+    record->word = GetI32(bytes, 4);
+    record->flags = GetU32(bytes, 8);
     if (IsOldTransitionVersion(context.fileVersion))
         record->effectId = TransitionEffectForType(record->effectId);
     return 1;
@@ -153,11 +130,11 @@ int ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMM
     uint8_t bytes[POINT_RECORD_SIZE] = {};
     if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
         return 0;
-    record->position = static_cast<int32_t>(Get32(bytes)); // only the low word counts
-    record->value = static_cast<int32_t>(Get32(bytes + 8));
-    record->flags = Get32(bytes + 12);
-    record->effectId = static_cast<int32_t>(Get32(bytes + 16));
-    record->relPosition = GetDouble(bytes + 24);
+    record->position = GetI32(bytes, 0); // only the low word counts
+    record->value = GetI32(bytes, 8);
+    record->flags = GetU32(bytes, 12);
+    record->effectId = GetI32(bytes, 16);
+    record->relPosition = GetDouble(bytes, 24);
     if (IsOldTransitionVersion(context.fileVersion))
         record->effectId = TransitionEffectForType(record->effectId);
     return 1;
@@ -211,7 +188,7 @@ int WriteRecsChunks(PlayListEntry* object, const char*, HMMIO file)
     for (auto* r = FirstEntry<LinkRecord>(&object->ple_LinkList); r; r = NextEntry(r)) {
         uint8_t bytes[LINK_RECORD_SIZE];
         for (int i = 0; i < 8; ++i)
-            Put32(bytes + 4 * i, static_cast<uint32_t>(r->lr_Values[i]));
+            PutU32(bytes, 4 * i, static_cast<uint32_t>(r->lr_Values[i]));
         if (!WriteChunk(file, CK_RECS, bytes, sizeof bytes))
             return 0;
     }
@@ -225,7 +202,7 @@ int ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char*, HMM
         return 0;
     int32_t values[8];
     for (int i = 0; i < 8; ++i)
-        values[i] = static_cast<int32_t>(Get32(bytes + 4 * i));
+        values[i] = GetI32(bytes, 4 * i);
     return AppendLinkRecord(object, values) ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectWriter.h"
+#include "projectfiles/RecordFields.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
@@ -34,16 +35,6 @@ bool IsNtsc() { return g_hooks.IsNTSCCountry && g_hooks.IsNTSCCountry(); }
 
 SampleInfo* FirstTrack(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
 
-void PutLE32(uint8_t* b, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-int32_t GetLE32(const uint8_t* b)
-{
-    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
-}
-
 // Splits a path at its last separator.
 void SplitPath(const char* path, std::string* folder, std::string* name)
 {
@@ -76,7 +67,7 @@ void GetProgramFixedVersionRecord(uint8_t* b)
     const uint32_t words[13] = {0xFEEF04BDu, 0x00010000u, v.fileVersionMS, v.fileVersionLS, v.fileVersionMS,
                                 v.fileVersionLS, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u};
     for (int i = 0; i < 13; ++i)
-        PutLE32(b + 4 * i, static_cast<int32_t>(words[i]));
+        PutI32(b, 4 * i, static_cast<int32_t>(words[i]));
 }
 
 // ---- SVIP -----------------------------------------------------------------
@@ -479,42 +470,26 @@ void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* o
 
 namespace {
 
-MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size)
-{
-    MMCKINFO ck{};
-    ck.ckid = id;
-    ck.cksize = static_cast<DWORD>(size);
-    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
-        return rc;
-    if (size > 0 && mmioWrite(file, data, size) != size)
-        return MMIOERR_CANNOTWRITE;
-    return mmioAscend(file, &ck, 0);
-}
-
-MMRESULT BeginList(HMMIO file, MMCKINFO* ck, FOURCC type)
-{
-    *ck = MMCKINFO{};
-    ck->fccType = type;
-    return mmioCreateChunk(file, ck, MMIO_CREATELIST);
-}
+MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size) { return WriteDataChunk(file, id, data, size); }
+MMRESULT BeginList(HMMIO file, MMCKINFO* ck, FOURCC type) { return BeginListChunk(file, ck, type); }
 
 MMRESULT FromWriter(int rc) { return rc == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE; }
 
 } // namespace
 
-MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
-                        int32_t saveTime)
+MovieFrameWriters& GetDefaultMovieFrameWriters()
+{
+    static MovieFrameWriters writers;
+    return writers;
+}
+
+MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                       int32_t saveTime, int32_t* counter)
 {
     if (!file || !movie)
         return MMSYSERR_INVALPARAM;
-    static const MovieFrameWriters kNone;
-    const MovieFrameWriters& w = writers ? *writers : kNone;
+    const MovieFrameWriters& w = writers ? *writers : GetDefaultMovieFrameWriters();
     MMRESULT rc;
-
-    MMCKINFO riff{};
-    riff.fccType = FORM_QOWA;
-    if ((rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF)))
-        return rc;
 
     {
         FileProjectInfo header;
@@ -528,17 +503,15 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
     // Media file numbers: objects refer to their media by the position of
     // its record; media without a record get -1, the built-in picture
     // always the largest number.
-    auto isBuiltInPicture = [](const ProjektInfo* p) { return strcasecmp(p->pi_FileName, "Z14EA941-A4B1.bmp") == 0; };
-    if (SampleBase)
-        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
-            p->pi_MediaFileIndex = isBuiltInPicture(p) ? ENDLESS : -1;
+    ResetMediaFileNumbers();
     if (!(saveFlags & SAVE_NO_MEDIA_LIST)) {
         MMCKINFO list;
         if ((rc = BeginList(file, &list, LIST_PHYS)))
             return rc;
-        int32_t number = 0;
+        int32_t own = 0;
+        int32_t& number = counter ? *counter : own;
         for (ProjektInfo* media : CollectUsedMediaProjects(movie)) {
-            media->pi_MediaFileIndex = isBuiltInPicture(media) ? ENDLESS : number;
+            media->pi_MediaFileIndex = IsBuiltInPicture(media) ? ENDLESS : number;
             ++number;
             if (media->pi_MediaFlags & MF_FILE) {
                 // A sample project's own header must be on disk before the
@@ -603,59 +576,8 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
             return rc;
     }
 
-    {
-        MMCKINFO list;
-        if ((rc = BeginList(file, &list, LIST_BRCS)))
-            return rc;
-        for (auto* e = FirstEntry<RangeListEntry>(&movie->pi_RangeList); e; e = NextEntry(e)) {
-            RangeRecord record;
-            FillRangeRecord(e, &record);
-            uint8_t bytes[RANGE_RECORD_SIZE];
-            EncodeRangeRecord(record, bytes);
-            if ((rc = WriteChunk(file, CK_BRCH, bytes, RANGE_RECORD_SIZE)))
-                return rc;
-        }
-        if ((rc = mmioAscend(file, &list, 0)))
-            return rc;
-    }
-
-    {
-        MMCKINFO list;
-        if ((rc = BeginList(file, &list, LIST_CRSS)))
-            return rc;
-        for (auto* e = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); e; e = NextEntry(e)) {
-            MarkerRecord record;
-            FillMarkerRecord(e, &record);
-            uint8_t bytes[MARKER_RECORD_SIZE];
-            EncodeMarkerRecord(record, bytes);
-            if ((rc = WriteChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
-                return rc;
-            if (w.HasChapterData && w.HasChapterData(e, w.context)) {
-                // The chapter data is written by the disc module; without it
-                // the save fails rather than dropping the chapters.
-                MMCKINFO ck{};
-                ck.ckid = CK_MCIN;
-                if ((rc = mmioCreateChunk(file, &ck, 0)))
-                    return rc;
-                if (!w.WriteChapterData || (rc = FromWriter(w.WriteChapterData(file, e, w.context))))
-                    return rc ? rc : MMIOERR_CANNOTWRITE;
-                if ((rc = mmioAscend(file, &ck, 0)))
-                    return rc;
-            }
-            int32_t links[2] = {e->mle_Links[0], e->mle_Links[1]};
-            if (w.GetMarkerLinks)
-                w.GetMarkerLinks(e, links, w.context);
-            if (links[0] != 0) {
-                uint8_t bytes[8];
-                PutLE32(bytes, links[0]);
-                PutLE32(bytes + 4, links[1]);
-                if ((rc = WriteChunk(file, CK_HCIN, bytes, sizeof bytes)))
-                    return rc;
-            }
-        }
-        if ((rc = mmioAscend(file, &list, 0)))
-            return rc;
-    }
+    if ((rc = SaveBranchesInFile(file, movie)) || (rc = SaveCursorsInFile(file, movie, &w)))
+        return rc;
 
     if (w.HasPlaceHolders && w.HasPlaceHolders(movie, w.context)) {
         MMCKINFO list;
@@ -667,57 +589,26 @@ MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, cons
             return rc;
     }
 
-    {
-        ProjectInfoChunk settings;
-        FillProjectInfoChunk(movie, &settings, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)));
-        uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
-        EncodeProjectInfoChunk(settings, bytes);
-        if ((rc = WriteChunk(file, CK_PROI, bytes, PROJECT_INFO_CHUNK_SIZE)))
-            return rc;
-    }
-
-    if (movie->pi_Kind == PROJEKT_KIND_WAVE) {
-        char name[BASE_FILE_NAME_SIZE];
-        CopyTextField(name, sizeof name, movie->pi_BaseFileName);
-        if ((rc = WriteChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
-            return rc;
-    }
-
-    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
-        if (!(movie->pi_AuxRecordsUsed & (1u << slot)))
-            continue;
-        uint8_t record[AUX_PROJECT_RECORD_SIZE];
-        std::memcpy(record, movie->pi_AuxRecords[slot], sizeof record);
-        PutLE32(record + 4, slot);
-        if ((rc = WriteChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
-            return rc;
-    }
-
-    {
-        uint8_t words[4 * ATCR_WORDS];
-        for (int i = 0; i < ATCR_WORDS; ++i)
-            PutLE32(words + 4 * i, movie->pi_AtcrWords[i]);
-        if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
-            return rc;
-        uint8_t backup[4];
-        PutLE32(backup, movie->pi_BackupWord);
-        if ((rc = WriteChunk(file, CK_BAUP, backup, 4)))
-            return rc;
-    }
-
-    for (int band = 0; band < MASTER_EQ_BANDS; ++band)
-        if ((rc = WriteChunk(file, TeqChunkId(band), movie->pi_MasterEffects + MASTER_EQ_ENTRY_SIZE * band,
-                             MASTER_EQ_ENTRY_SIZE)))
-            return rc;
-    for (int band = 0; band < MASTER_EQ_BANDS; ++band)
-        if ((rc = WriteChunk(file, TpqChunkId(band),
-                             movie->pi_MasterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
-                             MASTER_PARAMETRIC_ENTRY_SIZE)))
-            return rc;
-    if ((rc = WriteChunk(file, CK_COMP, movie->pi_MasterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE)))
+    if ((rc = SaveProjectInfoInFile(file, movie, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)))) ||
+        (rc = SaveMasterChainInFile(file, movie)))
         return rc;
+    if (auto* audioEffects = GetProjectWriterServices().WriteMasterAudioEffects)
+        if (audioEffects(file, movie) != 0)
+            LogPrintf(2, "SaveVIPInFile: error while writing audio fx chunk\n");
+    return MMSYSERR_NOERROR;
+}
 
-    return mmioAscend(file, &riff, 0);
+MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                        int32_t saveTime)
+{
+    if (!file || !movie)
+        return MMSYSERR_INVALPARAM;
+    MMCKINFO riff{};
+    riff.fccType = FORM_QOWA;
+    MMRESULT rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    if (!rc)
+        rc = SaveVIPInFile(file, movie, saveFlags, writers, saveTime, nullptr);
+    return rc ? rc : mmioAscend(file, &riff, 0);
 }
 
 MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
@@ -890,7 +781,7 @@ private:
             uint8_t bytes[AUX_PROJECT_RECORD_SIZE] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            const int32_t slot = GetLE32(bytes + 4);
+            const int32_t slot = GetI32(bytes, 4);
             if (slot >= 0 && slot < AUX_PROJECT_SLOTS) {
                 std::memcpy(m_out->aux[slot], bytes, sizeof bytes);
                 m_out->auxUsed[slot] = true;
@@ -902,7 +793,7 @@ private:
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
             for (int i = 0; i < ATCR_WORDS; ++i)
-                m_out->atcr[i] = GetLE32(bytes + 4 * i);
+                m_out->atcr[i] = GetI32(bytes, 4 * i);
             m_out->haveAtcr = true;
             return ProjectFileError::None;
         }
@@ -910,7 +801,7 @@ private:
             uint8_t bytes[4] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            m_out->backupWord = GetLE32(bytes);
+            m_out->backupWord = GetI32(bytes, 0);
             m_out->haveBackupWord = true;
             return ProjectFileError::None;
         }
@@ -977,8 +868,8 @@ private:
             uint8_t bytes[8] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            m_out->markers.back().links[0] = GetLE32(bytes);
-            m_out->markers.back().links[1] = GetLE32(bytes + 4);
+            m_out->markers.back().links[0] = GetI32(bytes, 0);
+            m_out->markers.back().links[1] = GetI32(bytes, 4);
         }
         return ProjectFileError::None;
     }

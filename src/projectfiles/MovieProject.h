@@ -56,6 +56,8 @@ struct MovieFrameWriters {
     void (*GetUsedMidiProjects)(ProjektInfo* movie, std::vector<MidiProjectRead>* out, void* context) = nullptr;
     void* context = nullptr;
 };
+// The writers a save uses when it names none (filled at start-up).
+MovieFrameWriters& GetDefaultMovieFrameWriters();
 
 // Record filling from a project and applying to a project.
 void FillFileProjectInfo(ProjektInfo* project, FileProjectInfo* record, const SYSTEMTIME* now = nullptr);
@@ -76,6 +78,11 @@ void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* o
 // sample projects; the position is each one's file number in the file.
 std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie);
 
+// Writes the chunk sequence of one movie from SVIP on into an open file
+// (inside a RIFF form or a disc project's LIST). Media file numbers count
+// from 0, or on from *counter when one is given. 0 or the failing mmio code.
+MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                       int32_t saveTime = 0, int32_t* counter = nullptr);
 // Writes the frame into an open file: the RIFF QOWA chunk with all
 // top-level chunks. 0 on success, else the first failing mmio code.
 MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,

@@ -5,91 +5,6 @@
 
 namespace {
 
-void PutU32(uint8_t* b, int off, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* b, int off)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(b[off + i]) << (8 * i);
-    return v;
-}
-void PutI32(uint8_t* b, int off, int32_t v) { PutU32(b, off, static_cast<uint32_t>(v)); }
-int32_t GetI32(const uint8_t* b, int off) { return static_cast<int32_t>(GetU32(b, off)); }
-void PutI16(uint8_t* b, int off, int16_t v)
-{
-    b[off] = static_cast<uint8_t>(v);
-    b[off + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-}
-int16_t GetI16(const uint8_t* b, int off)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(b[off] | (b[off + 1] << 8)));
-}
-void PutI64(uint8_t* b, int off, int64_t v)
-{
-    PutU32(b, off, static_cast<uint32_t>(static_cast<uint64_t>(v)));
-    PutU32(b, off + 4, static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
-}
-int64_t GetI64(const uint8_t* b, int off)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(GetU32(b, off)) | (static_cast<uint64_t>(GetU32(b, off + 4)) << 32));
-}
-void PutF32(uint8_t* b, int off, float v)
-{
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    PutU32(b, off, u);
-}
-float GetF32(const uint8_t* b, int off)
-{
-    uint32_t u = GetU32(b, off);
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-void PutF64(uint8_t* b, int off, double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    PutI64(b, off, static_cast<int64_t>(u));
-}
-double GetF64(const uint8_t* b, int off)
-{
-    uint64_t u = static_cast<uint64_t>(GetI64(b, off));
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
-// Texts are zero-terminated inside their field, the bytes behind zero.
-void PutText(uint8_t* b, int off, int size, const char* text)
-{
-    std::memset(b + off, 0, static_cast<size_t>(size));
-    if (text)
-        std::memcpy(b + off, text, strnlen(text, static_cast<size_t>(size - 1)));
-}
-void GetText(const uint8_t* b, int off, int size, char* out)
-{
-    const size_t n = strnlen(reinterpret_cast<const char*>(b + off), static_cast<size_t>(size - 1));
-    std::memset(out, 0, static_cast<size_t>(size));
-    std::memcpy(out, b + off, n);
-}
-
-} // namespace
-
-void CopyTextField(char* field, int32_t size, const char* text)
-{
-    if (!field || size <= 0)
-        return;
-    std::memset(field, 0, static_cast<size_t>(size));
-    if (text)
-        std::memcpy(field, text, strnlen(text, static_cast<size_t>(size - 1)));
-}
-
-namespace {
-
 // One layout per record drives both directions: the writer puts each field
 // at its offset, the reader takes it from there.
 struct ByteWriter {
@@ -98,8 +13,8 @@ struct ByteWriter {
     void I32(int off, const int32_t& v) { PutI32(b, off, v); }
     void U32(int off, const uint32_t& v) { PutU32(b, off, v); }
     void I64(int off, const int64_t& v) { PutI64(b, off, v); }
-    void F32(int off, const float& v) { PutF32(b, off, v); }
-    void F64(int off, const double& v) { PutF64(b, off, v); }
+    void F32(int off, const float& v) { PutFloat(b, off, v); }
+    void F64(int off, const double& v) { PutDouble(b, off, v); }
     void Text(int off, int size, const char* v) { PutText(b, off, size, v); }
     void Bytes(int off, int size, const uint8_t* v) { std::memcpy(b + off, v, static_cast<size_t>(size)); }
 };
@@ -110,9 +25,9 @@ struct ByteReader {
     void I32(int off, int32_t& v) { v = GetI32(b, off); }
     void U32(int off, uint32_t& v) { v = GetU32(b, off); }
     void I64(int off, int64_t& v) { v = GetI64(b, off); }
-    void F32(int off, float& v) { v = GetF32(b, off); }
-    void F64(int off, double& v) { v = GetF64(b, off); }
-    void Text(int off, int size, char* v) { GetText(b, off, size, v); }
+    void F32(int off, float& v) { v = GetFloat(b, off); }
+    void F64(int off, double& v) { v = GetDouble(b, off); }
+    void Text(int off, int size, char* v) { CopyTextField(v, size, GetText(b, off, size).c_str()); }
     void Bytes(int off, int size, uint8_t* v) { std::memcpy(v, b + off, static_cast<size_t>(size)); }
 };
 
@@ -327,12 +242,12 @@ void EncodeProjectInfoChunk(const ProjectInfoChunk& r, uint8_t* b)
 {
     Encode(r, b, PROJECT_INFO_CHUNK_SIZE, [](ByteWriter& io, const ProjectInfoChunk& x) { ProjectInfoChunkLayout(io, x); });
     PutI32(b, 24, 4);
-    PutF64(b, 472, 1.0);
-    PutF32(b, 512, 90.0f);
-    PutF32(b, 516, 90.0f);
+    PutDouble(b, 472, 1.0);
+    PutFloat(b, 512, 90.0f);
+    PutFloat(b, 516, 90.0f);
     auto dB = [](float v) { return v > 0.00001f ? static_cast<float>(20.0 * std::log10(static_cast<double>(v))) : -100.0f; };
-    PutF32(b, 528, dB(r.level3));
-    PutF32(b, 532, dB(r.level4));
+    PutFloat(b, 528, dB(r.level3));
+    PutFloat(b, 532, dB(r.level4));
 }
 
 void DecodeProjectInfoChunk(const uint8_t* b, ProjectInfoChunk* r)

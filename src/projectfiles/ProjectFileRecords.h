@@ -7,6 +7,7 @@
 
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
+#include "projectfiles/RecordFields.h"
 
 #include <cstdint>
 
@@ -221,5 +222,3 @@ void DecodeMidiProjectHeader(const uint8_t* bytes, MidiProjectHeader* r);
 void EncodeMidiEventRecord(const MidiEventRecord& r, uint8_t* bytes);
 void DecodeMidiEventRecord(const uint8_t* bytes, MidiEventRecord* r);
 
-// Copies a text into a fixed field: cut to size - 1 bytes, zero-padded.
-void CopyTextField(char* field, int32_t size, const char* text);

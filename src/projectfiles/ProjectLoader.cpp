@@ -1,7 +1,10 @@
 #include "projectfiles/ProjectLoader.h"
 
+#include "projectfiles/CurveChunks.h"
 #include "projectfiles/LoadFileMissing.h"
 #include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/RecordFields.h"
 
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
@@ -17,10 +20,12 @@
 #include "core/SystemQueries.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,9 +59,11 @@ ProjektInfo* CurrentProject()
     return s.GetCurrentProjekt ? s.GetCurrentProjekt() : nullptr;
 }
 
-// The steps get the open flags that the project files take; they keep the
-// load flags' meaning.
-DWORD OpenFlags(DWORD flags, DWORD) { return flags & ~LF_SHOW_ERRORS; }
+// The project files take the reader's flag word, converted from the load
+// flags and options.
+DWORD OpenFlags(DWORD flags, DWORD options) { return LoadFlagsToReaderFlags(flags, options); }
+
+std::atomic<uint32_t> g_lastFileNameKey{0};
 
 bool IsKindReusedOnlyOnRequest(int kind)
 {
@@ -86,12 +93,6 @@ template <class F> HRESULT Guarded(F f)
     } catch (...) {
         return E_FAIL;
     }
-}
-
-void WriteLe(std::ofstream& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 } // namespace
@@ -232,7 +233,7 @@ HRESULT CProjectLoader::LoadVirtualProject(ProjektInfo** out, int mode, DWORD fl
     const int kind = m_FileType.m_TypeCode;
     if (kind == IFK_MOVIE_PROJECT || kind == IFK_ALBUM) {
         ProjectLoaderServices& s = GetProjectLoaderServices();
-        const DWORD open = (flags & 0x19) | (options & 0x103000);
+        const DWORD open = OpenFlags(flags & 0x19, options & 0x103000);
         *out = s.LoadProjectFileByType
                    ? s.LoadProjectFileByType(m_FileName.Path(), 1, (flags & LF_NOT_WORKING_MOVIE) ? 0 : 1, nullptr,
                                              open)
@@ -526,7 +527,8 @@ HRESULT CProjectLoader::FinishForEditing(ProjektInfo** out, ProjektInfo* parent,
     ProjektInfo* p = *out;
     p->RangeInfo.ri_Left = 0;
     p->RangeInfo.ri_Right = p->pi_Size;
-    p->pi_UserNamed = 1;
+    SetProjectNamed(p, 1);
+    g_lastFileNameKey = ComputeFileNameKey(m_FileName.Path());
     p->pi_Pako.pako_FG = 0xFFFFFFFF;
     const std::string& requested = LastRequesterFileName();
     if (!requested.empty() && strcasecmp(requested.c_str(), p->pi_FileName) != 0 && SampleBase)
@@ -544,7 +546,55 @@ HRESULT CProjectLoader::FinishForEditing(ProjektInfo** out, ProjektInfo* parent,
     ProjectLoaderServices& s = GetProjectLoaderServices();
     if (s.CountImportType)
         s.CountImportType(m_FileName.Path(), flags, options);
+    // Which MPEG import the video took (with or without frame table).
+    uint32_t readerFlags = 0;
+    if (s.GetVideoReaderFlags && s.CountUse && s.GetVideoReaderFlags(p, &readerFlags) && (readerFlags & (4 | 0x2000))) {
+        const uint64_t frameTable = s.GetVideoInfoValue ? s.GetVideoInfoValue(p) : 0;
+        s.CountUse("MODULES", frameTable > 128 ? "ImportMPEG_newFT" : "ImportMPEG_noFT", 0);
+    }
     return S_OK;
+}
+
+uint32_t ComputeFileNameKey(const char* path)
+{
+    // FNV-1a over the base name without case: the same file under another
+    // folder or spelling gives the same key.
+    char name[MAX_PATH] = {};
+    GetFileNameFromPath(path ? path : "", name);
+    uint32_t key = 2166136261u;
+    for (const char* c = name; *c; ++c) {
+        key ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(*c)));
+        key *= 16777619u;
+    }
+    return key;
+}
+
+uint32_t GetLastLoadedFileNameKey() { return g_lastFileNameKey; }
+
+bool RefreshProjektGrowingFlag(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    constexpr uint32_t kVideoGrowing = 0x2000, kAudioGrowing = 0x1, kGrowing = 0x10;
+    bool growing = false;
+    if (project->pi_VideoReader) {
+        ProjectLoaderServices& s = GetProjectLoaderServices();
+        uint32_t flags = 0;
+        if (!s.GetVideoReaderFlags || !s.GetVideoReaderFlags(project, &flags))
+            return false;
+        growing = (flags & kVideoGrowing) != 0;
+    } else {
+        IZQBasicAudioReader* reader = GetSampleReader(project);
+        AudioStreamInfo info{};
+        if (!reader || !ReadAudioReaderFormat(reader, &info, 0))
+            return false;
+        growing = (info.asi_StateFlags & kAudioGrowing) != 0;
+    }
+    if (growing)
+        project->pi_Flags2 |= kGrowing;
+    else
+        project->pi_Flags2 &= ~kGrowing;
+    return growing;
 }
 
 HRESULT CProjectLoader::FinishProjectMedia(ProjektInfo** out)
@@ -635,18 +685,20 @@ HRESULT DecodeOggToWave(const char* targetWave, const char* source)
         CloseAudioReader(reader);
         return E_FAIL;
     }
-    out.write("RIFF", 4);
-    WriteLe(out, uint32_t(36 + dataBytes), 4);
-    out.write("WAVEfmt ", 8);
-    WriteLe(out, 16, 4);
-    WriteLe(out, 1, 2);
-    WriteLe(out, channels, 2);
-    WriteLe(out, rate, 4);
-    WriteLe(out, rate * channels * 2, 4);
-    WriteLe(out, channels * 2, 2);
-    WriteLe(out, 16, 2);
-    out.write("data", 4);
-    WriteLe(out, uint32_t(dataBytes), 4);
+    uint8_t header[44] = {};
+    std::memcpy(header, "RIFF", 4);
+    PutU32(header, 4, uint32_t(36 + dataBytes));
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    PutU32(header, 16, 16);
+    PutU16(header, 20, 1);
+    PutU16(header, 22, uint16_t(channels));
+    PutU32(header, 24, rate);
+    PutU32(header, 28, rate * channels * 2);
+    PutU16(header, 32, uint16_t(channels * 2));
+    PutU16(header, 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    PutU32(header, 40, uint32_t(dataBytes));
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
     reader->BeginAudioRead(0, 0);
     std::vector<char> buffer(size_t(16384) * channels * 2);
     bool ok = true;
@@ -840,7 +892,11 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     p->pi_ActiveView = 0;
     p->pi_MultiLineView = 0;
     p->pi_Periods = ifi.ifi_Rate;
-    p->pi_UserNamed = 1;
+    if (GetProjectReaderHooks().SetupProjectViews)
+        GetProjectReaderHooks().SetupProjectViews(p);
+    if (GetModelServices().RefreshProjectInfoTexts)
+        GetModelServices().RefreshProjectInfoTexts(p);
+    SetProjectNamed(p, 1);
     if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file)) {
         ModelServices& s = GetModelServices();
         if (s.GetSampleTempo && s.GetSampleTempo(p) > 0)

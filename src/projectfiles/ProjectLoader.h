@@ -48,6 +48,16 @@ HRESULT LoadProjectEx(ProjektInfo** out, const char* path, int loadMode, Projekt
                       DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
 void GetLastMissingFileName(char* buffer);
 
+// A numeric key of a file's base name (case ignored); an editing load keeps
+// the key of the file it loaded, program-wide.
+uint32_t ComputeFileNameKey(const char* path);
+uint32_t GetLastLoadedFileNameKey();
+
+// Asks the project's media reader whether its file is still being written
+// and keeps the answer in bit 0x10 of pi_Flags2; true while it grows. A
+// project whose reader cannot be asked keeps its bit (false).
+bool RefreshProjektGrowingFlag(ProjektInfo* project);
+
 // The multi-file import state of the file-drop handlers.
 struct MultiFileImportState {
     DWORD refusal = 0; // 0x20: the user declined to copy video off a removable drive
@@ -100,6 +110,13 @@ struct ProjectLoaderServices {
     // Copies of video off CD-ROM or removable drives (0 and the copy's path).
     HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy) = nullptr;
     HRESULT (*CopyFromCdrom)(const char* path, char* copy) = nullptr;
+    // The video reader of a loaded project: the flags word of its stream
+    // information (false without a video reader), and the frame-table value
+    // of the project's video information block.
+    bool (*GetVideoReaderFlags)(ProjektInfo* project, uint32_t* flags) = nullptr;
+    uint64_t (*GetVideoInfoValue)(ProjektInfo* project) = nullptr;
+    // Usage counters (section, key, flags).
+    void (*CountUse)(const char* section, const char* key, DWORD flags) = nullptr;
 };
 ProjectLoaderServices& GetProjectLoaderServices();
 
@@ -180,9 +197,6 @@ HRESULT ConvertSourceToWave(const char* targetWave, const char* source);
 // Decodes an Ogg Vorbis file into a 16-bit PCM wave file; 0 or E_FAIL.
 HRESULT DecodeOggToWave(const char* targetWave, const char* source);
 
-// Reads a sample project file (header SHDP) whose audio lives in a media
-// file; the loader's default until the project-file reader installs its own.
-ProjektInfo* LoadSampleProjectHeaderFile(HMMIO file, const char* path, ProjektInfo* parent, DWORD loadFlags);
 // Installs the loader's entries in the import layer (call once at start-up).
 void InstallProjectLoaderServices();
 

@@ -1,16 +1,32 @@
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/RecordFields.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/PathNames.h"
+#include "core/File.h"
+#include "import/CompressedAudio.h"
+#include "import/FileInfoCache.h"
+#include "import/FileKinds.h"
+#include "import/Overviews.h"
+#include "import/SampleData.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
+#include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "model/Ranges.h"
+#include "model/Sample.h"
 #include "projectfiles/CurveChunks.h"
+#include "projectfiles/LoadedProjects.h"
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ObjectExtraChunks.h"
+#include "projectfiles/ProjectLoader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +43,30 @@ constexpr int32_t kMarkerTypeScript = 3;
 constexpr int32_t kMarkerTypePlay = 16;
 constexpr int32_t kMarkerTypeBeat = 17;
 
-int32_t GetLE32(const uint8_t* b)
+int32_t TrackCount(ProjektInfo* p) { return p ? p->pi_SampleInfoCount : 0; }
+
+void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+// Appends tracks to an arrangement, numbered after the existing ones.
+void AppendTracks(ProjektInfo* p, int32_t count)
 {
-    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    for (int32_t i = 0; i < count; ++i) {
+        NewSampleParams r;
+        r.Init();
+        r.nsp_MediaFlags = MF_TRACK | MF_STEREO;
+        SampleInfo* t = CreateSample(p, &r, nullptr, true);
+        if (!t)
+            return;
+        t->si_Rate = p->pi_Periods;
+        AddTailNode(&p->pi_SampleInfoList, t, &p->pi_SampleInfoCount, 0);
+        SetTrackNumber(t, p->pi_SampleInfoCount - 1, false);
+    }
 }
 
-int32_t TrackCount(ProjektInfo* p) { return p ? p->pi_SampleInfoCount : 0; }
+// The sample and range headers: offsets of the fields the reader uses.
+constexpr int kShSize = 0, kShSamples = 8, kShFormat2 = 12, kShRate = 24, kShMediaFlags = 28, kShBits = 32;
+constexpr uint32_t kCompressedSource = 0x20000000; // media flag: audio through a compressed-audio reader
+constexpr uint32_t kReaderAttached = 0x40000000;   // SHDP offset 28: the first sample had its reader
 
 // One call of the reader: the chunks of one parent, in file order.
 class RiffProjectReader {
@@ -52,17 +86,21 @@ public:
     bool Run(const MMCKINFO& parent)
     {
         const bool ok = Walk(parent, [this](const MMCKINFO& ck) { return Chunk(ck); });
-        Finish();
+        Finish(ok);
         return ok;
     }
 
     ProjektInfo* project() const { return m_project; }
+    bool damaged() const { return m_damaged; }
 
 private:
-    bool Fail(const char* why)
+    // `damaged`: the file itself is at fault (its chunks or records), not
+    // its media or the user's answer.
+    bool Fail(const char* why, bool damaged = true)
     {
         LogPrintf(2, "%s(%ld) LoadRiffProjectFromFile - ERROR %s: %s\n", __FILE__, static_cast<long>(__LINE__), why,
                   m_fileName ? m_fileName : "");
+        m_damaged = m_damaged || damaged;
         return false;
     }
 
@@ -102,33 +140,71 @@ private:
 
     bool Chunk(const MMCKINFO& ck)
     {
-        if (ck.ckid == CK_SVIP)
-            return MovieHeader(ck);
-        if (ck.ckid == CK_PROI)
-            return Settings(ck);
+        switch (ck.ckid) {
+        case CK_SVIP: return MovieHeader(ck);
+        case CK_SHDP: return SampleHeader(ck);
+        case CK_SRAP: return RangeHeader(ck);
+        case CK_SIFX:
+        case CK_SAFX:
+        case CK_S3FX: return EffectHeader(ck);
+        case CK_STFX:
+        case CK_SCFX:
+        case CK_SOBJ: return ObjectHeader(ck);
+        case CK_PROI: return Settings(ck);
+        case CK_TMBI: return ThumbnailHeader(ck);
+        case CK_TMPD:
+            if (!ReadThumbnailPosition(m_fileName, m_file, ck, m_project))
+                return Fail("thumbnail position");
+            return true;
+        default: break;
+        }
         if (ck.ckid == FOURCC_LIST) {
             // Every list needs the project a header made.
             if (!m_project)
                 return Fail("a list before any header");
             switch (ck.fccType) {
             case LIST_TRKS:
-                return !g_hooks.ReadTrackList || g_hooks.ReadTrackList(m_file, ck, m_project, m_state) == 0;
+                if (g_hooks.ReadTrackList && g_hooks.ReadTrackList(m_file, ck, m_project, m_state) != 0)
+                    return Fail("track list");
+                return true;
             case LIST_PHOL:
-                return !g_hooks.ReadPlaceHolderList ||
-                       g_hooks.ReadPlaceHolderList(m_file, ck, m_project, m_state) == 0;
+                if (g_hooks.ReadPlaceHolderList && g_hooks.ReadPlaceHolderList(m_file, ck, m_project, m_state) != 0)
+                    return Fail("place holders");
+                return true;
             case LIST_CRSS: return Markers(ck);
+            case LIST_OBJS: return Objects(ck);
             default: break;
             }
         }
         if (!m_project)
             return true; // a plain chunk without a project is skipped
+        switch (ck.ckid) {
+        case CK_SCOI: return TransitionBlock(ck);
+        case CK_HOVN: return ParentVideoPath(ck);
+        case CK_MP3T:
+            if (m_project->pi_Kind != PROJEKT_KIND_WAVE)
+                return true;
+            if (!Seek(ck) || !RestoreAttachedReader(m_project, m_file, ck.cksize, m_fileName))
+                return Fail("compressed-audio reader state", false);
+            return true;
+        case CK_DATA: return SampleData(ck);
+        case CK_MPLI:
+            if (m_project->pi_Kind != PROJEKT_KIND_VIP)
+                return true; // MIDI projects belong to movies
+            break;
+        case CK_TMBD:
+            // A picture that cannot be made leaves the record waiting for one.
+            ReadThumbnailImage(m_fileName, m_file, ck, m_thumbnailHeader, m_project);
+            return true;
+        default: break;
+        }
         MovieFrameContents c;
         // Each master chunk fills its part of the block; the rest stays.
         std::memcpy(c.masterEffects, m_project->pi_MasterEffects, sizeof c.masterEffects);
         if (ReadMovieFrameChunk(m_file, ck, &c) != ProjectFileError::None)
             return Fail("damaged chunk");
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_PHYS)
-            return MediaFiles(c);
+            return m_effectFileMode ? LoadEffectPreview() : MediaFiles(c);
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_BRCS) {
             for (const RangeRecord& r : c.ranges) {
                 RangeDescription d{r.start, r.end, r.name, r.shortText};
@@ -141,7 +217,7 @@ private:
                 return g_hooks.ReadMidiProjects(m_project, c.midiProjects) == 0;
             for (const MidiProjectRead& midi : c.midiProjects)
                 if (!LoadMidiProject(m_project, midi))
-                    return Fail("MIDI project");
+                    return Fail("MIDI project", false);
             return true;
         }
         // ofnm, mpri, atcr, baup and the master settings.
@@ -149,33 +225,76 @@ private:
         return true;
     }
 
+    bool Seek(const MMCKINFO& ck)
+    {
+        return mmioSeek64(m_file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) ==
+               static_cast<LONGLONG>(ck.dwDataOffset);
+    }
+
+    // The header record of movie, effect and object files over its
+    // defaults; the version block is taken from it.
+    bool ReadProjectHeader(const MMCKINFO& ck, FileProjectInfo* header)
+    {
+        InitFileProjectInfoDefaults(header, GetProjectFileHooks().IsNTSCCountry && GetProjectFileHooks().IsNTSCCountry());
+        uint8_t bytes[FILE_PROJECT_INFO_SIZE];
+        EncodeFileProjectInfo(*header, bytes);
+        if (!ReadRecord(ck, bytes, sizeof bytes))
+            return false;
+        DecodeFileProjectInfo(bytes, header);
+        m_state.fileVersion = header->fileVersion;
+        for (int i = 0; i < 13; ++i)
+            m_state.versionRecord[i] = GetU32(header->versionInfo, 4 * i);
+        m_state.saveDate = header->saveDate;
+        return true;
+    }
+
+    // The new-project parameters of a movie header (also of title-effect,
+    // clip-effect and object files).
+    void MovieParams(const FileProjectInfo& header, NewProjektParams* params) const
+    {
+        params->Init();
+        params->nsp_Length = static_cast<int32_t>(header.size);
+        params->nsp_Bits = 16;
+        params->nsp_MediaFlags = MF_TRACK;
+        params->npp_TrackCount = header.trackCount;
+        params->npp_Kind = PROJEKT_KIND_VIP;
+        params->npp_Folder = m_folder.c_str();
+        params->npp_Name = DefaultName();
+        params->npp_Option = m_openWindow ? 1 : 0;
+        params->npp_SampleRate = header.sampleRate;
+    }
+
+    const char* DefaultName() const
+    {
+        return (SampleBase && SampleBase->sb_DefaultProjektName[0]) ? SampleBase->sb_DefaultProjektName
+                                                                    : m_name.c_str();
+    }
+
+    // A new project from a header is the current one; the chunks after it
+    // fill it.
+    void TakeProject(ProjektInfo* p)
+    {
+        m_project = p;
+        ResetView(p);
+    }
+
+    void SetupViews(ProjektInfo* p)
+    {
+        if (g_hooks.SetupProjectViews)
+            g_hooks.SetupProjectViews(p);
+    }
+
     bool MovieHeader(const MMCKINFO& ck)
     {
         FileProjectInfo header;
-        InitFileProjectInfoDefaults(&header, GetProjectFileHooks().IsNTSCCountry && GetProjectFileHooks().IsNTSCCountry());
-        uint8_t bytes[FILE_PROJECT_INFO_SIZE];
-        EncodeFileProjectInfo(header, bytes);
-        if (!ReadRecord(ck, bytes, sizeof bytes))
+        if (!ReadProjectHeader(ck, &header))
             return false;
-        DecodeFileProjectInfo(bytes, &header);
-        m_state.fileVersion = header.fileVersion;
-        for (int i = 0; i < 13; ++i)
-            m_state.versionRecord[i] = static_cast<uint32_t>(GetLE32(header.versionInfo + 4 * i));
-        m_state.saveDate = header.saveDate;
+        m_headerKind = CK_SVIP;
         if (!(m_state.loadFlags & LOAD_SKIP_VERSION_TEST) && !IsSupportedFileVersion(header.fileVersion))
             ShowUnsupported();
 
         NewProjektParams params;
-        params.Init();
-        params.nsp_Length = static_cast<int32_t>(header.size);
-        params.nsp_Bits = 16;
-        params.nsp_MediaFlags = MF_TRACK;
-        params.npp_TrackCount = header.trackCount;
-        params.npp_Kind = PROJEKT_KIND_VIP;
-        params.npp_Folder = m_folder.c_str();
-        params.npp_Name = (SampleBase && SampleBase->sb_DefaultProjektName[0]) ? SampleBase->sb_DefaultProjektName : m_name.c_str();
-        params.npp_Option = m_openWindow ? 1 : 0;
-        params.npp_SampleRate = header.sampleRate;
+        MovieParams(header, &params);
         ProjektInfo* p = nullptr;
         if ((m_state.loadFlags & LOAD_DIRECT_CREATION) || !g_hooks.CreateMovieWindow) {
             params.npp_Name = m_name.c_str();
@@ -189,22 +308,316 @@ private:
         m_project = p;
         ApplyFileProjectInfo(p, header, false);
         ResetView(p);
+        SetupViews(p);
         if (p->pi_Kind == PROJEKT_KIND_VIP)
             p->pi_ExtraFlags |= PI_EXTRA_LOADING;
         return true;
     }
 
-    uint32_t CreationFlags() const
+    // Effect files: a two-track movie at the default rate to try the
+    // effects on; the header's other fields are not applied.
+    bool EffectHeader(const MMCKINFO& ck)
     {
-        uint32_t flags = 0x04;
+        FileProjectInfo header;
+        if (!ReadProjectHeader(ck, &header))
+            return false;
+        m_headerKind = ck.ckid;
+        m_effectFileMode = true;
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_VIP;
+        params.npp_TrackCount = 2;
+        params.nsp_Bits = 16;
+        params.nsp_MediaFlags = MF_TRACK;
+        params.npp_Name = DefaultName();
+        params.npp_Folder = m_folder.c_str();
+        params.npp_Option = 0;
+        params.npp_Tempo = 120.0;
+        params.npp_SampleRate = kDefaultSampleRate;
+        params.nsp_Length = kDefaultSampleRate;
+        ProjektInfo* p = CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
+        if (!p)
+            return true;
+        p->pi_NewProjectKind = 9;
+        TakeProject(p);
+        return true;
+    }
+
+    // Title-effect, clip-effect and object files: a movie like the one the
+    // objects were saved from.
+    bool ObjectHeader(const MMCKINFO& ck)
+    {
+        FileProjectInfo header;
+        if (!ReadProjectHeader(ck, &header))
+            return false;
+        m_headerKind = ck.ckid;
+        NewProjektParams params;
+        MovieParams(header, &params);
+        ProjektInfo* p = CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
+        if (!p)
+            return true;
+        p->pi_NewProjectKind = header.newProjectKind;
+        TakeProject(p);
+        SetupViews(p);
+        ApplyFileProjectInfo(p, header, true);
+        if (p->pi_Kind == PROJEKT_KIND_VIP)
+            p->pi_ExtraFlags |= PI_EXTRA_LOADING;
+        return true;
+    }
+
+    // The 824-byte header of sample and range projects over its defaults.
+    bool ReadSampleHeader(const MMCKINFO& ck, uint8_t* h)
+    {
+        std::memset(h, 0, SAMPLE_HEADER_SIZE);
+        PutI32(h, kShSize, 44100);
+        PutI32(h, kShSamples, 1);
+        PutI32(h, 20, 9);
+        PutI32(h, kShRate, 44100);
+        return ReadRecord(ck, h, SAMPLE_HEADER_SIZE);
+    }
+
+    uint32_t SampleCreationFlags() const
+    {
+        uint32_t flags = 0;
         if (m_state.loadFlags & LOAD_NO_HEADER_FILES)
             flags |= 0x02;
+        if (m_state.loadFlags & LOAD_DIRECT_CREATION)
+            flags |= 0x04;
         if (m_state.loadFlags & LOAD_CREATION_FLAG_08)
             flags |= 0x08;
         if (m_state.loadFlags & LOAD_CREATION_FLAG_20)
             flags |= 0x20;
         return flags;
     }
+
+    // Where the audio of a sample project is: the recorded file; else the
+    // source of a loaded wave project of that file name; else the wave file
+    // made from the project's source. A recorded file that is not where it
+    // was is looked for beside the project file. False: no project can be
+    // made (a loaded wave project's source is gone too); an empty path:
+    // none of these applies.
+    bool FindSampleAudio(const std::string& recorded, const std::string& original, const std::string& source,
+                         std::string* audio) const
+    {
+        audio->clear();
+        if (!recorded.empty() && FileExists(recorded.c_str())) {
+            *audio = recorded;
+            return true;
+        }
+        auto beside = [this](const std::string& path) {
+            return JoinPathString(m_folder.c_str(), GetFileNameString(path.c_str()).c_str());
+        };
+        if (!recorded.empty()) {
+            const std::string name = GetFileNameString(recorded.c_str());
+            if (ProjektInfo* loaded = FindSampleOrProjectByName(name.c_str(), FIND_WAVE_PROJECTS)) {
+                *audio = loaded->pi_SourceFileName;
+                if (audio->empty() || FileExists(audio->c_str()))
+                    return true;
+                *audio = beside(*audio);
+                return FileExists(audio->c_str());
+            }
+            if (FileExists(beside(recorded).c_str()))
+                *audio = beside(recorded);
+            return true;
+        }
+        if (!source.empty() && FileExists(source.c_str()) && original.empty()) {
+            char wave[MODEL_NAME_LEN] = {};
+            MakeWaveNameForMedia(wave, source.c_str());
+            if (wave[0] && FileExists(wave))
+                *audio = wave;
+        }
+        return true;
+    }
+
+    bool SampleHeader(const MMCKINFO& ck)
+    {
+        uint8_t h[SAMPLE_HEADER_SIZE];
+        if (!ReadSampleHeader(ck, h))
+            return false;
+        m_headerKind = ck.ckid;
+        const std::string recorded = GetText(h, SHDP_SAMPLE_NAME_OFFSET, MODEL_NAME_LEN);
+        const std::string original = GetText(h, SHDP_ORIGINAL_NAME_OFFSET, MODEL_NAME_LEN);
+        const std::string source = GetText(h, SHDP_SOURCE_NAME_OFFSET, MODEL_NAME_LEN);
+        const uint32_t headerFlags = GetU32(h, kShMediaFlags);
+
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_Bits = GetI32(h, kShBits);
+        if (params.nsp_Bits != 16 && GetI32(h, kShFormat2) == 16)
+            params.nsp_Bits = 16;
+        params.npp_Name = m_name.c_str();
+        params.npp_Folder = m_folder.c_str();
+        params.npp_TrackCount = GetI32(h, kShSamples);
+        params.nsp_Length = GetI32(h, kShSize);
+        params.npp_Option = m_openWindow ? 1 : 0;
+        params.npp_SampleRate = GetI32(h, kShRate);
+        params.nsp_MediaFlags = (headerFlags & 0x200000E0u) | MF_FILE | MF_EXISTS;
+
+        std::string audio;
+        if (!FindSampleAudio(recorded, original, source, &audio))
+            return true; // no project for this header
+        CopyText(params.nsp_FileName, sizeof params.nsp_FileName, audio.c_str());
+        ProjektInfo* loaded = audio.empty() ? nullptr : FindProjektByPath(audio.c_str());
+
+        uint32_t creation = SampleCreationFlags();
+        if ((params.nsp_MediaFlags & kCompressedSource) && !(headerFlags & kReaderAttached)) {
+            DWORD readerKind = 0;
+            if (!PrepareCompressedAudioImport(audio.c_str(), nullptr, &readerKind, loaded, m_state.loadFlags))
+                return Fail("no reader for the compressed source", false);
+            IFI ifi{};
+            if (!GetFileInfo(audio.c_str(), &ifi)) {
+                LogPrintf(2, "%s(%ld) LoadRiffProjectfromFileBase - ERROR failed to get IFI for %s\n", __FILE__,
+                          static_cast<long>(__LINE__), audio.c_str());
+                return false;
+            }
+            params.nsp_Length = ifi.ifi_Length;
+            if (!loaded && IsReaderKindEnabled(readerKind))
+                creation |= 0x10;
+        }
+        if (loaded && HasEnabledReaderKind(loaded))
+            creation |= 0x10;
+        ProjektInfo* p = CreateProjekt(&params, creation);
+        if (!p)
+            return true;
+        TakeProject(p);
+        SampleInfo* first = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        if (first && first->si_Extension) {
+            CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, first->si_Extension->fsi_Name);
+            const char* chosen = p->pi_OriginalFileNameForHDP;
+            if (!HasExtension(source.c_str(), ".HDP") && FileExists(source.c_str()))
+                chosen = source.c_str();
+            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, chosen);
+        } else
+            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, source.c_str());
+        SetupViews(p);
+        SetProjectNamed(p, 1);
+        return true;
+    }
+
+    // Range projects hold their sample data in the file (chunk data).
+    bool RangeHeader(const MMCKINFO& ck)
+    {
+        uint8_t h[SAMPLE_HEADER_SIZE];
+        if (!ReadSampleHeader(ck, h))
+            return false;
+        m_headerKind = ck.ckid;
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_Length = GetI32(h, kShSize);
+        params.nsp_Bits = GetI32(h, kShBits);
+        params.nsp_MediaFlags = (GetU32(h, kShMediaFlags) & 0xE0u) | 0x1u;
+        params.npp_TrackCount = GetI32(h, kShSamples);
+        params.npp_Option = m_openWindow ? 1 : 0;
+        params.npp_SampleRate = GetI32(h, kShRate);
+        params.npp_Name = m_name.c_str();
+        params.npp_Folder = m_folder.c_str();
+        ProjektInfo* p = CreateProjekt(&params, 0);
+        if (!p)
+            return true;
+        TakeProject(p);
+        SetupViews(p);
+        SetProjectNamed(p, 1);
+        return true;
+    }
+
+    // LIST objs at the top level: one object onto track n (the first-track
+    // argument), tracks appended as needed.
+    bool Objects(const MMCKINFO& list)
+    {
+        ProjektInfo* p = m_project;
+        if (p->pi_Kind != PROJEKT_KIND_VIP)
+            return true; // objects live on the tracks of a movie
+        const int32_t n = std::max<int32_t>(0, m_state.firstTrack);
+        if (n >= kMaxTracks)
+            return Fail("object list beyond the last possible track");
+        if (n + 1 > TrackCount(p))
+            AppendTracks(p, n + 1 - TrackCount(p));
+        SampleInfo* track = GetProjektTrackAt(p, n);
+        PlayListEntry* object = nullptr;
+        const auto read = g_hooks.ReadObjectList ? g_hooks.ReadObjectList : LoadObjectChunks;
+        if (track)
+            object = read(m_file, list, track, p, m_state.insertPosition, m_state, CK_SVIP, m_effectFileMode,
+                          m_haveBlock ? &m_block : nullptr);
+        if (object) {
+            if (m_haveBlock)
+                m_transitionObjects.push_back(object);
+            // Grouped objects of one load form one new group.
+            if (object->ple_GroupID != 0)
+                object->ple_GroupID = m_state.groupNumber;
+            object->ple_Flags &= ~0x3u;
+            if (g_hooks.RefreshLoadedTitleObject)
+                g_hooks.RefreshLoadedTitleObject(p, object, m_fileName);
+        }
+        if (!m_haveBlock)
+            ++m_state.firstTrack;
+        return true;
+    }
+
+    bool TransitionBlock(const MMCKINFO& ck)
+    {
+        uint8_t b[OBJECT_GROUP_BLOCK_SIZE] = {};
+        if (!ReadRecord(ck, b, sizeof b))
+            return false;
+        m_block = {GetI32(b, 0), GetI32(b, 4), GetI32(b, 8), GetI32(b, 12), GetI32(b, 16)};
+        m_haveBlock = true;
+        FindFreeBlockPosition(m_project, m_block, &m_state.firstTrack, &m_state.insertPosition);
+        return true;
+    }
+
+    // data: the samples of a range project, one after the other in list
+    // order, then their overviews.
+    bool SampleData(const MMCKINFO& ck)
+    {
+        ProjektInfo* p = m_project;
+        if (p->pi_Kind != PROJEKT_KIND_WAVE)
+            return true;
+        uint64_t bytes = 0;
+        for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+            bytes += static_cast<uint64_t>(std::max<int64_t>(0, s->si_Size)) * static_cast<uint32_t>(s->si_BytesPerSample);
+        // The samples are read only from inside their chunk.
+        if (bytes > ck.cksize)
+            return Fail("sample data shorter than its samples");
+        if (!Seek(ck))
+            return Fail("cannot seek to the sample data");
+        for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+            if (!ReadSampleData(s, m_file, m_fileName, SDC_NONE))
+                return Fail("sample data", false);
+        BuildOverviewsForProject(p, 0, p->pi_Size);
+        return true;
+    }
+
+    // HOVN: the video a sample project's audio was taken from.
+    bool ParentVideoPath(const MMCKINFO& ck)
+    {
+        ProjektInfo* p = m_project;
+        if (!(p->pi_Flags & PI_FLAG_PARENT_VIDEO))
+            return true;
+        uint8_t text[MODEL_NAME_LEN] = {};
+        const LONG want = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, sizeof text));
+        const LONG got = want > 0 && Seek(ck) ? mmioRead(m_file, text, want) : 0;
+        if (got <= 0) {
+            p->pi_Flags &= ~PI_FLAG_PARENT_VIDEO;
+            return true;
+        }
+        CopyText(p->pi_ParentVideoFilePath, sizeof p->pi_ParentVideoFilePath,
+                 GetText(text, 0, static_cast<size_t>(got) < sizeof text ? static_cast<size_t>(got) + 1 : sizeof text)
+                     .c_str());
+        return true;
+    }
+
+    bool ThumbnailHeader(const MMCKINFO& ck)
+    {
+        std::memset(m_thumbnailHeader, 0, sizeof m_thumbnailHeader);
+        const LONG want = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, sizeof m_thumbnailHeader));
+        if (!Seek(ck) || mmioRead(m_file, m_thumbnailHeader, want) != want)
+            std::memset(m_thumbnailHeader, 0, sizeof m_thumbnailHeader); // no picture; the load goes on
+        return true;
+    }
+
+    // A movie created directly leaves the program-wide view flag alone.
+    uint32_t CreationFlags() const { return SampleCreationFlags() | 0x04; }
 
     static void ResetView(ProjektInfo* p)
     {
@@ -225,6 +638,7 @@ private:
             return true;
         ProjektInfo* p = m_project;
         const int32_t tracks = TrackCount(p);
+        LogPrintf(1, "sizeof(struct FileProjectInfo) %ld\n", static_cast<long>(PROJECT_INFO_CHUNK_SIZE));
         ProjectInfoChunk r{};
         r.wordK = 1;
         r.firstTrackView0 = 0;
@@ -267,6 +681,8 @@ private:
         if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot &&
             g_hooks.CreateFirstUndoSnapshot)
             g_hooks.CreateFirstUndoSnapshot(p);
+        if (p->pi_FrameWindow && g_hooks.BringFrameToTop)
+            g_hooks.BringFrameToTop(p);
         return true;
     }
 
@@ -281,7 +697,47 @@ private:
         if (g_hooks.LoadPhysicalFiles(m_project, c.files, m_fileName, m_state.mediaArgument, m_state.loadFlags | 2) == 0)
             return true;
         m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
-        return Fail("media files");
+        return Fail("media files", false);
+    }
+
+    // An effect file opens no media of its own: the effects are shown on a
+    // preview instead, the current arrangement's first shown picture or
+    // title, else the program's preview file of the effect kind.
+    bool LoadEffectPreview()
+    {
+        auto load = [this](const std::string& path) {
+            return path.empty() ? nullptr
+                                : LoadProject(path.c_str(), LOAD_MODE_AUXILIARY, m_project, 0, 0, -1, 120.0f, nullptr);
+        };
+        ProjektInfo* preview = nullptr;
+        ModelServices& s = GetModelServices();
+        if (m_headerKind == CK_SIFX && s.GetCurrentProjekt) {
+            PlayListEntry* o = GetFirstVisualObjectIfShown(s.GetCurrentProjekt());
+            if (o && o->ple_PI && !(ObjectMediaFlags(o) & MF_VIDEO))
+                preview = load(JoinPathString(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName));
+        }
+        if (!preview) {
+            const char* name = m_headerKind == CK_SAFX ? "PreviewAFX.hdp" : m_headerKind == CK_SIFX ? "PreviewIFX.zqv" : "";
+            char folder[MODEL_NAME_LEN] = {};
+            if (g_hooks.GetDefaultFilesFolder)
+                g_hooks.GetDefaultFilesFolder(folder, sizeof folder);
+            char path[MODEL_NAME_LEN] = {};
+            if (*name && folder[0])
+                CopyText(path, sizeof path, JoinPathString(folder, name).c_str());
+            if (path[0])
+                preview = load(path);
+            if (!preview && path[0]) {
+                SetExtensionWav(path, true);
+                preview = load(path);
+            }
+            if (!preview)
+                LogPrintf(1, "LoadRiffProjectFromFile: cant load audio effect preview file %s\n", path);
+        }
+        if (preview) {
+            preview->pi_MediaFileIndex = 0;
+            preview->pi_Flags |= 0x1000;
+        }
+        return true; // the effects load without their preview too
     }
 
     // Per sub-chunk, in file order: crsr makes a marker, mcin and hcin apply
@@ -305,8 +761,8 @@ private:
                 if (!ReadRecord(ck, bytes, sizeof bytes))
                     return false;
                 if (last) {
-                    last->mle_Links[0] = GetLE32(bytes);
-                    last->mle_Links[1] = GetLE32(bytes + 4);
+                    last->mle_Links[0] = GetI32(bytes, 0);
+                    last->mle_Links[1] = GetI32(bytes, 4);
                 }
             }
             return true;
@@ -354,7 +810,7 @@ private:
         // the new numbers and must not be renumbered on every load.
         uint8_t own[52];
         GetProgramFixedVersionRecord(own);
-        const bool ownFile = static_cast<uint32_t>(GetLE32(own + 8)) == ms && static_cast<uint32_t>(GetLE32(own + 12)) == ls;
+        const bool ownFile = GetU32(own, 8) == ms && GetU32(own, 12) == ls;
         if (!renumber || ownFile)
             return type;
         LogPrintf(1, "Renumbering marker type %d!\n", type);
@@ -363,11 +819,50 @@ private:
         return type > kMarkerTypeScript ? type - 1 : type;
     }
 
-    void Finish()
+    // Objects of a transition file follow one anti-cropping decision: that
+    // of the group leader's kind of medium, from the program settings.
+    void ApplyTransitionAntiCropping()
     {
-        if (m_project && m_project->pi_Kind == PROJEKT_KIND_VIP)
-            m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
+        constexpr uint32_t kPicture = 0x2000, kTitle = 0x10000, kVideo = 0x10;
+        bool on = false;
+        for (PlayListEntry* o : m_transitionObjects) {
+            if (o->ple_ObjectGroupLeader != 1)
+                continue;
+            const uint32_t media = ObjectMediaFlags(o);
+            const char* key = (media & kPicture) ? "AntiCroppingBmps"
+                              : (media & kTitle) ? "AntiCroppingTitles"
+                              : (media & kVideo) ? "AntiCroppingVideos"
+                                                 : nullptr;
+            ModelServices& s = GetModelServices();
+            on = key && s.GetProgramSetting && s.GetProgramSetting("Project", key, 0) != 0;
+            break;
+        }
+        for (PlayListEntry* o : m_transitionObjects) {
+            if (!(ObjectMediaFlags(o) & (kPicture | kTitle | kVideo)))
+                continue;
+            if (on)
+                SFXSetActive(o, RFX_ANTI_CROPPING);
+            else
+                SFXSetPassive(o, RFX_ANTI_CROPPING);
+        }
     }
+
+    void Finish(bool ok)
+    {
+        if (ok)
+            ApplyTransitionAntiCropping();
+        m_transitionObjects.clear();
+        if (m_project) {
+            if (ok && g_hooks.FocusProjectView)
+                g_hooks.FocusProjectView(m_project);
+            if (m_project->pi_Kind == PROJEKT_KIND_VIP)
+                m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
+        }
+        ReleasePlaceHolderIds(m_state); // the id map holds a reference to each description
+    }
+
+    static constexpr int32_t kDefaultSampleRate = 48000;
+    static constexpr int32_t kMaxTracks = 1000;
 
     const char* m_fileName;
     HMMIO m_file;
@@ -376,6 +871,13 @@ private:
     std::string m_folder;
     std::string m_name;
     ProjektInfo* m_project = nullptr;
+    bool m_damaged = false;
+    FOURCC m_headerKind = 0;
+    bool m_effectFileMode = false;
+    bool m_haveBlock = false;
+    ObjectGroupBlock m_block{};
+    std::vector<PlayListEntry*> m_transitionObjects; // read while a block is set
+    uint8_t m_thumbnailHeader[THUMBNAIL_HEADER_SIZE] = {};
 };
 
 } // namespace
@@ -433,12 +935,111 @@ bool IsSupportedFileVersion(int32_t version)
     }
 }
 
-ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMCKINFO* parent, bool openWindow,
-                                     int, int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
-                                     uint32_t loadFlags, char*, int32_t)
+bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack,
+                           int32_t* position)
 {
-    if (!file || !parent)
-        return nullptr;
+    if (!project || !firstTrack || !position)
+        return false;
+    const int32_t tracks = TrackCount(project);
+    const int32_t covered = std::max<int32_t>(1, block.trackCount);
+    int32_t first = *firstTrack;
+    if (first > tracks - covered)
+        first = std::max<int32_t>(0, tracks - covered);
+    first = std::max<int32_t>(0, first);
+    const int64_t length = std::max<int64_t>(0, int64_t{block.latestEnd} - block.earliestStart);
+    auto forCovered = [&](auto visit) {
+        for (int32_t n = first; n < first + covered && n < tracks; ++n)
+            if (SampleInfo* t = GetProjektTrackAt(project, n))
+                for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+                    visit(o);
+    };
+    int64_t pos = *position;
+    if (pos == ENDLESS) {
+        pos = 0;
+        forCovered([&](PlayListEntry* o) { pos = std::max<int64_t>(pos, o->ple_EndZeit); });
+    }
+    // Every move goes past an object's end, so this ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        forCovered([&](PlayListEntry* o) {
+            if (o->ple_StartZeit < pos + length && pos < o->ple_EndZeit) {
+                pos = o->ple_EndZeit;
+                moved = true;
+            }
+        });
+    }
+    const int32_t newPosition = static_cast<int32_t>(std::min<int64_t>(pos, ENDLESS - 1));
+    const bool changed = first != *firstTrack || newPosition != *position;
+    *firstTrack = first;
+    *position = newPosition;
+    return changed;
+}
+
+bool ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, ProjektInfo* project)
+{
+    if (!file || !project)
+        return false;
+    uint8_t b[THUMBNAIL_POSITION_SIZE] = {};
+    const LONG want = static_cast<LONG>(std::min<ULONGLONG>(chunk.cksize, sizeof b));
+    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
+            static_cast<LONGLONG>(chunk.dwDataOffset) ||
+        mmioRead(file, b, want) != want)
+        return false;
+    ProjectThumbnail& t = project->pi_Thumbnail;
+    t.pt_Position = GetI32(b, 0);
+    t.pt_Value = GetI32(b, 8);
+    CopyText(t.pt_FileName, sizeof t.pt_FileName, GetText(b, 16, sizeof t.pt_FileName).c_str());
+    t.pt_Flags |= THUMBNAIL_PICTURE_PENDING;
+    return true;
+}
+
+bool ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const uint8_t* header, ProjektInfo* project)
+{
+    if (!file || !header || !project)
+        return false;
+    const int32_t width = GetI32(header, 4);
+    const int32_t height = GetI32(header, 8);
+    const int32_t bitCount = GetU16(header, 14);
+    const uint32_t compression = GetU32(header, 16);
+    uint64_t size = GetU32(header, 20);
+    // A thumbnail is a small picture; other sizes are not one.
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || bitCount > 64)
+        return false;
+    if (size == 0 && compression == 0)
+        size = uint64_t(height) * (((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4);
+    // A pixel chunk shorter than its header says gives no picture.
+    if (size == 0 || size > chunk.cksize)
+        return false;
+    auto* picture = static_cast<uint8_t*>(std::malloc(THUMBNAIL_HEADER_SIZE + size));
+    if (!picture)
+        return false;
+    std::memcpy(picture, header, THUMBNAIL_HEADER_SIZE);
+    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
+            static_cast<LONGLONG>(chunk.dwDataOffset) ||
+        mmioRead(file, picture + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size)) != static_cast<LONG>(size)) {
+        std::free(picture);
+        return false;
+    }
+    PutI32(picture, 20, static_cast<int32_t>(size));
+    ProjectThumbnail& t = project->pi_Thumbnail;
+    std::free(t.pt_Picture);
+    t.pt_Picture = picture;
+    t.pt_PictureSize = static_cast<uint32_t>(THUMBNAIL_HEADER_SIZE + size);
+    t.pt_Flags &= ~THUMBNAIL_PICTURE_PENDING;
+    return true;
+}
+
+namespace {
+
+struct FormRead {
+    ProjektInfo* project = nullptr; // made by a header, also when the load failed
+    bool ok = false;
+    bool damaged = false;
+};
+
+FormRead ReadForm(const char* fileName, HMMIO file, const MMCKINFO& parent, bool openWindow, int32_t firstTrack,
+                  int32_t insertPosition, void* mediaArgument, uint32_t loadFlags)
+{
     ProjectReadState state;
     state.fileName = fileName;
     state.loadFlags = loadFlags;
@@ -447,14 +1048,28 @@ ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMC
     state.mediaArgument = mediaArgument;
     state.groupNumber = FindFreeGroupNumber();
     RiffProjectReader reader(fileName, file, openWindow, state);
-    if (!reader.Run(*parent))
-        return nullptr;
-    return reader.project();
+    FormRead r;
+    r.ok = reader.Run(parent);
+    r.project = reader.project();
+    r.damaged = reader.damaged();
+    return r;
 }
 
-ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, int ignored,
+} // namespace
+
+ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMCKINFO* parent, bool openWindow,
+                                     int, int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
+                                     uint32_t loadFlags, char*, int32_t)
+{
+    if (!file || !parent)
+        return nullptr;
+    const FormRead r = ReadForm(fileName, file, *parent, openWindow, firstTrack, insertPosition, mediaArgument, loadFlags);
+    return r.ok ? r.project : nullptr;
+}
+
+ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, int,
                                          int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
-                                         uint32_t loadFlags, char* answer)
+                                         uint32_t loadFlags, char*)
 {
     if (!fileName || !file)
         return nullptr;
@@ -472,8 +1087,20 @@ ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool 
     // A form that claims more than the file holds is read up to the file's end.
     if (form.dwDataOffset + form.cksize > static_cast<ULONGLONG>(length))
         form.cksize = static_cast<DWORD>(length - form.dwDataOffset);
-    return LoadRiffProjectFromFile(fileName, file, &form, openWindow, ignored, firstTrack, insertPosition,
-                                   mediaArgument, loadFlags, answer, 0);
+    const FormRead r = ReadForm(fileName, file, form, openWindow, firstTrack, insertPosition, mediaArgument, loadFlags);
+    if (r.ok)
+        return r.project;
+    // A file that cannot be read whole opens nothing: what its header made
+    // goes again, and the user learns which file is at fault.
+    if (r.project && IsValidProjekt(r.project)) {
+        if (r.project->pi_FrameWindow)
+            CloseProjekt(r.project);
+        else
+            DeleteProjekt(r.project);
+    }
+    if (r.damaged && !(loadFlags & LOAD_UNATTENDED))
+        ReportDamagedProjectFile(fileName);
+    return nullptr;
 }
 
 ProjektInfo* LoadRiffProjectFromPath(const char* path, uint32_t loadFlags)
@@ -486,4 +1113,10 @@ ProjektInfo* LoadRiffProjectFromPath(const char* path, uint32_t loadFlags)
     ProjektInfo* p = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, ENDLESS, nullptr, loadFlags, &answer);
     mmioClose(file, 0);
     return p;
+}
+
+ProjektInfo* LoadSampleProjectWithReader(HMMIO file, const char* path, ProjektInfo*, DWORD loadFlags)
+{
+    char answer = '?';
+    return LoadRiffProjectFromOpenFile(path, file, false, 0, 0, ENDLESS, nullptr, loadFlags, &answer);
 }

@@ -11,6 +11,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // Load flags as the reader itself uses them (all bits go on to the track,
@@ -21,6 +22,7 @@ constexpr uint32_t LOAD_CREATION_FLAG_08 = 0x020;
 constexpr uint32_t LOAD_CREATION_FLAG_20 = 0x080;
 constexpr uint32_t LOAD_SKIP_VERSION_TEST = 0x100;
 constexpr uint32_t LOAD_INTO_ONE_TRACK = 0x400;
+constexpr uint32_t LOAD_UNATTENDED = 0x20000;        // no questions and no messages
 
 constexpr uint32_t PI_EXTRA_LOADING = 0x4000000; // pi_ExtraFlags: the movie is being loaded
 
@@ -37,7 +39,35 @@ struct ProjectReadState {
     int32_t insertPosition = ENDLESS;
     int32_t trackCounter = 0;
     void* mediaArgument = nullptr;
+    // Place-holder descriptions made during this load, by the file's ids.
+    std::map<int32_t, PlaceHolderRecord*> placeHolderIds;
 };
+
+// Header chunks of the other file kinds of the form: sample, range, effect,
+// title-effect, clip-effect and object files.
+constexpr FOURCC CK_SHDP = mmioFOURCC('S', 'H', 'D', 'P');
+constexpr FOURCC CK_SRAP = mmioFOURCC('S', 'R', 'A', 'P');
+constexpr FOURCC CK_SIFX = mmioFOURCC('S', 'I', 'F', 'X');
+constexpr FOURCC CK_SAFX = mmioFOURCC('S', 'A', 'F', 'X');
+constexpr FOURCC CK_S3FX = mmioFOURCC('S', '3', 'F', 'X');
+constexpr FOURCC CK_STFX = mmioFOURCC('S', 'T', 'F', 'X');
+constexpr FOURCC CK_SCFX = mmioFOURCC('S', 'C', 'F', 'X');
+constexpr FOURCC CK_SOBJ = mmioFOURCC('S', 'O', 'B', 'J');
+constexpr FOURCC CK_SCOI = mmioFOURCC('S', 'C', 'O', 'I');
+constexpr FOURCC CK_HOVN = mmioFOURCC('H', 'O', 'V', 'N');
+constexpr FOURCC CK_MP3T = mmioFOURCC('m', 'p', '3', 't');
+constexpr FOURCC CK_TMBI = mmioFOURCC('t', 'm', 'b', 'i');
+constexpr FOURCC CK_TMBD = mmioFOURCC('t', 'm', 'b', 'd');
+constexpr FOURCC CK_TMPD = mmioFOURCC('t', 'm', 'p', 'd');
+constexpr FOURCC CK_DATA = mmioFOURCC('d', 'a', 't', 'a');
+
+constexpr int32_t SAMPLE_HEADER_SIZE = 824;     // SHDP and SRAP
+constexpr int32_t THUMBNAIL_HEADER_SIZE = 40;   // tmbi: a bitmap information header
+constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
+constexpr uint32_t THUMBNAIL_PICTURE_PENDING = 0x1;
+constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000; // pi_Flags: pi_ParentVideoFilePath is set
+
+struct ObjectGroupBlock;
 
 // Readers of the other parts of the files. A non-zero result ends the load
 // with failure; an empty entry skips the chunk (no media opened, the tracks
@@ -56,6 +86,24 @@ struct ProjectReaderHooks {
     int (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker, const MMCKINFO& chunk) = nullptr;
     // The first undo snapshot of a loaded movie.
     void (*CreateFirstUndoSnapshot)(ProjektInfo* movie) = nullptr;
+    // One top-level LIST objs (object, title, clip-effect, effect and
+    // transition files): the object read onto `track`, or null. Empty:
+    // the object reader (LoadObjectChunks).
+    PlayListEntry* (*ReadObjectList)(HMMIO file, const MMCKINFO& list, SampleInfo* track, ProjektInfo* project,
+                                     int32_t insertPosition, ProjectReadState& state, FOURCC fileKind,
+                                     bool effectFileMode, const ObjectGroupBlock* groupBlock) = nullptr;
+    // A title object read from a file takes its data from that file.
+    void (*RefreshLoadedTitleObject)(ProjektInfo* project, PlayListEntry* object, const char* fileName) = nullptr;
+    // The views of a new or freshly read project: track selection and
+    // scroll positions.
+    void (*SetupProjectViews)(ProjektInfo* project) = nullptr;
+    // The loaded project's frame window comes to the top; its view takes
+    // the input focus at the end of the load.
+    void (*BringFrameToTop)(ProjektInfo* project) = nullptr;
+    void (*FocusProjectView)(ProjektInfo* project) = nullptr;
+    // The folder of the program's default files (the effect previews
+    // "PreviewAFX.hdp" and "PreviewIFX.zqv"); empty: none.
+    void (*GetDefaultFilesFolder)(char* out, int size) = nullptr;
 };
 ProjectReaderHooks& GetProjectReaderHooks();
 
@@ -66,16 +114,37 @@ bool LoadMidiProject(ProjektInfo* movie, const struct MidiProjectRead& midi);
 // True for the header file versions 1, 3, 9, 11, 12 and 15.
 bool IsSupportedFileVersion(int32_t version);
 
+// Finds room for a block of objects (the SCOI record of an object file):
+// lowers *firstTrack so that the block's tracks fit the project (not below
+// 0), then moves *position right past every object of the covered tracks
+// that overlaps the block; ENDLESS means after the last object's end there.
+// True when either value changed.
+bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack,
+                           int32_t* position);
+
+// tmpd: the thumbnail's position, value and file name go into the
+// project's thumbnail record, whose picture is then still to be made.
+// False for a null argument or a short read.
+bool ReadThumbnailPosition(const char* fileName, HMMIO file, const MMCKINFO& chunk, ProjektInfo* project);
+// tmbd with the tmbi header read before: the picture (header and pixel
+// rows) is kept on the project. False when there is no picture.
+bool ReadThumbnailImage(const char* fileName, HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
+                        ProjektInfo* project);
+
 // Reads the form QOWA of an open file; null when the file or its name is
-// null, the form is missing or the load fails. A project created before a
-// failure stays loaded (the caller decides).
+// null, the form is missing or the load fails. A failed load leaves no
+// project behind; a damaged file is reported to the user by name.
 ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, int ignored,
                                          int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
                                          uint32_t loadFlags, char* answer);
 // Reads the sub-chunks of `parent` (the form, or a movie's LIST inside a
-// disc project).
+// disc project). On failure null; a project made before the failure stays
+// loaded (the caller decides).
 ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMCKINFO* parent, bool openWindow,
                                      int ignored, int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
                                      uint32_t loadFlags, char* answer, int32_t mediaCountArgument);
 // Opens the file and reads it (LoadRiffProjectFromOpenFile).
 ProjektInfo* LoadRiffProjectFromPath(const char* path, uint32_t loadFlags);
+// The sample-project loader of the import layer: a ".HDP" file read by
+// this reader.
+ProjektInfo* LoadSampleProjectWithReader(HMMIO file, const char* path, ProjektInfo* parent, DWORD loadFlags);

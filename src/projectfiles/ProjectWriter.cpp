@@ -1,10 +1,22 @@
 #include "projectfiles/ProjectWriter.h"
 
+#include "audio/SampleBase.h"
+#include "audio/SamplePages.h"
+#include "audio/WaveFile.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/StringTable.h"
+#include "import/FileKinds.h"
+#include "import/SampleData.h"
 #include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "model/Sample.h"
+#include "projectfiles/FileChecksum.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/RecordFields.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +27,17 @@
 namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
+ProjectWriterServices g_services;
+
+constexpr UINT kCdromNotWritable = 1645;
+constexpr UINT kOnlyRealProjects = 1488;
+constexpr UINT kMediaNotSavable = 1500;
+constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;
+constexpr int32_t PI_EXTRA_SAVE_PENDING = 0x100000;
+constexpr uint32_t PI_STATE_MIDI_KEPT = 0x8;
+constexpr FOURCC kSourceChecksumId = mmioFOURCC('m', 'c', 's', 'o');
+constexpr FOURCC kOriginalChecksumId = mmioFOURCC('m', 'c', 'a', 'o');
+constexpr FOURCC kSampleDataId = mmioFOURCC('d', 'a', 't', 'a');
 
 // A name beside `path` that no other save of this process uses.
 std::string TemporaryPathBeside(const std::string& path)
@@ -39,7 +62,172 @@ std::string WithForwardSlashes(const char* path)
     return p;
 }
 
+SampleInfo* FirstSample(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
+
+// Runs `write` (the open file, a result of 0 meaning success) through the
+// temporary-file writer.
+template <class Write>
+MMRESULT WriteReplacing(const char* path, Write write)
+{
+    return WriteFileReplacing(
+        path, [](HMMIO file, void* context) { return (*static_cast<Write*>(context))(file); }, &write);
+}
+
+// A layout written inside a RIFF form of type QOWA.
+template <class Body>
+MMRESULT InForm(HMMIO file, Body body)
+{
+    MMCKINFO riff{};
+    riff.fccType = FORM_QOWA;
+    MMRESULT rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    if (!rc)
+        rc = body();
+    return rc ? rc : mmioAscend(file, &riff, 0);
+}
+
 } // namespace
+
+ProjectWriterServices& GetProjectWriterServices() { return g_services; }
+
+bool IsBuiltInPicture(const ProjektInfo* media)
+{
+    return media && strcasecmp(media->pi_FileName, "Z14EA941-A4B1.bmp") == 0;
+}
+
+void ResetMediaFileNumbers()
+{
+    if (!SampleBase)
+        return;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        p->pi_MediaFileIndex = IsBuiltInPicture(p) ? ENDLESS : -1;
+}
+
+// ---- chunk writers ----------------------------------------------------------
+
+MMRESULT WriteDataChunk(HMMIO file, FOURCC id, const void* data, LONG size)
+{
+    MMCKINFO ck{};
+    ck.ckid = id;
+    ck.cksize = static_cast<DWORD>(size);
+    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+        return rc;
+    if (size > 0 && mmioWrite(file, data, size) != size)
+        return MMIOERR_CANNOTWRITE;
+    return mmioAscend(file, &ck, 0);
+}
+
+MMRESULT BeginListChunk(HMMIO file, MMCKINFO* ck, FOURCC type)
+{
+    *ck = MMCKINFO{};
+    ck->fccType = type;
+    return mmioCreateChunk(file, ck, MMIO_CREATELIST);
+}
+
+MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project)
+{
+    MMCKINFO list;
+    MMRESULT rc = BeginListChunk(file, &list, LIST_BRCS);
+    for (auto* e = FirstEntry<RangeListEntry>(&project->pi_RangeList); e && !rc; e = NextEntry(e)) {
+        RangeRecord record;
+        FillRangeRecord(e, &record);
+        uint8_t bytes[RANGE_RECORD_SIZE];
+        EncodeRangeRecord(record, bytes);
+        rc = WriteDataChunk(file, CK_BRCH, bytes, RANGE_RECORD_SIZE);
+    }
+    return rc ? rc : mmioAscend(file, &list, 0);
+}
+
+MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWriters* writers)
+{
+    static const MovieFrameWriters kNone;
+    const MovieFrameWriters& w = writers ? *writers : kNone;
+    MMCKINFO list;
+    MMRESULT rc = BeginListChunk(file, &list, LIST_CRSS);
+    if (rc)
+        return rc;
+    for (auto* e = FirstEntry<MarkerListEntry>(&project->pi_CursorList); e; e = NextEntry(e)) {
+        MarkerRecord record;
+        FillMarkerRecord(e, &record);
+        uint8_t bytes[MARKER_RECORD_SIZE];
+        EncodeMarkerRecord(record, bytes);
+        if ((rc = WriteDataChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
+            return rc;
+        if (w.HasChapterData && w.HasChapterData(e, w.context)) {
+            // The chapter data is written by the disc module; without it
+            // the save fails rather than dropping the chapters.
+            MMCKINFO ck{};
+            ck.ckid = CK_MCIN;
+            if ((rc = mmioCreateChunk(file, &ck, 0)))
+                return rc;
+            if (!w.WriteChapterData || w.WriteChapterData(file, e, w.context) != 0)
+                return MMIOERR_CANNOTWRITE;
+            if ((rc = mmioAscend(file, &ck, 0)))
+                return rc;
+        }
+        int32_t links[2] = {e->mle_Links[0], e->mle_Links[1]};
+        if (w.GetMarkerLinks)
+            w.GetMarkerLinks(e, links, w.context);
+        if (links[0] != 0) {
+            uint8_t words[8];
+            PutI32(words, 0, links[0]);
+            PutI32(words, 4, links[1]);
+            if ((rc = WriteDataChunk(file, CK_HCIN, words, sizeof words)))
+                return rc;
+        }
+    }
+    return mmioAscend(file, &list, 0);
+}
+
+MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime)
+{
+    MMRESULT rc;
+    {
+        ProjectInfoChunk settings;
+        FillProjectInfoChunk(project, &settings, saveTime);
+        uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
+        EncodeProjectInfoChunk(settings, bytes);
+        if ((rc = WriteDataChunk(file, CK_PROI, bytes, PROJECT_INFO_CHUNK_SIZE)))
+            return rc;
+    }
+    if (project->pi_Kind == PROJEKT_KIND_WAVE) {
+        char name[BASE_FILE_NAME_SIZE];
+        CopyTextField(name, sizeof name, project->pi_BaseFileName);
+        if ((rc = WriteDataChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
+            return rc;
+    }
+    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
+        if (!(project->pi_AuxRecordsUsed & (1u << slot)))
+            continue;
+        uint8_t record[AUX_PROJECT_RECORD_SIZE];
+        std::memcpy(record, project->pi_AuxRecords[slot], sizeof record);
+        PutI32(record, 4, slot);
+        if ((rc = WriteDataChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
+            return rc;
+    }
+    uint8_t words[4 * ATCR_WORDS];
+    for (int i = 0; i < ATCR_WORDS; ++i)
+        PutI32(words, 4 * i, project->pi_AtcrWords[i]);
+    if ((rc = WriteDataChunk(file, CK_ATCR, words, sizeof words)))
+        return rc;
+    uint8_t backup[4];
+    PutI32(backup, 0, project->pi_BackupWord);
+    return WriteDataChunk(file, CK_BAUP, backup, 4);
+}
+
+MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
+{
+    MMRESULT rc = MMSYSERR_NOERROR;
+    const uint8_t* block = project->pi_MasterEffects;
+    for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
+        rc = WriteDataChunk(file, TeqChunkId(band), block + MASTER_EQ_ENTRY_SIZE * band, MASTER_EQ_ENTRY_SIZE);
+    for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
+        rc = WriteDataChunk(file, TpqChunkId(band),
+                            block + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                            MASTER_PARAMETRIC_ENTRY_SIZE);
+    return rc ? rc : WriteDataChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
+}
+
+// ---- whole files -----------------------------------------------------------
 
 MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context), void* context)
 {
@@ -74,19 +262,376 @@ bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_
         return true;
     if ((project->pi_MediaFlags & MF_NO_OWN_FILE) && !IsCdromPath(path))
         force = true;
-    else if (!force && (project->pi_MediaFlags & MF_FILE) && (project->pi_Flags & 0x10))
+    else if (!force && (project->pi_MediaFlags & MF_FILE) && (project->pi_Flags & PI_FLAG_UNCHANGED))
         return true;
     if (IsCdromPath(path)) {
-        constexpr UINT kCdromNotWritable = 1645;
         ShowProjectFileMessage(kCdromNotWritable, path);
         return false;
     }
-    if (project->pi_Kind != PROJEKT_KIND_VIP)
-        return false; // sample, range and MIDI projects are written by their own savers
 
-    const MMRESULT rc = SaveMovieFrameToFile(path, project, flags, writers);
-    if (rc)
+    bool ok = false;
+    if (project->pi_Kind == PROJEKT_KIND_VIP) {
+        ok = SaveMovieFrameToFile(path, project, flags, writers) == MMSYSERR_NOERROR;
+    } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_FILE)) {
+        WriteAllPagesForProject(project);
+        ok = WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
+                 return SaveSampleProjectToRiffFile(project, path, file, force) ? 0 : MMIOERR_CANNOTWRITE;
+             }) == MMSYSERR_NOERROR;
+    } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_MIDI)) {
+        if (project->pi_BPM == 0)
+            project->pi_BPM = 120.0;
+        ok = g_services.ExportMidi && g_services.ExportMidi(path, project, project->pi_BPM, 1);
+    } else if (project->pi_Kind == PROJEKT_KIND_WAVE) {
+        ok = WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
+                 return SaveRangeProjectToRiffFile(project, path, file) ? 0 : MMIOERR_CANNOTWRITE;
+             }) == MMSYSERR_NOERROR;
+    } else {
+        return false; // disc projects are written by SaveDiscProjectFile
+    }
+    if (!ok)
         return false;
     SetProjectNamed(project, 1);
     return true;
+}
+
+// ---- sample and range projects --------------------------------------------
+
+void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
+{
+    std::memset(b, 0, SAMPLE_PROJECT_HEADER_SIZE);
+    PutI64(b, 0, p->pi_Size);
+    SampleInfo* first = FirstSample(p);
+    PutI32(b, 8, p->pi_SampleInfoCount);
+    PutI32(b, 12, first ? first->si_Bits : 0);
+    PutI32(b, 16, first ? first->si_BytesPerSample : 0);
+    PutI32(b, 24, p->pi_Periods);
+    uint32_t media = p->pi_MediaFlags;
+    if (!rangeHeader && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p))
+        media |= SHDP_COMPRESSED_READER;
+    PutI32(b, 28, static_cast<int32_t>(media));
+    PutI32(b, 32, first ? first->si_Bits : 0);
+    if (rangeHeader)
+        return;
+    if (first && first->si_Extension)
+        PutText(b, 40, MODEL_NAME_LEN, first->si_Extension->fsi_Name);
+    PutText(b, 300, MODEL_NAME_LEN, p->pi_OriginalFileNameForHDP);
+    PutText(b, 560, MODEL_NAME_LEN, p->pi_SourceFileName);
+}
+
+HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName)
+{
+    const bool haveSource = sourceName && *sourceName;
+    const bool haveOriginal = originalName && *originalName;
+    const char* first = haveSource ? sourceName : (haveOriginal ? originalName : nullptr);
+    if (first) {
+        CFileChecksum sum;
+        if (SUCCEEDED(sum.Compute(first, nullptr))) {
+            uint8_t bytes[16];
+            for (int i = 0; i < 4; ++i)
+                PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
+            if (WriteDataChunk(file, kSourceChecksumId, bytes, sizeof bytes))
+                return E_FAIL;
+        }
+    }
+    if (haveSource && haveOriginal && strcasecmp(sourceName, originalName) != 0) {
+        CFileChecksum sum;
+        if (SUCCEEDED(sum.Compute(originalName, nullptr))) {
+            uint8_t bytes[16];
+            for (int i = 0; i < 4; ++i)
+                PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
+            if (WriteDataChunk(file, kOriginalChecksumId, bytes, sizeof bytes))
+                return E_FAIL;
+        }
+    }
+    return S_OK;
+}
+
+bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, bool force)
+{
+    if (!p || !file)
+        return false;
+    if (!force && !(p->pi_MediaFlags & MF_NO_OWN_FILE) && (p->pi_MediaFlags & MF_FILE) &&
+        (p->pi_Flags & PI_FLAG_UNCHANGED))
+        return true;
+    const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
+        uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
+        FillSampleProjectHeader(p, false, header);
+        MMRESULT r = WriteDataChunk(file, CK_SHDP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        if (!r && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p) &&
+            g_services.WriteCompressedAudioChunk && g_services.WriteCompressedAudioChunk(file, p) != 0)
+            r = MMIOERR_CANNOTWRITE;
+        if (!r)
+            r = SaveBranchesInFile(file, p);
+        if (!r)
+            r = SaveCursorsInFile(file, p, nullptr);
+        if (!r)
+            r = SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
+        if (!r && WriteWaveExtraChunks(p, file, path, true) != 1)
+            r = MMIOERR_CANNOTWRITE;
+        if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
+            r = WriteDataChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,
+                               static_cast<LONG>(strnlen(p->pi_ParentVideoFilePath, MODEL_NAME_LEN - 1) + 1));
+        if (!r && FAILED(SaveChecksumChunks(file, p->pi_SourceFileName, p->pi_OriginalFileNameForHDP)))
+            r = MMIOERR_CANNOTWRITE;
+        return r;
+    });
+    if (rc) {
+        GetMmioErrorText(rc);
+        return false;
+    }
+    return true;
+}
+
+bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
+{
+    if (!p || !file)
+        return false;
+    const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
+        uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
+        FillSampleProjectHeader(p, true, header);
+        MMRESULT r = WriteDataChunk(file, CK_SRAP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        if (r)
+            return r;
+        MMCKINFO data{};
+        data.ckid = kSampleDataId;
+        if ((r = mmioCreateChunk(file, &data, 0)))
+            return r;
+        for (SampleInfo* s = FirstSample(p); s; s = NextEntry(s)) {
+            // Every sample is stored at the project's length.
+            if (!SetSampleSize(p, s, static_cast<int64_t>(p->pi_Size) * std::max(1, s->si_Channels)))
+                return MMIOERR_CANNOTWRITE;
+            if (!WriteSampleData(s, file, path, SDC_NONE))
+                return MMIOERR_CANNOTWRITE;
+        }
+        if ((r = mmioAscend(file, &data, 0)))
+            return r;
+        if ((r = SaveBranchesInFile(file, p)) || (r = SaveCursorsInFile(file, p, nullptr)))
+            return r;
+        return SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
+    });
+    if (rc) {
+        GetMmioErrorText(rc);
+        return false;
+    }
+    return true;
+}
+
+// ---- disc projects ---------------------------------------------------------
+
+namespace {
+
+bool IsDiscMenu(const ProjektInfo* p) { return (p->pi_StateFlags & PI_STATE_DISC_MENU) != 0; }
+
+bool IsDiscMovie(ProjektInfo* p)
+{
+    return HasProjektView(p) && !IsDiscMenu(p) && !(p->pi_ExtraFlags & PI_EXTRA_NOT_ON_DISC);
+}
+
+int FromMmio(MMRESULT rc) { return static_cast<int>(rc); }
+
+std::string NameWithoutExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+int SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc)
+{
+    if (!name || !file || !disc)
+        return DISC_SAVE_MISSING_ARGUMENT;
+    uint8_t bytes[8] = {};
+    PutI32(bytes, 4, static_cast<int32_t>(disc->pi_StateFlags));
+    return FromMmio(WriteDataChunk(file, CK_MVPH, bytes, sizeof bytes));
+}
+
+int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int, int32_t viewCount,
+                      const MovieFrameWriters* writers)
+{
+    if (!name || !file || !disc || !SampleBase)
+        return DISC_SAVE_MISSING_ARGUMENT;
+    MMCKINFO list;
+    if (MMRESULT rc = BeginListChunk(file, &list, LIST_MVPL))
+        return FromMmio(rc);
+    ListHeader* movies = &SampleBase->sb_PLProjektList;
+    for (auto* movie = FirstEntry<ProjektInfo>(movies); movie; movie = NextEntry(movie)) {
+        if (!IsDiscMovie(movie))
+            continue;
+        if (viewCount == 1 && !IsProjectNamed(movie) && !(disc->pi_StateFlags & PI_STATE_KEEP_MOVIE_NAME)) {
+            // The only movie of an unnamed disc project is named after it.
+            const std::string discName = GetFileNameString(name);
+            RenameProjekt(disc, discName.c_str());
+            RenameProjekt(movie, (NameWithoutExtension(discName) + ".MVM").c_str());
+        }
+        MMCKINFO movieList;
+        if (MMRESULT rc = BeginListChunk(file, &movieList, LIST_VIPL))
+            return FromMmio(rc);
+        // A movie that cannot be written does not stop the disc project.
+        const MMRESULT written = SaveVIPInFile(file, movie, flags, writers);
+        if (MMRESULT rc = mmioAscend(file, &movieList, 0))
+            return FromMmio(rc);
+        if (written == MMSYSERR_NOERROR) {
+            SetProjektChangeCount(movie, 0);
+            SetProjectNamed(movie, 1);
+        } else {
+            LogPrintf(2, "%s(%ld) SaveDiscMovieList - ERROR %s while writing %s\n", __FILE__,
+                      static_cast<long>(__LINE__), MmioErrorText(written), movie->pi_FileName);
+        }
+    }
+    for (auto* menu = FirstEntry<ProjektInfo>(movies); menu; menu = NextEntry(menu)) {
+        if (!IsDiscMenu(menu) || !((menu->pi_StateFlags & PI_STATE_SAVE_MENU) || IsProjectNamed(menu)))
+            continue;
+        MMCKINFO menuList;
+        if (MMRESULT rc = BeginListChunk(file, &menuList, LIST_MENL))
+            return FromMmio(rc);
+        const uint32_t kept = menu->pi_StateFlags & PI_STATE_SAVE_MENU;
+        menu->pi_StateFlags &= ~PI_STATE_SAVE_MENU;
+        const MMRESULT written = SaveVIPInFile(file, menu, flags, writers);
+        menu->pi_StateFlags |= kept;
+        if (MMRESULT rc = mmioAscend(file, &menuList, 0))
+            return FromMmio(rc);
+        if (written == MMSYSERR_NOERROR)
+            SetProjectNamed(menu, 1);
+    }
+    return FromMmio(mmioAscend(file, &list, 0));
+}
+
+int SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option)
+{
+    if (!name || !file || !disc)
+        return DISC_SAVE_MISSING_ARGUMENT;
+    MMCKINFO list;
+    if (MMRESULT rc = BeginListChunk(file, &list, LIST_SDIP))
+        return FromMmio(rc);
+    if (viewCount > 0) {
+        MMCKINFO ck{};
+        ck.ckid = CK_DPIN;
+        if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+            return FromMmio(rc);
+        if (!g_services.SaveVideoDiscToChunk || g_services.SaveVideoDiscToChunk(file, disc, option) != 0)
+            return DISC_SAVE_SHORT_WRITE;
+        if (MMRESULT rc = mmioAscend(file, &ck, 0))
+            return FromMmio(rc);
+    }
+    if (g_services.SaveEncoderSettingsChunks)
+        g_services.SaveEncoderSettingsChunks(file, disc);
+    return FromMmio(mmioAscend(file, &list, 0));
+}
+
+int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
+{
+    if (!name || !file || !disc)
+        return DISC_SAVE_MISSING_ARGUMENT;
+    ProjektInfo* movie = g_services.GetActiveDiscMovie ? g_services.GetActiveDiscMovie(disc) : nullptr;
+    if (!movie && !g_services.GetActiveDiscMovie && SampleBase)
+        for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m && !movie; m = NextEntry(m))
+            if (IsDiscMovie(m))
+                movie = m;
+    uint8_t bytes[DISC_ENTRY_RECORD_SIZE] = {};
+    PutI32(bytes, 0, movie ? movie->pi_DiscEntry.value1 : -1);
+    PutI32(bytes, 4, movie ? movie->pi_DiscEntry.value2 : -1);
+    PutText(bytes, 8, sizeof movie->pi_DiscEntry.text, movie ? movie->pi_DiscEntry.text : "");
+    PutI32(bytes, 136, movie ? movie->pi_DiscEntry.value3 : 0);
+    if (MMRESULT rc = WriteDataChunk(file, CK_DTIO, bytes, sizeof bytes))
+        return FromMmio(rc);
+    if (movie && g_services.WriteEntryPicture)
+        return g_services.WriteEntryPicture(file, disc, movie);
+    return 0;
+}
+
+bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags, int option,
+                               const MovieFrameWriters* writers)
+{
+    if (!disc || !path || !file)
+        return false;
+    int32_t viewCount = 0;
+    if (SampleBase)
+        for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
+            viewCount += IsDiscMovie(m) ? 1 : 0;
+    MMCKINFO riff{};
+    riff.fccType = FORM_QOWA;
+    int rc = FromMmio(mmioCreateChunk(file, &riff, MMIO_CREATERIFF));
+    if (!rc)
+        rc = SaveDiscHeaderChunk(path, file, disc);
+    if (!rc)
+        rc = SaveDiscMovieList(path, file, disc, flags, 0, viewCount, writers);
+    if (!rc)
+        rc = SaveDiscDataList(path, file, disc, viewCount, option);
+    if (!rc)
+        rc = SaveDiscEntryChunk(path, file, disc);
+    if (!rc)
+        rc = FromMmio(mmioAscend(file, &riff, 0));
+    if (rc) {
+        GetMmioErrorText(static_cast<MMRESULT>(rc));
+        return false;
+    }
+    SetProjektChangeCount(disc, 0);
+    return true;
+}
+
+bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
+                         const MovieFrameWriters* writers)
+{
+    if (!disc || !path)
+        return false;
+    if (IsCdromPath(path)) {
+        ShowProjectFileMessage(kCdromNotWritable, path);
+        return false;
+    }
+    return WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
+               return SaveDiscProjectToRiffFile(disc, path, file, flags, option, writers) ? 0 : MMIOERR_CANNOTWRITE;
+           }) == MMSYSERR_NOERROR;
+}
+
+// ---- saving a movie with its media ----------------------------------------
+
+bool CheckTrackMediaSavable(SampleInfo* track)
+{
+    if (!track)
+        return true;
+    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+        ProjektInfo* media = o->ple_PI;
+        if (!media)
+            continue;
+        const bool keptMidi = (media->pi_MediaFlags & MF_MIDI) && (media->pi_StateFlags & PI_STATE_MIDI_KEPT);
+        if (!keptMidi && !IsProjectNamed(media)) {
+            ShowProjectFileMessage(kMediaNotSavable, media->pi_FileName);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWriters* writers)
+{
+    if (!project)
+        return false;
+    const std::string target = JoinPathString(project->pi_DirName, project->pi_FileName);
+    if (IsCdromPath(target.c_str())) {
+        ShowProjectFileMessage(kCdromNotWritable, target.c_str());
+        return false;
+    }
+    if (project->pi_Kind != PROJEKT_KIND_VIP) {
+        ShowProjectFileMessage(kOnlyRealProjects, nullptr);
+        return false;
+    }
+    project->pi_ExtraFlags &= ~PI_EXTRA_SAVE_PENDING;
+    if (!(flags & SAVE_NO_MEDIA_LIST) && SampleBase) {
+        // Media recorded or edited in memory go to disk first, so that the
+        // movie can refer to them.
+        for (auto* media = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); media; media = NextEntry(media)) {
+            if (!(media->pi_MediaFlags & MF_MEMORY) || GetProjektChangeCount(media) == 0 ||
+                !ProjectUsesSample(project, media))
+                continue;
+            const std::string wave = JoinPathString(media->pi_DirName, media->pi_FileName);
+            if (!SaveProjectAsWave(wave.c_str(), media))
+                return false;
+            SetProjectNamed(media, 1);
+        }
+    }
+    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        if (!CheckTrackMediaSavable(t))
+            return false;
+    return SaveProjectFile(project, target.c_str(), false, flags, writers);
 }

@@ -1,19 +1,124 @@
 // Saving a project under a path. The file is written beside the old one
 // under a temporary name and renamed over it only when the whole file is
 // written, so a failing save keeps the last good project.
+//
+// The layout follows the kind of project, not the path: a movie, a sample
+// project (header SHDP, its audio lives in a media file), a range project
+// (header SRAP, its sample data inside the file) or, through
+// SaveDiscProjectFile, a disc project with its movies and menus.
 #pragma once
 
 #include "model/records/ModelRecords.h"
 #include "projectfiles/MovieProject.h"
 
-// Saves a movie under `path` (a .PRV path is not written: true). Track,
-// place-holder and chapter data come from `writers` (null: none). False on
-// any failure; the file at `path` is then as it was.
+// Saves a project under `path` (a .PRV path is not written: true). Track,
+// place-holder and chapter data of movies come from `writers` (null: none).
+// False on any failure; the file at `path` is then as it was.
 bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_t flags,
                      const MovieFrameWriters* writers = nullptr);
+
+// Saves a movie under its own folder and name after writing the unsaved
+// media projects it depends on as wave files; refuses a movie whose media
+// cannot be saved (message 1500) and projects that are not movies (1488).
+bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWriters* writers = nullptr);
+// Every object of the track plays a MIDI project that is kept with the
+// movie or a media project with a user-chosen name; otherwise message 1500
+// names the first media that cannot be saved.
+bool CheckTrackMediaSavable(SampleInfo* track);
 
 // Writes a whole RIFF file through `write` into a temporary file in the
 // folder of `path` and moves it over `path` when `write` returned 0; the
 // temporary file is removed otherwise. The result is write's, or the mmio
 // code of the open, close or rename that failed.
 MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context), void* context);
+
+// Media file numbers: the built-in picture ("Z14EA941-A4B1.bmp") always
+// has ENDLESS; loaders set every other loaded media project to -1 before
+// reading a file.
+bool IsBuiltInPicture(const ProjektInfo* media);
+void ResetMediaFileNumbers();
+
+// ---- chunk writers shared by the layouts (0 or the failing mmio code) ----
+
+MMRESULT WriteDataChunk(HMMIO file, FOURCC id, const void* data, LONG size);
+MMRESULT BeginListChunk(HMMIO file, MMCKINFO* list, FOURCC type);
+// LIST brcs: the named ranges.
+MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project);
+// LIST crss: the markers with their chapter data and link words.
+MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWriters* writers);
+// PROI and its companions ofnm (wave projects), mpri, atcr and baup.
+MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime);
+// teq1..teq5, tpq1..tpq5 and comp.
+MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);
+
+// ---- sample and range projects ----
+
+constexpr int32_t SAMPLE_PROJECT_HEADER_SIZE = 824;
+// Media flag of the header: the first sample plays through a compressed-audio reader.
+constexpr uint32_t SHDP_COMPRESSED_READER = 0x40000000;
+
+// The SHDP record (the SRAP one with `rangeHeader`: no names, no reader bit).
+void FillSampleProjectHeader(ProjektInfo* project, bool rangeHeader, uint8_t* bytes);
+// mcso (checksum of sourceName, or originalName when it is empty) and mcao
+// (of originalName, when both are set and differ ignoring case). A checksum
+// that cannot be computed leaves its chunk out. 0, or E_FAIL when a write fails.
+HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName);
+// The RIFF QOWA form of a sample project into an open file. An unchanged
+// sample project (pi_Flags 0x10) without `force` is not written: true.
+bool SaveSampleProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file, bool force);
+// The RIFF QOWA form of a range project: SRAP, the sample data of every
+// sample at the project's length, then ranges, markers and settings.
+bool SaveRangeProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file);
+
+// ---- disc projects ----
+
+constexpr FOURCC CK_MVPH = mmioFOURCC('M', 'V', 'P', 'H');
+constexpr FOURCC LIST_MVPL = mmioFOURCC('M', 'V', 'P', 'L');
+constexpr FOURCC LIST_VIPL = mmioFOURCC('V', 'I', 'P', 'L');
+constexpr FOURCC LIST_MENL = mmioFOURCC('M', 'E', 'N', 'L');
+constexpr FOURCC LIST_SDIP = mmioFOURCC('S', 'D', 'I', 'P');
+constexpr FOURCC CK_DPIN = mmioFOURCC('D', 'P', 'I', 'N');
+constexpr FOURCC CK_DTIO = mmioFOURCC('D', 'T', 'I', 'O');
+constexpr int32_t DISC_ENTRY_RECORD_SIZE = 144;
+constexpr uint32_t PI_STATE_DISC_MENU = 0x20000;      // pi_StateFlags: a disc menu
+constexpr uint32_t PI_STATE_SAVE_MENU = 0x40000;      // pi_StateFlags: the menu is to be saved
+constexpr uint32_t PI_STATE_KEEP_MOVIE_NAME = 0x4000000; // of the disc project: no renaming on save
+constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200;       // pi_ExtraFlags: left out of the disc project
+constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000;     // pi_ExtraFlags: loaded from a disc project
+
+// Results of the disc project pieces besides 0 and mmio codes.
+constexpr int DISC_SAVE_MISSING_ARGUMENT = 11;
+constexpr int DISC_SAVE_SHORT_WRITE = 262;
+
+int SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc);
+int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int unused, int32_t viewCount,
+                      const MovieFrameWriters* writers = nullptr);
+int SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option);
+int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc);
+bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags, int option,
+                               const MovieFrameWriters* writers = nullptr);
+// Writes the disc project file (temporary file, then renamed).
+bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
+                         const MovieFrameWriters* writers = nullptr);
+
+// Services of neighbouring subsystems used by the writer; an empty entry
+// gives the answer named beside it.
+struct ProjectWriterServices {
+    // Compressed-audio readers: whether the first sample plays through one
+    // (false) and its mp3t chunk (0 or an mmio code).
+    bool (*UsesCompressedAudioReader)(ProjektInfo* project) = nullptr;
+    int (*WriteCompressedAudioChunk)(HMMIO file, ProjektInfo* project) = nullptr;
+    // Music tools: a MIDI project written as a Standard MIDI File (false).
+    bool (*ExportMidi)(const char* path, ProjektInfo* project, double bpm, int option) = nullptr;
+    // Audio effects: the master audio-effect chunk of a movie (0 or a code; a failure is only traced).
+    int (*WriteMasterAudioEffects)(HMMIO file, ProjektInfo* movie) = nullptr;
+    // Disc authoring: the disc layout into DPIN (empty or non-zero fails the
+    // disc project), the encoder-settings chunks (failures ignored), the
+    // movie whose entry DTIO holds (the first movie shown) and the entry
+    // picture that follows DTIO (none).
+    int (*SaveVideoDiscToChunk)(HMMIO file, ProjektInfo* disc, int option) = nullptr;
+    void (*SaveEncoderSettingsChunks)(HMMIO file, ProjektInfo* disc) = nullptr;
+    ProjektInfo* (*GetActiveDiscMovie)(ProjektInfo* disc) = nullptr;
+    int (*WriteEntryPicture)(HMMIO file, ProjektInfo* disc, ProjektInfo* movie) = nullptr;
+};
+ProjectWriterServices& GetProjectWriterServices();

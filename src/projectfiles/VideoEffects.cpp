@@ -1,4 +1,5 @@
 #include "projectfiles/VideoEffects.h"
+#include "projectfiles/RecordFields.h"
 
 #include "core/List.h"
 #include "core/Logger.h"
@@ -6,6 +7,8 @@
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/Groups.h"
 
 #include <cmath>
 #include <cstdio>
@@ -411,12 +414,12 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
 {
     if (!object)
         return;
-    if (options & FLAG_RESET_EXISTING_OVERLAYS)
-        // Overlay objects bound to this one are not kept by this model yet;
-        // there is nothing to remove.
+    if (options & FLAG_RESET_EXISTING_OVERLAYS) {
         TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_RESET_EXISTING_OVERLAYS set -> calling "
                     "RemoveAllSlavePLEs\n",
                     __FILE__, static_cast<long>(__LINE__));
+        RemoveAllSlavePLEs(nullptr, object);
+    }
     if (options & FLAG_APPLY_ALL) {
         TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_APPLY_ALL set -> calling "
                     "CVideoEffects::SetPLEVideoEffects\n",
@@ -564,8 +567,7 @@ bool ReadLe32(const uint8_t* bytes, int32_t size, int32_t offset, uint32_t* valu
 {
     if (!bytes || offset < 0 || size < offset + 4)
         return false;
-    *value = static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-             static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+    *value = GetU32(bytes, offset);
     return true;
 }
 
@@ -997,4 +999,13 @@ void CVideoEffects::ClearByNames(const std::vector<std::string>& names)
                 mixWord &= ~MIX_ROTATION_BITS;
         }
     }
+}
+
+void RemoveAllSlavePLEs(ProjektInfo* movie, PlayListEntry* object)
+{
+    if (!object)
+        return;
+    if (!movie)
+        movie = FindVIPOfObject(object);
+    RemoveLinkedCompanions(movie, object);
 }

@@ -123,3 +123,7 @@ private:
 // The entry texts of GetDescription that ClearByNames recognises.
 std::string VideoEffectsPlaySpeedName();
 std::string VideoEffectsResampleName();
+
+// Removes the overlay objects bound to an object (the companions of the
+// link it leads); null movie: the object's own.
+void RemoveAllSlavePLEs(ProjektInfo* movie, PlayListEntry* object);

@@ -5,10 +5,14 @@
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
+#include "audio/Mixer.h"
+#include "audio/ObjectCurves.h"
+#include "audio/ShapeKernels.h"
 #include "core/SampleFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -338,6 +342,99 @@ TEST(Kernels, ResamplersInterpolateAndContinue)
     EXPECT_EQ(0, std::memcmp(o24, s24, 12));
 }
 
+// The fused region pass against the kernels it stands in for, run one after
+// the other on the same data: equal bit for bit. The pass is cut into
+// pieces at odd places, as source blocks and curve segments cut it.
+TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
+{
+    using Volume = RegionGainLaws::Volume;
+    struct Case {
+        const char* name;
+        int32_t count;         // values
+        Volume volume;
+        int32_t rampOrigin;    // first value of the ramp or level
+        int32_t fadeElements;  // 0: no fade
+        int32_t fadeStart;
+        int8_t shape;
+        float fixedFactor;     // 65535: none
+        int balance;
+        bool store;
+        std::vector<int32_t> cuts;
+    };
+    const Case cases[] = {
+        {"ramp, whole chunks", 4096, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {}},
+        {"ramp with a rest, odd cuts", 1006, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {7, 130, 131, 999}},
+        {"ramp after a gap", 700, Volume::Ramp, 10, 0, 0, 0, 65535.0f, 0, false, {3, 64, 333}},
+        {"ramp and fade-in, added", 2050, Volume::Ramp, 0, 3000, 100, 40, 65535.0f, 0, false, {1, 518}},
+        {"level and fade, balance left", 900, Volume::Level, 0, 900, 0, -70, 65535.0f, -9000, true, {5}},
+        {"fade and fixed gain, balance right", 1200, Volume::None, 0, 5000, 2400, 100, 40000.0f, 12000, false, {9, 800}},
+        {"fixed gain only", 78, Volume::None, 0, 0, 0, 0, 21000.0f, 0, true, {}},
+        {"plain copy", 64, Volume::None, 0, 0, 0, 0, 65535.0f, 0, false, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> source(static_cast<size_t>(c.count));
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<int16_t>(std::lround(30000 * std::sin(i * 0.37) * std::cos(i * 0.011)));
+        std::vector<float> start(source.size());
+        for (size_t i = 0; i < start.size(); ++i)
+            start[i] = 0.25f * static_cast<float>(std::sin(i * 0.2));
+        const float levelFrom = 3000.5f, levelTo = 15000.25f, m = 52000.0f;
+        const int32_t rampElements = c.count - c.rampOrigin;
+        PlayListEntry object{};
+        object.ple_Volume = 47000;
+        object.ple_FadeInShape = c.shape;
+
+        // The kernels one by one.
+        std::vector<float> work(source.size());
+        ShortToFloat(work.data(), source.data(), c.count);
+        if (c.volume == Volume::Ramp)
+            ApplyGainRamp(work.data(), c.rampOrigin, rampElements, levelFrom, levelTo, m);
+        else if (c.volume == Volume::Level)
+            ApplyGain(work.data(), c.rampOrigin, rampElements, m * levelFrom * (1.0f / 16384.0f));
+        if (c.fadeElements)
+            ApplyFadeIn(work.data(), 0, &object, nullptr, c.fadeElements, c.fadeStart, c.count);
+        ApplyGain(work.data(), 0, c.count, c.fixedFactor);
+        std::vector<float> expected = start;
+        AddStereoFloat(work.data(), expected.data(), c.count, c.balance, c.store);
+
+        // The fused pass, piece by piece.
+        RegionGainLaws laws;
+        laws.ramp = MakeGainRampLaw(rampElements, levelFrom, levelTo, m, FusedShapingAvailable());
+        laws.level = GainOfFactor(m * levelFrom * (1.0f / 16384.0f));
+        laws.rampOrigin = c.rampOrigin;
+        laws.fade = c.fadeElements != 0;
+        laws.fadeLaw = MakeQuadraticFadeLaw(0.0f, 47000.0f, c.shape, c.fadeElements, c.fadeStart);
+        laws.fixed = GainFactorActs(c.fixedFactor);
+        laws.fixedGain = GainOfFactor(c.fixedFactor);
+        laws.store = c.store;
+        if (c.balance != 0) {
+            const float g = c.balance < 0 ? static_cast<float>(c.balance + 32768) / 32768.0f
+                                          : static_cast<float>(32768 - c.balance) / 32768.0f;
+            laws.weighed = true;
+            laws.left = c.balance > 0 ? g : 1.0f;
+            laws.right = c.balance < 0 ? g : 1.0f;
+        }
+        std::vector<float> fused = start;
+        std::vector<int32_t> bounds = c.cuts;
+        bounds.push_back(c.rampOrigin);
+        bounds.push_back(c.count);
+        std::sort(bounds.begin(), bounds.end());
+        int32_t at = 0;
+        for (int32_t end : bounds) {
+            if (end <= at)
+                continue;
+            RegionGainLaws piece = laws;
+            piece.volume = at >= c.rampOrigin ? c.volume : Volume::None;
+            ShapeStereo16Into(source.data() + at, fused.data() + at, at, end - at, piece);
+            at = end;
+        }
+        for (int32_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(std::memcmp(&fused[static_cast<size_t>(i)], &expected[static_cast<size_t>(i)], 4), 0)
+                << "value " << i << ": " << fused[static_cast<size_t>(i)] << " vs " << expected[static_cast<size_t>(i)];
+    }
+}
+
 TEST(BusReverb, LengthsGainsIdleResetAndDryValue)
 {
     ProjektInfo project{};
@@ -448,6 +545,36 @@ TEST(MixerChannel, DefaultsAndMasterMute)
     MasterStrip(&project, block2, 2, 0x4 | 0x8);
     EXPECT_EQ(block2[0], 0.25f);
     GetAudioMixHooks().IsExportRunning = nullptr;
+    ReleaseProjectMixing(&project);
+}
+
+// The master volume scales each side by its own factor and counts the
+// values it drives past full scale on that side only.
+TEST(MixerChannel, MasterVolumeScalesAndCountsClipsPerSide)
+{
+    ProjektInfo project{};
+    NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+    ResetProjectMixSettings(&project);
+    MixSettings* s = GetMixSettingsOf(&project, 0);
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        float left, right;
+        int32_t leftClips, rightClips;
+    };
+    // Frames: (0.3, -0.6), (0.45, 0.2), (-0.9, 0.7), (0.1, -0.4), (0.6, 0.9).
+    const float frames[] = {0.3f, -0.6f, 0.45f, 0.2f, -0.9f, 0.7f, 0.1f, -0.4f, 0.6f, 0.9f};
+    const Case cases[] = {{2.0f, 1.5f, 2, 2}, {0.5f, 3.0f, 0, 4}, {1.0f, 2.0f, 0, 3}, {2.5f, 1.0f, 3, 0}};
+    for (const Case& c : cases) {
+        s->masterVolume[0] = c.left;
+        s->masterVolume[1] = c.right;
+        float block[10];
+        std::memcpy(block, frames, sizeof block);
+        MasterStrip(&project, block, 5, 0x4 | 0x8);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(block[i], frames[i] * ((i & 1) ? c.right : c.left)) << c.left << " " << c.right << " " << i;
+        EXPECT_EQ(g_ClipCountLeft, c.leftClips) << c.left << " " << c.right;
+        EXPECT_EQ(g_ClipCountRight, c.rightClips) << c.left << " " << c.right;
+    }
     ReleaseProjectMixing(&project);
 }
 

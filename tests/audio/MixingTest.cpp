@@ -10,6 +10,7 @@
 #include "audio/MixKernels.h"
 #include "audio/Mixer.h"
 #include "audio/MixerChannel.h"
+#include "audio/ObjectCurves.h"
 #include "audio/ObjectReader.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -271,6 +273,146 @@ TEST_F(MixingTest, OverlongFadesLeaveTheObjectOut)
     ASSERT_EQ(Mix(ps, 0, 256), 1);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(unit.pu_MixBuffer[i], 0.0f);
+}
+
+// Plain 16-bit stereo objects take one fused read-shape-add pass; with a
+// source-chain hook present (here one that passes every read on) they take
+// the kernels one by one. Both give the same mix, bit for bit: fades of
+// both kinds, volume curves with points inside blocks, balance, a pan
+// curve, an object cut short by the next, a mono track, source blocks that
+// end mid-frame, store and add blocks.
+TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
+{
+    constexpr int32_t size = 9000, block = 1000;
+    std::vector<int16_t> values(2 * 6000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(std::lround(25000 * std::sin(i * 0.013) * std::cos(i * 0.0007)));
+    MemorySample stereo(values, 2, 1001);
+    MemorySample mono(values, 1, 777);
+
+    auto render = [&](bool viaKernels) {
+        Arrangement a(5, size);
+        PlayListEntry* o = a.Add(0, &stereo.info, 100, 4100); // fades, volume curve
+        o->ple_Volume = 50000;
+        o->ple_StartOffset = 1500;
+        o->ple_EndOffset = 1300;
+        o->ple_FadeInShape = 60;
+        o->ple_FadeOutShape = -35;
+        o->ple_ID = 1;
+        o = a.Add(0, &stereo.info, 4000, 8000); // cuts the first one short; cosine fade-in
+        o->ple_StartOffset = 700;
+        o->ple_EndOffset = 900;
+        o->ple_Flags = 0x2000000;
+        o->ple_StartSample = 333;
+        o->ple_ID = 2;
+        o = a.Add(1, &stereo.info, 2500, 8500); // balance, volume curve, no fades
+        o->ple_Volume = 40000;
+        o->ple_ID = 3;
+        GetTrackMixState(a.tracks[1].get())->mixTrack->mt_Pan = -11000;
+        o = a.Add(2, &stereo.info, 0, 5000); // pan curve
+        o->ple_StartOffset = 2100;
+        o->ple_ID = 4;
+        o = a.Add(3, &mono.info, 600, 5600); // mono sample on a stereo track
+        o->ple_EndOffset = 1200;
+        o->ple_ID = 5;
+        o = a.Add(4, &stereo.info, 3000, 6000); // a track without end fades
+        o->ple_EndOffset = 800;
+        o->ple_ID = 6;
+        a.tracks[4]->si_TrackFlags = 0x2000;
+
+        GetAudioMixHooks().GetActiveCurve = [](PlayListEntry* object, int32_t type,
+                                               std::vector<MixCurvePoint>& points) {
+            points.clear();
+            if (type == CURVE_VOLUME && (object->ple_ID == 1 || object->ple_ID == 3))
+                points = {{0, -20000}, {1234, 30000}, {1300, 30000}, {2950, -32768}, {6000, 5000}};
+            else if (type == CURVE_PAN && object->ple_ID == 4)
+                points = {{0, 20000}, {2500, -25000}};
+            return !points.empty();
+        };
+        GetAudioMixHooks().ReadThroughSourceChain =
+            viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*, int32_t, int32_t, bool*) { return false; }
+                       : nullptr;
+        PlayState ps = OpenUnit(a, block);
+        std::vector<float> mix;
+        for (int32_t p = 0; p < size; p += block) {
+            EXPECT_EQ(Mix(ps, p, block), 1);
+            mix.insert(mix.end(), unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * block);
+        }
+        FreePlayUnitBuffers(&unit);
+        unit = PlayUnit{};
+        return mix;
+    };
+    const std::vector<float> fused = render(false);
+    const std::vector<float> kernels = render(true);
+    ASSERT_EQ(fused.size(), kernels.size());
+    size_t loud = 0;
+    for (size_t i = 0; i < fused.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&fused[i], &kernels[i], sizeof(float)), 0)
+            << "frame " << i / 2 << " channel " << i % 2 << ": " << fused[i] << " vs " << kernels[i];
+        loud += std::fabs(fused[i]) > 0.01f;
+    }
+    EXPECT_GT(loud, fused.size() / 2); // the comparison is not one of silences
+}
+
+// Which tracks and objects are heard: muted, solo-muted and muted-but-solo
+// tracks, and the solo-object mode (by the mix state or the play mode),
+// which plays only its objects whatever the tracks' flags say.
+TEST_F(MixingTest, MutedTracksAndSoloObjectsDecideWhatIsHeard)
+{
+    constexpr int32_t frames = 256;
+    const int16_t levels[3] = {1000, 2000, 4000};
+    std::vector<std::unique_ptr<MemorySample>> samples;
+    for (int16_t v : levels)
+        samples.push_back(std::make_unique<MemorySample>(std::vector<int16_t>(2 * 1000, v), 2, 4096));
+    // The first left value of the master mix with the given objects present and flags set.
+    auto render = [&](const std::vector<int>& present, const uint32_t (&flags)[3], int soloMode,
+                      const std::vector<int>& soloObjects) {
+        Arrangement a(3, 4000);
+        PlayListEntry* objects[3] = {};
+        for (int t : present) {
+            objects[t] = a.Add(t, &samples[static_cast<size_t>(t)]->info, 0, 1000);
+            a.tracks[static_cast<size_t>(t)]->si_TrackFlags |= flags[t];
+        }
+        ProjectMixState* ms = GetProjectMixState(&a.project);
+        ms->soloObjectMode = soloMode == 1;
+        if (soloMode == 2)
+            a.project.pi_PlayMode |= 0x80;
+        for (size_t i = 0; i < soloObjects.size(); ++i)
+            ms->soloObjects[i] = objects[soloObjects[i]];
+        PlayState ps = OpenUnit(a, frames);
+        EXPECT_EQ(Mix(ps, 0, frames), 1);
+        const float left = unit.pu_MixBuffer[0];
+        FreePlayUnitBuffers(&unit);
+        unit = PlayUnit{};
+        return left;
+    };
+    const uint32_t plain[3] = {0, 0, 0};
+    float alone[3];
+    for (int t = 0; t < 3; ++t)
+        alone[t] = render({t}, plain, 0, {});
+    ASSERT_GT(alone[0], 0.0f);
+
+    struct Case {
+        const char* name;
+        uint32_t flags[3];
+        int soloMode; // 0 off, 1 by the mix state, 2 by the play mode
+        std::vector<int> soloObjects;
+        std::vector<int> heard;
+    };
+    const Case cases[] = {
+        {"all", {0, 0, 0}, 0, {}, {0, 1, 2}},
+        {"first muted", {0x1, 0, 0}, 0, {}, {1, 2}},
+        {"muted but solo", {0x1 | 0x4, 0, 0}, 0, {}, {0, 1, 2}},
+        {"second solo-muted", {0, 0x10, 0}, 0, {}, {0, 2}},
+        {"solo object over a muted track", {0x1, 0, 0x10}, 1, {2}, {2}},
+        {"two solo objects by the play mode", {0x1, 0, 0}, 2, {0, 1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        float want = 0.0f;
+        for (int t : c.heard)
+            want += alone[t];
+        EXPECT_NEAR(render({0, 1, 2}, c.flags, c.soloMode, c.soloObjects), want, 1e-6f) << c.name;
+    }
 }
 
 TEST_F(MixingTest, PanCurveRampsAndSplitsAtZero)

@@ -159,6 +159,18 @@ struct PakoBlock {
     int32_t pako_BPM_Frc_Patch_Auto;
 };
 
+// The small picture a project file may carry (tmpd, tmbi, tmbd). Until the
+// picture is made into a video frame it is kept as its bitmap header
+// followed by its pixel rows (std::malloc, freed with the project).
+struct ProjectThumbnail {
+    void* pt_Picture;
+    uint32_t pt_PictureSize;
+    int32_t pt_Position;
+    char pt_FileName[260];
+    int32_t pt_Value;
+    uint32_t pt_Flags; // 0x1: the picture still has to be made
+};
+
 // A disc project's menu entry of a movie (also the DTIO record).
 struct DiscEntryRecord {
     int32_t value1;
@@ -292,6 +304,7 @@ struct ProjektInfo : ListNode {
     ListHeader pi_DspMarkerList;
     int32_t pi_DspMarkerCount;
     void* pi_PreviewFrame; // IZQVideoFrame
+    ProjectThumbnail pi_Thumbnail;
     ListHeader pi_PlaceHolderList;
     int32_t pi_PlaceHolderCount;
 
@@ -451,6 +464,20 @@ struct SampleInfo : ListNode {
     int32_t si_OutputDevice;
     int32_t si_TrackLevel;
     void* si_MixState; // the audio engine's mixer state of a track
+
+    // Track settings the project files carry (trci and the old settings
+    // chunks). Track flags 1 is si_Flags (0x01 muted, 0x04 solo, 0x40
+    // locked); si_TrackFlags above is the mixer's word, so the other two
+    // track flag words are si_TrackFlags2 and si_TrackFlags3. The track
+    // volume (-32768..32767) is si_TrackLevel.
+    uint32_t si_TrackFlags2;
+    uint32_t si_TrackFlags3;
+    int32_t si_TrackWords[8];   // track words 1..8
+    int32_t si_TrackEffectWord;
+    CEffFlags si_TrackFX;       // the track's effect set
+    float si_EqBands[3][4];     // equaliser bands 1..3 (16 bytes each)
+    uint8_t si_EchoSettings[28];
+    uint8_t si_CompressorSettings[116];
 };
 
 // One memory block of a sample (si_Blocks); SampleBlockEntry elsewhere.
@@ -541,7 +568,18 @@ struct PlayListEntry : ListNode {
     int32_t ple_EffectFileMark;
     int32_t ple_StateWords[3];
     int32_t ple_AVOffset;
-    uint32_t ple_VideoFXFlags[3];
+    // The three effect flag words; ple_FlagsA/B/C name the same words (the
+    // video mix-mode bits 0x62007C00 of A and 0x3000 of C live here). The
+    // object's state words ple_Flags and ple_Flags2 are what an object
+    // record (objc) calls flags A and B.
+    union {
+        uint32_t ple_VideoFXFlags[3];
+        struct {
+            uint32_t ple_FlagsA;
+            uint32_t ple_FlagsB;
+            uint32_t ple_FlagsC;
+        };
+    };
     int32_t ple_EffectDefaults[18];
     uint32_t ple_DefaultColors2[4];
     int32_t ple_FXValues[OBJECT_EFFECT_COUNT];
@@ -566,6 +604,15 @@ struct PlayListEntry : ListNode {
     int32_t ple_TempEndZeit;
     PlaceHolderRecord* ple_PlaceHolder;
     char* ple_Comment;
+    // Text notes 1..3 (zero-terminated, null when unset), the 48-byte
+    // special-position record (null when the object has none) and the
+    // object's plug-in chain kept as its stored stream (ple_DxChainStreamSize
+    // bytes) while no plug-in host has taken it over. Freed and copied with
+    // the object (model/ObjectExtras.h).
+    char* ple_TextNotes[3];
+    uint8_t* ple_SpecialPosition;
+    uint8_t* ple_DxChainStream;
+    int32_t ple_DxChainStreamSize;
 
     // Time-stretch parameters (factor 1.0, mode 0, quality 512 at creation).
     ObjectTspsParams ple_Tsps;
@@ -606,6 +653,17 @@ struct PlayListEntry : ListNode {
     uint32_t ple_PictureFlags;
     void* ple_PictureData;
     int32_t ple_AudioStream; // selected audio stream of a multi-stream source (0..7); -1, -2 not set
+
+    // Object words the project files carry in their places.
+    uint32_t ple_FlagsF;        // read by the effect record readers too
+    int32_t ple_Words[9];       // object words 1..9; word 7 -1 = recompute
+    int8_t ple_Bytes[2];
+    int32_t ple_DisplayWords[2];
+    CEffFlags ple_DynamicFX;    // the dynamic-effect set
+    // Object group (usgr): id, leader flag and group word.
+    int32_t ple_ObjectGroupId;
+    int32_t ple_ObjectGroupLeader;
+    int32_t ple_ObjectGroupWord;
 };
 
 struct MarkerListEntry : ListNode {

@@ -1,0 +1,599 @@
+#include "projectfiles/ObjectExtraChunks.h"
+
+#include "core/File.h"
+#include "core/Logger.h"
+#include "model/ObjectExtras.h"
+#include "model/PlayListEntry.h"
+#include "model/records/ModelRecords.h"
+#include "platform/win32/Sync.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/RecordFields.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* SOURCE_NAME = "ObjectExtraChunks.cpp";
+constexpr int32_t PH_TEXT_SIZE = 512;
+constexpr int32_t PH_TEXT2_SIZE = 1024;
+constexpr uint32_t PH_PRIVATE_COPY = 0x1;
+
+// The text of a field read from a file, ending at its first zero or at the
+// field's end, whichever comes first.
+std::string TextOfBytes(const uint8_t* field, int32_t size)
+{
+    const char* p = reinterpret_cast<const char*>(field);
+    return std::string(p, strnlen(p, static_cast<size_t>(size)));
+}
+
+// One chunk with the given bytes. 0 or the mmio error code.
+int WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size)
+{
+    MMCKINFO ck{};
+    ck.ckid = id;
+    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+        return static_cast<int>(rc);
+    if (size > 0 && mmioWrite(file, data, size) != size)
+        return static_cast<int>(MMIOERR_CANNOTWRITE);
+    if (MMRESULT rc = mmioAscend(file, &ck, 0))
+        return static_cast<int>(rc);
+    return 0;
+}
+
+// Reads min(chunk size, size) bytes of the chunk's data over `bytes`.
+bool ReadAtMost(HMMIO file, const MMCKINFO& chunk, void* bytes, LONG size, const ProjectReadState& state)
+{
+    const LONG n = static_cast<LONG>(std::min<DWORD>(chunk.cksize, static_cast<DWORD>(size)));
+    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
+        static_cast<LONGLONG>(chunk.dwDataOffset))
+        return false;
+    return ReadFromFile(file, bytes, n, state.fileName, true) == n;
+}
+
+// The whole data of a variable chunk. False on a short read; a size that
+// runs past the end of the file counts as short before anything is
+// allocated for it.
+bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out, const ProjectReadState& state)
+{
+    const LONGLONG end = mmioSeek64(file, 0, SEEK_END);
+    if (end < 0 || static_cast<ULONGLONG>(chunk.dwDataOffset) + chunk.cksize > static_cast<ULONGLONG>(end) ||
+        chunk.cksize > 0x7FFFFFFF) {
+        TracePrintf("%s(%ld) LoadObjectExtraChunk - ERROR chunk of %lu bytes runs past the end of %s\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__), static_cast<unsigned long>(chunk.cksize),
+                    state.fileName ? state.fileName : "");
+        return false;
+    }
+    out.assign(chunk.cksize, 0);
+    return out.empty() || ReadAtMost(file, chunk, out.data(), static_cast<LONG>(out.size()), state);
+}
+
+bool HasExtension(const char* path, const char* extension)
+{
+    const size_t n = std::strlen(path), e = std::strlen(extension);
+    return n >= e && strcasecmp(path + n - e, extension) == 0;
+}
+
+// A generated source whose file is a video plug-in transition.
+bool IsPluginTransitionObject(const PlayListEntry* o)
+{
+    if (!o->ple_SI || !(o->ple_SI->si_MediaFlags & MF_EFFECT) || !o->ple_PI)
+        return false;
+    const char* name = o->ple_PI->pi_FileName;
+    return HasExtension(name, ".VXX") || HasExtension(name, ".M3D") || HasExtension(name, ".T3D");
+}
+
+uint32_t MediaFlagsOf(const PlayListEntry* o) { return o && o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
+
+// Asks a size-then-data service for its bytes.
+template <class F>
+std::vector<uint8_t> AskForBytes(F service, PlayListEntry* o)
+{
+    std::vector<uint8_t> bytes;
+    if (!service)
+        return bytes;
+    const int32_t size = service(o, nullptr, 0);
+    if (size <= 0)
+        return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    if (service(o, bytes.data(), size) != size)
+        bytes.clear();
+    return bytes;
+}
+
+// phoi in its stored form.
+void EncodePlaceHolder(const PlaceHolderRecord& r, uint8_t* b)
+{
+    std::memset(b, 0, PLACE_HOLDER_INFO_SIZE);
+    PutU32(b, 0, static_cast<uint32_t>(r.ph_Id));
+    PutText(b, 4, PH_TEXT_SIZE, r.ph_Description);
+    PutU32(b, 516, static_cast<uint32_t>(r.ph_Kind));
+    for (int i = 0; i < 2; ++i) {
+        PutI64(b, 520 + 8 * i, r.ph_Words[i]);
+    }
+    PutU32(b, 536, static_cast<uint32_t>(r.ph_AspectRatio[0]));
+    PutU32(b, 540, static_cast<uint32_t>(r.ph_AspectRatio[1]));
+    PutU32(b, 544, static_cast<uint32_t>(r.ph_Word));
+    PutText(b, 548, PH_TEXT2_SIZE, r.ph_Audio);
+}
+
+// A new description (a new id, count 1) filled from a stored record.
+PlaceHolderRecord* NewPlaceHolderFromRecord(const uint8_t* b)
+{
+    PlaceHolderRecord* r = NewPlaceHolderRecord();
+    if (!r)
+        return nullptr;
+    const std::string text = TextOfBytes(b + 4, PH_TEXT_SIZE), text2 = TextOfBytes(b + 548, PH_TEXT2_SIZE);
+    if (!text.empty())
+        SetPlaceHolderDescription(r, text.c_str());
+    if (!text2.empty())
+        SetPlaceHolderAudio(r, text2.c_str());
+    r->ph_Kind = GetI32(b, 516);
+    r->ph_Words[0] = GetI32(b, 520); // low 32 bits
+    r->ph_Words[1] = GetI32(b, 528);
+    r->ph_AspectRatio[0] = GetI32(b, 536);
+    r->ph_AspectRatio[1] = GetI32(b, 540);
+    r->ph_Word = GetI32(b, 544);
+    return r;
+}
+
+// A copy of a shared description, with an id of its own.
+PlaceHolderRecord* CopyPlaceHolder(const PlaceHolderRecord& from)
+{
+    PlaceHolderRecord* r = NewPlaceHolderRecord();
+    if (!r)
+        return nullptr;
+    if (from.ph_Description)
+        SetPlaceHolderDescription(r, from.ph_Description);
+    if (from.ph_Audio)
+        SetPlaceHolderAudio(r, from.ph_Audio);
+    r->ph_Kind = from.ph_Kind;
+    r->ph_Words[0] = from.ph_Words[0];
+    r->ph_Words[1] = from.ph_Words[1];
+    r->ph_AspectRatio[0] = from.ph_AspectRatio[0];
+    r->ph_AspectRatio[1] = from.ph_AspectRatio[1];
+    r->ph_Word = from.ph_Word;
+    return r;
+}
+
+int LoadTitleChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    uint8_t bytes[TITLE_RECORD_SIZE] = {};
+    if (!ReadAtMost(file, chunk, bytes, TITLE_RECORD_SIZE, state))
+        return -1;
+    if (!CreateTitleData(o))
+        return 1; // no memory: the object stays without title record
+    TitleData* t = GetTitleData(o);
+    DecodeTitleRecord(bytes, static_cast<int32_t>(std::min<DWORD>(chunk.cksize, TITLE_RECORD_SIZE)), t);
+    t->td_Flags &= ~TITLE_FLAG_LARGE_RENDER_ANSWERED;
+    t->td_ReadPos = 0;
+    t->td_StoredTextWord = 0;
+    return 1;
+}
+
+int LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    TitleData* t = GetTitleData(o);
+    if (!t)
+        return 1; // text without its title record: nothing to attach it to
+    // The length comes from the title record; it is bounded by what the
+    // chunk holds.
+    const int32_t wanted = t->td_pRTF ? 0 : t->td_RTFLength;
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(wanted > 0 ? wanted : 0, chunk.cksize));
+    if (n != wanted)
+        TracePrintf("%s(%ld) LoadObjectExtraChunk - title text of %ld bytes in a chunk of %lu, %ld kept\n",
+                    SOURCE_NAME, static_cast<long>(__LINE__), static_cast<long>(wanted),
+                    static_cast<unsigned long>(chunk.cksize), static_cast<long>(n));
+    if (n <= 0) {
+        if (!t->td_pRTF)
+            t->td_RTFLength = 0;
+        return 1;
+    }
+    std::vector<uint8_t> text(static_cast<size_t>(n));
+    if (!ReadAtMost(file, chunk, text.data(), n, state))
+        return -1;
+    t->td_RTFLength = 0;
+    SetTitleText(o, text.data(), n);
+    return 1;
+}
+
+int LoadPluginChainChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeChunk(file, chunk, bytes, state))
+        return -1;
+    if (bytes.empty())
+        return 1;
+    const ObjectExtraServices& s = GetObjectExtraServices();
+    if (s.LoadDxChain && s.LoadDxChain(o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
+        FreeObjectDxChainStream(o);
+        return 1;
+    }
+    SetObjectDxChainStream(o, bytes.data(), static_cast<int32_t>(bytes.size()));
+    return 1;
+}
+
+int LoadMidiObjectChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    FileMidiObject record{};
+    FillFileMidiObject(o, &record);
+    uint8_t bytes[MIDI_OBJECT_RECORD_SIZE];
+    EncodeFileMidiObject(record, bytes);
+    if (!ReadAtMost(file, chunk, bytes, MIDI_OBJECT_RECORD_SIZE, state))
+        return -1;
+    DecodeFileMidiObject(bytes, &record);
+    ApplyFileMidiObject(o, record);
+    return 1;
+}
+
+int LoadColorTableChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    uint8_t* table = AllocObjectColorTable(o, o->ple_ColorTable == nullptr);
+    if (!table)
+        return 1;
+    return ReadAtMost(file, chunk, table, COLOR_TABLE_CHUNK_SIZE, state) ? 1 : -1;
+}
+
+int LoadSpecialPositionChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    if (chunk.cksize == 0)
+        return -1;
+    uint8_t bytes[SPECIAL_POSITION_SIZE] = {};
+    if (!ReadAtMost(file, chunk, bytes, SPECIAL_POSITION_SIZE, state))
+        return -1;
+    uint8_t* record = GetObjectSpecialPosition(o, true);
+    if (record)
+        std::memcpy(record, bytes, SPECIAL_POSITION_SIZE);
+    return 1;
+}
+
+int LoadCommentChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeChunk(file, chunk, bytes, state))
+        return -1;
+    const std::string text = TextOfBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (text.empty())
+        FreeObjectComment(o);
+    else
+        SetObjectComment(o, text.c_str());
+    return 1;
+}
+
+} // namespace
+
+ObjectExtraServices& GetObjectExtraServices()
+{
+    static ObjectExtraServices services;
+    return services;
+}
+
+// ---- writers ----
+
+int SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+{
+    if (!o || MediaFlagsOf(o) != MF_EFFECT || (saveFlags & SAVE_NO_VFX))
+        return 0;
+    std::vector<uint8_t> data;
+    if (o->ple_pEffectData) {
+        const auto* block = static_cast<const uint8_t*>(o->ple_pEffectData);
+        data.assign(block, block + GetEffectDataBlockSize(block));
+    } else
+        data = AskForBytes(GetObjectExtraServices().GetVfxPluginData, o);
+    return WriteChunk(file, CK_VFX, data.data(), static_cast<LONG>(data.size()));
+}
+
+int SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* o)
+{
+    if (!o || !o->ple_PlaceHolder)
+        return 0;
+    uint8_t bytes[PLACE_HOLDER_INFO_SIZE];
+    EncodePlaceHolder(*o->ple_PlaceHolder, bytes);
+    return WriteChunk(file, CK_PHOI, bytes, PLACE_HOLDER_INFO_SIZE);
+}
+
+int SaveTitleChunks(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+{
+    const TitleData* t = GetTitleData(o);
+    if (!t || !(MediaFlagsOf(o) & MF_TITLE) || (saveFlags & SAVE_NO_TITLE))
+        return 0;
+    int32_t length = 0;
+    const char* text = GetTitleText(o, &length);
+    TitleData stored = *t;
+    stored.td_Size = TITLE_RECORD_SIZE; // the record we hold, whatever a file said
+    stored.td_RTFLength = length;
+    stored.td_ReadPos = 0;
+    uint8_t bytes[TITLE_RECORD_SIZE];
+    EncodeTitleRecord(stored, bytes);
+    if (int rc = WriteChunk(file, CK_TITL, bytes, TITLE_RECORD_SIZE))
+        return rc;
+    if (!text || (saveFlags & SAVE_NO_TITLE_TEXT))
+        return 0;
+    return WriteChunk(file, CK_TTXT, text, length);
+}
+
+int SavePluginChainChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+{
+    if (!o || (saveFlags & SAVE_NO_PLUGIN_CHAIN))
+        return 0;
+    if (o->ple_DxChain) {
+        const std::vector<uint8_t> stream = AskForBytes(GetObjectExtraServices().SaveDxChain, o);
+        if (!stream.empty())
+            return WriteChunk(file, CK_NODX, stream.data(), static_cast<LONG>(stream.size()));
+    }
+    if (!o->ple_DxChainStream || o->ple_DxChainStreamSize <= 0)
+        return 0;
+    return WriteChunk(file, CK_NODX, o->ple_DxChainStream, o->ple_DxChainStreamSize);
+}
+
+int SaveMidiObjectChunk(HMMIO file, PlayListEntry* o)
+{
+    if (!o || !(MediaFlagsOf(o) & MF_MIDI) || !o->ple_MidiChannels)
+        return 0;
+    FileMidiObject record{};
+    FillFileMidiObject(o, &record);
+    uint8_t bytes[MIDI_OBJECT_RECORD_SIZE];
+    EncodeFileMidiObject(record, bytes);
+    return WriteChunk(file, CK_OMID, bytes, MIDI_OBJECT_RECORD_SIZE);
+}
+
+int SaveColorTableChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+{
+    if (!o || !(MediaFlagsOf(o) & MF_VISUAL_MASK) || !o->ple_ColorTable || (saveFlags & SAVE_NO_COLOR_TABLE))
+        return 0;
+    return WriteChunk(file, CK_OCMC, o->ple_ColorTable, COLOR_TABLE_CHUNK_SIZE);
+}
+
+int SaveSpecialPositionChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+{
+    if (!o || !o->ple_SpecialPosition || (saveFlags & SAVE_NO_SPECIAL_POSITION))
+        return 0;
+    return WriteChunk(file, CK_OSPI, o->ple_SpecialPosition, SPECIAL_POSITION_SIZE);
+}
+
+int SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    const size_t length = std::strlen(text);
+    if (length > 0x7FFFFFF0)
+        return static_cast<int>(MMIOERR_CANNOTWRITE);
+    // The text, its zero and a second zero when that makes the count even.
+    std::vector<char> bytes(text, text + length);
+    bytes.resize((length + 2) & ~static_cast<size_t>(1), 0);
+    return WriteChunk(file, id, bytes.data(), static_cast<LONG>(bytes.size()));
+}
+
+int SaveTextNoteChunks(HMMIO file, PlayListEntry* o)
+{
+    if (!o)
+        return 0;
+    for (int i = 0; i < OBJECT_TEXT_NOTES; ++i)
+        if (int rc = SaveTextNoteChunk(file, TextNoteChunkId(i), o->ple_TextNotes[i]))
+            return rc;
+    return 0;
+}
+
+int SaveCommentChunk(HMMIO file, PlayListEntry* o)
+{
+    if (!o || !o->ple_Comment || !*o->ple_Comment)
+        return 0;
+    return WriteChunk(file, CK_OCOM, o->ple_Comment, static_cast<LONG>(std::strlen(o->ple_Comment) + 1));
+}
+
+// ---- readers ----
+
+int LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    if (!o)
+        return 1;
+    if (o->ple_pEffectData) {
+        TracePrintf("%s(%ld) Need to delete old VFX data before loading new\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__));
+        FreeEffectDataBlock(o->ple_pEffectData);
+        o->ple_pEffectData = nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeChunk(file, chunk, bytes, state))
+        return -1;
+    if (bytes.empty())
+        return 1;
+    const ObjectExtraServices& s = GetObjectExtraServices();
+    if (IsPluginTransitionObject(o) && s.AttachVfxPluginData &&
+        s.AttachVfxPluginData(o, bytes.data(), static_cast<int32_t>(bytes.size())))
+        return 1;
+    // A data block carries its own size in its first word; the chunk is
+    // what was stored, so its size wins over a word that says otherwise.
+    const int32_t size = static_cast<int32_t>(bytes.size());
+    if (size < 4) {
+        TracePrintf("%s(%ld) LoadVfxDataChunk - ERROR effect data of %ld bytes ignored\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__), static_cast<long>(size));
+        return 1;
+    }
+    if (GetI32(bytes.data(), 0) != size)
+        TracePrintf("%s(%ld) LoadVfxDataChunk - effect data says %lu bytes, the chunk holds %ld\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__), static_cast<unsigned long>(GetU32(bytes.data(), 0)),
+                    static_cast<long>(size));
+    o->ple_pEffectData = NewEffectDataBlock(bytes.data(), size);
+    return 1;
+}
+
+int LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo*, PlayListEntry* o,
+                             ProjectReadState& state)
+{
+    if (!o || o->ple_PlaceHolder)
+        return 1;
+    uint8_t bytes[PLACE_HOLDER_INFO_SIZE] = {};
+    PutU32(bytes, 520, 0xFFFFFFFFu);
+    PutU32(bytes, 524, 0xFFFFFFFFu);
+    PutU32(bytes, 528, 0xFFFFFFFFu);
+    PutU32(bytes, 532, 0xFFFFFFFFu);
+    PutU32(bytes, 540, 1);
+    if (!ReadAtMost(file, chunk, bytes, PLACE_HOLDER_INFO_SIZE, state))
+        return -1;
+    const int32_t fileId = GetI32(bytes, 0);
+    const uint32_t flags = GetU32(bytes, 544);
+    auto known = state.placeHolderIds.find(fileId);
+    if (known != state.placeHolderIds.end() && known->second) {
+        PlaceHolderRecord* shared = known->second;
+        if ((shared->ph_Word & PH_PRIVATE_COPY) && !(flags & PH_PRIVATE_COPY)) {
+            // A private description stays with its first owner: this
+            // object gets a copy that is not private.
+            PlaceHolderRecord* copy = CopyPlaceHolder(*shared);
+            if (!copy)
+                return 1;
+            copy->ph_Word &= ~static_cast<int32_t>(PH_PRIVATE_COPY);
+            o->ple_PlaceHolder = copy;
+        } else {
+            InterlockedIncrement(&shared->ph_RefCount);
+            o->ple_PlaceHolder = shared;
+        }
+        return 1;
+    }
+    PlaceHolderRecord* r = NewPlaceHolderFromRecord(bytes);
+    if (!r)
+        return 1;
+    InterlockedIncrement(&r->ph_RefCount); // the id map's reference
+    state.placeHolderIds[fileId] = r;
+    o->ple_PlaceHolder = r;
+    return 1;
+}
+
+void ReleasePlaceHolderIds(ProjectReadState& state)
+{
+    for (auto& [id, record] : state.placeHolderIds)
+        ReleasePlaceHolder(record);
+    state.placeHolderIds.clear();
+}
+
+int LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, int index, ProjectReadState& state)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeChunk(file, chunk, bytes, state))
+        return -1;
+    size_t n = bytes.size();
+    if (n >= 2 && bytes[n - 2] == 0)
+        --n; // the pad zero of an odd count
+    // A damaged note without its zero ends at the chunk's end.
+    SetObjectTextNote(o, index, reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(n));
+    return 1;
+}
+
+int LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* o,
+                         ProjectReadState& state)
+{
+    if (!o)
+        return 0;
+    for (int i = 0; i < OBJECT_TEXT_NOTES; ++i)
+        if (chunk.ckid == TextNoteChunkId(i))
+            return LoadTextNoteChunk(file, chunk, o, i, state);
+    switch (chunk.ckid) {
+    case CK_VFX:
+        return LoadVfxDataChunk(file, chunk, o, state);
+    case CK_PHOI:
+        return LoadPlaceHolderInfoChunk(file, chunk, project, o, state);
+    case CK_TITL:
+        return LoadTitleChunk(file, chunk, o, state);
+    case CK_TTXT:
+        return LoadTitleTextChunk(file, chunk, o, state);
+    case CK_NODX:
+    case CK_OBDX:
+        return LoadPluginChainChunk(file, chunk, o, state);
+    case CK_OMID:
+        return LoadMidiObjectChunk(file, chunk, o, state);
+    case CK_OCMC:
+        return LoadColorTableChunk(file, chunk, o, state);
+    case CK_OSPI:
+        return LoadSpecialPositionChunk(file, chunk, o, state);
+    case CK_OCOM:
+        return LoadCommentChunk(file, chunk, o, state);
+    default:
+        return 0;
+    }
+}
+
+// ---- omid ----
+
+void FillFileMidiObject(const PlayListEntry* o, FileMidiObject* r)
+{
+    if (!r)
+        return;
+    *r = FileMidiObject{};
+    if (!o)
+        return;
+    r->bpm = o->ple_BPM;
+    const MidiChannelRecord* m = o->ple_MidiChannels;
+    if (!m)
+        return;
+    for (int c = 0; c < 16; ++c) {
+        const auto& ch = m->mc_Channels[c];
+        r->transpose[c] = static_cast<uint8_t>(ch.mc_Transpose);
+        r->map[c] = ch.mc_Map;
+        r->value[c] = ch.mc_Byte;
+        r->pairs[c][0] = ch.mc_Pair[0];
+        r->pairs[c][1] = ch.mc_Pair[1];
+        r->list4[c] = static_cast<uint8_t>(ch.mc_More[0] + 1); // 255 wraps to 0
+        r->list5[c] = static_cast<uint8_t>(ch.mc_More[1] + 1);
+    }
+    r->words[0] = m->mc_Words[0];
+    r->words[1] = m->mc_Words[1];
+    r->byte1 = m->mc_Bytes[0];
+    r->mode = m->mc_Bytes[1] & 0x0F;
+}
+
+void ApplyFileMidiObject(PlayListEntry* o, const FileMidiObject& r)
+{
+    MidiChannelRecord* m = GetObjectMidiChannels(o, true);
+    if (!m)
+        return;
+    o->ple_BPM = r.bpm;
+    for (int c = 0; c < 16; ++c) {
+        auto& ch = m->mc_Channels[c];
+        ch.mc_Transpose = static_cast<int8_t>(r.transpose[c]);
+        ch.mc_Map = r.map[c];
+        ch.mc_Byte = r.value[c];
+        ch.mc_Pair[0] = r.pairs[c][0];
+        ch.mc_Pair[1] = r.pairs[c][1];
+        ch.mc_More[0] = 255;
+        ch.mc_More[1] = static_cast<uint8_t>(r.list5[c] - 1);
+    }
+    m->mc_Words[0] = r.words[0];
+    m->mc_Words[1] = r.words[1];
+    m->mc_Bytes[0] = r.byte1;
+    m->mc_Bytes[1] = static_cast<uint8_t>((m->mc_Bytes[1] & 0xF0) | (r.mode & 0x0F));
+}
+
+void EncodeFileMidiObject(const FileMidiObject& r, uint8_t b[MIDI_OBJECT_RECORD_SIZE])
+{
+    std::memset(b, 0, MIDI_OBJECT_RECORD_SIZE);
+    PutFloat(b, 0, r.bpm);
+    std::memcpy(b + 4, r.transpose, 16);
+    std::memcpy(b + 20, r.map, 16);
+    std::memcpy(b + 36, r.value, 16);
+    std::memcpy(b + 52, r.pairs, 32);
+    PutI16(b, 84, r.words[0]);
+    PutI16(b, 86, r.words[1]);
+    b[88] = r.byte1;
+    b[89] = r.mode & 0x0F;
+    std::memcpy(b + 90, r.list4, 16);
+    std::memcpy(b + 106, r.list5, 16);
+}
+
+void DecodeFileMidiObject(const uint8_t b[MIDI_OBJECT_RECORD_SIZE], FileMidiObject* r)
+{
+    if (!r)
+        return;
+    r->bpm = GetFloat(b, 0);
+    std::memcpy(r->transpose, b + 4, 16);
+    std::memcpy(r->map, b + 20, 16);
+    std::memcpy(r->value, b + 36, 16);
+    std::memcpy(r->pairs, b + 52, 32);
+    r->words[0] = GetI16(b, 84);
+    r->words[1] = GetI16(b, 86);
+    r->byte1 = b[88];
+    r->mode = b[89];
+    std::memcpy(r->list4, b + 90, 16);
+    std::memcpy(r->list5, b + 106, 16);
+}

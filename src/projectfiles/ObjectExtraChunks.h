@@ -1,0 +1,108 @@
+// The optional chunks of an object LIST that carry one record of the object
+// each: video effect data, place-holder description, title, MIDI channels,
+// plug-in chain, colour-correction table, special position, text notes and
+// comment. The object writer calls the writers in the file's chunk order;
+// the object reader hands every chunk after objc to LoadObjectExtraChunk.
+#pragma once
+
+#include "platform/mmio/Mmio.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct PlayListEntry;
+struct ProjectReadState;
+
+constexpr FOURCC CK_VFX = mmioFOURCC('v', 'f', 'x', ' ');
+constexpr FOURCC CK_PHOI = mmioFOURCC('p', 'h', 'o', 'i');
+constexpr FOURCC CK_TITL = mmioFOURCC('t', 'i', 't', 'l');
+constexpr FOURCC CK_TTXT = mmioFOURCC('t', 't', 'x', 't');
+constexpr FOURCC CK_NODX = mmioFOURCC('n', 'o', 'd', 'x');
+constexpr FOURCC CK_OBDX = mmioFOURCC('o', 'b', 'd', 'x');
+constexpr FOURCC CK_OMID = mmioFOURCC('o', 'm', 'i', 'd');
+constexpr FOURCC CK_OCMC = mmioFOURCC('o', 'c', 'm', 'c');
+constexpr FOURCC CK_OSPI = mmioFOURCC('o', 's', 'p', 'i');
+constexpr FOURCC CK_OCOM = mmioFOURCC('o', 'c', 'o', 'm');
+inline FOURCC TextNoteChunkId(int index) { return mmioFOURCC('t', 'n', 'f', static_cast<char>('1' + index)); }
+
+constexpr int32_t PLACE_HOLDER_INFO_SIZE = 1576;
+constexpr int32_t MIDI_OBJECT_RECORD_SIZE = 124;
+constexpr int32_t COLOR_TABLE_CHUNK_SIZE = 768;
+
+// Save-flag bits that suppress one of these chunks.
+constexpr uint32_t SAVE_NO_VFX = 0x4;
+constexpr uint32_t SAVE_NO_TITLE = 0x400;
+constexpr uint32_t SAVE_NO_TITLE_TEXT = 0x800;
+constexpr uint32_t SAVE_NO_PLUGIN_CHAIN = 0x4000;
+constexpr uint32_t SAVE_NO_COLOR_TABLE = 0x8000;
+constexpr uint32_t SAVE_NO_SPECIAL_POSITION = 0x10000;
+
+// Writers: each writes its chunk only when the object has what the chunk
+// holds and `saveFlags` does not suppress it. 0 or the failing mmio code
+// (the caller shows it).
+int SaveVfxDataChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);         // vfx
+int SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* object);                     // phoi
+int SaveTitleChunks(HMMIO file, PlayListEntry* object, uint32_t saveFlags);          // titl, ttxt
+int SavePluginChainChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);     // nodx
+int SaveMidiObjectChunk(HMMIO file, PlayListEntry* object);                          // omid
+int SaveColorTableChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);      // ocmc
+int SaveSpecialPositionChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags); // ospi
+int SaveTextNoteChunks(HMMIO file, PlayListEntry* object);                           // tnf1..tnf3
+int SaveCommentChunk(HMMIO file, PlayListEntry* object);                             // ocom
+// One text note as chunk `id`: the text, its zero and one more zero when
+// that count is odd. Nothing for a null or empty text.
+int SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text);
+
+// Reader: applies one chunk of an object LIST (the file is at the chunk's
+// data). 1 the chunk was one of the above and was applied, 0 not one of
+// them (the caller handles or skips it), -1 a short or invalid read (the
+// object reader stops with failure).
+int LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
+                         ProjectReadState& state);
+// The single readers behind it (same results).
+int LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, ProjectReadState& state);
+int LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
+                             ProjectReadState& state);
+int LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, int index, ProjectReadState& state);
+
+// The place-holder descriptions of one load are held by the id map with a
+// reference each; the reader releases them when the load ends.
+void ReleasePlaceHolderIds(ProjectReadState& state);
+
+// omid: the object's MIDI channel record in its stored form.
+struct FileMidiObject {
+    float bpm;
+    uint8_t transpose[16]; // list 1
+    uint8_t map[16];       // list 2
+    uint8_t value[16];     // list 3
+    uint8_t pairs[16][2];
+    int16_t words[2];
+    uint8_t byte1;
+    uint8_t mode; // low 4 bits
+    uint8_t list4[16]; // each stored + 1 (255 as 0)
+    uint8_t list5[16];
+};
+void FillFileMidiObject(const PlayListEntry* object, FileMidiObject* record);
+// Creates the channel record when missing. List 4 becomes all 255, list 5
+// the stored value - 1, and only the low 4 bits of the mode are taken.
+void ApplyFileMidiObject(PlayListEntry* object, const FileMidiObject& record);
+void EncodeFileMidiObject(const FileMidiObject& record, uint8_t out[MIDI_OBJECT_RECORD_SIZE]);
+void DecodeFileMidiObject(const uint8_t in[MIDI_OBJECT_RECORD_SIZE], FileMidiObject* record);
+
+// Services of the video plug-in host and the audio plug-in host. Empty
+// entries: a plug-in transition's data and an object's plug-in chain are
+// kept as the bytes read and written back unchanged.
+struct ObjectExtraServices {
+    // The current data of the object's video plug-in: its size, copied to
+    // `buffer` when it is not null and `size` is large enough; 0 for none.
+    int32_t (*GetVfxPluginData)(PlayListEntry* object, void* buffer, int32_t size) = nullptr;
+    // Creates the plug-in state of a plug-in transition object, hands it
+    // the data and attaches the plug-in; false: not taken.
+    bool (*AttachVfxPluginData)(PlayListEntry* object, const void* data, int32_t size) = nullptr;
+    // The stored stream of the object's live plug-in chain (ple_DxChain),
+    // like GetVfxPluginData.
+    int32_t (*SaveDxChain)(PlayListEntry* object, void* buffer, int32_t size) = nullptr;
+    // Builds the object's chain from a stored stream; false: not taken.
+    bool (*LoadDxChain)(PlayListEntry* object, const void* data, int32_t size, const char* fileName) = nullptr;
+};
+ObjectExtraServices& GetObjectExtraServices();
