@@ -2,6 +2,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectLoader.h"
 
+#include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "model/Projekt.h"
@@ -54,7 +55,14 @@ void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
 {
     auto it = LoadedMedia().find(movie);
-    return it != LoadedMedia().end() && index < it->second.size() ? it->second[index] : nullptr;
+    ProjektInfo* media = it != LoadedMedia().end() && index < it->second.size() ? it->second[index] : nullptr;
+    // The list outlives the projects it names (an unused media project is
+    // closed with the next undo snapshot): answer only while it is loaded.
+    if (media && SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            if (p == media)
+                return media;
+    return nullptr;
 }
 
 int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,

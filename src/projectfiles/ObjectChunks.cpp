@@ -300,19 +300,14 @@ ProjektInfo* FindMediaProject(ProjektInfo* project, int32_t fileNumber, int32_t 
         return nullptr;
     // The media this load opened for the record come first: another movie's
     // media may still carry the same number from an earlier save or load.
-    // It counts only while it is still loaded (the list of a load outlives
-    // the projects it names).
-    ProjektInfo* loaded =
-        project && fileNumber != ENDLESS ? GetLoadedMediaProject(project, static_cast<size_t>(fileNumber)) : nullptr;
-    ProjektInfo* numbered = nullptr;
+    if (project && fileNumber != ENDLESS)
+        if (ProjektInfo* loaded = GetLoadedMediaProject(project, static_cast<size_t>(fileNumber)))
+            return loaded;
     if (SampleBase)
-        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
-            if (p == loaded)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            if (p->pi_MediaFileIndex == fileNumber)
                 return p;
-            if (!numbered && p->pi_MediaFileIndex == fileNumber)
-                numbered = p;
-        }
-    return numbered;
+    return nullptr;
 }
 
 // The folder holds files of video plug-ins.

@@ -209,5 +209,5 @@ struct PhysicalFileRecord;
 int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
                         void* mediaArgument, uint32_t loadFlags);
 // The media project loaded for record i of the last LoadMovieMediaFiles run
-// of the movie (null when skipped).
+// of the movie (null when skipped or no longer loaded).
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index);

@@ -59,7 +59,9 @@ protected:
         InitFileProjectInfoDefaults(&info, false);
         info.fileVersion = PROJECT_FILE_VERSION;
         info.sampleRate = 44100;
-        info.trackCount = 4;
+        // Eight tracks: opening a smaller movie adds tracks and takes an undo
+        // snapshot, which closes media that no object uses (these have none).
+        info.trackCount = 8;
         std::vector<uint8_t> bytes(FILE_PROJECT_INFO_SIZE);
         EncodeFileProjectInfo(info, bytes.data());
         header.ckid = CK_SVIP;
