@@ -120,6 +120,18 @@ bool CProjectFinder::IsExistingFile(const char* path)
     return path && *path && std::strcmp(path, "\\") != 0 && !IsDirectory(path) && FileExists(path);
 }
 
+bool CProjectFinder::RestsOnPartialChecksum(const char* sampleProject, const char* media)
+{
+    constexpr uintmax_t kWholeFileChecksum = 2048; // head and tail kilobytes meet
+    std::error_code ec, ecTime;
+    const uintmax_t size = fs::file_size(media, ec);
+    if (ec || size <= kWholeFileChecksum)
+        return false;
+    const auto mediaWritten = fs::last_write_time(media, ec);
+    const auto projectWritten = fs::last_write_time(sampleProject, ecTime);
+    return !ec && !ecTime && mediaWritten > projectWritten;
+}
+
 HRESULT CProjectFinder::FindSampleProjectOfMedia(char* out, DWORD, DWORD options)
 {
     const char* media = m_Paths.path[0];

@@ -43,6 +43,10 @@ public:
     // flagsAndOptions: the loader's two words (load flags, load options).
     HRESULT FindSampleProjectOfMedia(char* out, DWORD loadFlags, DWORD loadOptions);
     static int IsSampleProjectOfMedia(const char* sampleProject, const char* media);
+    // True when a sample project accepted for a media file rests on the
+    // checksum alone: the checksum covers only the size, the first and the
+    // last kilobyte, and the media file was written after the sample project.
+    static bool RestsOnPartialChecksum(const char* sampleProject, const char* media);
     static int FindMatchingSampleProject(char* out, const char* pattern, const char* media);
     HRESULT Find(char* mediaOut, bool sourceSwitch, char* pathOut);
     HRESULT FindMediaBesideProject(char* path);

@@ -489,11 +489,28 @@ HRESULT CProjectLoader::FindRelatedProjectByType(CProjectFileName* name, int mod
     return E_PROJECT_NOT_LOADED;
 }
 
+// A media file changed after its sample project was written matches it only
+// by a checksum of its size, head and tail: another file may match as well,
+// so the user decides (unattended loads never take it). Without the sample
+// project the media file is loaded afresh.
+bool CProjectLoader::ConfirmSampleProjectOfChangedMedia(const char* sampleProject, const char* media, DWORD options)
+{
+    if (!CProjectFinder::RestsOnPartialChecksum(sampleProject, media))
+        return true;
+    if (options & LO_UNATTENDED)
+        return false;
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadResString(19951), media, sampleProject);
+    return ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 HRESULT CProjectLoader::FindRelatedProject(CProjectFileName* name, int, DWORD flags, DWORD options)
 {
     CProjectFinder finder(*name);
     char found[MAX_PATH] = {};
     HRESULT hr = finder.FindSampleProjectOfMedia(found, flags, options);
+    if (hr == S_OK && !ConfirmSampleProjectOfChangedMedia(found, name->Path(), options))
+        hr = E_PROJECT_NOT_LOADED;
     if (hr == S_OK) {
         m_RelatedProjectFound = 1;
         name->SetPath(found);

@@ -154,6 +154,7 @@ private:
     HRESULT FindLoadedProject(ProjektInfo** out, ProjektInfo* parent, int mode, DWORD flags, DWORD options);
     HRESULT FindRelatedProjectByType(CProjectFileName* name, int mode, DWORD flags, DWORD options);
     HRESULT FindRelatedProject(CProjectFileName* name, int mode, DWORD flags, DWORD options);
+    static bool ConfirmSampleProjectOfChangedMedia(const char* sampleProject, const char* media, DWORD options);
     HRESULT FindMissingFile(char* out, ProjektInfo* parent, DWORD* flags, DWORD options);
     void AfterPhysicalLoad(ProjektInfo** out, int mode, DWORD flags, DWORD options);
     void ShowLoadError(const char* path, int kind, DWORD flags, DWORD options, const char* extra);

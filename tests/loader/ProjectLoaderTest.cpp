@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "core/SpecialFolders.h"
 
+#include <chrono>
 #include <filesystem>
 
 using loader::LoaderTest;
@@ -208,6 +209,46 @@ TEST_F(ProjectLoading, TheSampleProjectOfAMediaFileIsLoadedInsteadOfIt)
                        reinterpret_cast<const BYTE*>(sum.m_Words));
     EXPECT_EQ(CProjectFinder::IsSampleProjectOfMedia((dir / "media/other.HDP").c_str(), wav.c_str()), 0)
         << "neither name matches";
+}
+
+TEST_F(ProjectLoading, AChangedMediaFileTakesItsSampleProjectOnlyWhenTheUserAgrees)
+{
+    const std::string wav = Tone("voice.wav", 22050, 1, 0.4);
+    CFileChecksum sum;
+    ASSERT_EQ(sum.Compute(wav.c_str(), nullptr), S_OK);
+    // A decoy: same size, same first and last kilobyte, other samples in between.
+    std::string decoyBytes = tev::test::ReadFileText(wav);
+    for (size_t i = 2048; i + 2048 < decoyBytes.size(); ++i)
+        decoyBytes[i] = static_cast<char>(~decoyBytes[i]);
+
+    struct Case {
+        int answer;
+        DWORD options;
+        bool linked;
+        size_t questions;
+    };
+    for (const Case& c : {Case{IDYES, 0, true, 1}, Case{IDNO, 0, false, 1}, Case{0, LO_UNATTENDED, false, 0}}) {
+        // The sample project of the original file, then the decoy in its
+        // place (a load writes into both, so each case starts afresh). The
+        // sample project says half the length, so a project read from it
+        // tells itself apart from the media file loaded afresh.
+        const std::string hdp = work + "/voice.HDP";
+        WriteSampleProject(hdp, wav, 4410, 1, 22050, reinterpret_cast<const BYTE*>(sum.m_Words));
+        tev::test::WriteFileText(wav, decoyBytes);
+        fs::last_write_time(wav, fs::last_write_time(hdp) + std::chrono::seconds(10));
+        CFileChecksum decoy;
+        ASSERT_EQ(decoy.Compute(wav.c_str(), nullptr), S_OK);
+        ASSERT_EQ(decoy.IsEqual(sum), 1) << "the checksum cannot tell the decoy apart";
+
+        sink.Clear();
+        if (c.answer)
+            sink.QueueAnswer(c.answer);
+        ProjektInfo* p = nullptr;
+        ASSERT_EQ(Load(wav, LOAD_MODE_EDIT, &p, 0, c.options, vip), S_OK);
+        EXPECT_EQ(p->pi_Size == 4410, c.linked) << "answer " << c.answer;
+        EXPECT_EQ(sink.Events(UiEventKind::Box).size(), c.questions) << "answer " << c.answer;
+        DeleteProjekt(p);
+    }
 }
 
 TEST_F(ProjectLoading, AMovieLoadsItsMediaAndAsksForAMissingOne)
