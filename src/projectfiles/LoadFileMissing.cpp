@@ -136,10 +136,9 @@ int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
         switch (answer) {
         case IDC_FILEMISSING_RETRY:
         case IDRETRY: m_Result = E_FILEMISSING_RETRY; break;
+        case IDC_FILEMISSING_SKIP:
+        case IDIGNORE: m_Result = E_FILEMISSING_SKIP; break;
         case IDC_FILEMISSING_SKIPALL: m_Result = E_FILEMISSING_SKIPALL; break;
-        case IDC_FILEMISSING_CANCEL:
-            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIP : E_FILEMISSING_CANCEL;
-            break;
         case IDABORT:
             m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL;
             break;
@@ -147,7 +146,11 @@ int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
             if (!OnChooseFile())
                 continue; // the requester was cancelled: ask again
             break;
-        default: m_Result = E_FILEMISSING_SKIP; break;
+        default:
+            // Annulla, or the box closed without a button: cancel, or in the
+            // small layout (which cannot cancel the load) skip the file.
+            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIP : E_FILEMISSING_CANCEL;
+            break;
         }
         break;
     }

@@ -9,7 +9,8 @@
 // (5147 Ripeti, 5148 Salta, 5149 Salta tutti, 5150 Directory, 5151
 // Annulla) or, a plain three-button box, with IDRETRY (try again),
 // IDIGNORE (skip) or IDABORT (cancel; skip all in the small layout, which
-// has no cancel). Any other answer, such as closing the box, skips the file.
+// has no cancel). Any other answer, such as closing the box, cancels the
+// load; in the small layout, which cannot cancel, it skips the file.
 #pragma once
 
 #include "platform/win32/Errors.h"

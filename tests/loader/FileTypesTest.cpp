@@ -242,10 +242,22 @@ TEST_F(FileNames, ChecksumsAndThePathMemory)
     CLoadFileMissingDlg small(chosen, "x", 1, 2, pb, FILEMISSING_SMALL | FILEMISSING_UNATTENDED_TEXT);
     small.DoModalResult(&code);
     EXPECT_EQ(code, E_FILEMISSING_SKIPALL);
-    sink.QueueAnswer(IDCANCEL);
-    CLoadFileMissingDlg closed(chosen, "x", 1, 2, pb, 0);
-    closed.DoModalResult(&code);
-    EXPECT_EQ(code, E_FILEMISSING_SKIP) << "closing the box skips the file";
+    // Closing the box without a button cancels; the small layout, which has
+    // no cancel, skips the file instead.
+    for (int closedAnswer : {IDCANCEL, 0}) {
+        sink.QueueAnswer(closedAnswer);
+        CLoadFileMissingDlg closed(chosen, "x", 1, 2, pb, 0);
+        closed.DoModalResult(&code);
+        EXPECT_EQ(code, E_FILEMISSING_CANCEL) << closedAnswer;
+        sink.QueueAnswer(closedAnswer);
+        CLoadFileMissingDlg closedSmall(chosen, "x", 1, 2, pb, FILEMISSING_SMALL);
+        closedSmall.DoModalResult(&code);
+        EXPECT_EQ(code, E_FILEMISSING_SKIP) << closedAnswer;
+    }
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    CLoadFileMissingDlg skipped(chosen, "x", 1, 2, pb, 0);
+    skipped.DoModalResult(&code);
+    EXPECT_EQ(code, E_FILEMISSING_SKIP);
     GetModelServices().AskFileName = nullptr;
     CImportPathMemory::Clear();
 }
