@@ -72,6 +72,16 @@ void GetProgramFixedVersionRecord(uint8_t* b)
 
 // ---- SVIP -----------------------------------------------------------------
 
+int32_t GetDateNumber(const SYSTEMTIME* now)
+{
+    SYSTEMTIME today;
+    if (now)
+        today = *now;
+    else
+        GetLocalTime(&today);
+    return today.wYear * 10000 + today.wMonth * 100 + today.wDay;
+}
+
 void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* now)
 {
     InitFileProjectInfoDefaults(r, IsNtsc());
@@ -86,12 +96,7 @@ void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* n
     r->bpm = static_cast<float>(p->pi_BPM);
     r->wordA = p->pi_WordA;
     GetProgramFixedVersionRecord(r->versionInfo);
-    SYSTEMTIME today;
-    if (now)
-        today = *now;
-    else
-        GetLocalTime(&today);
-    r->saveDate = today.wYear * 10000 + today.wMonth * 100 + today.wDay;
+    r->saveDate = GetDateNumber(now);
     r->width = p->pi_Res[0];
     r->height = p->pi_Res[1];
     r->aspectRatio = g_hooks.GetAspectRatio ? g_hooks.GetAspectRatio(p) : p->pi_AspectRatio;
@@ -483,6 +488,91 @@ MovieFrameWriters& GetDefaultMovieFrameWriters()
     return writers;
 }
 
+MMRESULT SavePhysicalFilesInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, int32_t* counter)
+{
+    // Media file numbers: objects refer to their media by the position of
+    // its record; media without a record keep -1, the built-in picture
+    // always gets the largest number.
+    MMCKINFO list;
+    MMRESULT rc;
+    if ((rc = BeginList(file, &list, LIST_PHYS)))
+        return rc;
+    int32_t own = 0;
+    int32_t& number = counter ? *counter : own;
+    for (ProjektInfo* media : CollectUsedMediaProjects(movie)) {
+        media->pi_MediaFileIndex = IsBuiltInPicture(media) ? ENDLESS : number;
+        ++number;
+        if (media->pi_MediaFlags & MF_FILE) {
+            // A sample project's own header must be on disk before the
+            // movie refers to it.
+            media->pi_Flags |= 0x1000;
+            if (media->pi_Kind == PROJEKT_KIND_WAVE && GetProjektChangeCount(media) != 0)
+                SaveWaveProjektHeader(media);
+        }
+        PhysicalFileRecord record;
+        FillPhysicalFileRecord(media, saveFlags, &record);
+        uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE];
+        EncodePhysicalFileRecord(record, bytes);
+        if ((rc = WriteChunk(file, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE)))
+            return rc;
+    }
+    return mmioAscend(file, &list, 0);
+}
+
+MMRESULT SaveMidiProjectChunk(HMMIO file, MidiProjectRead& project)
+{
+    MMCKINFO mprj{};
+    mprj.ckid = CK_MPRJ;
+    MMRESULT rc;
+    if ((rc = mmioCreateChunk(file, &mprj, 0)))
+        return rc;
+    project.header.eventCount = static_cast<int32_t>(project.events.size());
+    uint8_t header[MIDI_PROJECT_HEADER_SIZE];
+    EncodeMidiProjectHeader(project.header, header);
+    if ((rc = WriteChunk(file, CK_MPHD, header, MIDI_PROJECT_HEADER_SIZE)))
+        return rc;
+    for (const MidiEventRecord& event : project.events) {
+        uint8_t bytes[MIDI_EVENT_RECORD_SIZE];
+        EncodeMidiEventRecord(event, bytes);
+        if ((rc = WriteChunk(file, CK_MEVT, bytes, MIDI_EVENT_RECORD_SIZE)))
+            return rc;
+    }
+    return mmioAscend(file, &mprj, 0);
+}
+
+MMRESULT SaveMediaPlayListInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& w)
+{
+    std::vector<MidiProjectRead> midi;
+    if (w.GetUsedMidiProjects)
+        w.GetUsedMidiProjects(movie, &midi, w.context);
+    else
+        CollectUsedMidiProjects(movie, &midi);
+    if (midi.empty())
+        return MMSYSERR_NOERROR;
+    MMCKINFO mpli{};
+    mpli.ckid = CK_MPLI;
+    MMRESULT rc;
+    if ((rc = mmioCreateChunk(file, &mpli, 0)))
+        return rc;
+    for (MidiProjectRead& project : midi)
+        if ((rc = SaveMidiProjectChunk(file, project)))
+            return rc;
+    return mmioAscend(file, &mpli, 0);
+}
+
+MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& w)
+{
+    if (!w.HasPlaceHolders || !w.HasPlaceHolders(movie, w.context))
+        return MMSYSERR_NOERROR;
+    MMCKINFO list;
+    MMRESULT rc;
+    if ((rc = BeginList(file, &list, LIST_PHOL)))
+        return rc;
+    if (w.WritePlaceHolders && (rc = FromWriter(w.WritePlaceHolders(file, movie, w.context))))
+        return rc;
+    return mmioAscend(file, &list, 0);
+}
+
 MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
                        int32_t saveTime, int32_t* counter)
 {
@@ -500,77 +590,17 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
             return rc;
     }
 
-    // Media file numbers: objects refer to their media by the position of
-    // its record; media without a record get -1, the built-in picture
-    // always the largest number.
     ResetMediaFileNumbers();
-    if (!(saveFlags & SAVE_NO_MEDIA_LIST)) {
-        MMCKINFO list;
-        if ((rc = BeginList(file, &list, LIST_PHYS)))
-            return rc;
-        int32_t own = 0;
-        int32_t& number = counter ? *counter : own;
-        for (ProjektInfo* media : CollectUsedMediaProjects(movie)) {
-            media->pi_MediaFileIndex = IsBuiltInPicture(media) ? ENDLESS : number;
-            ++number;
-            if (media->pi_MediaFlags & MF_FILE) {
-                // A sample project's own header must be on disk before the
-                // movie refers to it.
-                media->pi_Flags |= 0x1000;
-                if (media->pi_Kind == PROJEKT_KIND_WAVE && GetProjektChangeCount(media) != 0)
-                    SaveWaveProjektHeader(media);
-            }
-            PhysicalFileRecord record;
-            FillPhysicalFileRecord(media, saveFlags, &record);
-            uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE];
-            EncodePhysicalFileRecord(record, bytes);
-            if ((rc = WriteChunk(file, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE)))
-                return rc;
-        }
-        if ((rc = mmioAscend(file, &list, 0)))
-            return rc;
-    }
-
-    {
-        std::vector<MidiProjectRead> midi;
-        if (w.GetUsedMidiProjects)
-            w.GetUsedMidiProjects(movie, &midi, w.context);
-        else
-            CollectUsedMidiProjects(movie, &midi);
-        if (!midi.empty()) {
-            MMCKINFO mpli{};
-            mpli.ckid = CK_MPLI;
-            if ((rc = mmioCreateChunk(file, &mpli, 0)))
-                return rc;
-            for (MidiProjectRead& project : midi) {
-                MMCKINFO mprj{};
-                mprj.ckid = CK_MPRJ;
-                if ((rc = mmioCreateChunk(file, &mprj, 0)))
-                    return rc;
-                project.header.eventCount = static_cast<int32_t>(project.events.size());
-                uint8_t header[MIDI_PROJECT_HEADER_SIZE];
-                EncodeMidiProjectHeader(project.header, header);
-                if ((rc = WriteChunk(file, CK_MPHD, header, MIDI_PROJECT_HEADER_SIZE)))
-                    return rc;
-                for (const MidiEventRecord& event : project.events) {
-                    uint8_t bytes[MIDI_EVENT_RECORD_SIZE];
-                    EncodeMidiEventRecord(event, bytes);
-                    if ((rc = WriteChunk(file, CK_MEVT, bytes, MIDI_EVENT_RECORD_SIZE)))
-                        return rc;
-                }
-                if ((rc = mmioAscend(file, &mprj, 0)))
-                    return rc;
-            }
-            if ((rc = mmioAscend(file, &mpli, 0)))
-                return rc;
-        }
-    }
+    if (!(saveFlags & SAVE_NO_MEDIA_LIST) && (rc = SavePhysicalFilesInFile(file, movie, saveFlags, counter)))
+        return rc;
+    if ((rc = SaveMediaPlayListInFile(file, movie, w)))
+        return rc;
 
     {
         MMCKINFO list;
         if ((rc = BeginList(file, &list, LIST_TRKS)))
             return rc;
-        if (w.WriteTracks && (rc = FromWriter(w.WriteTracks(file, movie, w.context))))
+        if (w.WriteTracks && (rc = FromWriter(w.WriteTracks(file, movie, saveFlags, w.context))))
             return rc;
         if ((rc = mmioAscend(file, &list, 0)))
             return rc;
@@ -579,15 +609,8 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
     if ((rc = SaveBranchesInFile(file, movie)) || (rc = SaveCursorsInFile(file, movie, &w)))
         return rc;
 
-    if (w.HasPlaceHolders && w.HasPlaceHolders(movie, w.context)) {
-        MMCKINFO list;
-        if ((rc = BeginList(file, &list, LIST_PHOL)))
-            return rc;
-        if (w.WritePlaceHolders && (rc = FromWriter(w.WritePlaceHolders(file, movie, w.context))))
-            return rc;
-        if ((rc = mmioAscend(file, &list, 0)))
-            return rc;
-    }
+    if ((rc = SavePlaceholdersInFile(file, movie, w)))
+        return rc;
 
     if ((rc = SaveProjectInfoInFile(file, movie, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)))) ||
         (rc = SaveMasterChainInFile(file, movie)))
@@ -598,7 +621,7 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
                         int32_t saveTime)
 {
     if (!file || !movie)
@@ -624,7 +647,7 @@ MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t sav
         path,
         [](HMMIO file, void* context) {
             auto* j = static_cast<Job*>(context);
-            return SaveMovieFrame(file, j->movie, j->flags, j->writers);
+            return SaveProjectToRiffFile(file, j->movie, j->flags, j->writers);
         },
         &job);
 }

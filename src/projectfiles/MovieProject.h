@@ -42,7 +42,8 @@ struct MidiProjectRead;
 // produce. An empty entry writes an empty LIST trks, no LIST phol and no
 // mcin. A non-zero result fails the save.
 struct MovieFrameWriters {
-    int (*WriteTracks)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
+    // saveFlags: the writer's save flags (4 writes the track layout only).
+    int (*WriteTracks)(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, void* context) = nullptr;
     // Whether the movie has place-holder objects, and writing them.
     bool (*HasPlaceHolders)(ProjektInfo* movie, void* context) = nullptr;
     int (*WritePlaceHolders)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
@@ -83,10 +84,19 @@ std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie);
 // from 0, or on from *counter when one is given. 0 or the failing mmio code.
 MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
                        int32_t saveTime = 0, int32_t* counter = nullptr);
+// The chunks of SaveVIPInFile, each 0 or the failing mmio code: LIST phys
+// with the media file numbers, mpli with one mprj per MIDI project objects
+// play, LIST phol when the movie has place-holder objects.
+MMRESULT SavePhysicalFilesInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, int32_t* counter);
+MMRESULT SaveMidiProjectChunk(HMMIO file, MidiProjectRead& project);
+MMRESULT SaveMediaPlayListInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& writers);
+MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& writers);
+// The local date as yyyymmdd (of `now` when given).
+int32_t GetDateNumber(const SYSTEMTIME* now = nullptr);
 // Writes the frame into an open file: the RIFF QOWA chunk with all
 // top-level chunks. 0 on success, else the first failing mmio code.
-MMRESULT SaveMovieFrame(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
-                        int32_t saveTime = 0);
+MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags,
+                               const MovieFrameWriters* writers, int32_t saveTime = 0);
 MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
                               const MovieFrameWriters* writers);
 

@@ -907,7 +907,7 @@ int SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_
     return static_cast<int>(rc ? rc : mmioAscend(file, &list, 0));
 }
 
-int SavePlaceHoldersInFile(ProjektInfo* project, const char* name, HMMIO file)
+int SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file)
 {
     if (!project || !file)
         return MMSYSERR_INVALPARAM;
@@ -1038,6 +1038,11 @@ bool ObjectRead::Create(const MMCKINFO& ck)
         shift = GetI64(r, FO_START_ZEIT) - insertPosition;
     PutI64(r, FO_START_ZEIT, GetI64(r, FO_START_ZEIT) - shift);
     PutI64(r, FO_END_ZEIT, GetI64(r, FO_END_ZEIT) - shift);
+    // Times are 32-bit in the arrangement: a record whose (shifted) span
+    // does not fit cannot be placed.
+    for (int at : {FO_START_ZEIT, FO_END_ZEIT})
+        if (GetI64(r, at) < INT32_MIN || GetI64(r, at) > ENDLESS)
+            return Damaged(ck, "times out of range");
     if (midi && GetI32(r, FO_END_SAMPLE) > media->pi_Size)
         media->pi_Size = GetI32(r, FO_END_SAMPLE);
 
@@ -1318,12 +1323,12 @@ void FillObjectChunkWriters(MovieFrameWriters* w)
 {
     if (!w)
         return;
-    w->WriteTracks = [](HMMIO file, ProjektInfo* movie, void*) {
-        return SaveTrackListsInFile(movie, movie ? movie->pi_FileName : nullptr, file, 0);
+    w->WriteTracks = [](HMMIO file, ProjektInfo* movie, uint32_t saveFlags, void*) {
+        return SaveTrackListsInFile(movie, movie ? movie->pi_FileName : nullptr, file, saveFlags);
     };
     w->HasPlaceHolders = [](ProjektInfo* movie, void*) { return movie && movie->pi_PlaceHolderCount > 0; };
     w->WritePlaceHolders = [](HMMIO file, ProjektInfo* movie, void*) {
-        return SavePlaceHoldersInFile(movie, movie ? movie->pi_FileName : nullptr, file);
+        return SaveObjectPlaceHolders(movie, movie ? movie->pi_FileName : nullptr, file);
     };
 }
 

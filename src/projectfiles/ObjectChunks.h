@@ -86,7 +86,7 @@ int SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* obj
                      uint32_t flags);
 // The place-holder objects of a movie (pi_PlaceHolderList), each as a
 // LIST objs without track.
-int SavePlaceHoldersInFile(ProjektInfo* project, const char* name, HMMIO file);
+int SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file);
 
 // Readers. `state` carries the file name, the load flags, the version block
 // and the place-holder id map of this load.

@@ -1110,7 +1110,7 @@ ProjektInfo* LoadRiffProjectFromPath(const char* path, uint32_t loadFlags)
     if (!file)
         return nullptr;
     char answer = '?';
-    ProjektInfo* p = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, ENDLESS, nullptr, loadFlags, &answer);
+    ProjektInfo* p = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, loadFlags, &answer);
     mmioClose(file, 0);
     return p;
 }

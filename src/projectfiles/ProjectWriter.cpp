@@ -320,29 +320,24 @@ void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
 
 HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName)
 {
+    // A file that cannot be read gets no checksum chunk; only a failed write fails.
+    const auto saveChecksum = [file](const char* name, FOURCC id) {
+        CFileChecksum sum;
+        if (FAILED(sum.Compute(name, nullptr)))
+            return true;
+        uint8_t bytes[16];
+        for (int i = 0; i < 4; ++i)
+            PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
+        return WriteDataChunk(file, id, bytes, sizeof bytes) == MMSYSERR_NOERROR;
+    };
     const bool haveSource = sourceName && *sourceName;
     const bool haveOriginal = originalName && *originalName;
     const char* first = haveSource ? sourceName : (haveOriginal ? originalName : nullptr);
-    if (first) {
-        CFileChecksum sum;
-        if (SUCCEEDED(sum.Compute(first, nullptr))) {
-            uint8_t bytes[16];
-            for (int i = 0; i < 4; ++i)
-                PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
-            if (WriteDataChunk(file, kSourceChecksumId, bytes, sizeof bytes))
-                return E_FAIL;
-        }
-    }
-    if (haveSource && haveOriginal && strcasecmp(sourceName, originalName) != 0) {
-        CFileChecksum sum;
-        if (SUCCEEDED(sum.Compute(originalName, nullptr))) {
-            uint8_t bytes[16];
-            for (int i = 0; i < 4; ++i)
-                PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
-            if (WriteDataChunk(file, kOriginalChecksumId, bytes, sizeof bytes))
-                return E_FAIL;
-        }
-    }
+    if (first && !saveChecksum(first, kSourceChecksumId))
+        return E_FAIL;
+    if (haveSource && haveOriginal && strcasecmp(sourceName, originalName) != 0 &&
+        !saveChecksum(originalName, kOriginalChecksumId))
+        return E_FAIL;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 // saved again byte for byte; then the reader's rules for short, early,
 // damaged and out-of-range records.
 #include "../loader/LoaderFixture.h"
+#include "../projectfiles/MovieTestSupport.h"
 
 #include "audio/EngineHelpers.h"
 #include "core/Messages.h"
@@ -29,26 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kRate = 44100;
 
-std::map<std::string, std::string> Fields(const std::string& output)
-{
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return fields;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tev::test::Chunk;
+using tev::test::Fields;
+using tev::test::List;
+using tev::test::ReadFileText;
 
 // The save time inside PROI is the only field that follows the clock.
 std::string MaskSaveTime(std::string bytes)
@@ -58,17 +43,6 @@ std::string MaskSaveTime(std::string bytes)
         std::memset(&bytes[at + 8 + 484], 0, 4);
     return bytes;
 }
-
-// Little-endian RIFF pieces for hand-made files.
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Chunk(const char* id, const std::string& body)
-{
-    std::string c = std::string(id, 4) + U32(static_cast<uint32_t>(body.size())) + body;
-    if (body.size() & 1)
-        c.push_back('\0');
-    return c;
-}
-std::string List(const char* type, const std::string& body) { return Chunk("LIST", std::string(type, 4) + body); }
 
 class ObjectChunksTest : public loader::LoaderTest {
 protected:
@@ -206,12 +180,9 @@ protected:
 
     std::map<std::string, std::string> Walk(const std::string& path)
     {
-        auto tree = tev::test::RunPythonScript("projectfiles/check_qowa.py", {path});
-        EXPECT_EQ(tree.exitCode, 0) << tree.output;
-        auto objects = tev::test::RunPythonScript("objectchunks/check_objects.py", {path});
-        EXPECT_EQ(objects.exitCode, 0) << objects.output;
-        lastWalk = objects.output;
-        return Fields(objects.output);
+        tev::test::RunChecker("projectfiles/check_qowa.py", path);
+        lastWalk = tev::test::RunChecker("objectchunks/check_objects.py", path);
+        return Fields(lastWalk);
     }
 
     // Writes a movie file with the frame of `vip` and the given LIST trks body.
@@ -219,7 +190,7 @@ protected:
     {
         const std::string path = dir / name;
         EXPECT_EQ(SaveMovieFrameToFile(path.c_str(), vip, 0, nullptr), MMSYSERR_NOERROR);
-        std::string bytes = ReadAll(path);
+        std::string bytes = ReadFileText(path);
         const size_t at = bytes.find("trks");
         EXPECT_NE(at, std::string::npos);
         // The empty LIST trks of the frame gives way to the one given.
@@ -492,10 +463,10 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(SaveProjectFile(again, third.c_str(), false, 0));
     Walk(third);
-    const std::string b = MaskSaveTime(ReadAll(second)), c = MaskSaveTime(ReadAll(third));
+    const std::string b = MaskSaveTime(ReadFileText(second)), c = MaskSaveTime(ReadFileText(third));
     EXPECT_EQ(b.size(), c.size());
     EXPECT_TRUE(b == c) << "save, load and save again changed the file";
-    EXPECT_TRUE(MaskSaveTime(ReadAll(first)) == b) << "the first save and the save of what it loaded differ";
+    EXPECT_TRUE(MaskSaveTime(ReadFileText(first)) == b) << "the first save and the save of what it loaded differ";
 }
 
 namespace {
@@ -554,7 +525,7 @@ protected:
     PlayListEntry* Read(const std::string& objsBody)
     {
         const std::string path = dir / "objects.bin";
-        std::ofstream(path, std::ios::binary) << Chunk("RIFF", "QOWA" + List("objs", objsBody));
+        std::ofstream(path, std::ios::binary) << tev::test::QowaFile(List("objs", objsBody));
         HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
         EXPECT_NE(file, nullptr);
         MMCKINFO riff{}, list{};
@@ -797,6 +768,18 @@ TEST_F(ObjectReading, LongSourceNamesAreCutAndPlaceHoldersTravel)
     EXPECT_STREQ(back->ple_Name, "Slot");
     EXPECT_EQ(back->ple_PI, video);
     EXPECT_EQ(back->ple_EndZeit, 4410);
+}
+
+TEST_F(ObjectReading, ALayoutOnlySaveKeepsTracksWithoutObjectsOrMedia)
+{
+    (void)Place(0, audio, 0, 4410);
+    (void)Place(1, video, 0, 4410);
+    const std::string path = dir / "Layout.MVM";
+    ASSERT_EQ(SaveMovieFrameToFile(path.c_str(), vip, SAVE_NO_MEDIA_LIST, nullptr), MMSYSERR_NOERROR);
+    auto f = Walk(path);
+    EXPECT_EQ(lastWalk.find("phys"), std::string::npos) << lastWalk;
+    EXPECT_EQ(lastWalk.find("obj0"), std::string::npos) << lastWalk;
+    EXPECT_NE(lastWalk.find("trck1"), std::string::npos) << lastWalk;
 }
 
 TEST(TrackLoadProgress, PositionAndText)

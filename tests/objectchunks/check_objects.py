@@ -11,27 +11,15 @@ offsets of the records:
   .fadeIn, .fadeOut, .track, .timeFactor, .midi, .sfnm, .oeffVersion,
   .oeffA, .oefcVersion, .fxValue<n> (from oefa), .usgr
   phol.obj<j>.* likewise.
-Exits with 1 and "error: ..." when a size does not fit its parent."""
+Exits with 1 and "error: ..." when a size does not fit its parent, a pad
+byte is missing or a record is too short."""
+import os
 import struct
 import sys
 
-
-def chunks(data, start, end):
-    pos = start
-    while pos + 8 <= end:
-        ckid = data[pos:pos + 4].decode("latin-1")
-        (size,) = struct.unpack("<I", data[pos + 4:pos + 8])
-        body = pos + 8
-        if body + size > end:
-            raise ValueError("chunk %r at %d runs past its parent" % (ckid, pos))
-        yield ckid, body, size
-        pos = body + size + (size & 1)
-
-
-def lists(data, start, end):
-    for ckid, body, size in chunks(data, start, end):
-        if ckid == "LIST":
-            yield data[body:body + 4].decode("latin-1"), body + 4, body + size
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from riffchunks import chunks, lists, riff_body, run  # noqa: E402
 
 
 def i32(b, at):
@@ -98,50 +86,39 @@ def dump_object(data, start, end, prefix, out):
     out.append("%s.chunks=%s" % (prefix, " ".join(ids)))
 
 
-def main():
-    data = open(sys.argv[1], "rb").read()
-    out = []
-    try:
-        if data[0:4] != b"RIFF" or data[8:12] != b"QOWA":
-            raise ValueError("not a RIFF QOWA file")
-        tracks = 0
-        for form, start, end in lists(data, 12, len(data)):
-            if form == "trks":
-                for kind, tstart, tend in lists(data, start, end):
-                    prefix = "trck%d" % tracks if kind == "trck" else "mtrc"
-                    if kind == "trck":
-                        tracks += 1
-                    objects = 0
-                    for ckid, body, size in chunks(data, tstart, tend):
-                        rec = data[body:body + size]
-                        if ckid == "trci":
-                            out.append("%s.trciSize=%d" % (prefix, size))
-                            out.append("%s.flags1=%x" % (prefix, u32(rec, 0)))
-                            out.append("%s.volumeFactor=%.4f" % (prefix, f32(rec, 12)))
-                            out.append("%s.flags2=%x" % (prefix, u32(rec, 40)))
-                            out.append("%s.name=%s" % (prefix, cstr(rec[44:84])))
-                            out.append("%s.volume=%d" % (prefix, int(f32(rec, 100))))
-                            out.append("%s.words=%s" % (prefix, ",".join(
-                                str(i32(rec, at)) for at in (20, 24, 36, 84, 88, 92, 96, 416))))
-                            out.append("%s.fx=%s" % (prefix, ",".join("%x" % u32(rec, 116 + 4 * i) for i in range(4))))
-                            out.append("%s.flags3=%x" % (prefix, u32(rec, 152)))
-                        elif ckid == "LIST" and rec[:4] == b"objs":
-                            dump_object(data, body + 4, body + size, "%s.obj%d" % (prefix, objects), out)
-                            objects += 1
-                    out.append("%s.objects=%d" % (prefix, objects))
-            elif form == "phol":
+def check(data, out):
+    tracks = 0
+    for form, start, end in lists(data, *riff_body(data, "QOWA")):
+        if form == "trks":
+            for kind, tstart, tend in lists(data, start, end):
+                prefix = "trck%d" % tracks if kind == "trck" else "mtrc"
+                if kind == "trck":
+                    tracks += 1
                 objects = 0
-                for kind, ostart, oend in lists(data, start, end):
-                    dump_object(data, ostart, oend, "phol.obj%d" % objects, out)
-                    objects += 1
-        out.append("tracks=%d" % tracks)
-    except (ValueError, struct.error) as e:
-        print("\n".join(out))
-        print("error: %s" % e)
-        return 1
-    print("\n".join(out))
-    return 0
+                for ckid, body, size in chunks(data, tstart, tend):
+                    rec = data[body:body + size]
+                    if ckid == "trci":
+                        out.append("%s.trciSize=%d" % (prefix, size))
+                        out.append("%s.flags1=%x" % (prefix, u32(rec, 0)))
+                        out.append("%s.volumeFactor=%.4f" % (prefix, f32(rec, 12)))
+                        out.append("%s.flags2=%x" % (prefix, u32(rec, 40)))
+                        out.append("%s.name=%s" % (prefix, cstr(rec[44:84])))
+                        out.append("%s.volume=%d" % (prefix, int(f32(rec, 100))))
+                        out.append("%s.words=%s" % (prefix, ",".join(
+                            str(i32(rec, at)) for at in (20, 24, 36, 84, 88, 92, 96, 416))))
+                        out.append("%s.fx=%s" % (prefix, ",".join("%x" % u32(rec, 116 + 4 * i) for i in range(4))))
+                        out.append("%s.flags3=%x" % (prefix, u32(rec, 152)))
+                    elif ckid == "LIST" and rec[:4] == b"objs":
+                        dump_object(data, body + 4, body + size, "%s.obj%d" % (prefix, objects), out)
+                        objects += 1
+                out.append("%s.objects=%d" % (prefix, objects))
+        elif form == "phol":
+            objects = 0
+            for kind, ostart, oend in lists(data, start, end):
+                dump_object(data, ostart, oend, "phol.obj%d" % objects, out)
+                objects += 1
+    out.append("tracks=%d" % tracks)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(check, show_partial=True))

@@ -2,8 +2,9 @@
 """Checks the object LISTs of a RIFF QOWA file without any RIFF library.
 
 Walks the tree with the movie checker's walker (every size fits its parent,
-every odd chunk has a zero pad byte). For each chunk of a LIST objs prints one line
-"id size" followed by what the chunk holds, read at its byte offsets:
+every odd chunk has a zero pad byte, the RIFF fills the file). For each
+chunk of a LIST objs prints one line "id size" followed by what the chunk
+holds, read at its byte offsets:
 text notes and comments as text, phoi id/text/start/end/aspect/flags/text2,
 omid bpm and its channel lists, titl size/length/flags. Exits with 1 and
 "error: ..." on a fault."""
@@ -11,9 +12,12 @@ import os
 import struct
 import sys
 
-# The RIFF walk (sizes inside their parents, zero pad bytes) of the movie checker.
+# The strict RIFF walk and, over it, the movie checker's walk (fixed record
+# sizes; LISTs by their type).
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "projectfiles"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[0:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "projectfiles")]
+import riffchunks  # noqa: E402
 from check_qowa import walk  # noqa: E402
 
 
@@ -56,30 +60,15 @@ def describe(ckid, body):
     return ""
 
 
-def object_lists(data, start, end, out):
-    """Describes the chunks of every LIST objs among the items of a level."""
-    for (name, body, size) in walk(data, start, end, 0, [], []):
+def check(data, out):
+    """Describes the chunks of every LIST objs among the top-level items."""
+    start, end = riffchunks.riff_body(data, "QOWA")
+    for (name, body, size) in walk(data, start, end):
         if name == "objs":
             out.append("objs")
-            for (ckid, cbody, csize) in walk(data, body + 4, body + size, 0, [], []):
+            for (ckid, cbody, csize) in walk(data, body + 4, body + size):
                 out.append(("%s %d %s" % (ckid, csize, describe(ckid, data[cbody:cbody + csize]))).rstrip())
 
 
-def main():
-    data = open(sys.argv[1], "rb").read()
-    if data[0:4] != b"RIFF" or data[8:12] != b"QOWA":
-        print("error: not a RIFF QOWA file")
-        return 1
-    out = []
-    try:
-        (size,) = struct.unpack("<I", data[4:8])
-        object_lists(data, 12, 8 + size, out)
-    except ValueError as e:
-        print("error: %s" % e)
-        return 1
-    print("\n".join(out))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(riffchunks.run(check))

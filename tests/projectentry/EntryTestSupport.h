@@ -3,27 +3,17 @@
 #pragma once
 
 #include "model/Projekt.h"
+#include "tests/projectfiles/MovieTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 inline std::map<std::string, std::string> CheckLayout(const std::string& path)
 {
-    auto result = tev::test::RunPythonScript("projectentry/check_layout.py", {path});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(result.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return fields;
+    return tev::test::Fields(tev::test::RunChecker("projectentry/check_layout.py", path));
 }
 
 // A wave project of `frames` 16-bit frames in one sample per channel.

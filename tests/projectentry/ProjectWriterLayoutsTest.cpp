@@ -304,7 +304,7 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     static ProjektInfo* watched[3];
     watched[0] = a, watched[1] = b, watched[2] = shared;
     MovieFrameWriters writers;
-    writers.WriteTracks = [](HMMIO, ProjektInfo*, void*) {
+    writers.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) {
         numbers.push_back({watched[0]->pi_MediaFileIndex, watched[1]->pi_MediaFileIndex, watched[2]->pi_MediaFileIndex});
         return 0;
     };

@@ -12,34 +12,29 @@ the RIFF size matches the file. Prints "name=value" lines:
   dtio=<v1>,<v2>,<text>,<v3>,<zero>
   sum.mcso / sum.mcao     checksum chunks (hex)
 Exits with 1 and "error: ..." on a fault."""
+import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import riffchunks  # noqa: E402
 
-def walk(data, start, end, out, lists, parent):
-    pos = start
+
+def walk(data, start, end, leaves, lists, parent):
+    """Returns the ids of one level (LIST/RIFF by their type); adds its plain
+    chunks to leaves as (parent, id, body, size) and the ids of each LIST's
+    children to lists[type]."""
     ids = []
-    while pos + 8 <= end:
-        ckid = data[pos:pos + 4].decode("latin-1")
-        (size,) = struct.unpack("<I", data[pos + 4:pos + 8])
-        body = pos + 8
-        if body + size > end:
-            raise ValueError("chunk %r at %d runs past its parent" % (ckid, pos))
-        if ckid in ("RIFF", "LIST"):
-            form = data[body:body + 4].decode("latin-1")
+    for chunk in riffchunks.chunks(data, start, end):
+        if chunk.id in riffchunks.LISTS:
+            form = riffchunks.list_type(data, chunk)
             ids.append(form)
-            children = walk(data, body + 4, body + size, out, lists, form)
+            children = walk(data, chunk.body + 4, chunk.body + chunk.size, leaves, lists, form)
             lists.setdefault(form, []).append(children)
         else:
-            ids.append(ckid)
-            out.append((parent, ckid, body, size))
-        pos = body + size
-        if size & 1:
-            if pos >= len(data) or data[pos] != 0:
-                raise ValueError("chunk %r at %d lacks a zero pad byte" % (ckid, body - 8))
-            pos += 1
-    if pos != end:
-        raise ValueError("chunk sizes do not fill their parent at %d (end %d)" % (pos, end))
+            ids.append(chunk.id)
+            leaves.append((parent, chunk.id, chunk.body, chunk.size))
     return ids
 
 
@@ -47,63 +42,51 @@ def cstr(b):
     return b.split(b"\0", 1)[0].decode("utf-8", "replace")
 
 
-def main():
-    data = open(sys.argv[1], "rb").read()
-    chunks = []
+def check(data, out):
+    start, end = riffchunks.riff_body(data, "QOWA")
+    leaves = []
     lists = {}
-    try:
-        if data[0:4] != b"RIFF" or data[8:12] != b"QOWA":
-            raise ValueError("not a RIFF QOWA file")
-        (riff_size,) = struct.unpack("<I", data[4:8])
-        if 8 + riff_size + (riff_size & 1) != len(data):
-            raise ValueError("RIFF size %d does not match the file length %d" % (riff_size, len(data)))
-        top = walk(data, 12, 8 + riff_size, chunks, lists, "QOWA")
-    except ValueError as e:
-        print("error: %s" % e)
-        return 1
-    print("top=%s" % ",".join(top))
+    top = walk(data, start, end, leaves, lists, "QOWA")
+    out.append("top=%s" % ",".join(top))
     for form, entries in lists.items():
         for n, ids in enumerate(entries):
-            print("list.%s.%d=%s" % (form, n, ",".join(ids)))
-    for parent, ckid, body, size in chunks:
+            out.append("list.%s.%d=%s" % (form, n, ",".join(ids)))
+    for parent, ckid, body, size in leaves:
         b = data[body:body + size]
         if ckid in ("SHDP", "SRAP") and parent == "QOWA":
             if size != 824:
-                print("error: %s has %d bytes" % (ckid, size))
-                return 1
+                raise ValueError("%s has %d bytes" % (ckid, size))
             k = ckid.lower()
-            print("%s.size=%d" % (k, struct.unpack_from("<q", b, 0)[0]))
-            print("%s.samples=%d" % (k, struct.unpack_from("<i", b, 8)[0]))
-            print("%s.bits=%d" % (k, struct.unpack_from("<i", b, 12)[0]))
-            print("%s.bytes=%d" % (k, struct.unpack_from("<i", b, 16)[0]))
-            print("%s.rate=%d" % (k, struct.unpack_from("<i", b, 24)[0]))
-            print("%s.media=%d" % (k, struct.unpack_from("<I", b, 28)[0]))
-            print("%s.bits2=%d" % (k, struct.unpack_from("<i", b, 32)[0]))
-            print("%s.sample=%s" % (k, cstr(b[40:300])))
-            print("%s.original=%s" % (k, cstr(b[300:560])))
-            print("%s.source=%s" % (k, cstr(b[560:820])))
+            out.append("%s.size=%d" % (k, struct.unpack_from("<q", b, 0)[0]))
+            out.append("%s.samples=%d" % (k, struct.unpack_from("<i", b, 8)[0]))
+            out.append("%s.bits=%d" % (k, struct.unpack_from("<i", b, 12)[0]))
+            out.append("%s.bytes=%d" % (k, struct.unpack_from("<i", b, 16)[0]))
+            out.append("%s.rate=%d" % (k, struct.unpack_from("<i", b, 24)[0]))
+            out.append("%s.media=%d" % (k, struct.unpack_from("<I", b, 28)[0]))
+            out.append("%s.bits2=%d" % (k, struct.unpack_from("<i", b, 32)[0]))
+            out.append("%s.sample=%s" % (k, cstr(b[40:300])))
+            out.append("%s.original=%s" % (k, cstr(b[300:560])))
+            out.append("%s.source=%s" % (k, cstr(b[560:820])))
             zero = b[20:24] + b[36:40] + b[820:824] if ckid == "SHDP" else b[20:24] + b[36:824]
-            print("%s.reservedZero=%d" % (k, int(not any(zero))))
+            out.append("%s.reservedZero=%d" % (k, int(not any(zero))))
         elif ckid == "HOVN":
-            print("hovn=%s" % cstr(b))
+            out.append("hovn=%s" % cstr(b))
         elif ckid == "data" and parent == "QOWA":
-            print("data.size=%d" % size)
-            print("data.bytes=%s" % b[:64].hex())
+            out.append("data.size=%d" % size)
+            out.append("data.bytes=%s" % b[:64].hex())
         elif ckid == "MVPH":
-            print("mvph=%d,%d" % struct.unpack_from("<iI", b, 0))
+            out.append("mvph=%d,%d" % struct.unpack_from("<iI", b, 0))
         elif ckid == "DTIO":
             if size != 144:
-                print("error: DTIO has %d bytes" % size)
-                return 1
+                raise ValueError("DTIO has %d bytes" % size)
             v1, v2 = struct.unpack_from("<ii", b, 0)
             v3, z = struct.unpack_from("<ii", b, 136)
-            print("dtio=%d,%d,%s,%d,%d" % (v1, v2, cstr(b[8:136]), v3, z))
+            out.append("dtio=%d,%d,%s,%d,%d" % (v1, v2, cstr(b[8:136]), v3, z))
         elif ckid in ("mcso", "mcao"):
-            print("sum.%s=%s" % (ckid, b.hex()))
+            out.append("sum.%s=%s" % (ckid, b.hex()))
         elif ckid == "SVIP":
-            print("svip.name=%s" % cstr(b[1292:1548]))
-    return 0
+            out.append("svip.name=%s" % cstr(b[1292:1548]))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(riffchunks.run(check, show_partial=True))

@@ -1,5 +1,6 @@
 #include "../model/ArrangementBuilder.h"
 #include "../model/ModelFixture.h"
+#include "MovieTestSupport.h"
 #include "model/ModelServices.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/MovieProject.h"
@@ -14,54 +15,11 @@
 
 namespace {
 
-std::map<std::string, std::string> Fields(const std::string& output)
-{
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && line.find(' ') > eq)
-            fields[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return fields;
-}
-
-// Little-endian RIFF bytes built by hand, for damaged files.
-struct RiffBytes {
-    std::string data;
-    void Id(const char* id) { data.append(id, 4); }
-    void U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(static_cast<char>(v >> (8 * i)));
-    }
-    void Chunk(const char* id, const std::string& body, int32_t claimed = -1)
-    {
-        Id(id);
-        U32(claimed >= 0 ? static_cast<uint32_t>(claimed) : static_cast<uint32_t>(body.size()));
-        data += body;
-        if (body.size() & 1)
-            data.push_back('\0');
-    }
-    std::string Riff() const
-    {
-        RiffBytes r;
-        r.Id("RIFF");
-        r.U32(static_cast<uint32_t>(data.size() + 4));
-        r.Id("QOWA");
-        return r.data + data;
-    }
-    static std::string List(const char* type, const std::string& body)
-    {
-        return std::string(type, 4) + body;
-    }
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tev::test::Chunk;
+using tev::test::Fields;
+using tev::test::List;
+using tev::test::QowaFile;
+using tev::test::WriteFileText;
 
 class MovieProjectTest : public ModelFixture {
 protected:
@@ -111,10 +69,8 @@ protected:
 
     std::map<std::string, std::string> Check(const std::string& path)
     {
-        auto result = tev::test::RunPythonScript("projectfiles/check_qowa.py", {path});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        lastTree = result.output;
-        return Fields(result.output);
+        lastTree = tev::test::RunChecker("projectfiles/check_qowa.py", path);
+        return Fields(lastTree);
     }
 
     // Objects pointing at stack projects must let go before the movie is freed.
@@ -136,7 +92,7 @@ TEST_F(MovieProjectTest, WrittenFrameHasTheMovieLayout)
 {
     // A track chunk of odd size stands for the track writer's content.
     MovieFrameWriters writers;
-    writers.WriteTracks = [](HMMIO file, ProjektInfo*, void*) {
+    writers.WriteTracks = [](HMMIO file, ProjektInfo*, uint32_t, void*) {
         MMCKINFO ck{};
         ck.ckid = mmioFOURCC('t', 'r', 'c', 'i');
         mmioCreateChunk(file, &ck, 0);
@@ -147,7 +103,7 @@ TEST_F(MovieProjectTest, WrittenFrameHasTheMovieLayout)
     MMIOINFO info{};
     HMMIO file = mmioOpen(path.c_str(), &info, MMIO_CREATE | MMIO_WRITE);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(SaveMovieFrame(file, movie, 0, &writers, 1261000000), MMSYSERR_NOERROR);
+    ASSERT_EQ(SaveProjectToRiffFile(file, movie, 0, &writers, 1261000000), MMSYSERR_NOERROR);
     mmioClose(file, 0);
 
     auto f = Check(path);
@@ -421,7 +377,7 @@ TEST_F(MovieProjectTest, RangesAndMarkersTravel)
     const std::string path = temp / "movie.mvm";
     MMIOINFO info{};
     HMMIO file = mmioOpen(path.c_str(), &info, MMIO_CREATE | MMIO_WRITE);
-    ASSERT_EQ(SaveMovieFrame(file, movie, 0, &writers), MMSYSERR_NOERROR);
+    ASSERT_EQ(SaveProjectToRiffFile(file, movie, 0, &writers), MMSYSERR_NOERROR);
     mmioClose(file, 0);
     RemoveNode(&range, &movie->pi_RangeCount, 0);
     RemoveNode(&marker, &movie->pi_CursorCount, 0);
@@ -459,26 +415,20 @@ TEST_F(MovieProjectTest, RangesAndMarkersTravel)
     writers.WriteChapterData = nullptr;
     AddTailNode(&movie->pi_CursorList, &marker, &movie->pi_CursorCount, 0);
     file = mmioOpen(path.c_str(), &info, MMIO_CREATE | MMIO_WRITE);
-    EXPECT_NE(SaveMovieFrame(file, movie, 0, &writers), MMSYSERR_NOERROR);
+    EXPECT_NE(SaveProjectToRiffFile(file, movie, 0, &writers), MMSYSERR_NOERROR);
     mmioClose(file, 0);
     RemoveNode(&marker, &movie->pi_CursorCount, 0);
 }
 
 TEST_F(MovieProjectTest, ShortChunksKeepTheDefaults)
 {
-    RiffBytes riff;
     std::string svip(24, '\0');
     svip[16] = static_cast<char>(0x80); // sample rate 48000 = 0xBB80
     svip[17] = static_cast<char>(0xBB);
-    riff.Chunk("SVIP", svip);
-    RiffBytes mprj;
-    mprj.Chunk("mphd", std::string(4, '\0'));
-    mprj.Chunk("mevt", std::string("\x05\0\0\0\xfa\0\0\0", 8)); // 5 s, 250 ms, no times
-    RiffBytes mpli;
-    mpli.Chunk("mprj", mprj.data);
-    riff.Chunk("mpli", mpli.data);
+    const std::string mprj = Chunk("mphd", std::string(4, '\0')) +
+                             Chunk("mevt", std::string("\x05\0\0\0\xfa\0\0\0", 8)); // 5 s, 250 ms, no times
     const std::string path = temp / "short.mvm";
-    WriteBytes(path, riff.Riff());
+    WriteFileText(path, QowaFile(Chunk("SVIP", svip) + Chunk("mpli", Chunk("mprj", mprj))));
     MovieFrameContents c;
     std::string reason;
     ASSERT_EQ(ReadMovieFrameFromFile(path.c_str(), &c, &reason), ProjectFileError::None) << reason;
@@ -505,9 +455,7 @@ TEST_F(MovieProjectTest, DamagedFilesAreRefused)
     };
     std::vector<Case> cases;
     {
-        RiffBytes r;
-        r.Chunk("SVIP", std::string(1804, '\0'));
-        std::string whole = r.Riff();
+        const std::string whole = QowaFile(Chunk("SVIP", std::string(1804, '\0')));
         cases.push_back({"truncated", whole.substr(0, whole.size() - 100), ProjectFileError::ChunkOverrun});
         cases.push_back({"not riff", "RIFX" + whole.substr(4), ProjectFileError::NotRiff});
         std::string wrongForm = whole;
@@ -516,41 +464,31 @@ TEST_F(MovieProjectTest, DamagedFilesAreRefused)
         cases.push_back({"empty", "", ProjectFileError::NotRiff});
     }
     {
-        RiffBytes r;
-        r.Chunk("PROI", std::string(848, '\0'), 5000); // claims more than the RIFF holds
-        cases.push_back({"chunk past parent", r.Riff(), ProjectFileError::ChunkOverrun});
+        // PROI claims more than the RIFF holds.
+        cases.push_back({"chunk past parent", QowaFile(Chunk("PROI", std::string(848, '\0'), 5000)),
+                         ProjectFileError::ChunkOverrun});
     }
     {
-        RiffBytes inner;
-        inner.Chunk("file", std::string(100, '\0'), 900); // runs past its list
-        RiffBytes r;
-        r.Chunk("LIST", RiffBytes::List("phys", inner.data));
-        cases.push_back({"record past list", r.Riff(), ProjectFileError::ChunkOverrun});
+        const std::string inner = Chunk("file", std::string(100, '\0'), 900); // runs past its list
+        cases.push_back({"record past list", QowaFile(List("phys", inner)), ProjectFileError::ChunkOverrun});
     }
     {
-        RiffBytes inner;
+        std::string inner;
         for (int i = 0; i < 100001; ++i)
-            inner.Chunk("file", "");
-        RiffBytes r;
-        r.Chunk("LIST", RiffBytes::List("phys", inner.data));
-        cases.push_back({"endless media list", r.Riff(), ProjectFileError::TooManyEntries});
+            inner += Chunk("file", "");
+        cases.push_back({"endless media list", QowaFile(List("phys", inner)), ProjectFileError::TooManyEntries});
     }
     {
         // A MIDI header that claims two billion events in a tiny chunk.
         std::string mphd(296, '\0');
         mphd[284] = mphd[285] = mphd[286] = '\xff';
         mphd[287] = '\x7f';
-        RiffBytes mprj;
-        mprj.Chunk("mphd", mphd);
-        RiffBytes mpli;
-        mpli.Chunk("mprj", mprj.data);
-        RiffBytes r;
-        r.Chunk("mpli", mpli.data);
-        cases.push_back({"huge event count", r.Riff(), ProjectFileError::None});
+        cases.push_back(
+            {"huge event count", QowaFile(Chunk("mpli", Chunk("mprj", Chunk("mphd", mphd)))), ProjectFileError::None});
     }
     for (const Case& c : cases) {
         const std::string path = temp / "damaged.mvm";
-        WriteBytes(path, c.bytes);
+        WriteFileText(path, c.bytes);
         MovieFrameContents contents;
         std::string reason;
         EXPECT_EQ(ReadMovieFrameFromFile(path.c_str(), &contents, &reason), c.expected) << c.what;
@@ -561,14 +499,11 @@ TEST_F(MovieProjectTest, DamagedFilesAreRefused)
     }
 
     // Text fields full to the brim are cut inside their field.
-    RiffBytes r;
-    std::string svip(1804, 'A');
-    r.Chunk("SVIP", svip);
-    std::string file(2296, 'B');
-    r.Chunk("LIST", RiffBytes::List("phys", std::string("file") + std::string("\xf8\x08\0\0", 4) + file));
-    r.Chunk("ofnm", std::string(260, 'C'));
+    const std::string svip(1804, 'A');
+    const std::string file(2296, 'B');
     const std::string path = temp / "texts.mvm";
-    WriteBytes(path, r.Riff());
+    WriteFileText(path, QowaFile(Chunk("SVIP", svip) + List("phys", Chunk("file", file)) +
+                                 Chunk("ofnm", std::string(260, 'C'))));
     MovieFrameContents c;
     ASSERT_EQ(ReadMovieFrameFromFile(path.c_str(), &c), ProjectFileError::None);
     EXPECT_EQ(std::strlen(c.header.fileName), 255u);
@@ -611,4 +546,48 @@ TEST(MmioErrors, TextsByCode)
     EXPECT_STREQ(MmioErrorText(MMIOERR_CANNOTWRITE), "MIOERROR: CANNOTWRITE");
     EXPECT_STREQ(MmioErrorText(MMIOERR_UNBUFFERED), "MIOERROR: UNBUFFERED");
     EXPECT_STREQ(MmioErrorText(999), "MIOERROR: UNKNOWN");
+}
+
+// Every python reader of our files shares one strict walk of the chunk tree;
+// each of them must refuse a tree whose sizes do not add up, wherever in the
+// tree the fault sits.
+TEST(FileCheckers, RefuseTreesWhoseSizesDoNotAddUp)
+{
+    using tev::test::LittleEndian32;
+    const auto movie = [](const std::string& trackBody) {
+        return QowaFile(Chunk("SVIP", std::string(1804, '\0')) + List("trks", List("trck", trackBody)) +
+                        List("brcs", "") + List("crss", "") + Chunk("PROI", std::string(848, '\0')) +
+                        Chunk("atcr", std::string(20, '\0')) + Chunk("baup", std::string(4, '\0')) +
+                        Chunk("comp", std::string(116, '\0')));
+    };
+    const std::string good = movie(Chunk("note", "abc") + Chunk("even", "ab"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case damaged[] = {
+        {"chunk past its parent", movie(Chunk("note", "abc", 50) + Chunk("even", "ab"))},
+        {"pad byte missing", movie("note" + LittleEndian32(3) + "abc" + Chunk("even", "ab"))},
+        {"pad byte not zero", movie("note" + LittleEndian32(3) + "abc\x01" + Chunk("even", "ab"))},
+        {"bytes left in a list", movie(Chunk("note", "abc") + "xyz")},
+        {"list too short for its type", movie(Chunk("LIST", "ab"))},
+        {"file longer than its RIFF", good + std::string(2, '\0')},
+        {"file shorter than its RIFF", good.substr(0, good.size() - 2)},
+    };
+    const char* const checkers[] = {"platform/mmio/riff_walk.py", "projectfiles/check_qowa.py",
+                                    "projectentry/check_layout.py", "objectchunks/check_objects.py",
+                                    "objectextras/check_object_list.py"};
+    tev::test::TempDir dir;
+    const std::string path = dir / "movie.mvm";
+    WriteFileText(path, good);
+    for (const char* checker : checkers)
+        tev::test::RunChecker(checker, path);
+    for (const Case& c : damaged) {
+        WriteFileText(path, c.bytes);
+        for (const char* checker : checkers) {
+            const auto result = tev::test::RunPythonScript(checker, {path});
+            EXPECT_EQ(result.exitCode, 1) << checker << ": " << c.what << "\n" << result.output;
+            EXPECT_NE(result.output.find("error: "), std::string::npos) << checker << ": " << c.what;
+        }
+    }
 }

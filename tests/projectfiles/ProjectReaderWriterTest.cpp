@@ -19,13 +19,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tev::test::ReadFileText;
 
 class ProjectReaderWriterTest : public ModelFixture {
 protected:
@@ -195,14 +189,14 @@ TEST_F(ProjectReaderWriterTest, FailedSaveKeepsTheLastGoodFile)
 {
     const std::string path = temp / "Film.mvm";
     ASSERT_TRUE(SaveProjectFile(movie->vip, path.c_str(), false, 0));
-    const std::string good = ReadAll(path);
+    const std::string good = ReadFileText(path);
 
     // The track writer fails after the header and media list are written.
     MovieFrameWriters failing;
-    failing.WriteTracks = [](HMMIO, ProjektInfo*, void*) { return 1; };
+    failing.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) { return 1; };
     movie->vip->pi_BPM = 90.0;
     EXPECT_FALSE(SaveProjectFile(movie->vip, path.c_str(), false, 0, &failing));
-    EXPECT_EQ(ReadAll(path), good);
+    EXPECT_EQ(ReadFileText(path), good);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
         files += entry.is_regular_file() ? 1 : 0;

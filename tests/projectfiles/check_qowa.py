@@ -6,8 +6,13 @@ chunk has a zero pad byte, that the form is QOWA, that the top-level chunks
 come in the movie order and that fixed records have their sizes. Then
 prints the tree and the fields of SVIP and PROI, one "name=value" a line,
 read at their byte offsets. Exits with 1 and "error: ..." on a fault."""
+import os
 import struct
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import riffchunks  # noqa: E402
 
 RECORD_SIZES = {"SVIP": 1804, "PROI": 848, "file": 2296, "brch": 292, "crsr": 128,
                 "ofnm": 260, "mpri": 268, "atcr": 20, "baup": 4, "comp": 116, "hcin": 8,
@@ -24,34 +29,19 @@ REQUIRED = ["SVIP", "trks", "brcs", "crss", "PROI", "atcr", "baup", "comp"]
 CONTAINERS = ("mpli", "mprj")
 
 
-def walk(data, start, end, depth, out, path):
-    pos = start
+def walk(data, start, end, depth=0, out=None):
+    """Walks the tree between start and end, checking the sizes of the fixed
+    records, and returns its first level as (id or LIST type, body, size).
+    With out, appends one tree line per chunk to it."""
     items = []
-    while pos + 8 <= end:
-        ckid = data[pos:pos + 4].decode("latin-1")
-        (size,) = struct.unpack("<I", data[pos + 4:pos + 8])
-        body = pos + 8
-        if body + size > end:
-            raise ValueError("chunk %r at %d runs past its parent" % (ckid, pos))
-        if ckid in ("RIFF", "LIST"):
-            form = data[body:body + 4].decode("latin-1")
-            out.append("%s%s %d %s" % ("  " * depth, ckid, size, form))
-            items.append((form, body, size))
-            walk(data, body + 4, body + size, depth + 1, out, path + [form])
-        else:
-            out.append("%s%s %d" % ("  " * depth, ckid, size))
-            items.append((ckid, body, size))
-            if ckid in RECORD_SIZES and size != RECORD_SIZES[ckid]:
-                raise ValueError("%s has %d bytes, not %d" % (ckid, size, RECORD_SIZES[ckid]))
-            if ckid in CONTAINERS:
-                walk(data, body, body + size, depth + 1, out, path + [ckid])
-        pos = body + size
-        if size & 1:
-            if pos >= len(data) or data[pos] != 0:
-                raise ValueError("chunk %r at %d lacks a zero pad byte" % (ckid, body - 8))
-            pos += 1
-    if pos != end:
-        raise ValueError("chunk sizes do not fill their parent at %d (end %d)" % (pos, end))
+    for level, chunk, form in riffchunks.walk(data, start, end, CONTAINERS, depth):
+        if out is not None:
+            line = "%s%s %d" % ("  " * level, chunk.id, chunk.size)
+            out.append(line if form is None else "%s %s" % (line, form))
+        if form is None and chunk.id in RECORD_SIZES and chunk.size != RECORD_SIZES[chunk.id]:
+            raise ValueError("%s has %d bytes, not %d" % (chunk.id, chunk.size, RECORD_SIZES[chunk.id]))
+        if level == depth:
+            items.append((form or chunk.id, chunk.body, chunk.size))
     return items
 
 
@@ -59,85 +49,73 @@ def cstr(b):
     return b.split(b"\0", 1)[0].decode("latin-1")
 
 
-def main():
-    data = open(sys.argv[1], "rb").read()
-    out = []
-    try:
-        if data[0:4] != b"RIFF" or data[8:12] != b"QOWA":
-            raise ValueError("not a RIFF QOWA file")
-        (riff_size,) = struct.unpack("<I", data[4:8])
-        if 8 + riff_size + (riff_size & 1) != len(data):
-            raise ValueError("RIFF size %d does not match the file length %d" % (riff_size, len(data)))
-        walk(data, 0, len(data), 0, out, [])
-        top = walk(data, 12, 8 + riff_size, 1, [], [])
-        names = [t[0] for t in top]
-        for r in REQUIRED:
-            if r not in names:
-                raise ValueError("missing %s" % r)
-        ranks = []
-        for n in names:
-            if n not in ORDER:
-                raise ValueError("unexpected top-level chunk %s" % n)
-            ranks.append(ORDER.index(n))
-        for a, b, na, nb in zip(ranks, ranks[1:], names, names[1:]):
-            if b < a or (b == a and na != "mpri"):
-                raise ValueError("%s before %s" % (na, nb))
-    except ValueError as e:
-        print("error: %s" % e)
-        return 1
-    print("\n".join(out))
+def check(data, out):
+    start, end = riffchunks.riff_body(data, "QOWA")
+    out.append("RIFF %d QOWA" % (end - 8))
+    top = walk(data, start, end, 1, out)
+    names = [t[0] for t in top]
+    for r in REQUIRED:
+        if r not in names:
+            raise ValueError("missing %s" % r)
+    ranks = []
+    for n in names:
+        if n not in ORDER:
+            raise ValueError("unexpected top-level chunk %s" % n)
+        ranks.append(ORDER.index(n))
+    for a, b, na, nb in zip(ranks, ranks[1:], names, names[1:]):
+        if b < a or (b == a and na != "mpri"):
+            raise ValueError("%s before %s" % (na, nb))
     chunks = {t[0]: (t[1], t[2]) for t in top}
     body, _ = chunks["SVIP"]
     s = data[body:body + 1804]
     q = lambda fmt, off: struct.unpack_from(fmt, s, off)[0]
-    print("svip.size=%d" % q("<q", 0))
-    print("svip.tracks=%d" % q("<i", 8))
-    print("svip.kind=%d" % q("<i", 12))
-    print("svip.rate=%d" % q("<i", 16))
-    print("svip.version=%d" % q("<i", 20))
-    print("svip.fps=%.6f" % q("<d", 24))
-    print("svip.bpm=%.3f" % q("<f", 32))
-    print("svip.wordA=%d" % q("<i", 36))
-    print("svip.verSignature=%08x" % q("<I", 40))
-    print("svip.date=%d" % q("<i", 92))
-    print("svip.width=%d" % q("<i", 96))
-    print("svip.height=%d" % q("<i", 100))
-    print("svip.aspect=%.6f" % q("<d", 104))
-    print("svip.tracks2=%d" % q("<i", 112))
-    print("svip.discFlags=%d" % q("<i", 116))
-    print("svip.disc1=%d" % q("<i", 120))
-    print("svip.discText=%s" % cstr(s[128:256]))
-    print("svip.name=%s" % cstr(s[1292:1548]))
-    print("svip.reservedZero=%d" % int(not any(s[260:1292]) and not any(s[1548:1804])))
+    out.append("svip.size=%d" % q("<q", 0))
+    out.append("svip.tracks=%d" % q("<i", 8))
+    out.append("svip.kind=%d" % q("<i", 12))
+    out.append("svip.rate=%d" % q("<i", 16))
+    out.append("svip.version=%d" % q("<i", 20))
+    out.append("svip.fps=%.6f" % q("<d", 24))
+    out.append("svip.bpm=%.3f" % q("<f", 32))
+    out.append("svip.wordA=%d" % q("<i", 36))
+    out.append("svip.verSignature=%08x" % q("<I", 40))
+    out.append("svip.date=%d" % q("<i", 92))
+    out.append("svip.width=%d" % q("<i", 96))
+    out.append("svip.height=%d" % q("<i", 100))
+    out.append("svip.aspect=%.6f" % q("<d", 104))
+    out.append("svip.tracks2=%d" % q("<i", 112))
+    out.append("svip.discFlags=%d" % q("<i", 116))
+    out.append("svip.disc1=%d" % q("<i", 120))
+    out.append("svip.discText=%s" % cstr(s[128:256]))
+    out.append("svip.name=%s" % cstr(s[1292:1548]))
+    out.append("svip.reservedZero=%d" % int(not any(s[260:1292]) and not any(s[1548:1804])))
     body, _ = chunks["PROI"]
     p = data[body:body + 848]
     r = lambda fmt, off: struct.unpack_from(fmt, p, off)[0]
-    print("proi.views=%d" % r("<i", 0))
-    print("proi.drawMode=%d" % r("<i", 8))
-    print("proi.rate=%d" % r("<i", 20))
-    print("proi.const4=%d" % r("<i", 24))
-    print("proi.bpm=%.3f" % r("<f", 32))
-    print("proi.resolution=%d" % r("<i", 36))
-    print("proi.rasterOn=%d" % r("<h", 48))
-    print("proi.unit=%d" % r("<i", 56))
-    print("proi.view0=%d,%d,%d,%d" % (r("<i", 88), r("<i", 92), r("<q", 96), r("<q", 104)))
-    print("proi.flags=%d" % r("<I", 188))
-    print("proi.bpmRaster=%.3f" % r("<f", 196))
-    print("proi.one=%.3f" % r("<d", 472))
-    print("proi.saveTime=%d" % r("<i", 484))
-    print("proi.level3dB=%.3f" % r("<f", 528))
-    print("proi.text1=%s" % cstr(p[540:556]))
-    print("proi.firstTrack=%d" % r("<i", 684))
-    print("proi.lastTrack=%d" % r("<i", 688))
-    print("proi.fps=%.6f" % r("<d", 720))
-    print("proi.bpmInitial=%.3f" % r("<d", 728))
-    print("proi.state=%d" % r("<I", 740))
-    print("proi.bars=%d/%d" % (r("<i", 836), r("<i", 840)))
+    out.append("proi.views=%d" % r("<i", 0))
+    out.append("proi.drawMode=%d" % r("<i", 8))
+    out.append("proi.rate=%d" % r("<i", 20))
+    out.append("proi.const4=%d" % r("<i", 24))
+    out.append("proi.bpm=%.3f" % r("<f", 32))
+    out.append("proi.resolution=%d" % r("<i", 36))
+    out.append("proi.rasterOn=%d" % r("<h", 48))
+    out.append("proi.unit=%d" % r("<i", 56))
+    out.append("proi.view0=%d,%d,%d,%d" % (r("<i", 88), r("<i", 92), r("<q", 96), r("<q", 104)))
+    out.append("proi.flags=%d" % r("<I", 188))
+    out.append("proi.bpmRaster=%.3f" % r("<f", 196))
+    out.append("proi.one=%.3f" % r("<d", 472))
+    out.append("proi.saveTime=%d" % r("<i", 484))
+    out.append("proi.level3dB=%.3f" % r("<f", 528))
+    out.append("proi.text1=%s" % cstr(p[540:556]))
+    out.append("proi.firstTrack=%d" % r("<i", 684))
+    out.append("proi.lastTrack=%d" % r("<i", 688))
+    out.append("proi.fps=%.6f" % r("<d", 720))
+    out.append("proi.bpmInitial=%.3f" % r("<d", 728))
+    out.append("proi.state=%d" % r("<I", 740))
+    out.append("proi.bars=%d/%d" % (r("<i", 836), r("<i", 840)))
     for name, (body, size) in chunks.items():
         if name == "atcr":
-            print("atcr=%s" % ",".join(str(v) for v in struct.unpack_from("<5i", data, body)))
-    return 0
+            out.append("atcr=%s" % ",".join(str(v) for v in struct.unpack_from("<5i", data, body)))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(riffchunks.run(check))

@@ -26,10 +26,11 @@ protected:
     }
     void TearDown() override
     {
+        // The projects go first, while the services that free them are in place.
+        reading::ReadingTest::TearDown();
         GetProjectLoaderServices() = savedServices;
         GetModelServices() = savedModel;
         SetCompressedAudioMode(0);
-        reading::ReadingTest::TearDown();
     }
     HRESULT Load(const std::string& path, int mode, ProjektInfo** out, DWORD flags = 0, DWORD options = 0)
     {

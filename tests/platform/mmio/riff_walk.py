@@ -4,47 +4,19 @@
 One line per chunk: indentation by depth, the id, the size and, for RIFF and
 LIST, the form type. Exits with 1 and a message when a size runs past its
 parent, a pad byte is missing or not zero, or bytes are left over."""
-import struct
+import os
 import sys
 
-
-def walk(data, start, end, depth, out):
-    pos = start
-    while pos < end:
-        if pos + 8 > end:
-            raise ValueError("truncated chunk header at %d" % pos)
-        ckid = data[pos:pos + 4].decode("latin-1")
-        (size,) = struct.unpack("<I", data[pos + 4:pos + 8])
-        body = pos + 8
-        if body + size > end:
-            raise ValueError("chunk %r at %d runs past its parent" % (ckid, pos))
-        if ckid in ("RIFF", "LIST"):
-            form = data[body:body + 4].decode("latin-1")
-            out.append("%s%s %d %s" % ("  " * depth, ckid, size, form))
-            walk(data, body + 4, body + size, depth + 1, out)
-        else:
-            out.append("%s%s %d" % ("  " * depth, ckid, size))
-        pos = body + size
-        if size & 1:
-            if pos >= end or data[pos] != 0:
-                raise ValueError("chunk %r at %d lacks a zero pad byte" % (ckid, body - 8))
-            pos += 1
-    if pos != end:
-        raise ValueError("chunk sizes overrun their parent at %d" % pos)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import riffchunks  # noqa: E402
 
 
-def main():
-    with open(sys.argv[1], "rb") as f:
-        data = f.read()
-    out = []
-    try:
-        walk(data, 0, len(data), 0, out)
-    except ValueError as e:
-        print("error: %s" % e)
-        return 1
-    print("\n".join(out))
-    return 0
+def check(data, out):
+    for depth, chunk, form in riffchunks.walk(data, 0, len(data)):
+        line = "%s%s %d" % ("  " * depth, chunk.id, chunk.size)
+        out.append(line if form is None else "%s %s" % (line, form))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(riffchunks.run(check))
