@@ -11,6 +11,7 @@
 #include "model/SmallRecords.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ObjectGroups.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
@@ -232,6 +233,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
         }
         return true;
     });
+    ReleasePlaceHolderIds(state); // the id map holds a reference to each description
     if (failed)
         return nullptr;
 

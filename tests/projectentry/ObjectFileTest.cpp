@@ -150,6 +150,18 @@ TEST_F(ObjectFiles, ObjectLandsBehindTheLastObjectOfItsMediasTrack)
     EXPECT_EQ(second->ple_StartZeit, 0);
 }
 
+TEST_F(ObjectFiles, APlaceHolderDescriptionBelongsToTheObjectAlone)
+{
+    object->ple_PlaceHolder = NewPlaceHolderRecord();
+    ASSERT_NE(object->ple_PlaceHolder, nullptr);
+    const std::string path = WriteObjectFile("Slot.obj", false);
+    PlayListEntry* o = Load(path);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->ple_PlaceHolder, nullptr);
+    EXPECT_NE(o->ple_PlaceHolder, object->ple_PlaceHolder) << "a description of its own";
+    EXPECT_EQ(o->ple_PlaceHolder->ph_RefCount, 1) << "the load keeps no reference";
+}
+
 TEST_F(ObjectFiles, ObjectsBeforeTheHeaderYieldNoObject)
 {
     const std::string path = WriteObjectFile("Backwards.obj", true);
