@@ -354,6 +354,24 @@ void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName)
         track->si_Name[0] = 0;
 }
 
+SampleInfo* AppendEmptyTrack(ProjektInfo* p)
+{
+    if (!p)
+        return nullptr;
+    NewSampleParams r;
+    r.Init();
+    r.nsp_MediaFlags = MF_TRACK | MF_STEREO;
+    SampleInfo* t = CreateSample(p, &r, nullptr, true);
+    if (!t)
+        return nullptr;
+    const int32_t index = p->pi_SampleInfoCount;
+    t->si_Rate = p->pi_Periods;
+    AddTailNode(&p->pi_SampleInfoList, t, &p->pi_SampleInfoCount, 0);
+    NameTrack(t, MF_STEREO, index);
+    t->si_TrackNumber = index;
+    return t;
+}
+
 int32_t GetProjektChangeCount(ProjektInfo* p) { return p ? p->pi_ChangeCount : 0; }
 
 void SetProjektChangeCount(ProjektInfo* p, int32_t n)

@@ -16,6 +16,9 @@ void DeleteProjekt(ProjektInfo* project);
 void RenameProjekt(ProjektInfo* project, const char* name);
 const char* GetProjektNameOrNoVIP(ProjektInfo* project);
 void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName);
+// Appends an empty stereo track behind the arrangement's tracks, numbered and
+// named after its place; null when no memory is left.
+SampleInfo* AppendEmptyTrack(ProjektInfo* project);
 ProjektInfo* FindWaveProjektForNewParams(const NewProjektParams* params);
 
 int32_t GetProjektChangeCount(ProjektInfo* project);

@@ -399,14 +399,9 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         DeleteOneSample(p, surplus);
     }
     while (p->pi_SampleInfoCount < s->pi_SampleInfoCount) {
-        NewSampleParams r;
-        r.Init();
-        r.nsp_MediaFlags = MF_TRACK | MF_STEREO;
-        SampleInfo* t = CreateSample(p, &r, nullptr, true);
+        SampleInfo* t = AppendEmptyTrack(p);
         if (!t)
             break;
-        t->si_Rate = p->pi_Periods;
-        AddTailNode(&p->pi_SampleInfoList, t, &p->pi_SampleInfoCount, 0);
         if (e.ResetTrackAudio)
             e.ResetTrackAudio(p, t);
     }

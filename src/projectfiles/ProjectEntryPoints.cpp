@@ -161,20 +161,8 @@ void MarkStereoPairs(ProjektInfo* movie)
 bool AppendTracks(ProjektInfo* movie, int32_t count)
 {
     bool added = false;
-    while (movie->pi_SampleInfoCount < count) {
-        NewSampleParams params;
-        params.Init();
-        params.nsp_MediaFlags = MF_TRACK | MF_STEREO;
-        SampleInfo* track = CreateSample(movie, &params, nullptr, true);
-        if (!track)
-            break;
-        const int32_t index = movie->pi_SampleInfoCount;
-        track->si_Rate = movie->pi_Periods;
-        track->si_TrackNumber = index;
-        std::snprintf(track->si_Name, sizeof track->si_Name, "S: %2ld", static_cast<long>(index + 1));
-        AddTailNode(&movie->pi_SampleInfoList, track, &movie->pi_SampleInfoCount, 0);
+    while (movie->pi_SampleInfoCount < count && AppendEmptyTrack(movie))
         added = true;
-    }
     return added;
 }
 

@@ -47,22 +47,6 @@ int32_t TrackCount(ProjektInfo* p) { return p ? p->pi_SampleInfoCount : 0; }
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
-// Appends tracks to an arrangement, numbered after the existing ones.
-void AppendTracks(ProjektInfo* p, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        NewSampleParams r;
-        r.Init();
-        r.nsp_MediaFlags = MF_TRACK | MF_STEREO;
-        SampleInfo* t = CreateSample(p, &r, nullptr, true);
-        if (!t)
-            return;
-        t->si_Rate = p->pi_Periods;
-        AddTailNode(&p->pi_SampleInfoList, t, &p->pi_SampleInfoCount, 0);
-        SetTrackNumber(t, p->pi_SampleInfoCount - 1, false);
-    }
-}
-
 // The sample and range headers: offsets of the fields the reader uses.
 constexpr int kShSize = 0, kShSamples = 8, kShFormat2 = 12, kShRate = 24, kShMediaFlags = 28, kShBits = 32;
 constexpr uint32_t kCompressedSource = 0x20000000; // media flag: audio through a compressed-audio reader
@@ -533,7 +517,8 @@ private:
         if (n >= kMaxTracks)
             return Fail("object list beyond the last possible track");
         if (n + 1 > TrackCount(p))
-            AppendTracks(p, n + 1 - TrackCount(p));
+            while (TrackCount(p) < n + 1 && AppendEmptyTrack(p))
+                ;
         SampleInfo* track = GetProjektTrackAt(p, n);
         PlayListEntry* object = nullptr;
         const auto read = g_hooks.ReadObjectList ? g_hooks.ReadObjectList : LoadObjectChunks;
