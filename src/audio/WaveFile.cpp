@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "core/RecordFields.h"
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -31,25 +32,6 @@ constexpr FOURCC kPlst = mmioFOURCC('p', 'l', 's', 't');
 constexpr FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
 constexpr int kTextCategory = 12;
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // A fixed text field: at most size - 1 characters, always terminated.
 void CopyField(char* target, int size, const char* source, int sourceSize)
@@ -201,25 +183,25 @@ void ResetPakoInfoTail(PakoInfo* block)
 void PakoInfoToBytes(const PakoInfo& b, uint8_t out[PAKO_INFO_SIZE])
 {
     std::memset(out, 0, PAKO_INFO_SIZE);
-    Put32(out + 0, static_cast<uint32_t>(b.pako_Version));
-    Put32(out + 4, b.pako_BG);
-    Put32(out + 8, b.pako_FG);
-    Put32(out + 12, b.pako_TextColor);
-    Put32(out + 16, static_cast<uint32_t>(b.pako_BPM_Integer));
-    Put32(out + 20, static_cast<uint32_t>(b.pako_BPM_Fraction));
-    Put32(out + 24, static_cast<uint32_t>(b.pako_BarMeasures[0]));
-    Put32(out + 28, static_cast<uint32_t>(b.pako_BarMeasures[1]));
+    PutU32(out, 0, static_cast<uint32_t>(b.pako_Version));
+    PutU32(out, 4, b.pako_BG);
+    PutU32(out, 8, b.pako_FG);
+    PutU32(out, 12, b.pako_TextColor);
+    PutU32(out, 16, static_cast<uint32_t>(b.pako_BPM_Integer));
+    PutU32(out, 20, static_cast<uint32_t>(b.pako_BPM_Fraction));
+    PutU32(out, 24, static_cast<uint32_t>(b.pako_BarMeasures[0]));
+    PutU32(out, 28, static_cast<uint32_t>(b.pako_BarMeasures[1]));
     out[32] = static_cast<uint8_t>(b.pako_IconNumber);
     out[33] = static_cast<uint8_t>(b.pako_IconNumber >> 8);
     CopyField(reinterpret_cast<char*>(out + 34), 30, b.pako_Harmony, 30);
     CopyField(reinterpret_cast<char*>(out + 64), 30, b.pako_InstGroup, 30);
     CopyField(reinterpret_cast<char*>(out + 94), 30, b.pako_InstSubGroup, 30);
-    Put32(out + 124, b.pako_TsAlgoInfo);
-    Put32(out + 128, static_cast<uint32_t>(b.pako_BPM_Int_Patch_Ovx));
-    Put32(out + 132, static_cast<uint32_t>(b.pako_BPM_Frc_Patch_Ovx));
+    PutU32(out, 124, b.pako_TsAlgoInfo);
+    PutU32(out, 128, static_cast<uint32_t>(b.pako_BPM_Int_Patch_Ovx));
+    PutU32(out, 132, static_cast<uint32_t>(b.pako_BPM_Frc_Patch_Ovx));
     CopyField(reinterpret_cast<char*>(out + 136), 32, b.pako_Harmony_Patch_Ovx, 32);
-    Put32(out + 168, static_cast<uint32_t>(b.pako_BPM_Int_Patch_Auto));
-    Put32(out + 172, static_cast<uint32_t>(b.pako_BPM_Frc_Patch_Auto));
+    PutU32(out, 168, static_cast<uint32_t>(b.pako_BPM_Int_Patch_Auto));
+    PutU32(out, 172, static_cast<uint32_t>(b.pako_BPM_Frc_Patch_Auto));
 }
 
 void PakoInfoFromBytes(PakoInfo& b, const uint8_t* data, int bytes)
@@ -228,24 +210,24 @@ void PakoInfoFromBytes(PakoInfo& b, const uint8_t* data, int bytes)
     uint8_t full[PAKO_INFO_SIZE];
     PakoInfoToBytes(b, full);
     std::memcpy(full, data, static_cast<size_t>(std::clamp(bytes, 0, PAKO_INFO_SIZE)));
-    b.pako_Version = static_cast<int32_t>(Get32(full + 0));
-    b.pako_BG = Get32(full + 4);
-    b.pako_FG = Get32(full + 8);
-    b.pako_TextColor = Get32(full + 12);
-    b.pako_BPM_Integer = static_cast<int32_t>(Get32(full + 16));
-    b.pako_BPM_Fraction = static_cast<int32_t>(Get32(full + 20));
-    b.pako_BarMeasures[0] = static_cast<int32_t>(Get32(full + 24));
-    b.pako_BarMeasures[1] = static_cast<int32_t>(Get32(full + 28));
-    b.pako_IconNumber = Get16(full + 32);
+    b.pako_Version = static_cast<int32_t>(GetU32(full, 0));
+    b.pako_BG = GetU32(full, 4);
+    b.pako_FG = GetU32(full, 8);
+    b.pako_TextColor = GetU32(full, 12);
+    b.pako_BPM_Integer = static_cast<int32_t>(GetU32(full, 16));
+    b.pako_BPM_Fraction = static_cast<int32_t>(GetU32(full, 20));
+    b.pako_BarMeasures[0] = static_cast<int32_t>(GetU32(full, 24));
+    b.pako_BarMeasures[1] = static_cast<int32_t>(GetU32(full, 28));
+    b.pako_IconNumber = GetU16(full, 32);
     CopyField(b.pako_Harmony, 30, reinterpret_cast<const char*>(full + 34), 30);
     CopyField(b.pako_InstGroup, 30, reinterpret_cast<const char*>(full + 64), 30);
     CopyField(b.pako_InstSubGroup, 30, reinterpret_cast<const char*>(full + 94), 30);
-    b.pako_TsAlgoInfo = Get32(full + 124);
-    b.pako_BPM_Int_Patch_Ovx = static_cast<int32_t>(Get32(full + 128));
-    b.pako_BPM_Frc_Patch_Ovx = static_cast<int32_t>(Get32(full + 132));
+    b.pako_TsAlgoInfo = GetU32(full, 124);
+    b.pako_BPM_Int_Patch_Ovx = static_cast<int32_t>(GetU32(full, 128));
+    b.pako_BPM_Frc_Patch_Ovx = static_cast<int32_t>(GetU32(full, 132));
     CopyField(b.pako_Harmony_Patch_Ovx, 32, reinterpret_cast<const char*>(full + 136), 32);
-    b.pako_BPM_Int_Patch_Auto = static_cast<int32_t>(Get32(full + 168));
-    b.pako_BPM_Frc_Patch_Auto = static_cast<int32_t>(Get32(full + 172));
+    b.pako_BPM_Int_Patch_Auto = static_cast<int32_t>(GetU32(full, 168));
+    b.pako_BPM_Frc_Patch_Auto = static_cast<int32_t>(GetU32(full, 172));
 }
 
 void PakoInfoFromProject(PakoInfo& b, const ProjektInfo* project)
@@ -407,21 +389,21 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
         if (markers) {
             uint8_t smpl[36 + 24];
             std::memcpy(smpl, data.samplerHeader, 36);
-            Put32(smpl + 28, 1);
+            PutU32(smpl, 28, 1);
             std::memset(smpl + 36, 0, 24);
-            Put32(smpl + 36 + 8, static_cast<uint32_t>(data.rangeLeft));
-            Put32(smpl + 36 + 12, static_cast<uint32_t>(data.rangeRight ? data.rangeRight : data.size));
+            PutU32(smpl, 36 + 8, static_cast<uint32_t>(data.rangeLeft));
+            PutU32(smpl, 36 + 12, static_cast<uint32_t>(data.rangeRight ? data.rangeRight : data.size));
             BeginChunk(file, &ck, kSmpl);
             WriteAll(file, smpl, sizeof smpl);
             Check(mmioAscend(file, &ck, 0));
 
             std::vector<uint8_t> cue(4 + 24 * data.markers.size(), 0);
-            Put32(cue.data(), static_cast<uint32_t>(data.markers.size()));
+            PutU32(cue.data(), 0, static_cast<uint32_t>(data.markers.size()));
             for (size_t i = 0; i < data.markers.size(); ++i) {
                 uint8_t* p = cue.data() + 4 + 24 * i;
-                Put32(p, static_cast<uint32_t>(i));
-                Put32(p + 4, static_cast<uint32_t>(data.markers[i].position));
-                Put32(p + 20, static_cast<uint32_t>(data.markers[i].position));
+                PutU32(p, 0, static_cast<uint32_t>(i));
+                PutU32(p, 4, static_cast<uint32_t>(data.markers[i].position));
+                PutU32(p, 20, static_cast<uint32_t>(data.markers[i].position));
             }
             BeginChunk(file, &ck, kCue);
             WriteAll(file, cue.data(), cue.size());
@@ -431,7 +413,7 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
             BeginChunk(file, &list, 0, kAdtl);
             for (size_t i = 0; i < data.markers.size(); ++i) {
                 std::vector<uint8_t> labl(4 + data.markers[i].name.size() + 1, 0);
-                Put32(labl.data(), static_cast<uint32_t>(i));
+                PutU32(labl.data(), 0, static_cast<uint32_t>(i));
                 std::memcpy(labl.data() + 4, data.markers[i].name.data(), data.markers[i].name.size());
                 BeginChunk(file, &ck, kLabl);
                 WriteAll(file, labl.data(), labl.size());
@@ -469,10 +451,10 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
         dspm[1] = 0;
         dspm[2] = 8;
         dspm[3] = 0;
-        Put32(dspm.data() + 4, static_cast<uint32_t>(kept.size()));
+        PutU32(dspm.data(), 4, static_cast<uint32_t>(kept.size()));
         for (size_t i = 0; i < kept.size(); ++i) {
-            Put32(dspm.data() + 8 + 8 * i, kept[i].status);
-            Put32(dspm.data() + 12 + 8 * i, kept[i].position);
+            PutU32(dspm.data(), 8 + 8 * i, kept[i].status);
+            PutU32(dspm.data(), 12 + 8 * i, kept[i].position);
         }
         BeginChunk(file, &ck, kDspm);
         WriteAll(file, dspm.data(), dspm.size());
@@ -535,8 +517,8 @@ void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
     const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
     if (bytes.size() < 8)
         return;
-    const uint32_t entrySize = Get16(bytes.data() + 2);
-    uint32_t count = Get32(bytes.data() + 4);
+    const uint32_t entrySize = GetU16(bytes.data(), 2);
+    uint32_t count = GetU32(bytes.data(), 4);
     data.dspMarkers.clear();
     data.hasDspMarkers = true;
     if (entrySize == 0)
@@ -547,7 +529,7 @@ void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
         const uint8_t* p = bytes.data() + 8 + static_cast<size_t>(i) * entrySize; // larger entries: rest skipped
         uint8_t pair[8]{};
         std::memcpy(pair, p, std::min<uint32_t>(entrySize, 8));
-        data.dspMarkers.push_back({Get32(pair), Get32(pair + 4)});
+        data.dspMarkers.push_back({GetU32(pair, 0), GetU32(pair, 4)});
     }
 }
 
@@ -563,12 +545,12 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
             const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
             if (bytes.size() < 4)
                 return;
-            const uint32_t count = BoundedCount("cue ", Get32(bytes.data()), (bytes.size() - 4) / 24);
+            const uint32_t count = BoundedCount("cue ", GetU32(bytes.data(), 0), (bytes.size() - 4) / 24);
             for (uint32_t i = 0; i < count; ++i) {
                 const uint8_t* p = bytes.data() + 4 + 24 * i;
                 WaveMarker m;
-                m.cueId = static_cast<int32_t>(Get32(p));
-                m.position = static_cast<int32_t>(Get32(p + 4));
+                m.cueId = static_cast<int32_t>(GetU32(p, 0));
+                m.position = static_cast<int32_t>(GetU32(p, 4));
                 m.name = std::to_string(m.cueId);
                 data.markers.push_back(std::move(m));
             }
@@ -587,7 +569,7 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
                 const std::vector<uint8_t> bytes = ReadChunkData(file, sub, WAVE_TEXT_MAX + 4);
                 if (bytes.size() < 4)
                     return;
-                const int32_t id = static_cast<int32_t>(Get32(bytes.data()));
+                const int32_t id = static_cast<int32_t>(GetU32(bytes.data(), 0));
                 for (WaveMarker& m : data.markers)
                     if (m.cueId == id) {
                         m.name = TextOf(bytes, 4).substr(0, MARKER_NAME_LEN - 1);
@@ -606,11 +588,11 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
             if (bytes.size() < 36)
                 return;
             std::memcpy(data.samplerHeader, bytes.data(), 36);
-            const uint32_t loops = BoundedCount("smpl", Get32(bytes.data() + 28), (bytes.size() - 36) / 24);
+            const uint32_t loops = BoundedCount("smpl", GetU32(bytes.data(), 28), (bytes.size() - 36) / 24);
             for (uint32_t i = 0; i < loops; ++i) {
                 const uint8_t* p = bytes.data() + 36 + 24 * i;
-                data.rangeLeft = static_cast<int32_t>(Get32(p + 8));
-                data.rangeRight = static_cast<int32_t>(Get32(p + 12));
+                data.rangeLeft = static_cast<int32_t>(GetU32(p, 8));
+                data.rangeRight = static_cast<int32_t>(GetU32(p, 12));
                 data.hasLoop = true;
             }
         } else if (ck.ckid == kDspm) {
@@ -817,9 +799,9 @@ int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
             const std::vector<uint8_t> fmt = ReadChunkData(file, ck, ck.cksize);
             if (fmt.size() < 16)
                 return;
-            channels = Get16(fmt.data() + 2);
-            rate = Get32(fmt.data() + 4);
-            const int bits = Get16(fmt.data() + 14);
+            channels = GetU16(fmt.data(), 2);
+            rate = GetU32(fmt.data(), 4);
+            const int bits = GetU16(fmt.data(), 14);
             bytesPerSample = bits <= 8 ? 1 : (bits <= 16 ? 2 : 4);
             char text[128];
             std::snprintf(text, sizeof text, LoadResString(channels == 2 ? 1939 : 1937), static_cast<long>(rate),

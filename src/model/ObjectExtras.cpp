@@ -1,6 +1,7 @@
 #include "model/ObjectExtras.h"
 
 #include "core/Memory.h"
+#include "core/RecordFields.h"
 #include "model/ModelServices.h"
 
 #include <cstddef>
@@ -28,13 +29,6 @@ char* CopyText(const char* text, size_t length)
     }
     return copy;
 }
-
-void Put32(uint8_t* b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24); }
 
 void FreeTitleText(TitleData* t)
 {
@@ -166,9 +160,9 @@ void EncodeTitleRecord(const TitleData& record, uint8_t out[TITLE_RECORD_SIZE])
     for (int i = 0; i < TITLE_RECORD_SIZE; i += 4) {
         uint32_t word;
         std::memcpy(&word, raw + i, 4);
-        Put32(out + i, word);
+        PutU32(out, i, word);
     }
-    Put32(out + 4, 0);
+    PutU32(out, 4, 0);
 }
 
 void DecodeTitleRecord(const uint8_t* bytes, int32_t size, TitleData* record)
@@ -183,7 +177,7 @@ void DecodeTitleRecord(const uint8_t* bytes, int32_t size, TitleData* record)
     const int32_t textLength = record->td_RTFLength;
     uint8_t host[TITLE_RECORD_SIZE];
     for (int i = 0; i < TITLE_RECORD_SIZE; i += 4) {
-        const uint32_t word = Get32(stored + i);
+        const uint32_t word = GetU32(stored, i);
         std::memcpy(host + i, &word, 4);
     }
     std::memcpy(static_cast<void*>(record), host, TITLE_RECORD_SIZE);
@@ -200,13 +194,13 @@ void* NewEffectDataBlock(const void* bytes, int32_t size)
     if (block && !bytes)
         std::memset(block, 0, static_cast<size_t>(size));
     if (block)
-        Put32(block, static_cast<uint32_t>(size));
+        PutU32(static_cast<uint8_t*>(block), 0, static_cast<uint32_t>(size));
     return block;
 }
 
 int32_t GetEffectDataBlockSize(const void* block)
 {
-    return block ? static_cast<int32_t>(Get32(static_cast<const uint8_t*>(block))) : 0;
+    return block ? static_cast<int32_t>(GetU32(static_cast<const uint8_t*>(block), 0)) : 0;
 }
 
 void FreeEffectDataBlock(void* block) { std::free(block); }

@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "core/RecordFields.h"
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
 
@@ -121,20 +122,12 @@ void FillFormat(const SampleInfo* s, BYTE fmt[16])
     const uint16_t align = static_cast<uint16_t>(s->si_Channels * s->si_FileBytesPerSample);
     const uint32_t perSecond = rate * align;
     const uint16_t bits = static_cast<uint16_t>(s->si_Bits);
-    auto put16 = [&](int at, uint16_t v) {
-        fmt[at] = static_cast<BYTE>(v);
-        fmt[at + 1] = static_cast<BYTE>(v >> 8);
-    };
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            fmt[at + i] = static_cast<BYTE>(v >> (8 * i));
-    };
-    put16(0, tag);
-    put16(2, channels);
-    put32(4, rate);
-    put32(8, perSecond);
-    put16(12, align);
-    put16(14, bits);
+    PutU16(fmt, 0, tag);
+    PutU16(fmt, 2, channels);
+    PutU32(fmt, 4, rate);
+    PutU32(fmt, 8, perSecond);
+    PutU16(fmt, 12, align);
+    PutU16(fmt, 14, bits);
 }
 
 // Walks a sample once with an overview-keeping pointer, so that each of its

@@ -2,7 +2,7 @@
 
 #include "audio/EngineHelpers.h"
 #include "projectfiles/MovieProject.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectWriter.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"

@@ -1,5 +1,5 @@
 #include "projectfiles/ObjectChunks.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/MovieProject.h"

@@ -7,7 +7,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Sync.h"
 #include "projectfiles/ProjectReader.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "projectfiles/ObjectGroups.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <cstring>
 #include <string>

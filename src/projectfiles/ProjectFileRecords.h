@@ -7,7 +7,7 @@
 
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "projectfiles/LoadFileMissing.h"
 #include "projectfiles/LoadedProjects.h"
 #include "projectfiles/ProjectReader.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"

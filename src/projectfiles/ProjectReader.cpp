@@ -1,5 +1,5 @@
 #include "projectfiles/ProjectReader.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"

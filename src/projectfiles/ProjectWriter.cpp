@@ -14,7 +14,7 @@
 #include "model/Sample.h"
 #include "projectfiles/FileChecksum.h"
 #include "projectfiles/ProjectReader.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <algorithm>
 #include <atomic>

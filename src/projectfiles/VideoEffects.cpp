@@ -1,5 +1,5 @@
 #include "projectfiles/VideoEffects.h"
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include "core/List.h"
 #include "core/Logger.h"

@@ -1,4 +1,4 @@
-#include "projectfiles/RecordFields.h"
+#include "core/RecordFields.h"
 
 #include <gtest/gtest.h>
 
