@@ -13,6 +13,7 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
@@ -34,11 +35,6 @@ std::string& NoiseFolder()
 }
 
 constexpr uint32_t SAMPLE_NOT_WRITABLE = 0x20000;
-
-void CopyText(char* out, size_t size, const char* text)
-{
-    std::snprintf(out, size, "%s", text ? text : "");
-}
 
 void ShowFormatted(UINT id, const char* path)
 {
@@ -81,8 +77,8 @@ void SetUpSingleView(ProjektInfo* p, int32_t rate)
 void FinishNaming(ProjektInfo* p, const char* path)
 {
     p->pi_UserNamed = 1;
-    CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, path);
-    CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, path);
+    StrCopySafe(p->pi_SourceFileName, path, sizeof p->pi_SourceFileName);
+    StrCopySafe(p->pi_OriginalFileNameForHDP, path, sizeof p->pi_OriginalFileNameForHDP);
 }
 
 // Title with the media's extension appended ("Clip_mp3.HDP") unless it is a
@@ -190,7 +186,7 @@ ProjektInfo* LoadHDProjektBody(HMMIO, ProjektInfo* parentProject, DWORD mode, co
     params.npp_SampleRate = ifi.ifi_Rate;
     params.nsp_MediaFlags = (ifi.ifi_MediaFlags & MF_NO_OWN_FILE) | MF_FILE | MF_EXISTS | MF_WAVEFILE |
                             ChannelFlags(ifi.ifi_Mode);
-    CopyText(params.nsp_FileName, sizeof params.nsp_FileName, path);
+    StrCopySafe(params.nsp_FileName, path, sizeof params.nsp_FileName);
     params.npp_Name = projectName.c_str();
     params.npp_Folder = folder;
     uint32_t options = 0;
@@ -259,15 +255,15 @@ ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaR
     params.nsp_Length = GetIFILenSamples(ifi);
     params.nsp_Bits = ifi.ifi_Bits;
     params.npp_SampleRate = ifi.ifi_Rate;
-    CopyText(params.nsp_FileName, sizeof params.nsp_FileName, path);
+    StrCopySafe(params.nsp_FileName, path, sizeof params.nsp_FileName);
     std::string projectName = SetFileExtensionString(name, ".HDP");
     params.npp_Name = projectName.c_str();
     params.npp_Folder = folder;
     ProjektInfo* p = CreateProjekt(&params, CP_NO_OVERVIEWS);
     if (!p)
         return nullptr;
-    CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, path);
-    CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, path);
+    StrCopySafe(p->pi_SourceFileName, path, sizeof p->pi_SourceFileName);
+    StrCopySafe(p->pi_OriginalFileNameForHDP, path, sizeof p->pi_OriginalFileNameForHDP);
     p->pi_Flags |= 0x1030;
     MarkSamplesNotWritable(p);
     SetUpSingleView(p, ifi.ifi_Rate);
@@ -301,7 +297,7 @@ ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProj
         p = LoadHDProjektBody(file, parentProject, kind == IFK_MULTI_AUDIO ? HDP_LOAD_READ_ONLY : HDP_LOAD_SAMPLE, path,
                               nullptr, loadFlags);
         if (p && displayName && *displayName)
-            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, displayName);
+            StrCopySafe(p->pi_SourceFileName, displayName, sizeof p->pi_SourceFileName);
         if (p)
             ReadWaveExtraChunks(p, file, path);
         CloseFile(file);
@@ -315,7 +311,7 @@ ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProj
         SampleProjectFileLoader loader = g_projectLoader;
         p = loader ? loader(file, path, parentProject, loadFlags) : nullptr;
         if (p && displayName && *displayName)
-            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, displayName);
+            StrCopySafe(p->pi_SourceFileName, displayName, sizeof p->pi_SourceFileName);
         if (p)
             ReadWaveExtraChunks(p, file, path);
         CloseFile(file);
@@ -363,7 +359,7 @@ ProjektInfo* ImportFileNameOldStyle(const char* path, int, DWORD flags, int, Pro
         }
         CloseFile(file);
         if (result) {
-            CopyText(result->pi_SourceFileName, sizeof result->pi_SourceFileName, path);
+            StrCopySafe(result->pi_SourceFileName, path, sizeof result->pi_SourceFileName);
             return result;
         }
         kind = GetImportFileInfo(path, __FILE__, __LINE__, &module, IFI_NEXT_MODULE);
@@ -398,14 +394,14 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
     std::string diskName;
     if (limit < size) {
         if (SampleBase)
-            CopyText(diskFolder, sizeof diskFolder, SampleBase->ssb_HDDirectory);
+            StrCopySafe(diskFolder, SampleBase->ssb_HDDirectory, sizeof diskFolder);
         if (!diskFolder[0] || IsCdromPath(diskFolder)) {
             AudioEngineServices& engine = GetAudioEngineServices();
             if (engine.GetProgramFolder)
                 engine.GetProgramFolder(diskFolder, sizeof diskFolder);
         }
         char buffer[MAX_PATH];
-        CopyText(buffer, sizeof buffer, diskFolder);
+        StrCopySafe(buffer, diskFolder, sizeof buffer);
         if (buffer[0])
             CreateFileDirectory(buffer);
         params.nsp_MediaFlags = MF_FILE;
@@ -448,8 +444,8 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
         return nullptr;
     }
     ReadWaveExtraChunks(p, source, path);
-    CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, path);
-    CopyText(p->pi_InitialFileName, sizeof p->pi_InitialFileName, p->pi_FileName);
+    StrCopySafe(p->pi_OriginalFileNameForHDP, path, sizeof p->pi_OriginalFileNameForHDP);
+    StrCopySafe(p->pi_InitialFileName, p->pi_FileName, sizeof p->pi_InitialFileName);
     SetUpSingleView(p, 0);
     if (!BuildOverviewsForProject(p, 0, p->pi_Size)) {
         DeleteProjekt(p);
@@ -578,7 +574,7 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
     if (folder.empty() && SampleBase)
         folder = JoinPathString(SampleBase->ssb_HDDirectory, "NoiseSample/");
     char buffer[MAX_PATH];
-    CopyText(buffer, sizeof buffer, folder.c_str());
+    StrCopySafe(buffer, folder.c_str(), sizeof buffer);
     if (folder.empty() || !EnsureDirectoryExists(buffer, buffer)) {
         ShowMessageText("Couldn't create necessary directory.", MB_OK);
         return nullptr;
@@ -598,8 +594,8 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
         return nullptr;
     SetFileExtension(p->pi_FileName, ".HDP", true);
     std::string wave = SetFileExtensionString(JoinPathString(buffer, p->pi_FileName).c_str(), ".WAV");
-    CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, wave.c_str());
-    CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, wave.c_str());
+    StrCopySafe(p->pi_OriginalFileNameForHDP, wave.c_str(), sizeof p->pi_OriginalFileNameForHDP);
+    StrCopySafe(p->pi_SourceFileName, wave.c_str(), sizeof p->pi_SourceFileName);
     p->pi_ViewCount = 1;
     p->pi_MultiLineView = source->pi_MultiLineView;
     p->pi_DrawMode = source->pi_DrawMode;
@@ -640,7 +636,7 @@ bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFil
         if (withDataFiles) {
             char data[MODEL_NAME_LEN] = {};
             if (dataFileName && *dataFileName)
-                CopyText(data, sizeof data, dataFileName);
+                StrCopySafe(data, dataFileName, sizeof data);
             else
                 BuildSampleFileName(path, i, data, flags, count);
             if (FileExists(data) && !RemoveFile(data, false))

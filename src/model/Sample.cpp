@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/RecordFields.h"
+#include "core/TextFormat.h"
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
 
@@ -28,15 +29,7 @@ constexpr int CAT_BLOCKS = 11;
 constexpr uint32_t KIND_MASK_OUT = 0x20 | 0x40 | 0x80 | 0x200 | 0x800 | 0x1000 | MF_NO_OWN_FILE;
 constexpr const char* DEGREE = "\xC2\xB0"; // the degree sign of the older file names
 
-void CopyName(char* target, size_t size, const char* source)
-{
-    if (!source)
-        source = "";
-    std::snprintf(target, size, "%s", source);
-}
-
 int32_t ChannelsOf(uint32_t mediaFlags) { return (mediaFlags & MF_STEREO) ? 2 : 1; }
-
 
 void ShowStringMessage(UINT id) { ShowMessage(LoadResString(id)); }
 
@@ -48,7 +41,7 @@ FileSampleExtension* NewExtension(const char* name)
     if (!ext)
         return nullptr;
     std::memset(ext, 0, sizeof *ext);
-    CopyName(ext->fsi_Name, sizeof ext->fsi_Name, name);
+    StrCopySafe(ext->fsi_Name, name, sizeof ext->fsi_Name);
     return ext;
 }
 
@@ -831,14 +824,14 @@ void BuildSampleFileName(const char* path, int32_t index, char* out, uint32_t me
         name.append("WA").append(Hex(index));
     else
         name += "WAV";
-    CopyName(out, MODEL_NAME_LEN, name.c_str());
+    StrCopySafe(out, name.c_str(), MODEL_NAME_LEN);
 }
 
 void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t index, char* out, uint32_t mediaFlags,
                            int32_t count, const char* extension, const char* fullName)
 {
     if (fullName && *fullName) {
-        CopyName(out, MODEL_NAME_LEN, fullName);
+        StrCopySafe(out, fullName, MODEL_NAME_LEN);
         return;
     }
     std::string base = folder ? folder : "";
@@ -846,7 +839,7 @@ void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t 
         base += '/';
     base += projectName ? projectName : "";
     if (extension && *extension)
-        CopyName(out, MODEL_NAME_LEN, (StripExtension(base.c_str()) + "." + extension).c_str());
+        StrCopySafe(out, (StripExtension(base.c_str()) + "." + extension).c_str(), MODEL_NAME_LEN);
     else
         BuildSampleFileName(base.c_str(), index, out, mediaFlags, count);
 }
@@ -857,12 +850,12 @@ void BuildHeaderFilePath(const char* folder, const char* projectName, int32_t in
     if (!base.empty() && base.back() != '/' && base.back() != '\\')
         base += '/';
     base += StripExtension(projectName);
-    CopyName(out, MODEL_NAME_LEN, (base + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str());
+    StrCopySafe(out, (base + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
 }
 
 void BuildHeaderFileName(const char* path, int32_t index, char* out, bool degree)
 {
-    CopyName(out, MODEL_NAME_LEN, (StripExtension(path) + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str());
+    StrCopySafe(out, (StripExtension(path) + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
 }
 
 void* GetTrackMixRecord(SampleInfo* track, bool)

@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
 #include "model/Projekt.h"
 #include "platform/win32/Sync.h"
 
@@ -20,8 +21,6 @@
 #include <strings.h>
 
 namespace {
-
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 std::string Upper(std::string s)
 {
@@ -102,17 +101,17 @@ void CProjectFileName::Clear()
 void CProjectFileName::SetPath(const char* path)
 {
     Clear();
-    CopyText(m_Path, sizeof m_Path, path);
+    StrCopySafe(m_Path, path, sizeof m_Path);
     char drive[MAX_PATH] = {}, dir[MAX_PATH] = {}, title[MAX_PATH] = {}, ext[MAX_PATH] = {};
     SplitPathComponents(m_Path, drive, dir, title, ext);
-    CopyText(m_Drive, sizeof m_Drive, drive);
-    CopyText(m_Directory, sizeof m_Directory, dir);
-    CopyText(m_Title, sizeof m_Title, title);
-    CopyText(m_Extension, sizeof m_Extension, ext);
+    StrCopySafe(m_Drive, drive, sizeof m_Drive);
+    StrCopySafe(m_Directory, dir, sizeof m_Directory);
+    StrCopySafe(m_Title, title, sizeof m_Title);
+    StrCopySafe(m_Extension, ext, sizeof m_Extension);
     char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
     SplitPath(m_Path, folder, name);
-    CopyText(m_Folder, sizeof m_Folder, folder);
-    CopyText(m_FileName, sizeof m_FileName, name);
+    StrCopySafe(m_Folder, folder, sizeof m_Folder);
+    StrCopySafe(m_FileName, name, sizeof m_FileName);
 }
 
 bool CProjectFileName::IsOnCdrom() const { return !IsEmpty() && IsCdromPath(m_Path); }
@@ -191,7 +190,7 @@ void CProjectFileName::CapitalizeTitle()
     else if (c == 0xE4 || c == 0xF6 || c == 0xFC)
         c = static_cast<unsigned char>(c - 0x20);
     char title[PROJECT_FILE_NAME_LEN];
-    CopyText(title, sizeof title, m_Title);
+    StrCopySafe(title, m_Title, sizeof title);
     title[0] = static_cast<char>(c);
     std::string path = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
     SetPath(path.c_str());
@@ -203,15 +202,15 @@ void GetDerivedFolder(int folderKind, char* out, int size)
     switch (folderKind) {
     case FOLDER_HD_WORK:
         if (SampleBase && SampleBase->ssb_HDDirectory[0])
-            CopyText(out, size_t(size), SampleBase->ssb_HDDirectory);
+            StrCopySafe(out, SampleBase->ssb_HDDirectory, size_t(size));
         else
-            CopyText(out, size_t(size), GetHDDirectory());
+            StrCopySafe(out, GetHDDirectory(), size_t(size));
         break;
     case FOLDER_EXPORT:
         if (SampleBase && SampleBase->ssb_ExportDirectory[0])
-            CopyText(out, size_t(size), SampleBase->ssb_ExportDirectory);
+            StrCopySafe(out, SampleBase->ssb_ExportDirectory, size_t(size));
         else
-            CopyText(out, size_t(size), GetExportFolder());
+            StrCopySafe(out, GetExportFolder(), size_t(size));
         break;
     case FOLDER_PROGRAM: {
         AudioEngineServices& engine = GetAudioEngineServices();
@@ -219,9 +218,9 @@ void GetDerivedFolder(int folderKind, char* out, int size)
             engine.GetProgramFolder(out, size);
         break;
     }
-    case FOLDER_SLIDES: CopyText(out, size_t(size), GetSlideDirectory()); break;
-    case FOLDER_ALT_HD: CopyText(out, size_t(size), GetAlternateHDDirectory()); break;
-    case FOLDER_ALT_IMPORT: CopyText(out, size_t(size), GetAlternateImportDirectory()); break;
+    case FOLDER_SLIDES: StrCopySafe(out, GetSlideDirectory(), size_t(size)); break;
+    case FOLDER_ALT_HD: StrCopySafe(out, GetAlternateHDDirectory(), size_t(size)); break;
+    case FOLDER_ALT_IMPORT: StrCopySafe(out, GetAlternateImportDirectory(), size_t(size)); break;
     default: break;
     }
     if (out[0])
@@ -236,7 +235,7 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
     char other[MAX_PATH] = {};
     if (folderKind == FOLDER_GIVEN) {
         if (folderPath && *folderPath)
-            CopyText(other, sizeof other, folderPath);
+            StrCopySafe(other, folderPath, sizeof other);
     } else
         GetDerivedFolder(folderKind, other, sizeof other);
     if (other[0]) {
@@ -292,7 +291,7 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
     if (ext.size() + title.size() + useDir.size() + useDrive.size() >= PROJECT_FILE_NAME_LEN)
         return 0;
     std::string path = MakePathFromComponents(useDrive.c_str(), useDir.c_str(), title.c_str(), ext.c_str());
-    CopyText(out, PROJECT_FILE_NAME_LEN, path.c_str());
+    StrCopySafe(out, path.c_str(), PROJECT_FILE_NAME_LEN);
     return 1;
 }
 
@@ -301,11 +300,11 @@ int CProjectFileName::MakeFreeNumberedPath(char* out, int count) const
     for (int n = 0; n <= 999; ++n) {
         char title[PROJECT_FILE_NAME_LEN * 2 + 16];
         if (n == 0)
-            CopyText(title, sizeof title, m_Title);
+            StrCopySafe(title, m_Title, sizeof title);
         else
             std::snprintf(title, sizeof title, "%s_%03d", m_Title, n);
         std::string candidate = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
-        CopyText(out, PROJECT_FILE_NAME_LEN, candidate.c_str());
+        StrCopySafe(out, candidate.c_str(), PROJECT_FILE_NAME_LEN);
         if (count < 1)
             return 1;
         bool taken = false;
@@ -335,9 +334,10 @@ void CProjectFileName::MakeIndexedPath(char* out, int index, int count) const
     if (count > 1) {
         char title[PROJECT_FILE_NAME_LEN * 2 + 16];
         std::snprintf(title, sizeof title, "%s_%02d", m_Title, index);
-        CopyText(out, PROJECT_FILE_NAME_LEN, MakePathFromComponents(m_Drive, m_Directory, title, m_Extension).c_str());
+        const std::string path = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
+        StrCopySafe(out, path.c_str(), PROJECT_FILE_NAME_LEN);
     } else
-        CopyText(out, PROJECT_FILE_NAME_LEN, m_Path);
+        StrCopySafe(out, m_Path, PROJECT_FILE_NAME_LEN);
 }
 
 void CProjectFileName::StripIndexSuffix()
@@ -346,7 +346,7 @@ void CProjectFileName::StripIndexSuffix()
     if (n < 3 || m_Title[n - 3] != '_')
         return;
     char title[PROJECT_FILE_NAME_LEN];
-    CopyText(title, sizeof title, m_Title);
+    StrCopySafe(title, m_Title, sizeof title);
     title[n - 3] = 0;
     SetPath(MakePathFromComponents(m_Drive, m_Directory, title, m_Extension).c_str());
 }

@@ -4,6 +4,7 @@
 #include "core/ResourceString.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
 
@@ -20,8 +21,6 @@ std::vector<CImportPathMemory::t_pathEntry>& Entries()
     return entries;
 }
 
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
-
 } // namespace
 
 // ---- CImportPathMemory ------------------------------------------------------------
@@ -29,7 +28,7 @@ void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, siz
 int CImportPathMemory::AddPath(const char* folder, ProjektInfo* project)
 {
     t_pathEntry entry{};
-    CopyText(entry.path, sizeof entry.path, folder);
+    StrCopySafe(entry.path, folder, sizeof entry.path);
     entry.project = project;
     auto& entries = Entries();
     if (entries.capacity() == entries.size())
@@ -55,7 +54,7 @@ HRESULT CImportPathMemory::GetNextPathOfProject(char* folder, int32_t* index, Pr
         ++*index;
         if (e.project == project) {
             if (folder)
-                CopyText(folder, 260, e.path);
+                StrCopySafe(folder, e.path, 260);
             return S_OK;
         }
     }
@@ -68,7 +67,7 @@ HRESULT CImportPathMemory::GetPathOfOtherProject(char* folder, ProjektInfo* proj
     for (const t_pathEntry& e : Entries())
         if (e.project != project) {
             if (folder)
-                CopyText(folder, 260, e.path);
+                StrCopySafe(folder, e.path, 260);
             return S_OK;
         }
     return E_FAIL;
@@ -83,7 +82,7 @@ CLoadFileMissingDlg::CLoadFileMissingDlg(char* pathBuffer, const char* missingNa
                                          ProjektInfo* project, DWORD flags)
     : m_PathBuffer(pathBuffer), m_Index(index), m_Total(total), m_Project(project), m_Flags(flags)
 {
-    CopyText(m_MissingName, sizeof m_MissingName, missingName);
+    StrCopySafe(m_MissingName, missingName, sizeof m_MissingName);
 }
 
 const char* CLoadFileMissingDlg::LayoutFileName() const
@@ -118,7 +117,7 @@ bool CLoadFileMissingDlg::OnChooseFile()
     if (!s.AskFileName || !s.AskFileName(5154, 1540, proposal, chosen, sizeof chosen, &changed))
         return false;
     if (m_PathBuffer)
-        CopyText(m_PathBuffer, 260, chosen); // cut to 259 characters
+        StrCopySafe(m_PathBuffer, chosen, 260); // cut to 259 characters
     m_Result = E_FILEMISSING_NEWPATH;
     return true;
 }

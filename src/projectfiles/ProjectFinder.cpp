@@ -9,6 +9,7 @@
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/FileSystem.h"
 
@@ -33,8 +34,6 @@ std::atomic<ImportedWaveWriter> g_waveWriter{nullptr};
 constexpr FOURCC CK_SHDP = mmioFOURCC('S', 'H', 'D', 'P');
 constexpr FOURCC CK_MCSO = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC CK_MCAO = mmioFOURCC('m', 'c', 'a', 'o');
-
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 // A 260-byte text field of the header, always terminated.
 std::string FieldText(const BYTE* header, int offset)
@@ -104,7 +103,7 @@ CProjectFinder::CProjectFinder(const char* p0, const char* p1, const char* p2, c
 {
     const char* in[5] = {p0, p1, p2, p3, p4};
     for (int i = 0; i < 5; ++i)
-        CopyText(m_Paths.path[i], 260, in[i]);
+        StrCopySafe(m_Paths.path[i], in[i], 260);
 }
 
 CProjectFinder::CProjectFinder(const ProjectFinderPaths& paths) : m_Paths(paths)
@@ -140,12 +139,12 @@ HRESULT CProjectFinder::FindSampleProjectOfMedia(char* out, DWORD, DWORD options
         if (!(options & 0x20000)) {
             if (Derived(media, folderKind, NAME_WITH_EXTENSION, EXT_HDP, nullptr, candidate) &&
                 IsSampleProjectOfMedia(candidate, media)) {
-                CopyText(out, 260, candidate);
+                StrCopySafe(out, candidate, 260);
                 return S_OK;
             }
             if (Derived(media, folderKind, 0, EXT_HDP, nullptr, candidate) &&
                 IsSampleProjectOfMedia(candidate, media)) {
-                CopyText(out, 260, candidate);
+                StrCopySafe(out, candidate, 260);
                 return S_OK;
             }
         }
@@ -169,7 +168,7 @@ int CProjectFinder::FindMatchingSampleProject(char* out, const char* pattern, co
     std::sort(names.begin(), names.end());
     for (const std::string& n : names)
         if (IsSampleProjectOfMedia(n.c_str(), media)) {
-            CopyText(out, 260, n.c_str());
+            StrCopySafe(out, n.c_str(), 260);
             return 1;
         }
     return 0;
@@ -272,22 +271,22 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
     }
     mmioClose(file, 0);
     char media[MAX_PATH] = {};
-    CopyText(media, sizeof media, mediaName.c_str());
+    StrCopySafe(media, mediaName.c_str(), sizeof media);
     HRESULT answer = found ? S_OK : E_PROJECT_NOT_LOADED;
     if (!found) {
         if (!mediaName.empty() && FindMediaBesideProject(media) == S_OK)
             answer = E_FINDER_MEDIA_MOVED;
         else if (!sourceName.empty()) {
-            CopyText(media, sizeof media, sourceName.c_str());
+            StrCopySafe(media, sourceName.c_str(), sizeof media);
             answer = HasExtension(media, ".WAV") ? S_OK : E_FINDER_SOURCE_ONLY;
         } else
-            CopyText(media, sizeof media, mediaName.c_str());
+            StrCopySafe(media, mediaName.c_str(), sizeof media);
     }
     if (mediaOut)
-        CopyText(mediaOut, 260, media);
+        StrCopySafe(mediaOut, media, 260);
     if (pathOut) {
         if (!mediaName.empty())
-            CopyText(pathOut, 260, mediaName.c_str());
+            StrCopySafe(pathOut, mediaName.c_str(), 260);
         else if (answer == E_FINDER_SOURCE_ONLY)
             Derived(sourceName.c_str(), FOLDER_OWN, NAME_WITH_EXTENSION, EXT_WAV, nullptr, pathOut);
         else
@@ -312,7 +311,7 @@ HRESULT CProjectFinder::FindMediaBesideProject(char* path)
         if (f.empty())
             continue;
         const std::string candidate = Join(f, name);
-        CopyText(path, 260, candidate.c_str());
+        StrCopySafe(path, candidate.c_str(), 260);
         if (IsExistingFile(path))
             return S_OK;
     }
@@ -333,7 +332,7 @@ HRESULT CProjectFinder::SearchDrives(char* out)
             continue;
         std::string candidate = std::string(1, letter) + (path + 1);
         if (IsExistingFile(candidate.c_str())) {
-            CopyText(out, 260, candidate.c_str());
+            StrCopySafe(out, candidate.c_str(), 260);
             return S_OK;
         }
     }
@@ -345,7 +344,7 @@ HRESULT CProjectFinder::SearchFolderTree(char* out, char* candidate, int depthLi
     if (depthLimit != -1 && depthLimit < level)
         return E_PROJECT_NOT_LOADED;
     if (IsExistingFile(candidate)) {
-        CopyText(out, 260, candidate);
+        StrCopySafe(out, candidate, 260);
         return S_OK;
     }
     const std::string folder = GetDirectoryString(candidate);
@@ -358,7 +357,7 @@ HRESULT CProjectFinder::SearchFolderTree(char* out, char* candidate, int depthLi
     std::sort(subfolders.begin(), subfolders.end());
     for (const std::string& sub : subfolders) {
         char next[MAX_PATH];
-        CopyText(next, sizeof next, Join(sub, name).c_str());
+        StrCopySafe(next, Join(sub, name).c_str(), sizeof next);
         if (SearchFolderTree(out, next, depthLimit, level + 1) == S_OK)
             return S_OK;
     }
@@ -381,7 +380,7 @@ HRESULT CProjectFinder::FindBelowFolder(char* out, const char* folder)
             base = Join(base, names[i]);
         const std::string candidate = Join(base, file);
         if (IsExistingFile(candidate.c_str())) {
-            CopyText(out, 260, candidate.c_str());
+            StrCopySafe(out, candidate.c_str(), 260);
             return S_OK;
         }
     }
@@ -397,7 +396,7 @@ HRESULT CProjectFinder::SearchImportFolders(char* out, ProjektInfo* project)
     if (alternate && *alternate && strcasecmp(alternate, work) != 0) {
         const std::string candidate = Join(alternate, file);
         if (IsExistingFile(candidate.c_str())) {
-            CopyText(out, 260, candidate.c_str());
+            StrCopySafe(out, candidate.c_str(), 260);
             return S_OK;
         }
     }
@@ -408,7 +407,7 @@ HRESULT CProjectFinder::SearchImportFolders(char* out, ProjektInfo* project)
     while (CImportPathMemory::GetNextPathOfProject(folder, &index, project) == S_OK) {
         const std::string candidate = Join(folder, file);
         if (IsExistingFile(candidate.c_str())) {
-            CopyText(out, 260, candidate.c_str());
+            StrCopySafe(out, candidate.c_str(), 260);
             return S_OK;
         }
         if (FindBelowFolder(out, folder) == S_OK)
@@ -429,13 +428,13 @@ HRESULT CProjectFinder::FindByRelativeFolders(char* out)
         relative = relative.empty() ? names[names.size() - 1 - step] : Join(names[names.size() - 1 - step], relative);
         std::string candidate = Join(Join(base, relative), file);
         if (IsExistingFile(candidate.c_str())) {
-            CopyText(out, 260, candidate.c_str());
+            StrCopySafe(out, candidate.c_str(), 260);
             return S_OK;
         }
         if (HasExtension(candidate.c_str(), ".WAV")) {
             candidate = SetFileExtensionString(candidate.c_str(), ".OGG");
             if (IsExistingFile(candidate.c_str())) {
-                CopyText(out, 260, candidate.c_str());
+                StrCopySafe(out, candidate.c_str(), 260);
                 return S_OK;
             }
         }
@@ -450,7 +449,7 @@ HRESULT CProjectFinder::FindProjectFile(char* out, DWORD* flags, DWORD options, 
     auto accept = [&](const char* candidate) {
         if (!IsExistingFile(candidate))
             return false;
-        CopyText(out, 260, candidate);
+        StrCopySafe(out, candidate, 260);
         return true;
     };
     char candidate[MAX_PATH];
@@ -468,7 +467,7 @@ HRESULT CProjectFinder::FindProjectFile(char* out, DWORD* flags, DWORD options, 
         return S_OK;
     const char* slides = GetSlideDirectory();
     if (slides && *slides) {
-        CopyText(candidate, sizeof candidate, Join(slides, FileNameOf(path0)).c_str());
+        StrCopySafe(candidate, Join(slides, FileNameOf(path0)).c_str(), sizeof candidate);
         if (SearchFolderTree(out, candidate, 2, 0) == S_OK)
             return S_OK;
     }
@@ -477,12 +476,12 @@ HRESULT CProjectFinder::FindProjectFile(char* out, DWORD* flags, DWORD options, 
         if (name.GetIndexSuffix() > 0)
             name.StripIndexSuffix();
         if (WriteImportedWave(name.Path(), m_Paths.path[3], 1) == 1) {
-            CopyText(out, 260, name.Path());
+            StrCopySafe(out, name.Path(), 260);
             return S_OK;
         }
     }
     if (m_Paths.path[2][0] && !(options & 0x800) && IsExistingFile(m_Paths.path[2])) {
-        CopyText(out, 260, m_Paths.path[2]);
+        StrCopySafe(out, m_Paths.path[2], 260);
         if (HasExtension(path0, ".HDP") && flags)
             *flags |= 0x40;
         return S_OK;
@@ -505,10 +504,10 @@ HRESULT CProjectFinder::FindProjectFile(char* out, DWORD* flags, DWORD options, 
     if ((HasExtension(path0, ".VIS") || HasExtension(path0, ".SYN")) && accept(path0))
         return S_OK;
     if (loadFlags & 0x100) {
-        CopyText(candidate, sizeof candidate, path0);
+        StrCopySafe(candidate, path0, sizeof candidate);
         if (SearchFolderTree(out, candidate, -1, 0) == S_OK)
             return S_OK;
-        CopyText(candidate, sizeof candidate, path0);
+        StrCopySafe(candidate, path0, sizeof candidate);
         kept = SearchFolderTree(out, candidate, -1, 0);
         if (kept == S_OK)
             return S_OK;

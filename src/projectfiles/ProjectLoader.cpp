@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/SystemQueries.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
@@ -50,8 +51,6 @@ std::string& LastRequesterFileName()
     static std::string name;
     return name;
 }
-
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 ProjektInfo* CurrentProject()
 {
@@ -116,7 +115,7 @@ ProjectLoaderServices& GetProjectLoaderServices()
 void GetLastMissingFileName(char* buffer)
 {
     if (buffer)
-        CopyText(buffer, 260, LastMissingFileName().c_str());
+        StrCopySafe(buffer, LastMissingFileName().c_str(), 260);
 }
 
 // ---- entry points -------------------------------------------------------------------
@@ -384,7 +383,7 @@ HRESULT CProjectLoader::PrepareProjectMedia(ProjektInfo* parent, DWORD* flags, D
 HRESULT CProjectLoader::FindMissingFile(char* out, ProjektInfo* parent, DWORD* flags, DWORD options)
 {
     if (m_FileName.IsTitleFile()) {
-        CopyText(out, 260, m_FileName.Path());
+        StrCopySafe(out, m_FileName.Path(), 260);
         return S_OK;
     }
     CProjectFinder finder(m_FileName.Path(), m_SearchPath[1].Path(), m_SearchPath[0].Path(), m_SearchPath[2].Path(),
@@ -627,7 +626,7 @@ void CProjectLoader::AfterPhysicalLoad(ProjektInfo** out, int mode, DWORD flags,
     if (!p)
         return;
     if (m_FileType.m_TypeCode != IFK_SAMPLE_PROJECT && !FileExists(p->pi_SourceFileName))
-        CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, m_FileName.Path());
+        StrCopySafe(p->pi_SourceFileName, m_FileName.Path(), sizeof p->pi_SourceFileName);
     if (IsTypeInSet(m_FileType.m_TypeCode) && (mode == LOAD_MODE_AUXILIARY || (flags & LF_PREVIEW)))
         SetPreviewExtension(p);
 }
@@ -649,7 +648,7 @@ void CProjectLoader::ShowLoadError(const char* path, int kind, DWORD flags, DWOR
             all += extra;
         if (IsWindowsVista())
             all += LoadResString(7450);
-        CopyText(text, sizeof text, all.c_str());
+        StrCopySafe(text, all.c_str(), sizeof text);
     }
     ShowMessageEx(text, MB_OK, 102391);
 }
@@ -764,7 +763,7 @@ HRESULT CProjectLoader::LoadSampleProjectFiles(ProjektInfo** out, int mode, cons
             continue;
         }
         if (CProjectFileName(part).GetIndexSuffix() > 0)
-            CopyText((*out)->pi_SourceFileName, sizeof(*out)->pi_SourceFileName, m_FileName.Path());
+            StrCopySafe((*out)->pi_SourceFileName, m_FileName.Path(), sizeof(*out)->pi_SourceFileName);
     }
     return all && *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
@@ -855,8 +854,8 @@ HRESULT CProjectLoader::LoadOggFile(ProjektInfo** out, int mode, ProjektInfo* pa
         return E_PROJECT_NOT_LOADED;
     char projectName[MAX_PATH] = {};
     GetFileNameFromPath(name, projectName);
-    CopyText((*out)->pi_FileName, sizeof(*out)->pi_FileName, projectName);
-    CopyText((*out)->pi_SourceFileName, sizeof(*out)->pi_SourceFileName, m_FileName.Path());
+    StrCopySafe((*out)->pi_FileName, projectName, sizeof(*out)->pi_FileName);
+    StrCopySafe((*out)->pi_SourceFileName, m_FileName.Path(), sizeof(*out)->pi_SourceFileName);
     return S_OK;
 }
 
@@ -874,7 +873,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     char projectName[MAX_PATH] = {};
     GetFileNameFromPath(name && *name ? name : file, projectName);
     if (!projectName[0] || !(name && *name))
-        CopyText(projectName, sizeof projectName, SetFileExtensionString(projectName, ".HDP").c_str());
+        StrCopySafe(projectName, SetFileExtensionString(projectName, ".HDP").c_str(), sizeof projectName);
     IFI ifi{};
     if (!GetFileInfo(file, &ifi)) {
         TracePrintf("%s(%ld) CProjectLoader::LoadAudioWithReader - ERROR failed to get IFI for %s\n", "LoadSave",
@@ -887,7 +886,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     params.nsp_Length = GetIFILenSamples(ifi);
     params.nsp_Bits = ifi.ifi_Bits;
     params.nsp_MediaFlags = ifi.ifi_MediaFlags;
-    CopyText(params.nsp_FileName, sizeof params.nsp_FileName, file);
+    StrCopySafe(params.nsp_FileName, file, sizeof params.nsp_FileName);
     params.npp_TrackCount = 1;
     params.npp_Folder = folder;
     params.npp_Name = projectName;
@@ -896,8 +895,8 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     if (!p)
         return E_FAIL;
     (void)parent;
-    CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, file);
-    CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, file);
+    StrCopySafe(p->pi_SourceFileName, file, sizeof p->pi_SourceFileName);
+    StrCopySafe(p->pi_OriginalFileNameForHDP, file, sizeof p->pi_OriginalFileNameForHDP);
     p->pi_Flags |= 0x1030;
     for (SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s)) {
         s->si_MediaFlags |= 0x20000;
@@ -1019,8 +1018,8 @@ HRESULT CProjectLoader::Load3DTransitionFile(ProjektInfo** out, int mode, Projek
     }
     HRESULT hr = LoadVideoEffectFile(out, module, mode, parent);
     if (hr == S_OK) {
-        CopyText((*out)->pi_FileName, sizeof(*out)->pi_FileName, m_FileName.FileName());
-        CopyText((*out)->pi_DirName, sizeof(*out)->pi_DirName, m_FileName.Folder());
+        StrCopySafe((*out)->pi_FileName, m_FileName.FileName(), sizeof(*out)->pi_FileName);
+        StrCopySafe((*out)->pi_DirName, m_FileName.Folder(), sizeof(*out)->pi_DirName);
     }
     return hr;
 }

@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "core/PathNames.h"
 #include "core/File.h"
+#include "core/TextFormat.h"
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
@@ -44,8 +45,6 @@ constexpr int32_t kMarkerTypePlay = 16;
 constexpr int32_t kMarkerTypeBeat = 17;
 
 int32_t TrackCount(ProjektInfo* p) { return p ? p->pi_SampleInfoCount : 0; }
-
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 // The sample and range headers: offsets of the fields the reader uses.
 constexpr int kShSize = 0, kShSamples = 8, kShFormat2 = 12, kShRate = 24, kShMediaFlags = 28, kShBits = 32;
@@ -441,7 +440,7 @@ private:
         std::string audio;
         if (!FindSampleAudio(recorded, original, source, &audio))
             return true; // no project for this header
-        CopyText(params.nsp_FileName, sizeof params.nsp_FileName, audio.c_str());
+        StrCopySafe(params.nsp_FileName, audio.c_str(), sizeof params.nsp_FileName);
         ProjektInfo* loaded = audio.empty() ? nullptr : FindProjektByPath(audio.c_str());
 
         uint32_t creation = SampleCreationFlags();
@@ -467,13 +466,14 @@ private:
         TakeProject(p);
         SampleInfo* first = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
         if (first && first->si_Extension) {
-            CopyText(p->pi_OriginalFileNameForHDP, sizeof p->pi_OriginalFileNameForHDP, first->si_Extension->fsi_Name);
+            StrCopySafe(p->pi_OriginalFileNameForHDP, first->si_Extension->fsi_Name,
+                        sizeof p->pi_OriginalFileNameForHDP);
             const char* chosen = p->pi_OriginalFileNameForHDP;
             if (!HasExtension(source.c_str(), ".HDP") && FileExists(source.c_str()))
                 chosen = source.c_str();
-            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, chosen);
+            StrCopySafe(p->pi_SourceFileName, chosen, sizeof p->pi_SourceFileName);
         } else
-            CopyText(p->pi_SourceFileName, sizeof p->pi_SourceFileName, source.c_str());
+            StrCopySafe(p->pi_SourceFileName, source.c_str(), sizeof p->pi_SourceFileName);
         SetupViews(p);
         SetProjectNamed(p, 1);
         return true;
@@ -586,9 +586,8 @@ private:
             p->pi_Flags &= ~PI_FLAG_PARENT_VIDEO;
             return true;
         }
-        CopyText(p->pi_ParentVideoFilePath, sizeof p->pi_ParentVideoFilePath,
-                 GetText(text, 0, static_cast<size_t>(got) < sizeof text ? static_cast<size_t>(got) + 1 : sizeof text)
-                     .c_str());
+        const size_t length = static_cast<size_t>(got) < sizeof text ? static_cast<size_t>(got) + 1 : sizeof text;
+        StrCopySafe(p->pi_ParentVideoFilePath, GetText(text, 0, length).c_str(), sizeof p->pi_ParentVideoFilePath);
         return true;
     }
 
@@ -708,7 +707,7 @@ private:
                 g_hooks.GetDefaultFilesFolder(folder, sizeof folder);
             char path[MODEL_NAME_LEN] = {};
             if (*name && folder[0])
-                CopyText(path, sizeof path, JoinPathString(folder, name).c_str());
+                StrCopySafe(path, JoinPathString(folder, name).c_str(), sizeof path);
             if (path[0])
                 preview = load(path);
             if (!preview && path[0]) {
@@ -973,7 +972,7 @@ bool ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, Proje
     ProjectThumbnail& t = project->pi_Thumbnail;
     t.pt_Position = GetI32(b, 0);
     t.pt_Value = GetI32(b, 8);
-    CopyText(t.pt_FileName, sizeof t.pt_FileName, GetText(b, 16, sizeof t.pt_FileName).c_str());
+    StrCopySafe(t.pt_FileName, GetText(b, 16, sizeof t.pt_FileName).c_str(), sizeof t.pt_FileName);
     t.pt_Flags |= THUMBNAIL_PICTURE_PENDING;
     return true;
 }
