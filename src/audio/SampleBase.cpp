@@ -3,8 +3,8 @@
 #include "audio/ElementPool.h"
 #include "audio/SamplePages.h"
 #include "core/Memory.h"
-#include "shell/listeners/GeneralProgramListenerAccu.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cstdio>
 #include <cstring>

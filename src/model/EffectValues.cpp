@@ -3,7 +3,7 @@
 #include "core/Logger.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <initializer_list>
 

@@ -11,7 +11,7 @@
 #include "model/TextFields.h"
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "model/Undo.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 ModelServices& GetModelServices()
 {

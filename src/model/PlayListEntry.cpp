@@ -19,7 +19,7 @@
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "platform/win32/Sync.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <algorithm>
 #include <cstdio>

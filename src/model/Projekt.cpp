@@ -12,7 +12,7 @@
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "model/Undo.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cstdio>
 #include <cstring>

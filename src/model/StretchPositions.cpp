@@ -6,7 +6,7 @@
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <algorithm>
 #include <cstdlib>

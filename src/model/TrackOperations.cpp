@@ -15,7 +15,7 @@
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "model/TrackObjects.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <algorithm>
 #include <cstring>

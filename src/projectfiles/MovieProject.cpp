@@ -10,7 +10,7 @@
 #include "model/Projekt.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/VersionInfo.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <algorithm>
 #include <cmath>

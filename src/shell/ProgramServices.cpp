@@ -10,7 +10,7 @@
 #include "model/ModelServices.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/ProjectLoader.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "../model/ModelFixture.h"
+#include "ModelFixture.h"
 
 #include "audio/ElementPool.h"
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
 #include "model/Sample.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cstring>
 

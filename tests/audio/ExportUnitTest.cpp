@@ -1,7 +1,7 @@
 // Preparing a play unit for export rendering: the range and play-once mode
 // are set, the buffer lengths follow the export frame rate only while the
 // unit is prepared, and the effects start only when that succeeded.
-#include "../model/ModelFixture.h"
+#include "ModelFixture.h"
 
 #include "audio/MixHooks.h"
 #include "audio/PlayUnit.h"

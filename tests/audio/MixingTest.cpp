@@ -1,7 +1,7 @@
 // Offline arrangement mixing: a hand-built arrangement (two tracks, a looped
 // mono object, a stereo object with fades) produced through the device
 // buffer path and compared with values computed here from the definitions.
-#include "../model/ModelFixture.h"
+#include "ModelFixture.h"
 #include "MemorySample.h"
 #include "TestSupport.h"
 

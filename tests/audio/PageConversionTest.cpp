@@ -1,4 +1,4 @@
-#include "../model/ModelFixture.h"
+#include "ModelFixture.h"
 
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"

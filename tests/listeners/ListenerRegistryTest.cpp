@@ -1,6 +1,6 @@
 #include "model/records/ModelRecords.h"
-#include "shell/listeners/GeneralProgramListenerAccu.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
 
 #include <gtest/gtest.h>
 

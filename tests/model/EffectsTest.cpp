@@ -3,9 +3,9 @@
 #include "model/ModelServices.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
-#include "shell/listeners/GeneralProgramListenerAccu.h"
-#include "shell/listeners/ListenerInterfaces.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ListenerInterfaces.h"
+#include "listeners/ProgramNotify.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "model/Queries.h"
 #include <cstring>
 #include "model/ModelServices.h"
-#include "shell/listeners/GeneralProgramListenerAccu.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "model/TrackObjects.h"
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
-#include "shell/listeners/ProgramNotify.h"
+#include "listeners/ProgramNotify.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,70 @@
+// The one registry through which the model, the engine, the views and the
+// dialogs announce changes. Seven sets of listeners share one space of
+// event numbers; each set maps a number to one interface operation.
+#pragma once
+
+#include "listeners/ListenerInterfaces.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+// Orders listeners by their address taken as an unsigned number.
+struct ListenerAddressLess {
+    template <class T>
+    bool operator()(const T* a, const T* b) const
+    {
+        return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+    }
+};
+
+template <class T>
+using ListenerSet = std::set<T*, ListenerAddressLess>;
+
+class CGeneralProgramListenerAccu {
+public:
+    CGeneralProgramListenerAccu() = default;
+    virtual ~CGeneralProgramListenerAccu() = default;
+    CGeneralProgramListenerAccu(const CGeneralProgramListenerAccu&) = delete;
+    CGeneralProgramListenerAccu& operator=(const CGeneralProgramListenerAccu&) = delete;
+
+    bool AddObjectListener(IObjectListener* l);
+    bool RemoveObjectListener(IObjectListener* l);
+    bool AddProjectListener(IProjectListener* l);
+    bool RemoveProjectListener(IProjectListener* l);
+    bool AddPlayStateListener(IPlayStateListener* l);
+    bool RemovePlayStateListener(IPlayStateListener* l);
+    bool AddMarkerListener(IMarkerListener* l);
+    bool RemoveMarkerListener(IMarkerListener* l);
+    bool AddApplicationStateListener(IApplicationStateListener* l);
+    bool RemoveApplicationStateListener(IApplicationStateListener* l);
+
+    void DispatchObjectEvent(int32_t event, PlayListEntry* object, ProjektInfo* project);
+    void DispatchObjectValueEvent(int32_t event, PlayListEntry* object, ProjektInfo* project, int32_t value);
+    void DispatchProjectEvent(int32_t event, int32_t value, ProjektInfo* project);
+    void DispatchPlayStateEvent(int32_t event, ProjektInfo* project);
+    void DispatchMarkerEvent(int32_t event, ProjektInfo* project, MarkerListEntry* marker);
+    void DispatchApplicationStateEvent(int32_t event);
+    void NotifyPlayPosition(int32_t event, ProjektInfo* project, int32_t value);
+    void NotifyVideoMode(int32_t event, PlayListEntry* object);
+
+private:
+    // Walks a snapshot so that a listener may add or remove listeners from
+    // inside its call; one removed meanwhile is not called any more.
+    template <class T>
+    static void ForEach(const ListenerSet<T>& set, const std::function<void(T*)>& call)
+    {
+        const ListenerSet<T> snapshot = set;
+        for (T* l : snapshot)
+            if (set.count(l))
+                call(l);
+    }
+
+    ListenerSet<IObjectListener> m_objectListeners;
+    ListenerSet<IProjectListener> m_projectListeners;
+    ListenerSet<IPlayStateListener> m_playStateListeners;
+    ListenerSet<IMarkerListener> m_markerListeners;
+    ListenerSet<IApplicationStateListener> m_appStateListeners;
+    ListenerSet<IPlayPositionListener> m_playPositionListeners;
+    ListenerSet<IVideoModeListener> m_videoModeListeners;
+};
