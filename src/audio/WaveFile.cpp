@@ -5,6 +5,7 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/RecordFields.h"
+#include "platform/mmio/RiffChunks.h"
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void CopyField(char* target, int size, const char* source, int sourceSize)
 
 // Reads the chunk's data (at most `limit` bytes, bounded by the chunk size);
 // empty when the read fails.
-std::vector<uint8_t> ReadChunkData(HMMIO file, const MMCKINFO& ck, uint32_t limit)
+std::vector<uint8_t> ReadChunkBytes(HMMIO file, const MMCKINFO& ck, uint32_t limit)
 {
     // A damaged size can't make us allocate more than the file still holds.
     const LONGLONG here = mmioSeek64(file, 0, SEEK_CUR);
@@ -74,30 +75,21 @@ std::string TextOf(const std::vector<uint8_t>& data, size_t from = 0)
 
 bool FindForm(HMMIO file, MMCKINFO* riff)
 {
-    for (FOURCC type : {FOURCC_WAVE, FOURCC_QOWA}) {
-        if (mmioSeek64(file, 0, SEEK_SET) != 0)
-            return false;
-        std::memset(riff, 0, sizeof *riff);
-        riff->fccType = type;
-        if (mmioDescend(file, riff, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR)
-            return true;
-    }
-    return false;
+    return FindRiffForm(file, FOURCC_WAVE, riff) || FindRiffForm(file, FOURCC_QOWA, riff);
 }
 
 // Visits each chunk of a parent in file order; the visitor reads from the
-// chunk's data start. Stops at the first chunk that can't be entered.
+// chunk's data start. A data chunk cut short is still visited.
 template <class Visit>
 void ForEachChunk(HMMIO file, const MMCKINFO& parent, Visit visit)
 {
-    for (;;) {
-        MMCKINFO ck{};
-        if (mmioDescend(file, &ck, &parent, 0) != MMSYSERR_NOERROR)
-            return;
-        visit(ck);
-        if (mmioAscend(file, &ck, 0) != MMSYSERR_NOERROR)
-            return;
-    }
+    WalkChunks(
+        file, parent,
+        [&](const MMCKINFO& ck) {
+            visit(ck);
+            return true;
+        },
+        ChunkBounds::Lenient);
 }
 
 struct WriteFailure {
@@ -108,24 +100,6 @@ void Check(MMRESULT r)
 {
     if (r != MMSYSERR_NOERROR)
         throw WriteFailure{r};
-}
-
-void BeginChunk(HMMIO file, MMCKINFO* ck, FOURCC id, FOURCC listType = 0)
-{
-    std::memset(ck, 0, sizeof *ck);
-    if (listType) {
-        ck->fccType = listType;
-        Check(mmioCreateChunk(file, ck, MMIO_CREATELIST));
-    } else {
-        ck->ckid = id;
-        Check(mmioCreateChunk(file, ck, 0));
-    }
-}
-
-void WriteAll(HMMIO file, const void* data, size_t n)
-{
-    if (n && mmioWrite(file, data, static_cast<LONG>(n)) != static_cast<LONG>(n))
-        throw WriteFailure{MMIOERR_CANNOTWRITE};
 }
 
 char** InfoSlot(ProjektInfo* project, int index)
@@ -362,20 +336,7 @@ int WriteStringChunk(const char* text, FOURCC id, HMMIO file)
 {
     if (!text || !*text)
         return 0;
-    MMCKINFO ck{};
-    ck.ckid = id;
-    MMRESULT r = mmioCreateChunk(file, &ck, 0);
-    if (r != MMSYSERR_NOERROR) {
-        MmioErrorName(r);
-        return 0;
-    }
-    const LONG n = static_cast<LONG>(std::strlen(text) + 1);
-    if (mmioWrite(file, text, n) != n) {
-        MmioErrorName(MMIOERR_CANNOTWRITE);
-        return 0;
-    }
-    r = mmioAscend(file, &ck, 0);
-    if (r != MMSYSERR_NOERROR) {
+    if (MMRESULT r = WriteChunk(file, id, text, static_cast<LONG>(std::strlen(text) + 1))) {
         MmioErrorName(r);
         return 0;
     }
@@ -385,7 +346,6 @@ int WriteStringChunk(const char* text, FOURCC id, HMMIO file)
 int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
 {
     try {
-        MMCKINFO ck;
         if (markers) {
             uint8_t smpl[36 + 24];
             std::memcpy(smpl, data.samplerHeader, 36);
@@ -393,9 +353,7 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
             std::memset(smpl + 36, 0, 24);
             PutU32(smpl, 36 + 8, static_cast<uint32_t>(data.rangeLeft));
             PutU32(smpl, 36 + 12, static_cast<uint32_t>(data.rangeRight ? data.rangeRight : data.size));
-            BeginChunk(file, &ck, kSmpl);
-            WriteAll(file, smpl, sizeof smpl);
-            Check(mmioAscend(file, &ck, 0));
+            Check(WriteChunk(file, kSmpl, smpl, sizeof smpl));
 
             std::vector<uint8_t> cue(4 + 24 * data.markers.size(), 0);
             PutU32(cue.data(), 0, static_cast<uint32_t>(data.markers.size()));
@@ -405,31 +363,25 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
                 PutU32(p, 4, static_cast<uint32_t>(data.markers[i].position));
                 PutU32(p, 20, static_cast<uint32_t>(data.markers[i].position));
             }
-            BeginChunk(file, &ck, kCue);
-            WriteAll(file, cue.data(), cue.size());
-            Check(mmioAscend(file, &ck, 0));
+            Check(WriteChunk(file, kCue, cue.data(), static_cast<LONG>(cue.size())));
 
             MMCKINFO list;
-            BeginChunk(file, &list, 0, kAdtl);
+            Check(BeginListChunk(file, &list, kAdtl));
             for (size_t i = 0; i < data.markers.size(); ++i) {
                 std::vector<uint8_t> labl(4 + data.markers[i].name.size() + 1, 0);
                 PutU32(labl.data(), 0, static_cast<uint32_t>(i));
                 std::memcpy(labl.data() + 4, data.markers[i].name.data(), data.markers[i].name.size());
-                BeginChunk(file, &ck, kLabl);
-                WriteAll(file, labl.data(), labl.size());
-                Check(mmioAscend(file, &ck, 0));
+                Check(WriteChunk(file, kLabl, labl.data(), static_cast<LONG>(labl.size())));
             }
             Check(mmioAscend(file, &list, 0));
         }
 
         MMCKINFO list;
-        BeginChunk(file, &list, 0, kInfo);
+        Check(BeginListChunk(file, &list, kInfo));
         for (int i = 0; i < INFO_TEXT_COUNT; ++i) {
             if (data.texts[i].empty())
                 continue;
-            BeginChunk(file, &ck, kInfoTextIds[i]);
-            WriteAll(file, data.texts[i].c_str(), data.texts[i].size() + 1);
-            Check(mmioAscend(file, &ck, 0));
+            Check(WriteChunk(file, kInfoTextIds[i], data.texts[i].c_str(), static_cast<LONG>(data.texts[i].size() + 1)));
         }
         Check(mmioAscend(file, &list, 0));
 
@@ -438,9 +390,7 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
         pako.pako_BarMeasures[1] = data.barMeasures[1];
         uint8_t bytes[PAKO_INFO_SIZE];
         PakoInfoToBytes(pako, bytes);
-        BeginChunk(file, &ck, kPako);
-        WriteAll(file, bytes, sizeof bytes);
-        Check(mmioAscend(file, &ck, 0));
+        Check(WriteChunk(file, kPako, bytes, sizeof bytes));
 
         std::vector<BeatMarkerValue> kept;
         for (const BeatMarkerValue& m : data.dspMarkers)
@@ -456,9 +406,7 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
             PutU32(dspm.data(), 8 + 8 * i, kept[i].status);
             PutU32(dspm.data(), 12 + 8 * i, kept[i].position);
         }
-        BeginChunk(file, &ck, kDspm);
-        WriteAll(file, dspm.data(), dspm.size());
-        Check(mmioAscend(file, &ck, 0));
+        Check(WriteChunk(file, kDspm, dspm.data(), static_cast<LONG>(dspm.size())));
     } catch (const WriteFailure& failure) {
         MmioErrorName(failure.error);
         return 0;
@@ -514,7 +462,7 @@ uint32_t BoundedCount(const char* chunk, uint32_t count, size_t room)
 
 void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
 {
-    const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
+    const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, ck.cksize);
     if (bytes.size() < 8)
         return;
     const uint32_t entrySize = GetU16(bytes.data(), 2);
@@ -542,7 +490,7 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
         return 0;
     ForEachChunk(file, riff, [&](const MMCKINFO& ck) {
         if (ck.ckid == kCue) {
-            const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
+            const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, ck.cksize);
             if (bytes.size() < 4)
                 return;
             const uint32_t count = BoundedCount("cue ", GetU32(bytes.data(), 0), (bytes.size() - 4) / 24);
@@ -560,13 +508,13 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
                     return;
                 for (int i = 0; i < INFO_TEXT_COUNT; ++i)
                     if (sub.ckid == kInfoTextIds[i])
-                        data.texts[i] = TextOf(ReadChunkData(file, sub, WAVE_TEXT_MAX));
+                        data.texts[i] = TextOf(ReadChunkBytes(file, sub, WAVE_TEXT_MAX));
             });
         } else if (ck.ckid == FOURCC_LIST && ck.fccType == kAdtl) {
             ForEachChunk(file, ck, [&](const MMCKINFO& sub) {
                 if (sub.ckid != kLabl || sub.cksize < 4)
                     return; // ltxt and others carry nothing for us; a labl needs its cue id
-                const std::vector<uint8_t> bytes = ReadChunkData(file, sub, WAVE_TEXT_MAX + 4);
+                const std::vector<uint8_t> bytes = ReadChunkBytes(file, sub, WAVE_TEXT_MAX + 4);
                 if (bytes.size() < 4)
                     return;
                 const int32_t id = static_cast<int32_t>(GetU32(bytes.data(), 0));
@@ -578,13 +526,13 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
             });
         } else if (ck.ckid == kPako) {
             ResetPakoInfoTail(&data.pako);
-            const std::vector<uint8_t> bytes = ReadChunkData(file, ck, PAKO_INFO_SIZE);
+            const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, PAKO_INFO_SIZE);
             if (!bytes.empty() || ck.cksize == 0) {
                 PakoInfoFromBytes(data.pako, bytes.data(), static_cast<int>(bytes.size()));
                 data.hasPako = true;
             }
         } else if (ck.ckid == kSmpl) {
-            const std::vector<uint8_t> bytes = ReadChunkData(file, ck, ck.cksize);
+            const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, ck.cksize);
             if (bytes.size() < 36)
                 return;
             std::memcpy(data.samplerHeader, bytes.data(), 36);
@@ -698,7 +646,7 @@ bool ReadPakoChunk(HMMIO file, const char* /*path*/, PakoInfo* block)
             return;
         ResetPakoInfoTail(block);
         const uint32_t wanted = std::min<uint32_t>(ck.cksize, PAKO_INFO_SIZE);
-        const std::vector<uint8_t> bytes = ReadChunkData(file, ck, PAKO_INFO_SIZE);
+        const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, PAKO_INFO_SIZE);
         PakoInfoFromBytes(*block, bytes.data(), static_cast<int>(bytes.size()));
         whole = bytes.size() == wanted;
     });
@@ -774,7 +722,7 @@ std::string ReadProjectTextChunk(const char* path, FOURCC id, int index)
             if (done || ck.ckid != id)
                 return;
             if (seen++ == index) {
-                text = TextOf(ReadChunkData(file, ck, ck.cksize));
+                text = TextOf(ReadChunkBytes(file, ck, ck.cksize));
                 done = true;
             }
         });
@@ -796,7 +744,7 @@ int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
     int bytesPerSample = 0;
     ForEachChunk(file, riff, [&](const MMCKINFO& ck) {
         if (ck.ckid == kFmt) {
-            const std::vector<uint8_t> fmt = ReadChunkData(file, ck, ck.cksize);
+            const std::vector<uint8_t> fmt = ReadChunkBytes(file, ck, ck.cksize);
             if (fmt.size() < 16)
                 return;
             channels = GetU16(fmt.data(), 2);
@@ -819,11 +767,11 @@ int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
                 else if (sub.ckid == kInfoTextIds[1])
                     target = &info->comment;
                 if (target)
-                    *target = TextOf(ReadChunkData(file, sub, WAVE_TEXT_MAX));
+                    *target = TextOf(ReadChunkBytes(file, sub, WAVE_TEXT_MAX));
             });
         } else if (ck.ckid == kPako) {
             PakoInfo block{};
-            const std::vector<uint8_t> bytes = ReadChunkData(file, ck, PAKO_INFO_SIZE);
+            const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, PAKO_INFO_SIZE);
             PakoInfoFromBytes(block, bytes.data(), static_cast<int>(bytes.size()));
             info->harmony = block.pako_Harmony;
             char text[64];

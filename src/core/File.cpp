@@ -5,6 +5,7 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "platform/mmio/RiffChunks.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Time.h"
 
@@ -205,6 +206,12 @@ LONG ReadFromFile(HMMIO file, void* buffer, LONG count, const char* fileName, bo
         ShowText(text);
     g_reportInProgress.clear();
     return got;
+}
+
+bool ReadChunkRecord(HMMIO file, const MMCKINFO& ck, void* record, LONG count, const char* fileName)
+{
+    const LONG n = ChunkReadLength(ck, count);
+    return SeekChunkData(file, ck) && ReadFromFile(file, record, n, fileName, true) == n;
 }
 
 LONG WriteToFile(HMMIO file, const void* buffer, LONG count, const char* fileName, bool report)

@@ -31,6 +31,10 @@ bool IsFileEmpty(const char* path);
 LONG ReadFromFile(HMMIO file, void* buffer, LONG count, const char* fileName, bool report);
 LONG WriteToFile(HMMIO file, const void* buffer, LONG count, const char* fileName, bool report);
 
+// Reads min(chunk size, count) bytes of the chunk's data over the caller's
+// pre-filled record; a short read is reported as ReadFromFile reports it.
+[[nodiscard]] bool ReadChunkRecord(HMMIO file, const MMCKINFO& ck, void* record, LONG count, const char* fileName);
+
 // Closes the caller's handle, sets the length and reopens it read-write
 // into `file`: the new length, 0 when the file cannot be opened, -1 when it
 // cannot be reopened or the length did not take.

@@ -1,5 +1,9 @@
 #include "import/FileKinds.h"
 
+#include "platform/mmio/RiffChunks.h"
+
+#include "platform/mmio/RiffChunks.h"
+
 #include "import/ImportController.h"
 
 #include "core/File.h"
@@ -51,22 +55,21 @@ int ChunkKindCode(FOURCC id, bool withDisc)
 // Walks the direct sub-chunks of the form QOWA; the first listed one decides.
 FOURCC FirstKnownQowaChunk(HMMIO file, bool withDisc, bool withClipAndTitle)
 {
-    if (mmioSeek(file, 0, SEEK_SET) != 0)
+    MMCKINFO form;
+    if (!FindRiffForm(file, kQOWA, &form))
         return 0;
-    MMCKINFO form{};
-    form.fccType = kQOWA;
-    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return 0;
-    MMCKINFO ck{};
-    while (mmioDescend(file, &ck, &form, 0) == MMSYSERR_NOERROR) {
-        FOURCC id = ck.ckid;
-        if (ChunkKindCode(id, withDisc) ||
-            (withClipAndTitle && (id == mmioFOURCC('S', 'C', 'F', 'X') || id == mmioFOURCC('S', 'T', 'F', 'X'))))
-            return id;
-        if (mmioAscend(file, &ck, 0) != MMSYSERR_NOERROR)
-            break;
-    }
-    return 0;
+    FOURCC found = 0;
+    WalkChunks(
+        file, form,
+        [&](const MMCKINFO& ck) {
+            const FOURCC id = ck.ckid;
+            if (ChunkKindCode(id, withDisc) ||
+                (withClipAndTitle && (id == mmioFOURCC('S', 'C', 'F', 'X') || id == mmioFOURCC('S', 'T', 'F', 'X'))))
+                found = id;
+            return found == 0;
+        },
+        ChunkBounds::Lenient);
+    return found;
 }
 
 bool EndsWithCaseBlind(const char* path, const char* tail)

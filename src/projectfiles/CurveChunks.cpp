@@ -1,5 +1,7 @@
 #include "projectfiles/CurveChunks.h"
 
+#include "platform/mmio/RiffChunks.h"
+
 #include "audio/EngineHelpers.h"
 #include "projectfiles/MovieProject.h"
 #include "core/RecordFields.h"
@@ -10,27 +12,21 @@ namespace {
 
 bool IsOldTransitionVersion(int32_t version) { return version == 2 || version == 3 || version == 11; }
 
-int WriteChunk(HMMIO file, FOURCC id, const uint8_t* data, LONG size)
+// One whole chunk; a failure shows the mmio error.
+bool WriteWholeChunk(HMMIO file, FOURCC id, const uint8_t* data, LONG size)
 {
-    MMCKINFO ck{};
-    ck.ckid = id;
-    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
-        return GetMmioErrorText(rc);
-    if (mmioWrite(file, data, size) != size)
-        return GetMmioErrorText(MMIOERR_CANNOTWRITE);
-    if (MMRESULT rc = mmioAscend(file, &ck, 0))
-        return GetMmioErrorText(rc);
-    return 1;
+    if (MMRESULT rc = WriteChunk(file, id, data, size)) {
+        GetMmioErrorText(rc);
+        return false;
+    }
+    return true;
 }
 
 // Reads at most `size` bytes of the chunk over the pre-filled bytes; a
-// short read reports the mmio error.
+// short read shows the mmio error.
 bool ReadAtMost(HMMIO file, const MMCKINFO& chunk, uint8_t* bytes, LONG size)
 {
-    const LONG n = static_cast<LONG>(chunk.cksize < static_cast<DWORD>(size) ? chunk.cksize : size);
-    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
-            static_cast<LONGLONG>(chunk.dwDataOffset) ||
-        mmioRead(file, bytes, n) != n) {
+    if (ReadChunkData(file, chunk, bytes, size) != MMSYSERR_NOERROR) {
         GetMmioErrorText(MMIOERR_CANNOTREAD);
         return false;
     }
@@ -51,16 +47,16 @@ int32_t TransitionEffectForType(int32_t type)
     }
 }
 
-int WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
+bool WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
 {
     if (!curve || !file)
-        return 0;
+        return false;
     uint8_t head[CURVE_RECORD_SIZE] = {};
     PutU32(head, 0, static_cast<uint32_t>(curve->rb_EffectId));
     PutU32(head, 4, 0xFFFFFFFFu);
     PutU32(head, 8, curve->rb_Flags);
-    if (!WriteChunk(file, CK_ORUL, head, sizeof head))
-        return 0;
+    if (!WriteWholeChunk(file, CK_ORUL, head, sizeof head))
+        return false;
     auto* list = const_cast<ListHeader*>(&curve->rb_Points);
     for (auto* p = FirstEntry<RubberPoint>(list); p; p = NextEntry(p)) {
         uint8_t point[POINT_RECORD_SIZE] = {};
@@ -69,26 +65,26 @@ int WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
         PutU32(point, 12, p->rp_Flags);
         PutU32(point, 16, static_cast<uint32_t>(curve->rb_EffectId));
         PutDouble(point, 24, p->rp_RelPosition);
-        if (!WriteChunk(file, CK_ORUP, point, sizeof point))
-            return 0;
+        if (!WriteWholeChunk(file, CK_ORUP, point, sizeof point))
+            return false;
     }
-    return 1;
+    return true;
 }
 
-int ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
+bool ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
                     const CurveReadContext& context)
 {
     uint8_t bytes[CURVE_RECORD_SIZE] = {};
     PutU32(bytes, 0, 0xFFFFFFFFu);
     PutU32(bytes, 4, 0xFFFFFFFFu);
     if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
-        return 0;
+        return false;
     record->effectId = GetI32(bytes, 0);
     record->word = GetI32(bytes, 4);
     record->flags = GetU32(bytes, 8);
     if (IsOldTransitionVersion(context.fileVersion))
         record->effectId = TransitionEffectForType(record->effectId);
-    return 1;
+    return true;
 }
 
 RubberCurve* MakeCurveFromRecord(const CurveRecord& record)
@@ -109,27 +105,27 @@ RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file
     return MakeCurveFromRecord(record);
 }
 
-int ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+bool ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
                     const CurveReadContext& context)
 {
     if (!object)
-        return 0;
+        return false;
     RubberCurve* curve = ReadCurveHeader(chunk, path, file, context);
     if (!curve)
-        return 0;
+        return false;
     const int32_t id = curve->rb_EffectId;
     AddCurveToObjectReplacing(object, curve);
     if (IsOldTransitionVersion(context.fileVersion) && id >= 69 && id <= 71)
         RubberSetActive(object, id);
-    return 1;
+    return true;
 }
 
-int ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
+bool ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
                     const CurveReadContext& context)
 {
     uint8_t bytes[POINT_RECORD_SIZE] = {};
     if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
-        return 0;
+        return false;
     record->position = GetI32(bytes, 0); // only the low word counts
     record->value = GetI32(bytes, 8);
     record->flags = GetU32(bytes, 12);
@@ -137,7 +133,7 @@ int ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMM
     record->relPosition = GetDouble(bytes, 24);
     if (IsOldTransitionVersion(context.fileVersion))
         record->effectId = TransitionEffectForType(record->effectId);
-    return 1;
+    return true;
 }
 
 RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record)
@@ -167,43 +163,43 @@ RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINF
     return AddPointFromRecord(curve, record);
 }
 
-int ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+bool ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
                          const CurveReadContext& context)
 {
     if (!object)
-        return 0;
+        return false;
     RubberPoint* point = ReadSetCurvePoint(&object->ple_RubberList, &object->ple_RubberCount, chunk, path, file, context);
     if (!point)
-        return 0;
+        return false;
     if (point->rp_RelPosition < 0)
         UpdatePointRelPosition(point, object, GetCurveTimeFactor(object));
     object->ple_Flags |= PLE_REDRAW;
-    return 1;
+    return true;
 }
 
-int WriteRecsChunks(PlayListEntry* object, const char*, HMMIO file)
+bool WriteRecsChunks(PlayListEntry* object, const char*, HMMIO file)
 {
     if (!object || !file)
-        return 0;
+        return false;
     for (auto* r = FirstEntry<LinkRecord>(&object->ple_LinkList); r; r = NextEntry(r)) {
         uint8_t bytes[LINK_RECORD_SIZE];
         for (int i = 0; i < 8; ++i)
             PutU32(bytes, 4 * i, static_cast<uint32_t>(r->lr_Values[i]));
-        if (!WriteChunk(file, CK_RECS, bytes, sizeof bytes))
-            return 0;
+        if (!WriteWholeChunk(file, CK_RECS, bytes, sizeof bytes))
+            return false;
     }
-    return 1;
+    return true;
 }
 
-int ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char*, HMMIO file)
+bool ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char*, HMMIO file)
 {
     uint8_t bytes[LINK_RECORD_SIZE] = {};
     if (!object || !ReadAtMost(file, chunk, bytes, sizeof bytes))
-        return 0;
+        return false;
     int32_t values[8];
     for (int i = 0; i < 8; ++i)
         values[i] = GetI32(bytes, 4 * i);
-    return AppendLinkRecord(object, values) ? 1 : 0;
+    return AppendLinkRecord(object, values) ;
 }
 
 void CompleteFileRecordNames(PhysicalFileRecord* r)

@@ -33,32 +33,34 @@ struct PointRecord {
 
 // What the curve readers need of the file being read: its version (2, 3
 // and 11 carry old transition types as effect ids).
+// The writers and the readers of single records answer true when the
+// chunk was written or read and applied.
 struct CurveReadContext {
     int32_t fileVersion = PROJECT_FILE_VERSION;
 };
 
-int WriteCurveChunks(const RubberCurve* curve, const char* path, HMMIO file);
-int ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
+[[nodiscard]] bool WriteCurveChunks(const RubberCurve* curve, const char* path, HMMIO file);
+[[nodiscard]] bool ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
                     const CurveReadContext& context);
 RubberCurve* MakeCurveFromRecord(const CurveRecord& record);
 RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file, const CurveReadContext& context);
-int ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+[[nodiscard]] bool ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
                     const CurveReadContext& context);
-int ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
+[[nodiscard]] bool ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
                     const CurveReadContext& context);
 RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record);
 RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const char* path, HMMIO file,
                             const CurveReadContext& context);
 RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path,
                                HMMIO file, const CurveReadContext& context);
-int ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
+[[nodiscard]] bool ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
                          const CurveReadContext& context);
 // Old transition types as effect ids: 2, 3, 4 are 69, 70, 71; others -1.
 int32_t TransitionEffectForType(int32_t type);
 
-int WriteRecsChunks(PlayListEntry* object, const char* path, HMMIO file);
+[[nodiscard]] bool WriteRecsChunks(PlayListEntry* object, const char* path, HMMIO file);
 // Reads one recs chunk and appends it to the object's link records.
-int ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file);
+[[nodiscard]] bool ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file);
 
 // Empty long name fields of a media-file record take their old short forms.
 void CompleteFileRecordNames(PhysicalFileRecord* record);

@@ -475,9 +475,6 @@ void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* o
 
 namespace {
 
-MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size) { return WriteDataChunk(file, id, data, size); }
-MMRESULT BeginList(HMMIO file, MMCKINFO* ck, FOURCC type) { return BeginListChunk(file, ck, type); }
-
 MMRESULT FromWriter(int rc) { return rc == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE; }
 
 } // namespace
@@ -495,7 +492,7 @@ MMRESULT SavePhysicalFilesInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFl
     // always gets the largest number.
     MMCKINFO list;
     MMRESULT rc;
-    if ((rc = BeginList(file, &list, LIST_PHYS)))
+    if ((rc = BeginListChunk(file, &list, LIST_PHYS)))
         return rc;
     int32_t own = 0;
     int32_t& number = counter ? *counter : own;
@@ -521,10 +518,9 @@ MMRESULT SavePhysicalFilesInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFl
 
 MMRESULT SaveMidiProjectChunk(HMMIO file, MidiProjectRead& project)
 {
-    MMCKINFO mprj{};
-    mprj.ckid = CK_MPRJ;
+    MMCKINFO mprj;
     MMRESULT rc;
-    if ((rc = mmioCreateChunk(file, &mprj, 0)))
+    if ((rc = BeginChunk(file, &mprj, CK_MPRJ)))
         return rc;
     project.header.eventCount = static_cast<int32_t>(project.events.size());
     uint8_t header[MIDI_PROJECT_HEADER_SIZE];
@@ -549,10 +545,9 @@ MMRESULT SaveMediaPlayListInFile(HMMIO file, ProjektInfo* movie, const MovieFram
         CollectUsedMidiProjects(movie, &midi);
     if (midi.empty())
         return MMSYSERR_NOERROR;
-    MMCKINFO mpli{};
-    mpli.ckid = CK_MPLI;
+    MMCKINFO mpli;
     MMRESULT rc;
-    if ((rc = mmioCreateChunk(file, &mpli, 0)))
+    if ((rc = BeginChunk(file, &mpli, CK_MPLI)))
         return rc;
     for (MidiProjectRead& project : midi)
         if ((rc = SaveMidiProjectChunk(file, project)))
@@ -566,7 +561,7 @@ MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrame
         return MMSYSERR_NOERROR;
     MMCKINFO list;
     MMRESULT rc;
-    if ((rc = BeginList(file, &list, LIST_PHOL)))
+    if ((rc = BeginListChunk(file, &list, LIST_PHOL)))
         return rc;
     if (w.WritePlaceHolders && (rc = FromWriter(w.WritePlaceHolders(file, movie, w.context))))
         return rc;
@@ -598,7 +593,7 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
 
     {
         MMCKINFO list;
-        if ((rc = BeginList(file, &list, LIST_TRKS)))
+        if ((rc = BeginListChunk(file, &list, LIST_TRKS)))
             return rc;
         if (w.WriteTracks && (rc = FromWriter(w.WriteTracks(file, movie, saveFlags, w.context))))
             return rc;
@@ -626,9 +621,8 @@ MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlag
 {
     if (!file || !movie)
         return MMSYSERR_INVALPARAM;
-    MMCKINFO riff{};
-    riff.fccType = FORM_QOWA;
-    MMRESULT rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    MMCKINFO riff;
+    MMRESULT rc = BeginRiffForm(file, &riff, FORM_QOWA);
     if (!rc)
         rc = SaveVIPInFile(file, movie, saveFlags, writers, saveTime, nullptr);
     return rc ? rc : mmioAscend(file, &riff, 0);
@@ -682,13 +676,12 @@ public:
         const LONGLONG length = mmioSeek64(m_file, 0, SEEK_END);
         if (length < 12 || mmioSeek64(m_file, 0, SEEK_SET) != 0)
             return Fail(ProjectFileError::NotRiff, "file shorter than a RIFF header");
-        MMCKINFO riff{};
-        riff.fccType = FORM_QOWA;
-        if (mmioDescend(m_file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR || riff.dwDataOffset != 8)
+        MMCKINFO riff;
+        if (!FindRiffForm(m_file, FORM_QOWA, &riff) || riff.dwDataOffset != 8)
             return Fail(ProjectFileError::NotRiff, "no RIFF QOWA at the start");
         if (riff.dwDataOffset + riff.cksize > static_cast<ULONGLONG>(length))
             return Fail(ProjectFileError::ChunkOverrun, "RIFF size beyond the end of the file");
-        return Walk(riff, true, [this](const MMCKINFO& ck) { return TopLevel(ck); });
+        return Walk(riff, [this](const MMCKINFO& ck) { return TopLevel(ck); });
     }
 
 private:
@@ -701,47 +694,33 @@ private:
         return e;
     }
 
-    static std::string Id(FOURCC id)
-    {
-        std::string s(4, ' ');
-        for (int i = 0; i < 4; ++i) {
-            char c = static_cast<char>(id >> (8 * i));
-            s[i] = (c >= 32 && c < 127) ? c : '?';
-        }
-        return s;
-    }
-
     // Calls `visit` for every chunk inside `parent`, each checked to lie
-    // within it. List and RIFF data begin behind their type.
+    // within it; stops at the first error.
     template <class Visit>
-    ProjectFileError Walk(const MMCKINFO& parent, bool hasType, Visit visit)
+    ProjectFileError Walk(const MMCKINFO& parent, Visit visit)
     {
-        const ULONGLONG end = parent.dwDataOffset + parent.cksize;
-        ULONGLONG pos = parent.dwDataOffset + (hasType ? 4 : 0);
-        while (pos + 8 <= end) {
-            if (mmioSeek64(m_file, static_cast<LONGLONG>(pos), SEEK_SET) != static_cast<LONGLONG>(pos))
-                return Fail(ProjectFileError::ShortRead, "cannot seek to a chunk");
-            MMCKINFO ck{};
-            if (mmioDescend(m_file, &ck, &parent, 0) != MMSYSERR_NOERROR)
-                return Fail(ProjectFileError::ChunkOverrun, "bad chunk header in " + Id(parent.ckid));
-            if (ck.dwDataOffset + ck.cksize > end)
-                return Fail(ProjectFileError::ChunkOverrun, "chunk " + Id(ck.ckid) + " runs past " + Id(parent.ckid));
-            if (ProjectFileError e = visit(ck); e != ProjectFileError::None)
-                return e;
-            pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1);
+        ProjectFileError error = ProjectFileError::None;
+        ChunkDamage damage;
+        const ChunkWalk walked = WalkChunks(
+            m_file, parent, [&](const MMCKINFO& ck) { return (error = visit(ck)) == ProjectFileError::None; },
+            ChunkBounds::Checked, &damage);
+        if (walked != ChunkWalk::Damaged)
+            return error;
+        switch (damage.fault) {
+        case ChunkDamage::CannotSeek: return Fail(ProjectFileError::ShortRead, "cannot seek to a chunk");
+        case ChunkDamage::BadHeader:
+            return Fail(ProjectFileError::ChunkOverrun, "bad chunk header in " + FourCCText(parent.ckid));
+        case ChunkDamage::RunsPastParent: break;
         }
-        return ProjectFileError::None;
+        return Fail(ProjectFileError::ChunkOverrun,
+                    "chunk " + FourCCText(damage.ckid) + " runs past " + FourCCText(parent.ckid));
     }
 
     // Reads min(chunk size, size) bytes over the pre-filled record.
     ProjectFileError ReadRecord(const MMCKINFO& ck, uint8_t* bytes, LONG size)
     {
-        const bool isList = ck.ckid == FOURCC_LIST || ck.ckid == FOURCC_RIFF;
-        const ULONGLONG start = ck.dwDataOffset + (isList ? 4 : 0);
-        const LONG n = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, static_cast<ULONGLONG>(size)));
-        if (mmioSeek64(m_file, static_cast<LONGLONG>(start), SEEK_SET) != static_cast<LONGLONG>(start) ||
-            mmioRead(m_file, bytes, n) != n)
-            return Fail(ProjectFileError::ShortRead, "record " + Id(ck.ckid));
+        if (ReadChunkData(m_file, ck, bytes, size) != MMSYSERR_NOERROR)
+            return Fail(ProjectFileError::ShortRead, "record " + FourCCText(ck.ckid));
         return ProjectFileError::None;
     }
 
@@ -756,9 +735,9 @@ private:
         m_out->order.push_back(ck.ckid == FOURCC_LIST ? ck.fccType : ck.ckid);
         if (ck.ckid == FOURCC_LIST) {
             switch (ck.fccType) {
-            case LIST_PHYS: return Walk(ck, true, [this](const MMCKINFO& c) { return MediaFile(c); });
-            case LIST_BRCS: return Walk(ck, true, [this](const MMCKINFO& c) { return Range(c); });
-            case LIST_CRSS: return Walk(ck, true, [this](const MMCKINFO& c) { return Marker(c); });
+            case LIST_PHYS: return Walk(ck, [this](const MMCKINFO& c) { return MediaFile(c); });
+            case LIST_BRCS: return Walk(ck, [this](const MMCKINFO& c) { return Range(c); });
+            case LIST_CRSS: return Walk(ck, [this](const MMCKINFO& c) { return Marker(c); });
             case LIST_TRKS:
                 m_out->haveTracks = true;
                 m_out->tracks = ck;
@@ -790,7 +769,7 @@ private:
             m_out->haveSettings = true;
             return ProjectFileError::None;
         }
-        case CK_MPLI: return Walk(ck, false, [this](const MMCKINFO& c) { return MidiProject(c); });
+        case CK_MPLI: return Walk(ck, [this](const MMCKINFO& c) { return MidiProject(c); });
         case CK_OFNM: {
             uint8_t bytes[BASE_FILE_NAME_SIZE] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
@@ -908,7 +887,7 @@ private:
         project.header = MidiProjectHeader{};
         project.header.timeResolution = 96;
         const ULONGLONG mprjSize = ck.cksize;
-        return Walk(ck, false, [this, &project, mprjSize](const MMCKINFO& c) {
+        return Walk(ck, [this, &project, mprjSize](const MMCKINFO& c) {
             if (c.ckid == CK_MPHD) {
                 MidiProjectHeader defaults{};
                 defaults.timeResolution = 96;

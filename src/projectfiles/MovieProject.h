@@ -8,7 +8,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
-#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include "model/Groups.h"
 #include "model/Queries.h"
 #include "core/PathNames.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,77 +170,24 @@ constexpr ValueField kValueFields[] = {
 constexpr int kMixParameterOffsets[VFX_MIX_PARAMETER_COUNT] = {40,  44,  48,  52,  56,  60,  144, 148, 168,
                                                                 172, 176, 180, 152, 156, 160, 164, 228, 232};
 
-// ---- chunk I/O --------------------------------------------------------------
+// ---- chunk walk --------------------------------------------------------------
 
-MMRESULT WriteRecordChunk(HMMIO file, FOURCC id, const void* data, LONG size, LONG announced = 0)
-{
-    MMCKINFO ck{};
-    ck.ckid = id;
-    ck.cksize = static_cast<DWORD>(announced);
-    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
-        return rc;
-    if (size > 0 && mmioWrite(file, static_cast<const char*>(data), size) != size)
-        return MMIOERR_CANNOTWRITE;
-    return mmioAscend(file, &ck, 0);
-}
-
-MMRESULT OpenList(HMMIO file, MMCKINFO* list, FOURCC type)
-{
-    *list = MMCKINFO{};
-    list->fccType = type;
-    return mmioCreateChunk(file, list, MMIO_CREATELIST);
-}
-
-// Reads min(chunk size, size) bytes over the pre-filled record; a short
-// read is reported once (ReadFromFile) and fails.
-bool ReadRecord(HMMIO file, const MMCKINFO& ck, void* record, LONG size, const char* name)
-{
-    const LONG n = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, static_cast<ULONGLONG>(size)));
-    if (mmioSeek64(file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) != static_cast<LONGLONG>(ck.dwDataOffset))
-        return false;
-    return ReadFromFile(file, record, n, name, true) == n;
-}
-
-std::string FourCCText(FOURCC id)
-{
-    char text[5];
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>(id >> (8 * i));
-        text[i] = c >= 32 && c < 127 ? c : '?';
-    }
-    text[4] = 0;
-    return text;
-}
-
-enum class WalkResult { Done, Stopped, Damaged };
-
-// Calls `visit` for each sub-chunk of `parent` in file order, each checked
-// to lie within it; `visit` returns false to stop.
+// Walks the sub-chunks of `parent`, logging what ends a walk on a damaged
+// file.
 template <class Visit>
-WalkResult WalkChunks(HMMIO file, const MMCKINFO& parent, const char* name, Visit visit)
+ChunkWalk WalkObjectChunks(HMMIO file, const MMCKINFO& parent, const char* name, Visit visit)
 {
-    const bool typed = parent.ckid == FOURCC_RIFF || parent.ckid == FOURCC_LIST;
-    const ULONGLONG end = static_cast<ULONGLONG>(parent.dwDataOffset) + parent.cksize;
-    ULONGLONG pos = parent.dwDataOffset + (typed ? 4 : 0);
-    while (pos + 8 <= end) {
-        MMCKINFO ck{};
-        if (mmioSeek64(file, static_cast<LONGLONG>(pos), SEEK_SET) != static_cast<LONGLONG>(pos) ||
-            mmioDescend(file, &ck, &parent, 0) != MMSYSERR_NOERROR) {
-            LogPrintf(2, "%s: damaged chunk header at %llu in LIST %s\n", name ? name : "",
-                      static_cast<unsigned long long>(pos), FourCCText(parent.fccType).c_str());
-            return WalkResult::Damaged;
-        }
-        if (static_cast<ULONGLONG>(ck.dwDataOffset) + ck.cksize > end ||
-            ((ck.ckid == FOURCC_LIST || ck.ckid == FOURCC_RIFF) && ck.cksize < 4)) {
-            LogPrintf(2, "%s: chunk %s at %llu runs past its LIST %s\n", name ? name : "", FourCCText(ck.ckid).c_str(),
-                      static_cast<unsigned long long>(pos), FourCCText(parent.fccType).c_str());
-            return WalkResult::Damaged;
-        }
-        if (!visit(ck))
-            return WalkResult::Stopped;
-        pos = static_cast<ULONGLONG>(ck.dwDataOffset) + ck.cksize + (ck.cksize & 1);
-    }
-    return WalkResult::Done;
+    ChunkDamage damage;
+    const ChunkWalk walked = WalkChunks(file, parent, visit, ChunkBounds::Checked, &damage);
+    if (walked != ChunkWalk::Damaged)
+        return walked;
+    if (damage.fault == ChunkDamage::RunsPastParent)
+        LogPrintf(2, "%s: chunk %s at %llu runs past its LIST %s\n", name ? name : "", FourCCText(damage.ckid).c_str(),
+                  static_cast<unsigned long long>(damage.position), FourCCText(parent.fccType).c_str());
+    else
+        LogPrintf(2, "%s: damaged chunk header at %llu in LIST %s\n", name ? name : "",
+                  static_cast<unsigned long long>(damage.position), FourCCText(parent.fccType).c_str());
+    return walked;
 }
 
 SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
@@ -755,7 +703,6 @@ constexpr UINT IDS_CANCEL = 1583;
 constexpr UINT IDS_LOADING_TRACK = 3623;
 
 // Calls of the optional-chunk writers: a non-zero result fails the object.
-MMRESULT Checked(int rc) { return rc == 0 ? MMSYSERR_NOERROR : static_cast<MMRESULT>(rc); }
 
 MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, const char* name, HMMIO file,
                            uint32_t flags)
@@ -769,14 +716,14 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
             ShowMessageId(IDS_OBJECT_SAVE_NUMBERS, MB_ICONEXCLAMATION);
             return MMIOERR_CANNOTWRITE;
         }
-        if ((rc = WriteRecordChunk(file, CK_OBJC, record, FILE_OBJECT_SIZE)))
+        if ((rc = WriteChunk(file, CK_OBJC, record, FILE_OBJECT_SIZE)))
             return rc;
     }
     if (GetObjectSourceMediaFlags(o) & MEDIA_VIDEO_OR_PICTURE) {
         if (!(flags & SAVE_NO_FILE_EFFECTS)) {
             uint8_t record[FILE_EFFECTS_SIZE];
             FillFileEffects(o, record, false, flags & SAVE_DROP_MIX_MODES);
-            if ((rc = WriteRecordChunk(file, CK_OEFF, record, FILE_EFFECTS_SIZE)))
+            if ((rc = WriteChunk(file, CK_OEFF, record, FILE_EFFECTS_SIZE)))
                 return rc;
         }
         if (!(flags & SAVE_NO_EFFECT_ARRAY)) {
@@ -785,28 +732,28 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
             uint8_t record[FILE_EFFECT_ARRAY_SIZE];
             for (int i = 0; i < OBJECT_EFFECT_COUNT; ++i)
                 PutU32(record, 4 * i, static_cast<uint32_t>(values[i]));
-            if ((rc = WriteRecordChunk(file, CK_OEFA, record, FILE_EFFECT_ARRAY_SIZE)))
+            if ((rc = WriteChunk(file, CK_OEFA, record, FILE_EFFECT_ARRAY_SIZE)))
                 return rc;
         }
         if (!(flags & SAVE_NO_EFFECT_FLAGS)) {
             uint8_t record[FILE_EFFECT_FLAGS_SIZE];
             FillFileEffectFlags(o, record, false);
-            if ((rc = WriteRecordChunk(file, CK_OEFC, record, FILE_EFFECT_FLAGS_SIZE)))
+            if ((rc = WriteChunk(file, CK_OEFC, record, FILE_EFFECT_FLAGS_SIZE)))
                 return rc;
         }
     }
-    if ((rc = Checked(SaveVfxDataChunk(file, o, flags))) || (rc = Checked(SavePlaceHolderInfoChunk(file, o))) ||
-        (rc = Checked(SaveTitleChunks(file, o, flags))))
+    if ((rc = SaveVfxDataChunk(file, o, flags)) || (rc = SavePlaceHolderInfoChunk(file, o)) ||
+        (rc = SaveTitleChunks(file, o, flags)))
         return rc;
     if (!(flags & SAVE_NO_TEMPO)) {
         uint8_t record[OBJECT_TEMPO_SIZE];
         PutFloat(record, 0, o->ple_BPM);
         PutU32(record, 4, static_cast<uint32_t>(o->ple_Transpose));
-        if ((rc = WriteRecordChunk(file, CK_OTRN, record, OBJECT_TEMPO_SIZE)))
+        if ((rc = WriteChunk(file, CK_OTRN, record, OBJECT_TEMPO_SIZE)))
             return rc;
     }
     // The audio-effect chains come with the audio effect framework.
-    if ((rc = Checked(SavePluginChainChunk(file, o, flags))) || (rc = Checked(SaveMidiObjectChunk(file, o))))
+    if ((rc = SavePluginChainChunk(file, o, flags)) || (rc = SaveMidiObjectChunk(file, o)))
         return rc;
     if (!(flags & SAVE_NO_CURVES))
         for (auto* curve = FirstEntry<RubberCurve>(&o->ple_RubberList); curve; curve = NextEntry(curve))
@@ -814,32 +761,32 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
                 return MMIOERR_CANNOTWRITE;
     if (!WriteRecsChunks(o, name, file))
         return MMIOERR_CANNOTWRITE;
-    if ((rc = Checked(SaveColorTableChunk(file, o, flags))))
+    if ((rc = SaveColorTableChunk(file, o, flags)))
         return rc;
     if ((flags & SAVE_OBJECTS_ON_TRACKS) && o->ple_SourceFileName[0]) {
         const LONG size = static_cast<LONG>(strnlen(o->ple_SourceFileName, SOURCE_NAME_CHUNK_MAX));
-        if ((rc = WriteRecordChunk(file, CK_SFNM, o->ple_SourceFileName, size)))
+        if ((rc = WriteChunk(file, CK_SFNM, o->ple_SourceFileName, size)))
             return rc;
     }
-    if ((rc = Checked(SaveSpecialPositionChunk(file, o, flags))))
+    if ((rc = SaveSpecialPositionChunk(file, o, flags)))
         return rc;
     if (o->ple_LinkId != 0 && !(flags & SAVE_NO_LINK_WORD)) {
         uint8_t record[OBJECT_LINK_WORD_SIZE] = {};
         PutU32(record, 0, static_cast<uint32_t>(o->ple_LinkId));
-        if ((rc = WriteRecordChunk(file, CK_HCIN, record, OBJECT_LINK_WORD_SIZE)))
+        if ((rc = WriteChunk(file, CK_HCIN, record, OBJECT_LINK_WORD_SIZE)))
             return rc;
     }
-    if ((rc = Checked(SaveTextNoteChunks(file, o))))
+    if ((rc = SaveTextNoteChunks(file, o)))
         return rc;
     {
         uint8_t record[OBJECT_GROUP_SIZE];
         PutU32(record, 0, static_cast<uint32_t>(o->ple_ObjectGroupId));
         PutU32(record, 4, static_cast<uint32_t>(o->ple_ObjectGroupLeader));
         PutU32(record, 8, static_cast<uint32_t>(o->ple_ObjectGroupWord));
-        if ((rc = WriteRecordChunk(file, CK_USGR, record, OBJECT_GROUP_SIZE)))
+        if ((rc = WriteChunk(file, CK_USGR, record, OBJECT_GROUP_SIZE)))
             return rc;
     }
-    return Checked(SaveCommentChunk(file, o));
+    return SaveCommentChunk(file, o);
 }
 
 } // namespace
@@ -850,7 +797,7 @@ int SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, 
     if (!o || !file)
         return MMSYSERR_INVALPARAM;
     MMCKINFO list;
-    MMRESULT rc = OpenList(file, &list, LIST_OBJS);
+    MMRESULT rc = BeginListChunk(file, &list, LIST_OBJS);
     if (!rc)
         rc = WriteObjectChunks(project, track, o, name, file, flags);
     if (!rc)
@@ -864,9 +811,7 @@ int SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, H
         return MMSYSERR_INVALPARAM;
     uint8_t record[TRACK_INFO_SIZE];
     FillTrackInfo(track, record);
-    // The chunk is announced larger than the record; the size is corrected
-    // when it is closed.
-    if (MMRESULT rc = WriteRecordChunk(file, CK_TRCI, record, TRACK_INFO_SIZE, TRACK_INFO_ANNOUNCED_SIZE))
+    if (MMRESULT rc = WriteChunk(file, CK_TRCI, record, TRACK_INFO_SIZE))
         return static_cast<int>(rc);
     if (flags & SAVE_NO_OBJECTS)
         return 0;
@@ -882,7 +827,7 @@ int SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uin
         return MMSYSERR_INVALPARAM;
     auto one = [&](SampleInfo* track, FOURCC type) {
         MMCKINFO list;
-        MMRESULT rc = OpenList(file, &list, type);
+        MMRESULT rc = BeginListChunk(file, &list, type);
         if (!rc)
             rc = static_cast<MMRESULT>(SaveTrackInFile(project, track, name, file, flags));
         return rc ? rc : mmioAscend(file, &list, 0);
@@ -901,7 +846,7 @@ int SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_
     if (!project || !file)
         return MMSYSERR_INVALPARAM;
     MMCKINFO list;
-    MMRESULT rc = OpenList(file, &list, LIST_TRKS);
+    MMRESULT rc = BeginListChunk(file, &list, LIST_TRKS);
     if (!rc)
         rc = static_cast<MMRESULT>(SaveTrackListsInFile(project, name, file, flags));
     return static_cast<int>(rc ? rc : mmioAscend(file, &list, 0));
@@ -941,11 +886,11 @@ bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, P
         return false;
     const char* name = state.fileName;
     bool ok = true;
-    const WalkResult walked = WalkChunks(file, trackList, name, [&](const MMCKINFO& ck) {
+    const ChunkWalk walked = WalkObjectChunks(file, trackList, name, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_TRCI) {
             uint8_t record[TRACK_INFO_SIZE];
             PrefillTrackInfo(track, record);
-            if (!ReadRecord(file, ck, record, TRACK_INFO_SIZE, name))
+            if (!ReadChunkRecord(file, ck, record, TRACK_INFO_SIZE, name))
                 return ok = false;
             char text[41];
             CopyBoundedText(text, sizeof text, record + 44, 40);
@@ -955,16 +900,16 @@ bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, P
         }
         if (ck.ckid == TeqChunkId(0) || ck.ckid == TeqChunkId(1) || ck.ckid == TeqChunkId(2)) {
             const int band = static_cast<int>((ck.ckid >> 24) - '1');
-            return ok = ReadRecord(file, ck, track->si_EqBands[band], TRACK_EQ_BAND_SIZE, name);
+            return ok = ReadChunkRecord(file, ck, track->si_EqBands[band], TRACK_EQ_BAND_SIZE, name);
         }
         if (ck.ckid == CK_TECO)
-            return ok = ReadRecord(file, ck, track->si_EchoSettings, TRACK_ECHO_SIZE, name);
+            return ok = ReadChunkRecord(file, ck, track->si_EchoSettings, TRACK_ECHO_SIZE, name);
         if (ck.ckid == CK_TCMP)
-            return ok = ReadRecord(file, ck, track->si_CompressorSettings, TRACK_COMPRESSOR_SIZE, name);
+            return ok = ReadChunkRecord(file, ck, track->si_CompressorSettings, TRACK_COMPRESSOR_SIZE, name);
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS) {
             // An object that is not created leaves the track as it is; one
             // whose chunks do not fit its list means a damaged file.
-            if (WalkChunks(file, ck, name, [](const MMCKINFO&) { return true; }) == WalkResult::Damaged)
+            if (WalkObjectChunks(file, ck, name, [](const MMCKINFO&) { return true; }) == ChunkWalk::Damaged)
                 return ok = false;
             LoadObjectChunks(file, ck, track, project, -1, state, FILE_KIND_SVIP, false, nullptr);
         }
@@ -973,7 +918,7 @@ bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, P
     });
     if (GetModelServices().MarkTrackForRedraw)
         GetModelServices().MarkTrackForRedraw(track, -1);
-    return ok && walked != WalkResult::Damaged;
+    return ok && walked != ChunkWalk::Damaged;
 }
 
 namespace {
@@ -1018,7 +963,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
 {
     uint8_t r[FILE_OBJECT_SIZE];
     PrefillFileObject(r);
-    if (!ReadRecord(file, ck, r, FILE_OBJECT_SIZE, Name()))
+    if (!ReadChunkRecord(file, ck, r, FILE_OBJECT_SIZE, Name()))
         return Damaged(ck, "ends early");
     const VideoEffectsVersionBlock version{state.fileVersion};
     effects.ReadFileObject(r, static_cast<int32_t>(std::min<DWORD>(ck.cksize, FILE_OBJECT_SIZE)), &version);
@@ -1152,7 +1097,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     case CK_OEFF: {
         uint8_t r[FILE_EFFECTS_SIZE];
         FillFileEffects(o, r, true, false);
-        if (!ReadRecord(file, ck, r, FILE_EFFECTS_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, FILE_EFFECTS_SIZE, name))
             return Damaged(ck, "ends early");
         ApplyFileEffects(o, r, state.fileVersion, frame);
         const VideoEffectsVersionBlock version{state.fileVersion};
@@ -1166,7 +1111,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
         uint8_t r[FILE_EFFECT_ARRAY_SIZE];
         for (int i = 0; i < OBJECT_EFFECT_COUNT; ++i)
             PutU32(r, 4 * i, static_cast<uint32_t>(values[i]));
-        if (!ReadRecord(file, ck, r, FILE_EFFECT_ARRAY_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, FILE_EFFECT_ARRAY_SIZE, name))
             return Damaged(ck, "ends early");
         for (int i = 0; i < OBJECT_EFFECT_COUNT; ++i)
             values[i] = GetI32(r, 4 * i);
@@ -1176,7 +1121,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     case CK_OEFC: {
         uint8_t r[FILE_EFFECT_FLAGS_SIZE];
         FillFileEffectFlags(o, r, true);
-        if (!ReadRecord(file, ck, r, FILE_EFFECT_FLAGS_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, FILE_EFFECT_FLAGS_SIZE, name))
             return Damaged(ck, "ends early");
         ApplyFileEffectFlags(o, r, true);
         return true;
@@ -1185,7 +1130,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
         uint8_t r[OBJECT_TEMPO_SIZE];
         PutFloat(r, 0, o->ple_BPM);
         PutU32(r, 4, static_cast<uint32_t>(o->ple_Transpose));
-        if (!ReadRecord(file, ck, r, OBJECT_TEMPO_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, OBJECT_TEMPO_SIZE, name))
             return Damaged(ck, "ends early");
         const float bpm = GetFloat(r, 0);
         if (std::isfinite(bpm))
@@ -1197,33 +1142,35 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     }
     case CK_SFNM:
         std::memset(o->ple_SourceFileName, 0, sizeof o->ple_SourceFileName);
-        if (!ReadRecord(file, ck, o->ple_SourceFileName, SOURCE_NAME_CHUNK_MAX, name))
+        if (!ReadChunkRecord(file, ck, o->ple_SourceFileName, SOURCE_NAME_CHUNK_MAX, name))
             return Damaged(ck, "ends early");
         return true;
     case CK_HCIN: {
         uint8_t r[OBJECT_LINK_WORD_SIZE] = {};
-        if (!ReadRecord(file, ck, r, OBJECT_LINK_WORD_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, OBJECT_LINK_WORD_SIZE, name))
             return Damaged(ck, "ends early");
         o->ple_LinkId = GetI32(r, 0);
         return true;
     }
     case CK_USGR: {
         uint8_t r[OBJECT_GROUP_SIZE] = {};
-        if (!ReadRecord(file, ck, r, OBJECT_GROUP_SIZE, name))
+        if (!ReadChunkRecord(file, ck, r, OBJECT_GROUP_SIZE, name))
             return Damaged(ck, "ends early");
         o->ple_ObjectGroupId = GetI32(r, 0);
         o->ple_ObjectGroupLeader = GetI32(r, 4);
         o->ple_ObjectGroupWord = GetI32(r, 8);
         return true;
     }
+    // A curve, point or link record that cannot be read is left out; the
+    // object loads without it.
     case CK_ORUL:
-        ReadObjectCurve(o, ck, name, file, curves);
+        static_cast<void>(ReadObjectCurve(o, ck, name, file, curves));
         return true;
     case CK_ORUP:
-        ReadObjectCurvePoint(o, ck, name, file, curves);
+        static_cast<void>(ReadObjectCurvePoint(o, ck, name, file, curves));
         return true;
     case CK_RECS:
-        ReadRecsChunk(o, ck, name, file);
+        static_cast<void>(ReadRecsChunk(o, ck, name, file));
         return true;
     case CK_AUFX:
         // The audio-effect chains come with the audio effect framework.
@@ -1234,9 +1181,9 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     default:
         break;
     }
-    if (mmioSeek64(file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) != static_cast<LONGLONG>(ck.dwDataOffset))
+    if (!SeekChunkData(file, ck))
         return Damaged(ck, "cannot be reached");
-    if (LoadObjectExtraChunk(file, ck, project, o, state) < 0)
+    if (LoadObjectExtraChunk(file, ck, project, o, state) == ChunkRead::Damaged)
         return Damaged(ck, "is damaged");
     return true;
 }
@@ -1251,7 +1198,7 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
         return nullptr;
     ObjectRead read(file, objectList, track, project, insertPosition, state, effectFileMode, groupBlock);
     bool failed = false;
-    const WalkResult walked = WalkChunks(file, objectList, read.Name(), [&](const MMCKINFO& ck) {
+    const ChunkWalk walked = WalkObjectChunks(file, objectList, read.Name(), [&](const MMCKINFO& ck) {
         // Chunks before the object record have nothing to apply to.
         if (!read.object) {
             if (ck.ckid != CK_OBJC)
@@ -1264,7 +1211,7 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
         failed = !read.Chunk(ck);
         return !failed;
     });
-    if (failed || walked == WalkResult::Damaged)
+    if (failed || walked == ChunkWalk::Damaged)
         return nullptr;
     PlayListEntry* o = read.object;
     if (!o)
@@ -1283,13 +1230,13 @@ bool LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* pro
 {
     if (!file || !project)
         return false;
-    const WalkResult walked = WalkChunks(file, listChunk, state.fileName, [&](const MMCKINFO& ck) {
+    const ChunkWalk walked = WalkObjectChunks(file, listChunk, state.fileName, [&](const MMCKINFO& ck) {
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS)
             if (PlayListEntry* o = LoadObjectChunks(file, ck, nullptr, project, 0, state, FILE_KIND_SVIP, false, nullptr))
                 AddTailNode(&project->pi_PlaceHolderList, o, &project->pi_PlaceHolderCount, 0);
         return true;
     });
-    return walked != WalkResult::Damaged;
+    return walked != ChunkWalk::Damaged;
 }
 
 int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state)
@@ -1298,7 +1245,7 @@ int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectR
         return 1;
     int32_t index = std::max(state.firstTrack, 0);
     bool ok = true;
-    const WalkResult walked = WalkChunks(file, list, state.fileName, [&](const MMCKINFO& ck) {
+    const ChunkWalk walked = WalkObjectChunks(file, list, state.fileName, [&](const MMCKINFO& ck) {
         if (ck.ckid != FOURCC_LIST)
             return true;
         SampleInfo* track = nullptr;
@@ -1310,7 +1257,7 @@ int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectR
             ok = false;
         return ok;
     });
-    if (!ok || walked == WalkResult::Damaged) {
+    if (!ok || walked == ChunkWalk::Damaged) {
         LogPrintf(2, "%s: the track list is damaged\n", state.fileName ? state.fileName : "");
         return 1;
     }

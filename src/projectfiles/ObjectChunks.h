@@ -38,7 +38,6 @@ constexpr FOURCC FILE_KIND_STFX = mmioFOURCC('S', 'T', 'F', 'X');
 
 // Record sizes in the file.
 constexpr int32_t TRACK_INFO_SIZE = 420;
-constexpr int32_t TRACK_INFO_ANNOUNCED_SIZE = 444; // the size trci is created with
 constexpr int32_t TRACK_EQ_BAND_SIZE = 16;          // teq1..teq3
 constexpr int32_t TRACK_ECHO_SIZE = 28;             // teco
 constexpr int32_t TRACK_COMPRESSOR_SIZE = 116;      // tcmp

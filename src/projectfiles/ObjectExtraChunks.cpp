@@ -8,6 +8,7 @@
 #include "platform/win32/Sync.h"
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,30 +30,6 @@ std::string TextOfBytes(const uint8_t* field, int32_t size)
     return std::string(p, strnlen(p, static_cast<size_t>(size)));
 }
 
-// One chunk with the given bytes. 0 or the mmio error code.
-int WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size)
-{
-    MMCKINFO ck{};
-    ck.ckid = id;
-    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
-        return static_cast<int>(rc);
-    if (size > 0 && mmioWrite(file, data, size) != size)
-        return static_cast<int>(MMIOERR_CANNOTWRITE);
-    if (MMRESULT rc = mmioAscend(file, &ck, 0))
-        return static_cast<int>(rc);
-    return 0;
-}
-
-// Reads min(chunk size, size) bytes of the chunk's data over `bytes`.
-bool ReadAtMost(HMMIO file, const MMCKINFO& chunk, void* bytes, LONG size, const ProjectReadState& state)
-{
-    const LONG n = static_cast<LONG>(std::min<DWORD>(chunk.cksize, static_cast<DWORD>(size)));
-    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
-        static_cast<LONGLONG>(chunk.dwDataOffset))
-        return false;
-    return ReadFromFile(file, bytes, n, state.fileName, true) == n;
-}
-
 // The whole data of a variable chunk. False on a short read; a size that
 // runs past the end of the file counts as short before anything is
 // allocated for it.
@@ -67,7 +44,7 @@ bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out
         return false;
     }
     out.assign(chunk.cksize, 0);
-    return out.empty() || ReadAtMost(file, chunk, out.data(), static_cast<LONG>(out.size()), state);
+    return out.empty() || ReadChunkRecord(file, chunk, out.data(), static_cast<LONG>(out.size()), state.fileName);
 }
 
 bool HasExtension(const char* path, const char* extension)
@@ -158,26 +135,26 @@ PlaceHolderRecord* CopyPlaceHolder(const PlaceHolderRecord& from)
     return r;
 }
 
-int LoadTitleChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadTitleChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     uint8_t bytes[TITLE_RECORD_SIZE] = {};
-    if (!ReadAtMost(file, chunk, bytes, TITLE_RECORD_SIZE, state))
-        return -1;
+    if (!ReadChunkRecord(file, chunk, bytes, TITLE_RECORD_SIZE, state.fileName))
+        return ChunkRead::Damaged;
     if (!CreateTitleData(o))
-        return 1; // no memory: the object stays without title record
+        return ChunkRead::Applied; // no memory: the object stays without title record
     TitleData* t = GetTitleData(o);
     DecodeTitleRecord(bytes, static_cast<int32_t>(std::min<DWORD>(chunk.cksize, TITLE_RECORD_SIZE)), t);
     t->td_Flags &= ~TITLE_FLAG_LARGE_RENDER_ANSWERED;
     t->td_ReadPos = 0;
     t->td_StoredTextWord = 0;
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     TitleData* t = GetTitleData(o);
     if (!t)
-        return 1; // text without its title record: nothing to attach it to
+        return ChunkRead::Applied; // text without its title record: nothing to attach it to
     // The length comes from the title record; it is bounded by what the
     // chunk holds.
     const int32_t wanted = t->td_pRTF ? 0 : t->td_RTFLength;
@@ -189,77 +166,77 @@ int LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, Proj
     if (n <= 0) {
         if (!t->td_pRTF)
             t->td_RTFLength = 0;
-        return 1;
+        return ChunkRead::Applied;
     }
     std::vector<uint8_t> text(static_cast<size_t>(n));
-    if (!ReadAtMost(file, chunk, text.data(), n, state))
-        return -1;
+    if (!ReadChunkRecord(file, chunk, text.data(), n, state.fileName))
+        return ChunkRead::Damaged;
     t->td_RTFLength = 0;
     SetTitleText(o, text.data(), n);
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadPluginChainChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadPluginChainChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeChunk(file, chunk, bytes, state))
-        return -1;
+        return ChunkRead::Damaged;
     if (bytes.empty())
-        return 1;
+        return ChunkRead::Applied;
     const ObjectExtraServices& s = GetObjectExtraServices();
     if (s.LoadDxChain && s.LoadDxChain(o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
         FreeObjectDxChainStream(o);
-        return 1;
+        return ChunkRead::Applied;
     }
     SetObjectDxChainStream(o, bytes.data(), static_cast<int32_t>(bytes.size()));
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadMidiObjectChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadMidiObjectChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     FileMidiObject record{};
     FillFileMidiObject(o, &record);
     uint8_t bytes[MIDI_OBJECT_RECORD_SIZE];
     EncodeFileMidiObject(record, bytes);
-    if (!ReadAtMost(file, chunk, bytes, MIDI_OBJECT_RECORD_SIZE, state))
-        return -1;
+    if (!ReadChunkRecord(file, chunk, bytes, MIDI_OBJECT_RECORD_SIZE, state.fileName))
+        return ChunkRead::Damaged;
     DecodeFileMidiObject(bytes, &record);
     ApplyFileMidiObject(o, record);
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadColorTableChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadColorTableChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     uint8_t* table = AllocObjectColorTable(o, o->ple_ColorTable == nullptr);
     if (!table)
-        return 1;
-    return ReadAtMost(file, chunk, table, COLOR_TABLE_CHUNK_SIZE, state) ? 1 : -1;
+        return ChunkRead::Applied;
+    return ReadChunkRecord(file, chunk, table, COLOR_TABLE_CHUNK_SIZE, state.fileName) ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
-int LoadSpecialPositionChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadSpecialPositionChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     if (chunk.cksize == 0)
-        return -1;
+        return ChunkRead::Damaged;
     uint8_t bytes[SPECIAL_POSITION_SIZE] = {};
-    if (!ReadAtMost(file, chunk, bytes, SPECIAL_POSITION_SIZE, state))
-        return -1;
+    if (!ReadChunkRecord(file, chunk, bytes, SPECIAL_POSITION_SIZE, state.fileName))
+        return ChunkRead::Damaged;
     uint8_t* record = GetObjectSpecialPosition(o, true);
     if (record)
         std::memcpy(record, bytes, SPECIAL_POSITION_SIZE);
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadCommentChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadCommentChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeChunk(file, chunk, bytes, state))
-        return -1;
+        return ChunkRead::Damaged;
     const std::string text = TextOfBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     if (text.empty())
         FreeObjectComment(o);
     else
         SetObjectComment(o, text.c_str());
-    return 1;
+    return ChunkRead::Applied;
 }
 
 } // namespace
@@ -272,10 +249,10 @@ ObjectExtraServices& GetObjectExtraServices()
 
 // ---- writers ----
 
-int SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+MMRESULT SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     if (!o || MediaFlagsOf(o) != MF_EFFECT || (saveFlags & SAVE_NO_VFX))
-        return 0;
+        return MMSYSERR_NOERROR;
     std::vector<uint8_t> data;
     if (o->ple_pEffectData) {
         const auto* block = static_cast<const uint8_t*>(o->ple_pEffectData);
@@ -285,20 +262,20 @@ int SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
     return WriteChunk(file, CK_VFX, data.data(), static_cast<LONG>(data.size()));
 }
 
-int SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* o)
+MMRESULT SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* o)
 {
     if (!o || !o->ple_PlaceHolder)
-        return 0;
+        return MMSYSERR_NOERROR;
     uint8_t bytes[PLACE_HOLDER_INFO_SIZE];
     EncodePlaceHolder(*o->ple_PlaceHolder, bytes);
     return WriteChunk(file, CK_PHOI, bytes, PLACE_HOLDER_INFO_SIZE);
 }
 
-int SaveTitleChunks(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+MMRESULT SaveTitleChunks(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     const TitleData* t = GetTitleData(o);
     if (!t || !(MediaFlagsOf(o) & MF_TITLE) || (saveFlags & SAVE_NO_TITLE))
-        return 0;
+        return MMSYSERR_NOERROR;
     int32_t length = 0;
     const char* text = GetTitleText(o, &length);
     TitleData stored = *t;
@@ -307,31 +284,31 @@ int SaveTitleChunks(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
     stored.td_ReadPos = 0;
     uint8_t bytes[TITLE_RECORD_SIZE];
     EncodeTitleRecord(stored, bytes);
-    if (int rc = WriteChunk(file, CK_TITL, bytes, TITLE_RECORD_SIZE))
+    if (MMRESULT rc = WriteChunk(file, CK_TITL, bytes, TITLE_RECORD_SIZE))
         return rc;
     if (!text || (saveFlags & SAVE_NO_TITLE_TEXT))
-        return 0;
+        return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_TTXT, text, length);
 }
 
-int SavePluginChainChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+MMRESULT SavePluginChainChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     if (!o || (saveFlags & SAVE_NO_PLUGIN_CHAIN))
-        return 0;
+        return MMSYSERR_NOERROR;
     if (o->ple_DxChain) {
         const std::vector<uint8_t> stream = AskForBytes(GetObjectExtraServices().SaveDxChain, o);
         if (!stream.empty())
             return WriteChunk(file, CK_NODX, stream.data(), static_cast<LONG>(stream.size()));
     }
     if (!o->ple_DxChainStream || o->ple_DxChainStreamSize <= 0)
-        return 0;
+        return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_NODX, o->ple_DxChainStream, o->ple_DxChainStreamSize);
 }
 
-int SaveMidiObjectChunk(HMMIO file, PlayListEntry* o)
+MMRESULT SaveMidiObjectChunk(HMMIO file, PlayListEntry* o)
 {
     if (!o || !(MediaFlagsOf(o) & MF_MIDI) || !o->ple_MidiChannels)
-        return 0;
+        return MMSYSERR_NOERROR;
     FileMidiObject record{};
     FillFileMidiObject(o, &record);
     uint8_t bytes[MIDI_OBJECT_RECORD_SIZE];
@@ -339,56 +316,56 @@ int SaveMidiObjectChunk(HMMIO file, PlayListEntry* o)
     return WriteChunk(file, CK_OMID, bytes, MIDI_OBJECT_RECORD_SIZE);
 }
 
-int SaveColorTableChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+MMRESULT SaveColorTableChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     if (!o || !(MediaFlagsOf(o) & MF_VISUAL_MASK) || !o->ple_ColorTable || (saveFlags & SAVE_NO_COLOR_TABLE))
-        return 0;
+        return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_OCMC, o->ple_ColorTable, COLOR_TABLE_CHUNK_SIZE);
 }
 
-int SaveSpecialPositionChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
+MMRESULT SaveSpecialPositionChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     if (!o || !o->ple_SpecialPosition || (saveFlags & SAVE_NO_SPECIAL_POSITION))
-        return 0;
+        return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_OSPI, o->ple_SpecialPosition, SPECIAL_POSITION_SIZE);
 }
 
-int SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text)
+MMRESULT SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text)
 {
     if (!text || !*text)
-        return 0;
+        return MMSYSERR_NOERROR;
     const size_t length = std::strlen(text);
     if (length > 0x7FFFFFF0)
-        return static_cast<int>(MMIOERR_CANNOTWRITE);
+        return MMIOERR_CANNOTWRITE;
     // The text, its zero and a second zero when that makes the count even.
     std::vector<char> bytes(text, text + length);
     bytes.resize((length + 2) & ~static_cast<size_t>(1), 0);
     return WriteChunk(file, id, bytes.data(), static_cast<LONG>(bytes.size()));
 }
 
-int SaveTextNoteChunks(HMMIO file, PlayListEntry* o)
+MMRESULT SaveTextNoteChunks(HMMIO file, PlayListEntry* o)
 {
     if (!o)
-        return 0;
+        return MMSYSERR_NOERROR;
     for (int i = 0; i < OBJECT_TEXT_NOTES; ++i)
-        if (int rc = SaveTextNoteChunk(file, TextNoteChunkId(i), o->ple_TextNotes[i]))
+        if (MMRESULT rc = SaveTextNoteChunk(file, TextNoteChunkId(i), o->ple_TextNotes[i]))
             return rc;
-    return 0;
+    return MMSYSERR_NOERROR;
 }
 
-int SaveCommentChunk(HMMIO file, PlayListEntry* o)
+MMRESULT SaveCommentChunk(HMMIO file, PlayListEntry* o)
 {
     if (!o || !o->ple_Comment || !*o->ple_Comment)
-        return 0;
+        return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_OCOM, o->ple_Comment, static_cast<LONG>(std::strlen(o->ple_Comment) + 1));
 }
 
 // ---- readers ----
 
-int LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     if (!o)
-        return 1;
+        return ChunkRead::Applied;
     if (o->ple_pEffectData) {
         TracePrintf("%s(%ld) Need to delete old VFX data before loading new\n", SOURCE_NAME,
                     static_cast<long>(__LINE__));
@@ -397,42 +374,42 @@ int LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, Projec
     }
     std::vector<uint8_t> bytes;
     if (!ReadWholeChunk(file, chunk, bytes, state))
-        return -1;
+        return ChunkRead::Damaged;
     if (bytes.empty())
-        return 1;
+        return ChunkRead::Applied;
     const ObjectExtraServices& s = GetObjectExtraServices();
     if (IsPluginTransitionObject(o) && s.AttachVfxPluginData &&
         s.AttachVfxPluginData(o, bytes.data(), static_cast<int32_t>(bytes.size())))
-        return 1;
+        return ChunkRead::Applied;
     // A data block carries its own size in its first word; the chunk is
     // what was stored, so its size wins over a word that says otherwise.
     const int32_t size = static_cast<int32_t>(bytes.size());
     if (size < 4) {
         TracePrintf("%s(%ld) LoadVfxDataChunk - ERROR effect data of %ld bytes ignored\n", SOURCE_NAME,
                     static_cast<long>(__LINE__), static_cast<long>(size));
-        return 1;
+        return ChunkRead::Applied;
     }
     if (GetI32(bytes.data(), 0) != size)
         TracePrintf("%s(%ld) LoadVfxDataChunk - effect data says %lu bytes, the chunk holds %ld\n", SOURCE_NAME,
                     static_cast<long>(__LINE__), static_cast<unsigned long>(GetU32(bytes.data(), 0)),
                     static_cast<long>(size));
     o->ple_pEffectData = NewEffectDataBlock(bytes.data(), size);
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo*, PlayListEntry* o,
+ChunkRead LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo*, PlayListEntry* o,
                              ProjectReadState& state)
 {
     if (!o || o->ple_PlaceHolder)
-        return 1;
+        return ChunkRead::Applied;
     uint8_t bytes[PLACE_HOLDER_INFO_SIZE] = {};
     PutU32(bytes, 520, 0xFFFFFFFFu);
     PutU32(bytes, 524, 0xFFFFFFFFu);
     PutU32(bytes, 528, 0xFFFFFFFFu);
     PutU32(bytes, 532, 0xFFFFFFFFu);
     PutU32(bytes, 540, 1);
-    if (!ReadAtMost(file, chunk, bytes, PLACE_HOLDER_INFO_SIZE, state))
-        return -1;
+    if (!ReadChunkRecord(file, chunk, bytes, PLACE_HOLDER_INFO_SIZE, state.fileName))
+        return ChunkRead::Damaged;
     const int32_t fileId = GetI32(bytes, 0);
     const uint32_t flags = GetU32(bytes, 544);
     auto known = state.placeHolderIds.find(fileId);
@@ -443,22 +420,22 @@ int LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo*, Pl
             // object gets a copy that is not private.
             PlaceHolderRecord* copy = CopyPlaceHolder(*shared);
             if (!copy)
-                return 1;
+                return ChunkRead::Applied;
             copy->ph_Word &= ~static_cast<int32_t>(PH_PRIVATE_COPY);
             o->ple_PlaceHolder = copy;
         } else {
             InterlockedIncrement(&shared->ph_RefCount);
             o->ple_PlaceHolder = shared;
         }
-        return 1;
+        return ChunkRead::Applied;
     }
     PlaceHolderRecord* r = NewPlaceHolderFromRecord(bytes);
     if (!r)
-        return 1;
+        return ChunkRead::Applied;
     InterlockedIncrement(&r->ph_RefCount); // the id map's reference
     state.placeHolderIds[fileId] = r;
     o->ple_PlaceHolder = r;
-    return 1;
+    return ChunkRead::Applied;
 }
 
 void ReleasePlaceHolderIds(ProjectReadState& state)
@@ -468,24 +445,24 @@ void ReleasePlaceHolderIds(ProjectReadState& state)
     state.placeHolderIds.clear();
 }
 
-int LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, int index, ProjectReadState& state)
+ChunkRead LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, int index, ProjectReadState& state)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeChunk(file, chunk, bytes, state))
-        return -1;
+        return ChunkRead::Damaged;
     size_t n = bytes.size();
     if (n >= 2 && bytes[n - 2] == 0)
         --n; // the pad zero of an odd count
     // A damaged note without its zero ends at the chunk's end.
     SetObjectTextNote(o, index, reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(n));
-    return 1;
+    return ChunkRead::Applied;
 }
 
-int LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* o,
+ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* o,
                          ProjectReadState& state)
 {
     if (!o)
-        return 0;
+        return ChunkRead::NotMine;
     for (int i = 0; i < OBJECT_TEXT_NOTES; ++i)
         if (chunk.ckid == TextNoteChunkId(i))
             return LoadTextNoteChunk(file, chunk, o, i, state);
@@ -510,7 +487,7 @@ int LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project
     case CK_OCOM:
         return LoadCommentChunk(file, chunk, o, state);
     default:
-        return 0;
+        return ChunkRead::NotMine;
     }
 }
 

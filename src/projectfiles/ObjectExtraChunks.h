@@ -5,7 +5,7 @@
 // the object reader hands every chunk after objc to LoadObjectExtraChunk.
 #pragma once
 
-#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <cstdint>
 
@@ -40,30 +40,29 @@ constexpr uint32_t SAVE_NO_SPECIAL_POSITION = 0x10000;
 // Writers: each writes its chunk only when the object has what the chunk
 // holds and `saveFlags` does not suppress it. 0 or the failing mmio code
 // (the caller shows it).
-int SaveVfxDataChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);         // vfx
-int SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* object);                     // phoi
-int SaveTitleChunks(HMMIO file, PlayListEntry* object, uint32_t saveFlags);          // titl, ttxt
-int SavePluginChainChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);     // nodx
-int SaveMidiObjectChunk(HMMIO file, PlayListEntry* object);                          // omid
-int SaveColorTableChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);      // ocmc
-int SaveSpecialPositionChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags); // ospi
-int SaveTextNoteChunks(HMMIO file, PlayListEntry* object);                           // tnf1..tnf3
-int SaveCommentChunk(HMMIO file, PlayListEntry* object);                             // ocom
+[[nodiscard]] MMRESULT SaveVfxDataChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);         // vfx
+[[nodiscard]] MMRESULT SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* object);                     // phoi
+[[nodiscard]] MMRESULT SaveTitleChunks(HMMIO file, PlayListEntry* object, uint32_t saveFlags);          // titl, ttxt
+[[nodiscard]] MMRESULT SavePluginChainChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);     // nodx
+[[nodiscard]] MMRESULT SaveMidiObjectChunk(HMMIO file, PlayListEntry* object);                          // omid
+[[nodiscard]] MMRESULT SaveColorTableChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);      // ocmc
+[[nodiscard]] MMRESULT SaveSpecialPositionChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags); // ospi
+[[nodiscard]] MMRESULT SaveTextNoteChunks(HMMIO file, PlayListEntry* object);                           // tnf1..tnf3
+[[nodiscard]] MMRESULT SaveCommentChunk(HMMIO file, PlayListEntry* object);                             // ocom
 // One text note as chunk `id`: the text, its zero and one more zero when
 // that count is odd. Nothing for a null or empty text.
-int SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text);
+[[nodiscard]] MMRESULT SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text);
 
 // Reader: applies one chunk of an object LIST (the file is at the chunk's
-// data). 1 the chunk was one of the above and was applied, 0 not one of
-// them (the caller handles or skips it), -1 a short or invalid read (the
-// object reader stops with failure).
-int LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
+// data). NotMine: not one of them (the caller handles or skips it);
+// Damaged: a short or invalid read (the object reader stops with failure).
+[[nodiscard]] ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
                          ProjectReadState& state);
 // The single readers behind it (same results).
-int LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, ProjectReadState& state);
-int LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
+[[nodiscard]] ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
                              ProjectReadState& state);
-int LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, int index, ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, int index, ProjectReadState& state);
 
 // The place-holder descriptions of one load are held by the id map with a
 // reference each; the reader releases them when the load ends.

@@ -153,7 +153,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
     WalkProjectForm(r.file, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_SCOI) {
             uint8_t bytes[OBJECT_GROUP_BLOCK_SIZE] = {};
-            if (!ReadFormChunkRecord(r.file, ck, bytes, sizeof bytes))
+            if (ReadChunkData(r.file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
                 return Fail(failed);
             int32_t words[5];
             for (int i = 0; i < 5; ++i)
@@ -172,7 +172,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
         if (ck.ckid == CK_SOBJ || ck.ckid == CK_SCFX || ck.ckid == CK_STFX) {
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(header, bytes);
-            if (!ReadFormChunkRecord(r.file, ck, bytes, sizeof bytes))
+            if (ReadChunkData(r.file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
                 return Fail(failed);
             DecodeFileProjectInfo(bytes, &header);
             fileKind = ck.ckid;
@@ -184,12 +184,17 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
         }
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_PHYS) {
             std::vector<PhysicalFileRecord> records;
-            MMCKINFO sub{};
-            while (mmioDescend(r.file, &sub, &ck, 0) == MMSYSERR_NOERROR) {
-                if (sub.ckid == CK_FILE) {
+            bool unreadable = false;
+            WalkChunks(
+                r.file, ck,
+                [&](const MMCKINFO& sub) {
+                    if (sub.ckid != CK_FILE)
+                        return true;
                     uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE] = {};
-                    if (!ReadFormChunkRecord(r.file, sub, bytes, sizeof bytes))
-                        return Fail(failed);
+                    if (ReadChunkData(r.file, sub, bytes, sizeof bytes) != MMSYSERR_NOERROR) {
+                        unreadable = true;
+                        return false;
+                    }
                     PhysicalFileRecord record;
                     DecodePhysicalFileRecord(bytes, &record);
                     if (!record.shortFolder[0])
@@ -200,9 +205,11 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
                         CopyTextField(record.shortVolume, sizeof record.shortVolume, record.volumeName);
                     record.loadedMark = 0;
                     records.push_back(record);
-                }
-                mmioAscend(r.file, &sub, 0);
-            }
+                    return true;
+                },
+                ChunkBounds::Lenient);
+            if (unreadable)
+                return Fail(failed);
             if (auto* load = GetProjectReaderHooks().LoadPhysicalFiles)
                 load(movie, records, r.fileName, r.mediaArgument, r.loadFlags | 2);
             return true;

@@ -194,12 +194,6 @@ void FinishLoadedMovie(ProjektInfo* movie, const std::string& keptName, int addT
 
 ProjectEntryServices& GetProjectEntryServices() { return g_services; }
 
-bool ReadFormChunkRecord(HMMIO file, const MMCKINFO& ck, void* bytes, LONG size)
-{
-    const LONG want = static_cast<LONG>(ck.cksize < static_cast<DWORD>(size) ? ck.cksize : size);
-    return mmioRead(file, static_cast<char*>(bytes), want) == want;
-}
-
 // ---- opening a project file ------------------------------------------------
 
 ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToDisc, char* answer, DWORD openFlags)
@@ -292,7 +286,7 @@ bool IsSampleProjectWithSource(const char*, HMMIO file)
     WalkProjectForm(file, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_SHDP) {
             uint8_t header[SAMPLE_HEADER_SIZE] = {};
-            haveHeader = ReadFormChunkRecord(file, ck, header, sizeof header);
+            haveHeader = ReadChunkData(file, ck, header, sizeof header) == MMSYSERR_NOERROR;
             return haveHeader;
         }
         if (ck.ckid == CK_PROI) {
@@ -300,7 +294,7 @@ bool IsSampleProjectWithSource(const char*, HMMIO file)
             settings.barNumerator = settings.barDenominator = 4;
             uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
             EncodeProjectInfoChunk(settings, bytes);
-            if (!ReadFormChunkRecord(file, ck, bytes, sizeof bytes))
+            if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
                 return false;
             DecodeProjectInfoChunk(bytes, &settings);
             flags = settings.flags;
@@ -310,7 +304,7 @@ bool IsSampleProjectWithSource(const char*, HMMIO file)
         if (ck.ckid == CK_HOVN) {
             if (haveHeader && haveSettings && (flags & PI_FLAG_PARENT_VIDEO)) {
                 char parent[MODEL_NAME_LEN + 1] = {};
-                if (ReadFormChunkRecord(file, ck, parent, MODEL_NAME_LEN))
+                if (ReadChunkData(file, ck, parent, MODEL_NAME_LEN) == MMSYSERR_NOERROR)
                     answer = parent[0] && FileExists(parent);
             }
             return false;
@@ -334,14 +328,14 @@ HRESULT ReadProjectQuickHeader(const char* path, FileProjectInfo* header, Projec
             InitFileProjectInfoDefaults(header, hooks && hooks());
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(*header, bytes);
-            if (!ReadFormChunkRecord(file, ck, bytes, sizeof bytes))
+            if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
                 return false;
             DecodeFileProjectInfo(bytes, header);
         } else if (ck.ckid == CK_PROI) {
             ProjectInfoChunk read{};
             uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
             EncodeProjectInfoChunk(read, bytes);
-            if (!ReadFormChunkRecord(file, ck, bytes, sizeof bytes))
+            if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
                 return false;
             if (settings)
                 DecodeProjectInfoChunk(bytes, settings);

@@ -5,7 +5,7 @@
 // video effects of objects.
 #pragma once
 
-#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 #include "platform/win32/Types.h"
 #include "projectfiles/ProjectFileRecords.h"
 
@@ -99,29 +99,17 @@ ProjectEntryServices& GetProjectEntryServices();
 int32_t GetDefaultTrackForMedia(ProjektInfo* movie, uint32_t mediaFlags);
 
 // Visits the top-level chunks of the open file's QOWA form (the file is
-// at each chunk's data); `visit` returns false to stop. False when the file
-// has no such form.
+// at each chunk's data); `visit` returns false to stop, and a chunk that
+// runs past the form ends the walk. False when the file has no such form.
 template <class Visit>
 bool WalkProjectForm(HMMIO file, Visit visit)
 {
-    if (!file || mmioSeek(file, 0, SEEK_SET) != 0)
+    MMCKINFO form;
+    if (!file || !FindRiffForm(file, FORM_QOWA, &form))
         return false;
-    MMCKINFO form{};
-    form.fccType = FORM_QOWA;
-    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return false;
-    MMCKINFO ck{};
-    while (mmioDescend(file, &ck, &form, 0) == MMSYSERR_NOERROR) {
-        if (ck.dwDataOffset + ck.cksize > form.dwDataOffset + form.cksize)
-            break; // a damaged chunk size ends the walk
-        if (!visit(ck) || mmioAscend(file, &ck, 0) != MMSYSERR_NOERROR)
-            break;
-    }
-    mmioAscend(file, &form, 0);
+    WalkChunks(file, form, visit);
     return true;
 }
-// Reads min(chunk size, size) bytes of the chunk's data over `bytes`.
-bool ReadFormChunkRecord(HMMIO file, const MMCKINFO& chunk, void* bytes, LONG size);
 
 // Puts LoadProjectFileByType and ApplyPlaceHolderIniFile into the project
 // loader's service table and SaveProjectChecked into the model's (call

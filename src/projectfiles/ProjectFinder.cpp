@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -181,19 +182,16 @@ int CProjectFinder::IsSampleProjectOfMedia(const char* sampleProject, const char
     HMMIO file = mmioOpen(sampleProject, nullptr, MMIO_READ | MMIO_DENYNONE);
     if (!file)
         return 0;
-    MMCKINFO form{};
-    form.fccType = FORM_QOWA;
+    MMCKINFO form;
     bool seenHeader = false, namesMatch = false, seenSo = false, soPassed = false, seenAo = false, aoPassed = false;
     bool soByName = false;
     std::string original;
     int answer = -1;
-    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR) {
-        MMCKINFO ck{};
-        while (!(seenHeader && seenSo && seenAo) && mmioDescend(file, &ck, &form, 0) == MMSYSERR_NOERROR) {
+    if (FindRiffForm(file, FORM_QOWA, &form)) {
+        WalkChunks(file, form, [&](const MMCKINFO& ck) {
             if (ck.ckid == CK_SHDP && !seenHeader) {
                 BYTE header[SHDP_HEADER_SIZE] = {};
-                LONG want = LONG(ck.cksize < DWORD(SHDP_HEADER_SIZE) ? ck.cksize : SHDP_HEADER_SIZE);
-                mmioRead(file, reinterpret_cast<char*>(header), want);
+                static_cast<void>(ReadChunkData(file, ck, header, SHDP_HEADER_SIZE)); // a short header reads as zeros
                 seenHeader = true;
                 original = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
                 const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
@@ -214,16 +212,15 @@ int CProjectFinder::IsSampleProjectOfMedia(const char* sampleProject, const char
                         if (ck.cksize != 16 ||
                             mmioRead(file, reinterpret_cast<char*>(stored.m_Words), 16) != 16) {
                             answer = 0;
-                            break;
+                            return false;
                         }
                         (so ? soPassed : aoPassed) = mine.IsEqual(stored) == 1;
                     }
                 } else
                     soPassed = true;
             }
-            if (mmioAscend(file, &ck, 0) != MMSYSERR_NOERROR)
-                break;
-        }
+            return !(seenHeader && seenSo && seenAo);
+        }, ChunkBounds::Lenient);
     }
     mmioClose(file, 0);
     if (answer == 0)
@@ -244,15 +241,12 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
         return E_PROJECT_NOT_LOADED;
     std::string mediaName, sourceName;
     bool found = false;
-    MMCKINFO form{};
-    form.fccType = FORM_QOWA;
-    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR) {
-        MMCKINFO ck{};
-        while (!found && mmioDescend(file, &ck, &form, 0) == MMSYSERR_NOERROR) {
+    MMCKINFO form;
+    if (FindRiffForm(file, FORM_QOWA, &form)) {
+        WalkChunks(file, form, [&](const MMCKINFO& ck) {
             if (ck.ckid == CK_SHDP) {
                 BYTE header[SHDP_HEADER_SIZE] = {};
-                LONG want = LONG(ck.cksize < DWORD(SHDP_HEADER_SIZE) ? ck.cksize : SHDP_HEADER_SIZE);
-                mmioRead(file, reinterpret_cast<char*>(header), want);
+                static_cast<void>(ReadChunkData(file, ck, header, SHDP_HEADER_SIZE)); // a short header reads as zeros
                 const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
                 if (sourceSwitch)
                     mediaName = source;
@@ -265,9 +259,8 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
                     sourceName = source;
                 found = !mediaName.empty() && IsExistingFile(mediaName.c_str());
             }
-            if (mmioAscend(file, &ck, 0) != MMSYSERR_NOERROR)
-                break;
-        }
+            return !found;
+        }, ChunkBounds::Lenient);
     }
     mmioClose(file, 0);
     char media[MAX_PATH] = {};

@@ -92,31 +92,24 @@ private:
     template <class Visit>
     bool Walk(const MMCKINFO& parent, Visit visit)
     {
-        const bool typed = parent.ckid == FOURCC_RIFF || parent.ckid == FOURCC_LIST;
-        const ULONGLONG end = parent.dwDataOffset + parent.cksize;
-        ULONGLONG pos = parent.dwDataOffset + (typed ? 4 : 0);
-        while (pos + 8 <= end) {
-            if (mmioSeek64(m_file, static_cast<LONGLONG>(pos), SEEK_SET) != static_cast<LONGLONG>(pos))
-                return Fail("cannot seek to a chunk");
-            MMCKINFO ck{};
-            if (mmioDescend(m_file, &ck, &parent, 0) != MMSYSERR_NOERROR)
-                return Fail("bad chunk header");
-            if (ck.dwDataOffset + ck.cksize > end)
-                return Fail("a chunk runs past its parent");
-            if (!visit(ck))
-                return false;
-            pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1);
+        ChunkDamage damage;
+        switch (WalkChunks(m_file, parent, visit, ChunkBounds::Checked, &damage)) {
+        case ChunkWalk::Done: return true;
+        case ChunkWalk::Stopped: return false;
+        case ChunkWalk::Damaged: break;
         }
-        return true;
+        switch (damage.fault) {
+        case ChunkDamage::CannotSeek: return Fail("cannot seek to a chunk");
+        case ChunkDamage::BadHeader: return Fail("bad chunk header");
+        case ChunkDamage::RunsPastParent: break;
+        }
+        return Fail("a chunk runs past its parent");
     }
 
     // Reads min(chunk size, size) bytes over the pre-filled record.
     bool ReadRecord(const MMCKINFO& ck, uint8_t* bytes, LONG size)
     {
-        const LONG n = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, static_cast<ULONGLONG>(size)));
-        if (mmioSeek64(m_file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) !=
-                static_cast<LONGLONG>(ck.dwDataOffset) ||
-            mmioRead(m_file, bytes, n) != n)
+        if (ReadChunkData(m_file, ck, bytes, size) != MMSYSERR_NOERROR)
             return Fail("short read");
         return true;
     }
@@ -167,7 +160,7 @@ private:
         case CK_MP3T:
             if (m_project->pi_Kind != PROJEKT_KIND_WAVE)
                 return true;
-            if (!Seek(ck) || !RestoreAttachedReader(m_project, m_file, ck.cksize, m_fileName))
+            if (!SeekChunkData(m_file, ck) || !RestoreAttachedReader(m_project, m_file, ck.cksize, m_fileName))
                 return Fail("compressed-audio reader state", false);
             return true;
         case CK_DATA: return SampleData(ck);
@@ -206,12 +199,6 @@ private:
         // ofnm, mpri, atcr, baup and the master settings.
         ApplyMovieFrame(m_project, c, false);
         return true;
-    }
-
-    bool Seek(const MMCKINFO& ck)
-    {
-        return mmioSeek64(m_file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) ==
-               static_cast<LONGLONG>(ck.dwDataOffset);
     }
 
     // The header record of movie, effect and object files over its
@@ -564,7 +551,7 @@ private:
         // The samples are read only from inside their chunk.
         if (bytes > ck.cksize)
             return Fail("sample data shorter than its samples");
-        if (!Seek(ck))
+        if (!SeekChunkData(m_file, ck))
             return Fail("cannot seek to the sample data");
         for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
             if (!ReadSampleData(s, m_file, m_fileName, SDC_NONE))
@@ -581,7 +568,7 @@ private:
             return true;
         uint8_t text[MODEL_NAME_LEN] = {};
         const LONG want = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, sizeof text));
-        const LONG got = want > 0 && Seek(ck) ? mmioRead(m_file, text, want) : 0;
+        const LONG got = want > 0 && SeekChunkData(m_file, ck) ? mmioRead(m_file, text, want) : 0;
         if (got <= 0) {
             p->pi_Flags &= ~PI_FLAG_PARENT_VIDEO;
             return true;
@@ -594,8 +581,7 @@ private:
     bool ThumbnailHeader(const MMCKINFO& ck)
     {
         std::memset(m_thumbnailHeader, 0, sizeof m_thumbnailHeader);
-        const LONG want = static_cast<LONG>(std::min<ULONGLONG>(ck.cksize, sizeof m_thumbnailHeader));
-        if (!Seek(ck) || mmioRead(m_file, m_thumbnailHeader, want) != want)
+        if (ReadChunkData(m_file, ck, m_thumbnailHeader, sizeof m_thumbnailHeader) != MMSYSERR_NOERROR)
             std::memset(m_thumbnailHeader, 0, sizeof m_thumbnailHeader); // no picture; the load goes on
         return true;
     }
@@ -964,10 +950,7 @@ bool ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, Proje
     if (!file || !project)
         return false;
     uint8_t b[THUMBNAIL_POSITION_SIZE] = {};
-    const LONG want = static_cast<LONG>(std::min<ULONGLONG>(chunk.cksize, sizeof b));
-    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
-            static_cast<LONGLONG>(chunk.dwDataOffset) ||
-        mmioRead(file, b, want) != want)
+    if (ReadChunkData(file, chunk, b, sizeof b) != MMSYSERR_NOERROR)
         return false;
     ProjectThumbnail& t = project->pi_Thumbnail;
     t.pt_Position = GetI32(b, 0);
@@ -998,8 +981,7 @@ bool ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const ui
     if (!picture)
         return false;
     std::memcpy(picture, header, THUMBNAIL_HEADER_SIZE);
-    if (mmioSeek64(file, static_cast<LONGLONG>(chunk.dwDataOffset), SEEK_SET) !=
-            static_cast<LONGLONG>(chunk.dwDataOffset) ||
+    if (!SeekChunkData(file, chunk) ||
         mmioRead(file, picture + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size)) != static_cast<LONG>(size)) {
         std::free(picture);
         return false;

@@ -77,9 +77,8 @@ MMRESULT WriteReplacing(const char* path, Write write)
 template <class Body>
 MMRESULT InForm(HMMIO file, Body body)
 {
-    MMCKINFO riff{};
-    riff.fccType = FORM_QOWA;
-    MMRESULT rc = mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    MMCKINFO riff;
+    MMRESULT rc = BeginRiffForm(file, &riff, FORM_QOWA);
     if (!rc)
         rc = body();
     return rc ? rc : mmioAscend(file, &riff, 0);
@@ -104,25 +103,6 @@ void ResetMediaFileNumbers()
 
 // ---- chunk writers ----------------------------------------------------------
 
-MMRESULT WriteDataChunk(HMMIO file, FOURCC id, const void* data, LONG size)
-{
-    MMCKINFO ck{};
-    ck.ckid = id;
-    ck.cksize = static_cast<DWORD>(size);
-    if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
-        return rc;
-    if (size > 0 && mmioWrite(file, data, size) != size)
-        return MMIOERR_CANNOTWRITE;
-    return mmioAscend(file, &ck, 0);
-}
-
-MMRESULT BeginListChunk(HMMIO file, MMCKINFO* ck, FOURCC type)
-{
-    *ck = MMCKINFO{};
-    ck->fccType = type;
-    return mmioCreateChunk(file, ck, MMIO_CREATELIST);
-}
-
 MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project)
 {
     MMCKINFO list;
@@ -132,7 +112,7 @@ MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project)
         FillRangeRecord(e, &record);
         uint8_t bytes[RANGE_RECORD_SIZE];
         EncodeRangeRecord(record, bytes);
-        rc = WriteDataChunk(file, CK_BRCH, bytes, RANGE_RECORD_SIZE);
+        rc = WriteChunk(file, CK_BRCH, bytes, RANGE_RECORD_SIZE);
     }
     return rc ? rc : mmioAscend(file, &list, 0);
 }
@@ -150,14 +130,13 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
         FillMarkerRecord(e, &record);
         uint8_t bytes[MARKER_RECORD_SIZE];
         EncodeMarkerRecord(record, bytes);
-        if ((rc = WriteDataChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
+        if ((rc = WriteChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
             return rc;
         if (w.HasChapterData && w.HasChapterData(e, w.context)) {
             // The chapter data is written by the disc module; without it
             // the save fails rather than dropping the chapters.
-            MMCKINFO ck{};
-            ck.ckid = CK_MCIN;
-            if ((rc = mmioCreateChunk(file, &ck, 0)))
+            MMCKINFO ck;
+            if ((rc = BeginChunk(file, &ck, CK_MCIN)))
                 return rc;
             if (!w.WriteChapterData || w.WriteChapterData(file, e, w.context) != 0)
                 return MMIOERR_CANNOTWRITE;
@@ -171,7 +150,7 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
             uint8_t words[8];
             PutI32(words, 0, links[0]);
             PutI32(words, 4, links[1]);
-            if ((rc = WriteDataChunk(file, CK_HCIN, words, sizeof words)))
+            if ((rc = WriteChunk(file, CK_HCIN, words, sizeof words)))
                 return rc;
         }
     }
@@ -186,13 +165,13 @@ MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTim
         FillProjectInfoChunk(project, &settings, saveTime);
         uint8_t bytes[PROJECT_INFO_CHUNK_SIZE];
         EncodeProjectInfoChunk(settings, bytes);
-        if ((rc = WriteDataChunk(file, CK_PROI, bytes, PROJECT_INFO_CHUNK_SIZE)))
+        if ((rc = WriteChunk(file, CK_PROI, bytes, PROJECT_INFO_CHUNK_SIZE)))
             return rc;
     }
     if (project->pi_Kind == PROJEKT_KIND_WAVE) {
         char name[BASE_FILE_NAME_SIZE];
         CopyTextField(name, sizeof name, project->pi_BaseFileName);
-        if ((rc = WriteDataChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
+        if ((rc = WriteChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
             return rc;
     }
     for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
@@ -201,17 +180,17 @@ MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTim
         uint8_t record[AUX_PROJECT_RECORD_SIZE];
         std::memcpy(record, project->pi_AuxRecords[slot], sizeof record);
         PutI32(record, 4, slot);
-        if ((rc = WriteDataChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
+        if ((rc = WriteChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
             return rc;
     }
     uint8_t words[4 * ATCR_WORDS];
     for (int i = 0; i < ATCR_WORDS; ++i)
         PutI32(words, 4 * i, project->pi_AtcrWords[i]);
-    if ((rc = WriteDataChunk(file, CK_ATCR, words, sizeof words)))
+    if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
         return rc;
     uint8_t backup[4];
     PutI32(backup, 0, project->pi_BackupWord);
-    return WriteDataChunk(file, CK_BAUP, backup, 4);
+    return WriteChunk(file, CK_BAUP, backup, 4);
 }
 
 MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
@@ -219,12 +198,12 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
     MMRESULT rc = MMSYSERR_NOERROR;
     const uint8_t* block = project->pi_MasterEffects;
     for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
-        rc = WriteDataChunk(file, TeqChunkId(band), block + MASTER_EQ_ENTRY_SIZE * band, MASTER_EQ_ENTRY_SIZE);
+        rc = WriteChunk(file, TeqChunkId(band), block + MASTER_EQ_ENTRY_SIZE * band, MASTER_EQ_ENTRY_SIZE);
     for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
-        rc = WriteDataChunk(file, TpqChunkId(band),
+        rc = WriteChunk(file, TpqChunkId(band),
                             block + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
                             MASTER_PARAMETRIC_ENTRY_SIZE);
-    return rc ? rc : WriteDataChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
+    return rc ? rc : WriteChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
 }
 
 // ---- whole files -----------------------------------------------------------
@@ -328,7 +307,7 @@ HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* origi
         uint8_t bytes[16];
         for (int i = 0; i < 4; ++i)
             PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
-        return WriteDataChunk(file, id, bytes, sizeof bytes) == MMSYSERR_NOERROR;
+        return WriteChunk(file, id, bytes, sizeof bytes) == MMSYSERR_NOERROR;
     };
     const bool haveSource = sourceName && *sourceName;
     const bool haveOriginal = originalName && *originalName;
@@ -351,7 +330,7 @@ bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, b
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
         uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
-        MMRESULT r = WriteDataChunk(file, CK_SHDP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_PROJECT_HEADER_SIZE);
         if (!r && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p) &&
             g_services.WriteCompressedAudioChunk && g_services.WriteCompressedAudioChunk(file, p) != 0)
             r = MMIOERR_CANNOTWRITE;
@@ -364,7 +343,7 @@ bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, b
         if (!r && WriteWaveExtraChunks(p, file, path, true) != 1)
             r = MMIOERR_CANNOTWRITE;
         if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
-            r = WriteDataChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,
+            r = WriteChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,
                                static_cast<LONG>(strnlen(p->pi_ParentVideoFilePath, MODEL_NAME_LEN - 1) + 1));
         if (!r && FAILED(SaveChecksumChunks(file, p->pi_SourceFileName, p->pi_OriginalFileNameForHDP)))
             r = MMIOERR_CANNOTWRITE;
@@ -384,12 +363,11 @@ bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
         uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
         FillSampleProjectHeader(p, true, header);
-        MMRESULT r = WriteDataChunk(file, CK_SRAP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        MMRESULT r = WriteChunk(file, CK_SRAP, header, SAMPLE_PROJECT_HEADER_SIZE);
         if (r)
             return r;
-        MMCKINFO data{};
-        data.ckid = kSampleDataId;
-        if ((r = mmioCreateChunk(file, &data, 0)))
+        MMCKINFO data;
+        if ((r = BeginChunk(file, &data, kSampleDataId)))
             return r;
         for (SampleInfo* s = FirstSample(p); s; s = NextEntry(s)) {
             // Every sample is stored at the project's length.
@@ -438,7 +416,7 @@ int SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc)
         return DISC_SAVE_MISSING_ARGUMENT;
     uint8_t bytes[8] = {};
     PutI32(bytes, 4, static_cast<int32_t>(disc->pi_StateFlags));
-    return FromMmio(WriteDataChunk(file, CK_MVPH, bytes, sizeof bytes));
+    return FromMmio(WriteChunk(file, CK_MVPH, bytes, sizeof bytes));
 }
 
 int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int, int32_t viewCount,
@@ -500,9 +478,8 @@ int SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t vi
     if (MMRESULT rc = BeginListChunk(file, &list, LIST_SDIP))
         return FromMmio(rc);
     if (viewCount > 0) {
-        MMCKINFO ck{};
-        ck.ckid = CK_DPIN;
-        if (MMRESULT rc = mmioCreateChunk(file, &ck, 0))
+        MMCKINFO ck;
+        if (MMRESULT rc = BeginChunk(file, &ck, CK_DPIN))
             return FromMmio(rc);
         if (!g_services.SaveVideoDiscToChunk || g_services.SaveVideoDiscToChunk(file, disc, option) != 0)
             return DISC_SAVE_SHORT_WRITE;
@@ -528,7 +505,7 @@ int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
     PutI32(bytes, 4, movie ? movie->pi_DiscEntry.value2 : -1);
     PutText(bytes, 8, sizeof movie->pi_DiscEntry.text, movie ? movie->pi_DiscEntry.text : "");
     PutI32(bytes, 136, movie ? movie->pi_DiscEntry.value3 : 0);
-    if (MMRESULT rc = WriteDataChunk(file, CK_DTIO, bytes, sizeof bytes))
+    if (MMRESULT rc = WriteChunk(file, CK_DTIO, bytes, sizeof bytes))
         return FromMmio(rc);
     if (movie && g_services.WriteEntryPicture)
         return g_services.WriteEntryPicture(file, disc, movie);
@@ -544,9 +521,8 @@ bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, 
     if (SampleBase)
         for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
             viewCount += IsDiscMovie(m) ? 1 : 0;
-    MMCKINFO riff{};
-    riff.fccType = FORM_QOWA;
-    int rc = FromMmio(mmioCreateChunk(file, &riff, MMIO_CREATERIFF));
+    MMCKINFO riff;
+    int rc = FromMmio(BeginRiffForm(file, &riff, FORM_QOWA));
     if (!rc)
         rc = SaveDiscHeaderChunk(path, file, disc);
     if (!rc)

@@ -40,8 +40,6 @@ void ResetMediaFileNumbers();
 
 // ---- chunk writers shared by the layouts (0 or the failing mmio code) ----
 
-MMRESULT WriteDataChunk(HMMIO file, FOURCC id, const void* data, LONG size);
-MMRESULT BeginListChunk(HMMIO file, MMCKINFO* list, FOURCC type);
 // LIST brcs: the named ranges.
 MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project);
 // LIST crss: the markers with their chapter data and link words.

@@ -77,14 +77,14 @@ protected:
             FillFileProjectInfo(source->vip, &h);
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(h, bytes);
-            EXPECT_EQ(WriteDataChunk(f, CK_SOBJ, bytes, FILE_PROJECT_INFO_SIZE), MMSYSERR_NOERROR);
+            EXPECT_EQ(WriteChunk(f, CK_SOBJ, bytes, FILE_PROJECT_INFO_SIZE), MMSYSERR_NOERROR);
         };
         if (!objectsFirst)
             header();
         if (block) {
             const int32_t words[5] = {block->firstTrack, block->trackCount, block->earliestStart, block->latestEnd,
                                       block->groupId};
-            EXPECT_EQ(WriteDataChunk(f, CK_SCOI, words, sizeof words), MMSYSERR_NOERROR);
+            EXPECT_EQ(WriteChunk(f, CK_SCOI, words, sizeof words), MMSYSERR_NOERROR);
         }
         MMCKINFO phys;
         EXPECT_EQ(BeginListChunk(f, &phys, LIST_PHYS), MMSYSERR_NOERROR);
@@ -92,7 +92,7 @@ protected:
         FillPhysicalFileRecord(media, 0, &record);
         uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE];
         EncodePhysicalFileRecord(record, bytes);
-        EXPECT_EQ(WriteDataChunk(f, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE), MMSYSERR_NOERROR);
+        EXPECT_EQ(WriteChunk(f, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE), MMSYSERR_NOERROR);
         EXPECT_EQ(mmioAscend(f, &phys, 0), MMSYSERR_NOERROR);
         media->pi_MediaFileIndex = 0;
         EXPECT_EQ(SaveObjectInFile(source->vip, source->Track(1), object, path.c_str(), f, 0), 0);

@@ -257,7 +257,9 @@ protected:
     {
         ProjectWriterServices& s = GetProjectWriterServices();
         s.SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) { return mmioWrite(file, "abc", 3) == 3 ? 0 : 1; };
-        s.SaveEncoderSettingsChunks = [](HMMIO file, ProjektInfo*) { WriteDataChunk(file, mmioFOURCC('D', 'P', 'L', 'S'), "7", 2); };
+        s.SaveEncoderSettingsChunks = [](HMMIO file, ProjektInfo*) {
+            EXPECT_EQ(WriteChunk(file, mmioFOURCC('D', 'P', 'L', 'S'), "7", 2), MMSYSERR_NOERROR);
+        };
     }
 
     ProjectWriterServices services;

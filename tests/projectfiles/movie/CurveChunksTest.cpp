@@ -63,19 +63,19 @@ TEST_F(CurveChunksTest, CurvesAndLinkRecordsComeBack)
     WriteThenRead(
         temp / "curves.qowa",
         [&](HMMIO file) {
-            ASSERT_EQ(WriteCurveChunks(curve, "x", file), 1);
-            ASSERT_EQ(WriteRecsChunks(source, "x", file), 1);
+            ASSERT_TRUE(WriteCurveChunks(curve, "x", file));
+            ASSERT_TRUE(WriteRecsChunks(source, "x", file));
         },
         [&](HMMIO file, const MMCKINFO& ck) {
             chunks.emplace_back(std::string(reinterpret_cast<const char*>(&ck.ckid), 4), ck.cksize);
-            int read = 0;
+            bool read = false;
             if (ck.ckid == CK_ORUL)
                 read = ReadObjectCurve(target, ck, "x", file, context);
             else if (ck.ckid == CK_ORUP)
                 read = ReadObjectCurvePoint(target, ck, "x", file, context);
             else if (ck.ckid == CK_RECS)
                 read = ReadRecsChunk(target, ck, "x", file);
-            EXPECT_EQ(read, 1);
+            EXPECT_TRUE(read);
         });
     const std::vector<std::pair<std::string, DWORD>> want = {{"orul", 48}, {"orup", 32}, {"orup", 32},
                                                              {"orup", 32}, {"recs", 32}, {"recs", 32}};
@@ -113,8 +113,8 @@ TEST_F(CurveChunksTest, OldTransitionTypesAndForeignPoints)
     WriteThenRead(
         temp / "old.qowa",
         [&](HMMIO file) {
-            ASSERT_EQ(WriteCurveChunks(&three, "x", file), 1);
-            ASSERT_EQ(WriteCurveChunks(&five, "x", file), 1);
+            ASSERT_TRUE(WriteCurveChunks(&three, "x", file));
+            ASSERT_TRUE(WriteCurveChunks(&five, "x", file));
         },
         [&](HMMIO file, const MMCKINFO& ck) {
             if (ck.ckid == CK_ORUL)

@@ -52,7 +52,7 @@ void WriteObjectList(const std::string& path, const std::function<void(HMMIO)>& 
 // Hands every chunk of the file's LIST objs to LoadObjectExtraChunk for
 // `target`; the chunks met and the reader's results.
 std::vector<Seen> ReadObjectList(const std::string& path, PlayListEntry* target, ProjectReadState& state,
-                                 std::vector<int>* results = nullptr)
+                                 std::vector<ChunkRead>* results = nullptr)
 {
     std::vector<Seen> seen;
     MMIOINFO info{};
@@ -66,17 +66,14 @@ std::vector<Seen> ReadObjectList(const std::string& path, PlayListEntry* target,
     EXPECT_EQ(mmioDescend(file, &form, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
     list.fccType = OBJS;
     EXPECT_EQ(mmioDescend(file, &list, &form, MMIO_FINDLIST), MMSYSERR_NOERROR);
-    for (ULONGLONG pos = list.dwDataOffset + 4; pos + 8 <= list.dwDataOffset + list.cksize;) {
-        mmioSeek64(file, static_cast<LONGLONG>(pos), SEEK_SET);
-        MMCKINFO ck{};
-        if (mmioDescend(file, &ck, &list, 0) != MMSYSERR_NOERROR)
-            break;
+    const ChunkWalk walked = WalkChunks(file, list, [&](const MMCKINFO& ck) {
         seen.push_back({IdText(ck.ckid), ck.cksize});
-        const int r = LoadObjectExtraChunk(file, ck, nullptr, target, state);
+        const ChunkRead r = LoadObjectExtraChunk(file, ck, nullptr, target, state);
         if (results)
             results->push_back(r);
-        pos = ck.dwDataOffset + ck.cksize + (ck.cksize & 1);
-    }
+        return true;
+    });
+    EXPECT_EQ(walked, ChunkWalk::Done);
     mmioClose(file, 0);
     return seen;
 }
@@ -93,9 +90,9 @@ void WriteRaw(HMMIO file, FOURCC id, const void* bytes, LONG size)
 }
 
 // All writers of the extra chunks in the file's order.
-int SaveAllExtras(HMMIO file, PlayListEntry* o, uint32_t flags)
+MMRESULT SaveAllExtras(HMMIO file, PlayListEntry* o, uint32_t flags)
 {
-    int rc = 0;
+    MMRESULT rc = MMSYSERR_NOERROR;
     for (auto step : {+[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveVfxDataChunk(f, x, s); },
                       +[](HMMIO f, PlayListEntry* x, uint32_t) { return SavePlaceHolderInfoChunk(f, x); },
                       +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveTitleChunks(f, x, s); },
@@ -105,9 +102,9 @@ int SaveAllExtras(HMMIO file, PlayListEntry* o, uint32_t flags)
                       +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveSpecialPositionChunk(f, x, s); },
                       +[](HMMIO f, PlayListEntry* x, uint32_t) { return SaveTextNoteChunks(f, x); },
                       +[](HMMIO f, PlayListEntry* x, uint32_t) { return SaveCommentChunk(f, x); }})
-        if ((rc = step(file, o, flags)) != 0)
+        if ((rc = step(file, o, flags)) != MMSYSERR_NOERROR)
             return rc;
-    return 0;
+    return MMSYSERR_NOERROR;
 }
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
@@ -205,12 +202,12 @@ TEST_F(ObjectExtraChunksTest, EachMediaKindGetsItsChunksAndReadsThemBack)
         PlayListEntry* target = b.Add(0, 48000, 96000, c.media);
         c.setup(source);
         const std::string path = temp / (std::string(c.name) + ".qowa");
-        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveAllExtras(f, source, 0), 0); });
+        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveAllExtras(f, source, 0), MMSYSERR_NOERROR); });
         ProjectReadState state;
-        std::vector<int> results;
+        std::vector<ChunkRead> results;
         EXPECT_EQ(ReadObjectList(path, target, state, &results), c.want);
-        for (int r : results)
-            EXPECT_EQ(r, 1);
+        for (ChunkRead r : results)
+            EXPECT_EQ(r, ChunkRead::Applied);
 
         for (int i = 0; i < OBJECT_TEXT_NOTES; ++i)
             EXPECT_STREQ(GetObjectTextNote(target, i), GetObjectTextNote(source, i));
@@ -300,7 +297,7 @@ TEST_F(ObjectExtraChunksTest, SaveFlagsSuppressTheirChunks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
         const std::string path = temp / "flags.qowa";
-        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveAllExtras(f, c.object, c.flag), 0); });
+        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveAllExtras(f, c.object, c.flag), MMSYSERR_NOERROR); });
         ProjectReadState state;
         PlayListEntry* sink = CreatePlayListEntry(__FILE__, __LINE__);
         const std::vector<Seen> seen = ReadObjectList(path, sink, state);
@@ -321,7 +318,7 @@ TEST_F(ObjectExtraChunksTest, TextNotesAreStoredWithTheirZeroAndEvenSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string path = temp / "note.qowa";
-        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(2), c.text), 0); });
+        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(2), c.text), MMSYSERR_NOERROR); });
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
         ProjectReadState state;
         EXPECT_EQ(ReadObjectList(path, o, state), (std::vector<Seen>{{"tnf3", c.size}}));
@@ -331,7 +328,7 @@ TEST_F(ObjectExtraChunksTest, TextNotesAreStoredWithTheirZeroAndEvenSize)
     }
     // Nothing for an empty note.
     const std::string path = temp / "empty.qowa";
-    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(0), ""), 0); });
+    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(0), ""), MMSYSERR_NOERROR); });
     ProjectReadState state;
     EXPECT_TRUE(ReadObjectList(path, nullptr, state).empty());
 }
@@ -447,9 +444,9 @@ TEST_F(ObjectExtraChunksTest, DamagedChunksStayInsideTheirBounds)
     });
     PlayListEntry* o = b.Add(0, 0, 100, MF_TITLE);
     ProjectReadState state;
-    std::vector<int> results;
+    std::vector<ChunkRead> results;
     ReadObjectList(path, o, state, &results);
-    EXPECT_EQ(results, std::vector<int>(7, 1));
+    EXPECT_EQ(results, std::vector<ChunkRead>(7, ChunkRead::Applied));
 
     ASSERT_NE(o->ple_PlaceHolder, nullptr);
     EXPECT_EQ(std::string(o->ple_PlaceHolder->ph_Description), std::string(512, 'A'));
@@ -470,7 +467,7 @@ TEST_F(ObjectExtraChunksTest, DamagedChunksStayInsideTheirBounds)
     ReleasePlaceHolderIds(state);
 
     // Written back, the title says what it holds.
-    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTitleChunks(f, o, 0), 0); });
+    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTitleChunks(f, o, 0), MMSYSERR_NOERROR); });
     PlayListEntry* again = b.Add(0, 100, 200, MF_TITLE);
     EXPECT_EQ(ReadObjectList(path, again, state), (std::vector<Seen>{{"titl", 136}, {"ttxt", 5}}));
 }
@@ -502,7 +499,7 @@ TEST_F(ObjectExtraChunksTest, ShortOrEmptyRecordsFailTheRead)
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
         ProjectReadState state;
         state.fileName = path.c_str();
-        EXPECT_EQ(LoadObjectExtraChunk(file, ck, nullptr, o, state), -1);
+        EXPECT_EQ(LoadObjectExtraChunk(file, ck, nullptr, o, state), ChunkRead::Damaged);
         EXPECT_EQ(o->ple_SpecialPosition, nullptr);
         EXPECT_EQ(GetObjectTextNote(o, 0), nullptr);
         FreePlayListEntry(o);
@@ -543,7 +540,7 @@ TEST_F(ObjectExtraChunksTest, PluginChainsAreKeptOrHandedToTheHost)
     ReadObjectList(path, hosted, state);
     EXPECT_EQ(taken, stream);
     EXPECT_EQ(hosted->ple_DxChainStream, nullptr);
-    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SavePluginChainChunk(f, hosted, 0), 0); });
+    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SavePluginChainChunk(f, hosted, 0), MMSYSERR_NOERROR); });
     hosted->ple_DxChain = nullptr;
     s = saved;
     PlayListEntry* plain = b.Add(0, 200, 300, MF_FILE);
@@ -586,7 +583,7 @@ TEST_F(ObjectExtraChunksTest, PluginTransitionDataGoesToTheVideoHost)
     EXPECT_EQ(GetEffectDataBlockSize(other->ple_pEffectData), 16);
 
     // Saving asks the plug-in for its current data.
-    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveVfxDataChunk(f, transition, 0), 0); });
+    WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveVfxDataChunk(f, transition, 0), MMSYSERR_NOERROR); });
     s = saved;
     transition->ple_PI = nullptr;
     PlayListEntry* back = b.Add(0, 200, 300, MF_EFFECT);
@@ -641,9 +638,9 @@ TEST_F(ObjectExtraChunksTest, AnIndependentWalkerReadsTheObjectList)
     SetTitleText(title, "odd", 3); // an odd chunk gets its pad byte
     const std::string path = temp / "objects.qowa";
     WriteObjectList(path, [&](HMMIO f) {
-        EXPECT_EQ(SaveAllExtras(f, video, 0), 0);
-        EXPECT_EQ(SaveAllExtras(f, midi, 0), 0);
-        EXPECT_EQ(SaveAllExtras(f, title, 0), 0);
+        EXPECT_EQ(SaveAllExtras(f, video, 0), MMSYSERR_NOERROR);
+        EXPECT_EQ(SaveAllExtras(f, midi, 0), MMSYSERR_NOERROR);
+        EXPECT_EQ(SaveAllExtras(f, title, 0), MMSYSERR_NOERROR);
     });
     const tev::test::CommandResult r = tev::test::RunPythonScript("projectfiles/objectextras/check_object_list.py", {path});
     ASSERT_EQ(r.exitCode, 0) << r.output;
