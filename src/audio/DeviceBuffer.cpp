@@ -208,7 +208,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
             StopProjectChains(ps->project);
             ps->position = ps->loopStart;
             if (auto* notify = GetAudioMixHooks().NotifyPlayStateEvent)
-                notify(8);
+                notify(PlayStateEvent::EndReached);
             GetProjectMixState(ps->project)->freshStart = -1;
             const int32_t L = ps->loopEnd - ps->loopStart;
             const int32_t k = L > 0 ? rest / L : 0;

@@ -4,6 +4,7 @@
 // entries at start-up; an empty entry gives the neutral answer beside it.
 #pragma once
 
+#include "listeners/ListenerEvents.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ struct AudioMixHooks {
     PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr;      // none
     // True while a recording runs and the track shows its input (armed).
     bool (*TrackShowsInput)(SampleInfo*) = nullptr;
-    void (*NotifyPlayStateEvent)(int event) = nullptr;
+    void (*NotifyPlayStateEvent)(PlayStateEvent) = nullptr;
     void (*RequestPlayStop)() = nullptr;
 
     // MIDI engine (tracks' MIDI objects are played there, not mixed here).

@@ -1,8 +1,10 @@
 // The one registry through which the model, the engine, the views and the
 // dialogs announce changes. Seven sets of listeners share one space of
-// event numbers; each set maps a number to one interface operation.
+// event numbers; each set maps an event of its family to one interface
+// operation.
 #pragma once
 
+#include "listeners/ListenerEvents.h"
 #include "listeners/ListenerInterfaces.h"
 
 #include <cstdint>
@@ -39,14 +41,14 @@ public:
     bool AddApplicationStateListener(IApplicationStateListener* l);
     bool RemoveApplicationStateListener(IApplicationStateListener* l);
 
-    void DispatchObjectEvent(int32_t event, PlayListEntry* object, ProjektInfo* project);
-    void DispatchObjectValueEvent(int32_t event, PlayListEntry* object, ProjektInfo* project, int32_t value);
-    void DispatchProjectEvent(int32_t event, int32_t value, ProjektInfo* project);
-    void DispatchPlayStateEvent(int32_t event, ProjektInfo* project);
-    void DispatchMarkerEvent(int32_t event, ProjektInfo* project, MarkerListEntry* marker);
-    void DispatchApplicationStateEvent(int32_t event);
-    void NotifyPlayPosition(int32_t event, ProjektInfo* project, int32_t value);
-    void NotifyVideoMode(int32_t event, PlayListEntry* object);
+    void DispatchObjectEvent(ObjectEvent event, PlayListEntry* object, ProjektInfo* project);
+    void DispatchObjectValueEvent(ObjectEvent event, PlayListEntry* object, ProjektInfo* project, int32_t value);
+    void DispatchProjectEvent(ProjectEvent event, int32_t value, ProjektInfo* project);
+    void DispatchPlayStateEvent(PlayStateEvent event, ProjektInfo* project);
+    void DispatchMarkerEvent(MarkerEvent event, ProjektInfo* project, MarkerListEntry* marker);
+    void DispatchApplicationStateEvent(ApplicationStateEvent event);
+    void NotifyPlayPosition(PlayPositionEvent event, ProjektInfo* project, int32_t value);
+    void NotifyVideoMode(VideoModeEvent event, PlayListEntry* object);
 
 private:
     // Walks a snapshot so that a listener may add or remove listeners from

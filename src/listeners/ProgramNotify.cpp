@@ -30,7 +30,7 @@ bool IsValidProjektForNotify(ProjektInfo* project)
     return (s.IsVIPInList && s.IsVIPInList(project)) || (s.IsWaveProjektInList && s.IsWaveProjektInList(project));
 }
 
-void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t event)
+void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
 {
     const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
@@ -39,7 +39,7 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t even
         accu->DispatchObjectEvent(event, object, project);
     }
     switch (event) {
-    case 1:
+    case ObjectEvent::Removed:
         if (s.CloseDynamicFxDialogFor)
             s.CloseDynamicFxDialogFor(project, object);
         if (s.ForgetRecordingObject)
@@ -49,7 +49,7 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t even
             s.DropObjectFromFrameCache(1, object);
         }
         break;
-    case 10: {
+    case ObjectEvent::MidiDataDuplicated: {
         if (object && object->ple_SI && object->ple_SI->si_MediaFlags & MF_MIDI && s.DuplicateMidiProject) {
             ProjektInfo* current = s.GetCurrentProject ? s.GetCurrentProject() : nullptr;
             if (ProjektInfo* copy = s.DuplicateMidiProject(object->ple_PI, current, 0xFFFF, 0xFFFF, 1)) {
@@ -63,7 +63,7 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t even
             s.CreateUndoProjekt(s.GetCurrentProject ? s.GetCurrentProject() : nullptr);
         break;
     }
-    case 19:
+    case ObjectEvent::CurrentChanged:
         if (s.ReopenDynamicFxDialogFor)
             s.ReopenDynamicFxDialogFor(object);
         if (s.IsObjectsListWindowOpen && s.IsObjectsListWindowOpen() && s.RefreshObjectsListObject)
@@ -74,7 +74,7 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t even
     }
 }
 
-void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, int32_t event, int32_t value)
+void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event, int32_t value)
 {
     const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
@@ -84,44 +84,45 @@ void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, int32_t
     }
 }
 
-void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, int32_t event, int32_t value)
+void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent event, int32_t value)
 {
     const ProgramListenerServices& s = Services();
-    if (event != 37 && event != 38 && !IsValidProjektForNotify(project))
+    const bool sentWithoutProject = event == ProjectEvent::DocumentCreated || event == ProjectEvent::OpeningFromFile;
+    if (!sentWithoutProject && !IsValidProjektForNotify(project))
         return;
     if (other && !(s.IsVIPInList && s.IsVIPInList(other)))
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchProjectEvent(event, value, project);
     switch (event) {
-    case 1:
+    case ProjectEvent::Deleted:
         if (s.HasProjektView && s.HasProjektView(project) && s.MarkCurrentDiscProjektChanged)
             s.MarkCurrentDiscProjektChanged();
         break;
-    case 20:
-    case 21:
-    case 22:
+    case ProjectEvent::CopiedToClipboard:
+    case ProjectEvent::CutToClipboard:
+    case ProjectEvent::ObjectsInserted:
         if (s.CopyMidiProjectsForRange)
             s.CopyMidiProjectsForRange(project, other);
         break;
-    case 23:
+    case ProjectEvent::VideoFormatChanged:
         if (s.ApplyOutputFormatToVideoMode)
             s.ApplyOutputFormatToVideoMode(project);
         break;
-    case 24:
-    case 25:
+    case ProjectEvent::Opened:
+    case ProjectEvent::Created:
         if (s.RefreshProjectViews)
             s.RefreshProjectViews(project, 0);
         if (project && project->pi_Kind == PROJEKT_KIND_VIP && s.NotifyVipSelectors)
             s.NotifyVipSelectors();
         break;
-    case 29:
+    case ProjectEvent::AudioSettingsChanged:
         if (s.SyncSmartPreviewProject)
             s.SyncSmartPreviewProject(project);
-        if (value != 2 && s.MixerUpdateMasterFaders)
+        if (value != AUDIO_SETTINGS_MASTER_VOLUME && s.MixerUpdateMasterFaders)
             s.MixerUpdateMasterFaders(project);
         break;
-    case 39:
+    case ProjectEvent::WindowActivated:
         if (project && project->pi_Kind == PROJEKT_KIND_VIP && s.NotifyVipSelectors)
             s.NotifyVipSelectors();
         break;
@@ -130,7 +131,7 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, int32_t event,
     }
 }
 
-void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
+void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event)
 {
     const ProgramListenerServices& s = Services();
     if (project && !IsValidProjektForNotify(project))
@@ -144,7 +145,7 @@ void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
 
     bool discStep = true;
     switch (event) {
-    case 5:
+    case PlayStateEvent::Started:
         if (s.NotifyRecorderBarPlayStart)
             s.NotifyRecorderBarPlayStart(project);
         if (s.UpdateTransportShuttleState)
@@ -156,7 +157,7 @@ void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
         if (s.SetFrameCachePlayMode)
             s.SetFrameCachePlayMode(0, 1);
         break;
-    case 6:
+    case PlayStateEvent::Stopped:
         if (s.NotifyRecorderBarPlayStop)
             s.NotifyRecorderBarPlayStop(project);
         if (s.RefreshPlayCursorAndMixer)
@@ -170,7 +171,7 @@ void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
         if (s.EndVideoEffectPreview)
             s.EndVideoEffectPreview(project);
         if (s.NotifyExportSwitch)
-            s.NotifyExportSwitch(6, project);
+            s.NotifyExportSwitch(event, project);
         if (s.IsGlobalViewFlag0Set && s.IsGlobalViewFlag0Set() && s.RedrawArrangement)
             s.RedrawArrangement(project, 1);
         if (s.SetFrameCachePlayMode)
@@ -183,9 +184,9 @@ void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
             s.SetSmartPreviewActive(0);
         discStep = !(s.IsStoppingPlayback && s.IsStoppingPlayback());
         break;
-    case 28:
+    case PlayStateEvent::MainWindowMessage:
         if (s.NotifyExportSwitch)
-            s.NotifyExportSwitch(28, project);
+            s.NotifyExportSwitch(event, project);
         break;
     default:
         break;
@@ -196,16 +197,17 @@ void NotifyPlayStateEvent(ProjektInfo* project, int32_t event)
         s.PostToMainWindow(WM_APP_PLAYSTATE_DONE, 0, 0);
 }
 
-void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, int32_t event)
+void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, MarkerEvent event)
 {
     const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchMarkerEvent(event, project, marker);
-    if (event == 18 && s.IsObjectsListWindowOpen && s.IsObjectsListWindowOpen() && s.RefreshObjectsListMarker)
+    if (event == MarkerEvent::Picked && s.IsObjectsListWindowOpen && s.IsObjectsListWindowOpen() &&
+        s.RefreshObjectsListMarker)
         s.RefreshObjectsListMarker(marker);
 }
 
-void NotifyApplicationStateEvent(int32_t event)
+void NotifyApplicationStateEvent(ApplicationStateEvent event)
 {
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchApplicationStateEvent(event);
@@ -222,7 +224,7 @@ void NotifyMidiObjectsDuplicated(ProjektInfo* project)
         while (object) {
             PlayListEntry* next = NextEntry(object);
             if (object->ple_Flags & PLE_SELECTED)
-                NotifyObjectEvent(project, object, 10);
+                NotifyObjectEvent(project, object, ObjectEvent::MidiDataDuplicated);
             object = next;
         }
         track = nextTrack;

@@ -5,6 +5,8 @@
 // starts; an empty entry is skipped.
 #pragma once
 
+#include "listeners/ListenerEvents.h"
+
 #include <cstdint>
 
 struct ProjektInfo;
@@ -48,8 +50,8 @@ struct ProgramListenerServices {
     void (*MixerUpdateMasterFaders)(ProjektInfo*) = nullptr;
 
     // Play-state follow-ups.
-    void (*NotifyVideoOutputPlayState)(ProjektInfo*, int32_t event) = nullptr;
-    void (*ViewPlayState)(ProjektInfo*, int32_t event, int32_t) = nullptr; // the view's second interface
+    void (*NotifyVideoOutputPlayState)(ProjektInfo*, PlayStateEvent) = nullptr;
+    void (*ViewPlayState)(ProjektInfo*, PlayStateEvent, int32_t) = nullptr; // the view's second interface
     void (*NotifyRecorderBarPlayStart)(ProjektInfo*) = nullptr;
     void (*NotifyRecorderBarPlayStop)(ProjektInfo*) = nullptr;
     void (*UpdateTransportShuttleState)() = nullptr;
@@ -60,13 +62,13 @@ struct ProgramListenerServices {
     void (*RefreshPlayCursorAndMixer)(ProjektInfo*, int32_t, int32_t) = nullptr;
     void (*EndTemporaryPlayback)() = nullptr;
     void (*EndVideoEffectPreview)(ProjektInfo*) = nullptr;
-    void (*NotifyExportSwitch)(int32_t event, ProjektInfo*) = nullptr;
+    void (*NotifyExportSwitch)(PlayStateEvent, ProjektInfo*) = nullptr;
     bool (*IsGlobalViewFlag0Set)() = nullptr;
     void (*RedrawArrangement)(ProjektInfo*, int32_t) = nullptr;
     void (*RefreshAllFrameCaches)(int32_t) = nullptr;
     void (*ResetPictureCacheFlags)() = nullptr;
     bool (*IsStoppingPlayback)() = nullptr;
-    void (*NotifyDiscMakerExport)(ProjektInfo*, int32_t event) = nullptr;
+    void (*NotifyDiscMakerExport)(ProjektInfo*, PlayStateEvent) = nullptr;
     void (*PostToMainWindow)(uint32_t message, uintptr_t wParam, intptr_t lParam) = nullptr;
 };
 
@@ -75,12 +77,12 @@ ProgramListenerServices& GetProgramListenerServices();
 // The registry, or null before the engine starts and after it exits.
 CGeneralProgramListenerAccu* GetProgramListenerAccu();
 
-void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, int32_t event);
-void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, int32_t event, int32_t value);
-void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, int32_t event, int32_t value);
-void NotifyPlayStateEvent(ProjektInfo* project, int32_t event);
-void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, int32_t event);
-void NotifyApplicationStateEvent(int32_t event);
+void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event);
+void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event, int32_t value);
+void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent event, int32_t value);
+void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event);
+void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, MarkerEvent event);
+void NotifyApplicationStateEvent(ApplicationStateEvent event);
 void NotifyMidiObjectsDuplicated(ProjektInfo* project);
 
 // Project validity as the notify functions see it.

@@ -38,8 +38,6 @@ RubberCurve* NextCurve(RubberCurve* c) { return static_cast<RubberCurve*>(GetNex
 
 bool HasCurves(const PlayListEntry* o) { return o && o->ple_RubberCount > 0; }
 
-void NotifyCurve(PlayListEntry* object, int32_t event, int32_t id) { NotifyObjectEffectEvent(object, event, id); }
-
 int64_t Distance(int32_t a, int32_t b) { return std::llabs(static_cast<int64_t>(a) - b); }
 
 // 50 stored units either side of a point count as "at" it.
@@ -270,7 +268,7 @@ void RubberDeleteCurve(PlayListEntry* object, int32_t id)
     if (!HasCurves(object))
         return;
     DeleteCurveById(&object->ple_RubberList, &object->ple_RubberCount, id);
-    NotifyCurve(object, OBJECT_EVENT_CURVE_CHANGED, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::CurveChanged, id);
 }
 
 void RubberDeleteAndSetPassive(PlayListEntry* object, int32_t id)
@@ -417,7 +415,7 @@ void RubberSetActive(PlayListEntry* object, int32_t id, const GUID* pluginClass,
     if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
         object->ple_RubberActive.Set(id);
     GetRubberCurveFor(object, id, pluginClass, parameter, true);
-    NotifyCurve(object, OBJECT_EVENT_CURVE_ON, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::CurveActivated, id);
 }
 
 void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID*, const GUID*)
@@ -438,7 +436,7 @@ void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID*, const GUID
         }
     }
     InvalidateFramesForCurve(object, id);
-    NotifyCurve(object, OBJECT_EVENT_CURVE_OFF, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::CurveDeactivated, id);
 }
 
 bool RubberIsAtDefault(PlayListEntry* object, int32_t id, uint32_t options, const GUID* pluginClass,
@@ -537,7 +535,7 @@ RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t po
         relPosition = (static_cast<double>(StoredToLocal(position, f)) - S) / (static_cast<double>(E) - S);
     RubberPoint* p = InsertCurvePoint(curve, stored, value, flags, relPosition);
     if (p)
-        NotifyCurve(object, OBJECT_EVENT_CURVE_CHANGED, curve->rb_EffectId);
+        NotifyObjectEffectEvent(object, ObjectEvent::CurveChanged, curve->rb_EffectId);
     return p;
 }
 
@@ -952,7 +950,7 @@ bool RubberSetPointValue(PlayListEntry* object, int32_t id, int32_t position, in
     SetPointPositionAndValue(object, c, p, p->rp_Position, value);
     if (!RubberIsActive(object, id, 0) && value != GetEffectDefaultValue(id, EFFECT_NO_DEFAULT))
         RubberSetActive(object, id, pluginClass, parameter);
-    NotifyCurve(object, OBJECT_EVENT_CURVE_CHANGED, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::CurveChanged, id);
     return true;
 }
 

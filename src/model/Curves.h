@@ -23,11 +23,6 @@ constexpr uint32_t RPF_SELECTED = 0x1;
 constexpr uint32_t RPF_DRAWN_SELECTED = 0x2;
 constexpr uint32_t RPF_DRAWN_4 = 0x8;
 
-// Object events.
-constexpr int32_t OBJECT_EVENT_CURVE_ON = 33;
-constexpr int32_t OBJECT_EVENT_CURVE_CHANGED = 34;
-constexpr int32_t OBJECT_EVENT_CURVE_OFF = 35;
-
 // StretchRubberCurves modes.
 constexpr int STRETCH_SOURCE_LENGTH = 2;
 constexpr int STRETCH_STYLE_LENGTH = 8;

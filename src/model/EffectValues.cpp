@@ -33,7 +33,7 @@ uint32_t GetObjectSourceMediaFlags(const PlayListEntry* object)
     return object && object->ple_SI ? object->ple_SI->si_MediaFlags : 0;
 }
 
-void NotifyObjectEffectEvent(PlayListEntry* object, int32_t event, int32_t id)
+void NotifyObjectEffectEvent(PlayListEntry* object, ObjectEvent event, int32_t id)
 {
     if (object)
         NotifyObjectValueEvent(nullptr, object, event, id); // the registry finds the arrangement
@@ -202,7 +202,7 @@ void SFXSetActive(PlayListEntry* object, int32_t id)
         object->ple_FXFlags |= 0x1000;
     object->ple_FXActive.Set(id);
     object->ple_Flags &= ~0x200u;
-    NotifyObjectEffectEvent(object, OBJECT_EVENT_EFFECT_ON, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::EffectActivated, id);
 }
 
 void SFXSetPassive(PlayListEntry* object, int32_t id)
@@ -227,7 +227,7 @@ void SFXSetPassive(PlayListEntry* object, int32_t id)
         object->ple_FXFlags &= ~0x1000u;
     object->ple_FXActive.Clear(id);
     InvalidateFramesForEffect(object, id);
-    NotifyObjectEffectEvent(object, OBJECT_EVENT_EFFECT_OFF, id);
+    NotifyObjectEffectEvent(object, ObjectEvent::EffectDeactivated, id);
 }
 
 int32_t SFXGetValue(const PlayListEntry* object, int32_t id, int* changed)
@@ -266,7 +266,7 @@ void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustAc
     }
     if (object->ple_FXValues[id] != value) {
         object->ple_FXValues[id] = value;
-        NotifyObjectEffectEvent(object, OBJECT_EVENT_EFFECT_VALUE, id);
+        NotifyObjectEffectEvent(object, ObjectEvent::EffectValueSet, id);
         InvalidateFramesForEffect(object, id);
     }
     if (adjustActivity)

@@ -1,10 +1,11 @@
 // The effects of one object: which are switched on (ple_FXActive), their
 // values (ple_FXValues), the per-object suppression set that hides effects
 // from renderers, the side effects of a change (reverse play moves the
-// object onto the grid, cached frames are dropped, listeners hear events
-// 30 on, 31 value, 32 off) and the fixed groups of effect ids.
+// object onto the grid, cached frames are dropped, listeners hear the
+// effect's object events) and the fixed groups of effect ids.
 #pragma once
 
+#include "listeners/ListenerEvents.h"
 #include "model/EffectTable.h"
 #include "model/records/ModelRecords.h"
 
@@ -15,11 +16,6 @@ constexpr uint32_t SFX_HONOUR_SUPPRESSION = 0x1;
 constexpr uint32_t SFX_SUPPRESS_SOURCE_PROCESSING = 0x10;
 constexpr uint32_t SFX_SUPPRESS_FADES = 0x10000000;
 constexpr uint32_t SFX_SUPPRESS_JPEG2000 = 0x20000000;
-
-// Object events.
-constexpr int32_t OBJECT_EVENT_EFFECT_ON = 30;
-constexpr int32_t OBJECT_EVENT_EFFECT_VALUE = 31;
-constexpr int32_t OBJECT_EVENT_EFFECT_OFF = 32;
 
 // The id that carries the on/off and suppression state of a group.
 int32_t GetEffectGroupLeader(int32_t id);
@@ -53,4 +49,4 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id);
 // Media flags of the object's source sample (0 without one).
 uint32_t GetObjectSourceMediaFlags(const PlayListEntry* object);
 // Sends an object event to the listeners of the object's arrangement.
-void NotifyObjectEffectEvent(PlayListEntry* object, int32_t event, int32_t id);
+void NotifyObjectEffectEvent(PlayListEntry* object, ObjectEvent event, int32_t id);

@@ -197,7 +197,7 @@ MarkerListEntry* NewCursorEntry(ProjektInfo* p, int32_t type, const MarkerPlacem
     InsertCursorEntrySorted(p, m);
     if (type == MARKER_START || type == MARKER_END)
         p->pi_CurrentCursor = m;
-    NotifyMarkerEvent(p, m, 0);
+    NotifyMarkerEvent(p, m, MarkerEvent::Created);
     return m;
 }
 
@@ -205,7 +205,7 @@ void DeleteCursorEntry(ProjektInfo* p, MarkerListEntry* m)
 {
     if (!p || !m)
         return;
-    NotifyMarkerEvent(p, m, 1);
+    NotifyMarkerEvent(p, m, MarkerEvent::Deleting);
     if (p->pi_CurrentCursor == m)
         p->pi_CurrentCursor = nullptr;
     {
@@ -519,7 +519,7 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
     // 9. Play position and listeners.
     if (isStart && Edit().BroadcastPlayPosition)
         Edit().BroadcastPlayPosition(p, m->mle_StartSample);
-    NotifyMarkerEvent(p, m, 4);
+    NotifyMarkerEvent(p, m, MarkerEvent::Moving);
 
     // 10. The video frame at the new position.
     if (!(flags & MCE_NO_VIDEO_FRAME) && m->mle_StartSample != old && (IsRipple() || !IsPlaying()) &&
@@ -583,7 +583,7 @@ void MoveEndMarkerToProjektEnd(ProjektInfo* p)
         return;
     MoveCursorEntry(p, end, GetProjektEnd(p, false), -1, MCE_STOP_IF_NEEDED | MCE_PIN_AT_END, nullptr);
     end->mle_Group = 0;
-    NotifyMarkerEvent(p, end, 3);
+    NotifyMarkerEvent(p, end, MarkerEvent::Changed);
 }
 
 void CheckEndMarkerAtProjektEnd(ProjektInfo* p, MarkerListEntry* end)
@@ -672,7 +672,7 @@ void GoToPositionMarker(ProjektInfo* p, int32_t n)
     MoveCursorEntry(p, start, m->mle_StartSample, -1, 0, nullptr);
     if (Edit().ScrollToPosition)
         Edit().ScrollToPosition(p, m->mle_StartSample);
-    NotifyMarkerEvent(p, start, 3);
+    NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
 void SetPositionMarker(ProjektInfo* p, int32_t n, bool atPlayPosition)
@@ -694,7 +694,7 @@ void SetPositionMarker(ProjektInfo* p, int32_t n, bool atPlayPosition)
     MarkerListEntry* m = FindCursorEntry(p, MARKER_POSITION, name);
     if (m) {
         Relocate(p, m, position);
-        NotifyMarkerEvent(p, m, 3);
+        NotifyMarkerEvent(p, m, MarkerEvent::Changed);
     } else {
         MarkerPlacement at;
         at.mp_Position = at.mp_Position2 = position;
@@ -774,7 +774,7 @@ void LocatePlayCursor(ProjektInfo* p, int32_t position)
         Edit().LocatePlayback(p, position);
     if (MarkerListEntry* start = FindStartMarker(p)) {
         MoveCursorEntry(p, start, position, -1, 0, nullptr);
-        NotifyMarkerEvent(p, start, 3);
+        NotifyMarkerEvent(p, start, MarkerEvent::Changed);
     }
     if (Edit().ScrollToPosition)
         Edit().ScrollToPosition(p, position);
@@ -875,7 +875,7 @@ void NudgePlayCursor(ProjektInfo* p, UINT key, int32_t repeat, uint32_t keyFlags
     MoveCursorEntryBy(p, start, key == 0x25 ? -1 : 1, step, margin, 0);
     if (!IsPlayCursorVisible(p) && Edit().ScrollToPosition)
         Edit().ScrollToPosition(p, start->mle_StartSample);
-    NotifyMarkerEvent(p, start, 3);
+    NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
 namespace {
@@ -893,7 +893,7 @@ void StepPlayCursor(ProjektInfo* p, int direction)
     if (target > p->pi_Size)
         target = p->pi_Size;
     MoveCursorEntry(p, start, static_cast<int32_t>(target), -1, MCE_STOP_IF_NEEDED, nullptr);
-    NotifyMarkerEvent(p, start, 3);
+    NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 } // namespace
 

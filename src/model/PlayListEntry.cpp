@@ -198,7 +198,7 @@ void FreePlayListEntry(PlayListEntry* o)
     o->ple_PlaceHolder = nullptr;
     FreeObjectComment(o);
     FreeObjectExtras(o); // text notes, special position, title, effect data, stored chain
-    NotifyObjectEvent(nullptr, o, 1); // finds the arrangement itself when someone listens
+    NotifyObjectEvent(nullptr, o, ObjectEvent::Removed); // finds the arrangement itself when someone listens
     FreeElement(o, POOL_PLAYLISTENTRY);
 }
 

@@ -278,7 +278,7 @@ void DeleteProjekt(ProjektInfo* p)
         SaveProjekt(p, 0);
     if (s.ReleaseProjektResources)
         s.ReleaseProjektResources(p);
-    NotifyProjectEvent(p, nullptr, 1, 0);
+    NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";
     bool firstHadReference = false;
@@ -661,7 +661,7 @@ bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
     return true;
 }
 
-void RefreshProjektViews(ProjektInfo* p) { NotifyProjectEvent(p, nullptr, 36, 0); }
+void RefreshProjektViews(ProjektInfo* p) { NotifyProjectEvent(p, nullptr, ProjectEvent::ViewStateRecomputed, 0); }
 
 int32_t GetProjektTimeUnitIndex(ProjektInfo* p)
 {

@@ -452,7 +452,7 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
         if (o)
             o->ple_Flags |= PLE_REDRAW;
     UpdateProjektEnd(arrangement, false);
-    NotifyObjectEvent(arrangement, first, 3);
+    NotifyObjectEvent(arrangement, first, ObjectEvent::Changed);
 }
 
 void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)

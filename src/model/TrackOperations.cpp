@@ -108,7 +108,7 @@ void RemovePlayListEntry(SampleInfo* track, PlayListEntry* o)
     if (!track || !o)
         return;
     ProjektInfo* vip = FindVIPOfTrack(track);
-    NotifyObjectEvent(vip, o, 53);
+    NotifyObjectEvent(vip, o, ObjectEvent::BeforeUnlink);
     AudioLockScope audio(CUTOBJCT, __LINE__);
     {
         CListAccess lock;
@@ -211,7 +211,7 @@ int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t positi
         case TOP_GROUP_SELECTED:
             if (selected) {
                 SetObjectGroup(o, value);
-                NotifyObjectEvent(nullptr, o, 47);
+                NotifyObjectEvent(nullptr, o, ObjectEvent::Grouped);
             }
             break;
         case TOP_SELECT_GROUP:

@@ -373,7 +373,7 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         p->pi_SnapMode = 2;
         if (services.GetGridLengthInSamples)
             p->pi_SamplesPerUnit = services.GetGridLengthInSamples(p);
-        NotifyProjectEvent(s, nullptr, 36, 0);
+        NotifyProjectEvent(s, nullptr, ProjectEvent::ViewStateRecomputed, 0);
     }
     p->pi_ActiveView = s->pi_ActiveView;
 
@@ -425,7 +425,7 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     FlushFrameCache();
     if (e.RefreshExplorerUsedFiles)
         e.RefreshExplorerUsedFiles();
-    NotifyProjectEvent(p, nullptr, 41, 0);
+    NotifyProjectEvent(p, nullptr, ProjectEvent::RestoredFromUndo, 0);
     return tracksChanged || viewsChanged;
 }
 

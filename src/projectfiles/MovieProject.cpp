@@ -27,8 +27,6 @@ namespace {
 // its chunk may be a few bytes).
 constexpr size_t kMaxListEntries = 100000;
 
-constexpr int32_t PROJECT_EVENT_VIDEO_FORMAT = 23;
-
 ProjectFileHooks g_hooks;
 
 bool IsNtsc() { return g_hooks.IsNTSCCountry && g_hooks.IsNTSCCountry(); }
@@ -125,7 +123,7 @@ void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replace
             p->pi_Res[0] = r.width;
             p->pi_Res[1] = r.height;
             p->pi_AspectRatio = r.aspectRatio;
-            NotifyProjectEvent(p, nullptr, PROJECT_EVENT_VIDEO_FORMAT, 0);
+            NotifyProjectEvent(p, nullptr, ProjectEvent::VideoFormatChanged, 0);
         } else if (std::fabs(p->pi_FrameRate - 29.97002997) < 0.001) {
             p->pi_Res[0] = 720;
             p->pi_Res[1] = 480;

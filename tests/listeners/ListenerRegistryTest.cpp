@@ -48,7 +48,9 @@ protected:
         s.GetRegistry = [] { return g_registry; };
         s.IsVIPInList = [](ProjektInfo* p) { return p && p == g_liveProject; };
         s.IsWaveProjektInList = [](ProjektInfo*) { return false; };
-        s.NotifyDiscMakerExport = [](ProjektInfo*, int32_t e) { g_followUps.push_back("disc" + std::to_string(e)); };
+        s.NotifyDiscMakerExport = [](ProjektInfo*, PlayStateEvent e) {
+            g_followUps.push_back("disc" + std::to_string(static_cast<int32_t>(e)));
+        };
         s.PostToMainWindow = [](uint32_t m, uintptr_t, intptr_t) { g_followUps.push_back("post" + std::to_string(m)); };
         s.DropObjectFromFrameCache = [](int cache, PlayListEntry*) {
             g_followUps.push_back("drop" + std::to_string(cache));
@@ -76,12 +78,12 @@ TEST_F(ListenerRegistryTest, AddTwiceNotifiesOnceAndSecondRemoveFails)
     Recorder a("a");
     EXPECT_TRUE(registry.AddObjectListener(&a));
     EXPECT_TRUE(registry.AddObjectListener(&a));
-    NotifyObjectEvent(&project, nullptr, 3);
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Changed);
     EXPECT_EQ(g_calls, std::vector<std::string>{"a:changed"});
     EXPECT_TRUE(registry.RemoveObjectListener(&a));
     EXPECT_FALSE(registry.RemoveObjectListener(&a));
     g_calls.clear();
-    NotifyObjectEvent(&project, nullptr, 3);
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Changed);
     EXPECT_TRUE(g_calls.empty());
 }
 
@@ -90,7 +92,7 @@ TEST_F(ListenerRegistryTest, ListenersAreCalledInAddressOrder)
     Recorder pair[2] = {Recorder("low"), Recorder("high")};
     registry.AddProjectListener(&pair[1]);
     registry.AddProjectListener(&pair[0]);
-    NotifyProjectEvent(&project, nullptr, 24, 0);
+    NotifyProjectEvent(&project, nullptr, ProjectEvent::Opened, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"low:opened", "high:opened"}));
 }
 
@@ -101,24 +103,25 @@ TEST_F(ListenerRegistryTest, EventsWithoutSlotCallNobodyButFollowUpsRun)
     registry.AddPlayStateListener(&a);
     registry.AddApplicationStateListener(&a);
     registry.AddProjectListener(&a);
-    NotifyObjectEvent(&project, nullptr, 0);
-    NotifyProjectEvent(&project, nullptr, 36, 0);
-    NotifyApplicationStateEvent(50);
-    NotifyPlayStateEvent(&project, 7);
+    const auto unheard = static_cast<ApplicationStateEvent>(50); // no operation, no sender
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Added);
+    NotifyProjectEvent(&project, nullptr, ProjectEvent::ViewStateRecomputed, 0);
+    NotifyApplicationStateEvent(unheard);
+    NotifyPlayStateEvent(&project, PlayStateEvent::Playing);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(g_followUps, (std::vector<std::string>{"disc7", "post1171"}));
 }
 
-TEST_F(ListenerRegistryTest, SlotsByEventNumber)
+TEST_F(ListenerRegistryTest, EventsReachTheirOperations)
 {
     Recorder a("a");
     registry.AddObjectListener(&a);
     registry.AddApplicationStateListener(&a);
     registry.AddMarkerListener(&a);
-    NotifyObjectValueEvent(&project, nullptr, 31, 7);
-    NotifyApplicationStateEvent(51);
-    registry.DispatchMarkerEvent(4, &project, nullptr);
-    NotifyObjectEvent(&project, nullptr, 1);
+    NotifyObjectValueEvent(&project, nullptr, ObjectEvent::EffectValueSet, 7);
+    NotifyApplicationStateEvent(ApplicationStateEvent::ShowAllMessagesAgain);
+    registry.DispatchMarkerEvent(MarkerEvent::Moving, &project, nullptr);
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Removed);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:fx7", "a:showall", "a:moving", "a:removed"}));
     EXPECT_EQ(g_followUps, (std::vector<std::string>{"drop0", "drop1"}));
 }
@@ -127,13 +130,13 @@ TEST_F(ListenerRegistryTest, ProjectEventChecksProjects)
 {
     Recorder a("a");
     registry.AddProjectListener(&a);
-    NotifyProjectEvent(nullptr, nullptr, 39, 0); // no active project: nothing
+    NotifyProjectEvent(nullptr, nullptr, ProjectEvent::WindowActivated, 0); // no active project: nothing
     ProjektInfo stale{};
-    NotifyProjectEvent(&stale, nullptr, 24, 0);        // not a live project
-    NotifyProjectEvent(&project, &stale, 24, 0);       // other project not live
-    NotifyProjectEvent(nullptr, nullptr, 38, 0);       // reaches dispatch, no slot
+    NotifyProjectEvent(&stale, nullptr, ProjectEvent::Opened, 0);            // not a live project
+    NotifyProjectEvent(&project, &stale, ProjectEvent::Opened, 0);           // other project not live
+    NotifyProjectEvent(nullptr, nullptr, ProjectEvent::OpeningFromFile, 0);  // reaches dispatch, no slot
     EXPECT_TRUE(g_calls.empty());
-    NotifyProjectEvent(&project, nullptr, 39, 0);
+    NotifyProjectEvent(&project, nullptr, ProjectEvent::WindowActivated, 0);
     EXPECT_EQ(g_calls, std::vector<std::string>{"a:activated"});
 }
 
@@ -142,12 +145,12 @@ TEST_F(ListenerRegistryTest, PlayStateStaleProjectDoesNothingAndStopSkipsDiscSte
     Recorder a("a");
     registry.AddPlayStateListener(&a);
     ProjektInfo stale{};
-    NotifyPlayStateEvent(&stale, 5);
+    NotifyPlayStateEvent(&stale, PlayStateEvent::Started);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_TRUE(g_followUps.empty());
 
     stopping = true;
-    NotifyPlayStateEvent(&project, 6);
+    NotifyPlayStateEvent(&project, PlayStateEvent::Stopped);
     stopping = false;
     EXPECT_EQ(g_calls, std::vector<std::string>{"a:stop"});
     EXPECT_EQ(g_followUps, std::vector<std::string>{"post1171"});
@@ -156,7 +159,7 @@ TEST_F(ListenerRegistryTest, PlayStateStaleProjectDoesNothingAndStopSkipsDiscSte
 TEST_F(ListenerRegistryTest, WithoutRegistryFollowUpsStillRun)
 {
     g_registry = nullptr;
-    NotifyObjectEvent(&project, nullptr, 1);
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Removed);
     EXPECT_EQ(g_followUps, (std::vector<std::string>{"drop0", "drop1"}));
 }
 
@@ -182,7 +185,7 @@ TEST_F(ListenerRegistryTest, ListenerMayRemoveAnotherDuringNotification)
     r.victim = victim;
     registry.AddObjectListener(&r);
     registry.AddObjectListener(victim);
-    NotifyObjectEvent(&project, nullptr, 3);
+    NotifyObjectEvent(&project, nullptr, ObjectEvent::Changed);
     EXPECT_EQ(g_calls, std::vector<std::string>{"remover"});
 }
 

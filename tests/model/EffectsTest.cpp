@@ -9,26 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// Records the effect and curve events an object's listeners hear.
+// Records the effect events an object's listeners hear.
 struct EventLog : IObjectListener {
-    std::vector<std::pair<int, int>> events;
-    void ObjectEffectActivated(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({30, id}); }
-    void ObjectEffectValueSet(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({31, id}); }
-    void ObjectEffectDeactivated(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({32, id}); }
-    void ObjectCurveActivated(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({33, id}); }
-    void ObjectCurveChanged(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({34, id}); }
-    void ObjectCurveDeactivated(ProjektInfo*, PlayListEntry*, int32_t id) override { events.push_back({35, id}); }
-    int Count(int event) const
+    std::vector<ObjectEvent> heard;
+    void ObjectEffectActivated(ProjektInfo*, PlayListEntry*, int32_t) override { Hear(ObjectEvent::EffectActivated); }
+    void ObjectEffectValueSet(ProjektInfo*, PlayListEntry*, int32_t) override { Hear(ObjectEvent::EffectValueSet); }
+    void ObjectEffectDeactivated(ProjektInfo*, PlayListEntry*, int32_t) override
     {
-        int n = 0;
-        for (auto& e : events)
-            n += e.first == event;
-        return n;
+        Hear(ObjectEvent::EffectDeactivated);
     }
+    void Hear(ObjectEvent event) { heard.push_back(event); }
+    int Count(ObjectEvent event) const { return static_cast<int>(std::count(heard.begin(), heard.end(), event)); }
 };
 
 class EffectValuesTest : public ModelFixture {
@@ -155,15 +151,15 @@ TEST_F(EffectValuesTest, ActivationFollowsGroupLeader)
     EXPECT_FALSE(SFXIsActive(o, FX_CROP_TOP)); // the leader 86 is off
     SFXSetActive(o, FX_CROP);
     EXPECT_TRUE(SFXIsActive(o, FX_CROP_TOP));
-    EXPECT_EQ(log.Count(30), 2);
+    EXPECT_EQ(log.Count(ObjectEvent::EffectActivated), 2);
     SFXSetActive(o, FX_CROP); // already on: no second event
-    EXPECT_EQ(log.Count(30), 2);
+    EXPECT_EQ(log.Count(ObjectEvent::EffectActivated), 2);
 
     EXPECT_FALSE(SFXIsActive(nullptr, 0));
     EXPECT_FALSE(SFXIsActive(o, 119));
     SFXSetActive(o, 119);
     SFXSetValue(o, -1, 5, true);
-    EXPECT_EQ(log.Count(30), 2);
+    EXPECT_EQ(log.Count(ObjectEvent::EffectActivated), 2);
 }
 
 TEST_F(EffectValuesTest, ValuesEventsAndDefaults)
@@ -172,7 +168,7 @@ TEST_F(EffectValuesTest, ValuesEventsAndDefaults)
     o->ple_FXValues[RFX_BRIGHTNESS] = 1234;
     EXPECT_EQ(SFXGetValue(o, RFX_BRIGHTNESS), 0); // off: the table default
     SFXSetValue(o, RFX_BRIGHTNESS, 1234, false);
-    EXPECT_EQ(log.Count(31), 0); // same value: no event
+    EXPECT_EQ(log.Count(ObjectEvent::EffectValueSet), 0); // same value: no event
     SFXSetValue(o, RFX_BRIGHTNESS, 1234, true);
     EXPECT_TRUE(SFXIsActive(o, RFX_BRIGHTNESS));
     int changed = -1;
@@ -181,11 +177,11 @@ TEST_F(EffectValuesTest, ValuesEventsAndDefaults)
     EXPECT_FALSE(SFXIsAtDefault(o, RFX_BRIGHTNESS, 0));
 
     SFXSetValue(o, RFX_BRIGHTNESS, 0, false);
-    EXPECT_EQ(log.Count(31), 1);
+    EXPECT_EQ(log.Count(ObjectEvent::EffectValueSet), 1);
     EXPECT_TRUE(SFXIsActive(o, RFX_BRIGHTNESS)); // no adjustment asked
     SFXSetValue(o, RFX_BRIGHTNESS, 0, true);
     EXPECT_FALSE(SFXIsActive(o, RFX_BRIGHTNESS)); // the default switches it off
-    EXPECT_EQ(log.Count(32), 1);
+    EXPECT_EQ(log.Count(ObjectEvent::EffectDeactivated), 1);
     EXPECT_TRUE(SFXIsAtDefault(o, RFX_BRIGHTNESS, 0));
 }
 

@@ -198,7 +198,7 @@ TEST_F(QueriesTest, ObjectEventsReachListenersWithTheArrangement)
     ArrangementBuilder b(1);
     PlayListEntry* o = b.Add(0, 0, 100);
     SampleBase->sb_ListenerAccu->AddObjectListener(&listener);
-    NotifyObjectEvent(nullptr, o, 3); // the registry looks the arrangement up
+    NotifyObjectEvent(nullptr, o, ObjectEvent::Changed); // the registry looks the arrangement up
     EXPECT_EQ(listener.object, o);
     EXPECT_EQ(listener.project, b.vip);
     RemoveNode(o, &b.Track(0)->si_PlayListEntryCount, 0);
