@@ -20,7 +20,7 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
     if (!FusedShapingAvailable() || !playState->project)
         return false;
     const SampleInfo* sample = object->ple_SI;
-    if (!sample || sample->si_SampleSize != 2 || sample->si_Channels != 2 || IsPagedSample(sample))
+    if (!sample || sample->si_BytesPerSample != 2 || sample->si_Channels != 2 || IsPagedSample(sample))
         return false;
     if (object->ple_DxChain || (object->ple_PlayFlags & 0x200) || (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
         return false;

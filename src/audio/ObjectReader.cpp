@@ -47,7 +47,7 @@ bool IsBlockSilent(const float* buffer, int32_t frameCount, int32_t frameOffset)
 void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, int32_t values, int64_t bufferValue,
                         bool unsigned8, bool force16)
 {
-    const int bytes = sample->si_SampleSize;
+    const int bytes = sample->si_BytesPerSample;
     if (force16) {
         int16_t* out = static_cast<int16_t*>(buffer) + bufferValue;
         if (bytes == 1)
@@ -70,7 +70,7 @@ void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, in
 bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values,
                      FunctionRef<void(const uint8_t*, int32_t)> run)
 {
-    const int bytes = sample->si_SampleSize > 0 ? sample->si_SampleSize : 2;
+    const int bytes = sample->si_BytesPerSample > 0 ? sample->si_BytesPerSample : 2;
     BlockEntry* block = FindBlockEntry(sample, source);
     while (values > 0) {
         if (!block || source < block->be_FirstSample) {
@@ -93,7 +93,7 @@ int CopyDataFor(ProjektInfo* project, PlayListEntry*, SampleInfo*, int32_t value
         return 0;
     if (values <= 0)
         return 1;
-    const int bytes = sample->si_SampleSize > 0 ? sample->si_SampleSize : 2;
+    const int bytes = sample->si_BytesPerSample > 0 ? sample->si_BytesPerSample : 2;
     const int targetSize = force16 ? 2 : 4;
     if (!IsPagedSample(sample))
         return ForEachBlockRun(sample, sourceValue, values, [&](const uint8_t* data, int32_t n) {

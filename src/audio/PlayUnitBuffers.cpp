@@ -177,7 +177,7 @@ int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffe
     if (values <= 0)
         return 1;
     int16_t* target = buffer + bufferOffset;
-    const int bytes = sample->si_SampleSize > 0 ? sample->si_SampleSize : 2;
+    const int bytes = sample->si_BytesPerSample > 0 ? sample->si_BytesPerSample : 2;
     if (IsPagedSample(sample)) {
         if (bytes == 2)
             return ReadPosition(sample, target, values * 2, source * 2, true) ? 1 : 0;

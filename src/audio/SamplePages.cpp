@@ -317,8 +317,8 @@ void WriteAllPagesForProject(ProjektInfo* project)
         return;
     for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s)) {
         WriteAllPagesForSI(project, s);
-        if (s->si_SubSample)
-            WriteAllPagesForSI(project, s->si_SubSample);
+        if (s->si_Overview)
+            WriteAllPagesForSI(project, s->si_Overview);
     }
 }
 
@@ -341,7 +341,7 @@ void MarkPagesDirtyForProject(ProjektInfo* project, int32_t first, int32_t end)
 
 int32_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int32_t length, bool report)
 {
-    const int64_t total = sample->si_Length * sample->si_FileSampleSize;
+    const int64_t total = sample->si_Size * sample->si_FileBytesPerSample;
     if (position + length > total) {
         std::memset(buffer, 0, static_cast<size_t>(length));
         length = position < total ? static_cast<int32_t>(total - position) : 0;
@@ -355,7 +355,7 @@ int32_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int32
             s.AttachCompressedAudioReader(nullptr, sample, ext->fsi_Name);
         if (!s.ReadCompressedAudio)
             return 0;
-        const int64_t frame = position / sample->si_SampleSize / (sample->si_Channels ? sample->si_Channels : 1);
+        const int64_t frame = position / sample->si_BytesPerSample / (sample->si_Channels ? sample->si_Channels : 1);
         return s.ReadCompressedAudio(sample, buffer, frame, length) > 0 ? length : 0;
     }
     if (SeekFile(ext->fsi_File, ext->fsi_DataOffset + position, 1) < 0)
@@ -405,7 +405,7 @@ int MovePosition(SampleInfo* sample, void* buffer, int32_t length, int64_t posit
         return 1;
     if (moved < length) {
         // Reading past the end of the data is not a failure: the rest is zeros.
-        const int64_t total = sample->si_Length * sample->si_FileSampleSize;
+        const int64_t total = sample->si_Size * sample->si_FileBytesPerSample;
         if (direction == 1 && position + moved >= total)
             return 1;
         sample->si_ErrorFlags |= SI_ERROR_SILENT;
@@ -416,7 +416,7 @@ int MovePosition(SampleInfo* sample, void* buffer, int32_t length, int64_t posit
 
 int ReadPosition(SampleInfo* sample, void* buffer, int32_t length, int64_t position, bool)
 {
-    if (sample && sample->si_FileSampleSize == 3 && sample->si_SampleSize == 4) {
+    if (sample && sample->si_FileBytesPerSample == 3 && sample->si_BytesPerSample == 4) {
         // The file's three bytes per value go to the last quarters of the
         // buffer and are expanded to floats from the front.
         auto* bytes = static_cast<uint8_t*>(buffer);
@@ -430,7 +430,7 @@ int ReadPosition(SampleInfo* sample, void* buffer, int32_t length, int64_t posit
 
 int WritePosition(SampleInfo* sample, void* buffer, int32_t length, int64_t position, bool convert)
 {
-    if (sample && convert && sample->si_FileSampleSize == 3 && sample->si_SampleSize == 4) {
+    if (sample && convert && sample->si_FileBytesPerSample == 3 && sample->si_BytesPerSample == 4) {
         const int32_t values = length / 4;
         const int32_t bytes = values * 3;
         auto* packed = static_cast<uint8_t*>(AllocMem(bytes + 1, CAT_TEMPORARY));

@@ -74,9 +74,9 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
 {
     if (!sample)
         return nullptr;
-    if (index < 0 || index >= sample->si_Length) {
-        TracePrintf("Adresse in CreateB %ld Länge %ld\n", static_cast<long>(index), static_cast<long>(sample->si_Length));
-        if (index != sample->si_Length)
+    if (index < 0 || index >= sample->si_Size) {
+        TracePrintf("Adresse in CreateB %ld Länge %ld\n", static_cast<long>(index), static_cast<long>(sample->si_Size));
+        if (index != sample->si_Size)
             ShowInternalError("AddressError in CreateVPointer", file, line);
         return nullptr;
     }
@@ -94,7 +94,7 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
     p->vp_BlockEntry = FindBlockEntry(sample, index);
     if (!p->vp_BlockEntry) {
         ShowInternalError("No FindBlockEntry for adress in CreateVPointer", file, line);
-        TracePrintf("Adresse in CreateB %ld Länge %ld\n", static_cast<long>(index), static_cast<long>(sample->si_Length));
+        TracePrintf("Adresse in CreateB %ld Länge %ld\n", static_cast<long>(index), static_cast<long>(sample->si_Size));
         ReleasePointer(p);
         return nullptr;
     }
@@ -114,7 +114,7 @@ VPointer* CreateTyped(SampleInfo* sample, int64_t index, uint32_t mode, int32_t 
 {
     if (!sample)
         return nullptr;
-    if (sample->si_SampleSize != size) {
+    if (sample->si_BytesPerSample != size) {
         ShowInternalError(what, file, line);
         return nullptr;
     }
@@ -140,7 +140,7 @@ VPointer* CreateFloatPointer(SampleInfo* sample, int64_t index, uint32_t mode, c
 
 VPointer* CreateVPointerForSample(SampleInfo* sample, int64_t index, uint32_t mode, const char* file, long line)
 {
-    return sample ? CreateVPointer(sample, index, mode, sample->si_SampleSize, file, line) : nullptr;
+    return sample ? CreateVPointer(sample, index, mode, sample->si_BytesPerSample, file, line) : nullptr;
 }
 
 void FreeVPointer(VPointer* p, const char* file, long line)
@@ -213,7 +213,7 @@ int PrevPage(VPointer* p)
 
 int MovePointer(VPointer* p, int64_t index)
 {
-    if (!p || index > p->vp_SampleInfo->si_Length)
+    if (!p || index > p->vp_SampleInfo->si_Size)
         return 0;
     BlockEntry* b = FindBlockEntry(p->vp_SampleInfo, index);
     if (!b) {
@@ -348,9 +348,9 @@ int BuildSubSampleForPage(VPointer* p)
         ShowInternalError("PE->pe_PhysStart not aligned in BuildSubSampleForPage", PRIM, __LINE__);
         return 0;
     }
-    SampleInfo* o = sample->si_SubSample;
-    const int32_t size = sample->si_SampleSize;
-    if (!o || o->si_Length == 0 || (size != 1 && size != 2 && size != 4) || !data)
+    SampleInfo* o = sample->si_Overview;
+    const int32_t size = sample->si_BytesPerSample;
+    if (!o || o->si_Size == 0 || (size != 1 && size != 2 && size != 4) || !data)
         return 0;
     const uint32_t first = static_cast<uint32_t>(b->be_FirstSample) / OVERVIEW_FACTOR;
     VPointer* op = nullptr;

@@ -3,12 +3,7 @@
 // sample) and the duplicate of an object on its own track.
 #pragma once
 
-#include "model/records/ModelRecords.h"
-
-// Copy modes for CopyPlayListEntry: whole copies and clipped block copies,
-// and the object clipboard.
-constexpr uint32_t OBJECT_COPY_WHOLE = 0x200045;
-constexpr uint32_t OBJECT_COPY_CLIPBOARD = 0x200044;
+#include "model/PlayListEntry.h" // the copy modes
 
 // A new object copied from `source` in `mode`, linked into `track` behind
 // `after` (at the head when null) and counted there, its sample locked.

@@ -215,7 +215,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
         return;
     const int64_t ownId = target->ple_ID;
     std::memcpy(static_cast<void*>(target), static_cast<const void*>(source), sizeof(PlayListEntry));
-    if (!(mode & PLE_COPY_SOURCE_ID))
+    if (!(mode & OBJECT_COPY_SOURCE_ID))
         target->ple_ID = ownId;
     target->ple_Flags3 &= ~PLE3_CURRENT;
     for (int i = 0; i < 3; ++i)
@@ -261,7 +261,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     if (source->ple_WorkRecord)
         if (int32_t* w = GetObjectWorkRecord(target, true))
             std::memcpy(w, source->ple_WorkRecord, 8 * sizeof(int32_t));
-    if (mode & PLE_COPY_CLEAR_LINK) {
+    if (mode & OBJECT_COPY_CLEAR_LINK) {
         target->ple_LinkId = 0;
         target->ple_StateWords[0] = 0;
         target->ple_StateWords[1] = 0;
@@ -281,7 +281,7 @@ PlayListEntry* DuplicatePlayListEntry(PlayListEntry* o)
     if (!copy)
         return nullptr;
     const int32_t number = copy->ple_ObjectNumber;
-    CopyPlayListEntry(copy, o, 0x45);
+    CopyPlayListEntry(copy, o, OBJECT_COPY_DUPLICATE);
     copy->ple_ObjectNumber = number;
     copy->succ = copy->pred = nullptr;
     LockSample(copy->ple_SI);
@@ -308,7 +308,7 @@ PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* o, int32_t t
     PlayListEntry* r = CreatePlayListEntry(INTERN_PLE, __LINE__);
     if (!r)
         return nullptr;
-    CopyPlayListEntry(r, o, 0x200045);
+    CopyPlayListEntry(r, o, OBJECT_COPY_WHOLE);
     r->succ = r->pred = nullptr;
     ProjektInfo* arrangement = FindVIPOfTrack(track);
     const int32_t s = o->ple_StartZeit, e = o->ple_EndZeit, a = o->ple_StartSample, b = o->ple_EndSample;

@@ -5,10 +5,19 @@
 
 #include "model/records/ModelRecords.h"
 
-constexpr uint32_t PLE_COPY_SOURCE_ID = 0x1000 | 0x2000;
-constexpr uint32_t PLE_COPY_PICTURE = 0x40;
-constexpr uint32_t PLE_COPY_CLEAR_LINK = 0x01 | 0x04;
-constexpr uint32_t PLE_COPY_NO_EFFECT_CLONE = 0x8000000;
+// Copy modes of CopyPlayListEntry: a mode is a set of these bits, and the
+// resource copier of the effects reads it too.
+constexpr uint32_t OBJECT_COPY_SOURCE_ID = 0x1000 | 0x2000; // the copy takes the source's ple_ID
+constexpr uint32_t OBJECT_COPY_PICTURE = 0x40;              // the picture data of a picture object
+constexpr uint32_t OBJECT_COPY_CLEAR_LINK = 0x01 | 0x04;    // clear the link id and the two state words
+constexpr uint32_t OBJECT_COPY_NO_EFFECT_CLONE = 0x8000000; // share, not clone, the effect instance
+// The modes in use: duplicates, whole copies and clipped block copies, the
+// object clipboard, and undo's copies into a snapshot and back.
+constexpr uint32_t OBJECT_COPY_DUPLICATE = 0x45;
+constexpr uint32_t OBJECT_COPY_WHOLE = 0x200045;
+constexpr uint32_t OBJECT_COPY_CLIPBOARD = 0x200044;
+constexpr uint32_t OBJECT_COPY_TO_SNAPSHOT = 0x1068;
+constexpr uint32_t OBJECT_COPY_FROM_SNAPSHOT = 0x202050;
 constexpr int EFFECT_REVERSE = 58;
 
 class CZQIniFileReader;

@@ -490,7 +490,7 @@ void CloseProjekt(ProjektInfo* p)
         return;
     ModelServices& s = GetModelServices();
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
-        if (p->pi_FrameWnd && s.CloseFrameWindow) {
+        if (p->pi_FrameWindow && s.CloseFrameWindow) {
             s.CloseFrameWindow(p);
             return;
         }
@@ -924,7 +924,7 @@ void UpdateProjektTitle(ProjektInfo* p)
 
 void ActivateProjektWindow(ProjektInfo* p)
 {
-    if (p && p->pi_FrameWnd && GetModelServices().ActivateMdiWindow)
+    if (p && p->pi_FrameWindow && GetModelServices().ActivateMdiWindow)
         GetModelServices().ActivateMdiWindow(p);
 }
 

@@ -312,7 +312,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
     }
     SampleInfo* copy = FirstEntry<SampleInfo>(&s->pi_SampleInfoList);
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t && copy; t = NextEntry(t), copy = NextEntry(copy)) {
-        CopyTrackObjectsKeepingIds(copy, t, 0, end, UNDO_COPY_TO_SNAPSHOT);
+        CopyTrackObjectsKeepingIds(copy, t, 0, end, OBJECT_COPY_TO_SNAPSHOT);
         CopyTrackState(copy, t);
     }
     CopyRangesInRange(p, s, 0, end);
@@ -411,7 +411,7 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
 
     SampleInfo* from = FirstEntry<SampleInfo>(&s->pi_SampleInfoList);
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t && from; t = NextEntry(t), from = NextEntry(from)) {
-        CopyTrackObjectsKeepingIds(t, from, 0, SnapshotEnd(s), UNDO_COPY_FROM_SNAPSHOT);
+        CopyTrackObjectsKeepingIds(t, from, 0, SnapshotEnd(s), OBJECT_COPY_FROM_SNAPSHOT);
         if (tracksChanged)
             CopyTrackState(t, from);
     }

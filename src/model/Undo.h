@@ -23,10 +23,6 @@ void DropRedoProjekte(ProjektInfo* arrangement);
 void DeleteAllUndoProjekte(ProjektInfo* arrangement);
 void FreeUndoProjekte(ProjektInfo* arrangement);
 
-// The object copy modes of undo: into a snapshot and back.
-constexpr uint32_t UNDO_COPY_TO_SNAPSHOT = 0x1068;
-constexpr uint32_t UNDO_COPY_FROM_SNAPSHOT = 0x202050;
-
 // Copies the objects of a track that lie in [from, to] onto another track,
 // shifted by -from, keeping their serial and object numbers (the copy used
 // by undo snapshots; the mode goes to the object copy). False when an

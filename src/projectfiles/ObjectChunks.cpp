@@ -363,7 +363,7 @@ void FillFileEffects(PlayListEntry* o, uint8_t r[FILE_EFFECTS_SIZE], bool prefil
     std::memset(r, 0, FILE_EFFECTS_SIZE);
     if (!o)
         return;
-    uint32_t a = o->ple_FlagsA, c = o->ple_FlagsC;
+    uint32_t a = o->ple_VideoFXFlags[0], c = o->ple_VideoFXFlags[2];
     if (dropModes) {
         a &= ~MIX_MODE_BITS_A;
         c &= ~MIX_MODE_BITS_C;
@@ -374,7 +374,7 @@ void FillFileEffects(PlayListEntry* o, uint8_t r[FILE_EFFECTS_SIZE], bool prefil
         if (SFXIsActive(o, e.id))
             (e.inC ? c : a) |= e.bit;
     PutU32(r, 0, a);
-    PutU32(r, 4, o->ple_FlagsB);
+    PutU32(r, 4, o->ple_VideoFXFlags[1]);
     PutU32(r, 8, c);
     for (int i = 0; i < 4; ++i)
         PutU32(r, 12 + 4 * i, 0xFFFFFFFFu);
@@ -422,9 +422,9 @@ void ApplyFileEffects(PlayListEntry* o, const uint8_t r[FILE_EFFECTS_SIZE], int3
         return;
     const uint32_t a = GetU32(r, 0), c = GetU32(r, 8);
     const bool versioned = GetI32(r, 220) != 0;
-    o->ple_FlagsA = a;
-    o->ple_FlagsB = GetU32(r, 4);
-    o->ple_FlagsC = c;
+    o->ple_VideoFXFlags[0] = a;
+    o->ple_VideoFXFlags[1] = GetU32(r, 4);
+    o->ple_VideoFXFlags[2] = c;
     CEffFlags set{};
     for (int i = 0; i < 4; ++i)
         set.words[i] = i < 3 || versioned ? GetU32(r, 184 + 4 * i) : 0;
@@ -1220,8 +1220,8 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
         LogPrintf(2, "Invalid File chunk ID supplied for file %s\n", read.Name());
     // A group's leader without a mix mode of its own takes none.
     if (groupBlock && o->ple_ObjectGroupLeader && read.effects.GetMixMode(nullptr) == 0) {
-        o->ple_FlagsA &= ~MIX_MODE_BITS_A;
-        o->ple_FlagsC &= ~MIX_MODE_BITS_C;
+        o->ple_VideoFXFlags[0] &= ~MIX_MODE_BITS_A;
+        o->ple_VideoFXFlags[2] &= ~MIX_MODE_BITS_C;
     }
     return o;
 }

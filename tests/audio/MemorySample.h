@@ -20,10 +20,10 @@ struct MemorySample {
     {
         NewList(&info.si_Blocks, &info.si_BlockCount);
         info.si_Channels = channels;
-        info.si_SampleSize = 2;
+        info.si_BytesPerSample = 2;
         info.si_Bits = 16;
         info.si_MediaFlags = MF_MEMORY;
-        info.si_Length = static_cast<int64_t>(data.size());
+        info.si_Size = static_cast<int64_t>(data.size());
         for (int32_t first = 0; first < static_cast<int32_t>(data.size()); first += blockValues) {
             auto b = std::make_unique<BlockEntry>();
             b->be_Data = data.data() + first;

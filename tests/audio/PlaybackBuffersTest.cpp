@@ -40,7 +40,7 @@ struct OneSampleProject {
         }
         NewList(&sample.si_Blocks, &sample.si_BlockCount);
         sample.si_Channels = 2;
-        sample.si_SampleSize = 2;
+        sample.si_BytesPerSample = 2;
         sample.si_Bits = 16;
         sample.si_MediaFlags = MF_MEMORY;
         block.be_Data = data.data();

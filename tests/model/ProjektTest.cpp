@@ -114,13 +114,13 @@ TEST_F(ProjektTest, FreeCopyNumbers)
 TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
 {
     ArrangementBuilder kept(1, false);
-    kept.vip->pi_FrameWnd = &kept;
+    kept.vip->pi_FrameWindow = &kept;
     GetModelServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
     EXPECT_FALSE(CloseAllVIPs());
     GetModelServices().CloseFrameWindow = nullptr;
     EXPECT_TRUE(IsVIPInList(kept.vip));
     EXPECT_EQ(kept.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, 0u);
-    kept.vip->pi_FrameWnd = nullptr;
+    kept.vip->pi_FrameWindow = nullptr;
 }
 
 TEST_F(ProjektTest, GridIndexes)

@@ -210,10 +210,7 @@ struct ProjektInfo : ListNode {
         };
     };
     int32_t pi_ViewCount;
-    union {
-        int32_t pi_ActiveView;
-        int32_t pi_CurrentView;
-    };
+    int32_t pi_ActiveView; // the current view slot
     int32_t pi_DrawMode;
     int32_t pi_Size;
     int32_t pi_BytesPerSample;
@@ -243,10 +240,7 @@ struct ProjektInfo : ListNode {
     uint32_t pi_Flags;
     uint32_t pi_VideoFlags;
     void* pi_View; // the project's view (views subsystem), null when not shown
-    union {
-        void* pi_FrameWnd;
-        void* pi_FrameWindow;
-    };
+    void* pi_FrameWindow; // the project's frame window (views subsystem)
     int32_t pi_VideoStandard;
     const void* pi_VideoStandardRow; // the row of the video standards table
     time_t pi_CreationTime;
@@ -293,13 +287,8 @@ struct ProjektInfo : ListNode {
     } pi_SourceFileRecord;
     char pi_ParentVideoFilePath[MODEL_NAME_LEN];
     char pi_RecordedAudioFilePath[MODEL_NAME_LEN];
-    union {
-        void* pi_DiscBlock[7]; // the first six are heap blocks freed with the project
-        struct {
-            void* pi_DiscHeap[6];
-            void* pi_DiscData;
-        };
-    };
+    void* pi_DiscHeap[6]; // heap blocks freed with the project
+    void* pi_DiscData;
     int32_t pi_DiscChangeCount;
     ListHeader pi_DspMarkerList;
     int32_t pi_DspMarkerCount;
@@ -403,18 +392,9 @@ struct FileSampleExtension {
 struct SampleInfo : ListNode {
     ListHeader si_Blocks; // BlockEntry, in sample order
     int32_t si_BlockCount;
-    union {
-        int64_t si_Size; // sample values (frames x channels)
-        int64_t si_Length;
-    };
-    union {
-        int32_t si_BytesPerSample;
-        int32_t si_SampleSize;
-    };
-    union {
-        int32_t si_FileBytesPerSample;
-        int32_t si_FileSampleSize;
-    };
+    int64_t si_Size; // sample values (frames x channels)
+    int32_t si_BytesPerSample;
+    int32_t si_FileBytesPerSample;
     int32_t si_Bits;
     int32_t si_MinValue;
     int32_t si_MaxValue;
@@ -423,10 +403,7 @@ struct SampleInfo : ListNode {
     int32_t si_Channels;
     int32_t si_OverviewLevel;
     int32_t si_Users;
-    union {
-        SampleInfo* si_Overview;
-        SampleInfo* si_SubSample;
-    };
+    SampleInfo* si_Overview; // the overview sample of this one, null when none
     TrackViewRecord si_Views[3];
     void* si_TempDC;
     void* si_TempBitmap[3];
@@ -480,7 +457,7 @@ struct SampleInfo : ListNode {
     uint8_t si_CompressorSettings[116];
 };
 
-// One memory block of a sample (si_Blocks); SampleBlockEntry elsewhere.
+// One memory block of a sample (si_Blocks).
 struct BlockEntry : ListNode {
     void* be_Data;         // memory of a memory block, or of the page that holds it
     int32_t be_Length;     // bytes, at most MEM_BLOCK_SIZE
@@ -491,7 +468,6 @@ struct BlockEntry : ListNode {
     int64_t be_PhysStart;  // memory bytes (value index x bytes per value)
     int64_t be_PhysEnd;
 };
-using SampleBlockEntry = BlockEntry;
 constexpr uint32_t BE_MEMORY = 0x1;
 constexpr uint32_t BE_NO_FILE_DATA = 0x4;
 
@@ -568,18 +544,10 @@ struct PlayListEntry : ListNode {
     int32_t ple_EffectFileMark;
     int32_t ple_StateWords[3];
     int32_t ple_AVOffset;
-    // The three effect flag words; ple_FlagsA/B/C name the same words (the
-    // video mix-mode bits 0x62007C00 of A and 0x3000 of C live here). The
-    // object's state words ple_Flags and ple_Flags2 are what an object
-    // record (objc) calls flags A and B.
-    union {
-        uint32_t ple_VideoFXFlags[3];
-        struct {
-            uint32_t ple_FlagsA;
-            uint32_t ple_FlagsB;
-            uint32_t ple_FlagsC;
-        };
-    };
+    // The three video-effect flag words (PLE_VFX_* below). The object's
+    // state words ple_Flags and ple_Flags2 are what an object record (objc)
+    // calls flags A and B.
+    uint32_t ple_VideoFXFlags[3];
     int32_t ple_EffectDefaults[18];
     uint32_t ple_DefaultColors2[4];
     int32_t ple_FXValues[OBJECT_EFFECT_COUNT];

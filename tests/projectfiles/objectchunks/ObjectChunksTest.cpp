@@ -231,8 +231,8 @@ const std::vector<ObjectField>& ObjectFields()
         FIELD("CrossPoint", o->ple_CrossPoint),
         FIELD("Flags", o->ple_Flags),
         FIELD("Flags2", o->ple_Flags2),
-        FIELD("FlagsB", o->ple_FlagsB),
-        FIELD("FlagsC", o->ple_FlagsC),
+        FIELD("FlagsB", o->ple_VideoFXFlags[1]),
+        FIELD("FlagsC", o->ple_VideoFXFlags[2]),
         FIELD("FlagsF", o->ple_FlagsF),
         FIELD("FG", o->ple_FGColor),
         FIELD("BG", o->ple_BGColor),
@@ -347,8 +347,8 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     v->ple_FXValues[42] = -500;
     v->ple_FXValues[86] = 250;
     v->ple_FXValues[118] = 9;
-    v->ple_FlagsA = 0x800; // a mix mode
-    v->ple_FlagsC = 0x1000;
+    v->ple_VideoFXFlags[0] = 0x800; // a mix mode
+    v->ple_VideoFXFlags[2] = 0x1000;
     v->ple_EffectDefaults[3] = 66;
     v->ple_EffectDefaults[17] = 88;
     v->ple_FXFlags = 0x11;
@@ -431,8 +431,8 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     }
     // Effect word A comes back with the bits the record derives from the
     // effects: 42 is active on the video, the picture has no mix mode.
-    EXPECT_EQ(FirstEntry<PlayListEntry>(&TrackOf(loaded, 1)->si_PlayListEntryList)->ple_FlagsA, 0x802u);
-    EXPECT_EQ(FirstEntry<PlayListEntry>(&TrackOf(loaded, 2)->si_PlayListEntryList)->ple_FlagsA, 0x4000000u);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&TrackOf(loaded, 1)->si_PlayListEntryList)->ple_VideoFXFlags[0], 0x802u);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&TrackOf(loaded, 2)->si_PlayListEntryList)->ple_VideoFXFlags[0], 0x4000000u);
     PlayListEntry* back = FirstEntry<PlayListEntry>(&u0->si_PlayListEntryList);
     RubberCurve* curve = GetRubberCurve(back, 0, false);
     ASSERT_NE(curve, nullptr);
@@ -552,7 +552,7 @@ TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
     std::memcpy(&oeff[0], &effect42, 4);
     PlayListEntry* o = Read(Chunk("oeff", oeff) + Chunk("objc", ObjcBytes::Of(1, 0, 4410).bytes));
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->ple_FlagsA, 0u);
+    EXPECT_EQ(o->ple_VideoFXFlags[0], 0u);
     EXPECT_FALSE(o->ple_FXActive.IsSet(42));
 
     // A record of an older, shorter layout keeps the defaults of its tail:
