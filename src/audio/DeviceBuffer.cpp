@@ -61,12 +61,12 @@ void ConvertMixToDevice(PlayState* playState, void* deviceBuffer, const float* m
 
 bool IsOutputRecordingOn(ProjektInfo* project)
 {
-    return project && (project->pi_Flags & 0x800);
+    return project && (project->pi_Flags & PI_FLAG_OUTPUT_RECORDING);
 }
 
 bool IsObjectOutputOff(PlayListEntry* object)
 {
-    return object && ((object->ple_Flags & PLE_MUTED) || (object->ple_PlayFlags & (0x100 | 0x4000)));
+    return object && ((object->ple_Flags & PLE_MUTED) || (object->ple_PlayFlags & PLE_PLAY_MIDI_OFF));
 }
 
 void RequestStopIfPlaying(ProjektInfo* project)
@@ -84,7 +84,7 @@ void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex)
     for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t)) {
         if (ms->outputRouting != 1 && t->si_OutputDevice != playState->deviceId)
             continue;
-        if (showsInput && (t->si_TrackFlags & (0x100 | 0x10000000)) && showsInput(t))
+        if (showsInput && (t->si_TrackFlags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && showsInput(t))
             continue;
         TrackMixState* ts = GetTrackMixState(t);
         ts->meterLeft[unitIndex] = ts->meterRight[unitIndex] = 0;
@@ -342,7 +342,7 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     if (hooks.ProgramOptionFlags && (hooks.ProgramOptionFlags() & 0x8) && hooks.AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
         for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-            if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_TrackFlags & 0x100))
+            if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_TrackFlags & SI_TRACK_ARMED))
                 hooks.AdvanceTrackInputRing(t);
     }
     void* device = unit->pu_Buffers && unit->pu_BufferCount > 0 ? unit->pu_Buffers[unit->pu_CurrentBuffer] : nullptr;

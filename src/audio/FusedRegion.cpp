@@ -22,7 +22,7 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
     const SampleInfo* sample = object->ple_SI;
     if (!sample || sample->si_BytesPerSample != 2 || sample->si_Channels != 2 || IsPagedSample(sample))
         return false;
-    if (object->ple_DxChain || (object->ple_PlayFlags & 0x200) || (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
+    if (object->ple_DxChain || (object->ple_PlayFlags & PLE_PLAY_SILENT) || (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
         return false;
     auto& hooks = GetAudioMixHooks();
     if (hooks.ReadThroughSourceChain || object->ple_Balance != 0.0f)

@@ -22,10 +22,6 @@
 namespace {
 
 constexpr uint32_t kNoAudioKinds = MF_MIDI | MF_VIDEO | MF_PICTURE | MF_EFFECT | MF_TITLE;
-constexpr uint32_t kTrackMuted = 0x1;
-constexpr uint32_t kTrackSolo = 0x4;
-constexpr uint32_t kTrackSoloMuted = 0x10;
-constexpr uint32_t kTrackEndFades = 0x1000;
 
 bool HasNoAudio(const PlayListEntry* object)
 {
@@ -60,7 +56,7 @@ bool Silenced(const SoloView& solo, const SampleInfo* track)
     if (solo.objectMode)
         return false;
     const uint32_t f = track->si_TrackFlags;
-    return (f & kTrackSoloMuted) || ((f & kTrackMuted) && !(f & kTrackSolo));
+    return (f & SI_TRACK_SOLO_MUTED) || ((f & SI_TRACK_MUTED) && !(f & SI_TRACK_SOLO));
 }
 
 // End E of an object for the mixer: its effective end, or the start of a next
@@ -336,7 +332,7 @@ int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int3
         return 0;
     if (solo.Excludes(object))
         return 0;
-    if (!object->ple_SI || (object->ple_SI->si_MediaFlags & (0x18 | MF_FREE_LENGTH_MASK)))
+    if (!object->ple_SI || (object->ple_SI->si_MediaFlags & (MF_MIDI | MF_VIDEO | MF_FREE_LENGTH_MASK)))
         return 0;
     const int64_t A = S + object->ple_TempStartOffset;
     const int64_t B = T - object->ple_TempEndOffset;
@@ -501,7 +497,7 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     // Fade-in.
     Region r = clip(S, std::min(E, A));
     if (r.n > 0) {
-        const bool active = !(object->ple_PlayFlags & 0x10000);
+        const bool active = !(object->ple_PlayFlags & PLE_PLAY_NO_FADE_IN);
         const int32_t c0 = curvePos(r.f);
         const int32_t fadeElements = 2 * object->ple_TempStartOffset;
         const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - S));
@@ -546,9 +542,9 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     // Fade-out.
     r = clip(B, std::min(E, T));
     if (r.n > 0) {
-        const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & kTrackEndFades);
+        const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & SI_TRACK_END_FADES);
         const Region w = clip(B, T); // not limited by E
-        const bool active = !(object->ple_PlayFlags & 0x8000);
+        const bool active = !(object->ple_PlayFlags & PLE_PLAY_NO_FADE_OUT);
         const int32_t c0 = curvePos(w.f);
         const int32_t fadeElements = 2 * object->ple_TempEndOffset;
         const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - B));

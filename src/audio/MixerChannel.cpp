@@ -308,7 +308,7 @@ bool IsStereoOutput(ProjektInfo* project)
     if (project->pi_Kind == PROJEKT_KIND_VIP)
         return true;
     auto* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
-    return !(first && (first->si_Flags & 0x1));
+    return !(first && (first->si_Flags & SI_MUTED));
 }
 
 // ---- Buses ----
@@ -426,7 +426,7 @@ void InvertLeftChannel(float* buffer, int32_t frameOffset, int32_t frames)
 void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, SampleInfo* track, float* trackBuffer,
                 int32_t frames, int32_t frameOffset)
 {
-    if (track->si_TrackFlags & 0x10000)
+    if (track->si_TrackFlags & SI_TRACK_INVERT_LEFT)
         InvertLeftChannel(trackBuffer, frameOffset, frames);
     MixSettings* settings = GetMixSettingsOf(project, 0);
     if (!settings || frames < 1 || (settings->flags & MIX_STAGES_BYPASSED))

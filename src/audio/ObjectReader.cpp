@@ -173,8 +173,8 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
     }
     if (object->ple_DxChain && hooks.ProcessDxChain)
         hooks.ProcessDxChain(object->ple_DxChain, region, frames);
-    if ((object->ple_PlayFlags & 0x200) && !IsBlockSilent(region, frames, 0))
-        object->ple_PlayFlags &= ~0x200u;
+    if ((object->ple_PlayFlags & PLE_PLAY_SILENT) && !IsBlockSilent(region, frames, 0))
+        object->ple_PlayFlags &= ~PLE_PLAY_SILENT;
     if (object->ple_Flags & PLE_MUTED)
         std::memset(region, 0, static_cast<size_t>(frames) * 8);
     return 1;
@@ -270,7 +270,7 @@ void AddStreamStartMarkers(ObjectSourceStream* s)
         std::snprintf(text, sizeof text, "%s_%s_%d", "LEN", "F", source->pi_Size);
         AddMarker(s, 0, text, -2);
     }
-    if (o->ple_Flags2 & 0x2000000)
+    if (o->ple_Flags2 & PLE2_REMIX)
         AddMarker(s, 0, "RMX", -2);
     std::snprintf(text, sizeof text, "%s_%s_%d", "LEN", "O", o->ple_OrigEndSample - o->ple_OrigStartSample);
     AddMarker(s, 0, text, -2);
@@ -305,9 +305,9 @@ int FillObjectSourceForStretch(ObjectSourceStream* s)
 
     PlayListEntry* o = s->object;
     SampleInfo* sample = o->ple_SI;
-    const bool stretchedEnds = sample && (sample->si_MediaFlags & 0x8);
+    const bool stretchedEnds = sample && (sample->si_MediaFlags & MF_MIDI);
     if (!s->initialised) {
-        if (o->ple_Flags2 & 0x8000) {
+        if (o->ple_Flags2 & PLE2_SOURCE_FROM_START) {
             s->readPosition = 0;
             s->stretchFactor = 1.0f;
         } else {
@@ -327,7 +327,7 @@ int FillObjectSourceForStretch(ObjectSourceStream* s)
                                                          std::max<int64_t>(o->ple_OrigStartSample, s->firstReadPosition))
                                   : 0;
     int64_t D = stretchedEnds ? o->ple_EndSample : o->ple_OrigEndSample;
-    if ((o->ple_Flags2 & 0x8000) && o->ple_PI)
+    if ((o->ple_Flags2 & PLE2_SOURCE_FROM_START) && o->ple_PI)
         D = o->ple_PI->pi_Size;
 
     bool overrun = false;

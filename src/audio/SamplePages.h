@@ -27,8 +27,6 @@ constexpr uint32_t VP_READ = 0x1;
 constexpr uint32_t VP_WRITE = 0x2;
 constexpr uint32_t VP_OVERVIEW = 0x4;
 constexpr uint32_t PAGE_DIRTY = VP_WRITE;
-constexpr uint32_t SI_ERROR_SILENT = 0x4;
-constexpr uint32_t SI_ERROR_SILENT2 = 0x8;
 
 PageEntry* NewPageEntry(bool force);
 void FreePageEntry(PageEntry* page);

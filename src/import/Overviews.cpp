@@ -13,7 +13,6 @@
 namespace {
 
 std::atomic<DWORD> g_drawModeOptions{0};
-constexpr uint8_t kNoOverviewYet = 0x40;
 
 // The block's value: the larger of its maximum and its negated minimum
 // (both start at 0), the negated minimum held to limit when one applies.
@@ -42,7 +41,7 @@ int32_t ComputePeak16(VPointer* cursor, int count)
 
 int BuildOverviewRange(SampleInfo* sample, int64_t start, int64_t length, bool showProgress)
 {
-    if (!sample || (g_drawModeOptions.load() & 0x4) || (sample->si_OverviewState & kNoOverviewYet))
+    if (!sample || (g_drawModeOptions.load() & 0x4) || (sample->si_OverviewState & SI_OVERVIEW_TO_BUILD))
         return 1;
     const int width = sample->si_BytesPerSample;
     if (width != 1 && width != 2 && width != 4)

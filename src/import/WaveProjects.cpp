@@ -34,7 +34,6 @@ std::string& NoiseFolder()
     return folder;
 }
 
-constexpr uint32_t SAMPLE_NOT_WRITABLE = 0x20000;
 
 void ShowFormatted(UINT id, const char* path)
 {
@@ -62,7 +61,7 @@ uint32_t ChannelFlags(int32_t channels)
 void MarkSamplesNotWritable(ProjektInfo* p)
 {
     for (SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
-        s->si_Flags |= SAMPLE_NOT_WRITABLE;
+        s->si_Flags |= SI_NOT_WRITABLE;
 }
 
 void SetUpSingleView(ProjektInfo* p, int32_t rate)
@@ -587,7 +586,7 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
     params.npp_SampleRate = source->pi_Periods;
     params.npp_Name = GetNoiseSampleName(flags);
     params.npp_Folder = buffer;
-    params.nsp_MediaFlags = (first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY) | 0x22;
+    params.nsp_MediaFlags = (first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY) | MF_WAVEFILE | MF_FILE;
     params.nsp_Bits = first ? first->si_Bits : 16;
     ProjektInfo* p = CreateProjekt(&params, 0);
     if (!p)

@@ -296,7 +296,7 @@ void DeleteInactiveCurves(PlayListEntry* object)
 {
     if (!HasCurves(object))
         return;
-    for (int32_t id = 0; id < EFFECT_ID_COUNT; ++id)
+    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
         if (id != FX_GENERAL_VFX_PLUGIN_EFFECT && !RubberIsActive(object, id, 0) &&
             FindCurveInList(&object->ple_RubberList, &object->ple_RubberCount, id))
             RubberDeleteCurve(object, id);
@@ -306,7 +306,7 @@ void RemoveAllRubberCurves(PlayListEntry* object)
 {
     if (!object)
         return;
-    for (int32_t id = 0; id < EFFECT_ID_COUNT; ++id)
+    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
         RubberSetPassive(object, id);
     FreeAllRubberCurves(object);
 }

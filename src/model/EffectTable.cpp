@@ -12,7 +12,7 @@ namespace {
 
 constexpr COLORREF NOCOL = 0xFFFFFFFFu;
 constexpr uint32_t MEDIA_A = EFFECT_MEDIA_AUDIO;
-constexpr uint32_t MEDIA_V = EFFECT_MEDIA_VIDEO;
+constexpr uint32_t MEDIA_V = MF_VIDEO_PICTURE_TITLE_MASK;
 
 struct NamedRow {
     const char* name;
@@ -21,7 +21,7 @@ struct NamedRow {
 
 // Columns: name string, curve colour, default, minimum, maximum, curve,
 // listed, display range, media, reserved.
-NamedRow g_table[EFFECT_ID_COUNT] = {
+NamedRow g_table[OBJECT_EFFECT_COUNT] = {
     {"RFX_VOLUME", {1811, 0x00FF7D, 32767, -32768, 32767, true, true, 0.0, 100.0, MEDIA_A, 0}}, // 0
     {"RFX_FILTER_SOFT", {1812, 0xFFFFFF, 32767, -32768, 32767, true, true, 0.0, 100.0, MEDIA_A, 0}}, // 1
     {"RFX_FILTER_HARD", {1813, 0xFFFFFF, 0, -32768, 32767, true, true, 0.0, 100.0, MEDIA_A, 0}}, // 2
@@ -227,7 +227,7 @@ int32_t FindEffectIdByDisplayName(const char* name)
 {
     if (!name)
         return -1;
-    for (int32_t id = 0; id < EFFECT_ID_COUNT; ++id)
+    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
         if (GetEffectDisplayName(id) == name)
             return id;
     return -1;

@@ -5,6 +5,7 @@
 // id and the parameter id; every other id ignores those two.
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Types.h"
 
@@ -13,10 +14,8 @@
 
 using COLORREF = DWORD;
 
-constexpr int EFFECT_ID_COUNT = 119;
 constexpr int32_t EFFECT_NO_DEFAULT = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t EFFECT_MEDIA_AUDIO = 0x2B;
-constexpr uint32_t EFFECT_MEDIA_VIDEO = 0x12010;
 
 enum EffectId : int32_t {
     RFX_VOLUME = 0, RFX_FILTER_SOFT = 1, RFX_FILTER_HARD = 2, RFX_DISTORTION = 3, RFX_AUX1 = 4, RFX_AUX2 = 5,
@@ -43,7 +42,7 @@ enum EffectId : int32_t {
     FX_MID_LUMA = 115, FX_LIGHTS_ANGLE = 116, FX_LIGHTS_POWER = 117, FX_LIGHTS_LUMA = 118,
 };
 
-inline bool IsValidEffectId(int32_t id) { return id >= 0 && id < EFFECT_ID_COUNT; }
+inline bool IsValidEffectId(int32_t id) { return id >= 0 && id < OBJECT_EFFECT_COUNT; }
 
 struct EffectParameter {
     int32_t nameStringId;  // 0 or -1: no name

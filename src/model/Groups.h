@@ -5,7 +5,6 @@
 #include "model/records/ModelRecords.h"
 
 constexpr int32_t MAX_GROUP_NUMBER = 59999;
-constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
 
 int32_t FindFreeGroupNumber();
 int32_t NextFreeGroupNumber();

@@ -34,8 +34,8 @@ int DuplicateObjectInPlace(SampleInfo* track, PlayListEntry* o)
     // The copy takes over the selection. Its duplicate mark is dropped as
     // well: the copy is the result of the request, and a second run over
     // the marks must not copy it again.
-    copy->ple_Flags = (copy->ple_Flags & ~(PLE_AUDIO_MARK | PLE_TO_DUPLICATE)) | PLE_GROUP_MOVED | PLE_DESELECTED;
+    copy->ple_Flags = (copy->ple_Flags & ~(PLE_AUDIO_MARK | PLE_RIPPLE_MARK)) | PLE_GROUP_MOVED | PLE_DESELECTED;
     copy->ple_ObjectNumber = FindUnusedObjectId();
-    o->ple_Flags = (o->ple_Flags & ~(PLE_SELECTED | PLE_TO_DUPLICATE)) | PLE_DESELECTED;
+    o->ple_Flags = (o->ple_Flags & ~(PLE_SELECTED | PLE_RIPPLE_MARK)) | PLE_DESELECTED;
     return 1;
 }

@@ -34,7 +34,6 @@ namespace {
 constexpr const char* INTERN_PLE = "Intern_PLE";
 constexpr int CAT_SMALL = 1;
 constexpr int CAT_COLOR_TABLE = 38;
-constexpr int32_t COLOR_TABLE_SIZE = 768;
 constexpr int32_t EFFECT_DEFAULTS[18] = {255, 0, 255, 0, 255, 0, 30, 15, 90, 80, 100, 70, 30, 0, 0, 100, 18, 15};
 
 // Default colour set copied into every new object.

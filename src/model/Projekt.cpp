@@ -319,7 +319,7 @@ void DeleteProjekt(ProjektInfo* p)
                 DeleteProjekt(midi);
         if (s.NotifyArrangementSelectors)
             s.NotifyArrangementSelectors();
-        if (!(p->pi_StateFlags & PI_STATE_NO_RECENT) && s.AddToRecentFiles)
+        if (!(p->pi_StateFlags & PI_STATE_DISC_MENU) && s.AddToRecentFiles)
             s.AddToRecentFiles(p);
     }
     for (char* text : {p->pi_InfoComment, p->pi_InfoSoftware, p->pi_InfoCopyright, p->pi_InfoName, p->pi_InfoSubject,

@@ -536,7 +536,7 @@ int32_t CountPlainVideoObjects(ProjektInfo* p)
 {
     int32_t n = 0;
     FirstInTrackOrder(p, nullptr, [&](PlayListEntry* o) {
-        n += ObjectMediaFlags(o) == MF_VIDEO && !IsParkedObject(o) && !(o->ple_VideoFXFlags[0] & 0x40000000) &&
+        n += ObjectMediaFlags(o) == MF_VIDEO && !IsParkedObject(o) && !(o->ple_VideoFXFlags[0] & PLE_VFX0_ALPHA) &&
                      o->ple_LinkId == 0
                  ? 1
                  : 0;
@@ -695,7 +695,7 @@ int32_t CountFirstTrackPictureObjects(ProjektInfo* p)
     int32_t n = 0;
     for (PlayListEntry* o = FirstObject(FirstTrack(p)); o; o = NextEntry(o)) {
         if (!HasMedia(o, MF_VISUAL_MASK) || IsParkedObject(o) || HasMedia(o, MF_EFFECT) ||
-            (o->ple_VideoFXFlags[0] & 0x40000000))
+            (o->ple_VideoFXFlags[0] & PLE_VFX0_ALPHA))
             continue;
         std::string path = o->ple_SourceFileName;
         for (char& c : path)
@@ -812,7 +812,7 @@ PlayListEntry* FindOverlayPictureForObject(PlayListEntry* o, SampleInfo* track)
         for (PlayListEntry* c = FirstObject(t); c; c = NextEntry(c)) {
             if (c->ple_StartZeit > o->ple_EndZeit)
                 break;
-            if (!HasMedia(c, MF_PICTURE) || !(c->ple_VideoFXFlags[0] & 0x20007800))
+            if (!HasMedia(c, MF_PICTURE) || !(c->ple_VideoFXFlags[0] & PLE_VFX0_PICTURE_KEYS))
                 continue;
             const int32_t length = Length(c);
             if (length <= 0)
@@ -840,7 +840,7 @@ int32_t CollectAudioCompanions(ProjektInfo* p, PlayListEntry* o, PlayListEntry* 
         for (PlayListEntry* c = FirstObject(t); c; c = NextEntry(c)) {
             if (c == partner || !IsAudio(c) || !c->ple_PI || c->ple_Group != o->ple_Group || Overlap(c, o) <= 0)
                 continue;
-            const bool same = linked ? (c->ple_SI == partner->ple_SI && (t->si_FurtherFlags & 0x10))
+            const bool same = linked ? (c->ple_SI == partner->ple_SI && (t->si_FurtherFlags & SI_FURTHER_LINKED))
                                      : strcasecmp(c->ple_PI->pi_SourceFileName, partner->ple_PI->pi_SourceFileName) == 0;
             if (same)
                 found.push_back(c);

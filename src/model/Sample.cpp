@@ -26,7 +26,8 @@ constexpr const char* INTERN_SI = "Intern_SI";
 constexpr int CAT_SI = 8;
 constexpr int CAT_FSI = 9;
 constexpr int CAT_BLOCKS = 11;
-constexpr uint32_t KIND_MASK_OUT = 0x20 | 0x40 | 0x80 | 0x200 | 0x800 | 0x1000 | MF_NO_OWN_FILE;
+constexpr uint32_t KIND_MASK_OUT =
+    MF_WAVEFILE | MF_MONO | MF_STEREO | MF_TRACK_M | MF_TRACK_L | MF_TRACK_R | MF_NO_OWN_FILE;
 constexpr const char* DEGREE = "\xC2\xB0"; // the degree sign of the older file names
 
 int32_t ChannelsOf(uint32_t mediaFlags) { return (mediaFlags & MF_STEREO) ? 2 : 1; }
@@ -48,7 +49,7 @@ FileSampleExtension* NewExtension(const char* name)
 // A sample without a file of its own keeps the creation record's reference.
 void TakeReference(SampleInfo* sample, const NewSampleParams* record)
 {
-    sample->si_Flags |= 0x20000;
+    sample->si_Flags |= SI_NOT_WRITABLE;
     if (record) {
         sample->si_Extension->fsi_Reference = record->nsp_Reference;
         sample->si_Extension->fsi_ReferenceKind = record->nsp_ReferenceKind;

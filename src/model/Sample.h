@@ -5,7 +5,6 @@
 
 #include "model/records/ModelRecords.h"
 
-constexpr uint8_t SI_OVERVIEW_TO_BUILD = 0x40;
 constexpr uint32_t OVERVIEW_CHECK_HEADER = 0x10; // CreateOverviewSamples flags
 constexpr uint32_t OVERVIEW_BUILD = 0x01;        // build flags: compute the levels
 constexpr uint32_t OVERVIEW_BUILD_QUIET = 0x20;

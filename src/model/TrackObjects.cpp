@@ -19,7 +19,7 @@ namespace {
 const char* const kPlayl = "PLAYL";
 
 uint32_t Media(const PlayListEntry* o) { return GetObjectSourceMediaFlags(o); }
-bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOPED) != 0; }
+bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) != 0; }
 int32_t LoopLength(const PlayListEntry* o) { return o->ple_LoopEnd - o->ple_LoopStart; }
 double TempoFactor(PlayListEntry* o) { return GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL); }
 
@@ -138,7 +138,7 @@ bool FitTransition(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q)
 
 } // namespace
 
-bool IsTransitionObject(const PlayListEntry* o) { return o && (o->ple_Flags2 & PLE2_TRANSITION); }
+bool IsTransitionObject(const PlayListEntry* o) { return o && (o->ple_Flags2 & PLE2_PARKED); }
 bool IsObjectReversed(const PlayListEntry* o) { return SFXIsActive(o, FX_REVERSE, 0); }
 bool IsVideoObject(const PlayListEntry* o) { return (Media(o) & 0x16000) != 0; }
 
@@ -170,7 +170,7 @@ bool IsObjectTimeStretched(const PlayListEntry* o)
         return false;
     auto& h = GetModelServices();
     const bool stretchMode = h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x4000);
-    return (stretchMode || (o->ple_Flags & PLE_TIME_STRETCHED)) && (Media(o) & 0x3B);
+    return (stretchMode || (o->ple_Flags & PLE_RESIZING)) && (Media(o) & 0x3B);
 }
 
 int32_t GetObjectSourceLength(PlayListEntry* o)
@@ -613,7 +613,7 @@ void ClampMoveDelta(PlayListEntry* o, int32_t* d)
             *d = n->ple_StartZeit - o->ple_EndZeit;
     }
     PlayListEntry* h = NodeBefore(o);
-    if ((o->ple_Flags & PLE_DRAG_MEMBER) && (Media(o) & MF_VISUAL_MASK) && (o->ple_Flags5 & PLE5_TRANSITION_VIDEO) &&
+    if ((o->ple_Flags & PLE_RIPPLE_MARK) && (Media(o) & MF_VISUAL_MASK) && (o->ple_Flags5 & PLE5_TRANSITION_VIDEO) &&
         IsTransitionObject(h)) {
         PlayListEntry* beforeH = NodeBefore(h);
         if (beforeH && beforeH->ple_EndZeit > o->ple_StartZeit) {
@@ -630,7 +630,7 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
     if (!project || !o || !t)
         return;
     auto& h = GetModelServices();
-    if (h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x400) && !(o->ple_Flags & PLE_DRAG_MEMBER))
+    if (h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x400) && !(o->ple_Flags & PLE_RIPPLE_MARK))
         return;
     const int32_t layout = h.GetTrackLayoutType ? h.GetTrackLayoutType() : 0;
     if (layout == 2 || layout == 4) {

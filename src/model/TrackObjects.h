@@ -16,21 +16,6 @@
 constexpr int32_t MAX_POSITION = 0x7FFFFFFE;
 constexpr int32_t MIDI_SOURCE_END = 0x7FFFFF9B;
 
-// Flag bits used here (see ModelRecords.h for the others).
-constexpr uint32_t PLE_MARKED = 0x4;
-constexpr uint32_t PLE_LOOPED = 0x40;
-constexpr uint32_t PLE_DRAG_MEMBER = 0x400000;
-constexpr uint32_t PLE_TIME_STRETCHED = 0x1000000;
-// An object taken out of the track's normal sequence: a transition that
-// stands in the overlap of two objects. The model calls the same bit
-// "parked" where it is set or tested for any such object; both names are
-// one state, so the iteration that skips transitions skips parked objects.
-constexpr uint32_t PLE2_TRANSITION = PLE2_PARKED;
-constexpr uint32_t PLE3_SOURCE_END_ON_FRAME = 0x4000000;
-constexpr uint32_t PLE4_JOINED_PREV = 0x40;
-constexpr uint32_t PLE4_JOINED_NEXT = 0x80;
-constexpr uint32_t PLE5_TRANSITION_VIDEO = 0x40000000;
-
 bool IsTransitionObject(const PlayListEntry* object);
 bool IsObjectReversed(const PlayListEntry* object);
 // Picture, generated medium or still picture (media flags 0x16000).

@@ -84,7 +84,7 @@ uint32_t ActedOnBits(int mode)
 {
     switch (mode) {
     case TOP_DUPLICATE_MARKED:
-        return PLE_TO_DUPLICATE;
+        return PLE_RIPPLE_MARK;
     case TOP_SELECT_OVERLAPPING:
     case TOP_TOGGLE_SELECTION:
     case TOP_SELECT_GROUP:
@@ -228,7 +228,7 @@ int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t positi
             }
             break;
         case TOP_DUPLICATE_MARKED:
-            if (o->ple_Flags & PLE_TO_DUPLICATE)
+            if (o->ple_Flags & PLE_RIPPLE_MARK)
                 DuplicateObjectInPlace(track, o);
             break;
         default:

@@ -23,11 +23,6 @@ enum : int {
     TOP_DUPLICATE_MARKED = 20,
 };
 
-constexpr uint32_t PLE_TO_DUPLICATE = 0x400000;
-constexpr uint32_t SI_MUTED = 0x01;
-constexpr uint32_t SI_LOCKED = 0x40;
-constexpr uint8_t SI_SAVED_MUTE = 0x02;
-
 int TrackObjectOp(ProjektInfo* project, SampleInfo* track, int32_t value, int32_t position, int mode);
 void RemovePlayListEntry(SampleInfo* track, PlayListEntry* object);
 void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* object, PlayListEntry** next, int32_t* remaining);

@@ -24,8 +24,6 @@ namespace {
 
 const char* const INTERN_PI = "Intern_PI";
 constexpr int CAT_UNDO_PI = 7;
-constexpr uint32_t UNDO_TRACK_MEDIA_FLAGS = 0x8000080;
-constexpr uint32_t KEPT_TRACK_FLAGS = 0x60;
 
 EditServices& Edit() { return GetEditServices(); }
 
@@ -56,7 +54,7 @@ void CopyTrackState(SampleInfo* target, const SampleInfo* source)
     const bool selfPointer = source->si_TrackSettings.ts_MixRecordSelf == &source->si_TrackSettings.ts_MixRecord;
     target->si_TrackSettings = source->si_TrackSettings;
     target->si_TrackSettings.ts_MixRecordSelf = selfPointer ? ownMix : nullptr;
-    target->si_FurtherFlags = (target->si_FurtherFlags & ~KEPT_TRACK_FLAGS) | (source->si_FurtherFlags & KEPT_TRACK_FLAGS);
+    target->si_FurtherFlags = (target->si_FurtherFlags & ~SI_FURTHER_KEPT_IN_UNDO) | (source->si_FurtherFlags & SI_FURTHER_KEPT_IN_UNDO);
 }
 
 ProjektInfo* AllocSnapshot()
@@ -93,7 +91,7 @@ SampleInfo* NewSnapshotTrack(ProjektInfo* s)
     r.Init();
     r.nsp_Length = 10;
     r.nsp_Bits = 16;
-    r.nsp_MediaFlags = UNDO_TRACK_MEDIA_FLAGS;
+    r.nsp_MediaFlags = MF_TRACK_MEDIA;
     SampleInfo* t = CreateSample(s, &r, nullptr, false);
     if (!t)
         return nullptr;

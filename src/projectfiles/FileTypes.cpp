@@ -189,7 +189,7 @@ void CProjectFileName::CapitalizeTitle()
         c = static_cast<unsigned char>(c - 'a' + 'A');
     else if (c == 0xE4 || c == 0xF6 || c == 0xFC)
         c = static_cast<unsigned char>(c - 0x20);
-    char title[PROJECT_FILE_NAME_LEN];
+    char title[MODEL_NAME_LEN];
     StrCopySafe(title, m_Title, sizeof title);
     title[0] = static_cast<char>(c);
     std::string path = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
@@ -251,7 +251,7 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
         useDir = dir;
     }
     std::string title = m_Title;
-    char buffer[PROJECT_FILE_NAME_LEN];
+    char buffer[MODEL_NAME_LEN];
     switch (nameKind) {
     case NAME_WITH_EXTENSION:
     case NAME_WITH_EXTENSION_PATTERN:
@@ -288,30 +288,30 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
         break;
     default: break;
     }
-    if (ext.size() + title.size() + useDir.size() + useDrive.size() >= PROJECT_FILE_NAME_LEN)
+    if (ext.size() + title.size() + useDir.size() + useDrive.size() >= MODEL_NAME_LEN)
         return 0;
     std::string path = MakePathFromComponents(useDrive.c_str(), useDir.c_str(), title.c_str(), ext.c_str());
-    StrCopySafe(out, path.c_str(), PROJECT_FILE_NAME_LEN);
+    StrCopySafe(out, path.c_str(), MODEL_NAME_LEN);
     return 1;
 }
 
 int CProjectFileName::MakeFreeNumberedPath(char* out, int count) const
 {
     for (int n = 0; n <= 999; ++n) {
-        char title[PROJECT_FILE_NAME_LEN * 2 + 16];
+        char title[MODEL_NAME_LEN * 2 + 16];
         if (n == 0)
             StrCopySafe(title, m_Title, sizeof title);
         else
             std::snprintf(title, sizeof title, "%s_%03d", m_Title, n);
         std::string candidate = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
-        StrCopySafe(out, candidate.c_str(), PROJECT_FILE_NAME_LEN);
+        StrCopySafe(out, candidate.c_str(), MODEL_NAME_LEN);
         if (count < 1)
             return 1;
         bool taken = false;
         for (int i = 1; i <= count && !taken; ++i) {
             std::string part = candidate;
             if (count > 1) {
-                char indexed[PROJECT_FILE_NAME_LEN * 4];
+                char indexed[MODEL_NAME_LEN * 4];
                 std::snprintf(indexed, sizeof indexed, "%s_%02d", title, i);
                 part = MakePathFromComponents(m_Drive, m_Directory, indexed, m_Extension);
             }
@@ -332,12 +332,12 @@ bool CProjectFileName::HasTempExtension() const
 void CProjectFileName::MakeIndexedPath(char* out, int index, int count) const
 {
     if (count > 1) {
-        char title[PROJECT_FILE_NAME_LEN * 2 + 16];
+        char title[MODEL_NAME_LEN * 2 + 16];
         std::snprintf(title, sizeof title, "%s_%02d", m_Title, index);
         const std::string path = MakePathFromComponents(m_Drive, m_Directory, title, m_Extension);
-        StrCopySafe(out, path.c_str(), PROJECT_FILE_NAME_LEN);
+        StrCopySafe(out, path.c_str(), MODEL_NAME_LEN);
     } else
-        StrCopySafe(out, m_Path, PROJECT_FILE_NAME_LEN);
+        StrCopySafe(out, m_Path, MODEL_NAME_LEN);
 }
 
 void CProjectFileName::StripIndexSuffix()
@@ -345,7 +345,7 @@ void CProjectFileName::StripIndexSuffix()
     size_t n = std::strlen(m_Title);
     if (n < 3 || m_Title[n - 3] != '_')
         return;
-    char title[PROJECT_FILE_NAME_LEN];
+    char title[MODEL_NAME_LEN];
     StrCopySafe(title, m_Title, sizeof title);
     title[n - 3] = 0;
     SetPath(MakePathFromComponents(m_Drive, m_Directory, title, m_Extension).c_str());

@@ -5,6 +5,7 @@
 // for video wave projects of one arrangement (CFindAviProjectFilter).
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Types.h"
 
@@ -35,7 +36,6 @@ bool IsTypeInSet(int32_t code);
 bool IsType51(int32_t code);
 bool IsType45(int32_t code);
 
-constexpr int PROJECT_FILE_NAME_LEN = 260;
 
 // MakeDerivedPath kinds.
 enum : int {
@@ -134,13 +134,13 @@ public:
     const char* Folder() const { return m_Folder; }
 
 private:
-    char m_Path[PROJECT_FILE_NAME_LEN] = {};
-    char m_Drive[PROJECT_FILE_NAME_LEN] = {};
-    char m_Directory[PROJECT_FILE_NAME_LEN] = {};
-    char m_Title[PROJECT_FILE_NAME_LEN] = {};
-    char m_Extension[PROJECT_FILE_NAME_LEN] = {};
-    char m_FileName[PROJECT_FILE_NAME_LEN] = {};
-    char m_Folder[PROJECT_FILE_NAME_LEN] = {};
+    char m_Path[MODEL_NAME_LEN] = {};
+    char m_Drive[MODEL_NAME_LEN] = {};
+    char m_Directory[MODEL_NAME_LEN] = {};
+    char m_Title[MODEL_NAME_LEN] = {};
+    char m_Extension[MODEL_NAME_LEN] = {};
+    char m_FileName[MODEL_NAME_LEN] = {};
+    char m_Folder[MODEL_NAME_LEN] = {};
 };
 
 // The process-wide filter of the loader's search for video wave projects.

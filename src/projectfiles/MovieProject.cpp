@@ -264,7 +264,7 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
             t->si_Views[j].tv_LastPos = static_cast<int32_t>(r.views[j].rangeEnd);
         }
         if (p->pi_Flags & 0x30)
-            t->si_Flags |= 0x20000;
+            t->si_Flags |= SI_NOT_WRITABLE;
     }
 
     if (p->pi_BPM == 0)
@@ -769,30 +769,30 @@ private:
         }
         case CK_MPLI: return Walk(ck, [this](const MMCKINFO& c) { return MidiProject(c); });
         case CK_OFNM: {
-            uint8_t bytes[BASE_FILE_NAME_SIZE] = {};
+            uint8_t bytes[MODEL_NAME_LEN] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            CopyTextField(m_out->baseFileName, BASE_FILE_NAME_SIZE,
+            CopyTextField(m_out->baseFileName, MODEL_NAME_LEN,
                           std::string(reinterpret_cast<char*>(bytes), strnlen(reinterpret_cast<char*>(bytes), sizeof bytes)).c_str());
             m_out->haveBaseFileName = true;
             return ProjectFileError::None;
         }
         case CK_MPRI: {
-            uint8_t bytes[AUX_PROJECT_RECORD_SIZE] = {};
+            uint8_t bytes[PI_AUX_RECORD_SIZE] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
             const int32_t slot = GetI32(bytes, 4);
-            if (slot >= 0 && slot < AUX_PROJECT_SLOTS) {
+            if (slot >= 0 && slot < PI_AUX_SLOTS) {
                 std::memcpy(m_out->aux[slot], bytes, sizeof bytes);
                 m_out->auxUsed[slot] = true;
             }
             return ProjectFileError::None;
         }
         case CK_ATCR: {
-            uint8_t bytes[4 * ATCR_WORDS] = {};
+            uint8_t bytes[4 * PI_ATCR_WORDS] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            for (int i = 0; i < ATCR_WORDS; ++i)
+            for (int i = 0; i < PI_ATCR_WORDS; ++i)
                 m_out->atcr[i] = GetI32(bytes, 4 * i);
             m_out->haveAtcr = true;
             return ProjectFileError::None;
@@ -983,9 +983,9 @@ void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& c, bool rep
         ApplyProjectInfoChunk(project, c.settings);
     if (c.haveBaseFileName)
         CopyTextField(project->pi_BaseFileName, sizeof project->pi_BaseFileName, c.baseFileName);
-    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot)
+    for (int slot = 0; slot < PI_AUX_SLOTS; ++slot)
         if (c.auxUsed[slot]) {
-            std::memcpy(project->pi_AuxRecords[slot], c.aux[slot], AUX_PROJECT_RECORD_SIZE);
+            std::memcpy(project->pi_AuxRecords[slot], c.aux[slot], PI_AUX_RECORD_SIZE);
             project->pi_AuxRecordsUsed |= 1u << slot;
         }
     if (c.haveAtcr)

@@ -132,15 +132,15 @@ struct MovieFrameContents {
     std::vector<RangeRecord> ranges;
     std::vector<MarkerRead> markers;
     bool haveBaseFileName = false;
-    char baseFileName[BASE_FILE_NAME_SIZE] = {};
-    bool auxUsed[AUX_PROJECT_SLOTS] = {};
-    uint8_t aux[AUX_PROJECT_SLOTS][AUX_PROJECT_RECORD_SIZE] = {};
+    char baseFileName[MODEL_NAME_LEN] = {};
+    bool auxUsed[PI_AUX_SLOTS] = {};
+    uint8_t aux[PI_AUX_SLOTS][PI_AUX_RECORD_SIZE] = {};
     bool haveAtcr = false;
-    int32_t atcr[ATCR_WORDS] = {};
+    int32_t atcr[PI_ATCR_WORDS] = {};
     bool haveBackupWord = false;
     int32_t backupWord = 0;
     bool haveMasterEffects = false;
-    uint8_t masterEffects[MASTER_EFFECT_BLOCK_SIZE] = {};
+    uint8_t masterEffects[PI_MASTER_EFFECT_BLOCK_SIZE] = {};
     // Where the chunks read by the track and place-holder readers lie.
     bool haveTracks = false;
     MMCKINFO tracks{};

@@ -36,6 +36,12 @@
 #include <strings.h>
 #include <vector>
 
+// The track and object chunks carry these fields whole.
+static_assert(TRACK_EQ_BAND_SIZE == sizeof(SampleInfo::si_EqBands[0]));
+static_assert(TRACK_ECHO_SIZE == sizeof(SampleInfo::si_EchoSettings));
+static_assert(TRACK_COMPRESSOR_SIZE == sizeof(SampleInfo::si_CompressorSettings));
+static_assert(FILE_EFFECT_ARRAY_SIZE == sizeof(PlayListEntry::ple_FXValues));
+
 namespace {
 
 // A factor from a file that cannot mean one (zero, negative, not a number) counts as none.
@@ -112,16 +118,6 @@ enum FileObjectOffset : int {
     FO_ORIG_END = 320,
 };
 
-constexpr uint32_t FLAGS_A_HIDDEN = 0x02000000;
-constexpr uint32_t FLAGS_A_WHOLE_MEDIA = 0x40;
-constexpr uint32_t FLAGS_A_STRETCHED = 0x1000000;
-constexpr uint32_t FLAGS_B_MARKS_MEDIA = 0x4000000;
-constexpr uint32_t FLAGS_B_PLUGIN_OBJECT = 0x10000;
-constexpr uint32_t MEDIA_STATE_MARKED = 0x8000;
-constexpr uint32_t MIX_MODE_BITS_A = 0x62007C00;
-constexpr uint32_t MIX_MODE_BITS_C = 0x3000;
-constexpr uint32_t GRAPHIC_ADD_MIX = 0x4000000;
-constexpr uint32_t MEDIA_VIDEO_OR_PICTURE = 0x12010;
 constexpr uint32_t MEDIA_AUDIO = MF_MEMORY | MF_FILE;
 
 // ---- oeff: effects kept as flag bits ----------------------------------------
@@ -365,11 +361,11 @@ void FillFileEffects(PlayListEntry* o, uint8_t r[FILE_EFFECTS_SIZE], bool prefil
         return;
     uint32_t a = o->ple_VideoFXFlags[0], c = o->ple_VideoFXFlags[2];
     if (dropModes) {
-        a &= ~MIX_MODE_BITS_A;
-        c &= ~MIX_MODE_BITS_C;
+        a &= ~PLE_VFX0_MIX_MODES;
+        c &= ~PLE_VFX2_MIX_MODES;
     }
-    if (!(a & MIX_MODE_BITS_A) && !(c & MIX_MODE_BITS_C))
-        a |= GRAPHIC_ADD_MIX;
+    if (!(a & PLE_VFX0_MIX_MODES) && !(c & PLE_VFX2_MIX_MODES))
+        a |= PLE_VFX0_ADD_MIX;
     for (const FlagEffect& e : kFlagEffects)
         if (SFXIsActive(o, e.id))
             (e.inC ? c : a) |= e.bit;
@@ -528,7 +524,7 @@ bool FillFileObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, u
     PutI64(r, FO_END_ZEIT, o->ple_EndZeit);
     PutU32(r, FO_FILE_SAMPLE, (o->ple_SI->si_MediaFlags & MF_FILE) ? 128 : 0);
     PutI64(r, FO_CROSS_POINT, o->ple_CrossPoint);
-    PutU32(r, FO_FLAGS_A, o->ple_Flags & ~FLAGS_A_HIDDEN);
+    PutU32(r, FO_FLAGS_A, o->ple_Flags & ~PLE_HIDDEN);
     PutU32(r, FO_COLOR1, o->ple_FGColor);
     PutU32(r, FO_COLOR2, o->ple_BGColor);
     PutU32(r, FO_GROUP, static_cast<uint32_t>(o->ple_Group));
@@ -675,13 +671,13 @@ PlayListEntry* CreateObjectFromFileObject(SampleInfo* track, uint8_t r[FILE_OBJE
     const int32_t word7 = GetI32(r, FO_WORD7);
     if (word7 != -1)
         o->ple_Words[6] = word7;
-    if (o->ple_Flags2 & FLAGS_B_MARKS_MEDIA)
-        media->pi_StateFlags |= MEDIA_STATE_MARKED;
+    if (o->ple_Flags2 & PLE2_MARKS_MEDIA)
+        media->pi_StateFlags |= PI_STATE_MARKED_MEDIA;
     o->ple_DisplayWords[0] = GetI32(r, FO_DISPLAY1);
     o->ple_DisplayWords[1] = GetI32(r, FO_DISPLAY2);
     media->pi_AspectRatio = GetDouble(r, FO_ASPECT);
     if (fileVersion == 12 && (FirstSampleMediaFlags(media) & MF_VIDEO) && IsPluginFolderMedia(media))
-        o->ple_Flags2 |= FLAGS_B_PLUGIN_OBJECT;
+        o->ple_Flags2 |= PLE2_PARKED;
     ReadObjectDynamicEffectSet(fileVersion, r, o);
 
     if (track)
@@ -719,7 +715,7 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
         if ((rc = WriteChunk(file, CK_OBJC, record, FILE_OBJECT_SIZE)))
             return rc;
     }
-    if (GetObjectSourceMediaFlags(o) & MEDIA_VIDEO_OR_PICTURE) {
+    if (GetObjectSourceMediaFlags(o) & MF_VIDEO_PICTURE_TITLE_MASK) {
         if (!(flags & SAVE_NO_FILE_EFFECTS)) {
             uint8_t record[FILE_EFFECTS_SIZE];
             FillFileEffects(o, record, false, flags & SAVE_DROP_MIX_MODES);
@@ -998,7 +994,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
     const int32_t size = media->pi_Size;
     if (effectFileMode) {
         const int32_t end = static_cast<int32_t>(size / factor);
-        PutU32(r, FO_FLAGS_A, GetU32(r, FO_FLAGS_A) | FLAGS_A_WHOLE_MEDIA);
+        PutU32(r, FO_FLAGS_A, GetU32(r, FO_FLAGS_A) | PLE_LOOP_INIT);
         PutU32(r, FO_ORIG_START, 0);
         PutU32(r, FO_ORIG_END, static_cast<uint32_t>(size));
         PutU32(r, FO_START_SAMPLE, 0);
@@ -1026,7 +1022,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
 
     const uint32_t flagsA = GetU32(r, FO_FLAGS_A);
     const int32_t mediaSize = media->pi_Size;
-    if ((origStart >= mediaSize || origEnd - 1 >= mediaSize) && !(flagsA & (FLAGS_A_WHOLE_MEDIA | FLAGS_A_STRETCHED))) {
+    if ((origStart >= mediaSize || origEnd - 1 >= mediaSize) && !(flagsA & (PLE_LOOP_INIT | PLE_RESIZING))) {
         LogPrintf(2, "object entry behind physical project error (fo_StartZeit %d, fo_ProjectInfoNum %d)\n",
                   static_cast<int>(GetI64(r, FO_START_ZEIT)), static_cast<int>(GetI32(r, FO_PROJECT_INFO_NUM)));
         const bool quietly = groupBlock && (FirstSampleMediaFlags(media) & MF_VIDEO);
@@ -1053,7 +1049,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
             PutU32(r, FO_ORIG_LOOP_END, static_cast<uint32_t>(std::min(GetI32(r, FO_ORIG_LOOP_END), mediaSize)));
             PutU32(r, FO_LOOP_END, static_cast<uint32_t>(k));
         } else {
-            PutU32(r, FO_FLAGS_A, flagsA | FLAGS_A_WHOLE_MEDIA);
+            PutU32(r, FO_FLAGS_A, flagsA | PLE_LOOP_INIT);
             for (int at : {FO_ORIG_START, FO_START_SAMPLE, FO_LOOP_START, FO_ORIG_LOOP_START})
                 PutU32(r, at, 0);
             PutU32(r, FO_END_SAMPLE, static_cast<uint32_t>(k));
@@ -1220,8 +1216,8 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
         LogPrintf(2, "Invalid File chunk ID supplied for file %s\n", read.Name());
     // A group's leader without a mix mode of its own takes none.
     if (groupBlock && o->ple_ObjectGroupLeader && read.effects.GetMixMode(nullptr) == 0) {
-        o->ple_VideoFXFlags[0] &= ~MIX_MODE_BITS_A;
-        o->ple_VideoFXFlags[2] &= ~MIX_MODE_BITS_C;
+        o->ple_VideoFXFlags[0] &= ~PLE_VFX0_MIX_MODES;
+        o->ple_VideoFXFlags[2] &= ~PLE_VFX2_MIX_MODES;
     }
     return o;
 }

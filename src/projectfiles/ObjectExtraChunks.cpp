@@ -210,7 +210,7 @@ ChunkRead LoadColorTableChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* 
     uint8_t* table = AllocObjectColorTable(o, o->ple_ColorTable == nullptr);
     if (!table)
         return ChunkRead::Applied;
-    return ReadChunkRecord(file, chunk, table, COLOR_TABLE_CHUNK_SIZE, state.fileName) ? ChunkRead::Applied : ChunkRead::Damaged;
+    return ReadChunkRecord(file, chunk, table, COLOR_TABLE_SIZE, state.fileName) ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
 ChunkRead LoadSpecialPositionChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
@@ -320,7 +320,7 @@ MMRESULT SaveColorTableChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
 {
     if (!o || !(MediaFlagsOf(o) & MF_VISUAL_MASK) || !o->ple_ColorTable || (saveFlags & SAVE_NO_COLOR_TABLE))
         return MMSYSERR_NOERROR;
-    return WriteChunk(file, CK_OCMC, o->ple_ColorTable, COLOR_TABLE_CHUNK_SIZE);
+    return WriteChunk(file, CK_OCMC, o->ple_ColorTable, COLOR_TABLE_SIZE);
 }
 
 MMRESULT SaveSpecialPositionChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)

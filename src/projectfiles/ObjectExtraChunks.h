@@ -27,7 +27,6 @@ inline FOURCC TextNoteChunkId(int index) { return mmioFOURCC('t', 'n', 'f', stat
 
 constexpr int32_t PLACE_HOLDER_INFO_SIZE = 1576;
 constexpr int32_t MIDI_OBJECT_RECORD_SIZE = 124;
-constexpr int32_t COLOR_TABLE_CHUNK_SIZE = 768;
 
 // Save-flag bits that suppress one of these chunks.
 constexpr uint32_t SAVE_NO_VFX = 0x4;

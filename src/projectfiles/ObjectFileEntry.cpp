@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t PLE2_FROM_OBJECT_FILE = 0x1000;
 constexpr int32_t kEffectOnMedia = 84;
 
 std::string WithoutExtension(const std::string& name)

@@ -36,8 +36,6 @@ constexpr UINT kSameMovieName = 2596;
 constexpr UINT kNewNameButton = 2597;
 constexpr UINT kCancelButton = 1583;
 constexpr int32_t kMinimumTracks = 8;
-constexpr uint32_t PLE2_STEREO_PAIR = 0x80000000u;
-constexpr uint32_t PI_STATE_PLACE_HOLDERS_APPLIED = 0x200;
 constexpr int kNameNumberLimit = 99;
 
 // The text of a string-table entry with its one "%s" replaced.

@@ -49,17 +49,16 @@ constexpr int32_t RANGE_RECORD_SIZE = 292;
 constexpr int32_t MARKER_RECORD_SIZE = 128;
 constexpr int32_t MIDI_PROJECT_HEADER_SIZE = 296;
 constexpr int32_t MIDI_EVENT_RECORD_SIZE = 32;
-constexpr int32_t BASE_FILE_NAME_SIZE = MODEL_NAME_LEN;
-constexpr int32_t AUX_PROJECT_RECORD_SIZE = PI_AUX_RECORD_SIZE;
-constexpr int32_t AUX_PROJECT_SLOTS = PI_AUX_SLOTS;
-constexpr int32_t ATCR_WORDS = PI_ATCR_WORDS;
+constexpr int32_t SAMPLE_HEADER_SIZE = 824; // SHDP and SRAP
+// Media flags word of SHDP: the first sample played through its
+// compressed-audio reader (MF_NO_OWN_FILE).
+constexpr uint32_t SHDP_COMPRESSED_READER = 0x40000000;
 constexpr int32_t MASTER_EQ_BANDS = 5;
 constexpr int32_t MASTER_EQ_ENTRY_SIZE = 16;
 constexpr int32_t MASTER_PARAMETRIC_ENTRY_SIZE = 60;
 constexpr int32_t MASTER_COMPRESSOR_SIZE = 116;
 constexpr int32_t MASTER_COMPRESSOR_OFFSET = 80;
 constexpr int32_t MASTER_PARAMETRIC_OFFSET = 304;
-constexpr int32_t MASTER_EFFECT_BLOCK_SIZE = PI_MASTER_EFFECT_BLOCK_SIZE;
 
 // SVIP: the movie header.
 struct FileProjectInfo {

@@ -190,8 +190,8 @@ int CProjectFinder::IsSampleProjectOfMedia(const char* sampleProject, const char
     if (FindRiffForm(file, FORM_QOWA, &form)) {
         WalkChunks(file, form, [&](const MMCKINFO& ck) {
             if (ck.ckid == CK_SHDP && !seenHeader) {
-                BYTE header[SHDP_HEADER_SIZE] = {};
-                static_cast<void>(ReadChunkData(file, ck, header, SHDP_HEADER_SIZE)); // a short header reads as zeros
+                BYTE header[SAMPLE_HEADER_SIZE] = {};
+                static_cast<void>(ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
                 seenHeader = true;
                 original = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
                 const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
@@ -245,8 +245,8 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
     if (FindRiffForm(file, FORM_QOWA, &form)) {
         WalkChunks(file, form, [&](const MMCKINFO& ck) {
             if (ck.ckid == CK_SHDP) {
-                BYTE header[SHDP_HEADER_SIZE] = {};
-                static_cast<void>(ReadChunkData(file, ck, header, SHDP_HEADER_SIZE)); // a short header reads as zeros
+                BYTE header[SAMPLE_HEADER_SIZE] = {};
+                static_cast<void>(ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
                 const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
                 if (sourceSwitch)
                     mediaName = source;

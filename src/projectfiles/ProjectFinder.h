@@ -22,7 +22,6 @@ constexpr HRESULT E_FINDER_MEDIA_MOVED = static_cast<HRESULT>(0x80004F0Eu);
 constexpr HRESULT E_FINDER_SOURCE_ONLY = static_cast<HRESULT>(0x80004F0Fu);
 
 // The sample-project header chunk and where the finder reads its names.
-constexpr int32_t SHDP_HEADER_SIZE = 824;
 constexpr int32_t SHDP_SAMPLE_NAME_OFFSET = 40;
 constexpr int32_t SHDP_ORIGINAL_NAME_OFFSET = 300;
 constexpr int32_t SHDP_SOURCE_NAME_OFFSET = 560;

@@ -591,7 +591,7 @@ bool RefreshProjektGrowingFlag(ProjektInfo* project)
 {
     if (!project)
         return false;
-    constexpr uint32_t kVideoGrowing = 0x2000, kAudioGrowing = 0x1, kGrowing = 0x10;
+    constexpr uint32_t kVideoGrowing = 0x2000, kAudioGrowing = 0x1;
     bool growing = false;
     if (project->pi_VideoReader) {
         ProjectLoaderServices& s = GetProjectLoaderServices();
@@ -607,9 +607,9 @@ bool RefreshProjektGrowingFlag(ProjektInfo* project)
         growing = (info.asi_StateFlags & kAudioGrowing) != 0;
     }
     if (growing)
-        project->pi_Flags2 |= kGrowing;
+        project->pi_Flags2 |= PI_FLAG2_GROWING;
     else
-        project->pi_Flags2 &= ~kGrowing;
+        project->pi_Flags2 &= ~PI_FLAG2_GROWING;
     return growing;
 }
 

@@ -48,8 +48,6 @@ int32_t TrackCount(ProjektInfo* p) { return p ? p->pi_SampleInfoCount : 0; }
 
 // The sample and range headers: offsets of the fields the reader uses.
 constexpr int kShSize = 0, kShSamples = 8, kShFormat2 = 12, kShRate = 24, kShMediaFlags = 28, kShBits = 32;
-constexpr uint32_t kCompressedSource = 0x20000000; // media flag: audio through a compressed-audio reader
-constexpr uint32_t kReaderAttached = 0x40000000;   // SHDP offset 28: the first sample had its reader
 
 // One call of the reader: the chunks of one parent, in file order.
 class RiffProjectReader {
@@ -431,7 +429,7 @@ private:
         ProjektInfo* loaded = audio.empty() ? nullptr : FindProjektByPath(audio.c_str());
 
         uint32_t creation = SampleCreationFlags();
-        if ((params.nsp_MediaFlags & kCompressedSource) && !(headerFlags & kReaderAttached)) {
+        if ((params.nsp_MediaFlags & MF_NO_OWN_FILE) && !(headerFlags & SHDP_COMPRESSED_READER)) {
             DWORD readerKind = 0;
             if (!PrepareCompressedAudioImport(audio.c_str(), nullptr, &readerKind, loaded, m_state.loadFlags))
                 return Fail("no reader for the compressed source", false);
@@ -518,7 +516,7 @@ private:
             // Grouped objects of one load form one new group.
             if (object->ple_GroupID != 0)
                 object->ple_GroupID = m_state.groupNumber;
-            object->ple_Flags &= ~0x3u;
+            object->ple_Flags &= ~(PLE_SELECTED | PLE_SELECTED2);
             if (g_hooks.RefreshLoadedTitleObject)
                 g_hooks.RefreshLoadedTitleObject(p, object, m_fileName);
         }
@@ -644,7 +642,7 @@ private:
         if ((p->pi_MediaFlags & MF_FILE) && m_fileName && IsCdromPath(m_fileName)) {
             p->pi_Flags |= 0x30;
             for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
-                t->si_Flags |= 0x20000;
+                t->si_Flags |= SI_NOT_WRITABLE;
         }
         SetProjectNamed(p, 1);
         const uint32_t noSnapshot = LOAD_DIRECT_CREATION | LOAD_NO_HEADER_FILES;
@@ -793,22 +791,21 @@ private:
     // of the group leader's kind of medium, from the program settings.
     void ApplyTransitionAntiCropping()
     {
-        constexpr uint32_t kPicture = 0x2000, kTitle = 0x10000, kVideo = 0x10;
         bool on = false;
         for (PlayListEntry* o : m_transitionObjects) {
             if (o->ple_ObjectGroupLeader != 1)
                 continue;
             const uint32_t media = ObjectMediaFlags(o);
-            const char* key = (media & kPicture) ? "AntiCroppingBmps"
-                              : (media & kTitle) ? "AntiCroppingTitles"
-                              : (media & kVideo) ? "AntiCroppingVideos"
+            const char* key = (media & MF_PICTURE) ? "AntiCroppingBmps"
+                              : (media & MF_TITLE) ? "AntiCroppingTitles"
+                              : (media & MF_VIDEO) ? "AntiCroppingVideos"
                                                  : nullptr;
             ModelServices& s = GetModelServices();
             on = key && s.GetProgramSetting && s.GetProgramSetting("Project", key, 0) != 0;
             break;
         }
         for (PlayListEntry* o : m_transitionObjects) {
-            if (!(ObjectMediaFlags(o) & (kPicture | kTitle | kVideo)))
+            if (!(ObjectMediaFlags(o) & (MF_PICTURE | MF_TITLE | MF_VIDEO)))
                 continue;
             if (on)
                 SFXSetActive(o, RFX_ANTI_CROPPING);

@@ -24,8 +24,6 @@ constexpr uint32_t LOAD_SKIP_VERSION_TEST = 0x100;
 constexpr uint32_t LOAD_INTO_ONE_TRACK = 0x400;
 constexpr uint32_t LOAD_UNATTENDED = 0x20000;        // no questions and no messages
 
-constexpr uint32_t PI_EXTRA_LOADING = 0x4000000; // pi_ExtraFlags: the movie is being loaded
-
 // What the readers of one call share: the header's version block, the group
 // number of grouped objects, the track counter.
 struct ProjectReadState {
@@ -61,11 +59,8 @@ constexpr FOURCC CK_TMBD = mmioFOURCC('t', 'm', 'b', 'd');
 constexpr FOURCC CK_TMPD = mmioFOURCC('t', 'm', 'p', 'd');
 constexpr FOURCC CK_DATA = mmioFOURCC('d', 'a', 't', 'a');
 
-constexpr int32_t SAMPLE_HEADER_SIZE = 824;     // SHDP and SRAP
 constexpr int32_t THUMBNAIL_HEADER_SIZE = 40;   // tmbi: a bitmap information header
 constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
-constexpr uint32_t THUMBNAIL_PICTURE_PENDING = 0x1;
-constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000; // pi_Flags: pi_ParentVideoFilePath is set
 
 struct ObjectGroupBlock;
 

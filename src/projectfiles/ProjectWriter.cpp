@@ -32,9 +32,6 @@ ProjectWriterServices g_services;
 constexpr UINT kCdromNotWritable = 1645;
 constexpr UINT kOnlyRealProjects = 1488;
 constexpr UINT kMediaNotSavable = 1500;
-constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;
-constexpr int32_t PI_EXTRA_SAVE_PENDING = 0x100000;
-constexpr uint32_t PI_STATE_MIDI_KEPT = 0x8;
 constexpr FOURCC kSourceChecksumId = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC kOriginalChecksumId = mmioFOURCC('m', 'c', 'a', 'o');
 constexpr FOURCC kSampleDataId = mmioFOURCC('d', 'a', 't', 'a');
@@ -169,22 +166,22 @@ MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTim
             return rc;
     }
     if (project->pi_Kind == PROJEKT_KIND_WAVE) {
-        char name[BASE_FILE_NAME_SIZE];
+        char name[MODEL_NAME_LEN];
         CopyTextField(name, sizeof name, project->pi_BaseFileName);
-        if ((rc = WriteChunk(file, CK_OFNM, name, BASE_FILE_NAME_SIZE)))
+        if ((rc = WriteChunk(file, CK_OFNM, name, MODEL_NAME_LEN)))
             return rc;
     }
-    for (int slot = 0; slot < AUX_PROJECT_SLOTS; ++slot) {
+    for (int slot = 0; slot < PI_AUX_SLOTS; ++slot) {
         if (!(project->pi_AuxRecordsUsed & (1u << slot)))
             continue;
-        uint8_t record[AUX_PROJECT_RECORD_SIZE];
+        uint8_t record[PI_AUX_RECORD_SIZE];
         std::memcpy(record, project->pi_AuxRecords[slot], sizeof record);
         PutI32(record, 4, slot);
-        if ((rc = WriteChunk(file, CK_MPRI, record, AUX_PROJECT_RECORD_SIZE)))
+        if ((rc = WriteChunk(file, CK_MPRI, record, PI_AUX_RECORD_SIZE)))
             return rc;
     }
-    uint8_t words[4 * ATCR_WORDS];
-    for (int i = 0; i < ATCR_WORDS; ++i)
+    uint8_t words[4 * PI_ATCR_WORDS];
+    for (int i = 0; i < PI_ATCR_WORDS; ++i)
         PutI32(words, 4 * i, project->pi_AtcrWords[i]);
     if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
         return rc;
@@ -277,7 +274,7 @@ bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_
 
 void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
 {
-    std::memset(b, 0, SAMPLE_PROJECT_HEADER_SIZE);
+    std::memset(b, 0, SAMPLE_HEADER_SIZE);
     PutI64(b, 0, p->pi_Size);
     SampleInfo* first = FirstSample(p);
     PutI32(b, 8, p->pi_SampleInfoCount);
@@ -328,9 +325,9 @@ bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, b
         (p->pi_Flags & PI_FLAG_UNCHANGED))
         return true;
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
-        uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
+        uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
-        MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_HEADER_SIZE);
         if (!r && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p) &&
             g_services.WriteCompressedAudioChunk && g_services.WriteCompressedAudioChunk(file, p) != 0)
             r = MMIOERR_CANNOTWRITE;
@@ -361,9 +358,9 @@ bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
     if (!p || !file)
         return false;
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
-        uint8_t header[SAMPLE_PROJECT_HEADER_SIZE];
+        uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, true, header);
-        MMRESULT r = WriteChunk(file, CK_SRAP, header, SAMPLE_PROJECT_HEADER_SIZE);
+        MMRESULT r = WriteChunk(file, CK_SRAP, header, SAMPLE_HEADER_SIZE);
         if (r)
             return r;
         MMCKINFO data;
@@ -453,13 +450,13 @@ int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t 
         }
     }
     for (auto* menu = FirstEntry<ProjektInfo>(movies); menu; menu = NextEntry(menu)) {
-        if (!IsDiscMenu(menu) || !((menu->pi_StateFlags & PI_STATE_SAVE_MENU) || IsProjectNamed(menu)))
+        if (!IsDiscMenu(menu) || !((menu->pi_StateFlags & PI_STATE_KEEP_OPEN) || IsProjectNamed(menu)))
             continue;
         MMCKINFO menuList;
         if (MMRESULT rc = BeginListChunk(file, &menuList, LIST_MENL))
             return FromMmio(rc);
-        const uint32_t kept = menu->pi_StateFlags & PI_STATE_SAVE_MENU;
-        menu->pi_StateFlags &= ~PI_STATE_SAVE_MENU;
+        const uint32_t kept = menu->pi_StateFlags & PI_STATE_KEEP_OPEN;
+        menu->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
         const MMRESULT written = SaveVIPInFile(file, menu, flags, writers);
         menu->pi_StateFlags |= kept;
         if (MMRESULT rc = mmioAscend(file, &menuList, 0))
@@ -565,7 +562,7 @@ bool CheckTrackMediaSavable(SampleInfo* track)
         ProjektInfo* media = o->ple_PI;
         if (!media)
             continue;
-        const bool keptMidi = (media->pi_MediaFlags & MF_MIDI) && (media->pi_StateFlags & PI_STATE_MIDI_KEPT);
+        const bool keptMidi = (media->pi_MediaFlags & MF_MIDI) && (media->pi_StateFlags & PI_STATE_DIALOG_SNAPSHOT);
         if (!keptMidi && !IsProjectNamed(media)) {
             ShowProjectFileMessage(kMediaNotSavable, media->pi_FileName);
             return false;

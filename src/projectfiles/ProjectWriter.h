@@ -51,9 +51,6 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);
 
 // ---- sample and range projects ----
 
-constexpr int32_t SAMPLE_PROJECT_HEADER_SIZE = 824;
-// Media flag of the header: the first sample plays through a compressed-audio reader.
-constexpr uint32_t SHDP_COMPRESSED_READER = 0x40000000;
 
 // The SHDP record (the SRAP one with `rangeHeader`: no names, no reader bit).
 void FillSampleProjectHeader(ProjektInfo* project, bool rangeHeader, uint8_t* bytes);
@@ -78,11 +75,6 @@ constexpr FOURCC LIST_SDIP = mmioFOURCC('S', 'D', 'I', 'P');
 constexpr FOURCC CK_DPIN = mmioFOURCC('D', 'P', 'I', 'N');
 constexpr FOURCC CK_DTIO = mmioFOURCC('D', 'T', 'I', 'O');
 constexpr int32_t DISC_ENTRY_RECORD_SIZE = 144;
-constexpr uint32_t PI_STATE_DISC_MENU = 0x20000;      // pi_StateFlags: a disc menu
-constexpr uint32_t PI_STATE_SAVE_MENU = 0x40000;      // pi_StateFlags: the menu is to be saved
-constexpr uint32_t PI_STATE_KEEP_MOVIE_NAME = 0x4000000; // of the disc project: no renaming on save
-constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200;       // pi_ExtraFlags: left out of the disc project
-constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000;     // pi_ExtraFlags: loaded from a disc project
 
 // Results of the disc project pieces besides 0 and mmio codes.
 constexpr int DISC_SAVE_MISSING_ARGUMENT = 11;

@@ -245,7 +245,7 @@ bool CVideoEffects::HasGeometryEffect() const
 
 bool CVideoEffects::HasNoMixEffect() const
 {
-    return (flags & 0x66007C00u) == 0 && (flags3 & VFX_MIX_BITS_C) == 0;
+    return (flags & 0x66007C00u) == 0 && (flags3 & PLE_VFX2_MIX_MODES) == 0;
 }
 
 uint32_t CVideoEffects::GetMixMode(bool* inFlags3) const
@@ -368,7 +368,7 @@ void CVideoEffects::SetPLEVideoEffects(PlayListEntry* object, bool trace)
     auto& services = GetModelServices();
     if (services.InvalidateObjectFrameCache)
         services.InvalidateObjectFrameCache(object, 5);
-    object->ple_Flags |= 0x800u; // changed: redrawn and saved
+    object->ple_Flags |= PLE_REDRAW; // changed: redrawn and saved
 
     if (trace) {
         TracePrintf("%s(%ld) CVideoEffects::SetPLEVideoEffects info - effects set after:\n", __FILE__,
@@ -472,8 +472,8 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
     for (const MixModeSlots& mode : ADD_MIX_MODES) {
         if (!((mode.inFlags3 ? flags3 : flags) & mode.bit))
             continue;
-        object->ple_VideoFXFlags[0] &= ~(VFX_MIX_BITS_A | 0x4000000u);
-        object->ple_VideoFXFlags[2] &= ~VFX_MIX_BITS_C;
+        object->ple_VideoFXFlags[0] &= ~(PLE_VFX0_MIX_MODES | 0x4000000u);
+        object->ple_VideoFXFlags[2] &= ~PLE_VFX2_MIX_MODES;
         object->ple_VideoFXFlags[mode.inFlags3 ? 2 : 0] |= mode.bit;
         for (int i = mode.first; i < mode.first + mode.count; ++i)
             object->ple_EffectDefaults[i] = mixParameters[i];
@@ -482,7 +482,7 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
     auto& services = GetModelServices();
     if (services.InvalidateObjectFrameCache)
         services.InvalidateObjectFrameCache(object, 5);
-    object->ple_Flags |= 0x800u;
+    object->ple_Flags |= PLE_REDRAW;
     TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - effects set after:\n", __FILE__,
                 static_cast<long>(__LINE__));
     TraceObjectEffects(object);
@@ -553,11 +553,11 @@ void CVideoEffects::UndoOnPLE(PlayListEntry* object, const CVideoEffects& added,
                     sizeof(int32_t) * mode.count);
     }
     // 0x4000000 marks "no mix mode": it holds only while no other mode does.
-    object->ple_VideoFXFlags[0] &= ~0x4000000u;
-    if ((added.flags & 0x4000000u) && !(object->ple_VideoFXFlags[0] & VFX_MIX_BITS_A) &&
-        !(object->ple_VideoFXFlags[2] & VFX_MIX_BITS_C))
-        object->ple_VideoFXFlags[0] |= 0x4000000u;
-    object->ple_Flags |= 0x800u;
+    object->ple_VideoFXFlags[0] &= ~PLE_VFX0_ADD_MIX;
+    if ((added.flags & 0x4000000u) && !(object->ple_VideoFXFlags[0] & PLE_VFX0_MIX_MODES) &&
+        !(object->ple_VideoFXFlags[2] & PLE_VFX2_MIX_MODES))
+        object->ple_VideoFXFlags[0] |= PLE_VFX0_ADD_MIX;
+    object->ple_Flags |= PLE_REDRAW;
 }
 
 namespace {

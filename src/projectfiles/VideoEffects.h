@@ -5,25 +5,19 @@
 
 #include "model/Curves.h"
 #include "model/records/ModelRecords.h"
+#include "projectfiles/ObjectChunks.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr int32_t VFX_MIX_PARAMETER_COUNT = 18;
-constexpr int32_t FILE_OBJECT_RECORD_SIZE = 324;
-constexpr int32_t FILE_EFFECT_FLAGS_RECORD_SIZE = 20;
-constexpr int32_t FILE_EFFECTS_RECORD_SIZE = 236;
 
 // Option bits.
 constexpr int32_t FLAG_APPLY_ALL = 0x1;
 constexpr int32_t FLAG_NO_ANTI_CROPPING = 0x2; // the movie has anti-cropping switched off
 constexpr int32_t FLAG_RESET_EXISTING_OVERLAYS = 0x4;
 constexpr int32_t FLAG_CURVES_FOLLOW_START_END = 0x10;
-
-// Bits of `flags` and `flags3` that select a mix mode.
-constexpr uint32_t VFX_MIX_BITS_A = 0x62007C00u;
-constexpr uint32_t VFX_MIX_BITS_C = 0x3000u;
 
 // The file version of the header an effect record was read under.
 struct VideoEffectsVersionBlock {

@@ -66,7 +66,7 @@ TEST(EffectTable, NamesRangesAndFallbacks)
     EXPECT_FALSE(GetEffectParameter(0, nullptr));
     ASSERT_TRUE(GetEffectParameter(6, &row));
     EXPECT_EQ(row.minimumValue, -2147483647);
-    EXPECT_EQ(row.mediaMask, EFFECT_MEDIA_VIDEO);
+    EXPECT_EQ(row.mediaMask, MF_VIDEO_PICTURE_TITLE_MASK);
 
     for (int id : {RFX_LENSE, FX_ECHO, FX_MOTIONDETECT}) {
         EXPECT_EQ(GetEffectDefaultValue(id, 0), -32769) << id;

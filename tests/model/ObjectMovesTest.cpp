@@ -151,7 +151,7 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         for (const Obj& o : c.layout) {
             PlayListEntry* e = b.Add(o.track, o.start, o.end, o.media, o.group);
             if (o.transition)
-                e->ple_Flags2 |= PLE2_TRANSITION;
+                e->ple_Flags2 |= PLE2_PARKED;
             if (o.marked)
                 e->ple_Flags |= PLE_AUDIO_MARK;
             objects.push_back(e);
@@ -234,13 +234,13 @@ TEST_F(ObjectMovesTest, EdgeDragsSelectTheTransitionsBesideMarkedObjects)
         ArrangementBuilder b(2);
         b.Add(0, 0, 1000);
         PlayListEntry* front = b.Add(0, 700, 1000);
-        front->ple_Flags2 |= PLE2_TRANSITION;
+        front->ple_Flags2 |= PLE2_PARKED;
         PlayListEntry* marked = b.Add(0, 800, 3000);
         PlayListEntry* behind = b.Add(0, 2800, 3000);
-        behind->ple_Flags2 |= PLE2_TRANSITION;
+        behind->ple_Flags2 |= PLE2_PARKED;
         b.Add(0, 2800, 4000);
         PlayListEntry* otherTrack = b.Add(1, 700, 900);
-        otherTrack->ple_Flags2 |= PLE2_TRANSITION;
+        otherTrack->ple_Flags2 |= PLE2_PARKED;
         marked->ple_Flags |= PLE_SELECTED;
         ClearMoveState();
         if (r.moveSwitch >= 0)

@@ -48,7 +48,7 @@ protected:
     PlayListEntry* Transition(int32_t track, int32_t start, int32_t end)
     {
         PlayListEntry* h = Loose(start, end, MF_VIDEO);
-        h->ple_Flags2 |= PLE2_TRANSITION;
+        h->ple_Flags2 |= PLE2_PARKED;
         InsertObjectSorted(h, builder->Track(track), false);
         return h;
     }
@@ -166,7 +166,7 @@ TEST_F(TrackObjectsTest, StretchLimits)
 
     // A stretched audio object: trimming its end keeps the ratio inside.
     PlayListEntry* audio = builder->Add(0, 0, 10000, MF_WAVEFILE);
-    audio->ple_Flags |= PLE_TIME_STRETCHED;
+    audio->ple_Flags |= PLE_RESIZING;
     int32_t d = -8000;
     ClampEndSampleDelta(audio, &d, true);
     EXPECT_EQ(d, -5000);
@@ -175,7 +175,7 @@ TEST_F(TrackObjectsTest, StretchLimits)
     EXPECT_EQ(d, 10000);
     // A stretched video object has no ratio limit.
     PlayListEntry* video = builder->Add(1, 0, 10000, MF_VIDEO);
-    video->ple_Flags |= PLE_TIME_STRETCHED;
+    video->ple_Flags |= PLE_RESIZING;
     d = -8000;
     ClampEndSampleDelta(video, &d, true);
     EXPECT_EQ(d, -8000);
@@ -216,7 +216,7 @@ TEST_F(TrackObjectsTest, EdgeMovesKeepLengthsTied)
 
     // A looped object whose start went before its loop wraps into it.
     PlayListEntry* looped = builder->Add(2, 0, 4000, MF_WAVEFILE);
-    looped->ple_Flags |= PLE_LOOPED;
+    looped->ple_Flags |= PLE_LOOP_INIT;
     looped->ple_LoopStart = 1000;
     looped->ple_LoopEnd = 3000;
     looped->ple_OrigLoopStart = 1000;
@@ -297,7 +297,7 @@ TEST_F(TrackObjectsTest, TransitionsMoveInFrontOfTheirObject)
     PlayListEntry* r = builder->Add(2, 0, 10000, MF_VIDEO);
     PlayListEntry* q = builder->Add(2, 8000, 20000, MF_VIDEO);
     PlayListEntry* h = Loose(8000, 10000, MF_VIDEO);
-    h->ple_Flags2 |= PLE2_TRANSITION;
+    h->ple_Flags2 |= PLE2_PARKED;
     InsertObjectSorted(h, track, true); // sorts behind q
     PlayListEntry* tail = builder->Add(2, 30000, 40000, MF_VIDEO);
     ASSERT_EQ(NextEntry(q), h);

@@ -46,7 +46,7 @@ TEST_F(TrackOperationsTest, RemovingAnObjectTakesItsFollowerAndTheWalkGoesOn)
     PlayListEntry* follower = b.Add(0, 1000, 1100);
     PlayListEntry* keep = b.Add(0, 2000, 3000);
     PlayListEntry* last = b.Add(0, 4000, 5000);
-    follower->ple_Flags2 |= PLE2_TRANSITION;
+    follower->ple_Flags2 |= PLE2_PARKED;
     a->ple_Flags |= PLE_SELECTED;
     last->ple_Flags |= PLE_SELECTED;
     b.vip->pi_ChangeCount = 0;
@@ -200,8 +200,8 @@ TEST_F(TrackOperationsTest, DuplicatingMarkedObjectsConsumesTheMarks)
     PlayListEntry* first = b.Add(0, 0, 1000);
     PlayListEntry* plain = b.Add(0, 1000, 2000);
     PlayListEntry* last = b.Add(0, 2000, 3000);
-    first->ple_Flags |= PLE_TO_DUPLICATE;
-    last->ple_Flags |= PLE_TO_DUPLICATE;
+    first->ple_Flags |= PLE_RIPPLE_MARK;
+    last->ple_Flags |= PLE_RIPPLE_MARK;
     const int32_t users = first->ple_SI->si_Users;
     TrackObjectOp(b.vip, b.Track(0), 0, 0, TOP_DUPLICATE_MARKED);
     EXPECT_EQ(first->ple_SI->si_Users, users + 2) << "every copy holds the sample";
@@ -211,7 +211,7 @@ TEST_F(TrackOperationsTest, DuplicatingMarkedObjectsConsumesTheMarks)
     EXPECT_EQ(list[2], plain);
     EXPECT_EQ(list[3], last);
     for (PlayListEntry* o : list)
-        EXPECT_FALSE(o->ple_Flags & PLE_TO_DUPLICATE);
+        EXPECT_FALSE(o->ple_Flags & PLE_RIPPLE_MARK);
     EXPECT_TRUE(list[1]->ple_Flags & PLE_GROUP_MOVED);
     EXPECT_TRUE(list[4]->ple_Flags & PLE_GROUP_MOVED);
     // A second run finds no marks left.

@@ -34,6 +34,7 @@ constexpr int SAMPLE_NAME_LEN = 64;
 constexpr int VOLUME_NAME_LEN = 64;
 constexpr int HARMONY_TEXT_LEN = 32;
 constexpr int OBJECT_EFFECT_COUNT = 119; // per-object effect ids 0..118
+constexpr int32_t COLOR_TABLE_SIZE = 768; // an object's colour table: 256 x 3 bytes
 constexpr int32_t MEM_BLOCK_SIZE = 32768; // MemBlockSize: bytes per sample block and page
 constexpr int32_t OVERVIEW_FACTOR = 128;
 // Blocks of a project that the project files carry whole.
@@ -68,48 +69,14 @@ constexpr uint32_t MF_EFFECT = 0x4000;
 constexpr uint32_t MF_TITLE = 0x10000;
 constexpr uint32_t MF_TRACK = 0x8000000;
 constexpr uint32_t MF_OPEN_WAVE = 0x10000000;
+// No file of its own; on an audio sample project the same bit means the
+// audio is read through a compressed-audio reader.
 constexpr uint32_t MF_NO_OWN_FILE = 0x20000000;
 constexpr uint32_t MF_AUDIO_MASK = 0x23;
 constexpr uint32_t MF_VISUAL_MASK = 0x2010;
 constexpr uint32_t MF_VIDEO_PICTURE_TITLE_MASK = 0x12010;
 constexpr uint32_t MF_FREE_LENGTH_MASK = 0x16000;
-
-// Object flags (ple_Flags).
-constexpr uint32_t PLE_SELECTED = 0x01;
-constexpr uint32_t PLE_SELECTED2 = 0x02;
-constexpr uint32_t PLE_AUDIO_MARK = 0x04;
-constexpr uint32_t PLE_GROUP_MOVED = 0x10;
-constexpr uint32_t PLE_LOOP_INIT = 0x40;
-constexpr uint32_t PLE_CROSSFADE_NEXT = 0x80;
-constexpr uint32_t PLE_CROSSFADE_PREV = 0x100;
-constexpr uint32_t PLE_WAS_SELECTED = 0x400;
-constexpr uint32_t PLE_REDRAW = 0x800;
-constexpr uint32_t PLE_COLOR_CHANGED = 0x1000;
-constexpr uint32_t PLE_MUTED = 0x20000;
-constexpr uint32_t PLE_RIPPLE_MARK = 0x400000;
-constexpr uint32_t PLE_DESELECTED = 0x800000;
-constexpr uint32_t PLE_RESIZING = 0x1000000;
-constexpr uint32_t PLE_HIDDEN = 0x2000000;
-// Second, third flag words.
-constexpr uint32_t PLE2_PARKED = 0x10000;
-constexpr uint32_t PLE2_LINKED_KINDS = 0x70000000;
-constexpr uint32_t PLE3_OVERLAP_NEXT = 0x01;
-constexpr uint32_t PLE3_OVERLAP_PREV = 0x02;
-constexpr uint32_t PLE3_CURRENT = 0x80000;
-constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
-constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;
-
-// Project state flags (pi_StateFlags).
-constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;
-constexpr uint32_t PI_STATE_DIALOG_SNAPSHOT = 0x08;
-constexpr uint32_t PI_STATE_CLOSE_MARK = 0x400;
-constexpr uint32_t PI_STATE_CHANGED = 0x800;
-constexpr uint32_t PI_STATE_NO_RECENT = 0x20000;
-constexpr uint32_t PI_STATE_KEEP_OPEN = 0x40000;
-constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
-
-// View flags (pi_ViewFlags).
-constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo and redo
+constexpr uint32_t MF_TRACK_MEDIA = MF_TRACK | MF_STEREO; // every track of an arrangement
 
 // A set of effect ids as four 32-bit words (id n is bit n % 32 of word n / 32).
 struct CEffFlags {
@@ -168,7 +135,7 @@ struct ProjectThumbnail {
     int32_t pt_Position;
     char pt_FileName[260];
     int32_t pt_Value;
-    uint32_t pt_Flags; // 0x1: the picture still has to be made
+    uint32_t pt_Flags; // THUMBNAIL_PICTURE_PENDING
 };
 
 // A disc project's menu entry of a movie (also the DTIO record).
@@ -351,6 +318,44 @@ struct ProjektInfo : ListNode {
     void* pi_MixState; // the audio engine's mixer state, freed by ReleaseProjectMixing
 };
 
+// Project flags (pi_Flags).
+constexpr uint32_t PI_FLAG_OUTPUT_RECORDING = 0x800;
+constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;          // a media project not changed since it was read
+constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000;  // pi_ParentVideoFilePath is set
+
+// Project state flags (pi_StateFlags).
+constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;
+// An undo copy taken for a dialog; on a MIDI media project the same bit
+// means its MIDI data is kept by the project writer.
+constexpr uint32_t PI_STATE_DIALOG_SNAPSHOT = 0x08;
+constexpr uint32_t PI_STATE_PLACE_HOLDERS_APPLIED = 0x200;
+constexpr uint32_t PI_STATE_CLOSE_MARK = 0x400;
+constexpr uint32_t PI_STATE_CHANGED = 0x800;
+constexpr uint32_t PI_STATE_MARKED_MEDIA = 0x8000; // an object of the media carries PLE2_MARKS_MEDIA
+// A disc menu; closing a project with this bit does not add it to the
+// recent files.
+constexpr uint32_t PI_STATE_DISC_MENU = 0x20000;
+// Closing keeps the project open (its frame window asked for it); on a disc
+// menu the same bit means the menu is to be saved.
+constexpr uint32_t PI_STATE_KEEP_OPEN = 0x40000;
+constexpr uint32_t PI_STATE_KEEP_MOVIE_NAME = 0x4000000; // of the disc project: no renaming on save
+constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
+
+// Flags of other subsystems (pi_ExtraFlags).
+constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200;      // left out of the disc project
+constexpr int32_t PI_EXTRA_SAVE_PENDING = 0x100000;
+constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000;    // loaded from a disc project
+constexpr int32_t PI_EXTRA_LOADING = 0x4000000;      // the movie is being loaded
+
+// Second project flags (pi_Flags2).
+constexpr uint32_t PI_FLAG2_GROWING = 0x10; // the media file is still being written
+
+// View flags (pi_ViewFlags).
+constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo and redo
+
+// Thumbnail flags (pt_Flags).
+constexpr uint32_t THUMBNAIL_PICTURE_PENDING = 0x1; // the picture still has to be made
+
 // Per view: the visible range of a track and its vertical geometry.
 struct TrackViewRecord {
     int32_t tv_FirstPos;
@@ -407,7 +412,7 @@ struct SampleInfo : ListNode {
     TrackViewRecord si_Views[3];
     void* si_TempDC;
     void* si_TempBitmap[3];
-    uint8_t si_OverviewState; // 0x40: overview still to be built
+    uint8_t si_OverviewState;
     FileSampleExtension* si_Extension;
     ListHeader si_PlayListEntryList; // objects of a track, by start time
     int32_t si_PlayListEntryCount;
@@ -427,7 +432,7 @@ struct SampleInfo : ListNode {
     } si_TrackSettings;
     int32_t si_RedrawTrack;
     int32_t si_RedrawAll;
-    uint32_t si_FurtherFlags; // 0x60 kept in undo copies, 0x10 linked track
+    uint32_t si_FurtherFlags;
 
     // Engine fields.
     ListHeader si_VPointerList;
@@ -456,6 +461,32 @@ struct SampleInfo : ListNode {
     uint8_t si_EchoSettings[28];
     uint8_t si_CompressorSettings[116];
 };
+
+// Sample and track flags (si_Flags; a track's flags 1 in the project files).
+constexpr uint32_t SI_MUTED = 0x01;
+constexpr uint32_t SI_LOCKED = 0x40;
+constexpr uint32_t SI_NOT_WRITABLE = 0x20000; // no file of its own, a read-only medium or a conversion source
+
+// Overview state (si_OverviewState).
+constexpr uint8_t SI_SAVED_MUTE = 0x02; // the mute of a track before solo muted it
+constexpr uint8_t SI_OVERVIEW_TO_BUILD = 0x40;
+
+// Further flags (si_FurtherFlags).
+constexpr uint32_t SI_FURTHER_LINKED = 0x10;
+constexpr uint32_t SI_FURTHER_KEPT_IN_UNDO = 0x60;
+
+// Read errors of a sample (si_ErrorFlags).
+constexpr uint32_t SI_ERROR_SILENT = 0x4;
+constexpr uint32_t SI_ERROR_SILENT2 = 0x8;
+
+// The mixer's track flags (si_TrackFlags).
+constexpr uint32_t SI_TRACK_MUTED = 0x1;
+constexpr uint32_t SI_TRACK_SOLO = 0x4;
+constexpr uint32_t SI_TRACK_SOLO_MUTED = 0x10; // muted because another track is soloed
+constexpr uint32_t SI_TRACK_ARMED = 0x100;      // armed for recording
+constexpr uint32_t SI_TRACK_END_FADES = 0x1000;
+constexpr uint32_t SI_TRACK_INVERT_LEFT = 0x10000;
+constexpr uint32_t SI_TRACK_SHOWS_INPUT = 0x10000000;
 
 // One memory block of a sample (si_Blocks).
 struct BlockEntry : ListNode {
@@ -555,7 +586,7 @@ struct PlayListEntry : ListNode {
     int32_t ple_LinkCount;
     void* ple_pEffectData;
     void* ple_EffectInstance;
-    uint8_t* ple_ColorTable; // 256 x 3 bytes, accounting category 38
+    uint8_t* ple_ColorTable; // COLOR_TABLE_SIZE bytes, accounting category 38
     void** ple_AudioFX;      // the two effect slots
     int32_t ple_AudioFXCount;
     void* ple_AudioRecord;
@@ -633,6 +664,69 @@ struct PlayListEntry : ListNode {
     int32_t ple_ObjectGroupLeader;
     int32_t ple_ObjectGroupWord;
 };
+
+// Object flags (ple_Flags); the object record (objc) calls them flags A.
+constexpr uint32_t PLE_SELECTED = 0x01;
+constexpr uint32_t PLE_SELECTED2 = 0x02;
+constexpr uint32_t PLE_AUDIO_MARK = 0x04; // rendered by the audio effect processing
+constexpr uint32_t PLE_GROUP_MOVED = 0x10;
+// The loop range is set; objects of picture, effect or title material and
+// loop material have it from the start, so the object reader also reads
+// it as "plays its whole material" and the track rules as "looped".
+constexpr uint32_t PLE_LOOP_INIT = 0x40;
+constexpr uint32_t PLE_CROSSFADE_NEXT = 0x80;
+constexpr uint32_t PLE_CROSSFADE_PREV = 0x100;
+constexpr uint32_t PLE_WAS_SELECTED = 0x400;
+constexpr uint32_t PLE_REDRAW = 0x800;
+constexpr uint32_t PLE_COLOR_CHANGED = 0x1000;
+constexpr uint32_t PLE_MUTED = 0x20000;
+// Carried along by a ripple move; the same bit marks the objects to
+// duplicate (TrackObjectOp) and those selected before a linked move.
+constexpr uint32_t PLE_RIPPLE_MARK = 0x400000;
+constexpr uint32_t PLE_DESELECTED = 0x800000;
+// Temporary mark while the object is resized; objects made from video-effect
+// plug-in files keep it, and the track rules read it as "time-stretched".
+constexpr uint32_t PLE_RESIZING = 0x1000000;
+constexpr uint32_t PLE_HIDDEN = 0x2000000; // an auxiliary object; the object record leaves the bit out
+
+// Second flag word (ple_Flags2); the object record calls it flags B.
+constexpr uint32_t PLE2_FROM_OBJECT_FILE = 0x1000;
+constexpr uint32_t PLE2_SOURCE_FROM_START = 0x8000; // the engine reads the source from its start
+// Parked: taken out of the track's normal sequence during an edit. A
+// transition standing in the overlap of two objects has it too, so the
+// walks that skip transitions skip parked objects; the reader of version 12
+// files sets it on objects whose media lie in a plug-in folder.
+constexpr uint32_t PLE2_PARKED = 0x10000;
+constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
+constexpr uint32_t PLE2_REMIX = 0x2000000;
+constexpr uint32_t PLE2_MARKS_MEDIA = 0x4000000; // read into the media's PI_STATE_MARKED_MEDIA
+constexpr uint32_t PLE2_LINKED_KINDS = 0x70000000;
+constexpr uint32_t PLE2_STEREO_PAIR = 0x80000000; // the right half of a stereo pair of audio objects
+
+// Third, fourth and fifth flag words.
+constexpr uint32_t PLE3_OVERLAP_NEXT = 0x01;
+constexpr uint32_t PLE3_OVERLAP_PREV = 0x02;
+constexpr uint32_t PLE3_CURRENT = 0x80000;
+constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
+constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;
+constexpr uint32_t PLE3_SOURCE_END_ON_FRAME = 0x4000000;
+constexpr uint32_t PLE4_JOINED_PREV = 0x40;
+constexpr uint32_t PLE4_JOINED_NEXT = 0x80;
+constexpr uint32_t PLE5_TRANSITION_VIDEO = 0x40000000;
+
+// Playback flags (ple_PlayFlags).
+constexpr uint32_t PLE_PLAY_MIDI_OFF = 0x100 | 0x4000; // the MIDI engine switched the output off
+constexpr uint32_t PLE_PLAY_SILENT = 0x200; // the output was silent; cleared once the object sounds
+constexpr uint32_t PLE_PLAY_NO_FADE_OUT = 0x8000;
+constexpr uint32_t PLE_PLAY_NO_FADE_IN = 0x10000;
+
+// Video-effect flag words (ple_VideoFXFlags): the overlay kinds and video
+// mix modes of the first word and the mix modes of the third.
+constexpr uint32_t PLE_VFX0_MIX_MODES = 0x62007C00;
+constexpr uint32_t PLE_VFX0_ADD_MIX = 0x4000000;
+constexpr uint32_t PLE_VFX0_ALPHA = 0x40000000;
+constexpr uint32_t PLE_VFX0_PICTURE_KEYS = 0x20007800; // green, blue, black and white key
+constexpr uint32_t PLE_VFX2_MIX_MODES = 0x3000;
 
 struct MarkerListEntry : ListNode {
     int32_t mle_StartSample;

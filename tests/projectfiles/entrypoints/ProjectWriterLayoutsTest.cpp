@@ -289,7 +289,7 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     ArrangementBuilder& excluded = Movie("Excluded.MVM");
     excluded.vip->pi_ExtraFlags |= PI_EXTRA_NOT_ON_DISC;
     ArrangementBuilder& menu = Movie("Menu.MVM", false);
-    menu.vip->pi_StateFlags |= PI_STATE_DISC_MENU | PI_STATE_SAVE_MENU;
+    menu.vip->pi_StateFlags |= PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
     ArrangementBuilder& draft = Movie("Draft menu.MVM", false);
     draft.vip->pi_StateFlags |= PI_STATE_DISC_MENU;
     for (ProjektInfo* m : {first.vip, second.vip, menu.vip})
@@ -329,7 +329,7 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     EXPECT_EQ(disc.pi_ChangeCount, 0);
     EXPECT_EQ(first.vip->pi_ChangeCount, 0);
     EXPECT_TRUE(IsProjectNamed(menu.vip));
-    EXPECT_EQ(menu.vip->pi_StateFlags & PI_STATE_SAVE_MENU, PI_STATE_SAVE_MENU) << "restored after writing";
+    EXPECT_EQ(menu.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, PI_STATE_KEEP_OPEN) << "restored after writing";
     EXPECT_FALSE(IsProjectNamed(draft.vip));
 }
 

@@ -482,7 +482,7 @@ void PutLe32(std::vector<uint8_t>* bytes, size_t offset, uint32_t value)
 
 TEST_F(VideoEffectsTest, RecordsAreReadOnlyAsFarAsTheChunkGoes)
 {
-    std::vector<uint8_t> object(FILE_OBJECT_RECORD_SIZE, 0);
+    std::vector<uint8_t> object(FILE_OBJECT_SIZE, 0);
     PutLe32(&object, 8, 1000);
     PutLe32(&object, 12, 5000);
     PutLe32(&object, 72, 44);
@@ -502,8 +502,8 @@ TEST_F(VideoEffectsTest, RecordsAreReadOnlyAsFarAsTheChunkGoes)
         bool dynamic;
         float factor;
     };
-    for (const Case& c : {Case{FILE_OBJECT_RECORD_SIZE, 15, 0xABCD, true, 2.5f},
-                          Case{FILE_OBJECT_RECORD_SIZE, 3, 0xABCD, false, 2.5f},
+    for (const Case& c : {Case{FILE_OBJECT_SIZE, 15, 0xABCD, true, 2.5f},
+                          Case{FILE_OBJECT_SIZE, 3, 0xABCD, false, 2.5f},
                           Case{183, 15, 0, false, 1.0f}, Case{100, 15, 0, false, 1.0f}}) {
         CVideoEffects set;
         VideoEffectsVersionBlock block{c.version};
@@ -518,7 +518,7 @@ TEST_F(VideoEffectsTest, RecordsAreReadOnlyAsFarAsTheChunkGoes)
         EXPECT_FLOAT_EQ(set.curveFactor, c.factor);
     }
 
-    std::vector<uint8_t> flagsRecord(FILE_EFFECT_FLAGS_RECORD_SIZE, 0);
+    std::vector<uint8_t> flagsRecord(FILE_EFFECT_FLAGS_SIZE, 0);
     PutLe32(&flagsRecord, 0, 1u << 6);
     PutLe32(&flagsRecord, 8, (1u << (77 - 64)) | (1u << (84 - 64)));
     struct FlagsCase {
@@ -538,7 +538,7 @@ TEST_F(VideoEffectsTest, RecordsAreReadOnlyAsFarAsTheChunkGoes)
 
 TEST_F(VideoEffectsTest, EffectFlagsRecordsOfEachVersion)
 {
-    std::vector<uint8_t> record(FILE_EFFECTS_RECORD_SIZE, 0);
+    std::vector<uint8_t> record(FILE_EFFECTS_SIZE, 0);
     PutLe32(&record, 0, 0x400 | 0x4000000 | 0x2); // mode 0x400, no-mix mark, effect 42
     PutLe32(&record, 8, 0x10);                    // effect 16 = 14000
     for (int offset : {12, 16, 20, 24})
@@ -560,9 +560,9 @@ TEST_F(VideoEffectsTest, EffectFlagsRecordsOfEachVersion)
         int32_t recordVersion, size;
         bool mode400, has77, mixKept;
     };
-    for (const Case& c : {Case{8, FILE_EFFECTS_RECORD_SIZE, true, true, true},
-                          Case{1, FILE_EFFECTS_RECORD_SIZE, false, false, false},
-                          Case{0, FILE_EFFECTS_RECORD_SIZE, false, false, false}}) {
+    for (const Case& c : {Case{8, FILE_EFFECTS_SIZE, true, true, true},
+                          Case{1, FILE_EFFECTS_SIZE, false, false, false},
+                          Case{0, FILE_EFFECTS_SIZE, false, false, false}}) {
         PutLe32(&record, 220, static_cast<uint32_t>(c.recordVersion));
         CVideoEffects set;
         set.values[12] = 99;
