@@ -127,7 +127,7 @@ void BuildDitherTable()
     BuildDitherTable(mode, exponent);
 }
 
-void InstallMixKernelLinks()
+void InstallAudioEngineLinks()
 {
     GetAudioEngineServices().BuildDitherTable = [] { BuildDitherTable(); };
     AudioFormatLink link{};
@@ -139,6 +139,12 @@ void InstallMixKernelLinks()
     };
     link.floatToShortDithered = ConvertFloatToShortDithered;
     SetAudioFormatLink(link);
+}
+
+void RemoveAudioEngineLinks()
+{
+    GetAudioEngineServices().BuildDitherTable = nullptr;
+    SetAudioFormatLink(AudioFormatLink{});
 }
 
 int GetDitherMode()

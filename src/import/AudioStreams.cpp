@@ -38,9 +38,8 @@ template <class F> void ForEachObject(F f)
 
 void MarkRedraw(SampleInfo* track)
 {
-    ModelServices& s = GetModelServices();
-    if (track && s.MarkTrackForRedraw)
-        s.MarkTrackForRedraw(track, -1);
+    if (track)
+        Call(GetViewServices().MarkTrackForRedraw, track, -1);
 }
 
 } // namespace

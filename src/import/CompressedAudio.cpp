@@ -396,8 +396,6 @@ bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const 
     return AttachCompressedAudioReader(vip, first, media, &cache);
 }
 
-void InstallCompressedAudioServices() { GetModelServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader; }
-
 // ---- the audio of a project's media reader -----------------------------------
 
 namespace {

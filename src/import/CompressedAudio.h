@@ -74,8 +74,6 @@ bool HasAttachedReader(ProjektInfo* waveProject);
 int WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path);
 bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const char* path);
 
-// Fills the model's entry for releasing a sample's reader.
-void InstallCompressedAudioServices();
 
 // ---- the audio of a project's media reader -----------------------------------
 // pi_VideoReader holds the media reader's IUnknown (a reader or its wrapper).

@@ -88,5 +88,3 @@ int GetFileChannelCount(const char* path)
     IFI ifi{};
     return GetFileInfo(path, &ifi) ? ifi.ifi_Mode : 0;
 }
-
-void InstallFileInfoCache() { SetIFIStore(SetIFI); }

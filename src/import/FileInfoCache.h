@@ -18,5 +18,3 @@ bool GetFileInfo(const char* path, IFI* ifi);
 int32_t GetIFILenSamples(const IFI& ifi);
 // The channel count of a file, 0 when unknown.
 int GetFileChannelCount(const char* path);
-// Makes the compressed-audio readers store their formats here.
-void InstallFileInfoCache();

@@ -311,12 +311,10 @@ void RefreshProjectsUsingSample(ProjektInfo* waveProject, bool markChanged)
 {
     if (!waveProject || waveProject->pi_Kind != PROJEKT_KIND_WAVE || !SampleBase)
         return;
-    ModelServices& services = GetModelServices();
     for (ProjektInfo* v = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); v; v = NextEntry(v)) {
         if (!ProjectUsesSample(v, waveProject))
             continue;
-        if (services.RedrawArrangement)
-            services.RedrawArrangement(v, 0);
+        Call(GetViewServices().RedrawArrangement, v, 0);
         if (markChanged)
             MarkProjektChanged(v, __FILE__, __LINE__);
     }
@@ -423,8 +421,7 @@ ProjektInfo* CreateClipboardProject(ProjektInfo* project, int32_t length)
         params.nsp_MediaFlags = first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY;
     } else {
         params.npp_Name = "VirtClip";
-        if (GetModelServices().GetWorkFolder)
-            GetModelServices().GetWorkFolder(1, folder, sizeof folder);
+        Call(GetSettingsServices().GetWorkFolder, 1, folder, sizeof folder);
         params.nsp_MediaFlags = MF_TRACK;
         params.npp_Tempo = project->pi_BPM;
     }

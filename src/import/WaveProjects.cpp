@@ -97,8 +97,7 @@ std::string ComposedSampleProjectName(const char* path)
 
 int32_t GetSettingValue(const char* section, const char* key, int32_t def)
 {
-    ModelServices& s = GetModelServices();
-    return s.GetProgramSetting ? s.GetProgramSetting(section, key, def) : def;
+    return Call(GetSettingsServices().GetProgramSetting, def, section, key, def);
 }
 
 // The engine reads the decoded audio of a sample whose media needs a reader.
@@ -133,13 +132,22 @@ ProjektInfo* FindWaveProjectOfMedia(const char* path)
 void SetSampleProjectFileLoader(SampleProjectFileLoader loader) { g_projectLoader = loader; }
 void SetNoiseSampleFolder(const char* folder) { NoiseFolder() = folder ? folder : ""; }
 
-void InstallWaveProjectServices()
+void InstallImportServices()
 {
-    InstallFileInfoCache();
-    InstallCompressedAudioServices();
+    SetIFIStore(SetIFI);
+    GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
     AudioEngineServices& engine = GetAudioEngineServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
     engine.AttachCompressedAudioReader = AttachForEngine;
+}
+
+void RemoveImportServices()
+{
+    SetIFIStore(nullptr);
+    GetImportServices() = ImportServices{};
+    AudioEngineServices& engine = GetAudioEngineServices();
+    engine.ReadCompressedAudio = nullptr;
+    engine.AttachCompressedAudioReader = nullptr;
 }
 
 void SetPreviewExtension(ProjektInfo* project)
@@ -407,12 +415,10 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
         diskName = SetFileExtensionString(name, ".HDP");
         TracePrintf("Load: %s as %s\n", path, diskName.c_str());
         if (FileExists(JoinPathString(diskFolder, diskName.c_str()).c_str())) {
-            ModelServices& s = GetModelServices();
             char chosen[MAX_PATH] = {};
             bool changed = false;
-            if (!s.AskFileName ||
-                !s.AskFileName(1702, 1515, JoinPathString(diskFolder, diskName.c_str()).c_str(), chosen,
-                               sizeof chosen, &changed))
+            if (!Call(GetRequesterServices().AskFileName, false, 1702, 1515,
+                      JoinPathString(diskFolder, diskName.c_str()).c_str(), chosen, sizeof chosen, &changed))
                 return nullptr;
             char chosenName[MAX_PATH] = {};
             SplitPath(chosen, diskFolder, chosenName);
@@ -504,8 +510,7 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
     wave->pi_Pako.pako_TsAlgoInfo &= ~0x400;
     if (!vip)
         return wave;
-    ModelServices& services = GetModelServices();
-    const double tempo = services.GetSampleTempo ? services.GetSampleTempo(wave) : -1.0;
+    const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
     const bool isLong = wave->pi_Periods > 0 && double(wave->pi_Size) / wave->pi_Periods > 15.0;
     const bool stretchAllowed =
         isLong ? (g_tempoOptions[0] & 0x80) != 0 : (tempo >= 2.0 || !(g_tempoOptions[0] & 0x40));

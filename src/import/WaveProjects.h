@@ -61,6 +61,8 @@ void SetSampleProjectFileLoader(SampleProjectFileLoader loader);
 // it); empty: the hard-disk folder with "NoiseSample/".
 void SetNoiseSampleFolder(const char* folder);
 
-// The engine's reading of compressed samples, the file information store
-// and the model's release of readers; call once at start-up.
-void InstallWaveProjectServices();
+// What media import provides below it: the engine's reading of compressed
+// samples, the readers' file information store and the model's release of
+// readers. Start-up calls them.
+void InstallImportServices();
+void RemoveImportServices();

@@ -172,7 +172,7 @@ void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event)
             s.EndVideoEffectPreview(project);
         if (s.NotifyExportSwitch)
             s.NotifyExportSwitch(event, project);
-        if (s.IsGlobalViewFlag0Set && s.IsGlobalViewFlag0Set() && s.RedrawArrangement)
+        if (s.RedrawArrangementAfterStop && s.RedrawArrangementAfterStop() && s.RedrawArrangement)
             s.RedrawArrangement(project, 1);
         if (s.SetFrameCachePlayMode)
             s.SetFrameCachePlayMode(0, 0);

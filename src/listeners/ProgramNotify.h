@@ -63,7 +63,8 @@ struct ProgramListenerServices {
     void (*EndTemporaryPlayback)() = nullptr;
     void (*EndVideoEffectPreview)(ProjektInfo*) = nullptr;
     void (*NotifyExportSwitch)(PlayStateEvent, ProjektInfo*) = nullptr;
-    bool (*IsGlobalViewFlag0Set)() = nullptr;
+    // Bit 0 of the global view flags: the arrangement is redrawn when playback stops.
+    bool (*RedrawArrangementAfterStop)() = nullptr;
     void (*RedrawArrangement)(ProjektInfo*, int32_t) = nullptr;
     void (*RefreshAllFrameCaches)(int32_t) = nullptr;
     void (*ResetPictureCacheFlags)() = nullptr;

@@ -1,6 +1,6 @@
 // The mixer reads an object's curves as plain point lists through its hook
-// table; this fills those entries from the model's rubber bands, so a curve
-// drawn on an object is what playback and mixdown apply.
+// table; the model answers them from its rubber bands, so a curve drawn on an
+// object is what playback and mixdown apply.
 #include "audio/MixHooks.h"
 #include "model/Curves.h"
 #include "model/PlayListEntry.h"
@@ -32,7 +32,9 @@ void SampleSpline(PlayListEntry* object, const RubberCurve* curve, double f, std
     points.push_back({last->rp_Position, last->rp_Value});
 }
 
-bool ActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points)
+} // namespace
+
+bool GetActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points)
 {
     points.clear();
     if (!object || !RubberIsActive(object, type, 0))
@@ -49,13 +51,4 @@ bool ActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurve
         points.push_back({p->rp_Position, p->rp_Value});
     }
     return true;
-}
-
-} // namespace
-
-void InstallCurveMixHooks()
-{
-    AudioMixHooks& hooks = GetAudioMixHooks();
-    hooks.GetActiveCurve = &ActiveCurvePoints;
-    hooks.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
 }

@@ -387,13 +387,12 @@ void InvalidateFramesForCurve(PlayListEntry* object, int32_t id)
 {
     if (!(GetObjectSourceMediaFlags(object) & 0x12000))
         return;
-    auto& h = GetModelServices();
-    if (!h.InvalidateObjectFrameCache)
+    if (!GetVideoServices().InvalidateObjectFrameCache)
         return;
     if (IsImageEffect(id))
-        h.InvalidateObjectFrameCache(object, 5);
+        GetVideoServices().InvalidateObjectFrameCache(object, 5);
     else if (IsGeometryEffect(id))
-        h.InvalidateObjectFrameCache(object, 4);
+        GetVideoServices().InvalidateObjectFrameCache(object, 4);
 }
 
 bool Is3dPositionId(int32_t id) { return id >= FX_3D_XPOSITION && id <= FX_3D_ZPOSITION; }
@@ -408,9 +407,7 @@ void RubberSetActive(PlayListEntry* object, int32_t id, const GUID* pluginClass,
             RubberSetPassive(object, corner);
     InvalidateFramesForCurve(object, id);
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
-        auto& h = GetModelServices();
-        if (h.Switch3dAudioModule)
-            h.Switch3dAudioModule(object, true);
+        Call(GetEffectServices().Switch3dAudioModule, object, true);
     }
     if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
         object->ple_RubberActive.Set(id);
@@ -430,9 +427,7 @@ void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID*, const GUID
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
         const CEffFlags& a = object->ple_RubberActive;
         if (!a.IsSet(FX_3D_XPOSITION) && !a.IsSet(FX_3D_YPOSITION) && !a.IsSet(FX_3D_ZPOSITION)) {
-            auto& h = GetModelServices();
-            if (h.Switch3dAudioModule)
-                h.Switch3dAudioModule(object, false);
+            Call(GetEffectServices().Switch3dAudioModule, object, false);
         }
     }
     InvalidateFramesForCurve(object, id);
@@ -966,8 +961,7 @@ void StretchRubberCurves(PlayListEntry* object, int mode)
         return;
     int32_t c = 0;
     if (mode & STRETCH_STYLE_LENGTH) {
-        auto& h = GetModelServices();
-        c = h.GetPrecedingTransitionLength ? h.GetPrecedingTransitionLength(object) : 0;
+        c = Call(GetVideoServices().GetPrecedingTransitionLength, 0, object);
     }
     const double f = GetCurveTimeFactor(object);
     for (RubberCurve* curve = FirstCurve(&object->ple_RubberList); curve; curve = NextCurve(curve)) {
@@ -1049,13 +1043,4 @@ void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double o
         return;
     for (RubberCurve* c = FirstCurve(list); c; c = NextCurve(c))
         ShiftCurve(c, oldStart, oldFactor, newStart, newFactor);
-}
-
-void InstallCurveModelServices()
-{
-    ModelServices& s = GetModelServices();
-    s.CopyObjectCurves = [](PlayListEntry* target, PlayListEntry* source) {
-        return CopyRubberCurves(target, source, false);
-    };
-    InstallCurveMixHooks();
 }

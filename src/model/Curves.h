@@ -7,6 +7,7 @@
 // flag 0x4, a natural cubic spline through all points.
 #pragma once
 
+#include "audio/MixHooks.h"
 #include "model/EffectTable.h"
 #include "model/records/ModelRecords.h"
 
@@ -159,7 +160,6 @@ void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t 
 void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double oldFactor, int32_t newStart,
                     double newFactor);
 
-// Fills the model's curve services (free and copy an object's curves) and,
-// through InstallCurveMixHooks, the mixer's curve and time-factor entries.
-void InstallCurveModelServices();
-void InstallCurveMixHooks();
+// The points of the object's curve of a type for the mixer, in order, when
+// its switch is on; a spline reaches it as a polyline. False: no such curve.
+bool GetActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points);

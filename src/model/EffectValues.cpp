@@ -118,8 +118,7 @@ bool SFXIsActive(const PlayListEntry* object, int32_t id, uint32_t options)
 namespace {
 bool ExportRunning()
 {
-    auto& h = GetModelServices();
-    return h.IsExportRunning && h.IsExportRunning();
+    return Call(GetPlaybackServices().IsExportRunning, false);
 }
 } // namespace
 
@@ -148,10 +147,8 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 {
     if (!object)
         return;
-    auto& h = GetModelServices();
     auto invalidate = [&](int level) {
-        if (h.InvalidateObjectFrameCache)
-            h.InvalidateObjectFrameCache(object, level);
+        Call(GetVideoServices().InvalidateObjectFrameCache, object, level);
     };
     const uint32_t m = GetObjectSourceMediaFlags(object);
     if ((m & 0x10000) && id == RFX_ANTI_CROPPING) {
@@ -171,10 +168,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 namespace {
 int32_t SnapInCurrentView(PlayListEntry* object, int32_t position, double rounding)
 {
-    auto& h = GetModelServices();
-    if (!h.SnapPositionInCurrentView)
-        return position;
-    return h.SnapPositionInCurrentView(FindVIPOfObject(object), position, rounding, 6);
+    return Call(GetViewServices().SnapPositionInCurrentView, position, FindVIPOfObject(object), position, rounding, 6);
 }
 } // namespace
 
@@ -289,9 +283,7 @@ void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set)
         object->ple_RubberActive.words[i] &= ~set.words[i];
     }
     if (GetObjectSourceMediaFlags(object) & 0x12000) {
-        auto& h = GetModelServices();
-        if (h.InvalidateObjectFrameCache)
-            h.InvalidateObjectFrameCache(object, 2);
+        Call(GetVideoServices().InvalidateObjectFrameCache, object, 2);
     }
 }
 

@@ -17,9 +17,8 @@ CGapDetector::~CGapDetector() = default;
 
 int32_t CGapDetector::MinimumLength() const
 {
-    ModelServices& s = GetModelServices();
-    if (s.GetSamplesPerFrameUnit)
-        return static_cast<int32_t>(s.GetSamplesPerFrameUnit(m_arrangement));
+    if (GetViewServices().GetSamplesPerFrameUnit)
+        return static_cast<int32_t>(GetViewServices().GetSamplesPerFrameUnit(m_arrangement));
     const double fps = m_arrangement && m_arrangement->pi_FrameRate > 0 ? m_arrangement->pi_FrameRate : 25.0;
     return static_cast<int32_t>((m_arrangement ? m_arrangement->pi_Periods : 48000) / fps);
 }
@@ -112,8 +111,8 @@ void CGapDetector::GoToGap(int32_t position, bool forward)
         if (!forward && g.start < position)
             target = &g;
     }
-    if (target && GetModelServices().SetPlayCursorPos)
-        GetModelServices().SetPlayCursorPos(m_arrangement, target->start, 10, 0x800);
+    if (target)
+        Call(GetViewServices().SetPlayCursorPos, m_arrangement, target->start, 10, 0x800);
 }
 
 GapSearchResult FindCommonGapsOf(ProjektInfo* arrangement, uint32_t mediaMask, int32_t start, int32_t end)

@@ -48,8 +48,7 @@ bool UsedAnywhere(int32_t n) { return IsGroupUsedElsewhere(nullptr, n); }
 
 void RedrawArrangement(ProjektInfo* p)
 {
-    if (GetModelServices().RedrawArrangement)
-        GetModelServices().RedrawArrangement(p, 0);
+    Call(GetViewServices().RedrawArrangement, p, 0);
 }
 
 } // namespace

@@ -43,8 +43,7 @@ bool IsRipple() { return Edit().IsArrangerInsertRipple && Edit().IsArrangerInser
 
 bool IsPlaying()
 {
-    ModelServices& s = GetModelServices();
-    return s.IsPlaybackRunning && s.IsPlaybackRunning();
+    return Call(GetPlaybackServices().IsPlaybackRunning, false);
 }
 
 int32_t PlayPosition(ProjektInfo* p)
@@ -54,8 +53,7 @@ int32_t PlayPosition(ProjektInfo* p)
 
 void RedrawMarkers(ProjektInfo* p)
 {
-    if (GetModelServices().RedrawAllMarkers)
-        GetModelServices().RedrawAllMarkers(p);
+    Call(GetViewServices().RedrawAllMarkers, p);
 }
 
 void RedrawPlayCursor(ProjektInfo* p)
@@ -685,8 +683,7 @@ void SetPositionMarker(ProjektInfo* p, int32_t n, bool atPlayPosition)
     const int32_t position = atPlayPosition ? PlayPosition(p) : p->RangeInfo.ri_Left;
     char name[MARKER_NAME_LEN] = "";
     if (n > 10) {
-        ModelServices& s = GetModelServices();
-        if (s.AskText && !s.AskText(0, "", name, sizeof name))
+        if (!Call(GetRequesterServices().AskText, true, 0, "", name, sizeof name))
             name[0] = 0;
     } else {
         std::snprintf(name, sizeof name, "%ld", static_cast<long>(n));
@@ -797,9 +794,8 @@ double GetMarkerStep(ProjektInfo* p, int kind)
     if (kind == 1)
         return p->pi_Periods > 0 ? p->pi_Periods / 1000.0 : 1.0;
     if (kind == 2) {
-        ModelServices& s = GetModelServices();
-        if (s.GetSamplesPerFrameUnit)
-            return s.GetSamplesPerFrameUnit(p);
+        if (GetViewServices().GetSamplesPerFrameUnit)
+            return GetViewServices().GetSamplesPerFrameUnit(p);
         const double fps = p->pi_FrameRate > 0 ? p->pi_FrameRate : 25.0;
         return p->pi_Periods > 0 ? p->pi_Periods / fps : 1.0;
     }

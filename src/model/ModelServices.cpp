@@ -1,53 +1,72 @@
 #include "model/ModelServices.h"
 
+#include "audio/MixHooks.h"
 #include "audio/SampleBase.h"
+#include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "model/Undo.h"
-#include "listeners/ProgramNotify.h"
-
-ModelServices& GetModelServices()
-{
-    static ModelServices services;
-    return services;
-}
 
 ProjektInfo* HookCurrentProject()
 {
-    auto& s = GetModelServices();
-    return s.GetCurrentProjekt ? s.GetCurrentProjekt() : nullptr;
+    return Call(GetDocumentServices().GetCurrentProjekt, nullptr);
 }
 
 double HookProjectFrameRate()
 {
-    auto& s = GetModelServices();
-    if (s.GetProjectFrameRate)
-        return s.GetProjectFrameRate();
+    if (auto* rate = GetDocumentServices().GetProjectFrameRate)
+        return rate();
     if (ProjektInfo* p = HookCurrentProject(); p && p->pi_FrameRate > 0)
         return p->pi_FrameRate;
-    auto& audio = GetAudioEngineServices();
-    return audio.IsNTSCCountry && audio.IsNTSCCountry() ? 30000.0 / 1001.0 : 25.0;
+    return Call(GetAudioEngineServices().IsNTSCCountry, false) ? 30000.0 / 1001.0 : 25.0;
 }
 
 int32_t HookProjectSampleRate()
 {
-    auto& s = GetModelServices();
-    if (s.GetProjectSampleRate)
-        return s.GetProjectSampleRate();
+    if (auto* rate = GetDocumentServices().GetProjectSampleRate)
+        return rate();
     if (ProjektInfo* p = HookCurrentProject(); p && p->pi_Periods > 0)
         return p->pi_Periods;
     return 48000;
 }
 
-void InstallModelListenerServices()
+void InstallModelServices()
 {
-    ProgramListenerServices& s = GetProgramListenerServices();
-    s.FindVIPOfObject = &FindVIPOfObject;
-    s.IsVIPInList = &IsVIPInList;
-    s.IsWaveProjektInList = &IsWaveProjektInList;
-    s.HasProjektView = &HasProjektView;
-    s.LockSample = &LockSample;
-    s.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
+    ProgramListenerServices& listeners = GetProgramListenerServices();
+    listeners.FindVIPOfObject = &FindVIPOfObject;
+    listeners.IsVIPInList = &IsVIPInList;
+    listeners.IsWaveProjektInList = &IsWaveProjektInList;
+    listeners.HasProjektView = &HasProjektView;
+    listeners.LockSample = &LockSample;
+    listeners.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
     GetAudioEngineServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
+
+    AudioMixHooks& mix = GetAudioMixHooks();
+    mix.GetActiveCurve = &GetActiveCurvePoints;
+    mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
+
+    GetEffectServices().CopyObjectCurves = [](PlayListEntry* target, PlayListEntry* source) {
+        return CopyRubberCurves(target, source, false);
+    };
+    GetMixerServices().UpdateCrossfadeFlags = [](ProjektInfo* p, int force) { UpdateCrossfadeFlags(p, force != 0); };
+}
+
+void RemoveModelServices()
+{
+    ProgramListenerServices& listeners = GetProgramListenerServices();
+    listeners.FindVIPOfObject = nullptr;
+    listeners.IsVIPInList = nullptr;
+    listeners.IsWaveProjektInList = nullptr;
+    listeners.HasProjektView = nullptr;
+    listeners.LockSample = nullptr;
+    listeners.CreateUndoProjekt = nullptr;
+    GetAudioEngineServices().UpdateSampleFileHeader = nullptr;
+    GetAudioMixHooks().GetActiveCurve = nullptr;
+    GetAudioMixHooks().GetTimeFactor = nullptr;
+    GetEffectServices().CopyObjectCurves = nullptr;
+    GetMixerServices().UpdateCrossfadeFlags = nullptr;
 }

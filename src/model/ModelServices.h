@@ -1,136 +1,186 @@
-// Services of other subsystems (views, markers, undo, project files, audio
-// effects, mixer, video, export, transitions) that the model core calls. The model sits below
-// them, so each owner fills its entries when it starts; an empty entry is
-// skipped, or gives the neutral answer named beside it.
+// The model's calls to the subsystems above it, one table per provider. Each
+// provider fills its own table from its Install function at start-up
+// (shell/ProgramServices.cpp) and empties it again on the way out. The model
+// calls through `Call` (core/ServiceCall.h): an empty entry is skipped, or
+// gives the neutral answer written beside it, so the model works without the
+// provider (tests, batch use, subsystems not built yet).
 #pragma once
 
+#include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 
-struct ModelServices {
-    // Views.
+// Filled by the arranger's and storyboard's views (not built yet).
+struct ViewServices {
     void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr;
     void (*ProjektViewSizeChanged)(ProjektInfo*, int32_t from, int32_t to, int mode) = nullptr;
     bool (*IsStoryboardMode)(ProjektInfo*) = nullptr; // false
     // Draw mode of a new arrangement: with the multi-track layout the view's
     // choice (time unit 6), otherwise the first storyboard mode (unit 3).
-    bool (*IsMultiTrackLayoutActive)() = nullptr;           // false
-    int32_t (*ChooseViewMode)(ProjektInfo*) = nullptr;      // 0
-    int32_t (*FirstStoryboardDrawMode)() = nullptr;         // 0
+    bool (*IsMultiTrackLayoutActive)() = nullptr;             // false
+    int32_t (*ChooseViewMode)(ProjektInfo*) = nullptr;        // 0
+    int32_t (*FirstStoryboardDrawMode)() = nullptr;           // 0
     bool (*IsStoryboardDrawMode)(int32_t drawMode) = nullptr; // false
     void (*SetStoryboardIndicator)(bool on) = nullptr;
     void (*RefreshStoryboard)(ProjektInfo*) = nullptr;
-    int (*RedrawAllMarkers)(ProjektInfo*) = nullptr;   // 1
+    int (*RedrawAllMarkers)(ProjektInfo*) = nullptr; // 1
     void (*RedrawArrangement)(ProjektInfo*, int mode) = nullptr;
     void (*MarkTrackForRedraw)(SampleInfo* track, int view) = nullptr;
     double (*GetSamplesPerFrameUnit)(ProjektInfo*) = nullptr; // pi_Periods / pi_FrameRate (25 fps without one)
-    double (*GetGridLengthInSamples)(ProjektInfo*) = nullptr;
-    void (*UpdateProjektTitleWindows)(ProjektInfo*) = nullptr;
-    void (*RefreshMainFrame)(int flags) = nullptr;
-    void (*ReleaseProjektView)(ProjektInfo*) = nullptr; // tooltip, drawing handles
+    double (*GetGridLengthInSamples)(ProjektInfo*) = nullptr; // pi_SamplesPerUnit stays
+    void (*ReleaseProjektView)(ProjektInfo*) = nullptr;       // tooltip, drawing handles
     void (*DeleteTempDC)(void* dc, void* bitmap) = nullptr;
-    // Markers and place holders.
     void (*SetPlayCursorPos)(ProjektInfo*, int32_t position, int32_t margin, uint32_t flags) = nullptr;
-    // Project files.
-    bool (*SaveWaveProjektHeaderFile)(ProjektInfo*) = nullptr;        // true
-    bool (*SaveProjectChecked)(ProjektInfo*, int mode) = nullptr;     // true
-    void (*DeleteSampleFiles)(ProjektInfo*, bool firstHadReference, const char* lastFileName) = nullptr;
-    void (*LoadVideoDescriptionFile)(ProjektInfo*) = nullptr;
-    void (*ReleaseCompressedAudioReader)(SampleInfo*) = nullptr;
-    bool (*CheckDiskSpaceForNewSample)(ProjektInfo*, const NewProjektParams*) = nullptr; // true
-    // Audio effects, mixer, video, music.
-    float (*GetPlayListEntryTimeFactor)(PlayListEntry*, uint32_t flags) = nullptr; // from ple_Tsps
-    void (*RecomputeTimeFactor)(PlayListEntry*) = nullptr;
-    void (*InitArrangementAudio)(ProjektInfo*) = nullptr;
-    void (*PrepareMixer)(ProjektInfo*) = nullptr;
-    void (*InitMasterEffects)(ProjektInfo*) = nullptr;
-    void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
-    void (*ReleaseObjectResources)(PlayListEntry*) = nullptr; // effect data, chains, graphs, title data
-    void (*CopyObjectResources)(PlayListEntry* target, PlayListEntry* source, uint32_t mode) = nullptr;
-    bool (*CopyObjectCurves)(PlayListEntry* target, PlayListEntry* source) = nullptr;
-    void (*InitObjectEffectDefaults)(PlayListEntry*) = nullptr;
-    double (*GetSampleTempo)(ProjektInfo*) = nullptr; // -1 without one
-    // Sets an object's time-stretch factor with an operation code
-    // (SetPlayListEntryTSPSResParams); default: ple_Tsps.ts_TempoFactor.
-    void (*SetTempoFactor)(PlayListEntry*, double factor, int operation) = nullptr;
-    void (*BackupObjectEffects)(PlayListEntry*) = nullptr;
-    void (*RefreshObjectBeatMarkers)(PlayListEntry*) = nullptr;
-    bool (*SetMidiObjectTempo)(PlayListEntry*, double tempo) = nullptr; // false: unchanged
-    int32_t (*LimitObjectDelta)(PlayListEntry*, int32_t delta) = nullptr; // the delta itself
-    void (*MoveObjectContent)(PlayListEntry*, int32_t delta) = nullptr;
-    void (*UpdateCrossfadeFlags)(ProjektInfo*, int flag) = nullptr;
     // The position snapped to the raster of the active view (mode 6 and the
     // rounding argument as the caller gives); the position itself when empty.
     int32_t (*SnapPositionInCurrentView)(ProjektInfo*, int32_t position, double rounding, int mode) = nullptr;
     void (*ScaleCurrentTrackView)(ProjektInfo*, double factor) = nullptr;
-    bool (*IsTempoMatchingOff)() = nullptr; // bit 0x8000 of the program flags
-    // Playback.
-    bool (*IsPlaybackRunning)() = nullptr;
-    ProjektInfo* (*GetPlaybackProjekt)() = nullptr;
-    void (*StopPlayback)() = nullptr;
-    ProjektInfo* (*GetActiveDocumentProjekt)() = nullptr;
-    ProjektInfo* (*GetCurrentProjekt)() = nullptr; // the arrangement being worked on; null: none
-    void (*CloseFrameWindow)(ProjektInfo*) = nullptr; // sends WM_CLOSE
-    void (*AddToRecentFiles)(ProjektInfo*) = nullptr;
-    void (*NotifyArrangementSelectors)() = nullptr;
-    int32_t (*GetProgramSetting)(const char* section, const char* key, int32_t defaultValue) = nullptr;
-    void (*SetProgramSettingString)(const char* section, const char* key, const char* value) = nullptr;
-    // Requesters of the application shell. The file requester fills `path`
-    // (folder and name) and tells whether the user changed the proposal;
-    // false: cancelled. The text requester fills `text`.
-    bool (*AskFileName)(UINT titleId, UINT filterId, const char* proposal, char* path, int size, bool* changed) = nullptr;
-    bool (*AskText)(UINT titleId, const char* proposal, char* text, int size) = nullptr;
-    int (*AskTwoButtons)(const char* text, UINT firstButtonId, UINT secondButtonId) = nullptr; // 1 or 2
-    void (*ShowMessageId)(UINT id) = nullptr;
-    bool (*ConfirmOverwrite)(const char* path) = nullptr; // true
-    // Folders and names of other subsystems.
-    void (*GetWorkFolder)(int number, char* out, int size) = nullptr;
-    int32_t (*GetDefaultTrackCount)() = nullptr; // 4
-    void (*MakeProjectName)(ProjektInfo*, char* out, int size) = nullptr;
-    // Saving and views.
-    bool (*SaveWaveProjektCopyAs)(ProjektInfo*, const char* path) = nullptr;
-    void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
-    void (*RefreshProjectsUsingSample)(ProjektInfo*) = nullptr;
-    void (*RefreshProjectInfoTexts)(ProjektInfo*) = nullptr;
-    void (*ActivateMdiWindow)(ProjektInfo*) = nullptr;
-    void (*ResetVideoMonitor)() = nullptr;
-    // Hands a relative source record to the object's effect data or effect
-    // instance (video engine).
-    void (*SetRelativeSourceRecord)(PlayListEntry*, const void* record, int32_t size) = nullptr;
-
-    // Time formats, effect values, curves and track objects.
-    // The current project's frame rate; without a project 30000/1001 where
-    // the country uses NTSC, else 25.
-    double (*GetProjectFrameRate)() = nullptr;
-    // The current project's sample rate; 48000 without one.
-    int32_t (*GetProjectSampleRate)() = nullptr;
-    // Drops cached frames of an object at a level (1 all, 2 red-eye,
-    // 4 geometry, 5 image effects).
-    void (*InvalidateObjectFrameCache)(PlayListEntry*, int level) = nullptr;
-    bool (*IsExportRunning)() = nullptr; // false
-    // The length of the transition in front of the object; 0 when none.
-    int32_t (*GetPrecedingTransitionLength)(PlayListEntry*) = nullptr;
-    // Rebuilds the object's audio effect chain and switches its 3D module
-    // (kind 8, id 244) on or off.
-    void (*Switch3dAudioModule)(PlayListEntry*, bool on) = nullptr;
     // The displayed extent of an object; [start, end) when empty.
     void (*GetObjectDisplayExtent)(ProjektInfo*, PlayListEntry*, int32_t* from, int32_t* to) = nullptr;
     // The mouse mode flags of the arranger (0x400 Intelli, 0x4000 Stretch).
     bool (*IsMouseModeFlagSet)(uint32_t flag) = nullptr; // false
-    // The program-wide track layout type (2 and 4 have fixed tracks); 0.
-    int32_t (*GetTrackLayoutType)() = nullptr;
-    void (*RefreshTransitionCompanion)(PlayListEntry*) = nullptr;
-    // Sets an object's tempo factor (SetPlayListEntryTSPSResParams).
-    void (*SetObjectTempoFactor)(PlayListEntry*, double factor, uint32_t flags) = nullptr;
     void (*DrawTrackInViews)(ProjektInfo*, int32_t trackIndex) = nullptr;
+    void (*RefreshProjectsUsingSample)(ProjektInfo*) = nullptr;
+    void (*RefreshProjectInfoTexts)(ProjektInfo*) = nullptr;
 };
 
-ModelServices& GetModelServices();
+// Filled by the application's main frame and its documents (not built yet).
+struct DocumentServices {
+    ProjektInfo* (*GetActiveDocumentProjekt)() = nullptr; // none
+    ProjektInfo* (*GetCurrentProjekt)() = nullptr;        // the arrangement being worked on; none
+    // The current project's frame rate; without a project 30000/1001 where
+    // the country uses NTSC, else 25 (HookProjectFrameRate).
+    double (*GetProjectFrameRate)() = nullptr;
+    // The current project's sample rate; 48000 without one (HookProjectSampleRate).
+    int32_t (*GetProjectSampleRate)() = nullptr;
+    void (*UpdateProjektTitleWindows)(ProjektInfo*) = nullptr;
+    void (*RefreshMainFrame)(int flags) = nullptr;
+    void (*CloseFrameWindow)(ProjektInfo*) = nullptr; // sends WM_CLOSE
+    void (*ActivateMdiWindow)(ProjektInfo*) = nullptr;
+    void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
+    void (*AddToRecentFiles)(ProjektInfo*) = nullptr;
+    void (*NotifyArrangementSelectors)() = nullptr;
+};
 
-// The current project and its rates with the documented fallbacks.
+// Filled by playback and the export engine (not built yet).
+struct PlaybackServices {
+    bool (*IsPlaybackRunning)() = nullptr;           // false
+    ProjektInfo* (*GetPlaybackProjekt)() = nullptr;  // none
+    void (*StopPlayback)() = nullptr;
+    bool (*IsExportRunning)() = nullptr;             // false
+};
+
+// Filled by the requesters of the application shell (not built yet).
+struct RequesterServices {
+    // The file requester fills `path` (folder and name) and tells whether the
+    // user changed the proposal; false: cancelled.
+    bool (*AskFileName)(UINT titleId, UINT filterId, const char* proposal, char* path, int size, bool* changed) = nullptr;
+    // The text requester fills `text`; false: cancelled.
+    bool (*AskText)(UINT titleId, const char* proposal, char* text, int size) = nullptr;
+    int (*AskTwoButtons)(const char* text, UINT firstButtonId, UINT secondButtonId) = nullptr; // 1 or 2
+    void (*ShowMessageId)(UINT id) = nullptr;
+    bool (*ConfirmOverwrite)(const char* path) = nullptr; // true
+};
+
+// Filled by the program settings (not built yet).
+struct SettingsServices {
+    int32_t (*GetProgramSetting)(const char* section, const char* key, int32_t defaultValue) = nullptr; // the default
+    void (*SetProgramSettingString)(const char* section, const char* key, const char* value) = nullptr;
+    void (*GetWorkFolder)(int number, char* out, int size) = nullptr; // empty
+    int32_t (*GetDefaultTrackCount)() = nullptr;                       // 4
+    bool (*IsTempoMatchingOff)() = nullptr;                            // bit 0x8000 of the program flags; false
+    // The program-wide track layout type (2 and 4 have fixed tracks).
+    int32_t (*GetTrackLayoutType)() = nullptr; // 0
+};
+
+// Filled by the project files (InstallProjectFileServices).
+struct ProjectFileServices {
+    bool (*SaveWaveProjektHeaderFile)(ProjektInfo*) = nullptr;    // true
+    bool (*SaveProjectChecked)(ProjektInfo*, int mode) = nullptr; // true
+    bool (*SaveWaveProjektCopyAs)(ProjektInfo*, const char* path) = nullptr; // false
+    void (*DeleteSampleFiles)(ProjektInfo*, bool firstHadReference, const char* lastFileName) = nullptr;
+    void (*LoadVideoDescriptionFile)(ProjektInfo*) = nullptr;
+    bool (*CheckDiskSpaceForNewSample)(ProjektInfo*, const NewProjektParams*) = nullptr; // true
+    void (*MakeProjectName)(ProjektInfo*, char* out, int size) = nullptr;
+};
+
+// Filled by media import (InstallImportServices).
+struct ImportServices {
+    void (*ReleaseCompressedAudioReader)(SampleInfo*) = nullptr;
+};
+
+// Filled by the mixer; the start-up links of the shell give the release of
+// the mixer's states and the model gives the crossfade flags.
+struct MixerServices {
+    void (*InitArrangementAudio)(ProjektInfo*) = nullptr;
+    void (*PrepareMixer)(ProjektInfo*) = nullptr;
+    void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
+    void (*UpdateCrossfadeFlags)(ProjektInfo*, int flag) = nullptr;
+};
+
+// Filled by the audio effects framework (not built yet); the model gives the
+// curve copy (InstallModelServices).
+struct EffectServices {
+    void (*InitMasterEffects)(ProjektInfo*) = nullptr;
+    void (*InitObjectEffectDefaults)(PlayListEntry*) = nullptr;
+    void (*ReleaseObjectResources)(PlayListEntry*) = nullptr; // effect data, chains, graphs, title data
+    void (*CopyObjectResources)(PlayListEntry* target, PlayListEntry* source, uint32_t mode) = nullptr;
+    bool (*CopyObjectCurves)(PlayListEntry* target, PlayListEntry* source) = nullptr;
+    void (*BackupObjectEffects)(PlayListEntry*) = nullptr;
+    // Rebuilds the object's audio effect chain and switches its 3D module
+    // (kind 8, id 244) on or off.
+    void (*Switch3dAudioModule)(PlayListEntry*, bool on) = nullptr;
+};
+
+// Filled by tempo matching and time stretching (not built yet).
+struct TempoServices {
+    float (*GetPlayListEntryTimeFactor)(PlayListEntry*, uint32_t flags) = nullptr; // from ple_Tsps
+    void (*RecomputeTimeFactor)(PlayListEntry*) = nullptr;
+    double (*GetSampleTempo)(ProjektInfo*) = nullptr; // -1: none
+    // Sets an object's time-stretch factor with an operation code
+    // (SetPlayListEntryTSPSResParams); default: ple_Tsps.ts_TempoFactor.
+    void (*SetTempoFactor)(PlayListEntry*, double factor, int operation) = nullptr;
+    // Sets an object's tempo factor (SetPlayListEntryTSPSResParams) with flags.
+    void (*SetObjectTempoFactor)(PlayListEntry*, double factor, uint32_t flags) = nullptr;
+    void (*RefreshObjectBeatMarkers)(PlayListEntry*) = nullptr;
+    bool (*SetMidiObjectTempo)(PlayListEntry*, double tempo) = nullptr;   // false: unchanged
+    int32_t (*LimitObjectDelta)(PlayListEntry*, int32_t delta) = nullptr; // the delta itself
+    void (*MoveObjectContent)(PlayListEntry*, int32_t delta) = nullptr;
+};
+
+// Filled by the video engine (not built yet).
+struct VideoServices {
+    // Drops cached frames of an object at a level (1 all, 2 red-eye,
+    // 4 geometry, 5 image effects).
+    void (*InvalidateObjectFrameCache)(PlayListEntry*, int level) = nullptr;
+    // Hands a relative source record to the object's effect data or effect
+    // instance.
+    void (*SetRelativeSourceRecord)(PlayListEntry*, const void* record, int32_t size) = nullptr;
+    void (*ResetVideoMonitor)() = nullptr;
+    // The length of the transition in front of the object.
+    int32_t (*GetPrecedingTransitionLength)(PlayListEntry*) = nullptr; // 0
+    void (*RefreshTransitionCompanion)(PlayListEntry*) = nullptr;
+};
+
+inline ViewServices& GetViewServices() { return ServiceTable<ViewServices>(); }
+inline DocumentServices& GetDocumentServices() { return ServiceTable<DocumentServices>(); }
+inline PlaybackServices& GetPlaybackServices() { return ServiceTable<PlaybackServices>(); }
+inline RequesterServices& GetRequesterServices() { return ServiceTable<RequesterServices>(); }
+inline SettingsServices& GetSettingsServices() { return ServiceTable<SettingsServices>(); }
+inline ProjectFileServices& GetProjectFileServices() { return ServiceTable<ProjectFileServices>(); }
+inline ImportServices& GetImportServices() { return ServiceTable<ImportServices>(); }
+inline MixerServices& GetMixerServices() { return ServiceTable<MixerServices>(); }
+inline EffectServices& GetEffectServices() { return ServiceTable<EffectServices>(); }
+inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }
+inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }
+
+// The current project and its rates, with the answers used while the
+// documents give none.
 ProjektInfo* HookCurrentProject();
 double HookProjectFrameRate();
 int32_t HookProjectSampleRate();
 
-// Fills the model's entries in the listener registry's and the engine's
-// service tables; CreateProjekt calls it, start-up may too.
-void InstallModelListenerServices();
+// The model's own entries: the listener registry's model lookups, the
+// engine's sample header writes, the curve copy, the curve mix hooks and the
+// crossfade flags. Start-up calls them (and fixtures that start the model).
+void InstallModelServices();
+void RemoveModelServices();

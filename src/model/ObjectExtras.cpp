@@ -238,7 +238,7 @@ void FreeObjectExtras(PlayListEntry* o)
     FreeObjectSpecialPosition(o);
     FreeObjectDxChainStream(o);
     FreeTitleData(o);
-    if (!GetModelServices().ReleaseObjectResources && o->ple_pEffectData) {
+    if (!GetEffectServices().ReleaseObjectResources && o->ple_pEffectData) {
         FreeEffectDataBlock(o->ple_pEffectData);
         o->ple_pEffectData = nullptr;
     }
@@ -260,7 +260,7 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
         SetObjectDxChainStream(target, source->ple_DxChainStream, source->ple_DxChainStreamSize);
     if (target->ple_pTitleData && target->ple_pTitleData == source->ple_pTitleData)
         target->ple_pTitleData = CloneTitleData(static_cast<const TitleData*>(source->ple_pTitleData));
-    if (!GetModelServices().CopyObjectResources && source->ple_pEffectData)
+    if (!GetEffectServices().CopyObjectResources && source->ple_pEffectData)
         target->ple_pEffectData =
             NewEffectDataBlock(source->ple_pEffectData, GetEffectDataBlockSize(source->ple_pEffectData));
 }

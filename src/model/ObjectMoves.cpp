@@ -415,7 +415,6 @@ void NoteSelectedTrackBand(ProjektInfo* p)
         return;
     const bool intelli = IsIntelliMode(p);
     int32_t first = -1, last = -1, index = 0;
-    ModelServices& s = GetModelServices();
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
         for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
             if (o->ple_Flags & (intelli ? PLE_RIPPLE_MARK : PLE_SELECTED)) {
@@ -424,8 +423,7 @@ void NoteSelectedTrackBand(ProjektInfo* p)
                 last = index;
                 break;
             }
-        if (s.UpdateTrackOverlaps)
-            s.UpdateTrackOverlaps(p, t);
+        Call(GetViewServices().UpdateTrackOverlaps, p, t);
     }
     p->RangeInfo.ri_FirstTrack = first;
     p->RangeInfo.ri_LastTrack = last;
@@ -437,10 +435,9 @@ void MarkChangedTracksForRedraw(ProjektInfo* p)
 {
     if (!p)
         return;
-    ModelServices& s = GetModelServices();
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
-        if ((t->si_RedrawTrack || t->si_RedrawAll) && s.MarkTrackForRedraw)
-            s.MarkTrackForRedraw(t, -1);
+        if ((t->si_RedrawTrack || t->si_RedrawAll))
+            Call(GetViewServices().MarkTrackForRedraw, t, -1);
     ClearTrackRedrawFlags(p);
 }
 
@@ -479,8 +476,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     if (flags & MOA_UPDATE_END) {
         UpdateProjektEndAndRange(p, false, true, true);
         if (dt <= 0) {
-            if (GetModelServices().RedrawArrangement)
-                GetModelServices().RedrawArrangement(p, 0);
+            Call(GetViewServices().RedrawArrangement, p, 0);
         } else if (GetEditServices().ZoomToProjekt) {
             GetEditServices().ZoomToProjekt(p);
         }

@@ -106,8 +106,7 @@ void ApplyObjectDefaults(PlayListEntry* o)
     std::memcpy(o->ple_DefaultColors2, g_DefaultColorSet, sizeof g_DefaultColorSet);
     NewList(&o->ple_RubberList, &o->ple_RubberCount);
     NewList(&o->ple_LinkList, &o->ple_LinkCount);
-    if (GetModelServices().InitObjectEffectDefaults)
-        GetModelServices().InitObjectEffectDefaults(o);
+    Call(GetEffectServices().InitObjectEffectDefaults, o);
     o->ple_ObjectNumber = NextObjectNumber();
     o->ple_StateWords[0] = -1;
     o->ple_StateWords[1] = -1;
@@ -144,8 +143,8 @@ float GetPlayListEntryTimeFactor(PlayListEntry* o, uint32_t flags)
 {
     if (!o)
         return 1.0f;
-    if (GetModelServices().GetPlayListEntryTimeFactor)
-        return GetModelServices().GetPlayListEntryTimeFactor(o, flags);
+    if (GetTempoServices().GetPlayListEntryTimeFactor)
+        return GetTempoServices().GetPlayListEntryTimeFactor(o, flags);
     // The user's tempo (play speed) and the sample-rate adaption; the total
     // is both together.
     const float tempo = o->ple_Tsps.ts_TempoFactor > 0 ? o->ple_Tsps.ts_TempoFactor : 1.0f;
@@ -179,7 +178,6 @@ void FreePlayListEntry(PlayListEntry* o)
         ShowInternalError("No PLE in FreePlayListEntry", INTERN_PLE, 485);
         return;
     }
-    ModelServices& s = GetModelServices();
     FreeObjectTempDC(o);
     FreeObjectMidiChannels(o);
     for (int i = 0; i < 3; ++i) {
@@ -187,8 +185,7 @@ void FreePlayListEntry(PlayListEntry* o)
         o->ple_Buffers[i] = nullptr;
     }
     FreeObjectColorTable(o);
-    if (s.ReleaseObjectResources)
-        s.ReleaseObjectResources(o);
+    Call(GetEffectServices().ReleaseObjectResources, o);
     FreeAllRubberCurves(o);
     FreeLinkRecords(&o->ple_LinkList, &o->ple_LinkCount);
     std::free(o->ple_WorkRecord);
@@ -239,11 +236,9 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     ResetObjectDrawState(target);
     NewList(&target->ple_RubberList, &target->ple_RubberCount);
     NewList(&target->ple_LinkList, &target->ple_LinkCount);
-    ModelServices& s = GetModelServices();
-    if (s.CopyObjectCurves)
-        s.CopyObjectCurves(target, const_cast<PlayListEntry*>(source));
-    if (s.CopyObjectResources)
-        s.CopyObjectResources(target, const_cast<PlayListEntry*>(source), mode);
+    Call(GetEffectServices().CopyObjectCurves, target, const_cast<PlayListEntry*>(source));
+    if (GetEffectServices().CopyObjectResources)
+        GetEffectServices().CopyObjectResources(target, const_cast<PlayListEntry*>(source), mode);
     else {
         target->ple_pEffectData = nullptr;
         target->ple_EffectInstance = nullptr;
@@ -293,8 +288,7 @@ namespace {
 
 void RecomputeFactorAndRepair(ProjektInfo* arrangement, PlayListEntry* o)
 {
-    if (GetModelServices().RecomputeTimeFactor)
-        GetModelServices().RecomputeTimeFactor(o);
+    Call(GetTempoServices().RecomputeTimeFactor, o);
     RepairStretchConsistency(arrangement, o, GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL));
 }
 
@@ -375,8 +369,8 @@ void FreeObjectTempDC(PlayListEntry* o)
 {
     if (!o)
         return;
-    if ((o->ple_TempDC || o->ple_TempBitmap) && GetModelServices().DeleteTempDC)
-        GetModelServices().DeleteTempDC(o->ple_TempDC, o->ple_TempBitmap);
+    if ((o->ple_TempDC || o->ple_TempBitmap))
+        Call(GetViewServices().DeleteTempDC, o->ple_TempDC, o->ple_TempBitmap);
     o->ple_TempDC = nullptr;
     o->ple_TempBitmap = nullptr;
 }
@@ -726,7 +720,6 @@ bool BuildRelativeSourceRecord(PlayListEntry* o)
     record.rs_Size = sizeof record;
     record.rs_Version = 2;
     std::snprintf(record.rs_Path, sizeof record.rs_Path, "%s", path.c_str() + folder.size());
-    if (GetModelServices().SetRelativeSourceRecord)
-        GetModelServices().SetRelativeSourceRecord(o, &record, sizeof record);
+    Call(GetVideoServices().SetRelativeSourceRecord, o, &record, sizeof record);
     return true;
 }

@@ -66,11 +66,9 @@ void NameTrack(SampleInfo* s, uint32_t flags, int32_t i)
 void AfterChange(ProjektInfo* p)
 {
     p->pi_StateFlags |= PI_STATE_CHANGE_BITS;
-    ModelServices& s = GetModelServices();
-    if (s.RefreshMainFrame)
-        s.RefreshMainFrame(2);
-    if (s.UpdateProjektTitleWindows && p->pi_View)
-        s.UpdateProjektTitleWindows(p);
+    Call(GetDocumentServices().RefreshMainFrame, 2);
+    if (p->pi_View)
+        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
 }
 
 bool SampleOfProjektInUse(ProjektInfo* p) { return HasSampleUsers(p); }
@@ -92,8 +90,6 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
 {
     if (!params || !SampleBase)
         return nullptr;
-    InstallModelListenerServices();
-    ModelServices& services = GetModelServices();
     uint32_t flags = params->nsp_MediaFlags;
     if ((flags & MF_FILE) && FindWaveProjektForNewParams(params)) {
         const std::string path = std::string(params->npp_Folder ? params->npp_Folder : "") +
@@ -105,7 +101,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     }
     const int32_t kind = params->npp_Kind;
     if (kind == PROJEKT_KIND_WAVE && (flags & MF_FILE) && !(flags & MF_EXISTS) &&
-        services.CheckDiskSpaceForNewSample && !services.CheckDiskSpaceForNewSample(nullptr, params))
+        !Call(GetProjectFileServices().CheckDiskSpaceForNewSample, true, nullptr, params))
         return nullptr;
     if (kind == PROJEKT_KIND_VIP && !(flags & MF_TRACK))
         flags = MF_TRACK;
@@ -207,16 +203,13 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
 
     if (kind == PROJEKT_KIND_WAVE) {
         p->pi_Size = params->nsp_Length;
-        if ((p->pi_MediaFlags & MF_VIDEO) && services.LoadVideoDescriptionFile)
-            services.LoadVideoDescriptionFile(p);
+        if (p->pi_MediaFlags & MF_VIDEO)
+            Call(GetProjectFileServices().LoadVideoDescriptionFile, p);
     } else {
-        if (services.InitArrangementAudio)
-            services.InitArrangementAudio(p);
+        Call(GetMixerServices().InitArrangementAudio, p);
         if (!(options & CP_NO_MASTER_TRACK)) {
-            if (services.PrepareMixer)
-                services.PrepareMixer(p);
-            if (services.InitMasterEffects)
-                services.InitMasterEffects(p);
+            Call(GetMixerServices().PrepareMixer, p);
+            Call(GetEffectServices().InitMasterEffects, p);
             NewSampleParams master{};
             master.Init();
             master.nsp_MediaFlags = MF_TRACK | MF_STEREO;
@@ -239,7 +232,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
         p->pi_FrameRate = SampleBase->sb_NewProjektFrameRate > 0 ? SampleBase->sb_NewProjektFrameRate : 25.0;
         p->pi_VideoDefaultFlags = 1;
         auto setting = [&](const char* key, int32_t def) {
-            return services.GetProgramSetting ? services.GetProgramSetting("Project", key, def) : def;
+            return Call(GetSettingsServices().GetProgramSetting, def, "Project", key, def);
         };
         if (setting("AntiCroppingBmps", 0))
             p->pi_VideoFlags |= 0x80000;
@@ -249,17 +242,17 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
             p->pi_VideoFlags |= 0x200000;
         if (setting("PlayLoop", 1) == 0)
             p->pi_ViewFlags |= 0x08;
-        if (services.IsMultiTrackLayoutActive && services.IsMultiTrackLayoutActive()) {
-            p->pi_DrawMode = services.ChooseViewMode ? services.ChooseViewMode(p) : 0;
+        if (Call(GetViewServices().IsMultiTrackLayoutActive, false)) {
+            p->pi_DrawMode = Call(GetViewServices().ChooseViewMode, 0, p);
             p->pi_TimeUnit = 6;
         } else {
-            p->pi_DrawMode = services.FirstStoryboardDrawMode ? services.FirstStoryboardDrawMode() : 0;
+            p->pi_DrawMode = Call(GetViewServices().FirstStoryboardDrawMode, 0);
             p->pi_TimeUnit = 3;
             p->pi_SamplesPerUnit = p->pi_Periods / p->pi_FrameRate;
         }
-        if (!(options & CP_KEEP_STORYBOARD_INDICATOR) && services.SetStoryboardIndicator)
-            services.SetStoryboardIndicator(services.IsStoryboardDrawMode &&
-                                            services.IsStoryboardDrawMode(p->pi_DrawMode));
+        if (!(options & CP_KEEP_STORYBOARD_INDICATOR))
+            Call(GetViewServices().SetStoryboardIndicator,
+                 Call(GetViewServices().IsStoryboardDrawMode, false, p->pi_DrawMode));
     }
     p->pi_Indexes[2] = p->pi_Indexes[3] = -1;
     return p;
@@ -271,13 +264,10 @@ void DeleteProjekt(ProjektInfo* p)
         ShowInternalError("No PI in DeleteProjekt", INTERN_PI, 152);
         return;
     }
-    ModelServices& s = GetModelServices();
-    if (s.ReleaseProjektView)
-        s.ReleaseProjektView(p);
+    Call(GetViewServices().ReleaseProjektView, p);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
         SaveProjekt(p, 0);
-    if (s.ReleaseProjektResources)
-        s.ReleaseProjektResources(p);
+    Call(GetMixerServices().ReleaseProjektResources, p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";
@@ -310,17 +300,15 @@ void DeleteProjekt(ProjektInfo* p)
     } else if (ListContains(&SampleBase->sb_PLProjektList, p))
         RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
 
-    if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && !(p->pi_Flags & 0x1000) &&
-        s.DeleteSampleFiles)
-        s.DeleteSampleFiles(p, firstHadReference, lastOwnless);
+    if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && !(p->pi_Flags & 0x1000))
+        Call(GetProjectFileServices().DeleteSampleFiles, p, firstHadReference, lastOwnless);
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         while (auto* midi = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_MidiProjects, &p->pi_MidiProjectCount, 0)))
             if (midi != p)
                 DeleteProjekt(midi);
-        if (s.NotifyArrangementSelectors)
-            s.NotifyArrangementSelectors();
-        if (!(p->pi_StateFlags & PI_STATE_DISC_MENU) && s.AddToRecentFiles)
-            s.AddToRecentFiles(p);
+        Call(GetDocumentServices().NotifyArrangementSelectors);
+        if (!(p->pi_StateFlags & PI_STATE_DISC_MENU))
+            Call(GetDocumentServices().AddToRecentFiles, p);
     }
     for (char* text : {p->pi_InfoComment, p->pi_InfoSoftware, p->pi_InfoCopyright, p->pi_InfoName, p->pi_InfoSubject,
                        p->pi_InfoKeywords, p->pi_InfoEngineer, p->pi_InfoTechnician, p->pi_InfoArtist})
@@ -339,8 +327,8 @@ void RenameProjekt(ProjektInfo* p, const char* name)
     if (!p)
         return;
     CopyName(p->pi_FileName, name);
-    if (GetModelServices().UpdateProjektTitleWindows && p->pi_View)
-        GetModelServices().UpdateProjektTitleWindows(p);
+    if (p->pi_View)
+        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
 }
 
 const char* GetProjektNameOrNoVIP(ProjektInfo* p) { return p ? p->pi_FileName : "No VIP"; }
@@ -395,11 +383,9 @@ void UnmarkProjektChanged(ProjektInfo* p, const char*, long)
     if (!p)
         return;
     --p->pi_ChangeCount;
-    ModelServices& s = GetModelServices();
-    if (s.RefreshMainFrame)
-        s.RefreshMainFrame(2);
-    if (s.UpdateProjektTitleWindows && p->pi_View)
-        s.UpdateProjektTitleWindows(p);
+    Call(GetDocumentServices().RefreshMainFrame, 2);
+    if (p->pi_View)
+        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
 }
 
 bool HasProjektView(ProjektInfo* p) { return p && p->pi_View && strcasecmp(p->pi_FileName, "VirtClip") != 0; }
@@ -488,22 +474,20 @@ void CloseProjekt(ProjektInfo* p)
 {
     if (!p)
         return;
-    ModelServices& s = GetModelServices();
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
-        if (p->pi_FrameWindow && s.CloseFrameWindow) {
-            s.CloseFrameWindow(p);
+        if (p->pi_FrameWindow && GetDocumentServices().CloseFrameWindow) {
+            GetDocumentServices().CloseFrameWindow(p);
             return;
         }
-        if (s.IsPlaybackRunning && s.IsPlaybackRunning() && s.GetPlaybackProjekt && s.GetPlaybackProjekt() == p &&
-            !p->pi_View) {
-            if (s.StopPlayback)
-                s.StopPlayback();
+        if (Call(GetPlaybackServices().IsPlaybackRunning, false) &&
+            Call(GetPlaybackServices().GetPlaybackProjekt, nullptr) == p && !p->pi_View) {
+            Call(GetPlaybackServices().StopPlayback);
             return;
         }
         DeleteProjekt(p);
         return;
     }
-    if (s.GetActiveDocumentProjekt && s.GetActiveDocumentProjekt() == p)
+    if (Call(GetDocumentServices().GetActiveDocumentProjekt, nullptr) == p)
         return;
     if (SampleOfProjektInUse(p))
         return;
@@ -528,12 +512,11 @@ void CloseWaveProjekte(bool markedOnly)
 {
     if (!SampleBase || g_KeepWaveProjekte)
         return;
-    ModelServices& s = GetModelServices();
     auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList);
     while (p) {
         auto* next = NextEntry(p);
-        const bool playing = s.IsPlaybackRunning && s.IsPlaybackRunning() && s.GetPlaybackProjekt &&
-                             s.GetPlaybackProjekt() == p;
+        const bool playing = Call(GetPlaybackServices().IsPlaybackRunning, false) &&
+                             Call(GetPlaybackServices().GetPlaybackProjekt, nullptr) == p;
         if ((!markedOnly || (p->pi_StateFlags & PI_STATE_CLOSE_MARK)) && !playing)
             CloseProjekt(p);
         p = next;
@@ -575,16 +558,13 @@ bool SaveProjekt(ProjektInfo* p, int mode)
 {
     if (!p)
         return false;
-    ModelServices& s = GetModelServices();
     bool ok = true;
     if (p->pi_Kind == PROJEKT_KIND_WAVE) {
-        if (s.SaveWaveProjektHeaderFile)
-            ok = s.SaveWaveProjektHeaderFile(p);
+        ok = Call(GetProjectFileServices().SaveWaveProjektHeaderFile, true, p);
     } else {
         const uint32_t kept = p->pi_VideoFlags & 0x40000;
         p->pi_VideoFlags &= ~0x40000u;
-        if (s.SaveProjectChecked)
-            ok = s.SaveProjectChecked(p, mode);
+        ok = Call(GetProjectFileServices().SaveProjectChecked, true, p, mode);
         p->pi_VideoFlags |= kept;
     }
     if (!ok)
@@ -600,8 +580,7 @@ bool SaveWaveProjektHeader(ProjektInfo* p)
         return false;
     if (!(p->pi_MediaFlags & MF_FILE))
         return true;
-    ModelServices& s = GetModelServices();
-    if (s.SaveWaveProjektHeaderFile && !s.SaveWaveProjektHeaderFile(p))
+    if (!Call(GetProjectFileServices().SaveWaveProjektHeaderFile, true, p))
         return false;
     p->pi_ChangeCount = 0;
     return true;
@@ -652,12 +631,11 @@ bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
     p->pi_BPM = bpm;
     if (p->pi_RasterDivision == 0)
         p->pi_RasterDivision = 4;
-    ModelServices& s = GetModelServices();
-    if (s.GetGridLengthInSamples)
-        p->pi_SamplesPerUnit = s.GetGridLengthInSamples(p);
+    if (GetViewServices().GetGridLengthInSamples)
+        p->pi_SamplesPerUnit = GetViewServices().GetGridLengthInSamples(p);
     RefreshProjektViews(p);
-    if (redraw && s.RedrawArrangement)
-        s.RedrawArrangement(p, 0);
+    if (redraw)
+        Call(GetViewServices().RedrawArrangement, p, 0);
     return true;
 }
 
@@ -729,8 +707,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
 std::string WorkFolder(int number)
 {
     char folder[MODEL_NAME_LEN] = "";
-    if (GetModelServices().GetWorkFolder)
-        GetModelServices().GetWorkFolder(number, folder, sizeof folder);
+    Call(GetSettingsServices().GetWorkFolder, number, folder, sizeof folder);
     return folder;
 }
 
@@ -754,15 +731,14 @@ bool OtherArrangementNamed(ProjektInfo* self, const std::string& name)
 
 ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templateProject)
 {
-    ModelServices& s = GetModelServices();
-    if (!templateProject && s.GetCurrentProjekt)
-        templateProject = s.GetCurrentProjekt();
+    if (!templateProject)
+        templateProject = HookCurrentProject();
     NewProjektParams params = GlobalNewProjekt;
     params.nsp_FileName[0] = 0;
     const std::string folder = WorkFolder(1);
     params.npp_Name = fileName;
     params.npp_Folder = folder.c_str();
-    params.npp_TrackCount = s.GetDefaultTrackCount ? s.GetDefaultTrackCount() : 4;
+    params.npp_TrackCount = Call(GetSettingsServices().GetDefaultTrackCount, 4);
     params.nsp_Length = params.npp_SampleRate;
     SampleInfo* firstTrack = templateProject ? FirstEntry<SampleInfo>(&templateProject->pi_SampleInfoList) : nullptr;
     if (firstTrack) {
@@ -789,8 +765,8 @@ bool SaveProjektChanges(ProjektInfo* p, int mode)
 
 bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
 {
-    ModelServices& s = GetModelServices();
-    if (!p || !s.AskFileName)
+    auto* askFileName = GetRequesterServices().AskFileName;
+    if (!p || !askFileName)
         return false;
     const std::string third = WorkFolder(3);
     std::string folder = !third.empty() && std::strncmp(p->pi_DirName, third.c_str(), third.size()) == 0
@@ -800,16 +776,16 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
     UINT filter = 1517;
     if (p->pi_Kind == PROJEKT_KIND_WAVE)
         filter = (p->pi_MediaFlags & MF_FILE) ? 1515 : ((p->pi_MediaFlags & MF_MIDI) ? 440 : 1516);
-    else if (s.MakeProjectName) {
+    else if (GetProjectFileServices().MakeProjectName) {
         char made[MODEL_NAME_LEN] = "";
-        s.MakeProjectName(p, made, sizeof made);
+        GetProjectFileServices().MakeProjectName(p, made, sizeof made);
         proposal = made;
     }
     std::string path;
     for (;;) {
         char answer[MODEL_NAME_LEN * 2] = "";
         bool changed = false;
-        if (!s.AskFileName(1538, filter, (folder + proposal).c_str(), answer, sizeof answer, &changed))
+        if (!askFileName(1538, filter, (folder + proposal).c_str(), answer, sizeof answer, &changed))
             return false;
         if (asked)
             *asked = changed;
@@ -823,11 +799,11 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
         if (p->pi_Kind == PROJEKT_KIND_VIP && FileExistsOnDisk(path) && OtherArrangementNamed(p, n)) {
             char text[1024];
             std::snprintf(text, sizeof text, LoadResStringDefault(7740, "%s"), n.c_str());
-            if (!s.AskTwoButtons || s.AskTwoButtons(text, 2597, 1583) != 1)
+            if (Call(GetRequesterServices().AskTwoButtons, 0, text, 2597, 1583) != 1)
                 return false;
             continue; // "Nuovo nome": ask again
         }
-        if (FileExistsOnDisk(path) && s.ConfirmOverwrite && !s.ConfirmOverwrite(path.c_str()))
+        if (FileExistsOnDisk(path) && !Call(GetRequesterServices().ConfirmOverwrite, true, path.c_str()))
             return false;
         break;
     }
@@ -835,25 +811,21 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
     SplitPath(path, newFolder, newName);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE)) {
         p->pi_UserNamed = 1;
-        return s.SaveWaveProjektCopyAs ? s.SaveWaveProjektCopyAs(p, path.c_str()) : false;
+        return Call(GetProjectFileServices().SaveWaveProjektCopyAs, false, p, path.c_str());
     }
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
-        if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000) && s.SetProgramSettingString)
-            s.SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
+        if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000))
+            Call(GetSettingsServices().SetProgramSettingString, "MODULES", "ProjektOrdner", newFolder.c_str());
         p->pi_UserNamed = 1;
-        if (s.UpdateDocumentPath)
-            s.UpdateDocumentPath(p);
-        if (s.RedrawArrangement)
-            s.RedrawArrangement(p, 0);
+        Call(GetDocumentServices().UpdateDocumentPath, p);
+        Call(GetViewServices().RedrawArrangement, p, 0);
     }
     p->pi_UserNamed = 1;
     RenameProjekt(p, newName.c_str());
     CopyName(p->pi_DirName, newFolder.c_str());
     const bool ok = SaveProjekt(p, mode);
-    if (s.RefreshProjectsUsingSample)
-        s.RefreshProjectsUsingSample(p);
-    if (s.RefreshProjectInfoTexts)
-        s.RefreshProjectInfoTexts(p);
+    Call(GetViewServices().RefreshProjectsUsingSample, p);
+    Call(GetViewServices().RefreshProjectInfoTexts, p);
     if (SampleBase)
         CopyName(SampleBase->sb_szCurrentProjektPath, path.c_str());
     return ok;
@@ -861,8 +833,8 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
 
 void ExportProjektCopy(ProjektInfo* p)
 {
-    ModelServices& s = GetModelServices();
-    if (!p || !p->pi_View || !s.AskFileName)
+    auto* askFileName = GetRequesterServices().AskFileName;
+    if (!p || !p->pi_View || !askFileName)
         return;
     const int32_t changes = p->pi_ChangeCount;
     const uint8_t named = p->pi_UserNamed;
@@ -871,10 +843,10 @@ void ExportProjektCopy(ProjektInfo* p)
     std::memcpy(name, p->pi_FileName, sizeof name);
     char answer[MODEL_NAME_LEN * 2] = "";
     bool changed = false;
-    if (!s.AskFileName(8378, 1517, (std::string(folder) + name).c_str(), answer, sizeof answer, &changed))
+    if (!askFileName(8378, 1517, (std::string(folder) + name).c_str(), answer, sizeof answer, &changed))
         return;
     const std::string path = WithExtension(answer, ".mvm");
-    if (FileExistsOnDisk(path) && s.ConfirmOverwrite && !s.ConfirmOverwrite(path.c_str()))
+    if (FileExistsOnDisk(path) && !Call(GetRequesterServices().ConfirmOverwrite, true, path.c_str()))
         return;
     std::string newFolder, newName;
     SplitPath(path, newFolder, newName);
@@ -889,21 +861,20 @@ void ExportProjektCopy(ProjektInfo* p)
 
 void RenameProjektInteractive(ProjektInfo* p)
 {
-    ModelServices& s = GetModelServices();
-    if (!p || !s.AskText)
+    auto* askText = GetRequesterServices().AskText;
+    if (!p || !askText)
         return;
     std::string proposal = BaseName(p->pi_FileName);
     std::string answer;
     for (;;) {
         char text[MODEL_NAME_LEN] = "";
-        if (!s.AskText(8426, proposal.c_str(), text, sizeof text))
+        if (!askText(8426, proposal.c_str(), text, sizeof text))
             return;
         answer = text;
         if (answer.empty() || strcasecmp(answer.c_str(), BaseName(p->pi_FileName).c_str()) == 0)
             return;
         if (IsArrangementNameInUse(answer.c_str())) {
-            if (s.ShowMessageId)
-                s.ShowMessageId(8428);
+            Call(GetRequesterServices().ShowMessageId, 8428);
             char numbered[MODEL_NAME_LEN] = "";
             MakeNumberedName(answer.c_str(), 1, numbered, sizeof numbered);
             proposal = numbered;
@@ -918,14 +889,14 @@ void RenameProjektInteractive(ProjektInfo* p)
 
 void UpdateProjektTitle(ProjektInfo* p)
 {
-    if (p && p->pi_View && GetModelServices().UpdateProjektTitleWindows)
-        GetModelServices().UpdateProjektTitleWindows(p);
+    if (p && p->pi_View)
+        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
 }
 
 void ActivateProjektWindow(ProjektInfo* p)
 {
-    if (p && p->pi_FrameWindow && GetModelServices().ActivateMdiWindow)
-        GetModelServices().ActivateMdiWindow(p);
+    if (p && p->pi_FrameWindow)
+        Call(GetDocumentServices().ActivateMdiWindow, p);
 }
 
 void ActivateNextVIPWindow(ProjektInfo* p)
@@ -971,25 +942,20 @@ void CreateMissingOverviews(ProjektInfo* arrangement)
             if (CreateOverviewSamples(o->ple_PI, s, &record, header, 0, OVERVIEW_BUILD))
                 handled.push_back(o->ple_PI);
         }
-    ModelServices& services = GetModelServices();
     for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
         for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
             if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) &&
                 std::find(handled.begin(), handled.end(), o->ple_PI) != handled.end()) {
                 o->ple_Flags |= PLE_REDRAW;
-                if (services.MarkTrackForRedraw)
-                    services.MarkTrackForRedraw(t, -1);
+                Call(GetViewServices().MarkTrackForRedraw, t, -1);
             }
-    if (!handled.empty() && services.RedrawArrangement)
-        services.RedrawArrangement(arrangement, 0);
+    if (!handled.empty())
+        Call(GetViewServices().RedrawArrangement, arrangement, 0);
 }
 
 void ReleaseUnusedMedia()
 {
-    ModelServices& s = GetModelServices();
-    if (s.ResetVideoMonitor)
-        s.ResetVideoMonitor();
-    if (s.StopPlayback)
-        s.StopPlayback();
+    Call(GetVideoServices().ResetVideoMonitor);
+    Call(GetPlaybackServices().StopPlayback);
     CloseUnusedWaveProjekte();
 }

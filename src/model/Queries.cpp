@@ -47,11 +47,10 @@ bool ListHolds(ListHeader* list, const PlayListEntry* o)
 
 void UpdateOverlaps(ProjektInfo* p)
 {
-    ModelServices& s = GetModelServices();
-    if (!s.UpdateTrackOverlaps)
+    if (!GetViewServices().UpdateTrackOverlaps)
         return;
     for (SampleInfo* t = FirstTrack(p); t; t = NextEntry(t))
-        s.UpdateTrackOverlaps(p, t);
+        GetViewServices().UpdateTrackOverlaps(p, t);
 }
 
 int32_t Length(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
@@ -676,11 +675,10 @@ int32_t DistanceToPrevObjectEdge(ProjektInfo* p, int32_t t)
 int32_t CountTempoObjects(ProjektInfo* p)
 {
     int32_t n = 0;
-    ModelServices& s = GetModelServices();
     FirstInTrackOrder(p, nullptr, [&](PlayListEntry* o) {
         if (IsHiddenObject(o))
             return false;
-        const double tempo = s.GetSampleTempo && o->ple_PI ? s.GetSampleTempo(o->ple_PI) : -1.0;
+        const double tempo = o->ple_PI ? Call(GetTempoServices().GetSampleTempo, -1.0, o->ple_PI) : -1.0;
         if ((IsAudio(o) && tempo >= 2 && tempo <= 480) || HasMedia(o, MF_MIDI))
             ++n;
         return false;
@@ -708,8 +706,7 @@ int32_t CountFirstTrackPictureObjects(ProjektInfo* p)
 
 PlayListEntry* FindFirstSelectedObjectOfCurrentProjekt()
 {
-    ModelServices& s = GetModelServices();
-    return FindFirstSelectedObjectAndTrack(s.GetCurrentProjekt ? s.GetCurrentProjekt() : nullptr, nullptr);
+    return FindFirstSelectedObjectAndTrack(Call(GetDocumentServices().GetCurrentProjekt, nullptr), nullptr);
 }
 
 PlayListEntry* GetFirstVisualObjectIfShown(ProjektInfo* p)

@@ -186,8 +186,7 @@ RangeListEntry* AddRangeFromMarkers(ProjektInfo* p)
             return nullptr;
         MarkProjektChanged(p, __FILE__, __LINE__);
         CreateUndoProjekt(p);
-        if (GetModelServices().RedrawAllMarkers)
-            GetModelServices().RedrawAllMarkers(p);
+        Call(GetViewServices().RedrawAllMarkers, p);
         return r;
     }
     return nullptr;

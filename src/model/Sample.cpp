@@ -467,8 +467,7 @@ void FreeSampleMemory(ProjektInfo* project, SampleInfo* sample)
         return;
     if (IsPagedSample(sample)) {
         FinishWaveFile(project, sample, -1);
-        if (GetModelServices().ReleaseCompressedAudioReader)
-            GetModelServices().ReleaseCompressedAudioReader(sample);
+        Call(GetImportServices().ReleaseCompressedAudioReader, sample);
     }
     FreeExtension(sample);
     FreeAllBlocks(sample);
@@ -649,13 +648,12 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample)
     }
     FreeObjectList(&sample->si_PlayListEntryList, &sample->si_PlayListEntryCount);
     FreeObjectList(&sample->si_ParkedList, &sample->si_ParkedCount);
-    ModelServices& s = GetModelServices();
-    if (s.DeleteTempDC && (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] ||
+    if (GetViewServices().DeleteTempDC && (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] ||
                            sample->si_TempBitmap[2])) {
-        s.DeleteTempDC(sample->si_TempDC, nullptr);
+        GetViewServices().DeleteTempDC(sample->si_TempDC, nullptr);
         for (void*& bitmap : sample->si_TempBitmap)
             if (bitmap)
-                s.DeleteTempDC(nullptr, bitmap);
+                GetViewServices().DeleteTempDC(nullptr, bitmap);
     }
     sample->si_TempDC = nullptr;
     if (sample->si_OwnedBuffer)

@@ -220,7 +220,6 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
 {
     if (!project)
         return 0;
-    ModelServices& s = GetModelServices();
     MarkerListEntry* start = FindMarkerOfType(project, 1);
     MarkerListEntry* end = FindMarkerOfType(project, 2);
     const int32_t startPos = start ? start->mle_StartSample : 0;
@@ -233,14 +232,13 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
     if (e > project->pi_Size || force)
         project->pi_Size = e;
     if (project->pi_Size != oldSize) {
-        if (s.IsStoryboardMode && s.IsStoryboardMode(project)) {
-            if (s.RefreshStoryboard)
-                s.RefreshStoryboard(project);
-        } else if (s.ProjektViewSizeChanged) {
+        if (Call(GetViewServices().IsStoryboardMode, false, project)) {
+            Call(GetViewServices().RefreshStoryboard, project);
+        } else if (GetViewServices().ProjektViewSizeChanged) {
             if (project->pi_Size > oldSize)
-                s.ProjektViewSizeChanged(project, oldSize, project->pi_Size, 2);
+                GetViewServices().ProjektViewSizeChanged(project, oldSize, project->pi_Size, 2);
             else
-                s.ProjektViewSizeChanged(project, project->pi_Size, oldSize, 1);
+                GetViewServices().ProjektViewSizeChanged(project, project->pi_Size, oldSize, 1);
         }
     }
     if (markers) {
@@ -266,7 +264,7 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
     const bool moved = (start && start->mle_StartSample != startPos) || (end && end->mle_StartSample != endPos);
     if (!moved)
         return 0;
-    return s.RedrawAllMarkers ? s.RedrawAllMarkers(project) : 1;
+    return Call(GetViewServices().RedrawAllMarkers, 1, project);
 }
 
 int UpdateProjektEnd(ProjektInfo* project, bool force)
@@ -275,13 +273,11 @@ int UpdateProjektEnd(ProjektInfo* project, bool force)
         return 0;
     const int32_t old = project->pi_Size;
     const int result = UpdateProjektEndAndRange(project, force, true, true);
-    ModelServices& s = GetModelServices();
     if (project->pi_Size != old) {
-        if (s.MarkTrackForRedraw)
+        if (GetViewServices().MarkTrackForRedraw)
             for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-                s.MarkTrackForRedraw(t, -1);
-        if (s.RedrawArrangement)
-            s.RedrawArrangement(project, 0);
+                GetViewServices().MarkTrackForRedraw(t, -1);
+        Call(GetViewServices().RedrawArrangement, project, 0);
     }
     return result;
 }
@@ -290,11 +286,9 @@ bool ReduceToSingleView(ProjektInfo* project)
 {
     if (!project || project->pi_ViewCount == 1)
         return false;
-    ModelServices& s = GetModelServices();
     for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
         if (t->si_TempBitmap[1]) {
-            if (s.DeleteTempDC)
-                s.DeleteTempDC(nullptr, t->si_TempBitmap[1]);
+            Call(GetViewServices().DeleteTempDC, nullptr, t->si_TempBitmap[1]);
             t->si_TempBitmap[1] = nullptr;
         }
     if (project->pi_ViewCount == 2)

@@ -312,8 +312,7 @@ double GetObjectTempo(PlayListEntry* o)
     if (!o || !o->ple_SI)
         return -1.0;
     if ((o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) && o->ple_PI) {
-        ModelServices& s = GetModelServices();
-        const double tempo = s.GetSampleTempo ? s.GetSampleTempo(o->ple_PI) : -1.0;
+        const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, o->ple_PI);
         return tempo < 0 ? -1.0 : tempo * GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
     }
     if (o->ple_SI->si_MediaFlags & MF_MIDI)
@@ -356,9 +355,8 @@ bool ValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
 
 void SetTempoFactor(PlayListEntry* o, double f, int operation)
 {
-    ModelServices& s = GetModelServices();
-    if (s.SetTempoFactor)
-        s.SetTempoFactor(o, f, operation);
+    if (GetTempoServices().SetTempoFactor)
+        GetTempoServices().SetTempoFactor(o, f, operation);
     else
         o->ple_Tsps.ts_TempoFactor = static_cast<float>(f);
 }
@@ -374,21 +372,18 @@ HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement
         return RESULT_FAIL;
     if (std::fabs(current - wanted) < 1e-4)
         return RESULT_FALSE;
-    ModelServices& s = GetModelServices();
     bool changed = false;
     if (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) {
         const double factor = GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
         const double next = ComputeStretchFactorInLimits(0.5, 2.0, current, wanted, factor);
         if (std::fabs(next - factor) > 1e-6) {
-            if (s.BackupObjectEffects)
-                s.BackupObjectEffects(o);
+            Call(GetEffectServices().BackupObjectEffects, o);
             SetTempoFactor(o, next, 533);
-            if (s.RefreshObjectBeatMarkers)
-                s.RefreshObjectBeatMarkers(o);
+            Call(GetTempoServices().RefreshObjectBeatMarkers, o);
             changed = true;
         }
     } else if (o->ple_SI->si_MediaFlags & MF_MIDI)
-        changed = s.SetMidiObjectTempo && s.SetMidiObjectTempo(o, wanted);
+        changed = Call(GetTempoServices().SetMidiObjectTempo, false, o, wanted);
     if (changed && reapply)
         ApplyObjectTimeFactor(arrangement, o, false);
     return changed ? RESULT_OK : RESULT_FALSE;
@@ -396,8 +391,7 @@ HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement
 
 bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* o, bool reapply)
 {
-    ModelServices& s = GetModelServices();
-    if ((s.IsTempoMatchingOff && s.IsTempoMatchingOff()) || !arrangement || !o)
+    if ((Call(GetSettingsServices().IsTempoMatchingOff, false)) || !arrangement || !o)
         return false;
     const double tempo = GetObjectTempo(o);
     if (!ValidTempo(arrangement->pi_BPM) || !ValidTempo(tempo) || std::fabs(arrangement->pi_BPM - tempo) <= 1e-6)
@@ -421,7 +415,6 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
 {
     if (!first || !arrangement || std::fabs(GetPlayListEntryTimeFactor(first, TIME_FACTOR_USER) - f) < 1e-9)
         return;
-    ModelServices& s = GetModelServices();
     PlayListEntry* pair[2] = {first, second};
     bool marked[2] = {false, false};
     for (int i = 0; i < 2; ++i)
@@ -435,19 +428,18 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
     int32_t delta = static_cast<int32_t>(
         std::min<int64_t>(static_cast<int64_t>(first->ple_StartZeit) + length, LIMIT) - first->ple_EndZeit);
     for (PlayListEntry* o : pair)
-        if (o && s.LimitObjectDelta)
-            delta = s.LimitObjectDelta(o, delta);
+        if (o && GetTempoServices().LimitObjectDelta)
+            delta = GetTempoServices().LimitObjectDelta(o, delta);
     for (PlayListEntry* o : pair)
-        if (o && s.MoveObjectContent)
-            s.MoveObjectContent(o, delta);
+        if (o)
+            Call(GetTempoServices().MoveObjectContent, o, delta);
     for (PlayListEntry* o : pair)
         if (o)
             SnapObjectTempoFactor(o, f);
     for (int i = 0; i < 2; ++i)
         if (marked[i])
             pair[i]->ple_Flags &= ~PLE_RESIZING;
-    if (s.UpdateCrossfadeFlags)
-        s.UpdateCrossfadeFlags(arrangement, 0);
+    Call(GetMixerServices().UpdateCrossfadeFlags, arrangement, 0);
     for (PlayListEntry* o : pair)
         if (o)
             o->ple_Flags |= PLE_REDRAW;
@@ -459,7 +451,6 @@ void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)
 {
     if (!project || factor == 0.0 || IsUnitFactor(factor))
         return;
-    ModelServices& s = GetModelServices();
     MarkerListEntry* start = nullptr;
     MarkerListEntry* end = nullptr;
     for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m)) {
@@ -471,8 +462,8 @@ void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)
     const int32_t oldEnd = end ? end->mle_StartSample : 0;
     auto scaled = [&](int32_t position, bool keepSnap) {
         int32_t v = RoundToLong(position / factor, 0.5);
-        if (s.SnapPositionInCurrentView) {
-            const int32_t snapped = s.SnapPositionInCurrentView(project, v, 0.5, 6);
+        if (GetViewServices().SnapPositionInCurrentView) {
+            const int32_t snapped = GetViewServices().SnapPositionInCurrentView(project, v, 0.5, 6);
             if (std::abs(snapped - v) <= 10 && keepSnap)
                 v = snapped;
         }
@@ -496,6 +487,5 @@ void ScaleTrackViewByFactor(ProjektInfo* project, double factor)
 {
     if (!project || factor == 0.0 || IsUnitFactor(factor))
         return;
-    if (GetModelServices().ScaleCurrentTrackView)
-        GetModelServices().ScaleCurrentTrackView(project, factor);
+    Call(GetViewServices().ScaleCurrentTrackView, project, factor);
 }

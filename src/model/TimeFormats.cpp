@@ -813,8 +813,8 @@ void SetProjektTimeUnitFromMode(ProjektInfo* project, int32_t type)
     } else {
         project->pi_TimeUnit = type;
     }
-    if (HasProjektView(project) && GetModelServices().RedrawArrangement)
-        GetModelServices().RedrawArrangement(project, 0);
+    if (HasProjektView(project))
+        Call(GetViewServices().RedrawArrangement, project, 0);
 }
 
 int32_t EnsureBarMeasures(ProjektInfo* project)

@@ -43,9 +43,8 @@ int32_t Clamp32(int64_t v)
 
 void SetTempoFactor(PlayListEntry* o, double factor)
 {
-    auto& h = GetModelServices();
-    if (h.SetObjectTempoFactor) {
-        h.SetObjectTempoFactor(o, factor, 0x205);
+    if (GetTempoServices().SetObjectTempoFactor) {
+        GetTempoServices().SetObjectTempoFactor(o, factor, 0x205);
         return;
     }
     // The combined factor is tempo x rate; the tempo part takes the change.
@@ -110,9 +109,7 @@ bool FitTransition(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q)
         s = e = h->ple_StartZeit;
     }
     if (s >= e) {
-        auto& hooks = GetModelServices();
-        if (hooks.RefreshTransitionCompanion)
-            hooks.RefreshTransitionCompanion(r);
+        Call(GetVideoServices().RefreshTransitionCompanion, r);
         DropTransition(h);
         return true;
     }
@@ -168,8 +165,7 @@ bool IsObjectTimeStretched(const PlayListEntry* o)
 {
     if (!o)
         return false;
-    auto& h = GetModelServices();
-    const bool stretchMode = h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x4000);
+    const bool stretchMode = Call(GetViewServices().IsMouseModeFlagSet, false, 0x4000);
     return (stretchMode || (o->ple_Flags & PLE_RESIZING)) && (Media(o) & 0x3B);
 }
 
@@ -629,10 +625,9 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
 {
     if (!project || !o || !t)
         return;
-    auto& h = GetModelServices();
-    if (h.IsMouseModeFlagSet && h.IsMouseModeFlagSet(0x400) && !(o->ple_Flags & PLE_RIPPLE_MARK))
+    if (Call(GetViewServices().IsMouseModeFlagSet, false, 0x400) && !(o->ple_Flags & PLE_RIPPLE_MARK))
         return;
-    const int32_t layout = h.GetTrackLayoutType ? h.GetTrackLayoutType() : 0;
+    const int32_t layout = Call(GetSettingsServices().GetTrackLayoutType, 0);
     if (layout == 2 || layout == 4) {
         if (Media(o) & MF_VISUAL_MASK) {
             *t = 0;
@@ -966,13 +961,11 @@ PlayListEntry* GetTrackObjectAt(SampleInfo* track, int32_t* index)
 
 PlayListEntry* FindTrackObjectAtX(ProjektInfo* project, int32_t position, int32_t* index)
 {
-    auto& h = GetModelServices();
     PlayListEntry* found = nullptr;
     int32_t number = 0;
     for (PlayListEntry* o = GetFirstTrackObject(FirstTrack(project)); o; o = GetNextTrackObject(o), ++number) {
         int32_t from = o->ple_StartZeit, to = o->ple_EndZeit;
-        if (h.GetObjectDisplayExtent)
-            h.GetObjectDisplayExtent(project, o, &from, &to);
+        Call(GetViewServices().GetObjectDisplayExtent, project, o, &from, &to);
         if (from > position)
             break;
         if (position < to) {
@@ -1040,15 +1033,9 @@ void ClearTrackRedrawFlags(ProjektInfo* project)
 
 void RedrawTwoTracks(ProjektInfo* project, int32_t a, int32_t b)
 {
-    auto& h = GetModelServices();
-    if (!project || !h.DrawTrackInViews)
+    if (!project || !GetViewServices().DrawTrackInViews)
         return;
-    h.DrawTrackInViews(project, a);
+    GetViewServices().DrawTrackInViews(project, a);
     if (b != a)
-        h.DrawTrackInViews(project, b);
-}
-
-void InstallTrackObjectModelServices()
-{
-    GetModelServices().UpdateCrossfadeFlags = [](ProjektInfo* p, int force) { UpdateCrossfadeFlags(p, force != 0); };
+        GetViewServices().DrawTrackInViews(project, b);
 }

@@ -110,5 +110,3 @@ void SetSourceRangeFromObject(ProjektInfo* sourceProject, PlayListEntry* object)
 void ClearTrackRedrawFlags(ProjektInfo* project);
 void RedrawTwoTracks(ProjektInfo* project, int32_t indexA, int32_t indexB);
 
-// Fills the model's crossfade service with UpdateCrossfadeFlags.
-void InstallTrackObjectModelServices();

@@ -58,8 +58,7 @@ void ResetStates(ProjektInfo* p)
 
 void RedrawArrangement(ProjektInfo* p)
 {
-    if (GetModelServices().RedrawArrangement)
-        GetModelServices().RedrawArrangement(p, 0);
+    Call(GetViewServices().RedrawArrangement, p, 0);
 }
 
 int32_t SnappedPosition(ProjektInfo* p, int32_t position)
@@ -114,8 +113,7 @@ void RemovePlayListEntry(SampleInfo* track, PlayListEntry* o)
         CListAccess lock;
         RemoveNode(o, &track->si_PlayListEntryCount, -2);
     }
-    if (GetModelServices().MarkTrackForRedraw)
-        GetModelServices().MarkTrackForRedraw(track, -1);
+    Call(GetViewServices().MarkTrackForRedraw, track, -1);
     EditServices& e = GetEditServices();
     if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_EFFECT) && e.ReleaseTrackVideoPlugin)
         e.ReleaseTrackVideoPlugin(track);
@@ -260,8 +258,7 @@ int RemoveObjectsBySelection(ProjektInfo* p, int which)
     MarkProjektChanged(p, __FILE__, __LINE__);
     if (which > 1)
         return which;
-    ModelServices& s = GetModelServices();
-    const bool whole = s.IsStoryboardMode && s.IsStoryboardMode(p);
+    const bool whole = Call(GetViewServices().IsStoryboardMode, false, p);
     if (whole)
         RedrawArrangement(p);
     else
@@ -286,8 +283,7 @@ void SelectAllObjects(ProjektInfo* p)
     DeselectObjectsInRange(p, 0, p->pi_Size);
     ForUnlockedTracks(p, [&](SampleInfo* t) { TrackObjectOp(p, t, 0, p->pi_Size, TOP_SELECT_OVERLAPPING); });
     ResetStates(p);
-    if (GetModelServices().RedrawAllMarkers)
-        GetModelServices().RedrawAllMarkers(p);
+    Call(GetViewServices().RedrawAllMarkers, p);
     CreateUndoProjekt(p);
 }
 

@@ -343,7 +343,6 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         s = SnapshotAt(p, p->pi_UndoIndex);
     if (!s)
         return false;
-    ModelServices& services = GetModelServices();
     EditServices& e = Edit();
 
     p->pi_Size = s->pi_Size;
@@ -369,8 +368,8 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         p->pi_RasterOn = 1;
         p->pi_ActiveView = 1;
         p->pi_SnapMode = 2;
-        if (services.GetGridLengthInSamples)
-            p->pi_SamplesPerUnit = services.GetGridLengthInSamples(p);
+        if (GetViewServices().GetGridLengthInSamples)
+            p->pi_SamplesPerUnit = GetViewServices().GetGridLengthInSamples(p);
         NotifyProjectEvent(s, nullptr, ProjectEvent::ViewStateRecomputed, 0);
     }
     p->pi_ActiveView = s->pi_ActiveView;
@@ -473,8 +472,8 @@ void RestoreUndoProjekt(ProjektInfo* p, ProjektInfo* s, int mode)
                 AudioLockScope audio(INTERN_PI, __LINE__);
                 if (RestoreFromUndoProjekt(p, found))
                     RefreshProjektViews(p);
-                else if (GetModelServices().RedrawArrangement)
-                    GetModelServices().RedrawArrangement(p, 0);
+                else
+                    Call(GetViewServices().RedrawArrangement, p, 0);
             }
             p->pi_UndoIndex = index;
             DropRedoProjekte(p);

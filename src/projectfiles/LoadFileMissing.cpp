@@ -35,9 +35,7 @@ int CImportPathMemory::AddPath(const char* folder, ProjektInfo* project)
         entries.reserve(entries.size() + 10);
     entries.insert(entries.begin(), entry);
     SetAlternateImportDirectory(entry.path);
-    ModelServices& s = GetModelServices();
-    if (s.SetProgramSettingString)
-        s.SetProgramSettingString("Paths", "AlternateImportDirectory", entry.path);
+    Call(GetSettingsServices().SetProgramSettingString, "Paths", "AlternateImportDirectory", entry.path);
     return 0;
 }
 
@@ -111,10 +109,9 @@ bool CLoadFileMissingDlg::OnChooseFile()
     GetFileNameFromPath(m_MissingName, name);
     char proposal[520];
     JoinPath(proposal, folder, name);
-    ModelServices& s = GetModelServices();
     char chosen[1024] = {};
     bool changed = false;
-    if (!s.AskFileName || !s.AskFileName(5154, 1540, proposal, chosen, sizeof chosen, &changed))
+    if (!Call(GetRequesterServices().AskFileName, false, 5154, 1540, proposal, chosen, sizeof chosen, &changed))
         return false;
     if (m_PathBuffer)
         StrCopySafe(m_PathBuffer, chosen, 260); // cut to 259 characters

@@ -457,8 +457,7 @@ void ApplyFileEffects(PlayListEntry* o, const uint8_t r[FILE_EFFECTS_SIZE], int3
     for (int i = 0; i < 4; ++i)
         o->ple_FXValues[86 + i] = GetI32(r, 204 + 4 * i);
     o->ple_Flags |= PLE_REDRAW;
-    if (GetModelServices().InvalidateObjectFrameCache)
-        GetModelServices().InvalidateObjectFrameCache(o, 1);
+    Call(GetVideoServices().InvalidateObjectFrameCache, o, 1);
 }
 
 void ApplyFileEffectArray(PlayListEntry* o, const int32_t values[OBJECT_EFFECT_COUNT], int32_t fileVersion,
@@ -912,8 +911,7 @@ bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, P
         // tdrx (the track's plug-in chain) and unknown chunks are skipped.
         return true;
     });
-    if (GetModelServices().MarkTrackForRedraw)
-        GetModelServices().MarkTrackForRedraw(track, -1);
+    Call(GetViewServices().MarkTrackForRedraw, track, -1);
     return ok && walked != ChunkWalk::Damaged;
 }
 
@@ -1036,8 +1034,8 @@ bool ObjectRead::Create(const MMCKINFO& ck)
                           LoadResStringDefault(IDS_OBJECT_BEHIND_MEDIA, "%s: %s %ld"), movieName, media->pi_FileName,
                           static_cast<long>(origStart - mediaSize));
             if (AskTwoButtons(text, IDS_CONTINUE, IDS_CANCEL, MB_ICONQUESTION) != 1) {
-                if (project && GetModelServices().RedrawArrangement)
-                    GetModelServices().RedrawArrangement(project, 0);
+                if (project)
+                    Call(GetViewServices().RedrawArrangement, project, 0);
                 return false;
             }
         }

@@ -138,6 +138,7 @@ void ApplyFileEffectArray(PlayListEntry* object, const int32_t values[119], int3
 void ApplyFileEffectFlags(PlayListEntry* object, const uint8_t record[FILE_EFFECT_FLAGS_SIZE], bool fromFile);
 
 // Hands the track and place-holder readers to the project reader and the
-// writers to the default movie writers (GetDefaultMovieFrameWriters).
+// writers to the default movie writers (GetDefaultMovieFrameWriters);
+// InstallProjectFileServices calls it.
 void InstallObjectChunkHandlers();
 void FillObjectChunkWriters(MovieFrameWriters* writers);

@@ -233,8 +233,8 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
                 collected.push_back(o);
             else
                 ++trackCounter;
-            if ((r.options & OBJECT_FILE_REDRAW) && GetModelServices().RedrawArrangement)
-                GetModelServices().RedrawArrangement(movie, 0);
+            if ((r.options & OBJECT_FILE_REDRAW))
+                Call(GetViewServices().RedrawArrangement, movie, 0);
             return true;
         }
         return true;

@@ -403,8 +403,7 @@ void CopyObjectVideoEffects(PlayListEntry* target, PlayListEntry* source)
     CVideoEffects effects;
     effects.ReadFromPLE(source, 0);
     effects.SetPLEVideoEffects(target, true);
-    if (auto* invalidate = GetModelServices().InvalidateObjectFrameCache)
-        invalidate(target, 1);
+    Call(GetVideoServices().InvalidateObjectFrameCache, target, 1);
 }
 
 void InstallProjectEntryPoints()
@@ -413,7 +412,7 @@ void InstallProjectEntryPoints()
     services.LoadProjectFileByType = LoadProjectFileByType;
     services.ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) { ApplyPlaceHolderIniFile(project); };
     // The model's save of a movie (its mode word is the writer's save flags).
-    GetModelServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
+    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
 }

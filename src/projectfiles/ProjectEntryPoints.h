@@ -112,6 +112,6 @@ bool WalkProjectForm(HMMIO file, Visit visit)
 }
 
 // Puts LoadProjectFileByType and ApplyPlaceHolderIniFile into the project
-// loader's service table and SaveProjectChecked into the model's (call
-// once at start-up).
+// loader's service table and SaveProjectChecked into the model's
+// (InstallProjectFileServices calls it).
 void InstallProjectEntryPoints();

@@ -54,8 +54,7 @@ std::string& LastRequesterFileName()
 
 ProjektInfo* CurrentProject()
 {
-    ModelServices& s = GetModelServices();
-    return s.GetCurrentProjekt ? s.GetCurrentProjekt() : nullptr;
+    return Call(GetDocumentServices().GetCurrentProjekt, nullptr);
 }
 
 // The project files take the reader's flag word, converted from the load
@@ -910,13 +909,11 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     p->pi_Periods = ifi.ifi_Rate;
     if (GetProjectReaderHooks().SetupProjectViews)
         GetProjectReaderHooks().SetupProjectViews(p);
-    if (GetModelServices().RefreshProjectInfoTexts)
-        GetModelServices().RefreshProjectInfoTexts(p);
+    Call(GetViewServices().RefreshProjectInfoTexts, p);
     SetProjectNamed(p, 1);
     if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file)) {
-        ModelServices& s = GetModelServices();
-        if (s.GetSampleTempo && s.GetSampleTempo(p) > 0)
-            p->pi_BPM = s.GetSampleTempo(p);
+        if (const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, p); tempo > 0)
+            p->pi_BPM = tempo;
     }
     *out = p;
     return S_OK;

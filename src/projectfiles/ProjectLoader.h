@@ -198,9 +198,6 @@ HRESULT ConvertSourceToWave(const char* targetWave, const char* source);
 // Decodes an Ogg Vorbis file into a 16-bit PCM wave file; 0 or E_FAIL.
 HRESULT DecodeOggToWave(const char* targetWave, const char* source);
 
-// Installs the loader's entries in the import layer (call once at start-up).
-void InstallProjectLoaderServices();
-
 // The media files of a movie being read (the records of its LIST phys):
 // each is loaded through the loader in mode 2 with the movie as parent; a
 // file that cannot be found is asked for (CLoadFileMissingDlg). Fits the

@@ -678,9 +678,8 @@ private:
                                 : LoadProject(path.c_str(), LOAD_MODE_AUXILIARY, m_project, 0, 0, -1, 120.0f, nullptr);
         };
         ProjektInfo* preview = nullptr;
-        ModelServices& s = GetModelServices();
-        if (m_headerKind == CK_SIFX && s.GetCurrentProjekt) {
-            PlayListEntry* o = GetFirstVisualObjectIfShown(s.GetCurrentProjekt());
+        if (m_headerKind == CK_SIFX && GetDocumentServices().GetCurrentProjekt) {
+            PlayListEntry* o = GetFirstVisualObjectIfShown(HookCurrentProject());
             if (o && o->ple_PI && !(ObjectMediaFlags(o) & MF_VIDEO))
                 preview = load(JoinPathString(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName));
         }
@@ -800,8 +799,7 @@ private:
                               : (media & MF_TITLE) ? "AntiCroppingTitles"
                               : (media & MF_VIDEO) ? "AntiCroppingVideos"
                                                  : nullptr;
-            ModelServices& s = GetModelServices();
-            on = key && s.GetProgramSetting && s.GetProgramSetting("Project", key, 0) != 0;
+            on = key && Call(GetSettingsServices().GetProgramSetting, 0, "Project", key, 0) != 0;
             break;
         }
         for (PlayListEntry* o : m_transitionObjects) {

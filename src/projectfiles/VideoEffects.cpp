@@ -365,9 +365,7 @@ void CVideoEffects::SetPLEVideoEffects(PlayListEntry* object, bool trace)
         FitCurveToObject(c, *this, object, followEnd);
 
     std::memcpy(object->ple_EffectDefaults, mixParameters, sizeof mixParameters);
-    auto& services = GetModelServices();
-    if (services.InvalidateObjectFrameCache)
-        services.InvalidateObjectFrameCache(object, 5);
+    Call(GetVideoServices().InvalidateObjectFrameCache, object, 5);
     object->ple_Flags |= PLE_REDRAW; // changed: redrawn and saved
 
     if (trace) {
@@ -479,9 +477,7 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
             object->ple_EffectDefaults[i] = mixParameters[i];
         break;
     }
-    auto& services = GetModelServices();
-    if (services.InvalidateObjectFrameCache)
-        services.InvalidateObjectFrameCache(object, 5);
+    Call(GetVideoServices().InvalidateObjectFrameCache, object, 5);
     object->ple_Flags |= PLE_REDRAW;
     TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - effects set after:\n", __FILE__,
                 static_cast<long>(__LINE__));

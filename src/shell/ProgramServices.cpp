@@ -6,11 +6,10 @@
 #include "audio/SampleBase.h"
 #include "core/UiSink.h"
 #include "import/ImportController.h"
-#include "model/Curves.h"
-#include "model/ModelServices.h"
-#include "model/TrackObjects.h"
-#include "projectfiles/ProjectLoader.h"
+#include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
+#include "model/ModelServices.h"
+#include "projectfiles/ProjectFileServices.h"
 
 namespace {
 
@@ -23,37 +22,39 @@ void InstallShellLinks()
     AudioEngineServices& engine = GetAudioEngineServices();
     if (!engine.ShowMessageText)
         engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
-
     // The mixer's states of a project and its tracks go with the project.
-    ModelServices& model = GetModelServices();
-    if (!model.ReleaseProjektResources)
-        model.ReleaseProjektResources = &ReleaseProjectMixing;
+    MixerServices& mixer = GetMixerServices();
+    if (!mixer.ReleaseProjektResources)
+        mixer.ReleaseProjektResources = &ReleaseProjectMixing;
 }
 
+void RemoveShellLinks()
+{
+    GetAudioEngineServices().ShowMessageText = nullptr;
+    GetMixerServices().ReleaseProjektResources = nullptr;
+}
+
+// Each providing subsystem fills its entries, in the order the tables depend
+// on each other.
 void InstallServiceTables()
 {
     // The engine's own links first: InitAudioEngine builds the dither
     // table through them.
-    InstallMixKernelLinks();
-    // The model: listener registry, engine header writes, curves (with the
-    // mixer's curve and time-factor hooks), track objects.
-    InstallModelListenerServices();
-    InstallCurveModelServices();
-    InstallTrackObjectModelServices();
-    // Entries joining the engine and the model that the shell answers;
-    // before the project files, which build on the project release.
+    InstallAudioEngineLinks();
+    InstallModelServices();
+    // Before the project files, which build on the project release.
     InstallShellLinks();
-    // Import and project files: file information store, compressed audio
-    // readers, the engine's compressed reads, the sample project loader.
-    InstallProjectLoaderServices();
+    InstallImportServices();
+    InstallProjectFileServices();
 }
 
-void ClearServiceTables()
+void RemoveServiceTables()
 {
-    GetAudioMixHooks() = AudioMixHooks{};
-    GetAudioEngineServices() = AudioEngineServices{};
-    GetModelServices() = ModelServices{};
-    GetProgramListenerServices() = ProgramListenerServices{};
+    RemoveProjectFileServices();
+    RemoveImportServices();
+    RemoveShellLinks();
+    RemoveModelServices();
+    RemoveAudioEngineLinks();
 }
 
 } // namespace
@@ -65,12 +66,12 @@ int InstallProgramServices()
     InstallServiceTables();
     if (InitAudioEngine() != 1) {
         ExitAudioEngine();
-        ClearServiceTables();
+        RemoveServiceTables();
         return 0;
     }
     if (!CreateImportController()) {
         ExitAudioEngine();
-        ClearServiceTables();
+        RemoveServiceTables();
         return 0;
     }
     g_installed = true;
@@ -83,7 +84,7 @@ void RemoveProgramServices()
         return;
     DestroyImportController();
     ExitAudioEngine();
-    ClearServiceTables();
+    RemoveServiceTables();
     g_installed = false;
 }
 

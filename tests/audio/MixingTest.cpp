@@ -602,7 +602,7 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
 TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 {
     GetAudioMixHooks() = AudioMixHooks{};
-    InstallCurveModelServices();
+    InstallModelServices();
     ASSERT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
     Arrangement a(1, 8000);
     MemorySample s(std::vector<int16_t>(2 * 4000, 16384), 2, 4096);

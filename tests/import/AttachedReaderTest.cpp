@@ -127,8 +127,9 @@ TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
     ReleaseCompressedAudioReader(s);
     EXPECT_EQ(s->si_Extension->fsi_Reader, nullptr);
     EXPECT_FALSE(HasAttachedReader(projects[0]));
-    InstallCompressedAudioServices();
-    EXPECT_EQ(GetModelServices().ReleaseCompressedAudioReader, &ReleaseCompressedAudioReader);
+    InstallImportServices();
+    EXPECT_EQ(GetImportServices().ReleaseCompressedAudioReader, &ReleaseCompressedAudioReader);
+    RemoveImportServices();
 }
 
 TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)

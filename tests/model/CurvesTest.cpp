@@ -17,12 +17,11 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        InstallCurveModelServices();
         builder = std::make_unique<ArrangementBuilder>(2);
     }
     void TearDown() override
     {
-        GetModelServices() = ModelServices{};
+        ClearModelCallTables();
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -200,7 +199,7 @@ TEST_F(CurvesTest, ThreeDimensionalAudioSwitchesTheModule)
 {
     static std::vector<bool> switches;
     switches.clear();
-    GetModelServices().Switch3dAudioModule = [](PlayListEntry*, bool on) { switches.push_back(on); };
+    GetEffectServices().Switch3dAudioModule = [](PlayListEntry*, bool on) { switches.push_back(on); };
     PlayListEntry* o = Object(MF_WAVEFILE);
     RubberSetActive(o, FX_3D_XPOSITION);
     RubberSetActive(o, FX_3D_YPOSITION);
@@ -240,7 +239,7 @@ TEST_F(CurvesTest, RemappingOnLengthStartAndFactor)
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{1000});
 
     // Style length: only curves with flag 0x2, sized by the transition.
-    GetModelServices().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
+    GetVideoServices().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
     plain->rb_Flags |= RBF_REL_STYLE_LENGTH;
     StretchRubberCurves(o, STRETCH_STYLE_LENGTH);
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{700});

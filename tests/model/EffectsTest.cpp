@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         GetProgramListenerAccu()->RemoveObjectListener(&log);
-        GetModelServices() = ModelServices{};
+        ClearModelCallTables();
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -206,7 +206,7 @@ TEST_F(EffectValuesTest, SuppressionAndExport)
     SFXSetActive(o, FX_ANTIFLIMMER);
     EXPECT_FALSE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_FALSE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
-    GetModelServices().IsExportRunning = [] { return true; };
+    GetPlaybackServices().IsExportRunning = [] { return true; };
     EXPECT_TRUE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_TRUE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
 }
@@ -215,11 +215,11 @@ TEST_F(EffectValuesTest, ReverseMovesOntoTheGridAndCacheLevels)
 {
     static std::vector<int> levels;
     levels.clear();
-    GetModelServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t pos, double rounding, int) {
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t pos, double rounding, int) {
         const int32_t grid = 1000;
         return rounding >= 1.0 ? (pos + grid - 1) / grid * grid : pos / grid * grid;
     };
-    GetModelServices().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
+    GetVideoServices().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
 
     PlayListEntry* onGrid = builder->Add(0, 500, 2000);
     SFXSetActive(onGrid, FX_REVERSE);

@@ -113,15 +113,15 @@ TEST_F(MarkersTest, SetStartEndMarkersMovesTheEndFirstWhenTheBlockMovesRight)
     // stop at the new position: that records the order of the moves.
     std::vector<int32_t> stops;
     g_stops = &stops;
-    ModelServices saved = GetModelServices();
-    GetModelServices().IsPlaybackRunning = [] { return true; };
+    PlaybackServices saved = GetPlaybackServices();
+    GetPlaybackServices().IsPlaybackRunning = [] { return true; };
     GetEditServices().RequestStopIfPlaying = [](ProjektInfo*, int32_t position, bool) { g_stops->push_back(position); };
     EXPECT_EQ(SetStartEndMarkers(b.vip, 10000, 20000), 1);
     EXPECT_EQ(stops, (std::vector<int32_t>{20000, 10000}));
     stops.clear();
     EXPECT_EQ(SetStartEndMarkers(b.vip, 2000, 30000), 1);
     EXPECT_EQ(stops, (std::vector<int32_t>{2000, 30000}));
-    GetModelServices() = saved;
+    GetPlaybackServices() = saved;
     g_stops = nullptr;
     EXPECT_EQ(GetStartMarkerPosition(b.vip), 2000);
     EXPECT_EQ(GetEndMarkerPosition(b.vip), 30000);

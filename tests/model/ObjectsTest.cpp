@@ -240,7 +240,7 @@ TEST_F(ObjectsTest, RelativeSourceRecordOfBorderMaterial)
     o->ple_PI = b.vip;
     std::strcpy(SampleBase->ssb_BorderDirectory, "C:\\Program\\Borders\\");
     std::strcpy(b.vip->pi_SourceFileName, "c:/program/borders/Gold/frame.png");
-    GetModelServices().SetRelativeSourceRecord = [](PlayListEntry*, const void* record, int32_t size) {
+    GetVideoServices().SetRelativeSourceRecord = [](PlayListEntry*, const void* record, int32_t size) {
         ASSERT_EQ(size, 296);
         std::memcpy(&g_record, record, sizeof g_record);
     };
@@ -250,7 +250,7 @@ TEST_F(ObjectsTest, RelativeSourceRecordOfBorderMaterial)
     EXPECT_STREQ(g_record.rs_Path, "Gold/frame.png");
     std::strcpy(b.vip->pi_SourceFileName, "/home/me/frame.png");
     EXPECT_FALSE(BuildRelativeSourceRecord(o));
-    GetModelServices().SetRelativeSourceRecord = nullptr;
+    GetVideoServices().SetRelativeSourceRecord = nullptr;
 }
 
 } // namespace

@@ -115,9 +115,9 @@ TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
 {
     ArrangementBuilder kept(1, false);
     kept.vip->pi_FrameWindow = &kept;
-    GetModelServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
+    GetDocumentServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
     EXPECT_FALSE(CloseAllVIPs());
-    GetModelServices().CloseFrameWindow = nullptr;
+    GetDocumentServices().CloseFrameWindow = nullptr;
     EXPECT_TRUE(IsVIPInList(kept.vip));
     EXPECT_EQ(kept.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, 0u);
     kept.vip->pi_FrameWindow = nullptr;
@@ -175,10 +175,9 @@ TEST_F(ProjektTest, RenameAsksAgainWhileTheNameIsTaken)
 {
     ArrangementBuilder b(1, false);
     std::strcpy(b.vip->pi_FileName, "Holiday.mvm");
-    ModelServices& s = GetModelServices();
     g_answers = {"Taken", "Summer"};
     g_proposals.clear();
-    s.AskText = [](UINT, const char* proposal, char* text, int size) {
+    GetRequesterServices().AskText = [](UINT, const char* proposal, char* text, int size) {
         g_proposals.push_back(proposal);
         if (g_answers.empty())
             return false;
@@ -199,16 +198,15 @@ TEST_F(ProjektTest, RenameAsksAgainWhileTheNameIsTaken)
     RenameProjektInteractive(b.vip);
     EXPECT_STREQ(b.vip->pi_FileName, "Summer.mvm");
     EXPECT_EQ(b.vip->pi_ChangeCount, 0);
-    s.AskText = nullptr;
+    GetRequesterServices().AskText = nullptr;
 }
 
 TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)
 {
     ArrangementBuilder b(1, false);
-    ModelServices& s = GetModelServices();
     static std::string answer;
     answer = temp / "trip";
-    s.AskFileName = [](UINT title, UINT filter, const char*, char* path, int size, bool* changed) {
+    GetRequesterServices().AskFileName = [](UINT title, UINT filter, const char*, char* path, int size, bool* changed) {
         EXPECT_EQ(title, 1538u);
         EXPECT_EQ(filter, 1517u);
         std::snprintf(path, static_cast<size_t>(size), "%s", answer.c_str());
@@ -216,7 +214,7 @@ TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)
         return true;
     };
     static int saves = 0;
-    s.SaveProjectChecked = [](ProjektInfo*, int) {
+    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo*, int) {
         ++saves;
         return true;
     };
@@ -229,8 +227,8 @@ TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(b.vip->pi_ChangeCount, 0);
     EXPECT_EQ(b.vip->pi_UserNamed, 1);
-    s.AskFileName = nullptr;
-    s.SaveProjectChecked = nullptr;
+    GetRequesterServices().AskFileName = nullptr;
+    GetProjectFileServices().SaveProjectChecked = nullptr;
 }
 
 } // namespace

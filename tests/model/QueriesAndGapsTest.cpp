@@ -163,7 +163,7 @@ TEST_F(GapTest, GoToGapMovesThePlayCursor)
     b.Add(0, 0, 1000);
     b.Add(0, 5000, 6000);
     b.Add(0, 9000, 10000);
-    GetModelServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t margin, uint32_t flags) {
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t margin, uint32_t flags) {
         EXPECT_EQ(margin, 10);
         EXPECT_EQ(flags, 0x800u);
         g_cursor = position;
@@ -179,7 +179,7 @@ TEST_F(GapTest, GoToGapMovesThePlayCursor)
     g_cursor = -1;
     d.GoToGap(7000, true); // inside the last gap: nowhere to go
     EXPECT_EQ(g_cursor, -1);
-    GetModelServices().SetPlayCursorPos = nullptr;
+    GetViewServices().SetPlayCursorPos = nullptr;
 }
 
 TEST_F(QueriesTest, ObjectEventsReachListenersWithTheArrangement)

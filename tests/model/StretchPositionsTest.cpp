@@ -91,18 +91,17 @@ TEST_F(StretchTest, ObjectTempoFollowsTheArrangement)
     ArrangementBuilder b(1);
     PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
     o->ple_PI = b.vip; // any project: its sample tempo comes from the hook
-    ModelServices& s = GetModelServices();
-    s.GetSampleTempo = [](ProjektInfo*) { return 100.0; };
-    s.IsTempoMatchingOff = [] { return true; };
+    GetTempoServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+    GetSettingsServices().IsTempoMatchingOff = [] { return true; };
     b.vip->pi_BPM = 240.0;
     EXPECT_FALSE(MatchObjectTempoToProjekt(b.vip, o, false));
     EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.0f);
-    s.IsTempoMatchingOff = nullptr;
+    GetSettingsServices().IsTempoMatchingOff = nullptr;
     EXPECT_TRUE(MatchObjectTempoToProjekt(b.vip, o, false));
     EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.2f);
     EXPECT_EQ(SetObjectTempo(o, 500.0, b.vip, false), static_cast<HRESULT>(0x80070057));
     EXPECT_EQ(SetObjectTempo(o, 120.0, b.vip, false), 1); // already there
-    s.GetSampleTempo = nullptr;
+    GetTempoServices().GetSampleTempo = nullptr;
 }
 
 } // namespace

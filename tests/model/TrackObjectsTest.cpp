@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        InstallCurveModelServices();
         builder = std::make_unique<ArrangementBuilder>(4);
         vip = builder->vip;
         vip->pi_Periods = 48000;
@@ -27,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        GetModelServices() = ModelServices{};
+        ClearModelCallTables();
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -377,7 +376,7 @@ TEST_F(TrackObjectsTest, MoveAndTrackDeltas)
     EXPECT_EQ(t, 3);
     static int32_t layout;
     layout = 2;
-    GetModelServices().GetTrackLayoutType = [] { return layout; };
+    GetSettingsServices().GetTrackLayoutType = [] { return layout; };
     t = 1;
     ClampTrackDelta(vip, a, 1, &t); // pictures keep their track in a fixed layout
     EXPECT_EQ(t, 0);

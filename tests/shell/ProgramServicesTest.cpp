@@ -13,11 +13,17 @@
 #include "core/HeadlessUiSink.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
+#include "model/EditServices.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ObjectExtraChunks.h"
+#include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
 #include "listeners/ProgramNotify.h"
@@ -25,6 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -74,7 +83,7 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_NE(GetAudioMixHooks().GetTimeFactor, nullptr);
     EXPECT_NE(GetAudioEngineServices().BuildDitherTable, nullptr);
     EXPECT_NE(GetAudioEngineServices().ReadCompressedAudio, nullptr);
-    EXPECT_NE(GetModelServices().ReleaseProjektResources, nullptr);
+    EXPECT_NE(GetMixerServices().ReleaseProjektResources, nullptr);
     EXPECT_NE(GetProgramListenerServices().GetRegistry, nullptr);
 
     const std::string folder = dir.Path().string() + "/";
@@ -152,6 +161,65 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_EQ(SampleBase, nullptr);
     EXPECT_EQ(GetImportController(), nullptr);
     EXPECT_EQ(GetAudioMixHooks().GetActiveCurve, nullptr);
+}
+
+// Every entry still equal to the table's empty state.
+template <typename Table>
+bool IsEmpty(const Table& table)
+{
+    static_assert(std::is_trivially_copyable_v<Table>);
+    const Table empty{};
+    return std::memcmp(&table, &empty, sizeof table) == 0;
+}
+
+// Start-up fills the tables of the layers below; the shut-down leaves none
+// of them pointing into a subsystem that has gone, so a second start begins
+// from the same state as the first.
+TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+
+    ASSERT_EQ(InstallProgramServices(), 1);
+    EXPECT_FALSE(IsEmpty(GetAudioEngineServices()));
+    EXPECT_FALSE(IsEmpty(GetAudioMixHooks()));
+    EXPECT_FALSE(IsEmpty(GetProgramListenerServices()));
+    EXPECT_FALSE(IsEmpty(GetEffectServices()));
+    EXPECT_FALSE(IsEmpty(GetMixerServices()));
+    EXPECT_FALSE(IsEmpty(GetImportServices()));
+    EXPECT_FALSE(IsEmpty(GetProjectFileServices()));
+    EXPECT_FALSE(IsEmpty(GetProjectLoaderServices()));
+    EXPECT_FALSE(IsEmpty(GetProjectReaderHooks()));
+    EXPECT_FALSE(IsEmpty(GetDefaultMovieFrameWriters()));
+    RemoveProgramServices();
+
+    const std::pair<const char*, bool> tables[] = {
+        {"engine", IsEmpty(GetAudioEngineServices())},
+        {"mix", IsEmpty(GetAudioMixHooks())},
+        {"listeners", IsEmpty(GetProgramListenerServices())},
+        {"views", IsEmpty(GetViewServices())},
+        {"documents", IsEmpty(GetDocumentServices())},
+        {"playback", IsEmpty(GetPlaybackServices())},
+        {"requesters", IsEmpty(GetRequesterServices())},
+        {"settings", IsEmpty(GetSettingsServices())},
+        {"project files", IsEmpty(GetProjectFileServices())},
+        {"import", IsEmpty(GetImportServices())},
+        {"mixer", IsEmpty(GetMixerServices())},
+        {"effects", IsEmpty(GetEffectServices())},
+        {"tempo", IsEmpty(GetTempoServices())},
+        {"video", IsEmpty(GetVideoServices())},
+        {"edit", IsEmpty(GetEditServices())},
+        {"reader", IsEmpty(GetProjectReaderHooks())},
+        {"loader", IsEmpty(GetProjectLoaderServices())},
+        {"writer", IsEmpty(GetProjectWriterServices())},
+        {"entry points", IsEmpty(GetProjectEntryServices())},
+        {"object extras", IsEmpty(GetObjectExtraServices())},
+        {"movie writers", IsEmpty(GetDefaultMovieFrameWriters())},
+    };
+    for (const auto& [name, empty] : tables)
+        EXPECT_TRUE(empty) << name;
 }
 
 } // namespace

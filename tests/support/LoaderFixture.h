@@ -1,6 +1,7 @@
 // A program-like setting for the loader tests: the audio engine, the import
-// controller, the loader's services, a hard-disk work folder in the test's
-// own folder, and media files made by sox and ffmpeg.
+// controller, the services of the model, media import and project files, a
+// hard-disk work folder in the test's own folder, and media files made by sox
+// and ffmpeg.
 #pragma once
 
 #include "tests/support/TestSupport.h"
@@ -8,12 +9,15 @@
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "projectfiles/ProjectFileServices.h"
 #include "projectfiles/ProjectLoader.h"
 
 #include "audio/SampleBase.h"
 #include "audio/VPointer.h"
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
+#include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 
@@ -42,9 +46,11 @@ protected:
     void SetUp() override
     {
         tev::test::IsolateUserFolders(dir.Path());
+        InstallModelServices();
         ASSERT_EQ(InitAudioEngine(), 1);
         ASSERT_NE(CreateImportController(), nullptr);
-        InstallProjectLoaderServices();
+        InstallImportServices();
+        InstallProjectFileServices();
         ClearImportFileInfoCache();
         ClearIFICache();
         work = dir / "work";
@@ -62,6 +68,9 @@ protected:
         ClearImportFileInfoCache();
         ClearIFICache();
         ExitAudioEngine();
+        RemoveProjectFileServices();
+        RemoveImportServices();
+        RemoveModelServices();
     }
 
     // A tone of two sines (one per channel), 16-bit PCM.

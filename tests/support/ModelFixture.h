@@ -1,9 +1,10 @@
-// A running engine with an empty model, a private temp folder and a
-// headless sink that records every message box.
+// A running engine with an empty model and its services, a private temp
+// folder and a headless sink that records every message box.
 #pragma once
 
 #include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
+#include "model/ModelServices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,31 @@ protected:
     void SetUp() override
     {
         tev::test::IsolateUserFolders(temp.Path());
+        InstallModelServices();
         ASSERT_EQ(InitAudioEngine(), 1);
     }
-    void TearDown() override { ExitAudioEngine(); }
+    void TearDown() override
+    {
+        ExitAudioEngine();
+        RemoveModelServices();
+    }
+
+    // Empties every table the model calls up through, as a test that filled
+    // entries of several providers leaves them.
+    static void ClearModelCallTables()
+    {
+        GetViewServices() = {};
+        GetDocumentServices() = {};
+        GetPlaybackServices() = {};
+        GetRequesterServices() = {};
+        GetSettingsServices() = {};
+        GetProjectFileServices() = {};
+        GetImportServices() = {};
+        GetMixerServices() = {};
+        GetEffectServices() = {};
+        GetTempoServices() = {};
+        GetVideoServices() = {};
+    }
 
     // Texts of the boxes shown so far (internal errors and messages).
     std::vector<std::string> BoxTexts() const

@@ -202,13 +202,13 @@ TEST_F(EntryPoints, CopiedVideoEffectsReplaceTheTargetsAndDropItsFrames)
     SFXSetActive(target, 60);
     static PlayListEntry* dropped;
     dropped = nullptr;
-    ModelServices saved = GetModelServices();
-    GetModelServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
+    VideoServices saved = GetVideoServices();
+    GetVideoServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
         if (level == 1)
             dropped = o;
     };
     CopyObjectVideoEffects(target, source);
-    GetModelServices() = saved;
+    GetVideoServices() = saved;
     EXPECT_TRUE(SFXIsActive(target, 84));
     EXPECT_EQ(target->ple_FXValues[84], 123);
     EXPECT_FALSE(SFXIsActive(target, 60));

@@ -211,7 +211,7 @@ TEST_F(FileNames, ChecksumsAndThePathMemory)
 
     // The requester starts in the newest folder of another project, and a
     // cancelled requester asks again.
-    GetModelServices().AskFileName = Requester;
+    GetRequesterServices().AskFileName = Requester;
     g_requesterCalls = 0;
     g_requesterAnswer = false;
     char chosen[260] = {};
@@ -258,6 +258,6 @@ TEST_F(FileNames, ChecksumsAndThePathMemory)
     CLoadFileMissingDlg skipped(chosen, "x", 1, 2, pb, 0);
     skipped.DoModalResult(&code);
     EXPECT_EQ(code, E_FILEMISSING_SKIP);
-    GetModelServices().AskFileName = nullptr;
+    GetRequesterServices().AskFileName = nullptr;
     CImportPathMemory::Clear();
 }

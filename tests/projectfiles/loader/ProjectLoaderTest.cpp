@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        GetModelServices().AskFileName = nullptr;
+        GetRequesterServices().AskFileName = nullptr;
         CImportPathMemory::Clear();
         LoaderTest::TearDown();
     }
@@ -274,7 +274,7 @@ TEST_F(ProjectLoading, AMovieLoadsItsMediaAndAsksForAMissingOne)
     const std::string movedB = dir / "moved/b.wav";
     fs::rename(b, movedB);
     g_chosenPath = movedB;
-    GetModelServices().AskFileName = ChooseScriptedFile;
+    GetRequesterServices().AskFileName = ChooseScriptedFile;
     sink.QueueAnswer(IDC_FILEMISSING_DIRECTORY);
     m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
     ASSERT_NE(m, nullptr);

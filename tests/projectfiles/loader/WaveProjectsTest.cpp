@@ -217,7 +217,7 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     params.npp_Kind = PROJEKT_KIND_VIP;
     ProjektInfo* vip = CreateProjekt(&params, 0);
     vip->pi_Flags |= 0x20; // shows pictures
-    GetModelServices().GetSampleTempo = FixedTempo;
+    GetTempoServices().GetSampleTempo = FixedTempo;
     SetTempoMatchOptions(0, 0, 0);
 
     EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 120.0f), shortWave);
@@ -237,5 +237,5 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 120.0f), longWave) << "tempo matching off";
     SetTempoMatchOptions(0, 0, 0);
     SetStretchedCopyRenderer(nullptr);
-    GetModelServices().GetSampleTempo = nullptr;
+    GetTempoServices().GetSampleTempo = nullptr;
 }

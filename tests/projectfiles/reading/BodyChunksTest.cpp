@@ -239,8 +239,8 @@ TEST_F(BodyChunks, ObjectFilesBringTheirObjectsWithTheirMedia)
 TEST_F(BodyChunks, TransitionFileObjectsFollowTheLeadersAntiCropping)
 {
     static std::map<std::string, int32_t> settings;
-    ModelServices saved = GetModelServices();
-    GetModelServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+    SettingsServices saved = GetSettingsServices();
+    GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
         auto it = settings.find(std::string(section) + "/" + key);
         return it == settings.end() ? fallback : it->second;
     };
@@ -290,7 +290,7 @@ TEST_F(BodyChunks, TransitionFileObjectsFollowTheLeadersAntiCropping)
         DeleteProjekt(p);
         g_reads = nullptr;
     }
-    GetModelServices() = saved;
+    GetSettingsServices() = saved;
 }
 
 TEST_F(BodyChunks, ABlockFindsRoomAfterTheObjectsItWouldCover)

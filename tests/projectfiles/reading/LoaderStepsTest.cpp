@@ -29,7 +29,7 @@ protected:
         // The projects go first, while the services that free them are in place.
         reading::ReadingTest::TearDown();
         GetProjectLoaderServices() = savedServices;
-        GetModelServices() = savedModel;
+        GetViewServices() = savedViews;
         SetCompressedAudioMode(0);
     }
     HRESULT Load(const std::string& path, int mode, ProjektInfo** out, DWORD flags = 0, DWORD options = 0)
@@ -42,7 +42,7 @@ protected:
     std::string folder = dir / "";
     ProjektInfo* vip = nullptr;
     ProjectLoaderServices savedServices = GetProjectLoaderServices();
-    ModelServices savedModel = GetModelServices();
+    ViewServices savedViews = GetViewServices();
 };
 
 struct MovieCall {
@@ -154,7 +154,7 @@ TEST_F(LoaderSteps, AudioPlayedThroughAReaderIsSetUpLikeAnyProject)
     const std::string ogg = Encode(wav, "Song.ogg", "libvorbis");
     g_viewSetups = g_infoTexts = 0;
     GetProjectReaderHooks().SetupProjectViews = [](ProjektInfo* p) { g_viewSetups += p->pi_Kind == PROJEKT_KIND_WAVE; };
-    GetModelServices().RefreshProjectInfoTexts = [](ProjektInfo* p) { g_infoTexts += p->pi_Kind == PROJEKT_KIND_WAVE; };
+    GetViewServices().RefreshProjectInfoTexts = [](ProjektInfo* p) { g_infoTexts += p->pi_Kind == PROJEKT_KIND_WAVE; };
     SetCompressedAudioMode(1); // Ogg through a reader
     ProjektInfo* p = nullptr;
     ASSERT_EQ(Load(ogg, LOAD_MODE_EDIT, &p), S_OK);
