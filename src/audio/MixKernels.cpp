@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "audio/Vectorise.h"
 #include "core/SampleFormat.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,8 @@ void InstallAudioEngineLinks()
 void RemoveAudioEngineLinks()
 {
     GetAudioEngineServices().BuildDitherTable = nullptr;
+    // InitAudioEngine hands out the listener registry it holds.
+    GetProgramListenerServices().GetRegistry = nullptr;
     SetAudioFormatLink(AudioFormatLink{});
 }
 

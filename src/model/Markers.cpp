@@ -53,7 +53,7 @@ int32_t PlayPosition(ProjektInfo* p)
 
 void RedrawMarkers(ProjektInfo* p)
 {
-    Call(GetViewServices().RedrawAllMarkers, p);
+    Call(GetViewServices().RedrawAllMarkers, 1, p);
 }
 
 void RedrawPlayCursor(ProjektInfo* p)

@@ -236,7 +236,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     ResetObjectDrawState(target);
     NewList(&target->ple_RubberList, &target->ple_RubberCount);
     NewList(&target->ple_LinkList, &target->ple_LinkCount);
-    Call(GetEffectServices().CopyObjectCurves, target, const_cast<PlayListEntry*>(source));
+    Call(GetEffectServices().CopyObjectCurves, false, target, const_cast<PlayListEntry*>(source));
     if (GetEffectServices().CopyObjectResources)
         GetEffectServices().CopyObjectResources(target, const_cast<PlayListEntry*>(source), mode);
     else {

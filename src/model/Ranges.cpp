@@ -186,7 +186,7 @@ RangeListEntry* AddRangeFromMarkers(ProjektInfo* p)
             return nullptr;
         MarkProjektChanged(p, __FILE__, __LINE__);
         CreateUndoProjekt(p);
-        Call(GetViewServices().RedrawAllMarkers, p);
+        Call(GetViewServices().RedrawAllMarkers, 1, p);
         return r;
     }
     return nullptr;

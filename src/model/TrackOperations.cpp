@@ -283,7 +283,7 @@ void SelectAllObjects(ProjektInfo* p)
     DeselectObjectsInRange(p, 0, p->pi_Size);
     ForUnlockedTracks(p, [&](SampleInfo* t) { TrackObjectOp(p, t, 0, p->pi_Size, TOP_SELECT_OVERLAPPING); });
     ResetStates(p);
-    Call(GetViewServices().RedrawAllMarkers, p);
+    Call(GetViewServices().RedrawAllMarkers, 1, p);
     CreateUndoProjekt(p);
 }
 

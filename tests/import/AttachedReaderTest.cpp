@@ -2,6 +2,7 @@
 
 #include "import/CompressedAudio.h"
 #include "import/MP3Reader.h"
+#include "import/WaveProjects.h"
 
 #include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
