@@ -9,7 +9,7 @@
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
 #include "audio/ShapeKernels.h"
-#include "tests/audio/MemorySample.h"
+#include "MemorySample.h"
 
 #include <benchmark/benchmark.h>
 

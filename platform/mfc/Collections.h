@@ -3,7 +3,7 @@
 // (the framework would assert and corrupt memory).
 #pragma once
 
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/Types.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Geometry.h"
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 
 class CGdiObject : public CObject {
     DECLARE_DYNAMIC(CGdiObject)

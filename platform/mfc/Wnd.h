@@ -5,7 +5,7 @@
 
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Geometry.h"
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 #include "platform/mfc/String.h"
 #include "platform/user/Controls.h"
 #include "platform/user/DialogNavigation.h"

@@ -1,9 +1,9 @@
 // The few framework exception classes the program uses, on the framework's
-// CObject and run-time class records (platform/mfc/Object.h). Exceptions of this
+// CObject and run-time class records (platform/object/Object.h). Exceptions of this
 // family are thrown as heap pointers and the catcher calls Delete.
 #pragma once
 
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "platform/win32/Types.h"
 

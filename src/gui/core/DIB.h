@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 
 #include <string>
 

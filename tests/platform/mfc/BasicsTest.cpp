@@ -1,7 +1,7 @@
 // CString, the geometry classes, the collections and run-time classes.
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/Geometry.h"
-#include "platform/mfc/Object.h"
+#include "platform/object/Object.h"
 #include "platform/mfc/String.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The root object and its run-time class records: each class that declares
 // itself dynamic gets a static CRuntimeClass naming its base, so that
 // IsKindOf and the checked down-casts work without compiler RTTI on the
-// hierarchy. Header only: lower layers may use it without linking the rest
-// of this folder.
+// hierarchy. Header only, in a folder of its own below the class framework
+// (platform/mfc), so that the core's exceptions can stand on it.
 #pragma once
 
 #include <new>
