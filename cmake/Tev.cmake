@@ -16,6 +16,26 @@ function(tev_library target)
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src
                                                 ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} ${scope} ${ARG_DEPS} Threads::Threads)
+  tev_header_check(${target})
+endfunction()
+
+# Compiles every header of the current folder on its own, so that each one
+# includes what it uses: one generated source per header, in an object
+# library that sees what <target> sees. Part of the normal build.
+function(tev_header_check target)
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(sources)
+  foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} name)
+    set(source ${PROJECT_BINARY_DIR}/headers/${name}.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${target}_headers OBJECT ${sources})
+  target_link_libraries(${target}_headers PRIVATE ${target})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt. Targets may link
