@@ -59,7 +59,7 @@ bool Silenced(const SoloView& solo, const SampleInfo* track)
     return (f & SI_TRACK_SOLO_MUTED) || ((f & SI_TRACK_MUTED) && !(f & SI_TRACK_SOLO));
 }
 
-// End E of an object for the mixer: its effective end, or the start of a next
+// The end of an object for the mixer: its effective end, or the start of a next
 // object that starts earlier without crossfading.
 int64_t MixEnd(const PlayListEntry* object)
 {
@@ -312,43 +312,44 @@ void AddTrackToMaster(float* master, const float* track, int32_t offset, int32_t
 }
 
 namespace {
-int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int32_t P, uint32_t* word)
+int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int32_t blockStart, uint32_t* word)
 {
-    const int64_t L = static_cast<int64_t>(P) + count;
+    const int64_t blockEnd = static_cast<int64_t>(blockStart) + count;
     if (*word & 0x2) {
         auto& hooks = GetAudioMixHooks();
         const bool tail = (hooks.HasActiveTailEffect && hooks.HasActiveTailEffect(object)) || object->ple_DxChain;
         object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
     }
     const bool tail = object->ple_EffectTail & 1u;
-    const int64_t S = object->ple_StartZeit;
-    const int64_t T = object->ple_TempEndZeit;
-    int64_t E = MixEnd(object);
+    const int64_t objectStart = object->ple_StartZeit;
+    const int64_t objectEnd = object->ple_TempEndZeit;
+    int64_t mixEnd = MixEnd(object);
     if (tail)
-        E += EFFECT_TAIL_LENGTH;
+        mixEnd += EFFECT_TAIL_LENGTH;
     // Most objects of a track lie outside the block: that answer first, before
     // the look-ups of the solo state and the sample.
-    if (S > L || E < P)
+    if (objectStart > blockEnd || mixEnd < blockStart)
         return 0;
     if (solo.Excludes(object))
         return 0;
     if (!object->ple_SI || (object->ple_SI->si_MediaFlags & (MF_MIDI | MF_VIDEO | MF_FREE_LENGTH_MASK)))
         return 0;
-    const int64_t A = S + object->ple_TempStartOffset;
-    const int64_t B = T - object->ple_TempEndOffset;
-    if (S <= L && P <= std::min(E, A)) {
+    const int64_t fadeInEnd = objectStart + object->ple_TempStartOffset;
+    const int64_t fadeOutStart = objectEnd - object->ple_TempEndOffset;
+    if (objectStart <= blockEnd && blockStart <= std::min(mixEnd, fadeInEnd)) {
         *word &= ~1u;
         return 0;
     }
-    if ((A <= P && L <= std::min(E, B)) || (B <= P && L <= std::min(E, T)))
+    if ((fadeInEnd <= blockStart && blockEnd <= std::min(mixEnd, fadeOutStart)) ||
+        (fadeOutStart <= blockStart && blockEnd <= std::min(mixEnd, objectEnd)))
         return 1;
-    if (L < T || std::min(E, T + EFFECT_TAIL_LENGTH) < P)
+    if (blockEnd < objectEnd || std::min(mixEnd, objectEnd + EFFECT_TAIL_LENGTH) < blockStart)
         return 0;
     *word &= ~1u;
     return 0;
 }
 
-void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
+void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* track, int32_t blockStart, int32_t count,
                      uint32_t* word)
 {
     *word &= ~1u;
@@ -356,21 +357,21 @@ void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* tra
         return;
     UpdateTrackOverlapsForMix(project, track);
     for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
-        if (CoversBlock(solo, o, count, P, word))
+        if (CoversBlock(solo, o, count, blockStart, word))
             *word |= 1u;
 }
 } // namespace
 
-int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count, int32_t P,
-                      uint32_t* word)
+int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count,
+                      int32_t blockStart, uint32_t* word)
 {
-    return CoversBlock(SoloOf(project), object, count, P, word);
+    return CoversBlock(SoloOf(project), object, count, blockStart, word);
 }
 
-void DecideTrackStoreMode(PlayUnit*, ProjektInfo* project, SampleInfo* track, int32_t P, int32_t count,
+void DecideTrackStoreMode(PlayUnit*, ProjektInfo* project, SampleInfo* track, int32_t blockStart, int32_t count,
                           uint32_t* word)
 {
-    DecideStoreMode(SoloOf(project), project, track, P, count, word);
+    DecideStoreMode(SoloOf(project), project, track, blockStart, count, word);
 }
 
 namespace {
@@ -378,25 +379,25 @@ namespace {
 // when the object reaches the block). `reached` is set when the object may
 // have written to the track buffer.
 int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState* playState, PlayListEntry* object,
-              SampleInfo* track, float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P,
-              bool store, bool& reached)
+              SampleInfo* track, float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset,
+              int32_t blockStart, bool store, bool& reached)
 {
     ProjektInfo* project = playState->project;
-    const int64_t L = static_cast<int64_t>(P) + count;
-    const int64_t S = object->ple_StartZeit;
-    if (S > L) // later objects: decided on the record's first lines
+    const int64_t blockEnd = static_cast<int64_t>(blockStart) + count;
+    const int64_t objectStart = object->ple_StartZeit;
+    if (objectStart > blockEnd) // later objects: decided on the record's first lines
         return 1;
-    const int64_t T = object->ple_TempEndZeit;
-    const int64_t A = S + object->ple_TempStartOffset;
-    const int64_t B = T - object->ple_TempEndOffset;
+    const int64_t objectEnd = object->ple_TempEndZeit;
+    const int64_t fadeInEnd = objectStart + object->ple_TempStartOffset;
+    const int64_t fadeOutStart = objectEnd - object->ple_TempEndOffset;
     const int64_t tail = ((object->ple_EffectTail & 1u) && playState->speed >= 0.0) ? EFFECT_TAIL_LENGTH : 0;
-    const int64_t E = MixEnd(object) + tail;
+    const int64_t mixEnd = MixEnd(object) + tail;
     // Outside the block first: the cheapest answer, and the usual one.
-    if (!(S <= L && P <= E))
+    if (!(objectStart <= blockEnd && blockStart <= mixEnd))
         return 1;
     if (HasNoAudio(object) || solo.Excludes(object))
         return 1;
-    if (T - S < static_cast<int64_t>(object->ple_TempStartOffset) + object->ple_TempEndOffset) {
+    if (objectEnd - objectStart < static_cast<int64_t>(object->ple_TempStartOffset) + object->ple_TempEndOffset) {
         TracePrintf("***************************** PLE->ple_TempStartOffset+PLE->ple_TempEndOffset) > "
                     "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
         return 1;
@@ -426,12 +427,13 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         int32_t j;
     };
     auto clip = [&](int64_t from, int64_t to) {
-        const int64_t f = std::max<int64_t>(from, P);
-        const int64_t e = std::min<int64_t>(to, L);
-        return Region{f, static_cast<int32_t>(std::max<int64_t>(0, e - f)), static_cast<int32_t>(f - P + offset)};
+        const int64_t f = std::max<int64_t>(from, blockStart);
+        const int64_t e = std::min<int64_t>(to, blockEnd);
+        return Region{f, static_cast<int32_t>(std::max<int64_t>(0, e - f)),
+                      static_cast<int32_t>(f - blockStart + offset)};
     };
     auto curvePos = [&](int64_t f) {
-        return static_cast<int32_t>(std::max<int64_t>(0, object->ple_StartSample - S + f));
+        return static_cast<int32_t>(std::max<int64_t>(0, object->ple_StartSample - objectStart + f));
     };
     auto addToTrack = [&](const Region& r, bool tailRegion) {
         const int32_t e = 2 * r.j;
@@ -495,12 +497,12 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     };
 
     // Fade-in.
-    Region r = clip(S, std::min(E, A));
+    Region r = clip(objectStart, std::min(mixEnd, fadeInEnd));
     if (r.n > 0) {
         const bool active = !(object->ple_PlayFlags & PLE_PLAY_NO_FADE_IN);
         const int32_t c0 = curvePos(r.f);
         const int32_t fadeElements = 2 * object->ple_TempStartOffset;
-        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - S));
+        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, blockStart - objectStart));
         QuadraticFadeLaw law;
         const int fade = active ? fadeLaw(law, fadeElements, startElement, 2 * r.n, true) : 0;
         FusedResult result = FusedResult::NotPlain;
@@ -510,7 +512,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         if (result == FusedResult::Failed)
             return 0;
         if (result == FusedResult::NotPlain) {
-            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, blockStart,
+                                 true))
                 return 0;
             const bool volume = ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, active);
             if (active)
@@ -522,7 +525,7 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         }
     }
     // Body.
-    r = clip(A, std::min(E, B));
+    r = clip(fadeInEnd, std::min(mixEnd, fadeOutStart));
     if (r.n > 0) {
         const int32_t c0 = curvePos(r.f);
         FusedResult result = FusedResult::NotPlain;
@@ -531,7 +534,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         if (result == FusedResult::Failed)
             return 0;
         if (result == FusedResult::NotPlain) {
-            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, blockStart,
+                                 true))
                 return 0;
             if (!ApplyObjectCurves(work, 2 * r.j, r.n, c0, c0 + r.n, track, object, false))
                 ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
@@ -540,16 +544,16 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         }
     }
     // Fade-out.
-    r = clip(B, std::min(E, T));
+    r = clip(fadeOutStart, std::min(mixEnd, objectEnd));
     if (r.n > 0) {
         const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & SI_TRACK_END_FADES);
-        const Region w = clip(B, T); // not limited by E
+        const Region w = clip(fadeOutStart, objectEnd); // not limited by the mix end
         const bool active = !(object->ple_PlayFlags & PLE_PLAY_NO_FADE_OUT);
         const int32_t c0 = curvePos(w.f);
         const int32_t fadeElements = 2 * object->ple_TempEndOffset;
-        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, P - B));
+        const auto startElement = static_cast<int32_t>(2 * std::max<int64_t>(0, blockStart - fadeOutStart));
         FusedResult result = FusedResult::NotPlain;
-        // The fade works past E when a next object cuts in: never in the track buffer then.
+        // The fade works past the mix end when a next object cuts in: never in the track buffer then.
         if (fades && w.n != r.n) {
             work = objectBuffer;
         } else if (fusable) {
@@ -562,7 +566,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
         if (result == FusedResult::Failed)
             return 0;
         if (result == FusedResult::NotPlain) {
-            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P, true))
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, blockStart,
+                                 true))
                 return 0;
             if (fades) {
                 const bool volume = ApplyObjectCurves(work, 2 * w.j, w.n, c0, c0 + w.n, track, object, active);
@@ -577,9 +582,9 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     }
     // Effect tail: the output chain decays into silence.
     if (tail > 0) {
-        r = clip(T, std::min(E, T + tail));
+        r = clip(objectEnd, std::min(mixEnd, objectEnd + tail));
         if (r.n > 0) {
-            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, P,
+            if (!ReadObjectAudio(unit, playState, object, track, work, r.n, static_cast<int32_t>(r.f), r.j, blockStart,
                                  false))
                 return 0;
             ApplyGain(work, 2 * r.j, 2 * r.n, bodyGain);
@@ -587,18 +592,18 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
             addToTrack(r, true);
         }
     }
-    if (E <= L)
+    if (mixEnd <= blockEnd)
         StopChains(object);
     return 1;
 }
 
 // The objects of a track whose effective times are up to date.
-int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState* playState,
-                      SampleInfo* track, float* objectBuffer, float* trackBuffer, int32_t P, int32_t count,
-                      int32_t offset, bool store, bool& reached)
+int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState* playState, SampleInfo* track,
+                      float* objectBuffer, float* trackBuffer, int32_t blockStart, int32_t count, int32_t offset,
+                      bool store, bool& reached)
 {
     for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
-        if (!MixObject(solo, ts, unit, playState, o, track, objectBuffer, trackBuffer, count, offset, P, store,
+        if (!MixObject(solo, ts, unit, playState, o, track, objectBuffer, trackBuffer, count, offset, blockStart, store,
                        reached))
             return 0;
     return 1;
@@ -606,26 +611,27 @@ int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, P
 } // namespace
 
 int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t P, bool store)
+                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t blockStart,
+                       bool store)
 {
     bool reached = false;
     return MixObject(SoloOf(playState->project), nullptr, unit, playState, object, track, objectBuffer, trackBuffer,
-                     count, offset, P, store, reached);
+                     count, offset, blockStart, store, reached);
 }
 
 int MixTrackObjects(PlayUnit* unit, PlayState* playState, SampleInfo* track, float* objectBuffer, float* trackBuffer,
-                    int32_t P, int32_t count, int32_t offset, bool store)
+                    int32_t blockStart, int32_t count, int32_t offset, bool store)
 {
     if (IsTrackSilenced(playState->project, track))
         return 1;
     UpdateTrackOverlapsForMix(playState->project, track);
     bool reached = false;
     return MixObjectsOfTrack(SoloOf(playState->project), nullptr, unit, playState, track, objectBuffer, trackBuffer,
-                             P, count, offset, store, reached);
+                             blockStart, count, offset, store, reached);
 }
 
 int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, float* trackBuffer, float* objectBuffer,
-                 int32_t P, int32_t count, int32_t offset, int unitIndex)
+                 int32_t blockStart, int32_t count, int32_t offset, int unitIndex)
 {
     ProjektInfo* project = playState->project;
     ProjectMixState* ms = GetProjectMixState(project);
@@ -633,10 +639,11 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
         return 0;
     const SoloView solo = SoloOf(project);
     EnsureBusBuffers(offset + count);
-    const int32_t R = ms->freshStart;
-    const bool fresh = R < 1 || P <= R || static_cast<int64_t>(P) >= static_cast<int64_t>(R) + 44100;
+    const int32_t freshStart = ms->freshStart;
+    const bool fresh = freshStart < 1 || blockStart <= freshStart ||
+                       static_cast<int64_t>(blockStart) >= static_cast<int64_t>(freshStart) + 44100;
     if (fresh)
-        ms->freshStart = P;
+        ms->freshStart = blockStart;
     const bool meters = unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS;
     int32_t index = 0;
     SampleInfo* previous = nullptr;
@@ -646,7 +653,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
         if (ms->outputRouting != 1 && track->si_OutputDevice != playState->deviceId)
             continue;
         uint32_t word = fresh ? 2u : 0u;
-        DecideStoreMode(solo, project, track, P, count, &word);
+        DecideStoreMode(solo, project, track, blockStart, count, &word);
         const bool store = word & 1u;
         float* block = trackBuffer + 2 * static_cast<int64_t>(offset);
         const bool stereo = track->si_Channels != 1;
@@ -673,8 +680,8 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
         if (!Silenced(solo, track) && HasObjects(track)) {
             // DecideStoreMode has brought the effective times up to date for this block.
             bool reached = false;
-            if (!MixObjectsOfTrack(solo, ts, unit, playState, track, objectBuffer, trackBuffer, P, count, offset,
-                                   store, reached))
+            if (!MixObjectsOfTrack(solo, ts, unit, playState, track, objectBuffer, trackBuffer, blockStart, count,
+                                   offset, store, reached))
                 return 0;
             // A cleared stereo block that no object reached is silent: no need to look.
             const bool cleared = !store && stereo && !reached;
@@ -730,7 +737,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                 continue;
             for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
                 if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)
-                    running = hooks.MidiRenderObjects(track, o, P, count, running);
+                    running = hooks.MidiRenderObjects(track, o, blockStart, count, running);
         }
         if (hooks.MidiSyncEnd)
             hooks.MidiSyncEnd(running);

@@ -105,7 +105,7 @@ extern SampleBaseInfo* SampleBase;
 
 // Services of other subsystems that the engine start and the sample pages
 // call. The subsystem that owns each entry fills it at start-up; an empty
-// entry is skipped (or, where it gives a value, the documented default).
+// entry is skipped (or, where it gives a value, the default written beside it).
 struct AudioEngineServices {
     void* (*Create3dManager)() = nullptr;
     void (*Destroy3dManager)(void*) = nullptr;

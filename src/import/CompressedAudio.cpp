@@ -169,7 +169,7 @@ void CloseAudioReader(IZQBasicAudioReader* reader)
     reader->Release();
 }
 
-bool MakeIFIFromReaderInfo(const AudioStreamInfo& info, IFI* ifi)
+bool MakeIFIFromReaderInfo(const AudioStreamInfo& info, MediaFileInfo* ifi)
 {
     const WAVEFORMATEX& f = info.asi_Format;
     if (!ifi || f.nChannels == 0)
@@ -189,7 +189,7 @@ void SetIFIStore(IFIStore store) { g_ifiStore = store; }
 
 void SetIFIFromReaderInfo(const char* path, const AudioStreamInfo& info)
 {
-    IFI ifi{};
+    MediaFileInfo ifi{};
     IFIStore store = g_ifiStore;
     if (path && store && MakeIFIFromReaderInfo(info, &ifi))
         store(path, &ifi);

@@ -34,11 +34,11 @@ void CloseAudioReader(IZQBasicAudioReader* reader);
 // The file information record of a reader's format: format code 53, media
 // flags by channels, the length capped at 0x78000000. False for a format
 // without channels.
-bool MakeIFIFromReaderInfo(const AudioStreamInfo& info, IFI* ifi);
+bool MakeIFIFromReaderInfo(const AudioStreamInfo& info, MediaFileInfo* ifi);
 
 // Where file information records are kept (the per-file cache); its owner
 // installs it. Without it records are not stored.
-using IFIStore = void (*)(const char* path, const IFI* ifi);
+using IFIStore = void (*)(const char* path, const MediaFileInfo* ifi);
 void SetIFIStore(IFIStore store);
 void SetIFIFromReaderInfo(const char* path, const AudioStreamInfo& info);
 

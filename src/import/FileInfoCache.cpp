@@ -20,15 +20,15 @@ std::string Key(const char* path)
 }
 
 std::mutex g_lock;
-std::map<std::string, IFI>& Cache()
+std::map<std::string, MediaFileInfo>& Cache()
 {
-    static std::map<std::string, IFI> cache;
+    static std::map<std::string, MediaFileInfo> cache;
     return cache;
 }
 
 } // namespace
 
-bool GetIFI(const char* path, IFI* ifi)
+bool GetIFI(const char* path, MediaFileInfo* ifi)
 {
     if (!path || !ifi)
         return false;
@@ -40,7 +40,7 @@ bool GetIFI(const char* path, IFI* ifi)
     return true;
 }
 
-void SetIFI(const char* path, const IFI* ifi)
+void SetIFI(const char* path, const MediaFileInfo* ifi)
 {
     if (!path || !ifi)
         return;
@@ -60,11 +60,11 @@ void ClearIFICache()
     Cache().clear();
 }
 
-bool GetFileInfo(const char* path, IFI* ifi)
+bool GetFileInfo(const char* path, MediaFileInfo* ifi)
 {
     if (GetIFI(path, ifi))
         return true;
-    IFI wave{};
+    MediaFileInfo wave{};
     if (!path || !ifi || FAILED(GetWaveFileInfo(path, &wave)))
         return false;
     SetIFI(path, &wave);
@@ -72,7 +72,7 @@ bool GetFileInfo(const char* path, IFI* ifi)
     return true;
 }
 
-int32_t GetIFILenSamples(const IFI& ifi)
+int32_t GetIFILenSamples(const MediaFileInfo& ifi)
 {
     if (ifi.ifi_FormatCode >= 10 && ifi.ifi_FormatCode <= 40) {
         // A WAVE file packs its values in whole bytes of the bits.
@@ -85,6 +85,6 @@ int32_t GetIFILenSamples(const IFI& ifi)
 
 int GetFileChannelCount(const char* path)
 {
-    IFI ifi{};
+    MediaFileInfo ifi{};
     return GetFileInfo(path, &ifi) ? ifi.ifi_Mode : 0;
 }

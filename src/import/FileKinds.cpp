@@ -177,13 +177,13 @@ int QueryImportFileInfo(const char* path, GUID* info)
 
 int QueryImportFileType(const char* path) { return QueryImportFileInfo(path, nullptr); }
 
-bool ImportModuleHasFlag8(REFGUID moduleId)
+bool ImportModuleIsInAudioGroup(REFGUID moduleId)
 {
     iFileImportController* controller = GetImportController();
     DWORD caps = 0;
     if (!controller || FAILED(controller->GetModuleFlags(moduleId, nullptr, &caps)))
         return false;
-    return (caps & 0x8) != 0;
+    return (caps & IPI_CAP_AUDIO_GROUP) != 0;
 }
 
 void ClearImportFileInfoCache()
@@ -262,7 +262,7 @@ HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* da
     return S_OK;
 }
 
-HRESULT GetWaveFileInfo(const char* path, IFI* ifi)
+HRESULT GetWaveFileInfo(const char* path, MediaFileInfo* ifi)
 {
     if (!ifi)
         return E_INVALIDARG;

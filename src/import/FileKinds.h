@@ -36,8 +36,9 @@ constexpr int IFK_TRANSITION = 204;
 constexpr int IFK_3D_TITLE = 207;
 constexpr int IFK_DISC_PROJECT = 208;
 
-// The file information record of a media file.
-struct IFI {
+// The file information record of a media file (IFI; GetIFI and SetIFI keep
+// one per file).
+struct MediaFileInfo {
     int32_t ifi_FormatCode;
     int32_t ifi_Bits;
     int32_t ifi_Bytes; // per sample
@@ -60,7 +61,8 @@ int GetImportFileTypeEx(const char* path, const char* sourceFile, int line);
 // The controller in quick mode, past the cache; 0 without a controller.
 int QueryImportFileInfo(const char* path, GUID* info);
 int QueryImportFileType(const char* path);
-bool ImportModuleHasFlag8(REFGUID moduleId);
+// Whether the module is one of the audio group (IPI_CAP_AUDIO_GROUP).
+bool ImportModuleIsInAudioGroup(REFGUID moduleId);
 // Forgets the cached query (tests, and after a file was rewritten).
 void ClearImportFileInfoCache();
 
@@ -72,7 +74,7 @@ int IdentifyWaveFile(HMMIO file, const char* path);
 HRESULT HasWaveDataChunk(HMMIO file);
 // 0 or E_INVALIDARG; format16 receives the first 16 bytes of "fmt ".
 HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize);
-HRESULT GetWaveFileInfo(const char* path, IFI* ifi);
+HRESULT GetWaveFileInfo(const char* path, MediaFileInfo* ifi);
 
 // ---- loaded wave projects and arrangements ------------------------------------
 struct ProjektInfo;

@@ -165,7 +165,7 @@ ProjektInfo* LoadHDProjektBody(HMMIO, ProjektInfo* parentProject, DWORD mode, co
         return nullptr;
     const int kind = GetImportFileType(path, __FILE__, __LINE__);
     bool viaReader = false;
-    IFI known{};
+    MediaFileInfo known{};
     // Multi-format audio that is not plain PCM (MP3, compressed WAVE) is
     // decoded like the other compressed kinds.
     if (kind == IFK_ACCEPTED || kind == IFK_AIFF || kind == IFK_OGG ||
@@ -175,7 +175,7 @@ ProjektInfo* LoadHDProjektBody(HMMIO, ProjektInfo* parentProject, DWORD mode, co
             return nullptr;
         viaReader = true;
     }
-    IFI ifi{};
+    MediaFileInfo ifi{};
     if (!GetFileInfo(path, &ifi)) {
         TracePrintf("%s(%ld) LoadHDProjektBody - ERROR failed to get IFI for %s\n", __FILE__, long(__LINE__), path);
         return nullptr;
@@ -231,7 +231,7 @@ ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaR
     params.Init();
     params.npp_Kind = PROJEKT_KIND_WAVE;
     params.npp_TrackCount = 1;
-    IFI ifi{};
+    MediaFileInfo ifi{};
     if (viaReader) {
         IZQBasicAudioReader* reader = nullptr;
         DWORD kind = 0;
@@ -347,7 +347,7 @@ ProjektInfo* ImportFileNameOldStyle(const char* path, int, DWORD flags, int, Pro
             return nullptr;
         ProjektInfo* result = nullptr;
         if (kind == IFK_WAVE && HasWaveDataChunk(file) == S_OK) {
-            IFI ifi{};
+            MediaFileInfo ifi{};
             if (GetFileInfo(path, &ifi)) {
                 ifi.ifi_Bytes = BytesFromBits(ifi.ifi_Bits, false);
                 const bool mono = ifi.ifi_Mode == 1;
@@ -380,7 +380,7 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
 {
     if (!callerParams || !source)
         return nullptr;
-    IFI ifi{};
+    MediaFileInfo ifi{};
     if (!GetIFI(path, &ifi)) {
         TracePrintf("%s(%ld) CreatePIForWaveOnly - ERROR failed to get IFI for %s\n", __FILE__, long(__LINE__),
                     path ? path : "");

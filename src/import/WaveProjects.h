@@ -25,8 +25,9 @@ ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int ignored, bool 
 // request 32 a sample load, 2 a sample project, 1 a range project.
 ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags,
                                        int ignored, const char* displayName);
-ProjektInfo* ImportFileNameOldStyle(const char* path, int ignored, DWORD flags, int ignored2, ProjektInfo* vip,
-                                    float tempo);
+// The two int arguments are not used; flags 0x20000 suppresses the message
+// when the file cannot be opened.
+ProjektInfo* ImportFileNameOldStyle(const char* path, int, DWORD flags, int, ProjektInfo* vip, float tempo);
 ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* params, HMMIO source, const char* path, ProjektInfo* vip,
                                  float tempo, const char* name, const char* folder);
 // The wave project to use in the arrangement: the same one (its tempo

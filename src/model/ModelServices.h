@@ -173,8 +173,9 @@ inline EffectServices& GetEffectServices() { return ServiceTable<EffectServices>
 inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }
 inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }
 
-// The current project and its rates, with the answers used while the
-// documents give none.
+// The current project and its rates. Without a provider: no project; the
+// current project's rates, else the country's frame rate (25 or 29.97 fps)
+// and 48000 Hz.
 ProjektInfo* HookCurrentProject();
 double HookProjectFrameRate();
 int32_t HookProjectSampleRate();

@@ -360,7 +360,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
 {
     if (!p)
         return;
-    ClearProjektFlags3(p, PLE3_LINKED_MARK, false);
+    ClearProjektObjectBits(p, &PlayListEntry::ple_Flags3, PLE3_LINKED_MARK, false);
     std::vector<Placed> marked = SelectedObjects(p);
     for (const Placed& m : marked)
         m.object->ple_Flags = (m.object->ple_Flags | PLE_RIPPLE_MARK);

@@ -467,14 +467,14 @@ void ClearWord(PlayListEntry* o, uint32_t PlayListEntry::*word, uint32_t bits, b
 }
 } // namespace
 
-void ClearTrackFlags3(SampleInfo* t, uint32_t bits, bool mark)
+void ClearTrackObjectBits(SampleInfo* track, uint32_t PlayListEntry::*word, uint32_t bits, bool mark)
 {
-    ForTrackObjects(t, [&](PlayListEntry* o) { ClearWord(o, &PlayListEntry::ple_Flags3, bits, mark); });
+    ForTrackObjects(track, [&](PlayListEntry* o) { ClearWord(o, word, bits, mark); });
 }
 
-void ClearProjektFlags3(ProjektInfo* p, uint32_t bits, bool mark)
+void ClearProjektObjectBits(ProjektInfo* project, uint32_t PlayListEntry::*word, uint32_t bits, bool mark)
 {
-    ForProjektObjects(p, [&](PlayListEntry* o) { ClearWord(o, &PlayListEntry::ple_Flags3, bits, mark); });
+    ForProjektObjects(project, [&](PlayListEntry* o) { ClearWord(o, word, bits, mark); });
 }
 
 void ClearObjectFlagsInAllVIPs(uint32_t bits, bool mark)
@@ -482,17 +482,7 @@ void ClearObjectFlagsInAllVIPs(uint32_t bits, bool mark)
     if (!SampleBase)
         return;
     for (auto* a = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); a; a = NextEntry(a))
-        ClearProjektFlags3(a, bits, mark);
-}
-
-void ClearTrackFlags4(SampleInfo* t, uint32_t bits, bool mark)
-{
-    ForTrackObjects(t, [&](PlayListEntry* o) { ClearWord(o, &PlayListEntry::ple_Flags4, bits, mark); });
-}
-
-void ClearProjektFlags4(ProjektInfo* p, uint32_t bits, bool mark)
-{
-    ForProjektObjects(p, [&](PlayListEntry* o) { ClearWord(o, &PlayListEntry::ple_Flags4, bits, mark); });
+        ClearProjektObjectBits(a, &PlayListEntry::ple_Flags3, bits, mark);
 }
 
 void SetAllProjektStateFlags(uint32_t bits)

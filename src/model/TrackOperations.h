@@ -49,11 +49,12 @@ void ClearTrackObjectFlags(SampleInfo* track, uint32_t bits);
 void ClearObjectFlagsInProjekt(ProjektInfo* project, uint32_t bits);
 void SetTrackObjectFlagsWhere(SampleInfo* track, uint32_t bits, uint32_t mask);
 void SetObjectFlagsWhere(ProjektInfo* project, uint32_t bits, uint32_t mask);
-void ClearTrackFlags3(SampleInfo* track, uint32_t bits, bool mark);
-void ClearProjektFlags3(ProjektInfo* project, uint32_t bits, bool mark);
+// Clear bits of one flag word (ple_Flags3, ple_Flags4) of every object of a
+// track, an arrangement or (ple_Flags3) every arrangement; with mark, objects
+// that had any of them are redrawn.
+void ClearTrackObjectBits(SampleInfo* track, uint32_t PlayListEntry::*word, uint32_t bits, bool mark);
+void ClearProjektObjectBits(ProjektInfo* project, uint32_t PlayListEntry::*word, uint32_t bits, bool mark);
 void ClearObjectFlagsInAllVIPs(uint32_t bits, bool mark);
-void ClearTrackFlags4(SampleInfo* track, uint32_t bits, bool mark);
-void ClearProjektFlags4(ProjektInfo* project, uint32_t bits, bool mark);
 void SetAllProjektStateFlags(uint32_t bits);
 void ClearAllProjektStateFlags(uint32_t bits);
 void ClearWaveProjektStateFlags(ProjektInfo* arrangement, uint32_t bits);

@@ -77,8 +77,6 @@ bool IsTypeInSet(int32_t code)
     default: return false;
     }
 }
-bool IsType51(int32_t code) { return code == 51; }
-bool IsType45(int32_t code) { return code == 45; }
 
 // ---- CProjectFileName -----------------------------------------------------------
 

@@ -33,8 +33,6 @@ public:
 };
 
 bool IsTypeInSet(int32_t code);
-bool IsType51(int32_t code);
-bool IsType45(int32_t code);
 
 
 // MakeDerivedPath kinds.

@@ -1,7 +1,7 @@
 // Missing files while a project loads: the question what to do with a
 // media file that cannot be opened (try again, skip it, skip all, point to
 // it, cancel) and the folders where the user found files, remembered for
-// the rest of the session so that the next search starts there.
+// the rest of the program's run so that the next search starts there.
 //
 // The question goes through the requester sink (core/UiSink.h) as a
 // skinned box of type MB_ABORTRETRYIGNORE with the dialog's caption and
@@ -64,8 +64,8 @@ private:
     DWORD m_Flags;
 };
 
-// The session's memory of folders where missing files were found, newest
-// first; never written to disk.
+// The folders where missing files were found, newest first, remembered
+// until the program ends; never written to disk.
 class CImportPathMemory {
 public:
     struct t_pathEntry {

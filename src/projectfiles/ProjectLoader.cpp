@@ -873,7 +873,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     GetFileNameFromPath(name && *name ? name : file, projectName);
     if (!projectName[0] || !(name && *name))
         StrCopySafe(projectName, SetFileExtensionString(projectName, ".HDP").c_str(), sizeof projectName);
-    IFI ifi{};
+    MediaFileInfo ifi{};
     if (!GetFileInfo(file, &ifi)) {
         TracePrintf("%s(%ld) CProjectLoader::LoadAudioWithReader - ERROR failed to get IFI for %s\n", "LoadSave",
                     24618L, file);

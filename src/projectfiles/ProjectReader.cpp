@@ -433,7 +433,7 @@ private:
             DWORD readerKind = 0;
             if (!PrepareCompressedAudioImport(audio.c_str(), nullptr, &readerKind, loaded, m_state.loadFlags))
                 return Fail("no reader for the compressed source", false);
-            IFI ifi{};
+            MediaFileInfo ifi{};
             if (!GetFileInfo(audio.c_str(), &ifi)) {
                 LogPrintf(2, "%s(%ld) LoadRiffProjectfromFileBase - ERROR failed to get IFI for %s\n", __FILE__,
                           static_cast<long>(__LINE__), audio.c_str());

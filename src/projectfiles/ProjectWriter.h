@@ -76,7 +76,7 @@ constexpr FOURCC CK_DPIN = mmioFOURCC('D', 'P', 'I', 'N');
 constexpr FOURCC CK_DTIO = mmioFOURCC('D', 'T', 'I', 'O');
 constexpr int32_t DISC_ENTRY_RECORD_SIZE = 144;
 
-// Results of the disc project pieces besides 0 and mmio codes.
+// Results of the disc project saves besides 0 and mmio codes.
 constexpr int DISC_SAVE_MISSING_ARGUMENT = 11;
 constexpr int DISC_SAVE_SHORT_WRITE = 262;
 

@@ -153,8 +153,8 @@ TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)
     r->Release();
     SetAudioReaderChoice(0x2);
 
-    static std::vector<IFI> stored;
-    SetIFIStore([](const char*, const IFI* ifi) { stored.push_back(*ifi); });
+    static std::vector<MediaFileInfo> stored;
+    SetIFIStore([](const char*, const MediaFileInfo* ifi) { stored.push_back(*ifi); });
     IZQBasicAudioReader* open = nullptr;
     DWORD moduleInfo = 99;
     ASSERT_TRUE(PrepareCompressedAudioImport(mp3.c_str(), &open, &moduleInfo, nullptr, 0));
@@ -175,7 +175,7 @@ TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)
     info.asi_Format.nChannels = 1;
     info.asi_Format.nBlockAlign = 2;
     info.asi_Length = 3000000000LL;
-    IFI ifi{};
+    MediaFileInfo ifi{};
     ASSERT_TRUE(MakeIFIFromReaderInfo(info, &ifi));
     EXPECT_EQ(ifi.ifi_Length, 0x78000000);
     EXPECT_EQ(ifi.ifi_MediaFlags, 0x20000062u);

@@ -101,7 +101,7 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     }
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "probing shows no messages for these files";
 
-    IFI ifi{};
+    MediaFileInfo ifi{};
     ASSERT_EQ(GetWaveFileInfo(wav.c_str(), &ifi), S_OK);
     EXPECT_EQ(ifi.ifi_FormatCode, IFK_WAVE);
     EXPECT_EQ(ifi.ifi_Bits, 16);
@@ -149,8 +149,8 @@ TEST_F(FileKinds, NextModuleQuickModeDisabledModulesAndTheCache)
     EXPECT_EQ(c->GetModuleFlags(CLSID_InternalOggImport, &flags, &caps), S_OK);
     EXPECT_EQ(flags, IMPORT_MODULE_DISABLED);
     EXPECT_EQ(caps, 13u);
-    EXPECT_TRUE(ImportModuleHasFlag8(CLSID_InternalOggImport));
-    EXPECT_FALSE(ImportModuleHasFlag8(CLSID_InternalProjectImport));
+    EXPECT_TRUE(ImportModuleIsInAudioGroup(CLSID_InternalOggImport));
+    EXPECT_FALSE(ImportModuleIsInAudioGroup(CLSID_InternalProjectImport));
     EXPECT_EQ(c->GetModuleFlags(unknown, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(c->SetModuleFlags(unknown, 0), E_FAIL);
 }

@@ -126,6 +126,41 @@ TEST_F(TrackOperationsTest, AColourMarksEveryObjectOfTheTrackForRedraw)
     EXPECT_EQ(ChooseObjectFGColor(b.vip), 0);
 }
 
+TEST_F(TrackOperationsTest, ClearingBitsOfAFlagWordRedrawsOnlyTheObjectsThatHadThem)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* marked = b.Add(0, 0, 1000);
+    PlayListEntry* plain = b.Add(0, 2000, 3000);
+    PlayListEntry* below = b.Add(1, 0, 1000);
+    auto reset = [&] {
+        for (PlayListEntry* o : {marked, plain, below}) {
+            o->ple_Flags &= ~PLE_REDRAW;
+            o->ple_Flags3 = o->ple_Flags4 = 0;
+        }
+        marked->ple_Flags3 = PLE3_LINKED_MARK | PLE3_CURRENT;
+        below->ple_Flags3 = PLE3_LINKED_MARK;
+        marked->ple_Flags4 = below->ple_Flags4 = 0x10;
+    };
+
+    reset();
+    ClearTrackObjectBits(b.Track(0), &PlayListEntry::ple_Flags3, PLE3_LINKED_MARK, true);
+    EXPECT_EQ(marked->ple_Flags3, PLE3_CURRENT) << "the other bits stay";
+    EXPECT_TRUE(marked->ple_Flags & PLE_REDRAW);
+    EXPECT_FALSE(plain->ple_Flags & PLE_REDRAW) << "it had none of the bits";
+    EXPECT_EQ(below->ple_Flags3, PLE3_LINKED_MARK) << "another track";
+
+    reset();
+    ClearProjektObjectBits(b.vip, &PlayListEntry::ple_Flags4, 0x10, false);
+    EXPECT_EQ(marked->ple_Flags4 | below->ple_Flags4, 0u);
+    EXPECT_EQ(below->ple_Flags3, PLE3_LINKED_MARK) << "only the word named";
+    EXPECT_FALSE(marked->ple_Flags & PLE_REDRAW) << "without mark";
+
+    reset();
+    ClearObjectFlagsInAllVIPs(PLE3_LINKED_MARK, true);
+    EXPECT_EQ(marked->ple_Flags3 | below->ple_Flags3, PLE3_CURRENT);
+    EXPECT_TRUE(below->ple_Flags & PLE_REDRAW);
+}
+
 TEST_F(TrackOperationsTest, TheHotSpotNeedsAPositionNotABlock)
 {
     ArrangementBuilder b(1);

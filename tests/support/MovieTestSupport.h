@@ -1,4 +1,4 @@
-// Pieces shared by the tests of project files (movies, entry points, track
+// Helpers shared by the tests of project files (movies, entry points, track
 // objects): running a python checker and reading its "name=value" lines, and
 // little-endian RIFF bytes made by hand for crafted and damaged files.
 #pragma once

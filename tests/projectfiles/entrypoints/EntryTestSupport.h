@@ -1,4 +1,4 @@
-// Shared pieces of the project-entry tests: the RIFF checker's output as
+// Helpers shared by the project-entry tests: the RIFF checker's output as
 // fields, and wave projects made in memory or on disk.
 #pragma once
 
