@@ -51,10 +51,10 @@ void FreeRubberPoints(RubberCurve* curve);
 
 // Position spaces.
 double GetCurveTimeFactor(PlayListEntry* object);
-int32_t LocalToStored(int32_t local, double f);
-int32_t StoredToLocal(int32_t stored, double f);
+int32_t LocalToStored(int32_t local, double factor);
+int32_t StoredToLocal(int32_t stored, double factor);
 int32_t GetArrangementPosFromLocal(const PlayListEntry* object, int32_t local);
-int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* point, double f);
+int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* point, double factor);
 
 // Curve records and lists.
 RubberCurve* AllocRubberCurve(int32_t id);
@@ -112,7 +112,7 @@ void RemoveCurvePoint(RubberPoint* point, RubberCurve* curve);
 void SetPointPositionAndValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point, int32_t position,
                               int32_t value);
 void ResetPointValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point);
-bool UpdatePointRelPosition(RubberPoint* point, const PlayListEntry* object, double f);
+bool UpdatePointRelPosition(RubberPoint* point, const PlayListEntry* object, double factor);
 void UpdateCurveRelPositions(PlayListEntry* object, RubberCurve* curve);
 RubberPoint* FindNearestPoint(RubberCurve* curve, int32_t position);
 RubberPoint* FindOrCreatePointNear(RubberCurve* curve, int32_t position, bool create);
@@ -137,8 +137,8 @@ void UpdateCurveValueRange(RubberCurve* curve);
 // Values.
 int32_t GetObjectCurveValueAt(PlayListEntry* object, int32_t position, int32_t id,
                               const GUID* pluginClass = nullptr, const GUID* parameter = nullptr);
-int32_t EvaluateCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double f);
-int32_t EvaluateSplineCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double f);
+int32_t EvaluateCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double factor);
+int32_t EvaluateSplineCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double factor);
 int32_t GetCurveStepValue(PlayListEntry* object, int32_t id, int32_t position);
 int32_t GetCurveValueAtOrAfter(PlayListEntry* object, int32_t id, int32_t position);
 bool RubberSetPointValue(PlayListEntry* object, int32_t id, int32_t position, int32_t value,

@@ -20,7 +20,7 @@ PlayListEntry* SetObjectGroup(PlayListEntry* object, int32_t number);
 void SetGroupOfGroup(ProjektInfo* arrangement, int32_t oldNumber, int32_t newNumber);
 void RegroupObject(PlayListEntry* object, int32_t number);
 void JoinObjectsInNewGroup(int32_t count, PlayListEntry** objects);
-void JoinTwoObjects(PlayListEntry* a, PlayListEntry* b);
+void JoinTwoObjects(PlayListEntry* first, PlayListEntry* second);
 ProjektInfo* BuildGroup(ProjektInfo* arrangement);
 void SelectObjectsOfGroup(ProjektInfo* arrangement, int32_t number);
 uint32_t SetGroupFlags(ProjektInfo* arrangement, PlayListEntry* object, uint32_t bits);

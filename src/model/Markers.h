@@ -99,7 +99,7 @@ void MoveCursorEntry(ProjektInfo* project, MarkerListEntry* marker, int32_t posi
                      uint32_t flags, MarkerFollower* follower);
 void MoveCursorEntryBy(ProjektInfo* project, MarkerListEntry* marker, int32_t count, double step, int32_t margin,
                        uint32_t flags);
-int SetStartEndMarkers(ProjektInfo* project, int32_t a, int32_t b);
+int SetStartEndMarkers(ProjektInfo* project, int32_t start, int32_t end);
 void NormalizeStartEndMarkers(ProjektInfo* project, MarkerListEntry* moved);
 void MoveEndMarkerToProjektEnd(ProjektInfo* project);
 void CheckEndMarkerAtProjektEnd(ProjektInfo* project, MarkerListEntry* end);
@@ -109,8 +109,10 @@ void CreateMarkersFromRange(ProjektInfo* project);
 void CopyMarkersInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
 void CopyMarkersShifted(ProjektInfo* source, ProjektInfo* target, int32_t shift, int32_t extra);
 
-void GoToPositionMarker(ProjektInfo* project, int32_t n);
-void SetPositionMarker(ProjektInfo* project, int32_t n, bool atPlayPosition);
+// Play cursor and position-marker commands: the transport and the keys and
+// menus of the arrangement window will call them (not built yet).
+void GoToPositionMarker(ProjektInfo* project, int32_t number);
+void SetPositionMarker(ProjektInfo* project, int32_t number, bool atPlayPosition);
 void DeleteNumberedPositionMarkers(ProjektInfo* project);
 void SpreadPositionMarkers(ProjektInfo* project);
 void SetPlayCursorPosition(ProjektInfo* project, int32_t position, bool scrollOnly);

@@ -1,6 +1,6 @@
 // Stretched and original positions of objects: every object keeps its four
-// material positions twice, tied by its time factor f as
-// stretched = round(original / f); these routines derive one set from the
+// material positions twice, tied by its time factor as
+// stretched = round(original / factor); these routines derive one set from the
 // other, check the tie and change an object's tempo.
 #pragma once
 
@@ -11,33 +11,33 @@ struct OriginalRange {
     int32_t hi;
 };
 
-bool IsUnitFactor(double f);
-int32_t StretchedFromOriginal(int32_t original, double f);
-OriginalRange OriginalRangeOfStretched(int32_t stretched, double f);
-bool IsOriginalConsistent(int32_t stretched, int32_t original, double f);
-int32_t PickOriginalForStretched(int32_t stretched, double f, int32_t minimum, int32_t maximum, double frameRate,
+bool IsUnitFactor(double factor);
+int32_t StretchedFromOriginal(int32_t original, double factor);
+OriginalRange OriginalRangeOfStretched(int32_t stretched, double factor);
+bool IsOriginalConsistent(int32_t stretched, int32_t original, double factor);
+int32_t PickOriginalForStretched(int32_t stretched, double factor, int32_t minimum, int32_t maximum, double frameRate,
                                  int32_t sampleRate, bool earliest);
-int32_t ComputeOriginalPosition(int32_t stretched, double f, int32_t minimum, int32_t maximum, PlayListEntry* o,
-                                ProjektInfo* arrangement, bool earliest);
-void GetOriginalBounds(PlayListEntry* o, double f, int32_t* minimum, int32_t* maximum);
-void RepairStretchConsistency(ProjektInfo* arrangement, PlayListEntry* o, double f);
-void ComputeOrigStartSample(ProjektInfo* arrangement, PlayListEntry* o, double f);
-void ComputeOrigEndSample(ProjektInfo* arrangement, PlayListEntry* o, double f);
-void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* o, double f, bool frameFlag);
-void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* o, bool frameFlag);
-void ScaleObjectFades(PlayListEntry* o, double ratio);
+int32_t ComputeOriginalPosition(int32_t stretched, double factor, int32_t minimum, int32_t maximum,
+                                PlayListEntry* object, ProjektInfo* arrangement, bool earliest);
+void GetOriginalBounds(PlayListEntry* object, double factor, int32_t* minimum, int32_t* maximum);
+void RepairStretchConsistency(ProjektInfo* arrangement, PlayListEntry* object, double factor);
+void ComputeOrigStartSample(ProjektInfo* arrangement, PlayListEntry* object, double factor);
+void ComputeOrigEndSample(ProjektInfo* arrangement, PlayListEntry* object, double factor);
+void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* object, double factor, bool frameFlag);
+void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* object, bool frameFlag);
+void ScaleObjectFades(PlayListEntry* object, double ratio);
 // Converts a value with the factor its flag selects (TIME_FACTOR_USER or
 // TIME_FACTOR_RATE_ADAPTION); no flag returns the value.
-int32_t ConvertByObjectFactor(PlayListEntry* o, int32_t value, uint32_t flags);
-int32_t GetConvertedOrigStart(PlayListEntry* o, uint32_t flags);
-int32_t GetConvertedOrigEnd(PlayListEntry* o, uint32_t flags);
-int32_t GetConvertedOrigLength(PlayListEntry* o, uint32_t flags);
-bool CheckStretchConsistency(PlayListEntry* o, double f, const char* file, long line, const char* text);
-double GetObjectTempo(PlayListEntry* o);
-HRESULT SetObjectTempo(PlayListEntry* o, double wantedTempo, ProjektInfo* arrangement, bool reapply);
-bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* o, bool reapply);
-void SnapObjectTempoFactor(PlayListEntry* o, double f);
-void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double f, ProjektInfo* arrangement);
+int32_t ConvertByObjectFactor(PlayListEntry* object, int32_t value, uint32_t flags);
+int32_t GetConvertedOrigStart(PlayListEntry* object, uint32_t flags);
+int32_t GetConvertedOrigEnd(PlayListEntry* object, uint32_t flags);
+int32_t GetConvertedOrigLength(PlayListEntry* object, uint32_t flags);
+bool CheckStretchConsistency(PlayListEntry* object, double factor, const char* file, long line, const char* text);
+double GetObjectTempo(PlayListEntry* object);
+HRESULT SetObjectTempo(PlayListEntry* object, double wantedTempo, ProjektInfo* arrangement, bool reapply);
+bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* object, bool reapply);
+void SnapObjectTempoFactor(PlayListEntry* object, double factor);
+void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double factor, ProjektInfo* arrangement);
 void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor);
 void ScaleTrackViewByFactor(ProjektInfo* project, double factor);
 double ComputeStretchFactorInLimits(double lowest, double highest, double currentTempo, double wantedTempo,

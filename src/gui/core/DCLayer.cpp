@@ -356,19 +356,6 @@ void SetImageLibraryMissingForTest(bool missing)
 int GetImageLibraryLoadAttempts() { return Library().attempts; }
 
 // ---- version classes ---------------------------------------------------------------------------
-namespace {
-struct VersionState {
-    int cached = -1;
-    bool known = true;
-    DWORD major = 6, minor = 1; // what this platform reports: a modern non-Vista class
-};
-VersionState& Version()
-{
-    static VersionState v;
-    return v;
-}
-} // namespace
-
 int ClassifyWindowsVersion(bool known, DWORD major, DWORD minor)
 {
     if (!known || (major == 4 && (minor == 0 || minor == 10 || minor == 90)) || major == 4)
@@ -382,41 +369,31 @@ int ClassifyWindowsVersion(bool known, DWORD major, DWORD minor)
 
 int GetWindowsVersionClass()
 {
-    VersionState& v = Version();
-    if (v.cached < 0)
-        v.cached = ClassifyWindowsVersion(v.known, v.major, v.minor);
-    return v.cached;
-}
-
-void SetWindowsVersionForTest(bool known, DWORD major, DWORD minor)
-{
-    VersionState& v = Version();
-    v.known = known;
-    v.major = major;
-    v.minor = minor;
-    v.cached = -1;
+    // What this platform reports, 6.1: a modern non-Vista class.
+    static const int versionClass = ClassifyWindowsVersion(true, 6, 1);
+    return versionClass;
 }
 
 bool IsWindows9xClass() { return GetWindowsVersionClass() == 0; }
-bool IsWindows2000Class() { return GetWindowsVersionClass() == 2; }
-bool IsWindows60Class() { return GetWindowsVersionClass() == 3; }
 
 // ---- copies between device contexts ----------------------------------------------------------
 
-bool TransparentBlitRect(HDC targetDC, const RECT* T, HDC sourceDC, const RECT* S, COLORREF key)
+bool TransparentBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, const RECT* sourceRect, COLORREF key)
 {
-    if (!targetDC || !sourceDC || !T || !S)
+    if (!targetDC || !sourceDC || !targetRect || !sourceRect)
         return false;
-    if (GetWindowsVersionClass() == 0)
-        return TransparentBlit9x(targetDC, T->left, T->top, sourceDC, S->right - S->left, S->bottom - S->top, key);
+    if (IsWindows9xClass())
+        return TransparentBlit9x(targetDC, targetRect->left, targetRect->top, sourceDC,
+                                 sourceRect->right - sourceRect->left, sourceRect->bottom - sourceRect->top, key);
     ZQBltOperationPtr op = GetTransparentBltOperation();
     if (!op)
         return false;
     tagsZQGUIGenericOptions p;
     InitGenericOptions(&p);
     p.transparency = key;
-    return op->StretchBlit(targetDC, T->left, T->top, T->right - T->left, T->bottom - T->top, sourceDC, S->left,
-                           S->top, S->right - S->left, S->bottom - S->top, &p);
+    return op->StretchBlit(targetDC, targetRect->left, targetRect->top, targetRect->right - targetRect->left,
+                           targetRect->bottom - targetRect->top, sourceDC, sourceRect->left, sourceRect->top,
+                           sourceRect->right - sourceRect->left, sourceRect->bottom - sourceRect->top, &p);
 }
 
 bool TransparentBlit9x(HDC targetDC, int x, int y, HDC sourceDC, int width, int height, COLORREF key)
@@ -456,17 +433,18 @@ bool TransparentBlit9x(HDC targetDC, int x, int y, HDC sourceDC, int width, int 
     return true;
 }
 
-bool AlphaBlitRect(HDC targetDC, const RECT* T, HDC sourceDC, POINT sp, BYTE alpha)
+bool AlphaBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, POINT sourcePoint, BYTE alpha)
 {
     ZQBltOperationPtr& op = GetAlphaBlendOperation();
     if (!op)
         op = std::make_shared<CZQGenericBltOperationAlphaBlend>();
-    if (!T)
+    if (!targetRect)
         return false;
     tagsZQGUIGenericOptions p;
     InitGenericOptions(&p);
     p.alpha = alpha;
-    return op->Blit(targetDC, T->left, T->top, T->right - T->left, T->bottom - T->top, sourceDC, sp.x, sp.y, &p);
+    return op->Blit(targetDC, targetRect->left, targetRect->top, targetRect->right - targetRect->left,
+                    targetRect->bottom - targetRect->top, sourceDC, sourcePoint.x, sourcePoint.y, &p);
 }
 
 bool DrawTextLayered(HDC targetDC, const char* text, const RECT* rect, int, HFONT font, UINT format, COLORREF color)

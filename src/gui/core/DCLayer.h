@@ -95,11 +95,7 @@ int GetImageLibraryLoadAttempts();
 // 0: 4.x and failures; 2: 5.0; 3: 6.0; 1: everything else.
 int ClassifyWindowsVersion(bool known, DWORD major, DWORD minor);
 int GetWindowsVersionClass();
-// Test switch: the version the class is computed from (resets the cache).
-void SetWindowsVersionForTest(bool known, DWORD major, DWORD minor);
 bool IsWindows9xClass();
-bool IsWindows2000Class();
-bool IsWindows60Class();
 
 // ---- copies between device contexts -------------------------------------------------------
 bool TransparentBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, const RECT* sourceRect, COLORREF key);
