@@ -52,6 +52,17 @@ bool FindRiffForm(HMMIO file, FOURCC type, MMCKINFO* form)
     return mmioDescend(file, form, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR;
 }
 
+bool FindChunk(HMMIO file, const MMCKINFO& parent, FOURCC id, MMCKINFO* ck, ULONGLONG from)
+{
+    for (ULONGLONG position = std::max(from, FirstSubChunkOffset(parent));;) {
+        if (EnterChunkAt(file, parent, position, ChunkBounds::Lenient, ck, nullptr) != ChunkStep::Entered)
+            return false;
+        if (ck->ckid == id)
+            return true;
+        position = NextChunkOffset(*ck);
+    }
+}
+
 bool SeekChunkData(HMMIO file, const MMCKINFO& ck)
 {
     return mmioSeek64(file, static_cast<LONGLONG>(ck.dwDataOffset), SEEK_SET) == static_cast<LONGLONG>(ck.dwDataOffset);

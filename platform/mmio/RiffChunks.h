@@ -65,6 +65,10 @@ ChunkWalk WalkChunks(HMMIO file, const MMCKINFO& parent, Visit visit, ChunkBound
 // Finds the RIFF form of `type` at the start of the file. False when the
 // file does not start with one.
 [[nodiscard]] bool FindRiffForm(HMMIO file, FOURCC type, MMCKINFO* form);
+// Finds the first sub-chunk `id` of `parent` whose header lies at or after
+// `from` (0: from the first sub-chunk); the file is left at its data. As in a
+// Lenient walk, a chunk that runs past its parent is still found.
+[[nodiscard]] bool FindChunk(HMMIO file, const MMCKINFO& parent, FOURCC id, MMCKINFO* ck, ULONGLONG from = 0);
 
 // ---- reading ----------------------------------------------------------------
 

@@ -713,9 +713,8 @@ std::string ReadProjectTextChunk(const char* path, FOURCC id, int index)
     if (!file)
         return {};
     std::string text;
-    MMCKINFO riff{};
-    riff.fccType = FOURCC_QOWA;
-    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR) {
+    MMCKINFO riff;
+    if (FindRiffForm(file, FOURCC_QOWA, &riff)) {
         int seen = 0;
         bool done = false;
         ForEachChunk(file, riff, [&](const MMCKINFO& ck) {
@@ -733,11 +732,8 @@ std::string ReadProjectTextChunk(const char* path, FOURCC id, int index)
 
 int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
 {
-    if (!info || !file || mmioSeek64(file, 0, SEEK_SET) != 0)
-        return 0;
-    MMCKINFO riff{};
-    riff.fccType = FOURCC_WAVE;
-    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
+    MMCKINFO riff;
+    if (!info || !file || !FindRiffForm(file, FOURCC_WAVE, &riff))
         return 0;
     uint32_t rate = 0;
     int channels = 0;

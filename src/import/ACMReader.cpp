@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "core/Logger.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,13 +71,9 @@ HRESULT CACMReader::ParseFile(const char* fileName)
     LONGLONG fileSize = mmioSeek64(m_file, 0, SEEK_END);
     if (fileSize < 0 || mmioSeek64(m_file, 0, SEEK_SET) != 0)
         return fail();
-    MMCKINFO riff{};
-    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-    if (mmioDescend(m_file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return fail();
-    MMCKINFO fmt{};
-    fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    if (mmioDescend(m_file, &fmt, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR)
+    MMCKINFO riff, fmt;
+    if (!FindRiffForm(m_file, mmioFOURCC('W', 'A', 'V', 'E'), &riff) ||
+        !FindChunk(m_file, riff, mmioFOURCC('f', 'm', 't', ' '), &fmt))
         return fail();
     // The format must fit the holder: a size read from the file never
     // decides how much memory is touched.
@@ -92,26 +89,23 @@ HRESULT CACMReader::ParseFile(const char* fileName)
     DWORD extraInChunk = fmt.cksize > DWORD(WAVEFORMATEX_BYTES) ? fmt.cksize - WAVEFORMATEX_BYTES : 0;
     if (f->cbSize > extraInChunk)
         f->cbSize = static_cast<WORD>(extraInChunk);
-    mmioAscend(m_file, &fmt, 0);
 
-    LONG afterFmt = mmioSeek(m_file, 0, SEEK_CUR);
-    MMCKINFO fact{};
-    fact.ckid = mmioFOURCC('f', 'a', 'c', 't');
+    // fact and data are looked for behind the format, data behind fact.
+    ULONGLONG searchFrom = NextChunkOffset(fmt);
+    MMCKINFO fact;
     bool haveFact = false;
-    if (mmioDescend(m_file, &fact, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR) {
+    if (FindChunk(m_file, riff, mmioFOURCC('f', 'a', 'c', 't'), &fact, searchFrom)) {
         BYTE b[4] = {};
         if (fact.cksize >= 4 && mmioRead(m_file, b, 4) == 4) {
             m_length = DWORD(b[0]) | (DWORD(b[1]) << 8) | (DWORD(b[2]) << 16) | (DWORD(b[3]) << 24);
             haveFact = true;
         }
-        mmioAscend(m_file, &fact, 0);
+        searchFrom = NextChunkOffset(fact);
     } else {
         m_length = 0;
-        mmioSeek(m_file, afterFmt, SEEK_SET);
     }
-    MMCKINFO data{};
-    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    if (mmioDescend(m_file, &data, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR)
+    MMCKINFO data;
+    if (!FindChunk(m_file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data, searchFrom))
         return fail();
     m_dataOffset = static_cast<DWORD>(data.dwDataOffset);
     m_dataSize = data.cksize;
@@ -119,7 +113,6 @@ HRESULT CACMReader::ParseFile(const char* fileName)
     // limited to what the file holds.
     if (LONGLONG(m_dataOffset) + m_dataSize > fileSize)
         m_dataSize = static_cast<DWORD>(std::max<LONGLONG>(0, fileSize - m_dataOffset));
-    mmioAscend(m_file, &data, 0);
     if (f->nChannels == 0 || f->nSamplesPerSec == 0 || f->nAvgBytesPerSec == 0 || f->nBlockAlign == 0)
         return fail();
     m_parsed = true;

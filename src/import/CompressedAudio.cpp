@@ -9,6 +9,7 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -338,9 +339,8 @@ int WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path
     std::memcpy(header + 4, &info.asi_ExtraSize, 4);
     std::memcpy(header + 8, &fileSize, 4);
     std::memcpy(header + 16, &time, 8);
-    MMCKINFO ck{};
-    ck.ckid = mmioFOURCC('m', 'p', '3', 't');
-    MMRESULT r = mmioCreateChunk(file, &ck, 0);
+    MMCKINFO ck;
+    MMRESULT r = BeginChunk(file, &ck, mmioFOURCC('m', 'p', '3', 't'));
     if (r != MMSYSERR_NOERROR)
         return int(r);
     if (WriteToFile(file, header, kMp3tHeaderSize, path, true) != LONG(kMp3tHeaderSize) ||

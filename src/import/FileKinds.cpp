@@ -82,15 +82,10 @@ bool EndsWithCaseBlind(const char* path, const char* tail)
 // success; the format bytes (at most the buffer's size) and the data size.
 int WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* dataSize, WORD* tag)
 {
-    if (mmioSeek(file, 0, SEEK_SET) != 0)
+    MMCKINFO riff, fmt;
+    if (!FindRiffForm(file, mmioFOURCC('W', 'A', 'V', 'E'), &riff))
         return -1;
-    MMCKINFO riff{};
-    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return -1;
-    MMCKINFO fmt{};
-    fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+    if (!FindChunk(file, riff, mmioFOURCC('f', 'm', 't', ' '), &fmt)) {
         ShowMessageId(1493, MB_OK);
         return -1;
     }
@@ -107,10 +102,8 @@ int WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* dataSize, WO
     *tag = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
     if (*tag != 1 && *tag != 3 && *tag != 0xFFFE)
         return -2;
-    mmioAscend(file, &fmt, 0);
-    MMCKINFO data{};
-    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    if (mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+    MMCKINFO data;
+    if (!FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data, NextChunkOffset(fmt))) {
         ShowMessageId(1601, MB_OK);
         return -1;
     }
@@ -211,12 +204,9 @@ int IdentifyProjectFile(HMMIO file, const char* path)
     FOURCC id = FirstKnownQowaChunk(file, true, false);
     if (id)
         return ChunkKindCode(id, true);
-    if (mmioSeek(file, 0, SEEK_SET) == 0) {
-        MMCKINFO form{};
-        form.fccType = mmioFOURCC('A', 'U', 'F', 'X');
-        if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR)
-            return IFK_AUDIO_EFFECT;
-    }
+    MMCKINFO form;
+    if (FindRiffForm(file, mmioFOURCC('A', 'U', 'F', 'X'), &form))
+        return IFK_AUDIO_EFFECT;
     mmioSeek(file, 0, SEEK_SET);
     return path && EndsWithCaseBlind(path, ".DIP") ? IFK_DIP_UNKNOWN : 0;
 }
@@ -231,15 +221,11 @@ int IdentifyWaveFile(HMMIO file, const char*)
 
 HRESULT HasWaveDataChunk(HMMIO file)
 {
-    if (!file || mmioSeek(file, 0, SEEK_SET) != 0)
-        return E_FAIL;
-    MMCKINFO riff{};
-    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
-        return E_FAIL;
-    MMCKINFO data{};
-    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    return mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR ? S_OK : E_FAIL;
+    MMCKINFO riff, data;
+    return file && FindRiffForm(file, mmioFOURCC('W', 'A', 'V', 'E'), &riff) &&
+                   FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data)
+               ? S_OK
+               : E_FAIL;
 }
 
 HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize)

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <bit>
 #include <cstdio>
@@ -300,10 +301,8 @@ bool CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* w)
     std::snprintf(w->ww_Name, sizeof w->ww_Name, "%s", name);
     w->ww_File = OpenFile(name, MMIO_CREATE | MMIO_WRITE, true);
     bool ok = w->ww_File != nullptr;
-    if (ok) {
-        w->ww_Riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-        ok = mmioCreateChunk(w->ww_File, &w->ww_Riff, MMIO_CREATERIFF) == MMSYSERR_NOERROR;
-    }
+    if (ok)
+        ok = BeginRiffForm(w->ww_File, &w->ww_Riff, mmioFOURCC('W', 'A', 'V', 'E')) == MMSYSERR_NOERROR;
     if (ok) {
         DWORD size = WAVEFORMATEX_BYTES + format->cbSize;
         std::vector<BYTE> bytes(size);
@@ -311,10 +310,7 @@ bool CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* w)
         if (format->cbSize)
             std::memcpy(bytes.data() + WAVEFORMATEX_BYTES, reinterpret_cast<const BYTE*>(format) + WAVEFORMATEX_BYTES,
                         format->cbSize);
-        w->ww_Chunk = MMCKINFO{};
-        w->ww_Chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
-        w->ww_Chunk.cksize = size;
-        ok = mmioCreateChunk(w->ww_File, &w->ww_Chunk, 0) == MMSYSERR_NOERROR &&
+        ok = BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('f', 'm', 't', ' ')) == MMSYSERR_NOERROR &&
              WriteToFile(w->ww_File, bytes.data(), LONG(size), name, true) == LONG(size) &&
              mmioAscend(w->ww_File, &w->ww_Chunk, 0) == MMSYSERR_NOERROR;
     }
@@ -331,9 +327,7 @@ bool BeginDataChunk(WaveWriter* w)
 {
     if (!w || !w->ww_File)
         return false;
-    w->ww_Chunk = MMCKINFO{};
-    w->ww_Chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    return mmioCreateChunk(w->ww_File, &w->ww_Chunk, 0) == MMSYSERR_NOERROR;
+    return BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('d', 'a', 't', 'a')) == MMSYSERR_NOERROR;
 }
 
 bool WriteWaveData(WaveWriter* w, const void* data, DWORD count)
@@ -357,11 +351,7 @@ static bool WriteStringChunk(HMMIO file, FOURCC id, const char* text)
 {
     if (!text || !*text)
         return true;
-    MMCKINFO ck{};
-    ck.ckid = id;
-    LONG size = static_cast<LONG>(std::strlen(text) + 1);
-    return mmioCreateChunk(file, &ck, 0) == MMSYSERR_NOERROR && mmioWrite(file, text, size) == size &&
-           mmioAscend(file, &ck, 0) == MMSYSERR_NOERROR;
+    return WriteChunk(file, id, text, static_cast<LONG>(std::strlen(text) + 1)) == MMSYSERR_NOERROR;
 }
 
 bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
@@ -374,9 +364,8 @@ bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
     std::snprintf(title, sizeof title, "%.*s", 32, tag->title);
     std::snprintf(description, sizeof description, "%.*s", 32, tag->description);
     std::snprintf(artist, sizeof artist, "%.*s", 32, tag->artist);
-    MMCKINFO list{};
-    list.fccType = mmioFOURCC('I', 'N', 'F', 'O');
-    bool ok = mmioCreateChunk(f, &list, MMIO_CREATELIST) == MMSYSERR_NOERROR &&
+    MMCKINFO list;
+    bool ok = BeginListChunk(f, &list, mmioFOURCC('I', 'N', 'F', 'O')) == MMSYSERR_NOERROR &&
               WriteStringChunk(f, mmioFOURCC('I', 'N', 'A', 'M'), title) &&
               WriteStringChunk(f, mmioFOURCC('I', 'C', 'M', 'T'), description) &&
               (tag->tempo == 0.0f || WriteStringChunk(f, mmioFOURCC('I', 'C', 'O', 'P'), "ORVEX AG")) &&
@@ -391,10 +380,7 @@ bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
         pako.pako_BPM_Integer = static_cast<DWORD>(whole);
         pako.pako_BPM_Fraction = static_cast<DWORD>((double(tag->tempo) - whole) * 100000000.0);
     }
-    MMCKINFO ck{};
-    ck.ckid = mmioFOURCC('p', 'a', 'k', 'o');
-    return mmioCreateChunk(f, &ck, 0) == MMSYSERR_NOERROR &&
-           mmioWrite(f, &pako, sizeof pako) == LONG(sizeof pako) && mmioAscend(f, &ck, 0) == MMSYSERR_NOERROR;
+    return WriteChunk(f, mmioFOURCC('p', 'a', 'k', 'o'), &pako, sizeof pako) == MMSYSERR_NOERROR;
 }
 
 void CloseWaveFile(WaveWriter* w)

@@ -9,6 +9,7 @@
 #include "core/SampleFormat.h"
 #include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -333,9 +334,8 @@ int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
     SampleInfo* first = FirstSample(project);
     if (!project || !file)
         return MMIOERR_CANNOTWRITE;
-    MMCKINFO riff{};
-    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-    MMRESULT r = mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
+    MMCKINFO riff;
+    MMRESULT r = BeginRiffForm(file, &riff, mmioFOURCC('W', 'A', 'V', 'E'));
     if (r != MMSYSERR_NOERROR)
         return int(r);
     int channels, bytes, bits, code = 0;
@@ -367,17 +367,10 @@ int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
         const WORD b = WORD(bits);
         std::memcpy(format + 14, &b, 2);
     }
-    MMCKINFO fmt{};
-    fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    if ((r = mmioCreateChunk(file, &fmt, 0)) != MMSYSERR_NOERROR)
+    if ((r = WriteChunk(file, mmioFOURCC('f', 'm', 't', ' '), format, sizeof format)) != MMSYSERR_NOERROR)
         return int(r);
-    if (mmioWrite(file, format, 16) != 16)
-        return MMIOERR_CANNOTWRITE;
-    if ((r = mmioAscend(file, &fmt, 0)) != MMSYSERR_NOERROR)
-        return int(r);
-    MMCKINFO data{};
-    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    if ((r = mmioCreateChunk(file, &data, 0)) != MMSYSERR_NOERROR)
+    MMCKINFO data;
+    if ((r = BeginChunk(file, &data, mmioFOURCC('d', 'a', 't', 'a'))) != MMSYSERR_NOERROR)
         return int(r);
     if (code)
         WriteSampleDataByFormat(project, file, code, path);

@@ -18,6 +18,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <atomic>
 #include <cmath>
@@ -623,12 +624,10 @@ bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFil
     int32_t count = 1;
     uint32_t flags = MF_FILE;
     if (HMMIO file = OpenFile(path, MMIO_READ, false)) {
-        MMCKINFO form{}, header{};
-        form.fccType = mmioFOURCC('Q', 'O', 'W', 'A');
-        header.ckid = mmioFOURCC('S', 'H', 'D', 'P');
+        MMCKINFO form, header;
         BYTE h[32] = {};
-        if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR &&
-            mmioDescend(file, &header, &form, MMIO_FINDCHUNK) == MMSYSERR_NOERROR &&
+        if (FindRiffForm(file, mmioFOURCC('Q', 'O', 'W', 'A'), &form) &&
+            FindChunk(file, form, mmioFOURCC('S', 'H', 'D', 'P'), &header) &&
             mmioRead(file, h, sizeof h) == LONG(sizeof h)) {
             std::memcpy(&count, h + 8, 4);
             std::memcpy(&flags, h + 28, 4);

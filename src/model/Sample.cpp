@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -314,15 +315,11 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
     }
     if ((mediaFlags & MF_WAVEFILE) && ext->fsi_File) {
         HMMIO f = ext->fsi_File;
-        SeekFile(f, 0, 1);
-        ext->fsi_RiffChunk.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-        MMRESULT r = mmioDescend(f, &ext->fsi_RiffChunk, nullptr, MMIO_FINDRIFF);
-        if (r != MMSYSERR_NOERROR) {
-            ReportMmioError(r);
+        if (!FindRiffForm(f, mmioFOURCC('W', 'A', 'V', 'E'), &ext->fsi_RiffChunk)) {
+            ReportMmioError(MMIOERR_CHUNKNOTFOUND);
             return false;
         }
-        ext->fsi_FmtChunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
-        if (mmioDescend(f, &ext->fsi_FmtChunk, &ext->fsi_RiffChunk, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+        if (!FindChunk(f, ext->fsi_RiffChunk, mmioFOURCC('f', 'm', 't', ' '), &ext->fsi_FmtChunk)) {
             ShowStringMessage(1493);
             return false;
         }
@@ -344,9 +341,8 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
             static_cast<uint32_t>(fmt[8] | fmt[9] << 8 | fmt[10] << 16 | fmt[11] << 24);
         ext->fsi_Format.nBlockAlign = static_cast<uint16_t>(fmt[12] | fmt[13] << 8);
         ext->fsi_Format.wBitsPerSample = static_cast<uint16_t>(fmt[14] | fmt[15] << 8);
-        mmioAscend(f, &ext->fsi_FmtChunk, 0);
-        ext->fsi_DataChunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
-        if (mmioDescend(f, &ext->fsi_DataChunk, &ext->fsi_RiffChunk, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+        if (!FindChunk(f, ext->fsi_RiffChunk, mmioFOURCC('d', 'a', 't', 'a'), &ext->fsi_DataChunk,
+                       NextChunkOffset(ext->fsi_FmtChunk))) {
             ShowStringMessage(1601);
             return false;
         }
@@ -384,24 +380,19 @@ bool WriteWaveHeader(SampleInfo* sample, HMMIO file, const char*)
 {
     FileSampleExtension* ext = sample->si_Extension;
     SeekFile(file, 0, 1);
-    std::memset(&ext->fsi_RiffChunk, 0, sizeof ext->fsi_RiffChunk);
-    ext->fsi_RiffChunk.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-    MMRESULT r = mmioCreateChunk(file, &ext->fsi_RiffChunk, MMIO_CREATERIFF);
-    std::memset(&ext->fsi_FmtChunk, 0, sizeof ext->fsi_FmtChunk);
-    ext->fsi_FmtChunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    ext->fsi_FmtChunk.cksize = 16;
-    if (r == MMSYSERR_NOERROR)
-        r = mmioCreateChunk(file, &ext->fsi_FmtChunk, 0);
+    // The format chunk is written again with the final format when the file
+    // is finished (FinishWaveFile).
     BYTE fmt[16];
     FillFormat(sample, fmt);
+    MMRESULT r = BeginRiffForm(file, &ext->fsi_RiffChunk, mmioFOURCC('W', 'A', 'V', 'E'));
+    if (r == MMSYSERR_NOERROR)
+        r = BeginChunk(file, &ext->fsi_FmtChunk, mmioFOURCC('f', 'm', 't', ' '));
     if (r == MMSYSERR_NOERROR && mmioWrite(file, fmt, 16) != 16)
         r = MMIOERR_CANNOTWRITE;
     if (r == MMSYSERR_NOERROR)
         r = mmioAscend(file, &ext->fsi_FmtChunk, 0);
-    std::memset(&ext->fsi_DataChunk, 0, sizeof ext->fsi_DataChunk);
-    ext->fsi_DataChunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
     if (r == MMSYSERR_NOERROR)
-        r = mmioCreateChunk(file, &ext->fsi_DataChunk, 0);
+        r = BeginChunk(file, &ext->fsi_DataChunk, mmioFOURCC('d', 'a', 't', 'a'));
     if (r != MMSYSERR_NOERROR) {
         ReportMmioError(r);
         return false;

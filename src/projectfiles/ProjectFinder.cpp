@@ -542,15 +542,12 @@ HRESULT CProjectFinder::FindRecordedAudioFile(char* out, char*)
     if (!file)
         return E_FAIL;
     HRESULT answer = E_PROJECT_NOT_LOADED;
-    MMCKINFO ck{};
-    ck.ckid = mmioFOURCC('H', 'O', 'A', 'N');
     if (mmioSeek(file, 0, SEEK_SET) == 0) {
-        MMCKINFO form{};
+        MMCKINFO form{}, ck;
         if (mmioDescend(file, &form, nullptr, 0) == MMSYSERR_NOERROR &&
-            mmioDescend(file, &ck, &form, MMIO_FINDCHUNK) == MMSYSERR_NOERROR) {
+            FindChunk(file, form, mmioFOURCC('H', 'O', 'A', 'N'), &ck)) {
             char text[280] = {};
-            const LONG want = LONG(ck.cksize < sizeof text ? ck.cksize : sizeof text);
-            if (mmioRead(file, text, want) != want)
+            if (ReadChunkData(file, ck, text, sizeof text) != MMSYSERR_NOERROR)
                 answer = E_FAIL;
             // Which sample project the recorded audio would be resolved
             // through is not known: nothing is found.

@@ -65,12 +65,30 @@ TEST(RiffChunks, WriterOutputIsWalkedInOrderWithPadding)
 
     // A read stops at the chunk's end; the rest keeps what the caller put there.
     char bytes[6] = "-----";
-    MMCKINFO odd{};
-    odd.ckid = mmioFOURCC('o', 'd', 'd', '1');
-    ASSERT_EQ(mmioSeek(h, 12, SEEK_SET), 12);
-    ASSERT_EQ(mmioDescend(h, &odd, &form, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+    MMCKINFO odd;
+    ASSERT_TRUE(FindChunk(h, form, mmioFOURCC('o', 'd', 'd', '1'), &odd));
     EXPECT_EQ(ReadChunkData(h, odd, bytes, 5), MMSYSERR_NOERROR);
     EXPECT_STREQ(bytes, "abc--");
+    mmioClose(h, 0);
+}
+
+TEST(RiffChunks, FindChunkLooksAmongDirectSubChunksFromTheGivenPosition)
+{
+    TempDir dir;
+    const std::string path = dir / "sample.riff";
+    WriteSample(path);
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    MMCKINFO form, ck;
+    ASSERT_TRUE(FindRiffForm(h, kTest, &form));
+
+    ASSERT_TRUE(FindChunk(h, form, mmioFOURCC('e', 'm', 'p', '4'), &ck));
+    EXPECT_EQ(ck.cksize, 0u);
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), static_cast<LONG>(ck.dwDataOffset));
+    // evn2 lies inside the LIST, not directly in the form.
+    EXPECT_FALSE(FindChunk(h, form, mmioFOURCC('e', 'v', 'n', '2'), &ck));
+    // Behind odd1 there is no odd1.
+    ASSERT_TRUE(FindChunk(h, form, mmioFOURCC('o', 'd', 'd', '1'), &ck));
+    EXPECT_FALSE(FindChunk(h, form, mmioFOURCC('o', 'd', 'd', '1'), &ck, NextChunkOffset(ck)));
     mmioClose(h, 0);
 }
 
