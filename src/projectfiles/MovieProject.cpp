@@ -473,7 +473,7 @@ void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* o
 
 namespace {
 
-MMRESULT FromWriter(int rc) { return rc == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE; }
+MMRESULT FromWriter(MMRESULT rc) { return rc == MMSYSERR_NOERROR ? rc : MMIOERR_CANNOTWRITE; }
 
 } // namespace
 

@@ -40,16 +40,17 @@ struct MidiProjectRead;
 
 // The writer's hand-over points for the chunks other parts of the writer
 // produce. An empty entry writes an empty LIST trks, no LIST phol and no
-// mcin. A non-zero result fails the save.
+// mcin. A writer answers MMSYSERR_NOERROR or the failing mmio code; a
+// failure fails the save as a write failure (MMIOERR_CANNOTWRITE).
 struct MovieFrameWriters {
     // saveFlags: the writer's save flags (4 writes the track layout only).
-    int (*WriteTracks)(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, void* context) = nullptr;
+    MMRESULT (*WriteTracks)(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, void* context) = nullptr;
     // Whether the movie has place-holder objects, and writing them.
     bool (*HasPlaceHolders)(ProjektInfo* movie, void* context) = nullptr;
-    int (*WritePlaceHolders)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
+    MMRESULT (*WritePlaceHolders)(HMMIO file, ProjektInfo* movie, void* context) = nullptr;
     // Chapter data of a marker; null when the marker has none.
     bool (*HasChapterData)(MarkerListEntry* marker, void* context) = nullptr;
-    int (*WriteChapterData)(HMMIO file, MarkerListEntry* marker, void* context) = nullptr;
+    MMRESULT (*WriteChapterData)(HMMIO file, MarkerListEntry* marker, void* context) = nullptr;
     // The marker's two link words; hcin follows its crsr when the first is not 0.
     void (*GetMarkerLinks)(MarkerListEntry* marker, int32_t links[2], void* context) = nullptr;
     // The movie's MIDI projects that objects use (headers numbered 1..n over

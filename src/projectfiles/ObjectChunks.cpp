@@ -786,8 +786,8 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
 
 } // namespace
 
-int SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, const char* name, HMMIO file,
-                     uint32_t flags)
+MMRESULT SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, const char* name, HMMIO file,
+                          uint32_t flags)
 {
     if (!o || !file)
         return MMSYSERR_INVALPARAM;
@@ -797,26 +797,26 @@ int SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, 
         rc = WriteObjectChunks(project, track, o, name, file, flags);
     if (!rc)
         rc = mmioAscend(file, &list, 0);
-    return static_cast<int>(rc);
+    return rc;
 }
 
-int SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, HMMIO file, uint32_t flags)
+MMRESULT SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, HMMIO file, uint32_t flags)
 {
     if (!track || !file)
         return MMSYSERR_INVALPARAM;
     uint8_t record[TRACK_INFO_SIZE];
     FillTrackInfo(track, record);
     if (MMRESULT rc = WriteChunk(file, CK_TRCI, record, TRACK_INFO_SIZE))
-        return static_cast<int>(rc);
+        return rc;
     if (flags & SAVE_NO_OBJECTS)
-        return 0;
+        return MMSYSERR_NOERROR;
     for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
-        if (int rc = SaveObjectInFile(project, track, o, name, file, SAVE_OBJECTS_ON_TRACKS))
+        if (MMRESULT rc = SaveObjectInFile(project, track, o, name, file, SAVE_OBJECTS_ON_TRACKS))
             return rc;
-    return 0;
+    return MMSYSERR_NOERROR;
 }
 
-int SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags)
+MMRESULT SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags)
 {
     if (!project || !file)
         return MMSYSERR_INVALPARAM;
@@ -824,37 +824,37 @@ int SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uin
         MMCKINFO list;
         MMRESULT rc = BeginListChunk(file, &list, type);
         if (!rc)
-            rc = static_cast<MMRESULT>(SaveTrackInFile(project, track, name, file, flags));
+            rc = SaveTrackInFile(project, track, name, file, flags);
         return rc ? rc : mmioAscend(file, &list, 0);
     };
     for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
         if (MMRESULT rc = one(t, LIST_TRCK))
-            return static_cast<int>(rc);
+            return rc;
     if (SampleInfo* master = GetMasterTrack(project))
         if (MMRESULT rc = one(master, LIST_MTRC))
-            return static_cast<int>(rc);
-    return 0;
+            return rc;
+    return MMSYSERR_NOERROR;
 }
 
-int SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags)
+MMRESULT SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags)
 {
     if (!project || !file)
         return MMSYSERR_INVALPARAM;
     MMCKINFO list;
     MMRESULT rc = BeginListChunk(file, &list, LIST_TRKS);
     if (!rc)
-        rc = static_cast<MMRESULT>(SaveTrackListsInFile(project, name, file, flags));
-    return static_cast<int>(rc ? rc : mmioAscend(file, &list, 0));
+        rc = SaveTrackListsInFile(project, name, file, flags);
+    return rc ? rc : mmioAscend(file, &list, 0);
 }
 
-int SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file)
+MMRESULT SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file)
 {
     if (!project || !file)
         return MMSYSERR_INVALPARAM;
     for (auto* o = FirstEntry<PlayListEntry>(&project->pi_PlaceHolderList); o; o = NextEntry(o))
-        if (int rc = SaveObjectInFile(project, nullptr, o, name, file, 0))
+        if (MMRESULT rc = SaveObjectInFile(project, nullptr, o, name, file, 0))
             return rc;
-    return 0;
+    return MMSYSERR_NOERROR;
 }
 
 // ---- readers ----------------------------------------------------------------
@@ -874,11 +874,11 @@ void ShowTrackLoadProgress(void* progress, int32_t trackNumber, int32_t trackCou
     p->show(p->context, position, line);
 }
 
-bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, ProjektInfo* project,
-                     ProjectReadState& state, void* progress)
+ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, ProjektInfo* project,
+                          ProjectReadState& state, void* progress)
 {
     if (!file || !track)
-        return false;
+        return ChunkRead::Damaged;
     const char* name = state.fileName;
     bool ok = true;
     const ChunkWalk walked = WalkObjectChunks(file, trackList, name, [&](const MMCKINFO& ck) {
@@ -912,7 +912,7 @@ bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, P
         return true;
     });
     Call(GetViewServices().MarkTrackForRedraw, track, -1);
-    return ok && walked != ChunkWalk::Damaged;
+    return ok && walked != ChunkWalk::Damaged ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
 namespace {
@@ -1220,23 +1220,23 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
     return o;
 }
 
-bool LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* project, ProjectReadState& state)
+ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* project, ProjectReadState& state)
 {
     if (!file || !project)
-        return false;
+        return ChunkRead::Damaged;
     const ChunkWalk walked = WalkObjectChunks(file, listChunk, state.fileName, [&](const MMCKINFO& ck) {
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS)
             if (PlayListEntry* o = LoadObjectChunks(file, ck, nullptr, project, 0, state, FILE_KIND_SVIP, false, nullptr))
                 AddTailNode(&project->pi_PlaceHolderList, o, &project->pi_PlaceHolderCount, 0);
         return true;
     });
-    return walked != ChunkWalk::Damaged;
+    return walked != ChunkWalk::Damaged ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
-int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state)
+ChunkRead LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state)
 {
     if (!file || !movie)
-        return 1;
+        return ChunkRead::Damaged;
     int32_t index = std::max(state.firstTrack, 0);
     bool ok = true;
     const ChunkWalk walked = WalkObjectChunks(file, list, state.fileName, [&](const MMCKINFO& ck) {
@@ -1247,15 +1247,15 @@ int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectR
             track = TrackAt(movie, index++); // lists beyond the movie's tracks are skipped
         else if (ck.fccType == LIST_MTRC)
             track = GetMasterTrack(movie);
-        if (track && !LoadTrackChunks(file, ck, track, movie, state, nullptr))
+        if (track && LoadTrackChunks(file, ck, track, movie, state, nullptr) == ChunkRead::Damaged)
             ok = false;
         return ok;
     });
     if (!ok || walked == ChunkWalk::Damaged) {
         LogPrintf(2, "%s: the track list is damaged\n", state.fileName ? state.fileName : "");
-        return 1;
+        return ChunkRead::Damaged;
     }
-    return 0;
+    return ChunkRead::Applied;
 }
 
 // ---- wiring -----------------------------------------------------------------
@@ -1278,7 +1278,5 @@ void InstallObjectChunkHandlers()
     FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
     ProjectReaderHooks& hooks = GetProjectReaderHooks();
     hooks.ReadTrackList = LoadTrackList;
-    hooks.ReadPlaceHolderList = [](HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) {
-        return LoadPlaceHolderList(file, list, movie, state) ? 0 : 1;
-    };
+    hooks.ReadPlaceHolderList = LoadPlaceHolderList;
 }

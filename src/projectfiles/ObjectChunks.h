@@ -4,7 +4,7 @@
 // the fixed records from the model; readers create objects from them.
 #pragma once
 
-#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <cstdint>
 
@@ -75,31 +75,34 @@ constexpr uint32_t SAVE_NO_LINK_WORD = 0x40000;
 constexpr uint32_t SAVE_DROP_MIX_MODES = 0x80000;
 constexpr uint32_t SAVE_OBJECTS_ON_TRACKS = 0x80000000;
 
-// Writers: 0 or the failing mmio code (a failure fails the save).
-// SaveTracksInFile writes the whole LIST trks; SaveTrackListsInFile only
-// its content (the trck lists and the master's mtrc).
-int SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
-int SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
-int SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, HMMIO file, uint32_t flags);
-int SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const char* name, HMMIO file,
-                     uint32_t flags);
+// Writers: MMSYSERR_NOERROR or the failing mmio code (a failure fails the
+// save). SaveTracksInFile writes the whole LIST trks; SaveTrackListsInFile
+// only its content (the trck lists and the master's mtrc).
+[[nodiscard]] MMRESULT SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
+[[nodiscard]] MMRESULT SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
+[[nodiscard]] MMRESULT SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, HMMIO file,
+                                       uint32_t flags);
+[[nodiscard]] MMRESULT SaveObjectInFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
+                                        const char* name, HMMIO file, uint32_t flags);
 // The place-holder objects of a movie (pi_PlaceHolderList), each as a
 // LIST objs without track.
-int SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file);
+[[nodiscard]] MMRESULT SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file);
 
 // Readers. `state` carries the file name, the load flags, the version block
-// and the place-holder id map of this load.
-bool LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, ProjektInfo* project,
-                     ProjectReadState& state, void* progress);
+// and the place-holder id map of this load. The list readers answer Applied
+// or Damaged.
+[[nodiscard]] ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track,
+                                        ProjektInfo* project, ProjectReadState& state, void* progress);
 // insertPosition -1 when loading a project; fileKind the id of the file's
 // header chunk (SVIP, SOBJ, SCFX, STFX) or 0. The new object or null.
 PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleInfo* track, ProjektInfo* project,
                                 int32_t insertPosition, ProjectReadState& state, FOURCC fileKind,
                                 bool effectFileMode, const ObjectGroupBlock* groupBlock);
-bool LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* project, ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* project,
+                                            ProjectReadState& state);
 // LIST trks of a movie: its trck lists go to the movie's tracks in order
-// (from state.firstTrack on), mtrc to the master track. 0 or 1 (failure).
-int LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state);
+// (from state.firstTrack on), mtrc to the master track.
+[[nodiscard]] ChunkRead LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state);
 
 // The progress window of a load: `show` gets the position and the text.
 struct TrackLoadProgress {

@@ -127,7 +127,7 @@ private:
         case CK_PROI: return Settings(ck);
         case CK_TMBI: return ThumbnailHeader(ck);
         case CK_TMPD:
-            if (!ReadThumbnailPosition(m_fileName, m_file, ck, m_project))
+            if (ReadThumbnailPosition(m_fileName, m_file, ck, m_project) == ChunkRead::Damaged)
                 return Fail("thumbnail position");
             return true;
         default: break;
@@ -138,11 +138,12 @@ private:
                 return Fail("a list before any header");
             switch (ck.fccType) {
             case LIST_TRKS:
-                if (g_hooks.ReadTrackList && g_hooks.ReadTrackList(m_file, ck, m_project, m_state) != 0)
+                if (g_hooks.ReadTrackList && g_hooks.ReadTrackList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
                     return Fail("track list");
                 return true;
             case LIST_PHOL:
-                if (g_hooks.ReadPlaceHolderList && g_hooks.ReadPlaceHolderList(m_file, ck, m_project, m_state) != 0)
+                if (g_hooks.ReadPlaceHolderList &&
+                    g_hooks.ReadPlaceHolderList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
                     return Fail("place holders");
                 return true;
             case LIST_CRSS: return Markers(ck);
@@ -168,7 +169,7 @@ private:
             break;
         case CK_TMBD:
             // A picture that cannot be made leaves the record waiting for one.
-            ReadThumbnailImage(m_fileName, m_file, ck, m_thumbnailHeader, m_project);
+            static_cast<void>(ReadThumbnailImage(m_fileName, m_file, ck, m_thumbnailHeader, m_project));
             return true;
         default: break;
         }
@@ -721,7 +722,7 @@ private:
                 DecodeMarkerRecord(bytes, &r);
                 last = NewMarker(r);
             } else if (ck.ckid == CK_MCIN && last && g_hooks.ReadMarkerContent) {
-                if (g_hooks.ReadMarkerContent(m_file, m_project, last, ck) != 0)
+                if (g_hooks.ReadMarkerContent(m_file, m_project, last, ck) == ChunkRead::Damaged)
                     return Fail("marker content");
             } else if (ck.ckid == CK_HCIN) {
                 uint8_t bytes[8] = {};
@@ -940,25 +941,26 @@ bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, 
     return changed;
 }
 
-bool ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, ProjektInfo* project)
+ChunkRead ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, ProjektInfo* project)
 {
     if (!file || !project)
-        return false;
+        return ChunkRead::Damaged;
     uint8_t b[THUMBNAIL_POSITION_SIZE] = {};
     if (ReadChunkData(file, chunk, b, sizeof b) != MMSYSERR_NOERROR)
-        return false;
+        return ChunkRead::Damaged;
     ProjectThumbnail& t = project->pi_Thumbnail;
     t.pt_Position = GetI32(b, 0);
     t.pt_Value = GetI32(b, 8);
     StrCopySafe(t.pt_FileName, GetText(b, 16, sizeof t.pt_FileName).c_str(), sizeof t.pt_FileName);
     t.pt_Flags |= THUMBNAIL_PICTURE_PENDING;
-    return true;
+    return ChunkRead::Applied;
 }
 
-bool ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const uint8_t* header, ProjektInfo* project)
+ChunkRead ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
+                             ProjektInfo* project)
 {
     if (!file || !header || !project)
-        return false;
+        return ChunkRead::Damaged;
     const int32_t width = GetI32(header, 4);
     const int32_t height = GetI32(header, 8);
     const int32_t bitCount = GetU16(header, 14);
@@ -966,20 +968,20 @@ bool ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const ui
     uint64_t size = GetU32(header, 20);
     // A thumbnail is a small picture; other sizes are not one.
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || bitCount > 64)
-        return false;
+        return ChunkRead::Damaged;
     if (size == 0 && compression == 0)
         size = uint64_t(height) * (((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4);
     // A pixel chunk shorter than its header says gives no picture.
     if (size == 0 || size > chunk.cksize)
-        return false;
+        return ChunkRead::Damaged;
     auto* picture = static_cast<uint8_t*>(std::malloc(THUMBNAIL_HEADER_SIZE + size));
     if (!picture)
-        return false;
+        return ChunkRead::Damaged;
     std::memcpy(picture, header, THUMBNAIL_HEADER_SIZE);
     if (!SeekChunkData(file, chunk) ||
         mmioRead(file, picture + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size)) != static_cast<LONG>(size)) {
         std::free(picture);
-        return false;
+        return ChunkRead::Damaged;
     }
     PutI32(picture, 20, static_cast<int32_t>(size));
     ProjectThumbnail& t = project->pi_Thumbnail;
@@ -987,7 +989,7 @@ bool ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const ui
     t.pt_Picture = picture;
     t.pt_PictureSize = static_cast<uint32_t>(THUMBNAIL_HEADER_SIZE + size);
     t.pt_Flags &= ~THUMBNAIL_PICTURE_PENDING;
-    return true;
+    return ChunkRead::Applied;
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
-#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
 
 #include <cstdint>
@@ -64,9 +64,9 @@ constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
 
 struct ObjectGroupBlock;
 
-// Readers of the other parts of the files. A non-zero result ends the load
-// with failure; an empty entry skips the chunk (no media opened, the tracks
-// keep what the header gave them).
+// Readers of the other parts of the files. A non-zero result or a Damaged
+// chunk ends the load with failure; an empty entry skips the chunk (no media
+// opened, the tracks keep what the header gave them).
 struct ProjectReaderHooks {
     // Creates a movie through the application's new-window command (a
     // document window for it); empty: created directly.
@@ -74,11 +74,13 @@ struct ProjectReaderHooks {
     int (*LoadPhysicalFiles)(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
                              void* mediaArgument, uint32_t loadFlags) = nullptr;
     // LIST trks: its trck lists and the master track's mtrc.
-    int (*ReadTrackList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
-    int (*ReadPlaceHolderList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
+    ChunkRead (*ReadTrackList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
+    ChunkRead (*ReadPlaceHolderList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie,
+                                     ProjectReadState& state) = nullptr;
     int (*ReadMidiProjects)(ProjektInfo* movie, std::vector<struct MidiProjectRead>& projects) = nullptr;
     // The disc module's marker content (mcin); empty: skipped.
-    int (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker, const MMCKINFO& chunk) = nullptr;
+    ChunkRead (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker,
+                                   const MMCKINFO& chunk) = nullptr;
     // The first undo snapshot of a loaded movie.
     void (*CreateFirstUndoSnapshot)(ProjektInfo* movie) = nullptr;
     // One top-level LIST objs (object, title, clip-effect, effect and
@@ -119,12 +121,13 @@ bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, 
 
 // tmpd: the thumbnail's position, value and file name go into the
 // project's thumbnail record, whose picture is then still to be made.
-// False for a null argument or a short read.
-bool ReadThumbnailPosition(const char* fileName, HMMIO file, const MMCKINFO& chunk, ProjektInfo* project);
+// Damaged for a null argument or a short read.
+[[nodiscard]] ChunkRead ReadThumbnailPosition(const char* fileName, HMMIO file, const MMCKINFO& chunk,
+                                              ProjektInfo* project);
 // tmbd with the tmbi header read before: the picture (header and pixel
-// rows) is kept on the project. False when there is no picture.
-bool ReadThumbnailImage(const char* fileName, HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
-                        ProjektInfo* project);
+// rows) is kept on the project. Damaged when there is no picture.
+[[nodiscard]] ChunkRead ReadThumbnailImage(const char* fileName, HMMIO file, const MMCKINFO& chunk,
+                                           const uint8_t* header, ProjektInfo* project);
 
 // Reads the form QOWA of an open file; null when the file or its name is
 // null, the form is missing or the load fails. A failed load leaves no

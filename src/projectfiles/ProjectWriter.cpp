@@ -135,7 +135,7 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
             MMCKINFO ck;
             if ((rc = BeginChunk(file, &ck, CK_MCIN)))
                 return rc;
-            if (!w.WriteChapterData || w.WriteChapterData(file, e, w.context) != 0)
+            if (!w.WriteChapterData || w.WriteChapterData(file, e, w.context) != MMSYSERR_NOERROR)
                 return MMIOERR_CANNOTWRITE;
             if ((rc = mmioAscend(file, &ck, 0)))
                 return rc;

@@ -95,7 +95,7 @@ protected:
         EXPECT_EQ(WriteChunk(f, CK_FILE, bytes, PHYSICAL_FILE_RECORD_SIZE), MMSYSERR_NOERROR);
         EXPECT_EQ(mmioAscend(f, &phys, 0), MMSYSERR_NOERROR);
         media->pi_MediaFileIndex = 0;
-        EXPECT_EQ(SaveObjectInFile(source->vip, source->Track(1), object, path.c_str(), f, 0), 0);
+        EXPECT_EQ(SaveObjectInFile(source->vip, source->Track(1), object, path.c_str(), f, 0), MMSYSERR_NOERROR);
         if (objectsFirst)
             header();
         EXPECT_EQ(mmioAscend(f, &riff, 0), MMSYSERR_NOERROR);

@@ -308,7 +308,7 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     MovieFrameWriters writers;
     writers.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) {
         numbers.push_back({watched[0]->pi_MediaFileIndex, watched[1]->pi_MediaFileIndex, watched[2]->pi_MediaFileIndex});
-        return 0;
+        return MMSYSERR_NOERROR;
     };
     const std::string path = temp / "Disc.mfi";
     ASSERT_TRUE(SaveDiscProjectFile(&disc, path.c_str(), 0, 0, &writers));

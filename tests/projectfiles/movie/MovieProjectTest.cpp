@@ -93,11 +93,7 @@ TEST_F(MovieProjectTest, WrittenFrameHasTheMovieLayout)
     // A track chunk of odd size stands for the track writer's content.
     MovieFrameWriters writers;
     writers.WriteTracks = [](HMMIO file, ProjektInfo*, uint32_t, void*) {
-        MMCKINFO ck{};
-        ck.ckid = mmioFOURCC('t', 'r', 'c', 'i');
-        mmioCreateChunk(file, &ck, 0);
-        mmioWrite(file, "abc", 3);
-        return static_cast<int>(mmioAscend(file, &ck, 0));
+        return WriteChunk(file, mmioFOURCC('t', 'r', 'c', 'i'), "abc", 3);
     };
     const std::string path = temp / "movie.mvm";
     MMIOINFO info{};
@@ -359,7 +355,7 @@ TEST_F(MovieProjectTest, RangesAndMarkersTravel)
     MovieFrameWriters writers;
     writers.HasChapterData = [](MarkerListEntry*, void*) { return true; };
     writers.WriteChapterData = [](HMMIO file, MarkerListEntry*, void*) {
-        return mmioWrite(file, "chap!", 5) == 5 ? 0 : 1;
+        return mmioWrite(file, "chap!", 5) == 5 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
     };
     writers.GetMarkerLinks = [](MarkerListEntry*, int32_t links[2], void*) {
         links[0] = 7;

@@ -193,7 +193,7 @@ TEST_F(ProjectReaderWriterTest, FailedSaveKeepsTheLastGoodFile)
 
     // The track writer fails after the header and media list are written.
     MovieFrameWriters failing;
-    failing.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) { return 1; };
+    failing.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) { return MMIOERR_CANNOTWRITE; };
     movie->vip->pi_BPM = 90.0;
     EXPECT_FALSE(SaveProjectFile(movie->vip, path.c_str(), false, 0, &failing));
     EXPECT_EQ(ReadFileText(path), good);

@@ -655,7 +655,7 @@ TEST_F(ObjectReading, TrackRecordRules)
         mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
         list.fccType = LIST_TRCK;
         mmioCreateChunk(file, &list, MMIO_CREATELIST);
-        ASSERT_EQ(SaveTrackInFile(vip, source, "track.bin", file, 0), 0);
+        ASSERT_EQ(SaveTrackInFile(vip, source, "track.bin", file, 0), MMSYSERR_NOERROR);
         // Settings chunks of older files.
         const float band = 3.0f;
         std::string teq(TRACK_EQ_BAND_SIZE, '\0');
@@ -689,7 +689,7 @@ TEST_F(ObjectReading, TrackRecordRules)
         MMCKINFO riff{}, list{};
         mmioDescend(file, &riff, nullptr, 0);
         mmioDescend(file, &list, &riff, 0);
-        EXPECT_TRUE(LoadTrackChunks(file, list, target, vip, state, nullptr));
+        EXPECT_EQ(LoadTrackChunks(file, list, target, vip, state, nullptr), ChunkRead::Applied);
         mmioClose(file, 0);
         EXPECT_EQ(target->si_TrackLevel, c.volume);
         EXPECT_EQ(target->si_EqBands[1][0], 3.0f);
