@@ -343,7 +343,7 @@ int WriteStringChunk(const char* text, FOURCC id, HMMIO file)
     return 1;
 }
 
-int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
+MMRESULT WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
 {
     try {
         if (markers) {
@@ -409,15 +409,15 @@ int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
         Check(WriteChunk(file, kDspm, dspm.data(), static_cast<LONG>(dspm.size())));
     } catch (const WriteFailure& failure) {
         MmioErrorName(failure.error);
-        return 0;
+        return failure.error;
     }
-    return 1;
+    return MMSYSERR_NOERROR;
 }
 
-int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*path*/, bool markers)
+MMRESULT WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*path*/, bool markers)
 {
     if (!project)
-        return static_cast<int>(E_FAIL);
+        return MMSYSERR_INVALPARAM;
     WaveExtraData data;
     if (markers) {
         int32_t cueId = 0;

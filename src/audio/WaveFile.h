@@ -86,15 +86,16 @@ struct WaveExtraData {
 
 extern const FOURCC kInfoTextIds[INFO_TEXT_COUNT];
 
-// Writes chunks 1 to 6 (the marker chunks only with `markers`): 1 on
-// success, 0 after an mmio failure.
-int WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers);
+// Writes chunks 1 to 6 (the marker chunks only with `markers`):
+// MMSYSERR_NOERROR or the failing mmio code.
+[[nodiscard]] MMRESULT WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers);
 // Reads the chunks of an open WAVE or QOWA file: 1, or 0 for another form.
 int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file);
 
-// The same on a project: 1, E_FAIL for a null project, 0 after a failure.
-// Writing numbers the markers' mle_CueId 0, 1, 2 ...
-int WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path, bool markers);
+// The same on a project (MMSYSERR_INVALPARAM for a null project); reading
+// answers 1, or 0 for another form. Writing numbers the markers' mle_CueId
+// 0, 1, 2 ...
+[[nodiscard]] MMRESULT WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path, bool markers);
 int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path);
 // The first marker of the project whose cue id is `id`, or null.
 MarkerListEntry* FindMarkerByCueId(ProjektInfo* project, int32_t id);

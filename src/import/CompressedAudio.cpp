@@ -323,14 +323,14 @@ bool HasAttachedReader(ProjektInfo* waveProject)
     return GetAttachedReaderKind(FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList)) == AUDIO_READER_MP3;
 }
 
-int WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path)
+MMRESULT WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path)
 {
     if (!HasAttachedReader(waveProject))
-        return 1;
+        return MMSYSERR_NOERROR; // nothing to keep
     SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList);
     AudioStreamInfo info;
     if (!ReadAudioReaderFormat(GetSampleReader(waveProject), &info, 0) || !info.asi_ExtraSize || !info.asi_Extra)
-        return 1;
+        return MMSYSERR_NOERROR; // nothing to keep
     BYTE header[kMp3tHeaderSize] = {};
     DWORD fileSize = 0;
     FILETIME time{};
@@ -342,12 +342,11 @@ int WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path
     MMCKINFO ck;
     MMRESULT r = BeginChunk(file, &ck, mmioFOURCC('m', 'p', '3', 't'));
     if (r != MMSYSERR_NOERROR)
-        return int(r);
+        return r;
     if (WriteToFile(file, header, kMp3tHeaderSize, path, true) != LONG(kMp3tHeaderSize) ||
         WriteToFile(file, info.asi_Extra, LONG(info.asi_ExtraSize), path, true) != LONG(info.asi_ExtraSize))
         return MMIOERR_CANNOTWRITE;
-    r = mmioAscend(file, &ck, 0);
-    return r == MMSYSERR_NOERROR ? 1 : int(r);
+    return mmioAscend(file, &ck, 0);
 }
 
 bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const char* path)

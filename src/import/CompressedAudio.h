@@ -69,9 +69,10 @@ DWORD GetAttachedReaderKind(SampleInfo* sample);
 bool HasAttachedReader(ProjektInfo* waveProject);
 
 // The "mp3t" chunk of sample projects: the reader's frame table with the
-// size and time of the media file it belongs to. Both return 1 or true on
-// success, else the mmio error.
-int WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path);
+// size and time of the media file it belongs to. The writer answers
+// MMSYSERR_NOERROR (also when there is no reader state to keep) or the
+// failing mmio code; the restorer false when the file cannot be read.
+[[nodiscard]] MMRESULT WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path);
 bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const char* path);
 
 

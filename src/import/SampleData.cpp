@@ -329,7 +329,7 @@ int WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, co
     }
 }
 
-int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
+MMRESULT WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
 {
     SampleInfo* first = FirstSample(project);
     if (!project || !file)
@@ -337,7 +337,7 @@ int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
     MMCKINFO riff;
     MMRESULT r = BeginRiffForm(file, &riff, mmioFOURCC('W', 'A', 'V', 'E'));
     if (r != MMSYSERR_NOERROR)
-        return int(r);
+        return r;
     int channels, bytes, bits, code = 0;
     bool wave = project->pi_Kind == PROJEKT_KIND_WAVE;
     if (wave && first) {
@@ -368,24 +368,21 @@ int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
         std::memcpy(format + 14, &b, 2);
     }
     if ((r = WriteChunk(file, mmioFOURCC('f', 'm', 't', ' '), format, sizeof format)) != MMSYSERR_NOERROR)
-        return int(r);
+        return r;
     MMCKINFO data;
     if ((r = BeginChunk(file, &data, mmioFOURCC('d', 'a', 't', 'a'))) != MMSYSERR_NOERROR)
-        return int(r);
+        return r;
     if (code)
         WriteSampleDataByFormat(project, file, code, path);
     else
         ShowMessageId(291, MB_OK);
     if ((r = mmioAscend(file, &data, 0)) != MMSYSERR_NOERROR)
-        return int(r);
+        return r;
     if (wave) {
-        int extra = WriteWaveExtraChunks(project, file, path, true);
-        if (extra != 1)
+        if (WriteWaveExtraChunks(project, file, path, true) != MMSYSERR_NOERROR)
             return MMIOERR_CANNOTWRITE;
     }
-    if ((r = mmioAscend(file, &riff, 0)) != MMSYSERR_NOERROR)
-        return int(r);
-    return 1;
+    return mmioAscend(file, &riff, 0);
 }
 
 int SaveProjectAsWave(const char* path, ProjektInfo* project)
@@ -396,9 +393,9 @@ int SaveProjectAsWave(const char* path, ProjektInfo* project)
     HMMIO file = OpenFile(path, MMIO_CREATE | MMIO_READWRITE, true);
     if (!file)
         return 0;
-    int r = WriteWaveFile(project, file, path);
+    const MMRESULT r = WriteWaveFile(project, file, path);
     CloseFile(file);
-    return r == 1 ? 1 : 0;
+    return r == MMSYSERR_NOERROR ? 1 : 0;
 }
 
 int ExportWaveProjectAsWav(ProjektInfo* project, const char* path, DWORD, bool haveName)

@@ -46,9 +46,9 @@ int ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits);
 int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
 // 1 (also after reporting a code it does not write), 0 on a short write.
 int WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
-// Writes a wave project as RIFF WAVE into an open, empty file: 1, or the
-// failing mmio code.
-int WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path);
+// Writes a wave project as RIFF WAVE into an open, empty file:
+// MMSYSERR_NOERROR or the failing mmio code.
+[[nodiscard]] MMRESULT WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path);
 // Creates the file and writes it: 1 on success, 0 on failure.
 int SaveProjectAsWave(const char* path, ProjektInfo* project);
 // The first sample must be 8 or 16 bits (else message 1483, 0). Without a

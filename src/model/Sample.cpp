@@ -421,7 +421,7 @@ bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
     }
     ext->fsi_DataChunk.dwFlags |= MMIO_DIRTY;
     MMRESULT r = mmioAscend(f, &ext->fsi_DataChunk, 0);
-    if (r == MMSYSERR_NOERROR && project && WriteWaveExtraChunks(project, f, ext->fsi_Name, true) != 1)
+    if (r == MMSYSERR_NOERROR && project && WriteWaveExtraChunks(project, f, ext->fsi_Name, true) != MMSYSERR_NOERROR)
         return false;
     if (r == MMSYSERR_NOERROR && ext->fsi_ExtraData && ext->fsi_ExtraSize > 0 &&
         mmioWrite(f, ext->fsi_ExtraData, static_cast<LONG>(ext->fsi_ExtraSize)) != static_cast<LONG>(ext->fsi_ExtraSize))

@@ -337,7 +337,7 @@ bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, b
             r = SaveCursorsInFile(file, p, nullptr);
         if (!r)
             r = SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
-        if (!r && WriteWaveExtraChunks(p, file, path, true) != 1)
+        if (!r && WriteWaveExtraChunks(p, file, path, true) != MMSYSERR_NOERROR)
             r = MMIOERR_CANNOTWRITE;
         if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
             r = WriteChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,

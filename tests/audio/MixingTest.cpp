@@ -213,7 +213,7 @@ TEST_F(MixingTest, RenderedBuffersMakeAWaveFileSoxMeasures)
     }
     mmioAscend(file, &ck, 0);
     SetupMixdownInfo(&a.project, false);
-    ASSERT_EQ(WriteWaveExtraChunks(&a.project, file, path.c_str(), false), 1);
+    ASSERT_EQ(WriteWaveExtraChunks(&a.project, file, path.c_str(), false), MMSYSERR_NOERROR);
     mmioAscend(file, &riff, 0);
     mmioClose(file, 0);
     FreeInfoText(&a.project.pi_InfoSoftware);

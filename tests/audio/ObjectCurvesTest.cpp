@@ -181,8 +181,8 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
     MMCKINFO riff{};
     riff.fccType = FOURCC_WAVE;
     mmioCreateChunk(file, &riff, MMIO_CREATERIFF);
-    EXPECT_EQ(WriteWaveExtraChunks(&out, file, path.c_str(), true), 1);
-    EXPECT_EQ(WriteWaveExtraChunks(nullptr, file, path.c_str(), true), static_cast<int>(0x80004005));
+    EXPECT_EQ(WriteWaveExtraChunks(&out, file, path.c_str(), true), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteWaveExtraChunks(nullptr, file, path.c_str(), true), MMSYSERR_INVALPARAM);
     mmioAscend(file, &riff, 0);
     mmioClose(file, 0);
 

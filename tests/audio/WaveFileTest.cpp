@@ -45,7 +45,7 @@ void WriteTestWave(const std::string& path, int frames, int channels, int rate, 
     mmioWrite(file, data.data(), static_cast<LONG>(data.size() * 2));
     mmioAscend(file, &ck, 0);
     if (extra) {
-        ASSERT_EQ(WriteWaveExtraChunks(*extra, file, markers), 1);
+        ASSERT_EQ(WriteWaveExtraChunks(*extra, file, markers), MMSYSERR_NOERROR);
     }
     mmioAscend(file, &riff, 0);
     mmioClose(file, 0);

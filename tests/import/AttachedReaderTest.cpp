@@ -100,7 +100,7 @@ TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
     MMCKINFO riff{};
     riff.fccType = mmioFOURCC('T', 'E', 'S', 'T');
     ASSERT_EQ(mmioCreateChunk(f, &riff, MMIO_CREATERIFF), MMSYSERR_NOERROR);
-    ASSERT_EQ(WriteReaderStateChunk(projects[0], f, file.c_str()), 1);
+    ASSERT_EQ(WriteReaderStateChunk(projects[0], f, file.c_str()), MMSYSERR_NOERROR);
     mmioAscend(f, &riff, 0);
     mmioClose(f, 0);
 
