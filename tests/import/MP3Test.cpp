@@ -114,9 +114,14 @@ TEST(MP3Reader, DecodesLikeTheReferenceDecoderFromAnyPosition)
     EXPECT_EQ(media::ReadFrames(reader.get(), 0, frames, 2, 8192), all);
 
     // A table that does not fit the file (another file, a damaged cache)
-    // is scanned again.
+    // is scanned again. The third frame is moved one byte into its header,
+    // where no frame can start; a larger move could land on header-like
+    // bytes inside the audio data.
     reader->ExitAudioStream();
-    table[8] ^= 0x40;
+    DWORD third;
+    std::memcpy(&third, table.data() + 8, sizeof third);
+    ++third;
+    std::memcpy(table.data() + 8, &third, sizeof third);
     ASSERT_EQ(reader->InitAudioStream(path.c_str(), &data, 0, nullptr), S_OK);
     EXPECT_EQ(CMP3Reader::TableScans(), scans + 1);
 }
