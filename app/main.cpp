@@ -1,5 +1,5 @@
 #include "core/Logger.h"
-#include "core/SystemQueries.h"
+#include "core/ProgramVersion.h"
 #include "platform/win32/VersionInfo.h"
 #include "shell/ProgramServices.h"
 

@@ -26,7 +26,6 @@ using HGDIOBJ = void*;
 #include "platform/win32/Geometry.h"
 
 // ---- colours -------------------------------------------------------------
-using COLORREF = DWORD; // 0x00BBGGRR
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }

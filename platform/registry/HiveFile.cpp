@@ -1,6 +1,7 @@
 #include "platform/registry/HiveFile.h"
 
 #include "platform/registry/CaseFold.h"
+#include "platform/win32/MachineRoot.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -399,7 +400,7 @@ std::string UserHivePath()
 
 std::string MachineHivePath()
 {
-    return EnvOr("TEV4_MACHINE_ROOT", "/var/lib/tev4") + "/machine.reg";
+    return MachineRootFolder() + "/machine.reg";
 }
 
 } // namespace tev::platform

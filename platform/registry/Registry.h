@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/win32/Errors.h"
+#include "platform/win32/SecurityTypes.h"
 #include "platform/win32/Types.h"
 
 struct HKEY__;
@@ -16,7 +17,6 @@ using PHKEY = HKEY*;
 using LSTATUS = LONG;
 using REGSAM = DWORD;
 using PFILETIME = FILETIME*;
-using LPSECURITY_ATTRIBUTES = struct SECURITY_ATTRIBUTES*; // accepted and ignored
 
 // Root keys.
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)

@@ -2,6 +2,7 @@
 
 #include "platform/registry/FileStore.h"
 #include "platform/win32/Errors.h"
+#include "platform/win32/MachineRoot.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,12 +32,6 @@ std::string BaseDir(const char* variable, const char* fallback)
 {
     std::string v = Env(variable);
     return (!v.empty() && v[0] == '/') ? v : Home() + "/" + fallback;
-}
-
-std::string MachineRoot()
-{
-    std::string v = Env("TEV4_MACHINE_ROOT");
-    return v.empty() ? std::string("/var/lib/tev4") : v;
 }
 
 std::string Unslashed(std::string path)
@@ -102,8 +97,8 @@ std::string FolderOf(int csidl)
     case CSIDL_LOCAL_APPDATA: return BaseDir("XDG_DATA_HOME", ".local/share");
     case CSIDL_PROFILE: return Unslashed(Home());
     case CSIDL_COMMON_PROGRAMS: return BaseDir("XDG_DATA_HOME", ".local/share") + "/applications";
-    case CSIDL_COMMON_APPDATA: return MachineRoot() + "/shared";
-    case CSIDL_PROGRAM_FILES_COMMON: return MachineRoot() + "/common-files";
+    case CSIDL_COMMON_APPDATA: return MachineRootFolder() + "/shared";
+    case CSIDL_PROGRAM_FILES_COMMON: return MachineRootFolder() + "/common-files";
     case CSIDL_SENDTO:
     case CSIDL_DRIVES: return std::string();
     default: return std::string();

@@ -2,6 +2,7 @@
 // values Windows gives them (skin and layout files store these numbers).
 #pragma once
 
+#include "platform/win32/ShowCommands.h"
 #include "platform/win32/Types.h"
 
 // Window styles.
@@ -96,22 +97,6 @@ constexpr UINT SWP_DEFERERASE = 0x2000;
 constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
 constexpr UINT SWP_DRAWFRAME = SWP_FRAMECHANGED;
 constexpr UINT SWP_NOREPOSITION = SWP_NOOWNERZORDER;
-
-// ShowWindow commands.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_NORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_SHOWNA = 8;
-constexpr int SW_RESTORE = 9;
-constexpr int SW_SHOWDEFAULT = 10;
-constexpr int SW_FORCEMINIMIZE = 11;
 
 // Get/SetWindowLong indexes.
 constexpr int GWL_WNDPROC = -4;

@@ -19,12 +19,19 @@ struct HMENU__ {
     int unused;
 };
 using HMENU = HMENU__*;
-struct HICON__ {
-    int unused;
-};
-using HICON = HICON__*;
 using HCURSOR = HICON;
 using ATOM = WORD;
+
+// The menu-information record.
+struct MENUINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    DWORD dwStyle;
+    UINT cyMax;
+    HBRUSH hbrBack;
+    DWORD dwContextHelpID;
+    ULONG_PTR dwMenuData;
+};
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);

@@ -46,6 +46,12 @@ using LPDWORD = DWORD*;
 using HANDLE = void*;
 using HMODULE = void*;
 using HINSTANCE = void*;
+using COLORREF = DWORD; // 0x00BBGGRR
+// Icons are table keys of the window layer, never addresses.
+struct HICON__ {
+    int unused;
+};
+using HICON = HICON__*;
 
 #ifndef TRUE
 #define TRUE 1

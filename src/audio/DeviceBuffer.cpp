@@ -81,7 +81,7 @@ void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex)
         return;
     ProjectMixState* ms = GetProjectMixState(project);
     auto* showsInput = GetAudioMixHooks().TrackShowsInput;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t)) {
+    for (SampleInfo* t : TracksOf(project)) {
         if (ms->outputRouting != 1 && t->si_OutputDevice != playState->deviceId)
             continue;
         if (showsInput && (t->si_TrackFlags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && showsInput(t))
@@ -341,7 +341,7 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     auto& hooks = GetAudioMixHooks();
     if (hooks.ProgramOptionFlags && (hooks.ProgramOptionFlags() & 0x8) && hooks.AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
-        for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+        for (SampleInfo* t : TracksOf(project))
             if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_TrackFlags & SI_TRACK_ARMED))
                 hooks.AdvanceTrackInputRing(t);
     }

@@ -115,7 +115,7 @@ void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
         update(project, track);
         return;
     }
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (PlayListEntry* o : ObjectsOf(track)) {
         o->ple_TempEndZeit = o->ple_EndZeit;
         o->ple_TempStartOffset = o->ple_StartOffset;
         o->ple_TempEndOffset = o->ple_EndOffset;
@@ -356,7 +356,7 @@ void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* tra
     if (Silenced(solo, track))
         return;
     UpdateTrackOverlapsForMix(project, track);
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+    for (PlayListEntry* o : ObjectsOf(track))
         if (CoversBlock(solo, o, count, blockStart, word))
             *word |= 1u;
 }
@@ -602,7 +602,7 @@ int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, P
                       float* objectBuffer, float* trackBuffer, int32_t blockStart, int32_t count, int32_t offset,
                       bool store, bool& reached)
 {
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+    for (PlayListEntry* o : ObjectsOf(track))
         if (!MixObject(solo, ts, unit, playState, o, track, objectBuffer, trackBuffer, count, offset, blockStart, store,
                        reached))
             return 0;
@@ -665,7 +665,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                     block[2 * i + ((track->si_MediaFlags & MF_TRACK_L) ? 0 : 1)] = 0.0f;
         }
         if (Silenced(solo, track))
-            for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+            for (PlayListEntry* o : ObjectsOf(track))
                 StopChains(o);
         TrackMixState* ts = GetTrackMixState(track);
         auto clipMarks = [&] {
@@ -732,10 +732,10 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
             g_MidiSyncPosition = unit->pu_Position;
         }
         int32_t running = count;
-        for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
+        for (SampleInfo* track : TracksOf(project)) {
             if (Silenced(solo, track) || g_MidiSyncPosition >= unit->pu_RangeEnd)
                 continue;
-            for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+            for (PlayListEntry* o : ObjectsOf(track))
                 if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)
                     running = hooks.MidiRenderObjects(track, o, blockStart, count, running);
         }

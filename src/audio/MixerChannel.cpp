@@ -212,7 +212,7 @@ void ResetProjectMixSettings(ProjektInfo* project)
     ProjectMixState* state = GetProjectMixState(project);
     if (!state)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         ResetProjectAudioSettings(t);
     EnsureTemplates();
     FreeBusReverb(&state->settings.reverb);
@@ -258,7 +258,7 @@ void ReleaseProjectMixing(ProjektInfo* project)
 {
     if (!project)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         FreeProjectAudioBuffers(t);
     if (MixSettings* settings = GetMixSettingsOf(project, 0)) {
         if (auto* release = GetAudioMixHooks().ReleaseDxChain) {
@@ -270,7 +270,7 @@ void ReleaseProjectMixing(ProjektInfo* project)
             g_CurrentMixSettings = &g_FallbackMixSettings;
     }
     std::lock_guard<std::mutex> guard(g_stateLock);
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         if (auto* state = OwnedState<TrackMixState>(t->si_MixState, t)) {
             delete state;
             t->si_MixState = nullptr;

@@ -497,8 +497,8 @@ void WriteChangedPagesForPlayback(ProjektInfo* project)
         return;
     }
     std::set<std::pair<SampleInfo*, ProjektInfo*>> written;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (IsPagedSample(o->ple_SI) && written.insert({o->ple_SI, o->ple_PI}).second)
                 WriteAllPagesForSI(o->ple_PI, o->ple_SI);
 }

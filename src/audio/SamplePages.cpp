@@ -315,7 +315,7 @@ void WriteAllPagesForProject(ProjektInfo* project)
 {
     if (!project || (project->pi_Flags & 0x10))
         return;
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s)) {
+    for (SampleInfo* s : TracksOf(project)) {
         WriteAllPagesForSI(project, s);
         if (s->si_Overview)
             WriteAllPagesForSI(project, s->si_Overview);
@@ -335,7 +335,7 @@ void MarkPagesDirtyForProject(ProjektInfo* project, int32_t first, int32_t end)
 {
     if (!project)
         return;
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+    for (SampleInfo* s : TracksOf(project))
         MarkPagesDirty(s, first * s->si_Channels, end * s->si_Channels);
 }
 

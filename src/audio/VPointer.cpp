@@ -32,7 +32,7 @@ ProjektInfo* FindProjektOfSample(SampleInfo* sample)
     if (!SampleBase)
         return nullptr;
     for (ProjektInfo* pi = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); pi; pi = NextEntry(pi))
-        for (SampleInfo* s = FirstEntry<SampleInfo>(&pi->pi_SampleInfoList); s; s = NextEntry(s))
+        for (SampleInfo* s : TracksOf(pi))
             if (s == sample)
                 return pi;
     return nullptr;

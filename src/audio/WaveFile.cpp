@@ -5,6 +5,7 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "platform/mmio/RiffChunks.h"
 #include "platform/win32/Errors.h"
 
@@ -268,12 +269,6 @@ void TempoToFixed(double tempo, int32_t* integer, int32_t* fraction)
     *fraction = static_cast<int32_t>(frac * 100000000.0);
 }
 
-namespace {
-bool ValidTempo(double t)
-{
-    return t >= 2.0 && t <= 480.0;
-}
-} // namespace
 
 double GetSampleTempo(const PakoInfo* block, int type)
 {
@@ -289,7 +284,7 @@ double GetSampleTempo(const PakoInfo* block, int type)
 
 bool HasValidSampleTempo(const PakoInfo* block, int type)
 {
-    return block && ValidTempo(GetSampleTempo(block, type));
+    return block && IsValidTempo(GetSampleTempo(block, type));
 }
 
 double GetEffectiveSampleTempo(const ProjektInfo* project, double defaultTempo)
@@ -556,11 +551,11 @@ void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path)
     const double t = GetSampleTempo(&block, 0);
     const double p = GetSampleTempo(&block, 1);
     const double a = GetSampleTempo(&block, 2);
-    if (ValidTempo(t) && !ValidTempo(p) && (!ValidTempo(a) || std::fabs(a - t) >= 1e-6)) {
+    if (IsValidTempo(t) && !IsValidTempo(p) && (!IsValidTempo(a) || std::fabs(a - t) >= 1e-6)) {
         block.pako_BPM_Int_Patch_Ovx = block.pako_BPM_Integer;
         block.pako_BPM_Frc_Patch_Ovx = block.pako_BPM_Fraction;
         CopyField(block.pako_Harmony_Patch_Ovx, 32, block.pako_Harmony, 30);
-        if (ValidTempo(a)) {
+        if (IsValidTempo(a)) {
             block.pako_BPM_Int_Patch_Auto = 0;
             block.pako_BPM_Frc_Patch_Auto = 0;
         }
@@ -838,8 +833,8 @@ void SetupMixdownInfo(ProjektInfo* project, bool tempoFlag)
             PakoInfoToProject(block, project);
     }
     // The colours of the first selected object's material.
-    for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track))
-        for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
             if ((o->ple_Flags & PLE_SELECTED) && o->ple_PI) {
                 project->pi_Pako.pako_FG = o->ple_PI->pi_Pako.pako_FG;
                 project->pi_Pako.pako_BG = o->ple_PI->pi_Pako.pako_BG;

@@ -1,12 +1,18 @@
 #include "core/ConfigurationManager.h"
 
+#include "core/CompanyName.h"
+#include "core/File.h"
+#include "core/FolderTree.h"
 #include "core/IniFile.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
+#include "core/ProgramVersion.h"
 #include "core/Security.h"
 #include "core/SystemQueries.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/MachineRoot.h"
 
 #include <atomic>
 #include <cerrno>
@@ -29,25 +35,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCsidlCommonDocuments = 0x002E; // all users' documents
-const char* const kCompany = "ORVEX";
 const char* const kPortableDataFolder = "Vu Dezor Eduzu/";
-
-std::string Slashes(std::string path)
-{
-    return ForwardSlashes(std::move(path));
-}
-
-std::string WithSlash(std::string path)
-{
-    return WithTrailingSlash(std::move(path));
-}
 
 std::string Join(const std::string& root, const char* name)
 {
-    std::string n = Slashes(name ? name : "");
+    std::string n = ForwardSlashes(name ? name : "");
     while (!n.empty() && n.front() == '/')
         n.erase(0, 1);
-    return WithSlash(root) + n;
+    return WithTrailingSlash(root) + n;
 }
 
 // A shell folder (no trailing separator), or empty when the shell has none.
@@ -68,18 +63,6 @@ std::string ShellFolderLocation(int csidl)
     if (hr == S_OK)
         return buffer;
     return ShellFolder(csidl, true);
-}
-
-std::string MachineRoot()
-{
-    const char* root = getenv("TEV4_MACHINE_ROOT");
-    return root && *root ? root : "/var/lib/tev4";
-}
-
-bool PathExists(const std::string& path)
-{
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0;
 }
 
 // The file of that name in the folder, found without regard to case.
@@ -105,7 +88,7 @@ std::string FindNoCase(const std::string& folder, const char* name)
 bool Components(const std::string& path, std::vector<std::string>& parts)
 {
     parts.clear();
-    std::string p = Slashes(path);
+    std::string p = ForwardSlashes(path);
     if (p.empty() || p.front() != '/')
         return false;
     size_t i = 0;
@@ -121,125 +104,6 @@ bool Components(const std::string& path, std::vector<std::string>& parts)
         i = j + 1;
     }
     return true;
-}
-
-// Removes the tree below an open folder without following symbolic links.
-bool DeleteBelow(int dirFd, const std::string& shownPath)
-{
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return false;
-    }
-    bool ok = true;
-    std::vector<std::pair<std::string, bool>> entries;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st{};
-        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        entries.emplace_back(e->d_name, S_ISDIR(st.st_mode));
-    }
-    for (const auto& [name, isDir] : entries) {
-        if (isDir) {
-            int child = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 || !DeleteBelow(child, shownPath + "/" + name))
-                ok = false;
-            if (unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0) {
-                TracePrintf("::RemoveDirectory(%s) failed. Last Error %i", (shownPath + "/" + name).c_str(), errno);
-                ok = false;
-            }
-        } else if (unlinkat(dirfd(dir), name.c_str(), 0) != 0) {
-            ok = false;
-        }
-    }
-    closedir(dir);
-    return ok;
-}
-
-ULONGLONG SizeBelow(int dirFd)
-{
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return 0;
-    }
-    ULONGLONG total = 0;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st{};
-        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(st.st_mode)) {
-            total += ULONGLONG(st.st_size);
-        } else if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                total += SizeBelow(child);
-        }
-    }
-    closedir(dir);
-    return total;
-}
-
-bool CopyRegularFile(const std::string& from, const std::string& to, mode_t mode)
-{
-    int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    ssize_t n;
-    while ((n = read(in, buffer, sizeof buffer)) > 0) {
-        if (write(out, buffer, size_t(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
-    if (n < 0)
-        ok = false;
-    fchmod(out, mode);
-    close(in);
-    if (close(out) != 0)
-        ok = false;
-    return ok;
-}
-
-// Copies the contents of a folder tree; links and special files are left
-// out, and nothing becomes writable for other users.
-bool CopyFolderTree(const std::string& from, const std::string& to)
-{
-    struct stat st{};
-    if (lstat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    chmod(to.c_str(), st.st_mode & 0755);
-    bool ok = true;
-    DIR* dir = opendir(from.c_str());
-    if (!dir)
-        return false;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        std::string src = from + "/" + e->d_name, dst = to + "/" + e->d_name;
-        struct stat cs{};
-        if (lstat(src.c_str(), &cs) != 0)
-            continue;
-        if (S_ISDIR(cs.st_mode))
-            ok = CopyFolderTree(src, dst) && ok;
-        else if (S_ISREG(cs.st_mode))
-            ok = CopyRegularFile(src, dst, cs.st_mode & 0755) && ok;
-    }
-    closedir(dir);
-    return ok;
 }
 
 void RootsSharedAccess(CSecurityAttributes& sa)
@@ -260,29 +124,13 @@ void DeleteFallbackManager()
 
 } // namespace
 
-std::string ForwardSlashes(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
-std::string WithTrailingSlash(std::string path)
-{
-    path = ForwardSlashes(std::move(path));
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
-
 std::string CConfigurationManager::CompanyBase() const
 {
     std::string base = ShellFolder(CSIDL_COMMON_APPDATA);
     if (!base.empty())
-        return WithSlash(base) + kCompany + "/";
+        return WithTrailingSlash(base) + kCompanyFolder + "/";
     base = ShellFolder(kCsidlCommonDocuments);
-    return base.empty() ? LastResortRoot() : WithSlash(base) + kCompany + "/Configuration/";
+    return base.empty() ? LastResortRoot() : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
 }
 
 // Roots shared by all users: created with the roots' shared access.
@@ -298,9 +146,9 @@ CConfigurationManager::CConfigurationManager(const char* programFile)
     InitializeCriticalSection(&Lock);
     m_programFile = programFile && *programFile ? programFile : GetProgramFilePath();
     if (m_programFile.empty()) {
-        m_programFolder = WithSlash(fs::temp_directory_path().string());
+        m_programFolder = WithTrailingSlash(fs::temp_directory_path().string());
     } else {
-        m_programFolder = WithSlash(fs::path(Slashes(m_programFile)).parent_path().string());
+        m_programFolder = WithTrailingSlash(fs::path(ForwardSlashes(m_programFile)).parent_path().string());
     }
 }
 
@@ -362,9 +210,9 @@ std::string CConfigurationManager::GetProgName()
     std::string regKey = ReadInstallCfg("install", "RegKey", "");
     if (!regKey.empty()) {
         char programPath[MAX_PATH] = {};
-        std::string key = "Software\\Orvex\\" + regKey;
+        std::string key = std::string("Software\\") + kCompanyName + "\\" + regKey;
         if (ReadRegistryString(HKEY_LOCAL_MACHINE, key.c_str(), "ProgramPath", programPath, sizeof programPath)) {
-            std::string p = Slashes(programPath);
+            std::string p = ForwardSlashes(programPath);
             while (!p.empty() && p.back() == '/')
                 p.pop_back();
             std::string name = p.substr(p.find_last_of('/') == std::string::npos ? 0 : p.find_last_of('/') + 1);
@@ -380,14 +228,14 @@ std::string CConfigurationManager::GetProgName()
 
 std::string CConfigurationManager::LastResortRoot() const
 {
-    return WithSlash(MachineRoot()) + kCompany + "/Configuration/";
+    return WithTrailingSlash(MachineRootFolder()) + kCompanyFolder + "/Configuration/";
 }
 
 bool CConfigurationManager::EnsureFolder(const char* path, bool quiet, SECURITY_ATTRIBUTES* attributes, bool checkOnly)
 {
     if (!path)
         return false;
-    std::string p = Slashes(path);
+    std::string p = ForwardSlashes(path);
     while (!p.empty() && (p.back() == '/' || p.back() == ' '))
         p.pop_back();
     if (p.empty() || (p.size() == 2 && p[1] == ':'))
@@ -484,11 +332,11 @@ std::string CConfigurationManager::GetContentPath()
         SetSharedAccessGroup(ReadInstallCfg("install", "SharedGroup", "").c_str());
         std::string folder = ReadInstallCfg("install", "UserContentPath", "");
         if (!folder.empty()) {
-            folder = WithSlash(folder);
+            folder = WithTrailingSlash(folder);
         } else if (EnsureFolder((m_programFolder + "_Content/").c_str(), true, nullptr, true)) {
             folder = m_programFolder + "_Content/";
         } else {
-            folder = WithSlash(CompanyBase() + GetProgName());
+            folder = WithTrailingSlash(CompanyBase() + GetProgName());
             if (!EnsureFolder(folder.c_str(), true, nullptr, true)) {
                 folder = m_programFolder;
                 PortableMode = true;
@@ -514,11 +362,11 @@ std::string CConfigurationManager::GetSharedConfigPath()
         std::string folder;
         if (EnsureFolder(content.c_str(), true, nullptr, true) &&
             EnsureFolder((content + progName).c_str(), true, nullptr, true)) {
-            folder = WithSlash(content + progName);
+            folder = WithTrailingSlash(content + progName);
         } else if (PortableMode) {
             folder = m_programFolder;
         } else {
-            folder = WithSlash(CompanyBase() + progName);
+            folder = WithTrailingSlash(CompanyBase() + progName);
         }
         EnsureSharedRoot(folder, false);
         SharedConfigFolder = folder;
@@ -550,11 +398,11 @@ std::string CConfigurationManager::GetCommonDataPath()
     EnterCriticalSection(&Lock);
     if (CommonDataFolder.empty()) {
         std::string base = ShellFolder(kCsidlCommonDocuments, true);
-        base = base.empty() ? LastResortRoot() : WithSlash(base);
+        base = base.empty() ? LastResortRoot() : WithTrailingSlash(base);
         std::string dataDir = ReadInstallCfg("install", "UserDataDir", "");
         if (dataDir.empty())
             dataDir = GetDefaultDataDirName();
-        std::string folder = WithSlash(base + dataDir);
+        std::string folder = WithTrailingSlash(base + dataDir);
         EnsureSharedRoot(folder, true);
         CommonDataFolder = folder;
     }
@@ -572,9 +420,9 @@ std::string CConfigurationManager::DataFolderBelow(int first, int second, bool c
     std::string base = ShellFolder(first, create);
     if (base.empty()) {
         base = ShellFolder(second, create);
-        base = base.empty() ? LastResortRoot() + userName + "/" : WithSlash(base) + kCompany + "/Configuration/";
+        base = base.empty() ? LastResortRoot() + userName + "/" : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
     }
-    return WithSlash(WithSlash(base) + dataDir);
+    return WithTrailingSlash(WithTrailingSlash(base) + dataDir);
 }
 
 std::string CConfigurationManager::GetUserDataPath()
@@ -595,7 +443,7 @@ std::string CConfigurationManager::GetUserDataPath()
             std::string installId = ReadInstallCfg("install", "UserInstallID", "");
             if (installPathUsable && !installId.empty() &&
                 strcasecmp(installId.c_str(), GetCurrentUserSidString().c_str()) == 0) {
-                folder = WithSlash(installPath);
+                folder = WithTrailingSlash(installPath);
             } else if (EnsureFolder((m_programFolder + "_User/").c_str(), true, nullptr, true)) {
                 folder = m_programFolder + "_User/";
             } else if (PortableMode) {
@@ -605,7 +453,7 @@ std::string CConfigurationManager::GetUserDataPath()
             }
         } else {
             if (installPathUsable) {
-                folder = WithSlash(installPath);
+                folder = WithTrailingSlash(installPath);
             } else if (EnsureFolder((m_programFolder + "_User/").c_str(), true, nullptr, true)) {
                 folder = m_programFolder + "_User/";
             } else if (PortableMode) {
@@ -699,7 +547,7 @@ std::string CConfigurationManager::ComputeUserConfigPath(bool perUser)
     if (shared && !userName.empty()) {
         std::string listed = shared->GetCString("UserDirectories", userName.c_str(), "", nullptr);
         if (!listed.empty()) {
-            listed = WithSlash(listed);
+            listed = WithTrailingSlash(listed);
             if (IsAcceptedFolder(listed, CurrentUserRoots()))
                 folder = listed;
             else
@@ -709,12 +557,12 @@ std::string CConfigurationManager::ComputeUserConfigPath(bool perUser)
     if (folder.empty()) {
         std::string base = ShellFolder(CSIDL_APPDATA, true);
         if (!base.empty()) {
-            base = WithSlash(base) + kCompany + "/";
+            base = WithTrailingSlash(base) + kCompanyFolder + "/";
         } else {
             base = ShellFolder(CSIDL_PERSONAL, true);
-            base = base.empty() ? LastResortRoot() + userName + "/" : WithSlash(base) + kCompany + "/Configuration/";
+            base = base.empty() ? LastResortRoot() + userName + "/" : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
         }
-        folder = WithSlash(base + GetProgName());
+        folder = WithTrailingSlash(base + GetProgName());
     }
     if (EnsureFolder(folder.c_str(), false, nullptr, false) && !userName.empty() && shared)
         shared->WriteString("UserDirectories", userName.c_str(), folder.c_str(), nullptr);
@@ -787,19 +635,19 @@ std::string CConfigurationManager::GetUserConfigFilePath(const char* name, int m
 void CConfigurationManager::CreateSharedFolder(const char* path)
 {
     if (path)
-        PrepareConfigPath(Slashes(path), nullptr, CONFIG_CREATE_FOLDER, true);
+        PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, true);
 }
 
 void CConfigurationManager::CreateSharedFile(const char* path)
 {
     if (path)
-        PrepareConfigPath(Slashes(path), nullptr, CONFIG_CREATE_FILE, true);
+        PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FILE, true);
 }
 
 void CConfigurationManager::CreateUserFolder(const char* path)
 {
     if (path)
-        PrepareConfigPath(Slashes(path), nullptr, CONFIG_CREATE_FOLDER, !IsUserProfilesEnabled());
+        PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, !IsUserProfilesEnabled());
 }
 
 CZQIniFile* CConfigurationManager::GetSharedIniFile()
@@ -980,14 +828,14 @@ void CConfigurationManager::RunPendingProfileCopy()
     // or the shared configuration, without links, before anything is
     // removed or copied.
     std::vector<std::string> roots = CurrentUserRoots();
-    bool accepted = IsAcceptedFolder(WithSlash(source), roots) && IsAcceptedFolder(WithSlash(target), roots);
+    bool accepted = IsAcceptedFolder(WithTrailingSlash(source), roots) && IsAcceptedFolder(WithTrailingSlash(target), roots);
     Reset();
     if (!accepted) {
         TracePrintf("Pending profile copy refused: its folders are not below the configuration folders\n");
         LeaveCriticalSection(&Lock);
         return;
     }
-    std::string from = Slashes(source), to = Slashes(target);
+    std::string from = ForwardSlashes(source), to = ForwardSlashes(target);
     while (from.size() > 1 && from.back() == '/')
         from.pop_back();
     while (to.size() > 1 && to.back() == '/')
@@ -1121,34 +969,6 @@ bool CConfigurationManager::IsMultiUserSystem()
     return (GetProfileState() & PROFILE_STATE_MULTI_USER) != 0;
 }
 
-bool CConfigurationManager::DeleteFolderTree(const char* folder)
-{
-    if (!folder || !*folder)
-        return false;
-    std::string path = Slashes(folder);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        TracePrintf("::RemoveDirectory(%s) failed. Last Error %i", path.c_str(), errno);
-        return false;
-    }
-    bool ok = DeleteBelow(fd, path);
-    if (rmdir(path.c_str()) != 0) {
-        TracePrintf("::RemoveDirectory(%s) failed. Last Error %i", path.c_str(), errno);
-        return false;
-    }
-    return ok;
-}
-
-ULONGLONG CConfigurationManager::GetFolderSize(const char* folder)
-{
-    if (!folder || !*folder)
-        return 0;
-    int fd = open(Slashes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? 0 : SizeBelow(fd);
-}
-
 namespace {
 
 std::vector<std::pair<std::string, std::string>> ListSection(CZQIniFile* ini, const char* section)
@@ -1173,7 +993,7 @@ ULONGLONG CConfigurationManager::GetUserDirectoriesSize()
         return 0;
     ULONGLONG total = 0;
     for (const auto& [user, folder] : ListSection(GetSharedIniFile(), "UserDirectories"))
-        if (!folder.empty() && IsAcceptedFolder(WithSlash(folder), UserDirectoryRoots(user.c_str())))
+        if (!folder.empty() && IsAcceptedFolder(WithTrailingSlash(folder), UserDirectoryRoots(user.c_str())))
             total += GetFolderSize(folder.c_str());
     return total;
 }
@@ -1186,7 +1006,7 @@ bool CConfigurationManager::RemoveUserDirectories(bool deleteFolders)
         if (deleteFolders && !folder.empty()) {
             // The list lives in a shared file: a folder outside the expected
             // roots, or reached through a link, is never deleted.
-            if (!IsAcceptedFolder(WithSlash(folder), UserDirectoryRoots(user.c_str()))) {
+            if (!IsAcceptedFolder(WithTrailingSlash(folder), UserDirectoryRoots(user.c_str()))) {
                 TracePrintf("[UserDirectories] entry not deleted: not below the user's folders\n");
                 result = false;
                 continue;

@@ -84,11 +84,6 @@ public:
     std::string GetProgramFolder() const; // with a trailing '/'
     std::string GetInstallCfgPath();
 
-    // The folder trees the manager deletes or copies; symbolic links are
-    // never followed.
-    static bool DeleteFolderTree(const char* folder);
-    static ULONGLONG GetFolderSize(const char* folder);
-
 protected:
     bool EnsureFolder(const char* path, bool quiet, SECURITY_ATTRIBUTES* attributes, bool checkOnly);
     void PrepareConfigPath(const std::string& fullPath, const char* relativeName, int mode, bool shared);
@@ -130,11 +125,6 @@ private:
     std::string m_programFile;
     std::string m_programFolder;
 };
-
-// Paths as the program writes them: '\\' turned into '/', and with one
-// trailing '/'.
-std::string ForwardSlashes(std::string path);
-std::string WithTrailingSlash(std::string path);
 
 // Implemented by the application object, which owns the manager.
 class CConfigManFactory {

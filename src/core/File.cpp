@@ -158,6 +158,12 @@ bool FileExists(const char* path)
     return OpenFile(path, MMIO_EXIST, false) != nullptr;
 }
 
+bool PathExists(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
 LONGLONG SeekFile(HMMIO file, LONGLONG offset, int origin)
 {
     int mmioOrigin = MmioOrigin(origin);

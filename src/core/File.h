@@ -9,6 +9,8 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/win32/Types.h"
 
+#include <string>
+
 // Files currently open through OpenFile.
 LONG GetOpenFileCount();
 
@@ -18,6 +20,8 @@ LONG GetOpenFileCount();
 HMMIO OpenFile(const char* path, DWORD mmioFlags, bool report);
 MMRESULT CloseFile(HMMIO file);
 bool FileExists(const char* path);
+// A file or folder of that path exists.
+bool PathExists(const std::string& path);
 
 // Origins: 1 from the start, 2 from the current position, 3 from the end;
 // any other origin answers 0 without moving.

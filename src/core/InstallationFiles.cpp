@@ -1,9 +1,13 @@
 #include "core/InstallationFiles.h"
 
+#include "core/CompanyName.h"
 #include "core/ConfigurationManager.h"
+#include "core/File.h"
+#include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/MachineRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,21 +34,13 @@ std::string CommonFolder(int type, int csidl)
     GetSpecialWindowsFolder(buffer, type);
     if (buffer[0])
         return buffer;
-    const char* root = getenv("TEV4_MACHINE_ROOT");
-    std::string machine = root && *root ? root : "/var/lib/tev4";
-    return machine + (csidl == CSIDL_COMMON_APPDATA ? "/shared" : "/common-files");
+    return MachineRootFolder() + (csidl == CSIDL_COMMON_APPDATA ? "/shared" : "/common-files");
 }
 
 std::string ProgramFolder()
 {
     CConfigurationManager* manager = GetConfigurationManager();
     return manager ? manager->GetProgramFolder() : std::string();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0;
 }
 
 std::string ReadProfile(const std::string& file, const char* section, const char* key, const std::string& value)
@@ -75,7 +71,7 @@ std::string GetEpgDataFolder(DWORD kind)
     CConfigurationManager* manager = GetConfigurationManager();
     switch (Component(kind)) {
     case 0x0B:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_APPDATA, CSIDL_COMMON_APPDATA)) + "ORVEX/Common/EPG/";
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_APPDATA, CSIDL_COMMON_APPDATA)) + kCompanyFolder + "/Common/EPG/";
     case 0x0E:
     case 0x30:
         return manager ? manager->GetUserConfigFilePath("MediaCenter\\", CONFIG_CREATE_FOLDER) : std::string();
@@ -87,9 +83,9 @@ std::string GetEpgDataFolder(DWORD kind)
         return folder;
     }
     case 0x20:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + "Orvex Shared/EPG/";
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName + " Shared/EPG/";
     case 0x50:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + "Orvex Shared";
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName + " Shared";
     default:
         return ProgramFolder();
     }
@@ -110,7 +106,7 @@ std::string GetInstallationIniPath(DWORD kind)
         std::string path = folder + "installation.ini";
         if (manager) {
             manager->CreateSharedFolder(folder.c_str());
-            if (!Exists(path))
+            if (!PathExists(path))
                 manager->CreateSharedFile(path.c_str());
         }
         return path;

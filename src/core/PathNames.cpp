@@ -121,6 +121,46 @@ std::vector<std::string> Components(const char* path)
 
 } // namespace
 
+std::string ForwardSlashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+std::string WithTrailingSlash(std::string path)
+{
+    path = ForwardSlashes(std::move(path));
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (!path.empty() && IsPathSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+std::string PathWithoutExtension(std::string path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path;
+}
+
+std::string NameWithoutExtension(std::string name)
+{
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
 void AppendBackslash(char* path)
 {
     if (!path)
@@ -392,6 +432,11 @@ bool HasExtension(const char* path, const char* extension)
 int ComparePaths(const char* name1, const char* folder1, const char* name2, const char* folder2)
 {
     return ComparePathTexts(Join(folder1 ? folder1 : "", name1), Join(folder2 ? folder2 : "", name2));
+}
+
+bool SamePath(const char* path1, const char* path2)
+{
+    return ComparePaths(path1, nullptr, path2, nullptr) == 0;
 }
 
 int CompareFoldersNoCase(char* folder1, char* folder2)

@@ -11,6 +11,18 @@
 constexpr char PATH_SEPARATOR = '/';
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Path texts as the program writes them.
+// '\\' turned into '/'.
+std::string ForwardSlashes(std::string path);
+// Forward slashes and one trailing '/' (none added to an empty path).
+std::string WithTrailingSlash(std::string path);
+// Every trailing '\\' or '/' removed.
+std::string WithoutTrailingSeparators(std::string path);
+// The path with the extension of its last component cut off.
+std::string PathWithoutExtension(std::string path);
+// A file name cut at its last '.'.
+std::string NameWithoutExtension(std::string name);
+
 // Separators and joining.
 void AppendBackslash(char* path);
 // size -1: not checked. False for a null or empty path or when the
@@ -49,6 +61,7 @@ int SplitAtText(const char* text, const char* separator, char* before, char* aft
 // Comparing and testing (separators compare equal, letters without case).
 bool HasExtension(const char* path, const char* extension);
 int ComparePaths(const char* name1, const char* folder1, const char* name2, const char* folder2);
+bool SamePath(const char* path1, const char* path2);
 int CompareFoldersNoCase(char* folder1, char* folder2);
 bool IsCdromPath(const char* path);
 

@@ -1,6 +1,7 @@
 #include "core/Shortcut.h"
 
 #include "core/TextFormat.h"
+#include "platform/mmio/FileSystem.h"
 
 #include <cstring>
 #include <filesystem>
@@ -26,8 +27,6 @@ constexpr uint32_t IsUnicode = 0x80;
 constexpr uint32_t VolumeIDAndLocalBasePath = 0x1;
 constexpr uint32_t CommonNetworkRelativeLinkAndPathSuffix = 0x2;
 constexpr uint32_t EnvironmentVariableDataBlock = 0xA0000001;
-constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
-constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 
 class Reader {
 public:

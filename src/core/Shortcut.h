@@ -3,16 +3,10 @@
 // here directly (header, link info, string data, extra data blocks).
 #pragma once
 
+#include "platform/win32/ShowCommands.h"
 #include "platform/win32/Types.h"
 
 #include <string>
-
-using HICON = void*;
-
-// Show commands stored in a link.
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_SHOWMINNOACTIVE = 7;
 
 struct ShortcutDesc {
     std::string linkFile;

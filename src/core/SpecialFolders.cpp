@@ -4,6 +4,8 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/ProgramVersion.h"
 #include "core/SystemQueries.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
@@ -19,16 +21,6 @@ namespace {
 std::atomic<CProgramIniAccess*> g_programIni{nullptr};
 SystemPathSettings g_pathSettings{};
 char g_songTemplates[MAX_PATH];
-
-std::string Slashes(std::string path)
-{
-    return ForwardSlashes(std::move(path));
-}
-
-std::string WithSlash(std::string path)
-{
-    return WithTrailingSlash(std::move(path));
-}
 
 void CopyBounded(char* buffer, int size, const std::string& text)
 {
@@ -162,7 +154,7 @@ int GetSpecialWindowsFolder(char* buffer, int type)
     std::string name = LoadResString(fallback); // copied: the loader's buffer is shared
     char documents[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents);
-    std::string folder = WithSlash(documents) + name + "/";
+    std::string folder = WithTrailingSlash(documents) + name + "/";
     CopyBounded(buffer, MAX_PATH, folder);
     if (create)
         CreateFileDirectory(buffer);
@@ -176,7 +168,7 @@ std::string GetSpecialFolderPath(int csidl)
     char path[MAX_PATH] = {};
     if (SHGetFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || !path[0])
         return {};
-    return WithSlash(path);
+    return WithTrailingSlash(path);
 }
 
 std::string GetContentFilePath(const char* name, int mode)
@@ -220,14 +212,14 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
     if (!folderName) {
         folder = ProgramFolder();
     } else {
-        std::string name = Slashes(folderName);
+        std::string name = ForwardSlashes(folderName);
         static const char* const contentFolders[] = {"Default", "VideoPlugins", "Plugins",
                                                      "HistoricContent/MusicTitles", "HistoricContent/AudioComment"};
         static const char* const userFolders[] = {"EPG", "Mediacenter", "Crash"};
         bool done = false;
         for (const char* c : contentFolders) {
             if (manager && strcasecmp(name.c_str(), c) == 0) {
-                folder = WithSlash(manager->GetContentPath() + name);
+                folder = WithTrailingSlash(manager->GetContentPath() + name);
                 if (create)
                     manager->CreateSharedFolder(folder.c_str());
                 done = true;
@@ -236,16 +228,16 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
         }
         for (const char* u : userFolders) {
             if (!done && manager && strcasecmp(name.c_str(), u) == 0) {
-                folder = WithSlash(manager->GetUserConfigPath() + name);
+                folder = WithTrailingSlash(manager->GetUserConfigPath() + name);
                 if (create)
                     manager->CreateUserFolder(folder.c_str());
                 done = true;
             }
         }
         if (!done)
-            folder = WithSlash(ProgramFolder() + name);
+            folder = WithTrailingSlash(ProgramFolder() + name);
     }
-    std::string result = fileName ? folder + Slashes(fileName) : folder;
+    std::string result = fileName ? folder + ForwardSlashes(fileName) : folder;
     CopyBounded(out, MAX_PATH, result);
     if (!create)
         return 0;
@@ -255,7 +247,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
 
 int GetProgramFilePath(char* out, const char* relativePath, int size)
 {
-    std::string path = ProgramFolder() + Slashes(relativePath ? relativePath : "");
+    std::string path = ProgramFolder() + ForwardSlashes(relativePath ? relativePath : "");
     if (!out || int(path.size()) + 1 > size)
         return size;
     std::memcpy(out, path.c_str(), path.size() + 1);
@@ -329,7 +321,7 @@ void InitPathSetting(SettingRoot root, CConfigurationManager* manager, CProgramI
     std::string base = root == SettingRoot::Content    ? manager->GetContentPath()
                        : root == SettingRoot::UserData ? manager->GetUserDataPath()
                                                        : manager->GetUserConfigPath();
-    std::string defaultPath = WithSlash(WithSlash(base) + Slashes(defaultName));
+    std::string defaultPath = WithTrailingSlash(WithTrailingSlash(base) + ForwardSlashes(defaultName));
     if (*section && *key)
         app->ReadIniText(section, key, defaultPath.c_str(), buffer, MAX_PATH);
     else

@@ -3,7 +3,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
-#include "core/SystemQueries.h"
+#include "core/ProgramVersion.h"
 #include "platform/profile/Profile.h"
 
 #include <cstdlib>

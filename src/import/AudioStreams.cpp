@@ -31,8 +31,8 @@ template <class F> void ForEachObject(F f)
     if (!SampleBase)
         return;
     for (ProjektInfo* v = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); v; v = NextEntry(v))
-        for (SampleInfo* t = FirstEntry<SampleInfo>(&v->pi_SampleInfoList); t; t = NextEntry(t))
-            for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (SampleInfo* t : TracksOf(v))
+            for (PlayListEntry* o : ObjectsOf(t))
                 f(v, t, o);
 }
 

@@ -1,5 +1,6 @@
 #include "import/CompressedAudio.h"
 
+#include "core/PathNames.h"
 #include "import/ACMReader.h"
 #include "import/ImportController.h"
 #include "import/MP3Reader.h"
@@ -28,15 +29,6 @@ bool HasExtension(const std::string& path, const char* ext)
     return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
 }
 
-std::string ForceOggExtension(const char* path)
-{
-    std::string p = path;
-    size_t slash = p.find_last_of("/\\");
-    size_t dot = p.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        p.erase(dot);
-    return p + ".OGG";
-}
 } // namespace
 
 void SetAudioReaderChoice(DWORD flags) { g_readerChoice = flags; }
@@ -92,7 +84,7 @@ IZQBasicAudioReader* CreateAudioReaderForFile(const char* path, DWORD* kind, DWO
     if (!path)
         return nullptr;
     DWORD choice = g_readerChoice;
-    std::string name = (choice & 0x1) ? ForceOggExtension(path) : std::string(path);
+    std::string name = (choice & 0x1) ? PathWithoutExtension(path) + ".OGG" : std::string(path);
     if (project && project->pi_VideoReader) {
         if (IZQBasicAudioReader* reader = AudioReaderOfProject(project))
             return reader;

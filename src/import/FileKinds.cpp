@@ -282,12 +282,12 @@ bool ProjectUsesSample(ProjektInfo* vip, ProjektInfo* waveProject)
 {
     if (!vip || !waveProject)
         return false;
-    for (SampleInfo* t = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList); t; t = NextEntry(t))
-        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(vip))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_PI == waveProject)
                 return true;
     for (SampleInfo* t = FirstEntry<SampleInfo>(&vip->pi_MasterTrackList); t; t = NextEntry(t))
-        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_PI == waveProject)
                 return true;
     return false;
@@ -329,9 +329,6 @@ bool EndsWithSeparator(const char* s)
     return n && IsPathSeparator(s[n - 1]);
 }
 
-// Folders compare with either separator and without case.
-bool SameFolder(const char* a, const char* b) { return ComparePaths(a, nullptr, b, nullptr) == 0; }
-
 ProjektInfo* FindWaveByNameIn(const char* name, const char* folder)
 {
     for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
@@ -339,7 +336,7 @@ ProjektInfo* FindWaveByNameIn(const char* name, const char* folder)
             continue;
         if (p->pi_DirName[0] && !EndsWithSeparator(p->pi_DirName))
             AppendBackslashBuf(p->pi_DirName, MODEL_NAME_LEN);
-        if (!folder || SameFolder(p->pi_DirName, folder))
+        if (!folder || SamePath(p->pi_DirName, folder))
             return p;
     }
     return nullptr;

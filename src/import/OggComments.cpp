@@ -2,6 +2,7 @@
 
 #include "import/OGGReader.h"
 
+#include "core/CompanyName.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/ResourceString.h"
@@ -368,7 +369,7 @@ bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
     bool ok = BeginListChunk(f, &list, mmioFOURCC('I', 'N', 'F', 'O')) == MMSYSERR_NOERROR &&
               WriteStringChunk(f, mmioFOURCC('I', 'N', 'A', 'M'), title) &&
               WriteStringChunk(f, mmioFOURCC('I', 'C', 'M', 'T'), description) &&
-              (tag->tempo == 0.0f || WriteStringChunk(f, mmioFOURCC('I', 'C', 'O', 'P'), "ORVEX AG")) &&
+              (tag->tempo == 0.0f || WriteStringChunk(f, mmioFOURCC('I', 'C', 'O', 'P'), kCompanyCopyright)) &&
               WriteStringChunk(f, mmioFOURCC('I', 'A', 'R', 'T'), artist) &&
               mmioAscend(f, &list, 0) == MMSYSERR_NOERROR;
     if (!ok)

@@ -175,7 +175,7 @@ int RebuildAllOverviews(ProjektInfo* project, bool showProgress)
     int count = 0;
     if (!project)
         return 0;
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s)) {
+    for (SampleInfo* s : TracksOf(project)) {
         RebuildOverview(s, showProgress);
         ++count;
     }

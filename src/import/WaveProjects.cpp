@@ -61,7 +61,7 @@ uint32_t ChannelFlags(int32_t channels)
 
 void MarkSamplesNotWritable(ProjektInfo* p)
 {
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+    for (SampleInfo* s : TracksOf(p))
         s->si_Flags |= SI_NOT_WRITABLE;
 }
 
@@ -472,8 +472,8 @@ bool IsValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
 
 bool HasVisualObjects(ProjektInfo* vip)
 {
-    for (SampleInfo* t = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList); t; t = NextEntry(t))
-        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(vip))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_PI && (o->ple_PI->pi_MediaFlags & MF_VISUAL_MASK))
                 return true;
     return false;

@@ -1,6 +1,6 @@
 #include "model/AudioLock.h"
 
-#include "core/SystemQueries.h"
+#include "core/SectionScope.h"
 #include "model/EditServices.h"
 
 CRITICAL_SECTION* GetAudioSection()

@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string>
 
-using COLORREF = DWORD;
-
 constexpr int32_t EFFECT_NO_DEFAULT = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t EFFECT_MEDIA_AUDIO = 0x2B;
 

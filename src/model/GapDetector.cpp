@@ -37,7 +37,7 @@ bool CGapDetector::IsContentObject(const PlayListEntry* o) const
 void CGapDetector::CollectTrackGaps(SampleInfo* track, std::vector<Gap>& gaps) const
 {
     const PlayListEntry* previous = nullptr;
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (PlayListEntry* o : ObjectsOf(track)) {
         if (!IsContentObject(o))
             continue;
         if (!previous)
@@ -59,7 +59,7 @@ GapSearchResult CGapDetector::FindCommonGaps()
         return result;
     m_gaps.clear();
     std::map<SampleInfo*, std::vector<Gap>> perTrack;
-    for (auto* t = FirstEntry<SampleInfo>(&m_arrangement->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(m_arrangement))
         CollectTrackGaps(t, perTrack[t]);
     if (perTrack.empty())
         return result;

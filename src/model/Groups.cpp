@@ -226,7 +226,7 @@ ProjektInfo* BuildGroup(ProjektInfo* p)
         return nullptr;
     const int32_t n = FindFreeGroupNumber();
     TracePrintf("In BuildGroup NewGroupNumber= %ld\n", static_cast<long>(n));
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         if (!(t->si_Flags & SI_LOCKED))
             TrackObjectOp(p, t, n, 0, TOP_GROUP_SELECTED);
     MarkProjektChanged(p, __FILE__, __LINE__);
@@ -238,7 +238,7 @@ void SelectObjectsOfGroup(ProjektInfo* p, int32_t n)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         TrackObjectOp(p, t, n, 0, TOP_SELECT_GROUP);
 }
 

@@ -118,7 +118,7 @@ struct Dumper {
         item.children.push_back(std::move(props));
         ModelTreeItem objects{Format("%s ( %ld )", "si_PlayListEntryList", static_cast<long>(s->si_PlayListEntryCount)),
                               {}};
-        for (auto* o = FirstEntry<PlayListEntry>(&s->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(s))
             objects.children.push_back(Object(o));
         item.children.push_back(std::move(objects));
         return item;
@@ -232,7 +232,7 @@ struct Dumper {
             item.children.push_back(std::move(midi));
         }
         ModelTreeItem samples{Format("%s ( %d )", "pi_SampleInfoList", static_cast<int>(p->pi_SampleInfoCount)), {}};
-        for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+        for (SampleInfo* s : TracksOf(p))
             samples.children.push_back(Sample(s));
         item.children.push_back(std::move(samples));
         ModelTreeItem markers{Format("pi_CursorList ( %d )", static_cast<int>(p->pi_CursorCount)), {}};
@@ -306,7 +306,7 @@ std::vector<ModelObjectRow> ListProjektObjects(ProjektInfo* p)
         return rows;
     int index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index)
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             rows.push_back({Format("%s", o->ple_Name), Format("%d", static_cast<int>(o->ple_StartZeit)),
                             Format("%d", static_cast<int>(o->ple_EndZeit)), Format("%d", index)});
     return rows;

@@ -51,7 +51,7 @@ std::vector<Placed> SelectedObjects(ProjektInfo* p)
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
         if (t->si_Flags & SI_LOCKED)
             continue;
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_Flags & PLE_SELECTED)
                 out.push_back({t, index, o});
     }
@@ -96,7 +96,7 @@ void MarkLinkedFrom(ProjektInfo* p, PlayListEntry* o, int32_t index, int32_t fra
         SampleInfo* t = GetProjektTrackAt(p, i);
         if (!t)
             continue;
-        for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c)) {
+        for (PlayListEntry* c : ObjectsOf(t)) {
             if (c->ple_Flags3 & PLE3_LINKED_MARK)
                 continue;
             const bool touches = static_cast<int64_t>(c->ple_StartZeit) <= static_cast<int64_t>(o->ple_EndZeit) + frame &&
@@ -153,7 +153,7 @@ int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
         return -1;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index)
-        for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c))
+        for (PlayListEntry* c : ObjectsOf(t))
             if (c == o)
                 return index;
     return -1;
@@ -342,10 +342,10 @@ int32_t SelectMarkedLinkedObjects(ProjektInfo* p, int32_t position)
     if (!p)
         return 0;
     int32_t largest = 0;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
+    for (SampleInfo* t : TracksOf(p)) {
         if (t->si_Flags & SI_LOCKED)
             continue;
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if ((o->ple_Flags3 & PLE3_LINKED_MARK) && o->ple_StartZeit >= position) {
                 o->ple_Flags |= PLE_SELECTED;
                 SetGroupFlags(p, o, PLE_SELECTED);
@@ -376,7 +376,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
             }
     // The objects behind the moved one on its track move along.
     if (SampleInfo* t = GetProjektTrackAt(p, index))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o != object && o->ple_StartZeit >= start && !IsTransitionObject(o))
                 o->ple_Flags |= PLE_SELECTED;
     // So do the objects linked to them (touching neighbours on the tracks
@@ -395,8 +395,8 @@ void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (SampleInfo* t : TracksOf(p)) {
+        for (PlayListEntry* o : ObjectsOf(t)) {
             if (!(o->ple_Flags & PLE_RIPPLE_MARK))
                 o->ple_Flags &= ~PLE_SELECTED;
             o->ple_Flags &= ~PLE_RIPPLE_MARK;
@@ -416,7 +416,7 @@ void NoteSelectedTrackBand(ProjektInfo* p)
     const bool intelli = IsIntelliMode(p);
     int32_t first = -1, last = -1, index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t), ++index) {
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_Flags & (intelli ? PLE_RIPPLE_MARK : PLE_SELECTED)) {
                 if (first < 0)
                     first = index;
@@ -435,7 +435,7 @@ void MarkChangedTracksForRedraw(ProjektInfo* p)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         if ((t->si_RedrawTrack || t->si_RedrawAll))
             Call(GetViewServices().MarkTrackForRedraw, t, -1);
     ClearTrackRedrawFlags(p);
@@ -616,8 +616,8 @@ void PartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutT
         return;
     ApplyToLinkSharers(p, o, bits, set, false);
     if (o->ple_Group != 0)
-        for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
-            for (auto* c = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); c; c = NextEntry(c))
+        for (SampleInfo* t : TracksOf(p))
+            for (PlayListEntry* c : ObjectsOf(t))
                 if (IsPartnerObject(o, c))
                     ApplyBits(c, bits, set);
 }

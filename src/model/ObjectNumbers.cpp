@@ -22,7 +22,7 @@ int IsObjectNumberUsed(ProjektInfo* p, int32_t n)
     if (!p)
         return 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_ObjectNumber == n)
                 return 1;
         for (auto* o = FirstEntry<PlayListEntry>(&t->si_ParkedList); o; o = NextEntry(o))

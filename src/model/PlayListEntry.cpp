@@ -3,7 +3,7 @@
 #include "model/Curves.h"
 
 #include "audio/ElementPool.h"
-#include "audio/EngineHelpers.h"
+#include "audio/LinkRecords.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
@@ -51,7 +51,7 @@ void ForEachOpenObject(F&& f)
     for (ListHeader* l : lists)
         for (auto* pi = FirstEntry<ProjektInfo>(l); pi; pi = NextEntry(pi))
             for (auto* t = FirstEntry<SampleInfo>(&pi->pi_SampleInfoList); t; t = NextEntry(t)) {
-                for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+                for (PlayListEntry* o : ObjectsOf(t))
                     f(o);
                 for (auto* o = FirstEntry<PlayListEntry>(&t->si_ParkedList); o; o = NextEntry(o))
                     f(o);
@@ -382,8 +382,8 @@ void FreeObjectTempDCsExcept(ProjektInfo* arrangement)
     for (auto* pi = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); pi; pi = NextEntry(pi)) {
         if (pi == arrangement)
             continue;
-        for (auto* t = FirstEntry<SampleInfo>(&pi->pi_SampleInfoList); t; t = NextEntry(t))
-            for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (SampleInfo* t : TracksOf(pi))
+            for (PlayListEntry* o : ObjectsOf(t))
                 FreeObjectTempDC(o);
     }
 }
@@ -528,8 +528,8 @@ void ParkSelection(ProjektInfo* arrangement)
 {
     if (!arrangement)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t)) {
             if (!(o->ple_Flags & PLE_SELECTED))
                 continue;
             if (o->ple_Flags & PLE_WAS_SELECTED)
@@ -542,10 +542,10 @@ void RestoreSelection(ProjektInfo* arrangement)
 {
     if (!arrangement)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t)) {
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(arrangement)) {
+        for (PlayListEntry* o : ObjectsOf(t))
             o->ple_Flags &= ~PLE_SELECTED;
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_Flags & PLE_WAS_SELECTED)
                 o->ple_Flags = (o->ple_Flags | PLE_SELECTED) & ~PLE_WAS_SELECTED;
     }
@@ -646,14 +646,14 @@ void MouseClickSave::Restore(ProjektInfo* project)
 {
     if (!project || m_trackNumber < 0)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t)) {
+    for (SampleInfo* t : TracksOf(project)) {
         if (t->si_TrackNumber != m_trackNumber)
             continue;
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_StartZeit == m_start && o->ple_EndZeit == m_end &&
                 std::strncmp(o->ple_Name, m_name, sizeof m_name) == 0) {
-                for (auto* t2 = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t2; t2 = NextEntry(t2))
-                    for (auto* x = FirstEntry<PlayListEntry>(&t2->si_PlayListEntryList); x; x = NextEntry(x))
+                for (SampleInfo* t2 : TracksOf(project))
+                    for (PlayListEntry* x : ObjectsOf(t2))
                         x->ple_Flags3 &= ~PLE3_CURRENT;
                 o->ple_Flags3 |= PLE3_CURRENT;
                 return;

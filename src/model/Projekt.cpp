@@ -3,6 +3,8 @@
 #include "audio/SampleBase.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
@@ -626,7 +628,7 @@ bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
     const int32_t n = CountTempoObjects(p);
     if (force && n > 0)
         return false;
-    if ((force || n == 0) && !(p->pi_BPMInitial >= 2 && p->pi_BPMInitial <= 480))
+    if ((force || n == 0) && !IsValidTempo(p->pi_BPMInitial))
         p->pi_BPMInitial = bpm;
     p->pi_BPM = bpm;
     if (p->pi_RasterDivision == 0)
@@ -677,25 +679,6 @@ int32_t GetProjektGridStepIndex(ProjektInfo* p)
 uint32_t GetProjektOverwriteLockState(ProjektInfo* p) { return p && (p->pi_VideoFlags & 0x20000) ? 0x20001 : 0; }
 
 namespace {
-
-std::string BaseName(const char* name)
-{
-    std::string s = name ? name : "";
-    const size_t dot = s.find_last_of('.');
-    if (dot != std::string::npos)
-        s.erase(dot);
-    return s;
-}
-
-std::string WithExtension(const std::string& path, const char* ext)
-{
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.find_last_of('.');
-    std::string base = path;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        base.erase(dot);
-    return base + ext;
-}
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
 {
@@ -791,9 +774,9 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
             *asked = changed;
         path = answer;
         if (p->pi_Kind == PROJEKT_KIND_WAVE)
-            path = WithExtension(path, (p->pi_MediaFlags & MF_FILE) ? ".HDP" : ".RAP");
+            path = PathWithoutExtension(path) + ((p->pi_MediaFlags & MF_FILE) ? ".HDP" : ".RAP");
         else
-            path = WithExtension(path, ".MVM");
+            path = PathWithoutExtension(path) + ".MVM";
         std::string f, n;
         SplitPath(path, f, n);
         if (p->pi_Kind == PROJEKT_KIND_VIP && FileExistsOnDisk(path) && OtherArrangementNamed(p, n)) {
@@ -845,7 +828,7 @@ void ExportProjektCopy(ProjektInfo* p)
     bool changed = false;
     if (!askFileName(8378, 1517, (std::string(folder) + name).c_str(), answer, sizeof answer, &changed))
         return;
-    const std::string path = WithExtension(answer, ".mvm");
+    const std::string path = PathWithoutExtension(answer) + ".mvm";
     if (FileExistsOnDisk(path) && !Call(GetRequesterServices().ConfirmOverwrite, true, path.c_str()))
         return;
     std::string newFolder, newName;
@@ -864,14 +847,14 @@ void RenameProjektInteractive(ProjektInfo* p)
     auto* askText = GetRequesterServices().AskText;
     if (!p || !askText)
         return;
-    std::string proposal = BaseName(p->pi_FileName);
+    std::string proposal = NameWithoutExtension(p->pi_FileName);
     std::string answer;
     for (;;) {
         char text[MODEL_NAME_LEN] = "";
         if (!askText(8426, proposal.c_str(), text, sizeof text))
             return;
         answer = text;
-        if (answer.empty() || strcasecmp(answer.c_str(), BaseName(p->pi_FileName).c_str()) == 0)
+        if (answer.empty() || strcasecmp(answer.c_str(), NameWithoutExtension(p->pi_FileName).c_str()) == 0)
             return;
         if (IsArrangementNameInUse(answer.c_str())) {
             Call(GetRequesterServices().ShowMessageId, 8428);
@@ -882,7 +865,7 @@ void RenameProjektInteractive(ProjektInfo* p)
         }
         break;
     }
-    RenameProjekt(p, WithExtension(answer, ".mvm").c_str());
+    RenameProjekt(p, (PathWithoutExtension(answer) + ".mvm").c_str());
     p->pi_ChangeCount = 1;
     p->pi_UserNamed = 1;
 }
@@ -926,8 +909,8 @@ void CreateMissingOverviews(ProjektInfo* arrangement)
     if (!arrangement)
         return;
     std::vector<ProjektInfo*> handled;
-    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t)) {
             SampleInfo* s = o->ple_SI;
             if (!(o->ple_Flags & PLE_SELECTED) || !s || !(s->si_MediaFlags & MF_AUDIO_MASK) || s->si_Overview ||
                 !o->ple_PI || s->si_Rate <= 0)
@@ -942,8 +925,8 @@ void CreateMissingOverviews(ProjektInfo* arrangement)
             if (CreateOverviewSamples(o->ple_PI, s, &record, header, 0, OVERVIEW_BUILD))
                 handled.push_back(o->ple_PI);
         }
-    for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) &&
                 std::find(handled.begin(), handled.end(), o->ple_PI) != handled.end()) {
                 o->ple_Flags |= PLE_REDRAW;

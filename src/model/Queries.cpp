@@ -1,6 +1,7 @@
 #include "model/Queries.h"
 
 #include "audio/SampleBase.h"
+#include "core/Rounding.h"
 #include "model/ModelServices.h"
 
 #include <algorithm>
@@ -679,7 +680,7 @@ int32_t CountTempoObjects(ProjektInfo* p)
         if (IsHiddenObject(o))
             return false;
         const double tempo = o->ple_PI ? Call(GetTempoServices().GetSampleTempo, -1.0, o->ple_PI) : -1.0;
-        if ((IsAudio(o) && tempo >= 2 && tempo <= 480) || HasMedia(o, MF_MIDI))
+        if ((IsAudio(o) && IsValidTempo(tempo)) || HasMedia(o, MF_MIDI))
             ++n;
         return false;
     });

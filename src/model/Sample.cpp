@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "core/PathNames.h"
 #include "core/RecordFields.h"
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
@@ -139,16 +140,6 @@ bool BuildLevelFrom(SampleInfo* sample)
     p->vp_Overruns = 0; // stopping at the end is the walk's purpose
     FreeVPointer(p, INTERN_SI, __LINE__);
     return true;
-}
-
-std::string StripExtension(const char* path)
-{
-    std::string s = path ? path : "";
-    const size_t slash = s.find_last_of("/\\");
-    const size_t dot = s.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        s.erase(dot);
-    return s;
 }
 
 std::string Hex(int32_t index)
@@ -622,7 +613,7 @@ void SetWaveProjektLength(ProjektInfo* project, int64_t length)
     if (!project)
         return;
     project->pi_Size = static_cast<int32_t>(length);
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+    for (SampleInfo* s : TracksOf(project))
         SetSampleSize(project, s, length * s->si_Channels);
 }
 
@@ -661,7 +652,7 @@ void DeleteOneSample(ProjektInfo* project, SampleInfo* sample)
     }
     if (project) {
         CListAccess lock;
-        for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+        for (SampleInfo* s : TracksOf(project))
             if (s == sample) {
                 RemoveNode(sample, &project->pi_SampleInfoCount, -2);
                 break;
@@ -795,8 +786,8 @@ bool CreateAllMissingOverviews(ProjektInfo* arrangement)
 {
     if (!arrangement || !arrangement->pi_View)
         return true;
-    for (SampleInfo* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) && !o->ple_SI->si_Overview &&
                 !CreateOverviewForSample(o->ple_PI, o->ple_SI))
                 return false;
@@ -806,7 +797,7 @@ bool CreateAllMissingOverviews(ProjektInfo* arrangement)
 void BuildSampleFileName(const char* path, int32_t index, char* out, uint32_t mediaFlags, int32_t count)
 {
     // Appended piece by piece: GCC 12 misreads chained operator+ here (-Wrestrict).
-    std::string name = StripExtension(path);
+    std::string name = PathWithoutExtension(path ? path : "");
     name += '.';
     if (!(mediaFlags & MF_WAVEFILE))
         name.append("S").append(Hex(index)).append(DEGREE);
@@ -829,7 +820,7 @@ void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t 
         base += '/';
     base += projectName ? projectName : "";
     if (extension && *extension)
-        StrCopySafe(out, (StripExtension(base.c_str()) + "." + extension).c_str(), MODEL_NAME_LEN);
+        StrCopySafe(out, (PathWithoutExtension(base) + "." + extension).c_str(), MODEL_NAME_LEN);
     else
         BuildSampleFileName(base.c_str(), index, out, mediaFlags, count);
 }
@@ -839,13 +830,13 @@ void BuildHeaderFilePath(const char* folder, const char* projectName, int32_t in
     std::string base = folder ? folder : "";
     if (!base.empty() && base.back() != '/' && base.back() != '\\')
         base += '/';
-    base += StripExtension(projectName);
+    base += PathWithoutExtension(projectName ? projectName : "");
     StrCopySafe(out, (base + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
 }
 
 void BuildHeaderFileName(const char* path, int32_t index, char* out, bool degree)
 {
-    StrCopySafe(out, (StripExtension(path) + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
+    StrCopySafe(out, (PathWithoutExtension(path ? path : "") + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
 }
 
 void* GetTrackMixRecord(SampleInfo* track, bool)

@@ -133,7 +133,7 @@ bool HasSampleUsers(ProjektInfo* project)
 {
     if (!project)
         return false;
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+    for (SampleInfo* s : TracksOf(project))
         if (s->si_Users > 0)
             return true;
     return false;
@@ -275,7 +275,7 @@ int UpdateProjektEnd(ProjektInfo* project, bool force)
     const int result = UpdateProjektEndAndRange(project, force, true, true);
     if (project->pi_Size != old) {
         if (GetViewServices().MarkTrackForRedraw)
-            for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+            for (SampleInfo* t : TracksOf(project))
                 GetViewServices().MarkTrackForRedraw(t, -1);
         Call(GetViewServices().RedrawArrangement, project, 0);
     }
@@ -286,7 +286,7 @@ bool ReduceToSingleView(ProjektInfo* project)
 {
     if (!project || project->pi_ViewCount == 1)
         return false;
-    for (SampleInfo* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         if (t->si_TempBitmap[1]) {
             Call(GetViewServices().DeleteTempDC, nullptr, t->si_TempBitmap[1]);
             t->si_TempBitmap[1] = nullptr;

@@ -351,8 +351,6 @@ constexpr HRESULT RESULT_FALSE = 1;
 constexpr HRESULT RESULT_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT RESULT_FAIL = static_cast<HRESULT>(0x80004005);
 
-bool ValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
-
 void SetTempoFactor(PlayListEntry* o, double f, int operation)
 {
     if (GetTempoServices().SetTempoFactor)
@@ -365,10 +363,10 @@ void SetTempoFactor(PlayListEntry* o, double f, int operation)
 
 HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement, bool reapply)
 {
-    if (!o || !ValidTempo(wanted))
+    if (!o || !IsValidTempo(wanted))
         return RESULT_INVALIDARG;
     const double current = GetObjectTempo(o);
-    if (!ValidTempo(current))
+    if (!IsValidTempo(current))
         return RESULT_FAIL;
     if (std::fabs(current - wanted) < 1e-4)
         return RESULT_FALSE;
@@ -394,7 +392,7 @@ bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* o, bool 
     if ((Call(GetSettingsServices().IsTempoMatchingOff, false)) || !arrangement || !o)
         return false;
     const double tempo = GetObjectTempo(o);
-    if (!ValidTempo(arrangement->pi_BPM) || !ValidTempo(tempo) || std::fabs(arrangement->pi_BPM - tempo) <= 1e-6)
+    if (!IsValidTempo(arrangement->pi_BPM) || !IsValidTempo(tempo) || std::fabs(arrangement->pi_BPM - tempo) <= 1e-6)
         return false;
     return SetObjectTempo(o, arrangement->pi_BPM, arrangement, reapply) == RESULT_OK;
 }

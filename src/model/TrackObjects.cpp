@@ -32,7 +32,7 @@ template <class Visit>
 void ForEachObject(ProjektInfo* p, Visit visit)
 {
     for (SampleInfo* t = FirstTrack(p); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             visit(o);
 }
 

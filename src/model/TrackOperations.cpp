@@ -27,7 +27,7 @@ void ForUnlockedTracks(ProjektInfo* p, F&& f)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         if (!(t->si_Flags & SI_LOCKED))
             f(t);
 }
@@ -37,7 +37,7 @@ void ForTrackObjects(SampleInfo* t, F&& f)
 {
     if (!t)
         return;
-    for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (PlayListEntry* o : ObjectsOf(t))
         f(o);
 }
 
@@ -46,7 +46,7 @@ void ForProjektObjects(ProjektInfo* p, F&& f)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         ForTrackObjects(t, f);
 }
 
@@ -271,7 +271,7 @@ int DeselectObjectsInRange(ProjektInfo* p, int32_t from, int32_t to)
     int result = 0;
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP)
         return 0;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         result = TrackObjectOp(p, t, from, to, TOP_DESELECT_OVERLAPPING);
     return result;
 }
@@ -365,8 +365,8 @@ PlayListEntry* FindFirstSelectedObject(ProjektInfo* p)
 {
     if (!p)
         return nullptr;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_Flags & PLE_SELECTED)
                 return o;
     return nullptr;
@@ -376,8 +376,8 @@ PlayListEntry* FindObjectBySourceFlags(ProjektInfo* p, uint32_t flags)
 {
     if (!p)
         return nullptr;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_PI && o->ple_PI->pi_MediaFlags == flags)
                 return o;
     return nullptr;
@@ -387,7 +387,7 @@ void MuteAllTracksSaving(ProjektInfo* p)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
+    for (SampleInfo* t : TracksOf(p)) {
         if (t->si_Flags & SI_MUTED)
             t->si_OverviewState |= SI_SAVED_MUTE;
         else
@@ -399,7 +399,7 @@ void MuteAllTracksSaving(ProjektInfo* p)
 namespace {
 void RestoreMutesOf(ProjektInfo* p)
 {
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t)) {
+    for (SampleInfo* t : TracksOf(p)) {
         if (t->si_OverviewState & SI_SAVED_MUTE)
             t->si_Flags |= SI_MUTED;
         else
@@ -454,7 +454,7 @@ void SetObjectFlagsWhere(ProjektInfo* p, uint32_t bits, uint32_t mask)
 {
     if (!p)
         return;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         SetTrackObjectFlagsWhere(t, bits, mask);
 }
 

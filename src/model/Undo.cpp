@@ -186,7 +186,7 @@ bool CopyTrackObjectsKeepingIds(SampleInfo* target, SampleInfo* source, int32_t 
 {
     if (!target || !source)
         return false;
-    for (auto* o = FirstEntry<PlayListEntry>(&source->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (PlayListEntry* o : ObjectsOf(source)) {
         if (o->ple_StartZeit > to || o->ple_EndZeit < from)
             continue;
         PlayListEntry* copy = CreatePlayListEntry(INTERN_PI, __LINE__);
@@ -299,7 +299,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
     std::memcpy(s->pi_ShownTracks, p->pi_ShownTracks, sizeof s->pi_ShownTracks);
     s->pi_Size = p->pi_Size;
 
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(p))
         if (!NewSnapshotTrack(s)) {
             FreeSnapshot(s);
             return nullptr;

@@ -2,7 +2,7 @@
 
 #include "platform/mmio/RiffChunks.h"
 
-#include "audio/EngineHelpers.h"
+#include "audio/LinkRecords.h"
 #include "projectfiles/MovieProject.h"
 #include "core/RecordFields.h"
 

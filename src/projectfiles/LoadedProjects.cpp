@@ -9,9 +9,9 @@
 namespace {
 
 // Paths compare with either separator and without case.
-bool SamePath(const char* a, const char* b)
+bool SameGivenPath(const char* a, const char* b)
 {
-    return a && b && *a && *b && ComparePaths(a, nullptr, b, nullptr) == 0;
+    return a && b && *a && *b && SamePath(a, b);
 }
 
 bool IsFirstPart(const ProjektInfo* p)
@@ -30,7 +30,7 @@ ProjektInfo* FindProjektByPath(const char* path)
         return nullptr;
     for (ListHeader* list : {&SampleBase->sb_ProjektList, &SampleBase->sb_PLProjektList})
         for (ProjektInfo* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
-            if (SamePath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path))
+            if (SameGivenPath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path))
                 return p;
     return nullptr;
 }
@@ -45,9 +45,9 @@ ProjektInfo* FindLoadedProjectOfFile(const char* path, ProjectFilter filter, int
                 continue;
             if (parts > 1 && !IsFirstPart(p))
                 continue;
-            if (SamePath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path) ||
+            if (SameGivenPath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path) ||
                 (p->pi_Kind == PROJEKT_KIND_WAVE &&
-                 (SamePath(p->pi_SourceFileName, path) || SamePath(p->pi_OriginalFileNameForHDP, path))))
+                 (SameGivenPath(p->pi_SourceFileName, path) || SameGivenPath(p->pi_OriginalFileNameForHDP, path))))
                 return p;
         }
     return nullptr;

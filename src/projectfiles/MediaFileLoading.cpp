@@ -1,4 +1,5 @@
 #include "projectfiles/LoadFileMissing.h"
+#include "core/Rounding.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectLoader.h"
 
@@ -26,8 +27,6 @@ std::string JoinField(const char* folder, const char* name)
         return std::string();
     return JoinPathString(folder, name);
 }
-
-bool IsValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
 
 void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 {

@@ -1,4 +1,5 @@
 #include "projectfiles/MovieProject.h"
+#include "core/PathNames.h"
 #include "projectfiles/ProjectWriter.h"
 #include "core/RecordFields.h"
 
@@ -47,13 +48,6 @@ void SplitPath(const char* path, std::string* folder, std::string* name)
     }
 }
 
-std::string WithoutTrailingSeparator(const char* folder)
-{
-    std::string f = folder ? folder : "";
-    while (!f.empty() && (f.back() == '\\' || f.back() == '/'))
-        f.pop_back();
-    return f;
-}
 
 } // namespace
 
@@ -338,7 +332,7 @@ void FillPhysicalFileRecord(ProjektInfo* m, uint32_t saveFlags, PhysicalFileReco
 
     std::string srcFolder, srcName;
     SplitPath(m->pi_SourceFileName, &srcFolder, &srcName);
-    CopyTextField(r->sourceFolder, sizeof r->sourceFolder, WithoutTrailingSeparator(srcFolder.c_str()).c_str());
+    CopyTextField(r->sourceFolder, sizeof r->sourceFolder, WithoutTrailingSeparators(srcFolder).c_str());
     CopyTextField(r->sourceName, sizeof r->sourceName, srcName.c_str());
     if ((mf & 0x10) && g_hooks.GetVideoInfoValue)
         r->videoValue = g_hooks.GetVideoInfoValue(m);
@@ -354,14 +348,14 @@ void FillPhysicalFileRecord(ProjektInfo* m, uint32_t saveFlags, PhysicalFileReco
     if (m->pi_StateFlags & 0x80)
         r->flags |= 0x2;
 
-    std::string dir = (saveFlags & SAVE_NO_FOLDERS) ? std::string() : WithoutTrailingSeparator(m->pi_DirName);
+    std::string dir = (saveFlags & SAVE_NO_FOLDERS) ? std::string() : WithoutTrailingSeparators(m->pi_DirName);
     std::string name = m->pi_FileName;
     const size_t dot = srcName.find_last_of('.');
     if ((saveFlags & SAVE_FILE_POINTS_AT_SOURCE) && dot != std::string::npos) {
         // The record names the source file itself.
         const size_t ownDot = name.find_last_of('.');
         name = (ownDot == std::string::npos ? name : name.substr(0, ownDot)) + srcName.substr(dot);
-        dir = WithoutTrailingSeparator(srcFolder.c_str());
+        dir = WithoutTrailingSeparators(srcFolder);
     }
     CopyTextField(r->dirName, sizeof r->dirName, dir.c_str());
     CopyTextField(r->fileName, sizeof r->fileName, name.c_str());
@@ -420,7 +414,7 @@ std::vector<ProjektInfo*> CollectUsedMediaProjects(ProjektInfo* movie)
     std::set<ProjektInfo*> seen;
     std::vector<ProjektInfo*> encountered;
     for (SampleInfo* t = FirstTrack(movie); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_PI && seen.insert(o->ple_PI).second)
                 encountered.push_back(o->ple_PI);
     std::set<ProjektInfo*> placed;
@@ -441,7 +435,7 @@ void CollectUsedMidiProjects(ProjektInfo* movie, std::vector<MidiProjectRead>* o
     // Every MIDI project is numbered; only those an object plays are written.
     std::set<ProjektInfo*> used;
     for (SampleInfo* t = FirstTrack(movie); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+        for (PlayListEntry* o : ObjectsOf(t))
             used.insert(o->ple_PI);
     int32_t number = 0;
     for (auto* m = FirstEntry<ProjektInfo>(&movie->pi_MidiProjects); m; m = NextEntry(m)) {

@@ -810,7 +810,7 @@ MMRESULT SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* na
         return rc;
     if (flags & SAVE_NO_OBJECTS)
         return MMSYSERR_NOERROR;
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+    for (PlayListEntry* o : ObjectsOf(track))
         if (MMRESULT rc = SaveObjectInFile(project, track, o, name, file, SAVE_OBJECTS_ON_TRACKS))
             return rc;
     return MMSYSERR_NOERROR;
@@ -827,7 +827,7 @@ MMRESULT SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file
             rc = SaveTrackInFile(project, track, name, file, flags);
         return rc ? rc : mmioAscend(file, &list, 0);
     };
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         if (MMRESULT rc = one(t, LIST_TRCK))
             return rc;
     if (SampleInfo* master = GetMasterTrack(project))

@@ -25,11 +25,6 @@ namespace {
 
 constexpr int32_t kEffectOnMedia = 84;
 
-std::string WithoutExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 } // namespace
 
@@ -61,7 +56,7 @@ int32_t DefaultInsertPosition(ProjektInfo* movie, SampleInfo* track)
     if (GetProjectEntryServices().GetDefaultInsertPosition)
         return GetProjectEntryServices().GetDefaultInsertPosition(movie, track);
     int32_t end = 0;
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+    for (PlayListEntry* o : ObjectsOf(track))
         end = o->ple_EndZeit > end ? o->ple_EndZeit : end;
     return end;
 }
@@ -102,7 +97,7 @@ void SettleObjectFromFile(const ObjectFileRequest& r, ProjektInfo* movie, PlayLi
             o->ple_BGColor = second;
         }
     }
-    const std::string title = WithoutExtension(GetFileNameString(r.fileName));
+    const std::string title = NameWithoutExtension(GetFileNameString(r.fileName));
     CopyTextField(o->ple_Name, 30, title.c_str());
     o->ple_Flags2 |= PLE2_FROM_OBJECT_FILE;
     if (o->ple_Group != 0)

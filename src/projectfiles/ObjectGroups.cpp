@@ -12,8 +12,8 @@ namespace {
 template <class Visit>
 void ForEachObject(ProjektInfo* movie, Visit visit)
 {
-    for (auto* t = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+    for (SampleInfo* t : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(t))
             visit(o);
 }
 

@@ -51,13 +51,7 @@ std::string FormatText(UINT id, const char* argument)
 
 std::string NormalizedFolder(const char* folder)
 {
-    std::string f = folder ? folder : "";
-    for (char& c : f)
-        if (c == '\\')
-            c = '/';
-    while (!f.empty() && f.back() == '/')
-        f.pop_back();
-    return f;
+    return WithoutTrailingSeparators(ForwardSlashes(folder ? folder : ""));
 }
 
 // A loaded movie (not a disc menu) of that folder and file name.
@@ -73,11 +67,6 @@ ProjektInfo* FindLoadedMovie(const std::string& folder, const std::string& name)
     return nullptr;
 }
 
-std::string WithoutExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // The number a name ends in (" - NN"), -1 without one.
 int NameNumber(const std::string& name)
@@ -94,7 +83,7 @@ int NameNumber(const std::string& name)
 // empty when the numbers are used up.
 std::string NextMovieName(const std::string& folder, const std::string& name)
 {
-    std::string base = WithoutExtension(name);
+    std::string base = NameWithoutExtension(name);
     int number = NameNumber(base);
     if (number >= 0)
         base.resize(base.size() - 5);
@@ -134,8 +123,8 @@ bool DefaultStereoPair(PlayListEntry* upper, PlayListEntry* lower)
 void MarkStereoPairs(ProjektInfo* movie)
 {
     bool marked = false;
-    for (auto* t = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (SampleInfo* t : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(t)) {
             if (!(ObjectMediaFlags(o) & MF_AUDIO_MASK))
                 continue;
             PlayListEntry* partner = FindObjectOnPrevTrack(o, t, 7, -1);
@@ -214,7 +203,7 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
     const std::string folder = folderBuffer;
     std::string name = nameBuffer;
     if (kind == IFK_ALBUM)
-        name = WithoutExtension(name) + ".MVM";
+        name = NameWithoutExtension(name) + ".MVM";
     std::string chosenName;
     while (!(openFlags & OPEN_ALLOW_SAME_NAME) && FindLoadedMovie(folder, name)) {
         const std::string text = FormatText(kSameMovieName, name.c_str());
@@ -365,8 +354,8 @@ void ApplyPlaceHolderIniFile(ProjektInfo* project)
     if (!ini.Open(iniPath.c_str()))
         return;
     bool changed = false;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t)) {
             if (!o->ple_Name[0])
                 continue;
             PlaceHolderRecord* description = ReadPlaceHolderDescription(&ini, o->ple_Name);

@@ -44,11 +44,6 @@ std::string FieldText(const BYTE* header, int offset)
     return text;
 }
 
-bool SamePath(const std::string& a, const char* b)
-{
-    return ComparePaths(a.c_str(), nullptr, b, nullptr) == 0;
-}
-
 // A candidate path in a folder given by a derived-path kind.
 bool Derived(const char* path, int folderKind, int nameKind, int extKind, const char* folderPath, char* out)
 {
@@ -195,9 +190,9 @@ int CProjectFinder::IsSampleProjectOfMedia(const char* sampleProject, const char
                 seenHeader = true;
                 original = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
                 const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
-                if (SamePath(source, media))
+                if (SamePath(source.c_str(), media))
                     namesMatch = true;
-                else if (SamePath(original, media)) {
+                else if (SamePath(original.c_str(), media)) {
                     namesMatch = true;
                     soByName = true;
                 }

@@ -17,7 +17,7 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
-#include "core/SystemQueries.h"
+#include "core/WindowsVersion.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
@@ -897,7 +897,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     StrCopySafe(p->pi_SourceFileName, file, sizeof p->pi_SourceFileName);
     StrCopySafe(p->pi_OriginalFileNameForHDP, file, sizeof p->pi_OriginalFileNameForHDP);
     p->pi_Flags |= 0x1030;
-    for (SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s)) {
+    for (SampleInfo* s : TracksOf(p)) {
         s->si_MediaFlags |= 0x20000;
         // The overview of a decoded file is computed from the decoded audio.
         if (s->si_Overview && mode != LOAD_MODE_AUXILIARY)

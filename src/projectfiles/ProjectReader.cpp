@@ -545,14 +545,14 @@ private:
         if (p->pi_Kind != PROJEKT_KIND_WAVE)
             return true;
         uint64_t bytes = 0;
-        for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+        for (SampleInfo* s : TracksOf(p))
             bytes += static_cast<uint64_t>(std::max<int64_t>(0, s->si_Size)) * static_cast<uint32_t>(s->si_BytesPerSample);
         // The samples are read only from inside their chunk.
         if (bytes > ck.cksize)
             return Fail("sample data shorter than its samples");
         if (!SeekChunkData(m_file, ck))
             return Fail("cannot seek to the sample data");
-        for (auto* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); s; s = NextEntry(s))
+        for (SampleInfo* s : TracksOf(p))
             if (!ReadSampleData(s, m_file, m_fileName, SDC_NONE))
                 return Fail("sample data", false);
         BuildOverviewsForProject(p, 0, p->pi_Size);
@@ -642,7 +642,7 @@ private:
         ApplyProjectInfoChunk(p, r);
         if ((p->pi_MediaFlags & MF_FILE) && m_fileName && IsCdromPath(m_fileName)) {
             p->pi_Flags |= 0x30;
-            for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
+            for (SampleInfo* t : TracksOf(p))
                 t->si_Flags |= SI_NOT_WRITABLE;
         }
         SetProjectNamed(p, 1);
@@ -916,7 +916,7 @@ bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, 
     auto forCovered = [&](auto visit) {
         for (int32_t n = first; n < first + covered && n < tracks; ++n)
             if (SampleInfo* t = GetProjektTrackAt(project, n))
-                for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+                for (PlayListEntry* o : ObjectsOf(t))
                     visit(o);
     };
     int64_t pos = *position;

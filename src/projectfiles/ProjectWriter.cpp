@@ -50,14 +50,6 @@ bool IsPreviewPath(const char* path)
     return dot && strcasecmp(dot, ".PRV") == 0;
 }
 
-std::string WithForwardSlashes(const char* path)
-{
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    return p;
-}
 
 SampleInfo* FirstSample(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
 
@@ -209,7 +201,7 @@ MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void
 {
     if (!path || !*path || !write)
         return MMIOERR_CANNOTOPEN;
-    const std::string target = WithForwardSlashes(path);
+    const std::string target = ForwardSlashes(path);
     const std::string temp = TemporaryPathBeside(target);
     MMIOINFO info{};
     HMMIO file = mmioOpen(temp.c_str(), &info, MMIO_CREATE | MMIO_READWRITE);
@@ -399,11 +391,6 @@ bool IsDiscMovie(ProjektInfo* p)
 
 int FromMmio(MMRESULT rc) { return static_cast<int>(rc); }
 
-std::string NameWithoutExtension(const std::string& name)
-{
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 } // namespace
 
@@ -558,7 +545,7 @@ bool CheckTrackMediaSavable(SampleInfo* track)
 {
     if (!track)
         return true;
-    for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+    for (PlayListEntry* o : ObjectsOf(track)) {
         ProjektInfo* media = o->ple_PI;
         if (!media)
             continue;
@@ -598,7 +585,7 @@ bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWr
             SetProjectNamed(media, 1);
         }
     }
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
+    for (SampleInfo* t : TracksOf(project))
         if (!CheckTrackMediaSavable(t))
             return false;
     return SaveProjectFile(project, target.c_str(), false, flags, writers);

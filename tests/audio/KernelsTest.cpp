@@ -1,13 +1,15 @@
 // Sample conversion and mix kernels, the bus reverb, the buffer cleaner,
 // the equaliser sections and the small engine helpers.
 #include "audio/BusReverb.h"
-#include "audio/EngineHelpers.h"
+#include "audio/EmptyObjects.h"
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
 #include "audio/Mixer.h"
+#include "audio/MouseModes.h"
 #include "audio/ObjectCurves.h"
 #include "audio/ShapeKernels.h"
+#include "audio/SizeLabels.h"
 #include "core/SampleFormat.h"
 
 #include <gtest/gtest.h>

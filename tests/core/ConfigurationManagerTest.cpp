@@ -1,4 +1,5 @@
 #include "core/ConfigurationManager.h"
+#include "core/FolderTree.h"
 
 #include "core/IniFile.h"
 #include "core/Security.h"
@@ -263,7 +264,7 @@ TEST_F(ConfigManagerTest, RemovingUserDirectoriesOnlyBelowTheirRoots)
     std::string tree = content + "UserData/bob";
     fs::create_directories(tree);
     fs::create_directory_symlink(victim, tree + "/escape");
-    EXPECT_TRUE(CConfigurationManager::DeleteFolderTree(tree.c_str()));
+    EXPECT_TRUE(DeleteFolderTree(tree.c_str()));
     EXPECT_FALSE(fs::exists(tree));
     EXPECT_TRUE(fs::exists(victim + "/keep.txt"));
 }

@@ -1,4 +1,7 @@
+#include "core/ProgramVersion.h"
+#include "core/SectionScope.h"
 #include "core/SystemQueries.h"
+#include "core/WindowsVersion.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cstring>
-#include <dlfcn.h>
 
 // ---- picture cache -------------------------------------------------------------------------
 
@@ -130,52 +129,4 @@ void CZQImage::Draw(HDC dc, const RECT* t, const RECT* fullRect) const
         return;
     }
     m_picture->DrawWithParams(dc, t, m_params.get());
-}
-
-// ---- dynamic libraries ----------------------------------------------------------------------------
-
-CZQDLL::CZQDLL(const char* name) : m_name(name ? name : "")
-{
-    if (!m_name.empty())
-        m_module = dlopen(m_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-CZQDLL::~CZQDLL()
-{
-    if (m_module)
-        dlclose(m_module);
-}
-
-void* CZQDLL::GetProc(const char* procName) const
-{
-    if (!m_module || !procName)
-        return nullptr;
-    return dlsym(m_module, procName);
-}
-
-// ---- menu information ---------------------------------------------------------------------------
-
-void InitMenuInfo(MENUINFO* info)
-{
-    if (!info)
-        return;
-    std::memset(info, 0, sizeof(*info));
-    info->cbSize = sizeof(MENUINFO);
-}
-
-void CopyMenuInfo(MENUINFO* target, const MENUINFO* source)
-{
-    if (target && source)
-        std::memcpy(target, source, sizeof(MENUINFO));
-}
-
-int MenuInfoEqual(const MENUINFO* a, const MENUINFO* b)
-{
-    if (!a || !b)
-        return 0;
-    return a->cbSize == b->cbSize && a->fMask == b->fMask && a->dwStyle == b->dwStyle && a->cyMax == b->cyMax &&
-                   a->hbrBack == b->hbrBack && a->dwContextHelpID == b->dwContextHelpID &&
-                   a->dwMenuData == b->dwMenuData
-               ? 1
-               : 0;
 }

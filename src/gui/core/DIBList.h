@@ -1,6 +1,5 @@
-// The library-wide cache of skin pictures (shared by path, counted), image
-// objects pairing a picture with its drawing parameters, a dynamically
-// loaded library wrapper and the menu-information record helpers.
+// The library-wide cache of skin pictures (shared by path, counted) and
+// image objects pairing a picture with its drawing parameters.
 #pragma once
 
 #include "gui/core/DIB.h"
@@ -58,31 +57,3 @@ private:
     std::unique_ptr<CZQ_DIB> m_picture;
     std::unique_ptr<tagsZQGUIGenericOptions> m_params;
 };
-
-class CZQDLL {
-public:
-    explicit CZQDLL(const char* name);
-    virtual ~CZQDLL();
-    CZQDLL(const CZQDLL&) = delete;
-    CZQDLL& operator=(const CZQDLL&) = delete;
-    void* GetProc(const char* procName) const;
-    bool IsLoaded() const { return m_module != nullptr; }
-
-private:
-    std::string m_name;
-    void* m_module = nullptr;
-};
-
-// The menu-information record with its seven fields.
-struct MENUINFO {
-    DWORD cbSize;
-    DWORD fMask;
-    DWORD dwStyle;
-    UINT cyMax;
-    HBRUSH hbrBack;
-    DWORD dwContextHelpID;
-    ULONG_PTR dwMenuData;
-};
-void InitMenuInfo(MENUINFO* info);
-void CopyMenuInfo(MENUINFO* target, const MENUINFO* source);
-int MenuInfoEqual(const MENUINFO* a, const MENUINFO* b);

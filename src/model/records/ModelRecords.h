@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <ctime>
 
-using COLORREF = DWORD;
-
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
@@ -807,4 +805,40 @@ template <class T>
 inline T* LastEntry(ListHeader* list, int32_t = 0)
 {
     return list ? static_cast<T*>(GetPrevNode(ListTailSentinel(list))) : nullptr;
+}
+
+// A walk over an intrusive list for range-for. As in a hand-written walk,
+// the next entry is taken after the body has run.
+template <class T>
+class ListWalk {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(T* entry) : m_entry(entry) {}
+        T* operator*() const { return m_entry; }
+        Iterator& operator++()
+        {
+            m_entry = NextEntry(m_entry);
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_entry != other.m_entry; }
+
+    private:
+        T* m_entry;
+    };
+
+    explicit ListWalk(ListHeader* list) : m_first(FirstEntry<T>(list)) {}
+    Iterator begin() const { return Iterator(m_first); }
+    Iterator end() const { return Iterator(nullptr); }
+
+private:
+    T* m_first;
+};
+
+// The tracks of a project (the samples of a wave project) and the objects
+// of a track.
+inline ListWalk<SampleInfo> TracksOf(ProjektInfo* project) { return ListWalk<SampleInfo>(&project->pi_SampleInfoList); }
+inline ListWalk<PlayListEntry> ObjectsOf(SampleInfo* track)
+{
+    return ListWalk<PlayListEntry>(&track->si_PlayListEntryList);
 }

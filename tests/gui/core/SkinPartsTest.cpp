@@ -2,6 +2,8 @@
 // companions, and the star sparkle.
 #include "PictureTestUtil.h"
 #include "gui/core/DIBList.h"
+#include "gui/core/DynamicLibrary.h"
+#include "gui/core/MenuInfo.h"
 #include "gui/core/SternPrimitive.h"
 #include "gui/core/TexFontMapper.h"
 #include "gui/core/WindowRegion.h"

@@ -2,7 +2,7 @@
 // conversions between reader, loader and import.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
-#include "audio/EngineHelpers.h"
+#include "audio/LinkRecords.h"
 #include "projectfiles/CurveChunks.h"
 
 #include <gtest/gtest.h>

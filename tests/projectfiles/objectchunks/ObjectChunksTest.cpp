@@ -6,7 +6,7 @@
 #include "LoaderFixture.h"
 #include "MovieTestSupport.h"
 
-#include "audio/EngineHelpers.h"
+#include "audio/LinkRecords.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "model/Curves.h"

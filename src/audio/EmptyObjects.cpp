@@ -1,0 +1,26 @@
+#include "audio/EmptyObjects.h"
+
+#include "audio/MixHooks.h"
+
+bool RemoveEmptyObjects(ProjektInfo* project)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
+        return false;
+    auto& hooks = GetAudioMixHooks();
+    bool removed = false;
+    for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
+        for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;) {
+            PlayListEntry* next = NextEntry(o);
+            if (o->ple_StartSample == o->ple_EndSample && o->ple_Group == 0) {
+                if (hooks.SyncLinkedObjects)
+                    hooks.SyncLinkedObjects(project, o);
+                if (hooks.RemovePlayListEntry) {
+                    hooks.RemovePlayListEntry(track, o);
+                    removed = true;
+                }
+            }
+            o = next;
+        }
+    }
+    return removed;
+}
