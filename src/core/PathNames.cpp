@@ -434,6 +434,12 @@ int ComparePaths(const char* name1, const char* folder1, const char* name2, cons
     return ComparePathTexts(Join(folder1 ? folder1 : "", name1), Join(folder2 ? folder2 : "", name2));
 }
 
+bool EndsWithExtension(const std::string& path, const char* extension)
+{
+    const size_t n = std::strlen(extension);
+    return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, extension) == 0;
+}
+
 bool SamePath(const char* path1, const char* path2)
 {
     return ComparePaths(path1, nullptr, path2, nullptr) == 0;

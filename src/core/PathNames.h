@@ -60,6 +60,8 @@ int SplitAtText(const char* text, const char* separator, char* before, char* aft
 
 // Comparing and testing (separators compare equal, letters without case).
 bool HasExtension(const char* path, const char* extension);
+// The path text ends in `extension` (".OGG"), letters compared without case.
+bool EndsWithExtension(const std::string& path, const char* extension);
 int ComparePaths(const char* name1, const char* folder1, const char* name2, const char* folder2);
 bool SamePath(const char* path1, const char* path2);
 int CompareFoldersNoCase(char* folder1, char* folder2);

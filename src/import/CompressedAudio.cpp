@@ -22,13 +22,6 @@
 namespace {
 std::atomic<DWORD> g_readerChoice{0x2};
 std::atomic<IFIStore> g_ifiStore{nullptr};
-
-bool HasExtension(const std::string& path, const char* ext)
-{
-    size_t n = std::strlen(ext);
-    return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
-}
-
 } // namespace
 
 void SetAudioReaderChoice(DWORD flags) { g_readerChoice = flags; }
@@ -112,11 +105,11 @@ IZQBasicAudioReader* CreateAudioReaderForFile(const char* path, DWORD* kind, DWO
         reader = r;
         readerKind = k;
     };
-    if (HasExtension(name, ".OGG") && (choice & 0xF))
+    if (EndsWithExtension(name, ".OGG") && (choice & 0xF))
         take(CreateOGGReader(), AUDIO_READER_OGG);
-    if (HasExtension(name, ".WAV") && (choice & 0x2))
+    if (EndsWithExtension(name, ".WAV") && (choice & 0x2))
         take(CreateACMReader(), AUDIO_READER_MODULE);
-    if (HasExtension(name, ".MP3") && (choice & 0xA))
+    if (EndsWithExtension(name, ".MP3") && (choice & 0xA))
         take(CreateMP3Reader(), AUDIO_READER_MP3);
     if (kind)
         *kind = readerKind;

@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/records/ModelRecords.h"
@@ -47,19 +48,13 @@ bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out
     return out.empty() || ReadChunkRecord(file, chunk, out.data(), static_cast<LONG>(out.size()), state.fileName);
 }
 
-bool HasExtension(const char* path, const char* extension)
-{
-    const size_t n = std::strlen(path), e = std::strlen(extension);
-    return n >= e && strcasecmp(path + n - e, extension) == 0;
-}
-
 // A generated source whose file is a video plug-in transition.
 bool IsPluginTransitionObject(const PlayListEntry* o)
 {
     if (!o->ple_SI || !(o->ple_SI->si_MediaFlags & MF_EFFECT) || !o->ple_PI)
         return false;
     const char* name = o->ple_PI->pi_FileName;
-    return HasExtension(name, ".VXX") || HasExtension(name, ".M3D") || HasExtension(name, ".T3D");
+    return EndsWithExtension(name, ".VXX") || EndsWithExtension(name, ".M3D") || EndsWithExtension(name, ".T3D");
 }
 
 uint32_t MediaFlagsOf(const PlayListEntry* o) { return o && o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }

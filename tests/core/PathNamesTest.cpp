@@ -51,6 +51,39 @@ TEST(PathNames, Joining)
     EXPECT_STREQ(p, "/m/take.wav/.x");
 }
 
+TEST(PathNames, PathTextsAsTheProgramWritesThem)
+{
+    EXPECT_EQ(ForwardSlashes("C:\\a\\b/c"), "C:/a/b/c");
+    EXPECT_EQ(WithTrailingSlash("a\\b"), "a/b/");
+    EXPECT_EQ(WithTrailingSlash("a/"), "a/");
+    EXPECT_EQ(WithTrailingSlash(""), "");
+    EXPECT_EQ(WithoutTrailingSeparators("a/b\\//"), "a/b");
+    EXPECT_EQ(WithoutTrailingSeparators("/"), "");
+
+    // A dot in a folder is no extension of the path, but a name is cut at
+    // its last dot.
+    const struct {
+        const char* path;
+        const char* withoutExtension;
+        const char* nameWithout;
+    } cases[] = {
+        {"/m/take.1.wav", "/m/take.1", "/m/take.1"},
+        {"/m.d/take", "/m.d/take", "/m"},
+        {"C:\\m.d\\take", "C:\\m.d\\take", "C:\\m"},
+        {"noext", "noext", "noext"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathWithoutExtension(c.path), c.withoutExtension) << c.path;
+        EXPECT_EQ(NameWithoutExtension(c.path), c.nameWithout) << c.path;
+    }
+
+    EXPECT_TRUE(EndsWithExtension("/m/a.ogg", ".OGG"));
+    EXPECT_FALSE(EndsWithExtension("/m/a.ogg2", ".OGG"));
+    EXPECT_FALSE(EndsWithExtension("gg", ".OGG"));
+    EXPECT_TRUE(SamePath("C:\\Media\\A.wav", "c:/media/a.WAV"));
+    EXPECT_FALSE(SamePath("/m/a.wav", "/m/b.wav"));
+}
+
 TEST(PathNames, TakingApart)
 {
     struct Case {

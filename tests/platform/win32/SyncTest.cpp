@@ -1,9 +1,12 @@
+#include "platform/win32/MachineRoot.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
@@ -180,4 +183,18 @@ TEST(VersionInfo, CompiledInBlockAnswersByName)
     EXPECT_STREQ(GetVersionBlockValue(v, "ProductVersion"), "4, 0, 0, 1");
     EXPECT_EQ(GetVersionBlockValue(v, "NoSuchValue"), nullptr);
     EXPECT_EQ(GetVersionBlockValue(v, nullptr), nullptr);
+}
+
+TEST(MachineRoot, FollowsTheVariableAndFallsBackWhenUnsetOrEmpty)
+{
+    const char* saved = std::getenv("TEV4_MACHINE_ROOT");
+    const std::string kept = saved ? saved : "";
+    setenv("TEV4_MACHINE_ROOT", "/tmp/machine", 1);
+    EXPECT_EQ(MachineRootFolder(), "/tmp/machine");
+    setenv("TEV4_MACHINE_ROOT", "", 1);
+    EXPECT_EQ(MachineRootFolder(), "/var/lib/tev4");
+    unsetenv("TEV4_MACHINE_ROOT");
+    EXPECT_EQ(MachineRootFolder(), "/var/lib/tev4");
+    if (saved)
+        setenv("TEV4_MACHINE_ROOT", kept.c_str(), 1);
 }
