@@ -580,7 +580,7 @@ TEST(MixerChannel, MasterVolumeScalesAndCountsClipsPerSide)
     ReleaseProjectMixing(&project);
 }
 
-TEST(EngineHelpers, MouseModesAndSizeLabels)
+TEST(ArrangerTables, MouseModesSizeLabelsAndEmptyObjects)
 {
     EXPECT_EQ(CommandForMouseMode(0x402), 482);
     EXPECT_EQ(MouseModeForCommand(482), 0x402u);
