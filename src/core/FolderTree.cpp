@@ -14,6 +14,21 @@
 
 namespace {
 
+// The entries of an open folder but "." and "..", each with the status of
+// the entry itself (links are not followed).
+std::vector<std::pair<std::string, struct stat>> EntriesOf(DIR* dir)
+{
+    std::vector<std::pair<std::string, struct stat>> entries;
+    while (dirent* e = readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        struct stat st{};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            entries.emplace_back(e->d_name, st);
+    }
+    return entries;
+}
+
 // Removes the tree below an open folder without following symbolic links.
 bool DeleteBelow(int dirFd, const std::string& shownPath)
 {
@@ -23,17 +38,8 @@ bool DeleteBelow(int dirFd, const std::string& shownPath)
         return false;
     }
     bool ok = true;
-    std::vector<std::pair<std::string, bool>> entries;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st{};
-        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        entries.emplace_back(e->d_name, S_ISDIR(st.st_mode));
-    }
-    for (const auto& [name, isDir] : entries) {
-        if (isDir) {
+    for (const auto& [name, st] : EntriesOf(dir)) {
+        if (S_ISDIR(st.st_mode)) {
             int child = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0 || !DeleteBelow(child, shownPath + "/" + name))
                 ok = false;
@@ -57,16 +63,11 @@ ULONGLONG SizeBelow(int dirFd)
         return 0;
     }
     ULONGLONG total = 0;
-    while (dirent* e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st{};
-        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    for (const auto& [name, st] : EntriesOf(dir)) {
         if (S_ISREG(st.st_mode)) {
             total += ULONGLONG(st.st_size);
         } else if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int child = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0)
                 total += SizeBelow(child);
         }
