@@ -299,7 +299,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
     std::memcpy(s->pi_ShownTracks, p->pi_ShownTracks, sizeof s->pi_ShownTracks);
     s->pi_Size = p->pi_Size;
 
-    for (SampleInfo* t : TracksOf(p))
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
         if (!NewSnapshotTrack(s)) {
             FreeSnapshot(s);
             return nullptr;
