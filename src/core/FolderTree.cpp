@@ -22,7 +22,7 @@ std::vector<std::pair<std::string, struct stat>> EntriesOf(DIR* dir)
     while (dirent* e = readdir(dir)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
-        struct stat st{};
+        struct stat st {};
         if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
             entries.emplace_back(e->d_name, st);
     }
@@ -108,7 +108,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, mode_t mode
 
 bool CopyFolderTree(const std::string& from, const std::string& to)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST)
@@ -122,7 +122,7 @@ bool CopyFolderTree(const std::string& from, const std::string& to)
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
         std::string src = from + "/" + e->d_name, dst = to + "/" + e->d_name;
-        struct stat cs{};
+        struct stat cs {};
         if (lstat(src.c_str(), &cs) != 0)
             continue;
         if (S_ISDIR(cs.st_mode))

@@ -53,7 +53,7 @@ std::string GetVersionLanguageCode()
         LANGID id;
         const char* code;
     } codes[] = {
-        {0x407, "D"}, {0x409, "US"}, {0x809, "UK"}, {0x40C, "F"}, {0x413, "NL"},
+        {0x407, "D"}, {0x409, "US"}, {0x809, "UK"}, {0x40C, "F"},  {0x413, "NL"},
         {0x410, "I"}, {0x411, "JP"}, {0x415, "PL"}, {0xC0A, "ES"}, {0x41D, "SKAN"},
     };
     LANGID language = GetVersionLanguage();
