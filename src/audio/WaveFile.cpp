@@ -478,11 +478,11 @@ void ReadDspMarkerChunk(HMMIO file, const MMCKINFO& ck, WaveExtraData& data)
 
 } // namespace
 
-int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
+ChunkRead ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
 {
     MMCKINFO riff;
     if (!FindForm(file, &riff))
-        return 0;
+        return ChunkRead::NotMine;
     ForEachChunk(file, riff, [&](const MMCKINFO& ck) {
         if (ck.ckid == kCue) {
             const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, ck.cksize);
@@ -543,7 +543,7 @@ int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file)
         }
         // plst and everything else: skipped by the ascend.
     });
-    return 1;
+    return ChunkRead::Applied;
 }
 
 void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path)
@@ -591,10 +591,10 @@ void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path)
         project->pi_HarmonyVariant = last - 'a';
 }
 
-int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path)
+ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path)
 {
     if (!project)
-        return 0;
+        return ChunkRead::NotMine;
     project->pi_Pako.pako_BG = 0xFFFFFFFF;
     project->pi_Pako.pako_FG = 0xFFFFFFFF;
     project->pi_Pako.pako_TextColor = 0xFFFFFFFFu;
@@ -603,8 +603,8 @@ int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path)
 
     WaveExtraData data;
     PakoInfoFromProject(data.pako, project);
-    if (!ReadWaveExtraChunks(data, file))
-        return 0;
+    if (ReadWaveExtraChunks(data, file) == ChunkRead::NotMine)
+        return ChunkRead::NotMine;
     auto& hooks = GetAudioMixHooks();
     if (hooks.NewMarker)
         for (const WaveMarker& m : data.markers)
@@ -627,7 +627,7 @@ int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path)
     }
     if (data.hasDspMarkers && hooks.SetDspMarkers)
         hooks.SetDspMarkers(project, data.dspMarkers);
-    return 1;
+    return ChunkRead::Applied;
 }
 
 bool ReadPakoChunk(HMMIO file, const char* /*path*/, PakoInfo* block)

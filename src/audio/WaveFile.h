@@ -10,6 +10,7 @@
 #include "audio/MixHooks.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <cstdint>
 #include <string>
@@ -89,14 +90,15 @@ extern const FOURCC kInfoTextIds[INFO_TEXT_COUNT];
 // Writes chunks 1 to 6 (the marker chunks only with `markers`):
 // MMSYSERR_NOERROR or the failing mmio code.
 [[nodiscard]] MMRESULT WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers);
-// Reads the chunks of an open WAVE or QOWA file: 1, or 0 for another form.
-int ReadWaveExtraChunks(WaveExtraData& data, HMMIO file);
+// Reads the chunks of an open WAVE or QOWA file: Applied, or NotMine for
+// another form.
+[[nodiscard]] ChunkRead ReadWaveExtraChunks(WaveExtraData& data, HMMIO file);
 
 // The same on a project (MMSYSERR_INVALPARAM for a null project); reading
-// answers 1, or 0 for another form. Writing numbers the markers' mle_CueId
-// 0, 1, 2 ...
+// answers Applied, or NotMine for another form or a null project. Writing
+// numbers the markers' mle_CueId 0, 1, 2 ...
 [[nodiscard]] MMRESULT WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path, bool markers);
-int ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path);
+[[nodiscard]] ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path);
 // The first marker of the project whose cue id is `id`, or null.
 MarkerListEntry* FindMarkerByCueId(ProjektInfo* project, int32_t id);
 // Applies a read block to a project (patch tempo upkeep, harmony key, shift

@@ -229,10 +229,10 @@ void SetOggMarkerServices(const OggMarkerServices& services)
     g_markerServices = services;
 }
 
-int ReadOggMarkers(ProjektInfo* project, const char* fileName)
+OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
 {
     if (!project || !fileName)
-        return 0;
+        return OggMarkerRead::Unreadable;
     OggMarkerServices services;
     {
         std::lock_guard<std::mutex> lock(g_servicesLock);
@@ -244,7 +244,7 @@ int ReadOggMarkers(ProjektInfo* project, const char* fileName)
     int created = 0;
     OggVorbis_File vf;
     if (OpenOggFile(fileName, &vf) != 0)
-        return 0;
+        return OggMarkerRead::Unreadable;
     vorbis_comment* vc = ov_comment(&vf, -1);
     char name[kCommentPartSize], value[kCommentPartSize];
     for (int i = 0; vc && i < vc->comments; ++i) {
@@ -287,7 +287,7 @@ int ReadOggMarkers(ProjektInfo* project, const char* fileName)
         services.ClearTsAlgoBit(project);
     if (recordRead && services.ApplyPakoInfo)
         services.ApplyPakoInfo(project, &record);
-    return created > 0 ? 1 : 0;
+    return created > 0 ? OggMarkerRead::Created : OggMarkerRead::NoMarkers;
 }
 
 // ---- the wave writer ----------------------------------------------------------

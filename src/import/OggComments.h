@@ -82,8 +82,13 @@ struct OggMarkerServices {
     void (*ApplyPakoInfo)(ProjektInfo* project, const PakoChunkRecord* record) = nullptr;
 };
 void SetOggMarkerServices(const OggMarkerServices& services);
-// 1 when at least one marker was created, else 0.
-int ReadOggMarkers(ProjektInfo* project, const char* fileName);
+// What reading the marker comments of an Ogg file came to.
+enum class OggMarkerRead {
+    Created,    // at least one marker was created
+    NoMarkers,  // none was created
+    Unreadable, // no project or file name, or the file does not open
+};
+[[nodiscard]] OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName);
 
 // ---- the wave writer ----------------------------------------------------------
 struct WaveWriter {

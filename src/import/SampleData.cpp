@@ -95,11 +95,12 @@ LONG ReadChecked(HMMIO file, BYTE* buffer, LONG count, const char* path)
 }
 
 // Two samples interleaved into the file (conversion applied to the copy).
-int WriteInterleaved(SampleInfo* first, SampleInfo* second, HMMIO file, const char* path, int width, int conversion)
+MMRESULT WriteInterleaved(SampleInfo* first, SampleInfo* second, HMMIO file, const char* path, int width,
+                          int conversion)
 {
     WorkBuffer left(PAGE_SIZE), right(PAGE_SIZE), both(2 * PAGE_SIZE);
     if (!left || !right || !both)
-        return 0;
+        return MMIOERR_OUTOFMEMORY;
     Progress progress(1555, CountBlocks(first));
     int64_t offset = 0;
     BlockEntry* b2 = FirstEntry<BlockEntry>(&second->si_Blocks);
@@ -125,19 +126,19 @@ int WriteInterleaved(SampleInfo* first, SampleInfo* second, HMMIO file, const ch
             InterleaveStereo8(l, r, both.Data(), length);
         Convert(both.Data(), 2 * length, conversion);
         if (WriteToFile(file, both.Data(), 2 * length, path, true) != 2 * length)
-            return 0;
+            return MMIOERR_CANNOTWRITE;
         offset += length;
         progress.Step();
     }
-    return 1;
+    return MMSYSERR_NOERROR;
 }
 
 // Codes 12 and 14: the file's interleaved stereo divided into two samples.
-int ReadSplit(SampleInfo* first, SampleInfo* second, HMMIO file, const char* path, int formatCode)
+SampleRead ReadSplit(SampleInfo* first, SampleInfo* second, HMMIO file, const char* path, int formatCode)
 {
     WorkBuffer both(2 * PAGE_SIZE), left(PAGE_SIZE), right(PAGE_SIZE);
     if (!both || !left || !right)
-        return 0;
+        return SampleRead::Failed;
     Progress progress(1554, CountBlocks(first));
     int64_t offset = 0;
     BlockEntry* b2 = FirstEntry<BlockEntry>(&second->si_Blocks);
@@ -145,7 +146,7 @@ int ReadSplit(SampleInfo* first, SampleInfo* second, HMMIO file, const char* pat
         int32_t length = std::min(std::min(b1->be_Length, b2->be_Length), PAGE_SIZE);
         LONG got = ReadChecked(file, both.Data(), 2 * length, path);
         if (formatCode == SDF_STEREO16_BE && got < 2 * length)
-            return 0;
+            return SampleRead::Failed;
         bool disk = IsOnDisk(first);
         BYTE* l = disk ? left.Data() : static_cast<BYTE*>(b1->be_Data);
         BYTE* r = disk ? right.Data() : static_cast<BYTE*>(b2->be_Data);
@@ -161,9 +162,9 @@ int ReadSplit(SampleInfo* first, SampleInfo* second, HMMIO file, const char* pat
         offset += length;
         progress.Step();
         if (progress.Stopped())
-            return 0;
+            return SampleRead::Stopped;
     }
-    return 1;
+    return SampleRead::Read;
 }
 
 } // namespace
@@ -176,14 +177,14 @@ float Sample24ToFloat(const BYTE* b)
     return static_cast<float>(v) * (1.0f / 8388608.0f);
 }
 
-int ReadSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion)
+SampleRead ReadSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion)
 {
     if (!sample)
-        return 0;
+        return SampleRead::Failed;
     bool disk = IsOnDisk(sample);
     WorkBuffer page(disk ? PAGE_SIZE : 1);
     if (!page)
-        return 0;
+        return SampleRead::Failed;
     Progress progress(1554, CountBlocks(sample));
     int64_t offset = 0;
     for (BlockEntry* b = FirstEntry<BlockEntry>(&sample->si_Blocks); b; b = NextEntry(b)) {
@@ -200,17 +201,17 @@ int ReadSampleData(SampleInfo* sample, HMMIO file, const char* path, int convers
         offset += b->be_Length;
         progress.Step();
     }
-    return 1;
+    return SampleRead::Read;
 }
 
-int WriteSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion)
+MMRESULT WriteSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion)
 {
     if (!sample)
-        return 0;
+        return MMSYSERR_INVALPARAM;
     bool disk = IsOnDisk(sample);
     WorkBuffer page(disk ? PAGE_SIZE : 1);
     if (!page)
-        return 0;
+        return MMIOERR_OUTOFMEMORY;
     Progress progress(1555, CountBlocks(sample));
     int64_t offset = 0;
     for (BlockEntry* b = FirstEntry<BlockEntry>(&sample->si_Blocks); b; b = NextEntry(b)) {
@@ -224,37 +225,37 @@ int WriteSampleData(SampleInfo* sample, HMMIO file, const char* path, int conver
             data = static_cast<BYTE*>(b->be_Data);
         }
         if (!data)
-            return 0;
+            return MMIOERR_CANNOTWRITE;
         // In memory the conversion is applied in place and undone afterwards.
         Convert(data, length, conversion);
         LONG written = WriteToFile(file, data, length, path, true);
         if (!disk)
             Convert(data, length, conversion);
         if (written != length)
-            return 0;
+            return MMIOERR_CANNOTWRITE;
         offset += b->be_Length;
         progress.Step();
     }
-    return 1;
+    return MMSYSERR_NOERROR;
 }
 
-int ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits)
+SampleRead ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits)
 {
     if (!sample)
-        return 0;
+        return SampleRead::Failed;
     bool disk = IsOnDisk(sample);
     WorkBuffer packed(PAGE_SIZE / 4 * 3), page(PAGE_SIZE);
     if (!packed || !page)
-        return 0;
+        return SampleRead::Failed;
     Progress progress(1556, CountBlocks(sample));
     const float factor = bits == 20 ? 16.0f : 1.0f;
-    int ok = 1;
+    SampleRead result = SampleRead::Read;
     int64_t offset = 0;
     for (BlockEntry* b = FirstEntry<BlockEntry>(&sample->si_Blocks); b; b = NextEntry(b)) {
         int32_t length = std::min(b->be_Length, PAGE_SIZE);
         int32_t values = length / 4;
         if (ReadChecked(file, packed.Data(), values * 3, path) < values * 3)
-            ok = 0; // marked failed, the walk goes on
+            result = SampleRead::Failed; // the walk goes on
         float* out = disk ? reinterpret_cast<float*>(page.Data()) : static_cast<float*>(b->be_Data);
         if (out) {
             for (int32_t i = 0; i < values; ++i)
@@ -265,14 +266,14 @@ int ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits)
         offset += b->be_Length;
         progress.Step();
     }
-    return ok;
+    return result;
 }
 
-int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path)
+SampleRead ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path)
 {
     SampleInfo* first = FirstSample(project);
     if (!first)
-        return 0;
+        return SampleRead::Failed;
     switch (formatCode) {
     case SDF_STORED_2:
     case SDF_STORED_6:
@@ -282,7 +283,10 @@ int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, con
         return ReadSampleData(first, file, path, SDC_NONE);
     case SDF_CHANNELS_APART: {
         SampleInfo* second = SecondSample(project);
-        return ReadSampleData(first, file, path, SDC_NONE) && second && ReadSampleData(second, file, path, SDC_NONE);
+        const SampleRead read = ReadSampleData(first, file, path, SDC_NONE);
+        if (read != SampleRead::Read)
+            return read;
+        return second ? ReadSampleData(second, file, path, SDC_NONE) : SampleRead::Failed;
     }
     case SDF_MONO16_BE:
         return ReadSampleData(first, file, path, SDC_SWAP16);
@@ -292,7 +296,7 @@ int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, con
     case SDF_STEREO8_SIGNED:
     case SDF_STEREO16_BE: {
         SampleInfo* second = SecondSample(project);
-        return second ? ReadSplit(first, second, file, path, formatCode) : 0;
+        return second ? ReadSplit(first, second, file, path, formatCode) : SampleRead::Failed;
     }
     case SDF_STEREO24:
     case SDF_MONO24:
@@ -300,32 +304,31 @@ int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, con
     case SDF_STEREO20:
     case SDF_MONO20:
         return ReadSample24(first, file, path, 20);
-    default:
-        return 0;
+    default: return SampleRead::Failed;
     }
 }
 
-int WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path)
+MMRESULT WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path)
 {
     SampleInfo* first = FirstSample(project);
     SampleInfo* second = SecondSample(project);
     switch (formatCode) {
-    case SDF_MONO16:
-        return first ? WriteSampleData(first, file, path, SDC_NONE) : 1;
-    case SDF_CHANNELS_APART:
-        return first && second ? WriteSampleData(first, file, path, SDC_NONE) &&
-                                     WriteSampleData(second, file, path, SDC_NONE)
-                               : 1;
+    case SDF_MONO16: return first ? WriteSampleData(first, file, path, SDC_NONE) : MMSYSERR_NOERROR;
+    case SDF_CHANNELS_APART: {
+        if (!first || !second)
+            return MMSYSERR_NOERROR;
+        const MMRESULT r = WriteSampleData(first, file, path, SDC_NONE);
+        return r != MMSYSERR_NOERROR ? r : WriteSampleData(second, file, path, SDC_NONE);
+    }
     case SDF_STEREO16:
-        return first && second ? WriteInterleaved(first, second, file, path, 2, SDC_NONE) : 1;
+        return first && second ? WriteInterleaved(first, second, file, path, 2, SDC_NONE) : MMSYSERR_NOERROR;
     case SDF_STEREO8_UNSIGNED:
-        return first && second ? WriteInterleaved(first, second, file, path, 1, SDC_SIGN8) : 1;
-    case SDF_MONO8_UNSIGNED:
-        return first ? WriteSampleData(first, file, path, SDC_SIGN8) : 1;
+        return first && second ? WriteInterleaved(first, second, file, path, 1, SDC_SIGN8) : MMSYSERR_NOERROR;
+    case SDF_MONO8_UNSIGNED: return first ? WriteSampleData(first, file, path, SDC_SIGN8) : MMSYSERR_NOERROR;
     default:
         TracePrintf("%s(%d) WriteSampleDataByFormat ERROR: format code %d is not written\n", __FILE__, __LINE__,
                     formatCode);
-        return 1;
+        return MMSYSERR_NOERROR;
     }
 }
 
@@ -373,7 +376,9 @@ MMRESULT WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
     if ((r = BeginChunk(file, &data, mmioFOURCC('d', 'a', 't', 'a'))) != MMSYSERR_NOERROR)
         return r;
     if (code)
-        WriteSampleDataByFormat(project, file, code, path);
+        // A short write was reported by the file service; the ascend below
+        // sizes the data chunk to what arrived.
+        (void)WriteSampleDataByFormat(project, file, code, path);
     else
         ShowMessageId(291, MB_OK);
     if ((r = mmioAscend(file, &data, 0)) != MMSYSERR_NOERROR)
@@ -385,17 +390,17 @@ MMRESULT WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path)
     return mmioAscend(file, &riff, 0);
 }
 
-int SaveProjectAsWave(const char* path, ProjektInfo* project)
+MMRESULT SaveProjectAsWave(const char* path, ProjektInfo* project)
 {
     if (!path || !project)
-        return 0;
+        return MMSYSERR_INVALPARAM;
     WriteAllPagesForProject(project);
     HMMIO file = OpenFile(path, MMIO_CREATE | MMIO_READWRITE, true);
     if (!file)
-        return 0;
+        return MMIOERR_CANNOTOPEN;
     const MMRESULT r = WriteWaveFile(project, file, path);
     CloseFile(file);
-    return r == MMSYSERR_NOERROR ? 1 : 0;
+    return r;
 }
 
 int ExportWaveProjectAsWav(ProjektInfo* project, const char* path, DWORD, bool haveName)
@@ -407,6 +412,8 @@ int ExportWaveProjectAsWav(ProjektInfo* project, const char* path, DWORD, bool h
     }
     if (!haveName || !path || !*path)
         return 1;
-    SaveProjectAsWave(path, project);
+    // The answer says only whether the project could be exported: a failed
+    // write answers 1 as a cancelled requester does.
+    (void)SaveProjectAsWave(path, project);
     return 1;
 }

@@ -34,23 +34,31 @@ constexpr int SDC_NONE = 0;
 constexpr int SDC_SIGN8 = 1;   // subtract 128 from each byte
 constexpr int SDC_SWAP16 = 2;  // swap the bytes of each 16-bit word
 
-// Reads the sample's whole data from the file's position, block by block.
-// 1, or 0 when no work buffer can be had.
-int ReadSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion);
-// The reverse; 0 also on a short write.
-int WriteSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion);
+// How reading a file's audio into samples ended.
+enum class SampleRead {
+    Read,
+    Failed,  // no sample or work buffer, a short read of 24-bit or big-endian audio, a code not read
+    Stopped, // the user stopped a split read
+};
+
+// Reads the sample's whole data from the file's position, block by block;
+// Failed only when no work buffer can be had.
+[[nodiscard]] SampleRead ReadSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion);
+// The reverse: MMSYSERR_NOERROR, MMIOERR_OUTOFMEMORY without a work buffer or
+// MMIOERR_CANNOTWRITE on a short write or a block without data.
+[[nodiscard]] MMRESULT WriteSampleData(SampleInfo* sample, HMMIO file, const char* path, int conversion);
 // 24-bit little-endian audio (bits 24) or 20-bit audio in 24-bit containers
 // (bits 20) into a float sample.
-int ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits);
-// 1 on success, 0 on failure or when the user stopped a split read.
-int ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
-// 1 (also after reporting a code it does not write), 0 on a short write.
-int WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
+[[nodiscard]] SampleRead ReadSample24(SampleInfo* sample, HMMIO file, const char* path, int bits);
+[[nodiscard]] SampleRead ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
+// MMSYSERR_NOERROR also after reporting a code it does not write.
+[[nodiscard]] MMRESULT WriteSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCode, const char* path);
 // Writes a wave project as RIFF WAVE into an open, empty file:
 // MMSYSERR_NOERROR or the failing mmio code.
 [[nodiscard]] MMRESULT WriteWaveFile(ProjektInfo* project, HMMIO file, const char* path);
-// Creates the file and writes it: 1 on success, 0 on failure.
-int SaveProjectAsWave(const char* path, ProjektInfo* project);
+// Creates the file and writes it; MMSYSERR_INVALPARAM without a path or
+// project, MMIOERR_CANNOTOPEN when the file cannot be created.
+[[nodiscard]] MMRESULT SaveProjectAsWave(const char* path, ProjektInfo* project);
 // The first sample must be 8 or 16 bits (else message 1483, 0). Without a
 // given name nothing is written (there is no file requester yet) and the
 // answer is 1, as when the user cancels.

@@ -128,6 +128,13 @@ ProjektInfo* FindWaveProjectOfMedia(const char* path)
     return nullptr;
 }
 
+// Markers, texts, tempo block and loop are extras: a file of another form
+// (AIFF, Ogg) has none, and the project loads as well without them.
+void ReadOptionalWaveExtras(ProjektInfo* project, HMMIO file, const char* path)
+{
+    (void)ReadWaveExtraChunks(project, file, path);
+}
+
 } // namespace
 
 void SetSampleProjectFileLoader(SampleProjectFileLoader loader) { g_projectLoader = loader; }
@@ -287,7 +294,7 @@ ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int, bool readChun
     if (p && readChunks && (p->pi_MediaFlags & MF_AUDIO_MASK) &&
         (p->pi_Pako.pako_BPM_Integer == 0 || p->pi_Pako.pako_BPM_Integer == -1) && first && first->si_Extension &&
         first->si_Extension->fsi_File)
-        ReadWaveExtraChunks(p, first->si_Extension->fsi_File, path);
+        ReadOptionalWaveExtras(p, first->si_Extension->fsi_File, path);
     return p;
 }
 
@@ -307,7 +314,7 @@ ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProj
         if (p && displayName && *displayName)
             StrCopySafe(p->pi_SourceFileName, displayName, sizeof p->pi_SourceFileName);
         if (p)
-            ReadWaveExtraChunks(p, file, path);
+            ReadOptionalWaveExtras(p, file, path);
         CloseFile(file);
         if (p && (loadFlags & 0x1))
             SetPreviewExtension(p);
@@ -321,7 +328,7 @@ ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProj
         if (p && displayName && *displayName)
             StrCopySafe(p->pi_SourceFileName, displayName, sizeof p->pi_SourceFileName);
         if (p)
-            ReadWaveExtraChunks(p, file, path);
+            ReadOptionalWaveExtras(p, file, path);
         CloseFile(file);
         if (p && (loadFlags & 0x1))
             SetPreviewExtension(p);
@@ -445,11 +452,11 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
     ProjektInfo* p = CreateProjekt(&params, 0);
     if (!p)
         return nullptr;
-    if (!ReadSampleDataByFormat(p, source, ifi.ifi_FormatCode, path)) {
+    if (ReadSampleDataByFormat(p, source, ifi.ifi_FormatCode, path) != SampleRead::Read) {
         DeleteProjekt(p);
         return nullptr;
     }
-    ReadWaveExtraChunks(p, source, path);
+    ReadOptionalWaveExtras(p, source, path);
     StrCopySafe(p->pi_OriginalFileNameForHDP, path, sizeof p->pi_OriginalFileNameForHDP);
     StrCopySafe(p->pi_InitialFileName, p->pi_FileName, sizeof p->pi_InitialFileName);
     SetUpSingleView(p, 0);

@@ -64,8 +64,8 @@ ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
     return nullptr;
 }
 
-int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
-                        void*, uint32_t loadFlags)
+MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
+                              void*, uint32_t loadFlags)
 {
     CProjectFileName project(projectPath);
     const bool movieFile = project.IsMovieFile(0) || project.IsDipFile() || project.IsLmsFile() ||
@@ -130,10 +130,11 @@ int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& rec
             if (answer == E_FILEMISSING_SKIPALL)
                 skipAll = true;
             if (answer == E_FILEMISSING_CANCEL)
-                return int(answer);
+                return MediaLoad::Cancelled;
             break;
         }
     }
-    // Skipped files leave the movie loadable; only a cancel fails it.
-    return last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? 0 : int(last);
+    // Skipped files leave the movie loadable.
+    return last == S_OK || last == E_FILEMISSING_SKIP || last == E_FILEMISSING_SKIPALL ? MediaLoad::Loaded
+                                                                                       : MediaLoad::Failed;
 }

@@ -204,8 +204,10 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
                 ChunkBounds::Lenient);
             if (unreadable)
                 return Fail(failed);
+            // Unlike a movie, an object file loads on without its media: an
+            // object whose media did not load finds none.
             if (auto* load = GetProjectReaderHooks().LoadPhysicalFiles)
-                load(movie, records, r.fileName, r.mediaArgument, r.loadFlags | 2);
+                (void)load(movie, records, r.fileName, r.mediaArgument, r.loadFlags | 2);
             return true;
         }
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS) {

@@ -89,10 +89,10 @@ std::string Join(std::string folder, const std::string& name)
 
 void SetImportedWaveWriter(ImportedWaveWriter writer) { g_waveWriter = writer; }
 
-int WriteImportedWave(const char* target, const char* source, int option)
+MMRESULT WriteImportedWave(const char* target, const char* source, int option)
 {
     ImportedWaveWriter writer = g_waveWriter;
-    return writer ? writer(target, source, option) : 0;
+    return writer ? writer(target, source, option) : MMIOERR_CANNOTWRITE;
 }
 
 CProjectFinder::CProjectFinder(const char* p0, const char* p1, const char* p2, const char* p3, const char* p4)
@@ -463,7 +463,7 @@ HRESULT CProjectFinder::FindProjectFile(char* out, DWORD* flags, DWORD options, 
         CProjectFileName name(path0);
         if (name.GetIndexSuffix() > 0)
             name.StripIndexSuffix();
-        if (WriteImportedWave(name.Path(), m_Paths.path[3], 1) == 1) {
+        if (WriteImportedWave(name.Path(), m_Paths.path[3], 1) == MMSYSERR_NOERROR) {
             StrCopySafe(out, name.Path(), 260);
             return S_OK;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "projectfiles/LoadedProjects.h"
+#include "platform/mmio/Mmio.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Types.h"
 
@@ -70,7 +71,9 @@ private:
 };
 
 // The wave file written from the loaded project of a file (the import
-// modules install it); 1 on success, 0 also when the file is not loaded.
-using ImportedWaveWriter = int (*)(const char* target, const char* source, int option);
+// modules install it): MMSYSERR_NOERROR or the failing mmio code;
+// MMIOERR_CANNOTWRITE also when the file is not loaded or no writer is
+// installed.
+using ImportedWaveWriter = MMRESULT (*)(const char* target, const char* source, int option);
 void SetImportedWaveWriter(ImportedWaveWriter writer);
-int WriteImportedWave(const char* target, const char* source, int option);
+[[nodiscard]] MMRESULT WriteImportedWave(const char* target, const char* source, int option);

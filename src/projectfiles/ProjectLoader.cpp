@@ -739,7 +739,7 @@ HRESULT ConvertSourceToWave(const char* targetWave, const char* source)
         return E_FAIL;
     if (HasExtension(source, ".OGG"))
         return DecodeOggToWave(targetWave, source);
-    return WriteImportedWave(targetWave, source, 1) ? S_OK : E_FAIL;
+    return WriteImportedWave(targetWave, source, 1) == MMSYSERR_NOERROR ? S_OK : E_FAIL;
 }
 
 HRESULT CProjectLoader::LoadSampleProjectFiles(ProjektInfo** out, int mode, const CProjectFileName& projectName,
@@ -911,7 +911,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
         GetProjectReaderHooks().SetupProjectViews(p);
     Call(GetViewServices().RefreshProjectInfoTexts, p);
     SetProjectNamed(p, 1);
-    if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file)) {
+    if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file) == OggMarkerRead::Created) {
         if (const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, p); tempo > 0)
             p->pi_BPM = tempo;
     }

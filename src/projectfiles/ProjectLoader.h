@@ -8,6 +8,7 @@
 
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectFinder.h"
+#include "projectfiles/ProjectReader.h"
 
 #include "platform/mmio/Mmio.h"
 
@@ -201,11 +202,9 @@ HRESULT DecodeOggToWave(const char* targetWave, const char* source);
 // The media files of a movie being read (the records of its LIST phys):
 // each is loaded through the loader in mode 2 with the movie as parent; a
 // file that cannot be found is asked for (CLoadFileMissingDlg). Fits the
-// project reader's LoadPhysicalFiles entry. The result is the last loader
-// or dialog code.
-struct PhysicalFileRecord;
-int LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
-                        void* mediaArgument, uint32_t loadFlags);
+// project reader's LoadPhysicalFiles entry.
+[[nodiscard]] MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records,
+                                            const char* projectPath, void* mediaArgument, uint32_t loadFlags);
 // The media project loaded for record i of the last LoadMovieMediaFiles run
 // of the movie (null when skipped or no longer loaded).
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index);

@@ -189,7 +189,7 @@ private:
         }
         if (ck.ckid == CK_MPLI) {
             if (g_hooks.ReadMidiProjects)
-                return g_hooks.ReadMidiProjects(m_project, c.midiProjects) == 0;
+                return g_hooks.ReadMidiProjects(m_project, c.midiProjects) == MediaLoad::Loaded;
             for (const MidiProjectRead& midi : c.midiProjects)
                 if (!LoadMidiProject(m_project, midi))
                     return Fail("MIDI project", false);
@@ -553,7 +553,7 @@ private:
         if (!SeekChunkData(m_file, ck))
             return Fail("cannot seek to the sample data");
         for (SampleInfo* s : TracksOf(p))
-            if (!ReadSampleData(s, m_file, m_fileName, SDC_NONE))
+            if (ReadSampleData(s, m_file, m_fileName, SDC_NONE) != SampleRead::Read)
                 return Fail("sample data", false);
         BuildOverviewsForProject(p, 0, p->pi_Size);
         return true;
@@ -663,7 +663,8 @@ private:
         }
         if (!g_hooks.LoadPhysicalFiles)
             return true;
-        if (g_hooks.LoadPhysicalFiles(m_project, c.files, m_fileName, m_state.mediaArgument, m_state.loadFlags | 2) == 0)
+        if (g_hooks.LoadPhysicalFiles(m_project, c.files, m_fileName, m_state.mediaArgument, m_state.loadFlags | 2) ==
+            MediaLoad::Loaded)
             return true;
         m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
         return Fail("media files", false);

@@ -64,20 +64,27 @@ constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
 
 struct ObjectGroupBlock;
 
-// Readers of the other parts of the files. A non-zero result or a Damaged
-// chunk ends the load with failure; an empty entry skips the chunk (no media
-// opened, the tracks keep what the header gave them).
+// How loading the media files or MIDI projects of a movie ended.
+enum class MediaLoad {
+    Loaded,    // every file was loaded or skipped by the user
+    Cancelled, // the user cancelled the load
+    Failed,    // the last file could not be loaded and was not skipped
+};
+
+// Readers of the other parts of the files. A result other than Loaded or a
+// Damaged chunk ends the load with failure; an empty entry skips the chunk
+// (no media opened, the tracks keep what the header gave them).
 struct ProjectReaderHooks {
     // Creates a movie through the application's new-window command (a
     // document window for it); empty: created directly.
     ProjektInfo* (*CreateMovieWindow)(NewProjektParams* params) = nullptr;
-    int (*LoadPhysicalFiles)(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records, const char* projectPath,
-                             void* mediaArgument, uint32_t loadFlags) = nullptr;
+    MediaLoad (*LoadPhysicalFiles)(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records,
+                                   const char* projectPath, void* mediaArgument, uint32_t loadFlags) = nullptr;
     // LIST trks: its trck lists and the master track's mtrc.
     ChunkRead (*ReadTrackList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
     ChunkRead (*ReadPlaceHolderList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie,
                                      ProjectReadState& state) = nullptr;
-    int (*ReadMidiProjects)(ProjektInfo* movie, std::vector<struct MidiProjectRead>& projects) = nullptr;
+    MediaLoad (*ReadMidiProjects)(ProjektInfo* movie, std::vector<struct MidiProjectRead>& projects) = nullptr;
     // The disc module's marker content (mcin); empty: skipped.
     ChunkRead (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker,
                                    const MMCKINFO& chunk) = nullptr;

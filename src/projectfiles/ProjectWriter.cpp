@@ -73,6 +73,16 @@ MMRESULT InForm(HMMIO file, Body body)
     return rc ? rc : mmioAscend(file, &riff, 0);
 }
 
+// Writes a layout through the temporary-file writer. The layout has shown
+// its own failure to the user; the writer logs any failure as a failed write.
+template <class Layout>
+bool WriteLayoutReplacing(const char* path, Layout layout)
+{
+    return WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
+               return layout(file) == MMSYSERR_NOERROR ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+           }) == MMSYSERR_NOERROR;
+}
+
 } // namespace
 
 ProjectWriterServices& GetProjectWriterServices() { return g_services; }
@@ -242,17 +252,14 @@ bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_
         ok = SaveMovieFrameToFile(path, project, flags, writers) == MMSYSERR_NOERROR;
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_FILE)) {
         WriteAllPagesForProject(project);
-        ok = WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
-                 return SaveSampleProjectToRiffFile(project, path, file, force) ? 0 : MMIOERR_CANNOTWRITE;
-             }) == MMSYSERR_NOERROR;
+        ok = WriteLayoutReplacing(path,
+                                  [&](HMMIO file) { return SaveSampleProjectToRiffFile(project, path, file, force); });
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_MIDI)) {
         if (project->pi_BPM == 0)
             project->pi_BPM = 120.0;
         ok = g_services.ExportMidi && g_services.ExportMidi(path, project, project->pi_BPM, 1);
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE) {
-        ok = WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
-                 return SaveRangeProjectToRiffFile(project, path, file) ? 0 : MMIOERR_CANNOTWRITE;
-             }) == MMSYSERR_NOERROR;
+        ok = WriteLayoutReplacing(path, [&](HMMIO file) { return SaveRangeProjectToRiffFile(project, path, file); });
     } else {
         return false; // disc projects are written by SaveDiscProjectFile
     }
@@ -286,36 +293,36 @@ void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
     PutText(b, 560, MODEL_NAME_LEN, p->pi_SourceFileName);
 }
 
-HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName)
+MMRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName)
 {
     // A file that cannot be read gets no checksum chunk; only a failed write fails.
-    const auto saveChecksum = [file](const char* name, FOURCC id) {
+    const auto saveChecksum = [file](const char* name, FOURCC id) -> MMRESULT {
         CFileChecksum sum;
         if (FAILED(sum.Compute(name, nullptr)))
-            return true;
+            return MMSYSERR_NOERROR;
         uint8_t bytes[16];
         for (int i = 0; i < 4; ++i)
             PutI32(bytes, 4 * i, static_cast<int32_t>(sum.m_Words[i]));
-        return WriteChunk(file, id, bytes, sizeof bytes) == MMSYSERR_NOERROR;
+        return WriteChunk(file, id, bytes, sizeof bytes);
     };
     const bool haveSource = sourceName && *sourceName;
     const bool haveOriginal = originalName && *originalName;
     const char* first = haveSource ? sourceName : (haveOriginal ? originalName : nullptr);
-    if (first && !saveChecksum(first, kSourceChecksumId))
-        return E_FAIL;
-    if (haveSource && haveOriginal && strcasecmp(sourceName, originalName) != 0 &&
-        !saveChecksum(originalName, kOriginalChecksumId))
-        return E_FAIL;
-    return S_OK;
+    if (first)
+        if (const MMRESULT rc = saveChecksum(first, kSourceChecksumId))
+            return rc;
+    if (haveSource && haveOriginal && strcasecmp(sourceName, originalName) != 0)
+        return saveChecksum(originalName, kOriginalChecksumId);
+    return MMSYSERR_NOERROR;
 }
 
-bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, bool force)
+MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, bool force)
 {
     if (!p || !file)
-        return false;
+        return MMSYSERR_INVALPARAM;
     if (!force && !(p->pi_MediaFlags & MF_NO_OWN_FILE) && (p->pi_MediaFlags & MF_FILE) &&
         (p->pi_Flags & PI_FLAG_UNCHANGED))
-        return true;
+        return MMSYSERR_NOERROR;
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
         uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
@@ -334,21 +341,19 @@ bool SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file, b
         if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
             r = WriteChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,
                                static_cast<LONG>(strnlen(p->pi_ParentVideoFilePath, MODEL_NAME_LEN - 1) + 1));
-        if (!r && FAILED(SaveChecksumChunks(file, p->pi_SourceFileName, p->pi_OriginalFileNameForHDP)))
+        if (!r && SaveChecksumChunks(file, p->pi_SourceFileName, p->pi_OriginalFileNameForHDP) != MMSYSERR_NOERROR)
             r = MMIOERR_CANNOTWRITE;
         return r;
     });
-    if (rc) {
+    if (rc)
         GetMmioErrorText(rc);
-        return false;
-    }
-    return true;
+    return rc;
 }
 
-bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
+MMRESULT SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
 {
     if (!p || !file)
-        return false;
+        return MMSYSERR_INVALPARAM;
     const MMRESULT rc = InForm(file, [&]() -> MMRESULT {
         uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, true, header);
@@ -362,7 +367,7 @@ bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
             // Every sample is stored at the project's length.
             if (!SetSampleSize(p, s, static_cast<int64_t>(p->pi_Size) * std::max(1, s->si_Channels)))
                 return MMIOERR_CANNOTWRITE;
-            if (!WriteSampleData(s, file, path, SDC_NONE))
+            if (WriteSampleData(s, file, path, SDC_NONE) != MMSYSERR_NOERROR)
                 return MMIOERR_CANNOTWRITE;
         }
         if ((r = mmioAscend(file, &data, 0)))
@@ -371,11 +376,9 @@ bool SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file)
             return r;
         return SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
     });
-    if (rc) {
+    if (rc)
         GetMmioErrorText(rc);
-        return false;
-    }
-    return true;
+    return rc;
 }
 
 // ---- disc projects ---------------------------------------------------------
@@ -389,28 +392,25 @@ bool IsDiscMovie(ProjektInfo* p)
     return HasProjektView(p) && !IsDiscMenu(p) && !(p->pi_ExtraFlags & PI_EXTRA_NOT_ON_DISC);
 }
 
-int FromMmio(MMRESULT rc) { return static_cast<int>(rc); }
-
-
 } // namespace
 
-int SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc)
+MMRESULT SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc)
 {
     if (!name || !file || !disc)
-        return DISC_SAVE_MISSING_ARGUMENT;
+        return MMSYSERR_INVALPARAM;
     uint8_t bytes[8] = {};
     PutI32(bytes, 4, static_cast<int32_t>(disc->pi_StateFlags));
-    return FromMmio(WriteChunk(file, CK_MVPH, bytes, sizeof bytes));
+    return WriteChunk(file, CK_MVPH, bytes, sizeof bytes);
 }
 
-int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int, int32_t viewCount,
-                      const MovieFrameWriters* writers)
+MMRESULT SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int, int32_t viewCount,
+                           const MovieFrameWriters* writers)
 {
     if (!name || !file || !disc || !SampleBase)
-        return DISC_SAVE_MISSING_ARGUMENT;
+        return MMSYSERR_INVALPARAM;
     MMCKINFO list;
     if (MMRESULT rc = BeginListChunk(file, &list, LIST_MVPL))
-        return FromMmio(rc);
+        return rc;
     ListHeader* movies = &SampleBase->sb_PLProjektList;
     for (auto* movie = FirstEntry<ProjektInfo>(movies); movie; movie = NextEntry(movie)) {
         if (!IsDiscMovie(movie))
@@ -423,11 +423,11 @@ int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t 
         }
         MMCKINFO movieList;
         if (MMRESULT rc = BeginListChunk(file, &movieList, LIST_VIPL))
-            return FromMmio(rc);
+            return rc;
         // A movie that cannot be written does not stop the disc project.
         const MMRESULT written = SaveVIPInFile(file, movie, flags, writers);
         if (MMRESULT rc = mmioAscend(file, &movieList, 0))
-            return FromMmio(rc);
+            return rc;
         if (written == MMSYSERR_NOERROR) {
             SetProjektChangeCount(movie, 0);
             SetProjectNamed(movie, 1);
@@ -441,44 +441,44 @@ int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t 
             continue;
         MMCKINFO menuList;
         if (MMRESULT rc = BeginListChunk(file, &menuList, LIST_MENL))
-            return FromMmio(rc);
+            return rc;
         const uint32_t kept = menu->pi_StateFlags & PI_STATE_KEEP_OPEN;
         menu->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
         const MMRESULT written = SaveVIPInFile(file, menu, flags, writers);
         menu->pi_StateFlags |= kept;
         if (MMRESULT rc = mmioAscend(file, &menuList, 0))
-            return FromMmio(rc);
+            return rc;
         if (written == MMSYSERR_NOERROR)
             SetProjectNamed(menu, 1);
     }
-    return FromMmio(mmioAscend(file, &list, 0));
+    return mmioAscend(file, &list, 0);
 }
 
-int SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option)
+MMRESULT SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option)
 {
     if (!name || !file || !disc)
-        return DISC_SAVE_MISSING_ARGUMENT;
+        return MMSYSERR_INVALPARAM;
     MMCKINFO list;
     if (MMRESULT rc = BeginListChunk(file, &list, LIST_SDIP))
-        return FromMmio(rc);
+        return rc;
     if (viewCount > 0) {
         MMCKINFO ck;
         if (MMRESULT rc = BeginChunk(file, &ck, CK_DPIN))
-            return FromMmio(rc);
+            return rc;
         if (!g_services.SaveVideoDiscToChunk || g_services.SaveVideoDiscToChunk(file, disc, option) != 0)
-            return DISC_SAVE_SHORT_WRITE;
+            return MMIOERR_CANNOTWRITE;
         if (MMRESULT rc = mmioAscend(file, &ck, 0))
-            return FromMmio(rc);
+            return rc;
     }
     if (g_services.SaveEncoderSettingsChunks)
         g_services.SaveEncoderSettingsChunks(file, disc);
-    return FromMmio(mmioAscend(file, &list, 0));
+    return mmioAscend(file, &list, 0);
 }
 
-int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
+MMRESULT SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
 {
     if (!name || !file || !disc)
-        return DISC_SAVE_MISSING_ARGUMENT;
+        return MMSYSERR_INVALPARAM;
     ProjektInfo* movie = g_services.GetActiveDiscMovie ? g_services.GetActiveDiscMovie(disc) : nullptr;
     if (!movie && !g_services.GetActiveDiscMovie && SampleBase)
         for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m && !movie; m = NextEntry(m))
@@ -490,23 +490,23 @@ int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
     PutText(bytes, 8, sizeof movie->pi_DiscEntry.text, movie ? movie->pi_DiscEntry.text : "");
     PutI32(bytes, 136, movie ? movie->pi_DiscEntry.value3 : 0);
     if (MMRESULT rc = WriteChunk(file, CK_DTIO, bytes, sizeof bytes))
-        return FromMmio(rc);
+        return rc;
     if (movie && g_services.WriteEntryPicture)
-        return g_services.WriteEntryPicture(file, disc, movie);
-    return 0;
+        return static_cast<MMRESULT>(g_services.WriteEntryPicture(file, disc, movie));
+    return MMSYSERR_NOERROR;
 }
 
-bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags, int option,
-                               const MovieFrameWriters* writers)
+MMRESULT SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags, int option,
+                                   const MovieFrameWriters* writers)
 {
     if (!disc || !path || !file)
-        return false;
+        return MMSYSERR_INVALPARAM;
     int32_t viewCount = 0;
     if (SampleBase)
         for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
             viewCount += IsDiscMovie(m) ? 1 : 0;
     MMCKINFO riff;
-    int rc = FromMmio(BeginRiffForm(file, &riff, FORM_QOWA));
+    MMRESULT rc = BeginRiffForm(file, &riff, FORM_QOWA);
     if (!rc)
         rc = SaveDiscHeaderChunk(path, file, disc);
     if (!rc)
@@ -516,13 +516,13 @@ bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, 
     if (!rc)
         rc = SaveDiscEntryChunk(path, file, disc);
     if (!rc)
-        rc = FromMmio(mmioAscend(file, &riff, 0));
+        rc = mmioAscend(file, &riff, 0);
     if (rc) {
-        GetMmioErrorText(static_cast<MMRESULT>(rc));
-        return false;
+        GetMmioErrorText(rc);
+        return rc;
     }
     SetProjektChangeCount(disc, 0);
-    return true;
+    return MMSYSERR_NOERROR;
 }
 
 bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
@@ -534,9 +534,8 @@ bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, in
         ShowProjectFileMessage(kCdromNotWritable, path);
         return false;
     }
-    return WriteReplacing(path, [&](HMMIO file) -> MMRESULT {
-               return SaveDiscProjectToRiffFile(disc, path, file, flags, option, writers) ? 0 : MMIOERR_CANNOTWRITE;
-           }) == MMSYSERR_NOERROR;
+    return WriteLayoutReplacing(
+        path, [&](HMMIO file) { return SaveDiscProjectToRiffFile(disc, path, file, flags, option, writers); });
 }
 
 // ---- saving a movie with its media ----------------------------------------
@@ -580,7 +579,7 @@ bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWr
                 !ProjectUsesSample(project, media))
                 continue;
             const std::string wave = JoinPathString(media->pi_DirName, media->pi_FileName);
-            if (!SaveProjectAsWave(wave.c_str(), media))
+            if (SaveProjectAsWave(wave.c_str(), media) != MMSYSERR_NOERROR)
                 return false;
             SetProjectNamed(media, 1);
         }

@@ -14,13 +14,13 @@
 // Saves a project under `path` (a .PRV path is not written: true). Track,
 // place-holder and chapter data of movies come from `writers` (null: none).
 // False on any failure; the file at `path` is then as it was.
-bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_t flags,
-                     const MovieFrameWriters* writers = nullptr);
+[[nodiscard]] bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_t flags,
+                                   const MovieFrameWriters* writers = nullptr);
 
 // Saves a movie under its own folder and name after writing the unsaved
 // media projects it depends on as wave files; refuses a movie whose media
 // cannot be saved (message 1500) and projects that are not movies (1488).
-bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWriters* writers = nullptr);
+[[nodiscard]] bool SaveProjectChecked(ProjektInfo* project, uint32_t flags, const MovieFrameWriters* writers = nullptr);
 // Every object of the track plays a MIDI project that is kept with the
 // movie or a media project with a user-chosen name; otherwise message 1500
 // names the first media that cannot be saved.
@@ -30,7 +30,8 @@ bool CheckTrackMediaSavable(SampleInfo* track);
 // folder of `path` and moves it over `path` when `write` returned 0; the
 // temporary file is removed otherwise. The result is write's, or the mmio
 // code of the open, close or rename that failed.
-MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context), void* context);
+[[nodiscard]] MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context),
+                                          void* context);
 
 // Media file numbers: the built-in picture ("Z14EA941-A4B1.bmp") always
 // has ENDLESS; loaders set every other loaded media project to -1 before
@@ -41,13 +42,13 @@ void ResetMediaFileNumbers();
 // ---- chunk writers shared by the layouts (0 or the failing mmio code) ----
 
 // LIST brcs: the named ranges.
-MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project);
+[[nodiscard]] MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project);
 // LIST crss: the markers with their chapter data and link words.
-MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWriters* writers);
+[[nodiscard]] MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWriters* writers);
 // PROI and its companions ofnm (wave projects), mpri, atcr and baup.
-MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime);
+[[nodiscard]] MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime);
 // teq1..teq5, tpq1..tpq5 and comp.
-MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);
+[[nodiscard]] MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);
 
 // ---- sample and range projects ----
 
@@ -56,14 +57,19 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project);
 void FillSampleProjectHeader(ProjektInfo* project, bool rangeHeader, uint8_t* bytes);
 // mcso (checksum of sourceName, or originalName when it is empty) and mcao
 // (of originalName, when both are set and differ ignoring case). A checksum
-// that cannot be computed leaves its chunk out. 0, or E_FAIL when a write fails.
-HRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName);
+// that cannot be computed leaves its chunk out. MMSYSERR_NOERROR or the
+// failing write's code.
+[[nodiscard]] MMRESULT SaveChecksumChunks(HMMIO file, const char* sourceName, const char* originalName);
+// The layouts below show a failure to the user and answer its mmio code
+// (MMSYSERR_INVALPARAM without a project or file).
+//
 // The RIFF QOWA form of a sample project into an open file. An unchanged
-// sample project (pi_Flags 0x10) without `force` is not written: true.
-bool SaveSampleProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file, bool force);
+// sample project (pi_Flags 0x10) without `force` is not written:
+// MMSYSERR_NOERROR.
+[[nodiscard]] MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file, bool force);
 // The RIFF QOWA form of a range project: SRAP, the sample data of every
 // sample at the project's length, then ranges, markers and settings.
-bool SaveRangeProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file);
+[[nodiscard]] MMRESULT SaveRangeProjectToRiffFile(ProjektInfo* project, const char* path, HMMIO file);
 
 // ---- disc projects ----
 
@@ -76,20 +82,20 @@ constexpr FOURCC CK_DPIN = mmioFOURCC('D', 'P', 'I', 'N');
 constexpr FOURCC CK_DTIO = mmioFOURCC('D', 'T', 'I', 'O');
 constexpr int32_t DISC_ENTRY_RECORD_SIZE = 144;
 
-// Results of the disc project saves besides 0 and mmio codes.
-constexpr int DISC_SAVE_MISSING_ARGUMENT = 11;
-constexpr int DISC_SAVE_SHORT_WRITE = 262;
-
-int SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc);
-int SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int unused, int32_t viewCount,
-                      const MovieFrameWriters* writers = nullptr);
-int SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option);
-int SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc);
-bool SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags, int option,
-                               const MovieFrameWriters* writers = nullptr);
+// The disc chunks answer MMSYSERR_NOERROR, MMSYSERR_INVALPARAM for a missing
+// argument, MMIOERR_CANNOTWRITE when the disc layout cannot be written, or
+// the failing mmio code.
+[[nodiscard]] MMRESULT SaveDiscHeaderChunk(const char* name, HMMIO file, ProjektInfo* disc);
+[[nodiscard]] MMRESULT SaveDiscMovieList(const char* name, HMMIO file, ProjektInfo* disc, uint32_t flags, int unused,
+                                         int32_t viewCount, const MovieFrameWriters* writers = nullptr);
+[[nodiscard]] MMRESULT SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32_t viewCount, int option);
+[[nodiscard]] MMRESULT SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc);
+// The whole RIFF QOWA form; a failure is shown to the user.
+[[nodiscard]] MMRESULT SaveDiscProjectToRiffFile(ProjektInfo* disc, const char* path, HMMIO file, uint32_t flags,
+                                                 int option, const MovieFrameWriters* writers = nullptr);
 // Writes the disc project file (temporary file, then renamed).
-bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
-                         const MovieFrameWriters* writers = nullptr);
+[[nodiscard]] bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
+                                       const MovieFrameWriters* writers = nullptr);
 
 // Services of neighbouring subsystems used by the writer; an empty entry
 // gives the answer named beside it.

@@ -190,7 +190,7 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
     NewList(&in.pi_CursorList, &in.pi_CursorCount);
     file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(ReadWaveExtraChunks(&in, file, path.c_str()), 1);
+    EXPECT_EQ(ReadWaveExtraChunks(&in, file, path.c_str()), ChunkRead::Applied);
     mmioClose(file, 0);
     auto* m = FirstEntry<MarkerListEntry>(&in.pi_CursorList);
     ASSERT_NE(m, nullptr);

@@ -82,12 +82,12 @@ std::vector<uint8_t> RiffOf(const std::vector<uint8_t>& chunks)
     return v;
 }
 
-WaveExtraData ReadExtra(const std::string& path, int* result = nullptr)
+WaveExtraData ReadExtra(const std::string& path, ChunkRead* result = nullptr)
 {
     WaveExtraData data;
     HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
     EXPECT_NE(file, nullptr);
-    const int r = file ? ReadWaveExtraChunks(data, file) : 0;
+    const ChunkRead r = file ? ReadWaveExtraChunks(data, file) : ChunkRead::NotMine;
     if (result)
         *result = r;
     if (file)
@@ -211,7 +211,7 @@ TEST(WaveFile, SoxFilesReadSampleForSample)
                 ASSERT_NEAR(f[i] * scale, expected[i], std::abs(expected[i]) * 1e-6 + 1e-3) << "sample " << i;
 
             WaveExtraData extra;
-            EXPECT_EQ(ReadWaveExtraChunks(extra, file), 1);
+            EXPECT_EQ(ReadWaveExtraChunks(extra, file), ChunkRead::Applied);
             EXPECT_TRUE(extra.markers.empty());
             EXPECT_FALSE(extra.hasPako);
             mmioClose(file, 0);
@@ -267,9 +267,9 @@ TEST(WaveFile, DamagedChunksAreBoundedByTheirSize)
     const std::string path = dir / "damaged.wav";
     WriteBytes(path, RiffOf(chunks));
 
-    int result = 0;
+    ChunkRead result = ChunkRead::Damaged;
     WaveExtraData in = ReadExtra(path, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ChunkRead::Applied);
     ASSERT_EQ(in.dspMarkers.size(), 3u);
     EXPECT_EQ(in.dspMarkers[1].status, 2u);
     EXPECT_EQ(in.dspMarkers[1].position, 2000u);
@@ -286,7 +286,7 @@ TEST(WaveFile, DamagedChunksAreBoundedByTheirSize)
     AppendChunk(bad, "pako", std::vector<uint8_t>(8, 0), 0x7FFFFFF0);
     WriteBytes(path, RiffOf(bad));
     in = ReadExtra(path, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ChunkRead::Applied);
     EXPECT_TRUE(in.dspMarkers.empty());
 
     // A truncated last chunk that claims 2 GB: read as far as the file goes.
@@ -295,13 +295,13 @@ TEST(WaveFile, DamagedChunksAreBoundedByTheirSize)
     AppendChunk(cut, "dspm", dspmCut, 0x7FFFFFF0);
     WriteBytes(path, RiffOf(cut));
     in = ReadExtra(path, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ChunkRead::Applied);
     ASSERT_EQ(in.dspMarkers.size(), 1u);
     EXPECT_EQ(in.dspMarkers[0].position, 7u);
 
     WriteBytes(path, {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
     ReadExtra(path, &result);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ChunkRead::NotMine);
 }
 
 TEST(WaveFile, PakoBlocksAndTempoRules)

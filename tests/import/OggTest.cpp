@@ -239,7 +239,7 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
     };
     SetOggMarkerServices(services);
     auto* project = reinterpret_cast<ProjektInfo*>(&log); // only handed through
-    EXPECT_EQ(ReadOggMarkers(project, v2.c_str()), 1);
+    EXPECT_EQ(ReadOggMarkers(project, v2.c_str()), OggMarkerRead::Created);
     const DWORD b = (0xFFFFFFFFu & 0xF0000FE0u) | 0x4 | 0x3000;
     const DWORD ph = (0xFFFFFFFFu & 0xF0000FE0u) | 0x8 | 0x10 | 0x10000;
     std::vector<std::string> expected = {"beat 44100 " + std::to_string(b), "beat 50000 " + std::to_string(ph),
@@ -250,12 +250,12 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
     EXPECT_STREQ(log.pako->pako_Harmony, "La minore");
 
     log = MarkerLog{};
-    EXPECT_EQ(ReadOggMarkers(project, v1.c_str()), 1);
+    EXPECT_EQ(ReadOggMarkers(project, v1.c_str()), OggMarkerRead::Created);
     expected = {"marker 7 88200", "marker 8 1000", "tsalgo"};
     EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(log.pako, nullptr) << "no music values in the file";
-    EXPECT_EQ(ReadOggMarkers(nullptr, v1.c_str()), 0);
-    EXPECT_EQ(ReadOggMarkers(project, (dir / "missing.ogg").c_str()), 0);
+    EXPECT_EQ(ReadOggMarkers(nullptr, v1.c_str()), OggMarkerRead::Unreadable);
+    EXPECT_EQ(ReadOggMarkers(project, (dir / "missing.ogg").c_str()), OggMarkerRead::Unreadable);
     SetOggMarkerServices(OggMarkerServices{});
     g_log = nullptr;
 

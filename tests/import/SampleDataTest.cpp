@@ -78,10 +78,10 @@ TEST_F(SampleData, SixteenBitStereoInOneSampleRoundTrips)
     HMMIO f = OpenAtData(source, &size);
     ProjektInfo* p = WaveProject("stereo.hdp", int32_t(size / 4), 16, MF_MEMORY | MF_STEREO, 1, 22050);
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO16, source.c_str()), 1);
+    ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO16, source.c_str()), SampleRead::Read);
     mmioClose(f, 0);
     std::string out = dir / "out.wav";
-    ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), 1);
+    ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), MMSYSERR_NOERROR);
     media::SoxDecode(source);
     tev::test::CommandResult r = tev::test::RunPythonScript("import/check_wave_info.py", {out, source + ".sox.raw"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -102,10 +102,10 @@ TEST_F(SampleData, EightBitMonoAndTwoSampleStereoRoundTripOnDiskAndInMemory)
         HMMIO f = OpenAtData(mono8, &size);
         ProjektInfo* p = WaveProject(storage == MF_FILE ? "m8disk.hdp" : "m8.hdp", int32_t(size), 8, storage, 1, 8000);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_MONO8_UNSIGNED, mono8.c_str()), 1);
+        ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_MONO8_UNSIGNED, mono8.c_str()), SampleRead::Read);
         mmioClose(f, 0);
         std::string out = dir / (storage == MF_FILE ? "m8disk.wav" : "m8.wav");
-        ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), 1);
+        ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), MMSYSERR_NOERROR);
         EXPECT_EQ(DataOf(out), DataOf(mono8)) << "storage " << storage;
         DeleteProjekt(p);
     }
@@ -121,10 +121,10 @@ TEST_F(SampleData, EightBitMonoAndTwoSampleStereoRoundTripOnDiskAndInMemory)
         ASSERT_NE(f, nullptr);
         ProjektInfo* p = WaveProject(storage == MF_FILE ? "splitdisk.hdp" : "split.hdp", 12000, 16, storage, 2, 8000);
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO16_BE, big.c_str()), 1);
+        ASSERT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO16_BE, big.c_str()), SampleRead::Read);
         mmioClose(f, 0);
         std::string out = dir / (storage == MF_FILE ? "splitdisk.wav" : "split.wav");
-        ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), 1);
+        ASSERT_EQ(SaveProjectAsWave(out.c_str(), p), MMSYSERR_NOERROR);
         EXPECT_EQ(DataOf(out), tev::test::ReadFileText(little)) << "storage " << storage;
         tev::test::CommandResult r = tev::test::RunPythonScript("import/check_wave_info.py", {out, little});
         EXPECT_NE(r.output.find("channels=2 rate=8000 width=2 frames=12000"), std::string::npos) << r.output;
@@ -140,10 +140,10 @@ TEST_F(SampleData, StoppingASplitReadAndFormatsItDoesNotRead)
     ASSERT_NE(p, nullptr);
     HMMIO f = mmioOpen(raw.c_str(), nullptr, MMIO_READ);
     sink.CancelProgressAfter(0);
-    EXPECT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO8_SIGNED, raw.c_str()), 0);
+    EXPECT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO8_SIGNED, raw.c_str()), SampleRead::Stopped);
     sink.CancelProgressAfter(-1);
-    EXPECT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO_FLOAT, raw.c_str()), 0);
-    EXPECT_EQ(ReadSampleDataByFormat(p, f, 99, raw.c_str()), 0);
+    EXPECT_EQ(ReadSampleDataByFormat(p, f, SDF_STEREO_FLOAT, raw.c_str()), SampleRead::Failed);
+    EXPECT_EQ(ReadSampleDataByFormat(p, f, 99, raw.c_str()), SampleRead::Failed);
     mmioClose(f, 0);
     DeleteProjekt(p);
 

@@ -33,7 +33,7 @@ protected:
                 for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                     if (std::strcmp(p->pi_FileName, records[i].fileName) == 0 && records[i].loadedMark == 0)
                         p->pi_MediaFileIndex = static_cast<int32_t>(i);
-            return 0;
+            return MediaLoad::Loaded;
         };
         media = MakeWaveProject(temp.Path().string() + "/", "tone.hdp", 1000, MF_MEMORY | MF_STEREO);
         ASSERT_NE(media, nullptr);

@@ -227,7 +227,7 @@ TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
             for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                 if (std::strcmp(p->pi_FileName, records[i].fileName) == 0)
                     p->pi_MediaFileIndex = static_cast<int32_t>(i);
-        return 0;
+        return MediaLoad::Loaded;
     };
     // A clip's picture (first sample) and sound (second sample).
     ProjektInfo* media = MakeWaveProject(temp.Path().string() + "/", "clip.hdp", 1000, MF_MEMORY | MF_STEREO, 2);

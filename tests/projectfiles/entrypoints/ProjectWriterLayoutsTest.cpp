@@ -183,7 +183,7 @@ TEST_F(WriterLayouts, RangeProjectCarriesItsSampleDataAtTheProjectLength)
     tev::test::WriteFileText(raw, std::string(reinterpret_cast<const char*>(values), sizeof values));
     HMMIO in = mmioOpen(raw.c_str(), nullptr, MMIO_READ);
     SampleInfo* sample = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
-    ASSERT_EQ(ReadSampleData(sample, in, raw.c_str(), SDC_NONE), 1);
+    ASSERT_EQ(ReadSampleData(sample, in, raw.c_str(), SDC_NONE), SampleRead::Read);
     mmioClose(in, 0);
     p->pi_Size = 8; // longer than the sample: it grows to the project length
     std::snprintf(p->pi_BaseFileName, sizeof p->pi_BaseFileName, "Cut");

@@ -67,7 +67,7 @@ protected:
                     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                         if (!IsVisual(p) && !strcasecmp(p->pi_FileName, records[i].fileName))
                             p->pi_MediaFileIndex = static_cast<int32_t>(i);
-                return 0;
+                return MediaLoad::Loaded;
             }
             return LoadMovieMediaFiles(movie, records, path, argument, flags);
         };

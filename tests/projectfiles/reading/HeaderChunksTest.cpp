@@ -36,7 +36,7 @@ TEST_F(HeaderChunks, EachHeaderKindMakesItsProject)
     GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
                                                    uint32_t) {
         ++mediaCalls;
-        return 0;
+        return MediaLoad::Loaded;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -291,7 +291,7 @@ TEST_F(HeaderChunks, AFileThatCannotBeReadWholeLeavesNothingBehind)
     // Media the user gives up on end the load too, but the file is sound:
     // nothing stays open and the file is not called damaged.
     GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
-                                                   uint32_t) { return 1; };
+                                                   uint32_t) { return MediaLoad::Cancelled; };
     const std::string cancelled = dir / "Cancelled.mvm";
     QowaWriter(cancelled).Chunk("SVIP", reading::MovieHeader(2, 48000)).List("phys").End();
     EXPECT_EQ(Read(cancelled), nullptr);
