@@ -56,17 +56,17 @@ bool CACMReader::IsMpegSource() const
     return tag == WAVE_FORMAT_MPEG || tag == WAVE_FORMAT_MPEGLAYER3;
 }
 
-HRESULT CACMReader::ParseFile(const char* fileName)
+bool CACMReader::ParseFile(const char* fileName)
 {
     CloseFileOnly();
     if (!fileName)
-        return E_FAIL;
+        return false;
     m_file = OpenFile(fileName, MMIO_READ, false);
     if (!m_file)
-        return E_FAIL;
+        return false;
     auto fail = [this] {
         CloseFileOnly();
-        return E_FAIL;
+        return false;
     };
     LONGLONG fileSize = mmioSeek64(m_file, 0, SEEK_END);
     if (fileSize < 0 || mmioSeek64(m_file, 0, SEEK_SET) != 0)
@@ -119,13 +119,12 @@ HRESULT CACMReader::ParseFile(const char* fileName)
     m_source.MakePCMFormat(&m_destination);
     if (!haveFact)
         m_length = static_cast<DWORD>(double(m_dataSize) / double(f->nAvgBytesPerSec) * m_destination.nSamplesPerSec);
-    return S_OK;
+    return true;
 }
 
 HRESULT CACMReader::CheckFile(const char* fileName)
 {
-    HRESULT hr = ParseFile(fileName);
-    if (FAILED(hr))
+    if (!ParseFile(fileName))
         return E_FAIL;
     MMRESULT r = acmStreamOpen(nullptr, nullptr, m_source.Format(), &m_destination, nullptr, 0, 0,
                                ACM_STREAMOPENF_QUERY);
@@ -138,7 +137,7 @@ HRESULT CACMReader::InitAudioStream(const char* fileName, const AudioOpenData*, 
     if (!AllocateSharedBuffers())
         return E_OUTOFMEMORY;
     ExitAudioStream();
-    if (FAILED(ParseFile(fileName))) {
+    if (!ParseFile(fileName)) {
         ExitAudioStream();
         return E_FAIL;
     }

@@ -41,7 +41,9 @@ private:
         bool used = false;
     };
 
-    HRESULT ParseFile(const char* fileName);
+    // Reads the format, length and data position of a WAVE file; false,
+    // with the file closed, when it is not one this reader can play.
+    [[nodiscard]] bool ParseFile(const char* fileName);
     void CloseFileOnly();
     void FreeSlots();
     bool IsMpegSource() const;

@@ -65,7 +65,7 @@ bool GetFileInfo(const char* path, MediaFileInfo* ifi)
     if (GetIFI(path, ifi))
         return true;
     MediaFileInfo wave{};
-    if (!path || !ifi || FAILED(GetWaveFileInfo(path, &wave)))
+    if (!path || !ifi || GetWaveFileInfo(path, &wave) != WaveHeaderRead::Read)
         return false;
     SetIFI(path, &wave);
     *ifi = wave;

@@ -78,16 +78,16 @@ bool EndsWithCaseBlind(const char* path, const char* tail)
     return n >= m && strcasecmp(path + n - m, tail) == 0;
 }
 
-// The wave walk shared by the identification and the format query: 0 on
-// success; the format bytes (at most the buffer's size) and the data size.
-int WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* dataSize, WORD* tag)
+// The wave walk shared by the identification and the format query: the
+// format bytes (at most the buffer's size) and, when Read, the data size.
+WaveHeaderRead WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* dataSize, WORD* tag)
 {
     MMCKINFO riff, fmt;
     if (!FindRiffForm(file, mmioFOURCC('W', 'A', 'V', 'E'), &riff))
-        return -1;
+        return WaveHeaderRead::Unreadable;
     if (!FindChunk(file, riff, mmioFOURCC('f', 'm', 't', ' '), &fmt)) {
         ShowMessageId(1493, MB_OK);
-        return -1;
+        return WaveHeaderRead::Unreadable;
     }
     // Only the fixed part of the format is needed here; a damaged size in
     // the file never decides how much is read.
@@ -95,25 +95,25 @@ int WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* dataSize, WO
     LONG want = LONG(fmt.cksize < sizeof bytes ? fmt.cksize : sizeof bytes);
     if (fmt.cksize < 2 || mmioRead(file, bytes, want) != want) {
         ShowMessageId(1602, MB_OK);
-        return -1;
+        return WaveHeaderRead::Unreadable;
     }
     if (format)
         std::memcpy(format, bytes, formatSize < DWORD(want) ? formatSize : DWORD(want));
     *tag = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
     if (*tag != 1 && *tag != 3 && *tag != 0xFFFE)
-        return -2;
+        return WaveHeaderRead::OtherCodec;
     MMCKINFO data;
     if (!FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data, NextChunkOffset(fmt))) {
         ShowMessageId(1601, MB_OK);
-        return -1;
+        return WaveHeaderRead::Unreadable;
     }
     if (data.cksize == 0) {
         ShowMessageId(1553, MB_OK);
-        return -1;
+        return WaveHeaderRead::Unreadable;
     }
     if (dataSize)
         *dataSize = data.cksize;
-    return 0;
+    return WaveHeaderRead::Read;
 }
 
 } // namespace
@@ -216,47 +216,43 @@ int IdentifyWaveFile(HMMIO file, const char*)
     if (!file)
         return 0;
     WORD tag = 0;
-    return WalkWaveFile(file, nullptr, 0, nullptr, &tag) == 0 ? IFK_WAVE : 0;
+    return WalkWaveFile(file, nullptr, 0, nullptr, &tag) == WaveHeaderRead::Read ? IFK_WAVE : 0;
 }
 
-HRESULT HasWaveDataChunk(HMMIO file)
+bool HasWaveDataChunk(HMMIO file)
 {
     MMCKINFO riff, data;
     return file && FindRiffForm(file, mmioFOURCC('W', 'A', 'V', 'E'), &riff) &&
-                   FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data)
-               ? S_OK
-               : E_FAIL;
+           FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data);
 }
 
-HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize)
+WaveHeaderRead ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize)
 {
     if (format16)
         std::memset(format16, 0, 16);
     HMMIO file = path ? OpenFile(path, MMIO_READ, false) : nullptr;
     if (!file)
-        return E_INVALIDARG;
+        return WaveHeaderRead::Unreadable;
     struct Closer {
         HMMIO f;
         ~Closer() { CloseFile(f); }
     } closer{file};
     WORD tag = 0;
     DWORD size = 0;
-    if (WalkWaveFile(file, format16, 16, &size, &tag) != 0)
-        return E_INVALIDARG;
-    if (dataSize)
+    const WaveHeaderRead read = WalkWaveFile(file, format16, 16, &size, &tag);
+    if (read == WaveHeaderRead::Read && dataSize)
         *dataSize = size;
-    return S_OK;
+    return read;
 }
 
-HRESULT GetWaveFileInfo(const char* path, MediaFileInfo* ifi)
+WaveHeaderRead GetWaveFileInfo(const char* path, MediaFileInfo* ifi)
 {
     if (!ifi)
-        return E_INVALIDARG;
+        return WaveHeaderRead::Unreadable;
     BYTE f[16];
     DWORD size = 0;
-    HRESULT hr = ReadWaveFormatAndDataSize(path, f, &size);
-    if (FAILED(hr))
-        return hr;
+    if (const WaveHeaderRead read = ReadWaveFormatAndDataSize(path, f, &size); read != WaveHeaderRead::Read)
+        return read;
     WORD channels = static_cast<WORD>(f[2] | (f[3] << 8));
     DWORD rate = DWORD(f[4]) | (DWORD(f[5]) << 8) | (DWORD(f[6]) << 16) | (DWORD(f[7]) << 24);
     WORD bits = static_cast<WORD>(f[14] | (f[15] << 8));
@@ -267,7 +263,7 @@ HRESULT GetWaveFileInfo(const char* path, MediaFileInfo* ifi)
     ifi->ifi_Length = static_cast<int32_t>(size);
     ifi->ifi_Rate = static_cast<int32_t>(rate);
     ifi->ifi_MediaFlags = channels == 1 ? 0x60 : channels == 2 ? 0xA0 : 0x20;
-    return S_OK;
+    return WaveHeaderRead::Read;
 }
 
 // ---- loaded wave projects and arrangements ------------------------------------

@@ -70,11 +70,19 @@ void ClearImportFileInfoCache();
 FOURCC GetProjectFileChunkKind(const char* path);
 int IdentifyProjectFile(HMMIO file, const char* path);
 int IdentifyWaveFile(HMMIO file, const char* path);
-// 0 when the open file is a RIFF WAVE form with a "data" chunk, E_FAIL else.
-HRESULT HasWaveDataChunk(HMMIO file);
-// 0 or E_INVALIDARG; format16 receives the first 16 bytes of "fmt ".
-HRESULT ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize);
-HRESULT GetWaveFileInfo(const char* path, MediaFileInfo* ifi);
+// Whether the open file is a RIFF WAVE form with a "data" chunk.
+[[nodiscard]] bool HasWaveDataChunk(HMMIO file);
+
+// What reading the header of a wave file came to.
+enum class WaveHeaderRead {
+    Read,       // PCM, float or extensible audio with a non-empty data chunk
+    Unreadable, // no file, not a RIFF WAVE form, or fmt or data missing or short (a message says which)
+    OtherCodec, // compressed audio
+};
+// format16 receives the first 16 bytes of "fmt ".
+[[nodiscard]] WaveHeaderRead ReadWaveFormatAndDataSize(const char* path, BYTE format16[16], DWORD* dataSize);
+// Unreadable also without `ifi`.
+[[nodiscard]] WaveHeaderRead GetWaveFileInfo(const char* path, MediaFileInfo* ifi);
 
 // ---- loaded wave projects and arrangements ------------------------------------
 struct ProjektInfo;

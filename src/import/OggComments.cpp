@@ -395,17 +395,17 @@ void CloseWaveFile(WaveWriter* w)
     std::memset(w, 0, sizeof *w);
 }
 
-HRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
+MMRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
 {
     OggVorbis_File vf;
     if (OpenOggFile(source, &vf) != 0)
-        return E_FAIL;
+        return MMIOERR_CANNOTOPEN;
     vorbis_info* vi = ov_info(&vf, -1);
     vorbis_comment* vc = ov_comment(&vf, -1);
     ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (!vi || vi->channels <= 0 || vi->channels > 255 || vi->rate <= 0) {
         ov_clear(&vf);
-        return E_FAIL;
+        return MMIOERR_INVALIDFILE;
     }
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -415,7 +415,7 @@ HRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
     format.nBlockAlign = static_cast<WORD>(vi->channels * 2);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     WaveWriter writer;
-    HRESULT result = E_FAIL;
+    MMRESULT result = MMIOERR_CANNOTWRITE;
     if (CreateWaveFile(target, &format, &writer)) {
         bool ok = total > 0 && BeginDataChunk(&writer);
         bool progress = !(flags & OGG_CONVERT_NO_PROGRESS);
@@ -459,7 +459,7 @@ HRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
                 ok = WriteInfoAndPakoChunks(&writer, &tag);
             }
             if (ok)
-                result = S_OK;
+                result = MMSYSERR_NOERROR;
         }
         CloseWaveFile(&writer);
     }
@@ -483,7 +483,7 @@ ProjektInfo* LoadOggAsSample(const char* source, const char* target, DWORD flags
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         wave.erase(dot);
     wave += ".WAV";
-    if (FAILED(ConvertOggToWave(wave.c_str(), source, flags)))
+    if (ConvertOggToWave(wave.c_str(), source, flags) != MMSYSERR_NOERROR)
         return nullptr;
     OggSampleLoader loader;
     {

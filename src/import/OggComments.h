@@ -105,8 +105,11 @@ bool WriteInfoAndPakoChunks(WaveWriter* writer, const OggTagRecord* tag);
 void CloseWaveFile(WaveWriter* writer);
 
 constexpr DWORD OGG_CONVERT_NO_PROGRESS = 0x200;
-// 0 on success, E_FAIL otherwise.
-HRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags);
+// Decodes source into a 16-bit wave file: MMSYSERR_NOERROR,
+// MMIOERR_CANNOTOPEN when source does not open as Ogg Vorbis,
+// MMIOERR_INVALIDFILE for a stream without usable channels or rate, or
+// MMIOERR_CANNOTWRITE when the wave file cannot be written.
+[[nodiscard]] MMRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags);
 
 // Decodes source into a wave file named like target with the extension
 // ".WAV" and loads it as a sample; its owner (project files) supplies the

@@ -354,7 +354,7 @@ ProjektInfo* ImportFileNameOldStyle(const char* path, int, DWORD flags, int, Pro
         if (!file)
             return nullptr;
         ProjektInfo* result = nullptr;
-        if (kind == IFK_WAVE && HasWaveDataChunk(file) == S_OK) {
+        if (kind == IFK_WAVE && HasWaveDataChunk(file)) {
             MediaFileInfo ifi{};
             if (GetFileInfo(path, &ifi)) {
                 ifi.ifi_Bytes = BytesFromBits(ifi.ifi_Bits, false);

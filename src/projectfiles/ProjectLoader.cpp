@@ -360,10 +360,9 @@ HRESULT CProjectLoader::PrepareProjectMedia(ProjektInfo* parent, DWORD* flags, D
         } else if (hr == E_FINDER_SOURCE_ONLY) {
             char target[MAX_PATH] = {};
             MakeWaveNameForMedia(target, found);
-            HRESULT converted = ConvertSourceToWave(target, found);
-            if (converted >= 0)
-                return converted;
-            hr = converted;
+            if (ConvertSourceToWave(target, found) == MMSYSERR_NOERROR)
+                return S_OK;
+            hr = E_FAIL;
         }
         if (hr < 0 && hr != S_OK && m_SearchPath[0].IsFile())
             reportName = m_SearchPath[0].Path();
@@ -673,19 +672,19 @@ void MakeWaveNameForMedia(char* out, const char* mediaPath)
     CProjectFileName(mediaPath).MakeDerivedPath(out, nullptr, FOLDER_OWN, NAME_WITH_EXTENSION, EXT_WAV, nullptr);
 }
 
-HRESULT DecodeOggToWave(const char* targetWave, const char* source)
+MMRESULT DecodeOggToWave(const char* targetWave, const char* source)
 {
     if (!FileExists(source))
-        return E_FAIL;
+        return MMIOERR_FILENOTFOUND;
     DWORD kind = 0;
     IZQBasicAudioReader* reader = CreateAudioReaderForFile(source, &kind, 0, nullptr);
     if (!reader)
-        return E_FAIL;
+        return MMIOERR_INVALIDFILE;
     AudioStreamInfo info;
     if (FAILED(reader->InitAudioStream(source, nullptr, 0, nullptr)) || !ReadAudioReaderFormat(reader, &info, 0) ||
         info.asi_Format.nChannels == 0 || info.asi_Length <= 0) {
         CloseAudioReader(reader);
-        return E_FAIL;
+        return MMIOERR_INVALIDFILE;
     }
     const uint32_t channels = info.asi_Format.nChannels;
     const uint32_t rate = info.asi_Format.nSamplesPerSec;
@@ -693,12 +692,12 @@ HRESULT DecodeOggToWave(const char* targetWave, const char* source)
     const uint64_t dataBytes = uint64_t(frames) * channels * 2;
     if (dataBytes > 0xFFFFFFF0ull) {
         CloseAudioReader(reader);
-        return E_FAIL;
+        return MMIOERR_CANNOTWRITE;
     }
     std::ofstream out(targetWave, std::ios::binary | std::ios::trunc);
     if (!out) {
         CloseAudioReader(reader);
-        return E_FAIL;
+        return MMIOERR_CANNOTOPEN;
     }
     uint8_t header[44] = {};
     std::memcpy(header, "RIFF", 4);
@@ -726,20 +725,20 @@ HRESULT DecodeOggToWave(const char* targetWave, const char* source)
     out.close();
     if (!ok || !out) {
         RemoveFile(targetWave, false);
-        return E_FAIL;
+        return MMIOERR_CANNOTWRITE;
     }
     ClearImportFileInfoCache();
     ForgetIFI(targetWave);
-    return S_OK;
+    return MMSYSERR_NOERROR;
 }
 
-HRESULT ConvertSourceToWave(const char* targetWave, const char* source)
+MMRESULT ConvertSourceToWave(const char* targetWave, const char* source)
 {
     if (!source || !FileExists(source))
-        return E_FAIL;
+        return MMIOERR_FILENOTFOUND;
     if (HasExtension(source, ".OGG"))
         return DecodeOggToWave(targetWave, source);
-    return WriteImportedWave(targetWave, source, 1) == MMSYSERR_NOERROR ? S_OK : E_FAIL;
+    return WriteImportedWave(targetWave, source, 1);
 }
 
 HRESULT CProjectLoader::LoadSampleProjectFiles(ProjektInfo** out, int mode, const CProjectFileName& projectName,
@@ -843,7 +842,7 @@ HRESULT CProjectLoader::LoadOggFile(ProjektInfo** out, int mode, ProjektInfo* pa
     if (!name[0])
         return E_PROJECT_NOT_LOADED;
     const std::string wave = SetFileExtensionString(name, ".WAV");
-    if (FAILED(DecodeOggToWave(wave.c_str(), m_FileName.Path())))
+    if (DecodeOggToWave(wave.c_str(), m_FileName.Path()) != MMSYSERR_NOERROR)
         return E_PROJECT_NOT_LOADED;
     HMMIO file = OpenFile(wave.c_str(), MMIO_READ, false);
     *out = LoadHDProjektBody(file, parent, HDP_LOAD_SAMPLE, wave.c_str(), nullptr, 0);

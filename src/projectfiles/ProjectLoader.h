@@ -194,10 +194,15 @@ private:
 // the wave file beside the media. Empty text when no free name exists.
 void ComposeProjectFileName(char* out, const char* mediaPath, int placement, int parts);
 void MakeWaveNameForMedia(char* out, const char* mediaPath);
-// Makes a wave file from another audio file: 0 when done, negative on failure.
-HRESULT ConvertSourceToWave(const char* targetWave, const char* source);
-// Decodes an Ogg Vorbis file into a 16-bit PCM wave file; 0 or E_FAIL.
-HRESULT DecodeOggToWave(const char* targetWave, const char* source);
+// Makes a wave file from another audio file: MMSYSERR_NOERROR or the
+// failing mmio code.
+[[nodiscard]] MMRESULT ConvertSourceToWave(const char* targetWave, const char* source);
+// Decodes an Ogg Vorbis file into a 16-bit PCM wave file: MMSYSERR_NOERROR,
+// MMIOERR_FILENOTFOUND, MMIOERR_INVALIDFILE when no reader takes the file,
+// MMIOERR_CANNOTOPEN when the wave file cannot be created, or
+// MMIOERR_CANNOTWRITE when the audio does not fit a wave file or a read or
+// write fails (the wave file is then removed).
+[[nodiscard]] MMRESULT DecodeOggToWave(const char* targetWave, const char* source);
 
 // The media files of a movie being read (the records of its LIST phys):
 // each is loaded through the loader in mode 2 with the movie as parent; a

@@ -102,7 +102,7 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "probing shows no messages for these files";
 
     MediaFileInfo ifi{};
-    ASSERT_EQ(GetWaveFileInfo(wav.c_str(), &ifi), S_OK);
+    ASSERT_EQ(GetWaveFileInfo(wav.c_str(), &ifi), WaveHeaderRead::Read);
     EXPECT_EQ(ifi.ifi_FormatCode, IFK_WAVE);
     EXPECT_EQ(ifi.ifi_Bits, 16);
     EXPECT_EQ(ifi.ifi_Bytes, 2);
@@ -110,8 +110,8 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     EXPECT_EQ(ifi.ifi_Length, 4800);
     EXPECT_EQ(ifi.ifi_Rate, 8000);
     EXPECT_EQ(ifi.ifi_MediaFlags, 0x60u);
-    EXPECT_EQ(GetWaveFileInfo(ima.c_str(), &ifi), E_INVALIDARG) << "not PCM";
-    EXPECT_EQ(GetWaveFileInfo(wav.c_str(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(GetWaveFileInfo(ima.c_str(), &ifi), WaveHeaderRead::OtherCodec) << "not PCM";
+    EXPECT_EQ(GetWaveFileInfo(wav.c_str(), nullptr), WaveHeaderRead::Unreadable);
     EXPECT_EQ(GetProjectFileChunkKind(project.c_str()), mmioFOURCC('S', 'V', 'I', 'P'));
 }
 
@@ -237,9 +237,9 @@ TEST_F(FileKinds, DamagedWaveFilesAreReportedAndNotClaimedAsWave)
     EXPECT_EQ(boxes[1].text, "Il file WAVE non ha dati!");
     EXPECT_EQ(boxes[2].text, "Questo file non contiene dati di campionamento!");
     HMMIO f = mmioOpen(noData.c_str(), nullptr, MMIO_READ);
-    EXPECT_EQ(HasWaveDataChunk(f), E_FAIL);
+    EXPECT_FALSE(HasWaveDataChunk(f));
     mmioClose(f, 0);
     f = mmioOpen(emptyData.c_str(), nullptr, MMIO_READ);
-    EXPECT_EQ(HasWaveDataChunk(f), S_OK);
+    EXPECT_TRUE(HasWaveDataChunk(f));
     mmioClose(f, 0);
 }

@@ -115,7 +115,7 @@ TEST(OggComments, DecodedWaveCarriesInfoTextsAndThePakoChunk)
     std::string path = MakeOgg(dir, "tagged.ogg", 2,
                                {"TITLE=Tramonto sul lago", "ARTIST=Banda", "DESCRIPTION=prova", "Tempo=120.5"});
     std::string wave = dir / "tagged.wav";
-    ASSERT_EQ(ConvertOggToWave(wave.c_str(), path.c_str(), OGG_CONVERT_NO_PROGRESS), S_OK);
+    ASSERT_EQ(ConvertOggToWave(wave.c_str(), path.c_str(), OGG_CONVERT_NO_PROGRESS), MMSYSERR_NOERROR);
     std::string raw = path + ".sox.raw";
     media::SoxDecode(path);
     tev::test::CommandResult r = tev::test::RunPythonScript("import/check_wave_info.py", {wave, raw});
@@ -134,13 +134,13 @@ TEST(OggComments, WithoutCommentsOnlyFormatAndDataEmptyTextsAndZeroTempoWriteNot
     TempDir dir;
     std::string bare = MakeOgg(dir, "bare.ogg", 1, {});
     std::string wave = dir / "bare.wav";
-    ASSERT_EQ(ConvertOggToWave(wave.c_str(), bare.c_str(), OGG_CONVERT_NO_PROGRESS), S_OK);
+    ASSERT_EQ(ConvertOggToWave(wave.c_str(), bare.c_str(), OGG_CONVERT_NO_PROGRESS), MMSYSERR_NOERROR);
     tev::test::CommandResult r = tev::test::RunPythonScript("import/check_wave_info.py", {wave});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("top fmt  data\n"), std::string::npos) << r.output;
 
     std::string sparse = MakeOgg(dir, "sparse.ogg", 1, {"TITLE=", "Tempo=0", "ARTIST=Io"});
-    ASSERT_EQ(ConvertOggToWave(wave.c_str(), sparse.c_str(), 0), S_OK) << "with the progress display";
+    ASSERT_EQ(ConvertOggToWave(wave.c_str(), sparse.c_str(), 0), MMSYSERR_NOERROR) << "with the progress display";
     r = tev::test::RunPythonScript("import/check_wave_info.py", {wave});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("INAM"), std::string::npos) << r.output;
@@ -148,7 +148,8 @@ TEST(OggComments, WithoutCommentsOnlyFormatAndDataEmptyTextsAndZeroTempoWriteNot
     EXPECT_NE(r.output.find("INFO IART=Io"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("pako 176 version=1 bpmint=0 bpmfrc=0"), std::string::npos) << r.output;
 
-    EXPECT_EQ(ConvertOggToWave(wave.c_str(), (dir / "missing.ogg").c_str(), OGG_CONVERT_NO_PROGRESS), E_FAIL);
+    EXPECT_EQ(ConvertOggToWave(wave.c_str(), (dir / "missing.ogg").c_str(), OGG_CONVERT_NO_PROGRESS),
+              MMIOERR_CANNOTOPEN);
 }
 
 TEST(OggComments, CommentLookupsAndTagRecord)

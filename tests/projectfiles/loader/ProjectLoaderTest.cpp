@@ -386,10 +386,10 @@ TEST_F(ProjectLoading, DerivedMediaNamesAndConversions)
     EXPECT_STREQ(out, "/A/Song_ogg.WAV");
 
     const std::string target = dir / "media/out.WAV";
-    EXPECT_EQ(ConvertSourceToWave(target.c_str(), (dir / "media/none.ogg").c_str()), E_FAIL);
+    EXPECT_EQ(ConvertSourceToWave(target.c_str(), (dir / "media/none.ogg").c_str()), MMIOERR_FILENOTFOUND);
     EXPECT_FALSE(fs::exists(target)) << "the target is not touched";
     const std::string ogg = Encode(Tone("src.wav", 22050, 1, 0.3), "src.ogg", "libvorbis");
-    ASSERT_EQ(ConvertSourceToWave(target.c_str(), ogg.c_str()), S_OK);
+    ASSERT_EQ(ConvertSourceToWave(target.c_str(), ogg.c_str()), MMSYSERR_NOERROR);
     EXPECT_EQ(tev::test::RunCommand({"soxi", "-r", target}).output, "22050\n");
     EXPECT_EQ(tev::test::RunCommand({"soxi", "-b", target}).output, "16\n");
     EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", target}).output, "6615\n");
