@@ -725,11 +725,11 @@ std::string ReadProjectTextChunk(const char* path, FOURCC id, int index)
     return text;
 }
 
-int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
+ChunkRead ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
 {
     MMCKINFO riff;
     if (!info || !file || !FindRiffForm(file, FOURCC_WAVE, &riff))
-        return 0;
+        return ChunkRead::NotMine;
     uint32_t rate = 0;
     int channels = 0;
     int bytesPerSample = 0;
@@ -775,7 +775,7 @@ int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*path*/)
             info->length = text;
         }
     });
-    return 1;
+    return ChunkRead::Applied;
 }
 
 // ---- Texts of a project ----

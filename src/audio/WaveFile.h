@@ -116,7 +116,8 @@ std::string ReadProjectTextChunk(const char* path, FOURCC id, int index);
 struct WaveFileInfoTexts {
     std::string format, name, copyright, software, comment, harmony, tempo, length;
 };
-int ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* path);
+// Applied, or NotMine without texts or file or for another form.
+[[nodiscard]] ChunkRead ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* path);
 
 void SetupMixdownInfo(ProjektInfo* project, bool tempoFlag);
 void CopyInfoTexts(ProjektInfo* target, ProjektInfo* source);

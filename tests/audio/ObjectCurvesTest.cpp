@@ -213,7 +213,7 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
 
     WaveFileInfoTexts info;
     file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
-    EXPECT_EQ(ReadWaveFileInfo(&info, file, path.c_str()), 1);
+    EXPECT_EQ(ReadWaveFileInfo(&info, file, path.c_str()), ChunkRead::Applied);
     mmioClose(file, 0);
     EXPECT_EQ(info.software, "Created with Orvex tunelo");
     EXPECT_EQ(info.tempo, "133");
