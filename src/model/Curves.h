@@ -76,15 +76,10 @@ RubberCurve* GetRubberCurveFor(PlayListEntry* object, int32_t id, const GUID* pl
 RubberCurve* AppendNewCurveToObject(PlayListEntry* object, int32_t id);
 void AddCurveToObjectReplacing(PlayListEntry* object, RubberCurve* curve);
 void RubberDeleteCurve(PlayListEntry* object, int32_t id);
-void RubberDeleteAndSetPassive(PlayListEntry* object, int32_t id);
 void FreeAllRubberCurves(PlayListEntry* object);
-RubberCurve* RecreateRubberCurve(PlayListEntry* object, int32_t id);
 void DeleteInactiveCurves(PlayListEntry* object);
 void RemoveAllRubberCurves(PlayListEntry* object);
 bool CopyRubberCurves(PlayListEntry* destination, PlayListEntry* source, bool onlyActive);
-uint32_t GetRubberCurveFlags(PlayListEntry* object, int32_t id);
-void SetRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
-void ClearRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
 RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask);
 RubberCurve* GetEditedCurve(PlayListEntry* object);
 
@@ -108,28 +103,19 @@ RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t po
                            uint32_t flags, double relPosition, bool convert);
 RubberPoint* AddCurvePointById(PlayListEntry* object, int32_t id, int32_t position, int32_t value, uint32_t flags,
                                double relPosition, bool convert);
-void RemoveCurvePoint(RubberPoint* point, RubberCurve* curve);
 void SetPointPositionAndValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point, int32_t position,
                               int32_t value);
-void ResetPointValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point);
 bool UpdatePointRelPosition(RubberPoint* point, const PlayListEntry* object, double factor);
-void UpdateCurveRelPositions(PlayListEntry* object, RubberCurve* curve);
 RubberPoint* FindNearestPoint(RubberCurve* curve, int32_t position);
 RubberPoint* FindOrCreatePointNear(RubberCurve* curve, int32_t position, bool create);
 RubberPoint* FindPointAtArrangementPos(PlayListEntry* object, RubberCurve* curve, int32_t position, bool create);
-RubberPoint* FindPointAtArrangementPosById(PlayListEntry* object, int32_t id, int32_t position, bool create);
 RubberPoint* FindNextPointAfter(RubberCurve* curve, int32_t position);
 RubberPoint* FindPrevPointBefore(RubberCurve* curve, int32_t position);
 RubberPoint* NextPointOrLast(RubberCurve* curve, int32_t position);
 RubberPoint* PrevPointOrFirst(RubberCurve* curve, int32_t position);
 RubberPoint* FindPointAtOrBefore(RubberCurve* curve, int32_t position);
-RubberPoint* FindPointWithin(PlayListEntry* object, int32_t id, int32_t position, int32_t tolerance);
 RubberPoint* FirstSelectedPoint(RubberCurve* curve);
-RubberPoint* NextSelectedPoint(RubberCurve* curve, RubberPoint* point);
-RubberPoint* FirstSelectedPointOfCurve(PlayListEntry* object, int32_t id);
 void ClearPointSelection(RubberCurve* curve);
-void ClearCurveSelection(PlayListEntry* object, int32_t id);
-void ClearEditedCurveSelection(PlayListEntry* object);
 void InvertCurveValues(PlayListEntry* object, int32_t id);
 void NudgePointValue(PlayListEntry* object, RubberPoint* point, int32_t delta);
 void UpdateCurveValueRange(RubberCurve* curve);
@@ -151,15 +137,32 @@ double EvaluateNaturalSpline(const double* xs, const double* ys, int n, int seg,
 // Remapping.
 void StretchRubberCurves(PlayListEntry* object, int mode);
 void ScaleCurvePositions(RubberCurve* curve, double factor);
-void ScaleObjectCurvePositions(PlayListEntry* object, double factor);
 void RemapCurveToRange(RubberCurve* curve, int32_t oldStart, int32_t oldEnd, double oldFactor, int32_t newStart,
                        int32_t newEnd, double newFactor);
-void RemapCurveListToRange(ListHeader* list, int32_t* count, int32_t oldStart, int32_t oldEnd, double oldFactor,
-                           int32_t newStart, int32_t newEnd, double newFactor);
 void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t newStart, double newFactor);
-void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double oldFactor, int32_t newStart,
-                    double newFactor);
 
 // The points of the object's curve of a type for the mixer, in order, when
 // its switch is on; a spline reaches it as a polyline. False: no such curve.
 bool GetActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points);
+
+// Called by curve editing in the arranger, the curve key editor and the effect
+// pages (not built yet).
+void ClearCurveSelection(PlayListEntry* object, int32_t id);
+void ClearEditedCurveSelection(PlayListEntry* object);
+void ClearRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
+RubberPoint* FindPointAtArrangementPosById(PlayListEntry* object, int32_t id, int32_t position, bool create);
+RubberPoint* FindPointWithin(PlayListEntry* object, int32_t id, int32_t position, int32_t tolerance);
+RubberPoint* FirstSelectedPointOfCurve(PlayListEntry* object, int32_t id);
+uint32_t GetRubberCurveFlags(PlayListEntry* object, int32_t id);
+RubberPoint* NextSelectedPoint(RubberCurve* curve, RubberPoint* point);
+RubberCurve* RecreateRubberCurve(PlayListEntry* object, int32_t id);
+void RemapCurveListToRange(ListHeader* list, int32_t* count, int32_t oldStart, int32_t oldEnd, double oldFactor,
+                           int32_t newStart, int32_t newEnd, double newFactor);
+void RemoveCurvePoint(RubberPoint* point, RubberCurve* curve);
+void ResetPointValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point);
+void RubberDeleteAndSetPassive(PlayListEntry* object, int32_t id);
+void ScaleObjectCurvePositions(PlayListEntry* object, double factor);
+void SetRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);
+void ShiftCurveList(ListHeader* list, int32_t* count, int32_t oldStart, double oldFactor, int32_t newStart,
+                    double newFactor);
+void UpdateCurveRelPositions(PlayListEntry* object, RubberCurve* curve);

@@ -42,4 +42,6 @@ private:
 };
 
 GapSearchResult FindCommonGapsOf(ProjektInfo* arrangement, uint32_t mediaMask, int32_t start, int32_t end);
+
+// Called by the arrangement commands that close gaps (not built yet).
 GapSearchResult FindCommonGapsInAllVIPs(uint32_t mediaMask, ProjektInfo** arrangement);

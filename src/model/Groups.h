@@ -15,12 +15,10 @@ void ReplaceGroupNumber(ProjektInfo* arrangement, int32_t oldNumber, int32_t new
 int ReplaceGroupOfPlacedObjects(ProjektInfo* arrangement, int32_t oldNumber, int32_t newNumber);
 void RenumberGroupsOfPastedProjekt(ProjektInfo* arrangement);
 int RenumberCollidingGroups(ProjektInfo* arrangement);
-void RenumberPlacedGroupsByMap(ProjektInfo* arrangement);
 PlayListEntry* SetObjectGroup(PlayListEntry* object, int32_t number);
 void SetGroupOfGroup(ProjektInfo* arrangement, int32_t oldNumber, int32_t newNumber);
 void RegroupObject(PlayListEntry* object, int32_t number);
 void JoinObjectsInNewGroup(int32_t count, PlayListEntry** objects);
-void JoinTwoObjects(PlayListEntry* first, PlayListEntry* second);
 ProjektInfo* BuildGroup(ProjektInfo* arrangement);
 void SelectObjectsOfGroup(ProjektInfo* arrangement, int32_t number);
 uint32_t SetGroupFlags(ProjektInfo* arrangement, PlayListEntry* object, uint32_t bits);
@@ -29,3 +27,7 @@ void RemoveLinkedCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 void RemoveStyleWizardCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 bool HasStyleWizardCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 bool IsStyleWizardCompanion(const PlayListEntry* object);
+
+// Called by making room in an arrangement and splitting objects (not built yet).
+void JoinTwoObjects(PlayListEntry* first, PlayListEntry* second);
+void RenumberPlacedGroupsByMap(ProjektInfo* arrangement);

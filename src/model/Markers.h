@@ -72,26 +72,15 @@ void InsertCursorEntrySorted(ProjektInfo* project, MarkerListEntry* marker);
 void ResortCursorEntry(ProjektInfo* project, MarkerListEntry* marker);
 
 MarkerListEntry* FindCursorEntry(ProjektInfo* project, int32_t type, const char* name);
-MarkerListEntry* FindCursorEntryByName(ProjektInfo* project, const char* name);
-MarkerListEntry* FindNextCursorEntryOfType(MarkerListEntry* marker, int32_t type);
 int32_t FindAdjacentMarkerPosition(ProjektInfo* project, int32_t position, int direction, int32_t type,
                                    int32_t secondType);
 MarkerListEntry* FindAdjacentCursorEntry(ProjektInfo* project, int32_t position, int direction, int32_t type,
                                          int32_t secondType);
 int32_t DistanceToPrevMarker(ProjektInfo* project, int32_t position, int mode);
-int32_t DistanceToNextMarker(ProjektInfo* project, int32_t position, int mode);
 MarkerListEntry* FindStartMarker(ProjektInfo* project);
 MarkerListEntry* FindEndMarker(ProjektInfo* project);
 int32_t GetStartMarkerPosition(ProjektInfo* project);
 int32_t GetEndMarkerPosition(ProjektInfo* project);
-int32_t GetLastStartMarkerPosition(ProjektInfo* project);
-int32_t GetFirstEndMarkerPosition(ProjektInfo* project);
-MarkerListEntry* FindEndMarkerOf(ProjektInfo* project, MarkerListEntry* marker);
-MarkerListEntry* FindStartMarkerOf(ProjektInfo* project, MarkerListEntry* marker);
-bool IsStartMarker(const MarkerListEntry* marker);
-bool IsPositionMarker(const MarkerListEntry* marker);
-bool IsRangeBorderMarker(ProjektInfo* project, const MarkerListEntry* marker);
-bool IsClickableMarker(const MarkerListEntry* marker);
 
 MarkerListEntry* SetCursorEntry(ProjektInfo* project, const char* name, int32_t type, int32_t position,
                                 uint32_t extraFlags);
@@ -101,11 +90,8 @@ void MoveCursorEntryBy(ProjektInfo* project, MarkerListEntry* marker, int32_t co
                        uint32_t flags);
 int SetStartEndMarkers(ProjektInfo* project, int32_t start, int32_t end);
 void NormalizeStartEndMarkers(ProjektInfo* project, MarkerListEntry* moved);
-void MoveEndMarkerToProjektEnd(ProjektInfo* project);
 void CheckEndMarkerAtProjektEnd(ProjektInfo* project, MarkerListEntry* end);
 void EnsureCursorEntryGroup(MarkerListEntry* marker, MarkerListEntry* partner);
-void ClearCursorEntryGroup(MarkerListEntry* marker);
-void CreateMarkersFromRange(ProjektInfo* project);
 void CopyMarkersInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
 void CopyMarkersShifted(ProjektInfo* source, ProjektInfo* target, int32_t shift, int32_t extra);
 
@@ -118,6 +104,7 @@ void SpreadPositionMarkers(ProjektInfo* project);
 void SetPlayCursorPosition(ProjektInfo* project, int32_t position, bool scrollOnly);
 void LocatePlayCursor(ProjektInfo* project, int32_t position);
 void LocatePlayCursorToStart(ProjektInfo* project);
+void MoveEndMarkerToProjektEnd(ProjektInfo* project);
 // Key flags: 0x4000 auto-repeat; modifier state passed by the caller.
 constexpr uint32_t NUDGE_SHIFT = 0x01;
 constexpr uint32_t NUDGE_CTRL = 0x02;
@@ -139,3 +126,19 @@ const char* GetCursorTypeShortName(int32_t type);
 // The type's name as the model inspection shows it; "(unknown)" otherwise.
 const char* GetCursorTypeName(int32_t type);
 bool IsPlayCursorVisible(ProjektInfo* project);
+
+// Marker searches and tests: the views' marker area and range mouse, the audio
+// cleaning and the tempo tools will call them (not built yet).
+void ClearCursorEntryGroup(MarkerListEntry* marker);
+void CreateMarkersFromRange(ProjektInfo* project);
+int32_t DistanceToNextMarker(ProjektInfo* project, int32_t position, int mode);
+MarkerListEntry* FindCursorEntryByName(ProjektInfo* project, const char* name);
+MarkerListEntry* FindEndMarkerOf(ProjektInfo* project, MarkerListEntry* marker);
+MarkerListEntry* FindNextCursorEntryOfType(MarkerListEntry* marker, int32_t type);
+MarkerListEntry* FindStartMarkerOf(ProjektInfo* project, MarkerListEntry* marker);
+int32_t GetFirstEndMarkerPosition(ProjektInfo* project);
+int32_t GetLastStartMarkerPosition(ProjektInfo* project);
+bool IsClickableMarker(const MarkerListEntry* marker);
+bool IsPositionMarker(const MarkerListEntry* marker);
+bool IsRangeBorderMarker(ProjektInfo* project, const MarkerListEntry* marker);
+bool IsStartMarker(const MarkerListEntry* marker);

@@ -98,5 +98,7 @@ void ClearPartnerFlags(ProjektInfo* project, PlayListEntry* object, uint32_t bit
 // Operation bits: 0x01 set, 0x02 clear, 0x04 toggle the value's bits;
 // 0x08 split at the value; 0x10 remove.
 bool ApplyToAudioCompanions(ProjektInfo* project, PlayListEntry* object, uint32_t operations, int32_t value);
-void FitObjectToSourceEnd(PlayListEntry* object, ProjektInfo* project);
 void ShiftObjectContent(ProjektInfo* project, int32_t distance, PlayListEntry* object);
+
+// Called by the arranger's mouse handling (not built yet).
+void FitObjectToSourceEnd(PlayListEntry* object, ProjektInfo* project);

@@ -13,16 +13,10 @@ int IsObjectNumberUsed(ProjektInfo* project, int32_t number);
 int32_t GetObjectStartPos(PlayListEntry* object);
 int32_t GetObjectVisibleLength(PlayListEntry* object);
 int32_t GetObjectCoreLengthMs(ProjektInfo* project, PlayListEntry* object);
-int32_t GetObjectTransitionForDisc(ProjektInfo* project, PlayListEntry* object, int32_t* kind);
 MarkerListEntry* FindChapterMarkerOfObject(ProjektInfo* project, PlayListEntry* object);
 int32_t CountChapterMarkers(ProjektInfo* project);
-int IsVisibleObject(const PlayListEntry* object);
-bool HasPictureMedia(const PlayListEntry* object);
-bool HasAudioMedia(const PlayListEntry* object);
-bool HasVideoMedia(const PlayListEntry* object);
 
 bool IsDiscProject(const ProjektInfo* project);
-bool IsDiscProjectKind(int32_t kind);
 void* GetDiscProjectData(ProjektInfo* project);
 int SetDiscProjectData(ProjektInfo* project, void* data);
 const char* GetDiscProjectName(ProjektInfo* project);
@@ -32,8 +26,6 @@ int SetDiscProjectFolder(ProjektInfo* project, const char* path);
 ProjektInfo* CountDiscProjectChange(ProjektInfo* project);
 int IsProjectNamed(const ProjektInfo* project);
 void SetProjectNamed(ProjektInfo* project, int value);
-void FreePointerArray(void** array, int32_t count);
-bool AreObjectHandlesHidden();
 void* GetEffectiveSystemSettings();
 
 // True when another open arrangement (with a view, or changed, or one of
@@ -42,3 +34,13 @@ bool IsArrangementNameInUse(const char* name);
 // "name - NN", or the name's own trailing two-digit number replaced;
 // numbers outside 1..99 leave the name unchanged.
 void MakeNumberedName(const char* name, int32_t number, char* out, int size);
+
+// Called by disc authoring, the video engine and the views (not built yet).
+int32_t GetObjectTransitionForDisc(ProjektInfo* project, PlayListEntry* object, int32_t* kind);
+int IsVisibleObject(const PlayListEntry* object);
+bool HasPictureMedia(const PlayListEntry* object);
+bool HasAudioMedia(const PlayListEntry* object);
+bool HasVideoMedia(const PlayListEntry* object);
+bool IsDiscProjectKind(int32_t kind);
+void FreePointerArray(void** array, int32_t count);
+bool AreObjectHandlesHidden();

@@ -29,9 +29,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
 PlayListEntry* DuplicatePlayListEntry(PlayListEntry* object);
 PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* object, int32_t position);
 PlayListEntry* SplitObjectAt(PlayListEntry* object, int32_t position);
-void InitObjectLoopRange(PlayListEntry* object);
 void FreeObjectTempDC(PlayListEntry* object);
-void FreeObjectTempDCsExcept(ProjektInfo* arrangement);
 void ResetObjectDrawState(PlayListEntry* object);
 void SetObjectTranspose(PlayListEntry* object, int32_t value);
 MidiChannelRecord* GetObjectMidiChannels(PlayListEntry* object, bool create);
@@ -92,3 +90,7 @@ private:
     int32_t m_end;
     int32_t m_trackNumber;
 };
+
+// Called by the views and the object loop commands (not built yet).
+void FreeObjectTempDCsExcept(ProjektInfo* arrangement);
+void InitObjectLoopRange(PlayListEntry* object);

@@ -14,8 +14,6 @@ constexpr uint32_t CP_NO_MASTER_TRACK = 0x40;
 ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options);
 void DeleteProjekt(ProjektInfo* project);
 void RenameProjekt(ProjektInfo* project, const char* name);
-const char* GetProjektNameOrNoVIP(ProjektInfo* project);
-void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName);
 // Appends an empty stereo track behind the arrangement's tracks, numbered and
 // named after its place; null when no memory is left.
 SampleInfo* AppendEmptyTrack(ProjektInfo* project);
@@ -24,29 +22,19 @@ ProjektInfo* FindWaveProjektForNewParams(const NewProjektParams* params);
 int32_t GetProjektChangeCount(ProjektInfo* project);
 void SetProjektChangeCount(ProjektInfo* project, int32_t n);
 void MarkProjektChanged(ProjektInfo* project, const char* file, long line);
-void UnmarkProjektChanged(ProjektInfo* project, const char* file, long line);
 
 bool HasProjektView(ProjektInfo* project);
 bool IsVIPInList(ProjektInfo* pointer);
 bool IsMidiProjektOf(ProjektInfo* arrangement, ProjektInfo* pointer);
 bool IsVIPChangedInList(ProjektInfo* project);
-bool AnyVIPChanged();
 bool IsWaveProjektInList(ProjektInfo* pointer);
 bool IsValidProjekt(ProjektInfo* pointer);
 bool IsPreviewProjekt(ProjektInfo* project);
-bool IsTakeProjekt(ProjektInfo* project);
-bool IsEffectProjekt(ProjektInfo* project);
 bool IsWaveProjektVideo(ProjektInfo* project);
-bool IsWaveProjektWaveFile(ProjektInfo* project);
-bool IsWaveProjektExternalWave(ProjektInfo* project);
 uint32_t GetWaveProjektSampleFormat(ProjektInfo* project);
-bool GetProjektSourceName(ProjektInfo* project, char* buffer, int size);
 SampleInfo* GetMasterTrack(ProjektInfo* project);
-PlayListEntry* GetFirstMasterTrackObject(ProjektInfo* project);
 
 void CloseProjekt(ProjektInfo* project);
-void CloseMarkedVIPs();
-void CloseMarkedWaveProjekte();
 void CloseUnusedWaveProjekte();
 bool CloseAllVIPs();
 // The program-wide flag that keeps wave projects open.
@@ -56,21 +44,42 @@ bool SaveProjekt(ProjektInfo* project, int mode = 0);
 bool SaveWaveProjektHeader(ProjektInfo* project);
 int32_t FindFreeProjektNumber(const char* initialFileName);
 
-ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templateProject);
-bool SaveProjektChanges(ProjektInfo* project, int mode);
 bool SaveProjektAs(ProjektInfo* project, int mode, const char* name, bool* asked, int extra);
-void ExportProjektCopy(ProjektInfo* project);
 void RenameProjektInteractive(ProjektInfo* project);
-void UpdateProjektTitle(ProjektInfo* project);
 void ActivateProjektWindow(ProjektInfo* project);
-void ActivateNextVIPWindow(ProjektInfo* project);
-void ActivatePrevVIPWindow(ProjektInfo* project);
-void CreateMissingOverviews(ProjektInfo* arrangement);
-void ReleaseUnusedMedia();
 int32_t CountVIPsWithView();
-ProjektInfo* FindFirstVIPWithView();
-bool SetProjektTempo(ProjektInfo* project, double bpm, bool force, bool redraw);
 void RefreshProjektViews(ProjektInfo* project);
 int32_t GetProjektTimeUnitIndex(ProjektInfo* project);
 int32_t GetProjektGridStepIndex(ProjektInfo* project);
+
+// Document and window commands: the application shell, the main frame and the
+// views will call them (not built yet).
+void UpdateProjektTitle(ProjektInfo* project);
+void ActivateNextVIPWindow(ProjektInfo* project);
+void ActivatePrevVIPWindow(ProjektInfo* project);
+bool SaveProjektChanges(ProjektInfo* project, int mode);
+void ExportProjektCopy(ProjektInfo* project);
+void CreateMissingOverviews(ProjektInfo* arrangement);
+void UnmarkProjektChanged(ProjektInfo* project, const char* file, long line);
+bool AnyVIPChanged();
+ProjektInfo* FindFirstVIPWithView();
+const char* GetProjektNameOrNoVIP(ProjektInfo* project);
 uint32_t GetProjektOverwriteLockState(ProjektInfo* project);
+bool GetProjektSourceName(ProjektInfo* project, char* buffer, int size);
+
+// Called by capture, the music tools, disc authoring and the media explorer
+// (not built yet).
+ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templateProject);
+void CloseMarkedVIPs();
+void CloseMarkedWaveProjekte();
+void ReleaseUnusedMedia();
+
+// Called by the model's track insertion, the master effect object, the tempo
+// tools and the project files (not built yet).
+void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName);
+PlayListEntry* GetFirstMasterTrackObject(ProjektInfo* project);
+bool SetProjektTempo(ProjektInfo* project, double bpm, bool force, bool redraw);
+bool IsTakeProjekt(ProjektInfo* project);
+bool IsEffectProjekt(ProjektInfo* project);
+bool IsWaveProjektWaveFile(ProjektInfo* project);
+bool IsWaveProjektExternalWave(ProjektInfo* project);

@@ -39,7 +39,6 @@ RangeListEntry* FindRangeOfKey(ProjektInfo* project, int32_t keyEntry);
 int32_t FindRangeKeyIndex(const char* shortName);
 const char* GetRangeKeyShortName(int32_t entry);
 const char* GetRangeKeyLongName(int32_t entry);
-UINT GetRangeKeyCode(int32_t entry);
 double GetSamplesPerBeat(ProjektInfo* project);
 int32_t SnapToBeat(ProjektInfo* project, int32_t position);
 int32_t GetSnappedStartMarkerPosition(ProjektInfo* project);
@@ -50,3 +49,6 @@ void ResetTimelineRangeColorCache();
 // Copies the ranges lying in [from, to] (shifted by -from) into the target,
 // keeping their indexes.
 void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
+
+// Called by the keys of the arrangement window (not built yet).
+UINT GetRangeKeyCode(int32_t entry);

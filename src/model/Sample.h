@@ -26,7 +26,6 @@ void FreeSampleMemory(ProjektInfo* project, SampleInfo* sample);
 bool SetSampleSize(ProjektInfo* project, SampleInfo* sample, int64_t size);
 bool SetSampleSizeAdd(ProjektInfo* project, SampleInfo* sample, int64_t size);
 bool SetSampleSizeSub(SampleInfo* sample, int64_t size);
-void SetWaveProjektLength(ProjektInfo* project, int64_t length);
 void DeleteSample(ProjektInfo* project, SampleInfo* sample);
 void DeleteOneSample(ProjektInfo* project, SampleInfo* sample);
 void LockSample(SampleInfo* sample);
@@ -35,7 +34,6 @@ bool CheckSampleFileLength(SampleInfo* sample, const char* headerFile, uint32_t 
 bool CreateOverviewSamples(ProjektInfo* project, SampleInfo* sample, NewSampleParams* record, const char* headerFile,
                            uint32_t flags, uint32_t buildFlags);
 bool CreateOverviewForSample(ProjektInfo* project, SampleInfo* sample);
-bool CreateAllMissingOverviews(ProjektInfo* arrangement);
 // Recomputes both overview levels of a sample from its data.
 bool BuildSampleOverviews(SampleInfo* sample);
 
@@ -44,4 +42,8 @@ void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t 
                            uint32_t mediaFlags, int32_t count, const char* extension, const char* fullName);
 void BuildHeaderFilePath(const char* folder, const char* projectName, int32_t index, char* out, bool degree);
 void BuildHeaderFileName(const char* path, int32_t index, char* out, bool degree);
+
+// Called by playback and the wave project commands (not built yet).
 void* GetTrackMixRecord(SampleInfo* track, bool create);
+void SetWaveProjektLength(ProjektInfo* project, int64_t length);
+bool CreateAllMissingOverviews(ProjektInfo* arrangement);

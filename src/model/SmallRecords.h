@@ -35,18 +35,12 @@ struct RubberListHolder {
 int32_t BytesPerSampleFromBits(int32_t bits);
 int32_t BytesPerSampleFromBitsPacked(int32_t bits);
 
-RubberListEntry* CreateRubberListEntry(const char* file, long line);
 void FreeRubberListEntry(RubberListEntry* entry);
-void FreeRubberList(ListHeader* list, int32_t* count);
-PeakPositionListEntry* CreatePeakPositionListEntry(const char* file, long line);
-void FreePeakPositionListEntry(PeakPositionListEntry* entry);
 BlockEntry* CreateBlockEntry();
 void FreeBlockEntry(BlockEntry* entry);
 void FreeBlockList(ListHeader* list, int32_t* count);
-DspMarkerEntry* CreateDspMarkerEntry(const char* file, long line);
 void FreeDspMarkerEntry(DspMarkerEntry* entry);
 void FreeDspMarkerList(ListHeader* list, int32_t* count);
-int InsertDspMarkerSorted(ProjektInfo* project, DspMarkerEntry* entry);
 void FreeObjectList(ListHeader* list, int32_t* count);
 bool HasSampleUsers(ProjektInfo* project);
 void TrimPagePool();
@@ -56,3 +50,12 @@ PageEntry* FindPageOfBlock(SampleInfo* sample, BlockEntry* block);
 int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, bool defaultLength);
 int UpdateProjektEnd(ProjektInfo* project, bool force);
 bool ReduceToSingleView(ProjektInfo* project);
+
+// Called by the audio engine's mixer channels and play buffers and by the Ogg
+// marker import (not built yet).
+RubberListEntry* CreateRubberListEntry(const char* file, long line);
+void FreeRubberList(ListHeader* list, int32_t* count);
+PeakPositionListEntry* CreatePeakPositionListEntry(const char* file, long line);
+void FreePeakPositionListEntry(PeakPositionListEntry* entry);
+DspMarkerEntry* CreateDspMarkerEntry(const char* file, long line);
+int InsertDspMarkerSorted(ProjektInfo* project, DspMarkerEntry* entry);

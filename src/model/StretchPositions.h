@@ -37,8 +37,10 @@ double GetObjectTempo(PlayListEntry* object);
 HRESULT SetObjectTempo(PlayListEntry* object, double wantedTempo, ProjektInfo* arrangement, bool reapply);
 bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* object, bool reapply);
 void SnapObjectTempoFactor(PlayListEntry* object, double factor);
-void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double factor, ProjektInfo* arrangement);
-void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor);
-void ScaleTrackViewByFactor(ProjektInfo* project, double factor);
 double ComputeStretchFactorInLimits(double lowest, double highest, double currentTempo, double wantedTempo,
                                     double currentFactor);
+
+// Called by the time-stretch of objects and arrangements (not built yet).
+void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor);
+void ScaleTrackViewByFactor(ProjektInfo* project, double factor);
+void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double factor, ProjektInfo* arrangement);

@@ -116,9 +116,7 @@ const char* GetTimeUnitLabel(int32_t unit)
 }
 
 void SetTimeCodeStandard(int32_t standard) { g_timeCodeStandard = standard; }
-int32_t GetTimeCodeStandard() { return g_timeCodeStandard; }
 void SetTimeCodeOffset(int32_t ms) { g_timeCodeOffset = ms; }
-int32_t GetTimeCodeOffset() { return g_timeCodeOffset; }
 
 int32_t SnapToVideoFrameAtRate(double rate, int32_t position, double fps, double mode)
 {
@@ -767,8 +765,6 @@ double BeatsToSeconds(double bpm, double beats)
         bpm = 120.0;
     return beats / (bpm / 60.0);
 }
-double SecondsToBeatsScale(double bpm, double value) { return value / BeatsToSeconds(bpm, 1.0); }
-double BeatsToSecondsScale(double bpm, double value) { return value * BeatsToSeconds(bpm, 1.0); }
 
 double BarsToSamples(double bars, double bpm, double rate, int32_t n)
 {

@@ -51,9 +51,7 @@ const char* GetTimeUnitLabel(int32_t unit);
 // Program-wide settings: the time-code standard and the offset (ms) of
 // record time-code texts.
 void SetTimeCodeStandard(int32_t standard);
-int32_t GetTimeCodeStandard();
 void SetTimeCodeOffset(int32_t ms);
-int32_t GetTimeCodeOffset();
 
 // Frame snapping: frames = RoundToLong(position / spf, mode) with spf =
 // rate / fps; the result frames * spf rounded up to a whole sample. Mode 1
@@ -72,8 +70,6 @@ int FormatTimeCode(ProjektInfo* project, double position, char* text, uint32_t f
 int FormatMusicalPosition(ProjektInfo* project, int64_t samples, char* text, uint32_t flags, int32_t rate);
 void SplitMusicalPosition(ProjektInfo* project, int64_t samples, int32_t* bars, int32_t* beats, int32_t* ticks,
                           uint32_t flags);
-// Bars, beats, ticks and 0 as four 16-bit values from the low end.
-uint64_t GetMusicalPosition(ProjektInfo* project, int32_t samples, uint32_t flags);
 void SamplesToBarsBeatsTicks(int64_t samples, double rate, double bpm, int32_t* bars, int32_t* beats, int32_t* ticks,
                              uint32_t flags, int32_t ticksPerQuarter, int32_t beatsPerBar);
 int FormatMilliseconds(ProjektInfo* project, int32_t samples, char* text, bool withSuffix);
@@ -109,16 +105,10 @@ int32_t ParseFeet(ProjektInfo* project, const char* text, bool feet35);
 // Numeric conversions.
 double MillisecondsToSamples(int32_t rate, double ms);
 double ProjektMillisecondsToSamples(ProjektInfo* project, double ms);
-double ProjektMsToSamplesOrZero(ProjektInfo* project, double ms);
 double SamplesToMilliseconds(int32_t rate, double samples);
 double ProjektSamplesToMilliseconds(ProjektInfo* project, double samples);
-double SamplesToMillisecondsOfRecord(ProjektInfo* project, double samples);
 double MsToSamplesAtRate(double rate, double ms);
-// ms at the floating rate a record carries (an object's or a stream's).
-double ScaleTimeByObjectRate(float recordRate, double ms);
 double MillisecondsToFrames(ProjektInfo* project, double ms);
-int32_t MillisecondsToFramesTruncated(ProjektInfo* project, double ms);
-double ScaleByRateRatio(double n, double a, double b);
 double FramesToSamples(ProjektInfo* project, double frames);
 int32_t FramesToSamplesRoundedUp(ProjektInfo* project, double frames);
 double SamplesToFrames(double rate, double fps, double samples);
@@ -127,12 +117,21 @@ int32_t SamplesToFramesRounded(ProjektInfo* project, double samples, double mode
 double FrameDurationMs(double fps);
 int32_t GetUnitFrameRate(ProjektInfo* project, int32_t unit);
 double BeatsToSeconds(double bpm, double beats);
-double SecondsToBeatsScale(double bpm, double value);
-double BeatsToSecondsScale(double bpm, double value);
 double BarsToSamples(double bars, double bpm, double rate, int32_t beatsPerBar);
 double BarsToSamplesDefault(double bars, double bpm, double rate, int32_t beatsPerBar);
 
 // Settings.
-void SetProjektTimeUnit(ProjektInfo* project, int32_t unit);
 void SetProjektTimeUnitFromMode(ProjektInfo* project, int32_t type);
+
+// Called by the views, the transport, the tempo tools and the chapter-marker
+// generator (not built yet).
+// Bars, beats, ticks and 0 as four 16-bit values from the low end.
+uint64_t GetMusicalPosition(ProjektInfo* project, int32_t samples, uint32_t flags);
+void SetProjektTimeUnit(ProjektInfo* project, int32_t unit);
+double SamplesToMillisecondsOfRecord(ProjektInfo* project, double samples);
+// ms at the floating rate a record carries (an object's or a stream's).
+double ScaleTimeByObjectRate(float recordRate, double ms);
 int32_t EnsureBarMeasures(ProjektInfo* project);
+int32_t MillisecondsToFramesTruncated(ProjektInfo* project, double ms);
+double ProjektMsToSamplesOrZero(ProjektInfo* project, double ms);
+double ScaleByRateRatio(double n, double a, double b);

@@ -30,8 +30,6 @@ void CorrectStartAndEndSample(ProjektInfo* project, PlayListEntry* object);
 // Edge and sample moves.
 void ShiftObjectStart(PlayListEntry* object, int32_t delta, ProjektInfo* project);
 void ShiftObjectEnd(PlayListEntry* object, int32_t delta, ProjektInfo* project);
-void AdjustObjectEndAndSamples(PlayListEntry* object, int32_t endDelta, int32_t headDelta, int32_t tailDelta,
-                               ProjektInfo* project);
 void ShiftObjectInTime(PlayListEntry* object, int32_t delta, ProjektInfo* project);
 void MoveObjectStartBy(PlayListEntry* object, int32_t delta, ProjektInfo* project, bool noOrigUpdate);
 void MoveObjectEndBy(PlayListEntry* object, int32_t delta, ProjektInfo* project, bool noOrigUpdate);
@@ -49,7 +47,6 @@ void ClampStartTimeDelta(PlayListEntry* object, int32_t* delta);
 void ClampEndTimeDelta(PlayListEntry* object, int32_t* delta);
 void ClampStartEdgeDelta(PlayListEntry* object, int32_t* delta);
 void ClampEndEdgeDelta(PlayListEntry* object, int32_t* delta);
-void ClampContentShiftDelta(PlayListEntry* object, int32_t* delta);
 void ClampMoveDelta(PlayListEntry* object, int32_t* delta);
 void ClampTrackDelta(ProjektInfo* project, PlayListEntry* object, int32_t trackIndex, int32_t* trackDelta);
 // Stretch limits; true when they changed the new length.
@@ -87,7 +84,6 @@ void FreeEdgeGroups(EdgeGroupList* groups);
 void UpdateCrossfadeFlags(ProjektInfo* project, bool forceChanged);
 void SetCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition, bool forceChanged);
 void ClearCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition);
-void FitTransitionObject(PlayListEntry* transition, PlayListEntry* earlier, PlayListEntry* later);
 void ReorderTransitionObjects(ProjektInfo* project);
 
 // The current object (at most one per project carries PLE3_CURRENT).
@@ -108,5 +104,10 @@ PlayListEntry* GetFollowingTransition(PlayListEntry* object);
 PlayListEntry* FindSelectedChannelPartner(ProjektInfo* project, PlayListEntry* object);
 void SetSourceRangeFromObject(ProjektInfo* sourceProject, PlayListEntry* object);
 void ClearTrackRedrawFlags(ProjektInfo* project);
-void RedrawTwoTracks(ProjektInfo* project, int32_t indexA, int32_t indexB);
 
+// Called by dragging selected objects in the arranger (not built yet).
+void AdjustObjectEndAndSamples(PlayListEntry* object, int32_t endDelta, int32_t headDelta, int32_t tailDelta,
+                               ProjektInfo* project);
+void ClampContentShiftDelta(PlayListEntry* object, int32_t* delta);
+void FitTransitionObject(PlayListEntry* transition, PlayListEntry* earlier, PlayListEntry* later);
+void RedrawTwoTracks(ProjektInfo* project, int32_t indexA, int32_t indexB);

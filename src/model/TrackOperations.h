@@ -38,15 +38,10 @@ int ChooseObjectBGColor(ProjektInfo* project);
 int ChooseObjectFGColor(ProjektInfo* project);
 void SetHotSpotAtCursor(ProjektInfo* project);
 PlayListEntry* FindFirstSelectedObject(ProjektInfo* project);
-PlayListEntry* FindObjectBySourceFlags(ProjektInfo* project, uint32_t flags);
 void MuteAllTracksSaving(ProjektInfo* project);
 void RestoreTrackMutes(ProjektInfo* project);
 
 // State helpers.
-void SetTrackObjectFlags(SampleInfo* track, uint32_t bits);
-void SetProjektObjectFlags(ProjektInfo* project, uint32_t bits);
-void ClearTrackObjectFlags(SampleInfo* track, uint32_t bits);
-void ClearObjectFlagsInProjekt(ProjektInfo* project, uint32_t bits);
 void SetTrackObjectFlagsWhere(SampleInfo* track, uint32_t bits, uint32_t mask);
 void SetObjectFlagsWhere(ProjektInfo* project, uint32_t bits, uint32_t mask);
 // Clear bits of one flag word (ple_Flags3, ple_Flags4) of every object of a
@@ -55,6 +50,14 @@ void SetObjectFlagsWhere(ProjektInfo* project, uint32_t bits, uint32_t mask);
 void ClearTrackObjectBits(SampleInfo* track, uint32_t PlayListEntry::*word, uint32_t bits, bool mark);
 void ClearProjektObjectBits(ProjektInfo* project, uint32_t PlayListEntry::*word, uint32_t bits, bool mark);
 void ClearObjectFlagsInAllVIPs(uint32_t bits, bool mark);
+
+// State helpers the editing commands and the effect pages will call (not built
+// yet).
+void SetTrackObjectFlags(SampleInfo* track, uint32_t bits);
+void SetProjektObjectFlags(ProjektInfo* project, uint32_t bits);
+void ClearTrackObjectFlags(SampleInfo* track, uint32_t bits);
+void ClearObjectFlagsInProjekt(ProjektInfo* project, uint32_t bits);
 void SetAllProjektStateFlags(uint32_t bits);
 void ClearAllProjektStateFlags(uint32_t bits);
 void ClearWaveProjektStateFlags(ProjektInfo* arrangement, uint32_t bits);
+PlayListEntry* FindObjectBySourceFlags(ProjektInfo* project, uint32_t flags);

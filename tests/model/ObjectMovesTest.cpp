@@ -390,4 +390,23 @@ TEST_F(ObjectMovesTest, ShiftingContentMovesTheMaterialAndKeepsTheEdges)
     EXPECT_GE(c->ple_StartSample, 0);
 }
 
+TEST(MouseModeWords, MapCommandsToWordsAndBack)
+{
+    struct Case {
+        UINT command;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {MOUSE_MODE_INTELLI, 0x402},   {MOUSE_MODE_OBJECT, 0x002},   {MOUSE_MODE_RUBBER, 0x004},
+        {MOUSE_MODE_STRETCH, 0x4002},  {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
+        {MOUSE_MODE_CONTEXT, 0x40000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MouseModeWordFromCommand(c.command), c.word) << c.command;
+        EXPECT_EQ(MouseModeCommandFromWord(c.word), c.command) << c.word;
+    }
+    EXPECT_EQ(MouseModeWordFromCommand(481), 0u);
+    EXPECT_EQ(MouseModeCommandFromWord(0x8000), 0u);
+}
+
 } // namespace
