@@ -81,6 +81,10 @@ MarkerListEntry* FindStartMarker(ProjektInfo* project);
 MarkerListEntry* FindEndMarker(ProjektInfo* project);
 int32_t GetStartMarkerPosition(ProjektInfo* project);
 int32_t GetEndMarkerPosition(ProjektInfo* project);
+bool IsStartMarker(const MarkerListEntry* marker);
+bool IsPositionMarker(const MarkerListEntry* marker);
+bool IsRangeBorderMarker(ProjektInfo* project, const MarkerListEntry* marker);
+bool IsClickableMarker(const MarkerListEntry* marker);
 
 MarkerListEntry* SetCursorEntry(ProjektInfo* project, const char* name, int32_t type, int32_t position,
                                 uint32_t extraFlags);
@@ -127,8 +131,8 @@ const char* GetCursorTypeShortName(int32_t type);
 const char* GetCursorTypeName(int32_t type);
 bool IsPlayCursorVisible(ProjektInfo* project);
 
-// Marker searches and tests: the views' marker area and range mouse, the audio
-// cleaning and the tempo tools will call them (not built yet).
+// Marker searches: the views' range mouse and zoom, the audio cleaning and the
+// tempo tools will call them (not built yet).
 void ClearCursorEntryGroup(MarkerListEntry* marker);
 void CreateMarkersFromRange(ProjektInfo* project);
 int32_t DistanceToNextMarker(ProjektInfo* project, int32_t position, int mode);
@@ -138,7 +142,3 @@ MarkerListEntry* FindNextCursorEntryOfType(MarkerListEntry* marker, int32_t type
 MarkerListEntry* FindStartMarkerOf(ProjektInfo* project, MarkerListEntry* marker);
 int32_t GetFirstEndMarkerPosition(ProjektInfo* project);
 int32_t GetLastStartMarkerPosition(ProjektInfo* project);
-bool IsClickableMarker(const MarkerListEntry* marker);
-bool IsPositionMarker(const MarkerListEntry* marker);
-bool IsRangeBorderMarker(ProjektInfo* project, const MarkerListEntry* marker);
-bool IsStartMarker(const MarkerListEntry* marker);

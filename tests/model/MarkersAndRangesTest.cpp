@@ -259,6 +259,32 @@ TEST_F(MarkersTest, MarkerCopiesKeepTheirTexts)
     EXPECT_EQ(LastEntry<MarkerListEntry>(&to.vip->pi_CursorList)->mle_StartSample, 1905);
 }
 
+TEST(MarkerKinds, EachKindTestNamesItsTypes)
+{
+    // Clickable: the kinds the marker area of the views picks up.
+    struct Case {
+        int32_t type;
+        bool start, position, rangeBorder, clickable;
+    };
+    const Case cases[] = {
+        {MARKER_GENERAL, false, false, false, false},    {MARKER_START, true, false, true, true},
+        {MARKER_END, false, false, true, true},          {MARKER_SCENE, false, false, false, true},
+        {MARKER_POSITION, false, true, false, true},     {MARKER_CHAPTER, false, false, false, false},
+        {MARKER_COMM_START, false, false, true, true},   {MARKER_COMM_END, false, false, true, true},
+        {MARKER_COMM_MID, false, false, false, false},   {MARKER_HARMONY, false, false, false, false},
+        {MARKER_EMOTION, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        MarkerListEntry marker{};
+        marker.mle_Type = c.type;
+        EXPECT_EQ(IsStartMarker(&marker), c.start) << c.type;
+        EXPECT_EQ(IsPositionMarker(&marker), c.position) << c.type;
+        EXPECT_EQ(IsRangeBorderMarker(nullptr, &marker), c.rangeBorder) << c.type;
+        EXPECT_EQ(IsClickableMarker(&marker), c.clickable) << c.type;
+    }
+    EXPECT_FALSE(IsClickableMarker(nullptr));
+}
+
 // ---- ranges ---------------------------------------------------------------------
 
 using RangesTest = MarkersTest;

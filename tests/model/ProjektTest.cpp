@@ -231,4 +231,27 @@ TEST_F(ProjektTest, SaveAsGivesTheMovieExtensionAndFolder)
     GetProjectFileServices().SaveProjectChecked = nullptr;
 }
 
+TEST(ProjektKinds, TakesAndEffectArrangementsAreKnownByExtension)
+{
+    struct Case {
+        int32_t kind;
+        const char* fileName;
+        bool take, effect;
+    };
+    const Case cases[] = {
+        {PROJEKT_KIND_VIP, "Holiday.TAK", true, false},   {PROJEKT_KIND_VIP, "holiday.tak", true, false},
+        {PROJEKT_KIND_VIP, "Echo.AFX", false, true},      {PROJEKT_KIND_VIP, "Holiday.TAK.VIP", false, false},
+        {PROJEKT_KIND_VIP, "TAK", false, false},          {PROJEKT_KIND_WAVE, "Holiday.TAK", false, false},
+        {PROJEKT_KIND_WAVE, "Echo.AFX", false, false},
+    };
+    for (const Case& c : cases) {
+        ProjektInfo project{};
+        project.pi_Kind = c.kind;
+        std::snprintf(project.pi_FileName, sizeof project.pi_FileName, "%s", c.fileName);
+        EXPECT_EQ(IsTakeProjekt(&project), c.take) << c.fileName;
+        EXPECT_EQ(IsEffectProjekt(&project), c.effect) << c.fileName;
+    }
+    EXPECT_FALSE(IsTakeProjekt(nullptr));
+}
+
 } // namespace
