@@ -21,11 +21,6 @@ int FillVipBackward(PlayUnit* unit, PlayState* playState, void* deviceBuffer, fl
                     float* objectBuffer, int32_t trackCount, int32_t frames, int unitIndex);
 int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer,
                         float* objectBuffer, int32_t position, int32_t frames, int32_t frameOffset, int unitIndex);
-// The mix that the master source chain pulls: `bytes` of format 6 or 7 from
-// *sourcePosition on, in device-buffer chunks, reversed when not forward.
-// 1, or -1 for an unknown format code.
-int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, int32_t bytes, int formatCode,
-                            int64_t* sourcePosition, bool forward, int unitIndex);
 bool UpdateVipLoopRange(PlayUnit* unit, PlayState* playState);
 void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex);
 void RepeatLoopForward(PlayState* playState, float* buffer, int32_t frames, int32_t fromFrame, int32_t toFrame);
@@ -34,5 +29,13 @@ void ConvertMixToDevice(PlayState* playState, void* deviceBuffer, const float* m
 // typeCode 0: 16-bit, 4: packed 24-bit, 16: 32-bit float; `count` frames.
 void ReverseDeviceFrames(int typeCode, void* buffer, int32_t count, int channels);
 void RequestStopIfPlaying(ProjektInfo* project);
+
+// Called by the master effect chain (not built yet): the unprocessed mix it
+// pulls, `bytes` of format 6 or 7 from *sourcePosition on, in device-buffer
+// chunks, reversed when not forward. 1, or -1 for an unknown format code.
+int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, int32_t bytes, int formatCode,
+                            int64_t* sourcePosition, bool forward, int unitIndex);
+
+// Called by the recording of the play output and the MIDI engine (not built yet).
 bool IsOutputRecordingOn(ProjektInfo* project);
 bool IsObjectOutputOff(PlayListEntry* object);

@@ -24,8 +24,10 @@ bool CreateCommonPool(int index, int32_t elementSize, int32_t count, uint32_t fl
 void* AllocElement(int index, int32_t elementSize, const char* file, long line, int32_t countPerChunk = POOL_CHUNK_COUNT,
                    uint32_t flags = 0);
 void FreeElement(void* element, int index, uint32_t flags = 0);
-void FreeCommonPools();
 
 // Free elements and chunks of a sub-pool (for diagnostics and tests).
 int32_t GetCommonPoolFreeCount(int index);
 int32_t GetCommonPoolChunkCount(int index);
+
+// Called by the program exit (not built yet).
+void FreeCommonPools();

@@ -59,15 +59,9 @@ int16_t FloatToShortSaturated(float scaledValue);
 // 16-bit mix kernels. Gains: Q16.16 for RampGain16/ApplyGain16, Q15 for the
 // balance ramps. Balance: 0 centre, -32768 fully left, 32767 fully right.
 void RampGain16(int16_t* values, int count, int32_t from, int32_t to);
-void ApplyGainRamp16(int16_t* values, int count, int32_t from, int32_t to, int32_t factor);
 void ApplyGain16(int16_t* values, int count, int32_t gain);
 void AddStereo16(const int16_t* source, int16_t* target, int values, int balance, int shift, bool store);
-// channel 0 ramps the left gain, 1 the right gain, from Q15 gainFrom to gainTo.
-void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
-                     int32_t gainTo, int shift, bool store);
 void AddMonoToStereo16(const int16_t* source, int16_t* target, int values, int balance, int shift, bool store);
-void AddMonoToStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
-                           int32_t gainTo, int shift, bool store);
 
 // Float mix kernels of the same shapes.
 void AddStereoFloat(const float* source, float* target, int values, int balance, bool store);
@@ -89,3 +83,11 @@ int Resample16(int16_t* target, const int16_t* source, int count, double ratio, 
 // Packed 24-bit stereo, count / 2 output frames; returns source frames.
 int Resample24(ResampleState& state, uint8_t* target, const uint8_t* source, int count, double ratio, int channels);
 int Resample24(uint8_t* target, const uint8_t* source, int count, double ratio, int channels);
+
+// Called by the 16-bit mix of volume and balance curves (not built yet).
+void ApplyGainRamp16(int16_t* values, int count, int32_t from, int32_t to, int32_t factor);
+// channel 0 ramps the left gain, 1 the right gain, from Q15 gainFrom to gainTo.
+void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
+                     int32_t gainTo, int shift, bool store);
+void AddMonoToStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
+                           int32_t gainTo, int shift, bool store);

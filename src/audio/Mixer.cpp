@@ -127,11 +127,6 @@ bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track)
     return Silenced(SoloOf(project), track);
 }
 
-bool TrackNeedsMixing(PlayState* playState, SampleInfo* track)
-{
-    return !IsTrackSilenced(playState->project, track) && HasObjects(track);
-}
-
 namespace {
 bool FeedsMaster(const SoloView& solo, SampleInfo* track)
 {
@@ -145,11 +140,6 @@ bool FeedsMaster(const SoloView& solo, SampleInfo* track)
     return audible(NextEntry(track));
 }
 } // namespace
-
-bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track)
-{
-    return FeedsMaster(SoloOf(project), track);
-}
 
 TEV_VECTOR_CLONES
 void ApplyGain(float* buffer, int32_t elementIndex, int32_t elementCount, float factor)
@@ -361,12 +351,6 @@ void DecideStoreMode(const SoloView& solo, ProjektInfo* project, SampleInfo* tra
             *word |= 1u;
 }
 } // namespace
-
-int ObjectCoversBlock(PlayUnit*, ProjektInfo* project, PlayListEntry* object, SampleInfo*, int32_t count,
-                      int32_t blockStart, uint32_t* word)
-{
-    return CoversBlock(SoloOf(project), object, count, blockStart, word);
-}
 
 void DecideTrackStoreMode(PlayUnit*, ProjektInfo* project, SampleInfo* track, int32_t blockStart, int32_t count,
                           uint32_t* word)
@@ -609,26 +593,6 @@ int MixObjectsOfTrack(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, P
     return 1;
 }
 } // namespace
-
-int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t blockStart,
-                       bool store)
-{
-    bool reached = false;
-    return MixObject(SoloOf(playState->project), nullptr, unit, playState, object, track, objectBuffer, trackBuffer,
-                     count, offset, blockStart, store, reached);
-}
-
-int MixTrackObjects(PlayUnit* unit, PlayState* playState, SampleInfo* track, float* objectBuffer, float* trackBuffer,
-                    int32_t blockStart, int32_t count, int32_t offset, bool store)
-{
-    if (IsTrackSilenced(playState->project, track))
-        return 1;
-    UpdateTrackOverlapsForMix(playState->project, track);
-    bool reached = false;
-    return MixObjectsOfTrack(SoloOf(playState->project), nullptr, unit, playState, track, objectBuffer, trackBuffer,
-                             blockStart, count, offset, store, reached);
-}
 
 int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, float* trackBuffer, float* objectBuffer,
                  int32_t blockStart, int32_t count, int32_t offset, int unitIndex)

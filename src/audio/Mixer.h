@@ -17,18 +17,9 @@ constexpr int32_t EFFECT_TAIL_LENGTH = 220500;
 
 int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, float* trackBuffer, float* objectBuffer,
                  int32_t blockStart, int32_t count, int32_t offset, int unitIndex);
-int MixTrackObjects(PlayUnit* unit, PlayState* playState, SampleInfo* track, float* objectBuffer, float* trackBuffer,
-                    int32_t blockStart, int32_t count, int32_t offset, bool store);
-int MixObjectIntoTrack(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                       float* objectBuffer, float* trackBuffer, int32_t count, int32_t offset, int32_t blockStart,
-                       bool store);
 void DecideTrackStoreMode(PlayUnit* unit, ProjektInfo* project, SampleInfo* track, int32_t blockStart, int32_t count,
                           uint32_t* word);
-int ObjectCoversBlock(PlayUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track, int32_t count,
-                      int32_t blockStart, uint32_t* word);
 bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track);
-bool TrackNeedsMixing(PlayState* playState, SampleInfo* track);
-bool TrackFeedsMaster(ProjektInfo* project, SampleInfo* track);
 
 void ApplyFadeIn(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo* track, int32_t fadeElements,
                  int32_t startElement, int32_t elementCount);

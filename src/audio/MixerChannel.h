@@ -104,13 +104,10 @@ void ResetProjectMixSettings(ProjektInfo* project);
 void ReleaseProjectMixing(ProjektInfo* project);
 // Drops the mixer state of one track (a track removed from its arrangement).
 void ReleaseTrackMixing(SampleInfo* track);
-void PrepareBusReverb(ProjektInfo* project);
 // The mix settings the mixer console works on: the playing project's, or the
 // engine's fallback record.
 extern MixSettings* g_CurrentMixSettings;
-void ActivateProjectForPlayback(ProjektInfo* project);
 void FreeProjectAudioBuffers(SampleInfo* track);
-bool IsStereoOutput(ProjektInfo* project);
 
 // Effect buses: two stereo float buffers of at least `frames` frames.
 void EnsureBusBuffers(int32_t frames);
@@ -147,3 +144,8 @@ bool FilterStateInvalid(const SectionState* states, int count);
 // Zeroes NaNs and denormal-range samples; returns zeros + replaced (see the
 // device-buffer code for the rules).
 int32_t CheckSilenceAndSetZeroQuick(float* buffer, int32_t count, int stride);
+
+// Called by the transport at play start and by project activation (not built yet).
+void ActivateProjectForPlayback(ProjektInfo* project);
+bool IsStereoOutput(ProjektInfo* project);
+void PrepareBusReverb(ProjektInfo* project);

@@ -32,9 +32,7 @@ void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, in
 bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values,
                      FunctionRef<void(const uint8_t* data, int32_t count)> run);
 void ApplyObjectEffects(PlayListEntry* object, float* buffer, int32_t frames, int32_t elementIndex);
-bool IsObjectConverterOn(PlayListEntry* object);
 float GetObjectStretchFactor(PlayListEntry* object, float* secondFactor);
-double FactorOfSpeedCode(int code);
 void WidenSamples8To16(SampleInfo* sample, const int8_t* source, int16_t* target, int32_t count);
 void CopySamples16(SampleInfo* sample, const int16_t* source, int16_t* target, int32_t count);
 // True when a block of float stereo is silent (every magnitude below 2^-31).
@@ -64,3 +62,10 @@ struct ObjectSourceStream {
 // The fill function of an object's source chain: 1, 0 on a failed copy, -1
 // for an unknown format code.
 int FillObjectSourceForStretch(ObjectSourceStream* stream);
+
+// Called by the effect chains when they choose an object's processing formats
+// (not built yet).
+bool IsObjectConverterOn(PlayListEntry* object);
+
+// Called when projects with speed-coded objects are loaded (not built yet).
+double FactorOfSpeedCode(int code);

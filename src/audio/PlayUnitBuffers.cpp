@@ -20,8 +20,6 @@ int32_t g_PreviewLength = 0;
 int32_t g_AroundCursorMs = 0;
 int64_t g_OutputSampleCount = 0;
 int64_t g_OutputOffset = 0;
-uint32_t g_PlayModeWords[2] = {0, 0};
-uint8_t g_PlayModeByte = 0;
 uint32_t g_OutputModeWord = 0;
 
 namespace {
@@ -414,10 +412,7 @@ void ReverseFrames(void* buffer, int32_t bytes, int frameBytes)
 // `values` counts 16-bit units of the buffer (bytes / 2).
 void ReverseFrames16Mono(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 2); }
 void ReverseFrames16Stereo(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 4); }
-void ReverseFrames24Mono(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 3); }
 void ReverseFrames24Stereo(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 6); }
-void ReverseFrames32Mono(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 4); }
-void ReverseFrames32Stereo(void* buffer, int32_t values) { ReverseFrames(buffer, values * 2, 8); }
 
 void ShiftIntoDeviceBuffer(PlayUnit* unit, ProjektInfo*, int shift)
 {
@@ -553,21 +548,4 @@ int PrepareOutputFormat16()
 void SetOutputModeFlag()
 {
     g_OutputModeWord = (g_OutputModeWord & ~0x2000u) | 0x4000u;
-}
-
-void SetPlayModeBit(uint32_t bit, int value, bool set)
-{
-    auto apply = [&](uint32_t& w) { w = set ? (w | bit) : (w & ~bit); };
-    if (value == 1) {
-        apply(g_PlayModeWords[1]);
-    } else if (value == 2) {
-        apply(g_PlayModeWords[0]);
-        apply(g_PlayModeWords[1]);
-    }
-}
-
-void ClearPlayModeWords()
-{
-    g_PlayModeWords[0] = 0;
-    g_PlayModeByte = 0;
 }

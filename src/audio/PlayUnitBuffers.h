@@ -17,9 +17,7 @@ extern int32_t g_AroundCursorMs;
 // Output samples produced and the offset added to them in history entries.
 extern int64_t g_OutputSampleCount;
 extern int64_t g_OutputOffset;
-// The engine's two global play-mode words.
-extern uint32_t g_PlayModeWords[2];
-extern uint8_t g_PlayModeByte;
+// The engine's global output mode word (SetOutputModeFlag).
 extern uint32_t g_OutputModeWord;
 
 int ProduceBuffer(PlayUnit* unit, bool finish, int slot);
@@ -43,10 +41,7 @@ void ShiftIntoDeviceBuffer(PlayUnit* unit, ProjektInfo* project, int shift);
 void ReverseFrames(void* buffer, int32_t bytes, int frameBytes);
 void ReverseFrames16Mono(void* buffer, int32_t values);
 void ReverseFrames16Stereo(void* buffer, int32_t values);
-void ReverseFrames24Mono(void* buffer, int32_t values);
 void ReverseFrames24Stereo(void* buffer, int32_t values);
-void ReverseFrames32Mono(void* buffer, int32_t values);
-void ReverseFrames32Stereo(void* buffer, int32_t values);
 void RecordPlayPositions(PlayUnit* unit, int32_t position, int32_t frames);
 void AddPlayPositionEntry(int32_t position);
 void WriteChangedPagesForPlayback(ProjektInfo* project);
@@ -56,5 +51,3 @@ int PrepareUnitForExport(ProjektInfo* project, int32_t start, int32_t end, PlayU
 void TogglePlayLoop(ProjektInfo* project, PlayUnit* playingUnit);
 int PrepareOutputFormat16();
 void SetOutputModeFlag();
-void SetPlayModeBit(uint32_t bit, int value, bool set);
-void ClearPlayModeWords();

@@ -33,7 +33,6 @@ void FreeVPointer(VPointer* pointer, const char* file, long line);
 int NextPage(VPointer* pointer);
 int PrevPage(VPointer* pointer);
 int MovePointer(VPointer* pointer, int64_t index);
-void AdvanceVPointer(VPointer* pointer);
 
 float ReadSampleAsFloat(VPointer* pointer);
 int32_t ReadSampleAsShort(VPointer* pointer);
@@ -44,8 +43,15 @@ int BuildSubSampleForPage(VPointer* pointer);
 
 void StartProgress(VPointer* pointer, int64_t from, int64_t to, const char* text, int index, int total, int kind);
 void StartProgressRes(VPointer* pointer, int64_t from, int64_t to, UINT textId, int index, int total, int kind);
+void EndProgress();
+void PumpPaintMessages();
+
+// Called by the sample effects that skip the other channel of interleaved data
+// (not built yet).
+void AdvanceVPointer(VPointer* pointer);
+
+// Called by the long operations of the editing commands, which show the
+// program-wide progress display with cancel (not built yet).
 void StartGlobalProgress(int64_t from, int64_t to, const char* text, int index, int total, int kind);
 void StartGlobalProgressRes(int64_t from, int64_t to, UINT textId, int index, int total, int kind);
 int UpdateProgress(int64_t position, bool pump);
-void EndProgress();
-void PumpPaintMessages();

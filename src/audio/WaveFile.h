@@ -58,10 +58,7 @@ double FixedToTempo(int32_t integer, int32_t fraction);
 void TempoToFixed(double tempo, int32_t* integer, int32_t* fraction);
 double GetSampleTempo(const PakoInfo* block, int type);
 bool HasValidSampleTempo(const PakoInfo* block, int type);
-double GetEffectiveSampleTempo(const ProjektInfo* project, double defaultTempo);
 bool SetSampleTempo(PakoInfo* block, double tempo, bool keepPatch);
-bool SetSampleTempoFloat(PakoInfo* block, float tempo, bool keepPatch);
-bool CopyTempoToAutoPatch(PakoInfo* block);
 
 // Everything the extra chunks carry, independent of the project record.
 struct WaveMarker {
@@ -120,9 +117,14 @@ struct WaveFileInfoTexts {
 [[nodiscard]] ChunkRead ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* path);
 
 void SetupMixdownInfo(ProjektInfo* project, bool tempoFlag);
-void CopyInfoTexts(ProjektInfo* target, ProjektInfo* source);
 void FreeInfoText(char** text);
 void DupStringMem(char** target, const char* text);
 
 // The name of an mmio error ("MIOERROR: ..."), also traced.
 const char* MmioErrorName(MMRESULT error);
+
+// Called by the tempo requester and the wave-project commands (not built yet).
+double GetEffectiveSampleTempo(const ProjektInfo* project, double defaultTempo);
+bool SetSampleTempoFloat(PakoInfo* block, float tempo, bool keepPatch);
+bool CopyTempoToAutoPatch(PakoInfo* block);
+void CopyInfoTexts(ProjektInfo* target, ProjektInfo* source);

@@ -748,11 +748,6 @@ DWORD CConfigurationManager::GetProfileState()
     return result;
 }
 
-DWORD CConfigurationManager::GetProfileStateWord()
-{
-    return GetProfileState();
-}
-
 void CConfigurationManager::SaveProfileState(bool flush)
 {
     EnterCriticalSection(&Lock);

@@ -78,7 +78,6 @@ public:
     // Only counts are traced, never names.
     int CountLogonUsers();
     bool IsPortableMode() const { return PortableMode; }
-    DWORD GetProfileStateWord();
     std::string GetProgName();
     std::string GetDefaultDataDirName();
     std::string GetProgramFolder() const; // with a trailing '/'

@@ -64,7 +64,6 @@ public:
 };
 
 void NewList(ListHeader* header, LONG* count);
-void NewListLocked(ListHeader* header, LONG* count, int mode);
 void AddHeadNode(ListHeader* header, ListNode* node, LONG* count, int mode);
 void AddTailNode(ListHeader* header, ListNode* node, LONG* count, int mode);
 // Unlinks the node; its own links stay as they were, so a walk may go on
@@ -112,3 +111,6 @@ inline ListNode* GetPrevNode(const ListNode* node)
 // The node at a zero-based index, trusting the count; null for a null
 // header or an index outside 0..count-1.
 ListNode* GetNodeAt(const ListHeader* header, LONG count, int index);
+
+// Called by the lists that several threads share (not built yet).
+void NewListLocked(ListHeader* header, LONG* count, int mode);

@@ -90,7 +90,6 @@ CLogger& GetGlobalLogger();
 int TracePrintf(const char* format, ...) TEV_PRINTF_FORMAT(1, 2);
 int LogPrintf(int level, const char* format, ...) TEV_PRINTF_FORMAT(2, 3);
 int LogPrintfEx(int level, DWORD flags, const char* format, ...) TEV_PRINTF_FORMAT(3, 4);
-int LogVPrintf(int level, DWORD flags, const char* format, va_list args) TEV_PRINTF_FORMAT(3, 0);
 // At the current threshold: written whenever logging is on.
 int LogPrintfAlways(const char* format, ...) TEV_PRINTF_FORMAT(1, 2);
 
@@ -112,3 +111,6 @@ void DeleteGlobalLoggerSettings();
 
 // Called by the application at exit; lines still queued are discarded.
 int CloseGlobalLogger();
+
+// Called by modules that pass on their own argument lists (not built yet).
+int LogVPrintf(int level, DWORD flags, const char* format, va_list args) TEV_PRINTF_FORMAT(3, 0);

@@ -438,11 +438,6 @@ void SetMemCopySseEnabled(bool enabled)
     g_sseEnabled = enabled;
 }
 
-bool IsMemCopySseEnabled()
-{
-    return g_sseEnabled && HaveSse2();
-}
-
 void GetAllocCategoryName(int category, char* buffer, int size)
 {
     if (!buffer || size < 64)

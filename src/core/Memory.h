@@ -45,7 +45,6 @@ void CopyMemSse(void* target, const void* source, size_t n);
 // and more while this is on (on by default when the processor has SSE2;
 // the program setting "usekatmai" = 0 turns it off).
 void SetMemCopySseEnabled(bool enabled);
-bool IsMemCopySseEnabled();
 
 // The category's name ("name n.a." for categories the report does not
 // list); nothing for a null buffer or a size below 64.

@@ -309,11 +309,6 @@ std::string GetFileNameString(const char* path)
     return p.title + p.extension;
 }
 
-std::string GetFileNameOfPath(const char* path)
-{
-    return GetFileNameString(path);
-}
-
 bool FormatFileName(char* out, const char* path)
 {
     if (!out)

@@ -48,7 +48,6 @@ char* GetDirectoryFromPath(const char* path, char* out);
 std::string GetDirectoryString(const char* path);
 char* GetFileNameFromPath(const char* path, char* out);
 std::string GetFileNameString(const char* path);
-std::string GetFileNameOfPath(const char* path);
 bool FormatFileName(char* out, const char* path);
 char* GetLastPathComponent(char* path);
 bool GetParentFolder(const char* path, char* out, int levels);
@@ -79,15 +78,18 @@ std::string MakeDerivedFileName(const char* path, const char* folderText, const 
 std::string ShortenPathForDisplay(const char* path, int maximum, bool cut);
 
 void SetExtensionHdp(char* path, bool replace);
-void SetExtensionRap(char* path, bool replace);
 void SetExtensionWav(char* path, bool replace);
+void SetExtensionJpg(char* path, bool replace);
+void SetExtensionMfi(char* path, bool replace);
+
+// Called by the exporters, the disc authoring and the recorders when they name
+// the files they write (not built yet).
+void SetExtensionRap(char* path, bool replace);
 void SetExtensionMid(char* path, bool replace);
 void SetExtensionMvm(char* path, bool replace);
 void SetExtensionDip(char* path, bool replace);
 void SetExtensionMpg(char* path, bool replace);
 void SetExtensionAvi(char* path, bool replace);
-void SetExtensionJpg(char* path, bool replace);
 void SetExtensionTak(char* path, bool replace);
 void SetExtensionWx(char* path, bool replace);
 void SetExtensionVob(char* path, bool replace);
-void SetExtensionMfi(char* path, bool replace);

@@ -229,16 +229,6 @@ DWORD CSecurityAttributes::GetEffectiveRights(const CSID& sid, DWORD* rights) co
     return 0;
 }
 
-bool CSecurityAttributes::WantsSharedGroup() const
-{
-    if (!m_descriptor)
-        return false;
-    for (const auto& e : m_descriptor->dacl)
-        if (e.mode == GRANT_ACCESS && IsOtherUsers(e.sid) && (e.rights & kWriteRights))
-            return true;
-    return false;
-}
-
 mode_t CSecurityAttributes::GetPosixMode(bool directory) const
 {
     // The creator keeps full access to what it made.

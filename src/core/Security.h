@@ -92,9 +92,6 @@ public:
 
     // The mode bits a folder or file created with this list receives.
     mode_t GetPosixMode(bool directory) const;
-    // True when the list grants another user write access, which is given
-    // only through the shared group.
-    bool WantsSharedGroup() const;
 
 private:
     SECURITY_ATTRIBUTES m_attributes{};

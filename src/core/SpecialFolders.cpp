@@ -272,11 +272,6 @@ const char* GetSongTemplatesFolder()
     return g_songTemplates;
 }
 
-SystemPathSettings& GetSystemPathSettings()
-{
-    return g_pathSettings;
-}
-
 const char* GetMyVideoDirectory() { return g_pathSettings.ssb_MyVideoDirectory; }
 void SetMyVideoDirectory(const char* path) { CopySetting(g_pathSettings.ssb_MyVideoDirectory, path); }
 void SetMyAudioDirectory(const char* path) { CopySetting(g_pathSettings.ssb_MyAudioDirectory, path); }

@@ -103,28 +103,14 @@ struct SystemPathSettings {
     char VipDirectory[MAX_PATH];
     char HDDirectory[MAX_PATH];
 };
-SystemPathSettings& GetSystemPathSettings();
 
-const char* GetMyVideoDirectory();
-void SetMyVideoDirectory(const char* path);
-void SetMyAudioDirectory(const char* path);
-void SetMyPictureDirectory(const char* path);
-const char* GetImageFXDirectory();
 void SetImageFXDirectory(const char* path);
-const char* GetTitleDirectory();
 const char* GetSlideDirectory();
-void SetBorderDirectory(const char* path);
-void SetVisualsDirectory(const char* path);
 const char* GetAlternateImportDirectory();
 void SetAlternateImportDirectory(const char* path);
 const char* GetAlternateHDDirectory();
-const char* GetDownloadDirectory();
-void SetDownloadDirectory(const char* path);
 const char* GetLastDownloadDirectory();
 void SetLastDownloadDirectory(const char* path); // adds a trailing separator
-const char* GetVintageFXDirectory();
-const char* GetEpisodesDirectory();
-const char* GetImageProcessingPluginsDirectory();
 const char* GetExportFolder();
 void SetExportFolder(const char* path); // cut to 259 characters
 const char* GetVipDirectory();
@@ -141,3 +127,19 @@ void InitUserConfigPathSetting(CConfigurationManager* manager, CProgramIniAccess
 // [Paths] VipDirectory (the per-user data folder) and HDDirectory
 // ("AudioTemp/" below it), both created. 0 without manager or application.
 int InitWorkFolders(CConfigurationManager* manager, CProgramIniAccess* app);
+
+// Called by the settings dialogs, the media browsers, the title editor and the
+// downloads (not built yet).
+const char* GetMyVideoDirectory();
+void SetMyVideoDirectory(const char* path);
+void SetMyAudioDirectory(const char* path);
+void SetMyPictureDirectory(const char* path);
+const char* GetImageFXDirectory();
+const char* GetTitleDirectory();
+void SetBorderDirectory(const char* path);
+void SetVisualsDirectory(const char* path);
+const char* GetDownloadDirectory();
+void SetDownloadDirectory(const char* path);
+const char* GetVintageFXDirectory();
+const char* GetEpisodesDirectory();
+const char* GetImageProcessingPluginsDirectory();

@@ -19,6 +19,7 @@ public:
 
     // A path whose last component has no extension counts as a folder.
     void Split();
+    // Called by the disc scanner (not built yet).
     void ClearParts();
 
     std::string GetDrive() const { return m_drive; }

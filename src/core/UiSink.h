@@ -102,4 +102,7 @@ void ShowMessageId(UINT id, UINT type);
 // A two-button question with button captions from string ids; 1 for the
 // first button, 0 otherwise.
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon);
+
+// The same with the text from a string id. Called by the editing commands
+// that ask before they change an object (not built yet).
 int AskTwoButtonsId(UINT textId, UINT firstButtonId, UINT secondButtonId);

@@ -66,16 +66,6 @@ bool GetAudioStreamProperty(IUnknown* object, DWORD id, int32_t* value)
     return true;
 }
 
-bool SetAudioStreamProperty(IUnknown* object, DWORD id, int32_t value)
-{
-    IZQPropertySet* set = Query<IZQPropertySet>(object, IID_IZQPropertySet);
-    if (!set)
-        return false;
-    HRESULT hr = set->Set(AUDIO_STREAM_PROPERTY_SET, id, nullptr, 0, &value, sizeof value);
-    set->Release();
-    return SUCCEEDED(hr);
-}
-
 void SyncObjectAudioTrack(PlayListEntry* object)
 {
     int32_t stream = 0;

@@ -36,7 +36,6 @@ public:
 // A 32-bit property of the audio stream set; false when the object has no
 // property interface or refuses.
 bool GetAudioStreamProperty(IUnknown* object, DWORD id, int32_t* value);
-bool SetAudioStreamProperty(IUnknown* object, DWORD id, int32_t value);
 
 void SetReaderAudioTrack(ProjektInfo* vip, PlayListEntry* object, IZQBasicAudioReader* reader, int32_t stream,
                          bool reload);

@@ -25,7 +25,6 @@ std::atomic<IFIStore> g_ifiStore{nullptr};
 } // namespace
 
 void SetAudioReaderChoice(DWORD flags) { g_readerChoice = flags; }
-DWORD GetAudioReaderChoice() { return g_readerChoice; }
 
 static IZQBasicAudioReader* AudioReaderOfModule(REFGUID module)
 {

@@ -18,7 +18,6 @@ constexpr DWORD AUDIO_READER_OGG = 6;
 // to CreateAudioReaderForFile; the fallbacks by extension need 0x1/0x2/0x4/
 // 0x8 (".OGG"), 0x2 (".WAV"), 0x2/0x8 (".MP3"). 0x2 at start.
 void SetAudioReaderChoice(DWORD flags);
-DWORD GetAudioReaderChoice();
 
 // An audio reader (referenced) or null; kind receives its reader kind.
 IZQBasicAudioReader* CreateAudioReaderForFile(const char* path, DWORD* kind, DWORD reserved, ProjektInfo* project);

@@ -125,7 +125,6 @@ bool RepairFileStart(const char* fileName, LONGLONG remove, const BYTE* header, 
 
 bool GetID3TagVersion(const char* fileName);
 char* GetID3Album(const char* fileName);
-char* GetID3Title(const char* fileName);
 char* GetID3Artist(const char* fileName);
 
 // The ID3v1 texts of a file (each up to its first zero and 30 bytes);
@@ -141,3 +140,6 @@ using ProjectMediaTextSetter = void (*)(ProjektInfo* project, const char* title,
                                         const char* album);
 void SetProjectMediaTextSetter(ProjectMediaTextSetter setter);
 void LookUpID3(const char* fileName, ProjektInfo* project);
+
+// Called by the media browser's file details (not built yet).
+char* GetID3Title(const char* fileName);

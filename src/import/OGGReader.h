@@ -8,7 +8,6 @@
 
 #include <vorbis/vorbisfile.h>
 
-
 class COGGReader final : public CAudioReaderBase<COGGReader> {
 public:
     COGGReader();
@@ -50,7 +49,6 @@ int IsOggFileName(const char* fileName);
 // Length in samples (low 32 bits) and the rate; 0 when the file does not open.
 DWORD GetOggLength(const char* fileName, DWORD* rate);
 const char* VorbisErrorName(int code);
-void CloseOggFile(OggVorbis_File* file);
 // Opens fileName with the C runtime and hands it to the decoder; the file
 // then belongs to the decoder. The result of ov_open, or OV_EREAD when the
 // file does not open (then traced "ov_open() failed").
@@ -81,3 +79,6 @@ void PlayOggPreview(const char* fileName, LONGLONG* length, DWORD* rate);
 int FillOggPreviewBuffer(OggPreviewUnit* unit);
 // True while a preview decoder is open (tests).
 bool IsOggPreviewOpen();
+
+// Called by the transport when an Ogg preview ends (not built yet).
+void CloseOggFile(OggVorbis_File* file);

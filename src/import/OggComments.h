@@ -118,4 +118,6 @@ struct OggSampleLoader {
     ProjektInfo* (*LoadWaveAsSample)(const char* waveName, const char* oggName) = nullptr;
 };
 void SetOggSampleLoader(const OggSampleLoader& loader);
+
+// Called by the import of Ogg files as wave projects (not built yet).
 ProjektInfo* LoadOggAsSample(const char* source, const char* target, DWORD flags);

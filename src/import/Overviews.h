@@ -23,5 +23,7 @@ int BuildOverviewsForProject(ProjektInfo* project, int64_t start, int64_t length
 void UpdateOverviewChainFrom(SampleInfo* sample, int64_t position);
 int RebuildOverview(SampleInfo* sample, bool showProgress);
 int RebuildAllOverviews(ProjektInfo* project, bool showProgress); // the sample count
-// The peak of count 16-bit values (-32768 counts as -32767).
+
+// The peak of count 16-bit values (-32768 counts as -32767). Called by the
+// sample views that show peaks (not built yet).
 int32_t ComputePeak16(VPointer* cursor, int count);

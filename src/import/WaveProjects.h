@@ -21,7 +21,6 @@ constexpr DWORD HDP_LOAD_READ_ONLY = 0x20000020;
 ProjektInfo* LoadHDProjektBody(HMMIO file, ProjektInfo* parentProject, DWORD mode, const char* path,
                                ProjektInfo* readerProject, DWORD loadFlags);
 ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaReader, ProjektInfo* readerProject);
-ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int ignored, bool readChunks);
 // request 32 a sample load, 2 a sample project, 1 a range project.
 ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags,
                                        int ignored, const char* displayName);
@@ -48,7 +47,6 @@ ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, f
 void RemoveSampleInfo(ProjektInfo* waveProject);
 ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD flags);
 bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFileName);
-void FreeSampleInfoAndFiles(ProjektInfo* waveProject);
 
 // Gives a project name the preview extension ".PRV" (pi_FileName and
 // pi_OriginalFileNameForHDP).
@@ -67,3 +65,7 @@ void SetNoiseSampleFolder(const char* folder);
 // readers. Start-up calls them.
 void InstallImportServices();
 void RemoveImportServices();
+
+// Called by the wave-project commands and the noise reduction (not built yet).
+ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int ignored, bool readChunks);
+void FreeSampleInfoAndFiles(ProjektInfo* waveProject);

@@ -47,6 +47,9 @@ public:
     void DispatchPlayStateEvent(PlayStateEvent event, ProjektInfo* project);
     void DispatchMarkerEvent(MarkerEvent event, ProjektInfo* project, MarkerListEntry* marker);
     void DispatchApplicationStateEvent(ApplicationStateEvent event);
+
+    // Called by the transport's position display and the video-mode owner
+    // (not built yet).
     void NotifyPlayPosition(PlayPositionEvent event, ProjektInfo* project, int32_t value);
     void NotifyVideoMode(VideoModeEvent event, PlayListEntry* object);
 

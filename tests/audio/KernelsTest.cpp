@@ -39,6 +39,39 @@ TEST(Kernels, UnditheredConversionRoundsAndSaturates)
     EXPECT_EQ(out[8], 0);
 }
 
+TEST(Kernels, SaturatedRoundingAndChannelLayouts)
+{
+    const struct {
+        float in;
+        int16_t out;
+    } roundings[] = {
+        {0.4f, 0}, {0.6f, 1}, {-0.6f, -1}, {32767.4f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& r : roundings)
+        EXPECT_EQ(FloatToShortSaturated(r.in), r.out) << r.in;
+
+    const int16_t left[] = {1, -32768, 32767};
+    const int16_t right[] = {-2, 300, 0};
+    int16_t interleaved[6];
+    InterleaveStereo16(left, right, interleaved, int(sizeof left));
+    EXPECT_EQ(std::vector<int16_t>(interleaved, interleaved + 6), (std::vector<int16_t>{1, -2, -32768, 300, 32767, 0}));
+    int16_t backLeft[3], backRight[3];
+    DeinterleaveStereo16(interleaved, backLeft, backRight, int(sizeof left));
+    EXPECT_EQ(0, std::memcmp(backLeft, left, sizeof left));
+    EXPECT_EQ(0, std::memcmp(backRight, right, sizeof right));
+
+    float floatLeft[3], floatRight[3];
+    SplitStereo16ToFloat(floatLeft, floatRight, interleaved, 3);
+    EXPECT_FLOAT_EQ(floatLeft[1], -1.0f);
+    EXPECT_FLOAT_EQ(floatRight[0], -2.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(floatLeft[2], 32767.0f / 32768.0f);
+
+    float overlapping[] = {1, 2, 3, 4};
+    CopyFloats(overlapping + 1, overlapping, 3);
+    EXPECT_EQ(std::vector<float>(overlapping, overlapping + 4), (std::vector<float>{1, 1, 2, 3}));
+}
+
 TEST(Kernels, DitherTableIsCentredAndSmall)
 {
     SeedDitherRand(1234);

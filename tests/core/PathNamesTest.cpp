@@ -104,7 +104,11 @@ TEST(PathNames, TakingApart)
         EXPECT_STREQ(name, c.name) << c.path;
         EXPECT_EQ(GetDirectoryString(c.path), c.folder);
         EXPECT_EQ(GetFileNameString(c.path), c.name);
+        char formatted[MAX_PATH];
+        EXPECT_TRUE(FormatFileName(formatted, c.path));
+        EXPECT_STREQ(formatted, c.name) << c.path;
     }
+    EXPECT_FALSE(FormatFileName(nullptr, "/a/b.wav"));
     EXPECT_EQ(GetFileNameString(""), "");
     EXPECT_EQ(GetDirectoryString(nullptr), "");
 

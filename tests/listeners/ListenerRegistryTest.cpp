@@ -87,6 +87,32 @@ TEST_F(ListenerRegistryTest, AddTwiceNotifiesOnceAndSecondRemoveFails)
     EXPECT_TRUE(g_calls.empty());
 }
 
+TEST_F(ListenerRegistryTest, RemovedListenersOfEveryFamilyHearNothing)
+{
+    Recorder a("a");
+    ASSERT_TRUE(registry.AddProjectListener(&a));
+    ASSERT_TRUE(registry.AddPlayStateListener(&a));
+    ASSERT_TRUE(registry.AddMarkerListener(&a));
+    ASSERT_TRUE(registry.AddApplicationStateListener(&a));
+    auto dispatchAll = [&] {
+        registry.DispatchProjectEvent(ProjectEvent::Opened, 0, &project);
+        registry.DispatchPlayStateEvent(PlayStateEvent::Started, &project);
+        registry.DispatchMarkerEvent(MarkerEvent::Moving, &project, nullptr);
+        registry.DispatchApplicationStateEvent(ApplicationStateEvent::ShowAllMessagesAgain);
+    };
+    dispatchAll();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:opened", "a:start", "a:moving", "a:showall"}));
+
+    EXPECT_TRUE(registry.RemoveProjectListener(&a));
+    EXPECT_TRUE(registry.RemovePlayStateListener(&a));
+    EXPECT_TRUE(registry.RemoveMarkerListener(&a));
+    EXPECT_TRUE(registry.RemoveApplicationStateListener(&a));
+    EXPECT_FALSE(registry.RemoveMarkerListener(&a));
+    g_calls.clear();
+    dispatchAll();
+    EXPECT_TRUE(g_calls.empty());
+}
+
 TEST_F(ListenerRegistryTest, ListenersAreCalledInAddressOrder)
 {
     Recorder pair[2] = {Recorder("low"), Recorder("high")};

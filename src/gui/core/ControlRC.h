@@ -26,11 +26,9 @@ public:
 
     bool IsBuilt() const { return m_stride && m_rows; }
     unsigned GetStride() const { return m_stride; }
-    int GetRows() const { return m_rows; }
     unsigned GetWidth() const { return m_width; }
     unsigned GetHeight() const { return m_height; }
     const BYTE* GetBits() const { return m_bits; }
-    CBitmap* GetMaskBitmap() const { return m_maskBitmap; }
 
 private:
     void Allocate(unsigned stride, int rows);
@@ -112,6 +110,8 @@ private:
 
 // Drawing a bitmap into a render context (marks it transparent for alpha pictures).
 void DrawWholeToTarget(const CZQ_DIBBase& dib, IZQMemoryRC* rc, int x, int y, DWORD rop);
+
+// Called by the skinned controls that draw into a memory target (not built yet).
 void DrawToTarget(const CZQ_DIBBase& dib, IZQMemoryRC* rc, int x, int y, int width, int height, int sourceX,
                   int sourceY);
 void StretchDrawToTarget(const CZQ_DIBBase& dib, IZQMemoryRC* rc, int x, int y, int width, int height, int sourceX,

@@ -100,7 +100,6 @@ bool IsWindows9xClass();
 // ---- copies between device contexts -------------------------------------------------------
 bool TransparentBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, const RECT* sourceRect, COLORREF key);
 bool TransparentBlit9x(HDC targetDC, int x, int y, HDC sourceDC, int width, int height, COLORREF key);
-bool AlphaBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, POINT sourcePoint, BYTE alpha);
 bool DrawTextLayered(HDC targetDC, const char* text, const RECT* rect, int extra, HFONT font, UINT format,
                      COLORREF color);
 
@@ -116,3 +115,6 @@ struct Matrix3x3 {
     void Matrix3x3Multiply(const Matrix3x3& other);
 };
 void RotatePointAround(sZQPointF* result, sZQPointF centre, sZQPointF point, float angle);
+
+// Called by the skinned windows that fade a layer in (not built yet).
+bool AlphaBlitRect(HDC targetDC, const RECT* targetRect, HDC sourceDC, POINT sourcePoint, BYTE alpha);

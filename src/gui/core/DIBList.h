@@ -50,7 +50,6 @@ public:
     bool Set(const CZQ_DIBBase& source, const RECT* sourceRect, const tagsZQGUIGenericOptions* params);
     void Draw(HDC dc, const RECT* targetRect, const RECT* fullRect) const;
     void Clear();
-    const CZQ_DIB* GetPicture() const { return m_picture.get(); }
     const tagsZQGUIGenericOptions* GetParams() const { return m_params.get(); }
 
 private:

@@ -52,7 +52,6 @@ public:
     void OnAnimationFinished(zqlibs::animation::AnimationBaseEventSender& sender,
                              const zqlibs::animation::AnimationEvent& event) override;
 
-    bool IsShown() const { return m_shown; }
     unsigned char GetInitialAlpha() const { return m_initialAlpha; }
 
 private:

@@ -27,4 +27,6 @@ CZQStringAndIntTable* GetStringAndIntTable();
 void GetDefaultLogFont(LOGFONT* out);
 void SetDefaultLogFont(const LOGFONT* font);
 bool EnableGlassFrame(bool on); // the previous value
+
+// Called by the frame windows when they draw their borders (not built yet).
 bool IsGlassFrameEnabled();

@@ -49,7 +49,6 @@ public:
 
     bool GetLayeredSupported() const { return m_layeredSupported; }
     void CopyWindowRegion(CWnd* source);
-    CWnd* GetOwnerWindow() const { return m_owner; }
 
     // Test switch: the next windows find the layered-window functions
     // missing (setAttributes / update), as on a system without them.

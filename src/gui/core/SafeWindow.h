@@ -39,8 +39,6 @@ BOOL SafeScreenToParentClient(CWnd* window, RECT* rect);
 BOOL SafeGetWindowRectInParent(CWnd* window, RECT* rect);
 BOOL SafeGetWindowRect(CWnd* window, RECT* rect);
 BOOL SafeAdjustWindowRect(CWnd* window, RECT* rect);
-BOOL SafeCheckDlgButton(CWnd* dialog, int id, UINT check);
-BOOL SafeSetButtonCheck(CWnd* button, UINT check);
 UINT SafeIsDlgButtonChecked(CWnd* dialog, int id);
 UINT SafeGetButtonCheck(CWnd* button);
 void SafeModifyChildStyles(CWnd* window, DWORD remove, DWORD add, UINT flags, DWORD exRemove, DWORD exAdd,
@@ -49,3 +47,7 @@ void SafeModifyChildStyles(CWnd* window, DWORD remove, DWORD add, UINT flags, DW
 // 0xDFFF are taken; 0 for a null handle.
 int FindFreeDlgItemId(HWND window);
 BOOL ExcludeContainedSiblings(CDC* dc, HWND window);
+
+// Called by the dialogs with check boxes (not built yet).
+BOOL SafeCheckDlgButton(CWnd* dialog, int id, UINT check);
+BOOL SafeSetButtonCheck(CWnd* button, UINT check);

@@ -7,6 +7,8 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 
+#include <vector>
+
 using loader::LoaderTest;
 
 namespace {
@@ -62,6 +64,27 @@ TEST_F(FileNames, ExtensionQuestions)
     for (const char* yes : {"a.mp4", "a.Mpeg-4", "a.mts", "a.m4a", "README", "a.MPEG", "a.P4"})
         EXPECT_TRUE(CProjectFileName(yes).IsMp4M2tsOrAacFile()) << yes;
     EXPECT_FALSE(CProjectFileName("a.avi").IsMp4M2tsOrAacFile());
+
+    // The single-extension questions: each answers yes for its own
+    // extensions, in any case, and no for the others'.
+    using Question = bool (CProjectFileName::*)() const;
+    const struct {
+        Question question;
+        std::vector<const char*> yes;
+    } questions[] = {
+        {&CProjectFileName::IsOggFile, {"a.ogg"}}, {&CProjectFileName::IsAiffFile, {"a.AIF", "a.aiff"}},
+        {&CProjectFileName::IsAviFile, {"a.Avi"}}, {&CProjectFileName::IsTakeFile, {"a.TAK"}},
+        {&CProjectFileName::IsInfFile, {"a.inf"}}, {&CProjectFileName::IsTxtFile, {"a.TXT"}},
+        {&CProjectFileName::IsSisFile, {"a.sis"}}, {&CProjectFileName::IsSynFile, {"a.SYN"}},
+        {&CProjectFileName::IsVisFile, {"a.vis"}},
+    };
+    for (const auto& q : questions)
+        for (const auto& other : questions)
+            for (const char* path : other.yes)
+                EXPECT_EQ((CProjectFileName(path).*q.question)(), &q == &other) << path;
+    EXPECT_TRUE(CProjectFileName("a.MV_").HasTempExtension());
+    EXPECT_FALSE(CProjectFileName("a.MVM").HasTempExtension());
+    EXPECT_FALSE(CProjectFileName("a_").HasTempExtension()) << "no extension";
 
     // By content: a movie under another name, a disc project only by content.
     const std::string movie = dir / "movie.bin";
