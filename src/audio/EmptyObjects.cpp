@@ -12,8 +12,7 @@ bool RemoveEmptyObjects(ProjektInfo* project)
         for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;) {
             PlayListEntry* next = NextEntry(o);
             if (o->ple_StartSample == o->ple_EndSample && o->ple_Group == 0) {
-                if (hooks.SyncLinkedObjects)
-                    hooks.SyncLinkedObjects(project, o);
+                Call(hooks.SyncLinkedObjects, project, o);
                 if (hooks.RemovePlayListEntry) {
                     hooks.RemovePlayListEntry(track, o);
                     removed = true;

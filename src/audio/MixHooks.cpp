@@ -9,13 +9,13 @@ AudioMixHooks& GetAudioMixHooks()
 ProjektInfo* MixHookPlayingProject()
 {
     auto& h = GetAudioMixHooks();
-    return h.GetPlayingProject ? h.GetPlayingProject() : nullptr;
+    return Call(h.GetPlayingProject, nullptr);
 }
 
 bool MixHookExportRunning()
 {
     auto& h = GetAudioMixHooks();
-    return h.IsExportRunning && h.IsExportRunning();
+    return Call(h.IsExportRunning, false);
 }
 
 float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
@@ -29,5 +29,5 @@ float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
 double MixHookMasterTempoFactor()
 {
     auto& h = GetAudioMixHooks();
-    return h.GetMasterTempoFactor ? h.GetMasterTempoFactor() : 1.0;
+    return Call(h.GetMasterTempoFactor, 1.0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "listeners/ListenerEvents.h"
+#include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>

@@ -2,8 +2,6 @@
 
 #include "audio/SampleBase.h"
 #include "audio/Vectorise.h"
-#include "core/SampleFormat.h"
-#include "listeners/ProgramNotify.h"
 
 #include <cmath>
 #include <cstring>
@@ -126,28 +124,6 @@ void BuildDitherTable()
         exponent = SampleBase->sb_DitherAmplitude;
     }
     BuildDitherTable(mode, exponent);
-}
-
-void InstallAudioEngineLinks()
-{
-    GetAudioEngineServices().BuildDitherTable = [] { BuildDitherTable(); };
-    AudioFormatLink link{};
-    link.ditherMode = GetDitherMode;
-    link.ditherNoiseTable = [](int* entries) {
-        if (entries)
-            *entries = DITHER_TABLE_SIZE;
-        return GetDitherTable();
-    };
-    link.floatToShortDithered = ConvertFloatToShortDithered;
-    SetAudioFormatLink(link);
-}
-
-void RemoveAudioEngineLinks()
-{
-    GetAudioEngineServices().BuildDitherTable = nullptr;
-    // InitAudioEngine hands out the listener registry it holds.
-    GetProgramListenerServices().GetRegistry = nullptr;
-    SetAudioFormatLink(AudioFormatLink{});
 }
 
 int GetDitherMode()

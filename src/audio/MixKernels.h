@@ -31,12 +31,6 @@ const float* GetDitherTable();
 int DitherRand();
 void SeedDitherRand(uint32_t seed);
 
-// What the engine provides to itself and the core: the dither table builder
-// for the engine start and the dithered conversion for the core's
-// sample-format loops. Start-up calls them before InitAudioEngine.
-void InstallAudioEngineLinks();
-void RemoveAudioEngineLinks();
-
 // Format conversion. "In place" kernels run from the end so that the wider
 // output never overwrites unread input.
 void MonoToStereo16(int16_t* buffer, int count);

@@ -307,7 +307,7 @@ int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int3
     const int64_t blockEnd = static_cast<int64_t>(blockStart) + count;
     if (*word & 0x2) {
         auto& hooks = GetAudioMixHooks();
-        const bool tail = (hooks.HasActiveTailEffect && hooks.HasActiveTailEffect(object)) || object->ple_DxChain;
+        const bool tail = Call(hooks.HasActiveTailEffect, false, object) || object->ple_DxChain;
         object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
     }
     const bool tail = object->ple_EffectTail & 1u;
@@ -395,7 +395,7 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     const bool hasPanCurve = [&] {
         auto& hooks = GetAudioMixHooks();
         thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block
-        return hooks.GetActiveCurve && hooks.GetActiveCurve(object, CURVE_PAN, points) && !points.empty();
+        return Call(hooks.GetActiveCurve, false, object, CURVE_PAN, points) && !points.empty();
     }();
 
     // A stored region that is a plain copy (stereo, centred, no pan curve) is
@@ -689,10 +689,9 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
 
     // MIDI objects go to the MIDI engine, in step with the mixed block.
     auto& hooks = GetAudioMixHooks();
-    if (unit && unit->pu_IsMainUnit && hooks.MidiActive && hooks.MidiActive()) {
+    if (unit && unit->pu_IsMainUnit && Call(hooks.MidiActive, false)) {
         if (g_MidiSyncPosition < unit->pu_RangeStart || g_MidiSyncPosition >= unit->pu_RangeEnd) {
-            if (hooks.MidiLocate)
-                hooks.MidiLocate(g_MidiSyncPosition);
+            Call(hooks.MidiLocate, g_MidiSyncPosition);
             g_MidiSyncPosition = unit->pu_Position;
         }
         int32_t running = count;
@@ -703,8 +702,7 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                 if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)
                     running = hooks.MidiRenderObjects(track, o, blockStart, count, running);
         }
-        if (hooks.MidiSyncEnd)
-            hooks.MidiSyncEnd(running);
+        Call(hooks.MidiSyncEnd, running);
     }
     return 1;
 }

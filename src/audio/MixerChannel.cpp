@@ -243,14 +243,11 @@ void FreeProjectAudioBuffers(SampleInfo* track)
 void ActivateProjectForPlayback(ProjektInfo* project)
 {
     auto& hooks = GetAudioMixHooks();
-    if (hooks.MixerConsoleShowProject)
-        hooks.MixerConsoleShowProject(project);
+    Call(hooks.MixerConsoleShowProject, project);
     if (!project)
         return;
-    if (hooks.PreviewControlAction)
-        hooks.PreviewControlAction(5);
-    if (hooks.SetPlayingProject)
-        hooks.SetPlayingProject(project);
+    Call(hooks.PreviewControlAction, 5);
+    Call(hooks.SetPlayingProject, project);
     g_CurrentMixSettings = GetMixSettingsOf(project, 0);
 }
 
@@ -464,8 +461,8 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
         }
     auto& hooks = GetAudioMixHooks();
     if (flags & 0x4) {
-        if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain && hooks.ProcessDxChain)
-            hooks.ProcessDxChain(s->masterChain, block, frames);
+        if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain)
+            Call(hooks.ProcessDxChain, s->masterChain, block, frames);
         if (flags & 0x8) {
             if (vL != 1.0f && vR != 1.0f && frames > 0) { // both sides: one pass over the block
                 g_ClipCountLeft += g_ClipCountScratch;
@@ -586,7 +583,7 @@ void MeasureBlockLevels(PlayUnit* unit, const float* buffer, int32_t frameOffset
 {
     if (trackIndex >= 0) {
         auto& hooks = GetAudioMixHooks();
-        if (!hooks.MixerConsoleAcceptsTrack || !hooks.MixerConsoleAcceptsTrack(track))
+        if (!Call(hooks.MixerConsoleAcceptsTrack, false, track))
             return;
     }
     if (frames < 5 || !unit)

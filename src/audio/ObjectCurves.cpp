@@ -22,7 +22,7 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
     // object in every block, and an allocation each time shows in the mix.
     thread_local std::vector<MixCurvePoint> points;
     points.clear();
-    if (!hooks.GetActiveCurve || !hooks.GetActiveCurve(object, type, points) || points.empty())
+    if (!Call(hooks.GetActiveCurve, false, object, type, points) || points.empty())
         return false;
     const double f = MixHookTimeFactor(object, 0x200);
     int32_t minValue = track ? track->si_MinValue : 0;

@@ -171,8 +171,8 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
                 MonoToStereo32(region, frames);
         }
     }
-    if (object->ple_DxChain && hooks.ProcessDxChain)
-        hooks.ProcessDxChain(object->ple_DxChain, region, frames);
+    if (object->ple_DxChain)
+        Call(hooks.ProcessDxChain, object->ple_DxChain, region, frames);
     if ((object->ple_PlayFlags & PLE_PLAY_SILENT) && !IsBlockSilent(region, frames, 0))
         object->ple_PlayFlags &= ~PLE_PLAY_SILENT;
     if (object->ple_Flags & PLE_MUTED)

@@ -88,7 +88,7 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
         break;
     case 4:
     case 12: {
-        const int32_t cursor = hooks.GetPlayCursorPos ? hooks.GetPlayCursorPos(project) : 0;
+        const int32_t cursor = Call(hooks.GetPlayCursorPos, 0, project);
         const int32_t c = static_cast<int32_t>(static_cast<int64_t>(g_AroundCursorMs) * project->pi_Periods / 1000);
         *start = std::max(0, cursor - c);
         *end = static_cast<int32_t>(std::min<int64_t>(size, static_cast<int64_t>(cursor) + c));
@@ -257,8 +257,7 @@ void RecordPlayPositions(PlayUnit* unit, int32_t position, int32_t n)
     auto& hooks = GetAudioMixHooks();
     if (!unit || !unit->pu_RecordsPositions || !unit->pu_Project || n < 5)
         return;
-    if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP &&
-        !(hooks.PositionHistoryWanted && hooks.PositionHistoryWanted(unit->pu_Project)))
+    if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP && !Call(hooks.PositionHistoryWanted, false, unit->pu_Project))
         return;
     const double x = MixHookMasterTempoFactor();
     const int steps = n >= 100 ? 160 : 1;
@@ -504,24 +503,21 @@ int PrepareUnitForExport(ProjektInfo* project, int32_t start, int32_t end, PlayU
         return 0;
     auto& hooks = GetAudioMixHooks();
     const int32_t saved[2] = {SampleBase->sb_StudioBuffer, SampleBase->sb_WaveBuffer};
-    if (hooks.CloseAllPlayUnits)
-        hooks.CloseAllPlayUnits();
+    Call(hooks.CloseAllPlayUnits);
     project->RangeInfo.ri_Left = start;
     project->RangeInfo.ri_Right = end;
-    if (hooks.SetPlayingProject)
-        hooks.SetPlayingProject(project);
+    Call(hooks.SetPlayingProject, project);
     project->pi_PlayMode |= 0x8;
     WriteChangedPagesForPlayback(project);
     int result = 0;
     double frameRate = 0.0;
-    if (hooks.GetExportFrameRate && hooks.GetExportFrameRate(project, &frameRate)) {
+    if (Call(hooks.GetExportFrameRate, false, project, &frameRate)) {
         if (frameRate == 0.0)
             frameRate = 25.0;
         const int32_t length = static_cast<int32_t>(2.0 * project->pi_Periods / frameRate);
         SampleBase->sb_StudioBuffer = SampleBase->sb_WaveBuffer = length;
-        if (hooks.PrepareUnitForProject && hooks.PrepareUnitForProject(unit, project, mode)) {
-            if (hooks.StartUnitEffects)
-                hooks.StartUnitEffects(unit);
+        if (Call(hooks.PrepareUnitForProject, false, unit, project, mode)) {
+            Call(hooks.StartUnitEffects, unit);
             result = 1;
         }
     }

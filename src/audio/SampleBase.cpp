@@ -1,8 +1,10 @@
 #include "audio/SampleBase.h"
 
 #include "audio/ElementPool.h"
+#include "audio/MixKernels.h"
 #include "audio/SamplePages.h"
 #include "core/Memory.h"
+#include "core/SampleFormat.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
 
@@ -27,8 +29,7 @@ void CopyPath(char* target, const char* source, const char* tail = "")
 void SetFolders(SampleBaseInfo* sb, AudioEngineServices& s)
 {
     char program[MODEL_NAME_LEN] = "";
-    if (s.GetProgramFolder)
-        s.GetProgramFolder(program, sizeof program);
+    Call(s.GetProgramFolder, program, sizeof program);
     const bool configured = s.GetPathSetting && s.GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory,
                                                                   MODEL_NAME_LEN) &&
                             s.GetPathSetting("VipDirectory", "", sb->ssb_PlayListDirectory, MODEL_NAME_LEN);
@@ -85,16 +86,12 @@ int InitAudioEngine()
     if (s.Create3dManager)
         sb->sb_3dManager = s.Create3dManager();
     sb->sb_ListenerAccu = new CGeneralProgramListenerAccu;
-    if (s.ProcessMonitorStep)
-        s.ProcessMonitorStep("Initializing audio engine...");
+    Call(s.ProcessMonitorStep, "Initializing audio engine...");
     if (s.CreateVFXPluginHost)
         sb->sb_VFXPluginHost = s.CreateVFXPluginHost();
     if (s.CreateEffectPageHub)
         sb->sb_EffectPageHub = s.CreateEffectPageHub();
     SampleBase = sb;
-    GetProgramListenerServices().GetRegistry = [] {
-        return SampleBase ? SampleBase->sb_ListenerAccu : nullptr;
-    };
 
     SetFolders(sb, s);
 
@@ -120,19 +117,17 @@ int InitAudioEngine()
     sb->sb_EffectTail = 220500;
     sb->sb_VideoTimerInterval = 2;
 
-    if (s.BuildDitherTable)
-        s.BuildDitherTable();
+    Call(s.BuildDitherTable);
 
-    const bool ntsc = s.IsNTSCCountry && s.IsNTSCCountry();
+    const bool ntsc = Call(s.IsNTSCCountry, false);
     sb->sb_NewProjektRes[0] = 720;
     sb->sb_NewProjektRes[1] = ntsc ? 480 : 576;
     sb->sb_NewProjektFrameRate = ntsc ? 30000.0 / 1001.0 : 25.0;
     sb->sb_NewProjektAspectRatio = 4.0 / 3.0;
     GlobalNewProjekt.npp_SampleRate = 48000;
 
-    if (s.ProcessMonitorStep)
-        s.ProcessMonitorStep("Initializing vip templates...");
-    return s.InitVipTemplates ? s.InitVipTemplates() : 1;
+    Call(s.ProcessMonitorStep, "Initializing vip templates...");
+    return Call(s.InitVipTemplates, 1);
 }
 
 void ExitAudioEngine()
@@ -141,18 +136,42 @@ void ExitAudioEngine()
     if (!sb)
         return;
     AudioEngineServices& s = GetAudioEngineServices();
-    if (sb->sb_VideoEffects && s.DestroyVideoEffects)
-        s.DestroyVideoEffects(sb->sb_VideoEffects);
+    if (sb->sb_VideoEffects)
+        Call(s.DestroyVideoEffects, sb->sb_VideoEffects);
     while (auto* page = static_cast<PageEntry*>(RemoveHeadNode(&sb->sb_PageList, &sb->sb_PageCount, 0)))
         FreePageEntry(page);
-    if (sb->sb_3dManager && s.Destroy3dManager)
-        s.Destroy3dManager(sb->sb_3dManager);
+    if (sb->sb_3dManager)
+        Call(s.Destroy3dManager, sb->sb_3dManager);
     delete sb->sb_ListenerAccu;
     sb->sb_ListenerAccu = nullptr;
-    if (sb->sb_VFXPluginHost && s.DestroyVFXPluginHost)
-        s.DestroyVFXPluginHost(sb->sb_VFXPluginHost);
-    if (sb->sb_EffectPageHub && s.DestroyEffectPageHub)
-        s.DestroyEffectPageHub(sb->sb_EffectPageHub);
+    if (sb->sb_VFXPluginHost)
+        Call(s.DestroyVFXPluginHost, sb->sb_VFXPluginHost);
+    if (sb->sb_EffectPageHub)
+        Call(s.DestroyEffectPageHub, sb->sb_EffectPageHub);
     SampleBase = nullptr;
     FreeMem(sb, sizeof(SampleBaseInfo), CAT_BASE);
+}
+
+void InstallAudioEngineLinks()
+{
+    GetAudioEngineServices().BuildDitherTable = [] { BuildDitherTable(); };
+    AudioFormatLink link{};
+    link.ditherMode = GetDitherMode;
+    link.ditherNoiseTable = [](int* entries) {
+        if (entries)
+            *entries = DITHER_TABLE_SIZE;
+        return GetDitherTable();
+    };
+    link.floatToShortDithered = ConvertFloatToShortDithered;
+    SetAudioFormatLink(link);
+    // The registry lives in the engine record: none before InitAudioEngine
+    // and after ExitAudioEngine.
+    GetProgramListenerServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
+}
+
+void RemoveAudioEngineLinks()
+{
+    GetAudioEngineServices().BuildDitherTable = nullptr;
+    GetProgramListenerServices().GetRegistry = nullptr;
+    SetAudioFormatLink(AudioFormatLink{});
 }

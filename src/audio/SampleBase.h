@@ -2,6 +2,7 @@
 // ExitAudioEngine; the model and the engine hang all their lists from it.
 #pragma once
 
+#include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -136,6 +137,13 @@ struct AudioEngineServices {
 };
 
 AudioEngineServices& GetAudioEngineServices();
+
+// What the engine provides to itself, the core and the listeners: the dither
+// table builder for the engine start, the dithered conversion for the core's
+// sample-format loops and the listener registry it holds. Start-up calls
+// them before InitAudioEngine (and fixtures that start the engine).
+void InstallAudioEngineLinks();
+void RemoveAudioEngineLinks();
 
 int InitAudioEngine();
 void ExitAudioEngine();

@@ -306,8 +306,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
         if (!WritePageRun(p))
             return 0;
     }
-    if (GetAudioEngineServices().UpdateSampleFileHeader)
-        GetAudioEngineServices().UpdateSampleFileHeader(project, sample);
+    Call(GetAudioEngineServices().UpdateSampleFileHeader, false, project, sample);
     return 1;
 }
 
@@ -351,8 +350,8 @@ int32_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int32
     FileSampleExtension* ext = sample->si_Extension;
     if (sample->si_MediaFlags & MF_NO_OWN_FILE) {
         AudioEngineServices& s = GetAudioEngineServices();
-        if (!ext->fsi_Reader && s.AttachCompressedAudioReader)
-            s.AttachCompressedAudioReader(nullptr, sample, ext->fsi_Name);
+        if (!ext->fsi_Reader)
+            Call(s.AttachCompressedAudioReader, false, nullptr, sample, ext->fsi_Name);
         if (!s.ReadCompressedAudio)
             return 0;
         const int64_t frame = position / sample->si_BytesPerSample / (sample->si_Channels ? sample->si_Channels : 1);

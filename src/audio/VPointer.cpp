@@ -53,8 +53,7 @@ void ProgressStep(VPointer* p)
         return;
     p->vp_ProgressLast = pos;
     AudioEngineServices& s = GetAudioEngineServices();
-    if (s.ProgressSetPos)
-        s.ProgressSetPos(pos, p->vp_ProgressFrom, p->vp_ProgressTo);
+    Call(s.ProgressSetPos, 0, pos, p->vp_ProgressFrom, p->vp_ProgressTo);
 }
 
 // After a value access: move on to the next block at the end of this one.
@@ -421,8 +420,7 @@ void StartProgress(VPointer* p, int64_t from, int64_t to, const char* text, int 
     else
         std::snprintf(title, sizeof title, "%s", text ? text : "");
     AudioEngineServices& s = GetAudioEngineServices();
-    if (s.ProgressOpen)
-        s.ProgressOpen(title, kind);
+    Call(s.ProgressOpen, title, kind);
 }
 
 void StartProgressRes(VPointer* p, int64_t from, int64_t to, UINT textId, int index, int total, int kind)
@@ -457,13 +455,11 @@ void EndProgress()
 {
     g_GlobalProgress.vp_ProgressOn = 0;
     AudioEngineServices& s = GetAudioEngineServices();
-    if (s.ProgressClose)
-        s.ProgressClose();
+    Call(s.ProgressClose);
 }
 
 void PumpPaintMessages()
 {
     AudioEngineServices& s = GetAudioEngineServices();
-    if (s.PumpPaintMessages)
-        s.PumpPaintMessages();
+    Call(s.PumpPaintMessages);
 }

@@ -625,8 +625,8 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
         project->RangeInfo.ri_Left = data.rangeLeft;
         project->RangeInfo.ri_Right = data.rangeRight;
     }
-    if (data.hasDspMarkers && hooks.SetDspMarkers)
-        hooks.SetDspMarkers(project, data.dspMarkers);
+    if (data.hasDspMarkers)
+        Call(hooks.SetDspMarkers, project, data.dspMarkers);
     return ChunkRead::Applied;
 }
 
@@ -697,8 +697,8 @@ bool ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
         });
     }
     CloseFile(file);
-    if (read && GetAudioMixHooks().SetDspMarkers)
-        GetAudioMixHooks().SetDspMarkers(project, data.dspMarkers);
+    if (read)
+        Call(GetAudioMixHooks().SetDspMarkers, project, data.dspMarkers);
     return read;
 }
 

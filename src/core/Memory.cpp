@@ -1,6 +1,7 @@
 #include "core/Memory.h"
 
 #include "core/Logger.h"
+#include "core/ServiceCall.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 
@@ -479,17 +480,17 @@ int GetMemoryStatisticsText(char* buffer, LONG* length, int flags)
                 line.append(static_cast<size_t>(row.tabs), '\t');
             line += Thousands(g_AllocCategoryBytes[row.id].load(std::memory_order_relaxed));
             if (row.id == 18) {
-                int64_t all = sources.videoFrameBytes ? sources.videoFrameBytes() : 0;
-                int64_t used = sources.videoFrameBytesInUse ? sources.videoFrameBytesInUse() : 0;
+                int64_t all = Call(sources.videoFrameBytes, 0);
+                int64_t used = Call(sources.videoFrameBytesInUse, 0);
                 line += "(" + Thousands(all) + "/" + Thousands(used) + ")";
             } else if (row.id == 19) {
-                line += "(" + std::to_string(sources.frameCacheCount ? sources.frameCacheCount() : 0) + ")";
+                line += "(" + std::to_string(Call(sources.frameCacheCount, 0)) + ")";
             }
         }
         rows.push_back(line + "\r\n");
     }
 
-    int64_t gui = sources.guiAllocatedBytes ? sources.guiAllocatedBytes() : 0;
+    int64_t gui = Call(sources.guiAllocatedBytes, 0);
     int64_t total = gui;
     for (const auto& bytes : g_AllocCategoryBytes)
         total += bytes.load(std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "core/SampleFormat.h"
 
 #include "core/Memory.h"
+#include "core/ServiceCall.h"
 
 #include <algorithm>
 #include <climits>
@@ -83,7 +84,7 @@ void SetAudioFormatLink(const AudioFormatLink& link)
 int GetAudioSampleType()
 {
     AudioFormatLink link = Link();
-    return link.sampleType ? link.sampleType() : 1;
+    return Call(link.sampleType, 1);
 }
 
 void SplitStereo8(const BYTE* source, BYTE* left, BYTE* right, int frames)
@@ -226,7 +227,7 @@ void FloatTo24(BYTE* target, const float* source, int targetIndex, int sourceInd
     BYTE* out = target + 3 * static_cast<ptrdiff_t>(targetIndex);
     const float* in = source + sourceIndex;
     AudioFormatLink link = Link();
-    int ditherMode = link.ditherMode ? link.ditherMode() : 1;
+    int ditherMode = Call(link.ditherMode, 1);
     int entries = 0;
     const float* noise = ditherMode != 1 && link.ditherNoiseTable ? link.ditherNoiseTable(&entries) : nullptr;
     if (!noise || entries <= 0) {

@@ -157,8 +157,8 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
     if (reader && probe && services.LoadVideoDescription)
         description = services.LoadVideoDescription(path.c_str());
     if (!reader || !probe || !description || !services.OpenReaderProbe) {
-        if (description && services.FreeVideoDescription)
-            services.FreeVideoDescription(description);
+        if (description)
+            Call(services.FreeVideoDescription, description);
         if (reader)
             reader->Release();
         return -1;
@@ -203,7 +203,7 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
             second->Release();
         if (read && info.asi_Format.nChannels > 0 && info.asi_Kind == AUDIO_STREAM_KIND_CHANNELS) {
             int channels = 0;
-            if (!(services.IsRecorderMode && services.IsRecorderMode()))
+            if (!Call(services.IsRecorderMode, false))
                 ReaderHasChannelStreams(reader, path.c_str(), &channels, true);
             if (!ReaderHasChannelStreams(reader, path.c_str(), &channels, false) || channels < 2)
                 result = 2;
@@ -217,8 +217,7 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
             }
         }
     }
-    if (services.FreeVideoDescription)
-        services.FreeVideoDescription(description);
+    Call(services.FreeVideoDescription, description);
     reader->Release();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "import/OGGReader.h"
 
 #include "core/Logger.h"
+#include "core/ServiceCall.h"
 
 #include <cstdio>
 #include <cstring>
@@ -290,8 +291,7 @@ int FillOggPreviewBuffer(OggPreviewUnit* unit)
             if (vf == &g_preview)
                 g_previewOpen = false;
         }
-        if (engine.SetPlayStopState)
-            engine.SetPlayStopState(1);
+        Call(engine.SetPlayStopState, 1);
     }
     unit->pu_PlayedBytes += filled;
     return 1;

@@ -6,6 +6,7 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/ResourceString.h"
+#include "core/ServiceCall.h"
 #include "core/UiSink.h"
 #include "platform/mmio/RiffChunks.h"
 
@@ -266,7 +267,7 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
                 const char* text = value + used;
                 if (*text == ' ')
                     ++text;
-                if (services.AddBeatMarker && services.AddBeatMarker(project, DWORD(position), text))
+                if (Call(services.AddBeatMarker, false, project, DWORD(position), text))
                     ++created;
             } else {
                 int type = strcasestr(value, "BAR") ? 7 : strcasestr(value, "QUAR") ? 8 : 0;
@@ -275,7 +276,7 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
                 unsigned long position = 0;
                 char word[kCommentPartSize];
                 if (std::sscanf(value, "%lu %255s", &position, word) == 2 && position > 0 &&
-                    services.AddCursorMarker && services.AddCursorMarker(project, type, DWORD(position)))
+                    Call(services.AddCursorMarker, false, project, type, DWORD(position)))
                     ++created;
             }
         } else if (ParsePakoComment(&record, name, value)) {
@@ -283,10 +284,10 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
         }
     }
     ov_clear(&vf);
-    if (created > 0 && services.ClearTsAlgoBit)
-        services.ClearTsAlgoBit(project);
-    if (recordRead && services.ApplyPakoInfo)
-        services.ApplyPakoInfo(project, &record);
+    if (created > 0)
+        Call(services.ClearTsAlgoBit, project);
+    if (recordRead)
+        Call(services.ApplyPakoInfo, project, &record);
     return created > 0 ? OggMarkerRead::Created : OggMarkerRead::NoMarkers;
 }
 
@@ -490,5 +491,5 @@ ProjektInfo* LoadOggAsSample(const char* source, const char* target, DWORD flags
         std::lock_guard<std::mutex> lock(g_servicesLock);
         loader = g_sampleLoader;
     }
-    return loader.LoadWaveAsSample ? loader.LoadWaveAsSample(wave.c_str(), source) : nullptr;
+    return Call(loader.LoadWaveAsSample, nullptr, wave.c_str(), source);
 }

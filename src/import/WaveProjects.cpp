@@ -412,8 +412,7 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
             StrCopySafe(diskFolder, SampleBase->ssb_HDDirectory, sizeof diskFolder);
         if (!diskFolder[0] || IsCdromPath(diskFolder)) {
             AudioEngineServices& engine = GetAudioEngineServices();
-            if (engine.GetProgramFolder)
-                engine.GetProgramFolder(diskFolder, sizeof diskFolder);
+            Call(engine.GetProgramFolder, diskFolder, sizeof diskFolder);
         }
         char buffer[MAX_PATH];
         StrCopySafe(buffer, diskFolder, sizeof buffer);

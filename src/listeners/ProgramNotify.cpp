@@ -19,7 +19,7 @@ ProgramListenerServices& GetProgramListenerServices() { return Services(); }
 
 CGeneralProgramListenerAccu* GetProgramListenerAccu()
 {
-    return Services().GetRegistry ? Services().GetRegistry() : nullptr;
+    return Call(Services().GetRegistry, nullptr);
 }
 
 bool IsValidProjektForNotify(ProjektInfo* project)
@@ -27,7 +27,7 @@ bool IsValidProjektForNotify(ProjektInfo* project)
     const ProgramListenerServices& s = Services();
     if (!project)
         return false;
-    return (s.IsVIPInList && s.IsVIPInList(project)) || (s.IsWaveProjektInList && s.IsWaveProjektInList(project));
+    return Call(s.IsVIPInList, false, project) || Call(s.IsWaveProjektInList, false, project);
 }
 
 void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
@@ -40,10 +40,8 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
     }
     switch (event) {
     case ObjectEvent::Removed:
-        if (s.CloseDynamicFxDialogFor)
-            s.CloseDynamicFxDialogFor(project, object);
-        if (s.ForgetRecordingObject)
-            s.ForgetRecordingObject(object);
+        Call(s.CloseDynamicFxDialogFor, project, object);
+        Call(s.ForgetRecordingObject, object);
         if (s.DropObjectFromFrameCache) {
             s.DropObjectFromFrameCache(0, object);
             s.DropObjectFromFrameCache(1, object);
@@ -51,23 +49,20 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
         break;
     case ObjectEvent::MidiDataDuplicated: {
         if (object && object->ple_SI && object->ple_SI->si_MediaFlags & MF_MIDI && s.DuplicateMidiProject) {
-            ProjektInfo* current = s.GetCurrentProject ? s.GetCurrentProject() : nullptr;
+            ProjektInfo* current = Call(s.GetCurrentProject, nullptr);
             if (ProjektInfo* copy = s.DuplicateMidiProject(object->ple_PI, current, 0xFFFF, 0xFFFF, 1)) {
                 object->ple_PI = copy;
                 object->ple_SI = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
-                if (s.LockSample)
-                    s.LockSample(object->ple_SI);
+                Call(s.LockSample, object->ple_SI);
             }
         }
-        if (s.CreateUndoProjekt)
-            s.CreateUndoProjekt(s.GetCurrentProject ? s.GetCurrentProject() : nullptr);
+        Call(s.CreateUndoProjekt, Call(s.GetCurrentProject, nullptr));
         break;
     }
     case ObjectEvent::CurrentChanged:
-        if (s.ReopenDynamicFxDialogFor)
-            s.ReopenDynamicFxDialogFor(object);
-        if (s.IsObjectsListWindowOpen && s.IsObjectsListWindowOpen() && s.RefreshObjectsListObject)
-            s.RefreshObjectsListObject(object);
+        Call(s.ReopenDynamicFxDialogFor, object);
+        if (Call(s.IsObjectsListWindowOpen, false))
+            Call(s.RefreshObjectsListObject, object);
         break;
     default:
         break;
@@ -90,41 +85,37 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
     const bool sentWithoutProject = event == ProjectEvent::DocumentCreated || event == ProjectEvent::OpeningFromFile;
     if (!sentWithoutProject && !IsValidProjektForNotify(project))
         return;
-    if (other && !(s.IsVIPInList && s.IsVIPInList(other)))
+    if (other && !Call(s.IsVIPInList, false, other))
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchProjectEvent(event, value, project);
     switch (event) {
     case ProjectEvent::Deleted:
-        if (s.HasProjektView && s.HasProjektView(project) && s.MarkCurrentDiscProjektChanged)
-            s.MarkCurrentDiscProjektChanged();
+        if (Call(s.HasProjektView, false, project))
+            Call(s.MarkCurrentDiscProjektChanged);
         break;
     case ProjectEvent::CopiedToClipboard:
     case ProjectEvent::CutToClipboard:
     case ProjectEvent::ObjectsInserted:
-        if (s.CopyMidiProjectsForRange)
-            s.CopyMidiProjectsForRange(project, other);
+        Call(s.CopyMidiProjectsForRange, project, other);
         break;
     case ProjectEvent::VideoFormatChanged:
-        if (s.ApplyOutputFormatToVideoMode)
-            s.ApplyOutputFormatToVideoMode(project);
+        Call(s.ApplyOutputFormatToVideoMode, project);
         break;
     case ProjectEvent::Opened:
     case ProjectEvent::Created:
-        if (s.RefreshProjectViews)
-            s.RefreshProjectViews(project, 0);
-        if (project && project->pi_Kind == PROJEKT_KIND_VIP && s.NotifyVipSelectors)
-            s.NotifyVipSelectors();
+        Call(s.RefreshProjectViews, project, 0);
+        if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+            Call(s.NotifyVipSelectors);
         break;
     case ProjectEvent::AudioSettingsChanged:
-        if (s.SyncSmartPreviewProject)
-            s.SyncSmartPreviewProject(project);
-        if (value != AUDIO_SETTINGS_MASTER_VOLUME && s.MixerUpdateMasterFaders)
-            s.MixerUpdateMasterFaders(project);
+        Call(s.SyncSmartPreviewProject, project);
+        if (value != AUDIO_SETTINGS_MASTER_VOLUME)
+            Call(s.MixerUpdateMasterFaders, project);
         break;
     case ProjectEvent::WindowActivated:
-        if (project && project->pi_Kind == PROJEKT_KIND_VIP && s.NotifyVipSelectors)
-            s.NotifyVipSelectors();
+        if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+            Call(s.NotifyVipSelectors);
         break;
     default:
         break;
@@ -138,63 +129,43 @@ void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event)
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchPlayStateEvent(event, project);
-    if (s.NotifyVideoOutputPlayState)
-        s.NotifyVideoOutputPlayState(project, event);
-    if (s.ViewPlayState)
-        s.ViewPlayState(project, event, 0);
+    Call(s.NotifyVideoOutputPlayState, project, event);
+    Call(s.ViewPlayState, project, event, 0);
 
     bool discStep = true;
     switch (event) {
     case PlayStateEvent::Started:
-        if (s.NotifyRecorderBarPlayStart)
-            s.NotifyRecorderBarPlayStart(project);
-        if (s.UpdateTransportShuttleState)
-            s.UpdateTransportShuttleState();
-        if (s.SongWizardShowPlaying)
-            s.SongWizardShowPlaying();
-        if (s.SetSmartPreviewActive)
-            s.SetSmartPreviewActive(1);
-        if (s.SetFrameCachePlayMode)
-            s.SetFrameCachePlayMode(0, 1);
+        Call(s.NotifyRecorderBarPlayStart, project);
+        Call(s.UpdateTransportShuttleState);
+        Call(s.SongWizardShowPlaying);
+        Call(s.SetSmartPreviewActive, 1);
+        Call(s.SetFrameCachePlayMode, 0, 1);
         break;
     case PlayStateEvent::Stopped:
-        if (s.NotifyRecorderBarPlayStop)
-            s.NotifyRecorderBarPlayStop(project);
-        if (s.RefreshPlayCursorAndMixer)
-            s.RefreshPlayCursorAndMixer(project, 0, 0);
-        if (s.SongWizardShowStopped)
-            s.SongWizardShowStopped();
-        if (s.EndTemporaryPlayback)
-            s.EndTemporaryPlayback();
-        if (s.UpdateTransportShuttleState)
-            s.UpdateTransportShuttleState();
-        if (s.EndVideoEffectPreview)
-            s.EndVideoEffectPreview(project);
-        if (s.NotifyExportSwitch)
-            s.NotifyExportSwitch(event, project);
-        if (s.RedrawArrangementAfterStop && s.RedrawArrangementAfterStop() && s.RedrawArrangement)
-            s.RedrawArrangement(project, 1);
-        if (s.SetFrameCachePlayMode)
-            s.SetFrameCachePlayMode(0, 0);
-        if (s.RefreshAllFrameCaches)
-            s.RefreshAllFrameCaches(1);
-        if (s.ResetPictureCacheFlags)
-            s.ResetPictureCacheFlags();
-        if (s.SetSmartPreviewActive)
-            s.SetSmartPreviewActive(0);
-        discStep = !(s.IsStoppingPlayback && s.IsStoppingPlayback());
+        Call(s.NotifyRecorderBarPlayStop, project);
+        Call(s.RefreshPlayCursorAndMixer, project, 0, 0);
+        Call(s.SongWizardShowStopped);
+        Call(s.EndTemporaryPlayback);
+        Call(s.UpdateTransportShuttleState);
+        Call(s.EndVideoEffectPreview, project);
+        Call(s.NotifyExportSwitch, event, project);
+        if (Call(s.RedrawArrangementAfterStop, false))
+            Call(s.RedrawArrangement, project, 1);
+        Call(s.SetFrameCachePlayMode, 0, 0);
+        Call(s.RefreshAllFrameCaches, 1);
+        Call(s.ResetPictureCacheFlags);
+        Call(s.SetSmartPreviewActive, 0);
+        discStep = !Call(s.IsStoppingPlayback, false);
         break;
     case PlayStateEvent::MainWindowMessage:
-        if (s.NotifyExportSwitch)
-            s.NotifyExportSwitch(event, project);
+        Call(s.NotifyExportSwitch, event, project);
         break;
     default:
         break;
     }
-    if (discStep && s.NotifyDiscMakerExport)
-        s.NotifyDiscMakerExport(project, event);
-    if (s.PostToMainWindow)
-        s.PostToMainWindow(WM_APP_PLAYSTATE_DONE, 0, 0);
+    if (discStep)
+        Call(s.NotifyDiscMakerExport, project, event);
+    Call(s.PostToMainWindow, WM_APP_PLAYSTATE_DONE, 0, 0);
 }
 
 void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, MarkerEvent event)
@@ -202,9 +173,8 @@ void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, MarkerEven
     const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchMarkerEvent(event, project, marker);
-    if (event == MarkerEvent::Picked && s.IsObjectsListWindowOpen && s.IsObjectsListWindowOpen() &&
-        s.RefreshObjectsListMarker)
-        s.RefreshObjectsListMarker(marker);
+    if (event == MarkerEvent::Picked && Call(s.IsObjectsListWindowOpen, false))
+        Call(s.RefreshObjectsListMarker, marker);
 }
 
 void NotifyApplicationStateEvent(ApplicationStateEvent event)

@@ -5,6 +5,7 @@
 // starts; an empty entry is skipped.
 #pragma once
 
+#include "core/ServiceCall.h"
 #include "listeners/ListenerEvents.h"
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "model/AudioLock.h"
 
 #include "core/SectionScope.h"
-#include "model/EditServices.h"
 
 CRITICAL_SECTION* GetAudioSection()
 {
@@ -19,9 +18,3 @@ AudioLockScope::AudioLockScope(const char* file, int line) : m_file(file), m_lin
 }
 
 AudioLockScope::~AudioLockScope() { LeaveSection(GetAudioSection(), m_file, m_line, 0); }
-
-EditServices& GetEditServices()
-{
-    static EditServices services;
-    return services;
-}

@@ -3,9 +3,8 @@
 #include "audio/ElementPool.h"
 #include "core/List.h"
 #include "core/Messages.h"
-#include "model/EditServices.h"
-#include "model/Groups.h"
 #include "model/ModelServices.h"
+#include "model/Groups.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TextFields.h"
@@ -37,9 +36,7 @@ const MarkerTypeText kTypes[] = {
 };
 constexpr int32_t kTypeCount = static_cast<int32_t>(sizeof kTypes / sizeof kTypes[0]);
 
-EditServices& Edit() { return GetEditServices(); }
-
-bool IsRipple() { return Edit().IsArrangerInsertRipple && Edit().IsArrangerInsertRipple(); }
+bool IsRipple() { return Call(GetViewServices().IsArrangerInsertRipple, false); }
 
 bool IsPlaying()
 {
@@ -48,7 +45,8 @@ bool IsPlaying()
 
 int32_t PlayPosition(ProjektInfo* p)
 {
-    return Edit().GetPlayPosition ? Edit().GetPlayPosition(p) : p->RangeInfo.ri_Left;
+    auto* position = GetPlaybackServices().GetPlayPosition;
+    return position ? position(p) : p->RangeInfo.ri_Left;
 }
 
 void RedrawMarkers(ProjektInfo* p)
@@ -58,8 +56,7 @@ void RedrawMarkers(ProjektInfo* p)
 
 void RedrawPlayCursor(ProjektInfo* p)
 {
-    if (Edit().RedrawPlayCursor)
-        Edit().RedrawPlayCursor(p);
+    Call(GetViewServices().RedrawPlayCursor, p);
 }
 
 bool TypeMatches(int32_t markerType, int32_t type, int32_t second)
@@ -122,8 +119,7 @@ void FreeCursorEntry(MarkerListEntry* m)
 {
     if (!m)
         return;
-    if (Edit().ReleaseChapterData)
-        Edit().ReleaseChapterData(m);
+    Call(GetDiscServices().ReleaseChapterData, m);
     ReleaseTexts(m);
     FreeElement(m, POOL_MARKER);
 }
@@ -147,8 +143,7 @@ void CopyCursorEntry(MarkerListEntry* target, const MarkerListEntry* source)
     static_cast<ListNode&>(*target) = links;
     for (int i = 0; i < 3; ++i)
         target->mle_Texts[i] = source->mle_Texts[i] ? strdup(source->mle_Texts[i]) : nullptr;
-    if (Edit().CopyChapterData)
-        Edit().CopyChapterData(target, source);
+    Call(GetDiscServices().CopyChapterData, target, source);
 }
 
 void InsertCursorEntrySorted(ProjektInfo* p, MarkerListEntry* m)
@@ -407,7 +402,7 @@ void NormalizeStartEndMarkers(ProjektInfo* p, MarkerListEntry* moved)
     if (start && end && start->mle_StartSample >= end->mle_StartSample) {
         const int32_t a = start->mle_StartSample;
         const int32_t b = end->mle_StartSample;
-        if (Edit().IsTempoFinderOpen && Edit().IsTempoFinderOpen()) {
+        if (Call(GetTempoServices().IsTempoFinderOpen, false)) {
             PlaceAt(p, start, b);
             PlaceAt(p, end, a);
         } else if (moved == end && b > 0) {
@@ -416,7 +411,7 @@ void NormalizeStartEndMarkers(ProjektInfo* p, MarkerListEntry* moved)
             PlaceAt(p, end, p->pi_Size);
         }
     }
-    const int32_t editMode = Edit().GetArrangerEditMode ? Edit().GetArrangerEditMode() : 0;
+    const int32_t editMode = Call(GetViewServices().GetArrangerEditMode, 0);
     if (!IsRipple() && editMode != 8) {
         p->RangeInfo.ri_Left = start ? start->mle_StartSample : 0;
         p->RangeInfo.ri_Right = end ? end->mle_StartSample : 0;
@@ -466,14 +461,14 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
             m->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
         const int32_t oldLeft = p->RangeInfo.ri_Left, oldRight = p->RangeInfo.ri_Right;
         NormalizeStartEndMarkers(p, m);
-        if (!IsRipple() && IsPlaying() && Edit().RequestStopIfPlaying) {
+        if (!IsRipple() && IsPlaying() && GetPlaybackServices().RequestStopIfPlaying) {
             bool stop = true;
             if (flags & MCE_STOP_IF_NEEDED) {
                 const int32_t play = PlayPosition(p);
                 stop = isStart ? m->mle_StartSample > play : m->mle_StartSample < play;
             }
             if (stop)
-                Edit().RequestStopIfPlaying(p, m->mle_StartSample, (flags & MCE_PASS_POSITION) != 0);
+                GetPlaybackServices().RequestStopIfPlaying(p, m->mle_StartSample, (flags & MCE_PASS_POSITION) != 0);
         }
         if (follower) {
             follower->mf_Start = p->RangeInfo.ri_Left;
@@ -495,15 +490,15 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
 
     // 6. Auto-scroll.
     bool scrolled = false;
-    if (margin >= 0 && Edit().AutoScrollToMarker)
-        scrolled = Edit().AutoScrollToMarker(p, m->mle_StartSample, old, margin);
+    if (margin >= 0 && GetViewServices().AutoScrollToMarker)
+        scrolled = GetViewServices().AutoScrollToMarker(p, m->mle_StartSample, old, margin);
 
     // 7. Redraw.
     if (!(flags & MCE_NO_REDRAW) && !scrolled) {
         RedrawMarkers(p);
         if (isStart) {
-            if (m->mle_StartSample != old && IsRipple() && Edit().SetRippleCursorPosition)
-                Edit().SetRippleCursorPosition(p, m->mle_StartSample);
+            if (m->mle_StartSample != old && IsRipple() && GetViewServices().SetRippleCursorPosition)
+                GetViewServices().SetRippleCursorPosition(p, m->mle_StartSample);
             else
                 RedrawPlayCursor(p);
         }
@@ -515,17 +510,17 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
                         nullptr);
 
     // 9. Play position and listeners.
-    if (isStart && Edit().BroadcastPlayPosition)
-        Edit().BroadcastPlayPosition(p, m->mle_StartSample);
+    if (isStart)
+        Call(GetPlaybackServices().BroadcastPlayPosition, p, m->mle_StartSample);
     NotifyMarkerEvent(p, m, MarkerEvent::Moving);
 
     // 10. The video frame at the new position.
     if (!(flags & MCE_NO_VIDEO_FRAME) && m->mle_StartSample != old && (IsRipple() || !IsPlaying()) &&
-        Edit().ShowVideoFrameAt) {
+        GetVideoServices().ShowVideoFrameAt) {
         int32_t at = m->mle_StartSample;
         if (isEnd && at >= GetProjektEnd(p, false))
             at = at > 50 ? at - 50 : 0;
-        Edit().ShowVideoFrameAt(p, at, (flags & MCE_CACHED_FRAME) != 0);
+        GetVideoServices().ShowVideoFrameAt(p, at, (flags & MCE_CACHED_FRAME) != 0);
     }
 
     // 11. Pinning of the end marker.
@@ -541,13 +536,13 @@ void MoveCursorEntryBy(ProjektInfo* p, MarkerListEntry* m, int32_t count, double
     const int32_t old = m->mle_StartSample;
     const double c = std::round(old / step);
     auto target = static_cast<int32_t>(std::llround(std::round(c + count) * step));
-    if (Edit().SnapPosition) {
-        const int32_t snapStep = Edit().SnapPosition(p, 100, 0);
+    if (GetViewServices().SnapPosition) {
+        const int32_t snapStep = GetViewServices().SnapPosition(p, 100, 0);
         const bool close = std::abs(static_cast<int64_t>(target) - old) < snapStep;
         int direction = 0;
         if (close && count != 0)
             direction = count > 0 ? 1 : -1;
-        target = Edit().SnapPosition(p, target, direction);
+        target = GetViewServices().SnapPosition(p, target, direction);
     }
     MoveCursorEntry(p, m, target < 0 ? 0 : target, margin, flags, nullptr);
 }
@@ -668,8 +663,7 @@ void GoToPositionMarker(ProjektInfo* p, int32_t n)
     if (!m || !start)
         return;
     MoveCursorEntry(p, start, m->mle_StartSample, -1, 0, nullptr);
-    if (Edit().ScrollToPosition)
-        Edit().ScrollToPosition(p, m->mle_StartSample);
+    Call(GetViewServices().ScrollToPosition, p, m->mle_StartSample);
     NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
@@ -753,8 +747,8 @@ void SetPlayCursorPosition(ProjektInfo* p, int32_t position, bool scrollOnly)
     if (!p)
         return;
     if (scrollOnly) {
-        if (!IsPlayCursorVisible(p) && Edit().ScrollToPosition)
-            Edit().ScrollToPosition(p, p->RangeInfo.ri_Left);
+        if (!IsPlayCursorVisible(p))
+            Call(GetViewServices().ScrollToPosition, p, p->RangeInfo.ri_Left);
         return;
     }
     if (MarkerListEntry* start = FindStartMarker(p))
@@ -767,23 +761,21 @@ void LocatePlayCursor(ProjektInfo* p, int32_t position)
 {
     if (!p)
         return;
-    if (Edit().LocatePlayback)
-        Edit().LocatePlayback(p, position);
+    Call(GetPlaybackServices().LocatePlayback, p, position);
     if (MarkerListEntry* start = FindStartMarker(p)) {
         MoveCursorEntry(p, start, position, -1, 0, nullptr);
         NotifyMarkerEvent(p, start, MarkerEvent::Changed);
     }
-    if (Edit().ScrollToPosition)
-        Edit().ScrollToPosition(p, position);
+    Call(GetViewServices().ScrollToPosition, p, position);
 }
 
 void LocatePlayCursorToStart(ProjektInfo* p) { LocatePlayCursor(p, 0); }
 
 double GetSnapStep(ProjektInfo* p)
 {
-    if (!p || !Edit().SnapPosition)
+    if (!p || !GetViewServices().SnapPosition)
         return 1.0;
-    const int32_t step = Edit().SnapPosition(p, 1, 1);
+    const int32_t step = GetViewServices().SnapPosition(p, 1, 1);
     return step > 0 ? step : 1.0;
 }
 
@@ -799,8 +791,8 @@ double GetMarkerStep(ProjektInfo* p, int kind)
         const double fps = p->pi_FrameRate > 0 ? p->pi_FrameRate : 25.0;
         return p->pi_Periods > 0 ? p->pi_Periods / fps : 1.0;
     }
-    if (kind >= 3 && kind <= 6 && Edit().GetRulerStep) {
-        double step = Edit().GetRulerStep(p, kind);
+    if (kind >= 3 && kind <= 6 && GetViewServices().GetRulerStep) {
+        double step = GetViewServices().GetRulerStep(p, kind);
         if (kind == 4)
             step /= 100.0;
         if (step > 0)
@@ -869,8 +861,8 @@ void NudgePlayCursor(ProjektInfo* p, UINT key, int32_t repeat, uint32_t keyFlags
     if (!start)
         return;
     MoveCursorEntryBy(p, start, key == 0x25 ? -1 : 1, step, margin, 0);
-    if (!IsPlayCursorVisible(p) && Edit().ScrollToPosition)
-        Edit().ScrollToPosition(p, start->mle_StartSample);
+    if (!IsPlayCursorVisible(p))
+        Call(GetViewServices().ScrollToPosition, p, start->mle_StartSample);
     NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
@@ -911,13 +903,13 @@ COLORREF GetCursorColor()
             else
                 std::snprintf(key, sizeof key, "%s_Skin%02d", "CURSOR_COLOR", n);
             COLORREF c = 255;
-            if (!Edit().GetSkinColor || !Edit().GetSkinColor("ARRANGER", key, &c))
+            if (!Call(GetSkinServices().GetSkinColor, false, "ARRANGER", key, &c))
                 c = 255;
             g_CursorColors[n] = c;
         }
         g_CursorColorsRead = true;
     }
-    int32_t skin = Edit().GetCurrentSkinIndex ? Edit().GetCurrentSkinIndex() : 0;
+    int32_t skin = Call(GetSkinServices().GetCurrentSkinIndex, 0);
     if (skin < 0 || skin >= 20)
         skin = 0;
     return g_CursorColors[skin];
@@ -930,7 +922,7 @@ bool IsPlayCursorVisible(ProjektInfo* p)
     if (!p)
         return false;
     int32_t from = 0, to = 0;
-    if (!Edit().GetVisibleRange || !Edit().GetVisibleRange(p, &from, &to))
+    if (!Call(GetViewServices().GetVisibleRange, false, p, &from, &to))
         return true;
     return p->RangeInfo.ri_Left >= from && p->RangeInfo.ri_Left <= to;
 }

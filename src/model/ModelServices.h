@@ -41,6 +41,27 @@ struct ViewServices {
     void (*DrawTrackInViews)(ProjektInfo*, int32_t trackIndex) = nullptr;
     void (*RefreshProjectsUsingSample)(ProjektInfo*) = nullptr;
     void (*RefreshProjectInfoTexts)(ProjektInfo*) = nullptr;
+    // Arranger edit state: insert ripple, the edit mode.
+    bool (*IsArrangerInsertRipple)() = nullptr; // false
+    void (*SetRippleCursorPosition)(ProjektInfo*, int32_t position) = nullptr;
+    int32_t (*GetArrangerEditMode)() = nullptr; // 0
+    // Snaps a position with the active view's snapping: direction 0 to the
+    // nearest point, 1 upward, -1 downward. The position itself when empty.
+    int32_t (*SnapPosition)(ProjektInfo*, int32_t position, int direction) = nullptr;
+    // Ruler steps of the active view (kind 3..6 as GetMarkerStep); 0 unknown.
+    double (*GetRulerStep)(ProjektInfo*, int kind) = nullptr;
+    // The visible span of the active view; false without a view.
+    bool (*GetVisibleRange)(ProjektInfo*, int32_t* from, int32_t* to) = nullptr;
+    // Scrolls the active view so that a marker moving from `old` to
+    // `position` stays inside the margin (percent of the width; 0: only when
+    // it left the view). True when the view scrolled; false when empty.
+    bool (*AutoScrollToMarker)(ProjektInfo*, int32_t position, int32_t old, int32_t margin) = nullptr;
+    void (*ScrollToPosition)(ProjektInfo*, int32_t position) = nullptr;
+    void (*RedrawPlayCursor)(ProjektInfo*) = nullptr;
+    void (*ResetTrackObjectStates)(ProjektInfo*) = nullptr;
+    void (*ZoomToProjekt)(ProjektInfo*) = nullptr;
+    // The title bound to an object by the views; null when none.
+    PlayListEntry* (*GetBoundTitle)(ProjektInfo*, PlayListEntry*) = nullptr;
 };
 
 // Filled by the application's main frame and its documents (not built yet).
@@ -59,14 +80,20 @@ struct DocumentServices {
     void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
     void (*AddToRecentFiles)(ProjektInfo*) = nullptr;
     void (*NotifyArrangementSelectors)() = nullptr;
+    void (*RefreshExplorerUsedFiles)() = nullptr;
+    void (*UpdateCaptionTexts)() = nullptr;
 };
 
-// Filled by playback and the export engine (not built yet).
+// Filled by playback, the transport and the export engine (not built yet).
 struct PlaybackServices {
     bool (*IsPlaybackRunning)() = nullptr;           // false
     ProjektInfo* (*GetPlaybackProjekt)() = nullptr;  // none
     void (*StopPlayback)() = nullptr;
     bool (*IsExportRunning)() = nullptr;             // false
+    int32_t (*GetPlayPosition)(ProjektInfo*) = nullptr; // ri_Left
+    void (*RequestStopIfPlaying)(ProjektInfo*, int32_t position, bool withPosition) = nullptr;
+    void (*LocatePlayback)(ProjektInfo*, int32_t position) = nullptr; // stops and locates
+    void (*BroadcastPlayPosition)(ProjektInfo*, int32_t position) = nullptr;
 };
 
 // Filled by the requesters of the application shell (not built yet).
@@ -79,6 +106,8 @@ struct RequesterServices {
     int (*AskTwoButtons)(const char* text, UINT firstButtonId, UINT secondButtonId) = nullptr; // 1 or 2
     void (*ShowMessageId)(UINT id) = nullptr;
     bool (*ConfirmOverwrite)(const char* path) = nullptr; // true
+    // The colour dialog; false: cancelled (or no dialog).
+    bool (*ChooseColor)(COLORREF initial, COLORREF* out) = nullptr;
 };
 
 // Filled by the program settings (not built yet).
@@ -90,6 +119,8 @@ struct SettingsServices {
     bool (*IsTempoMatchingOff)() = nullptr;                            // bit 0x8000 of the program flags; false
     // The program-wide track layout type (2 and 4 have fixed tracks).
     int32_t (*GetTrackLayoutType)() = nullptr; // 0
+    uint32_t (*GetProgramOptionFlags)() = nullptr;   // 0
+    void* (*GetEffectiveSystemSettings)() = nullptr; // none
 };
 
 // Filled by the project files (InstallProjectFileServices).
@@ -101,6 +132,11 @@ struct ProjectFileServices {
     void (*LoadVideoDescriptionFile)(ProjektInfo*) = nullptr;
     bool (*CheckDiskSpaceForNewSample)(ProjektInfo*, const NewProjektParams*) = nullptr; // true
     void (*MakeProjectName)(ProjektInfo*, char* out, int size) = nullptr;
+    // The objects that share an object's effect link (the effect search);
+    // fills at most `max` entries and returns the count (0 when empty).
+    int32_t (*FindObjectsSharingLink)(ProjektInfo*, PlayListEntry*, PlayListEntry** out, int32_t max) = nullptr;
+    // Linked removal of objects sharing a place-holder record.
+    void (*RemoveObjectWithPlaceHolder)(ProjektInfo*, SampleInfo*, PlayListEntry*) = nullptr;
 };
 
 // Filled by media import (InstallImportServices).
@@ -115,6 +151,10 @@ struct MixerServices {
     void (*PrepareMixer)(ProjektInfo*) = nullptr;
     void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
     void (*UpdateCrossfadeFlags)(ProjektInfo*, int flag) = nullptr;
+    void (*MixerReadTracks)(ProjektInfo*) = nullptr;
+    void (*MixerLoadSettings)(ProjektInfo*) = nullptr;
+    void (*ResetTrackAudio)(ProjektInfo*, SampleInfo*) = nullptr;
+    void (*FreeTrackAudioBuffers)(SampleInfo*) = nullptr;
 };
 
 // Filled by the audio effects framework (not built yet); the model gives the
@@ -145,6 +185,7 @@ struct TempoServices {
     bool (*SetMidiObjectTempo)(PlayListEntry*, double tempo) = nullptr;   // false: unchanged
     int32_t (*LimitObjectDelta)(PlayListEntry*, int32_t delta) = nullptr; // the delta itself
     void (*MoveObjectContent)(PlayListEntry*, int32_t delta) = nullptr;
+    bool (*IsTempoFinderOpen)() = nullptr; // false
 };
 
 // Filled by the video engine (not built yet).
@@ -159,6 +200,33 @@ struct VideoServices {
     // The length of the transition in front of the object.
     int32_t (*GetPrecedingTransitionLength)(PlayListEntry*) = nullptr; // 0
     void (*RefreshTransitionCompanion)(PlayListEntry*) = nullptr;
+    // The transition of an object for the disc maker: length in samples,
+    // type and sub-number; false when it has none.
+    bool (*GetObjectTransition)(ProjektInfo*, PlayListEntry*, int32_t* length, int32_t* type, int32_t* sub) = nullptr;
+    void (*ShowVideoFrameAt)(ProjektInfo*, int32_t position, bool cached) = nullptr;
+    void (*ReleaseTrackVideoPlugin)(SampleInfo*) = nullptr;
+    void (*FlushVideoFrameCache)() = nullptr;
+};
+
+// Filled by the skin (not built yet).
+struct SkinServices {
+    // A colour (red | green << 8 | blue << 16) or a rectangle; false: the
+    // skin does not set it.
+    bool (*GetSkinColor)(const char* section, const char* key, COLORREF* out) = nullptr;
+    bool (*GetSkinRect)(const char* section, const char* key, int32_t rect[4]) = nullptr;
+    int32_t (*GetCurrentSkinIndex)() = nullptr; // 0
+};
+
+// Filled by the disc maker (not built yet).
+struct DiscServices {
+    void (*ReleaseChapterData)(MarkerListEntry*) = nullptr;
+    void (*CopyChapterData)(MarkerListEntry* target, const MarkerListEntry* source) = nullptr;
+};
+
+// Filled by the MIDI engine (not built yet).
+struct MidiServices {
+    void (*ResetTrackMidiState)(SampleInfo*, int32_t value) = nullptr;
+    void (*AgeMidiProjects)(ProjektInfo*) = nullptr;
 };
 
 inline ViewServices& GetViewServices() { return ServiceTable<ViewServices>(); }
@@ -172,6 +240,9 @@ inline MixerServices& GetMixerServices() { return ServiceTable<MixerServices>();
 inline EffectServices& GetEffectServices() { return ServiceTable<EffectServices>(); }
 inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }
 inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }
+inline SkinServices& GetSkinServices() { return ServiceTable<SkinServices>(); }
+inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }
+inline MidiServices& GetMidiServices() { return ServiceTable<MidiServices>(); }
 
 // The current project and its rates. Without a provider: no project; the
 // current project's rates, else the country's frame rate (25 or 29.97 fps)

@@ -2,9 +2,8 @@
 
 #include "audio/MixHooks.h"
 #include "core/List.h"
-#include "model/EditServices.h"
-#include "model/Groups.h"
 #include "model/ModelServices.h"
+#include "model/Groups.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
@@ -164,7 +163,7 @@ namespace {
 uint32_t ProgramOptionWord()
 {
     AudioMixHooks& h = GetAudioMixHooks();
-    return h.ProgramOptionFlags ? h.ProgramOptionFlags() : 0;
+    return Call(h.ProgramOptionFlags, 0);
 }
 
 // A marked object stays out of the edits whose option bit is set.
@@ -477,8 +476,8 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
         UpdateProjektEndAndRange(p, false, true, true);
         if (dt <= 0) {
             Call(GetViewServices().RedrawArrangement, p, 0);
-        } else if (GetEditServices().ZoomToProjekt) {
-            GetEditServices().ZoomToProjekt(p);
+        } else if (GetViewServices().ZoomToProjekt) {
+            GetViewServices().ZoomToProjekt(p);
         }
     }
     return dt;
@@ -584,9 +583,8 @@ void ApplyBits(PlayListEntry* o, uint32_t bits, bool set)
 
 void ApplyToLinkSharers(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool set, bool includeSelfWhenNone)
 {
-    EditServices& e = GetEditServices();
     PlayListEntry* found[256];
-    int32_t n = e.FindObjectsSharingLink ? e.FindObjectsSharingLink(p, o, found, 256) : 0;
+    int32_t n = Call(GetProjectFileServices().FindObjectsSharingLink, 0, p, o, found, 256);
     if (n <= 0) {
         if (includeSelfWhenNone)
             ApplyBits(o, bits, set);
@@ -607,7 +605,7 @@ void PartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutT
         ApplyBits(FindOverlayPictureForObject(o, track), bits, set);
         ApplyBits(FindOverlappingVisualObject(o, track, 0x2B, 0), bits, set);
     }
-    PlayListEntry* title = GetEditServices().GetBoundTitle ? GetEditServices().GetBoundTitle(p, o) : nullptr;
+    PlayListEntry* title = Call(GetViewServices().GetBoundTitle, nullptr, p, o);
     if (!title && !withoutTitle && track)
         title = FindOverlappingVisualObject(o, track, MF_TITLE, 0);
     if (title)
@@ -679,8 +677,7 @@ void FitObjectToSourceEnd(PlayListEntry* o, ProjektInfo* p)
 namespace {
 int32_t Snap(ProjektInfo* p, int32_t position, int direction)
 {
-    EditServices& e = GetEditServices();
-    return e.SnapPosition ? e.SnapPosition(p, position, direction) : position;
+    return Call(GetViewServices().SnapPosition, position, p, position, direction);
 }
 
 bool CanShiftStart(PlayListEntry* o, int32_t d)

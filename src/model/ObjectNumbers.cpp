@@ -3,7 +3,7 @@
 #include "audio/SampleBase.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
-#include "model/EditServices.h"
+#include "model/ModelServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -71,8 +71,7 @@ int32_t GetObjectCoreLengthMs(ProjektInfo* p, PlayListEntry* o)
 int32_t GetObjectTransitionForDisc(ProjektInfo* p, PlayListEntry* o, int32_t* kind)
 {
     int32_t length = 0, type = -1, sub = 0;
-    EditServices& e = GetEditServices();
-    if (!o || !e.GetObjectTransition || !e.GetObjectTransition(p, o, &length, &type, &sub)) {
+    if (!o || !Call(GetVideoServices().GetObjectTransition, false, p, o, &length, &type, &sub)) {
         length = 0;
         type = -1;
     }
@@ -144,8 +143,7 @@ int SetDiscProjectName(ProjektInfo* p, const char* name)
     CopyModelText(path, name);
     SetExtensionMfi(path, true);
     CopyModelText(p->pi_FileName, path);
-    if (GetEditServices().UpdateCaptionTexts)
-        GetEditServices().UpdateCaptionTexts();
+    Call(GetDocumentServices().UpdateCaptionTexts);
     return 0;
 }
 
@@ -187,13 +185,13 @@ void FreePointerArray(void** array, int32_t count)
 
 bool AreObjectHandlesHidden()
 {
-    const uint32_t flags = GetEditServices().GetProgramOptionFlags ? GetEditServices().GetProgramOptionFlags() : 0;
+    const uint32_t flags = Call(GetSettingsServices().GetProgramOptionFlags, 0);
     return (flags >> 24) & 1u;
 }
 
 void* GetEffectiveSystemSettings()
 {
-    return GetEditServices().GetEffectiveSystemSettings ? GetEditServices().GetEffectiveSystemSettings() : nullptr;
+    return Call(GetSettingsServices().GetEffectiveSystemSettings, nullptr);
 }
 
 // ---- names of arrangements ------------------------------------------------------

@@ -2,9 +2,8 @@
 
 #include "audio/ElementPool.h"
 #include "core/List.h"
-#include "model/EditServices.h"
-#include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/TextFields.h"
 #include "model/Undo.h"
@@ -263,10 +262,9 @@ bool GetTimelineRangeColors(TimelineRangeColors* colors)
     if (!colors)
         return false;
     if (!g_ColorsRead) {
-        EditServices& e = GetEditServices();
         auto color = [&](const char* key, COLORREF def) {
             COLORREF c = def;
-            if (!e.GetSkinColor || !e.GetSkinColor("TIMELINE", key, &c))
+            if (!Call(GetSkinServices().GetSkinColor, false, "TIMELINE", key, &c))
                 c = def;
             return c;
         };
@@ -279,7 +277,7 @@ bool GetTimelineRangeColors(TimelineRangeColors* colors)
         g_Colors.trc_UpperFrame = color("UpperFrameColor", 0xBEBEBE);
         g_Colors.trc_LowerFrame = color("LowerFrameColor", 0xFFFFFF);
         int32_t rect[4] = {0, 15, 0, 24};
-        if (!e.GetSkinRect || !e.GetSkinRect("TIMELINE", "YPosition", rect)) {
+        if (!Call(GetSkinServices().GetSkinRect, false, "TIMELINE", "YPosition", rect)) {
             rect[1] = 15;
             rect[3] = 24;
         }

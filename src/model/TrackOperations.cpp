@@ -3,12 +3,11 @@
 #include "audio/SampleBase.h"
 #include "core/List.h"
 #include "model/AudioLock.h"
-#include "model/EditServices.h"
+#include "model/ModelServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectCopy.h"
 #include "model/ObjectMoves.h"
-#include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -52,8 +51,7 @@ void ForProjektObjects(ProjektInfo* p, F&& f)
 
 void ResetStates(ProjektInfo* p)
 {
-    if (GetEditServices().ResetTrackObjectStates)
-        GetEditServices().ResetTrackObjectStates(p);
+    Call(GetViewServices().ResetTrackObjectStates, p);
 }
 
 void RedrawArrangement(ProjektInfo* p)
@@ -63,7 +61,7 @@ void RedrawArrangement(ProjektInfo* p)
 
 int32_t SnappedPosition(ProjektInfo* p, int32_t position)
 {
-    return GetEditServices().SnapPosition ? GetEditServices().SnapPosition(p, position, 0) : position;
+    return Call(GetViewServices().SnapPosition, position, p, position, 0);
 }
 
 // True when an object of an unlocked track carries any of the bits (any
@@ -114,11 +112,10 @@ void RemovePlayListEntry(SampleInfo* track, PlayListEntry* o)
         RemoveNode(o, &track->si_PlayListEntryCount, -2);
     }
     Call(GetViewServices().MarkTrackForRedraw, track, -1);
-    EditServices& e = GetEditServices();
-    if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_EFFECT) && e.ReleaseTrackVideoPlugin)
-        e.ReleaseTrackVideoPlugin(track);
-    if (o->ple_MidiChannels && (o->ple_MidiChannels->mc_Bytes[0] & 0x10) && e.ResetTrackMidiState)
-        e.ResetTrackMidiState(track, 255);
+    if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_EFFECT))
+        Call(GetVideoServices().ReleaseTrackVideoPlugin, track);
+    if (o->ple_MidiChannels && (o->ple_MidiChannels->mc_Bytes[0] & 0x10))
+        Call(GetMidiServices().ResetTrackMidiState, track, 255);
     UnLockSample(o->ple_SI);
     FreePlayListEntry(o);
 }
@@ -127,11 +124,11 @@ void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* o, PlayListEntry
 {
     if (!track || !o)
         return;
-    EditServices& e = GetEditServices();
-    if (o->ple_PlaceHolder && o->ple_PlaceHolder->ph_RefCount > 1 && e.RemoveObjectWithPlaceHolder) {
+    if (o->ple_PlaceHolder && o->ple_PlaceHolder->ph_RefCount > 1 &&
+        GetProjectFileServices().RemoveObjectWithPlaceHolder) {
         PlayListEntry* before = PrevEntry(o);
         const int32_t countBefore = track->si_PlayListEntryCount;
-        e.RemoveObjectWithPlaceHolder(FindVIPOfTrack(track), track, o);
+        GetProjectFileServices().RemoveObjectWithPlaceHolder(FindVIPOfTrack(track), track, o);
         if (remaining)
             *remaining += track->si_PlayListEntryCount - countBefore + 1;
         if (next) {
@@ -333,12 +330,12 @@ void SetObjectAttributeOnSelection(ProjektInfo* p, int32_t value, int mode)
 namespace {
 int ChooseObjectColor(ProjektInfo* p, int mode)
 {
-    if (!p || p->pi_Kind != PROJEKT_KIND_VIP || !GetEditServices().ChooseColor)
+    if (!p || p->pi_Kind != PROJEKT_KIND_VIP || !GetRequesterServices().ChooseColor)
         return 0;
     PlayListEntry* first = FindFirstSelectedObject(p);
     const COLORREF initial = first ? (mode == TOP_SET_BG_COLOR ? first->ple_BGColor : first->ple_FGColor) : 0;
     COLORREF chosen = 0;
-    if (!GetEditServices().ChooseColor(initial, &chosen))
+    if (!GetRequesterServices().ChooseColor(initial, &chosen))
         return 0;
     SetObjectAttributeOnSelection(p, static_cast<int32_t>(chosen), mode);
     return 1;

@@ -5,9 +5,8 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "model/AudioLock.h"
-#include "model/EditServices.h"
-#include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -25,12 +24,9 @@ namespace {
 const char* const INTERN_PI = "Intern_PI";
 constexpr int CAT_UNDO_PI = 7;
 
-EditServices& Edit() { return GetEditServices(); }
-
 void FlushFrameCache()
 {
-    if (Edit().FlushVideoFrameCache)
-        Edit().FlushVideoFrameCache();
+    Call(GetVideoServices().FlushVideoFrameCache);
 }
 
 void MakeTempoMultipleSane(ProjektInfo* p)
@@ -237,8 +233,7 @@ void DropRedoProjekte(ProjektInfo* p)
     }
     if (p->pi_UndoIndex < 0)
         p->pi_UndoIndex = 0;
-    if (Edit().AgeMidiProjects)
-        Edit().AgeMidiProjects(p);
+    Call(GetMidiServices().AgeMidiProjects, p);
 }
 
 void DeleteAllUndoProjekte(ProjektInfo* p)
@@ -343,7 +338,6 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
         s = SnapshotAt(p, p->pi_UndoIndex);
     if (!s)
         return false;
-    EditServices& e = Edit();
 
     p->pi_Size = s->pi_Size;
     KeepStartAndEndMarkers(p, s);
@@ -386,24 +380,20 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
         FreeObjectList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
 
-    if (e.MixerReadTracks)
-        e.MixerReadTracks(p);
+    Call(GetMixerServices().MixerReadTracks, p);
     const bool tracksChanged = p->pi_SampleInfoCount != s->pi_SampleInfoCount;
     while (p->pi_SampleInfoCount > s->pi_SampleInfoCount) {
         SampleInfo* surplus = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
-        if (e.FreeTrackAudioBuffers)
-            e.FreeTrackAudioBuffers(surplus);
+        Call(GetMixerServices().FreeTrackAudioBuffers, surplus);
         DeleteOneSample(p, surplus);
     }
     while (p->pi_SampleInfoCount < s->pi_SampleInfoCount) {
         SampleInfo* t = AppendEmptyTrack(p);
         if (!t)
             break;
-        if (e.ResetTrackAudio)
-            e.ResetTrackAudio(p, t);
+        Call(GetMixerServices().ResetTrackAudio, p, t);
     }
-    if (e.MixerLoadSettings)
-        e.MixerLoadSettings(p);
+    Call(GetMixerServices().MixerLoadSettings, p);
     ClampShownTracks(p);
 
     SampleInfo* from = FirstEntry<SampleInfo>(&s->pi_SampleInfoList);
@@ -420,8 +410,7 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     p->pi_ViewCount = s->pi_ViewCount;
     ReduceToSingleView(p);
     FlushFrameCache();
-    if (e.RefreshExplorerUsedFiles)
-        e.RefreshExplorerUsedFiles();
+    Call(GetDocumentServices().RefreshExplorerUsedFiles);
     NotifyProjectEvent(p, nullptr, ProjectEvent::RestoredFromUndo, 0);
     return tracksChanged || viewsChanged;
 }

@@ -212,8 +212,7 @@ void GetDerivedFolder(int folderKind, char* out, int size)
         break;
     case FOLDER_PROGRAM: {
         AudioEngineServices& engine = GetAudioEngineServices();
-        if (engine.GetProgramFolder)
-            engine.GetProgramFolder(out, size);
+        Call(engine.GetProgramFolder, out, size);
         break;
     }
     case FOLDER_SLIDES: StrCopySafe(out, GetSlideDirectory(), size_t(size)); break;

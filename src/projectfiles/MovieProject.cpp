@@ -30,7 +30,7 @@ constexpr size_t kMaxListEntries = 100000;
 
 ProjectFileHooks g_hooks;
 
-bool IsNtsc() { return g_hooks.IsNTSCCountry && g_hooks.IsNTSCCountry(); }
+bool IsNtsc() { return Call(g_hooks.IsNTSCCountry, false); }
 
 SampleInfo* FirstTrack(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
 
@@ -91,7 +91,7 @@ void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* n
     r->saveDate = GetDateNumber(now);
     r->width = p->pi_Res[0];
     r->height = p->pi_Res[1];
-    r->aspectRatio = g_hooks.GetAspectRatio ? g_hooks.GetAspectRatio(p) : p->pi_AspectRatio;
+    r->aspectRatio = Call(g_hooks.GetAspectRatio, p->pi_AspectRatio, p);
     r->trackCount2 = p->pi_SampleInfoCount;
     r->discEntryFlags = p->pi_DiscEntryFlags;
     r->discEntry = p->pi_DiscEntry;
@@ -109,8 +109,8 @@ void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replace
         p->pi_BPM = r.bpm;
     if (r.frameRate >= 0.001 && r.frameRate <= 1000.0) {
         p->pi_FrameRate = r.frameRate;
-        if (replaceMarker && g_hooks.ReplacePositionMarker)
-            g_hooks.ReplacePositionMarker(p);
+        if (replaceMarker)
+            Call(g_hooks.ReplacePositionMarker, p);
     }
     if (p->pi_Kind != PROJEKT_KIND_WAVE) {
         if (r.width > 0 && r.height > 0 && r.aspectRatio >= 0.1 && r.aspectRatio <= 10.0) {
@@ -204,7 +204,7 @@ namespace {
 // mode flagged 0x2000 (0x10000 when the view preference asks), -1 when none.
 int32_t CheckDrawMode(int32_t mode)
 {
-    auto flags = [](int m) { return g_hooks.GetDrawModeFlags ? g_hooks.GetDrawModeFlags(m) : 0u; };
+    auto flags = [](int m) { return Call(g_hooks.GetDrawModeFlags, 0u, m); };
     if (mode >= 0 && mode <= 3 && !(flags(mode) & (0x10000u | 0x2000u)))
         return mode;
     const uint32_t want =
@@ -299,8 +299,7 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         if (r.frameRate > 0 && r.frameRate < 500)
             p->pi_FrameRate = r.frameRate;
-        if (g_hooks.RebuildMixer)
-            g_hooks.RebuildMixer(p);
+        Call(g_hooks.RebuildMixer, p);
     }
 
     p->pi_BPMInitial = r.bpmInitial;
@@ -337,7 +336,7 @@ void FillPhysicalFileRecord(ProjektInfo* m, uint32_t saveFlags, PhysicalFileReco
     if ((mf & 0x10) && g_hooks.GetVideoInfoValue)
         r->videoValue = g_hooks.GetVideoInfoValue(m);
     r->bpmAdaptRealtime = m->pi_BPMAdaptRealtime;
-    r->playbackTempo = g_hooks.GetPlaybackTempoValue ? g_hooks.GetPlaybackTempoValue(m) : 0.0;
+    r->playbackTempo = Call(g_hooks.GetPlaybackTempoValue, 0.0, m);
     r->bpmMultipleToVip = m->pi_BPMMultipleToVIP;
     r->bpmInitial = m->pi_BPMInitial;
     r->bpm = m->pi_BPM;
@@ -549,7 +548,7 @@ MMRESULT SaveMediaPlayListInFile(HMMIO file, ProjektInfo* movie, const MovieFram
 
 MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& w)
 {
-    if (!w.HasPlaceHolders || !w.HasPlaceHolders(movie, w.context))
+    if (!Call(w.HasPlaceHolders, false, movie, w.context))
         return MMSYSERR_NOERROR;
     MMCKINFO list;
     MMRESULT rc;

@@ -1272,11 +1272,3 @@ void FillObjectChunkWriters(MovieFrameWriters* w)
         return SaveObjectPlaceHolders(movie, movie ? movie->pi_FileName : nullptr, file);
     };
 }
-
-void InstallObjectChunkHandlers()
-{
-    FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
-    ProjectReaderHooks& hooks = GetProjectReaderHooks();
-    hooks.ReadTrackList = LoadTrackList;
-    hooks.ReadPlaceHolderList = LoadPlaceHolderList;
-}

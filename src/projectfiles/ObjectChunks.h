@@ -140,8 +140,5 @@ void ApplyFileEffects(PlayListEntry* object, const uint8_t record[FILE_EFFECTS_S
 void ApplyFileEffectArray(PlayListEntry* object, const int32_t values[119], int32_t fileVersion, bool keepCrop);
 void ApplyFileEffectFlags(PlayListEntry* object, const uint8_t record[FILE_EFFECT_FLAGS_SIZE], bool fromFile);
 
-// Hands the track and place-holder readers to the project reader and the
-// writers to the default movie writers (GetDefaultMovieFrameWriters);
-// InstallProjectFileServices calls it.
-void InstallObjectChunkHandlers();
+// Hands the track and place-holder writers to a movie writer table.
 void FillObjectChunkWriters(MovieFrameWriters* writers);

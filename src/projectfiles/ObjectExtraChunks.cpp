@@ -3,6 +3,7 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/ServiceCall.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/records/ModelRecords.h"
@@ -179,7 +180,7 @@ ChunkRead LoadPluginChainChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry*
     if (bytes.empty())
         return ChunkRead::Applied;
     const ObjectExtraServices& s = GetObjectExtraServices();
-    if (s.LoadDxChain && s.LoadDxChain(o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
+    if (Call(s.LoadDxChain, false, o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
         FreeObjectDxChainStream(o);
         return ChunkRead::Applied;
     }

@@ -88,8 +88,8 @@ void SettleObjectFromFile(const ObjectFileRequest& r, ProjektInfo* movie, PlayLi
                           int32_t headerRate, int32_t position)
 {
     CopyTextField(o->ple_SourceFileName, sizeof o->ple_SourceFileName, r.fileName);
-    if (o->ple_PI && GetProjectEntryServices().SetFileNameKey)
-        GetProjectEntryServices().SetFileNameKey(o->ple_PI->pi_SourceFileName);
+    if (o->ple_PI)
+        Call(GetProjectEntryServices().SetFileNameKey, o->ple_PI->pi_SourceFileName);
     if (o->ple_PI && GetProjectEntryServices().GetObjectDefaultColors) {
         DWORD first = o->ple_FGColor, second = o->ple_BGColor;
         if (GetProjectEntryServices().GetObjectDefaultColors(o->ple_PI, &first, &second)) {
@@ -106,8 +106,7 @@ void SettleObjectFromFile(const ObjectFileRequest& r, ProjektInfo* movie, PlayLi
     o->ple_Flags &= ~(PLE_SELECTED | PLE_SELECTED2);
     if (auto* refresh = GetProjectReaderHooks().RefreshLoadedTitleObject)
         refresh(movie, o, r.fileName);
-    if (GetProjectEntryServices().AdaptObjectSampleRate)
-        GetProjectEntryServices().AdaptObjectSampleRate(o, headerRate, position);
+    Call(GetProjectEntryServices().AdaptObjectSampleRate, o, headerRate, position);
     MoveObject(movie, 0, 0, o, 20);
     if (r.options & OBJECT_FILE_UPDATE_END)
         UpdateProjektEndAndRange(movie, false, true, true);
@@ -156,7 +155,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
             // Objects already in the movies keep the group to themselves.
             RenumberObjectGroup(block.groupId);
             groupMode = true;
-            if (!(GetProjectEntryServices().IsTimeCodeWindowVisible && GetProjectEntryServices().IsTimeCodeWindowVisible())) {
+            if (!Call(GetProjectEntryServices().IsTimeCodeWindowVisible, false)) {
                 int32_t first = trackCounter < 0 ? block.firstTrack : trackCounter;
                 if (FindFreeBlockPosition(movie, block, &first, &position))
                     trackCounter = first;
@@ -245,7 +244,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
     for (PlayListEntry* o : collected) {
         if (!o->ple_ObjectGroupLeader || MediaKindOfObject(o) < 0)
             continue;
-        const bool on = GetProjectEntryServices().GetMediaKindEffectSetting && GetProjectEntryServices().GetMediaKindEffectSetting(MediaKindOfObject(o));
+        const bool on = Call(GetProjectEntryServices().GetMediaKindEffectSetting, false, MediaKindOfObject(o));
         for (PlayListEntry* member : collected)
             if (MediaKindOfObject(member) >= 0) {
                 if (on)

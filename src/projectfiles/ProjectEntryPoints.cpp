@@ -99,8 +99,7 @@ std::string NextMovieName(const std::string& folder, const std::string& name)
 
 void SetWaitCursor(bool on)
 {
-    if (g_services.SetWaitCursor)
-        g_services.SetWaitCursor(on);
+    Call(g_services.SetWaitCursor, on);
 }
 
 std::string MediaPath(const PlayListEntry* o)
@@ -163,8 +162,8 @@ void FinishLoadedMovie(ProjektInfo* movie, const std::string& keptName, int addT
     const std::string name = keptName.empty() ? std::string(movie->pi_FileName) : keptName;
     if (strcasecmp(name.c_str(), movie->pi_FileName) != 0)
         RenameProjekt(movie, name.c_str());
-    if (addToDisc && g_services.AddMovieToDisc)
-        g_services.AddMovieToDisc(movie);
+    if (addToDisc)
+        Call(g_services.AddMovieToDisc, movie);
     if (movie->pi_Kind != PROJEKT_KIND_VIP)
         return;
     if (auto* rebuild = GetProjectFileHooks().RebuildMixer)
@@ -173,8 +172,8 @@ void FinishLoadedMovie(ProjektInfo* movie, const std::string& keptName, int addT
     FindCurrentObject(movie, &current);
     if (!current)
         current = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
-    if (TrackIsEmpty(current) && g_services.SetupInitialMovieState)
-        g_services.SetupInitialMovieState(movie);
+    if (TrackIsEmpty(current))
+        Call(g_services.SetupInitialMovieState, movie);
 }
 
 } // namespace
@@ -224,8 +223,7 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
     std::vector<ProjektInfo*> movies;
     ProjektInfo* result = nullptr;
     if (kind == IFK_DISC_PROJECT) {
-        if (g_services.SetDiscLoadingState)
-            g_services.SetDiscLoadingState(true);
+        Call(g_services.SetDiscLoadingState, true);
         if (g_services.ReadDiscProject)
             result = g_services.ReadDiscProject(path, file, answer, openFlags);
         if (SampleBase)
@@ -256,9 +254,8 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
     // a disc project keep their own names.
     for (ProjektInfo* movie : movies)
         FinishLoadedMovie(movie, kind == IFK_DISC_PROJECT ? std::string() : chosenName, addToDisc);
-    if (!movies.empty() && g_services.IsMainScreenInEditMode && g_services.IsMainScreenInEditMode() &&
-        g_services.ApplyCurrentLayout)
-        g_services.ApplyCurrentLayout();
+    if (!movies.empty() && Call(g_services.IsMainScreenInEditMode, false))
+        Call(g_services.ApplyCurrentLayout);
     CloseFile(file);
     SetWaitCursor(false);
     return result;
@@ -393,15 +390,4 @@ void CopyObjectVideoEffects(PlayListEntry* target, PlayListEntry* source)
     effects.ReadFromPLE(source, 0);
     effects.SetPLEVideoEffects(target, true);
     Call(GetVideoServices().InvalidateObjectFrameCache, target, 1);
-}
-
-void InstallProjectEntryPoints()
-{
-    ProjectLoaderServices& services = GetProjectLoaderServices();
-    services.LoadProjectFileByType = LoadProjectFileByType;
-    services.ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) { ApplyPlaceHolderIniFile(project); };
-    // The model's save of a movie (its mode word is the writer's save flags).
-    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
-        return SaveProjectChecked(project, static_cast<uint32_t>(mode));
-    };
 }

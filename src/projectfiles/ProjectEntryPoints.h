@@ -110,8 +110,3 @@ bool WalkProjectForm(HMMIO file, Visit visit)
     WalkChunks(file, form, visit);
     return true;
 }
-
-// Puts LoadProjectFileByType and ApplyPlaceHolderIniFile into the project
-// loader's service table and SaveProjectChecked into the model's
-// (InstallProjectFileServices calls it).
-void InstallProjectEntryPoints();

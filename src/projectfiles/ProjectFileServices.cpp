@@ -5,6 +5,7 @@
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include "import/WaveProjects.h"
 #include "model/ModelServices.h"
@@ -12,11 +13,19 @@
 void InstallProjectFileServices()
 {
     SetSampleProjectFileLoader(LoadSampleProjectWithReader);
-    InstallProjectEntryPoints();
+    ProjectLoaderServices& loader = GetProjectLoaderServices();
+    loader.LoadProjectFileByType = LoadProjectFileByType;
+    loader.ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) { ApplyPlaceHolderIniFile(project); };
+    // The model's save of a movie (its mode word is the writer's save flags).
+    GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
+        return SaveProjectChecked(project, static_cast<uint32_t>(mode));
+    };
     ProjectReaderHooks& hooks = GetProjectReaderHooks();
     if (!hooks.LoadPhysicalFiles)
         hooks.LoadPhysicalFiles = LoadMovieMediaFiles;
-    InstallObjectChunkHandlers();
+    hooks.ReadTrackList = LoadTrackList;
+    hooks.ReadPlaceHolderList = LoadPlaceHolderList;
+    FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
 }
 
 void RemoveProjectFileServices()

@@ -199,11 +199,10 @@ HRESULT CProjectLoader::LoadDiscProject(ProjektInfo** out, DWORD flags, DWORD op
     if (options & LO_UNATTENDED)
         open |= 0x10;
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = s.OpenDiscProject ? s.OpenDiscProject(m_FileName.Path(), open) : nullptr;
+    *out = Call(s.OpenDiscProject, nullptr, m_FileName.Path(), open);
     if (!*out)
         return E_PROJECT_NOT_LOADED;
-    if (s.CountImportType)
-        s.CountImportType(m_FileName.Path(), flags, options);
+    Call(s.CountImportType, m_FileName.Path(), flags, options);
     return S_OK;
 }
 
@@ -246,10 +245,8 @@ HRESULT CProjectLoader::LoadVirtualProject(ProjektInfo** out, int mode, DWORD fl
 HRESULT CProjectLoader::FinishVirtualProjectLoad(ProjektInfo* project, DWORD loadFlags, DWORD loadOptions)
 {
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    if (s.CountImportType)
-        s.CountImportType(m_FileName.Path(), loadFlags, loadOptions);
-    if (s.ApplyPlaceHolderIniFile)
-        s.ApplyPlaceHolderIniFile(project, m_FileName.Path());
+    Call(s.CountImportType, m_FileName.Path(), loadFlags, loadOptions);
+    Call(s.ApplyPlaceHolderIniFile, project, m_FileName.Path());
     if (!(loadOptions & LO_UNATTENDED) && m_FileName.IsMovieFile(0)) {
         if (s.ShowFilmLoadingHint)
             s.ShowFilmLoadingHint();
@@ -315,7 +312,7 @@ HRESULT CProjectLoader::PrepareForEditing(int mode, ProjektInfo*, DWORD* flags, 
         ProjectLoaderServices& s = GetProjectLoaderServices();
         char copy[MAX_PATH] = {};
         HRESULT copied = E_FAIL;
-        if (removable && s.IsExplorerInDvdMode && s.IsExplorerInDvdMode()) {
+        if (removable && Call(s.IsExplorerInDvdMode, false)) {
             bool copyIt = true;
             if (!(*options & LO_UNATTENDED) && !(multi.options & 0x100000))
                 copyIt = AskTwoButtons(LoadResString(8943), 7294, 1089, MB_ICONEXCLAMATION) == 1;
@@ -558,12 +555,11 @@ HRESULT CProjectLoader::FinishForEditing(ProjektInfo** out, ProjektInfo* parent,
             p->pi_BPM = parent->pi_BPM;
     }
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    if (s.CountImportType)
-        s.CountImportType(m_FileName.Path(), flags, options);
+    Call(s.CountImportType, m_FileName.Path(), flags, options);
     // Which MPEG import the video took (with or without frame table).
     uint32_t readerFlags = 0;
     if (s.GetVideoReaderFlags && s.CountUse && s.GetVideoReaderFlags(p, &readerFlags) && (readerFlags & (4 | 0x2000))) {
-        const uint64_t frameTable = s.GetVideoInfoValue ? s.GetVideoInfoValue(p) : 0;
+        const uint64_t frameTable = Call(s.GetVideoInfoValue, 0, p);
         s.CountUse("MODULES", frameTable > 128 ? "ImportMPEG_newFT" : "ImportMPEG_noFT", 0);
     }
     return S_OK;
@@ -594,7 +590,7 @@ bool RefreshProjektGrowingFlag(ProjektInfo* project)
     if (project->pi_VideoReader) {
         ProjectLoaderServices& s = GetProjectLoaderServices();
         uint32_t flags = 0;
-        if (!s.GetVideoReaderFlags || !s.GetVideoReaderFlags(project, &flags))
+        if (!Call(s.GetVideoReaderFlags, false, project, &flags))
             return false;
         growing = (flags & kVideoGrowing) != 0;
     } else {
@@ -906,8 +902,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     p->pi_ActiveView = 0;
     p->pi_MultiLineView = 0;
     p->pi_Periods = ifi.ifi_Rate;
-    if (GetProjectReaderHooks().SetupProjectViews)
-        GetProjectReaderHooks().SetupProjectViews(p);
+    Call(GetProjectReaderHooks().SetupProjectViews, p);
     Call(GetViewServices().RefreshProjectInfoTexts, p);
     SetProjectNamed(p, 1);
     if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file) == OggMarkerRead::Created) {
@@ -924,7 +919,7 @@ HRESULT CProjectLoader::LoadCdAudioTrack(ProjektInfo** out, ProjektInfo* parent)
 {
     ProjectLoaderServices& s = GetProjectLoaderServices();
     int32_t status = 12;
-    *out = s.LoadCdAudioProjekt ? s.LoadCdAudioProjekt(m_FileName.Path(), parent, &status) : nullptr;
+    *out = Call(s.LoadCdAudioProjekt, nullptr, m_FileName.Path(), parent, &status);
     if (*out && GetProjektChangeCount(*out) && (*out)->pi_UserNamed)
         SaveProjekt(*out, 0);
     return *out || status == 260 ? S_OK : E_PROJECT_NOT_LOADED;
@@ -933,7 +928,7 @@ HRESULT CProjectLoader::LoadCdAudioTrack(ProjektInfo** out, ProjektInfo* parent)
 HRESULT CProjectLoader::LoadMidiFile(ProjektInfo** out, ProjektInfo* parent)
 {
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = s.LoadMidiProjekt ? s.LoadMidiProjekt(m_FileName.Path(), parent) : nullptr;
+    *out = Call(s.LoadMidiProjekt, nullptr, m_FileName.Path(), parent);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -947,7 +942,7 @@ HRESULT CProjectLoader::LoadPictureAsProject(ProjektInfo** out, ProjektInfo* par
     if (flags & 0x2000000)
         options |= 4;
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = s.LoadPictureProjekt ? s.LoadPictureProjekt(m_FileName.Path(), parent, -1.0, options) : nullptr;
+    *out = Call(s.LoadPictureProjekt, nullptr, m_FileName.Path(), parent, -1.0, options);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -979,7 +974,7 @@ HRESULT CProjectLoader::LoadVideoFile(ProjektInfo** out, int mode, ProjektInfo* 
 HRESULT CProjectLoader::LoadTitleFile(ProjektInfo** out, ProjektInfo* parent)
 {
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = s.LoadTitleProjekt ? s.LoadTitleProjekt(m_FileName.Path(), parent, -1.0) : nullptr;
+    *out = Call(s.LoadTitleProjekt, nullptr, m_FileName.Path(), parent, -1.0);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -988,7 +983,7 @@ HRESULT CProjectLoader::LoadVideoEffectFile(ProjektInfo** out, const char* name,
     if (mode == LOAD_MODE_AUXILIARY)
         return E_PROJECT_NOT_LOADED;
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = s.LoadVideoPluginProjekt ? s.LoadVideoPluginProjekt(name, parent, -1.0) : nullptr;
+    *out = Call(s.LoadVideoPluginProjekt, nullptr, name, parent, -1.0);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -1007,8 +1002,8 @@ HRESULT CProjectLoader::Load3DTransitionFile(ProjektInfo** out, int mode, Projek
 {
     ProjectLoaderServices& s = GetProjectLoaderServices();
     const char* module = m_FileName.Path();
-    if (!(s.IsVideoPluginFile && s.IsVideoPluginFile(module))) {
-        module = s.GetTransitionModulePath ? s.GetTransitionModulePath(m_FileType.m_TypeCode) : nullptr;
+    if (!Call(s.IsVideoPluginFile, false, module)) {
+        module = Call(s.GetTransitionModulePath, nullptr, m_FileType.m_TypeCode);
         if (!module || !*module)
             return E_PROJECT_NOT_LOADED;
     }

@@ -204,7 +204,7 @@ private:
     // defaults; the version block is taken from it.
     bool ReadProjectHeader(const MMCKINFO& ck, FileProjectInfo* header)
     {
-        InitFileProjectInfoDefaults(header, GetProjectFileHooks().IsNTSCCountry && GetProjectFileHooks().IsNTSCCountry());
+        InitFileProjectInfoDefaults(header, Call(GetProjectFileHooks().IsNTSCCountry, false));
         uint8_t bytes[FILE_PROJECT_INFO_SIZE];
         EncodeFileProjectInfo(*header, bytes);
         if (!ReadRecord(ck, bytes, sizeof bytes))
@@ -247,11 +247,7 @@ private:
         ResetView(p);
     }
 
-    void SetupViews(ProjektInfo* p)
-    {
-        if (g_hooks.SetupProjectViews)
-            g_hooks.SetupProjectViews(p);
-    }
+    void SetupViews(ProjektInfo* p) { Call(g_hooks.SetupProjectViews, p); }
 
     bool MovieHeader(const MMCKINFO& ck)
     {
@@ -518,8 +514,7 @@ private:
             if (object->ple_GroupID != 0)
                 object->ple_GroupID = m_state.groupNumber;
             object->ple_Flags &= ~(PLE_SELECTED | PLE_SELECTED2);
-            if (g_hooks.RefreshLoadedTitleObject)
-                g_hooks.RefreshLoadedTitleObject(p, object, m_fileName);
+            Call(g_hooks.RefreshLoadedTitleObject, p, object, m_fileName);
         }
         if (!m_haveBlock)
             ++m_state.firstTrack;
@@ -650,8 +645,8 @@ private:
         if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot &&
             g_hooks.CreateFirstUndoSnapshot)
             g_hooks.CreateFirstUndoSnapshot(p);
-        if (p->pi_FrameWindow && g_hooks.BringFrameToTop)
-            g_hooks.BringFrameToTop(p);
+        if (p->pi_FrameWindow)
+            Call(g_hooks.BringFrameToTop, p);
         return true;
     }
 
@@ -688,8 +683,7 @@ private:
         if (!preview) {
             const char* name = m_headerKind == CK_SAFX ? "PreviewAFX.hdp" : m_headerKind == CK_SIFX ? "PreviewIFX.zqv" : "";
             char folder[MODEL_NAME_LEN] = {};
-            if (g_hooks.GetDefaultFilesFolder)
-                g_hooks.GetDefaultFilesFolder(folder, sizeof folder);
+            Call(g_hooks.GetDefaultFilesFolder, folder, sizeof folder);
             char path[MODEL_NAME_LEN] = {};
             if (*name && folder[0])
                 StrCopySafe(path, JoinPathString(folder, name).c_str(), sizeof path);
@@ -820,8 +814,8 @@ private:
             ApplyTransitionAntiCropping();
         m_transitionObjects.clear();
         if (m_project) {
-            if (ok && g_hooks.FocusProjectView)
-                g_hooks.FocusProjectView(m_project);
+            if (ok)
+                Call(g_hooks.FocusProjectView, m_project);
             if (m_project->pi_Kind == PROJEKT_KIND_VIP)
                 m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
         }

@@ -131,7 +131,7 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
         EncodeMarkerRecord(record, bytes);
         if ((rc = WriteChunk(file, CK_CRSR, bytes, MARKER_RECORD_SIZE)))
             return rc;
-        if (w.HasChapterData && w.HasChapterData(e, w.context)) {
+        if (Call(w.HasChapterData, false, e, w.context)) {
             // The chapter data is written by the disc module; without it
             // the save fails rather than dropping the chapters.
             MMCKINFO ck;
@@ -143,8 +143,7 @@ MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWri
                 return rc;
         }
         int32_t links[2] = {e->mle_Links[0], e->mle_Links[1]};
-        if (w.GetMarkerLinks)
-            w.GetMarkerLinks(e, links, w.context);
+        Call(w.GetMarkerLinks, e, links, w.context);
         if (links[0] != 0) {
             uint8_t words[8];
             PutI32(words, 0, links[0]);
@@ -257,7 +256,7 @@ bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_MIDI)) {
         if (project->pi_BPM == 0)
             project->pi_BPM = 120.0;
-        ok = g_services.ExportMidi && g_services.ExportMidi(path, project, project->pi_BPM, 1);
+        ok = Call(g_services.ExportMidi, false, path, project, project->pi_BPM, 1);
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE) {
         ok = WriteLayoutReplacing(path, [&](HMMIO file) { return SaveRangeProjectToRiffFile(project, path, file); });
     } else {
@@ -281,7 +280,7 @@ void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
     PutI32(b, 16, first ? first->si_BytesPerSample : 0);
     PutI32(b, 24, p->pi_Periods);
     uint32_t media = p->pi_MediaFlags;
-    if (!rangeHeader && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p))
+    if (!rangeHeader && Call(g_services.UsesCompressedAudioReader, false, p))
         media |= SHDP_COMPRESSED_READER;
     PutI32(b, 28, static_cast<int32_t>(media));
     PutI32(b, 32, first ? first->si_Bits : 0);
@@ -327,7 +326,7 @@ MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO fil
         uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
         MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_HEADER_SIZE);
-        if (!r && g_services.UsesCompressedAudioReader && g_services.UsesCompressedAudioReader(p) &&
+        if (!r && Call(g_services.UsesCompressedAudioReader, false, p) &&
             g_services.WriteCompressedAudioChunk && g_services.WriteCompressedAudioChunk(file, p) != 0)
             r = MMIOERR_CANNOTWRITE;
         if (!r)
@@ -470,8 +469,7 @@ MMRESULT SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32
         if (MMRESULT rc = mmioAscend(file, &ck, 0))
             return rc;
     }
-    if (g_services.SaveEncoderSettingsChunks)
-        g_services.SaveEncoderSettingsChunks(file, disc);
+    Call(g_services.SaveEncoderSettingsChunks, file, disc);
     return mmioAscend(file, &list, 0);
 }
 
@@ -479,7 +477,7 @@ MMRESULT SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
 {
     if (!name || !file || !disc)
         return MMSYSERR_INVALPARAM;
-    ProjektInfo* movie = g_services.GetActiveDiscMovie ? g_services.GetActiveDiscMovie(disc) : nullptr;
+    ProjektInfo* movie = Call(g_services.GetActiveDiscMovie, nullptr, disc);
     if (!movie && !g_services.GetActiveDiscMovie && SampleBase)
         for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m && !movie; m = NextEntry(m))
             if (IsDiscMovie(m))

@@ -1,7 +1,6 @@
 #include "shell/ProgramServices.h"
 
 #include "audio/MixHooks.h"
-#include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
 #include "core/UiSink.h"

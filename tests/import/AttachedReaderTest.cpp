@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         tev::test::IsolateUserFolders(dir.Path());
+        InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
         std::string tone = media::MakeTone(dir, "tone.wav", 44100, 2, 1.0);
         mp3 = dir / "song.mp3";
@@ -36,6 +37,7 @@ protected:
             DeleteProjekt(p);
         }
         ExitAudioEngine();
+        RemoveAudioEngineLinks();
     }
     SampleInfo* NewSampleOf(const char* name)
     {

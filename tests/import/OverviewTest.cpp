@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         tev::test::IsolateUserFolders(dir.Path());
+        InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
     }
     void TearDown() override
@@ -27,6 +28,7 @@ protected:
             DeleteProjekt(p);
         SetArrangerDrawModeOptions(0);
         ExitAudioEngine();
+        RemoveAudioEngineLinks();
     }
     SampleInfo* NewSample(int32_t frames, int32_t bits, uint32_t flags)
     {

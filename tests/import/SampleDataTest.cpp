@@ -21,9 +21,14 @@ protected:
     void SetUp() override
     {
         tev::test::IsolateUserFolders(dir.Path());
+        InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
     }
-    void TearDown() override { ExitAudioEngine(); }
+    void TearDown() override
+    {
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+    }
 
     ProjektInfo* WaveProject(const char* name, int32_t frames, int32_t bits, uint32_t flags, int samples, int rate)
     {

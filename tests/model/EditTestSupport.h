@@ -1,8 +1,8 @@
-// Helpers of the editing tests: the edit service table reset around each
-// test, and the canonical dump that undo round trips compare.
+// Helpers of the editing tests: the model's call tables restored around
+// each test, and the canonical dump that undo round trips compare.
 #pragma once
 
-#include "model/EditServices.h"
+#include "model/ModelServices.h"
 #include "model/ModelDump.h"
 #include "model/ObjectMoves.h"
 
@@ -10,22 +10,30 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
-// Restores the program-wide edit services and move state after a test.
-class EditServicesScope {
+// Restores the tables the edit commands call up through, and the move
+// state, after a test.
+class ModelCallTablesScope {
 public:
-    EditServicesScope() : m_saved(GetEditServices()), m_mouseMode(GetMouseModeWord()) { ClearMoveState(); }
-    ~EditServicesScope()
+    ModelCallTablesScope() : m_mouseMode(GetMouseModeWord()) { ClearMoveState(); }
+    ~ModelCallTablesScope()
     {
-        GetEditServices() = m_saved;
+        std::apply([](auto&... saved) { ((ServiceTable<std::decay_t<decltype(saved)>>() = saved), ...); }, m_saved);
         SetMouseModeWord(m_mouseMode);
         ClearMoveState();
     }
-    EditServicesScope(const EditServicesScope&) = delete;
-    EditServicesScope& operator=(const EditServicesScope&) = delete;
+    ModelCallTablesScope(const ModelCallTablesScope&) = delete;
+    ModelCallTablesScope& operator=(const ModelCallTablesScope&) = delete;
 
 private:
-    EditServices m_saved;
+    std::tuple<ViewServices, DocumentServices, PlaybackServices, RequesterServices, SettingsServices,
+               ProjectFileServices, MixerServices, TempoServices, VideoServices, SkinServices, DiscServices,
+               MidiServices>
+        m_saved{GetViewServices(),     GetDocumentServices(),    GetPlaybackServices(), GetRequesterServices(),
+                GetSettingsServices(), GetProjectFileServices(), GetMixerServices(),    GetTempoServices(),
+                GetVideoServices(),    GetSkinServices(),        GetDiscServices(),     GetMidiServices()};
     uint32_t m_mouseMode;
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 class GroupsAndNumbersTest : public ModelFixture {
 protected:
-    EditServicesScope services;
+    ModelCallTablesScope callTables;
 };
 
 std::vector<PlayListEntry*> ObjectsOf(ProjektInfo* p)

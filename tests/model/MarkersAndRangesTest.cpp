@@ -18,7 +18,7 @@ namespace {
 
 class MarkersTest : public ModelFixture {
 protected:
-    EditServicesScope services;
+    ModelCallTablesScope callTables;
 };
 
 MarkerPlacement At(int32_t position, const char* name = nullptr)
@@ -93,7 +93,7 @@ TEST_F(MarkersTest, StartAndEndNeverCross)
     EXPECT_EQ(b.vip->pi_Size, 20000);
 
     // With the tempo finder open the two swap instead.
-    GetEditServices().IsTempoFinderOpen = [] { return true; };
+    GetTempoServices().IsTempoFinderOpen = [] { return true; };
     SetStartEndMarkers(b.vip, 100, 200);
     MoveCursorEntry(b.vip, end, 50, -1, MCE_NO_PIN_CHECK, nullptr);
     EXPECT_EQ(start->mle_StartSample, 50);
@@ -115,7 +115,9 @@ TEST_F(MarkersTest, SetStartEndMarkersMovesTheEndFirstWhenTheBlockMovesRight)
     g_stops = &stops;
     PlaybackServices saved = GetPlaybackServices();
     GetPlaybackServices().IsPlaybackRunning = [] { return true; };
-    GetEditServices().RequestStopIfPlaying = [](ProjektInfo*, int32_t position, bool) { g_stops->push_back(position); };
+    GetPlaybackServices().RequestStopIfPlaying = [](ProjektInfo*, int32_t position, bool) {
+        g_stops->push_back(position);
+    };
     EXPECT_EQ(SetStartEndMarkers(b.vip, 10000, 20000), 1);
     EXPECT_EQ(stops, (std::vector<int32_t>{20000, 10000}));
     stops.clear();
@@ -204,7 +206,7 @@ TEST_F(MarkersTest, ShiftArrowAcceleratesAndReleasingShiftResets)
     b.vip->pi_RasterOn = 0;
     MarkerPlacement s = At(0);
     MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
-    GetEditServices().GetRulerStep = [](ProjektInfo*, int kind) { return kind == 4 ? 10000.0 : 50000.0; };
+    GetViewServices().GetRulerStep = [](ProjektInfo*, int kind) { return kind == 4 ? 10000.0 : 50000.0; };
     const UINT right = 0x27;
     NudgePlayCursor(b.vip, right, 1, NUDGE_SHIFT, -1, nullptr); // one frame: 1920 samples
     EXPECT_EQ(start->mle_StartSample, 1920);
@@ -225,16 +227,16 @@ TEST_F(MarkersTest, CursorColourFallsBackToRed)
 {
     ResetCursorColorCache();
     EXPECT_EQ(GetCursorColor(), 255u);
-    GetEditServices().GetSkinColor = [](const char* section, const char* key, COLORREF* out) {
+    GetSkinServices().GetSkinColor = [](const char* section, const char* key, COLORREF* out) {
         if (std::strcmp(section, "ARRANGER") || std::strcmp(key, "CURSOR_COLOR_Skin03"))
             return false;
         *out = 0x00FF00;
         return true;
     };
-    GetEditServices().GetCurrentSkinIndex = [] { return int32_t{3}; };
+    GetSkinServices().GetCurrentSkinIndex = [] { return int32_t{3}; };
     ResetCursorColorCache();
     EXPECT_EQ(GetCursorColor(), 0x00FF00u);
-    GetEditServices().GetCurrentSkinIndex = [] { return int32_t{1}; };
+    GetSkinServices().GetCurrentSkinIndex = [] { return int32_t{1}; };
     EXPECT_EQ(GetCursorColor(), 255u);
     ResetCursorColorCache();
 }
@@ -380,7 +382,7 @@ TEST_F(RangesTest, OrderByStartKeepsListOrderOnTies)
 
 TEST_F(RangesTest, TimelineColoursHaveDefaults)
 {
-    GetEditServices().GetSkinColor = [](const char*, const char* key, COLORREF* out) {
+    GetSkinServices().GetSkinColor = [](const char*, const char* key, COLORREF* out) {
         if (std::strcmp(key, "RangeColor_03") != 0)
             return false;
         *out = 0x112233;

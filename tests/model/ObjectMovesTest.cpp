@@ -16,7 +16,7 @@ namespace {
 
 class ObjectMovesTest : public ModelFixture {
 protected:
-    EditServicesScope services;
+    ModelCallTablesScope callTables;
 };
 
 struct Obj {

@@ -20,7 +20,7 @@ namespace {
 
 class TrackOperationsTest : public ModelFixture {
 protected:
-    EditServicesScope services;
+    ModelCallTablesScope callTables;
 };
 
 TEST_F(TrackOperationsTest, DeselectingASpanLeavesObjectsThatOnlyTouchIt)
@@ -113,7 +113,7 @@ TEST_F(TrackOperationsTest, AColourMarksEveryObjectOfTheTrackForRedraw)
     for (PlayListEntry* o : {chosen, neighbour, other})
         o->ple_Flags &= ~(PLE_REDRAW | PLE_COLOR_CHANGED);
     chosen->ple_Flags |= PLE_SELECTED;
-    GetEditServices().ChooseColor = [](COLORREF, COLORREF* out) {
+    GetRequesterServices().ChooseColor = [](COLORREF, COLORREF* out) {
         *out = 0x00AA00;
         return true;
     };
@@ -122,7 +122,7 @@ TEST_F(TrackOperationsTest, AColourMarksEveryObjectOfTheTrackForRedraw)
     EXPECT_NE(neighbour->ple_BGColor, 0x00AA00u);
     EXPECT_TRUE(neighbour->ple_Flags & PLE_COLOR_CHANGED);
     EXPECT_TRUE(other->ple_Flags & PLE_REDRAW) << "every unlocked track is walked";
-    GetEditServices().ChooseColor = [](COLORREF, COLORREF*) { return false; };
+    GetRequesterServices().ChooseColor = [](COLORREF, COLORREF*) { return false; };
     EXPECT_EQ(ChooseObjectFGColor(b.vip), 0);
 }
 

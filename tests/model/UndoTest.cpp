@@ -18,7 +18,7 @@ namespace {
 
 class UndoTest : public ModelFixture {
 protected:
-    EditServicesScope services;
+    ModelCallTablesScope callTables;
 };
 
 struct EditCase {

@@ -13,7 +13,6 @@
 #include "core/HeadlessUiSink.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
-#include "model/EditServices.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -210,7 +209,9 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         {"effects", IsEmpty(GetEffectServices())},
         {"tempo", IsEmpty(GetTempoServices())},
         {"video", IsEmpty(GetVideoServices())},
-        {"edit", IsEmpty(GetEditServices())},
+        {"skin", IsEmpty(GetSkinServices())},
+        {"disc", IsEmpty(GetDiscServices())},
+        {"midi", IsEmpty(GetMidiServices())},
         {"reader", IsEmpty(GetProjectReaderHooks())},
         {"loader", IsEmpty(GetProjectLoaderServices())},
         {"writer", IsEmpty(GetProjectWriterServices())},

@@ -47,6 +47,7 @@ protected:
     {
         tev::test::IsolateUserFolders(dir.Path());
         InstallModelServices();
+        InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
         ASSERT_NE(CreateImportController(), nullptr);
         InstallImportServices();
@@ -68,6 +69,7 @@ protected:
         ClearImportFileInfoCache();
         ClearIFICache();
         ExitAudioEngine();
+        RemoveAudioEngineLinks();
         RemoveProjectFileServices();
         RemoveImportServices();
         RemoveModelServices();

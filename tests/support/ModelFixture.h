@@ -18,11 +18,13 @@ protected:
     {
         tev::test::IsolateUserFolders(temp.Path());
         InstallModelServices();
+        InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
     }
     void TearDown() override
     {
         ExitAudioEngine();
+        RemoveAudioEngineLinks();
         RemoveModelServices();
     }
 
@@ -41,6 +43,9 @@ protected:
         GetEffectServices() = {};
         GetTempoServices() = {};
         GetVideoServices() = {};
+        GetSkinServices() = {};
+        GetDiscServices() = {};
+        GetMidiServices() = {};
     }
 
     // Texts of the boxes shown so far (internal errors and messages).

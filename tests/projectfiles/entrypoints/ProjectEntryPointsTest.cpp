@@ -12,6 +12,7 @@
 #include "model/TrackObjects.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectFileServices.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
@@ -218,9 +219,7 @@ TEST_F(EntryPoints, CopiedVideoEffectsReplaceTheTargetsAndDropItsFrames)
 
 TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
 {
-    const ProjectReaderHooks hooks = GetProjectReaderHooks();
-    const MovieFrameWriters writers = GetDefaultMovieFrameWriters();
-    InstallObjectChunkHandlers();
+    InstallProjectFileServices();
     GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
                                                    const char*, void*, uint32_t) {
         for (size_t i = 0; i < records.size(); ++i)
@@ -257,8 +256,7 @@ TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
         ASSERT_TRUE(SaveProjectFile(movie.vip, path.c_str(), false, 0));
     }
     ProjektInfo* loadedMovie = Open(path);
-    GetProjectReaderHooks() = hooks;
-    GetDefaultMovieFrameWriters() = writers;
+    RemoveProjectFileServices();
     ASSERT_NE(loadedMovie, nullptr);
     std::vector<uint32_t> marks;
     for (auto* t = FirstEntry<SampleInfo>(&loadedMovie->pi_SampleInfoList); t; t = NextEntry(t))
