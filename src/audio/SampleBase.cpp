@@ -117,7 +117,7 @@ int InitAudioEngine()
     sb->sb_EffectTail = 220500;
     sb->sb_VideoTimerInterval = 2;
 
-    Call(s.BuildDitherTable);
+    BuildDitherTable();
 
     const bool ntsc = Call(s.IsNTSCCountry, false);
     sb->sb_NewProjektRes[0] = 720;
@@ -154,7 +154,6 @@ void ExitAudioEngine()
 
 void InstallAudioEngineLinks()
 {
-    GetAudioEngineServices().BuildDitherTable = [] { BuildDitherTable(); };
     AudioFormatLink link{};
     link.ditherMode = GetDitherMode;
     link.ditherNoiseTable = [](int* entries) {
@@ -166,12 +165,11 @@ void InstallAudioEngineLinks()
     SetAudioFormatLink(link);
     // The registry lives in the engine record: none before InitAudioEngine
     // and after ExitAudioEngine.
-    GetProgramListenerServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
+    GetListenerEngineServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
 }
 
 void RemoveAudioEngineLinks()
 {
-    GetAudioEngineServices().BuildDitherTable = nullptr;
-    GetProgramListenerServices().GetRegistry = nullptr;
+    GetListenerEngineServices().GetRegistry = nullptr;
     SetAudioFormatLink(AudioFormatLink{});
 }

@@ -306,7 +306,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
         if (!WritePageRun(p))
             return 0;
     }
-    Call(GetAudioEngineServices().UpdateSampleFileHeader, false, project, sample);
+    Call(GetSampleFileServices().UpdateSampleFileHeader, false, project, sample);
     return 1;
 }
 
@@ -349,7 +349,7 @@ int32_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int32
     }
     FileSampleExtension* ext = sample->si_Extension;
     if (sample->si_MediaFlags & MF_NO_OWN_FILE) {
-        AudioEngineServices& s = GetAudioEngineServices();
+        CompressedAudioServices& s = GetCompressedAudioServices();
         if (!ext->fsi_Reader)
             Call(s.AttachCompressedAudioReader, false, nullptr, sample, ext->fsi_Name);
         if (!s.ReadCompressedAudio)

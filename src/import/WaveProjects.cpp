@@ -144,7 +144,7 @@ void InstallImportServices()
 {
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
-    AudioEngineServices& engine = GetAudioEngineServices();
+    CompressedAudioServices& engine = GetCompressedAudioServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
     engine.AttachCompressedAudioReader = AttachForEngine;
 }
@@ -153,9 +153,7 @@ void RemoveImportServices()
 {
     SetIFIStore(nullptr);
     GetImportServices() = ImportServices{};
-    AudioEngineServices& engine = GetAudioEngineServices();
-    engine.ReadCompressedAudio = nullptr;
-    engine.AttachCompressedAudioReader = nullptr;
+    GetCompressedAudioServices() = CompressedAudioServices{};
 }
 
 void SetPreviewExtension(ProjektInfo* project)

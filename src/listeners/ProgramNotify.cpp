@@ -7,35 +7,29 @@ namespace {
 
 constexpr uint32_t WM_APP_PLAYSTATE_DONE = 0x493; // WM_USER + 147
 
-ProgramListenerServices& Services()
-{
-    static ProgramListenerServices services;
-    return services;
-}
+const ProgramListenerServices& Services() { return GetProgramListenerServices(); }
+const ListenerModelServices& Model() { return GetListenerModelServices(); }
 
 } // namespace
 
-ProgramListenerServices& GetProgramListenerServices() { return Services(); }
-
 CGeneralProgramListenerAccu* GetProgramListenerAccu()
 {
-    return Call(Services().GetRegistry, nullptr);
+    return Call(GetListenerEngineServices().GetRegistry, nullptr);
 }
 
 bool IsValidProjektForNotify(ProjektInfo* project)
 {
-    const ProgramListenerServices& s = Services();
     if (!project)
         return false;
-    return Call(s.IsVIPInList, false, project) || Call(s.IsWaveProjektInList, false, project);
+    return Call(Model().IsVIPInList, false, project) || Call(Model().IsWaveProjektInList, false, project);
 }
 
 void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
 {
     const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
-        if (object && !project && s.FindVIPOfObject)
-            project = s.FindVIPOfObject(object);
+        if (object && !project)
+            project = Call(Model().FindVIPOfObject, nullptr, object);
         accu->DispatchObjectEvent(event, object, project);
     }
     switch (event) {
@@ -53,10 +47,10 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
             if (ProjektInfo* copy = s.DuplicateMidiProject(object->ple_PI, current, 0xFFFF, 0xFFFF, 1)) {
                 object->ple_PI = copy;
                 object->ple_SI = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
-                Call(s.LockSample, object->ple_SI);
+                Call(Model().LockSample, object->ple_SI);
             }
         }
-        Call(s.CreateUndoProjekt, Call(s.GetCurrentProject, nullptr));
+        Call(Model().CreateUndoProjekt, Call(s.GetCurrentProject, nullptr));
         break;
     }
     case ObjectEvent::CurrentChanged:
@@ -71,10 +65,9 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
 
 void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event, int32_t value)
 {
-    const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
-        if (object && !project && s.FindVIPOfObject)
-            project = s.FindVIPOfObject(object);
+        if (object && !project)
+            project = Call(Model().FindVIPOfObject, nullptr, object);
         accu->DispatchObjectValueEvent(event, object, project, value);
     }
 }
@@ -85,13 +78,13 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
     const bool sentWithoutProject = event == ProjectEvent::DocumentCreated || event == ProjectEvent::OpeningFromFile;
     if (!sentWithoutProject && !IsValidProjektForNotify(project))
         return;
-    if (other && !Call(s.IsVIPInList, false, other))
+    if (other && !Call(Model().IsVIPInList, false, other))
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchProjectEvent(event, value, project);
     switch (event) {
     case ProjectEvent::Deleted:
-        if (Call(s.HasProjektView, false, project))
+        if (Call(Model().HasProjektView, false, project))
             Call(s.MarkCurrentDiscProjektChanged);
         break;
     case ProjectEvent::CopiedToClipboard:

@@ -16,19 +16,27 @@ struct MarkerListEntry;
 struct SampleInfo;
 class CGeneralProgramListenerAccu;
 
-struct ProgramListenerServices {
-    // The registry held by SampleBase (filled by the audio engine).
-    CGeneralProgramListenerAccu* (*GetRegistry)() = nullptr;
+// Filled by the audio engine (InstallAudioEngineLinks): the registry it
+// holds. Without it no listener hears anything.
+struct ListenerEngineServices {
+    CGeneralProgramListenerAccu* (*GetRegistry)() = nullptr; // none
+};
 
-    // Model lookups (filled by the arrangement model). While they are empty
-    // no project can exist, so every project counts as not live.
-    ProjektInfo* (*FindVIPOfObject)(PlayListEntry*) = nullptr;
-    bool (*IsVIPInList)(ProjektInfo*) = nullptr;
-    bool (*IsWaveProjektInList)(ProjektInfo*) = nullptr;
-    bool (*HasProjektView)(ProjektInfo*) = nullptr;
+// Filled by the arrangement model (InstallModelServices). While they are
+// empty no project can exist, so every project counts as not live.
+struct ListenerModelServices {
+    ProjektInfo* (*FindVIPOfObject)(PlayListEntry*) = nullptr; // none
+    bool (*IsVIPInList)(ProjektInfo*) = nullptr;               // false
+    bool (*IsWaveProjektInList)(ProjektInfo*) = nullptr;       // false
+    bool (*HasProjektView)(ProjektInfo*) = nullptr;            // false
     void (*LockSample)(SampleInfo*) = nullptr;
     void (*CreateUndoProjekt)(ProjektInfo*) = nullptr;
+};
 
+// The follow-ups of events in the windows, views, transport and caches
+// above the model (not built yet; each will fill its own entries). An empty
+// entry is skipped or answers false, none or 0.
+struct ProgramListenerServices {
     // Object event follow-ups.
     void (*CloseDynamicFxDialogFor)(ProjektInfo*, PlayListEntry*) = nullptr;
     void (*ForgetRecordingObject)(PlayListEntry*) = nullptr;
@@ -74,7 +82,9 @@ struct ProgramListenerServices {
     void (*PostToMainWindow)(uint32_t message, uintptr_t wParam, intptr_t lParam) = nullptr;
 };
 
-ProgramListenerServices& GetProgramListenerServices();
+inline ListenerEngineServices& GetListenerEngineServices() { return ServiceTable<ListenerEngineServices>(); }
+inline ListenerModelServices& GetListenerModelServices() { return ServiceTable<ListenerModelServices>(); }
+inline ProgramListenerServices& GetProgramListenerServices() { return ServiceTable<ProgramListenerServices>(); }
 
 // The registry, or null before the engine starts and after it exits.
 CGeneralProgramListenerAccu* GetProgramListenerAccu();

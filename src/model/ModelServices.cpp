@@ -36,14 +36,14 @@ int32_t HookProjectSampleRate()
 
 void InstallModelServices()
 {
-    ProgramListenerServices& listeners = GetProgramListenerServices();
+    ListenerModelServices& listeners = GetListenerModelServices();
     listeners.FindVIPOfObject = &FindVIPOfObject;
     listeners.IsVIPInList = &IsVIPInList;
     listeners.IsWaveProjektInList = &IsWaveProjektInList;
     listeners.HasProjektView = &HasProjektView;
     listeners.LockSample = &LockSample;
     listeners.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
-    GetAudioEngineServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
+    GetSampleFileServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
 
     AudioMixHooks& mix = GetAudioMixHooks();
     mix.GetActiveCurve = &GetActiveCurvePoints;
@@ -57,14 +57,14 @@ void InstallModelServices()
 
 void RemoveModelServices()
 {
-    ProgramListenerServices& listeners = GetProgramListenerServices();
+    ListenerModelServices& listeners = GetListenerModelServices();
     listeners.FindVIPOfObject = nullptr;
     listeners.IsVIPInList = nullptr;
     listeners.IsWaveProjektInList = nullptr;
     listeners.HasProjektView = nullptr;
     listeners.LockSample = nullptr;
     listeners.CreateUndoProjekt = nullptr;
-    GetAudioEngineServices().UpdateSampleFileHeader = nullptr;
+    GetSampleFileServices().UpdateSampleFileHeader = nullptr;
     GetAudioMixHooks().GetActiveCurve = nullptr;
     GetAudioMixHooks().GetTimeFactor = nullptr;
     GetEffectServices().CopyObjectCurves = nullptr;

@@ -43,11 +43,15 @@ protected:
         g_followUps.clear();
         g_registry = &registry;
         saved = GetProgramListenerServices();
+        savedEngine = GetListenerEngineServices();
+        savedModel = GetListenerModelServices();
+        GetListenerEngineServices().GetRegistry = [] { return g_registry; };
+        ListenerModelServices& model = GetListenerModelServices();
+        model = ListenerModelServices{};
+        model.IsVIPInList = [](ProjektInfo* p) { return p && p == g_liveProject; };
+        model.IsWaveProjektInList = [](ProjektInfo*) { return false; };
         ProgramListenerServices& s = GetProgramListenerServices();
         s = ProgramListenerServices{};
-        s.GetRegistry = [] { return g_registry; };
-        s.IsVIPInList = [](ProjektInfo* p) { return p && p == g_liveProject; };
-        s.IsWaveProjektInList = [](ProjektInfo*) { return false; };
         s.NotifyDiscMakerExport = [](ProjektInfo*, PlayStateEvent e) {
             g_followUps.push_back("disc" + std::to_string(static_cast<int32_t>(e)));
         };
@@ -63,12 +67,16 @@ protected:
     void TearDown() override
     {
         GetProgramListenerServices() = saved;
+        GetListenerEngineServices() = savedEngine;
+        GetListenerModelServices() = savedModel;
         g_registry = nullptr;
         g_liveProject = nullptr;
     }
 
     CGeneralProgramListenerAccu registry;
     ProgramListenerServices saved;
+    ListenerEngineServices savedEngine;
+    ListenerModelServices savedModel;
     ProjektInfo project;
     static inline bool stopping = false;
 };

@@ -80,10 +80,9 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_NE(GetImportController(), nullptr);
     EXPECT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
     EXPECT_NE(GetAudioMixHooks().GetTimeFactor, nullptr);
-    EXPECT_NE(GetAudioEngineServices().BuildDitherTable, nullptr);
-    EXPECT_NE(GetAudioEngineServices().ReadCompressedAudio, nullptr);
+    EXPECT_NE(GetCompressedAudioServices().ReadCompressedAudio, nullptr);
     EXPECT_NE(GetMixerServices().ReleaseProjektResources, nullptr);
-    EXPECT_NE(GetProgramListenerServices().GetRegistry, nullptr);
+    EXPECT_NE(GetListenerEngineServices().GetRegistry, nullptr);
 
     const std::string folder = dir.Path().string() + "/";
     ProjektInfo* wave = MakeWaveProject(folder);
@@ -183,8 +182,11 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
 
     ASSERT_EQ(InstallProgramServices(), 1);
     EXPECT_FALSE(IsEmpty(GetAudioEngineServices()));
+    EXPECT_FALSE(IsEmpty(GetSampleFileServices()));
+    EXPECT_FALSE(IsEmpty(GetCompressedAudioServices()));
     EXPECT_FALSE(IsEmpty(GetAudioMixHooks()));
-    EXPECT_FALSE(IsEmpty(GetProgramListenerServices()));
+    EXPECT_FALSE(IsEmpty(GetListenerEngineServices()));
+    EXPECT_FALSE(IsEmpty(GetListenerModelServices()));
     EXPECT_FALSE(IsEmpty(GetEffectServices()));
     EXPECT_FALSE(IsEmpty(GetMixerServices()));
     EXPECT_FALSE(IsEmpty(GetImportServices()));
@@ -196,8 +198,12 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
 
     const std::pair<const char*, bool> tables[] = {
         {"engine", IsEmpty(GetAudioEngineServices())},
+        {"sample files", IsEmpty(GetSampleFileServices())},
+        {"compressed audio", IsEmpty(GetCompressedAudioServices())},
         {"mix", IsEmpty(GetAudioMixHooks())},
-        {"listeners", IsEmpty(GetProgramListenerServices())},
+        {"listener registry", IsEmpty(GetListenerEngineServices())},
+        {"listener model lookups", IsEmpty(GetListenerModelServices())},
+        {"listener follow-ups", IsEmpty(GetProgramListenerServices())},
         {"views", IsEmpty(GetViewServices())},
         {"documents", IsEmpty(GetDocumentServices())},
         {"playback", IsEmpty(GetPlaybackServices())},
