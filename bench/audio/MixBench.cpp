@@ -313,8 +313,7 @@ void BM_MixDown32Tracks(benchmark::State& state)
         frames += kBlock;
     }
     // Seconds of audio mixed per second of processor time.
-    state.counters["realtime_x"] =
-        benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(frames) / kRate, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_MixDown32Tracks)->Unit(benchmark::kMicrosecond);

@@ -71,7 +71,8 @@ char* CoTaskStrDup(const char* text);
 HRESULT CoCreateGuid(GUID* guid);
 
 // Releases and clears an interface pointer.
-template <class T> inline void SafeRelease(T*& p)
+template <class T>
+inline void SafeRelease(T*& p)
 {
     if (p) {
         p->Release();

@@ -36,8 +36,8 @@ std::vector<RGBQUAD> DefaultPalette(int bpp)
 
 } // namespace
 
-std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette,
-                                  int paletteSize, const DWORD* masks)
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
+                                  const DWORD* masks)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         return nullptr;
@@ -184,8 +184,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     return static_cast<HBITMAP>(Register(b));
 }
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage)
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage)
 {
     if (!header)
         return nullptr;
@@ -331,8 +331,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPIN
     BYTE* after = reinterpret_cast<BYTE*>(info) + h.biSize;
     if (bpp <= 8) {
         // The colour table: the bitmap's own when the depth matches, else a default one.
-        std::vector<RGBQUAD> table =
-            (b->surface.bpp == bpp && !b->surface.palette.empty()) ? b->surface.palette : DefaultPalette(bpp);
+        std::vector<RGBQUAD> table = (b->surface.bpp == bpp && !b->surface.palette.empty()) ? b->surface.palette
+                                                                                            : DefaultPalette(bpp);
         table.resize(size_t(1) << bpp);
         std::memcpy(after, table.data(), table.size() * sizeof(RGBQUAD));
         h.biClrUsed = 0;

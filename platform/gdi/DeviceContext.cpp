@@ -244,17 +244,17 @@ int SetMapMode(HDC hdc, int mode)
 
 int GetMapMode(HDC hdc) { return GetDcObj(hdc) ? MM_TEXT : 0; }
 
-#define TEV_DC_POINT_SETTER(Name, field, expr)                       \
-    BOOL Name(HDC hdc, int x, int y, POINT* previous)                \
-    {                                                                \
-        auto dc = GetDcObj(hdc);                                     \
-        if (!dc)                                                     \
-            return FALSE;                                            \
-        if (previous)                                                \
-            *previous = dc->s.field;                                 \
-        POINT& p = dc->s.field;                                      \
-        expr;                                                        \
-        return TRUE;                                                 \
+#define TEV_DC_POINT_SETTER(Name, field, expr)                                                                         \
+    BOOL Name(HDC hdc, int x, int y, POINT* previous)                                                                  \
+    {                                                                                                                  \
+        auto dc = GetDcObj(hdc);                                                                                       \
+        if (!dc)                                                                                                       \
+            return FALSE;                                                                                              \
+        if (previous)                                                                                                  \
+            *previous = dc->s.field;                                                                                   \
+        POINT& p = dc->s.field;                                                                                        \
+        expr;                                                                                                          \
+        return TRUE;                                                                                                   \
     }
 
 TEV_DC_POINT_SETTER(SetViewportOrgEx, viewportOrg, (p = POINT{x, y}))
@@ -265,14 +265,14 @@ TEV_DC_POINT_SETTER(SetBrushOrgEx, brushOrg, (p = POINT{x, y}))
 TEV_DC_POINT_SETTER(MoveToEx, position, (p = POINT{x, y}))
 #undef TEV_DC_POINT_SETTER
 
-#define TEV_DC_POINT_GETTER(Name, field)           \
-    BOOL Name(HDC hdc, POINT* out)                 \
-    {                                              \
-        auto dc = GetDcObj(hdc);                   \
-        if (!dc || !out)                           \
-            return FALSE;                          \
-        *out = dc->s.field;                        \
-        return TRUE;                               \
+#define TEV_DC_POINT_GETTER(Name, field)                                                                               \
+    BOOL Name(HDC hdc, POINT* out)                                                                                     \
+    {                                                                                                                  \
+        auto dc = GetDcObj(hdc);                                                                                       \
+        if (!dc || !out)                                                                                               \
+            return FALSE;                                                                                              \
+        *out = dc->s.field;                                                                                            \
+        return TRUE;                                                                                                   \
     }
 
 TEV_DC_POINT_GETTER(GetViewportOrgEx, viewportOrg)
@@ -305,20 +305,20 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count)
     return TRUE;
 }
 
-#define TEV_DC_VALUE(Set, Get, Type, field, invalid, check)       \
-    Type Set(HDC hdc, Type value)                                 \
-    {                                                             \
-        auto dc = GetDcObj(hdc);                                  \
-        if (!dc || !(check))                                      \
-            return invalid;                                       \
-        Type prev = Type(dc->s.field);                            \
-        dc->s.field = value;                                      \
-        return prev;                                              \
-    }                                                             \
-    Type Get(HDC hdc)                                             \
-    {                                                             \
-        auto dc = GetDcObj(hdc);                                  \
-        return dc ? Type(dc->s.field) : invalid;                  \
+#define TEV_DC_VALUE(Set, Get, Type, field, invalid, check)                                                            \
+    Type Set(HDC hdc, Type value)                                                                                      \
+    {                                                                                                                  \
+        auto dc = GetDcObj(hdc);                                                                                       \
+        if (!dc || !(check))                                                                                           \
+            return invalid;                                                                                            \
+        Type prev = Type(dc->s.field);                                                                                 \
+        dc->s.field = value;                                                                                           \
+        return prev;                                                                                                   \
+    }                                                                                                                  \
+    Type Get(HDC hdc)                                                                                                  \
+    {                                                                                                                  \
+        auto dc = GetDcObj(hdc);                                                                                       \
+        return dc ? Type(dc->s.field) : invalid;                                                                       \
     }
 
 TEV_DC_VALUE(SetTextColor, GetTextColor, COLORREF, textColor, CLR_INVALID, true)

@@ -181,7 +181,8 @@ struct Dc : Object {
 // ---- the object table ----
 HGDIOBJ Register(std::shared_ptr<Object> object);
 std::shared_ptr<Object> Lookup(HGDIOBJ handle);
-template <typename T> std::shared_ptr<T> LookupAs(HGDIOBJ handle, Kind kind)
+template <typename T>
+std::shared_ptr<T> LookupAs(HGDIOBJ handle, Kind kind)
 {
     auto o = Lookup(handle);
     if (!o || o->kind != kind)
@@ -194,8 +195,8 @@ inline std::shared_ptr<Region> GetRegionObj(HGDIOBJ h) { return LookupAs<Region>
 inline std::shared_ptr<Brush> GetBrushObj(HGDIOBJ h) { return LookupAs<Brush>(h, Kind::Brush); }
 
 // ---- bitmaps ----
-std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette,
-                                  int paletteSize, const DWORD* masks);
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
+                                  const DWORD* masks);
 std::shared_ptr<Bitmap> StockMonoBitmap();
 HGDIOBJ StockMonoBitmapHandle();
 
@@ -238,7 +239,8 @@ void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Patte
              bool keepSourceAlpha);
 
 // Runs fn(rect) for every piece of r (bitmap coordinates) inside the clip.
-template <typename Fn> void ForEachClipped(pixman_region32_t* clip, const RECT& r, Fn&& fn)
+template <typename Fn>
+void ForEachClipped(pixman_region32_t* clip, const RECT& r, Fn&& fn)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
@@ -270,8 +272,8 @@ bool RoundRectRow(const RECT& r, int ellipseWidth, int ellipseHeight, int y, int
 void RoundRectSpans(const RECT& r, int ellipseWidth, int ellipseHeight, std::vector<pixman_box32_t>& out,
                     int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 // Spans of polygons sampled at pixel centres with the fill mode.
-void PolygonSpans(const POINT* points, const INT* counts, int polygons, int fillMode,
-                  std::vector<pixman_box32_t>& out, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
+void PolygonSpans(const POINT* points, const INT* counts, int polygons, int fillMode, std::vector<pixman_box32_t>& out,
+                  int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 
 // Text (Text.cpp)
 void ReleaseFontCache();

@@ -7,10 +7,10 @@
 // ---- handles -------------------------------------------------------------
 // Each kind is a distinct pointer type; the values are table keys with a
 // generation count, never addresses, so a stale handle is simply invalid.
-#define TEV_GDI_DECLARE_HANDLE(name) \
-    struct name##__ {                \
-        int unused;                  \
-    };                               \
+#define TEV_GDI_DECLARE_HANDLE(name)                                                                                   \
+    struct name##__ {                                                                                                  \
+        int unused;                                                                                                    \
+    };                                                                                                                 \
     using name = name##__*
 
 TEV_GDI_DECLARE_HANDLE(HDC);

@@ -131,7 +131,8 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
     if (!dc || !rc || !b)
         return 0;
     Pattern pat = RealizeBrush(*dc, b.get());
-    FillBitmapRect(*dc, RECT{rc->left + dc->OffX(), rc->top + dc->OffY(), rc->right + dc->OffX(), rc->bottom + dc->OffY()},
+    FillBitmapRect(*dc,
+                   RECT{rc->left + dc->OffX(), rc->top + dc->OffY(), rc->right + dc->OffX(), rc->bottom + dc->OffY()},
                    pat, 0xF0);
     return 1;
 }
@@ -511,8 +512,8 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
     if (src)
         s = SourceOf(*src);
     int sox = src ? src->OffX() : 0, soy = src ? src->OffY() : 0;
-    return BlitCore(*dst, x + dst->OffX(), y + dst->OffY(), width, height, src ? &s : nullptr, srcX + sox,
-                    srcY + soy, srcWidth, srcHeight, rop);
+    return BlitCore(*dst, x + dst->OffX(), y + dst->OffY(), width, height, src ? &s : nullptr, srcX + sox, srcY + soy,
+                    srcWidth, srcHeight, rop);
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
@@ -546,7 +547,8 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int
     if (IsRectEmpty(&vis))
         return TRUE;
     int vw = vis.right - vis.left;
-    auto scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false, COLORONCOLOR, vis);
+    auto scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false, COLORONCOLOR,
+                               vis);
     uint32_t k = ColorToPixel(key);
     Surface& t = *dst->Target();
     dst->Touch();
@@ -577,8 +579,8 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
 {
     auto dst = GetDcObj(hdst);
     auto src = GetDcObj(hsrc);
-    if (!dst || !src || !dst->Target() || !src->Target() || blend.BlendOp != AC_SRC_OVER || width < 0 ||
-        height < 0 || srcWidth < 0 || srcHeight < 0)
+    if (!dst || !src || !dst->Target() || !src->Target() || blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 ||
+        srcWidth < 0 || srcHeight < 0)
         return FALSE;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
         return TRUE;
@@ -604,10 +606,10 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
     }
     bool scaled = srcWidth != width || srcHeight != height;
     auto makeSource = [&] {
-        pixman_image_t* img =
-            direct ? pixman_image_create_bits(sfmt, srcWidth, srcHeight,
-                                              reinterpret_cast<uint32_t*>(ss.Row(sy) + ptrdiff_t(sx) * 4), int(ss.pitch))
-                   : WrapWords(staged.data(), srcWidth, srcHeight, sfmt);
+        pixman_image_t* img = direct ? pixman_image_create_bits(
+                                           sfmt, srcWidth, srcHeight,
+                                           reinterpret_cast<uint32_t*>(ss.Row(sy) + ptrdiff_t(sx) * 4), int(ss.pitch))
+                                     : WrapWords(staged.data(), srcWidth, srcHeight, sfmt);
         if (scaled) {
             SetScale(img, srcWidth, srcHeight, width, height);
             SetScaleFilter(img, double(srcWidth) / width, double(srcHeight) / height);
@@ -687,18 +689,19 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
-int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
-                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage)
 {
     auto dc = GetDcObj(hdc);
     if (!dc || !info || !bits || usage != DIB_RGB_COLORS || lines == 0)
         return 0;
     // The buffer holds `lines` scan lines starting at startScan.
     std::vector<BYTE> header(info->bmiHeader.biSize + 256 * sizeof(RGBQUAD));
-    std::memcpy(header.data(), info, std::min<size_t>(header.size(), info->bmiHeader.biSize +
-                                                                         (info->bmiHeader.biBitCount <= 8
-                                                                              ? (size_t(1) << info->bmiHeader.biBitCount) * 4
-                                                                              : 12)));
+    std::memcpy(
+        header.data(), info,
+        std::min<size_t>(header.size(),
+                         info->bmiHeader.biSize +
+                             (info->bmiHeader.biBitCount <= 8 ? (size_t(1) << info->bmiHeader.biBitCount) * 4 : 12)));
     auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
     bool bottomUp = info->bmiHeader.biHeight > 0;
     part->bmiHeader.biHeight = bottomUp ? LONG(lines) : -LONG(lines);

@@ -337,8 +337,9 @@ static BOOL PaintRegionWith(HDC hdc, HRGN region, const Brush* brush, bool useDc
     int n = 0;
     pixman_box32_t* boxes = pixman_region32_rectangles(&r->rgn, &n);
     for (int i = 0; i < n; ++i)
-        FillBitmapRect(*dc, RECT{boxes[i].x1 + dc->OffX(), boxes[i].y1 + dc->OffY(), boxes[i].x2 + dc->OffX(),
-                                 boxes[i].y2 + dc->OffY()},
+        FillBitmapRect(*dc,
+                       RECT{boxes[i].x1 + dc->OffX(), boxes[i].y1 + dc->OffY(), boxes[i].x2 + dc->OffX(),
+                            boxes[i].y2 + dc->OffY()},
                        pat, rop);
     return TRUE;
 }

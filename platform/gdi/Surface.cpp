@@ -50,7 +50,10 @@ inline uint32_t Pack(uint32_t c8, DWORD mask)
     return (f << MaskShift(mask)) & mask;
 }
 
-inline uint32_t QuadToPixel(const RGBQUAD& q) { return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue; }
+inline uint32_t QuadToPixel(const RGBQUAD& q)
+{
+    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+}
 
 } // namespace
 

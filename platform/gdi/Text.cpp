@@ -59,6 +59,7 @@ bool InitLibraries()
 // of similar shape when the face itself is not installed.
 const char* AliasFor(const std::string& face, BYTE pitchFamily)
 {
+    // clang-format off
     static const std::map<std::string, const char*> aliases = {
         {"tahoma", "DejaVu Sans"},          {"ms shell dlg", "DejaVu Sans"},
         {"ms shell dlg 2", "DejaVu Sans"},  {"ms sans serif", "DejaVu Sans"},
@@ -68,6 +69,7 @@ const char* AliasFor(const std::string& face, BYTE pitchFamily)
         {"courier", "DejaVu Sans Mono"},    {"consolas", "DejaVu Sans Mono"},
         {"lucida console", "DejaVu Sans Mono"}, {"fixedsys", "DejaVu Sans Mono"},
         {"times new roman", "DejaVu Serif"}, {"georgia", "DejaVu Serif"}};
+    // clang-format on
     std::string lower;
     for (char c : face)
         lower += char(std::tolower(static_cast<unsigned char>(c)));
@@ -346,21 +348,22 @@ void FillLimited(Dc& dc, RECT r, uint32_t color, const RECT* limit)
 // Draws one run of text with its pen starting at bitmap (x, baseline).
 // advances: per code point (null: the font's); underlineAt: index of a
 // prefix-underlined character or -1; returns the run's width.
-int DrawRun(Dc& dc, FontFace& f, int x, int baseline, const std::u32string& text, const INT* advances,
-            int underlineAt, const RECT* limit, bool drawGlyphs = true, int tabWidth = 0)
+int DrawRun(Dc& dc, FontFace& f, int x, int baseline, const std::u32string& text, const INT* advances, int underlineAt,
+            const RECT* limit, bool drawGlyphs = true, int tabWidth = 0)
 {
     uint32_t color = ColorToPixel(dc.s.textColor);
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        int adv = advances                          ? advances[i]
+        int adv = advances                        ? advances[i]
                   : (cp == U'\t' && tabWidth > 0) ? TabAdvance(pen - x, tabWidth)
-                                                   : AdvanceOf(dc, f, cp);
+                                                  : AdvanceOf(dc, f, cp);
         if (drawGlyphs && cp != U'\t' && cp != U'\r' && cp != U'\n')
             BlendGlyph(dc, GetGlyph(f, cp), pen, baseline, color, limit);
         if (int(i) == underlineAt)
-            FillLimited(dc, RECT{pen, baseline + f.underlinePos, pen + adv - dc.s.charExtra,
-                                 baseline + f.underlinePos + f.underlineThick},
+            FillLimited(dc,
+                        RECT{pen, baseline + f.underlinePos, pen + adv - dc.s.charExtra,
+                             baseline + f.underlinePos + f.underlineThick},
                         color, limit);
         pen += adv;
     }
@@ -574,8 +577,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     }
     int bx = startX + ox, by = baseline + oy;
     if (dc->s.bkMode == OPAQUE)
-        FillLimited(*dc, RECT{bx, by - f->tm.tmAscent, bx + width, by + f->tm.tmDescent},
-                    ColorToPixel(dc->s.bkColor), limit);
+        FillLimited(*dc, RECT{bx, by - f->tm.tmAscent, bx + width, by + f->tm.tmDescent}, ColorToPixel(dc->s.bkColor),
+                    limit);
     DrawRun(*dc, *f, bx, by, cps, adv.data(), -1, limit);
     return TRUE;
 }

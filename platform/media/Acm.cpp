@@ -108,8 +108,7 @@ bool DescribeSource(const WAVEFORMATEX& f, const BYTE* extra, SourceFacts* facts
         r.outPerBlock = spf * ch * 2;
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     r.codec = FindDecoderForWaveTag(tag, f.wBitsPerSample, r.mpegLayer);
     if (r.codec == 0)
@@ -149,8 +148,8 @@ MMRESULT acmMetrics(void*, UINT metric, void* value)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT acmStreamOpen(HACMSTREAM* stream, void*, const WAVEFORMATEX* source, const WAVEFORMATEX* destination,
-                       void*, DWORD_PTR, DWORD_PTR, DWORD flags)
+MMRESULT acmStreamOpen(HACMSTREAM* stream, void*, const WAVEFORMATEX* source, const WAVEFORMATEX* destination, void*,
+                       DWORD_PTR, DWORD_PTR, DWORD flags)
 {
     if (stream)
         *stream = nullptr;
@@ -312,35 +311,16 @@ MMRESULT acmFormatTagDetails(void*, ACMFORMATTAGDETAILS* d, DWORD flags)
         return MMSYSERR_INVALPARAM;
     const char* name = nullptr;
     switch (d->dwFormatTag) {
-    case WAVE_FORMAT_PCM:
-        name = "PCM";
-        break;
-    case WAVE_FORMAT_ADPCM:
-        name = "MS ADPCM";
-        break;
-    case WAVE_FORMAT_IEEE_FLOAT:
-        name = "IEEE Float";
-        break;
-    case WAVE_FORMAT_ALAW:
-        name = "CCITT A-Law";
-        break;
-    case WAVE_FORMAT_MULAW:
-        name = "CCITT u-Law";
-        break;
-    case WAVE_FORMAT_IMA_ADPCM:
-        name = "IMA ADPCM";
-        break;
-    case WAVE_FORMAT_GSM610:
-        name = "GSM 6.10";
-        break;
-    case WAVE_FORMAT_MPEG:
-        name = g_mpegDrivers.load() > 0 ? "MPEG" : nullptr;
-        break;
-    case WAVE_FORMAT_MPEGLAYER3:
-        name = g_mpegDrivers.load() > 0 ? "MPEG Layer-3" : nullptr;
-        break;
-    default:
-        break;
+    case WAVE_FORMAT_PCM: name = "PCM"; break;
+    case WAVE_FORMAT_ADPCM: name = "MS ADPCM"; break;
+    case WAVE_FORMAT_IEEE_FLOAT: name = "IEEE Float"; break;
+    case WAVE_FORMAT_ALAW: name = "CCITT A-Law"; break;
+    case WAVE_FORMAT_MULAW: name = "CCITT u-Law"; break;
+    case WAVE_FORMAT_IMA_ADPCM: name = "IMA ADPCM"; break;
+    case WAVE_FORMAT_GSM610: name = "GSM 6.10"; break;
+    case WAVE_FORMAT_MPEG: name = g_mpegDrivers.load() > 0 ? "MPEG" : nullptr; break;
+    case WAVE_FORMAT_MPEGLAYER3: name = g_mpegDrivers.load() > 0 ? "MPEG Layer-3" : nullptr; break;
+    default: break;
     }
     if (!name)
         return ACMERR_NOTPOSSIBLE;

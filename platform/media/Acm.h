@@ -62,9 +62,8 @@ MMRESULT acmMetrics(void* object, UINT metric, void* value);
 // Opens a conversion from source (with its cbSize extra bytes) to 16-bit
 // PCM of the same rate and channel count. ACM_STREAMOPENF_QUERY only asks
 // (stream may then be null). ACMERR_NOTPOSSIBLE when no decoder reads it.
-MMRESULT acmStreamOpen(HACMSTREAM* stream, void* driver, const WAVEFORMATEX* source,
-                       const WAVEFORMATEX* destination, void* filter, DWORD_PTR callback, DWORD_PTR instance,
-                       DWORD flags);
+MMRESULT acmStreamOpen(HACMSTREAM* stream, void* driver, const WAVEFORMATEX* source, const WAVEFORMATEX* destination,
+                       void* filter, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
 MMRESULT acmStreamClose(HACMSTREAM stream, DWORD flags);
 // ACM_STREAMSIZEF_SOURCE: the destination bytes that `input` source bytes
 // give; ACM_STREAMSIZEF_DESTINATION: the source bytes `input` destination

@@ -25,7 +25,7 @@ int FindDecoderForWaveTag(WORD tag, int bits, int layer)
     AVCodecID id = AV_CODEC_ID_NONE;
     switch (tag) {
     case WAVE_FORMAT_PCM:
-        id = bits == 8 ? AV_CODEC_ID_PCM_U8
+        id = bits == 8    ? AV_CODEC_ID_PCM_U8
              : bits == 16 ? AV_CODEC_ID_PCM_S16LE
              : bits == 24 ? AV_CODEC_ID_PCM_S24LE
              : bits == 32 ? AV_CODEC_ID_PCM_S32LE
@@ -34,29 +34,14 @@ int FindDecoderForWaveTag(WORD tag, int bits, int layer)
     case WAVE_FORMAT_IEEE_FLOAT:
         id = bits == 32 ? AV_CODEC_ID_PCM_F32LE : bits == 64 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_NONE;
         break;
-    case WAVE_FORMAT_ADPCM:
-        id = AV_CODEC_ID_ADPCM_MS;
-        break;
-    case WAVE_FORMAT_IMA_ADPCM:
-        id = AV_CODEC_ID_ADPCM_IMA_WAV;
-        break;
-    case WAVE_FORMAT_ALAW:
-        id = AV_CODEC_ID_PCM_ALAW;
-        break;
-    case WAVE_FORMAT_MULAW:
-        id = AV_CODEC_ID_PCM_MULAW;
-        break;
-    case WAVE_FORMAT_GSM610:
-        id = AV_CODEC_ID_GSM_MS;
-        break;
-    case WAVE_FORMAT_MPEGLAYER3:
-        id = AV_CODEC_ID_MP3;
-        break;
-    case WAVE_FORMAT_MPEG:
-        id = layer == 1 ? AV_CODEC_ID_MP1 : layer == 3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_MP2;
-        break;
-    default:
-        break;
+    case WAVE_FORMAT_ADPCM: id = AV_CODEC_ID_ADPCM_MS; break;
+    case WAVE_FORMAT_IMA_ADPCM: id = AV_CODEC_ID_ADPCM_IMA_WAV; break;
+    case WAVE_FORMAT_ALAW: id = AV_CODEC_ID_PCM_ALAW; break;
+    case WAVE_FORMAT_MULAW: id = AV_CODEC_ID_PCM_MULAW; break;
+    case WAVE_FORMAT_GSM610: id = AV_CODEC_ID_GSM_MS; break;
+    case WAVE_FORMAT_MPEGLAYER3: id = AV_CODEC_ID_MP3; break;
+    case WAVE_FORMAT_MPEG: id = layer == 1 ? AV_CODEC_ID_MP1 : layer == 3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_MP2; break;
+    default: break;
     }
     if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id))
         return 0;
@@ -76,8 +61,7 @@ void AudioDecoder::Close()
     m_channels = 0;
 }
 
-bool AudioDecoder::Open(int codecId, int rate, int channels, int blockAlign, int bits, const BYTE* extra,
-                        int extraSize)
+bool AudioDecoder::Open(int codecId, int rate, int channels, int blockAlign, int bits, const BYTE* extra, int extraSize)
 {
     QuietFfmpegOnce();
     Close();
@@ -147,23 +131,14 @@ bool AudioDecoder::Receive(std::vector<int16_t>& out)
                 size_t k = size_t(i) * stride + (planar ? 0 : c);
                 int16_t v = 0;
                 switch (av_get_packed_sample_fmt(fmt)) {
-                case AV_SAMPLE_FMT_U8:
-                    v = static_cast<int16_t>((plane[k] - 128) << 8);
-                    break;
-                case AV_SAMPLE_FMT_S16:
-                    v = reinterpret_cast<const int16_t*>(plane)[k];
-                    break;
+                case AV_SAMPLE_FMT_U8: v = static_cast<int16_t>((plane[k] - 128) << 8); break;
+                case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(plane)[k]; break;
                 case AV_SAMPLE_FMT_S32:
                     v = static_cast<int16_t>(reinterpret_cast<const int32_t*>(plane)[k] >> 16);
                     break;
-                case AV_SAMPLE_FMT_FLT:
-                    v = FloatToS16(reinterpret_cast<const float*>(plane)[k]);
-                    break;
-                case AV_SAMPLE_FMT_DBL:
-                    v = FloatToS16(reinterpret_cast<const double*>(plane)[k]);
-                    break;
-                default:
-                    break;
+                case AV_SAMPLE_FMT_FLT: v = FloatToS16(reinterpret_cast<const float*>(plane)[k]); break;
+                case AV_SAMPLE_FMT_DBL: v = FloatToS16(reinterpret_cast<const double*>(plane)[k]); break;
+                default: break;
                 }
                 dst[size_t(i) * ch + c] = v;
             }

@@ -22,8 +22,7 @@ public:
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // codecId from FindDecoderForWaveTag. False when the decoder refuses.
-    bool Open(int codecId, int rate, int channels, int blockAlign, int bitsPerSample, const BYTE* extra,
-              int extraSize);
+    bool Open(int codecId, int rate, int channels, int blockAlign, int bitsPerSample, const BYTE* extra, int extraSize);
     void Close();
     bool IsOpen() const { return m_context != nullptr; }
 

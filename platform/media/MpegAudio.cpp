@@ -30,14 +30,10 @@ int MpegSampleRate(int version, int index)
     if (index < 0 || index > 2)
         return 0;
     switch (version) {
-    case 1:
-        return kMpeg1[index];
-    case 2:
-        return kMpeg1[index] / 2;
-    case 25:
-        return kMpeg1[index] / 4;
-    default:
-        return 0;
+    case 1: return kMpeg1[index];
+    case 2: return kMpeg1[index] / 2;
+    case 25: return kMpeg1[index] / 4;
+    default: return 0;
     }
 }
 

@@ -5,13 +5,13 @@
 #include "platform/win32/Types.h"
 
 struct MpegAudioHeader {
-    int version = 0;        // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
-    int layer = 0;          // 1..3
-    int bitRate = 0;        // kbit/s
-    int sampleRate = 0;     // Hz
-    int channels = 0;       // 1 for mono, else 2
-    int padding = 0;        // 0 or 1
-    int frameLength = 0;    // bytes, header included
+    int version = 0;     // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+    int layer = 0;       // 1..3
+    int bitRate = 0;     // kbit/s
+    int sampleRate = 0;  // Hz
+    int channels = 0;    // 1 for mono, else 2
+    int padding = 0;     // 0 or 1
+    int frameLength = 0; // bytes, header included
     int samplesPerFrame = 0;
 };
 

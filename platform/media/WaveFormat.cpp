@@ -1,7 +1,10 @@
 #include "platform/media/WaveFormat.h"
 
 static WORD Get16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-static DWORD Get32(const BYTE* p) { return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
+static DWORD Get32(const BYTE* p)
+{
+    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
 static void Put16(BYTE* p, WORD v)
 {
     p[0] = static_cast<BYTE>(v);

@@ -33,5 +33,5 @@ constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
 constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 // Little-endian field access for format bytes read from or written to files.
-void ReadWaveFormatBytes(const BYTE* bytes, WAVEFORMATEX* format); // 18 bytes
+void ReadWaveFormatBytes(const BYTE* bytes, WAVEFORMATEX* format);  // 18 bytes
 void WriteWaveFormatBytes(const WAVEFORMATEX& format, BYTE* bytes); // 18 bytes

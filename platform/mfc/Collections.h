@@ -155,10 +155,7 @@ public:
     POSITION AddHead(ARG_TYPE v) { return Track(m_items.insert(m_items.begin(), v)); }
     POSITION AddTail(ARG_TYPE v) { return Track(m_items.insert(m_items.end(), v)); }
     POSITION InsertBefore(POSITION p, ARG_TYPE v) { return p ? Track(m_items.insert(At(p), v)) : AddHead(v); }
-    POSITION InsertAfter(POSITION p, ARG_TYPE v)
-    {
-        return p ? Track(m_items.insert(std::next(At(p)), v)) : AddTail(v);
-    }
+    POSITION InsertAfter(POSITION p, ARG_TYPE v) { return p ? Track(m_items.insert(std::next(At(p)), v)) : AddTail(v); }
 
     POSITION GetHeadPosition() const { return m_items.empty() ? nullptr : PositionOf(m_items.begin()); }
     POSITION GetTailPosition() const { return m_items.empty() ? nullptr : PositionOf(std::prev(m_items.end())); }

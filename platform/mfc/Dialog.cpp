@@ -164,9 +164,9 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
 // ---- CDialog ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-ON_COMMAND(IDOK, OnOK)
-ON_COMMAND(IDCANCEL, OnCancel)
-ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_COMMAND(IDOK, OnOK)
+    ON_COMMAND(IDCANCEL, OnCancel)
+    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_nIDTemplate(templateId) {}
@@ -296,10 +296,9 @@ BOOL CDialog::CreateDlgIndirect(const DialogTemplate& t, CWnd* parent)
     for (const DialogItemTemplate& item : t.items) {
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapWithUnits(m_baseUnits, &r);
-        HWND control = ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(),
-                                        item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                        m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), nullptr,
-                                        nullptr);
+        HWND control = ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
+                                        r.left, r.top, r.right - r.left, r.bottom - r.top, m_hWnd,
+                                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), nullptr, nullptr);
         if (!control) {
             // A control that cannot be made fails the dialog, as the window layer would.
             DestroyWindow();
@@ -316,10 +315,7 @@ BOOL CDialog::CreateDlgIndirect(const DialogTemplate& t, CWnd* parent)
     return m_hWnd != nullptr;
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
-{
-    return OnInitDialog();
-}
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
 
 BOOL CDialog::OnInitDialog()
 {
@@ -334,10 +330,7 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate)
 {
@@ -352,10 +345,7 @@ void CDialog::MapDialogRect(RECT* rect) const
         MapWithUnits(m_baseUnits, rect);
 }
 
-DWORD CDialog::GetDefID() const
-{
-    return static_cast<DWORD>(::SendMessage(m_hWnd, DM_GETDEFID, 0, 0));
-}
+DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessage(m_hWnd, DM_GETDEFID, 0, 0)); }
 
 void CDialog::NextDlgCtrl() const
 {
@@ -391,22 +381,15 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case DM_GETDEFID:
-        return m_defId ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(m_defId), DC_HASDEFID)) : 0;
-    case DM_SETDEFID:
-        m_defId = static_cast<UINT>(wParam);
-        return TRUE;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(m_font.m_hObject);
-    case WM_SETFONT:
-        return 0; // the dialog keeps the font its template gave
+    case DM_GETDEFID: return m_defId ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(m_defId), DC_HASDEFID)) : 0;
+    case DM_SETDEFID: m_defId = static_cast<UINT>(wParam); return TRUE;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font.m_hObject);
+    case WM_SETFONT: return 0; // the dialog keeps the font its template gave
     case WM_CLOSE:
         ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                       reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
         return 0;
-    case WM_INITDIALOG:
-        return TRUE;
-    default:
-        return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_INITDIALOG: return TRUE;
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

@@ -80,15 +80,9 @@ void SetLogFontFace(LOGFONT& font, const char* face)
     font.lfFaceName[n] = '\0';
 }
 
-void DeleteGdiTempObjects()
-{
-    Temps().Clear();
-}
+void DeleteGdiTempObjects() { Temps().Clear(); }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ object)
-{
-    return GdiTempObject<CGdiObject>(object);
-}
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return GdiTempObject<CGdiObject>(object); }
 
 BOOL CGdiObject::Attach(HGDIOBJ object)
 {
@@ -114,10 +108,7 @@ BOOL CGdiObject::DeleteObject()
     return ok;
 }
 
-BOOL CBrush::CreatePatternBrush(CBitmap* bitmap)
-{
-    return bitmap && Attach(::CreatePatternBrush(*bitmap));
-}
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) { return bitmap && Attach(::CreatePatternBrush(*bitmap)); }
 
 BOOL CFont::CreatePointFont(int pointSize, LPCSTR face)
 {
@@ -134,7 +125,4 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
-BOOL CPalette::CreateHalftonePalette(CDC* dc)
-{
-    return Attach(::CreateHalftonePalette(dc ? dc->m_hDC : nullptr));
-}
+BOOL CPalette::CreateHalftonePalette(CDC* dc) { return Attach(::CreateHalftonePalette(dc ? dc->m_hDC : nullptr)); }

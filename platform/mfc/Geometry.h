@@ -35,8 +35,7 @@ public:
     CPoint(POINT p) : POINT(p) {}
     explicit CPoint(SIZE s) : POINT{s.cx, s.cy} {}
     // A point packed as the low and high words of a message parameter.
-    explicit CPoint(DWORD packed)
-        : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
+    explicit CPoint(DWORD packed) : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
     void Offset(int dx, int dy)
     {
         x += dx;

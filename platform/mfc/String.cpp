@@ -19,10 +19,7 @@ size_t Clamp(int value, size_t limit)
 
 } // namespace
 
-int CString::Compare(const char* text) const
-{
-    return std::strcmp(m_text.c_str(), text ? text : "");
-}
+int CString::Compare(const char* text) const { return std::strcmp(m_text.c_str(), text ? text : ""); }
 
 int CString::CompareNoCase(const char* text) const
 {
@@ -36,10 +33,7 @@ int CString::CompareNoCase(const char* text) const
     }
 }
 
-CString CString::Mid(int first) const
-{
-    return Mid(first, GetLength());
-}
+CString CString::Mid(int first) const { return Mid(first, GetLength()); }
 
 CString CString::Mid(int first, int count) const
 {
@@ -48,10 +42,7 @@ CString CString::Mid(int first, int count) const
     return CString(m_text.substr(start, n));
 }
 
-CString CString::Left(int count) const
-{
-    return CString(m_text.substr(0, Clamp(count, m_text.size())));
-}
+CString CString::Left(int count) const { return CString(m_text.substr(0, Clamp(count, m_text.size()))); }
 
 CString CString::Right(int count) const
 {
@@ -199,20 +190,11 @@ CString& CString::MakeReverse()
     return *this;
 }
 
-CString& CString::Trim()
-{
-    return TrimRight().TrimLeft();
-}
+CString& CString::Trim() { return TrimRight().TrimLeft(); }
 
-CString& CString::Trim(char ch)
-{
-    return TrimRight(ch).TrimLeft(ch);
-}
+CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
 
-CString& CString::Trim(const char* set)
-{
-    return TrimRight(set).TrimLeft(set);
-}
+CString& CString::Trim(const char* set) { return TrimRight(set).TrimLeft(set); }
 
 CString& CString::TrimLeft()
 {

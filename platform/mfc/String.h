@@ -109,12 +109,12 @@ public:
     int FindOneOf(const char* set) const;
 
     // ---- changing ----
-    int Replace(char from, char to);                // the count replaced
-    int Replace(const char* from, const char* to);  // the count replaced
-    int Remove(char ch);                            // the count removed
-    int Insert(int index, char ch);                 // the new length
+    int Replace(char from, char to);               // the count replaced
+    int Replace(const char* from, const char* to); // the count replaced
+    int Remove(char ch);                           // the count removed
+    int Insert(int index, char ch);                // the new length
     int Insert(int index, const char* text);
-    int Delete(int index, int count = 1);           // the new length
+    int Delete(int index, int count = 1); // the new length
     CString& MakeUpper();
     CString& MakeLower();
     CString& MakeReverse();

@@ -74,10 +74,7 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap()
     return &map;
 }
 
-const AFX_MSGMAP* CWnd::GetMessageMap() const
-{
-    return GetThisMessageMap();
-}
+const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 CWnd::~CWnd()
 {
@@ -113,10 +110,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     return slot.get();
 }
 
-void CWnd::DeleteTempMap()
-{
-    Temps().Clear();
-}
+void CWnd::DeleteTempMap() { Temps().Clear(); }
 
 BOOL CWnd::Attach(HWND hwnd)
 {
@@ -264,16 +258,15 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     return m_hWnd == hwnd;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                    UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), param);
 }
 
-BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                  void*)
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
 }
@@ -333,17 +326,13 @@ LRESULT CWnd::Default()
     return msg ? DefWindowProc(msg->message, msg->wParam, msg->lParam) : 0;
 }
 
-const MSG* CWnd::GetCurrentMessage()
-{
-    return t_messages.empty() ? nullptr : &t_messages.back();
-}
+const MSG* CWnd::GetCurrentMessage() { return t_messages.empty() ? nullptr : &t_messages.back(); }
 
 bool CWnd::DispatchMap(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    const bool isCommand = message == WM_COMMAND || message == WM_NOTIFY ||
-                           message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY;
-    for (const AFX_MSGMAP* map = GetMessageMap(); map;
-         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    const bool isCommand = message == WM_COMMAND || message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_COMMAND ||
+                           message == WM_REFLECT_BASE + WM_NOTIFY;
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
             UINT entryMessage = e->pRegistered ? *e->pRegistered : e->nMessage;
             if (entryMessage != message || entryMessage == 0)
@@ -445,8 +434,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                               LOWORD(static_cast<DWORD>(wParam)), wParam, lParam, &r);
     } else if (message == WM_NOTIFY) {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        handled = header && DispatchMap(WM_REFLECT_BASE + WM_NOTIFY, header->code,
-                                        static_cast<UINT>(header->idFrom), wParam, lParam, &r);
+        handled = header && DispatchMap(WM_REFLECT_BASE + WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom),
+                                        wParam, lParam, &r);
     } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         // One reflected colour entry serves every control kind.
         handled = DispatchMap(WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, wParam, lParam, &r) && r != 0;
@@ -458,10 +447,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return handled;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*)
-{
-    return FALSE;
-}
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
@@ -521,10 +507,7 @@ void CWnd::EndModalLoop(int result)
     }
 }
 
-void CWnd::OnNcDestroy()
-{
-    Default();
-}
+void CWnd::OnNcDestroy() { Default(); }
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 {
@@ -545,15 +528,9 @@ CWnd* CWnd::GetTopLevelParent() const
     return FromHandle(top);
 }
 
-void CWnd::ClientToScreen(RECT* r) const
-{
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ClientToScreen(RECT* r) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2); }
 
-void CWnd::ScreenToClient(RECT* r) const
-{
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ScreenToClient(RECT* r) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2); }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
 {

@@ -64,7 +64,9 @@ protected:                                                                      
         static const AFX_MSGMAP_ENTRY entries[] = {
 
 #define END_MESSAGE_MAP()                                                                                              \
-    {0, 0, 0, 0, nullptr, nullptr}                                                                                     \
+    {                                                                                                                  \
+        0, 0, 0, 0, nullptr, nullptr                                                                                   \
+    }                                                                                                                  \
     }                                                                                                                  \
     ;                                                                                                                  \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, entries};                                  \
@@ -72,8 +74,7 @@ protected:                                                                      
     }
 
 #define TEV_MSG_ENTRY(msg, code, first, last, body)                                                                    \
-    {msg, code, first, last, nullptr,                                                                                  \
-     [](CWnd* w_, WPARAM wParam, LPARAM lParam, LRESULT* r_) -> bool {                                                 \
+    {msg, code, first, last, nullptr, [](CWnd* w_, WPARAM wParam, LPARAM lParam, LRESULT* r_) -> bool {                \
          (void)wParam;                                                                                                 \
          (void)lParam;                                                                                                 \
          ThisClass* self = static_cast<ThisClass*>(w_);                                                                \
@@ -89,8 +90,7 @@ protected:                                                                      
 #define ON_COMMAND(id, fn) TEV_MSG_ENTRY(WM_COMMAND, 0, (id), (id), self->fn())
 #define ON_COMMAND_RANGE(id, last, fn) TEV_MSG_ENTRY(WM_COMMAND, 0, (id), (last), self->fn(LOWORD(wParam)))
 #define ON_CONTROL(code, id, fn) TEV_MSG_ENTRY(WM_COMMAND, (code), (id), (id), self->fn())
-#define ON_CONTROL_RANGE(code, id, last, fn)                                                                           \
-    TEV_MSG_ENTRY(WM_COMMAND, (code), (id), (last), self->fn(LOWORD(wParam)))
+#define ON_CONTROL_RANGE(code, id, last, fn) TEV_MSG_ENTRY(WM_COMMAND, (code), (id), (last), self->fn(LOWORD(wParam)))
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
 #define ON_CONTROL_REFLECT(code, fn) TEV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (code), 0, 0xFFFF, self->fn())
@@ -143,9 +143,9 @@ protected:                                                                      
     TEV_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
 #define ON_WM_TIMER() TEV_MSG_ENTRY(WM_TIMER, 0, 0, 0, self->OnTimer(static_cast<UINT_PTR>(wParam)))
 #define TEV_KEY_ENTRY(msg, fn)                                                                                         \
-    TEV_MSG_ENTRY(msg, 0, 0, 0,                                                                                        \
-                  self->fn(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),                              \
-                           HIWORD(static_cast<DWORD>(lParam))))
+    TEV_MSG_ENTRY(                                                                                                     \
+        msg, 0, 0, 0,                                                                                                  \
+        self->fn(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))))
 #define ON_WM_KEYDOWN() TEV_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() TEV_KEY_ENTRY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() TEV_KEY_ENTRY(WM_CHAR, OnChar)
@@ -174,8 +174,7 @@ protected:                                                                      
                                           LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))))
 #define ON_WM_CAPTURECHANGED()                                                                                         \
     TEV_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
-#define ON_WM_SYSCOMMAND()                                                                                             \
-    TEV_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self->OnSysCommand(static_cast<UINT>(wParam), lParam))
+#define ON_WM_SYSCOMMAND() TEV_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self->OnSysCommand(static_cast<UINT>(wParam), lParam))
 #define ON_WM_DRAWITEM()                                                                                               \
     TEV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0,                                                                                \
                   self->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
@@ -183,11 +182,16 @@ protected:                                                                      
     TEV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,                                                                             \
                   self->OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
 #define ON_WM_CTLCOLOR()                                                                                               \
-    TEV_MSG_ENTRY(WM_CTLCOLORBTN, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORBTN, wParam, lParam)) \
-    TEV_MSG_ENTRY(WM_CTLCOLORSTATIC, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORSTATIC, wParam, lParam)) \
-    TEV_MSG_ENTRY(WM_CTLCOLOREDIT, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLOREDIT, wParam, lParam)) \
-    TEV_MSG_ENTRY(WM_CTLCOLORLISTBOX, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORLISTBOX, wParam, lParam)) \
-    TEV_MSG_ENTRY(WM_CTLCOLORDLG, 0, 0, 0, *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORDLG, wParam, lParam))
+    TEV_MSG_ENTRY(WM_CTLCOLORBTN, 0, 0, 0,                                                                             \
+                  *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORBTN, wParam, lParam))             \
+    TEV_MSG_ENTRY(WM_CTLCOLORSTATIC, 0, 0, 0,                                                                          \
+                  *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORSTATIC, wParam, lParam))          \
+    TEV_MSG_ENTRY(WM_CTLCOLOREDIT, 0, 0, 0,                                                                            \
+                  *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLOREDIT, wParam, lParam))            \
+    TEV_MSG_ENTRY(WM_CTLCOLORLISTBOX, 0, 0, 0,                                                                         \
+                  *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORLISTBOX, wParam, lParam))         \
+    TEV_MSG_ENTRY(WM_CTLCOLORDLG, 0, 0, 0,                                                                             \
+                  *r_ = CWnd::CtlColorThunk(self, &ThisClass::OnCtlColor, WM_CTLCOLORDLG, wParam, lParam))
 #define ON_WM_CTLCOLOR_REFLECT()                                                                                       \
     TEV_MSG_ENTRY(WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0,                                                        \
                   *r_ = reinterpret_cast<LRESULT>(self->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),       \
@@ -227,8 +231,8 @@ public:
                                       HICON icon = nullptr);
     virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id, LPVOID param = nullptr);
     virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                         void* context = nullptr);
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -360,14 +364,20 @@ public:
     // ---- painting and timers ----
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     void InvalidateRect(const RECT* r, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, r, erase); }
-    void InvalidateRgn(CRgn* region, BOOL erase = TRUE) { ::InvalidateRgn(m_hWnd, region ? HRGN(*region) : nullptr, erase); }
+    void InvalidateRgn(CRgn* region, BOOL erase = TRUE)
+    {
+        ::InvalidateRgn(m_hWnd, region ? HRGN(*region) : nullptr, erase);
+    }
     void ValidateRect(const RECT* r) { ::ValidateRect(m_hWnd, r); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
     BOOL RedrawWindow(const RECT* r = nullptr, CRgn* region = nullptr, UINT flags = 0x0001 | 0x0100 | 0x0004);
     CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
     CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
     int ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->m_hDC) : 0; }
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
+    {
+        return ::SetTimer(m_hWnd, id, elapse, proc);
+    }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
     // Helper of ON_WM_CTLCOLOR.

@@ -117,8 +117,8 @@ public:
                 root.erase(colon);
             }
             if (!root.empty())
-                m_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])))] =
-                    Drive{StripTrailingSlashes(root), type};
+                m_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])))] = Drive{
+                    StripTrailingSlashes(root), type};
         }
     }
 
@@ -221,8 +221,8 @@ bool IsRemovableBlockDevice(const std::string& source)
     if (source.rfind("/dev/", 0) != 0)
         return false;
     std::string name = std::filesystem::path(source).filename().string();
-    for (const std::string& file : {"/sys/class/block/" + name + "/removable",
-                                    "/sys/class/block/" + name + "/../removable"}) {
+    for (const std::string& file :
+         {"/sys/class/block/" + name + "/removable", "/sys/class/block/" + name + "/../removable"}) {
         std::ifstream in(file);
         int value = 0;
         if (in >> value)
@@ -233,8 +233,8 @@ bool IsRemovableBlockDevice(const std::string& source)
 
 UINT DriveTypeOfMount(const Mount& m)
 {
-    static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
-                                         "glusterfs", "fuse.sshfs", "sshfs", "davfs", "fuse.davfs"};
+    static const char* const remote[] = {"nfs",  "nfs4",      "cifs",       "smb3",  "smbfs", "9p",        "afs",
+                                         "ceph", "glusterfs", "fuse.sshfs", "sshfs", "davfs", "fuse.davfs"};
     static const char* const ram[] = {"tmpfs", "ramfs"};
     if (m.fsType == "iso9660" || m.fsType == "udf" || m.source.rfind("/dev/sr", 0) == 0)
         return DRIVE_CDROM;
@@ -276,10 +276,7 @@ void SetDriveMap(const char* driveList)
         Drives().Parse(driveList);
 }
 
-void SetDriveRoot(char letter, const char* root, UINT type)
-{
-    Drives().Set(letter, root, type);
-}
+void SetDriveRoot(char letter, const char* root, UINT type) { Drives().Set(letter, root, type); }
 
 std::string GetDriveRoot(char letter)
 {
@@ -287,10 +284,7 @@ std::string GetDriveRoot(char letter)
     return Drives().Get(letter, d) ? d.root : std::string();
 }
 
-char GetSystemDriveLetter()
-{
-    return 'C';
-}
+char GetSystemDriveLetter() { return 'C'; }
 
 UINT GetDriveType(const char* rootOrPath)
 {

@@ -82,9 +82,8 @@ constexpr DWORD COPY_FILE_RESTARTABLE = 0x2;
 constexpr DWORD ERROR_REQUEST_ABORTED = 1235;
 
 using LPPROGRESS_ROUTINE = DWORD (*)(LARGE_INTEGER totalFileSize, LARGE_INTEGER totalBytesTransferred,
-                                     LARGE_INTEGER streamSize, LARGE_INTEGER streamBytesTransferred,
-                                     DWORD streamNumber, DWORD callbackReason, HANDLE sourceFile,
-                                     HANDLE destinationFile, void* data);
+                                     LARGE_INTEGER streamSize, LARGE_INTEGER streamBytesTransferred, DWORD streamNumber,
+                                     DWORD callbackReason, HANDLE sourceFile, HANDLE destinationFile, void* data);
 
 BOOL CopyFileEx(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
                 DWORD copyFlags);

@@ -24,22 +24,16 @@ HMMIO const kTrue = reinterpret_cast<HMMIO>(static_cast<uintptr_t>(1));
 MMRESULT OpenErrorFromErrno(int err)
 {
     switch (err) {
-    case ENOENT:
-        return MMIOERR_FILENOTFOUND;
-    case ENOTDIR:
-        return MMIOERR_PATHNOTFOUND;
+    case ENOENT: return MMIOERR_FILENOTFOUND;
+    case ENOTDIR: return MMIOERR_PATHNOTFOUND;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-        return MMIOERR_ACCESSDENIED;
+    case EISDIR: return MMIOERR_ACCESSDENIED;
     case EMFILE:
-    case ENFILE:
-        return MMIOERR_TOOMANYOPENFILES;
-    case ENOMEM:
-        return MMIOERR_OUTOFMEMORY;
-    default:
-        return MMIOERR_CANNOTOPEN;
+    case ENFILE: return MMIOERR_TOOMANYOPENFILES;
+    case ENOMEM: return MMIOERR_OUTOFMEMORY;
+    default: return MMIOERR_CANNOTOPEN;
     }
 }
 
@@ -53,10 +47,7 @@ HMMIO FailOpen(LPMMIOINFO info, int err)
     return nullptr;
 }
 
-bool ValidHandle(HMMIO h)
-{
-    return h && h != kTrue && h->fd >= 0;
-}
+bool ValidHandle(HMMIO h) { return h && h != kTrue && h->fd >= 0; }
 
 // Reads or writes count bytes at a position, going on after short
 // transfers: the bytes moved, or -1 when an error came before any.
@@ -89,8 +80,7 @@ bool ReadAt(HMMIO h, LONGLONG at, void* buffer, size_t count)
 
 bool WriteAt(HMMIO h, LONGLONG at, const void* buffer, size_t count)
 {
-    return TransferAt(h, at, static_cast<char*>(const_cast<void*>(buffer)), count, true) ==
-           static_cast<ssize_t>(count);
+    return TransferAt(h, at, static_cast<char*>(const_cast<void*>(buffer)), count, true) == static_cast<ssize_t>(count);
 }
 
 void PutLE32(BYTE* p, DWORD v)
@@ -135,15 +125,9 @@ HMMIO mmioOpen(const char* path, LPMMIOINFO info, DWORD flags)
 
     int oflags = O_CLOEXEC;
     switch (flags & 0x3) {
-    case MMIO_WRITE:
-        oflags |= O_WRONLY;
-        break;
-    case MMIO_READWRITE:
-        oflags |= O_RDWR;
-        break;
-    default:
-        oflags |= O_RDONLY;
-        break;
+    case MMIO_WRITE: oflags |= O_WRONLY; break;
+    case MMIO_READWRITE: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
     }
     if (flags & MMIO_CREATE) {
         oflags |= O_CREAT | O_TRUNC;
@@ -194,8 +178,7 @@ LONG mmioWrite(HMMIO h, const void* buffer, LONG count)
 {
     if (!ValidHandle(h) || count < 0 || (!buffer && count > 0))
         return -1;
-    ssize_t n = TransferAt(h, h->pos, static_cast<char*>(const_cast<void*>(buffer)), static_cast<size_t>(count),
-                           true);
+    ssize_t n = TransferAt(h, h->pos, static_cast<char*>(const_cast<void*>(buffer)), static_cast<size_t>(count), true);
     if (n > 0)
         h->pos += n;
     return n == 0 && count > 0 ? -1 : static_cast<LONG>(n);
@@ -207,11 +190,8 @@ LONGLONG mmioSeek64(HMMIO h, LONGLONG offset, int origin)
         return -1;
     LONGLONG base = 0;
     switch (origin) {
-    case SEEK_SET:
-        break;
-    case SEEK_CUR:
-        base = h->pos;
-        break;
+    case SEEK_SET: break;
+    case SEEK_CUR: base = h->pos; break;
     case SEEK_END: {
         struct stat st {};
         if (fstat(h->fd, &st) != 0)
@@ -219,8 +199,7 @@ LONGLONG mmioSeek64(HMMIO h, LONGLONG offset, int origin)
         base = st.st_size;
         break;
     }
-    default:
-        return -1;
+    default: return -1;
     }
     LONGLONG target = 0;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
@@ -244,10 +223,7 @@ LONG mmioSeek(HMMIO h, LONG offset, int origin)
     return static_cast<LONG>(pos);
 }
 
-MMRESULT mmioFlush(HMMIO h, UINT)
-{
-    return ValidHandle(h) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
-}
+MMRESULT mmioFlush(HMMIO h, UINT) { return ValidHandle(h) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE; }
 
 MMRESULT mmioDescend(HMMIO h, LPMMCKINFO ck, const MMCKINFO* parent, UINT flags)
 {

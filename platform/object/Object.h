@@ -58,7 +58,7 @@ public:                                                                         
     static CObject* CreateObject();
 
 #define IMPLEMENT_RUNTIMECLASS(name, base, create)                                                                     \
-    const CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), create, RUNTIME_CLASS(base)};     \
+    const CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), create, RUNTIME_CLASS(base)};      \
     const CRuntimeClass* name::GetRuntimeClass() const { return &name::class##name; }
 
 #define IMPLEMENT_DYNAMIC(name, base) IMPLEMENT_RUNTIMECLASS(name, base, nullptr)

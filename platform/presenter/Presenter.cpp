@@ -201,9 +201,9 @@ void Present()
     }
     if (IsRectEmpty(&changed) && !g.forcePresent)
         return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels.data()), image.width,
+                                                             image.height, 32, image.width * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
     if (!source)
         return;
     if (g.scale == 1)

@@ -55,7 +55,8 @@ struct ProfileFile {
             IniLine l = Line(i);
             if (l.kind != IniLineKind::Entry)
                 continue;
-            bool seen = std::any_of(out.begin(), out.end(), [&](const auto& e) { return EqualsNoCase(e.second.name, l.name); });
+            bool seen = std::any_of(out.begin(), out.end(),
+                                    [&](const auto& e) { return EqualsNoCase(e.second.name, l.name); });
             if (!seen)
                 out.emplace_back(i, std::move(l));
         }
@@ -95,8 +96,9 @@ std::string ProfilePath(LPCSTR fileName)
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!path.empty() && path.find('/') == std::string::npos) {
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::string folder = (config && *config == '/') ? std::string(config)
-                                                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.config";
+        std::string folder = (config && *config == '/')
+                                 ? std::string(config)
+                                 : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.config";
         path = folder + "/tev4/" + path;
     }
     return path;
@@ -199,8 +201,8 @@ DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size)
 
 } // namespace
 
-DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                              DWORD nSize, LPCSTR lpFileName)
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
+                              LPCSTR lpFileName)
 {
     const ProfileFile file = Load(ProfilePath(lpFileName));
     if (!lpAppName) {

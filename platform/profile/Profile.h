@@ -16,8 +16,8 @@
 // nSize - 2. A single value (or the default, when the key is missing) is cut
 // to nSize - 1 characters; one pair of quotes and blanks around it are
 // removed. Returns the characters placed, without the final NUL.
-DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                              DWORD nSize, LPCSTR lpFileName);
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
+                              LPCSTR lpFileName);
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
 // "key=value" texts of a section, as a NUL list.
 DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
@@ -38,7 +38,10 @@ inline DWORD GetPrivateProfileSectionA(LPCSTR a, LPSTR r, DWORD n, LPCSTR f)
 {
     return GetPrivateProfileSection(a, r, n, f);
 }
-inline DWORD GetPrivateProfileSectionNamesA(LPSTR r, DWORD n, LPCSTR f) { return GetPrivateProfileSectionNames(r, n, f); }
+inline DWORD GetPrivateProfileSectionNamesA(LPSTR r, DWORD n, LPCSTR f)
+{
+    return GetPrivateProfileSectionNames(r, n, f);
+}
 inline BOOL WritePrivateProfileStringA(LPCSTR a, LPCSTR k, LPCSTR s, LPCSTR f)
 {
     return WritePrivateProfileString(a, k, s, f);

@@ -60,14 +60,8 @@ std::string FoldCase(std::string_view text)
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return CompareNoCase(a, b) == 0;
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
-int CompareNoCase(std::string_view a, std::string_view b)
-{
-    return FoldCase(a).compare(FoldCase(b));
-}
+int CompareNoCase(std::string_view a, std::string_view b) { return FoldCase(a).compare(FoldCase(b)); }
 
 } // namespace tev::platform

@@ -76,7 +76,7 @@ FileLock::~FileLock()
 FileStamp StampOf(const std::string& path)
 {
     FileStamp stamp;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return stamp;
     stamp.exists = true;
@@ -106,7 +106,7 @@ int WriteFileAtomically(const std::string& target, const std::string& data)
         return errno;
     // Keep the mode an existing file had; new files get the usual 0644-ish
     // mode the umask allows.
-    struct stat old{};
+    struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     else {
@@ -154,7 +154,8 @@ std::string LockFolder()
                                                       : "/tmp/tev4-" + std::to_string(::getuid()) + "/locks";
     std::error_code ec;
     if (std::filesystem::create_directories(folder, ec))
-        std::filesystem::permissions(std::filesystem::path(folder).parent_path(), std::filesystem::perms::owner_all, ec);
+        std::filesystem::permissions(std::filesystem::path(folder).parent_path(), std::filesystem::perms::owner_all,
+                                     ec);
     return folder;
 }
 

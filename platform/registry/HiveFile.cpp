@@ -398,9 +398,6 @@ std::string UserHivePath()
     return config + "/tev4/user.reg";
 }
 
-std::string MachineHivePath()
-{
-    return MachineRootFolder() + "/machine.reg";
-}
+std::string MachineHivePath() { return MachineRootFolder() + "/machine.reg"; }
 
 } // namespace tev::platform

@@ -56,7 +56,8 @@ std::string UserDir(const std::string& name, const char* fallback)
             std::string line = text.substr(pos, end - pos);
             pos = end + 1;
             size_t start = line.find_first_not_of(" \t");
-            if (start == std::string::npos || line[start] == '#' || line.compare(start, name.size() + 1, name + "=") != 0)
+            if (start == std::string::npos || line[start] == '#' ||
+                line.compare(start, name.size() + 1, name + "=") != 0)
                 continue;
             std::string value = line.substr(start + name.size() + 1);
             while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
@@ -129,8 +130,8 @@ HRESULT SHGetFolderPath(HWND, int nFolder, HANDLE, DWORD, LPSTR pszPath)
 
 BOOL SHGetSpecialFolderPath(HWND hwndOwner, LPSTR pszPath, int csidl, BOOL fCreate)
 {
-    return SHGetFolderPath(hwndOwner, csidl | (fCreate ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT, pszPath) ==
-                   S_OK
+    return SHGetFolderPath(hwndOwner, csidl | (fCreate ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT,
+                           pszPath) == S_OK
                ? TRUE
                : FALSE;
 }

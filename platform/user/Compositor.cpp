@@ -268,8 +268,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPos, SIZE* size, HDC srcDC, P
         }
         pixels.resize(size_t(width) * height);
         for (int y = 0; y < height; ++y)
-            std::memcpy(pixels.data() + size_t(y) * width, pb.rows + (sy0 + y) * pb.pitch + sx0 * 4,
-                        size_t(width) * 4);
+            std::memcpy(pixels.data() + size_t(y) * width, pb.rows + (sy0 + y) * pb.pitch + sx0 * 4, size_t(width) * 4);
     }
     bool moved = dstPos && (dstPos->x != current.left || dstPos->y != current.top);
     bool resized = width != current.right - current.left || height != current.bottom - current.top;
@@ -399,7 +398,8 @@ const ScreenImage& ComposeScreen(RECT* changed)
     GdiPixelBuffer pb{};
     if (c.display && GdiGetBitmapPixels(c.display, &pb) && pb.width == img.width && pb.height == img.height)
         for (int y = damage.top; y < damage.bottom; ++y)
-            std::memcpy(pb.rows + y * pb.pitch + damage.left * 4, img.pixels.data() + size_t(y) * img.width + damage.left,
+            std::memcpy(pb.rows + y * pb.pitch + damage.left * 4,
+                        img.pixels.data() + size_t(y) * img.width + damage.left,
                         size_t(damage.right - damage.left) * 4);
     return img;
 }

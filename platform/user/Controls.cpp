@@ -11,11 +11,11 @@
 namespace {
 
 // Window extra words of both classes.
-constexpr int kState = 0;                     // check state | BST_PUSHED | BST_FOCUS
-constexpr int kFont = sizeof(LONG_PTR);       // WM_SETFONT
-constexpr int kImage = 2 * sizeof(LONG_PTR);  // BM_SETIMAGE / STM_SETIMAGE
+constexpr int kState = 0;                    // check state | BST_PUSHED | BST_FOCUS
+constexpr int kFont = sizeof(LONG_PTR);      // WM_SETFONT
+constexpr int kImage = 2 * sizeof(LONG_PTR); // BM_SETIMAGE / STM_SETIMAGE
 constexpr int kExtra = 3 * sizeof(LONG_PTR);
-constexpr int kBox = 13;                      // check box and radio circle size
+constexpr int kBox = 13; // check box and radio circle size
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 DWORD Type(HWND h) { return Style(h) & BS_TYPEMASK; }
@@ -33,11 +33,12 @@ void Notify(HWND hwnd, WORD code)
 HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT msg)
 {
     HWND parent = GetParent(hwnd);
-    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc),
-                                                                 reinterpret_cast<LPARAM>(hwnd)))
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(
+                                SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)))
                           : nullptr;
     if (!brush)
-        brush = reinterpret_cast<HBRUSH>(DefWindowProc(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        brush = reinterpret_cast<HBRUSH>(
+            DefWindowProc(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     return brush;
 }
 
@@ -65,10 +66,7 @@ bool SendDrawItem(HWND hwnd, HDC dc, UINT type, UINT state)
     return true;
 }
 
-void FillWith(HDC dc, const RECT& r, int sysColor)
-{
-    FillRect(dc, &r, GetSysColorBrush(sysColor));
-}
+void FillWith(HDC dc, const RECT& r, int sysColor) { FillRect(dc, &r, GetSysColorBrush(sysColor)); }
 
 void PaintButton(HWND hwnd, HDC dc)
 {
@@ -122,7 +120,8 @@ void PaintButton(HWND hwnd, HDC dc)
         } else {
             bool leftText = (style & BS_LEFTTEXT) != 0;
             int top = rc.top + (rc.bottom - rc.top - kBox) / 2;
-            RECT box = leftText ? RECT{rc.right - kBox, top, rc.right, top + kBox} : RECT{rc.left, top, rc.left + kBox, top + kBox};
+            RECT box = leftText ? RECT{rc.right - kBox, top, rc.right, top + kBox}
+                                : RECT{rc.left, top, rc.left + kBox, top + kBox};
             bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
             LONG_PTR check = state & 3;
             HBRUSH field = GetSysColorBrush(pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);

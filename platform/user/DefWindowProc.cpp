@@ -359,7 +359,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!(wp->flags & SWP_NOCLIENTMOVE))
             SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(client.left), static_cast<WORD>(client.top)));
         if (!(wp->flags & SWP_NOCLIENTSIZE))
-            SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+            SendMessage(hwnd, WM_SIZE,
+                        minimized   ? SIZE_MINIMIZED
+                        : maximized ? SIZE_MAXIMIZED
+                                    : SIZE_RESTORED,
                         MAKELPARAM(static_cast<WORD>(client.right - client.left),
                                    static_cast<WORD>(client.bottom - client.top)));
         return 0;

@@ -43,8 +43,7 @@ bool LayeredPassesThrough(const Window* w, POINT screenPt)
         if (x < 0 || y < 0 || x >= w->ulwWidth || y >= w->ulwHeight)
             return true;
         uint32_t p = w->ulwPixels[size_t(y) * w->ulwWidth + x];
-        if ((w->ulwFlags & ULW_COLORKEY) &&
-            RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)) == w->ulwKey)
+        if ((w->ulwFlags & ULW_COLORKEY) && RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)) == w->ulwKey)
             return true;
         return w->ulwPerPixel && !(w->ulwFlags & ULW_OPAQUE) && (p >> 24) == 0;
     }

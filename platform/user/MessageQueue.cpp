@@ -421,8 +421,7 @@ LRESULT DispatchMessage(const MSG* msg)
         {
             Lock lock(S().mutex);
             for (const Timer& t : S().timers)
-                if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
-                    reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
+                if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
                     proc = t.proc;
         }
         if (proc)

@@ -29,7 +29,7 @@ BOOL TranslateMessage(const MSG* msg); // WM_KEYDOWN -> WM_CHAR (posted)
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 DWORD GetMessageTime();
-DWORD GetMessagePos(); // MAKELONG(x, y) in screen coordinates
+DWORD GetMessagePos();                   // MAKELONG(x, y) in screen coordinates
 UINT RegisterWindowMessage(LPCSTR name); // 0xC000..0xFFFF, the same number for the same name (any case)
 
 // Runs a nested message loop until `*endFlag` becomes true. The owner (may

@@ -281,8 +281,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
             return FALSE;
         }
         for (Window* w : targets) {
-            bool children = (flags & RDW_ALLCHILDREN) ||
-                            (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN)) || !hwnd;
+            bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN)) ||
+                            !hwnd;
             HRGN rgn;
             if (region) {
                 rgn = CreateRectRgn(0, 0, 0, 0);

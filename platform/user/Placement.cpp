@@ -239,9 +239,15 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
-BOOL ClientToScreen(HWND hwnd, POINT* pt) { return pt && IsWindow(hwnd) && (MapWindowPoints(hwnd, nullptr, pt, 1), true); }
+BOOL ClientToScreen(HWND hwnd, POINT* pt)
+{
+    return pt && IsWindow(hwnd) && (MapWindowPoints(hwnd, nullptr, pt, 1), true);
+}
 
-BOOL ScreenToClient(HWND hwnd, POINT* pt) { return pt && IsWindow(hwnd) && (MapWindowPoints(nullptr, hwnd, pt, 1), true); }
+BOOL ScreenToClient(HWND hwnd, POINT* pt)
+{
+    return pt && IsWindow(hwnd) && (MapWindowPoints(nullptr, hwnd, pt, 1), true);
+}
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 {
@@ -642,10 +648,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
         return FALSE;
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = 0;
-    placement->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
+    placement->showCmd = !(w->style & WS_VISIBLE)   ? SW_HIDE
                          : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                          : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                     : SW_SHOWNORMAL;
+                                                    : SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
     placement->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal : w->rect;

@@ -37,8 +37,8 @@ HBITMAP BitmapFromBmpBytes(const std::vector<uint8_t>& file)
     if (fh.bfType != 0x4D42 || ih.biSize < sizeof ih || ih.biSize > file.size() - sizeof fh || ih.biWidth <= 0 ||
         ih.biHeight == 0 || ih.biPlanes != 1 || (ih.biCompression != BI_RGB && ih.biCompression != BI_BITFIELDS))
         return nullptr;
-    const uint64_t colours =
-        ih.biBitCount <= 8 ? (ih.biClrUsed ? ih.biClrUsed : (1u << ih.biBitCount)) : (ih.biCompression == BI_BITFIELDS ? 3 : 0);
+    const uint64_t colours = ih.biBitCount <= 8 ? (ih.biClrUsed ? ih.biClrUsed : (1u << ih.biBitCount))
+                                                : (ih.biCompression == BI_BITFIELDS ? 3 : 0);
     const uint64_t infoSize = ih.biSize + colours * 4;
     const uint64_t stride = ((uint64_t(ih.biWidth) * ih.biBitCount + 31) / 32) * 4;
     const uint64_t height = ih.biHeight < 0 ? uint64_t(-int64_t(ih.biHeight)) : uint64_t(ih.biHeight);
@@ -48,8 +48,8 @@ HBITMAP BitmapFromBmpBytes(const std::vector<uint8_t>& file)
     std::vector<uint8_t> info(file.begin() + sizeof fh, file.begin() + ptrdiff_t(sizeof fh + infoSize));
     reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof ih;
     void* bits = nullptr;
-    HBITMAP bitmap =
-        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
     if (bitmap && bits)
         std::memcpy(bits, file.data() + fh.bfOffBits, stride * height);
     return bitmap;
@@ -116,6 +116,7 @@ HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UIN
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HBITMAP bitmap = (flags & LR_LOADFROMFILE) && !IS_INTRESOURCE(name) ? LoadBmpFile(name) : LoadBitmap(instance, name);
+    HBITMAP bitmap = (flags & LR_LOADFROMFILE) && !IS_INTRESOURCE(name) ? LoadBmpFile(name)
+                                                                        : LoadBitmap(instance, name);
     return static_cast<HANDLE>(bitmap);
 }

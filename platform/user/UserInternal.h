@@ -175,25 +175,25 @@ struct State {
     int screenWidth = 1280;
     int screenHeight = 800;
     COLORREF desktopColor = 0x00A56E3A; // RGB(58, 110, 165)
-    DWORD screenChanges = 1; // raised by every change of the window arrangement
-    std::map<HDC, HWND> dcs; // DCs handed out by GetDC/BeginPaint
-    HWND lockedUpdate = nullptr; // LockWindowUpdate
+    DWORD screenChanges = 1;            // raised by every change of the window arrangement
+    std::map<HDC, HWND> dcs;            // DCs handed out by GetDC/BeginPaint
+    HWND lockedUpdate = nullptr;        // LockWindowUpdate
 };
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
 State& S();
-Window* Find(HWND hwnd); // null for stale, special or unknown handles (lock held)
+Window* Find(HWND hwnd);          // null for stale, special or unknown handles (lock held)
 Window* FindOrDesktop(HWND hwnd); // null hwnd = the desktop
 Window* FindOrError(HWND hwnd);   // Find, setting ERROR_INVALID_WINDOW_HANDLE when there is none
 std::string Lower(const std::string& s);
 std::shared_ptr<ThreadQueue> QueueFor(DWORD threadId, bool create); // lock held
-std::shared_ptr<ThreadQueue> CurrentQueue(); // of the calling thread, made on first use
-void WakeQueue(ThreadQueue& q);              // lock held
+std::shared_ptr<ThreadQueue> CurrentQueue();                        // of the calling thread, made on first use
+void WakeQueue(ThreadQueue& q);                                     // lock held
 // Windows of a thread that has ended go without messages, as nobody is left
 // to handle them (lock held).
 void FreeThreadWindows(DWORD threadId);
-void NotifyScreenChanged();                  // lock held
+void NotifyScreenChanged(); // lock held
 
 // Geometry helpers (lock held).
 POINT ClientOrigin(const Window* w); // of the client area, in screen coordinates
@@ -208,20 +208,20 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Painting helpers.
 void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool children); // lock held
-void ReleaseWindowPaintState(Window* w);                                           // lock held
-void EnsureBacking(Window* top);                                                   // lock held
-HRGN VisibleRegion(Window* w, bool clientOnly); // backing-store coordinates (lock held)
-void KillWindowTimers(HWND hwnd);               // lock held
-bool NextPaintWindow(DWORD threadId, HWND filter, MSG* out);   // lock held
+void ReleaseWindowPaintState(Window* w);                                             // lock held
+void EnsureBacking(Window* top);                                                     // lock held
+HRGN VisibleRegion(Window* w, bool clientOnly);              // backing-store coordinates (lock held)
+void KillWindowTimers(HWND hwnd);                            // lock held
+bool NextPaintWindow(DWORD threadId, HWND filter, MSG* out); // lock held
 bool NextTimerMessage(DWORD threadId, HWND filter, UINT min, UINT max, bool remove, MSG* out); // lock held
 DWORD MsUntilNextTimer(DWORD threadId); // INFINITE when none or with the manual clock (lock held)
 bool ManualClock();
-bool MatchesFilter(HWND msgHwnd, HWND filter); // lock held
-void ForgetInputWindow(HWND hwnd);            // lock held: focus, capture, active
-void NoteRetrievedInput(const MSG& msg);      // lock held: moves the GetKeyState view on
-void OnWindowDestroyedInput(HWND hwnd);       // no lock: moves activation and focus elsewhere
-HWND NextActiveCandidate(State& s, HWND gone); // lock held
-void SizeMoveClamp(HWND hwnd, WINDOWPOS* wp);  // no lock: WM_GETMINMAXINFO limits for a resize
+bool MatchesFilter(HWND msgHwnd, HWND filter);                // lock held
+void ForgetInputWindow(HWND hwnd);                            // lock held: focus, capture, active
+void NoteRetrievedInput(const MSG& msg);                      // lock held: moves the GetKeyState view on
+void OnWindowDestroyedInput(HWND hwnd);                       // no lock: moves activation and focus elsewhere
+HWND NextActiveCandidate(State& s, HWND gone);                // lock held
+void SizeMoveClamp(HWND hwnd, WINDOWPOS* wp);                 // no lock: WM_GETMINMAXINFO limits for a resize
 void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start); // no lock
 // The calling thread's hooks of a kind (no lock held): the newest one's answer.
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);

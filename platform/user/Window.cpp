@@ -250,7 +250,8 @@ bool ByteRangeOk(const std::vector<BYTE>& extra, int index, size_t size)
 
 // Reads (and with `value`, replaces) a word of a window's extra bytes;
 // returns the word as it was.
-template <typename T> T WindowExtraWord(HWND hwnd, int index, const T* value)
+template <typename T>
+T WindowExtraWord(HWND hwnd, int index, const T* value)
 {
     Lock lock(S().mutex);
     Window* w = Find(hwnd);
@@ -381,8 +382,9 @@ ATOM RegisterClass(const WNDCLASS* wc)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
-                  wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+    WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                  wc->cbWndExtra,     wc->hInstance,    wc->hIcon,         wc->hCursor,
+                  wc->hbrBackground,  wc->lpszMenuName, wc->lpszClassName, nullptr};
     return Register(ex);
 }
 
@@ -421,18 +423,12 @@ BOOL GetClassInfoEx(HINSTANCE, LPCSTR className, WNDCLASSEX* out)
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *out = WNDCLASSEX{sizeof(WNDCLASSEX),
-                      cls->style,
-                      cls->proc,
-                      static_cast<int>(cls->extra.size()),
-                      cls->wndExtra,
-                      cls->instance,
-                      cls->icon,
-                      cls->cursor,
-                      cls->background,
-                      cls->menuName.empty() ? nullptr : cls->menuName.c_str(),
-                      cls->name.c_str(),
-                      cls->iconSmall};
+    *out = WNDCLASSEX{sizeof(WNDCLASSEX), cls->style,
+                      cls->proc,          static_cast<int>(cls->extra.size()),
+                      cls->wndExtra,      cls->instance,
+                      cls->icon,          cls->cursor,
+                      cls->background,    cls->menuName.empty() ? nullptr : cls->menuName.c_str(),
+                      cls->name.c_str(),  cls->iconSmall};
     return cls->atom;
 }
 
@@ -441,8 +437,8 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* out)
     WNDCLASSEX ex{};
     if (!out || !GetClassInfoEx(instance, className, &ex))
         return FALSE;
-    *out = WNDCLASS{ex.style,         ex.lpfnWndProc,  ex.cbClsExtra,   ex.cbWndExtra,   ex.hInstance,
-                    ex.hIcon,         ex.hCursor,      ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    *out = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                    ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
     return TRUE;
 }
 
@@ -605,8 +601,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     NotifyScreenChanged();
     lock.unlock();
 
-    CREATESTRUCT cs{param,  instance, menuOrId,      parent,    height,         width,
-                    y,      x,        static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCT cs{param,      instance,  menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
+                    windowName, className, exStyle};
 
     if (HasHooks(WH_CBT)) {
         // A class library attaches its object here, before the first message.
@@ -658,8 +654,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
             return nullptr;
         client = w->client;
     }
-    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
-                MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+    SendMessage(
+        hwnd, WM_SIZE, SIZE_RESTORED,
+        MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(client.left), static_cast<WORD>(client.top)));
     {
         Lock relock(s.mutex);
@@ -764,8 +761,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(w->IsChild() ? w->parent->handle : w->owner);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->IsChild() ? w->parent->handle : w->owner);
     case GWLP_ID: return w->id;
     case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));

@@ -17,7 +17,10 @@ int GetClassName(HWND hwnd, char* buffer, int size);
 ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
 ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline DWORD GetClassLong(HWND hwnd, int index) { return static_cast<DWORD>(GetClassLongPtr(hwnd, index)); }
-inline DWORD SetClassLong(HWND hwnd, int index, LONG value) { return static_cast<DWORD>(SetClassLongPtr(hwnd, index, value)); }
+inline DWORD SetClassLong(HWND hwnd, int index, LONG value)
+{
+    return static_cast<DWORD>(SetClassLongPtr(hwnd, index, value));
+}
 
 // ---- creation and destruction ------------------------------------------------------
 // Sequence: WM_GETMINMAXINFO (framed top-level windows), WM_NCCREATE,
@@ -55,19 +58,19 @@ HWND GetDlgItem(HWND dialog, int id);
 
 // ---- relations -------------------------------------------------------------------------
 HWND GetDesktopWindow();
-HWND GetParent(HWND hwnd);                  // parent of a child, owner of a popup, else null
-HWND SetParent(HWND hwnd, HWND newParent);  // null = the desktop
+HWND GetParent(HWND hwnd);                 // parent of a child, owner of a popup, else null
+HWND SetParent(HWND hwnd, HWND newParent); // null = the desktop
 HWND GetAncestor(HWND hwnd, UINT kind);
 HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetTopWindow(HWND hwnd);               // topmost child; null = top-level windows
+HWND GetTopWindow(HWND hwnd); // topmost child; null = top-level windows
 inline HWND GetNextWindow(HWND hwnd, UINT relation) { return GetWindow(hwnd, relation); }
 BOOL IsChild(HWND parent, HWND hwnd);
 // Every descendant in z-order, each window before its own children. The
 // callback returning FALSE stops the walk.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);            // top-level windows, top first
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam); // top-level windows, top first
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
-HWND FindWindow(LPCSTR className, LPCSTR windowName);        // top-level; null arguments match all
+HWND FindWindow(LPCSTR className, LPCSTR windowName); // top-level; null arguments match all
 HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 
 // ---- geometry ------------------------------------------------------------------------------
@@ -108,7 +111,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 
 // ---- window regions (the window owns the region from then on) -------------------------------------
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw); // window coordinates; null removes it
-int GetWindowRgn(HWND hwnd, HRGN copyInto);             // region kind, ERROR when it has none
+int GetWindowRgn(HWND hwnd, HRGN copyInto);            // region kind, ERROR when it has none
 int GetWindowRgnBox(HWND hwnd, RECT* box);
 
 // ---- system colours ---------------------------------------------------------------------------

@@ -45,8 +45,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(void* param);
 constexpr DWORD CREATE_SUSPENDED = 0x4;
 
 // Threads: the handle is signalled when the thread ends.
-HANDLE CreateThread(void* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* param,
-                    DWORD flags, DWORD* threadId);
+HANDLE CreateThread(void* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* param, DWORD flags,
+                    DWORD* threadId);
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 DWORD GetThreadId(HANDLE thread);
@@ -60,14 +60,8 @@ BOOL CloseHandle(HANDLE handle);
 
 void Sleep(DWORD milliseconds);
 
-inline LONG InterlockedIncrement(volatile LONG* v)
-{
-    return __atomic_add_fetch(v, 1, __ATOMIC_SEQ_CST);
-}
-inline LONG InterlockedDecrement(volatile LONG* v)
-{
-    return __atomic_sub_fetch(v, 1, __ATOMIC_SEQ_CST);
-}
+inline LONG InterlockedIncrement(volatile LONG* v) { return __atomic_add_fetch(v, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedDecrement(volatile LONG* v) { return __atomic_sub_fetch(v, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedExchange(volatile LONG* target, LONG value)
 {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);

@@ -9,9 +9,9 @@ constexpr ULONGLONG kEpochDifference = 11'644'473'600ull; // seconds 1601 -> 197
 
 ULONGLONG SteadyNanoseconds()
 {
-    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count());
+    return static_cast<ULONGLONG>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 void FillSystemTime(const std::tm& tm, long nanoseconds, SYSTEMTIME* st)
@@ -98,8 +98,8 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st)
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft)
 {
-    if (!st || !ft || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 ||
-        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
+    if (!st || !ft || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 || st->wHour > 23 ||
+        st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
         return FALSE;
     std::tm tm{};
     tm.tm_year = st->wYear - 1900;

@@ -9,15 +9,15 @@
 struct ProjektInfo;
 
 struct BusReverb {
-    int32_t lengths[16]; // 0-5 left combs, 6-11 right combs, 12-13 left allpasses, 14-15 right
-    float gains[16];     // the first twelve are used
-    float* memory;       // all 16 lines one after the other
+    int32_t lengths[16];  // 0-5 left combs, 6-11 right combs, 12-13 left allpasses, 14-15 right
+    float gains[16];      // the first twelve are used
+    float* memory;        // all 16 lines one after the other
     int32_t memoryLength; // floats
     float damp[16];
     int32_t positions[16];
-    float roomSize;      // ms, 0..50 (negative becomes 1.0)
-    float reverbTime;    // ms, 20..10000
-    float dry;           // written by every processing call
+    float roomSize;   // ms, 0..50 (negative becomes 1.0)
+    float reverbTime; // ms, 20..10000
+    float dry;        // written by every processing call
     float crossMix;
     float damping;
     float allpassGain;

@@ -16,10 +16,7 @@ namespace {
 
 constexpr uint32_t kStopAtEndMask = 0x1de08;
 
-void Record(PlayUnit* unit, int32_t position, int32_t frames)
-{
-    RecordPlayPositions(unit, position, frames);
-}
+void Record(PlayUnit* unit, int32_t position, int32_t frames) { RecordPlayPositions(unit, position, frames); }
 
 void StopProjectChains(ProjektInfo* project)
 {
@@ -59,10 +56,7 @@ void ConvertMixToDevice(PlayState* playState, void* deviceBuffer, const float* m
         ConvertFloatToShortDithered(static_cast<int16_t*>(deviceBuffer), mixBuffer, frames * 2);
 }
 
-bool IsOutputRecordingOn(ProjektInfo* project)
-{
-    return project && (project->pi_Flags & PI_FLAG_OUTPUT_RECORDING);
-}
+bool IsOutputRecordingOn(ProjektInfo* project) { return project && (project->pi_Flags & PI_FLAG_OUTPUT_RECORDING); }
 
 bool IsObjectOutputOff(PlayListEntry* object)
 {
@@ -151,8 +145,8 @@ int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, 
     return 1;
 }
 
-int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer,
-                        float* objectBuffer, int32_t position, int32_t frames, int32_t frameOffset, int unitIndex)
+int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer, float* objectBuffer,
+                        int32_t position, int32_t frames, int32_t frameOffset, int unitIndex)
 {
     if (auto* master = GetAudioMixHooks().RunMasterSourceChain) {
         bool ok = false;
@@ -255,7 +249,8 @@ int FillVipBackward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* tra
         if (span < frames) {
             ps->position = ps->loopStart;
             Record(unit, ps->position, span);
-            if (span > 0 && !PrepareDeviceBuffer(unit, ps, mix, track, object, ps->position, span, frames - span, unitIndex))
+            if (span > 0 &&
+                !PrepareDeviceBuffer(unit, ps, mix, track, object, ps->position, span, frames - span, unitIndex))
                 return 0;
             const int32_t rest = frames - span;
             if (unit->pu_PlayFlags & 0x8) {
@@ -353,8 +348,8 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     const double x = MixHookMasterTempoFactor();
     const int32_t c = unit->pu_LoopStartCopy;
     if (x * (static_cast<double>(c) + frames) > unit->pu_RangeEnd) {
-        unit->pu_LoopStartCopy = static_cast<int32_t>(
-            frames - static_cast<int32_t>(unit->pu_RangeEnd / x - c) + unit->pu_RangeStart / x);
+        unit->pu_LoopStartCopy = static_cast<int32_t>(frames - static_cast<int32_t>(unit->pu_RangeEnd / x - c) +
+                                                      unit->pu_RangeStart / x);
         if (unit->pu_EndState == 4)
             unit->pu_EndState = 1;
     } else {

@@ -19,8 +19,8 @@ int FillVipForward(PlayUnit* unit, PlayState* playState, void* deviceBuffer, flo
                    float* objectBuffer, int32_t trackCount, int32_t frames, int unitIndex);
 int FillVipBackward(PlayUnit* unit, PlayState* playState, void* deviceBuffer, float* mixBuffer, float* trackBuffer,
                     float* objectBuffer, int32_t trackCount, int32_t frames, int unitIndex);
-int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer,
-                        float* objectBuffer, int32_t position, int32_t frames, int32_t frameOffset, int unitIndex);
+int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer, float* objectBuffer,
+                        int32_t position, int32_t frames, int32_t frameOffset, int unitIndex);
 bool UpdateVipLoopRange(PlayUnit* unit, PlayState* playState);
 void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex);
 void RepeatLoopForward(PlayState* playState, float* buffer, int32_t frames, int32_t fromFrame, int32_t toFrame);

@@ -71,7 +71,8 @@ bool CreateCommonPool(int index, int32_t elementSize, int32_t count, uint32_t fl
     chunk->pc_Count = count;
     AddTailNode(&pool.chunks, chunk, &pool.chunkCount, 0);
     for (int32_t i = 0; i < count; ++i)
-        AddTailNode(&pool.freeList, reinterpret_cast<ListNode*>(chunk->pc_Memory + i * elementSize), &pool.freeCount, 0);
+        AddTailNode(&pool.freeList, reinterpret_cast<ListNode*>(chunk->pc_Memory + i * elementSize), &pool.freeCount,
+                    0);
     return true;
 }
 
@@ -123,7 +124,10 @@ void FreeCommonPools()
     }
 }
 
-int32_t GetCommonPoolFreeCount(int index) { return index >= 0 && index < COMMON_POOL_COUNT ? Pool(index).freeCount : 0; }
+int32_t GetCommonPoolFreeCount(int index)
+{
+    return index >= 0 && index < COMMON_POOL_COUNT ? Pool(index).freeCount : 0;
+}
 int32_t GetCommonPoolChunkCount(int index)
 {
     return index >= 0 && index < COMMON_POOL_COUNT ? Pool(index).chunkCount : 0;

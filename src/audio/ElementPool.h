@@ -21,8 +21,8 @@ constexpr int32_t POOL_CHUNK_COUNT = 500;
 
 void InitCommonPools();
 bool CreateCommonPool(int index, int32_t elementSize, int32_t count, uint32_t flags);
-void* AllocElement(int index, int32_t elementSize, const char* file, long line, int32_t countPerChunk = POOL_CHUNK_COUNT,
-                   uint32_t flags = 0);
+void* AllocElement(int index, int32_t elementSize, const char* file, long line,
+                   int32_t countPerChunk = POOL_CHUNK_COUNT, uint32_t flags = 0);
 void FreeElement(void* element, int index, uint32_t flags = 0);
 
 // Free elements and chunks of a sub-pool (for diagnostics and tests).

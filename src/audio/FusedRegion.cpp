@@ -22,7 +22,8 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
     const SampleInfo* sample = object->ple_SI;
     if (!sample || sample->si_BytesPerSample != 2 || sample->si_Channels != 2 || IsPagedSample(sample))
         return false;
-    if (object->ple_DxChain || (object->ple_PlayFlags & PLE_PLAY_SILENT) || (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
+    if (object->ple_DxChain || (object->ple_PlayFlags & PLE_PLAY_SILENT) ||
+        (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
         return false;
     auto& hooks = GetAudioMixHooks();
     if (hooks.ReadThroughSourceChain || object->ple_Balance != 0.0f)
@@ -64,32 +65,32 @@ bool CollectVolumeStretches(PlayListEntry* object, SampleInfo* track, int32_t c0
     count = 0;
     bool plain = true;
     int32_t end = 0;
-    found = WalkCurveSegments(object, track, CURVE_VOLUME, c0, c0 + frames,
-                              [&](int32_t start, int32_t stop, int32_t vs, int32_t ve) {
-        const int32_t first = (start - c0) * 2;
-        const int32_t n = std::min((stop - start) * 2, 2 * frames - first);
-        if (n <= 0)
-            return;
-        if (count == kMaxVolumeStretches || first < end) {
-            plain = false;
-            return;
-        }
-        const float qs = (vs + 32768) * 0.25f;
-        const float qe = (ve + 32768) * 0.25f;
-        VolumeStretch& v = out[count++];
-        v.first = first;
-        v.count = n;
-        v.level = 1.0f;
-        if (qs != qe) {
-            v.volume = RegionGainLaws::Volume::Ramp;
-            v.ramp = MakeGainRampLaw(n, qs, qe, m, FusedShapingAvailable()); // as ApplyGainRamp runs here
-        } else {
-            const float factor = m * qs * (1.0f / 16384.0f);
-            v.volume = GainFactorActs(factor) ? RegionGainLaws::Volume::Level : RegionGainLaws::Volume::None;
-            v.level = GainOfFactor(factor);
-        }
-        end = first + n;
-    });
+    found = WalkCurveSegments(
+        object, track, CURVE_VOLUME, c0, c0 + frames, [&](int32_t start, int32_t stop, int32_t vs, int32_t ve) {
+            const int32_t first = (start - c0) * 2;
+            const int32_t n = std::min((stop - start) * 2, 2 * frames - first);
+            if (n <= 0)
+                return;
+            if (count == kMaxVolumeStretches || first < end) {
+                plain = false;
+                return;
+            }
+            const float qs = (vs + 32768) * 0.25f;
+            const float qe = (ve + 32768) * 0.25f;
+            VolumeStretch& v = out[count++];
+            v.first = first;
+            v.count = n;
+            v.level = 1.0f;
+            if (qs != qe) {
+                v.volume = RegionGainLaws::Volume::Ramp;
+                v.ramp = MakeGainRampLaw(n, qs, qe, m, FusedShapingAvailable()); // as ApplyGainRamp runs here
+            } else {
+                const float factor = m * qs * (1.0f / 16384.0f);
+                v.volume = GainFactorActs(factor) ? RegionGainLaws::Volume::Level : RegionGainLaws::Volume::None;
+                v.level = GainOfFactor(factor);
+            }
+            end = first + n;
+        });
     return plain;
 }
 
@@ -131,8 +132,8 @@ bool CollectPanStretches(PlayListEntry* object, SampleInfo* track, int32_t c0, i
 
 } // namespace
 
-FusedResult ShapeRegionFused(PlayListEntry* object, SampleInfo* track, float* target, int32_t frames,
-                             int64_t position, bool curves, bool pan, int32_t c0, float m, RegionGainLaws laws)
+FusedResult ShapeRegionFused(PlayListEntry* object, SampleInfo* track, float* target, int32_t frames, int64_t position,
+                             bool curves, bool pan, int32_t c0, float m, RegionGainLaws laws)
 {
     VolumeStretch stretches[kMaxVolumeStretches];
     int count = 0;

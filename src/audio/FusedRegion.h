@@ -26,5 +26,5 @@ enum class FusedResult {
 // and destination; with `curves` the volume curve (multiplier m, from curve
 // position c0) comes first; with `pan` the pan curve weighs the channels
 // last, and only its stretches reach the target.
-FusedResult ShapeRegionFused(PlayListEntry* object, SampleInfo* track, float* target, int32_t frames,
-                             int64_t position, bool curves, bool pan, int32_t c0, float m, RegionGainLaws laws);
+FusedResult ShapeRegionFused(PlayListEntry* object, SampleInfo* track, float* target, int32_t frames, int64_t position,
+                             bool curves, bool pan, int32_t c0, float m, RegionGainLaws laws);

@@ -36,7 +36,7 @@ struct AudioMixHooks {
     // The points of the object's curve of a type, in order, when its switch
     // is on and the object holds one; false: no such curve.
     bool (*GetActiveCurve)(PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) = nullptr;
-    float (*GetTimeFactor)(PlayListEntry*, uint32_t flag) = nullptr;                  // 1.0
+    float (*GetTimeFactor)(PlayListEntry*, uint32_t flag) = nullptr; // 1.0
     ProjektInfo* (*GetPlayingProject)() = nullptr;
     bool (*IsExportRunning)() = nullptr; // false
     // Markers of a project (wave files).
@@ -50,7 +50,7 @@ struct AudioMixHooks {
     bool (*ReadThroughSourceChain)(PlayUnit*, PlayListEntry*, SampleInfo* track, float* buffer, int32_t frames,
                                    int32_t position, bool* ok) = nullptr;
     void (*RunObjectOutputChain)(PlayListEntry*, float* buffer, int32_t frames) = nullptr;
-    void (*StopObjectChains)(PlayListEntry*) = nullptr;  // LocalPlayStop of every slot
+    void (*StopObjectChains)(PlayListEntry*) = nullptr;    // LocalPlayStop of every slot
     bool (*HasActiveTailEffect)(PlayListEntry*) = nullptr; // switched-on reverb or echo: false
     void (*ProcessDxChain)(void* chain, float* buffer, int32_t frames) = nullptr;
     // The master source chain; false: the project has none (mixed directly).
@@ -63,7 +63,7 @@ struct AudioMixHooks {
     // appended at outputPosition + (marker - from).
     void (*CopySourceBeatMarkers)(ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
                                   std::vector<StreamMarker>& markers) = nullptr;
-    int (*GetMasterTempoState)() = nullptr;            // 0
+    int (*GetMasterTempoState)() = nullptr; // 0
 
     // Meters, play positions, notifications.
     bool (*MixerConsoleAcceptsTrack)(SampleInfo*) = nullptr; // false
@@ -73,8 +73,8 @@ struct AudioMixHooks {
     // Only units that record positions, for an arrangement or while a
     // recording window, the BPM finder or a tempo dialog is open: false.
     bool (*PositionHistoryWanted)(ProjektInfo*) = nullptr;
-    int32_t (*GetPlayCursorPos)(ProjektInfo*) = nullptr;            // 0
-    PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr;      // none
+    int32_t (*GetPlayCursorPos)(ProjektInfo*) = nullptr;        // 0
+    PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr; // none
     // True while a recording runs and the track shows its input (armed).
     bool (*TrackShowsInput)(SampleInfo*) = nullptr;
     void (*NotifyPlayStateEvent)(PlayStateEvent) = nullptr;

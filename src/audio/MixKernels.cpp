@@ -33,10 +33,7 @@ int g_DitherMode = 1;
 std::vector<float> g_DitherTable(DITHER_TABLE_SIZE, 0.0f);
 uint32_t g_DitherSeed = 1;
 
-inline int16_t Saturate16(int32_t v)
-{
-    return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
-}
+inline int16_t Saturate16(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
 // Saturating add of two 16-bit values; counts a clip in `counter`.
 inline int16_t AddCounted(int16_t a, int32_t b, int32_t& counter)
@@ -77,10 +74,7 @@ inline int16_t RoundSaturate16(float y)
 
 } // namespace
 
-int16_t FloatToShortSaturated(float scaledValue)
-{
-    return RoundSaturate16(scaledValue);
-}
+int16_t FloatToShortSaturated(float scaledValue) { return RoundSaturate16(scaledValue); }
 
 int DitherRand()
 {
@@ -89,10 +83,7 @@ int DitherRand()
     return static_cast<int>((g_DitherSeed >> 16) & 0x7FFF);
 }
 
-void SeedDitherRand(uint32_t seed)
-{
-    g_DitherSeed = seed;
-}
+void SeedDitherRand(uint32_t seed) { g_DitherSeed = seed; }
 
 void BuildDitherTable(int mode, double amplitudeExponent)
 {
@@ -126,15 +117,9 @@ void BuildDitherTable()
     BuildDitherTable(mode, exponent);
 }
 
-int GetDitherMode()
-{
-    return g_DitherMode;
-}
+int GetDitherMode() { return g_DitherMode; }
 
-const float* GetDitherTable()
-{
-    return g_DitherTable.data();
-}
+const float* GetDitherTable() { return g_DitherTable.data(); }
 
 void MonoToStereo16(int16_t* buffer, int count)
 {
@@ -191,7 +176,7 @@ __attribute__((target("avx2"))) inline __m256i Round8Avx2(const float* source, c
 // 128-bit half, the permute puts the quarters back in order).
 template <bool Noise>
 __attribute__((target("avx2"))) int RoundBlock16Avx2Loop(int16_t* target, const float* source, const float* noise,
-                                                          int count, float multiply, float post)
+                                                         int count, float multiply, float post)
 {
     int i = 0;
     const __m256 m = _mm256_set1_ps(multiply), q = _mm256_set1_ps(post);
@@ -211,7 +196,7 @@ __attribute__((target("avx2"))) int RoundBlock16Avx2Loop(int16_t* target, const 
 } // namespace
 
 __attribute__((target("avx2"))) int RoundBlock16Avx2(int16_t* target, const float* source, const float* noise,
-                                                      int count, float multiply, float post)
+                                                     int count, float multiply, float post)
 {
     return noise ? RoundBlock16Avx2Loop<true>(target, source, noise, count, multiply, post)
                  : RoundBlock16Avx2Loop<false>(target, source, nullptr, count, multiply, post);
@@ -417,8 +402,8 @@ void AddStereo16(const int16_t* source, int16_t* target, int values, int balance
     }
 }
 
-void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
-                     int32_t gainTo, int shift, bool store)
+void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom, int32_t gainTo,
+                     int shift, bool store)
 {
     const int frames = values / 2;
     if (frames <= 0)
@@ -526,7 +511,7 @@ namespace {
 // Eight mono values a step, each duplicated into a frame and weighted by
 // (gl, gr): the same multiply and add per value as the scalar loop.
 __attribute__((target("avx2"))) int AddMonoToStereoFloatAvx2(const float* source, float* target, int count, float gl,
-                                                              float gr)
+                                                             float gr)
 {
     const __m256 g = _mm256_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr);
     int i = 0;

@@ -81,7 +81,7 @@ int Resample24(uint8_t* target, const uint8_t* source, int count, double ratio, 
 // Called by the 16-bit mix of volume and balance curves (not built yet).
 void ApplyGainRamp16(int16_t* values, int count, int32_t from, int32_t to, int32_t factor);
 // channel 0 ramps the left gain, 1 the right gain, from Q15 gainFrom to gainTo.
-void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
-                     int32_t gainTo, int shift, bool store);
+void AddStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom, int32_t gainTo,
+                     int shift, bool store);
 void AddMonoToStereo16Ramp(const int16_t* source, int16_t* target, int values, int channel, int32_t gainFrom,
                            int32_t gainTo, int shift, bool store);

@@ -81,10 +81,7 @@ void StopChains(PlayListEntry* object)
         stop(object);
 }
 
-int ClampShape(int8_t s)
-{
-    return std::clamp<int>(s, -100, 100);
-}
+int ClampShape(int8_t s) { return std::clamp<int>(s, -100, 100); }
 
 TEV_VECTOR_CLONES
 void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int32_t fadeElements, int32_t e)
@@ -122,10 +119,7 @@ void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
     }
 }
 
-bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track)
-{
-    return Silenced(SoloOf(project), track);
-}
+bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track) { return Silenced(SoloOf(project), track); }
 
 namespace {
 bool FeedsMaster(const SoloView& solo, SampleInfo* track)
@@ -154,8 +148,8 @@ void ApplyGain(float* buffer, int32_t elementIndex, int32_t elementCount, float 
 
 namespace {
 // One fade over its region: the cosine or quadratic curve by the object's flag.
-void ApplyFade(float* buffer, int32_t elementIndex, PlayListEntry* object, int32_t fadeElements,
-               int32_t startElement, int32_t elementCount, bool in)
+void ApplyFade(float* buffer, int32_t elementIndex, PlayListEntry* object, int32_t fadeElements, int32_t startElement,
+               int32_t elementCount, bool in)
 {
     if (fadeElements <= 0 || elementCount <= 0)
         return;
@@ -210,7 +204,7 @@ namespace {
 // worked out exactly as the scalar loop does. Returns the frames done.
 template <bool Store>
 __attribute__((target("avx2"))) int32_t PanRampAddAvx2(const float* x, float* t, int32_t n, float l0, float lStep,
-                                                        float r0, float rStep)
+                                                       float r0, float rStep)
 {
     const __m256 g0 = _mm256_setr_ps(l0, r0, l0, r0, l0, r0, l0, r0);
     const __m256 step = _mm256_setr_ps(lStep, rStep, lStep, rStep, lStep, rStep, lStep, rStep);
@@ -284,8 +278,8 @@ void ForEachPanRamp(PlayListEntry* object, SampleInfo* track, int32_t from, int3
 }
 
 void ApplyPanCurveAndAdd(const float* source, int32_t sourceElement, float* target, int32_t targetElement,
-                         int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t,
-                         int, bool store)
+                         int32_t curveFrom, int32_t curveTo, SampleInfo* track, PlayListEntry* object, int32_t, int,
+                         bool store)
 {
     ForEachPanRamp(object, track, curveFrom, curveTo, [&](int32_t first, int32_t n, int channel, float g0, float g1) {
         PanRampAdd(source + sourceElement + 2 * first, target + targetElement + 2 * first, n, channel, g0, g1, store);
@@ -382,8 +376,9 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     if (HasNoAudio(object) || solo.Excludes(object))
         return 1;
     if (objectEnd - objectStart < static_cast<int64_t>(object->ple_TempStartOffset) + object->ple_TempEndOffset) {
-        TracePrintf("***************************** PLE->ple_TempStartOffset+PLE->ple_TempEndOffset) > "
-                    "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
+        TracePrintf(
+            "***************************** PLE->ple_TempStartOffset+PLE->ple_TempEndOffset) > "
+            "(PLE->ple_TempEndZeit-PLE->ple_StartZeit)***\n");
         return 1;
     }
     reached = true;
@@ -422,11 +417,11 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     auto addToTrack = [&](const Region& r, bool tailRegion) {
         const int32_t e = 2 * r.j;
         if (!tailRegion && track->si_Channels == 1)
-            AddMonoToTrack(work, e, trackBuffer, e, 2 * r.n,
-                           (track->si_MediaFlags & MF_TRACK_L) ? -32768 : 32767, shift, store);
+            AddMonoToTrack(work, e, trackBuffer, e, 2 * r.n, (track->si_MediaFlags & MF_TRACK_L) ? -32768 : 32767,
+                           shift, store);
         else if (!tailRegion && hasPanCurve)
-            ApplyPanCurveAndAdd(work, e, trackBuffer, e, curvePos(r.f), curvePos(r.f) + r.n, track, object,
-                                shift, track->si_Channels, store);
+            ApplyPanCurveAndAdd(work, e, trackBuffer, e, curvePos(r.f), curvePos(r.f) + r.n, track, object, shift,
+                                track->si_Channels, store);
         else
             AddStereoToTrack(work, e, trackBuffer, e, 2 * r.n, mt.mt_Pan, shift, store);
     };
@@ -436,8 +431,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     // the pan curve or the track's balance; a mono track from the object buffer.
     const bool fusable = CanFuseObject(playState, object);
     const bool direct = track->si_Channels != 1;
-    auto fused = [&](const Region& r, bool curves, int32_t c0, float m, const QuadraticFadeLaw* fade,
-                     float fixedFactor, bool effects) {
+    auto fused = [&](const Region& r, bool curves, int32_t c0, float m, const QuadraticFadeLaw* fade, float fixedFactor,
+                     bool effects) {
         RegionGainLaws laws;
         if (fade) {
             laws.fade = true;
@@ -455,8 +450,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
             laws.left = b > 0 ? g : 1.0f;
             laws.right = b < 0 ? g : 1.0f;
         }
-        const FusedResult result =
-            ShapeRegionFused(object, track, target, r.n, r.f, curves, direct && hasPanCurve, c0, m, laws);
+        const FusedResult result = ShapeRegionFused(object, track, target, r.n, r.f, curves, direct && hasPanCurve, c0,
+                                                    m, laws);
         if (result == FusedResult::Done) {
             if (effects) // neutral here (no balance, no chain) but for its bookkeeping
                 ApplyObjectEffects(object, work, r.n, 2 * r.j);

@@ -23,8 +23,8 @@ bool IsTrackSilenced(ProjektInfo* project, SampleInfo* track);
 
 void ApplyFadeIn(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo* track, int32_t fadeElements,
                  int32_t startElement, int32_t elementCount);
-void ApplyFadeOut(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo* track,
-                  int32_t fadeElements, int32_t startElement, int32_t elementCount);
+void ApplyFadeOut(float* buffer, int32_t elementIndex, PlayListEntry* object, SampleInfo* track, int32_t fadeElements,
+                  int32_t startElement, int32_t elementCount);
 // factor on the scale 0..65535 (65535: unchanged).
 void ApplyGain(float* buffer, int32_t elementIndex, int32_t elementCount, float factor);
 void AddStereoToTrack(const float* source, int32_t sourceElement, float* target, int32_t targetElement,

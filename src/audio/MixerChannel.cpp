@@ -74,10 +74,7 @@ inline uint32_t Bits(float f)
 }
 
 // Magnitude below 2^-31 (and so exact zeros).
-inline bool Tiny(float f)
-{
-    return (Bits(f) & 0x78000000u) <= 0x28000000u;
-}
+inline bool Tiny(float f) { return (Bits(f) & 0x78000000u) <= 0x28000000u; }
 
 void FlushTiny(float& f)
 {
@@ -336,8 +333,7 @@ void ClearEffectBuses(ProjektInfo* project, int32_t frames)
         std::memset(g_Buses[1].data(), 0, static_cast<size_t>(frames) * 8);
 }
 
-void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* block, int32_t frames,
-                      int32_t frameOffset)
+void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* block, int32_t frames, int32_t frameOffset)
 {
     MixSettings* settings = GetMixSettingsOf(project, 0);
     if (frames <= 0 || !settings || (settings->flags & MIX_SENDS_OFF))
@@ -526,8 +522,8 @@ bool BlockSilent(const float* block, int32_t elements)
 }
 } // namespace
 
-void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frames, int32_t frameOffset,
-                 int unitIndex, uint32_t flags)
+void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frames, int32_t frameOffset, int unitIndex,
+                 uint32_t flags)
 {
     if (!unit || !unit->pu_IsMainUnit || !playState)
         return;
@@ -719,8 +715,8 @@ bool FilterStateInvalid(const SectionState* states, int count)
     return false;
 }
 
-void ProcessEqChain(SectionState* states, const EqBand* bands, int count, float* buffer, int32_t frames,
-                    int channels, double outputGainDb, int stride)
+void ProcessEqChain(SectionState* states, const EqBand* bands, int count, float* buffer, int32_t frames, int channels,
+                    double outputGainDb, int stride)
 {
     auto clean = [&]() {
         uint32_t dead = 0;

@@ -58,7 +58,7 @@ struct MixSettings {
 struct MixTrack {
     uint32_t mt_Flags; // 0x40 default, 0x800 track plug-in chain on
     void* mt_Chain;
-    int32_t mt_Pan;    // -32768..32767, 0 centre
+    int32_t mt_Pan; // -32768..32767, 0 centre
     EqBand mt_Bands[4];
     SectionState mt_Sections[3];
     int32_t mt_Volume; // -32768..32767; gain (volume + 32768) / 65535
@@ -72,7 +72,7 @@ struct ResonatorState {
 // What a track keeps for the mixer (si_MixState).
 struct TrackMixState {
     const SampleInfo* owner;
-    MixTrack* mixTrack; // in the track's settings (ts_MixRecord), so undo copies carry it
+    MixTrack* mixTrack;   // in the track's settings (ts_MixRecord), so undo copies carry it
     int32_t sendLevel[2]; // 0..32767
     int32_t meterLeft[MIX_UNIT_SLOTS];
     int32_t meterRight[MIX_UNIT_SLOTS];
@@ -83,9 +83,9 @@ struct TrackMixState {
 struct ProjectMixState {
     const ProjektInfo* owner;
     MixSettings settings;
-    int32_t freshStart;      // start of the last fresh-start block; -1 after a start or a loop wrap
-    int32_t outputRouting;   // 1: every track plays through the one output
-    bool soloObjectMode;     // only the two solo objects play
+    int32_t freshStart;    // start of the last fresh-start block; -1 after a start or a loop wrap
+    int32_t outputRouting; // 1: every track plays through the one output
+    bool soloObjectMode;   // only the two solo objects play
     PlayListEntry* soloObjects[2];
 };
 
@@ -118,8 +118,8 @@ void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* trac
 
 void TrackStage(ProjektInfo* project, int trackIndex, int channels, SampleInfo* track, float* trackBuffer,
                 int32_t frames, int32_t frameOffset);
-void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frames, int32_t frameOffset,
-                 int unitIndex, uint32_t flags);
+void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frames, int32_t frameOffset, int unitIndex,
+                 uint32_t flags);
 void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t flags);
 // The same with the bus frames taken at busOffset (the block's frame offset).
 void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t flags, int32_t busOffset);
@@ -136,8 +136,8 @@ void PeakingSection(SectionState* state, float* buffer, int32_t frames, int chan
 void LowShelfSection(SectionState* state, float* buffer, int32_t frames, int channels, int stride);
 void HighShelfSection(SectionState* state, float* buffer, int32_t frames, int channels, int stride);
 void BiquadSection(SectionState* state, float* buffer, int32_t frames, int channels, int stride);
-void ProcessEqChain(SectionState* states, const EqBand* bands, int count, float* buffer, int32_t frames,
-                    int channels, double outputGainDb, int stride);
+void ProcessEqChain(SectionState* states, const EqBand* bands, int count, float* buffer, int32_t frames, int channels,
+                    double outputGainDb, int stride);
 void ResetFilterState(SectionState* states, int count, uint32_t mask);
 bool FilterStateInvalid(const SectionState* states, int count);
 

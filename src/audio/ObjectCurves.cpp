@@ -31,9 +31,7 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
         minValue = -32768;
         maxValue = 32767;
     }
-    auto scaled = [&](const MixCurvePoint& p) {
-        return f > 0.0 ? static_cast<int32_t>(p.position / f) : p.position;
-    };
+    auto scaled = [&](const MixCurvePoint& p) { return f > 0.0 ? static_cast<int32_t>(p.position / f) : p.position; };
     auto clamp = [&](int32_t v) { return std::clamp(v, minValue, maxValue); };
     // The running value: the point at or before `from` (the first point before all of them).
     int32_t running = clamp(points.front().value);
@@ -201,8 +199,8 @@ void RampDrive(float* buffer, int32_t frames, float qs, float qe, int stride)
                 const double s = x > 0 ? 1.0 : -1.0;
                 const double l = std::fabs(x);
                 if (l >= h)
-                    x = static_cast<float>(
-                        s * (a * 0.01 * (std::sqrt((l - h) / (1.0 - h) + 0.01) - 0.1) + threshold + (100.0 - a) * 0.01 * (l - h)));
+                    x = static_cast<float>(s * (a * 0.01 * (std::sqrt((l - h) / (1.0 - h) + 0.01) - 0.1) + threshold +
+                                                (100.0 - a) * 0.01 * (l - h)));
                 else
                     x = static_cast<float>(s * g * l);
             }
@@ -226,43 +224,43 @@ bool ApplyObjectCurves(float* objectBuffer, int32_t elementIndex, int32_t blockF
             if (!bus)
                 continue;
         }
-        const bool found = WalkCurveSegments(object, track, type, curveFrom, curveTo,
-                                             [&](int32_t start, int32_t end, int32_t vs, int32_t ve) {
-            const int32_t first = elementIndex + (start - curveFrom) * u;
-            int32_t count = (end - start) * u;
-            count = std::min(count, elementIndex + blockFrames * u - first);
-            if (count <= 0)
-                return;
-            const float qs = (vs + 32768) * 0.25f;
-            const float qe = (ve + 32768) * 0.25f;
-            const int32_t frames = count / u;
-            switch (type) {
-            case CURVE_VOLUME:
-                if (qs != qe)
-                    ApplyGainRamp(objectBuffer, first, count, qs, qe, m);
-                else
-                    ApplyGain(objectBuffer, first, count, m * qs * (1.0f / 16384.0f));
-                break;
-            case CURVE_SEND0:
-            case CURVE_SEND1:
-                if (qs != qe)
-                    AddRampedToBus(nullptr, bus + first, objectBuffer + first, frames, qs, qe);
-                else
-                    AddScaledToBus(bus + first, objectBuffer + first, frames, qs * (1.0f / 16384.0f));
-                break;
-            case CURVE_FILTER_WIDE:
-            case CURVE_FILTER_NARROW:
-                for (int ch = 0; ch < 2; ++ch)
-                    RampResonator(&ts->resonators[type - 1][ch], objectBuffer + first + ch, frames, qs, qe,
-                                  type == CURVE_FILTER_WIDE ? 2 : 8, u);
-                break;
-            case CURVE_DRIVE:
-                for (int ch = 0; ch < 2; ++ch)
-                    RampDrive(objectBuffer + first + ch, frames, qs, qe, u);
-                break;
-            default: break;
-            }
-        });
+        const bool found = WalkCurveSegments(
+            object, track, type, curveFrom, curveTo, [&](int32_t start, int32_t end, int32_t vs, int32_t ve) {
+                const int32_t first = elementIndex + (start - curveFrom) * u;
+                int32_t count = (end - start) * u;
+                count = std::min(count, elementIndex + blockFrames * u - first);
+                if (count <= 0)
+                    return;
+                const float qs = (vs + 32768) * 0.25f;
+                const float qe = (ve + 32768) * 0.25f;
+                const int32_t frames = count / u;
+                switch (type) {
+                case CURVE_VOLUME:
+                    if (qs != qe)
+                        ApplyGainRamp(objectBuffer, first, count, qs, qe, m);
+                    else
+                        ApplyGain(objectBuffer, first, count, m * qs * (1.0f / 16384.0f));
+                    break;
+                case CURVE_SEND0:
+                case CURVE_SEND1:
+                    if (qs != qe)
+                        AddRampedToBus(nullptr, bus + first, objectBuffer + first, frames, qs, qe);
+                    else
+                        AddScaledToBus(bus + first, objectBuffer + first, frames, qs * (1.0f / 16384.0f));
+                    break;
+                case CURVE_FILTER_WIDE:
+                case CURVE_FILTER_NARROW:
+                    for (int ch = 0; ch < 2; ++ch)
+                        RampResonator(&ts->resonators[type - 1][ch], objectBuffer + first + ch, frames, qs, qe,
+                                      type == CURVE_FILTER_WIDE ? 2 : 8, u);
+                    break;
+                case CURVE_DRIVE:
+                    for (int ch = 0; ch < 2; ++ch)
+                        RampDrive(objectBuffer + first + ch, frames, qs, qe, u);
+                    break;
+                default: break;
+                }
+            });
         if (found && type == CURVE_VOLUME)
             volume = true;
     }

@@ -37,6 +37,6 @@ void ApplyGainRamp(float* buffer, int32_t elementIndex, int32_t elements, float 
 void AddScaledToBus(float* bus, const float* block, int32_t frames, float factor);
 void AddRampedToBus(SampleInfo* track, float* bus, const float* block, int32_t frames, float levelFrom, float levelTo);
 void InitResonator(ResonatorState* state, int32_t sampleRate, int32_t frequency, int32_t bandwidth);
-void RampResonator(ResonatorState* state, float* buffer, int32_t frames, float levelFrom, float levelTo,
-                   int divisor, int stride);
+void RampResonator(ResonatorState* state, float* buffer, int32_t frames, float levelFrom, float levelTo, int divisor,
+                   int stride);
 void RampDrive(float* buffer, int32_t frames, float levelFrom, float levelTo, int stride);

@@ -67,8 +67,7 @@ void CopyConvertSamples(SampleInfo* sample, void* buffer, const void* source, in
         std::memmove(out, source, static_cast<size_t>(values) * 4);
 }
 
-bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values,
-                     FunctionRef<void(const uint8_t*, int32_t)> run)
+bool ForEachBlockRun(SampleInfo* sample, int64_t source, int32_t values, FunctionRef<void(const uint8_t*, int32_t)> run)
 {
     const int bytes = sample->si_BytesPerSample > 0 ? sample->si_BytesPerSample : 2;
     BlockEntry* block = FindBlockEntry(sample, source);
@@ -96,10 +95,13 @@ int CopyDataFor(ProjektInfo* project, PlayListEntry*, SampleInfo*, int32_t value
     const int bytes = sample->si_BytesPerSample > 0 ? sample->si_BytesPerSample : 2;
     const int targetSize = force16 ? 2 : 4;
     if (!IsPagedSample(sample))
-        return ForEachBlockRun(sample, sourceValue, values, [&](const uint8_t* data, int32_t n) {
-            CopyConvertSamples(sample, buffer, data, n, bufferValue, false, force16);
-            bufferValue += n;
-        }) ? 1 : 0;
+        return ForEachBlockRun(sample, sourceValue, values,
+                               [&](const uint8_t* data, int32_t n) {
+                                   CopyConvertSamples(sample, buffer, data, n, bufferValue, false, force16);
+                                   bufferValue += n;
+                               })
+                   ? 1
+                   : 0;
     uint8_t* target = static_cast<uint8_t*>(buffer) + bufferValue * targetSize;
     if (project->pi_Flags & 0x10000) { // file reads switched off
         std::memset(target, 0, static_cast<size_t>(values) * targetSize);
@@ -114,9 +116,8 @@ int CopyDataFor(ProjektInfo* project, PlayListEntry*, SampleInfo*, int32_t value
     return 1;
 }
 
-int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                    float* objectBuffer, int32_t frames, int32_t position, int32_t frameIndex, int32_t,
-                    bool read)
+int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track, float* objectBuffer,
+                    int32_t frames, int32_t position, int32_t frameIndex, int32_t, bool read)
 {
     if (!playState || !playState->project)
         return 0;
@@ -141,8 +142,8 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
         } else {
             const int64_t sp = static_cast<int64_t>(object->ple_StartSample) - object->ple_StartZeit + position;
             auto copy = [&](int64_t from, int32_t n, int32_t at) {
-                return CopyDataFor(project, object, track, n * ch, sample, region, from * ch, static_cast<int64_t>(at) * ch,
-                                   false);
+                return CopyDataFor(project, object, track, n * ch, sample, region, from * ch,
+                                   static_cast<int64_t>(at) * ch, false);
             };
             const int64_t loopLength = static_cast<int64_t>(object->ple_LoopEnd) - object->ple_LoopStart;
             if (!(object->ple_Flags & PLE_LOOP_INIT) || loopLength <= 0) {
@@ -316,15 +317,18 @@ int FillObjectSourceForStretch(ObjectSourceStream* s)
                 s->readPosition = o->ple_OrigStartSample;
             else
                 s->readPosition = RoundToLong(
-                    s->stretchFactor * static_cast<double>(s->streamPosition[0] + o->ple_StartSample - o->ple_StartZeit), 0);
+                    s->stretchFactor *
+                        static_cast<double>(s->streamPosition[0] + o->ple_StartSample - o->ple_StartZeit),
+                    0);
         }
         s->firstReadPosition = s->unfoldedPosition = s->readPosition;
         s->initialised = true;
         AddStreamStartMarkers(s);
     }
     const int32_t remaining = s->firstReadPosition <= o->ple_OrigEndSample
-                                  ? static_cast<int32_t>(o->ple_OrigEndSample -
-                                                         std::max<int64_t>(o->ple_OrigStartSample, s->firstReadPosition))
+                                  ? static_cast<int32_t>(
+                                        o->ple_OrigEndSample -
+                                        std::max<int64_t>(o->ple_OrigStartSample, s->firstReadPosition))
                                   : 0;
     int64_t D = stretchedEnds ? o->ple_EndSample : o->ple_OrigEndSample;
     if ((o->ple_Flags2 & PLE2_SOURCE_FROM_START) && o->ple_PI)

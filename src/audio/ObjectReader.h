@@ -15,9 +15,8 @@
 struct PlayUnit;
 struct PlayState;
 
-int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track,
-                    float* objectBuffer, int32_t frames, int32_t position, int32_t frameIndex, int32_t blockStart,
-                    bool read);
+int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object, SampleInfo* track, float* objectBuffer,
+                    int32_t frames, int32_t position, int32_t frameIndex, int32_t blockStart, bool read);
 // Copies `values` sample values from value index sourceValue into the buffer
 // at value index bufferValue, as floats (or 16-bit values with force16).
 int CopyDataFor(ProjektInfo* project, PlayListEntry* object, SampleInfo* track, int32_t values, SampleInfo* sample,
@@ -45,9 +44,9 @@ struct ObjectSourceStream {
     ProjektInfo* project;
     PlayListEntry* object;
     SampleInfo* track;
-    void* target;          // the requested block
-    int32_t bytes;         // requested length
-    int formatCode;        // 6 16-bit stereo, 7 float stereo
+    void* target;   // the requested block
+    int32_t bytes;  // requested length
+    int formatCode; // 6 16-bit stereo, 7 float stereo
     bool initialised;
     int64_t streamPosition[2]; // arrangement position of the next frame
     int64_t readPosition;      // R: unstretched source frame (folded into a loop)
@@ -55,7 +54,7 @@ struct ObjectSourceStream {
     int64_t unfoldedPosition;  // C
     float stretchFactor;
     float secondFactor;
-    int32_t lookAhead;         // L: frames of markers wanted beyond the block
+    int32_t lookAhead; // L: frames of markers wanted beyond the block
     std::vector<StreamMarker> markers;
 };
 

@@ -9,34 +9,34 @@
 
 struct PlayUnit {
     ProjektInfo* pu_Project;
-    int32_t pu_Position;       // arrangement frame of the next buffer
-    void** pu_Buffers;         // device buffers
+    int32_t pu_Position; // arrangement frame of the next buffer
+    void** pu_Buffers;   // device buffers
     int32_t pu_BufferCount;
     int32_t pu_CurrentBuffer;
-    float* pu_MixBuffer;       // float stereo, pu_BufferFrames long
+    float* pu_MixBuffer; // float stereo, pu_BufferFrames long
     float* pu_TrackBuffers[1];
     float* pu_ObjectBuffers[1];
-    int16_t** pu_WorkBuffers;  // per played track (wave projects), 16-bit interleaved
+    int16_t** pu_WorkBuffers; // per played track (wave projects), 16-bit interleaved
     int32_t pu_BufferFrames;
     int32_t pu_FramesToDo;
     int32_t pu_BufferBytes;
     int32_t pu_Channels;
     int32_t pu_BytesPerSample;
-    int32_t pu_OutputFormat;   // 0 16-bit, 4 packed 24-bit
+    int32_t pu_OutputFormat; // 0 16-bit, 4 packed 24-bit
     int32_t pu_DeviceId;
     int32_t pu_FirstTrack;
     int32_t pu_EndTrack;
-    uint32_t pu_Flags;         // 0x200 relocation asked, 0x2 master block silent
-    uint32_t pu_PlayFlags;     // copy of the project's play-mode word
-    int32_t pu_EndState;       // 1 stop after this buffer, 4 stop when the master tempo ran out
+    uint32_t pu_Flags;     // 0x200 relocation asked, 0x2 master block silent
+    uint32_t pu_PlayFlags; // copy of the project's play-mode word
+    int32_t pu_EndState;   // 1 stop after this buffer, 4 stop when the master tempo ran out
     bool pu_IsMainUnit;
     int32_t pu_RangeStart;
     int32_t pu_RangeEnd;
     int32_t pu_LoopStartCopy;
     int32_t pu_LoopCounter;
-    int32_t pu_WriteOffset;    // frames inside the current buffer
+    int32_t pu_WriteOffset; // frames inside the current buffer
     bool pu_RecordsPositions;
-    int32_t pu_MeterPosition;  // output position of the buffer being made
+    int32_t pu_MeterPosition; // output position of the buffer being made
 };
 
 // The play state of one device buffer, handed down to the mixer.
@@ -55,8 +55,8 @@ struct PlayState {
 };
 
 // Engine-wide play values.
-extern double g_PlaySpeed;          // negative plays backwards
-extern int32_t g_OneShotStart;      // -1 when unset
+extern double g_PlaySpeed;     // negative plays backwards
+extern int32_t g_OneShotStart; // -1 when unset
 extern bool g_RelocationRequest;
 extern bool g_PlayWholeProject;
 extern int32_t g_MidiSyncPosition;

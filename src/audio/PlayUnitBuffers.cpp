@@ -35,10 +35,7 @@ SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
     return nullptr;
 }
 
-int ChannelsOf(SampleInfo* track)
-{
-    return track && track->si_Channels == 2 ? 2 : 1;
-}
+int ChannelsOf(SampleInfo* track) { return track && track->si_Channels == 2 ? 2 : 1; }
 
 // The work buffers of the played tracks: index i is track pu_FirstTrack + i.
 template <class Visit>
@@ -61,8 +58,7 @@ void PublishPosition(PlayUnit* unit, int32_t position)
 
 } // namespace
 
-void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint32_t mode, int32_t* start,
-                         int32_t* end)
+void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint32_t mode, int32_t* start, int32_t* end)
 {
     const int32_t size = project->pi_Size;
     const int32_t lo = std::min(left, right);
@@ -169,8 +165,7 @@ bool UpdateUnitRange(PlayUnit* unit)
     return end - start > 0;
 }
 
-int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffer, int64_t source,
-                   int64_t bufferOffset)
+int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffer, int64_t source, int64_t bufferOffset)
 {
     if (values <= 0)
         return 1;
@@ -197,15 +192,18 @@ int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffe
         FreeMem(temporary, size, kTemporaryCategory);
         return ok ? 1 : 0;
     }
-    return ForEachBlockRun(sample, source, values, [&](const uint8_t* from, int32_t n) {
-        if (bytes == 1)
-            WidenSamples8To16(sample, reinterpret_cast<const int8_t*>(from), target, n);
-        else if (bytes == 2)
-            CopySamples16(sample, reinterpret_cast<const int16_t*>(from), target, n);
-        else
-            ConvertFloatToShortDithered(target, reinterpret_cast<const float*>(from), n);
-        target += n;
-    }) ? 1 : 0;
+    return ForEachBlockRun(sample, source, values,
+                           [&](const uint8_t* from, int32_t n) {
+                               if (bytes == 1)
+                                   WidenSamples8To16(sample, reinterpret_cast<const int8_t*>(from), target, n);
+                               else if (bytes == 2)
+                                   CopySamples16(sample, reinterpret_cast<const int16_t*>(from), target, n);
+                               else
+                                   ConvertFloatToShortDithered(target, reinterpret_cast<const float*>(from), n);
+                               target += n;
+                           })
+               ? 1
+               : 0;
 }
 
 int CopyTrackData(PlayUnit* unit, int32_t frames)
@@ -541,7 +539,4 @@ int PrepareOutputFormat16()
     return 16;
 }
 
-void SetOutputModeFlag()
-{
-    g_OutputModeWord = (g_OutputModeWord & ~0x2000u) | 0x4000u;
-}
+void SetOutputModeFlag() { g_OutputModeWord = (g_OutputModeWord & ~0x2000u) | 0x4000u; }

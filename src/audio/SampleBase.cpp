@@ -30,8 +30,8 @@ void SetFolders(SampleBaseInfo* sb, AudioEngineServices& s)
 {
     char program[MODEL_NAME_LEN] = "";
     Call(s.GetProgramFolder, program, sizeof program);
-    const bool configured = s.GetPathSetting && s.GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory,
-                                                                  MODEL_NAME_LEN) &&
+    const bool configured = s.GetPathSetting &&
+                            s.GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory, MODEL_NAME_LEN) &&
                             s.GetPathSetting("VipDirectory", "", sb->ssb_PlayListDirectory, MODEL_NAME_LEN);
     if (!configured) {
         CopyPath(sb->ssb_PlayListDirectory, program, "Vu Dezor Eduzu\\");

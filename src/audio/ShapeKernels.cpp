@@ -103,8 +103,8 @@ struct Avx2Laws {
 // Eight values through the laws; gain is the ramp's (kRamp), x the fade
 // positions of the eight and w their weighing frames, as integers.
 template <unsigned F>
-__attribute__((target("avx2"))) inline void Shape8(const int16_t* source, float* target, const Avx2Laws& c,
-                                                   __m256 gain, __m256i x, __m256i w)
+__attribute__((target("avx2"))) inline void Shape8(const int16_t* source, float* target, const Avx2Laws& c, __m256 gain,
+                                                   __m256i x, __m256i w)
 {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
     __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), _mm256_set1_ps(1.0f / 32768.0f));
@@ -114,9 +114,9 @@ __attribute__((target("avx2"))) inline void Shape8(const int16_t* source, float*
         v = _mm256_mul_ps(v, c.level);
     if constexpr (F & kFade) {
         const __m256 xf = _mm256_cvtepi32_ps(x);
-        const __m256 g = _mm256_add_ps(_mm256_add_ps(c.fadeGain, _mm256_mul_ps(xf, c.fadeStep)),
-                                       _mm256_mul_ps(_mm256_mul_ps(c.fadeHalfL, xf),
-                                                     _mm256_sub_ps(xf, _mm256_set1_ps(1.0f))));
+        const __m256 g = _mm256_add_ps(
+            _mm256_add_ps(c.fadeGain, _mm256_mul_ps(xf, c.fadeStep)),
+            _mm256_mul_ps(_mm256_mul_ps(c.fadeHalfL, xf), _mm256_sub_ps(xf, _mm256_set1_ps(1.0f))));
         v = _mm256_mul_ps(v, g);
     }
     if constexpr (F & kFixed)
@@ -224,8 +224,8 @@ __attribute__((target("avx2"))) void ShapeAvx2Dispatch(const int16_t* source, fl
     c.s8 = _mm256_set1_ps(8.0f * laws.ramp.step);
     using Volume = RegionGainLaws::Volume;
     const unsigned flags = (laws.volume == Volume::Ramp ? kRamp : 0u) | (laws.volume == Volume::Level ? kLevel : 0u) |
-                           (laws.fade ? kFade : 0u) | (laws.fixed ? kFixed : 0u) |
-                           (laws.weighed ? kWeigh : 0u) | (laws.store ? kStore : 0u);
+                           (laws.fade ? kFade : 0u) | (laws.fixed ? kFixed : 0u) | (laws.weighed ? kWeigh : 0u) |
+                           (laws.store ? kStore : 0u);
     loops[flags](source, target, first, count, laws, c);
 }
 #endif
@@ -242,8 +242,7 @@ bool FusedShapingAvailable()
 #endif
 }
 
-void ShapeStereo16Into(const int16_t* source, float* target, int32_t first, int32_t count,
-                       const RegionGainLaws& laws)
+void ShapeStereo16Into(const int16_t* source, float* target, int32_t first, int32_t count, const RegionGainLaws& laws)
 {
     if (count <= 0)
         return;

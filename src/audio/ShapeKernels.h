@@ -45,15 +45,15 @@ inline float GainOfFactor(float factor) { return factor * 1.5259022e-05f; }
 struct RegionGainLaws {
     enum class Volume { None, Level, Ramp };
     Volume volume = Volume::None;
-    float level = 1.0f;   // Volume::Level
-    GainRampLaw ramp;     // Volume::Ramp
+    float level = 1.0f;     // Volume::Level
+    GainRampLaw ramp;       // Volume::Ramp
     int32_t rampOrigin = 0; // element of the ramp's value 0
     bool fade = false;
     QuadraticFadeLaw fadeLaw;
     int32_t fadeOrigin = 0; // element of the fade's value 0
     bool fixed = false;     // a fixed gain after the fade
     float fixedGain = 1.0f;
-    bool store = false;     // overwrite the target, else add to it
+    bool store = false; // overwrite the target, else add to it
     // Left and right weighed last, frame k from weighOrigin by
     // left + leftStep k and right + rightStep k: a fixed balance (steps 0)
     // or a stretch of the pan curve (PanRampAdd's line).
@@ -68,5 +68,4 @@ bool FusedShapingAvailable();
 // Widens count values of 16-bit stereo source (source[k] is element
 // first + k) and stores or adds them, shaped by the laws, into target[k].
 // Source and target do not overlap.
-void ShapeStereo16Into(const int16_t* source, float* target, int32_t first, int32_t count,
-                       const RegionGainLaws& laws);
+void ShapeStereo16Into(const int16_t* source, float* target, int32_t first, int32_t count, const RegionGainLaws& laws);

@@ -447,8 +447,9 @@ int UpdateProgress(int64_t position, bool pump)
     if (position < 0)
         position = g_GlobalProgress.vp_ProgressLast - position;
     g_GlobalProgress.vp_ProgressLast = position;
-    return s.ProgressSetPos ? s.ProgressSetPos(position, g_GlobalProgress.vp_ProgressFrom, g_GlobalProgress.vp_ProgressTo)
-                            : 0;
+    return s.ProgressSetPos
+               ? s.ProgressSetPos(position, g_GlobalProgress.vp_ProgressFrom, g_GlobalProgress.vp_ProgressTo)
+               : 0;
 }
 
 void EndProgress()

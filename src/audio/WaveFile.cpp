@@ -269,7 +269,6 @@ void TempoToFixed(double tempo, int32_t* integer, int32_t* fraction)
     *fraction = static_cast<int32_t>(frac * 100000000.0);
 }
 
-
 double GetSampleTempo(const PakoInfo* block, int type)
 {
     if (!block)
@@ -282,10 +281,7 @@ double GetSampleTempo(const PakoInfo* block, int type)
     }
 }
 
-bool HasValidSampleTempo(const PakoInfo* block, int type)
-{
-    return block && IsValidTempo(GetSampleTempo(block, type));
-}
+bool HasValidSampleTempo(const PakoInfo* block, int type) { return block && IsValidTempo(GetSampleTempo(block, type)); }
 
 double GetEffectiveSampleTempo(const ProjektInfo* project, double defaultTempo)
 {
@@ -376,7 +372,8 @@ MMRESULT WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool marker
         for (int i = 0; i < INFO_TEXT_COUNT; ++i) {
             if (data.texts[i].empty())
                 continue;
-            Check(WriteChunk(file, kInfoTextIds[i], data.texts[i].c_str(), static_cast<LONG>(data.texts[i].size() + 1)));
+            Check(
+                WriteChunk(file, kInfoTextIds[i], data.texts[i].c_str(), static_cast<LONG>(data.texts[i].size() + 1)));
         }
         Check(mmioAscend(file, &list, 0));
 

@@ -8,10 +8,7 @@ CAutoCriticalSection::CAutoCriticalSection(CRITICAL_SECTION* section, int lock) 
         Lock();
 }
 
-CAutoCriticalSection::~CAutoCriticalSection()
-{
-    Unlock();
-}
+CAutoCriticalSection::~CAutoCriticalSection() { Unlock(); }
 
 void CAutoCriticalSection::Attach(CRITICAL_SECTION* section, int lock)
 {

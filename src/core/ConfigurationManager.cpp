@@ -49,7 +49,8 @@ std::string Join(const std::string& root, const char* name)
 std::string ShellFolder(int csidl, bool create = false)
 {
     char buffer[MAX_PATH] = {};
-    HRESULT hr = SHGetFolderPath(nullptr, csidl | (create ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT, buffer);
+    HRESULT hr = SHGetFolderPath(nullptr, csidl | (create ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT,
+                                 buffer);
     if (hr != S_OK && !(hr == S_FALSE && !create && buffer[0]))
         return {};
     return buffer;
@@ -117,10 +118,7 @@ void RootsSharedAccess(CSecurityAttributes& sa)
 std::atomic<CConfigManFactory*> g_factory{nullptr};
 std::atomic<CConfigurationManager*> g_fallback{nullptr};
 
-void DeleteFallbackManager()
-{
-    delete g_fallback.exchange(nullptr);
-}
+void DeleteFallbackManager() { delete g_fallback.exchange(nullptr); }
 
 } // namespace
 
@@ -158,10 +156,7 @@ CConfigurationManager::~CConfigurationManager()
     DeleteCriticalSection(&Lock);
 }
 
-std::string CConfigurationManager::GetProgramFolder() const
-{
-    return m_programFolder;
-}
+std::string CConfigurationManager::GetProgramFolder() const { return m_programFolder; }
 
 std::string CConfigurationManager::GetInstallCfgPath()
 {
@@ -240,7 +235,7 @@ bool CConfigurationManager::EnsureFolder(const char* path, bool quiet, SECURITY_
         p.pop_back();
     if (p.empty() || (p.size() == 2 && p[1] == ':'))
         return true; // a root
-    struct stat st{};
+    struct stat st {};
     if (stat(p.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode) && !quiet)
             OnFolderError(p.c_str(), 80);
@@ -271,7 +266,7 @@ bool CConfigurationManager::CopyDefaultFile(const std::string& path, const char*
     if (!relativeName || PathExists(path))
         return false;
     std::string source = Join(m_programFolder, relativeName);
-    struct stat st{};
+    struct stat st {};
     if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     mode_t mask = umask(0);
@@ -291,9 +286,7 @@ void CConfigurationManager::PrepareConfigPath(const std::string& fullPath, const
         everyone.AddAccess(SID_EVERYONE, GENERIC_ALL, SET_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
     SECURITY_ATTRIBUTES* sa = everyone.GetSecurityAttributes();
     switch (mode) {
-    case CONFIG_CREATE_FOLDER:
-        EnsureFolder(fullPath.c_str(), false, sa, false);
-        break;
+    case CONFIG_CREATE_FOLDER: EnsureFolder(fullPath.c_str(), false, sa, false); break;
     case CONFIG_CREATE_FILE: {
         CopyDefaultFile(fullPath, relativeName, sa);
         if (PathExists(fullPath))
@@ -315,11 +308,8 @@ void CConfigurationManager::PrepareConfigPath(const std::string& fullPath, const
         if (!CopyDefaultFile(fullPath, relativeName, sa) && !PathExists(fullPath))
             OnDefaultFileMissing(relativeName);
         break;
-    case CONFIG_COPY_DEFAULT:
-        CopyDefaultFile(fullPath, relativeName, sa);
-        break;
-    default:
-        break;
+    case CONFIG_COPY_DEFAULT: CopyDefaultFile(fullPath, relativeName, sa); break;
+    default: break;
     }
 }
 
@@ -420,7 +410,8 @@ std::string CConfigurationManager::DataFolderBelow(int first, int second, bool c
     std::string base = ShellFolder(first, create);
     if (base.empty()) {
         base = ShellFolder(second, create);
-        base = base.empty() ? LastResortRoot() + userName + "/" : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
+        base = base.empty() ? LastResortRoot() + userName + "/"
+                            : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
     }
     return WithTrailingSlash(WithTrailingSlash(base) + dataDir);
 }
@@ -520,7 +511,7 @@ bool CConfigurationManager::IsAcceptedFolder(const std::string& folder, const st
         bool linkFree = true;
         for (size_t i = rootParts.size(); i < parts.size(); ++i) {
             walk += "/" + parts[i];
-            struct stat st{};
+            struct stat st {};
             if (lstat(walk.c_str(), &st) != 0)
                 break; // not there yet: nothing below can be a link
             if (S_ISLNK(st.st_mode)) {
@@ -560,7 +551,8 @@ std::string CConfigurationManager::ComputeUserConfigPath(bool perUser)
             base = WithTrailingSlash(base) + kCompanyFolder + "/";
         } else {
             base = ShellFolder(CSIDL_PERSONAL, true);
-            base = base.empty() ? LastResortRoot() + userName + "/" : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
+            base = base.empty() ? LastResortRoot() + userName + "/"
+                                : WithTrailingSlash(base) + kCompanyFolder + "/Configuration/";
         }
         folder = WithTrailingSlash(base + GetProgName());
     }
@@ -728,9 +720,9 @@ DWORD CConfigurationManager::GetProfileState()
         if (!ProfileState) {
             if (!(word & PROFILE_STATE_FIXED)) {
                 std::string cfg = GetInstallCfgPath();
-                int value = PathExists(cfg) ? int(GetPrivateProfileInt("install", "UserShareConfigAndData", -1,
-                                                                       cfg.c_str()))
-                                            : -1;
+                int value = PathExists(cfg)
+                                ? int(GetPrivateProfileInt("install", "UserShareConfigAndData", -1, cfg.c_str()))
+                                : -1;
                 if (value != -1) {
                     word |= PROFILE_STATE_FIXED;
                     if (value == 1)
@@ -764,15 +756,9 @@ void CConfigurationManager::SaveProfileState(bool flush)
     LeaveCriticalSection(&Lock);
 }
 
-bool CConfigurationManager::IsUserProfilesEnabled()
-{
-    return (GetProfileState() & PROFILE_STATE_PER_USER) != 0;
-}
+bool CConfigurationManager::IsUserProfilesEnabled() { return (GetProfileState() & PROFILE_STATE_PER_USER) != 0; }
 
-bool CConfigurationManager::IsUserProfilesSettingFixed()
-{
-    return (GetProfileState() & PROFILE_STATE_FIXED) != 0;
-}
+bool CConfigurationManager::IsUserProfilesSettingFixed() { return (GetProfileState() & PROFILE_STATE_FIXED) != 0; }
 
 int CConfigurationManager::SetUserProfilesEnabled(bool wanted)
 {
@@ -823,7 +809,8 @@ void CConfigurationManager::RunPendingProfileCopy()
     // or the shared configuration, without links, before anything is
     // removed or copied.
     std::vector<std::string> roots = CurrentUserRoots();
-    bool accepted = IsAcceptedFolder(WithTrailingSlash(source), roots) && IsAcceptedFolder(WithTrailingSlash(target), roots);
+    bool accepted = IsAcceptedFolder(WithTrailingSlash(source), roots) &&
+                    IsAcceptedFolder(WithTrailingSlash(target), roots);
     Reset();
     if (!accepted) {
         TracePrintf("Pending profile copy refused: its folders are not below the configuration folders\n");
@@ -885,9 +872,9 @@ int CConfigurationManager::CountLogonUsers()
     // Accounts hidden from the logon screen: value 0 in SpecialAccounts.
     std::map<std::string, DWORD> special;
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyEx(HKEY_LOCAL_MACHINE,
-                                  "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\SpecialAccounts\\UserList",
-                                  0, KEY_READ, &key);
+    LSTATUS status = RegOpenKeyEx(
+        HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\SpecialAccounts\\UserList", 0,
+        KEY_READ, &key);
     if (status == ERROR_SUCCESS) {
         for (DWORD i = 0;; ++i) {
             char name[513];
@@ -1030,15 +1017,9 @@ void CConfigurationManager::OnDefaultFileMissing(const char*) {}
 
 void CConfigurationManager::OnFolderError(const char*, DWORD) {}
 
-bool CConfigurationManager::ShouldCopyProfiles(bool)
-{
-    return false;
-}
+bool CConfigurationManager::ShouldCopyProfiles(bool) { return false; }
 
-void SetConfigManFactory(CConfigManFactory* factory)
-{
-    g_factory.store(factory);
-}
+void SetConfigManFactory(CConfigManFactory* factory) { g_factory.store(factory); }
 
 CConfigurationManager* GetConfigurationManager()
 {

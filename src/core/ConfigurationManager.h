@@ -28,9 +28,9 @@ constexpr DWORD PROFILE_STATE_PER_USER = 0x8;
 // Preparation modes of the file-path operations.
 constexpr int CONFIG_PATH_ONLY = 0;
 constexpr int CONFIG_CREATE_FOLDER = 1;
-constexpr int CONFIG_CREATE_FILE = 2;         // copy the default, else create empty
+constexpr int CONFIG_CREATE_FILE = 2;          // copy the default, else create empty
 constexpr int CONFIG_COPY_DEFAULT_OR_HOOK = 3; // copy the default, else call OnDefaultFileMissing
-constexpr int CONFIG_COPY_DEFAULT = 4;        // copy the default only
+constexpr int CONFIG_COPY_DEFAULT = 4;         // copy the default only
 
 class CConfigurationManager {
 public:

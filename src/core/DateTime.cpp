@@ -17,6 +17,7 @@ namespace {
 const int kDaysBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
+// clang-format off
 const char* const kEnglishNames[] = {
     "january", "february", "march", "april", "may", "june", "july", "august", "september", "october",
     "november", "december", "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec",
@@ -26,6 +27,7 @@ const char* const kEnglishNames[] = {
     "good friday", "easter", "easter monday", "ascension", "pentecost", "whit monday", "penance day",
     "rose monday", "shrovetide", "ash wednesday", "sunday in commemoration of the dead", "mothers day",
     "thanksgiving", "corpus christi", "memorial day", "independence day"};
+// clang-format on
 constexpr int kLastNameIndex = 56;
 
 std::atomic<DateNameProvider> g_provider{nullptr};
@@ -57,10 +59,7 @@ int CurrentYear()
     return st.wYear;
 }
 
-int ExpandTwoDigitYear(int y)
-{
-    return CurrentYear() % 100 < y ? 1900 + y : 2000 + y;
-}
+int ExpandTwoDigitYear(int y) { return CurrentYear() % 100 < y ? 1900 + y : 2000 + y; }
 
 } // namespace
 
@@ -87,15 +86,9 @@ int ApplicationDateNameProvider(int index, char* buffer)
     return 1;
 }
 
-void SetDateNameProvider(DateNameProvider provider)
-{
-    g_provider.store(provider);
-}
+void SetDateNameProvider(DateNameProvider provider) { g_provider.store(provider); }
 
-DateNameProvider GetDateNameProvider()
-{
-    return g_provider.load();
-}
+DateNameProvider GetDateNameProvider() { return g_provider.load(); }
 
 CDateTime::CDateTime()
 {
@@ -103,10 +96,7 @@ CDateTime::CDateTime()
         Clear();
 }
 
-CDateTime::CDateTime(int64_t ticks)
-{
-    SetTicks(ticks);
-}
+CDateTime::CDateTime(int64_t ticks) { SetTicks(ticks); }
 
 void CDateTime::Clear()
 {
@@ -121,10 +111,7 @@ void CDateTime::SetTicks(int64_t ticks)
         Clear();
 }
 
-bool CDateTime::IsLeapYear(int year)
-{
-    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-}
+bool CDateTime::IsLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
 
 int CDateTime::DaysInMonth(int year, int month)
 {
@@ -146,8 +133,7 @@ bool CDateTime::UpdateTicks()
 {
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month))
         return false;
-    int64_t ticks = TicksOfDate(Year, Month, Day) +
-                    ((int64_t(Hour) * 60 + Minute) * 60 + Second) * TicksPerSecond;
+    int64_t ticks = TicksOfDate(Year, Month, Day) + ((int64_t(Hour) * 60 + Minute) * 60 + Second) * TicksPerSecond;
     int64_t days = ticks / TicksPerDay;
     Ticks = ticks;
     DayOfWeek = int32_t((days + 1) % 7);
@@ -233,33 +219,23 @@ bool CDateTime::Format(char* buffer, int size, const char* format) const
         std::snprintf(number, sizeof number, "%04i", Year);
         tokens.back().text = number;
         break;
-    case 1:
-        tokens.back().text = std::to_string(Year);
-        break;
+    case 1: tokens.back().text = std::to_string(Year); break;
     }
     switch (find({"%dd", "%d"})) {
     case 0:
         std::snprintf(number, sizeof number, "%02i", Day);
         tokens.back().text = number;
         break;
-    case 1:
-        tokens.back().text = std::to_string(Day);
-        break;
+    case 1: tokens.back().text = std::to_string(Day); break;
     }
     switch (find({"%month", "%mon", "%mm", "%m"})) {
-    case 0:
-        tokens.back().text = NameOf(GetDateNameProvider(), Month - 1, 96);
-        break;
-    case 1:
-        tokens.back().text = NameOf(GetDateNameProvider(), Month + 11, 96);
-        break;
+    case 0: tokens.back().text = NameOf(GetDateNameProvider(), Month - 1, 96); break;
+    case 1: tokens.back().text = NameOf(GetDateNameProvider(), Month + 11, 96); break;
     case 2:
         std::snprintf(number, sizeof number, "%02i", Month);
         tokens.back().text = number;
         break;
-    case 3:
-        tokens.back().text = std::to_string(Month);
-        break;
+    case 3: tokens.back().text = std::to_string(Month); break;
     }
     // Rightmost first, so the positions of the others stay valid.
     std::sort(tokens.begin(), tokens.end(), [](const Token& a, const Token& b) { return a.pos > b.pos; });
@@ -386,8 +362,8 @@ int64_t CDateTime::HolidayTicks(int index, int year)
     struct Fixed {
         int index, month, day;
     };
-    static const Fixed fixed[] = {{24, 1, 1},  {25, 1, 6},   {26, 2, 14},  {27, 8, 15},  {28, 10, 3},
-                                  {29, 10, 31}, {30, 10, 31}, {31, 11, 1},  {32, 12, 6},  {33, 12, 24},
+    static const Fixed fixed[] = {{24, 1, 1},   {25, 1, 6},   {26, 2, 14}, {27, 8, 15}, {28, 10, 3},
+                                  {29, 10, 31}, {30, 10, 31}, {31, 11, 1}, {32, 12, 6}, {33, 12, 24},
                                   {34, 12, 25}, {35, 12, 26}, {36, 12, 31}};
     for (const Fixed& f : fixed)
         if (f.index == index)

@@ -92,9 +92,11 @@ void LookupAccount(const std::string& sid, std::string& name, std::string& domai
 
 const char* KindName(int kind)
 {
+    // clang-format off
     static const char* const names[] = {"",        "User",           "Group",           "Domain",
                                         "Alias",   "WellKnownGroup", "DeletedAccount",  "-- INVALID --",
                                         "-- UNKNOWN --", "Computer"};
+    // clang-format on
     return kind >= 1 && kind <= 9 ? names[kind] : "";
 }
 
@@ -136,6 +138,7 @@ void DumpRights(DWORD mask)
         if ((mask & FILE_GENERIC_EXECUTE) == FILE_GENERIC_EXECUTE)
             DriveAccessLog("\t\t--> equals FILE_GENERIC_EXECUTE");
     }
+    // clang-format off
     static const std::pair<DWORD, const char*> standard[] = {
         {DELETE, "\tDELETE ACCESS"},           {READ_CONTROL, "\tREAD_CONTROL ACCESS"},
         {WRITE_DAC, "\tWRITE_DAC ACCESS"},     {WRITE_OWNER, "\tWRITE_OWNER ACCESS"},
@@ -143,6 +146,7 @@ void DumpRights(DWORD mask)
         {MAXIMUM_ALLOWED, "\tMAXIMUM_ALLOWED"}, {GENERIC_READ, "\tGENERIC_READ"},
         {GENERIC_WRITE, "\tGENERIC_WRITE"},    {GENERIC_EXECUTE, "\tGENERIC_EXECUTE"},
         {GENERIC_ALL, "\tGENERIC_ALL"}};
+    // clang-format on
     for (const auto& [bit, text] : standard)
         if (mask & bit)
             DriveAccessLog("%s", text);
@@ -406,7 +410,7 @@ bool FillCdromDeviceFilename(const OpticalDrive& drive, std::string& devicePath)
 
 void GrantAccessToDrive(const char* devicePath)
 {
-    struct stat st{};
+    struct stat st {};
     if (!devicePath || stat(devicePath, &st) != 0) {
         DriveAccessLog("!!! Cannot open drive with WRITE_DAC access !!!");
         LogError("CreateFile", errno);

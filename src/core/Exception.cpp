@@ -4,13 +4,9 @@
 
 #include <new>
 
-const CRuntimeClass CException::classCException = {"CException", sizeof(CException), nullptr,
-                                                   &CObject::classCObject};
+const CRuntimeClass CException::classCException = {"CException", sizeof(CException), nullptr, &CObject::classCObject};
 
-const CRuntimeClass* CException::GetRuntimeClass() const
-{
-    return &classCException;
-}
+const CRuntimeClass* CException::GetRuntimeClass() const { return &classCException; }
 
 BOOL CException::GetErrorMessage(LPSTR buffer, UINT maxChars, UINT* helpContext)
 {
@@ -34,25 +30,13 @@ const CRuntimeClass CIndexOutOfRangeException::classCIndexOutOfRangeException = 
     "CIndexOutOfRangeException", sizeof(CIndexOutOfRangeException), &CIndexOutOfRangeException::CreateObject,
     &CException::classCException};
 
-const CRuntimeClass* CIndexOutOfRangeException::GetRuntimeClass() const
-{
-    return &classCIndexOutOfRangeException;
-}
+const CRuntimeClass* CIndexOutOfRangeException::GetRuntimeClass() const { return &classCIndexOutOfRangeException; }
 
-CObject* CIndexOutOfRangeException::CreateObject()
-{
-    return new (std::nothrow) CIndexOutOfRangeException;
-}
+CObject* CIndexOutOfRangeException::CreateObject() { return new (std::nothrow) CIndexOutOfRangeException; }
 
 const CRuntimeClass CUnknownException::classCUnknownException = {
     "CUnknownException", sizeof(CUnknownException), &CUnknownException::CreateObject, &CException::classCException};
 
-const CRuntimeClass* CUnknownException::GetRuntimeClass() const
-{
-    return &classCUnknownException;
-}
+const CRuntimeClass* CUnknownException::GetRuntimeClass() const { return &classCUnknownException; }
 
-CObject* CUnknownException::CreateObject()
-{
-    return new (std::nothrow) CUnknownException;
-}
+CObject* CUnknownException::CreateObject() { return new (std::nothrow) CUnknownException; }

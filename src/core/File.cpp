@@ -70,22 +70,15 @@ std::string FormatString(UINT id, ...)
     return out;
 }
 
-void ShowText(const std::string& text)
-{
-    ShowMessage(text.c_str());
-}
+void ShowText(const std::string& text) { ShowMessage(text.c_str()); }
 
 int MmioOrigin(int origin)
 {
     switch (origin) {
-    case 1:
-        return SEEK_SET;
-    case 2:
-        return SEEK_CUR;
-    case 3:
-        return SEEK_END;
-    default:
-        return -1;
+    case 1: return SEEK_SET;
+    case 2: return SEEK_CUR;
+    case 3: return SEEK_END;
+    default: return -1;
     }
 }
 
@@ -111,10 +104,7 @@ FILETIME ToFileTime(int64_t seconds, uint32_t nanoseconds)
 
 } // namespace
 
-LONG GetOpenFileCount()
-{
-    return g_openFiles.load();
-}
+LONG GetOpenFileCount() { return g_openFiles.load(); }
 
 HMMIO OpenFile(const char* path, DWORD mmioFlags, bool report)
 {
@@ -153,14 +143,11 @@ MMRESULT CloseFile(HMMIO file)
     return result;
 }
 
-bool FileExists(const char* path)
-{
-    return OpenFile(path, MMIO_EXIST, false) != nullptr;
-}
+bool FileExists(const char* path) { return OpenFile(path, MMIO_EXIST, false) != nullptr; }
 
 bool PathExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -192,10 +179,7 @@ LONGLONG GetFileSize64(const char* path)
     return S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
 }
 
-bool IsFileEmpty(const char* path)
-{
-    return GetFileSize64(path) == 0;
-}
+bool IsFileEmpty(const char* path) { return GetFileSize64(path) == 0; }
 
 LONG ReadFromFile(HMMIO file, void* buffer, LONG count, const char* fileName, bool report)
 {
@@ -229,8 +213,7 @@ LONG WriteToFile(HMMIO file, const void* buffer, LONG count, const char* fileNam
         return count;
     if (!report || g_reportInProgress.test_and_set())
         return -1;
-    ShowText(FormatString(IDS_WRITE_ERROR, fileName ? fileName : "", static_cast<long>(count),
-                          static_cast<long>(put)));
+    ShowText(FormatString(IDS_WRITE_ERROR, fileName ? fileName : "", static_cast<long>(count), static_cast<long>(put)));
     g_reportInProgress.clear();
     return put;
 }
@@ -322,16 +305,13 @@ bool ReadFileTimes(const char* path, FileTimes* times)
     return true;
 }
 
-BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data,
-                          BOOL* cancel, DWORD copyFlags)
+BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
+                          DWORD copyFlags)
 {
     return CopyFileEx(source, target, progress, data, cancel, copyFlags);
 }
 
-CFile64::~CFile64()
-{
-    Close();
-}
+CFile64::~CFile64() { Close(); }
 
 bool CFile64::Open(const char* path, UINT flags)
 {
@@ -340,15 +320,9 @@ bool CFile64::Open(const char* path, UINT flags)
         return false;
     int oflags = O_CLOEXEC;
     switch (flags & 0x3) {
-    case modeWrite:
-        oflags |= O_WRONLY;
-        break;
-    case modeReadWrite:
-        oflags |= O_RDWR;
-        break;
-    default:
-        oflags |= O_RDONLY;
-        break;
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
     }
     if (flags & modeCreate)
         oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
@@ -381,10 +355,7 @@ LONG CFile64::Write(const void* buffer, LONG count)
     return static_cast<LONG>(n);
 }
 
-bool CFile64::SetLength(ULONGLONG length)
-{
-    return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(length)) == 0;
-}
+bool CFile64::SetLength(ULONGLONG length) { return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(length)) == 0; }
 
 LONGLONG CFile64::Seek64(LONGLONG offset, UINT from)
 {
@@ -399,10 +370,7 @@ LONGLONG CFile64::Seek64(LONGLONG offset, UINT from)
     return pos;
 }
 
-LONGLONG CFile64::GetLength64()
-{
-    return Seek64(0, end);
-}
+LONGLONG CFile64::GetLength64() { return Seek64(0, end); }
 
 DWORD GetPathAttributes(const char* path)
 {
@@ -415,25 +383,13 @@ DWORD GetPathAttributes(const char* path)
     return attrs == INVALID_FILE_ATTRIBUTES ? 0 : attrs;
 }
 
-DWORD IsDirectory(const char* path)
-{
-    return GetPathAttributes(path) & FILE_ATTRIBUTE_DIRECTORY;
-}
+DWORD IsDirectory(const char* path) { return GetPathAttributes(path) & FILE_ATTRIBUTE_DIRECTORY; }
 
-DWORD IsFileReadOnly(const char* path)
-{
-    return GetPathAttributes(path) & FILE_ATTRIBUTE_READONLY;
-}
+DWORD IsFileReadOnly(const char* path) { return GetPathAttributes(path) & FILE_ATTRIBUTE_READONLY; }
 
-DWORD IsFileCompressed(const char* path)
-{
-    return GetPathAttributes(path) & FILE_ATTRIBUTE_COMPRESSED;
-}
+DWORD IsFileCompressed(const char* path) { return GetPathAttributes(path) & FILE_ATTRIBUTE_COMPRESSED; }
 
-DWORD IsFileEncrypted(const char* path)
-{
-    return GetPathAttributes(path) & FILE_ATTRIBUTE_ENCRYPTED;
-}
+DWORD IsFileEncrypted(const char* path) { return GetPathAttributes(path) & FILE_ATTRIBUTE_ENCRYPTED; }
 
 int GetFileAttributesChecked(const char* path, DWORD* attributes)
 {
@@ -463,7 +419,8 @@ bool IsOnSystemDrive(const char* path)
     // system; a path not created yet answers for its nearest folder.
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(ToNativePath(path), ec);
-    struct stat root {}, st {};
+    struct stat root {
+    }, st{};
     if (ec || stat("/", &root) != 0)
         return false;
     while (stat(p.c_str(), &st) != 0) {
@@ -575,10 +532,8 @@ bool IsValidDriveRoot(const char* text)
     case DRIVE_FIXED:
     case DRIVE_REMOTE:
     case DRIVE_CDROM:
-    case DRIVE_RAMDISK:
-        return true;
-    default:
-        return false;
+    case DRIVE_RAMDISK: return true;
+    default: return false;
     }
 }
 
@@ -635,15 +590,9 @@ LONGLONG GetDriveFreeBytesByIndex(int driveNumber)
     return GetDriveFreeBytes(root);
 }
 
-void SetMaxFileSizeInMegaByte(LONG megabytes)
-{
-    g_maxFileSizeInMegaByte = megabytes;
-}
+void SetMaxFileSizeInMegaByte(LONG megabytes) { g_maxFileSizeInMegaByte = megabytes; }
 
-LONG GetMaxFileSizeInMegaByte()
-{
-    return g_maxFileSizeInMegaByte.load();
-}
+LONG GetMaxFileSizeInMegaByte() { return g_maxFileSizeInMegaByte.load(); }
 
 ULONGLONG GetMaxFileSizeForVolume(const char* path)
 {
@@ -664,9 +613,9 @@ ULONGLONG GetMaxFileSizeForVolume(const char* path)
     if (name.find("NTFS") != std::string::npos)
         return kLarge;
     // The native file systems hold files far beyond 2 GB, like NTFS.
-    static const char* const largeFileSystems[] = {"EXT2", "EXT3",  "EXT4",  "XFS",   "BTRFS", "ZFS",  "F2FS",
-                                                   "JFS",  "EXFAT", "TMPFS", "OVERLAY", "NFS", "NFS4", "CIFS",
-                                                   "SMB3", "9P",    "VIRTIOFS"};
+    static const char* const largeFileSystems[] = {"EXT2", "EXT3", "EXT4",  "XFS",   "BTRFS",   "ZFS",
+                                                   "F2FS", "JFS",  "EXFAT", "TMPFS", "OVERLAY", "NFS",
+                                                   "NFS4", "CIFS", "SMB3",  "9P",    "VIRTIOFS"};
     for (const char* fs : largeFileSystems)
         if (name == fs)
             return kLarge;

@@ -56,8 +56,8 @@ struct FileTimes {
 };
 bool ReadFileTimes(const char* path, FileTimes* times);
 
-BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data,
-                          BOOL* cancel, DWORD copyFlags);
+BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
+                          DWORD copyFlags);
 
 // A file with 64-bit positions, used to copy project and media files.
 class CFile64 {

@@ -49,7 +49,8 @@ int HeadlessUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
     int answer = NextAnswer(1);
     if (m_echo)
         std::fprintf(stderr, "[question] %s [%s] [%s] -> %s\n", question.text.c_str(), question.firstButton.c_str(),
-                     question.secondButton.c_str(), answer == 1 ? question.firstButton.c_str() : question.secondButton.c_str());
+                     question.secondButton.c_str(),
+                     answer == 1 ? question.firstButton.c_str() : question.secondButton.c_str());
     UiEvent event;
     event.kind = UiEventKind::TwoButtons;
     event.text = question.text;

@@ -22,12 +22,12 @@ enum class UiEventKind {
 struct UiEvent {
     UiEventKind kind = UiEventKind::Box;
     UiBoxKind boxKind = UiBoxKind::Skinned; // Box
-    std::string text;    // box or question text, progress title or text
-    std::string caption; // Box
-    std::string firstButton, secondButton; // TwoButtons
-    UINT type = 0;        // box type, or the icon bits of a question
+    std::string text;                       // box or question text, progress title or text
+    std::string caption;                    // Box
+    std::string firstButton, secondButton;  // TwoButtons
+    UINT type = 0;                          // box type, or the icon bits of a question
     DWORD helpContext = 0;
-    int value = 0;  // the answer given; the percent; 1 when a cancel query said stop
+    int value = 0; // the answer given; the percent; 1 when a cancel query said stop
 };
 
 // Records everything and answers from a script: queued answers first, then

@@ -16,20 +16,14 @@ CInfoException::CInfoException(const CInfoException& other) : m_code(other.m_cod
 
 CInfoException::CInfoException(HRESULT code) : m_code(code), m_text(nullptr) {}
 
-CInfoException::CInfoException(HRESULT code, const char* text) : m_code(code), m_text(nullptr)
-{
-    SetText(text);
-}
+CInfoException::CInfoException(HRESULT code, const char* text) : m_code(code), m_text(nullptr) { SetText(text); }
 
 CInfoException::CInfoException(HRESULT code, UINT stringId) : m_code(code), m_text(nullptr)
 {
     SetText(FindStringTableText(stringId));
 }
 
-CInfoException::~CInfoException()
-{
-    delete[] m_text;
-}
+CInfoException::~CInfoException() { delete[] m_text; }
 
 CInfoException& CInfoException::operator=(const CInfoException& other)
 {
@@ -53,15 +47,9 @@ void CInfoException::SetText(const char* text)
         std::memcpy(m_text, text, n + 1);
 }
 
-HRESULT CInfoException::GetResult() const
-{
-    return m_code < 0 ? m_code : E_FAIL;
-}
+HRESULT CInfoException::GetResult() const { return m_code < 0 ? m_code : E_FAIL; }
 
-void CInfoException::Trace(int level) const
-{
-    Trace(level, static_cast<const char*>(nullptr));
-}
+void CInfoException::Trace(int level) const { Trace(level, static_cast<const char*>(nullptr)); }
 
 void CInfoException::Trace(int level, const char* prefix) const
 {

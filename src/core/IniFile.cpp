@@ -65,8 +65,7 @@ IniState& State()
 }
 
 struct MutexScope {
-    explicit MutexScope(bool take)
-        : taken(take)
+    explicit MutexScope(bool take) : taken(take)
     {
         if (taken)
             State().mutex.Lock();
@@ -130,17 +129,11 @@ std::string HexOf(const void* data, uint32_t length)
     return text;
 }
 
-std::string PartKey(const char* key, int part)
-{
-    return std::string(key) + "_" + std::to_string(part);
-}
+std::string PartKey(const char* key, int part) { return std::string(key) + "_" + std::to_string(part); }
 
 } // namespace
 
-int32_t HashIniPath(const char* path)
-{
-    return HashOf(tev::platform::FoldCase(path ? path : ""));
-}
+int32_t HashIniPath(const char* path) { return HashOf(tev::platform::FoldCase(path ? path : "")); }
 
 void InitIniFileCache()
 {
@@ -349,7 +342,8 @@ int CZQIniFile::GetSection(const char* section, char* buffer, int size, const ch
         fileName, [&](CZQIniFile& f, const char* name) { return f.GetSection(section, buffer, size, name); },
         [&] { return CZQIniFileReader::GetSection(section, buffer, size); },
         [&](const char* name) {
-            return static_cast<int>(GetPrivateProfileSection(section, buffer, static_cast<DWORD>(std::max(size, 0)), name));
+            return static_cast<int>(
+                GetPrivateProfileSection(section, buffer, static_cast<DWORD>(std::max(size, 0)), name));
         });
 }
 
@@ -368,10 +362,7 @@ bool CZQIniFile::IsLoaded()
     return Master ? Master->IsLoaded() : false;
 }
 
-const char* CZQIniFile::GetFileName()
-{
-    return FilePath.c_str();
-}
+const char* CZQIniFile::GetFileName() { return FilePath.c_str(); }
 
 bool CZQIniFile::CopyFrom(CZQIniFileReader* other)
 {

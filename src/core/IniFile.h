@@ -38,8 +38,10 @@ public:
     virtual long Release();
     // Makes this object a front of the path's shared master.
     virtual bool OpenShared(const char* path, SECURITY_ATTRIBUTES* security = nullptr);
-    virtual unsigned GetUInt(const char* section, const char* key, unsigned defaultValue, const char* fileName = nullptr);
-    virtual int64_t GetInt64(const char* section, const char* key, int64_t defaultValue, const char* fileName = nullptr);
+    virtual unsigned GetUInt(const char* section, const char* key, unsigned defaultValue,
+                             const char* fileName = nullptr);
+    virtual int64_t GetInt64(const char* section, const char* key, int64_t defaultValue,
+                             const char* fileName = nullptr);
     virtual double GetDouble(const char* section, const char* key, double defaultValue, const char* fileName = nullptr);
     virtual std::string GetCString(const char* section, const char* key, const char* defaultText,
                                    const char* fileName = nullptr);

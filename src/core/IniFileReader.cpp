@@ -51,10 +51,7 @@ std::string HeaderName(std::string_view text)
     return name;
 }
 
-std::string_view Unquoted(const std::string& value)
-{
-    return tev::platform::StripIniQuotes(value, IniDialect::Reader);
-}
+std::string_view Unquoted(const std::string& value) { return tev::platform::StripIniQuotes(value, IniDialect::Reader); }
 
 // Copies at most size - 1 characters and a zero; returns the count copied.
 int CopyOut(std::string_view text, char* buffer, int size)
@@ -125,11 +122,7 @@ void ReadExpanded(const std::string& path, const std::string& baseFolder, int le
 
 } // namespace
 
-CZQIniFileReader::CZQIniFileReader()
-    : Model(new IniModel)
-{
-    Model->Sections.reserve(20);
-}
+CZQIniFileReader::CZQIniFileReader() : Model(new IniModel) { Model->Sections.reserve(20); }
 
 CZQIniFileReader::~CZQIniFileReader()
 {
@@ -268,18 +261,12 @@ IniEntry* FindEntry(IniSection& section, const char* key)
 
 } // namespace
 
-bool CZQIniFileReader::IsLoaded()
-{
-    return Loaded;
-}
+bool CZQIniFileReader::IsLoaded() { return Loaded; }
 
-const char* CZQIniFileReader::GetFileName()
-{
-    return Loaded ? Model->Path.c_str() : nullptr;
-}
+const char* CZQIniFileReader::GetFileName() { return Loaded ? Model->Path.c_str() : nullptr; }
 
-int CZQIniFileReader::GetString(const char* section, const char* key, const char* defaultText, char* buffer,
-                                int size, const char*)
+int CZQIniFileReader::GetString(const char* section, const char* key, const char* defaultText, char* buffer, int size,
+                                const char*)
 {
     const std::string_view fallback = defaultText ? defaultText : "";
     if (!Loaded || !section || !key)
@@ -561,10 +548,7 @@ bool CZQIniFileReader::FindNextKey(const char* section, char* keyBuffer, char* v
     return true;
 }
 
-bool CZQIniFileReader::HasSection(const char* section)
-{
-    return FindSectionIndex(section) >= 0;
-}
+bool CZQIniFileReader::HasSection(const char* section) { return FindSectionIndex(section) >= 0; }
 
 int CZQIniFileReader::GetMemorySize()
 {

@@ -71,23 +71,23 @@ std::string GetEpgDataFolder(DWORD kind)
     CConfigurationManager* manager = GetConfigurationManager();
     switch (Component(kind)) {
     case 0x0B:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_APPDATA, CSIDL_COMMON_APPDATA)) + kCompanyFolder + "/Common/EPG/";
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_APPDATA, CSIDL_COMMON_APPDATA)) + kCompanyFolder +
+               "/Common/EPG/";
     case 0x0E:
-    case 0x30:
-        return manager ? manager->GetUserConfigFilePath("MediaCenter\\", CONFIG_CREATE_FOLDER) : std::string();
-    case 0x0F:
-        return ProgramFolder() + "Bitmaps/Default/SatFiles/";
+    case 0x30: return manager ? manager->GetUserConfigFilePath("MediaCenter\\", CONFIG_CREATE_FOLDER) : std::string();
+    case 0x0F: return ProgramFolder() + "Bitmaps/Default/SatFiles/";
     case 0x10: {
         char folder[MAX_PATH] = {};
         GetProgramFolderPath(folder, "EPG", nullptr, false);
         return folder;
     }
     case 0x20:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName + " Shared/EPG/";
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName +
+               " Shared/EPG/";
     case 0x50:
-        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName + " Shared";
-    default:
-        return ProgramFolder();
+        return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName +
+               " Shared";
+    default: return ProgramFolder();
     }
 }
 
@@ -111,10 +111,8 @@ std::string GetInstallationIniPath(DWORD kind)
         }
         return path;
     }
-    case 0x0E:
-        return GetEpgDataFolder(kind) + "devicemanager.dat";
-    default:
-        return GetSharedConfigFilePath("installation.ini", 3);
+    case 0x0E: return GetEpgDataFolder(kind) + "devicemanager.dat";
+    default: return GetSharedConfigFilePath("installation.ini", 3);
     }
 }
 
@@ -130,10 +128,8 @@ std::string GetDeviceIniPath(DWORD kind)
         CConfigurationManager* manager = GetConfigurationManager();
         return manager ? manager->GetInstallCfgPath() : std::string();
     }
-    case 0x20:
-        return GetEpgDataFolder(kind) + "channelidentify.ini";
-    default:
-        return ProgramFolder() + "bitmaps/default/surface.ini";
+    case 0x20: return GetEpgDataFolder(kind) + "channelidentify.ini";
+    default: return ProgramFolder() + "bitmaps/default/surface.ini";
     }
 }
 
@@ -224,7 +220,7 @@ bool WriteInstallationBinary(DWORD kind, const char* section, const char* key, c
 
 bool IsTrustedSettingsFile(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     if (st.st_uid != 0 && st.st_uid != getuid())
@@ -241,7 +237,7 @@ std::string ReadInstallationProgramPath(DWORD kind, const char* section, const c
         if (!IsTrustedSettingsFile(file))
             return;
         std::string read = ReadProfile(file, section, key, "");
-        struct stat st{};
+        struct stat st {};
         if (!read.empty() && read[0] == '/' && stat(read.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(read.c_str(), X_OK) == 0)
             value = read;

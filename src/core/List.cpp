@@ -9,10 +9,7 @@ namespace {
 
 // The links of a node as writable pointers; a sentinel's links are fields
 // of its header.
-ListNode*& SuccRef(ListNode* n)
-{
-    return *reinterpret_cast<ListNode**>(n);
-}
+ListNode*& SuccRef(ListNode* n) { return *reinterpret_cast<ListNode**>(n); }
 ListNode*& PredRef(ListNode* n)
 {
     return *reinterpret_cast<ListNode**>(reinterpret_cast<char*>(n) + sizeof(ListNode*));
@@ -81,15 +78,9 @@ void LinkBetween(ListNode* before, ListNode* node, ListNode* after)
 
 } // namespace
 
-void CListAccess::Enter()
-{
-    EnterCriticalSection(&ListLock());
-}
+void CListAccess::Enter() { EnterCriticalSection(&ListLock()); }
 
-void CListAccess::Leave()
-{
-    LeaveCriticalSection(&ListLock());
-}
+void CListAccess::Leave() { LeaveCriticalSection(&ListLock()); }
 
 void NewList(ListHeader* header, LONG* count)
 {

@@ -28,10 +28,7 @@ namespace tev::list_detail {
 // Links are read through these so that the header's sentinels (which are
 // fields of a ListHeader, not ListNode objects) are read as the pointers
 // they are.
-inline ListNode* Succ(const ListNode* n)
-{
-    return *reinterpret_cast<ListNode* const*>(n);
-}
+inline ListNode* Succ(const ListNode* n) { return *reinterpret_cast<ListNode* const*>(n); }
 inline ListNode* Pred(const ListNode* n)
 {
     return *reinterpret_cast<ListNode* const*>(reinterpret_cast<const char*>(n) + sizeof(ListNode*));
@@ -40,14 +37,8 @@ inline ListNode* Pred(const ListNode* n)
 
 // The head sentinel (the header itself) and the tail sentinel (its tail
 // field), as nodes.
-inline ListNode* ListHeadSentinel(ListHeader* header)
-{
-    return reinterpret_cast<ListNode*>(&header->head);
-}
-inline ListNode* ListTailSentinel(ListHeader* header)
-{
-    return reinterpret_cast<ListNode*>(&header->tail);
-}
+inline ListNode* ListHeadSentinel(ListHeader* header) { return reinterpret_cast<ListNode*>(&header->head); }
+inline ListNode* ListTailSentinel(ListHeader* header) { return reinterpret_cast<ListNode*>(&header->tail); }
 
 // The process-wide, recursive list-access lock. As an object it holds the
 // lock for its lifetime. Entering waits as long as it takes: no list is ever

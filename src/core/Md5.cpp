@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr DWORD kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                              5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                              4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                              6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr DWORD kShift[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                              14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                              4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
 // floor(abs(sin(i + 1)) * 2^32)
 constexpr DWORD kSine[64] = {
@@ -24,10 +23,7 @@ constexpr DWORD kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-inline DWORD RotateLeft(DWORD x, DWORD n)
-{
-    return (x << n) | (x >> (32 - n));
-}
+inline DWORD RotateLeft(DWORD x, DWORD n) { return (x << n) | (x >> (32 - n)); }
 
 void Transform(DWORD state[4], const BYTE block[64])
 {
@@ -139,8 +135,8 @@ HRESULT MD5OfFileSample(HMMIO file, BYTE digest[16])
     LONG tail = size > 1024 ? LONG(size - 1024 < 1024 ? size - 1024 : 1024) : 0;
     if (mmioSeek64(file, 0, SEEK_SET) != 0 || mmioRead(file, sample + 8, head) != head)
         return E_FAIL;
-    if (tail > 0 && (mmioSeek64(file, size - tail, SEEK_SET) != size - tail ||
-                     mmioRead(file, sample + 8 + 1024, tail) != tail))
+    if (tail > 0 &&
+        (mmioSeek64(file, size - tail, SEEK_SET) != size - tail || mmioRead(file, sample + 8 + 1024, tail) != tail))
         return E_FAIL;
     MD5Context context;
     MD5Init(&context);
@@ -152,10 +148,7 @@ HRESULT MD5OfFileSample(HMMIO file, BYTE digest[16])
     return 0;
 }
 
-bool CompareDigest(const BYTE a[16], const BYTE b[16])
-{
-    return std::memcmp(a, b, 16) == 0;
-}
+bool CompareDigest(const BYTE a[16], const BYTE b[16]) { return std::memcmp(a, b, 16) == 0; }
 
 bool FormatDigestHex(const DWORD digest[4], char* buffer, size_t bufferSize)
 {

@@ -85,10 +85,17 @@ constexpr CategoryRow kRows[] = {
 bool IsZeroFilled(int category)
 {
     switch (category) {
-    case 0: case 5: case 7: case 8: case 9: case 10: case 16: case 33: case 37: case 39:
-        return true;
-    default:
-        return false;
+    case 0:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 16:
+    case 33:
+    case 37:
+    case 39: return true;
+    default: return false;
     }
 }
 
@@ -111,10 +118,7 @@ MemoryReportSources g_sources{};
 std::mutex g_clipboardMutex;
 std::string g_clipboardText;
 
-bool UseFastPath(size_t n)
-{
-    return n >= kFastThreshold && g_sseEnabled.load(std::memory_order_relaxed) && HaveSse2();
-}
+bool UseFastPath(size_t n) { return n >= kFastThreshold && g_sseEnabled.load(std::memory_order_relaxed) && HaveSse2(); }
 
 std::string Thousands(int64_t value)
 {
@@ -434,10 +438,7 @@ void CopyMemSse(void* target, const void* source, size_t n)
 #endif
 }
 
-void SetMemCopySseEnabled(bool enabled)
-{
-    g_sseEnabled = enabled;
-}
+void SetMemCopySseEnabled(bool enabled) { g_sseEnabled = enabled; }
 
 void GetAllocCategoryName(int category, char* buffer, int size)
 {
@@ -600,17 +601,8 @@ void LogClipboardText()
     }
 }
 
-void* DebugAlloc(size_t size)
-{
-    return std::malloc(size);
-}
+void* DebugAlloc(size_t size) { return std::malloc(size); }
 
-void DebugFree(void* block)
-{
-    std::free(block);
-}
+void DebugFree(void* block) { std::free(block); }
 
-size_t GetBlockSize(void* block)
-{
-    return block ? malloc_usable_size(block) : 0;
-}
+size_t GetBlockSize(void* block) { return block ? malloc_usable_size(block) : 0; }

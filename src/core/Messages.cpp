@@ -28,8 +28,8 @@ size_t Utf8Cut(const std::string& text, size_t max)
 std::string FormatInternalError(const std::string& message, const char* file, LONG line, const char* time)
 {
     char tail[512];
-    std::snprintf(tail, sizeof tail, "\nFile: %s\nLine: %ld\nTime: %s", file ? file : "(null)",
-                  static_cast<long>(line), time);
+    std::snprintf(tail, sizeof tail, "\nFile: %s\nLine: %ld\nTime: %s", file ? file : "(null)", static_cast<long>(line),
+                  time);
     const std::string head = "Sorry, Internal Error!\n ";
     std::string text = head + message + tail;
     if (text.size() <= kInternalErrorMax)
@@ -61,20 +61,11 @@ void ShowInternalError(const char* message, const char* sourceFile, LONG line)
     GetUiSink().ShowBox(box);
 }
 
-int ShowMessageEx(const char* text, UINT type, DWORD helpContext)
-{
-    return ShowMessageBox(text, type, helpContext);
-}
+int ShowMessageEx(const char* text, UINT type, DWORD helpContext) { return ShowMessageBox(text, type, helpContext); }
 
-int ShowMessageEx2(const char* text, UINT type, DWORD helpContext)
-{
-    return ShowMessageBox(text, type, helpContext);
-}
+int ShowMessageEx2(const char* text, UINT type, DWORD helpContext) { return ShowMessageBox(text, type, helpContext); }
 
-int ShowMessage(const char* text)
-{
-    return ShowMessageEx(text, MB_OK, 0);
-}
+int ShowMessage(const char* text) { return ShowMessageEx(text, MB_OK, 0); }
 
 const char* LoadResString(UINT id)
 {

@@ -187,10 +187,7 @@ bool AppendCharIfMissing(char* path, int size, char c)
     return true;
 }
 
-bool AppendBackslashBuf(char* path, int size)
-{
-    return AppendCharIfMissing(path, size, PATH_SEPARATOR);
-}
+bool AppendBackslashBuf(char* path, int size) { return AppendCharIfMissing(path, size, PATH_SEPARATOR); }
 
 char* JoinPath(char* out, const char* folder, const char* name)
 {
@@ -200,10 +197,7 @@ char* JoinPath(char* out, const char* folder, const char* name)
     return out;
 }
 
-char* BuildPath(const char* folder, const char* name, char* out)
-{
-    return JoinPath(out, folder, name);
-}
+char* BuildPath(const char* folder, const char* name, char* out) { return JoinPath(out, folder, name); }
 
 std::string JoinPathString(const char* folder, const char* name)
 {
@@ -234,8 +228,7 @@ void SplitPathComponents(const char* path, char* drive, char* directory, char* t
     CopyPart(extension, p.extension, kPartMax);
 }
 
-std::string MakePathFromComponents(const char* drive, const char* directory, const char* title,
-                                   const char* extension)
+std::string MakePathFromComponents(const char* drive, const char* directory, const char* title, const char* extension)
 {
     std::string out;
     if (drive && *drive) {
@@ -435,10 +428,7 @@ bool EndsWithExtension(const std::string& path, const char* extension)
     return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, extension) == 0;
 }
 
-bool SamePath(const char* path1, const char* path2)
-{
-    return ComparePaths(path1, nullptr, path2, nullptr) == 0;
-}
+bool SamePath(const char* path1, const char* path2) { return ComparePaths(path1, nullptr, path2, nullptr) == 0; }
 
 int CompareFoldersNoCase(char* folder1, char* folder2)
 {
@@ -486,8 +476,7 @@ void SetFileExtension(char* path, const char* extension, bool replace)
     p.title = CleanTitle(p.title);
     if (replace || p.extension.empty())
         p.extension = extension ? extension : "";
-    CopyPath(path, MakePathFromComponents(p.drive.c_str(), p.directory.c_str(), p.title.c_str(),
-                                          p.extension.c_str()));
+    CopyPath(path, MakePathFromComponents(p.drive.c_str(), p.directory.c_str(), p.title.c_str(), p.extension.c_str()));
 }
 
 std::string SetFileExtensionString(const char* path, const char* extension)
@@ -506,10 +495,7 @@ void RemoveFileExtension(char* out, const char* path)
     CopyPath(out, MakePathFromComponents(p.drive.c_str(), p.directory.c_str(), CleanTitle(p.title).c_str(), ""));
 }
 
-const char* GetMovieFileExtension()
-{
-    return ".MVM";
-}
+const char* GetMovieFileExtension() { return ".MVM"; }
 
 void JoinNumericExtension(char* path)
 {

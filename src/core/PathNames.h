@@ -37,8 +37,7 @@ void AppendFileNameAndExtension(char* path, const char* name, const char* extens
 // The C runtime's split: drive ("X:", 3 chars), directory, title and
 // extension (256 chars each); any out may be null.
 void SplitPathComponents(const char* path, char* drive, char* directory, char* title, char* extension);
-std::string MakePathFromComponents(const char* drive, const char* directory, const char* title,
-                                   const char* extension);
+std::string MakePathFromComponents(const char* drive, const char* directory, const char* title, const char* extension);
 
 // Taking paths apart.
 void SplitPath(const char* path, char* folder, char* name);

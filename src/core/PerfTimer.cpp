@@ -33,10 +33,7 @@ ULONGLONG CPerfTimer::Now()
     return ULONGLONG(c.QuadPart);
 }
 
-double CPerfTimer::TicksToMs(LONGLONG ticks) const
-{
-    return double(ticks) / double(m_frequency) * 1000.0;
-}
+double CPerfTimer::TicksToMs(LONGLONG ticks) const { return double(ticks) / double(m_frequency) * 1000.0; }
 
 void CPerfTimer::Start()
 {
@@ -124,25 +121,13 @@ double CPerfTimer::GetElapsed() const
     return TicksToMs(ticks);
 }
 
-double CPerfTimer::GetLast() const
-{
-    return m_last == kNoValue ? 0.0 : m_last;
-}
+double CPerfTimer::GetLast() const { return m_last == kNoValue ? 0.0 : m_last; }
 
-double CPerfTimer::GetMinimum() const
-{
-    return m_minimum == kNoValue ? 0.0 : m_minimum;
-}
+double CPerfTimer::GetMinimum() const { return m_minimum == kNoValue ? 0.0 : m_minimum; }
 
-double CPerfTimer::GetMaximum() const
-{
-    return m_maximum == -kNoValue ? 0.0 : m_maximum;
-}
+double CPerfTimer::GetMaximum() const { return m_maximum == -kNoValue ? 0.0 : m_maximum; }
 
-double CPerfTimer::GetAverage() const
-{
-    return m_average == kNoValue ? 0.0 : m_average;
-}
+double CPerfTimer::GetAverage() const { return m_average == kNoValue ? 0.0 : m_average; }
 
 namespace {
 
@@ -158,8 +143,8 @@ bool SampleCpuTimes(CpuSample& s)
     if (!f)
         return false;
     unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
-    int n = std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait,
-                        &irq, &softirq, &steal);
+    int n = std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait, &irq,
+                        &softirq, &steal);
     std::fclose(f);
     if (n < 4)
         return false;

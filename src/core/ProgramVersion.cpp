@@ -37,15 +37,9 @@ std::string GetProductVersion()
     return out;
 }
 
-std::string GetProductName()
-{
-    return GetVersionString("ProductName");
-}
+std::string GetProductName() { return GetVersionString("ProductName"); }
 
-LANGID GetVersionLanguage()
-{
-    return GetProgramVersionBlock().language;
-}
+LANGID GetVersionLanguage() { return GetProgramVersionBlock().language; }
 
 std::string GetVersionLanguageCode()
 {

@@ -5,10 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
-double RoundToStep(double value, double step, double mode)
-{
-    return RoundToLong(value / step, mode) * step;
-}
+double RoundToStep(double value, double step, double mode) { return RoundToLong(value / step, mode) * step; }
 
 LONG RoundToStepInt(double value, double step, double mode)
 {
@@ -55,10 +52,7 @@ double InterpolateExponential(double x, double x0, double y0, double x1, double 
     return DBL_MAX;
 }
 
-bool IsValidTempo(double tempo)
-{
-    return tempo >= 2.0 && tempo <= 480.0;
-}
+bool IsValidTempo(double tempo) { return tempo >= 2.0 && tempo <= 480.0; }
 
 bool IsFloatIndefinite(const float& value)
 {

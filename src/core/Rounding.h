@@ -39,10 +39,7 @@ inline LONG RoundToLong(double value, double mode)
     return static_cast<LONG>(value + tev::rounding_detail::Offset(value, mode));
 }
 
-inline LONG RoundFloatToLong(double value, double mode)
-{
-    return RoundToLong(value, mode);
-}
+inline LONG RoundFloatToLong(double value, double mode) { return RoundToLong(value, mode); }
 
 // As RoundToLong with the 64-bit limits (2 to the power 63).
 inline int64_t RoundToInt64(double value, double mode)
@@ -67,10 +64,7 @@ LONG RoundToStepInt(double value, double step, double mode);
 LONG RoundIntToMultiple(LONG value, LONG step, BYTE up);
 
 // |a - b| < tolerance.
-inline bool IsNearlyEqual(double a, double b, double tolerance)
-{
-    return std::fabs(a - b) < tolerance;
-}
+inline bool IsNearlyEqual(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 // Both near 0, or b / a near 1.
 bool IsNearlyEqualRatio(double a, double b, double tolerance);
 

@@ -38,7 +38,8 @@ int32_t Load24(const BYTE* p)
 {
     // Sign-extended from the top byte.
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                static_cast<uint32_t>(p[2]) << 24) >>
+           8;
 }
 
 constexpr double k24Scale = 8388607.0;
@@ -247,10 +248,7 @@ void FloatTo24(BYTE* target, const float* source, int targetIndex, int sourceInd
     }
 }
 
-void ConvertFloatTo24(BYTE* target, const float* source, int bytes)
-{
-    FloatTo24(target, source, 0, 0, bytes / 4);
-}
+void ConvertFloatTo24(BYTE* target, const float* source, int bytes) { FloatTo24(target, source, 0, 0, bytes / 4); }
 
 void ConvertFloatTo16(int16_t* target, const float* source, int count)
 {
@@ -279,8 +277,7 @@ void SilenceChannel(void* buffer, int channel, int frames, int stride)
         for (int i = 0; i < frames; ++i)
             std::memset(p + 4 * static_cast<ptrdiff_t>(channel) + static_cast<ptrdiff_t>(i) * stride * 2, 0, 4);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -289,13 +286,9 @@ int GetStereoPeak(const void* buffer, int frames, int* leftPeak, int* rightPeak,
     if (!buffer)
         return 0;
     switch (GetAudioSampleType()) {
-    case 1:
-        return GetStereoPeak16Accumulate(buffer, frames, leftPeak, rightPeak, extraStride);
-    case 2:
-        GetStereoPeakFloat(static_cast<const float*>(buffer), frames, leftPeak, rightPeak);
-        return *rightPeak;
-    default:
-        return 0;
+    case 1: return GetStereoPeak16Accumulate(buffer, frames, leftPeak, rightPeak, extraStride);
+    case 2: GetStereoPeakFloat(static_cast<const float*>(buffer), frames, leftPeak, rightPeak); return *rightPeak;
+    default: return 0;
     }
 }
 

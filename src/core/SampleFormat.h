@@ -13,8 +13,8 @@
 // start-up. Unset members answer: sample type 1, dither off, no noise
 // table, plain rounding from float to 16 bits.
 struct AudioFormatLink {
-    int (*sampleType)();  // 1: 16-bit integer samples, 2: 32-bit float (full scale 1.0)
-    int (*ditherMode)();  // 1: dither off, 2 rectangular, higher triangular
+    int (*sampleType)(); // 1: 16-bit integer samples, 2: 32-bit float (full scale 1.0)
+    int (*ditherMode)(); // 1: dither off, 2 rectangular, higher triangular
     const float* (*ditherNoiseTable)(int* entries);
     void (*floatToShortDithered)(int16_t* target, const float* source, int count);
 };

@@ -18,20 +18,11 @@ ProcessMutex& TheProcessMutex()
 
 } // namespace
 
-HANDLE GetProcessMutex()
-{
-    return TheProcessMutex().handle;
-}
+HANDLE GetProcessMutex() { return TheProcessMutex().handle; }
 
-void EnterSection(CRITICAL_SECTION* section, const char*, int, LONG)
-{
-    EnterCriticalSection(section);
-}
+void EnterSection(CRITICAL_SECTION* section, const char*, int, LONG) { EnterCriticalSection(section); }
 
-void LeaveSection(CRITICAL_SECTION* section, const char*, int, LONG)
-{
-    LeaveCriticalSection(section);
-}
+void LeaveSection(CRITICAL_SECTION* section, const char*, int, LONG) { LeaveCriticalSection(section); }
 
 CSectionScope::CSectionScope(CRITICAL_SECTION* section, const char* sourceFile, int line, LONG value)
     : m_section(section), m_sourceFile(sourceFile), m_line(line), m_value(value)
@@ -40,10 +31,7 @@ CSectionScope::CSectionScope(CRITICAL_SECTION* section, const char* sourceFile, 
     m_held = true;
 }
 
-CSectionScope::~CSectionScope()
-{
-    Leave();
-}
+CSectionScope::~CSectionScope() { Leave(); }
 
 void CSectionScope::Leave()
 {

@@ -16,11 +16,11 @@ struct WellKnown {
     TRUSTEE_TYPE trustee;
 };
 const WellKnown kWellKnown[] = {
-    {"S-1-1-0", TRUSTEE_IS_WELL_KNOWN_GROUP},      // Everyone
-    {"S-1-2-0", TRUSTEE_IS_WELL_KNOWN_GROUP},      // LOCAL
-    {"S-1-3-0", TRUSTEE_IS_WELL_KNOWN_GROUP},      // CREATOR OWNER
-    {"S-1-5-32-544", TRUSTEE_IS_GROUP},            // BUILTIN\Administrators
-    {"S-1-5-18", TRUSTEE_IS_WELL_KNOWN_GROUP},     // SYSTEM
+    {"S-1-1-0", TRUSTEE_IS_WELL_KNOWN_GROUP},  // Everyone
+    {"S-1-2-0", TRUSTEE_IS_WELL_KNOWN_GROUP},  // LOCAL
+    {"S-1-3-0", TRUSTEE_IS_WELL_KNOWN_GROUP},  // CREATOR OWNER
+    {"S-1-5-32-544", TRUSTEE_IS_GROUP},        // BUILTIN\Administrators
+    {"S-1-5-18", TRUSTEE_IS_WELL_KNOWN_GROUP}, // SYSTEM
 };
 const char* const kEveryone = "S-1-1-0";
 const char* const kLocal = "S-1-2-0";
@@ -32,10 +32,7 @@ constexpr DWORD kExecuteRights = GENERIC_EXECUTE | GENERIC_ALL | FILE_EXECUTE;
 std::mutex g_groupLock;
 std::string g_sharedGroup;
 
-bool IsOtherUsers(const std::string& sid)
-{
-    return sid == kEveryone || sid == kLocal;
-}
+bool IsOtherUsers(const std::string& sid) { return sid == kEveryone || sid == kLocal; }
 
 bool LookupGroup(const std::string& name, gid_t& gid)
 {
@@ -50,15 +47,9 @@ bool LookupGroup(const std::string& name, gid_t& gid)
     return true;
 }
 
-std::string UserSid(uid_t uid)
-{
-    return "S-1-22-1-" + std::to_string(uid);
-}
+std::string UserSid(uid_t uid) { return "S-1-22-1-" + std::to_string(uid); }
 
-std::string GroupSid(gid_t gid)
-{
-    return "S-1-22-2-" + std::to_string(gid);
-}
+std::string GroupSid(gid_t gid) { return "S-1-22-2-" + std::to_string(gid); }
 
 DWORD RightsOfBits(mode_t bits, bool directory)
 {
@@ -106,7 +97,7 @@ CSecurityAttributes::CSecurityAttributes(LPCSTR objectName, SE_OBJECT_TYPE objec
 {
     if (!objectName || objectType != SE_FILE_OBJECT)
         return;
-    struct stat st{};
+    struct stat st {};
     if (lstat(objectName, &st) != 0)
         return;
     const bool directory = S_ISDIR(st.st_mode);
@@ -122,7 +113,7 @@ CSecurityAttributes::CSecurityAttributes(LPCSTR objectName, SE_OBJECT_TYPE objec
             continue;
         SecurityAccessEntry e;
         e.sid = sid;
-        e.trusteeType = sid == kEveryone ? TRUSTEE_IS_WELL_KNOWN_GROUP
+        e.trusteeType = sid == kEveryone                ? TRUSTEE_IS_WELL_KNOWN_GROUP
                         : sid == m_descriptor->ownerSid ? TRUSTEE_IS_USER
                                                         : TRUSTEE_IS_GROUP;
         e.rights = RightsOfBits(bits, directory);
@@ -131,10 +122,7 @@ CSecurityAttributes::CSecurityAttributes(LPCSTR objectName, SE_OBJECT_TYPE objec
     }
 }
 
-CSecurityAttributes::~CSecurityAttributes()
-{
-    delete m_descriptor;
-}
+CSecurityAttributes::~CSecurityAttributes() { delete m_descriptor; }
 
 bool CSecurityAttributes::AddAccess(int sidType, DWORD rights, ACCESS_MODE mode, DWORD inheritance)
 {
@@ -185,11 +173,8 @@ bool CSecurityAttributes::AddEntry(const SecurityAccessEntry& entry)
         // Denied entries come first, as the system orders them.
         list.insert(list.begin(), entry);
         break;
-    case REVOKE_ACCESS:
-        list.erase(std::remove_if(list.begin(), list.end(), sameTrustee), list.end());
-        break;
-    default:
-        return false;
+    case REVOKE_ACCESS: list.erase(std::remove_if(list.begin(), list.end(), sameTrustee), list.end()); break;
+    default: return false;
     }
     if (!m_descriptor)
         m_descriptor = new SecurityDescriptor;
@@ -293,7 +278,7 @@ bool ApplySecurityToPath(const char* path, const SECURITY_ATTRIBUTES* attributes
         fd = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode)) {
         close(fd);
         return false;
@@ -362,10 +347,7 @@ bool IsUserInBuiltinGroup(DWORD rid)
     return false;
 }
 
-std::string GetCurrentUserSidString()
-{
-    return UserSid(getuid());
-}
+std::string GetCurrentUserSidString() { return UserSid(getuid()); }
 
 std::string GetCurrentUserName()
 {

@@ -23,8 +23,7 @@ void Call(void (*entry)(Params...), Args&&... args)
 }
 
 template <typename Result, typename... Params, typename Neutral, typename... Args>
-    requires(!std::is_void_v<Result>)
-Result Call(Result (*entry)(Params...), Neutral&& neutral, Args&&... args)
+requires(!std::is_void_v<Result>) Result Call(Result (*entry)(Params...), Neutral&& neutral, Args&&... args)
 {
     return entry ? entry(std::forward<Args>(args)...) : static_cast<Result>(std::forward<Neutral>(neutral));
 }

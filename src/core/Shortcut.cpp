@@ -35,8 +35,8 @@ public:
     uint16_t U16(size_t pos) const { return Has(pos, 2) ? uint16_t(m_data[pos] | m_data[pos + 1] << 8) : 0; }
     uint32_t U32(size_t pos) const
     {
-        return Has(pos, 4) ? uint32_t(m_data[pos]) | uint32_t(m_data[pos + 1]) << 8 |
-                                 uint32_t(m_data[pos + 2]) << 16 | uint32_t(m_data[pos + 3]) << 24
+        return Has(pos, 4) ? uint32_t(m_data[pos]) | uint32_t(m_data[pos + 1]) << 8 | uint32_t(m_data[pos + 2]) << 16 |
+                                 uint32_t(m_data[pos + 3]) << 24
                            : 0;
     }
     // A zero-terminated 8-bit text within [pos, end).
@@ -95,9 +95,8 @@ bool ParseLinkInfo(const Reader& r, size_t start, size_t size, LinkData& link)
     if (flags & CommonNetworkRelativeLinkAndPathSuffix) {
         size_t net = start + r.U32(start + 20);
         uint32_t netNameOffset = r.U32(net + 8);
-        std::string netName = netNameOffset > 0x14 && r.U32(net + 20)
-                                  ? r.Wide(net + r.U32(net + 20), end)
-                                  : r.Ansi(net + netNameOffset, end);
+        std::string netName = netNameOffset > 0x14 && r.U32(net + 20) ? r.Wide(net + r.U32(net + 20), end)
+                                                                      : r.Ansi(net + netNameOffset, end);
         if (!netName.empty())
             link.networkPath = suffix.empty() ? netName : netName + "\\" + suffix;
     }
@@ -243,9 +242,9 @@ private:
     std::vector<BYTE> m_data;
 };
 
-std::vector<BYTE> BuildLink(const std::string& target, const std::string& workingDir,
-                            const std::string& description, const std::string& iconFile, int32_t iconIndex,
-                            const std::string& arguments, DWORD hotKey, DWORD showCommand)
+std::vector<BYTE> BuildLink(const std::string& target, const std::string& workingDir, const std::string& description,
+                            const std::string& iconFile, int32_t iconIndex, const std::string& arguments, DWORD hotKey,
+                            DWORD showCommand)
 {
     uint32_t flags = IsUnicode;
     if (!target.empty())
@@ -261,7 +260,7 @@ std::vector<BYTE> BuildLink(const std::string& target, const std::string& workin
 
     uint32_t attributes = FILE_ATTRIBUTE_NORMAL;
     uint32_t fileSize = 0;
-    struct stat st{};
+    struct stat st {};
     if (!target.empty() && stat(target.c_str(), &st) == 0) {
         attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x20; // archive
         fileSize = S_ISDIR(st.st_mode) ? 0 : uint32_t(st.st_size);
@@ -368,10 +367,7 @@ CShortcut::CShortcut(const char* linkFile, bool load)
         Load();
 }
 
-CShortcut::~CShortcut()
-{
-    DestroyIcons();
-}
+CShortcut::~CShortcut() { DestroyIcons(); }
 
 void CShortcut::DestroyIcons()
 {

@@ -31,10 +31,7 @@ void CopyBounded(char* buffer, int size, const std::string& text)
     buffer[n] = '\0';
 }
 
-void CopySetting(char* setting, const char* path)
-{
-    CopyBounded(setting, MAX_PATH, path ? path : "");
-}
+void CopySetting(char* setting, const char* path) { CopyBounded(setting, MAX_PATH, path ? path : ""); }
 
 bool ProgramIniKnown()
 {
@@ -49,18 +46,15 @@ std::string RootFile(std::string (CConfigurationManager::*op)(const char*, int),
     if (!ProgramIniKnown() || !name || !manager)
         return {};
     switch (mode) {
-    case 1:
-        return (manager->*op)(name, CONFIG_CREATE_FOLDER);
-    case 2:
-        return (manager->*op)(name, CONFIG_CREATE_FILE);
+    case 1: return (manager->*op)(name, CONFIG_CREATE_FOLDER);
+    case 2: return (manager->*op)(name, CONFIG_CREATE_FILE);
     case 3: {
         std::string path = (manager->*op)(name, CONFIG_COPY_DEFAULT);
         if (!FileExists(path.c_str()))
             path = (manager->*op)(name, CONFIG_CREATE_FILE);
         return path;
     }
-    default:
-        return (manager->*op)(name, CONFIG_PATH_ONLY);
+    default: return (manager->*op)(name, CONFIG_PATH_ONLY);
     }
 }
 
@@ -72,15 +66,9 @@ std::string ProgramFolder()
 
 } // namespace
 
-void SetProgramIniAccess(CProgramIniAccess* access)
-{
-    g_programIni.store(access);
-}
+void SetProgramIniAccess(CProgramIniAccess* access) { g_programIni.store(access); }
 
-CProgramIniAccess* GetProgramIniAccess()
-{
-    return g_programIni.load();
-}
+CProgramIniAccess* GetProgramIniAccess() { return g_programIni.load(); }
 
 void CProfileProgramIni::ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer,
                                      int size)
@@ -259,7 +247,7 @@ void GetStandardVideoEffectsFolder(char* buffer, int size)
     std::string folder;
     if (CConfigurationManager* manager = GetConfigurationManager())
         folder = manager->GetContentPath() + "VideoEffects/standard/";
-    struct stat st{};
+    struct stat st {};
     if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         folder = g_pathSettings.ssb_ImageFXDirectory;
     CopyBounded(buffer, size, folder);

@@ -17,8 +17,7 @@ public:
     virtual ~CProgramIniAccess() = default;
     // Empty until the application knows its program ini.
     virtual std::string GetProgramIniPath() = 0;
-    virtual void ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer,
-                             int size) = 0;
+    virtual void ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer, int size) = 0;
     virtual bool WriteIniText(const char* section, const char* key, const char* value) = 0;
 };
 

@@ -87,7 +87,7 @@ std::string DirectoryEntryName(const std::string& folder)
 std::string DesktopIniName(const std::string& folder)
 {
     std::string ini = folder + "desktop.ini";
-    struct stat st{};
+    struct stat st {};
     if (stat(ini.c_str(), &st) != 0)
         return {};
     char value[513] = {};
@@ -116,10 +116,7 @@ std::string DesktopIniName(const std::string& folder)
 
 } // namespace
 
-void CStringPath::ClearParts()
-{
-    m_drive[0] = m_directory[0] = m_title[0] = m_extension[0] = '\0';
-}
+void CStringPath::ClearParts() { m_drive[0] = m_directory[0] = m_title[0] = m_extension[0] = '\0'; }
 
 void CStringPath::Split()
 {
@@ -189,20 +186,11 @@ std::string CStringPath::GetLastFolderName(bool trim) const
     return trim ? Trim(name) : name;
 }
 
-CZqLocalizedPath::CZqLocalizedPath()
-{
-    LoadLocalizedNameSupport();
-}
+CZqLocalizedPath::CZqLocalizedPath() { LoadLocalizedNameSupport(); }
 
-CZqLocalizedPath::CZqLocalizedPath(const char* path) : CStringPath(path)
-{
-    LoadLocalizedNameSupport();
-}
+CZqLocalizedPath::CZqLocalizedPath(const char* path) : CStringPath(path) { LoadLocalizedNameSupport(); }
 
-CZqLocalizedPath::CZqLocalizedPath(const CZqLocalizedPath& other) : CStringPath(other)
-{
-    LoadLocalizedNameSupport();
-}
+CZqLocalizedPath::CZqLocalizedPath(const CZqLocalizedPath& other) : CStringPath(other) { LoadLocalizedNameSupport(); }
 
 CZqLocalizedPath::~CZqLocalizedPath()
 {

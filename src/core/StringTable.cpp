@@ -8,8 +8,8 @@
 const char* FindStringTableText(UINT id)
 {
     const StringTableEntry* end = g_StringTable + g_StringTableCount;
-    const StringTableEntry* it =
-        std::lower_bound(g_StringTable, end, id, [](const StringTableEntry& e, UINT key) { return e.id < key; });
+    const StringTableEntry* it = std::lower_bound(g_StringTable, end, id,
+                                                  [](const StringTableEntry& e, UINT key) { return e.id < key; });
     return it != end && it->id == id ? it->text : nullptr;
 }
 

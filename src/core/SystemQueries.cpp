@@ -82,21 +82,15 @@ bool IsAppInForeground()
     return query && query();
 }
 
-void SetForegroundQuery(bool (*query)())
-{
-    g_foregroundQuery = query;
-}
+void SetForegroundQuery(bool (*query)()) { g_foregroundQuery = query; }
 
 bool IsHiddenFilesShown(int kind)
 {
     static const char* const key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\";
     switch (kind) {
-    case 1:
-        return ReadRegistryDword(HKEY_CURRENT_USER, key, "ShowSuperHidden") != 0;
-    case 2:
-        return ReadRegistryDword(HKEY_CURRENT_USER, key, "Hidden") == 1;
-    default:
-        return false;
+    case 1: return ReadRegistryDword(HKEY_CURRENT_USER, key, "ShowSuperHidden") != 0;
+    case 2: return ReadRegistryDword(HKEY_CURRENT_USER, key, "Hidden") == 1;
+    default: return false;
     }
 }
 

@@ -34,10 +34,7 @@ int FormatGroups(uint64_t magnitude, bool negative, char* out)
     return n;
 }
 
-uint64_t Magnitude(int64_t value)
-{
-    return value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-}
+uint64_t Magnitude(int64_t value) { return value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value); }
 
 } // namespace
 
@@ -55,10 +52,7 @@ int FormatThousands64(int64_t value, char* out)
     return FormatGroups(Magnitude(value), value < 0, out);
 }
 
-int FormatInt64Thousands(int64_t value, char* out)
-{
-    return FormatThousands64(value, out);
-}
+int FormatInt64Thousands(int64_t value, char* out) { return FormatThousands64(value, out); }
 
 int FormatByteSize(int64_t bytes, int bufferSize, char* out, float threshold, int decimals)
 {

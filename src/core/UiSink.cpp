@@ -28,24 +28,12 @@ std::string StringOrEmpty(UINT id)
 int GetMessageBoxButtons(UINT type, int buttons[3])
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        buttons[0] = IDOK, buttons[1] = IDCANCEL;
-        return 2;
-    case MB_ABORTRETRYIGNORE:
-        buttons[0] = IDABORT, buttons[1] = IDRETRY, buttons[2] = IDIGNORE;
-        return 3;
-    case MB_YESNOCANCEL:
-        buttons[0] = IDYES, buttons[1] = IDNO, buttons[2] = IDCANCEL;
-        return 3;
-    case MB_YESNO:
-        buttons[0] = IDYES, buttons[1] = IDNO;
-        return 2;
-    case MB_RETRYCANCEL:
-        buttons[0] = IDRETRY, buttons[1] = IDCANCEL;
-        return 2;
-    default:
-        buttons[0] = IDOK;
-        return 1;
+    case MB_OKCANCEL: buttons[0] = IDOK, buttons[1] = IDCANCEL; return 2;
+    case MB_ABORTRETRYIGNORE: buttons[0] = IDABORT, buttons[1] = IDRETRY, buttons[2] = IDIGNORE; return 3;
+    case MB_YESNOCANCEL: buttons[0] = IDYES, buttons[1] = IDNO, buttons[2] = IDCANCEL; return 3;
+    case MB_YESNO: buttons[0] = IDYES, buttons[1] = IDNO; return 2;
+    case MB_RETRYCANCEL: buttons[0] = IDRETRY, buttons[1] = IDCANCEL; return 2;
+    default: buttons[0] = IDOK; return 1;
     }
 }
 
@@ -55,14 +43,9 @@ int GetMessageBoxDefaultAnswer(UINT type)
     int count = GetMessageBoxButtons(type, buttons);
     int index = 0;
     switch (type & MB_DEFMASK) {
-    case MB_DEFBUTTON2:
-        index = 1;
-        break;
-    case MB_DEFBUTTON3:
-        index = 2;
-        break;
-    default:
-        break;
+    case MB_DEFBUTTON2: index = 1; break;
+    case MB_DEFBUTTON3: index = 2; break;
+    default: break;
     }
     return buttons[index < count ? index : 0];
 }
@@ -70,16 +53,11 @@ int GetMessageBoxDefaultAnswer(UINT type)
 UiIcon GetMessageBoxIcon(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case 0:
-        return UiIcon::None;
-    case MB_ICONSTOP:
-        return UiIcon::Stop;
-    case MB_ICONQUESTION:
-        return UiIcon::Question;
-    case MB_ICONINFORMATION:
-        return UiIcon::Information;
-    default:
-        return UiIcon::Exclamation;
+    case 0: return UiIcon::None;
+    case MB_ICONSTOP: return UiIcon::Stop;
+    case MB_ICONQUESTION: return UiIcon::Question;
+    case MB_ICONINFORMATION: return UiIcon::Information;
+    default: return UiIcon::Exclamation;
     }
 }
 
@@ -89,10 +67,7 @@ IUiSink& GetUiSink()
     return sink ? *sink : DefaultSink();
 }
 
-IUiSink* SetUiSink(IUiSink* sink)
-{
-    return g_installedSink.exchange(sink, std::memory_order_acq_rel);
-}
+IUiSink* SetUiSink(IUiSink* sink) { return g_installedSink.exchange(sink, std::memory_order_acq_rel); }
 
 int ShowMessageBox(const char* text, UINT type, DWORD helpContext)
 {
@@ -104,10 +79,7 @@ int ShowMessageBox(const char* text, UINT type, DWORD helpContext)
     return GetUiSink().ShowBox(box);
 }
 
-int ShowMessageText(const char* text, UINT type)
-{
-    return ShowMessageBox(text, type, 0);
-}
+int ShowMessageText(const char* text, UINT type) { return ShowMessageBox(text, type, 0); }
 
 void ShowMessageId(UINT id, UINT type)
 {

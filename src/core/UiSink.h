@@ -62,10 +62,10 @@ public:
     // Progress of a long operation, begun and ended in pairs. The sink may
     // be called from a worker thread.
     virtual void ProgressBegin(const UiProgress& progress) = 0;
-    virtual void ProgressStep(int steps) = 0;       // advances by steps of the total
+    virtual void ProgressStep(int steps) = 0;         // advances by steps of the total
     virtual void ProgressSetPercent(int percent) = 0; // 0..100
     virtual void ProgressSetText(std::string_view text) = 0;
-    virtual bool ProgressCancelled() = 0;            // the user asked to stop
+    virtual bool ProgressCancelled() = 0; // the user asked to stop
     virtual void ProgressEnd() = 0;
 };
 

@@ -102,8 +102,8 @@ std::string GetSystemErrorText(DWORD code)
     return {};
 }
 
-const CRuntimeClass CWinApiErrException::classCWinApiErrException = {
-    "CWinApiErrException", sizeof(CWinApiErrException), nullptr, &CException::classCException};
+const CRuntimeClass CWinApiErrException::classCWinApiErrException = {"CWinApiErrException", sizeof(CWinApiErrException),
+                                                                     nullptr, &CException::classCException};
 
 CWinApiErrException::CWinApiErrException(DWORD code, const char* text, const char* sourcePath, LONG line)
 {
@@ -145,10 +145,7 @@ void CWinApiErrException::Init(DWORD code, const char* text, const char* sourceP
     g_history += HistoryLine(m_code, m_sourceFile, m_line);
 }
 
-const CRuntimeClass* CWinApiErrException::GetRuntimeClass() const
-{
-    return &classCWinApiErrException;
-}
+const CRuntimeClass* CWinApiErrException::GetRuntimeClass() const { return &classCWinApiErrException; }
 
 BOOL CWinApiErrException::GetErrorMessage(LPSTR buffer, UINT maxChars, UINT* helpContext)
 {

@@ -24,10 +24,7 @@ bool Is(const OSVERSIONINFOA* v, DWORD major, DWORD minor)
     return v && v->dwMajorVersion == major && v->dwMinorVersion == minor;
 }
 
-WORD Build(const OSVERSIONINFOA* v)
-{
-    return static_cast<WORD>(v->dwBuildNumber & 0xFFFF);
-}
+WORD Build(const OSVERSIONINFOA* v) { return static_cast<WORD>(v->dwBuildNumber & 0xFFFF); }
 
 bool WithServicePack(bool result, const OSVERSIONINFOA* v, WORD* servicePack)
 {
@@ -38,15 +35,9 @@ bool WithServicePack(bool result, const OSVERSIONINFOA* v, WORD* servicePack)
 
 } // namespace
 
-OSVERSIONINFOA* GetStoredVersionRecord()
-{
-    return g_storedVersion.load();
-}
+OSVERSIONINFOA* GetStoredVersionRecord() { return g_storedVersion.load(); }
 
-void SetStoredVersionRecord(OSVERSIONINFOA* record)
-{
-    g_storedVersion = record;
-}
+void SetStoredVersionRecord(OSVERSIONINFOA* record) { g_storedVersion = record; }
 
 WORD GetServicePackNumber(const char* csdVersion)
 {
@@ -162,10 +153,7 @@ DWORD GetWindowsProductType()
     return 0; // the product-information query does not exist here
 }
 
-bool IsWow64()
-{
-    return false;
-}
+bool IsWow64() { return false; }
 
 bool IsDesktopCompositionEnabled()
 {

@@ -141,8 +141,7 @@ HRESULT CACMReader::InitAudioStream(const char* fileName, const AudioOpenData*, 
         ExitAudioStream();
         return E_FAIL;
     }
-    if (acmStreamOpen(&m_stream, nullptr, m_source.Format(), &m_destination, nullptr, 0, 0, 0) !=
-        MMSYSERR_NOERROR) {
+    if (acmStreamOpen(&m_stream, nullptr, m_source.Format(), &m_destination, nullptr, 0, 0, 0) != MMSYSERR_NOERROR) {
         m_destination.nSamplesPerSec = 44100;
         m_destination.nAvgBytesPerSec = 44100u * m_destination.nBlockAlign;
         if (acmStreamOpen(&m_stream, nullptr, m_source.Format(), &m_destination, nullptr, 0, 0, 0) !=

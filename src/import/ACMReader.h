@@ -9,7 +9,6 @@
 #include "platform/media/Acm.h"
 #include "platform/mmio/Mmio.h"
 
-
 class CACMReader final : public CAudioReaderBase<CACMReader> {
 public:
     CACMReader();

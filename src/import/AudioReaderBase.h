@@ -7,7 +7,8 @@
 
 #include <atomic>
 
-template <class Derived> class CAudioReaderBase : public IZQBasicAudioReader {
+template <class Derived>
+class CAudioReaderBase : public IZQBasicAudioReader {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {

@@ -12,7 +12,8 @@
 
 namespace {
 
-template <class T> T* Query(IUnknown* object, REFIID iid)
+template <class T>
+T* Query(IUnknown* object, REFIID iid)
 {
     void* p = nullptr;
     if (!object || FAILED(object->QueryInterface(iid, &p)))
@@ -20,13 +21,11 @@ template <class T> T* Query(IUnknown* object, REFIID iid)
     return static_cast<T*>(p);
 }
 
-SampleInfo* FirstSample(ProjektInfo* p)
-{
-    return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr;
-}
+SampleInfo* FirstSample(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr; }
 
 // Every object of every loaded arrangement, with its track.
-template <class F> void ForEachObject(F f)
+template <class F>
+void ForEachObject(F f)
 {
     if (!SampleBase)
         return;

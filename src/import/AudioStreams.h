@@ -15,7 +15,8 @@ struct ProjektInfo;
 struct PlayListEntry;
 struct SampleInfo;
 
-inline constexpr IID IID_IZQPropertySet = {0xA25F9623, 0xDCE1, 0x4412, {0xBB, 0x49, 0x39, 0x69, 0x60, 0xC7, 0x00, 0xCC}};
+inline constexpr IID IID_IZQPropertySet = {
+    0xA25F9623, 0xDCE1, 0x4412, {0xBB, 0x49, 0x39, 0x69, 0x60, 0xC7, 0x00, 0xCC}};
 inline constexpr GUID AUDIO_STREAM_PROPERTY_SET = {
     0xC6597FEF, 0x6430, 0x49DD, {0x99, 0xFF, 0x5E, 0x94, 0x76, 0x5E, 0x8B, 0x5B}};
 constexpr DWORD AUDIO_PROPERTY_STREAM_COUNT = 2;
@@ -49,8 +50,9 @@ void SyncObjectAudioTrack(PlayListEntry* object);
 struct AudioStreamCheckServices {
     void* (*LoadVideoDescription)(const char* path) = nullptr;
     void (*FreeVideoDescription)(void* description) = nullptr;
-    HRESULT (*OpenReaderProbe)(IUnknown* probe, const char* path, void* description, REFGUID subtype,
-                               ProjektInfo* project, REFGUID moduleId) = nullptr;
+    HRESULT(*OpenReaderProbe)
+    (IUnknown* probe, const char* path, void* description, REFGUID subtype, ProjektInfo* project,
+     REFGUID moduleId) = nullptr;
     bool (*IsRecorderMode)() = nullptr; // false
 };
 AudioStreamCheckServices& GetAudioStreamCheckServices();

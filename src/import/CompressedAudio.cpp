@@ -64,8 +64,7 @@ static IZQBasicAudioReader* AudioReaderOfProject(ProjektInfo* project)
             return reader;
         return nullptr;
     }
-    default:
-        return (info.vsi_Mask & 0x400000) ? AudioReaderOfModule(CLSID_Mpeg2ReaderModule) : nullptr;
+    default: return (info.vsi_Mask & 0x400000) ? AudioReaderOfModule(CLSID_Mpeg2ReaderModule) : nullptr;
     }
 }
 
@@ -228,7 +227,6 @@ public:
 };
 ProgramUserInterface g_programUserInterface;
 
-
 constexpr DWORD kMp3tHeaderSize = 32;
 
 bool MediaFileFacts(const char* name, DWORD* size, FILETIME* time)
@@ -251,7 +249,8 @@ IUnknown* GetProgramUserInterface() { return &g_programUserInterface; }
 
 DWORD GetAttachedReaderKind(SampleInfo* sample)
 {
-    return sample && sample->si_Extension && sample->si_Extension->fsi_Reader ? sample->si_Extension->fsi_ReaderKind : 0;
+    return sample && sample->si_Extension && sample->si_Extension->fsi_Reader ? sample->si_Extension->fsi_ReaderKind
+                                                                              : 0;
 }
 
 void ReleaseCompressedAudioReader(SampleInfo* sample)
@@ -391,7 +390,8 @@ IUnknown* MediaReaderOf(ProjektInfo* project)
     return project ? static_cast<IUnknown*>(project->pi_VideoReader) : nullptr;
 }
 
-template <class T> T* Query(IUnknown* object, REFIID iid)
+template <class T>
+T* Query(IUnknown* object, REFIID iid)
 {
     void* p = nullptr;
     if (!object || FAILED(object->QueryInterface(iid, &p)))

@@ -74,7 +74,6 @@ bool HasAttachedReader(ProjektInfo* waveProject);
 [[nodiscard]] MMRESULT WriteReaderStateChunk(ProjektInfo* waveProject, HMMIO file, const char* path);
 bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const char* path);
 
-
 // ---- the audio of a project's media reader -----------------------------------
 // pi_VideoReader holds the media reader's IUnknown (a reader or its wrapper).
 

@@ -426,7 +426,10 @@ ProjektInfo* CreateClipboardProject(ProjektInfo* project, int32_t length)
     return clip;
 }
 
-const char* GetNoiseSampleName(DWORD flags) { return (flags & NOISE_SAMPLE_EXTERN) ? "NoiseSampleExtern" : "NoiseSample"; }
+const char* GetNoiseSampleName(DWORD flags)
+{
+    return (flags & NOISE_SAMPLE_EXTERN) ? "NoiseSampleExtern" : "NoiseSample";
+}
 
 ProjektInfo* FindExternNoiseSample()
 {

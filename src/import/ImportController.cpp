@@ -131,8 +131,7 @@ bool CFileImportController::AddModule(IZQVideoImportPlugIn* instance, ReaderCrea
     return true;
 }
 
-static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int typeCode,
-                                        void (*setup)(CImportModule*))
+static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int typeCode, void (*setup)(CImportModule*))
 {
     auto* module = new (std::nothrow) CImportModule(d, typeCode);
     if (module)
@@ -151,11 +150,10 @@ HRESULT CFileImportController::Initialize()
     AddModule(MakeModule({"Internal RIFF Import", CLSID_InternalRiffImport, 14, "AVI|BMP", "WAV"}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyWaveFile; }),
               nullptr);
-    AddModule(MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
-                         [](CImportModule* m) {
-                             m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; };
-                         }),
-              nullptr);
+    AddModule(
+        MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
+                   [](CImportModule* m) { m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; }; }),
+        nullptr);
     AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,
                           "MP3|MPG|MPA|M1A|M2A|WAV"},
                          IMPORT_TYPE_MULTI_AUDIO,
@@ -204,8 +202,7 @@ int CFileImportController::FindModuleForFile(const char* path, GUID* classId, DW
         if (!candidate)
             continue;
         IZQVideoStream* stream = nullptr;
-        if (FAILED(m->im_Instance->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) ||
-            !stream)
+        if (FAILED(m->im_Instance->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) || !stream)
             continue;
         int code = 0;
         if ((mode & FIND_MODULE_QUICK) && (!(caps & IPI_CAP_TEST_CONTENT) || !FileExists(path))) {
@@ -371,8 +368,7 @@ bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits
         if (FAILED(module->GetPlugInInfo(&info)))
             continue;
         bool skip = !info.ipi_HandledExtensions || std::strlen(info.ipi_HandledExtensions) <= 1 ||
-                    (requiredBits && !(info.ipi_Capabilities & requiredBits)) ||
-                    (info.ipi_Capabilities & excludedBits);
+                    (requiredBits && !(info.ipi_Capabilities & requiredBits)) || (info.ipi_Capabilities & excludedBits);
         bool match = false;
         if (!skip) {
             std::string list = info.ipi_HandledExtensions;

@@ -107,10 +107,7 @@ public:
     HRESULT GetStreamInfo(VideoStreamInfo*) override { return E_NOTIMPL; }
     HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
     HRESULT EndFrameRead() override { return E_NOTIMPL; }
-    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_NOTIMPL; }
     HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
     HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
 

@@ -14,7 +14,8 @@ class IZQVideoExport;
 class IZQUserInterfaceCallback;
 
 // ---- interface identifiers -------------------------------------------------
-inline constexpr IID IID_IZQVideoStream = {0xC128C7C3, 0xFFD2, 0x4E82, {0x98, 0x37, 0x5E, 0x8E, 0x6C, 0x4F, 0x67, 0xC2}};
+inline constexpr IID IID_IZQVideoStream = {
+    0xC128C7C3, 0xFFD2, 0x4E82, {0x98, 0x37, 0x5E, 0x8E, 0x6C, 0x4F, 0x67, 0xC2}};
 inline constexpr IID IID_IZQBasicAudioReader = {
     0xAC7C68F2, 0xFF31, 0x42C0, {0x8A, 0x59, 0xC4, 0x4A, 0x0D, 0xC6, 0x8A, 0x09}};
 inline constexpr IID IID_IZQStatus = {0x8D69F388, 0x7DC9, 0x4DAA, {0x9A, 0x35, 0xA5, 0xCC, 0x3E, 0x30, 0x98, 0x87}};
@@ -26,7 +27,8 @@ inline constexpr IID IID_IZQInviteAbstractStreamRead = {
     0x165347D2, 0xD3B0, 0x4F28, {0xB0, 0x55, 0x70, 0x78, 0x0E, 0x17, 0x80, 0x1D}};
 inline constexpr IID IID_IZQInviteVideoExport = {
     0xA007FC32, 0x48E3, 0x4534, {0xAC, 0x9A, 0x3B, 0xE3, 0x3C, 0x96, 0x34, 0xE3}};
-inline constexpr IID IID_IZQAudioStream = {0xCED48C13, 0x2DEA, 0x406B, {0xAB, 0x3D, 0x3A, 0x68, 0x8D, 0x76, 0xA7, 0xA9}};
+inline constexpr IID IID_IZQAudioStream = {
+    0xCED48C13, 0x2DEA, 0x406B, {0xAB, 0x3D, 0x3A, 0x68, 0x8D, 0x76, 0xA7, 0xA9}};
 inline constexpr IID IID_IZQStreamingBufferCallback = {
     0xCED48C12, 0x2DEA, 0x406B, {0xAB, 0x3D, 0x3A, 0x68, 0x8D, 0x76, 0xA7, 0xA9}};
 inline constexpr IID IID_IZQVideoStreamFrameGetter = {
@@ -40,15 +42,17 @@ inline constexpr IID IID_IZQClientServerExchange2 = {
 inline constexpr IID IID_IZQVideoFrame = {0xD11A897B, 0x9D82, 0x4F92, {0xA4, 0x15, 0x75, 0x5A, 0x96, 0x49, 0x07, 0xD7}};
 
 // Colour subtypes (DirectShow media subtypes).
-inline constexpr GUID MEDIASUBTYPE_RGB24 = {0xE436EB7D, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr GUID MEDIASUBTYPE_RGB32 = {0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_RGB24 = {
+    0xE436EB7D, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_RGB32 = {
+    0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 // {XXXXXXXX-0000-0010-8000-00AA00389B71} for a FOURCC such as YUY2.
 GUID MediaSubtypeFromFourcc(DWORD fourcc);
 
 // ---- results and time formats ----------------------------------------------
 constexpr DWORD ZQ_TIME_FORMAT_MILLISECONDS = 2;
 constexpr HRESULT ZQ_E_TIME_FORMAT = static_cast<HRESULT>(0x80040003u);
-constexpr HRESULT ZQ_S_DV_VIDEO = 0x40001;      // CheckFile: readable, DV video
+constexpr HRESULT ZQ_S_DV_VIDEO = 0x40001;        // CheckFile: readable, DV video
 constexpr HRESULT ZQ_S_AUDIO_PROTECTED = 0x4000A; // HasAudio: the sound may not be extracted
 
 // ---- VideoStreamInfo (608 bytes) -------------------------------------------
@@ -94,9 +98,9 @@ constexpr DWORD VIDEO_STREAM_INFO_SIZE = 608;
 
 // ---- ImportPlugInInfo -------------------------------------------------------
 // Capability bits (ipi_Capabilities).
-constexpr DWORD IPI_CAP_HANDLED_LIST = 0x1;   // the extension is looked up in the handled list
-constexpr DWORD IPI_CAP_NOT_EXCLUDED = 0x2;   // an extension outside the excluded list makes a candidate
-constexpr DWORD IPI_CAP_TEST_CONTENT = 0x4;   // the quick search tests the content
+constexpr DWORD IPI_CAP_HANDLED_LIST = 0x1; // the extension is looked up in the handled list
+constexpr DWORD IPI_CAP_NOT_EXCLUDED = 0x2; // an extension outside the excluded list makes a candidate
+constexpr DWORD IPI_CAP_TEST_CONTENT = 0x4; // the quick search tests the content
 constexpr DWORD IPI_CAP_AUDIO_GROUP = 0x8;
 constexpr DWORD IPI_CAP_NO_FILTER = 0x10;
 constexpr DWORD IPI_CAP_NOT_AUDIO_FILTER2 = 0x20;
@@ -293,7 +297,8 @@ public:
 };
 
 // QueryInterface of an object that answers IUnknown and one interface.
-template <class T> inline HRESULT QueryOneInterface(T* self, REFIID own, REFIID iid, void** object)
+template <class T>
+inline HRESULT QueryOneInterface(T* self, REFIID own, REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;

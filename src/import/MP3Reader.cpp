@@ -357,23 +357,12 @@ bool CL3CodecPLoader::Load()
     MMRESULT r = acmDriverAdd(&m_driver, m_module, proc, 0, ACM_DRIVERADDF_FUNCTION | ACM_DRIVERADDF_GLOBAL);
     if (r != MMSYSERR_NOERROR) {
         switch (r) {
-        case MMSYSERR_NOTENABLED:
-            TracePrintf("The driver is not enabled.\n");
-            break;
-        case MMSYSERR_INVALHANDLE:
-            TracePrintf("The specified handle is invalid.\n");
-            break;
-        case MMSYSERR_NOMEM:
-            TracePrintf("The system is unable to allocate resources.\n");
-            break;
-        case MMSYSERR_INVALFLAG:
-            TracePrintf("At least one flag is invalid.\n");
-            break;
-        case MMSYSERR_INVALPARAM:
-            TracePrintf("At least one parameter is invalid.\n");
-            break;
-        default:
-            break;
+        case MMSYSERR_NOTENABLED: TracePrintf("The driver is not enabled.\n"); break;
+        case MMSYSERR_INVALHANDLE: TracePrintf("The specified handle is invalid.\n"); break;
+        case MMSYSERR_NOMEM: TracePrintf("The system is unable to allocate resources.\n"); break;
+        case MMSYSERR_INVALFLAG: TracePrintf("At least one flag is invalid.\n"); break;
+        case MMSYSERR_INVALPARAM: TracePrintf("At least one parameter is invalid.\n"); break;
+        default: break;
         }
         m_driver = nullptr;
         AcmFreeCodecModule(m_module);

@@ -12,38 +12,22 @@
 const char* VorbisErrorName(int code)
 {
     switch (code) {
-    case 0:
-        return "success";
-    case OV_FALSE:
-        return "OV_FALSE";
-    case OV_EOF:
-        return "OV_EOF";
-    case OV_HOLE:
-        return "interruption in the data";
-    case OV_EREAD:
-        return "read error";
-    case OV_EFAULT:
-        return "internal logic fault";
-    case OV_EIMPL:
-        return "OV_EIMPL";
-    case OV_EINVAL:
-        return "OV_EINVAL";
-    case OV_ENOTVORBIS:
-        return "bitstream is not vorbis data";
-    case OV_EBADHEADER:
-        return "invalid vorbis bitstream header";
-    case OV_EVERSION:
-        return "vorbis version mismatch";
-    case OV_ENOTAUDIO:
-        return "OV_ENOTAUDIO";
-    case OV_EBADPACKET:
-        return "OV_EBADPACKET";
-    case OV_EBADLINK:
-        return "invalid stream section supplied or link corrupt";
-    case OV_ENOSEEK:
-        return "OV_ENOSEEK";
-    default:
-        return "unknown error code from vorbis library";
+    case 0: return "success";
+    case OV_FALSE: return "OV_FALSE";
+    case OV_EOF: return "OV_EOF";
+    case OV_HOLE: return "interruption in the data";
+    case OV_EREAD: return "read error";
+    case OV_EFAULT: return "internal logic fault";
+    case OV_EIMPL: return "OV_EIMPL";
+    case OV_EINVAL: return "OV_EINVAL";
+    case OV_ENOTVORBIS: return "bitstream is not vorbis data";
+    case OV_EBADHEADER: return "invalid vorbis bitstream header";
+    case OV_EVERSION: return "vorbis version mismatch";
+    case OV_ENOTAUDIO: return "OV_ENOTAUDIO";
+    case OV_EBADPACKET: return "OV_EBADPACKET";
+    case OV_EBADLINK: return "invalid stream section supplied or link corrupt";
+    case OV_ENOSEEK: return "OV_ENOSEEK";
+    default: return "unknown error code from vorbis library";
     }
 }
 

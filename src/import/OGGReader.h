@@ -58,10 +58,10 @@ int OpenOggFile(const char* fileName, OggVorbis_File* file);
 // The audio engine's play unit as the preview fills it.
 struct OggPreviewUnit {
     int pu_BufferIndex = 0;
-    int pu_BufferCount = 0;     // the engine's number of play buffers
+    int pu_BufferCount = 0; // the engine's number of play buffers
     BYTE** pu_Buffers = nullptr;
-    DWORD pu_BufferSize = 0;    // bytes of each buffer
-    void* pu_Caller = nullptr;  // the preview decoder state
+    DWORD pu_BufferSize = 0;   // bytes of each buffer
+    void* pu_Caller = nullptr; // the preview decoder state
     LONGLONG pu_PlayedBytes = 0;
 };
 

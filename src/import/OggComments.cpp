@@ -201,23 +201,12 @@ DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text)
     status &= 0xF0000FE0u;
     for (const char* p = word; *p; ++p) {
         switch (*p) {
-        case 'P':
-            status |= 0x8;
-            break;
-        case 'H':
-            status |= 0x10;
-            break;
-        case 'T':
-            status |= 0x1;
-            break;
-        case 'Q':
-            status |= 0x2;
-            break;
-        case 'B':
-            status |= 0x4;
-            break;
-        default:
-            break;
+        case 'P': status |= 0x8; break;
+        case 'H': status |= 0x10; break;
+        case 'T': status |= 0x1; break;
+        case 'Q': status |= 0x2; break;
+        case 'B': status |= 0x4; break;
+        default: break;
         }
     }
     status |= static_cast<DWORD>(number & 0xFFFF) << 12;

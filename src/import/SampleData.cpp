@@ -279,8 +279,7 @@ SampleRead ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCo
     case SDF_STORED_6:
     case SDF_STEREO16:
     case SDF_MONO16:
-    case SDF_STORED_13:
-        return ReadSampleData(first, file, path, SDC_NONE);
+    case SDF_STORED_13: return ReadSampleData(first, file, path, SDC_NONE);
     case SDF_CHANNELS_APART: {
         SampleInfo* second = SecondSample(project);
         const SampleRead read = ReadSampleData(first, file, path, SDC_NONE);
@@ -288,22 +287,18 @@ SampleRead ReadSampleDataByFormat(ProjektInfo* project, HMMIO file, int formatCo
             return read;
         return second ? ReadSampleData(second, file, path, SDC_NONE) : SampleRead::Failed;
     }
-    case SDF_MONO16_BE:
-        return ReadSampleData(first, file, path, SDC_SWAP16);
+    case SDF_MONO16_BE: return ReadSampleData(first, file, path, SDC_SWAP16);
     case SDF_STEREO8_UNSIGNED:
-    case SDF_MONO8_UNSIGNED:
-        return ReadSampleData(first, file, path, SDC_SIGN8);
+    case SDF_MONO8_UNSIGNED: return ReadSampleData(first, file, path, SDC_SIGN8);
     case SDF_STEREO8_SIGNED:
     case SDF_STEREO16_BE: {
         SampleInfo* second = SecondSample(project);
         return second ? ReadSplit(first, second, file, path, formatCode) : SampleRead::Failed;
     }
     case SDF_STEREO24:
-    case SDF_MONO24:
-        return ReadSample24(first, file, path, 24);
+    case SDF_MONO24: return ReadSample24(first, file, path, 24);
     case SDF_STEREO20:
-    case SDF_MONO20:
-        return ReadSample24(first, file, path, 20);
+    case SDF_MONO20: return ReadSample24(first, file, path, 20);
     default: return SampleRead::Failed;
     }
 }

@@ -13,12 +13,12 @@ struct SampleInfo;
 // Sample-format codes (IFI format codes of PCM audio).
 constexpr int SDF_STORED_2 = 2;
 constexpr int SDF_STORED_6 = 6;
-constexpr int SDF_CHANNELS_APART = 7;   // the whole first channel, then the second
-constexpr int SDF_STEREO16 = 10;        // interleaved
+constexpr int SDF_CHANNELS_APART = 7; // the whole first channel, then the second
+constexpr int SDF_STEREO16 = 10;      // interleaved
 constexpr int SDF_MONO16 = 11;
-constexpr int SDF_STEREO8_SIGNED = 12;  // interleaved, split into two samples
+constexpr int SDF_STEREO8_SIGNED = 12; // interleaved, split into two samples
 constexpr int SDF_STORED_13 = 13;
-constexpr int SDF_STEREO16_BE = 14;     // interleaved big-endian, split
+constexpr int SDF_STEREO16_BE = 14; // interleaved big-endian, split
 constexpr int SDF_MONO16_BE = 15;
 constexpr int SDF_STEREO8_UNSIGNED = 16;
 constexpr int SDF_MONO8_UNSIGNED = 17;
@@ -26,13 +26,13 @@ constexpr int SDF_STEREO_FLOAT = 18;
 constexpr int SDF_MONO_FLOAT = 19;
 constexpr int SDF_STEREO24 = 27;
 constexpr int SDF_MONO24 = 28;
-constexpr int SDF_STEREO20 = 29;        // 20-bit values in 24-bit containers
+constexpr int SDF_STEREO20 = 29; // 20-bit values in 24-bit containers
 constexpr int SDF_MONO20 = 30;
 
 // Conversions of the block reader and writer.
 constexpr int SDC_NONE = 0;
-constexpr int SDC_SIGN8 = 1;   // subtract 128 from each byte
-constexpr int SDC_SWAP16 = 2;  // swap the bytes of each 16-bit word
+constexpr int SDC_SIGN8 = 1;  // subtract 128 from each byte
+constexpr int SDC_SWAP16 = 2; // swap the bytes of each 16-bit word
 
 // How reading a file's audio into samples ended.
 enum class SampleRead {

@@ -35,7 +35,6 @@ std::string& NoiseFolder()
     return folder;
 }
 
-
 void ShowFormatted(UINT id, const char* path)
 {
     char text[1024];
@@ -54,10 +53,7 @@ int32_t BytesFromBits(int32_t bits, bool with24)
     return 4;
 }
 
-uint32_t ChannelFlags(int32_t channels)
-{
-    return channels == 1 ? MF_MONO : channels == 2 ? MF_STEREO : 0;
-}
+uint32_t ChannelFlags(int32_t channels) { return channels == 1 ? MF_MONO : channels == 2 ? MF_STEREO : 0; }
 
 void MarkSamplesNotWritable(ProjektInfo* p)
 {
@@ -296,8 +292,8 @@ ProjektInfo* LoadWaveProjectQuickWithChunks(const char* path, int, bool readChun
     return p;
 }
 
-ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags,
-                                       int, const char* displayName)
+ProjektInfo* LoadFileAsSampleOrProject(const char* path, ProjektInfo* parentProject, int request, DWORD loadFlags, int,
+                                       const char* displayName)
 {
     if (!path)
         return nullptr;
@@ -436,12 +432,14 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
         params.npp_Folder = folder;
     }
     switch (ifi.ifi_FormatCode) {
-    case SDF_STEREO16: case SDF_STEREO8_UNSIGNED: case SDF_STEREO24: case SDF_STEREO20:
-        params.nsp_MediaFlags |= MF_WAVEFILE | MF_STEREO;
-        break;
-    case SDF_MONO16: case SDF_MONO8_UNSIGNED: case SDF_MONO24: case SDF_MONO20:
-        params.nsp_MediaFlags |= MF_WAVEFILE | MF_MONO;
-        break;
+    case SDF_STEREO16:
+    case SDF_STEREO8_UNSIGNED:
+    case SDF_STEREO24:
+    case SDF_STEREO20: params.nsp_MediaFlags |= MF_WAVEFILE | MF_STEREO; break;
+    case SDF_MONO16:
+    case SDF_MONO8_UNSIGNED:
+    case SDF_MONO24:
+    case SDF_MONO20: params.nsp_MediaFlags |= MF_WAVEFILE | MF_MONO; break;
     default: break;
     }
     if (ifi.ifi_Bits == 24)
@@ -517,8 +515,8 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
         return wave;
     const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
     const bool isLong = wave->pi_Periods > 0 && double(wave->pi_Size) / wave->pi_Periods > 15.0;
-    const bool stretchAllowed =
-        isLong ? (g_tempoOptions[0] & 0x80) != 0 : (tempo >= 2.0 || !(g_tempoOptions[0] & 0x40));
+    const bool stretchAllowed = isLong ? (g_tempoOptions[0] & 0x80) != 0
+                                       : (tempo >= 2.0 || !(g_tempoOptions[0] & 0x40));
     const bool visual = HasVisualObjects(vip) || (vip->pi_Flags & 0x20);
     const bool adapt = !(g_tempoOptions[1] & 0x8000) && IsValidTempo(tempo) && std::fabs(tempo - target) >= 0.000001 &&
                        visual && stretchAllowed;

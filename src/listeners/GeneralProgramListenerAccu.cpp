@@ -21,7 +21,10 @@ bool RemoveFrom(ListenerSet<T>& set, T* l)
 bool CGeneralProgramListenerAccu::AddObjectListener(IObjectListener* l) { return AddTo(m_objectListeners, l); }
 bool CGeneralProgramListenerAccu::RemoveObjectListener(IObjectListener* l) { return RemoveFrom(m_objectListeners, l); }
 bool CGeneralProgramListenerAccu::AddProjectListener(IProjectListener* l) { return AddTo(m_projectListeners, l); }
-bool CGeneralProgramListenerAccu::RemoveProjectListener(IProjectListener* l) { return RemoveFrom(m_projectListeners, l); }
+bool CGeneralProgramListenerAccu::RemoveProjectListener(IProjectListener* l)
+{
+    return RemoveFrom(m_projectListeners, l);
+}
 bool CGeneralProgramListenerAccu::AddPlayStateListener(IPlayStateListener* l) { return AddTo(m_playStateListeners, l); }
 bool CGeneralProgramListenerAccu::RemovePlayStateListener(IPlayStateListener* l)
 {

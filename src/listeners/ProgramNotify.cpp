@@ -12,10 +12,7 @@ const ListenerModelServices& Model() { return GetListenerModelServices(); }
 
 } // namespace
 
-CGeneralProgramListenerAccu* GetProgramListenerAccu()
-{
-    return Call(GetListenerEngineServices().GetRegistry, nullptr);
-}
+CGeneralProgramListenerAccu* GetProgramListenerAccu() { return Call(GetListenerEngineServices().GetRegistry, nullptr); }
 
 bool IsValidProjektForNotify(ProjektInfo* project)
 {
@@ -58,8 +55,7 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
         if (Call(s.IsObjectsListWindowOpen, false))
             Call(s.RefreshObjectsListObject, object);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -89,12 +85,8 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
         break;
     case ProjectEvent::CopiedToClipboard:
     case ProjectEvent::CutToClipboard:
-    case ProjectEvent::ObjectsInserted:
-        Call(s.CopyMidiProjectsForRange, project, other);
-        break;
-    case ProjectEvent::VideoFormatChanged:
-        Call(s.ApplyOutputFormatToVideoMode, project);
-        break;
+    case ProjectEvent::ObjectsInserted: Call(s.CopyMidiProjectsForRange, project, other); break;
+    case ProjectEvent::VideoFormatChanged: Call(s.ApplyOutputFormatToVideoMode, project); break;
     case ProjectEvent::Opened:
     case ProjectEvent::Created:
         Call(s.RefreshProjectViews, project, 0);
@@ -110,8 +102,7 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
         if (project && project->pi_Kind == PROJEKT_KIND_VIP)
             Call(s.NotifyVipSelectors);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -150,11 +141,8 @@ void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event)
         Call(s.SetSmartPreviewActive, 0);
         discStep = !Call(s.IsStoppingPlayback, false);
         break;
-    case PlayStateEvent::MainWindowMessage:
-        Call(s.NotifyExportSwitch, event, project);
-        break;
-    default:
-        break;
+    case PlayStateEvent::MainWindowMessage: Call(s.NotifyExportSwitch, event, project); break;
+    default: break;
     }
     if (discStep)
         Call(s.NotifyDiscMakerExport, project, event);

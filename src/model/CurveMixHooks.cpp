@@ -26,8 +26,7 @@ void SampleSpline(PlayListEntry* object, const RubberCurve* curve, double f, std
     const int32_t step = std::max(kMinSplineStep, (to - from) / kMaxSplineSegments + 1);
     for (int64_t local = from; local < to; local += step) {
         const auto l = static_cast<int32_t>(local);
-        points.push_back({LocalToStored(l, f),
-                          EvaluateCurve(object, curve, GetArrangementPosFromLocal(object, l), f)});
+        points.push_back({LocalToStored(l, f), EvaluateCurve(object, curve, GetArrangementPosFromLocal(object, l), f)});
     }
     points.push_back({last->rp_Position, last->rp_Value});
 }

@@ -62,10 +62,7 @@ RubberPoint* CreateRubberPointEntry(const char* file, long line)
     return p;
 }
 
-void FreeRubberPointEntry(RubberPoint* point)
-{
-    FreeElement(point, POOL_RUBBER);
-}
+void FreeRubberPointEntry(RubberPoint* point) { FreeElement(point, POOL_RUBBER); }
 
 void FreeRubberPoints(RubberCurve* curve)
 {
@@ -78,10 +75,7 @@ void FreeRubberPoints(RubberCurve* curve)
 
 // ---- position spaces ----------------------------------------------------
 
-double GetCurveTimeFactor(PlayListEntry* object)
-{
-    return GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER);
-}
+double GetCurveTimeFactor(PlayListEntry* object) { return GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER); }
 
 int32_t LocalToStored(int32_t local, double f)
 {
@@ -366,10 +360,7 @@ RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask)
     return nullptr;
 }
 
-RubberCurve* GetEditedCurve(PlayListEntry* object)
-{
-    return FindCurveWithFlags(object, RBF_SHOWN | RBF_EDITED);
-}
+RubberCurve* GetEditedCurve(PlayListEntry* object) { return FindCurveWithFlags(object, RBF_SHOWN | RBF_EDITED); }
 
 // ---- on and off -------------------------------------------------------
 
@@ -465,8 +456,7 @@ bool RubberHasNonDefaultPoint(PlayListEntry* object, int32_t id)
 
 // ---- points -----------------------------------------------------------
 
-RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
-                              double relPosition)
+RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags, double relPosition)
 {
     if (!curve)
         return nullptr;
@@ -502,8 +492,7 @@ RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t valu
     return point;
 }
 
-RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
-                              double relPosition)
+RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags, double relPosition)
 {
     if (!curve)
         return nullptr;
@@ -518,8 +507,8 @@ RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t valu
     return p;
 }
 
-RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t position, int32_t value,
-                           uint32_t flags, double relPosition, bool convert)
+RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
+                           double relPosition, bool convert)
 {
     if (!object || !curve)
         return nullptr;
@@ -594,7 +583,8 @@ bool UpdatePointRelPosition(RubberPoint* point, const PlayListEntry* object, dou
     const double span = static_cast<double>(object->ple_EndZeit) - object->ple_StartZeit;
     if (span == 0)
         return false;
-    point->rp_RelPosition = (GetPointArrangementPos(object, point, f) - static_cast<double>(object->ple_StartZeit)) / span;
+    point->rp_RelPosition = (GetPointArrangementPos(object, point, f) - static_cast<double>(object->ple_StartZeit)) /
+                            span;
     return true;
 }
 
@@ -931,8 +921,8 @@ int32_t GetCurveValueAtOrAfter(PlayListEntry* object, int32_t id, int32_t positi
     return result;
 }
 
-bool RubberSetPointValue(PlayListEntry* object, int32_t id, int32_t position, int32_t value,
-                         const GUID* pluginClass, const GUID* parameter)
+bool RubberSetPointValue(PlayListEntry* object, int32_t id, int32_t position, int32_t value, const GUID* pluginClass,
+                         const GUID* parameter)
 {
     if (!object || object->ple_StartSample >= object->ple_EndSample || value == EFFECT_NO_DEFAULT)
         return false;
@@ -1014,7 +1004,8 @@ void RemapCurveToRange(RubberCurve* curve, int32_t oldStart, int32_t oldEnd, dou
             p->rp_Position = LocalToStored(l, newFactor);
             p->rp_RelPosition = (static_cast<double>(l) - newStart) / (static_cast<double>(newEnd) - newStart);
         } else {
-            p->rp_Position = LocalToStored(static_cast<int32_t>(static_cast<int64_t>(h) - oldStart + newStart), newFactor);
+            p->rp_Position = LocalToStored(static_cast<int32_t>(static_cast<int64_t>(h) - oldStart + newStart),
+                                           newFactor);
         }
     }
 }

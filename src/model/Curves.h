@@ -29,16 +29,16 @@ constexpr int STRETCH_SOURCE_LENGTH = 2;
 constexpr int STRETCH_STYLE_LENGTH = 8;
 
 struct RubberPoint : ListNode {
-    int32_t rp_Position;     // stored units
+    int32_t rp_Position; // stored units
     int32_t rp_Value;
     uint32_t rp_Flags;
-    double rp_RelPosition;   // 0.0 object start .. 1.0 object end; -1.0 unknown
+    double rp_RelPosition; // 0.0 object start .. 1.0 object end; -1.0 unknown
 };
 
 struct RubberCurve : ListNode {
     ListHeader rb_Points;
     int32_t rb_PointCount;
-    int32_t rb_EffectId;     // -1 for a collection of key positions
+    int32_t rb_EffectId; // -1 for a collection of key positions
     int32_t rb_Minimum;
     int32_t rb_Maximum;
     uint32_t rb_Flags;
@@ -95,12 +95,10 @@ bool RubberIsAtDefault(PlayListEntry* object, int32_t id, uint32_t options, cons
 bool RubberHasNonDefaultPoint(PlayListEntry* object, int32_t id);
 
 // Points.
-RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
-                              double relPosition);
-RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
-                              double relPosition);
-RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t position, int32_t value,
-                           uint32_t flags, double relPosition, bool convert);
+RubberPoint* InsertCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags, double relPosition);
+RubberPoint* AppendCurvePoint(RubberCurve* curve, int32_t position, int32_t value, uint32_t flags, double relPosition);
+RubberPoint* AddCurvePoint(PlayListEntry* object, RubberCurve* curve, int32_t position, int32_t value, uint32_t flags,
+                           double relPosition, bool convert);
 RubberPoint* AddCurvePointById(PlayListEntry* object, int32_t id, int32_t position, int32_t value, uint32_t flags,
                                double relPosition, bool convert);
 void SetPointPositionAndValue(PlayListEntry* object, RubberCurve* curve, RubberPoint* point, int32_t position,
@@ -121,8 +119,8 @@ void NudgePointValue(PlayListEntry* object, RubberPoint* point, int32_t delta);
 void UpdateCurveValueRange(RubberCurve* curve);
 
 // Values.
-int32_t GetObjectCurveValueAt(PlayListEntry* object, int32_t position, int32_t id,
-                              const GUID* pluginClass = nullptr, const GUID* parameter = nullptr);
+int32_t GetObjectCurveValueAt(PlayListEntry* object, int32_t position, int32_t id, const GUID* pluginClass = nullptr,
+                              const GUID* parameter = nullptr);
 int32_t EvaluateCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double factor);
 int32_t EvaluateSplineCurve(const PlayListEntry* object, const RubberCurve* curve, int32_t position, double factor);
 int32_t GetCurveStepValue(PlayListEntry* object, int32_t id, int32_t position);

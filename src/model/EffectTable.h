@@ -15,6 +15,7 @@
 constexpr int32_t EFFECT_NO_DEFAULT = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t EFFECT_MEDIA_AUDIO = 0x2B;
 
+// clang-format off
 enum EffectId : int32_t {
     RFX_VOLUME = 0, RFX_FILTER_SOFT = 1, RFX_FILTER_HARD = 2, RFX_DISTORTION = 3, RFX_AUX1 = 4, RFX_AUX2 = 5,
     RFX_X_POSITION = 6, RFX_Y_POSITION = 7, RFX_Z_POSITION = 8, RFX_WIDTH = 9, RFX_HEIGHT = 10,
@@ -39,20 +40,21 @@ enum EffectId : int32_t {
     FX_SHADOW_ANGLE = 110, FX_SHADOW_POWER = 111, FX_SHADOW_LUMA = 112, FX_MID_ANGLE = 113, FX_MID_POWER = 114,
     FX_MID_LUMA = 115, FX_LIGHTS_ANGLE = 116, FX_LIGHTS_POWER = 117, FX_LIGHTS_LUMA = 118,
 };
+// clang-format on
 
 inline bool IsValidEffectId(int32_t id) { return id >= 0 && id < OBJECT_EFFECT_COUNT; }
 
 struct EffectParameter {
-    int32_t nameStringId;  // 0 or -1: no name
-    COLORREF curveColour;  // 0xFFFFFFFF: no colour of its own
-    int32_t defaultValue;  // the neutral value
+    int32_t nameStringId; // 0 or -1: no name
+    COLORREF curveColour; // 0xFFFFFFFF: no colour of its own
+    int32_t defaultValue; // the neutral value
     int32_t minimumValue;
     int32_t maximumValue;
     uint8_t curveCapable;
-    uint8_t listed;        // shown in the text summary of an object's effects
+    uint8_t listed; // shown in the text summary of an object's effects
     double displayMinimum;
     double displayMaximum;
-    uint32_t mediaMask;    // 0x2B audio kinds, 0x12010 video and picture kinds
+    uint32_t mediaMask; // 0x2B audio kinds, 0x12010 video and picture kinds
     uint32_t reserved;
 };
 

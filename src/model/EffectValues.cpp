@@ -44,7 +44,10 @@ int32_t GetEffectGroupLeader(int32_t id)
     switch (id) {
     case FX_GAMMA_TYPE: return FX_BRIGHT_GAMMA;
     case RFX_CLRCORR_ANGLE: return RFX_CLRCORR_LEVEL;
-    case FX_CROP: case FX_CROP_TOP: case FX_CROP_RIGHT: case FX_CROP_BOTTOM: return FX_CROP;
+    case FX_CROP:
+    case FX_CROP_TOP:
+    case FX_CROP_RIGHT:
+    case FX_CROP_BOTTOM: return FX_CROP;
     case FX_COLOR_BLUE_AUTO_COLOR: return FX_COLOR_GREEN_AUTO_COLOR;
     default: return id;
     }
@@ -72,9 +75,9 @@ const CEffFlags& GeometryEffects()
 }
 const CEffFlags& ImageEffects()
 {
-    static const CEffFlags set =
-        MakeSet({78, 79, 12, 13, 14, 15, 65, 66, 67, 75, 76, 92, 93, 94, 95, 16, 17, 18, 19, 20, 21, 22, 59, 74, 77, 23,
-                 24, 25, 26, 27, 64, 28, 29, 36, 31, 32, 33, 34, 35, 62, 42, 43, 44, 45, 46, 48, 49, 50, 51, 85, 108});
+    static const CEffFlags set = MakeSet({78, 79, 12, 13, 14, 15, 65, 66, 67, 75, 76, 92, 93, 94, 95, 16, 17,
+                                          18, 19, 20, 21, 22, 59, 74, 77, 23, 24, 25, 26, 27, 64, 28, 29, 36,
+                                          31, 32, 33, 34, 35, 62, 42, 43, 44, 45, 46, 48, 49, 50, 51, 85, 108});
     return set;
 }
 const CEffFlags& NeighbourEffects()
@@ -116,10 +119,7 @@ bool SFXIsActive(const PlayListEntry* object, int32_t id, uint32_t options)
 }
 
 namespace {
-bool ExportRunning()
-{
-    return Call(GetPlaybackServices().IsExportRunning, false);
-}
+bool ExportRunning() { return Call(GetPlaybackServices().IsExportRunning, false); }
 } // namespace
 
 bool SFXIsEffective(const PlayListEntry* object, int32_t id)
@@ -147,9 +147,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 {
     if (!object)
         return;
-    auto invalidate = [&](int level) {
-        Call(GetVideoServices().InvalidateObjectFrameCache, object, level);
-    };
+    auto invalidate = [&](int level) { Call(GetVideoServices().InvalidateObjectFrameCache, object, level); };
     const uint32_t m = GetObjectSourceMediaFlags(object);
     if ((m & 0x10000) && id == RFX_ANTI_CROPPING) {
         invalidate(1);
@@ -253,9 +251,10 @@ void SFXUpdateActiveFromValue(PlayListEntry* object, int32_t id)
 void SFXSetValue(PlayListEntry* object, int32_t id, int32_t value, bool adjustActivity)
 {
     if (!object || !InRange(id)) {
-        TracePrintf("%s(%ld) SFXSetValue ERROR: invalid effect ID (ListNumber) %s = %ld, no effect parameter for "
-                    "this effect ID\n",
-                    "PointList", static_cast<long>(__LINE__), GetEffectIdName(id), static_cast<long>(id));
+        TracePrintf(
+            "%s(%ld) SFXSetValue ERROR: invalid effect ID (ListNumber) %s = %ld, no effect parameter for "
+            "this effect ID\n",
+            "PointList", static_cast<long>(__LINE__), GetEffectIdName(id), static_cast<long>(id));
         return;
     }
     if (object->ple_FXValues[id] != value) {

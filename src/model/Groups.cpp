@@ -46,10 +46,7 @@ std::vector<bool> UsedNumbers()
 
 bool UsedAnywhere(int32_t n) { return IsGroupUsedElsewhere(nullptr, n); }
 
-void RedrawArrangement(ProjektInfo* p)
-{
-    Call(GetViewServices().RedrawArrangement, p, 0);
-}
+void RedrawArrangement(ProjektInfo* p) { Call(GetViewServices().RedrawArrangement, p, 0); }
 
 } // namespace
 

@@ -27,21 +27,17 @@ struct MarkerTypeText {
 };
 
 const MarkerTypeText kTypes[] = {
-    {"GENERAL", ""},      {"START", "S"},        {"END", "E"},         {"SCRIPT", "Script"},
-    {"SCENE", "Sc"},      {"POSITION", ""},      {"CHAPTER", ""},      {"BPM BAR", "BAR"},
-    {"BPM QUARTER", "QUAR"}, {"COMM START", "CS"}, {"COMM END", "CE"}, {"COMM MID", "CM"},
-    {"THRUB START", ""},  {"THRUB END", ""},     {"SMOOTH START", "NS"}, {"SMOOTH END", "NE"},
-    {"PLAY", "P"},        {"BEAT", ""},          {"HARMONY", ""},      {nullptr, ""},
+    {"GENERAL", ""},      {"START", "S"},     {"END", "E"},        {"SCRIPT", "Script"},    {"SCENE", "Sc"},
+    {"POSITION", ""},     {"CHAPTER", ""},    {"BPM BAR", "BAR"},  {"BPM QUARTER", "QUAR"}, {"COMM START", "CS"},
+    {"COMM END", "CE"},   {"COMM MID", "CM"}, {"THRUB START", ""}, {"THRUB END", ""},       {"SMOOTH START", "NS"},
+    {"SMOOTH END", "NE"}, {"PLAY", "P"},      {"BEAT", ""},        {"HARMONY", ""},         {nullptr, ""},
     {"EMOTION", ""},
 };
 constexpr int32_t kTypeCount = static_cast<int32_t>(sizeof kTypes / sizeof kTypes[0]);
 
 bool IsRipple() { return Call(GetViewServices().IsArrangerInsertRipple, false); }
 
-bool IsPlaying()
-{
-    return Call(GetPlaybackServices().IsPlaybackRunning, false);
-}
+bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
 
 int32_t PlayPosition(ProjektInfo* p)
 {
@@ -49,15 +45,9 @@ int32_t PlayPosition(ProjektInfo* p)
     return position ? position(p) : p->RangeInfo.ri_Left;
 }
 
-void RedrawMarkers(ProjektInfo* p)
-{
-    Call(GetViewServices().RedrawAllMarkers, 1, p);
-}
+void RedrawMarkers(ProjektInfo* p) { Call(GetViewServices().RedrawAllMarkers, 1, p); }
 
-void RedrawPlayCursor(ProjektInfo* p)
-{
-    Call(GetViewServices().RedrawPlayCursor, p);
-}
+void RedrawPlayCursor(ProjektInfo* p) { Call(GetViewServices().RedrawPlayCursor, p); }
 
 bool TypeMatches(int32_t markerType, int32_t type, int32_t second)
 {
@@ -214,8 +204,7 @@ void DeleteCursorEntriesInRange(ProjektInfo* p, int32_t from, int32_t to, const 
         return;
     for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m;) {
         MarkerListEntry* next = NextEntry(m);
-        if (m->mle_StartSample >= from && m->mle_StartSample <= to &&
-            (!namePart || std::strstr(m->mle_Name, namePart)))
+        if (m->mle_StartSample >= from && m->mle_StartSample <= to && (!namePart || std::strstr(m->mle_Name, namePart)))
             DeleteCursorEntry(p, m);
         m = next;
     }
@@ -253,8 +242,7 @@ MarkerListEntry* FindNextCursorEntryOfType(MarkerListEntry* marker, int32_t type
     return nullptr;
 }
 
-MarkerListEntry* FindAdjacentCursorEntry(ProjektInfo* p, int32_t position, int direction, int32_t type,
-                                         int32_t second)
+MarkerListEntry* FindAdjacentCursorEntry(ProjektInfo* p, int32_t position, int direction, int32_t type, int32_t second)
 {
     if (!p)
         return nullptr;
@@ -353,10 +341,8 @@ bool IsClickableMarker(const MarkerListEntry* m)
     case MARKER_POSITION:
     case MARKER_COMM_START:
     case MARKER_COMM_END:
-    case MARKER_EMOTION:
-        return true;
-    default:
-        return false;
+    case MARKER_EMOTION: return true;
+    default: return false;
     }
 }
 
@@ -528,8 +514,7 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
         CheckEndMarkerAtProjektEnd(p, m);
 }
 
-void MoveCursorEntryBy(ProjektInfo* p, MarkerListEntry* m, int32_t count, double step, int32_t margin,
-                       uint32_t flags)
+void MoveCursorEntryBy(ProjektInfo* p, MarkerListEntry* m, int32_t count, double step, int32_t margin, uint32_t flags)
 {
     if (!p || !m || step <= 0)
         return;

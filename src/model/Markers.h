@@ -88,8 +88,8 @@ bool IsClickableMarker(const MarkerListEntry* marker);
 
 MarkerListEntry* SetCursorEntry(ProjektInfo* project, const char* name, int32_t type, int32_t position,
                                 uint32_t extraFlags);
-void MoveCursorEntry(ProjektInfo* project, MarkerListEntry* marker, int32_t position, int32_t margin,
-                     uint32_t flags, MarkerFollower* follower);
+void MoveCursorEntry(ProjektInfo* project, MarkerListEntry* marker, int32_t position, int32_t margin, uint32_t flags,
+                     MarkerFollower* follower);
 void MoveCursorEntryBy(ProjektInfo* project, MarkerListEntry* marker, int32_t count, double step, int32_t margin,
                        uint32_t flags);
 int SetStartEndMarkers(ProjektInfo* project, int32_t start, int32_t end);

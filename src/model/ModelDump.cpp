@@ -82,7 +82,8 @@ struct Dumper {
         add(PositionLine("ple_OrigLoopStart     ", o->ple_OrigLoopStart, true));
         add(PositionLine("ple_OrigLoopEnd       ", o->ple_OrigLoopEnd, true));
         if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_FILE))
-            add(Format("ResaFacto             %f", static_cast<double>(GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION))));
+            add(Format("ResaFacto             %f",
+                       static_cast<double>(GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION))));
         const struct {
             const char* label;
             int id;
@@ -131,10 +132,10 @@ struct Dumper {
                            {}};
         item.children.push_back({PositionLine("mle_StartSample ", m->mle_StartSample, false), {}});
         if (flags & DUMP_STATE)
-            item.children.push_back({Format("mle_Flags %08lX mle_ObjectNumber %ld",
-                                            static_cast<unsigned long>(m->mle_Flags),
-                                            static_cast<long>(m->mle_ObjectNumber)),
-                                     {}});
+            item.children.push_back(
+                {Format("mle_Flags %08lX mle_ObjectNumber %ld", static_cast<unsigned long>(m->mle_Flags),
+                        static_cast<long>(m->mle_ObjectNumber)),
+                 {}});
         return item;
     }
 
@@ -221,8 +222,8 @@ struct Dumper {
             double total = 0;
             for (auto* m = FirstEntry<ProjektInfo>(&p->pi_MidiProjects); m; m = NextEntry(m))
                 total += m->pi_MidiArraySize;
-            ModelTreeItem midi{Format("pi_MidiProjects ( %d, total %.1lf KB )", static_cast<int>(p->pi_MidiProjectCount),
-                                      total / 1024.0),
+            ModelTreeItem midi{Format("pi_MidiProjects ( %d, total %.1lf KB )",
+                                      static_cast<int>(p->pi_MidiProjectCount), total / 1024.0),
                                {}};
             int n = 1;
             for (auto* m = FirstEntry<ProjektInfo>(&p->pi_MidiProjects); m; m = NextEntry(m), ++n)
@@ -254,11 +255,11 @@ struct Dumper {
         if (p->pi_Kind == PROJEKT_KIND_WAVE) {
             ModelTreeItem dsp{Format("pi_DspMarkerList ( %d )", static_cast<int>(p->pi_DspMarkerCount)), {}};
             for (auto* d = FirstEntry<DspMarkerEntry>(&p->pi_DspMarkerList); d; d = NextEntry(d))
-                dsp.children.push_back({Format("DME 0x%08lx Type: %8s Status: %08lX Position: %8lu", Address(d),
-                                               FormatDspMarkerType(d->dm_Status).c_str(),
-                                               static_cast<unsigned long>(d->dm_Status),
-                                               static_cast<unsigned long>(d->dm_Position)),
-                                        {}});
+                dsp.children.push_back(
+                    {Format("DME 0x%08lx Type: %8s Status: %08lX Position: %8lu", Address(d),
+                            FormatDspMarkerType(d->dm_Status).c_str(), static_cast<unsigned long>(d->dm_Status),
+                            static_cast<unsigned long>(d->dm_Position)),
+                     {}});
             item.children.push_back(std::move(dsp));
         }
         return item;
@@ -399,8 +400,7 @@ std::vector<size_t> FindMarkerInTree(const ModelTreeItem& root, ProjektInfo* cur
     if (!current || !m)
         return {};
     TreeWalk w{&root, {}};
-    if (w.Prefix("sb_PLProjektList") && w.Address("PI", current) && w.Prefix("pi_CursorList") &&
-        w.Address("Cursor", m))
+    if (w.Prefix("sb_PLProjektList") && w.Address("PI", current) && w.Prefix("pi_CursorList") && w.Address("Cursor", m))
         return w.path;
     return {};
 }

@@ -11,10 +11,7 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 
-ProjektInfo* HookCurrentProject()
-{
-    return Call(GetDocumentServices().GetCurrentProjekt, nullptr);
-}
+ProjektInfo* HookCurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
 
 double HookProjectFrameRate()
 {

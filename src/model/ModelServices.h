@@ -86,10 +86,10 @@ struct DocumentServices {
 
 // Filled by playback, the transport and the export engine (not built yet).
 struct PlaybackServices {
-    bool (*IsPlaybackRunning)() = nullptr;           // false
-    ProjektInfo* (*GetPlaybackProjekt)() = nullptr;  // none
+    bool (*IsPlaybackRunning)() = nullptr;          // false
+    ProjektInfo* (*GetPlaybackProjekt)() = nullptr; // none
     void (*StopPlayback)() = nullptr;
-    bool (*IsExportRunning)() = nullptr;             // false
+    bool (*IsExportRunning)() = nullptr;                // false
     int32_t (*GetPlayPosition)(ProjektInfo*) = nullptr; // ri_Left
     void (*RequestStopIfPlaying)(ProjektInfo*, int32_t position, bool withPosition) = nullptr;
     void (*LocatePlayback)(ProjektInfo*, int32_t position) = nullptr; // stops and locates
@@ -100,7 +100,8 @@ struct PlaybackServices {
 struct RequesterServices {
     // The file requester fills `path` (folder and name) and tells whether the
     // user changed the proposal; false: cancelled.
-    bool (*AskFileName)(UINT titleId, UINT filterId, const char* proposal, char* path, int size, bool* changed) = nullptr;
+    bool (*AskFileName)(UINT titleId, UINT filterId, const char* proposal, char* path, int size,
+                        bool* changed) = nullptr;
     // The text requester fills `text`; false: cancelled.
     bool (*AskText)(UINT titleId, const char* proposal, char* text, int size) = nullptr;
     int (*AskTwoButtons)(const char* text, UINT firstButtonId, UINT secondButtonId) = nullptr; // 1 or 2
@@ -115,18 +116,18 @@ struct SettingsServices {
     int32_t (*GetProgramSetting)(const char* section, const char* key, int32_t defaultValue) = nullptr; // the default
     void (*SetProgramSettingString)(const char* section, const char* key, const char* value) = nullptr;
     void (*GetWorkFolder)(int number, char* out, int size) = nullptr; // empty
-    int32_t (*GetDefaultTrackCount)() = nullptr;                       // 4
-    bool (*IsTempoMatchingOff)() = nullptr;                            // bit 0x8000 of the program flags; false
+    int32_t (*GetDefaultTrackCount)() = nullptr;                      // 4
+    bool (*IsTempoMatchingOff)() = nullptr;                           // bit 0x8000 of the program flags; false
     // The program-wide track layout type (2 and 4 have fixed tracks).
-    int32_t (*GetTrackLayoutType)() = nullptr; // 0
+    int32_t (*GetTrackLayoutType)() = nullptr;       // 0
     uint32_t (*GetProgramOptionFlags)() = nullptr;   // 0
     void* (*GetEffectiveSystemSettings)() = nullptr; // none
 };
 
 // Filled by the project files (InstallProjectFileServices).
 struct ProjectFileServices {
-    bool (*SaveWaveProjektHeaderFile)(ProjektInfo*) = nullptr;    // true
-    bool (*SaveProjectChecked)(ProjektInfo*, int mode) = nullptr; // true
+    bool (*SaveWaveProjektHeaderFile)(ProjektInfo*) = nullptr;               // true
+    bool (*SaveProjectChecked)(ProjektInfo*, int mode) = nullptr;            // true
     bool (*SaveWaveProjektCopyAs)(ProjektInfo*, const char* path) = nullptr; // false
     void (*DeleteSampleFiles)(ProjektInfo*, bool firstHadReference, const char* lastFileName) = nullptr;
     void (*LoadVideoDescriptionFile)(ProjektInfo*) = nullptr;

@@ -9,8 +9,7 @@ namespace {
 const char* const OBJCOPY = "ObjCopy";
 } // namespace
 
-PlayListEntry* CopyObjectIntoTrack(SampleInfo* track, const PlayListEntry* source, PlayListEntry* after,
-                                   uint32_t mode)
+PlayListEntry* CopyObjectIntoTrack(SampleInfo* track, const PlayListEntry* source, PlayListEntry* after, uint32_t mode)
 {
     if (!track || !source)
         return nullptr;

@@ -8,8 +8,7 @@
 // A new object copied from `source` in `mode`, linked into `track` behind
 // `after` (at the head when null) and counted there, its sample locked.
 // Null when no object could be allocated.
-PlayListEntry* CopyObjectIntoTrack(SampleInfo* track, const PlayListEntry* source, PlayListEntry* after,
-                                   uint32_t mode);
+PlayListEntry* CopyObjectIntoTrack(SampleInfo* track, const PlayListEntry* source, PlayListEntry* after, uint32_t mode);
 
 // A whole copy linked right behind the object on its track. The object
 // gives its selection and duplicate mark to the copy; both carry the

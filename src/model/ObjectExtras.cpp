@@ -252,8 +252,9 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
         const char* note = source->ple_TextNotes[i];
         target->ple_TextNotes[i] = note ? CopyText(note, std::strlen(note)) : nullptr;
     }
-    target->ple_SpecialPosition =
-        source->ple_SpecialPosition ? CopyBytes(source->ple_SpecialPosition, SPECIAL_POSITION_SIZE) : nullptr;
+    target->ple_SpecialPosition = source->ple_SpecialPosition
+                                      ? CopyBytes(source->ple_SpecialPosition, SPECIAL_POSITION_SIZE)
+                                      : nullptr;
     target->ple_DxChainStream = nullptr;
     target->ple_DxChainStreamSize = 0;
     if (source->ple_DxChainStream && source->ple_DxChainStreamSize > 0)
@@ -261,6 +262,6 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
     if (target->ple_pTitleData && target->ple_pTitleData == source->ple_pTitleData)
         target->ple_pTitleData = CloneTitleData(static_cast<const TitleData*>(source->ple_pTitleData));
     if (!GetEffectServices().CopyObjectResources && source->ple_pEffectData)
-        target->ple_pEffectData =
-            NewEffectDataBlock(source->ple_pEffectData, GetEffectDataBlockSize(source->ple_pEffectData));
+        target->ple_pEffectData = NewEffectDataBlock(source->ple_pEffectData,
+                                                     GetEffectDataBlockSize(source->ple_pEffectData));
 }

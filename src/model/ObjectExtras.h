@@ -29,7 +29,7 @@ void FreeObjectSpecialPosition(PlayListEntry* object);
 constexpr int32_t TITLE_RECORD_SIZE = 136;
 constexpr uint32_t TITLE_FLAG_LARGE_RENDER_ANSWERED = 0x08000000;
 struct TitleData {
-    int32_t td_Size; // 136
+    int32_t td_Size;            // 136
     uint32_t td_StoredTextWord; // the stored record's text pointer slot; meaningless
     int32_t td_RTFLength;
     int32_t td_ReadPos;

@@ -25,8 +25,8 @@ struct MouseMode {
     uint32_t word;
 };
 const MouseMode kMouseModes[] = {
-    {MOUSE_MODE_INTELLI, 0x402}, {MOUSE_MODE_OBJECT, 0x002},  {MOUSE_MODE_RUBBER, 0x004},
-    {MOUSE_MODE_STRETCH, 0x4002}, {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
+    {MOUSE_MODE_INTELLI, 0x402},   {MOUSE_MODE_OBJECT, 0x002},   {MOUSE_MODE_RUBBER, 0x004},
+    {MOUSE_MODE_STRETCH, 0x4002},  {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
     {MOUSE_MODE_CONTEXT, 0x40000},
 };
 
@@ -98,7 +98,8 @@ void MarkLinkedFrom(ProjektInfo* p, PlayListEntry* o, int32_t index, int32_t fra
         for (PlayListEntry* c : ObjectsOf(t)) {
             if (c->ple_Flags3 & PLE3_LINKED_MARK)
                 continue;
-            const bool touches = static_cast<int64_t>(c->ple_StartZeit) <= static_cast<int64_t>(o->ple_EndZeit) + frame &&
+            const bool touches = static_cast<int64_t>(c->ple_StartZeit) <=
+                                     static_cast<int64_t>(o->ple_EndZeit) + frame &&
                                  static_cast<int64_t>(c->ple_EndZeit) + frame >= o->ple_StartZeit;
             if (touches)
                 MarkLinkedFrom(p, c, i, frame);
@@ -174,8 +175,8 @@ bool KeptInPlace(const PlayListEntry* o, uint32_t options, uint32_t bit)
 
 int CurrentEdge()
 {
-    return g_MoveState[MOVE_START_EDGE] ? MOVE_START_EDGE
-           : g_MoveState[MOVE_END_EDGE] ? MOVE_END_EDGE
+    return g_MoveState[MOVE_START_EDGE]   ? MOVE_START_EDGE
+           : g_MoveState[MOVE_END_EDGE]   ? MOVE_END_EDGE
            : g_MoveState[MOVE_START_TRIM] ? MOVE_START_TRIM
                                           : -1;
 }
@@ -190,8 +191,8 @@ void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 
 } // namespace
 
-void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
-                         int32_t, uint32_t mode)
+void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor, int32_t,
+                         uint32_t mode)
 {
     int32_t zeroTime = 0, zeroTrack = 0;
     if (!dt)
@@ -211,9 +212,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
     const bool intelli = IsIntelliMode(p);
     // In the Intelli mode the objects with the ripple mark are the ones the
     // user took; the others were selected to travel with them.
-    auto taken = [&](const PlayListEntry* o) {
-        return !intelli || (o->ple_Flags & PLE_RIPPLE_MARK) || o == anchor;
-    };
+    auto taken = [&](const PlayListEntry* o) { return !intelli || (o->ple_Flags & PLE_RIPPLE_MARK) || o == anchor; };
     const int edge = CurrentEdge();
     if (edge >= 0) {
         *dtrack = 0;
@@ -354,8 +353,7 @@ int32_t SelectMarkedLinkedObjects(ProjektInfo* p, int32_t position)
     return largest;
 }
 
-void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int32_t index, int32_t, int32_t,
-                       uint32_t)
+void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int32_t index, int32_t, int32_t, uint32_t)
 {
     if (!p)
         return;

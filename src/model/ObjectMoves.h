@@ -50,8 +50,8 @@ constexpr uint32_t OPTION_KEEP_MARKED_IN_TRIMS = 0x40000;
 // Moves every selected object by (dt, dtrack), or, with a move-state edge
 // switch set, moves their edges; writes back the offsets actually applied.
 // Overlaps left by the move become crossfades, with transitions refitted.
-void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt, int32_t* dtrack,
-                         PlayListEntry* anchor, int32_t extra, uint32_t mode);
+void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
+                         int32_t extra, uint32_t mode);
 // The ripple step of the Intelli mode. During an edge drag (switches 0..3)
 // the parked objects (transitions) directly beside a marked object are
 // selected as well, so that they travel with the edge.
@@ -75,18 +75,16 @@ constexpr uint32_t MOA_RIPPLE_OPTION = 0x08;
 constexpr uint32_t MOA_OBJECT_MODE = 0x10;
 constexpr uint32_t MOA_MEASURE_ONLY = 0x20;
 
-int32_t MoveObjectInArrangement(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object,
-                                int32_t extra, uint32_t flags);
+int32_t MoveObjectInArrangement(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object, int32_t extra,
+                                uint32_t flags);
 int32_t MoveObjectEx(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object, int32_t extra,
                      uint32_t flags);
 int32_t MoveObject(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object, uint32_t flags);
-int32_t MoveObjectStartEdgeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra,
-                              uint32_t flags);
+int32_t MoveObjectStartEdgeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t MoveObjectStartEdge(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 int32_t ResizeObjectEndEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t ResizeObjectEnd(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
-int32_t ResizeObjectStartEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra,
-                            uint32_t flags);
+int32_t ResizeObjectStartEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t ResizeObjectStart(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 void MarkChangedTracksForRedraw(ProjektInfo* project);
 bool RippleMoveObject(ProjektInfo* project, PlayListEntry* object, int32_t dt);

@@ -64,7 +64,8 @@ int32_t GetObjectCoreLengthMs(ProjektInfo* p, PlayListEntry* o)
 {
     if (!p || !o)
         return 0;
-    const int64_t samples = static_cast<int64_t>(o->ple_EndZeit) - o->ple_EndOffset - o->ple_StartOffset - o->ple_StartZeit;
+    const int64_t samples = static_cast<int64_t>(o->ple_EndZeit) - o->ple_EndOffset - o->ple_StartOffset -
+                            o->ple_StartZeit;
     return static_cast<int32_t>(std::lround(ProjektSamplesToMilliseconds(p, static_cast<double>(samples))));
 }
 
@@ -189,10 +190,7 @@ bool AreObjectHandlesHidden()
     return (flags >> 24) & 1u;
 }
 
-void* GetEffectiveSystemSettings()
-{
-    return Call(GetSettingsServices().GetEffectiveSystemSettings, nullptr);
-}
+void* GetEffectiveSystemSettings() { return Call(GetSettingsServices().GetEffectiveSystemSettings, nullptr); }
 
 // ---- names of arrangements ------------------------------------------------------
 

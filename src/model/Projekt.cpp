@@ -31,10 +31,7 @@ namespace {
 constexpr const char* INTERN_PI = "Intern_PI";
 constexpr int CAT_PI = 7;
 
-void CopyName(char* target, const char* source)
-{
-    std::snprintf(target, MODEL_NAME_LEN, "%s", source ? source : "");
-}
+void CopyName(char* target, const char* source) { std::snprintf(target, MODEL_NAME_LEN, "%s", source ? source : ""); }
 
 bool HasExtension(const ProjektInfo* p, const char* ext)
 {
@@ -177,7 +174,8 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     for (int32_t i = 0; i < params->npp_TrackCount; ++i) {
         char fileName[MODEL_NAME_LEN];
         BuildSampleFileNameIn(p->pi_DirName, p->pi_FileName, i, fileName, params->nsp_MediaFlags,
-                              params->npp_TrackCount, nullptr, params->nsp_FileName[0] ? params->nsp_FileName : nullptr);
+                              params->npp_TrackCount, nullptr,
+                              params->nsp_FileName[0] ? params->nsp_FileName : nullptr);
         if (kind == PROJEKT_KIND_VIP)
             params->nsp_MediaFlags = MF_TRACK | MF_STEREO;
         SampleInfo* s = CreateSample(p, params, fileName, true);
@@ -442,10 +440,7 @@ uint32_t GetWaveProjektSampleFormat(ProjektInfo* p)
 
 bool IsWaveProjektVideo(ProjektInfo* p) { return (GetWaveProjektSampleFormat(p) & MF_VIDEO) != 0; }
 bool IsWaveProjektWaveFile(ProjektInfo* p) { return (GetWaveProjektSampleFormat(p) & MF_WAVEFILE) != 0; }
-bool IsWaveProjektExternalWave(ProjektInfo* p)
-{
-    return (GetWaveProjektSampleFormat(p) & 0x20000022) == 0x20000022;
-}
+bool IsWaveProjektExternalWave(ProjektInfo* p) { return (GetWaveProjektSampleFormat(p) & 0x20000022) == 0x20000022; }
 
 bool GetProjektSourceName(ProjektInfo* p, char* buffer, int size)
 {
@@ -595,7 +590,8 @@ int32_t FindFreeProjektNumber(const char* initialFileName)
     for (int32_t n = 1; n <= 99; ++n) {
         bool used = false;
         for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p && !used; p = NextEntry(p))
-            used = p->pi_CopyNumber == n && strcasecmp(p->pi_InitialFileName, initialFileName ? initialFileName : "") == 0;
+            used = p->pi_CopyNumber == n &&
+                   strcasecmp(p->pi_InitialFileName, initialFileName ? initialFileName : "") == 0;
         if (!used)
             return n;
     }
@@ -619,7 +615,6 @@ ProjektInfo* FindFirstVIPWithView()
                 return p;
     return nullptr;
 }
-
 
 bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
 {

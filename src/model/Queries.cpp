@@ -21,7 +21,10 @@ bool HasMedia(const PlayListEntry* o, uint32_t mask) { return (ObjectMediaFlags(
 bool IsAudio(const PlayListEntry* o) { return HasMedia(o, MF_AUDIO_MASK); }
 bool IsVisual(const PlayListEntry* o) { return HasMedia(o, MF_VISUAL_MASK); }
 bool Covers(const PlayListEntry* o, int32_t t) { return o->ple_StartZeit <= t && t <= o->ple_TempEndZeit; }
-bool InGroupOf(const PlayListEntry* c, const PlayListEntry* o) { return o->ple_Group != 0 && c->ple_Group == o->ple_Group; }
+bool InGroupOf(const PlayListEntry* c, const PlayListEntry* o)
+{
+    return o->ple_Group != 0 && c->ple_Group == o->ple_Group;
+}
 
 template <class F>
 PlayListEntry* FirstInTrackOrder(ProjektInfo* p, SampleInfo** track, F&& pred)
@@ -289,8 +292,7 @@ PlayListEntry* FindObjectAtTimeWithFlags(ProjektInfo* arrangement, int32_t t, ui
     if (!arrangement || arrangement->pi_Kind == PROJEKT_KIND_WAVE)
         return nullptr;
     UpdateOverlaps(arrangement);
-    return FirstInTrackOrder(arrangement, nullptr,
-                             [&](PlayListEntry* o) { return Covers(o, t) && HasMedia(o, mask); });
+    return FirstInTrackOrder(arrangement, nullptr, [&](PlayListEntry* o) { return Covers(o, t) && HasMedia(o, mask); });
 }
 
 PlayListEntry* FindObjectAtTimeOnTrack(ProjektInfo* project, int32_t t, int32_t n)
@@ -425,8 +427,7 @@ PlayListEntry* FindFirstVisualObject(ProjektInfo* p)
 }
 PlayListEntry* FindFirstSelectedAudioObject(ProjektInfo* p)
 {
-    return FirstInTrackOrder(p, nullptr,
-                             [](PlayListEntry* o) { return (o->ple_Flags & PLE_SELECTED) && IsAudio(o); });
+    return FirstInTrackOrder(p, nullptr, [](PlayListEntry* o) { return (o->ple_Flags & PLE_SELECTED) && IsAudio(o); });
 }
 PlayListEntry* FindFirstSelectedMidiObject(ProjektInfo* p)
 {
@@ -437,8 +438,8 @@ PlayListEntry* FindFirstSelectedMidiObject(ProjektInfo* p)
 PlayListEntry* FindAudioObjectBeforeFirstSelected(ProjektInfo* p)
 {
     SampleInfo* track = nullptr;
-    PlayListEntry* selected =
-        FirstInTrackOrder(p, &track, [](PlayListEntry* o) { return (o->ple_Flags & PLE_SELECTED) && IsAudio(o); });
+    PlayListEntry* selected = FirstInTrackOrder(
+        p, &track, [](PlayListEntry* o) { return (o->ple_Flags & PLE_SELECTED) && IsAudio(o); });
     if (!selected)
         return nullptr;
     for (PlayListEntry* o = PrevEntry(selected); o; o = PrevEntry(o))
@@ -838,8 +839,9 @@ int32_t CollectAudioCompanions(ProjektInfo* p, PlayListEntry* o, PlayListEntry* 
         for (PlayListEntry* c = FirstObject(t); c; c = NextEntry(c)) {
             if (c == partner || !IsAudio(c) || !c->ple_PI || c->ple_Group != o->ple_Group || Overlap(c, o) <= 0)
                 continue;
-            const bool same = linked ? (c->ple_SI == partner->ple_SI && (t->si_FurtherFlags & SI_FURTHER_LINKED))
-                                     : strcasecmp(c->ple_PI->pi_SourceFileName, partner->ple_PI->pi_SourceFileName) == 0;
+            const bool same = linked
+                                  ? (c->ple_SI == partner->ple_SI && (t->si_FurtherFlags & SI_FURTHER_LINKED))
+                                  : strcasecmp(c->ple_PI->pi_SourceFileName, partner->ple_PI->pi_SourceFileName) == 0;
             if (same)
                 found.push_back(c);
         }

@@ -21,8 +21,8 @@ struct RangeKey {
 };
 
 RangeKey g_RangeKeys[RANGE_KEY_COUNT] = {
-    {"", "stop", 0xBE}, {"", "A", 'A'}, {"", "S", 'S'}, {"", "D", 'D'}, {"", "F", 'F'}, {"", "G", 'G'},
-    {"", "H", 'H'},     {"", "J", 'J'}, {"", "K", 'K'}, {"", "Y", 'Y'}, {"", "X", 'X'}, {"", "C", 'C'},
+    {"", "stop", 0xBE}, {"", "A", 'A'}, {"", "S", 'S'}, {"", "D", 'D'}, {"", "F", 'F'},  {"", "G", 'G'},
+    {"", "H", 'H'},     {"", "J", 'J'}, {"", "K", 'K'}, {"", "Y", 'Y'}, {"", "X", 'X'},  {"", "C", 'C'},
     {"", "V", 'V'},     {"", "B", 'B'}, {"", "N", 'N'}, {"", "M", 'M'}, {"", ";", 0xBC},
 };
 
@@ -178,8 +178,8 @@ RangeListEntry* AddRangeFromMarkers(ProjektInfo* p)
     for (int32_t key = 1; key < RANGE_KEY_COUNT; ++key) {
         if (FindRangeOfKey(p, key))
             continue;
-        RangeDescription d{GetSnappedStartMarkerPosition(p), GetSnappedEndMarkerPosition(p),
-                           g_RangeKeys[key].longName, g_RangeKeys[key].shortName};
+        RangeDescription d{GetSnappedStartMarkerPosition(p), GetSnappedEndMarkerPosition(p), g_RangeKeys[key].longName,
+                           g_RangeKeys[key].shortName};
         RangeListEntry* r = SetRangeListEntry(p, &d);
         if (!r)
             return nullptr;

@@ -28,8 +28,8 @@ constexpr const char* INTERN_SI = "Intern_SI";
 constexpr int CAT_SI = 8;
 constexpr int CAT_FSI = 9;
 constexpr int CAT_BLOCKS = 11;
-constexpr uint32_t KIND_MASK_OUT =
-    MF_WAVEFILE | MF_MONO | MF_STEREO | MF_TRACK_M | MF_TRACK_L | MF_TRACK_R | MF_NO_OWN_FILE;
+constexpr uint32_t KIND_MASK_OUT = MF_WAVEFILE | MF_MONO | MF_STEREO | MF_TRACK_M | MF_TRACK_L | MF_TRACK_R |
+                                   MF_NO_OWN_FILE;
 constexpr const char* DEGREE = "\xC2\xB0"; // the degree sign of the older file names
 
 int32_t ChannelsOf(uint32_t mediaFlags) { return (mediaFlags & MF_STEREO) ? 2 : 1; }
@@ -135,8 +135,7 @@ bool BuildLevelFrom(SampleInfo* sample)
     VPointer* p = CreateVPointerForSample(sample, 0, VP_READ | VP_OVERVIEW, INTERN_SI, __LINE__);
     if (!p)
         return false;
-    while (NextPage(p)) {
-    }
+    while (NextPage(p)) {}
     p->vp_Overruns = 0; // stopping at the end is the walk's purpose
     FreeVPointer(p, INTERN_SI, __LINE__);
     return true;
@@ -328,8 +327,7 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
         ext->fsi_Format.wFormatTag = tag;
         ext->fsi_Format.nChannels = static_cast<uint16_t>(fmt[2] | fmt[3] << 8);
         ext->fsi_Format.nSamplesPerSec = static_cast<uint32_t>(fmt[4] | fmt[5] << 8 | fmt[6] << 16 | fmt[7] << 24);
-        ext->fsi_Format.nAvgBytesPerSec =
-            static_cast<uint32_t>(fmt[8] | fmt[9] << 8 | fmt[10] << 16 | fmt[11] << 24);
+        ext->fsi_Format.nAvgBytesPerSec = static_cast<uint32_t>(fmt[8] | fmt[9] << 8 | fmt[10] << 16 | fmt[11] << 24);
         ext->fsi_Format.nBlockAlign = static_cast<uint16_t>(fmt[12] | fmt[13] << 8);
         ext->fsi_Format.wBitsPerSample = static_cast<uint16_t>(fmt[14] | fmt[15] << 8);
         if (!FindChunk(f, ext->fsi_RiffChunk, mmioFOURCC('d', 'a', 't', 'a'), &ext->fsi_DataChunk,
@@ -357,9 +355,8 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
     const int32_t bytes = BytesPerSampleFromBits(bits);
     SetSampleFormat(sample, bits, bytes ? bytes : 2);
     if (length <= 0 && ext->fsi_File) {
-        const int64_t dataBytes = (mediaFlags & MF_WAVEFILE)
-                                      ? static_cast<int64_t>(ext->fsi_DataChunk.cksize)
-                                      : GetFileSize64(ext->fsi_Name);
+        const int64_t dataBytes = (mediaFlags & MF_WAVEFILE) ? static_cast<int64_t>(ext->fsi_DataChunk.cksize)
+                                                             : GetFileSize64(ext->fsi_Name);
         length = dataBytes / sample->si_FileBytesPerSample;
     }
     if (!SplitSampleDataIntoBlocks(sample, sample->si_BytesPerSample, length))
@@ -415,7 +412,8 @@ bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
     if (r == MMSYSERR_NOERROR && project && WriteWaveExtraChunks(project, f, ext->fsi_Name, true) != MMSYSERR_NOERROR)
         return false;
     if (r == MMSYSERR_NOERROR && ext->fsi_ExtraData && ext->fsi_ExtraSize > 0 &&
-        mmioWrite(f, ext->fsi_ExtraData, static_cast<LONG>(ext->fsi_ExtraSize)) != static_cast<LONG>(ext->fsi_ExtraSize))
+        mmioWrite(f, ext->fsi_ExtraData, static_cast<LONG>(ext->fsi_ExtraSize)) !=
+            static_cast<LONG>(ext->fsi_ExtraSize))
         r = MMIOERR_CANNOTWRITE;
     ext->fsi_RiffChunk.dwFlags |= MMIO_DIRTY;
     if (r == MMSYSERR_NOERROR)
@@ -430,9 +428,10 @@ bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
         return false;
     }
     if (!ext->fsi_Opened)
-        SetFileLength(ext->fsi_File, static_cast<LONGLONG>(ext->fsi_RiffChunk.dwDataOffset) + ext->fsi_RiffChunk.cksize +
-                                     (ext->fsi_RiffChunk.cksize & 1),
-                  ext->fsi_Name);
+        SetFileLength(ext->fsi_File,
+                      static_cast<LONGLONG>(ext->fsi_RiffChunk.dwDataOffset) + ext->fsi_RiffChunk.cksize +
+                          (ext->fsi_RiffChunk.cksize & 1),
+                      ext->fsi_Name);
     return true;
 }
 
@@ -630,8 +629,8 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample)
     }
     FreeObjectList(&sample->si_PlayListEntryList, &sample->si_PlayListEntryCount);
     FreeObjectList(&sample->si_ParkedList, &sample->si_ParkedCount);
-    if (GetViewServices().DeleteTempDC && (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] ||
-                           sample->si_TempBitmap[2])) {
+    if (GetViewServices().DeleteTempDC &&
+        (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] || sample->si_TempBitmap[2])) {
         GetViewServices().DeleteTempDC(sample->si_TempDC, nullptr);
         for (void*& bitmap : sample->si_TempBitmap)
             if (bitmap)
@@ -836,7 +835,8 @@ void BuildHeaderFilePath(const char* folder, const char* projectName, int32_t in
 
 void BuildHeaderFileName(const char* path, int32_t index, char* out, bool degree)
 {
-    StrCopySafe(out, (PathWithoutExtension(path ? path : "") + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(), MODEL_NAME_LEN);
+    StrCopySafe(out, (PathWithoutExtension(path ? path : "") + ".H" + Hex(index) + (degree ? DEGREE : "")).c_str(),
+                MODEL_NAME_LEN);
 }
 
 void* GetTrackMixRecord(SampleInfo* track, bool)

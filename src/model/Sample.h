@@ -38,8 +38,8 @@ bool CreateOverviewForSample(ProjektInfo* project, SampleInfo* sample);
 bool BuildSampleOverviews(SampleInfo* sample);
 
 void BuildSampleFileName(const char* path, int32_t index, char* out, uint32_t mediaFlags, int32_t count);
-void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t index, char* out,
-                           uint32_t mediaFlags, int32_t count, const char* extension, const char* fullName);
+void BuildSampleFileNameIn(const char* folder, const char* projectName, int32_t index, char* out, uint32_t mediaFlags,
+                           int32_t count, const char* extension, const char* fullName);
 void BuildHeaderFilePath(const char* folder, const char* projectName, int32_t index, char* out, bool degree);
 void BuildHeaderFileName(const char* path, int32_t index, char* out, bool degree);
 

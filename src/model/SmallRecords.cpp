@@ -64,8 +64,8 @@ void FreeRubberList(ListHeader* list, int32_t* count)
 
 PeakPositionListEntry* CreatePeakPositionListEntry(const char* file, long line)
 {
-    auto* e =
-        static_cast<PeakPositionListEntry*>(AllocElement(POOL_TIMELINE, sizeof(PeakPositionListEntry), file, line));
+    auto* e = static_cast<PeakPositionListEntry*>(
+        AllocElement(POOL_TIMELINE, sizeof(PeakPositionListEntry), file, line));
     if (!e) {
         ShowInternalError("List error in PeakPositionListEntry", file, line);
         return nullptr;

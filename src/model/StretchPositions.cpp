@@ -286,14 +286,16 @@ bool CheckStretchConsistency(PlayListEntry* o, double f, const char* file, long 
     const int32_t stretchedLength = o->ple_EndSample - o->ple_StartSample;
     const int32_t originalLength = o->ple_OrigEndSample - o->ple_OrigStartSample;
     if (scaled)
-        TracePrintf("\t\tEndZeit - StartZeit = %ld, EndSample - StartSample = %ld, (OriginalEndSample - "
-                    "OriginalStartSample) / TimeFactor = %g",
-                    static_cast<long>(arrangementLength), static_cast<long>(stretchedLength), originalLength / f);
+        TracePrintf(
+            "\t\tEndZeit - StartZeit = %ld, EndSample - StartSample = %ld, (OriginalEndSample - "
+            "OriginalStartSample) / TimeFactor = %g",
+            static_cast<long>(arrangementLength), static_cast<long>(stretchedLength), originalLength / f);
     else
-        TracePrintf("\t\tEndZeit - StartZeit = %ld, EndSample - StartSample = %ld, (OriginalEndSample - "
-                    "OriginalStartSample) / TimeFactor = %ld",
-                    static_cast<long>(arrangementLength), static_cast<long>(stretchedLength),
-                    static_cast<long>(originalLength));
+        TracePrintf(
+            "\t\tEndZeit - StartZeit = %ld, EndSample - StartSample = %ld, (OriginalEndSample - "
+            "OriginalStartSample) / TimeFactor = %ld",
+            static_cast<long>(arrangementLength), static_cast<long>(stretchedLength),
+            static_cast<long>(originalLength));
     const bool lengthsAgree = arrangementLength == stretchedLength;
     const bool originalOk = IsOriginalConsistent(arrangementLength, originalLength, f);
     if (lengthsAgree && originalOk)
@@ -320,8 +322,7 @@ double GetObjectTempo(PlayListEntry* o)
     return -1.0;
 }
 
-double ComputeStretchFactorInLimits(double lowest, double highest, double current, double wanted,
-                                    double currentFactor)
+double ComputeStretchFactorInLimits(double lowest, double highest, double current, double wanted, double currentFactor)
 {
     double result = 0.0;
     if (lowest < highest && current >= 2 && wanted >= 2)
@@ -423,8 +424,8 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
     constexpr int32_t LIMIT = 1073741824;
     const double quotient = f == 0.0 ? LIMIT : (first->ple_OrigEndSample - first->ple_OrigStartSample) / f;
     const int32_t length = quotient >= LIMIT ? LIMIT : RoundToLong(quotient, f > 1.0 ? 0.0 : 0.5);
-    int32_t delta = static_cast<int32_t>(
-        std::min<int64_t>(static_cast<int64_t>(first->ple_StartZeit) + length, LIMIT) - first->ple_EndZeit);
+    int32_t delta = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first->ple_StartZeit) + length, LIMIT) -
+                                         first->ple_EndZeit);
     for (PlayListEntry* o : pair)
         if (o && GetTempoServices().LimitObjectDelta)
             delta = GetTempoServices().LimitObjectDelta(o, delta);
@@ -467,9 +468,7 @@ void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)
         }
         return v;
     };
-    auto move = [&](MarkerListEntry* m, int32_t position) {
-        MoveCursorEntry(project, m, position, -1, 98, nullptr);
-    };
+    auto move = [&](MarkerListEntry* m, int32_t position) { MoveCursorEntry(project, m, position, -1, 98, nullptr); };
     int32_t newStart = start ? start->mle_StartSample : 0;
     if (start && start->mle_StartSample > 0) {
         newStart = scaled(start->mle_StartSample, oldEnd > newStart + 4410);

@@ -53,10 +53,7 @@ int SplitFieldsFromRight(const char* text, bool anyNonDigit, long* fields, int m
     return count;
 }
 
-double RateOf(ProjektInfo* project)
-{
-    return project ? project->pi_Periods : 0;
-}
+double RateOf(ProjektInfo* project) { return project ? project->pi_Periods : 0; }
 
 // pi_Periods replaced for the duration of a call.
 class RateOverride {
@@ -99,7 +96,8 @@ const char* GetTimeUnitLabel(int32_t unit)
     switch (unit) {
     case 1: return "{Smpl}";
     case 2: return "{ms}";
-    case 3: case 12: return "{SMPTE24}";
+    case 3:
+    case 12: return "{SMPTE24}";
     case 6: return "{BPM}";
     case 7: return "{MSF}";
     case 9: return "{SMPTE24ms}";
@@ -110,7 +108,8 @@ const char* GetTimeUnitLabel(int32_t unit)
     case 15: return "{SMPTE29ND}";
     case 16: return "{SMPTE30}";
     case 18: return "{H/M/S}";
-    case 19: case 20: return ""; // reached only by explicit choice: no column label
+    case 19:
+    case 20: return ""; // reached only by explicit choice: no column label
     default: return "{Sample}";
     }
 }
@@ -163,28 +162,26 @@ int FormatByUnit(int32_t unit, ProjektInfo* project, int32_t samples, char* text
                  bool explicitUnit)
 {
     switch (unit) {
-    case TIMEUNIT_SAMPLES:
-        return FormatThousands(samples, text);
-    case TIMEUNIT_MS:
-        return FormatMilliseconds(project, samples, text, withSuffix);
-    case 3: case 9: case 12: case 13: case 14: case 15: case 16: case 18:
-        return FormatProjektTime(project, samples, text, flags, explicitUnit ? unit : 0);
+    case TIMEUNIT_SAMPLES: return FormatThousands(samples, text);
+    case TIMEUNIT_MS: return FormatMilliseconds(project, samples, text, withSuffix);
+    case 3:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18: return FormatProjektTime(project, samples, text, flags, explicitUnit ? unit : 0);
     case TIMEUNIT_HUNDREDTHS:
         if (explicitUnit)
             return FormatProjektTime(project, samples, text, flags, unit);
         break;
-    case TIMEUNIT_BARS:
-        return FormatMusicalPosition(project, samples, text, explicitUnit ? (flags & 0x1) : flags, 0);
-    case TIMEUNIT_CD:
-        return FormatProjektCdTime(project, samples, text);
-    case TIMEUNIT_FEET16:
-        return FormatFeet(project, samples, text, false);
-    case TIMEUNIT_FEET35:
-        return FormatFeet(project, samples, text, true);
-    case TIMEUNIT_FRAMES:
-        return FormatFrames(project, samples, text);
-    default:
-        break;
+    case TIMEUNIT_BARS: return FormatMusicalPosition(project, samples, text, explicitUnit ? (flags & 0x1) : flags, 0);
+    case TIMEUNIT_CD: return FormatProjektCdTime(project, samples, text);
+    case TIMEUNIT_FEET16: return FormatFeet(project, samples, text, false);
+    case TIMEUNIT_FEET35: return FormatFeet(project, samples, text, true);
+    case TIMEUNIT_FRAMES: return FormatFrames(project, samples, text);
+    default: break;
     }
     text[0] = 0;
     return 0;
@@ -286,7 +283,8 @@ int FormatTimeCode(ProjektInfo* project, double position, char* text, uint32_t f
     if (rate == 0)
         return std::snprintf(text, TIME_TEXT_LEN, "00:00:00:00");
     const int32_t fps = GetUnitFrameRate(project, unit);
-    const double clamped = position > 2147483647.0 ? 2147483647.0 : (position < -2147483648.0 ? -2147483648.0 : position);
+    const double clamped = position > 2147483647.0 ? 2147483647.0
+                                                   : (position < -2147483648.0 ? -2147483648.0 : position);
     int32_t snapped = SnapToVideoFrameAtRate(rate, static_cast<int32_t>(clamped), fps, 0);
     double ms = snapped * 1000.0 / rate;
     if (unit == TIMEUNIT_SMPTE29ND)
@@ -319,7 +317,9 @@ void MsToSmpteFrames(SmpteTime* result, double ms, int type, bool roundHalf)
         return;
     int fps;
     switch (type) {
-    case 2: case 3: case 6: fps = 30; break;
+    case 2:
+    case 3:
+    case 6: fps = 30; break;
     case 4: fps = 25; break;
     case 5: fps = 24; break;
     default: *result = SmpteTime{}; return;
@@ -672,8 +672,15 @@ int32_t ParsePositionByUnit(int32_t unit, ProjektInfo* project, const char* text
     switch (unit) {
     case TIMEUNIT_SAMPLES: return ParseDigits(text);
     case TIMEUNIT_MS: return ParseProjektMilliseconds(project, text);
-    case 3: case 9: case 12: case 13: case 14: case 15: case 16: case 18: case 19:
-        return ParseTimeCodeByUnit(project, text, flags, unit);
+    case 3:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18:
+    case 19: return ParseTimeCodeByUnit(project, text, flags, unit);
     case TIMEUNIT_BARS: return ParseMusicalPosition(project, text, flags & 0x1, 0);
     case TIMEUNIT_CD: return ParseCdTime(project, text);
     case TIMEUNIT_FEET16: return ParseFeet(project, text, false);
@@ -684,10 +691,7 @@ int32_t ParsePositionByUnit(int32_t unit, ProjektInfo* project, const char* text
 
 // ---- numeric conversions ----------------------------------------------
 
-double MillisecondsToSamples(int32_t rate, double ms)
-{
-    return rate == 0 ? 1.0 : rate * ms * 0.001;
-}
+double MillisecondsToSamples(int32_t rate, double ms) { return rate == 0 ? 1.0 : rate * ms * 0.001; }
 
 double ProjektMillisecondsToSamples(ProjektInfo* project, double ms)
 {
@@ -699,10 +703,7 @@ double ProjektMsToSamplesOrZero(ProjektInfo* project, double ms)
     return project ? MillisecondsToSamples(project->pi_Periods, ms) : 0.0;
 }
 
-double SamplesToMilliseconds(int32_t rate, double samples)
-{
-    return rate == 0 ? 0.0 : samples * 1000.0 / rate;
-}
+double SamplesToMilliseconds(int32_t rate, double samples) { return rate == 0 ? 0.0 : samples * 1000.0 / rate; }
 
 double ProjektSamplesToMilliseconds(ProjektInfo* project, double samples)
 {

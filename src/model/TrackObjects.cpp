@@ -36,10 +36,7 @@ void ForEachObject(ProjektInfo* p, Visit visit)
             visit(o);
 }
 
-int32_t Clamp32(int64_t v)
-{
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
+int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v)); }
 
 void SetTempoFactor(PlayListEntry* o, double factor)
 {
@@ -252,13 +249,14 @@ void CorrectStartAndEndSample(ProjektInfo* project, PlayListEntry* o)
     if (o->ple_StartSample != 0 && (!(Media(o) & MF_VIDEO) || IsUnitFactor(f))) {
         // Put the source offset on the project's frame grid.
         if (!reversed)
-            o->ple_StartSample =
-                o->ple_StartZeit - SnapToVideoFrame(project, o->ple_StartZeit - o->ple_StartSample, 0.5);
+            o->ple_StartSample = o->ple_StartZeit -
+                                 SnapToVideoFrame(project, o->ple_StartZeit - o->ple_StartSample, 0.5);
         else
             o->ple_StartSample = SnapToVideoFrame(project, o->ple_StartSample + o->ple_EndZeit, 0.5) - o->ple_EndZeit;
     }
     if (std::llabs(static_cast<int64_t>(o->ple_StartSample) - oldStart) > 1)
-        TracePrintf("%s(%ld) CorrectStartAndEndSample: We have done more than just correct StartSample\n", kPlayl, 668L);
+        TracePrintf("%s(%ld) CorrectStartAndEndSample: We have done more than just correct StartSample\n", kPlayl,
+                    668L);
     const int32_t e = o->ple_EndZeit - o->ple_StartZeit + o->ple_StartSample;
     o->ple_EndSample = e;
     if (!IsVideoObject(o) && !IsLooped(o) && !IsObjectTimeStretched(o)) {
@@ -864,7 +862,8 @@ void ReorderTransitionObjects(ProjektInfo* project)
             const uint32_t sm = Media(s);
             const bool sLikeTransition = IsTransitionObject(s) || (sm & MF_EFFECT) ||
                                          ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
-            const bool insideQ = sLikeTransition && s->ple_StartZeit == q->ple_StartZeit && s->ple_EndZeit < q->ple_EndZeit;
+            const bool insideQ = sLikeTransition && s->ple_StartZeit == q->ple_StartZeit &&
+                                 s->ple_EndZeit < q->ple_EndZeit;
             const bool insideR = IsTransitionObject(s) && r && q->ple_StartZeit <= s->ple_StartZeit &&
                                  s->ple_EndZeit <= r->ple_EndZeit;
             if (!insideQ && !insideR) {

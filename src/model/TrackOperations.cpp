@@ -49,15 +49,9 @@ void ForProjektObjects(ProjektInfo* p, F&& f)
         ForTrackObjects(t, f);
 }
 
-void ResetStates(ProjektInfo* p)
-{
-    Call(GetViewServices().ResetTrackObjectStates, p);
-}
+void ResetStates(ProjektInfo* p) { Call(GetViewServices().ResetTrackObjectStates, p); }
 
-void RedrawArrangement(ProjektInfo* p)
-{
-    Call(GetViewServices().RedrawArrangement, p, 0);
-}
+void RedrawArrangement(ProjektInfo* p) { Call(GetViewServices().RedrawArrangement, p, 0); }
 
 int32_t SnappedPosition(ProjektInfo* p, int32_t position)
 {
@@ -80,14 +74,11 @@ bool AnyObjectOnUnlocked(ProjektInfo* p, uint32_t bits)
 uint32_t ActedOnBits(int mode)
 {
     switch (mode) {
-    case TOP_DUPLICATE_MARKED:
-        return PLE_RIPPLE_MARK;
+    case TOP_DUPLICATE_MARKED: return PLE_RIPPLE_MARK;
     case TOP_SELECT_OVERLAPPING:
     case TOP_TOGGLE_SELECTION:
-    case TOP_SELECT_GROUP:
-        return 0;
-    default:
-        return PLE_SELECTED;
+    case TOP_SELECT_GROUP: return 0;
+    default: return PLE_SELECTED;
     }
 }
 
@@ -184,9 +175,7 @@ int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t positi
                 o->ple_Flags &= ~PLE_SELECTED;
             }
             break;
-        case TOP_TOGGLE_SELECTION:
-            o->ple_Flags ^= PLE_SELECTED;
-            break;
+        case TOP_TOGGLE_SELECTION: o->ple_Flags ^= PLE_SELECTED; break;
         case TOP_SET_AUDIO_MARK:
             if (selected)
                 o->ple_Flags |= PLE_AUDIO_MARK;
@@ -226,8 +215,7 @@ int TrackObjectOp(ProjektInfo*, SampleInfo* track, int32_t value, int32_t positi
             if (o->ple_Flags & PLE_RIPPLE_MARK)
                 DuplicateObjectInPlace(track, o);
             break;
-        default:
-            return 0;
+        default: return 0;
         }
         o = next;
     }
@@ -244,13 +232,13 @@ int RemoveObjectsBySelection(ProjektInfo* p, int which)
         return 0;
     bool any = false;
     ForUnlockedTracks(p, [&](SampleInfo* t) {
-        ForTrackObjects(t, [&](PlayListEntry* o) { any = any || ((o->ple_Flags & PLE_SELECTED) != 0) == (which != 0); });
+        ForTrackObjects(t,
+                        [&](PlayListEntry* o) { any = any || ((o->ple_Flags & PLE_SELECTED) != 0) == (which != 0); });
     });
     if (!any)
         return which > 1 ? which : 0;
-    ForUnlockedTracks(p, [&](SampleInfo* t) {
-        TrackObjectOp(p, t, 0, 0, which != 0 ? TOP_REMOVE_SELECTED : TOP_REMOVE_UNSELECTED);
-    });
+    ForUnlockedTracks(
+        p, [&](SampleInfo* t) { TrackObjectOp(p, t, 0, 0, which != 0 ? TOP_REMOVE_SELECTED : TOP_REMOVE_UNSELECTED); });
     UpdateCrossfadeFlags(p, false);
     MarkProjektChanged(p, __FILE__, __LINE__);
     if (which > 1)

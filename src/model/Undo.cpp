@@ -24,10 +24,7 @@ namespace {
 const char* const INTERN_PI = "Intern_PI";
 constexpr int CAT_UNDO_PI = 7;
 
-void FlushFrameCache()
-{
-    Call(GetVideoServices().FlushVideoFrameCache);
-}
+void FlushFrameCache() { Call(GetVideoServices().FlushVideoFrameCache); }
 
 void MakeTempoMultipleSane(ProjektInfo* p)
 {
@@ -37,10 +34,7 @@ void MakeTempoMultipleSane(ProjektInfo* p)
 
 // The span a snapshot covers: the project, and every object even when
 // pi_Size lags behind the last object (a snapshot must not lose objects).
-int32_t SnapshotEnd(ProjektInfo* p)
-{
-    return std::max(p->pi_Size, GetProjektEnd(p, false));
-}
+int32_t SnapshotEnd(ProjektInfo* p) { return std::max(p->pi_Size, GetProjektEnd(p, false)); }
 
 void CopyTrackState(SampleInfo* target, const SampleInfo* source)
 {
@@ -50,7 +44,8 @@ void CopyTrackState(SampleInfo* target, const SampleInfo* source)
     const bool selfPointer = source->si_TrackSettings.ts_MixRecordSelf == &source->si_TrackSettings.ts_MixRecord;
     target->si_TrackSettings = source->si_TrackSettings;
     target->si_TrackSettings.ts_MixRecordSelf = selfPointer ? ownMix : nullptr;
-    target->si_FurtherFlags = (target->si_FurtherFlags & ~SI_FURTHER_KEPT_IN_UNDO) | (source->si_FurtherFlags & SI_FURTHER_KEPT_IN_UNDO);
+    target->si_FurtherFlags = (target->si_FurtherFlags & ~SI_FURTHER_KEPT_IN_UNDO) |
+                              (source->si_FurtherFlags & SI_FURTHER_KEPT_IN_UNDO);
 }
 
 ProjektInfo* AllocSnapshot()
@@ -317,10 +312,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* p)
     return s;
 }
 
-ProjektInfo* GetCurrentUndoProjekt(ProjektInfo* p)
-{
-    return p ? SnapshotAt(p, p->pi_UndoIndex) : nullptr;
-}
+ProjektInfo* GetCurrentUndoProjekt(ProjektInfo* p) { return p ? SnapshotAt(p, p->pi_UndoIndex) : nullptr; }
 
 ProjektInfo* MarkCurrentUndoProjekt(ProjektInfo* p)
 {

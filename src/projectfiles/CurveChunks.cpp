@@ -72,7 +72,7 @@ bool WriteCurveChunks(const RubberCurve* curve, const char*, HMMIO file)
 }
 
 bool ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
-                    const CurveReadContext& context)
+                     const CurveReadContext& context)
 {
     uint8_t bytes[CURVE_RECORD_SIZE] = {};
     PutU32(bytes, 0, 0xFFFFFFFFu);
@@ -106,7 +106,7 @@ RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file
 }
 
 bool ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
-                    const CurveReadContext& context)
+                     const CurveReadContext& context)
 {
     if (!object)
         return false;
@@ -121,7 +121,7 @@ bool ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* p
 }
 
 bool ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char*, HMMIO file,
-                    const CurveReadContext& context)
+                     const CurveReadContext& context)
 {
     uint8_t bytes[POINT_RECORD_SIZE] = {};
     if (!record || !ReadAtMost(file, chunk, bytes, sizeof bytes))
@@ -153,8 +153,8 @@ RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const cha
     return AddPointFromRecord(curve, record);
 }
 
-RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path,
-                               HMMIO file, const CurveReadContext& context)
+RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path, HMMIO file,
+                               const CurveReadContext& context)
 {
     PointRecord record{};
     if (!curves || !ReadPointRecord(&record, chunk, path, file, context) || !IsObjectEffectId(record.effectId))
@@ -164,11 +164,12 @@ RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINF
 }
 
 bool ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
-                         const CurveReadContext& context)
+                          const CurveReadContext& context)
 {
     if (!object)
         return false;
-    RubberPoint* point = ReadSetCurvePoint(&object->ple_RubberList, &object->ple_RubberCount, chunk, path, file, context);
+    RubberPoint* point = ReadSetCurvePoint(&object->ple_RubberList, &object->ple_RubberCount, chunk, path, file,
+                                           context);
     if (!point)
         return false;
     if (point->rp_RelPosition < 0)
@@ -199,7 +200,7 @@ bool ReadRecsChunk(PlayListEntry* object, const MMCKINFO& chunk, const char*, HM
     int32_t values[8];
     for (int i = 0; i < 8; ++i)
         values[i] = GetI32(bytes, 4 * i);
-    return AppendLinkRecord(object, values) ;
+    return AppendLinkRecord(object, values);
 }
 
 void CompleteFileRecordNames(PhysicalFileRecord* r)
@@ -235,7 +236,8 @@ uint32_t MapBits(uint32_t source, const BitMap* table, size_t n)
 
 LoadFlagWords ReaderFlagsToLoadFlags(uint32_t f)
 {
-    static const BitMap kFlags[] = {{0x1, 0x1}, {0x4, 0x2000000}, {0x8, 0x10000}, {0x10, 0x10}, {0x40, 0x100}, {0x80, 0x200}};
+    static const BitMap kFlags[] = {{0x1, 0x1},   {0x4, 0x2000000}, {0x8, 0x10000},
+                                    {0x10, 0x10}, {0x40, 0x100},    {0x80, 0x200}};
     static const BitMap kOptions[] = {{0x100, 0x1000}, {0x200, 0x2000}, {0x400, 0x8000}};
     LoadFlagWords w{MapBits(f, kFlags, std::size(kFlags)), MapBits(f, kOptions, std::size(kOptions))};
     if (!(f & 0x20))
@@ -255,7 +257,7 @@ uint32_t ImportFlagsToLoadFlags(uint32_t f)
 uint32_t LoadFlagsToReaderFlags(uint32_t flags, uint32_t options)
 {
     static const BitMap kFlags[] = {{0x1, 0x1}, {0x2000000, 0x4}, {0x10000, 0x8}, {0x10, 0x10}, {0x200, 0x80}};
-    static const BitMap kOptions[] = {{0x1000, 0x100}, {0x2000, 0x200}, {0x8000, 0x400},
+    static const BitMap kOptions[] = {{0x1000, 0x100},   {0x2000, 0x200},   {0x8000, 0x400},
                                       {0x10000, 0x1000}, {0x20000, 0x2000}, {0x100000, 0x20000}};
     uint32_t out = MapBits(flags, kFlags, std::size(kFlags)) | MapBits(options, kOptions, std::size(kOptions));
     if (!(flags & 0x8))

@@ -41,20 +41,20 @@ struct CurveReadContext {
 
 [[nodiscard]] bool WriteCurveChunks(const RubberCurve* curve, const char* path, HMMIO file);
 [[nodiscard]] bool ReadCurveRecord(CurveRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
-                    const CurveReadContext& context);
+                                   const CurveReadContext& context);
 RubberCurve* MakeCurveFromRecord(const CurveRecord& record);
 RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file, const CurveReadContext& context);
 [[nodiscard]] bool ReadObjectCurve(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
-                    const CurveReadContext& context);
+                                   const CurveReadContext& context);
 [[nodiscard]] bool ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
-                    const CurveReadContext& context);
+                                   const CurveReadContext& context);
 RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record);
 RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const char* path, HMMIO file,
                             const CurveReadContext& context);
-RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path,
-                               HMMIO file, const CurveReadContext& context);
+RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path, HMMIO file,
+                               const CurveReadContext& context);
 [[nodiscard]] bool ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,
-                         const CurveReadContext& context);
+                                        const CurveReadContext& context);
 // Old transition types as effect ids: 2, 3, 4 are 69, 70, 71; others -1.
 int32_t TransitionEffectForType(int32_t type);
 

@@ -64,6 +64,5 @@ HRESULT CFileChecksum::Compute(const char* path, ProjektInfo* project)
 
 int CFileChecksum::IsEqual(const CFileChecksum& other) const
 {
-    return CompareDigest(reinterpret_cast<const BYTE*>(m_Words), reinterpret_cast<const BYTE*>(other.m_Words)) ? 1
-                                                                                                               : 0;
+    return CompareDigest(reinterpret_cast<const BYTE*>(m_Words), reinterpret_cast<const BYTE*>(other.m_Words)) ? 1 : 0;
 }

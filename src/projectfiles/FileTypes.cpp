@@ -50,9 +50,10 @@ int CFileType::GetFromFile(const char* path, const DWORD* options)
     else if (channels == 0) {
         char name[MAX_PATH] = {};
         GetFileNameFromPath(path, name);
-        TracePrintf("%s(%ld) CFileType::GetFromFile WARNING: can't GetIFIMode in order to decide if \"%s\" is a "
-                    "surrround file or not\n",
-                    __FILE__, long(__LINE__), name);
+        TracePrintf(
+            "%s(%ld) CFileType::GetFromFile WARNING: can't GetIFIMode in order to decide if \"%s\" is a "
+            "surrround file or not\n",
+            __FILE__, long(__LINE__), name);
     }
     return 0;
 }
@@ -73,7 +74,15 @@ bool CFileType::IsInTypeSet() const { return IsTypeInSet(m_TypeCode); }
 bool IsTypeInSet(int32_t code)
 {
     switch (code) {
-    case 40: case 43: case 48: case 49: case 50: case 105: case 117: case 124: case 125: return true;
+    case 40:
+    case 43:
+    case 48:
+    case 49:
+    case 50:
+    case 105:
+    case 117:
+    case 124:
+    case 125: return true;
     default: return false;
     }
 }
@@ -115,10 +124,7 @@ void CProjectFileName::SetPath(const char* path)
 bool CProjectFileName::IsOnCdrom() const { return !IsEmpty() && IsCdromPath(m_Path); }
 bool CProjectFileName::IsOnRemovableDrive() const { return !IsEmpty() && IsRemovableDrive(m_Path); }
 bool CProjectFileName::IsEmpty() const { return m_Path[0] == 0; }
-bool CProjectFileName::IsFile() const
-{
-    return !IsEmpty() && std::strcmp(m_Path, "\\") != 0 && !IsDirectory(m_Path);
-}
+bool CProjectFileName::IsFile() const { return !IsEmpty() && std::strcmp(m_Path, "\\") != 0 && !IsDirectory(m_Path); }
 bool CProjectFileName::HasExtension(const char* ext) const { return ext && strcasecmp(m_Extension, ext) == 0; }
 bool CProjectFileName::IsMovieFile(int mode) const
 {
@@ -172,10 +178,7 @@ bool CProjectFileName::IsDiscProjectFile(int mode) const
         return IsDiscProjectFileByContent();
     return HasExtension(".MFI");
 }
-bool CProjectFileName::IsDiscProjectFileByContent() const
-{
-    return CFileType(m_Path).m_TypeCode == IFK_DISC_PROJECT;
-}
+bool CProjectFileName::IsDiscProjectFileByContent() const { return CFileType(m_Path).m_TypeCode == IFK_DISC_PROJECT; }
 bool CProjectFileName::IsAnyDiscProjectFile() const { return IsDipFile() || IsDiscProjectFile(1); }
 
 void CProjectFileName::CapitalizeTitle()
@@ -403,8 +406,8 @@ bool CFindAviProjectFilter::init(ProjektInfo* parent)
         InterlockedIncrement(&g_filterUses);
         return true;
     }
-    TracePrintf("%s(%ld) CFindAviProjectFilter::init FAILED: reinitialised with an incompatible parent VIP\n",
-                __FILE__, long(__LINE__));
+    TracePrintf("%s(%ld) CFindAviProjectFilter::init FAILED: reinitialised with an incompatible parent VIP\n", __FILE__,
+                long(__LINE__));
     return false;
 }
 

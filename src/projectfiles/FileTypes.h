@@ -34,7 +34,6 @@ public:
 
 bool IsTypeInSet(int32_t code);
 
-
 // MakeDerivedPath kinds.
 enum : int {
     FOLDER_OWN = 1,

@@ -135,9 +135,7 @@ int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
         case IDC_FILEMISSING_SKIP:
         case IDIGNORE: m_Result = E_FILEMISSING_SKIP; break;
         case IDC_FILEMISSING_SKIPALL: m_Result = E_FILEMISSING_SKIPALL; break;
-        case IDABORT:
-            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL;
-            break;
+        case IDABORT: m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL; break;
         case IDC_FILEMISSING_DIRECTORY:
             if (!OnChooseFile())
                 continue; // the requester was cancelled: ask again

@@ -9,10 +9,7 @@
 namespace {
 
 // Paths compare with either separator and without case.
-bool SameGivenPath(const char* a, const char* b)
-{
-    return a && b && *a && *b && SamePath(a, b);
-}
+bool SameGivenPath(const char* a, const char* b) { return a && b && *a && *b && SamePath(a, b); }
 
 bool IsFirstPart(const ProjektInfo* p)
 {

@@ -113,7 +113,7 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
                 std::snprintf(missing, sizeof missing, "%.130s", path.c_str());
             char chosen[260] = {};
             const DWORD dialogFlags = (loadFlags & 0x40000) ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
-                                                             : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
+                                                            : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
             CLoadFileMissingDlg dialog(chosen, missing, int32_t(i), int32_t(records.size()), movie, dialogFlags);
             HRESULT answer = E_FILEMISSING_SKIP;
             dialog.DoModalResult(&answer);

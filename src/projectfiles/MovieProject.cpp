@@ -48,7 +48,6 @@ void SplitPath(const char* path, std::string* folder, std::string* name)
     }
 }
 
-
 } // namespace
 
 ProjectFileHooks& GetProjectFileHooks() { return g_hooks; }
@@ -56,8 +55,19 @@ ProjectFileHooks& GetProjectFileHooks() { return g_hooks; }
 void GetProgramFixedVersionRecord(uint8_t* b)
 {
     const VersionBlock& v = GetProgramVersionBlock();
-    const uint32_t words[13] = {0xFEEF04BDu, 0x00010000u, v.fileVersionMS, v.fileVersionLS, v.fileVersionMS,
-                                v.fileVersionLS, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u};
+    const uint32_t words[13] = {0xFEEF04BDu,
+                                0x00010000u,
+                                v.fileVersionMS,
+                                v.fileVersionLS,
+                                v.fileVersionMS,
+                                v.fileVersionLS,
+                                0x3Fu,
+                                0u,
+                                0x00040004u,
+                                1u,
+                                0u,
+                                0u,
+                                0u};
     for (int i = 0; i < 13; ++i)
         PutI32(b, 4 * i, static_cast<int32_t>(words[i]));
 }
@@ -207,8 +217,7 @@ int32_t CheckDrawMode(int32_t mode)
     auto flags = [](int m) { return Call(g_hooks.GetDrawModeFlags, 0u, m); };
     if (mode >= 0 && mode <= 3 && !(flags(mode) & (0x10000u | 0x2000u)))
         return mode;
-    const uint32_t want =
-        (g_hooks.GetViewPreference && (g_hooks.GetViewPreference() & 1)) ? 0x10000u : 0x2000u;
+    const uint32_t want = (g_hooks.GetViewPreference && (g_hooks.GetViewPreference() & 1)) ? 0x10000u : 0x2000u;
     for (int m = 0; m < 4; ++m)
         if (flags(m) & want)
             return m;
@@ -246,7 +255,8 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
 
     p->pi_DrawMode = CheckDrawMode(r.drawMode);
     if (p->pi_Kind == PROJEKT_KIND_VIP && g_hooks.SetMovieViewFlag) {
-        const uint32_t f = (g_hooks.GetDrawModeFlags && p->pi_DrawMode >= 0) ? g_hooks.GetDrawModeFlags(p->pi_DrawMode) : 0;
+        const uint32_t f = (g_hooks.GetDrawModeFlags && p->pi_DrawMode >= 0) ? g_hooks.GetDrawModeFlags(p->pi_DrawMode)
+                                                                             : 0;
         g_hooks.SetMovieViewFlag((f & 0x100) != 0);
     }
 
@@ -608,7 +618,7 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
 }
 
 MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
-                        int32_t saveTime)
+                               int32_t saveTime)
 {
     if (!file || !movie)
         return MMSYSERR_INVALPARAM;
@@ -765,8 +775,10 @@ private:
             uint8_t bytes[MODEL_NAME_LEN] = {};
             if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
                 return e;
-            CopyTextField(m_out->baseFileName, MODEL_NAME_LEN,
-                          std::string(reinterpret_cast<char*>(bytes), strnlen(reinterpret_cast<char*>(bytes), sizeof bytes)).c_str());
+            CopyTextField(
+                m_out->baseFileName, MODEL_NAME_LEN,
+                std::string(reinterpret_cast<char*>(bytes), strnlen(reinterpret_cast<char*>(bytes), sizeof bytes))
+                    .c_str());
             m_out->haveBaseFileName = true;
             return ProjectFileError::None;
         }
@@ -810,7 +822,8 @@ private:
             }
             if (ck.ckid == TpqChunkId(band)) {
                 m_out->haveMasterEffects = true;
-                return ReadRecord(ck, m_out->masterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                return ReadRecord(ck,
+                                  m_out->masterEffects + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
                                   MASTER_PARAMETRIC_ENTRY_SIZE);
             }
         }

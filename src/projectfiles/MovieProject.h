@@ -23,16 +23,16 @@ constexpr uint32_t SAVE_NO_FOLDERS = 0x8;
 // Services of the views, the video engine and the mixer used while a
 // frame is written or applied; an empty entry gives the answer named.
 struct ProjectFileHooks {
-    bool (*IsNTSCCountry)() = nullptr;                      // false
-    void (*ReplacePositionMarker)(ProjektInfo*) = nullptr;  // SetCursorEntry(project, 0, 1, 0, 0)
-    double (*GetVideoInfoValue)(ProjektInfo* media) = nullptr; // -1.0
+    bool (*IsNTSCCountry)() = nullptr;                             // false
+    void (*ReplacePositionMarker)(ProjektInfo*) = nullptr;         // SetCursorEntry(project, 0, 1, 0, 0)
+    double (*GetVideoInfoValue)(ProjektInfo* media) = nullptr;     // -1.0
     double (*GetPlaybackTempoValue)(ProjektInfo* media) = nullptr; // 0
     // The four draw modes of the views with their flags words; all 0 when empty.
     uint32_t (*GetDrawModeFlags)(int mode) = nullptr;
-    uint32_t (*GetViewPreference)() = nullptr;              // 0
-    void (*SetMovieViewFlag)(bool on) = nullptr;            // program-wide view flag 0x1000000
-    void (*RebuildMixer)(ProjektInfo*) = nullptr;           // MixerRebuildProject, MixerSyncMixSwitch
-    double (*GetAspectRatio)(ProjektInfo*) = nullptr;       // pi_AspectRatio
+    uint32_t (*GetViewPreference)() = nullptr;        // 0
+    void (*SetMovieViewFlag)(bool on) = nullptr;      // program-wide view flag 0x1000000
+    void (*RebuildMixer)(ProjektInfo*) = nullptr;     // MixerRebuildProject, MixerSyncMixSwitch
+    double (*GetAspectRatio)(ProjektInfo*) = nullptr; // pi_AspectRatio
 };
 ProjectFileHooks& GetProjectFileHooks();
 
@@ -96,8 +96,8 @@ MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrame
 int32_t GetDateNumber(const SYSTEMTIME* now = nullptr);
 // Writes the frame into an open file: the RIFF QOWA chunk with all
 // top-level chunks. 0 on success, else the first failing mmio code.
-MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags,
-                               const MovieFrameWriters* writers, int32_t saveTime = 0);
+MMRESULT SaveProjectToRiffFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const MovieFrameWriters* writers,
+                               int32_t saveTime = 0);
 MMRESULT SaveMovieFrameToFile(const char* path, ProjektInfo* movie, uint32_t saveFlags,
                               const MovieFrameWriters* writers);
 

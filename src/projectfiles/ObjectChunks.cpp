@@ -129,13 +129,13 @@ struct FlagEffect {
     int32_t value; // the value a reader gives it, -1 none
 };
 constexpr FlagEffect kFlagEffects[] = {
-    {false, 0x2, 42, -1},     {false, 0x4, 43, -1},     {false, 0x8, 44, -1},      {false, 0x10, 45, -1},
-    {false, 0x20, 46, -1},    {false, 0x10000, 29, -1}, {false, 0x100000, 33, -1}, {false, 0x200000, 34, -1},
-    {false, 0x400000, 35, -1}, {false, 0x20000, 36, -1}, {false, 0x40000, 31, -1}, {false, 0x80000, 32, -1},
-    {false, 0x80, 56, -1},    {false, 0x100, 57, -1},   {false, 0x200, 58, -1},    {true, 0x20, 48, -1},
-    {true, 0x40, 49, -1},     {true, 0x2, 22, 12},      {true, 0x1, 21, 12},       {true, 0x8, 20, 15},
-    {true, 0x800, 19, 10},    {true, 0x400, 18, 0},     {true, 0x4, 17, 5},        {true, 0x10, 16, 14000},
-    {true, 0x8000, 52, -1},   {true, 0x10000, 53, -1},  {true, 0x20000, 55, -1},   {true, 0x40000, 54, -1},
+    {false, 0x2, 42, -1},      {false, 0x4, 43, -1},     {false, 0x8, 44, -1},      {false, 0x10, 45, -1},
+    {false, 0x20, 46, -1},     {false, 0x10000, 29, -1}, {false, 0x100000, 33, -1}, {false, 0x200000, 34, -1},
+    {false, 0x400000, 35, -1}, {false, 0x20000, 36, -1}, {false, 0x40000, 31, -1},  {false, 0x80000, 32, -1},
+    {false, 0x80, 56, -1},     {false, 0x100, 57, -1},   {false, 0x200, 58, -1},    {true, 0x20, 48, -1},
+    {true, 0x40, 49, -1},      {true, 0x2, 22, 12},      {true, 0x1, 21, 12},       {true, 0x8, 20, 15},
+    {true, 0x800, 19, 10},     {true, 0x400, 18, 0},     {true, 0x4, 17, 5},        {true, 0x10, 16, 14000},
+    {true, 0x8000, 52, -1},    {true, 0x10000, 53, -1},  {true, 0x20000, 55, -1},   {true, 0x40000, 54, -1},
 };
 
 // Effect values kept in the old value fields: id, scale, offset, factor
@@ -148,23 +148,18 @@ struct ValueField {
     double factor;
 };
 constexpr ValueField kValueFields[] = {
-    {72, 12, 0.030517578125, 0, 1},
-    {76, 15, 0.030517578125, 0, 1},
-    {80, 14, 0.0054931640625, 0, 1},
-    {84, 13, 0.030517578125, 0, 1},
-    {88, 23, 0.0152587890625, 500, 1},
-    {96, 19, 0.000762939453125, 25, 20},
-    {108, 24, 0.000762939453125, 25, 20},
-    {112, 27, 0.000946044921875, 32, 15.873015873015873},
-    {116, 26, 0.030517578125, 1000, 0.5},
-    {120, 25, 0.0038909912109375, 128, 3.9215686274509802},
+    {72, 12, 0.030517578125, 0, 1},       {76, 15, 0.030517578125, 0, 1},
+    {80, 14, 0.0054931640625, 0, 1},      {84, 13, 0.030517578125, 0, 1},
+    {88, 23, 0.0152587890625, 500, 1},    {96, 19, 0.000762939453125, 25, 20},
+    {108, 24, 0.000762939453125, 25, 20}, {112, 27, 0.000946044921875, 32, 15.873015873015873},
+    {116, 26, 0.030517578125, 1000, 0.5}, {120, 25, 0.0038909912109375, 128, 3.9215686274509802},
     {124, 11, 0.0054931640625, 0, 1},
 };
 
 // Where the 18 mix-mode parameter words of an object (ple_EffectDefaults)
 // lie in oeff.
 constexpr int kMixParameterOffsets[VFX_MIX_PARAMETER_COUNT] = {40,  44,  48,  52,  56,  60,  144, 148, 168,
-                                                                172, 176, 180, 152, 156, 160, 164, 228, 232};
+                                                               172, 176, 180, 152, 156, 160, 164, 228, 232};
 
 // ---- chunk walk --------------------------------------------------------------
 
@@ -1030,9 +1025,8 @@ bool ObjectRead::Create(const MMCKINFO& ck)
             if (char* dot = std::strrchr(movieName, '.'))
                 *dot = 0;
             char text[1024];
-            std::snprintf(text, sizeof text,
-                          LoadResStringDefault(IDS_OBJECT_BEHIND_MEDIA, "%s: %s %ld"), movieName, media->pi_FileName,
-                          static_cast<long>(origStart - mediaSize));
+            std::snprintf(text, sizeof text, LoadResStringDefault(IDS_OBJECT_BEHIND_MEDIA, "%s: %s %ld"), movieName,
+                          media->pi_FileName, static_cast<long>(origStart - mediaSize));
             if (AskTwoButtons(text, IDS_CONTINUE, IDS_CANCEL, MB_ICONQUESTION) != 1) {
                 if (project)
                     Call(GetViewServices().RedrawArrangement, project, 0);
@@ -1157,23 +1151,16 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     }
     // A curve, point or link record that cannot be read is left out; the
     // object loads without it.
-    case CK_ORUL:
-        static_cast<void>(ReadObjectCurve(o, ck, name, file, curves));
-        return true;
-    case CK_ORUP:
-        static_cast<void>(ReadObjectCurvePoint(o, ck, name, file, curves));
-        return true;
-    case CK_RECS:
-        static_cast<void>(ReadRecsChunk(o, ck, name, file));
-        return true;
+    case CK_ORUL: static_cast<void>(ReadObjectCurve(o, ck, name, file, curves)); return true;
+    case CK_ORUP: static_cast<void>(ReadObjectCurvePoint(o, ck, name, file, curves)); return true;
+    case CK_RECS: static_cast<void>(ReadRecsChunk(o, ck, name, file)); return true;
     case CK_AUFX:
         // The audio-effect chains come with the audio effect framework.
         return true;
     case FOURCC_LIST:
         // LIST AUFX (audio effects), cfxu and ifxu (applied effect files).
         return true;
-    default:
-        break;
+    default: break;
     }
     if (!SeekChunkData(file, ck))
         return Damaged(ck, "cannot be reached");
@@ -1185,8 +1172,8 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
 } // namespace
 
 PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleInfo* track, ProjektInfo* project,
-                                int32_t insertPosition, ProjectReadState& state, FOURCC fileKind,
-                                bool effectFileMode, const ObjectGroupBlock* groupBlock)
+                                int32_t insertPosition, ProjectReadState& state, FOURCC fileKind, bool effectFileMode,
+                                const ObjectGroupBlock* groupBlock)
 {
     if (!file)
         return nullptr;
@@ -1226,7 +1213,8 @@ ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo
         return ChunkRead::Damaged;
     const ChunkWalk walked = WalkObjectChunks(file, listChunk, state.fileName, [&](const MMCKINFO& ck) {
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS)
-            if (PlayListEntry* o = LoadObjectChunks(file, ck, nullptr, project, 0, state, FILE_KIND_SVIP, false, nullptr))
+            if (PlayListEntry* o = LoadObjectChunks(file, ck, nullptr, project, 0, state, FILE_KIND_SVIP, false,
+                                                    nullptr))
                 AddTailNode(&project->pi_PlaceHolderList, o, &project->pi_PlaceHolderCount, 0);
         return true;
     });

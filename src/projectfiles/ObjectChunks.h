@@ -38,18 +38,18 @@ constexpr FOURCC FILE_KIND_STFX = mmioFOURCC('S', 'T', 'F', 'X');
 
 // Record sizes in the file.
 constexpr int32_t TRACK_INFO_SIZE = 420;
-constexpr int32_t TRACK_EQ_BAND_SIZE = 16;          // teq1..teq3
-constexpr int32_t TRACK_ECHO_SIZE = 28;             // teco
-constexpr int32_t TRACK_COMPRESSOR_SIZE = 116;      // tcmp
-constexpr int32_t FILE_OBJECT_SIZE = 324;           // objc
-constexpr int32_t FILE_EFFECTS_SIZE = 236;          // oeff
-constexpr int32_t FILE_EFFECT_ARRAY_SIZE = 476;     // oefa: 119 int32
-constexpr int32_t FILE_EFFECT_FLAGS_SIZE = 20;      // oefc
-constexpr int32_t OBJECT_TEMPO_SIZE = 8;            // otrn
-constexpr int32_t OBJECT_LINK_WORD_SIZE = 8;        // hcin
-constexpr int32_t OBJECT_GROUP_SIZE = 12;           // usgr
-constexpr int32_t SOURCE_NAME_CHUNK_MAX = 259;      // sfnm
-constexpr int32_t FILE_EFFECTS_VERSION = 8;         // record version the writer gives oeff and oefc
+constexpr int32_t TRACK_EQ_BAND_SIZE = 16;      // teq1..teq3
+constexpr int32_t TRACK_ECHO_SIZE = 28;         // teco
+constexpr int32_t TRACK_COMPRESSOR_SIZE = 116;  // tcmp
+constexpr int32_t FILE_OBJECT_SIZE = 324;       // objc
+constexpr int32_t FILE_EFFECTS_SIZE = 236;      // oeff
+constexpr int32_t FILE_EFFECT_ARRAY_SIZE = 476; // oefa: 119 int32
+constexpr int32_t FILE_EFFECT_FLAGS_SIZE = 20;  // oefc
+constexpr int32_t OBJECT_TEMPO_SIZE = 8;        // otrn
+constexpr int32_t OBJECT_LINK_WORD_SIZE = 8;    // hcin
+constexpr int32_t OBJECT_GROUP_SIZE = 12;       // usgr
+constexpr int32_t SOURCE_NAME_CHUNK_MAX = 259;  // sfnm
+constexpr int32_t FILE_EFFECTS_VERSION = 8;     // record version the writer gives oeff and oefc
 
 // SCOI: the block an object file's group of objects spans.
 struct ObjectGroupBlock {
@@ -91,13 +91,13 @@ constexpr uint32_t SAVE_OBJECTS_ON_TRACKS = 0x80000000;
 // Readers. `state` carries the file name, the load flags, the version block
 // and the place-holder id map of this load. The list readers answer Applied
 // or Damaged.
-[[nodiscard]] ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track,
-                                        ProjektInfo* project, ProjectReadState& state, void* progress);
+[[nodiscard]] ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* track, ProjektInfo* project,
+                                        ProjectReadState& state, void* progress);
 // insertPosition -1 when loading a project; fileKind the id of the file's
 // header chunk (SVIP, SOBJ, SCFX, STFX) or 0. The new object or null.
 PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleInfo* track, ProjektInfo* project,
-                                int32_t insertPosition, ProjectReadState& state, FOURCC fileKind,
-                                bool effectFileMode, const ObjectGroupBlock* groupBlock);
+                                int32_t insertPosition, ProjectReadState& state, FOURCC fileKind, bool effectFileMode,
+                                const ObjectGroupBlock* groupBlock);
 [[nodiscard]] ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo* project,
                                             ProjectReadState& state);
 // LIST trks of a movie: its trck lists go to the movie's tracks in order
@@ -120,8 +120,7 @@ void PrefillTrackInfo(const SampleInfo* track, uint8_t record[TRACK_INFO_SIZE]);
 void ApplyTrackInfo(SampleInfo* track, const uint8_t record[TRACK_INFO_SIZE], int32_t fileVersion, uint32_t loadFlags);
 
 // False when the object's sample is not one of its media project's.
-bool FillFileObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
-                    uint8_t record[FILE_OBJECT_SIZE]);
+bool FillFileObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, uint8_t record[FILE_OBJECT_SIZE]);
 void PrefillFileObject(uint8_t record[FILE_OBJECT_SIZE]);
 PlayListEntry* CreateObjectFromFileObject(SampleInfo* track, uint8_t record[FILE_OBJECT_SIZE], ProjektInfo* media,
                                           int32_t fileVersion);

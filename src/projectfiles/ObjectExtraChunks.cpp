@@ -156,9 +156,9 @@ ChunkRead LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o
     const int32_t wanted = t->td_pRTF ? 0 : t->td_RTFLength;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(wanted > 0 ? wanted : 0, chunk.cksize));
     if (n != wanted)
-        TracePrintf("%s(%ld) LoadObjectExtraChunk - title text of %ld bytes in a chunk of %lu, %ld kept\n",
-                    SOURCE_NAME, static_cast<long>(__LINE__), static_cast<long>(wanted),
-                    static_cast<unsigned long>(chunk.cksize), static_cast<long>(n));
+        TracePrintf("%s(%ld) LoadObjectExtraChunk - title text of %ld bytes in a chunk of %lu, %ld kept\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__), static_cast<long>(wanted), static_cast<unsigned long>(chunk.cksize),
+                    static_cast<long>(n));
     if (n <= 0) {
         if (!t->td_pRTF)
             t->td_RTFLength = 0;
@@ -206,7 +206,8 @@ ChunkRead LoadColorTableChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* 
     uint8_t* table = AllocObjectColorTable(o, o->ple_ColorTable == nullptr);
     if (!table)
         return ChunkRead::Applied;
-    return ReadChunkRecord(file, chunk, table, COLOR_TABLE_SIZE, state.fileName) ? ChunkRead::Applied : ChunkRead::Damaged;
+    return ReadChunkRecord(file, chunk, table, COLOR_TABLE_SIZE, state.fileName) ? ChunkRead::Applied
+                                                                                 : ChunkRead::Damaged;
 }
 
 ChunkRead LoadSpecialPositionChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
@@ -394,7 +395,7 @@ ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, 
 }
 
 ChunkRead LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo*, PlayListEntry* o,
-                             ProjectReadState& state)
+                                   ProjectReadState& state)
 {
     if (!o || o->ple_PlaceHolder)
         return ChunkRead::Applied;
@@ -455,7 +456,7 @@ ChunkRead LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o,
 }
 
 ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* o,
-                         ProjectReadState& state)
+                               ProjectReadState& state)
 {
     if (!o)
         return ChunkRead::NotMine;
@@ -463,27 +464,17 @@ ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* p
         if (chunk.ckid == TextNoteChunkId(i))
             return LoadTextNoteChunk(file, chunk, o, i, state);
     switch (chunk.ckid) {
-    case CK_VFX:
-        return LoadVfxDataChunk(file, chunk, o, state);
-    case CK_PHOI:
-        return LoadPlaceHolderInfoChunk(file, chunk, project, o, state);
-    case CK_TITL:
-        return LoadTitleChunk(file, chunk, o, state);
-    case CK_TTXT:
-        return LoadTitleTextChunk(file, chunk, o, state);
+    case CK_VFX: return LoadVfxDataChunk(file, chunk, o, state);
+    case CK_PHOI: return LoadPlaceHolderInfoChunk(file, chunk, project, o, state);
+    case CK_TITL: return LoadTitleChunk(file, chunk, o, state);
+    case CK_TTXT: return LoadTitleTextChunk(file, chunk, o, state);
     case CK_NODX:
-    case CK_OBDX:
-        return LoadPluginChainChunk(file, chunk, o, state);
-    case CK_OMID:
-        return LoadMidiObjectChunk(file, chunk, o, state);
-    case CK_OCMC:
-        return LoadColorTableChunk(file, chunk, o, state);
-    case CK_OSPI:
-        return LoadSpecialPositionChunk(file, chunk, o, state);
-    case CK_OCOM:
-        return LoadCommentChunk(file, chunk, o, state);
-    default:
-        return ChunkRead::NotMine;
+    case CK_OBDX: return LoadPluginChainChunk(file, chunk, o, state);
+    case CK_OMID: return LoadMidiObjectChunk(file, chunk, o, state);
+    case CK_OCMC: return LoadColorTableChunk(file, chunk, o, state);
+    case CK_OSPI: return LoadSpecialPositionChunk(file, chunk, o, state);
+    case CK_OCOM: return LoadCommentChunk(file, chunk, o, state);
+    default: return ChunkRead::NotMine;
     }
 }
 

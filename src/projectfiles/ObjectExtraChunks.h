@@ -55,13 +55,15 @@ constexpr uint32_t SAVE_NO_SPECIAL_POSITION = 0x10000;
 // Reader: applies one chunk of an object LIST (the file is at the chunk's
 // data). NotMine: not one of them (the caller handles or skips it);
 // Damaged: a short or invalid read (the object reader stops with failure).
-[[nodiscard]] ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
-                         ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project,
+                                             PlayListEntry* object, ProjectReadState& state);
 // The single readers behind it (same results).
-[[nodiscard]] ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, ProjectReadState& state);
-[[nodiscard]] ChunkRead LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project, PlayListEntry* object,
-                             ProjectReadState& state);
-[[nodiscard]] ChunkRead LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, int index, ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object,
+                                         ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadPlaceHolderInfoChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project,
+                                                 PlayListEntry* object, ProjectReadState& state);
+[[nodiscard]] ChunkRead LoadTextNoteChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object, int index,
+                                          ProjectReadState& state);
 
 // The place-holder descriptions of one load are held by the id map with a
 // reference each; the reader releases them when the load ends.
@@ -76,7 +78,7 @@ struct FileMidiObject {
     uint8_t pairs[16][2];
     int16_t words[2];
     uint8_t byte1;
-    uint8_t mode; // low 4 bits
+    uint8_t mode;      // low 4 bits
     uint8_t list4[16]; // each stored + 1 (255 as 0)
     uint8_t list5[16];
 };

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kEffectOnMedia = 84;
 
-
 } // namespace
 
 // ---- object files ------------------------------------------------------------
@@ -256,4 +255,3 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
     }
     return last;
 }
-

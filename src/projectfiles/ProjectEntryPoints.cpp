@@ -67,7 +67,6 @@ ProjektInfo* FindLoadedMovie(const std::string& folder, const std::string& name)
     return nullptr;
 }
 
-
 // The number a name ends in (" - NN"), -1 without one.
 int NameNumber(const std::string& name)
 {
@@ -97,10 +96,7 @@ std::string NextMovieName(const std::string& folder, const std::string& name)
     return {};
 }
 
-void SetWaitCursor(bool on)
-{
-    Call(g_services.SetWaitCursor, on);
-}
+void SetWaitCursor(bool on) { Call(g_services.SetWaitCursor, on); }
 
 std::string MediaPath(const PlayListEntry* o)
 {
@@ -129,7 +125,8 @@ void MarkStereoPairs(ProjektInfo* movie)
             PlayListEntry* partner = FindObjectOnPrevTrack(o, t, 7, -1);
             if (!partner || MediaPath(o).empty() || strcasecmp(MediaPath(o).c_str(), MediaPath(partner).c_str()) != 0)
                 continue;
-            const bool pair = g_services.IsStereoPair ? g_services.IsStereoPair(partner, o) : DefaultStereoPair(partner, o);
+            const bool pair = g_services.IsStereoPair ? g_services.IsStereoPair(partner, o)
+                                                      : DefaultStereoPair(partner, o);
             if (pair) {
                 o->ple_Flags2 |= PLE2_STEREO_PAIR;
                 marked = true;

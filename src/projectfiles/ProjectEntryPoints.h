@@ -35,7 +35,7 @@ struct ObjectFileRequest {
     const char* fileName = nullptr;
     HMMIO file = nullptr;
     ProjektInfo* movie = nullptr;
-    int32_t trackCounter = -1;         // -1: the default track of the media
+    int32_t trackCounter = -1;           // -1: the default track of the media
     int32_t insertPosition = 2147483647; // ENDLESS: the track's default insert position
     void* mediaArgument = nullptr;
     uint32_t options = 0;
@@ -72,7 +72,7 @@ struct ProjectEntryServices {
     // 0x200000; its result is the disc project (null: none read).
     ProjektInfo* (*ReadDiscProject)(const char* path, HMMIO file, char* answer, DWORD openFlags) = nullptr;
     void (*SetDiscLoadingState)(bool on) = nullptr;
-    bool (*CheckDiscMovieAspectRatio)() = nullptr;            // true
+    bool (*CheckDiscMovieAspectRatio)() = nullptr;                                                           // true
     ProjektInfo* (*ReadAlbumFile)(const char* path, HMMIO file, int windowFlags, DWORD openFlags) = nullptr; // null
     // The media layer's pair test of an audio object and its aligned
     // partner on the track above, both of one file; default: they play the
@@ -80,10 +80,10 @@ struct ProjectEntryServices {
     bool (*IsStereoPair)(PlayListEntry* upper, PlayListEntry* lower) = nullptr;
     void (*AddMovieToDisc)(ProjektInfo* movie) = nullptr;
     void (*SetupInitialMovieState)(ProjektInfo* movie) = nullptr;
-    bool (*IsMainScreenInEditMode)() = nullptr;               // false
+    bool (*IsMainScreenInEditMode)() = nullptr; // false
     void (*ApplyCurrentLayout)() = nullptr;
     // Object files.
-    bool (*IsTimeCodeWindowVisible)() = nullptr;              // false
+    bool (*IsTimeCodeWindowVisible)() = nullptr; // false
     // Where objects go on a track by default; after the track's last object.
     int32_t (*GetDefaultInsertPosition)(ProjektInfo* movie, SampleInfo* track) = nullptr;
     void (*SetFileNameKey)(const char* sourceFileName) = nullptr;

@@ -219,14 +219,14 @@ void InitFileProjectInfoDefaults(FileProjectInfo* r, bool ntsc)
     r->discEntry.value2 = -1;
 }
 
-#define TEV_RECORD_CODEC(Record, Size, Layout)                                                                  \
-    void Encode##Record(const Record& r, uint8_t* bytes)                                                        \
-    {                                                                                                           \
-        Encode(r, bytes, Size, [](ByteWriter& io, const Record& x) { Layout(io, x); });                         \
-    }                                                                                                           \
-    void Decode##Record(const uint8_t* bytes, Record* r)                                                        \
-    {                                                                                                           \
-        Decode(bytes, r, [](ByteReader& io, Record& x) { Layout(io, x); });                                     \
+#define TEV_RECORD_CODEC(Record, Size, Layout)                                                                         \
+    void Encode##Record(const Record& r, uint8_t* bytes)                                                               \
+    {                                                                                                                  \
+        Encode(r, bytes, Size, [](ByteWriter& io, const Record& x) { Layout(io, x); });                                \
+    }                                                                                                                  \
+    void Decode##Record(const uint8_t* bytes, Record* r)                                                               \
+    {                                                                                                                  \
+        Decode(bytes, r, [](ByteReader& io, Record& x) { Layout(io, x); });                                            \
     }
 
 TEV_RECORD_CODEC(FileProjectInfo, FILE_PROJECT_INFO_SIZE, FileProjectInfoLayout)
@@ -240,12 +240,15 @@ TEV_RECORD_CODEC(MidiEventRecord, MIDI_EVENT_RECORD_SIZE, MidiEventLayout)
 // PROI carries constants and two derived values besides its fields.
 void EncodeProjectInfoChunk(const ProjectInfoChunk& r, uint8_t* b)
 {
-    Encode(r, b, PROJECT_INFO_CHUNK_SIZE, [](ByteWriter& io, const ProjectInfoChunk& x) { ProjectInfoChunkLayout(io, x); });
+    Encode(r, b, PROJECT_INFO_CHUNK_SIZE,
+           [](ByteWriter& io, const ProjectInfoChunk& x) { ProjectInfoChunkLayout(io, x); });
     PutI32(b, 24, 4);
     PutDouble(b, 472, 1.0);
     PutFloat(b, 512, 90.0f);
     PutFloat(b, 516, 90.0f);
-    auto dB = [](float v) { return v > 0.00001f ? static_cast<float>(20.0 * std::log10(static_cast<double>(v))) : -100.0f; };
+    auto dB = [](float v) {
+        return v > 0.00001f ? static_cast<float>(20.0 * std::log10(static_cast<double>(v))) : -100.0f;
+    };
     PutFloat(b, 528, dB(r.level3));
     PutFloat(b, 532, dB(r.level4));
 }

@@ -192,7 +192,7 @@ struct MidiProjectHeader {
 
 struct MidiEventRecord {
     int32_t words[4];
-    double time;       // seconds
+    double time; // seconds
     double secondTime;
 };
 
@@ -220,4 +220,3 @@ void EncodeMidiProjectHeader(const MidiProjectHeader& r, uint8_t* bytes);
 void DecodeMidiProjectHeader(const uint8_t* bytes, MidiProjectHeader* r);
 void EncodeMidiEventRecord(const MidiEventRecord& r, uint8_t* bytes);
 void DecodeMidiEventRecord(const uint8_t* bytes, MidiEventRecord* r);
-

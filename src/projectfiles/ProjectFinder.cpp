@@ -65,7 +65,7 @@ std::vector<std::string> FolderNames(const char* path)
     char dir[MAX_PATH] = {};
     SplitPathComponents(path, nullptr, dir, nullptr, nullptr);
     std::string part;
-    for (const char* c = dir; ; ++c) {
+    for (const char* c = dir;; ++c) {
         if (!*c || IsPathSeparator(*c)) {
             if (!part.empty())
                 names.push_back(part);
@@ -183,39 +183,42 @@ int CProjectFinder::IsSampleProjectOfMedia(const char* sampleProject, const char
     std::string original;
     int answer = -1;
     if (FindRiffForm(file, FORM_QOWA, &form)) {
-        WalkChunks(file, form, [&](const MMCKINFO& ck) {
-            if (ck.ckid == CK_SHDP && !seenHeader) {
-                BYTE header[SAMPLE_HEADER_SIZE] = {};
-                static_cast<void>(ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
-                seenHeader = true;
-                original = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
-                const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
-                if (SamePath(source.c_str(), media))
-                    namesMatch = true;
-                else if (SamePath(original.c_str(), media)) {
-                    namesMatch = true;
-                    soByName = true;
-                }
-            } else if (ck.ckid == CK_MCSO || ck.ckid == CK_MCAO) {
-                const bool so = ck.ckid == CK_MCSO;
-                (so ? seenSo : seenAo) = true;
-                if (!(so && soByName)) {
-                    const char* of = so ? media : original.c_str();
-                    CFileChecksum mine;
-                    if (SUCCEEDED(mine.Compute(of, FindProjektByPath(of)))) {
-                        CFileChecksum stored;
-                        if (ck.cksize != 16 ||
-                            mmioRead(file, reinterpret_cast<char*>(stored.m_Words), 16) != 16) {
-                            answer = 0;
-                            return false;
-                        }
-                        (so ? soPassed : aoPassed) = mine.IsEqual(stored) == 1;
+        WalkChunks(
+            file, form,
+            [&](const MMCKINFO& ck) {
+                if (ck.ckid == CK_SHDP && !seenHeader) {
+                    BYTE header[SAMPLE_HEADER_SIZE] = {};
+                    static_cast<void>(
+                        ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
+                    seenHeader = true;
+                    original = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
+                    const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
+                    if (SamePath(source.c_str(), media))
+                        namesMatch = true;
+                    else if (SamePath(original.c_str(), media)) {
+                        namesMatch = true;
+                        soByName = true;
                     }
-                } else
-                    soPassed = true;
-            }
-            return !(seenHeader && seenSo && seenAo);
-        }, ChunkBounds::Lenient);
+                } else if (ck.ckid == CK_MCSO || ck.ckid == CK_MCAO) {
+                    const bool so = ck.ckid == CK_MCSO;
+                    (so ? seenSo : seenAo) = true;
+                    if (!(so && soByName)) {
+                        const char* of = so ? media : original.c_str();
+                        CFileChecksum mine;
+                        if (SUCCEEDED(mine.Compute(of, FindProjektByPath(of)))) {
+                            CFileChecksum stored;
+                            if (ck.cksize != 16 || mmioRead(file, reinterpret_cast<char*>(stored.m_Words), 16) != 16) {
+                                answer = 0;
+                                return false;
+                            }
+                            (so ? soPassed : aoPassed) = mine.IsEqual(stored) == 1;
+                        }
+                    } else
+                        soPassed = true;
+                }
+                return !(seenHeader && seenSo && seenAo);
+            },
+            ChunkBounds::Lenient);
     }
     mmioClose(file, 0);
     if (answer == 0)
@@ -238,24 +241,28 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
     bool found = false;
     MMCKINFO form;
     if (FindRiffForm(file, FORM_QOWA, &form)) {
-        WalkChunks(file, form, [&](const MMCKINFO& ck) {
-            if (ck.ckid == CK_SHDP) {
-                BYTE header[SAMPLE_HEADER_SIZE] = {};
-                static_cast<void>(ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
-                const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
-                if (sourceSwitch)
-                    mediaName = source;
-                else {
-                    mediaName = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
-                    if (mediaName.empty())
-                        mediaName = FieldText(header, SHDP_SAMPLE_NAME_OFFSET);
+        WalkChunks(
+            file, form,
+            [&](const MMCKINFO& ck) {
+                if (ck.ckid == CK_SHDP) {
+                    BYTE header[SAMPLE_HEADER_SIZE] = {};
+                    static_cast<void>(
+                        ReadChunkData(file, ck, header, SAMPLE_HEADER_SIZE)); // a short header reads as zeros
+                    const std::string source = FieldText(header, SHDP_SOURCE_NAME_OFFSET);
+                    if (sourceSwitch)
+                        mediaName = source;
+                    else {
+                        mediaName = FieldText(header, SHDP_ORIGINAL_NAME_OFFSET);
+                        if (mediaName.empty())
+                            mediaName = FieldText(header, SHDP_SAMPLE_NAME_OFFSET);
+                    }
+                    if (!source.empty())
+                        sourceName = source;
+                    found = !mediaName.empty() && IsExistingFile(mediaName.c_str());
                 }
-                if (!source.empty())
-                    sourceName = source;
-                found = !mediaName.empty() && IsExistingFile(mediaName.c_str());
-            }
-            return !found;
-        }, ChunkBounds::Lenient);
+                return !found;
+            },
+            ChunkBounds::Lenient);
     }
     mmioClose(file, 0);
     char media[MAX_PATH] = {};

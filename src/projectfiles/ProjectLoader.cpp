@@ -52,10 +52,7 @@ std::string& LastRequesterFileName()
     return name;
 }
 
-ProjektInfo* CurrentProject()
-{
-    return Call(GetDocumentServices().GetCurrentProjekt, nullptr);
-}
+ProjektInfo* CurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
 
 // The project files take the reader's flag word, converted from the load
 // flags and options.
@@ -66,7 +63,13 @@ std::atomic<uint32_t> g_lastFileNameKey{0};
 bool IsKindReusedOnlyOnRequest(int kind)
 {
     switch (kind) {
-    case 48: case 49: case 50: case 51: case 111: case 117: case 202: return true;
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 111:
+    case 117:
+    case 202: return true;
     default: return false;
     }
 }
@@ -80,13 +83,13 @@ bool AcceptAudioWave(ProjektInfo* p)
 bool AcceptAviProject(ProjektInfo* p) { return CFindAviProjectFilter::Accept(p); }
 
 // An exception inside a loading step is a failure of the load.
-template <class F> HRESULT Guarded(F f)
+template <class F>
+HRESULT Guarded(F f)
 {
     try {
         return f();
     } catch (const std::exception& e) {
-        TracePrintf("%s(%ld) CProjectLoader - ERROR exception while loading: %s\n", __FILE__, long(__LINE__),
-                    e.what());
+        TracePrintf("%s(%ld) CProjectLoader - ERROR exception while loading: %s\n", __FILE__, long(__LINE__), e.what());
         return E_FAIL;
     } catch (...) {
         return E_FAIL;
@@ -130,8 +133,8 @@ HRESULT LoadProjectEx(ProjektInfo** out, const char* path, int loadMode, Projekt
     return hr;
 }
 
-ProjektInfo* LoadProject(const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags,
-                         DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType)
+ProjektInfo* LoadProject(const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags, DWORD loadOptions,
+                         int videoArg, float tempo, const CFileType* fileType)
 {
     ProjektInfo* project = nullptr;
     LoadProjectEx(&project, path, loadMode, parentProject, loadFlags, loadOptions, videoArg, tempo, fileType);
@@ -231,10 +234,9 @@ HRESULT CProjectLoader::LoadVirtualProject(ProjektInfo** out, int mode, DWORD fl
     if (kind == IFK_MOVIE_PROJECT || kind == IFK_ALBUM) {
         ProjectLoaderServices& s = GetProjectLoaderServices();
         const DWORD open = OpenFlags(flags & 0x19, options & 0x103000);
-        *out = s.LoadProjectFileByType
-                   ? s.LoadProjectFileByType(m_FileName.Path(), 1, (flags & LF_NOT_WORKING_MOVIE) ? 0 : 1, nullptr,
-                                             open)
-                   : nullptr;
+        *out = s.LoadProjectFileByType ? s.LoadProjectFileByType(m_FileName.Path(), 1,
+                                                                 (flags & LF_NOT_WORKING_MOVIE) ? 0 : 1, nullptr, open)
+                                       : nullptr;
     } else {
         TracePrintf("Trying to load virtual project of unsupported type: '%s'\n", m_FileName.Path());
         ShowLoadError(m_FileName.Path(), kind, flags, options, nullptr);
@@ -386,8 +388,8 @@ HRESULT CProjectLoader::FindMissingFile(char* out, ProjektInfo* parent, DWORD* f
     return finder.FindProjectFile(out, flags, options, parent);
 }
 
-HRESULT CProjectLoader::LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags,
-                                         DWORD options, int videoArg, float tempo)
+HRESULT CProjectLoader::LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options,
+                                         int videoArg, float tempo)
 {
     HRESULT hr = DetectType(mode, flags, options);
     const char* path = m_FileName.Path();
@@ -817,8 +819,8 @@ HRESULT CProjectLoader::LoadCompressedAudioFile(ProjektInfo** out, int mode, Pro
     ComposeProjectFileName(name, m_FileName.Path(), 1, 0);
     ProjectLoaderServices& s = GetProjectLoaderServices();
     const bool readerOnly = !s.ExtractAudioToWaveProjekt;
-    if (readerOnly || (m_FileName.HasExtension(".MP3") && mode == LOAD_MODE_AUXILIARY &&
-                       (GetCompressedAudioMode() & 8)))
+    if (readerOnly ||
+        (m_FileName.HasExtension(".MP3") && mode == LOAD_MODE_AUXILIARY && (GetCompressedAudioMode() & 8)))
         return LoadAudioWithReader(out, mode, parent, m_FileName.Path(), name);
     const int count = s.ExtractAudioToWaveProjekt(m_FileName.Path(), name, parent, tempo, out);
     return *out && count > 0 ? S_OK : E_PROJECT_NOT_LOADED;

@@ -42,8 +42,8 @@ constexpr DWORD LO_NO_SURROUND = 0x10000;
 constexpr DWORD LO_SURROUND = 0x20000;
 constexpr DWORD LO_UNATTENDED = 0x100000;
 
-ProjektInfo* LoadProject(const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags,
-                         DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
+ProjektInfo* LoadProject(const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags, DWORD loadOptions,
+                         int videoArg, float tempo, const CFileType* fileType);
 ProjektInfo* LoadProjectDefault(const char* path, const CFileType* fileType, DWORD loadFlags, DWORD loadOptions);
 HRESULT LoadProjectEx(ProjektInfo** out, const char* path, int loadMode, ProjektInfo* parentProject, DWORD loadFlags,
                       DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
@@ -107,7 +107,7 @@ struct ProjectLoaderServices {
     void (*CountImportType)(const char* path, DWORD loadFlags, DWORD loadOptions) = nullptr;
     void (*ApplyPlaceHolderIniFile)(ProjektInfo* project, const char* path) = nullptr;
     void (*ShowFilmLoadingHint)() = nullptr; // default: the hint through the requester sink
-    bool (*IsExplorerInDvdMode)() = nullptr;  // false
+    bool (*IsExplorerInDvdMode)() = nullptr; // false
     // Copies of video off CD-ROM or removable drives (0 and the copy's path).
     HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy) = nullptr;
     HRESULT (*CopyFromCdrom)(const char* path, char* copy) = nullptr;
@@ -145,8 +145,8 @@ private:
     HRESULT PrepareByMode(int mode, ProjektInfo* parent, DWORD* flags, DWORD* options);
     HRESULT PrepareForEditing(int mode, ProjektInfo* parent, DWORD* flags, DWORD* options);
     HRESULT PrepareProjectMedia(ProjektInfo* parent, DWORD* flags, DWORD* options);
-    HRESULT LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options,
-                             int videoArg, float tempo);
+    HRESULT LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options, int videoArg,
+                             float tempo);
     HRESULT FinishByMode(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options, float tempo);
     HRESULT FinishForEditing(ProjektInfo** out, ProjektInfo* parent, DWORD flags, DWORD options, float tempo);
     HRESULT FinishProjectMedia(ProjektInfo** out);

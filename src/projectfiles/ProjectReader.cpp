@@ -138,7 +138,8 @@ private:
                 return Fail("a list before any header");
             switch (ck.fccType) {
             case LIST_TRKS:
-                if (g_hooks.ReadTrackList && g_hooks.ReadTrackList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
+                if (g_hooks.ReadTrackList &&
+                    g_hooks.ReadTrackList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
                     return Fail("track list");
                 return true;
             case LIST_PHOL:
@@ -541,7 +542,8 @@ private:
             return true;
         uint64_t bytes = 0;
         for (SampleInfo* s : TracksOf(p))
-            bytes += static_cast<uint64_t>(std::max<int64_t>(0, s->si_Size)) * static_cast<uint32_t>(s->si_BytesPerSample);
+            bytes += static_cast<uint64_t>(std::max<int64_t>(0, s->si_Size)) *
+                     static_cast<uint32_t>(s->si_BytesPerSample);
         // The samples are read only from inside their chunk.
         if (bytes > ck.cksize)
             return Fail("sample data shorter than its samples");
@@ -681,7 +683,9 @@ private:
                 preview = load(JoinPathString(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName));
         }
         if (!preview) {
-            const char* name = m_headerKind == CK_SAFX ? "PreviewAFX.hdp" : m_headerKind == CK_SIFX ? "PreviewIFX.zqv" : "";
+            const char* name = m_headerKind == CK_SAFX   ? "PreviewAFX.hdp"
+                               : m_headerKind == CK_SIFX ? "PreviewIFX.zqv"
+                                                         : "";
             char folder[MODEL_NAME_LEN] = {};
             Call(g_hooks.GetDefaultFilesFolder, folder, sizeof folder);
             char path[MODEL_NAME_LEN] = {};
@@ -794,7 +798,7 @@ private:
             const char* key = (media & MF_PICTURE) ? "AntiCroppingBmps"
                               : (media & MF_TITLE) ? "AntiCroppingTitles"
                               : (media & MF_VIDEO) ? "AntiCroppingVideos"
-                                                 : nullptr;
+                                                   : nullptr;
             on = key && Call(GetSettingsServices().GetProgramSetting, 0, "Project", key, 0) != 0;
             break;
         }
@@ -891,13 +895,17 @@ bool LoadMidiProject(ProjektInfo* movie, const MidiProjectRead& midi)
 bool IsSupportedFileVersion(int32_t version)
 {
     switch (version) {
-    case 1: case 3: case 9: case 11: case 12: case 15: return true;
+    case 1:
+    case 3:
+    case 9:
+    case 11:
+    case 12:
+    case 15: return true;
     default: return false;
     }
 }
 
-bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack,
-                           int32_t* position)
+bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack, int32_t* position)
 {
     if (!project || !firstTrack || !position)
         return false;
@@ -1015,19 +1023,19 @@ FormRead ReadForm(const char* fileName, HMMIO file, const MMCKINFO& parent, bool
 
 } // namespace
 
-ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMCKINFO* parent, bool openWindow,
-                                     int, int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
+ProjektInfo* LoadRiffProjectFromFile(const char* fileName, HMMIO file, const MMCKINFO* parent, bool openWindow, int,
+                                     int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
                                      uint32_t loadFlags, char*, int32_t)
 {
     if (!file || !parent)
         return nullptr;
-    const FormRead r = ReadForm(fileName, file, *parent, openWindow, firstTrack, insertPosition, mediaArgument, loadFlags);
+    const FormRead r = ReadForm(fileName, file, *parent, openWindow, firstTrack, insertPosition, mediaArgument,
+                                loadFlags);
     return r.ok ? r.project : nullptr;
 }
 
-ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, int,
-                                         int32_t firstTrack, int32_t insertPosition, void* mediaArgument,
-                                         uint32_t loadFlags, char*)
+ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, int, int32_t firstTrack,
+                                         int32_t insertPosition, void* mediaArgument, uint32_t loadFlags, char*)
 {
     if (!fileName || !file)
         return nullptr;

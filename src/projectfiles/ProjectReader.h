@@ -16,13 +16,13 @@
 
 // Load flags as the reader itself uses them (all bits go on to the track,
 // object and media-file readers).
-constexpr uint32_t LOAD_NO_HEADER_FILES = 0x001;     // creation flag 0x02
-constexpr uint32_t LOAD_DIRECT_CREATION = 0x010;     // CreateProjekt instead of the new-window command
+constexpr uint32_t LOAD_NO_HEADER_FILES = 0x001; // creation flag 0x02
+constexpr uint32_t LOAD_DIRECT_CREATION = 0x010; // CreateProjekt instead of the new-window command
 constexpr uint32_t LOAD_CREATION_FLAG_08 = 0x020;
 constexpr uint32_t LOAD_CREATION_FLAG_20 = 0x080;
 constexpr uint32_t LOAD_SKIP_VERSION_TEST = 0x100;
 constexpr uint32_t LOAD_INTO_ONE_TRACK = 0x400;
-constexpr uint32_t LOAD_UNATTENDED = 0x20000;        // no questions and no messages
+constexpr uint32_t LOAD_UNATTENDED = 0x20000; // no questions and no messages
 
 // What the readers of one call share: the header's version block, the group
 // number of grouped objects, the track counter.
@@ -59,7 +59,7 @@ constexpr FOURCC CK_TMBD = mmioFOURCC('t', 'm', 'b', 'd');
 constexpr FOURCC CK_TMPD = mmioFOURCC('t', 'm', 'p', 'd');
 constexpr FOURCC CK_DATA = mmioFOURCC('d', 'a', 't', 'a');
 
-constexpr int32_t THUMBNAIL_HEADER_SIZE = 40;   // tmbi: a bitmap information header
+constexpr int32_t THUMBNAIL_HEADER_SIZE = 40;    // tmbi: a bitmap information header
 constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
 
 struct ObjectGroupBlock;
@@ -123,8 +123,7 @@ bool IsSupportedFileVersion(int32_t version);
 // 0), then moves *position right past every object of the covered tracks
 // that overlaps the block; ENDLESS means after the last object's end there.
 // True when either value changed.
-bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack,
-                           int32_t* position);
+bool FindFreeBlockPosition(ProjektInfo* project, const ObjectGroupBlock& block, int32_t* firstTrack, int32_t* position);
 
 // tmpd: the thumbnail's position, value and file name go into the
 // project's thumbnail record, whose picture is then still to be made.

@@ -50,7 +50,6 @@ bool IsPreviewPath(const char* path)
     return dot && strcasecmp(dot, ".PRV") == 0;
 }
 
-
 SampleInfo* FirstSample(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
 
 // Runs `write` (the open file, a result of 0 meaning success) through the
@@ -198,9 +197,8 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
     for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
         rc = WriteChunk(file, TeqChunkId(band), block + MASTER_EQ_ENTRY_SIZE * band, MASTER_EQ_ENTRY_SIZE);
     for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
-        rc = WriteChunk(file, TpqChunkId(band),
-                            block + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
-                            MASTER_PARAMETRIC_ENTRY_SIZE);
+        rc = WriteChunk(file, TpqChunkId(band), block + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
+                        MASTER_PARAMETRIC_ENTRY_SIZE);
     return rc ? rc : WriteChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
 }
 
@@ -326,8 +324,8 @@ MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO fil
         uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
         MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_HEADER_SIZE);
-        if (!r && Call(g_services.UsesCompressedAudioReader, false, p) &&
-            g_services.WriteCompressedAudioChunk && g_services.WriteCompressedAudioChunk(file, p) != 0)
+        if (!r && Call(g_services.UsesCompressedAudioReader, false, p) && g_services.WriteCompressedAudioChunk &&
+            g_services.WriteCompressedAudioChunk(file, p) != 0)
             r = MMIOERR_CANNOTWRITE;
         if (!r)
             r = SaveBranchesInFile(file, p);
@@ -339,7 +337,7 @@ MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO fil
             r = MMIOERR_CANNOTWRITE;
         if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
             r = WriteChunk(file, CK_HOVN, p->pi_ParentVideoFilePath,
-                               static_cast<LONG>(strnlen(p->pi_ParentVideoFilePath, MODEL_NAME_LEN - 1) + 1));
+                           static_cast<LONG>(strnlen(p->pi_ParentVideoFilePath, MODEL_NAME_LEN - 1) + 1));
         if (!r && SaveChecksumChunks(file, p->pi_SourceFileName, p->pi_OriginalFileNameForHDP) != MMSYSERR_NOERROR)
             r = MMIOERR_CANNOTWRITE;
         return r;

@@ -52,7 +52,6 @@ void ResetMediaFileNumbers();
 
 // ---- sample and range projects ----
 
-
 // The SHDP record (the SRAP one with `rangeHeader`: no names, no reader bit).
 void FillSampleProjectHeader(ProjektInfo* project, bool rangeHeader, uint8_t* bytes);
 // mcso (checksum of sourceName, or originalName when it is empty) and mcao

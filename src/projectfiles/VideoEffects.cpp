@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t CLEARED_MIX_PARAMETERS[VFX_MIX_PARAMETER_COUNT] = {255, 0,  255, 0,  255, 0, 30, 15, 90,
-                                                                      80,  100, 70, 30, 0,  0,  100, 18, 15};
+constexpr int32_t CLEARED_MIX_PARAMETERS[VFX_MIX_PARAMETER_COUNT] = {255, 0,   255, 0,  255, 0, 30,  15, 90,
+                                                                     80,  100, 70,  30, 0,   0, 100, 18, 15};
 constexpr int32_t PLUGIN_EFFECT_ID = 109;
 constexpr int32_t ROTATION_EFFECT_ID = 11;
 constexpr uint32_t MIX_ROTATION_BITS = 0x3;
@@ -80,8 +80,8 @@ std::string DynamicPrefix() { return LoadStringOr(5420, "dynamic - ", "IDS_DYNAM
 // description shows can be handed back to ClearByNames as they stand.
 bool MatchesFactorEntry(const std::string& entry, const std::string& name)
 {
-    return entry == name || (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-                             entry[name.size()] == '=');
+    return entry == name ||
+           (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=');
 }
 
 std::string FactorEntry(const std::string& name, float factor)
@@ -243,10 +243,7 @@ bool CVideoEffects::HasGeometryEffect() const
     return false;
 }
 
-bool CVideoEffects::HasNoMixEffect() const
-{
-    return (flags & 0x66007C00u) == 0 && (flags3 & PLE_VFX2_MIX_MODES) == 0;
-}
+bool CVideoEffects::HasNoMixEffect() const { return (flags & 0x66007C00u) == 0 && (flags3 & PLE_VFX2_MIX_MODES) == 0; }
 
 uint32_t CVideoEffects::GetMixMode(bool* inFlags3) const
 {
@@ -401,10 +398,9 @@ struct MixModeSlots {
     int first, count;
 };
 constexpr MixModeSlots ADD_MIX_MODES[] = {
-    {0x40000000u, false, 14, 2}, {0x1000u, true, 0, 0},      {0x2000u, true, 0, 0},
-    {0x2000000u, false, 16, 2},  {0x800u, false, 6, 2},      {0x20000000u, false, 12, 2},
-    {0x4000u, false, 10, 2},     {0x2000u, false, 8, 2},     {0x1000u, false, 0, 6},
-    {0x400u, false, 0, 0},       {0x4000000u, false, 0, 0},
+    {0x40000000u, false, 14, 2}, {0x1000u, true, 0, 0},       {0x2000u, true, 0, 0},     {0x2000000u, false, 16, 2},
+    {0x800u, false, 6, 2},       {0x20000000u, false, 12, 2}, {0x4000u, false, 10, 2},   {0x2000u, false, 8, 2},
+    {0x1000u, false, 0, 6},      {0x400u, false, 0, 0},       {0x4000000u, false, 0, 0},
 };
 } // namespace
 
@@ -413,15 +409,17 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
     if (!object)
         return;
     if (options & FLAG_RESET_EXISTING_OVERLAYS) {
-        TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_RESET_EXISTING_OVERLAYS set -> calling "
-                    "RemoveAllSlavePLEs\n",
-                    __FILE__, static_cast<long>(__LINE__));
+        TracePrintf(
+            "%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_RESET_EXISTING_OVERLAYS set -> calling "
+            "RemoveAllSlavePLEs\n",
+            __FILE__, static_cast<long>(__LINE__));
         RemoveAllSlavePLEs(nullptr, object);
     }
     if (options & FLAG_APPLY_ALL) {
-        TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_APPLY_ALL set -> calling "
-                    "CVideoEffects::SetPLEVideoEffects\n",
-                    __FILE__, static_cast<long>(__LINE__));
+        TracePrintf(
+            "%s(%ld) CVideoEffects::AddToPLEVideoEffects info - FLAG_APPLY_ALL set -> calling "
+            "CVideoEffects::SetPLEVideoEffects\n",
+            __FILE__, static_cast<long>(__LINE__));
         SetPLEVideoEffects(object, true);
         return;
     }
@@ -638,13 +636,13 @@ struct FlagEffect {
 
 // Old records kept these effects as flag bits.
 constexpr FlagEffect FLAG_EFFECTS[] = {
-    {2, 0x2, 22, true, 12},      {2, 0x1, 21, true, 12},     {2, 0x8, 20, true, 15},      {2, 0x800, 19, false, 0},
-    {2, 0x400, 18, true, 0},     {2, 0x4, 17, true, 5},      {2, 0x10, 16, true, 14000},  {0, 0x2, 42, false, 0},
-    {0, 0x4, 43, false, 0},      {0, 0x8, 44, false, 0},     {0, 0x10, 45, false, 0},     {0, 0x20, 46, false, 0},
-    {2, 0x20, 48, false, 0},     {2, 0x40, 49, false, 0},    {0, 0x10000, 29, false, 0},  {0, 0x100000, 33, false, 0},
+    {2, 0x2, 22, true, 12},      {2, 0x1, 21, true, 12},      {2, 0x8, 20, true, 15},     {2, 0x800, 19, false, 0},
+    {2, 0x400, 18, true, 0},     {2, 0x4, 17, true, 5},       {2, 0x10, 16, true, 14000}, {0, 0x2, 42, false, 0},
+    {0, 0x4, 43, false, 0},      {0, 0x8, 44, false, 0},      {0, 0x10, 45, false, 0},    {0, 0x20, 46, false, 0},
+    {2, 0x20, 48, false, 0},     {2, 0x40, 49, false, 0},     {0, 0x10000, 29, false, 0}, {0, 0x100000, 33, false, 0},
     {0, 0x200000, 34, false, 0}, {0, 0x400000, 35, false, 0}, {0, 0x20000, 36, false, 0}, {0, 0x40000, 31, false, 0},
-    {0, 0x80000, 32, false, 0},  {0, 0x80, 56, false, 0},    {0, 0x100, 57, false, 0},    {0, 0x200, 58, false, 0},
-    {2, 0x8000, 52, false, 0},   {2, 0x10000, 53, false, 0}, {2, 0x20000, 55, false, 0},  {2, 0x40000, 54, false, 0},
+    {0, 0x80000, 32, false, 0},  {0, 0x80, 56, false, 0},     {0, 0x100, 57, false, 0},   {0, 0x200, 58, false, 0},
+    {2, 0x8000, 52, false, 0},   {2, 0x10000, 53, false, 0},  {2, 0x20000, 55, false, 0}, {2, 0x40000, 54, false, 0},
 };
 } // namespace
 
@@ -653,9 +651,10 @@ void CVideoEffects::ReadFileEffectFlags(const uint8_t* bytes, int32_t size, cons
 {
     (void)version;
     if (!bytes) {
-        TracePrintf("%s(%ld) CVideoEffects::ReadFileEffectFlags error: FileEffects pointer is NULL -> can't set "
-                    "anything\n",
-                    __FILE__, static_cast<long>(__LINE__));
+        TracePrintf(
+            "%s(%ld) CVideoEffects::ReadFileEffectFlags error: FileEffects pointer is NULL -> can't set "
+            "anything\n",
+            __FILE__, static_cast<long>(__LINE__));
         return;
     }
     auto i32 = [bytes, size](int32_t offset, int32_t* value) {
@@ -755,9 +754,10 @@ void CVideoEffects::ReadFileEffectArray(const int32_t* fileValues, const VideoEf
         sfxSet.Clear(12);
     }
     if (!version) {
-        TracePrintf("%s(%ld) CVideoEffects::ReadFileEffectArray error: no version info -> bwds compatibility "
-                    "conversions not possible\n",
-                    __FILE__, static_cast<long>(__LINE__));
+        TracePrintf(
+            "%s(%ld) CVideoEffects::ReadFileEffectArray error: no version info -> bwds compatibility "
+            "conversions not possible\n",
+            __FILE__, static_cast<long>(__LINE__));
         return;
     }
     switch (version->fileVersion) {
@@ -770,8 +770,7 @@ void CVideoEffects::ReadFileEffectArray(const int32_t* fileValues, const VideoEf
         for (int32_t id : {8, 9, 10})
             values[id] = (values[id] + 32768) / 10 - 32768;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -847,8 +846,9 @@ std::vector<std::string> CVideoEffects::TraceLines() const
     if (flags & FLAG_FONT_SMOOTHING)
         lines.emplace_back("\t\tGRAPHIC_TTL_SMOOTH\n");
     if (flags2 & FLAG2_RGB_MODE2)
-        lines.emplace_back("\t\tGRAPHIC1_RGB_MODE2\t\t(outdated modifier for RGB shift (FX_RED, FX_GREEN, FX_BLUE) "
-                           "from video cleaning dialog, applied together with those values)\n");
+        lines.emplace_back(
+            "\t\tGRAPHIC1_RGB_MODE2\t\t(outdated modifier for RGB shift (FX_RED, FX_GREEN, FX_BLUE) "
+            "from video cleaning dialog, applied together with those values)\n");
     none(mark);
 
     lines.emplace_back(

@@ -87,7 +87,4 @@ void RemoveProgramServices()
     g_installed = false;
 }
 
-bool ProgramServicesInstalled()
-{
-    return g_installed;
-}
+bool ProgramServicesInstalled() { return g_installed; }

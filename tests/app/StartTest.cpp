@@ -18,6 +18,9 @@ TEST(Program, StartsWritesItsStartLineAndExitsCleanly)
 
     const auto log = dir.Path() / "home/.config/tev4/tev4.log";
     const std::string text = ReadFileText(log);
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d: tev4 \(V4\.0\.0\.1\) started\r\n)")))
-        << log << ":\n" << text << "\noutput:\n" << run.output;
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d: tev4 \(V4\.0\.0\.1\) started\r\n)")))
+        << log << ":\n"
+        << text << "\noutput:\n"
+        << run.output;
 }

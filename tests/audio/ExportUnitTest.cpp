@@ -64,8 +64,8 @@ TEST_F(ExportUnitTest, BufferOfTwoVideoFramesWhilePreparing)
         int32_t expectedBuffer;
     };
     const Case cases[] = {
-        {25.0, 3840},           // 2 x 48000 / 25
-        {0.0, 3840},            // no rate in the settings: 25
+        {25.0, 3840},             // 2 x 48000 / 25
+        {0.0, 3840},              // no rate in the settings: 25
         {30000.0 / 1001.0, 3203}, // truncated
         {60.0, 1600},
     };

@@ -44,10 +44,12 @@ TEST(Kernels, SaturatedRoundingAndChannelLayouts)
     const struct {
         float in;
         int16_t out;
+        // clang-format off
     } roundings[] = {
         {0.4f, 0}, {0.6f, 1}, {-0.6f, -1}, {32767.4f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
+    // clang-format on
     for (const auto& r : roundings)
         EXPECT_EQ(FloatToShortSaturated(r.in), r.out) << r.in;
 
@@ -114,8 +116,14 @@ TEST(Kernels, UnditheredConversionMatchesScalarReference)
         seed = seed * 1664525u + 1013904223u;
         v = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.2f;
     }
-    const float specials[] = {0.5f / 32767.996f, 1.5f / 32767.996f, -2.5f / 32767.996f, 7.0f, -7.0f, 1e30f,
-                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    const float specials[] = {0.5f / 32767.996f,
+                              1.5f / 32767.996f,
+                              -2.5f / 32767.996f,
+                              7.0f,
+                              -7.0f,
+                              1e30f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
                               std::numeric_limits<float>::quiet_NaN()};
     for (size_t k = 0; k < std::size(specials); ++k)
         for (size_t at : {k, 500 + k, in.size() - 1 - k})
@@ -140,10 +148,12 @@ TEST(Kernels, UnditheredConversionMatchesScalarReference)
 TEST(Kernels, VectorLoopsMatchScalarReference)
 {
     uint32_t seed = 7;
+    // clang-format off
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
         return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.6f;
     };
+    // clang-format on
     auto same = [](const std::vector<float>& a, const std::vector<float>& b) { // bit for bit, NaN included
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
     };
@@ -211,8 +221,8 @@ TEST(Kernels, DitherNoiseStatistics)
         int mode;
         double exponent, variance; // in table units (2^-8 of a 16-bit step)
     };
-    const Case cases[] = {{2, 0.0, 128.0 * 128.0 / 3.0}, {3, 0.0, 2.0 * 64.0 * 64.0 / 3.0},
-                          {3, 1.0, 4.0 * 2.0 * 64.0 * 64.0 / 3.0}};
+    const Case cases[] = {
+        {2, 0.0, 128.0 * 128.0 / 3.0}, {3, 0.0, 2.0 * 64.0 * 64.0 / 3.0}, {3, 1.0, 4.0 * 2.0 * 64.0 * 64.0 / 3.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         SeedDitherRand(77);
@@ -385,17 +395,18 @@ TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
     using Volume = RegionGainLaws::Volume;
     struct Case {
         const char* name;
-        int32_t count;         // values
+        int32_t count; // values
         Volume volume;
-        int32_t rampOrigin;    // first value of the ramp or level
-        int32_t fadeElements;  // 0: no fade
+        int32_t rampOrigin;   // first value of the ramp or level
+        int32_t fadeElements; // 0: no fade
         int32_t fadeStart;
         int8_t shape;
-        float fixedFactor;     // 65535: none
+        float fixedFactor; // 65535: none
         int balance;
         bool store;
         std::vector<int32_t> cuts;
     };
+    // clang-format off
     const Case cases[] = {
         {"ramp, whole chunks", 4096, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {}},
         {"ramp with a rest, odd cuts", 1006, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {7, 130, 131, 999}},
@@ -406,6 +417,7 @@ TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
         {"fixed gain only", 78, Volume::None, 0, 0, 0, 0, 21000.0f, 0, true, {}},
         {"plain copy", 64, Volume::None, 0, 0, 0, 0, 65535.0f, 0, false, {1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int16_t> source(static_cast<size_t>(c.count));
@@ -479,7 +491,8 @@ TEST(BusReverb, LengthsGainsIdleResetAndDryValue)
     reverb.reverbTime = 1500.0f;
     reverb.damping = 0.75f;
     InitBusReverb(&project, &reverb);
-    const int32_t expected[] = {960, 1089, 1245, 1297, 1556, 1712, 1920, 2075, 2335, 2542, 1011, 1037, 672, 672, 672, 672};
+    const int32_t expected[] = {960,  1089, 1245, 1297, 1556, 1712, 1920, 2075,
+                                2335, 2542, 1011, 1037, 672,  672,  672,  672};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(reverb.lengths[i], expected[i]) << i;
     EXPECT_NEAR(reverb.gains[0], std::pow(10.0, -3.0 * 960 / (1.5 * 48000)), 1e-6);

@@ -94,8 +94,8 @@ protected:
     }
     int Mix(PlayState& ps, int32_t P, int32_t count)
     {
-        return MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], P,
-                            count, 0, -1);
+        return MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], P, count,
+                            0, -1);
     }
     PlayUnit unit{};
 };
@@ -182,8 +182,8 @@ TEST_F(MixingTest, RenderedBuffersMakeAWaveFileSoxMeasures)
     Arrangement a(1, frames);
     std::vector<int16_t> sine(2 * frames);
     for (int32_t i = 0; i < frames; ++i)
-        sine[static_cast<size_t>(2 * i)] = sine[static_cast<size_t>(2 * i + 1)] =
-            static_cast<int16_t>(std::lround(32000 * std::sin(2 * M_PI * 1000.0 * i / rate)));
+        sine[static_cast<size_t>(2 * i)] = sine[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(
+            std::lround(32000 * std::sin(2 * M_PI * 1000.0 * i / rate)));
     MemorySample s(sine, 2, 16384);
     a.Add(0, &s.info, 0, frames)->ple_Volume = 32768; // -6 dB, and -6 dB more on the master
     ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 2205, 2, 2));
@@ -329,9 +329,9 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
                 points = {{0, 20000}, {2500, -25000}};
             return !points.empty();
         };
-        GetAudioMixHooks().ReadThroughSourceChain =
-            viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*, int32_t, int32_t, bool*) { return false; }
-                       : nullptr;
+        GetAudioMixHooks().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
+                                                                     int32_t, int32_t, bool*) { return false; }
+                                                               : nullptr;
         PlayState ps = OpenUnit(a, block);
         std::vector<float> mix;
         for (int32_t p = 0; p < size; p += block) {
@@ -365,7 +365,7 @@ TEST_F(MixingTest, MutedTracksAndSoloObjectsDecideWhatIsHeard)
     for (int16_t v : levels)
         samples.push_back(std::make_unique<MemorySample>(std::vector<int16_t>(2 * 1000, v), 2, 4096));
     // The first left value of the master mix with the given objects present and flags set.
-    auto render = [&](const std::vector<int>& present, const uint32_t (&flags)[3], int soloMode,
+    auto render = [&](const std::vector<int>& present, const uint32_t(&flags)[3], int soloMode,
                       const std::vector<int>& soloObjects) {
         Arrangement a(3, 4000);
         PlayListEntry* objects[3] = {};
@@ -433,10 +433,10 @@ TEST_F(MixingTest, PanCurveRampsAndSplitsAtZero)
     ASSERT_EQ(Mix(ps, 0, 256), 1);
     const float* t = unit.pu_TrackBuffers[0];
     const float full = 0.5f;
-    EXPECT_NEAR(t[0], full, 1e-6);                      // positive value: left unscaled
-    EXPECT_NEAR(t[1], full * 16383.0f / 32768.0f, 1e-4); // right attenuated
-    EXPECT_NEAR(t[2 * 150 + 1], full, 1e-6);            // after the crossing: right unscaled
-    EXPECT_LT(t[2 * 199], full * 0.6f);                 // left attenuated towards the end
+    EXPECT_NEAR(t[0], full, 1e-6);                             // positive value: left unscaled
+    EXPECT_NEAR(t[1], full * 16383.0f / 32768.0f, 1e-4);       // right attenuated
+    EXPECT_NEAR(t[2 * 150 + 1], full, 1e-6);                   // after the crossing: right unscaled
+    EXPECT_LT(t[2 * 199], full * 0.6f);                        // left attenuated towards the end
     EXPECT_NEAR(t[2 * 250], full * 16383.0f / 32768.0f, 1e-4); // flat after the last point
 }
 
@@ -576,8 +576,8 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
         int64_t mismatches = 0;
         for (int32_t p = 0; p < frames; p += 4096) {
             std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 4096, 0.0f);
-            ASSERT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0],
-                                   p, 4096, 0, -1),
+            ASSERT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], p,
+                                   4096, 0, -1),
                       1);
             for (int32_t k = 0; k < 4096; ++k) {
                 const int32_t at = p + k;

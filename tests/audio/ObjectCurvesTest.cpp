@@ -44,7 +44,10 @@ protected:
         GetAudioMixHooks() = AudioMixHooks{};
     }
 
-    std::vector<float> Block(float v, int frames = 200) { return std::vector<float>(static_cast<size_t>(2 * frames), v); }
+    std::vector<float> Block(float v, int frames = 200)
+    {
+        return std::vector<float>(static_cast<size_t>(2 * frames), v);
+    }
 
     SampleInfo track{};
     PlayListEntry object{};
@@ -223,9 +226,9 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
     ASSERT_NE(in.pi_InfoName, nullptr);
     EXPECT_STREQ(in.pi_InfoName, out.pi_InfoName);
     for (ProjektInfo* p : {&out, &in})
-        for (char** text : {&p->pi_InfoName, &p->pi_InfoComment, &p->pi_InfoSubject, &p->pi_InfoKeywords,
-                            &p->pi_InfoSoftware, &p->pi_InfoEngineer, &p->pi_InfoTechnician, &p->pi_InfoCopyright,
-                            &p->pi_InfoArtist})
+        for (char** text :
+             {&p->pi_InfoName, &p->pi_InfoComment, &p->pi_InfoSubject, &p->pi_InfoKeywords, &p->pi_InfoSoftware,
+              &p->pi_InfoEngineer, &p->pi_InfoTechnician, &p->pi_InfoCopyright, &p->pi_InfoArtist})
             FreeInfoText(text);
     hooks = AudioMixHooks{};
 }

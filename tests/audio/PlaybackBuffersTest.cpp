@@ -15,10 +15,7 @@
 
 namespace {
 
-int16_t LeftValue(int32_t frame)
-{
-    return static_cast<int16_t>(frame * 10 - 15000);
-}
+int16_t LeftValue(int32_t frame) { return static_cast<int16_t>(frame * 10 - 15000); }
 
 // A project of one stereo 16-bit memory sample of `frames` frames: as a
 // wave project the sample is its track, as an arrangement one object

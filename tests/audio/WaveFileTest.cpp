@@ -32,8 +32,12 @@ void WriteTestWave(const std::string& path, int frames, int channels, int rate, 
         uint16_t tag, channels;
         uint32_t rate, bytesPerSecond;
         uint16_t align, bits;
-    } fmt{1, static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
-          static_cast<uint32_t>(rate * channels * 2), static_cast<uint16_t>(channels * 2), 16};
+    } fmt{1,
+          static_cast<uint16_t>(channels),
+          static_cast<uint32_t>(rate),
+          static_cast<uint32_t>(rate * channels * 2),
+          static_cast<uint16_t>(channels * 2),
+          16};
     ASSERT_EQ(mmioWrite(file, &fmt, 16), 16);
     mmioAscend(file, &ck, 0);
     ck = {};
@@ -53,8 +57,8 @@ void WriteTestWave(const std::string& path, int frames, int channels, int rate, 
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Append32(std::vector<uint8_t>& v, uint32_t x)
@@ -141,7 +145,7 @@ TEST(WaveFile, ExtraChunksRoundTripAndStayReadableByOtherTools)
     EXPECT_EQ(in.pako.pako_BarMeasures[0], 3);
     EXPECT_TRUE(in.hasLoop);
     EXPECT_EQ(in.rangeLeft, 5);
-    EXPECT_EQ(in.rangeRight, 300); // a right mark of 0 loops to the end
+    EXPECT_EQ(in.rangeRight, 300);       // a right mark of 0 loops to the end
     ASSERT_EQ(in.dspMarkers.size(), 2u); // the entry with bit 31 is not written
     EXPECT_EQ(in.dspMarkers[1].status, 4u);
     EXPECT_EQ(in.dspMarkers[1].position, 300u);
@@ -172,8 +176,7 @@ TEST(WaveFile, SoxFilesReadSampleForSample)
             SCOPED_TRACE(testing::Message() << bits << " bit, " << channels << " channels");
             const std::string path = dir / ("sox" + std::to_string(bits) + "_" + std::to_string(channels) + ".wav");
             auto sox = RunCommand({"sox", "-n", "-r", "8000", "-b", std::to_string(bits), "-c",
-                                   std::to_string(channels), path, "synth", "0.02",
-                                   "sine", "440", "vol", "0.9"});
+                                   std::to_string(channels), path, "synth", "0.02", "sine", "440", "vol", "0.9"});
             ASSERT_EQ(sox.exitCode, 0) << sox.output;
             const std::string raw = dir / "expected.raw";
             auto py = RunPythonScript("audio/check_wavefile.py", {"dump", path, raw});
@@ -201,7 +204,8 @@ TEST(WaveFile, SoxFilesReadSampleForSample)
                 Byte8ToFloat(f.data(), bytes.data(), static_cast<int>(bytes.size()), true);
                 scale = 128.0;
             } else if (bits == 16) {
-                ShortToFloat(f.data(), reinterpret_cast<const int16_t*>(bytes.data()), static_cast<int>(bytes.size() / 2));
+                ShortToFloat(f.data(), reinterpret_cast<const int16_t*>(bytes.data()),
+                             static_cast<int>(bytes.size() / 2));
                 scale = 32768.0;
             } else {
                 Packed24ToFloat(f.data(), bytes.data(), static_cast<int>(bytes.size()));

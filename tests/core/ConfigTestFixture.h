@@ -57,7 +57,7 @@ protected:
     std::string Root(const std::string& sub) const { return m_dir / sub; }
     static mode_t ModeOf(const std::string& path)
     {
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
         return st.st_mode & 07777;
     }

@@ -20,15 +20,12 @@ namespace {
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
 
-bool WorldWritable(const std::string& path)
-{
-    return (ModeOf(path) & 0002) != 0;
-}
+bool WorldWritable(const std::string& path) { return (ModeOf(path) & 0002) != 0; }
 
 // A temporary HOME, XDG folders and machine root, an ini-file cache, a
 // program folder with an optional Install.cfg, and a umask of 0 so that
@@ -234,9 +231,9 @@ TEST_F(ConfigManagerTest, RemovingUserDirectoriesOnlyBelowTheirRoots)
     std::string below = content + "UserData/linkdir";
     fs::create_directories(below);
     fs::create_directory_symlink(victim, below + "/inner");
-    tev::test::WriteFileText(content + "tev4.ini",
-                             "[UserDirectories]\nalice=" + legit + "\nmallory=" + victim + "\nlinked=" + viaLink +
-                                 "\nupwards=" + content + "UserData/../../../../victim\n");
+    tev::test::WriteFileText(content + "tev4.ini", "[UserDirectories]\nalice=" + legit + "\nmallory=" + victim +
+                                                       "\nlinked=" + viaLink + "\nupwards=" + content +
+                                                       "UserData/../../../../victim\n");
     CConfigurationManager manager(m_program.c_str());
     EXPECT_EQ(manager.GetUserDirectoriesSize(), 5u);
 

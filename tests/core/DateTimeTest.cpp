@@ -52,9 +52,13 @@ TEST(DateTime, TicksAgreeWithPythonDatetime)
     tev::test::TempDir dir;
     std::mt19937_64 rng(42);
     std::uniform_int_distribution<int64_t> any(0, CDateTime::MaxTicks);
-    std::vector<int64_t> ticks = {0, CDateTime::MaxTicks, CDateTime::TicksOfDate(2000, 2, 29),
-                                  CDateTime::TicksOfDate(1900, 3, 1) - 1, CDateTime::TicksOfDate(2004, 12, 31),
-                                  CDateTime::TicksOfDate(400, 12, 31), CDateTime::TicksOfDate(1600, 12, 31)};
+    std::vector<int64_t> ticks = {0,
+                                  CDateTime::MaxTicks,
+                                  CDateTime::TicksOfDate(2000, 2, 29),
+                                  CDateTime::TicksOfDate(1900, 3, 1) - 1,
+                                  CDateTime::TicksOfDate(2004, 12, 31),
+                                  CDateTime::TicksOfDate(400, 12, 31),
+                                  CDateTime::TicksOfDate(1600, 12, 31)};
     for (int i = 0; i < 2000; ++i)
         ticks.push_back(any(rng) / 10 * 10); // python keeps microseconds
     std::vector<int> years = {1583, 1954, 1981, 2005, 2006, 2007, 2008, 2019, 2038, 2285, 9999};
@@ -100,8 +104,8 @@ TEST(DateTime, ValidityAndLimits)
     struct Case {
         int y, m, d;
         bool valid;
-    } cases[] = {{2000, 2, 29, true}, {2004, 2, 29, true}, {1900, 2, 29, false}, {2005, 2, 29, false},
-                 {2006, 4, 31, false}, {0, 1, 1, false},   {10000, 1, 1, false}, {2006, 13, 1, false},
+    } cases[] = {{2000, 2, 29, true},  {2004, 2, 29, true}, {1900, 2, 29, false}, {2005, 2, 29, false},
+                 {2006, 4, 31, false}, {0, 1, 1, false},    {10000, 1, 1, false}, {2006, 13, 1, false},
                  {2006, 1, 0, false},  {9999, 12, 31, true}};
     for (const Case& c : cases) {
         CDateTime v(CDateTime::TicksOfDate(2010, 6, 15));
@@ -141,11 +145,13 @@ TEST(DateTime, Format)
     struct Case {
         const char* format;
         const char* expected;
+        // clang-format off
     } cases[] = {
         {"%dd.%mm.%yyyy", "05.03.2006"}, {"%d/%m/%y", "5/3/2006"},       {"%MONTH %yyyy", "march 2006"},
         {"%mon %d, %Y", "mar 5, 2006"},  {"%YYYY-%MM-%DD", "2006-03-05"}, {"%d %d", "5 %d"},
         {"no tokens", "no tokens"},       {"%yyyy %mm", "2006 03"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Formatted(d, c.format), c.expected) << c.format;
     CDateTime y12 = Date(12, 1, 2);
@@ -170,6 +176,7 @@ TEST(DateTime, Parse)
     struct Case {
         const char* text;
         int y, m, d; // 0: the text does not parse
+        // clang-format off
     } cases[] = {
         {"24 december 2005", 2005, 12, 24}, {"December 2005", 2005, 12, 1}, {"3 Mar 2007", 2007, 3, 3},
         {"easter 2006", 2006, 4, 16},       {"Pentecost 2006", 2006, 6, 4}, {"christmas day 2010", 2010, 12, 25},
@@ -179,6 +186,7 @@ TEST(DateTime, Parse)
         {"31.02.2006", 0, 0, 0},            {"", 0, 0, 0},                  {"rubbish", 0, 0, 0},
         {"1.2.0099", 99, 2, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CDateTime v(CDateTime::TicksOfDate(2010, 6, 15) + 5 * CDateTime::TicksPerHour);
         bool ok = v.Parse(c.text, true);
@@ -258,7 +266,7 @@ TEST(DateTime, Holidays)
 {
     struct Case {
         int index, y, m, d;
-    } cases[] = {{24, 2006, 1, 1},  {25, 2006, 1, 6},   {26, 2006, 2, 14},  {27, 2006, 8, 15}, {28, 2006, 10, 3},
+    } cases[] = {{24, 2006, 1, 1},   {25, 2006, 1, 6},   {26, 2006, 2, 14},  {27, 2006, 8, 15}, {28, 2006, 10, 3},
                  {29, 2006, 10, 31}, {30, 2006, 10, 31}, {31, 2006, 11, 1},  {32, 2006, 12, 6}, {33, 2006, 12, 24},
                  {34, 2006, 12, 25}, {35, 2006, 12, 26}, {36, 2006, 12, 31}, {41, 2006, 4, 14}, {42, 2006, 4, 16},
                  {43, 2006, 4, 17},  {44, 2006, 5, 25},  {45, 2006, 6, 4},   {46, 2006, 6, 5},  {48, 2006, 2, 27},

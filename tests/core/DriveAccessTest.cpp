@@ -69,7 +69,7 @@ TEST(DriveAccess, ProtocolOfAllSteps)
     EXPECT_NE(text.find("\tWRITE_DAC ACCESS"), std::string::npos);
     EXPECT_EQ(Count(text, "DUMP CHANGED DACL"), 3); // run-time, device and class steps
     // The device node itself is left to the system.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(node.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     SetOpticalDeviceRoots(nullptr, nullptr);
@@ -94,8 +94,8 @@ TEST(DriveAccess, EntryMerging)
     // An existing entry for everyone gets the union of the rights.
     SecurityDescriptor existing;
     existing.daclPresent = true;
-    existing.dacl.push_back({"S-1-1-0", TRUSTEE_IS_WELL_KNOWN_GROUP, FILE_DELETE_CHILD | WRITE_OWNER, GRANT_ACCESS,
-                             NO_INHERITANCE});
+    existing.dacl.push_back(
+        {"S-1-1-0", TRUSTEE_IS_WELL_KNOWN_GROUP, FILE_DELETE_CHILD | WRITE_OWNER, GRANT_ACCESS, NO_INHERITANCE});
     existing.dacl.push_back({"S-1-22-1-0", TRUSTEE_IS_USER, FILE_ALL_ACCESS, GRANT_ACCESS, NO_INHERITANCE});
     AddDriveAccessEntry(existing);
     ASSERT_EQ(existing.dacl.size(), 2u);

@@ -80,8 +80,9 @@ TEST(WinApiErrExceptionTest, BuildsFromTextOrStringIdAndKeepsTheFileName)
 {
     std::string before = GetWinApiErrorHistory();
     CWinApiErrException a(ERROR_ACCESS_DENIED, 3822u, "C:\\Src\\Online\\ContentPackage.CPP", 42);
-    EXPECT_STREQ(a.GetText(), "Richiesta di allocazione memoria non riuscita.È possibile che non ci sia memoria "
-                              "disponibile o che si sia verificato un errore interno.");
+    EXPECT_STREQ(a.GetText(),
+                 "Richiesta di allocazione memoria non riuscita.È possibile che non ci sia memoria "
+                 "disponibile o che si sia verificato un errore interno.");
     EXPECT_STREQ(a.GetSourceFile(), "contentpackage.cpp");
     EXPECT_EQ(a.GetLine(), 42);
     EXPECT_EQ(a.GetMessageId(), 4384u);

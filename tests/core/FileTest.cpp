@@ -84,26 +84,26 @@ TEST_F(FileTest, ReadOnlyFileIsOpenedForReadingAndKeepsItsAttribute)
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
     EXPECT_EQ(RunAsUnprivileged([&] {
-                    HeadlessUiSink sink;
-                    UiSinkScope scope(sink);
-                    HMMIO f = OpenFile(path.c_str(), MMIO_READWRITE, true);
-                    if (!f)
-                        return 1;
-                    char buf[4];
-                    if (ReadFromFile(f, buf, 4, path.c_str(), true) != 4)
-                        return 2;
-                    if (WriteToFile(f, "x", 1, path.c_str(), false) != -1)
-                        return 3;
-                    CloseFile(f);
-                    if (!sink.Events(UiEventKind::Box).empty())
-                        return 4;
-                    // A writer is refused with its message.
-                    if (OpenFile(path.c_str(), MMIO_WRITE, true) != nullptr)
-                        return 5;
-                    if (sink.Events(UiEventKind::Box).size() != 1)
-                        return 6;
-                    return IsFileReadOnly(path.c_str()) ? 0 : 7;
-                }),
+                  HeadlessUiSink sink;
+                  UiSinkScope scope(sink);
+                  HMMIO f = OpenFile(path.c_str(), MMIO_READWRITE, true);
+                  if (!f)
+                      return 1;
+                  char buf[4];
+                  if (ReadFromFile(f, buf, 4, path.c_str(), true) != 4)
+                      return 2;
+                  if (WriteToFile(f, "x", 1, path.c_str(), false) != -1)
+                      return 3;
+                  CloseFile(f);
+                  if (!sink.Events(UiEventKind::Box).empty())
+                      return 4;
+                  // A writer is refused with its message.
+                  if (OpenFile(path.c_str(), MMIO_WRITE, true) != nullptr)
+                      return 5;
+                  if (sink.Events(UiEventKind::Box).size() != 1)
+                      return 6;
+                  return IsFileReadOnly(path.c_str()) ? 0 : 7;
+              }),
               0);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -144,7 +144,7 @@ TEST_F(FileTest, ShortReadAndWriteReports)
     signal(SIGXFSZ, oldHandler);
     CloseFile(f);
     EXPECT_EQ(quiet, 4);
-    EXPECT_EQ(silent, -1); // short and not reported
+    EXPECT_EQ(silent, -1);   // short and not reported
     EXPECT_EQ(reported, -1); // nothing at all reached the file
     EXPECT_EQ(partial, 2);
     auto boxes = Boxes();
@@ -217,8 +217,8 @@ TEST_F(FileTest, RenameAndRemove)
     EXPECT_EQ(RenameFile(a.c_str(), b.c_str(), true), 0);
     EXPECT_EQ(tev::test::ReadFileText(b), "B");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Errore nel rinominare\n" + a + " in " + b + "!\nMotivo: Il file " + b +
-                                   " \n esiste già !");
+    EXPECT_EQ(Boxes()[0].text,
+              "Errore nel rinominare\n" + a + " in " + b + "!\nMotivo: Il file " + b + " \n esiste già !");
 
     std::string c = m_dir / "moved.wav";
     EXPECT_EQ(RenameFile(a.c_str(), c.c_str(), true), -1);
@@ -254,8 +254,8 @@ TEST_F(FileTest, FileTimesAndCopyWithProgress)
         LONGLONG last = 0;
         bool stopAfterFirstBlock = false;
     } seen;
-    auto routine = [](LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD reason,
-                      HANDLE, HANDLE, void* data) -> DWORD {
+    auto routine = [](LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD reason, HANDLE,
+                      HANDLE, void* data) -> DWORD {
         auto* s = static_cast<Seen*>(data);
         ++s->calls;
         s->last = done.QuadPart;
@@ -341,7 +341,8 @@ TEST_F(FileTest, AttributesChecked)
     EXPECT_EQ(IsFileEncrypted(file.c_str()), 0u);
     EXPECT_TRUE(IsOnSystemDrive("c:\\windows"));
     EXPECT_FALSE(IsOnSystemDrive("D:\\media"));
-    struct stat root {}, tmp {};
+    struct stat root {
+    }, tmp{};
     ASSERT_EQ(stat("/", &root), 0);
     ASSERT_EQ(stat(m_dir.Path().c_str(), &tmp), 0);
     // A plain path that does not exist yet answers for its nearest folder.
@@ -359,8 +360,8 @@ TEST_F(FileTest, DrivesAndOverwriteConfirmation)
         const char* text;
         bool valid;
     } cases[] = {
-        {"C:", true}, {"c:\\", true}, {"C:/", true}, {"V:", true}, {"W:\\", true},
-        {"C:\\x", false}, {"C:x", false}, {"1:", false}, {"U:", false}, {"", false}, {nullptr, false},
+        {"C:", true},   {"c:\\", true}, {"C:/", true}, {"V:", true}, {"W:\\", true},   {"C:\\x", false},
+        {"C:x", false}, {"1:", false},  {"U:", false}, {"", false},  {nullptr, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidDriveRoot(c.text), c.valid) << (c.text ? c.text : "null");
@@ -372,8 +373,9 @@ TEST_F(FileTest, DrivesAndOverwriteConfirmation)
 
     EXPECT_TRUE(ConfirmOverwriteFile("V:\\video_ts\\movie.vob"));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Il percorso\nV:\\video_ts\\movie.vob\nsi riferisce a un lettore di CD ROM e non "
-                               "puoi utilizzarlo per scrivere!");
+    EXPECT_EQ(Boxes()[0].text,
+              "Il percorso\nV:\\video_ts\\movie.vob\nsi riferisce a un lettore di CD ROM e non "
+              "puoi utilizzarlo per scrivere!");
 
     std::string existing = m_dir / "exists.mvm";
     tev::test::WriteFileText(existing, "");
@@ -398,7 +400,7 @@ TEST_F(FileTest, FreeSpaceAndLargestFile)
     ULONGLONG freeBytes = GetDiskFreeBytes(path.c_str());
     EXPECT_GT(freeBytes, 0u);
     EXPECT_GE(GetDriveFreeBytes(path.c_str()), static_cast<LONGLONG>(freeBytes));
-    EXPECT_GT(GetDriveFreeBytesByIndex(3), 0); // C: is the root file system
+    EXPECT_GT(GetDriveFreeBytesByIndex(3), 0);   // C: is the root file system
     EXPECT_EQ(GetDriveFreeBytesByIndex(21), -1); // U: is not mapped
     EXPECT_EQ(GetDiskFreeBytes(""), 0u);
 

@@ -63,16 +63,11 @@ TEST(IniFileReaderTest, ReadsTheTextFormat)
         const char* expected;
     };
     const Case cases[] = {
-        {"General", "#note", "1"},
-        {"General", "#comment", "<none>"},
-        {"General", "flag", "flag"},
-        {"general", "NAME", "Quoted Value"},
-        {"General", "Empty", ""},
-        {"General", "Quotes", ""},
-        {"General", "Lone", ""},
-        {"General", "top", "<none>"},
-        {" Video ", "Size", "1"},
-        {"Video", "Size", "<none>"},
+        {"General", "#note", "1"},   {"General", "#comment", "<none>"},
+        {"General", "flag", "flag"}, {"general", "NAME", "Quoted Value"},
+        {"General", "Empty", ""},    {"General", "Quotes", ""},
+        {"General", "Lone", ""},     {"General", "top", "<none>"},
+        {" Video ", "Size", "1"},    {"Video", "Size", "<none>"},
         {"Other", "x", "<none>"},
     };
     for (const auto& c : cases)
@@ -132,8 +127,8 @@ TEST(IniFileReaderTest, ListsAndTheirBufferLimits)
     };
     const NamesCase names[] = {
         {64, 15, "Zeta|alpha|Mid||"}, // file order, with the section without entries
-        {15, 15, "Zeta|alpha|Mid|"},   // fits, without room for the second zero
-        {14, 12, "Zeta|alpha|||"},     // "Mid" plus the offset reaches the size: size - 2
+        {15, 15, "Zeta|alpha|Mid|"},  // fits, without room for the second zero
+        {14, 12, "Zeta|alpha|||"},    // "Mid" plus the offset reaches the size: size - 2
         {5, 3, "Zeta"},
     };
     for (const auto& c : names) {
@@ -221,31 +216,25 @@ TEST_F(IniFileSaveTest, WritesKeepTheFileOrder)
         const char* after;
     };
     const Case cases[] = {
-        {"deleting a middle section closes the gap",
-         "[A]\na=1\n[B]\nb=1\nb2=2\n[C]\nc=1\n",
+        {"deleting a middle section closes the gap", "[A]\na=1\n[B]\nb=1\nb2=2\n[C]\nc=1\n",
          [](CZQIniFileReader& r) {
              EXPECT_EQ(r.WriteString("b", nullptr, nullptr), 1);
              EXPECT_EQ(r.WriteString("C", "d", "2"), 1);
          },
          "[A]\r\na=1\r\n[C]\r\nc=1\r\nd=2\r\n"},
-        {"new keys go after the last entry, before the next header",
-         "[A]\nz=1\n; gap\n[B]\nb=1\n",
+        {"new keys go after the last entry, before the next header", "[A]\nz=1\n; gap\n[B]\nb=1\n",
          [](CZQIniFileReader& r) {
              EXPECT_EQ(r.WriteString("A", "a", "0"), 1);
              EXPECT_EQ(r.WriteString("A", "m", "5"), 1);
          },
          "[A]\r\nz=1\r\na=0\r\nm=5\r\n\r\n[B]\r\nb=1\r\n"},
-        {"a new section follows the last entry after one blank line",
-         "[A]\na=1\n",
+        {"a new section follows the last entry after one blank line", "[A]\na=1\n",
          [](CZQIniFileReader& r) { EXPECT_EQ(r.WriteString("New", "k", "\"quoted\""), 1); },
          "[A]\r\na=1\r\n\r\n[New]\r\nk=\"quoted\"\r\n"},
-        {"keys deleted down to none drop the section",
-         "[A]\na=1\n[B]\nb=1\n",
-         [](CZQIniFileReader& r) { EXPECT_EQ(r.WriteString("A", "a", nullptr), 1); },
-         "[B]\r\nb=1\r\n"},
+        {"keys deleted down to none drop the section", "[A]\na=1\n[B]\nb=1\n",
+         [](CZQIniFileReader& r) { EXPECT_EQ(r.WriteString("A", "a", nullptr), 1); }, "[B]\r\nb=1\r\n"},
         {"section from a list", "[A]\na=1\n",
-         [](CZQIniFileReader& r) { EXPECT_TRUE(r.WriteSection("A", "x=1\0y=2\0")); },
-         "[A]\r\na=1\r\nx=1\r\ny=2\r\n"},
+         [](CZQIniFileReader& r) { EXPECT_TRUE(r.WriteSection("A", "x=1\0y=2\0")); }, "[A]\r\na=1\r\nx=1\r\ny=2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -278,8 +267,9 @@ TEST_F(IniFileSaveTest, IncludesNestFiveLevelsRelativeToTheOpenedFile)
     // main.ini includes inc/l1.ini, which includes inc/l2.ini (named from
     // main.ini's folder), and so on down to l6.ini.
     std::filesystem::create_directories(m_dir.Path() / "inc");
-    WriteFileText(m_dir / "main.ini", "[S]\r\nl0=0\r\n$INCLUDE < inc/l1 . ini >\r\n$include<missing.ini>\r\n"
-                                      "$include<x.ini\r\nafter=1\r\n");
+    WriteFileText(m_dir / "main.ini",
+                  "[S]\r\nl0=0\r\n$INCLUDE < inc/l1 . ini >\r\n$include<missing.ini>\r\n"
+                  "$include<x.ini\r\nafter=1\r\n");
     for (int level = 1; level <= 6; ++level)
         WriteFileText(m_dir / ("inc/l" + std::to_string(level) + ".ini"),
                       "l" + std::to_string(level) + "=" + std::to_string(level) + "\n$include<inc/l" +

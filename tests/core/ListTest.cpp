@@ -20,10 +20,7 @@ struct TestList {
     TestList() { NewList(&header, &count); }
 };
 
-int ValueOf(ListNode* node)
-{
-    return reinterpret_cast<Item*>(node)->value;
-}
+int ValueOf(ListNode* node) { return reinterpret_cast<Item*>(node)->value; }
 
 // The values walked forward; the backward walk and the count must agree.
 std::vector<int> Values(TestList& list)
@@ -122,7 +119,8 @@ TEST(ListTest, InsertAtIndexWithAndWithoutCount)
         int index;
         std::vector<int> expected;
     } cases[] = {
-        {-3, {9, 0, 1, 2}}, {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}}, {2, {0, 1, 9, 2}}, {3, {0, 1, 2, 9}}, {50, {0, 1, 2, 9}},
+        {-3, {9, 0, 1, 2}}, {0, {9, 0, 1, 2}}, {1, {0, 9, 1, 2}},
+        {2, {0, 1, 9, 2}},  {3, {0, 1, 2, 9}}, {50, {0, 1, 2, 9}},
     };
     for (bool withCount : {true, false}) {
         for (const Case& c : cases) {

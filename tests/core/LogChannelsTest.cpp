@@ -27,8 +27,8 @@ protected:
     static void CreateKey(const char* key)
     {
         HKEY hkey = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                 nullptr, &hkey, nullptr),
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                 &hkey, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(hkey);
     }
@@ -36,8 +36,8 @@ protected:
     static void StoreDword(const char* key, const char* name, DWORD value)
     {
         HKEY hkey = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                 nullptr, &hkey, nullptr),
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                 &hkey, nullptr),
                   ERROR_SUCCESS);
         RegSetValueEx(hkey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(hkey);

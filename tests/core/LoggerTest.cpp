@@ -137,11 +137,12 @@ TEST_F(LoggerTest, ConcurrentWritersLoseAndTearNothing)
     ASSERT_TRUE(WaitUntil([&] {
         std::error_code ec;
         return static_cast<int64_t>(fs::file_size(path, ec)) == expectedBytes;
-    })) << "log has " << ReadFileText(path).size() << " of " << expectedBytes << " bytes";
+    })) << "log has "
+        << ReadFileText(path).size() << " of " << expectedBytes << " bytes";
     logger.Close();
 
-    CommandResult r = RunPythonScript("core/check_log.py", {"records", path, std::to_string(kThreads),
-                                                             std::to_string(kPerThread)});
+    CommandResult r = RunPythonScript("core/check_log.py",
+                                      {"records", path, std::to_string(kThreads), std::to_string(kPerThread)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output, "ok " + std::to_string(kThreads * kPerThread) + "\n");
 }

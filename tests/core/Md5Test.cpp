@@ -62,8 +62,8 @@ TEST(Md5, KnownTexts)
 TEST(Md5, AgreesWithMd5sum)
 {
     tev::test::TempDir dir;
-    for (size_t n : {size_t(1), size_t(55), size_t(56), size_t(63), size_t(64), size_t(65), size_t(119),
-                     size_t(120), size_t(1000), size_t(100000)}) {
+    for (size_t n : {size_t(1), size_t(55), size_t(56), size_t(63), size_t(64), size_t(65), size_t(119), size_t(120),
+                     size_t(1000), size_t(100000)}) {
         auto bytes = RandomBytes(n, unsigned(n));
         std::string path = dir / ("f" + std::to_string(n));
         WriteBytes(path, bytes);
@@ -106,8 +106,8 @@ TEST(Md5, CompareAndFormat)
 TEST(Md5, FileSampleAgreesWithMd5sumOfTheSample)
 {
     tev::test::TempDir dir;
-    for (size_t n : {size_t(0), size_t(10), size_t(1024), size_t(1025), size_t(1500), size_t(2048),
-                     size_t(2049), size_t(100000)}) {
+    for (size_t n : {size_t(0), size_t(10), size_t(1024), size_t(1025), size_t(1500), size_t(2048), size_t(2049),
+                     size_t(100000)}) {
         auto bytes = RandomBytes(n, unsigned(n + 7));
         std::string path = dir / "media.bin";
         WriteBytes(path, bytes);

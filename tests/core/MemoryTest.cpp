@@ -84,10 +84,12 @@ TEST(MemoryTest, MisusesAreReportedAndLeaveTheCounters)
 
     auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 6u);
-    const std::string allocText = "Richiesta di allocazione memoria non riuscita.È possibile che non ci sia memoria "
-                                  "disponibile o che si sia verificato un errore interno.";
-    const std::string freeText = "De-allocazione della memoria non riuscita. È possibile che il sistema sia a corto "
-                                 "di risorse o che si sia verificato un errore interno.";
+    const std::string allocText =
+        "Richiesta di allocazione memoria non riuscita.È possibile che non ci sia memoria "
+        "disponibile o che si sia verificato un errore interno.";
+    const std::string freeText =
+        "De-allocazione della memoria non riuscita. È possibile che il sistema sia a corto "
+        "di risorse o che si sia verificato un errore interno.";
     std::vector<std::string> expected = {allocText, freeText, allocText, allocText, freeText, freeText};
     for (size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i].text, expected[i]) << i;
@@ -141,8 +143,8 @@ TEST(MemoryTest, CategoryNames)
     struct Case {
         int category;
         const char* name;
-    } cases[] = {{0, "Base"}, {12, "Temporary"}, {36, "malloc/free"}, {39, "Memory GF Zero_Dyn"},
-                 {47, "Frame Cache"}, {16, "name n.a."}, {-1, "name n.a."}, {2147483647, "name n.a."}};
+    } cases[] = {{0, "Base"},         {12, "Temporary"}, {36, "malloc/free"}, {39, "Memory GF Zero_Dyn"},
+                 {47, "Frame Cache"}, {16, "name n.a."}, {-1, "name n.a."},   {2147483647, "name n.a."}};
     for (const Case& c : cases) {
         char buffer[64];
         GetAllocCategoryName(c.category, buffer, sizeof buffer);
@@ -252,8 +254,10 @@ void CheckCopy(void (*copy)(void*, const void*, size_t), size_t n, size_t target
 
 TEST(MemoryTest, CopyRoutinesCopyEveryByteAndNoMore)
 {
+    // clang-format off
     const size_t sizes[] = {0, 1, 15, 16, 17, 63, 64, 255, 4096 * 3 + 5, 32 * 1024 + 8, 64 * 1024,
                             64 * 1024 + 72, 0x40000, 0x40000 + 37, 3152 * 64 + 100};
+    // clang-format on
     for (bool sse : {true, false}) {
         SetMemCopySseEnabled(sse);
         for (size_t n : sizes)

@@ -28,6 +28,7 @@ struct FieldCase {
 TEST(RecordFieldsTest, FieldsAreLittleEndianAtTheirOffset)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     const std::vector<FieldCase> cases = {
         {"U16", [](uint8_t* b, int at) { PutU16(b, at, 0xBEEF); },
          [](const uint8_t* b, int at) { return GetU16(b, at) == 0xBEEF; }, {0xEF, 0xBE}},
@@ -61,6 +62,7 @@ TEST(RecordFieldsTest, FieldsAreLittleEndianAtTheirOffset)
          [](const uint8_t* b, int at) { return std::isnan(GetDouble(b, at)); },
          {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Filled(kAt + c.bytes.size() + 2);
@@ -84,6 +86,7 @@ struct TextCase {
 TEST(RecordFieldsTest, TextFieldsAreCutTerminatedAndZeroFilled)
 {
     using namespace std::string_literals;
+    // clang-format off
     const std::vector<TextCase> cases = {
         {"short", "ab", 6, "ab\0\0\0\0"s},
         {"fills the field but its end", "abcde", 6, "abcde\0"s},
@@ -92,6 +95,7 @@ TEST(RecordFieldsTest, TextFieldsAreCutTerminatedAndZeroFilled)
         {"null", nullptr, 4, "\0\0\0\0"s},
         {"one byte holds only the end", "abc", 1, "\0"s},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Filled(kAt + static_cast<size_t>(c.size) + 2);

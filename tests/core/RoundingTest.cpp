@@ -17,6 +17,7 @@ TEST(RoundingTest, RoundToLongByMode)
         double value;
         double mode;
         LONG expected;
+        // clang-format off
     } cases[] = {
         // down: toward minus infinity, within 0.000001 below an integer counts as it
         {2.9999995, 0, 3}, {2.5, 0, 2}, {-2.5, 0, -3}, {-2.0, 0, -2}, {0.0, 0, 0}, {-0.0000001, 0, 0},
@@ -30,6 +31,7 @@ TEST(RoundingTest, RoundToLongByMode)
         {2147483646.7, 1, 2147483647}, {-2147483647.5, 0, INT32_MIN}, {inf, 2, 2147483647}, {-inf, 2, INT32_MIN},
         {nan, 2, INT32_MIN},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(RoundToLong(c.value, c.mode), c.expected) << c.value << " mode " << c.mode;
         EXPECT_EQ(RoundFloatToLong(c.value, c.mode), c.expected);
@@ -42,6 +44,7 @@ TEST(RoundingTest, RoundToInt64UsesTheWideLimits)
         double value;
         double mode;
         int64_t expected;
+        // clang-format off
     } cases[] = {
         {3e9, 2, 3000000000LL},
         {-3e9 - 0.5, 2, -3000000001LL},
@@ -52,6 +55,7 @@ TEST(RoundingTest, RoundToInt64UsesTheWideLimits)
         {9223372036854774784.0, 1, 9223372036854774784LL}, // the largest double below 2^63
         {std::numeric_limits<double>::quiet_NaN(), 0, INT64_MIN},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(RoundToInt64(c.value, c.mode), c.expected) << c.value;
 }
@@ -68,11 +72,13 @@ TEST(RoundingTest, StepsAndMultiples)
         LONG value, step;
         BYTE up;
         LONG expected;
+        // clang-format off
     } cases[] = {
         {10, 4, 0, 8},   {10, 4, 1, 12},  {12, 4, 1, 12},  {12, 4, 0, 12},  {-10, 4, 0, -8}, {-10, 4, 1, -4},
         {10, -4, 0, 8},  {7, 0, 1, 7},     {INT32_MIN, -1, 0, INT32_MIN},   {INT32_MAX, 2, 1, INT32_MAX},
         {5, 1, 1, 5},    {10, 4, 2, 8}, // only 1 means up
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(RoundIntToMultiple(c.value, c.step, c.up), c.expected)
             << c.value << " step " << c.step << " up " << int(c.up);
@@ -118,6 +124,7 @@ TEST(RoundingTest, ScaleRectangles)
         float fx, fy;
         bool keepSize;
         RECT out;
+        // clang-format off
     } cases[] = {
         {{10, 20, 30, 40}, 2.0f, 0.5f, false, {20, 10, 60, 20}},
         {{1, 1, 3, 3}, 0.25f, 0.25f, false, {0, 0, 1, 1}}, // 0.25 + 0.5 truncates to 0, 0.75 + 0.5 to 1
@@ -126,6 +133,7 @@ TEST(RoundingTest, ScaleRectangles)
         {{10, 20, 30, 40}, 2.0f, 2.0f, true, {30, 50, 50, 70}},
         {{0, 0, 5, 3}, 3.0f, 1.0f, true, {4, 0, 9, 3}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RECT r{};
         ScaleRectEx(c.in.left, c.in.top, c.in.right, c.in.bottom, &r, c.fx, c.fy, c.keepSize);

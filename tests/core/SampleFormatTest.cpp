@@ -39,7 +39,8 @@ AudioFormatLink TestLink()
 int32_t Read24(const BYTE* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                static_cast<uint32_t>(p[2]) << 24) >>
+           8;
 }
 
 std::vector<int32_t> To24(const std::vector<float>& in)
@@ -149,10 +150,11 @@ TEST(SampleFormatTest, TwentyFourBitWritersStayInsideTheirSamples)
 TEST(SampleFormatTest, FloatTo24SaturatesWithoutDither)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> in = {1.0f, -1.0f, -2.0f, 2.0f, 0.0f, 1e30f, -1e30f, inf, -inf,
-                             std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.9999999f};
-    std::vector<int32_t> want = {8388352, -8388607, -8388608, 8388352, 0, 8388352, -8388608, 8388352, -8388608,
-                                 0, 4194304, 8388352};
+    std::vector<float> in = {1.0f,  -1.0f,     -2.0f, 2.0f, 0.0f,
+                             1e30f, -1e30f,    inf,   -inf, std::numeric_limits<float>::quiet_NaN(),
+                             0.5f,  0.9999999f};
+    std::vector<int32_t> want = {8388352,  -8388607, -8388608, 8388352, 0,       8388352,
+                                 -8388608, 8388352,  -8388608, 0,       4194304, 8388352};
     EXPECT_EQ(To24(in), want);
 
     // Start indices on both sides.

@@ -112,7 +112,8 @@ TEST(Shortcut, FailuresLeaveTheFieldsReadSoFar)
     EXPECT_EQ(link.GetTarget(), "/nonexistent/tev4/missing.avi");
     EXPECT_EQ(link.GetDescription(), "no icon");
 
-    tev::test::WriteFileText(dir / "bad.lnk", "not a link at all, but long enough to hold a header....................");
+    tev::test::WriteFileText(dir / "bad.lnk",
+                             "not a link at all, but long enough to hold a header....................");
     CShortcut bad((dir / "bad.lnk").c_str(), false);
     EXPECT_FALSE(bad.Load());
     CShortcut missing((dir / "missing.lnk").c_str(), false);

@@ -37,8 +37,8 @@ TEST_F(SpecialFoldersTest, ShellFoldersAndFallbackNames)
     // Type 6 is the browser's download folder; with the create bit it is
     // an unknown type, answered with the desktop.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer", 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
               ERROR_SUCCESS);
     std::string downloads = Root("home/Downloads");
     RegSetValueEx(key, "Download Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(downloads.c_str()),

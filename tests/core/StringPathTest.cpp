@@ -77,8 +77,9 @@ TEST(StringPath, LocalizedFolderNames)
     tev::test::WriteFileText(music + "/desktop.ini", "[.ShellClassInfo]\r\nLocalizedResourceName=@,-2609\r\n");
     std::string foreign = dir / "Foreign";
     fs::create_directories(foreign);
-    tev::test::WriteFileText(foreign + "/desktop.ini",
-                             "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21790\r\n");
+    tev::test::WriteFileText(
+        foreign + "/desktop.ini",
+        "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21790\r\n");
     std::string plain = dir / "Plain";
     fs::create_directories(plain);
 

@@ -221,13 +221,16 @@ TEST(SystemQueries, SectionScopeEntersAndLeaves)
             CRITICAL_SECTION* cs;
             bool got;
         } ctx{&cs, false};
-        HANDLE t = CreateThread(nullptr, 0, [](void* p) -> DWORD {
-            auto* c = static_cast<Ctx*>(p);
-            c->got = TryEnterCriticalSection(c->cs) != FALSE;
-            if (c->got)
-                LeaveCriticalSection(c->cs);
-            return 0;
-        }, &ctx, 0, nullptr);
+        HANDLE t = CreateThread(
+            nullptr, 0,
+            [](void* p) -> DWORD {
+                auto* c = static_cast<Ctx*>(p);
+                c->got = TryEnterCriticalSection(c->cs) != FALSE;
+                if (c->got)
+                    LeaveCriticalSection(c->cs);
+                return 0;
+            },
+            &ctx, 0, nullptr);
         WaitForSingleObject(t, INFINITE);
         CloseHandle(t);
         return ctx.got;

@@ -138,10 +138,8 @@ TEST(TextFormat, ReplaceAndSearch)
         const char* result;
     } cases[] = {
         {"a.b.c", ".", "..", 2, "a..b..c"}, // scan goes on behind the inserted text
-        {"aaa", "a", "aa", 3, "aaaaaa"},
-        {"abcabc", "abc", "", 2, ""},
-        {"hello", "x", "y", 0, "hello"},
-        {"%s and %s", "%s", "X", 2, "X and X"},
+        {"aaa", "a", "aa", 3, "aaaaaa"},    {"abcabc", "abc", "", 2, ""},
+        {"hello", "x", "y", 0, "hello"},    {"%s and %s", "%s", "X", 2, "X and X"},
     };
     for (const Case& c : cases) {
         std::string s = c.text;
@@ -165,7 +163,7 @@ TEST(TextFormat, ReplaceAndSearch)
     struct Zero {
         const char* text;
         bool zero;
-    } zeros[] = {{"0", true},   {"000", true}, {"  - 0", true}, {"-0", true}, {"", false},
+    } zeros[] = {{"0", true},    {"000", true}, {"  - 0", true}, {"-0", true},   {"", false},
                  {"0.0", false}, {"01", false}, {"0 ", false},   {"--0", false}, {" -", false}};
     for (const Zero& z : zeros)
         EXPECT_EQ(IsZeroText(z.text), z.zero) << '"' << z.text << '"';
@@ -176,11 +174,13 @@ TEST(TextFormat, AspectRatios)
     struct Parse {
         const char* text;
         double expected;
+        // clang-format off
     } parses[] = {
         {"16:9", 16.0 / 9.0}, {"4:3", 4.0 / 3.0}, {"1.85", 1.85},  {"1,85", 1.85},  {"2.35", 2.35},
         {"16:9.5", -1},       {":9", -1},         {"16:0", -1},    {"1:2:3", -1},    {"abc", -1},
         {"", -1},             {"1.2.3", -1},      {"-4:3", -1},    {" 16 : 9", 16.0 / 9.0},
     };
+    // clang-format on
     for (const Parse& p : parses)
         EXPECT_DOUBLE_EQ(ParseAspectRatio(p.text), p.expected) << p.text;
     EXPECT_DOUBLE_EQ(ParseAspectRatio(nullptr), -1);
@@ -190,10 +190,10 @@ TEST(TextFormat, AspectRatios)
         double tolerance;
         const char* expected;
     } formats[] = {
-        {1.0, 0.01, "1:1"},         {4.0 / 3.0, 0.01, "4:3"},    {1.7778, 0.01, "16:9"}, {1.6, 0.01, "16:10"},
-        {2.21, 0.01, "2.21:1"},     {1.85, 0.01, "1.850000"},    {2.0, 0.01, "2:1"},     {1.5, 0.01, "3:2"},
-        {0.0, 0.01, "???"},         {-1.0, 0.01, "???"},         {1.25, 0.01, "5:4"},    {0.5, 0.01, "1:2"},
-        {2.3333, 0.01, "7:3"},      {1.85, 0.06, "13:7"},
+        {1.0, 0.01, "1:1"},     {4.0 / 3.0, 0.01, "4:3"}, {1.7778, 0.01, "16:9"}, {1.6, 0.01, "16:10"},
+        {2.21, 0.01, "2.21:1"}, {1.85, 0.01, "1.850000"}, {2.0, 0.01, "2:1"},     {1.5, 0.01, "3:2"},
+        {0.0, 0.01, "???"},     {-1.0, 0.01, "???"},      {1.25, 0.01, "5:4"},    {0.5, 0.01, "1:2"},
+        {2.3333, 0.01, "7:3"},  {1.85, 0.06, "13:7"},
     };
     for (const Format& f : formats) {
         std::string out;

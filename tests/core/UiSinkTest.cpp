@@ -173,7 +173,8 @@ TEST(StringTableTest, GeneratorRejectsBrokenFiles)
         tev::test::TempDir dir;
         std::filesystem::create_directories(dir.Path() / "strings");
         tev::test::WriteFileText(dir.Path() / "strings" / "a.txt", c.content);
-        auto result = tev::test::RunCommand({tev::test::PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/cmake/StringTable.py",
+        auto result = tev::test::RunCommand({tev::test::PythonInterpreter(),
+                                             std::string(TEV_SOURCE_DIR) + "/cmake/StringTable.py",
                                              (dir.Path() / "strings").string(), dir / "out.cpp"});
         EXPECT_EQ(result.exitCode == 0, c.ok) << c.content << result.output;
         if (&c == &cases[0]) {

@@ -73,18 +73,18 @@ TEST_P(CompressedWave, DecodesLikeTheReferenceDecoder)
     EXPECT_EQ(reader->ExitAudioStream(), S_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, CompressedWave,
-    ::testing::Values(WaveCase{"ima_mono", {"-e", "ima-adpcm"}, 1, "IMA ADPCM  "},
-                      WaveCase{"ima_stereo", {"-e", "ima-adpcm"}, 2, "IMA ADPCM  "},
-                      WaveCase{"msadpcm_mono", {"-e", "ms-adpcm"}, 1, "MS ADPCM  "},
-                      WaveCase{"msadpcm_stereo", {"-e", "ms-adpcm"}, 2, "MS ADPCM  "},
-                      WaveCase{"mulaw", {"-e", "mu-law"}, 2, "CCITT u-Law  352kbs"},
-                      WaveCase{"alaw", {"-e", "a-law"}, 1, "CCITT A-Law  176kbs"},
-                      WaveCase{"pcm8", {"-b", "8", "-e", "unsigned-integer"}, 2, "PCM  352kbs"},
-                      WaveCase{"pcm24", {"-b", "24"}, 1, "PCM  529kbs"},
-                      WaveCase{"float32", {"-b", "32", "-e", "floating-point"}, 2, "PCM  1411kbs"}),
-    [](const ::testing::TestParamInfo<WaveCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, CompressedWave,
+                         ::testing::Values(WaveCase{"ima_mono", {"-e", "ima-adpcm"}, 1, "IMA ADPCM  "},
+                                           WaveCase{"ima_stereo", {"-e", "ima-adpcm"}, 2, "IMA ADPCM  "},
+                                           WaveCase{"msadpcm_mono", {"-e", "ms-adpcm"}, 1, "MS ADPCM  "},
+                                           WaveCase{"msadpcm_stereo", {"-e", "ms-adpcm"}, 2, "MS ADPCM  "},
+                                           WaveCase{"mulaw", {"-e", "mu-law"}, 2, "CCITT u-Law  352kbs"},
+                                           WaveCase{"alaw", {"-e", "a-law"}, 1, "CCITT A-Law  176kbs"},
+                                           WaveCase{"pcm8", {"-b", "8", "-e", "unsigned-integer"}, 2, "PCM  352kbs"},
+                                           WaveCase{"pcm24", {"-b", "24"}, 1, "PCM  529kbs"},
+                                           WaveCase{
+                                               "float32", {"-b", "32", "-e", "floating-point"}, 2, "PCM  1411kbs"}),
+                         [](const ::testing::TestParamInfo<WaveCase>& p) { return std::string(p.param.name); });
 
 TEST(ACMReader, Mp3InsideWaveNeedsTheCodecAndDecodesCloseToTheReference)
 {

@@ -220,11 +220,11 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
 TEST_F(FileKinds, DamagedWaveFilesAreReportedAndNotClaimedAsWave)
 {
     std::string noFmt = Write("nofmt.wav", Riff("WAVE", {{"data", "abcd"}}));
-    std::string noData = Write("nodata.wav", Riff("WAVE", {{"fmt ", std::string("\x01\x00\x01\x00", 4) +
-                                                                           std::string(12, '\0')}}));
-    std::string emptyData =
-        Write("emptydata.wav",
-              Riff("WAVE", {{"fmt ", std::string("\x01\x00\x01\x00", 4) + std::string(12, '\0')}, {"data", ""}}));
+    std::string noData = Write("nodata.wav",
+                               Riff("WAVE", {{"fmt ", std::string("\x01\x00\x01\x00", 4) + std::string(12, '\0')}}));
+    std::string emptyData = Write(
+        "emptydata.wav",
+        Riff("WAVE", {{"fmt ", std::string("\x01\x00\x01\x00", 4) + std::string(12, '\0')}, {"data", ""}}));
     for (const std::string& p : {noFmt, noData, emptyData}) {
         HMMIO f = mmioOpen(p.c_str(), nullptr, MMIO_READ);
         ASSERT_NE(f, nullptr);

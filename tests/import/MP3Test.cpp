@@ -24,9 +24,11 @@ std::string MakeMp3(const TempDir& dir, const std::string& name, int channels)
 {
     std::string tone = media::MakeTone(dir, name + ".src.wav", 44100, channels, 2.0);
     std::string path = dir / name;
+    // clang-format off
     media::Run({"ffmpeg", "-v", "error", "-y", "-i", tone, "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
                 "-id3v2_version", "3", "-write_id3v1", "1", "-metadata", "title=Notte stellata", "-metadata",
                 "artist=Coro Alpino", "-metadata", "album=Canti", path});
+    // clang-format on
     return path;
 }
 
@@ -47,8 +49,8 @@ std::string Frame3(const std::string& id, const std::string& payload)
 std::string Tag3(const std::string& body, int flags = 0)
 {
     DWORD n = DWORD(body.size());
-    return "ID3" + Bytes({3, 0, flags, int((n >> 21) & 0x7F), int((n >> 14) & 0x7F), int((n >> 7) & 0x7F),
-                          int(n & 0x7F)}) +
+    return "ID3" +
+           Bytes({3, 0, flags, int((n >> 21) & 0x7F), int((n >> 14) & 0x7F), int((n >> 7) & 0x7F), int(n & 0x7F)}) +
            body;
 }
 
@@ -157,9 +159,9 @@ TEST(MP3Reader, MonoAndFilesWithoutAudio)
 
     // Headers with bit-rate index 0 or 15 or sample-rate index 3 are passed over.
     std::string skip = dir / "skip.mp3";
-    std::ofstream(skip, std::ios::binary) << Bytes({0xFF, 0xFB, 0x00, 0x44, 0xFF, 0xFB, 0xF0, 0x44, 0xFF, 0xFB, 0x9C,
-                                                    0x44, 0xFF, 0xF3, 0x80, 0xC0})
-                                          << std::string(4000, '\0');
+    std::ofstream(skip, std::ios::binary)
+        << Bytes({0xFF, 0xFB, 0x00, 0x44, 0xFF, 0xFB, 0xF0, 0x44, 0xFF, 0xFB, 0x9C, 0x44, 0xFF, 0xF3, 0x80, 0xC0})
+        << std::string(4000, '\0');
     LONGLONG length = 0;
     WAVEFORMATEX format{};
     DWORD bitRate = 0;
@@ -208,8 +210,9 @@ TEST(ID3Tags, FramesExtendedHeaderPaddingAndIds)
     TempDir dir;
     std::string body = Bytes({0, 0, 0, 6}) + std::string(6, '\0') + // extended header of size 6
                        Frame3("TIT2", std::string(1, '\0') + "Titolo") + Frame3("COMM", "first") +
-                       Frame3("COMM", "second") + Frame3("XABC", "private") + Frame3("TPE1", std::string("\x01\xFF\xFEN\0o\0", 7)) +
-                       std::string(20, '\0') + Frame3("TALB", std::string("\0Never", 6));
+                       Frame3("COMM", "second") + Frame3("XABC", "private") +
+                       Frame3("TPE1", std::string("\x01\xFF\xFEN\0o\0", 7)) + std::string(20, '\0') +
+                       Frame3("TALB", std::string("\0Never", 6));
     // (TPE1 is UTF-16 with a byte-order mark: "No".)
     std::string path = dir / "ext.mp3";
     std::string tag = Tag3(body, 0x40);

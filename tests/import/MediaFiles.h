@@ -29,8 +29,10 @@ inline std::string MakeTone(const tev::test::TempDir& dir, const std::string& na
                             double seconds)
 {
     std::string path = dir / name;
+    // clang-format off
     std::vector<std::string> argv = {"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
                                      "-b", "16", path, "synth", std::to_string(seconds), "sine", "440"};
+    // clang-format on
     if (channels > 1)
         argv.insert(argv.end(), {"sine", "1250"});
     argv.insert(argv.end(), {"vol", "0.7"});

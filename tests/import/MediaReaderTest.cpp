@@ -65,10 +65,7 @@ public:
     }
     HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return S_OK; }
     HRESULT EndFrameRead() override { return S_OK; }
-    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_NOTIMPL; }
     HRESULT HasAudio(const char*, void*, void*, DWORD) override { return S_OK; }
     HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
     HRESULT SetColorFormat(GUID subtype, LONG, DWORD mode) override
@@ -195,9 +192,12 @@ TEST(MediaReader, FrameBufferKeepsBlobClassAndFieldOrder)
         LONG height;
         DWORD order, mode;
     };
-    const Case cases[] = {{1, VSI_MASK_INTERLACE, 1, 576, 2, 8}, {1, VSI_MASK_INTERLACE, 2, 576, 4, 8},
-                          {1, VSI_MASK_INTERLACE, 0, 576, 1, 1}, {1, 0, 2, 576, 1, 1},
-                          {1024, 0, 0, 480, 2, 8},               {1024, 0, 0, 479, 1, 1}};
+    const Case cases[] = {{1, VSI_MASK_INTERLACE, 1, 576, 2, 8},
+                          {1, VSI_MASK_INTERLACE, 2, 576, 4, 8},
+                          {1, VSI_MASK_INTERLACE, 0, 576, 1, 1},
+                          {1, 0, 2, 576, 1, 1},
+                          {1024, 0, 0, 480, 2, 8},
+                          {1024, 0, 0, 479, 1, 1}};
     for (const Case& c : cases) {
         reader.kind = c.kind, reader.mask = c.mask, reader.interlace = c.interlace, reader.height = c.height;
         ReaderFrameBuffer* b = nullptr;

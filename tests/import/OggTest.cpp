@@ -52,8 +52,7 @@ TEST(OGGReader, DecodesLikeTheReferenceAndSeeksOnlyWhenAsked)
     EXPECT_EQ(info.asi_Format.nBlockAlign, 4);
     EXPECT_EQ(info.asi_HasExtra, 1u);
     EXPECT_EQ(info.asi_ExtraSize, 18u);
-    EXPECT_EQ(std::string(info.asi_Description),
-              "22050 Hz, Stereo, " + std::to_string(info.asi_BitRate) + " kBit/s");
+    EXPECT_EQ(std::string(info.asi_Description), "22050 Hz, Stereo, " + std::to_string(info.asi_BitRate) + " kBit/s");
     EXPECT_EQ(reader->GetAudioFileInfo(&info), E_NOTIMPL);
 
     LONGLONG frames = info.asi_Length;
@@ -156,8 +155,8 @@ TEST(OggComments, CommentLookupsAndTagRecord)
 {
     TempDir dir;
     std::string path = MakeOgg(dir, "c.ogg", 1,
-                               {"ALBUM=Primo", "TITLE=Un titolo molto lungo che non entra in trentadue", "ALBUM=Secondo",
-                                "ARTIST=Eco", "GENRE=17 rock", "no equals sign"});
+                               {"ALBUM=Primo", "TITLE=Un titolo molto lungo che non entra in trentadue",
+                                "ALBUM=Secondo", "ARTIST=Eco", "GENRE=17 rock", "no equals sign"});
     char* album = GetOggAlbum(path.c_str());
     ASSERT_NE(album, nullptr);
     EXPECT_STREQ(album, "Secondo") << "the last matching comment";
@@ -169,8 +168,8 @@ TEST(OggComments, CommentLookupsAndTagRecord)
     EXPECT_EQ(GetOggComment(path.c_str(), "COMPOSER", 32), nullptr);
     EXPECT_EQ(GetOggArtist((dir / "missing.ogg").c_str()), nullptr);
 
-    const char* comments[] = {"GENRE=17 rock", "DATE=2024-05-01", "StartOffset=1000", "FilelenSamples=44100",
-                              "Tempo=98.25", "GENRE=300"};
+    const char* comments[] = {"GENRE=17 rock",        "DATE=2024-05-01", "StartOffset=1000",
+                              "FilelenSamples=44100", "Tempo=98.25",     "GENRE=300"};
     int lengths[6];
     for (int i = 0; i < 6; ++i)
         lengths[i] = int(std::strlen(comments[i]));
@@ -218,9 +217,10 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
 {
     TempDir dir;
     std::string v2 = MakeOgg(dir, "v2.ogg", 1,
-                             {"_MarkerListVersion=2", "_MarkerCount=2", "Marker1=44100 B $0003", "Marker2=50000 PH $0010",
-                              "_ZQPAKO_BPMInt=99", "_ZQPAKO_Harmony=La minore"});
-    std::string v1 = MakeOgg(dir, "v1.ogg", 1, {"Marker1=88200 BAR", "Marker2=0 BAR", "Marker3=1000 quarter", "Marker4=5 X"});
+                             {"_MarkerListVersion=2", "_MarkerCount=2", "Marker1=44100 B $0003",
+                              "Marker2=50000 PH $0010", "_ZQPAKO_BPMInt=99", "_ZQPAKO_Harmony=La minore"});
+    std::string v1 = MakeOgg(dir, "v1.ogg", 1,
+                             {"Marker1=88200 BAR", "Marker2=0 BAR", "Marker3=1000 quarter", "Marker4=5 X"});
     MarkerLog log;
     g_log = &log;
     OggMarkerServices services;

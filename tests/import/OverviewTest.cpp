@@ -116,9 +116,9 @@ TEST_F(Overview, StereoBlocksSwitchAndChains)
     ASSERT_EQ(s->si_Channels, 2);
     s->si_MaxValue = 32767;
     std::vector<float> values(2000, 0.0f);
-    values[2 * 160] = 7777; // outside the range asked for
-    values[2 * 10] = 100, values[2 * 10 + 1] = -300;   // first block (128 frames)
-    values[2 * 140] = -50, values[2 * 140 + 1] = 60;   // second block (22 frames)
+    values[2 * 160] = 7777;                          // outside the range asked for
+    values[2 * 10] = 100, values[2 * 10 + 1] = -300; // first block (128 frames)
+    values[2 * 140] = -50, values[2 * 140 + 1] = 60; // second block (22 frames)
     Fill(s, values);
     Fill(s->si_Overview, std::vector<float>(4, 9.0f));
     SetArrangerDrawModeOptions(0x4);

@@ -166,9 +166,9 @@ TEST_F(ListenerRegistryTest, ProjectEventChecksProjects)
     registry.AddProjectListener(&a);
     NotifyProjectEvent(nullptr, nullptr, ProjectEvent::WindowActivated, 0); // no active project: nothing
     ProjektInfo stale{};
-    NotifyProjectEvent(&stale, nullptr, ProjectEvent::Opened, 0);            // not a live project
-    NotifyProjectEvent(&project, &stale, ProjectEvent::Opened, 0);           // other project not live
-    NotifyProjectEvent(nullptr, nullptr, ProjectEvent::OpeningFromFile, 0);  // reaches dispatch, no slot
+    NotifyProjectEvent(&stale, nullptr, ProjectEvent::Opened, 0);           // not a live project
+    NotifyProjectEvent(&project, &stale, ProjectEvent::Opened, 0);          // other project not live
+    NotifyProjectEvent(nullptr, nullptr, ProjectEvent::OpeningFromFile, 0); // reaches dispatch, no slot
     EXPECT_TRUE(g_calls.empty());
     NotifyProjectEvent(&project, nullptr, ProjectEvent::WindowActivated, 0);
     EXPECT_EQ(g_calls, std::vector<std::string>{"a:activated"});

@@ -188,7 +188,7 @@ TEST_F(CurvesTest, ActivationRules)
     EXPECT_FALSE(RubberIsAtDefault(o, RFX_CONTRAST, 0));
     EXPECT_TRUE(RubberHasNonDefaultPoint(o, RFX_CONTRAST));
     RubberSetPassive(o, RFX_CONTRAST);
-    EXPECT_TRUE(RubberIsAtDefault(o, RFX_CONTRAST, 0)); // off counts as neutral
+    EXPECT_TRUE(RubberIsAtDefault(o, RFX_CONTRAST, 0));         // off counts as neutral
     EXPECT_NE(GetRubberCurve(o, RFX_CONTRAST, false), nullptr); // the curve stays
     DeleteInactiveCurves(o);
     EXPECT_EQ(GetRubberCurve(o, RFX_CONTRAST, false), nullptr);

@@ -200,7 +200,7 @@ TEST_F(GroupsAndNumbersTest, ArrangementNamesAndNumberedNames)
         int32_t number;
         const char* expected;
     } cases[] = {{"Trip", 1, "Trip - 01"}, {"Trip - 01", 2, "Trip - 02"}, {"Take12", 7, "Take07"},
-                 {"Trip", 0, "Trip"},      {"Trip", 100, "Trip"},          {"", 5, " - 05"}};
+                 {"Trip", 0, "Trip"},      {"Trip", 100, "Trip"},         {"", 5, " - 05"}};
     for (const auto& c : cases) {
         char out[MODEL_NAME_LEN];
         MakeNumberedName(c.name, c.number, out, sizeof out);

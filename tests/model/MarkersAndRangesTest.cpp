@@ -269,11 +269,11 @@ TEST(MarkerKinds, EachKindTestNamesItsTypes)
         bool start, position, rangeBorder, clickable;
     };
     const Case cases[] = {
-        {MARKER_GENERAL, false, false, false, false},    {MARKER_START, true, false, true, true},
-        {MARKER_END, false, false, true, true},          {MARKER_SCENE, false, false, false, true},
-        {MARKER_POSITION, false, true, false, true},     {MARKER_CHAPTER, false, false, false, false},
-        {MARKER_COMM_START, false, false, true, true},   {MARKER_COMM_END, false, false, true, true},
-        {MARKER_COMM_MID, false, false, false, false},   {MARKER_HARMONY, false, false, false, false},
+        {MARKER_GENERAL, false, false, false, false},  {MARKER_START, true, false, true, true},
+        {MARKER_END, false, false, true, true},        {MARKER_SCENE, false, false, false, true},
+        {MARKER_POSITION, false, true, false, true},   {MARKER_CHAPTER, false, false, false, false},
+        {MARKER_COMM_START, false, false, true, true}, {MARKER_COMM_END, false, false, true, true},
+        {MARKER_COMM_MID, false, false, false, false}, {MARKER_HARMONY, false, false, false, false},
         {MARKER_EMOTION, false, false, false, true},
     };
     for (const Case& c : cases) {

@@ -68,6 +68,7 @@ const uint32_t AUDIO = MF_WAVEFILE;
 
 TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
 {
+    // clang-format off
     const MoveCase cases[] = {
         {"object mode takes the group along", {{0, 0, 1000, MF_PICTURE, 5}, {1, 0, 1000, AUDIO, 5}, {0, 2000, 3000}},
          MOUSE_MODE_OBJECT, Op::Move, 0, 500, 0, 0, 500, {{0, 500, 1500}, {1, 500, 1500}, {0, 2000, 3000}}},
@@ -143,6 +144,7 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         {"intelli followers keep their track", {{1, 0, 1000, AUDIO}, {1, 1000, 2000, AUDIO}}, MOUSE_MODE_INTELLI,
          Op::Move, 0, 100, 1, 0, 100, {{2, 100, 1100}, {1, 1100, 2100}}},
     };
+    // clang-format on
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ArrangementBuilder b(4);
@@ -171,22 +173,14 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         PlayListEntry* anchor = objects[c.anchor];
         int32_t applied = 0;
         switch (c.op) {
-        case Op::Move:
-            applied = MoveObject(b.vip, c.dt, c.dtrack, anchor, c.flags);
-            break;
+        case Op::Move: applied = MoveObject(b.vip, c.dt, c.dtrack, anchor, c.flags); break;
         case Op::RippleMove:
             EXPECT_TRUE(RippleMoveObject(b.vip, anchor, c.dt));
             applied = c.dt;
             break;
-        case Op::ResizeEnd:
-            applied = ResizeObjectEnd(b.vip, c.dt, anchor, c.flags);
-            break;
-        case Op::StartEdge:
-            applied = MoveObjectStartEdge(b.vip, c.dt, anchor, c.flags);
-            break;
-        case Op::ResizeStart:
-            applied = ResizeObjectStart(b.vip, c.dt, anchor, c.flags);
-            break;
+        case Op::ResizeEnd: applied = ResizeObjectEnd(b.vip, c.dt, anchor, c.flags); break;
+        case Op::StartEdge: applied = MoveObjectStartEdge(b.vip, c.dt, anchor, c.flags); break;
+        case Op::ResizeStart: applied = ResizeObjectStart(b.vip, c.dt, anchor, c.flags); break;
         }
         EXPECT_EQ(applied, c.expectedOffset);
         EXPECT_EQ(GetMouseModeWord(), MouseModeWordFromCommand(c.mouseMode)) << "the mouse mode is restored";
@@ -221,6 +215,7 @@ TEST_F(ObjectMovesTest, EdgeDragsSelectTheTransitionsBesideMarkedObjects)
         int32_t startEdgeAfter, endEdgeAfter;
         bool selectsTransitions;
     };
+    // clang-format off
     const Row rows[] = {
         {-1, 0, 0, false},
         {MOVE_START_EDGE, 1, 0, true},
@@ -229,6 +224,7 @@ TEST_F(ObjectMovesTest, EdgeDragsSelectTheTransitionsBesideMarkedObjects)
         {3, 0, 1, true},
         {MOVE_START_TRIM, 0, 0, false},
     };
+    // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.moveSwitch);
         ArrangementBuilder b(2);
@@ -273,6 +269,7 @@ TEST_F(ObjectMovesTest, PlacementModeBits)
         int32_t dt, expectedDt, expectedStart;
         bool crossfades;
     };
+    // clang-format off
     const Row rows[] = {
         {"a move makes the overlap a crossfade", 0, false, 1000, 1000, 1500, true},
         {"the caller keeps the crossfades", PLACE_KEEP_CROSSFADES, false, 1000, 1000, 1500, false},
@@ -281,6 +278,7 @@ TEST_F(ObjectMovesTest, PlacementModeBits)
         {"a marked object stays", 0, true, 1000, 1000, 500, false},
         {"unless the option word is ignored", PLACE_IGNORE_OPTIONS, true, 1000, 1000, 1500, true},
     };
+    // clang-format on
     const OptionWordScope optionWord(OPTION_KEEP_MARKED_IN_MOVES);
     SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
     for (const Row& r : rows) {
@@ -396,11 +394,13 @@ TEST(MouseModeWords, MapCommandsToWordsAndBack)
         UINT command;
         uint32_t word;
     };
+    // clang-format off
     const Case cases[] = {
         {MOUSE_MODE_INTELLI, 0x402},   {MOUSE_MODE_OBJECT, 0x002},   {MOUSE_MODE_RUBBER, 0x004},
         {MOUSE_MODE_STRETCH, 0x4002},  {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
         {MOUSE_MODE_CONTEXT, 0x40000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(MouseModeWordFromCommand(c.command), c.word) << c.command;
         EXPECT_EQ(MouseModeCommandFromWord(c.word), c.command) << c.word;

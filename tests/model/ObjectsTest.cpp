@@ -202,9 +202,10 @@ namespace {
 
 TEST_F(ObjectsTest, PlaceHolderDescriptions)
 {
-    const char* text = "[good]\r\nDescription=Opening shot\r\nFit=MATERIAL_TO_PLACE_HOLDER\r\nAspectRatio=16:9\r\n"
-                       "AUDIO=music.wav\r\n[wide]\r\nDescription=Panorama\r\nFit=PLACE_HOLDER_TO_MATERIAL\r\n"
-                       "AspectRatio=12\r\n[unknown]\r\nDescription=x\r\nFit=STRETCH\r\n[empty]\r\nFit=MATERIAL_TO_PLACE_HOLDER\r\n";
+    const char* text =
+        "[good]\r\nDescription=Opening shot\r\nFit=MATERIAL_TO_PLACE_HOLDER\r\nAspectRatio=16:9\r\n"
+        "AUDIO=music.wav\r\n[wide]\r\nDescription=Panorama\r\nFit=PLACE_HOLDER_TO_MATERIAL\r\n"
+        "AspectRatio=12\r\n[unknown]\r\nDescription=x\r\nFit=STRETCH\r\n[empty]\r\nFit=MATERIAL_TO_PLACE_HOLDER\r\n";
     CZQIniFileReader ini;
     ASSERT_TRUE(ini.ParseText(text, static_cast<int>(std::strlen(text)) - 1));
     PlaceHolderRecord* good = ReadPlaceHolderDescription(&ini, "good");

@@ -68,8 +68,8 @@ TEST_F(PagedSampleTest, WaveFileWrittenThroughPointersReadsBackAndMatchesPython)
     ASSERT_TRUE(FinishWaveFile(p, s, -1));
     const std::string wav = folder + "take.WAV";
     const std::string header = folder + "take.H0";
-    const auto result = tev::test::RunPythonScript(
-        "model/check_wave.py", {wav, header, std::to_string(frames), "2", "48000", "16"});
+    const auto result = tev::test::RunPythonScript("model/check_wave.py",
+                                                   {wav, header, std::to_string(frames), "2", "48000", "16"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(BoxTexts().empty());
     DeleteProjekt(p);
@@ -123,7 +123,7 @@ TEST_F(PagedSampleTest, ReopenedProjectUsesItsWaveAndHeaderFiles)
         FreeVPointer(r, __FILE__, __LINE__);
     }
     ASSERT_EQ(level2.size(), 2u); // 40000 / 128 / 128
-    p->pi_Flags |= 0x1000;         // keep the files
+    p->pi_Flags |= 0x1000;        // keep the files
     DeleteProjekt(p);
     EXPECT_TRUE(CheckSampleFileLength(nullptr, nullptr, 1));
 

@@ -130,7 +130,7 @@ TEST_F(ProjektTest, GridIndexes)
     struct Case {
         int32_t rasterOn, timeUnit, snapMode, division, timeIndex, stepIndex;
     };
-    const Case cases[] = {{0, 6, 1, 4, 9, 8}, {1, 3, 2, 4, 7, 7}, {1, 3, 1, 4, 8, 7}, {1, 6, 1, 1, 0, 0},
+    const Case cases[] = {{0, 6, 1, 4, 9, 8},  {1, 3, 2, 4, 7, 7},   {1, 3, 1, 4, 8, 7},  {1, 6, 1, 1, 0, 0},
                           {1, 6, 1, 12, 5, 5}, {1, 6, 1, 32, 10, 7}, {2, 6, 1, 64, 11, 8}};
     for (const Case& c : cases) {
         p->pi_RasterOn = c.rasterOn;
@@ -239,9 +239,9 @@ TEST(ProjektKinds, TakesAndEffectArrangementsAreKnownByExtension)
         bool take, effect;
     };
     const Case cases[] = {
-        {PROJEKT_KIND_VIP, "Holiday.TAK", true, false},   {PROJEKT_KIND_VIP, "holiday.tak", true, false},
-        {PROJEKT_KIND_VIP, "Echo.AFX", false, true},      {PROJEKT_KIND_VIP, "Holiday.TAK.VIP", false, false},
-        {PROJEKT_KIND_VIP, "TAK", false, false},          {PROJEKT_KIND_WAVE, "Holiday.TAK", false, false},
+        {PROJEKT_KIND_VIP, "Holiday.TAK", true, false}, {PROJEKT_KIND_VIP, "holiday.tak", true, false},
+        {PROJEKT_KIND_VIP, "Echo.AFX", false, true},    {PROJEKT_KIND_VIP, "Holiday.TAK.VIP", false, false},
+        {PROJEKT_KIND_VIP, "TAK", false, false},        {PROJEKT_KIND_WAVE, "Holiday.TAK", false, false},
         {PROJEKT_KIND_WAVE, "Echo.AFX", false, false},
     };
     for (const Case& c : cases) {

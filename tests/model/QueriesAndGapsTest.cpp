@@ -26,7 +26,11 @@ TEST_F(GapTest, CommonGapsOfHandBuiltArrangements)
     const std::vector<Case> cases = {
         {"one gap", {{{0, 1000}, {5000, 6000}}}, 0, 6000, {{1000, 5000}}, {1000, 5000}},
         {"gap below a frame", {{{0, 1000}, {2000, 6000}}}, 0, 6000, {}, {-1, -1}},
-        {"overlap of two tracks", {{{0, 1000}, {5000, 9000}}, {{0, 3000}, {7000, 9000}}}, 0, 9000, {{3000, 5000}},
+        {"overlap of two tracks",
+         {{{0, 1000}, {5000, 9000}}, {{0, 3000}, {7000, 9000}}},
+         0,
+         9000,
+         {{3000, 5000}},
          {3000, 5000}},
         {"track without gap", {{{0, 1000}, {5000, 9000}}, {{0, 9000}}}, 0, 9000, {}, {-1, -1}},
         {"equal lengths: later is longest",
@@ -106,7 +110,7 @@ TEST_F(QueriesTest, SnapDistances)
     PlayListEntry* o = b.Add(0, 40, 1000);
     o->ple_HotSpot = 300;
     b.Add(1, 5000, 6000);
-    EXPECT_EQ(GetSnapDistance(b.vip, 5, 0), -5); // position 0 is nearer than 40
+    EXPECT_EQ(GetSnapDistance(b.vip, 5, 0), -5);   // position 0 is nearer than 40
     EXPECT_EQ(GetSnapDistance(b.vip, 330, 0), 10); // the hot spot at 340
     EXPECT_EQ(GetSnapDistance(b.vip, 990, 0), 10);
     EXPECT_EQ(GetSnapDistance(b.vip, 4990, 0), 10);

@@ -98,9 +98,9 @@ TEST_F(SampleMemoryTest, OpeningANonPcmWaveFileIsRefused)
     const std::string path = temp / "adpcm.wav";
     {
         std::ofstream f(path, std::ios::binary);
-        const unsigned char header[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
-                                        0, 0, 2, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a',
-                                        't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+        const unsigned char header[] = {
+            'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 2, 0, 1, 0,
+            0x44, 0xAC, 0,   0,   0x88, 0x58, 1, 0, 2,   0,   16,  0,   'd', 'a', 't', 'a', 4,  0, 0, 0, 1, 2, 3, 4};
         f.write(reinterpret_cast<const char*>(header), sizeof header);
     }
     NewSampleParams r;
@@ -116,10 +116,10 @@ TEST_F(SampleMemoryTest, AnExistingWaveFileOpensWithItsFormat)
     const std::string path = temp / "pcm.wav";
     {
         std::ofstream f(path, std::ios::binary);
-        const unsigned char header[] = {'R', 'I', 'F', 'F', 56, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
-                                        0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a',
-                                        't', 'a', 8, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0xFF, 0xFF, 'L', 'I', 'S', 'T', 4,
-                                        0, 0, 0, 'I', 'N', 'F', 'O'};
+        const unsigned char header[] = {
+            'R', 'I', 'F',  'F',  56, 0, 0,    0,    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0,   0,  1, 0,
+            2,   0,   0x44, 0xAC, 0,  0, 0x10, 0xB1, 2,   0,   4,   0,   16,  0,   'd', 'a', 't', 'a', 8,   0,  0, 0,
+            1,   0,   2,    0,    3,  0, 0xFF, 0xFF, 'L', 'I', 'S', 'T', 4,   0,   0,   0,   'I', 'N', 'F', 'O'};
         f.write(reinterpret_cast<const char*>(header), sizeof header);
     }
     const std::string before = tev::test::ReadFileText(path);

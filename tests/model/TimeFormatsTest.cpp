@@ -68,9 +68,9 @@ TEST(TimeFormats, DropFrameKnownValues)
         double frame;
         int h, m, s, f;
     } cases[] = {
-        {0, 0, 0, 0, 0},         {1799, 0, 0, 59, 29},  {1800, 0, 1, 0, 2},    {3597, 0, 1, 59, 29},
-        {3598, 0, 2, 0, 2},      {17981, 0, 9, 59, 29}, {17982, 0, 10, 0, 0},  {17982 + 1800, 0, 11, 0, 2},
-        {107892, 1, 0, 0, 0},
+        {0, 0, 0, 0, 0},      {1799, 0, 0, 59, 29},        {1800, 0, 1, 0, 2},
+        {3597, 0, 1, 59, 29}, {3598, 0, 2, 0, 2},          {17981, 0, 9, 59, 29},
+        {17982, 0, 10, 0, 0}, {17982 + 1800, 0, 11, 0, 2}, {107892, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SmpteTime t;
@@ -131,7 +131,8 @@ TEST(TimeFormats, DropFrameLabelsParseToTheirFrame)
             if (position > 0) {
                 ASSERT_NE(Format(p.get(), position - 1, TCF_TWO_DIGIT_HOURS), want) << rate << " frame " << frame;
             }
-            ASSERT_EQ(ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), Format(p.get(), position + 7, TCF_TWO_DIGIT_HOURS).c_str(), 0, 0),
+            ASSERT_EQ(ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(),
+                                          Format(p.get(), position + 7, TCF_TWO_DIGIT_HOURS).c_str(), 0, 0),
                       position)
                 << rate << " frame " << frame;
         }
@@ -194,7 +195,9 @@ TEST(TimeFormats, RoundTripTable)
         double fps;
         int32_t rate;
         int32_t position;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {TIMEUNIT_SAMPLES, 25, 48000, 0},          {TIMEUNIT_SAMPLES, 25, 48000, 1234567},
         {TIMEUNIT_MS, 25, 48000, 48000 * 7 + 48},  {TIMEUNIT_SMPTE, 25, 48000, 1920 * 12345},
         {TIMEUNIT_SMPTE24, 24, 48000, 2000 * 987}, {TIMEUNIT_SMPTE25, 25, 44100, 1764 * 4321},
@@ -206,6 +209,7 @@ TEST(TimeFormats, RoundTripTable)
         {TIMEUNIT_FEET35, 25, 48000, 3200 * 12345}, {TIMEUNIT_SMPTE29ND, 30000.0 / 1001, 48000, 0},
         {TIMEUNIT_SMPTE29D, 30000.0 / 1001, 48000, 1600 * 1700}, // inside the first minute
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto p = MakeProject(c.rate, c.fps, c.unit);
         p->pi_BPM = 120.0;
@@ -222,8 +226,8 @@ TEST(TimeFormats, ParsersReadFieldsFromTheRight)
     auto p = MakeProject(48000, 25.0, TIMEUNIT_SMPTE);
     EXPECT_EQ(ParseDigits("12a3"), 123);
     EXPECT_EQ(ParseDigits("1.234.567"), 1234567);
-    EXPECT_EQ(ParseTimeCodeByUnit(p.get(), "1:00", 0, 0), 48000 + 0);   // seconds:frames
-    EXPECT_EQ(ParseTimeCodeByUnit(p.get(), "10", 0, 0), 19200);         // frames only
+    EXPECT_EQ(ParseTimeCodeByUnit(p.get(), "1:00", 0, 0), 48000 + 0); // seconds:frames
+    EXPECT_EQ(ParseTimeCodeByUnit(p.get(), "10", 0, 0), 19200);       // frames only
     EXPECT_EQ(ParseTimeCodeByUnit(p.get(), "1:02:03", TCF_HMS, 0), 48000 * 3723);
     EXPECT_EQ(ParseCdTime(p.get(), "01:00:00"), 48000 * 60);
     EXPECT_EQ(ParseFeet(p.get(), "2+20", false), 48000 * 100 / 15);

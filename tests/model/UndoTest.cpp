@@ -49,27 +49,23 @@ MarkerPlacement At(int32_t position, const char* name = nullptr)
 TEST_F(UndoTest, EveryEditKindRoundTripsThroughUndoAndRedo)
 {
     const EditCase cases[] = {
-        {"move across tracks", [](ArrangementBuilder& b, PlayListEntry* a, PlayListEntry*) {
+        {"move across tracks",
+         [](ArrangementBuilder& b, PlayListEntry* a, PlayListEntry*) {
              MoveObject(b.vip, 700, 1, a, 0);
              MarkProjektChanged(b.vip, __FILE__, __LINE__);
              CreateUndoProjekt(b.vip);
          }},
-        {"delete selected", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) {
-             RemoveObjectsBySelection(b.vip, 1);
-         }},
+        {"delete selected",
+         [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { RemoveObjectsBySelection(b.vip, 1); }},
         {"group", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { BuildGroup(b.vip); }},
-        {"duplicate in place", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) {
-             ApplyTrackObjectOp(b.vip, TOP_DUPLICATE_SELECTED, true);
-         }},
-        {"colour", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) {
-             SetObjectAttributeOnSelection(b.vip, 0x123456, TOP_SET_BG_COLOR);
-         }},
-        {"position marker", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) {
-             SetPositionMarker(b.vip, 3, false);
-         }},
-        {"range from markers", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) {
-             AddRangeFromMarkers(b.vip);
-         }},
+        {"duplicate in place", [](ArrangementBuilder& b, PlayListEntry*,
+                                  PlayListEntry*) { ApplyTrackObjectOp(b.vip, TOP_DUPLICATE_SELECTED, true); }},
+        {"colour", [](ArrangementBuilder& b, PlayListEntry*,
+                      PlayListEntry*) { SetObjectAttributeOnSelection(b.vip, 0x123456, TOP_SET_BG_COLOR); }},
+        {"position marker",
+         [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { SetPositionMarker(b.vip, 3, false); }},
+        {"range from markers",
+         [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { AddRangeFromMarkers(b.vip); }},
         {"invert selection", [](ArrangementBuilder& b, PlayListEntry*, PlayListEntry*) { InvertSelection(b.vip); }},
         {"kept object references",
          [](ArrangementBuilder& b, PlayListEntry* a, PlayListEntry* second) {

@@ -79,8 +79,10 @@ protected:
     std::string Tone(const std::string& name, int rate, int channels, double seconds)
     {
         std::string path = dir / ("media/" + name);
+        // clang-format off
         std::vector<std::string> argv = {"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
                                          "-b", "16", path, "synth", std::to_string(seconds), "sine", "440"};
+        // clang-format on
         if (channels > 1)
             argv.insert(argv.end(), {"sine", "1250"});
         argv.insert(argv.end(), {"vol", "0.6"});
@@ -110,8 +112,8 @@ protected:
     // The independent computation of the same peaks.
     static std::vector<int> ReferencePeaks(const std::string& path, int channels)
     {
-        tev::test::CommandResult r =
-            tev::test::RunPythonScript("projectfiles/loader/check_overview.py", {path, std::to_string(channels)});
+        tev::test::CommandResult r = tev::test::RunPythonScript("projectfiles/loader/check_overview.py",
+                                                                {path, std::to_string(channels)});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         std::vector<int> out;
         std::istringstream in(r.output);
@@ -122,8 +124,8 @@ protected:
 
     // A sample project file (QOWA with SHDP) describing a media file, with
     // the checksum chunk mcso when asked.
-    static void WriteSampleProject(const std::string& path, const std::string& media, int32_t frames,
-                                   int32_t channels, int32_t rate, const BYTE* mcso)
+    static void WriteSampleProject(const std::string& path, const std::string& media, int32_t frames, int32_t channels,
+                                   int32_t rate, const BYTE* mcso)
     {
         std::vector<BYTE> h(824, 0);
         auto put = [&](int at, int32_t v) { std::memcpy(&h[size_t(at)], &v, 4); };

@@ -15,8 +15,7 @@ struct MemorySample {
     std::vector<int16_t> data;
     std::vector<std::unique_ptr<BlockEntry>> blocks;
 
-    MemorySample(std::vector<int16_t> values, int channels, int32_t blockValues)
-        : data(std::move(values))
+    MemorySample(std::vector<int16_t> values, int channels, int32_t blockValues) : data(std::move(values))
     {
         NewList(&info.si_Blocks, &info.si_BlockCount);
         info.si_Channels = channels;

@@ -57,7 +57,10 @@ inline std::string Chunk(const char* id, const std::string& body, int64_t claime
 }
 
 // A LIST chunk of the given type.
-inline std::string List(const char* type, const std::string& body) { return Chunk("LIST", std::string(type, 4) + body); }
+inline std::string List(const char* type, const std::string& body)
+{
+    return Chunk("LIST", std::string(type, 4) + body);
+}
 
 // A project file: RIFF QOWA holding the given chunks.
 inline std::string QowaFile(const std::string& chunks) { return Chunk("RIFF", "QOWA" + chunks); }

@@ -75,8 +75,7 @@ void AnimationManager::RemoveAll()
     m_pending.clear();
 }
 
-AnimationHelper::AnimationHelper()
-    : m_manager(new AnimationManager), m_timer(new timing::WindowsTimer)
+AnimationHelper::AnimationHelper() : m_manager(new AnimationManager), m_timer(new timing::WindowsTimer)
 {
     m_timer->AddListener(this);
     m_timer->SetPeriod(30);

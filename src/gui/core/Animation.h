@@ -145,8 +145,7 @@ class AnimationBase : public IAnimation,
 
 public:
     explicit AnimationBase(conceptual::Property<Owner, T, 3>& target)
-        : m_target(&target),
-          m_interpolation(new SmoothInterpolation<T>)
+        : m_target(&target), m_interpolation(new SmoothInterpolation<T>)
     {
         this->BindProperties(this);
         m_target->AddListener(this);
@@ -323,8 +322,7 @@ class Animation : public AnimationProperties<Animation<T, Owner>, T> {
     using Base = AnimationBase<T, Owner>;
 
 public:
-    explicit Animation(conceptual::Property<Owner, T, 3>& target)
-        : m_base(new Base(target))
+    explicit Animation(conceptual::Property<Owner, T, 3>& target) : m_base(new Base(target))
     {
         this->BindProperties(this);
     }

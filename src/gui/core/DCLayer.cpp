@@ -238,8 +238,8 @@ bool CZQGenericBltOperationBitBlt::Blit(HDC t, int x, int y, int w, int h, HDC s
     return BitBlt(t, x, y, w, h, s, sx, sy, p->ROP) == 1;
 }
 
-bool CZQGenericBltOperationBitBlt::StretchBlit(HDC t, int x, int y, int w, int h, HDC s, int sx, int sy, int sw,
-                                               int sh, const tagsZQGUIGenericOptions* p)
+bool CZQGenericBltOperationBitBlt::StretchBlit(HDC t, int x, int y, int w, int h, HDC s, int sx, int sy, int sw, int sh,
+                                               const tagsZQGUIGenericOptions* p)
 {
     if (!p)
         return false;
@@ -253,8 +253,8 @@ bool CZQGenericBltOperationTransparentBlt::Blit(HDC t, int x, int y, int w, int 
     return StretchBlit(t, x, y, w, h, s, sx, sy, w, h, p);
 }
 
-bool CZQGenericBltOperationTransparentBlt::StretchBlit(HDC t, int x, int y, int w, int h, HDC s, int sx, int sy,
-                                                       int sw, int sh, const tagsZQGUIGenericOptions* p)
+bool CZQGenericBltOperationTransparentBlt::StretchBlit(HDC t, int x, int y, int w, int h, HDC s, int sx, int sy, int sw,
+                                                       int sh, const tagsZQGUIGenericOptions* p)
 {
     ZQTransparentBltProc proc = GetTransparentBltProc();
     if (!proc)

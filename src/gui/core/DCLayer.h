@@ -53,9 +53,8 @@ public:
     virtual ~IZQGenericBltOperation() = default;
     virtual bool Blit(HDC targetDC, int x, int y, int width, int height, HDC sourceDC, int sourceX, int sourceY,
                       const tagsZQGUIGenericOptions* params) = 0;
-    virtual bool StretchBlit(HDC targetDC, int x, int y, int width, int height, HDC sourceDC, int sourceX,
-                             int sourceY, int sourceWidth, int sourceHeight,
-                             const tagsZQGUIGenericOptions* params) = 0;
+    virtual bool StretchBlit(HDC targetDC, int x, int y, int width, int height, HDC sourceDC, int sourceX, int sourceY,
+                             int sourceWidth, int sourceHeight, const tagsZQGUIGenericOptions* params) = 0;
 };
 
 class CZQGenericBltOperationBitBlt : public IZQGenericBltOperation {

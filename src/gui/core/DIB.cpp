@@ -66,14 +66,10 @@ int GetColorTableSize(const BITMAPINFOHEADER* h)
     if (h->biClrUsed)
         return int(h->biClrUsed);
     switch (h->biBitCount) {
-    case 1:
-        return 2;
-    case 4:
-        return 16;
-    case 8:
-        return 256;
-    default:
-        return 0;
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
     }
 }
 
@@ -290,8 +286,8 @@ int CZQ_DIB::LoadFile(const char* path)
 
 // ---- copies ------------------------------------------------------------------------------
 
-int CZQ_DIBBase::CopyThrough(const CZQ_DIBBase& source, const RECT* sourceRect, int width, int height,
-                             int modeFlags, const RECT* edgeModes, const RECT* borders, int interpolation)
+int CZQ_DIBBase::CopyThrough(const CZQ_DIBBase& source, const RECT* sourceRect, int width, int height, int modeFlags,
+                             const RECT* edgeModes, const RECT* borders, int interpolation)
 {
     zqlibs::graphics::CZQ_DIBLoaderFromDIB l(&source, sourceRect, width, height, modeFlags, edgeModes, borders,
                                              interpolation);
@@ -303,8 +299,8 @@ int CZQ_DIBBase::CopyThrough(const CZQ_DIBBase& source, const RECT* sourceRect, 
     return 1;
 }
 
-int CZQ_DIBBase::CopyFromScaled(const CZQ_DIBBase& source, const RECT* sourceRect, int width, int height,
-                                int modeFlags, int interpolation)
+int CZQ_DIBBase::CopyFromScaled(const CZQ_DIBBase& source, const RECT* sourceRect, int width, int height, int modeFlags,
+                                int interpolation)
 {
     return CopyThrough(source, sourceRect, width, height, modeFlags, nullptr, nullptr, interpolation);
 }
@@ -331,8 +327,8 @@ int CZQ_DIBBase::CreateFromPackedDIB(BITMAPINFO* header, BYTE* bits)
     return CopyFrom(temp, &whole);
 }
 
-int CZQ_DIBBase::CopyRectFrom(const CZQ_DIBBase& source, const RECT* sourceRect, const RECT* targetRect,
-                              int modeFlags, int interpolation)
+int CZQ_DIBBase::CopyRectFrom(const CZQ_DIBBase& source, const RECT* sourceRect, const RECT* targetRect, int modeFlags,
+                              int interpolation)
 {
     if (!targetRect)
         return 0;
@@ -411,7 +407,9 @@ RECT CZQ_DIBBase::ClampRect(RECT r) const
 {
     int w = std::max(0, GetWidth());
     int h = m_header ? m_header->bmiHeader.biHeight : 0;
-    auto clamp = [](LONG v, int lo, int hi) { return LONG(std::min(std::max<int>(v, std::min(lo, hi)), std::max(lo, hi))); };
+    auto clamp = [](LONG v, int lo, int hi) {
+        return LONG(std::min(std::max<int>(v, std::min(lo, hi)), std::max(lo, hi)));
+    };
     r.left = clamp(r.left, 0, w);
     r.right = clamp(r.right, 0, w);
     r.top = clamp(r.top, 0, h);
@@ -568,14 +566,10 @@ int CZQ_DIBBase::ConvertTo(int bitCount)
 static pixman_format_code_t PixmanFormatFor(int bitCount)
 {
     switch (bitCount) {
-    case 8:
-        return PIXMAN_a8;
-    case 24:
-        return PIXMAN_r8g8b8;
-    case 32:
-        return PIXMAN_a8r8g8b8;
-    default:
-        return pixman_format_code_t(0);
+    case 8: return PIXMAN_a8;
+    case 24: return PIXMAN_r8g8b8;
+    case 32: return PIXMAN_a8r8g8b8;
+    default: return pixman_format_code_t(0);
     }
 }
 
@@ -608,9 +602,7 @@ static void FlipRows(CZQ_DIBBase& d)
 static void SetResampleFilter(pixman_image_t* src, int interpolation, double sx, double sy)
 {
     switch (interpolation) {
-    case 0:
-        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        break;
+    case 0: pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0); break;
     case 2:
     case 3: {
         // cubic: a Catmull-Rom-like kernel; super-sample: area averaging.
@@ -627,9 +619,7 @@ static void SetResampleFilter(pixman_image_t* src, int interpolation, double sx,
         }
         break;
     }
-    default:
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        break;
+    default: pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0); break;
     }
 }
 
@@ -664,8 +654,8 @@ void CZQ_DIBBase::Rotate(const CZQ_DIBBase& source, int centreX, int centreY, do
 {
     if (source.HasAlpha())
         m_flags |= FLAG_ALPHA;
-    if (IsEmpty() || source.IsEmpty() || GetBitCount() != source.GetBitCount() || GetWidth() < 2 ||
-        GetHeight() < 2 || source.GetWidth() < 2 || source.GetHeight() < 2)
+    if (IsEmpty() || source.IsEmpty() || GetBitCount() != source.GetBitCount() || GetWidth() < 2 || GetHeight() < 2 ||
+        source.GetWidth() < 2 || source.GetHeight() < 2)
         return;
     pixman_image_t* src = PixmanView(source);
     pixman_image_t* dst = PixmanView(*this);
@@ -746,8 +736,8 @@ int CZQ_DIBBase::DrawRect(HDC dc, int x, int y, int width, int height, int sourc
     return StretchDraw(dc, x, y, width, height, sourceX, sourceY, width, height, SRCCOPY);
 }
 
-bool CZQ_DIBBase::AlphaBlendDraw(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
-                                 int sourceWidth, int sourceHeight, BYTE alpha) const
+bool CZQ_DIBBase::AlphaBlendDraw(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                                 int sourceHeight, BYTE alpha) const
 {
     if (!dc || !HasAlpha() || IsEmpty())
         return false;

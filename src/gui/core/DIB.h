@@ -23,10 +23,10 @@ constexpr int ZQDIB_IMG_SPARE = 8;
 struct tagsZQGUIGenericOptions {
     WORD type;
     DWORD flags;
-    RECT source; // all zero: the whole bitmap
-    RECT inner;  // part of source kept at natural size; all zero: none
+    RECT source;  // all zero: the whole bitmap
+    RECT inner;   // part of source kept at natural size; all zero: none
     RECT borders; // left, top, right, bottom widths
-    LONG left;   // draw modes of the edge strips; 0: use center
+    LONG left;    // draw modes of the edge strips; 0: use center
     LONG top;
     LONG right;
     LONG bottom;

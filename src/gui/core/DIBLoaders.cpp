@@ -118,8 +118,7 @@ bool CZQ_DIBLoaderFromBitmap::Load(sZQDIBLoadResult* r)
 // ---- from another picture ----------------------------------------------------------------
 
 CZQ_DIBLoaderFromDIB::CZQ_DIBLoaderFromDIB(const CZQ_DIBBase* source, const RECT* sourceRect, int width, int height,
-                                           int modeFlags, const RECT* edgeModes, const RECT* borders,
-                                           int interpolation)
+                                           int modeFlags, const RECT* edgeModes, const RECT* borders, int interpolation)
     : m_source(source), m_hasSourceRect(sourceRect != nullptr), m_width(width), m_height(height),
       m_modeFlags(modeFlags), m_hasEdgeModes(edgeModes != nullptr), m_hasBorders(borders != nullptr),
       m_interpolation(interpolation)
@@ -243,13 +242,12 @@ bool CZQ_DIBLoaderFromDIB::NineGrid(sZQDIBLoadResult* r)
     piece({R.left + B.left, R.top + B.top, R.right - B.right, R.bottom - B.bottom},
           {B.left, B.top, W - B.right, H - B.bottom}, M);
     if (B.left)
-        piece({R.left, R.top + B.top, R.left + B.left, R.bottom - B.bottom}, {0, B.top, B.left, H - B.bottom},
-              E.left);
+        piece({R.left, R.top + B.top, R.left + B.left, R.bottom - B.bottom}, {0, B.top, B.left, H - B.bottom}, E.left);
     if (B.top)
         piece({R.left + B.left, R.top, R.right - B.right, R.top + B.top}, {B.left, 0, W - B.right, B.top}, E.top);
     if (B.right)
-        piece({R.right - B.right, R.top + B.top, R.right, R.bottom - B.bottom},
-              {W - B.right, B.top, W, H - B.bottom}, E.right);
+        piece({R.right - B.right, R.top + B.top, R.right, R.bottom - B.bottom}, {W - B.right, B.top, W, H - B.bottom},
+              E.right);
     if (B.bottom)
         piece({R.left + B.left, R.bottom - B.bottom, R.right - B.right, R.bottom},
               {B.left, H - B.bottom, W - B.right, H}, E.bottom);
@@ -350,8 +348,7 @@ bool CZQ_DIBLoaderFromBMP::Load(sZQDIBLoadResult* r)
         }
     }
     r->bits = static_cast<BYTE*>(std::malloc(std::max<size_t>(bytes, 1)));
-    if (!r->bits || std::fseek(f.get(), start + long(fh.bfOffBits), SEEK_SET) ||
-        !ReadExact(f.get(), r->bits, bytes)) {
+    if (!r->bits || std::fseek(f.get(), start + long(fh.bfOffBits), SEEK_SET) || !ReadExact(f.get(), r->bits, bytes)) {
         FreeResult(r);
         return false;
     }
@@ -462,10 +459,7 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
 };
-void JpegFail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
+void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr, int) {}
 } // namespace
 

@@ -54,8 +54,7 @@ void CZQ_DIBBase::DrawWithParams(HDC dc, const RECT* targetRect, const tagsZQGUI
     RenderDibWithParams(dc, targetRect, layer.GetDC(), &p, HasAlpha());
 }
 
-void CZQ_DIBBase::DrawTransparentWithParams(HDC dc, const RECT* targetRect,
-                                            const tagsZQGUIGenericOptions* params) const
+void CZQ_DIBBase::DrawTransparentWithParams(HDC dc, const RECT* targetRect, const tagsZQGUIGenericOptions* params) const
 {
     if (!params)
         return;
@@ -134,10 +133,10 @@ bool RenderNineGrid(HDC targetDC, const RECT* targetRect, HDC sourceDC, const ta
         RECT in = innerEmpty ? I : inner;
         DrawRegion(targetDC, &dst, sourceDC, &src, &in, m, p);
     };
-    edge(B, p->bottom, {S.left + L, S.bottom - B, S.right - R, S.bottom}, {T.left + L, T.bottom - B, T.right - R, T.bottom},
-         {I.left, S.bottom - B, I.right, S.bottom});
-    edge(R, p->right, {S.right - R, S.top + Tp, S.right, S.bottom - B}, {T.right - R, T.top + Tp, T.right, T.bottom - B},
-         {S.right - R, I.top, S.right, I.bottom});
+    edge(B, p->bottom, {S.left + L, S.bottom - B, S.right - R, S.bottom},
+         {T.left + L, T.bottom - B, T.right - R, T.bottom}, {I.left, S.bottom - B, I.right, S.bottom});
+    edge(R, p->right, {S.right - R, S.top + Tp, S.right, S.bottom - B},
+         {T.right - R, T.top + Tp, T.right, T.bottom - B}, {S.right - R, I.top, S.right, I.bottom});
     edge(Tp, p->top, {S.left + L, S.top, S.right - R, S.top + Tp}, {T.left + L, T.top, T.right - R, T.top + Tp},
          {I.left, S.top, I.right, S.top + Tp});
     edge(L, p->left, {S.left, S.top + Tp, S.left + L, S.bottom - B}, {T.left, T.top + Tp, T.left + L, T.bottom - B},
@@ -198,8 +197,7 @@ bool DrawRegion(HDC targetDC, const RECT* Tp, HDC sourceDC, const RECT* Sp, cons
     return true;
 }
 
-bool DrawTiled(HDC targetDC, const RECT* Tp, HDC sourceDC, const RECT* Sp, int mode,
-               const tagsZQGUIGenericOptions* p)
+bool DrawTiled(HDC targetDC, const RECT* Tp, HDC sourceDC, const RECT* Sp, int mode, const tagsZQGUIGenericOptions* p)
 {
     ZQBltOperationPtr op = GetCurrentBltOperation();
     if (!op || !Tp || !Sp)

@@ -11,9 +11,8 @@ CZQDecorationWindowBlendEffect::CZQDecorationWindowBlendEffect(SmartPointer<CZQ_
       BlendInDelay(&m_self, &Self::GetBlendInDelay, &Self::SetBlendInDelay),
       BlendOutDuration(&m_self, &Self::GetBlendOutDuration, &Self::SetBlendOutDuration),
       BlendOutDelay(&m_self, &Self::GetBlendOutDelay, &Self::SetBlendOutDelay),
-      Animated(&m_self, &Self::GetAnimated, &Self::SetAnimated),
-      ExpectedFrames(&m_self, &Self::GetExpectedFrames), DeliveredFrames(&m_self, &Self::GetDeliveredFrames),
-      m_window(window), m_blendOutOnDestroy(blendOutOnDestroy)
+      Animated(&m_self, &Self::GetAnimated, &Self::SetAnimated), ExpectedFrames(&m_self, &Self::GetExpectedFrames),
+      DeliveredFrames(&m_self, &Self::GetDeliveredFrames), m_window(window), m_blendOutOnDestroy(blendOutOnDestroy)
 {
     if (m_window)
         m_initialAlpha = static_cast<unsigned char>(m_window->Alpha.Get());
@@ -26,8 +25,7 @@ CZQDecorationWindowBlendEffect::~CZQDecorationWindowBlendEffect()
         BlendOut();
     // A blend that outlives the effect must not call it any more.
     if (m_lastBlend)
-        static_cast<AnimationBaseEventSender*>(
-            static_cast<AnimationBase<short, CZQ_LayeredWindow>*>(m_lastBlend.Get()))
+        static_cast<AnimationBaseEventSender*>(static_cast<AnimationBase<short, CZQ_LayeredWindow>*>(m_lastBlend.Get()))
             ->RemoveListener(this);
     m_lastBlend.Release();
     m_window.Release();

@@ -57,10 +57,7 @@ int SetDialogFontMode(int mode)
     return previous;
 }
 
-int GetDialogFontMode()
-{
-    return Settings().mode;
-}
+int GetDialogFontMode() { return Settings().mode; }
 
 void SetDialogFont(const char* face, WORD pointSize)
 {
@@ -68,15 +65,9 @@ void SetDialogFont(const char* face, WORD pointSize)
     Settings().pointSize = pointSize;
 }
 
-CString GetDialogFontFace()
-{
-    return Settings().face;
-}
+CString GetDialogFontFace() { return Settings().face; }
 
-WORD GetDialogFontSize()
-{
-    return Settings().pointSize;
-}
+WORD GetDialogFontSize() { return Settings().pointSize; }
 
 bool ShouldSubstituteDialogFont()
 {

@@ -742,29 +742,12 @@ inline constexpr Row kWindowStyles[] = {
 };
 
 inline constexpr Row kButtonStyles[] = {
-    {"BS_DEFPUSHBUTTON", 1},
-    {"BS_CHECKBOX", 2},
-    {"BS_AUTOCHECKBOX", 3},
-    {"BS_RADIOBUTTON", 4},
-    {"BS_3STATE", 5},
-    {"BS_AUTO3STATE", 6},
-    {"BS_GROUPBOX", 7},
-    {"BS_USERBUTTON", 8},
-    {"BS_AUTORADIOBUTTON", 9},
-    {"BS_OWNERDRAW", 11},
-    {"BS_LEFTTEXT", 0x20},
-    {"BS_ICON", 0x40},
-    {"BS_BITMAP", 0x80},
-    {"BS_LEFT", 0x100},
-    {"BS_RIGHT", 0x200},
-    {"BS_CENTER", 0x300},
-    {"BS_TOP", 0x400},
-    {"BS_BOTTOM", 0x800},
-    {"BS_VCENTER", 0xc00},
-    {"BS_PUSHLIKE", 0x1000},
-    {"BS_MULTILINE", 0x2000},
-    {"BS_NOTIFY", 0x4000},
-    {"BS_FLAT", 0x8000},
+    {"BS_DEFPUSHBUTTON", 1},   {"BS_CHECKBOX", 2},    {"BS_AUTOCHECKBOX", 3}, {"BS_RADIOBUTTON", 4},
+    {"BS_3STATE", 5},          {"BS_AUTO3STATE", 6},  {"BS_GROUPBOX", 7},     {"BS_USERBUTTON", 8},
+    {"BS_AUTORADIOBUTTON", 9}, {"BS_OWNERDRAW", 11},  {"BS_LEFTTEXT", 0x20},  {"BS_ICON", 0x40},
+    {"BS_BITMAP", 0x80},       {"BS_LEFT", 0x100},    {"BS_RIGHT", 0x200},    {"BS_CENTER", 0x300},
+    {"BS_TOP", 0x400},         {"BS_BOTTOM", 0x800},  {"BS_VCENTER", 0xc00},  {"BS_PUSHLIKE", 0x1000},
+    {"BS_MULTILINE", 0x2000},  {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
 };
 
 inline constexpr Row kStaticStyles[] = {
@@ -800,20 +783,10 @@ inline constexpr Row kStaticStyles[] = {
 };
 
 inline constexpr Row kEditStyles[] = {
-    {"ES_CENTER", 1},
-    {"ES_RIGHT", 2},
-    {"ES_MULTILINE", 4},
-    {"ES_UPPERCASE", 8},
-    {"ES_LOWERCASE", 0x10},
-    {"ES_LOWERCASE", 0x10},
-    {"ES_PASSWORD", 0x20},
-    {"ES_AUTOVSCROLL", 0x40},
-    {"ES_AUTOHSCROLL", 0x80},
-    {"ES_NOHIDESEL", 0x100},
-    {"ES_OEMCONVERT", 0x400},
-    {"ES_READONLY", 0x800},
-    {"ES_WANTRETURN", 0x1000},
-    {"ES_NUMBER", 0x2000},
+    {"ES_CENTER", 1},          {"ES_RIGHT", 2},         {"ES_MULTILINE", 4},      {"ES_UPPERCASE", 8},
+    {"ES_LOWERCASE", 0x10},    {"ES_LOWERCASE", 0x10},  {"ES_PASSWORD", 0x20},    {"ES_AUTOVSCROLL", 0x40},
+    {"ES_AUTOHSCROLL", 0x80},  {"ES_NOHIDESEL", 0x100}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800},
+    {"ES_WANTRETURN", 0x1000}, {"ES_NUMBER", 0x2000},
 };
 
 inline constexpr Row kComboBoxStyles[] = {
@@ -864,23 +837,12 @@ inline constexpr Row kScrollBarStyles[] = {
 };
 
 inline constexpr Row kExStyles[] = {
-    {"WS_EX_ACCEPTFILES", 0x10},
-    {"WS_EX_CLIENTEDGE", 0x200},
-    {"WS_EX_CONTEXTHELP", 0x400},
-    {"WS_EX_CONTROLPARENT", 0x10000},
-    {"WS_EX_DLGMODALFRAME", 1},
-    {"WS_EX_LEFTSCROLLBAR", 0x4000},
-    {"WS_EX_MDICHILD", 0x40},
-    {"WS_EX_NOPARENTNOTIFY", 4},
-    {"WS_EX_OVERLAPPEDWINDOW", 0x300},
-    {"WS_EX_PALETTEWINDOW", 0x188},
-    {"WS_EX_RIGHT", 0x1000},
-    {"WS_EX_RTLREADING", 0x2000},
-    {"WS_EX_STATICEDGE", 0x20000},
-    {"WS_EX_TOOLWINDOW", 0x80},
-    {"WS_EX_TOPMOST", 8},
-    {"WS_EX_TRANSPARENT", 0x20},
-    {"WS_EX_WINDOWEDGE", 0x100},
+    {"WS_EX_ACCEPTFILES", 0x10},      {"WS_EX_CLIENTEDGE", 0x200}, {"WS_EX_CONTEXTHELP", 0x400},
+    {"WS_EX_CONTROLPARENT", 0x10000}, {"WS_EX_DLGMODALFRAME", 1},  {"WS_EX_LEFTSCROLLBAR", 0x4000},
+    {"WS_EX_MDICHILD", 0x40},         {"WS_EX_NOPARENTNOTIFY", 4}, {"WS_EX_OVERLAPPEDWINDOW", 0x300},
+    {"WS_EX_PALETTEWINDOW", 0x188},   {"WS_EX_RIGHT", 0x1000},     {"WS_EX_RTLREADING", 0x2000},
+    {"WS_EX_STATICEDGE", 0x20000},    {"WS_EX_TOOLWINDOW", 0x80},  {"WS_EX_TOPMOST", 8},
+    {"WS_EX_TRANSPARENT", 0x20},      {"WS_EX_WINDOWEDGE", 0x100},
 };
 
 } // namespace flagnames

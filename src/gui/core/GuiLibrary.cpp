@@ -30,10 +30,7 @@ LOGFONT& DefaultLogFont()
 
 // The platform reports a fixed pre-glass system class, so the glass frame
 // never comes on by itself.
-bool IsGlassCapableSystem()
-{
-    return false;
-}
+bool IsGlassCapableSystem() { return false; }
 
 // The library's process-wide objects live from static construction to exit.
 struct GuiLibraryStatics {
@@ -99,10 +96,7 @@ bool InitGuiLibrary(const GuiLibraryInit& init)
     return true;
 }
 
-int GetGuiLibraryFlags()
-{
-    return g_libraryFlags;
-}
+int GetGuiLibraryFlags() { return g_libraryFlags; }
 
 bool SetUseJoystick(bool on)
 {
@@ -114,10 +108,7 @@ bool SetUseJoystick(bool on)
     return previous;
 }
 
-CZQStringAndIntTable* GetStringAndIntTable()
-{
-    return g_flagTable;
-}
+CZQStringAndIntTable* GetStringAndIntTable() { return g_flagTable; }
 
 void GetDefaultLogFont(LOGFONT* out)
 {
@@ -138,7 +129,4 @@ bool EnableGlassFrame(bool on)
     return previous;
 }
 
-bool IsGlassFrameEnabled()
-{
-    return g_glassFrame;
-}
+bool IsGlassFrameEnabled() { return g_glassFrame; }

@@ -35,8 +35,8 @@ int CZQ_LayeredWindow::GetModuleHolderCount() { return Module().holders; }
 // ---- the layered base -----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CZQ_LayeredWindow, CWnd)
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CZQ_LayeredWindow::CZQ_LayeredWindow(CWnd* owner)
@@ -49,8 +49,8 @@ CZQ_LayeredWindow::CZQ_LayeredWindow(CWnd* owner)
     m_propertyOwner = this;
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW),
                                      static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), nullptr);
-    BOOL created = CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, cls, "ZQLayeredWindow", WS_POPUP | WS_VISIBLE, 0, 0, 1,
-                            1, owner ? owner->GetSafeHwnd() : nullptr, nullptr);
+    BOOL created = CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, cls, "ZQLayeredWindow", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1,
+                            owner ? owner->GetSafeHwnd() : nullptr, nullptr);
     if (!created)
         return;
     ++Module().holders;
@@ -147,7 +147,7 @@ unsigned long CZQ_ConstantAlphaWindow::GetColorKey() const { return m_colorKey; 
 // ---- decoration windows ----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CZQ_DecorationWindow, CZQ_LayeredWindow)
-ON_WM_ERASEBKGND()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CZQ_DecorationWindow::CZQ_DecorationWindow(CWnd* owner)
@@ -183,7 +183,7 @@ BOOL CZQ_DecorationWindow::OnEraseBkgnd(CDC* dc)
 // ---- per-pixel alpha -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CZQ_PerPixelAlphaWindow, CWnd)
-ON_WM_WINDOWPOSCHANGED()
+    ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 CZQ_PerPixelAlphaWindow::CZQ_PerPixelAlphaWindow(CWnd* owner) : CZQ_LayeredWindow(owner) {}
@@ -201,8 +201,7 @@ BOOL CZQ_PerPixelAlphaWindow::UpdateLayered(CDC* dst, POINT* dstPos, SIZE* size,
     BLENDFUNCTION bf = blend ? *blend : BLENDFUNCTION{AC_SRC_OVER, 0, m_alpha, AC_SRC_ALPHA};
     if (!dst)
         return FALSE;
-    return m_update(m_hWnd, dst->GetSafeHdc(), dstPos, size, src->GetSafeHdc(), srcPos, ColorKey.Get(), &bf,
-                    ULW_ALPHA);
+    return m_update(m_hWnd, dst->GetSafeHdc(), dstPos, size, src->GetSafeHdc(), srcPos, ColorKey.Get(), &bf, ULW_ALPHA);
 }
 
 void CZQ_PerPixelAlphaWindow::Redraw()

@@ -39,8 +39,8 @@ DWORD CZQ_ListenerAccu::GetListenerMask(CZQ_Listener* listener) const
 
 void CZQPropertyChangedListenerAccu::NotifyPropertyChanged(CZQ_Sender* sender, int propertyId)
 {
-    Dispatch<CZQPropertyChangedListener>(m_dwBusy, EVENT_PROPERTY_CHANGED, EVENT_PROPERTY_CHANGED,
-                                         EListenerRule::None, [&](CZQPropertyChangedListener* l) {
+    Dispatch<CZQPropertyChangedListener>(m_dwBusy, EVENT_PROPERTY_CHANGED, EVENT_PROPERTY_CHANGED, EListenerRule::None,
+                                         [&](CZQPropertyChangedListener* l) {
                                              l->OnPropertyChanged(sender, propertyId);
                                              return false;
                                          });

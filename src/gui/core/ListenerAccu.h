@@ -183,17 +183,10 @@ protected:
                 return true;
             bool answer = static_cast<bool>(call(target));
             switch (rule) {
-            case EListenerRule::None:
-                return true;
-            case EListenerRule::Any:
-                result = result || answer;
-                return true;
-            case EListenerRule::First:
-                result = answer;
-                return !answer;
-            case EListenerRule::All:
-                result = answer;
-                return answer;
+            case EListenerRule::None: return true;
+            case EListenerRule::Any: result = result || answer; return true;
+            case EListenerRule::First: result = answer; return !answer;
+            case EListenerRule::All: result = answer; return answer;
             }
             return true;
         });

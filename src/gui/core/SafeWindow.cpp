@@ -4,10 +4,7 @@
 
 namespace {
 
-CWnd* Item(CWnd* dialog, int id)
-{
-    return SafeWindowExists(dialog) ? dialog->GetDlgItem(id) : nullptr;
-}
+CWnd* Item(CWnd* dialog, int id) { return SafeWindowExists(dialog) ? dialog->GetDlgItem(id) : nullptr; }
 
 // Runs apply(id) for each id of the zero-terminated list; the result of the
 // last call, TRUE for an empty list.
@@ -22,10 +19,7 @@ BOOL ForEachId(va_list ids, Apply&& apply)
 
 } // namespace
 
-bool SafeWindowExists(const CWnd* window)
-{
-    return window && window->m_hWnd && ::IsWindow(window->m_hWnd);
-}
+bool SafeWindowExists(const CWnd* window) { return window && window->m_hWnd && ::IsWindow(window->m_hWnd); }
 
 BOOL SafeEnableWindow(CWnd* window, BOOL enable)
 {
@@ -34,10 +28,7 @@ BOOL SafeEnableWindow(CWnd* window, BOOL enable)
     return window->EnableWindow(enable);
 }
 
-BOOL SafeEnableDlgItem(CWnd* dialog, int id, BOOL enable)
-{
-    return SafeEnableWindow(Item(dialog, id), enable);
-}
+BOOL SafeEnableDlgItem(CWnd* dialog, int id, BOOL enable) { return SafeEnableWindow(Item(dialog, id), enable); }
 
 BOOL SafeEnableDlgItems(CWnd* dialog, BOOL enable, ...)
 {
@@ -50,15 +41,9 @@ BOOL SafeEnableDlgItems(CWnd* dialog, BOOL enable, ...)
     return result;
 }
 
-BOOL SafeIsWindowEnabled(CWnd* window)
-{
-    return SafeWindowExists(window) && window->IsWindowEnabled();
-}
+BOOL SafeIsWindowEnabled(CWnd* window) { return SafeWindowExists(window) && window->IsWindowEnabled(); }
 
-BOOL SafeIsDlgItemEnabled(CWnd* dialog, int id)
-{
-    return SafeIsWindowEnabled(Item(dialog, id));
-}
+BOOL SafeIsDlgItemEnabled(CWnd* dialog, int id) { return SafeIsWindowEnabled(Item(dialog, id)); }
 
 BOOL SafeShowWindow(CWnd* window, int command)
 {
@@ -88,15 +73,9 @@ BOOL SafeShowDlgItems(CWnd* dialog, int command, ...)
     return result;
 }
 
-BOOL SafeIsWindowVisible(CWnd* window)
-{
-    return SafeWindowExists(window) && window->IsWindowVisible();
-}
+BOOL SafeIsWindowVisible(CWnd* window) { return SafeWindowExists(window) && window->IsWindowVisible(); }
 
-BOOL SafeIsDlgItemVisible(CWnd* dialog, int id)
-{
-    return SafeIsWindowVisible(Item(dialog, id));
-}
+BOOL SafeIsDlgItemVisible(CWnd* dialog, int id) { return SafeIsWindowVisible(Item(dialog, id)); }
 
 BOOL SafeSetFocus(CWnd* window, BOOL focus)
 {
@@ -129,8 +108,8 @@ BOOL SafeSetDlgItemPos(CWnd* dialog, int id, const CWnd* insertAfter, const RECT
     CWnd* item = Item(dialog, id);
     if (!rect || !SafeWindowExists(item))
         return FALSE;
-    return item->SetWindowPos(insertAfter, rect->left, rect->top, rect->right - rect->left,
-                              rect->bottom - rect->top, flags);
+    return item->SetWindowPos(insertAfter, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                              flags);
 }
 
 BOOL SafeSetDlgItemText(CWnd* dialog, int id, const char* text)
@@ -219,8 +198,7 @@ UINT SafeGetButtonCheck(CWnd* button)
     return SafeWindowExists(button) ? static_cast<UINT>(button->SendMessage(BM_GETCHECK)) : 0;
 }
 
-void SafeModifyChildStyles(CWnd* window, DWORD remove, DWORD add, UINT flags, DWORD exRemove, DWORD exAdd,
-                           UINT exFlags)
+void SafeModifyChildStyles(CWnd* window, DWORD remove, DWORD add, UINT flags, DWORD exRemove, DWORD exAdd, UINT exFlags)
 {
     if (!SafeWindowExists(window))
         return;

@@ -139,15 +139,9 @@ unsigned GetIniCacheSize()
     return static_cast<unsigned>(std::min<size_t>(size, std::numeric_limits<unsigned>::max() - 1));
 }
 
-unsigned GetIniCacheLimit()
-{
-    return g_iniCacheLimit;
-}
+unsigned GetIniCacheLimit() { return g_iniCacheLimit; }
 
-int GetIniCacheCount()
-{
-    return g_iniCache ? static_cast<int>(g_iniCache->size()) : 0;
-}
+int GetIniCacheCount() { return g_iniCache ? static_cast<int>(g_iniCache->size()) : 0; }
 
 bool SetIniCacheLimit(unsigned bytes)
 {
@@ -184,15 +178,9 @@ bool TrimIniCache(unsigned target)
     return true;
 }
 
-BYTE GetLibraryCharSet()
-{
-    return g_libraryCharSet;
-}
+BYTE GetLibraryCharSet() { return g_libraryCharSet; }
 
-void SetLibraryCharSet(BYTE charSet)
-{
-    g_libraryCharSet = charSet;
-}
+void SetLibraryCharSet(BYTE charSet) { g_libraryCharSet = charSet; }
 
 // ---- value readers ---------------------------------------------------------
 
@@ -371,7 +359,7 @@ int BuildRegionPoints(POINT** out, const RegionPointList& list, const RECT& r)
 {
     if (!out)
         return 0;
-    delete[] *out;
+    delete[] * out;
     *out = nullptr;
     if (list.empty())
         return 0;
@@ -416,7 +404,4 @@ std::string FormatPaddedNumber(char fill, unsigned width, int value)
     return out;
 }
 
-int RoundDouble(double x)
-{
-    return x >= 0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5);
-}
+int RoundDouble(double x) { return x >= 0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5); }

@@ -74,10 +74,8 @@ float CGuiFunction::Evaluate(float x) const
         if (x < 1)
             return p[4] + (p[5] - p[4]) * ((x - p[3]) / (1 - p[3]));
         return p[5];
-    case 5:
-        return p[0];
-    default:
-        return 0;
+    case 5: return p[0];
+    default: return 0;
     }
 }
 

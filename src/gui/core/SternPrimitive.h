@@ -29,8 +29,7 @@ public:
     CGuiSternPrimitive() = default;
     virtual ~CGuiSternPrimitive() = default;
     void SetShape(int size, int rays, float phase);
-    void SetFunctions(const sGuiFunctionParams* falloff, const sGuiFunctionParams* ray,
-                      const sGuiFunctionParams* glow);
+    void SetFunctions(const sGuiFunctionParams* falloff, const sGuiFunctionParams* ray, const sGuiFunctionParams* glow);
     int IntensityAt(float dx, float dy) const;
     void Render(BYTE* pixels, int width, int height, int centreX, int centreY, int size, int rays, float phase,
                 bool additive);

@@ -43,8 +43,7 @@ public:
 private:
     // headCount rows at the front are an enumeration matched against
     // (style & headMask); the rest are bits that must all be set.
-    static void ListToText(const std::vector<Row>& list, int headCount, DWORD headMask, DWORD style,
-                           CString& out);
+    static void ListToText(const std::vector<Row>& list, int headCount, DWORD headMask, DWORD style, CString& out);
 
     std::vector<Row> m_general;
     std::vector<Row> m_window;

@@ -37,7 +37,7 @@ void TimerListenerAccu::FireTimer(const TimerTick& tick)
 }
 
 BEGIN_MESSAGE_MAP(WindowsTimer, CWnd)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 WindowsTimer::WindowsTimer() = default;

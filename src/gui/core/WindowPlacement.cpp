@@ -9,28 +9,20 @@ enum Edge { Left, Top, Right, Bottom };
 LONG& EdgeOf(RECT& r, int edge)
 {
     switch (edge) {
-    case Left:
-        return r.left;
-    case Top:
-        return r.top;
-    case Right:
-        return r.right;
-    default:
-        return r.bottom;
+    case Left: return r.left;
+    case Top: return r.top;
+    case Right: return r.right;
+    default: return r.bottom;
     }
 }
 
 LONG ReferenceEdge(const RECT& ref, DWORD anchor)
 {
     switch (anchor) {
-    case ZQGUI_LEFT:
-        return ref.left;
-    case ZQGUI_RIGHT:
-        return ref.right;
-    case ZQGUI_TOP:
-        return ref.top;
-    default:
-        return ref.bottom;
+    case ZQGUI_LEFT: return ref.left;
+    case ZQGUI_RIGHT: return ref.right;
+    case ZQGUI_TOP: return ref.top;
+    default: return ref.bottom;
     }
 }
 
@@ -44,8 +36,8 @@ void MoveEdge(RECT& r, int edge, LONG value, bool stretch)
 }
 
 // The percentage rules along one axis (low and high edge); true when one applied.
-bool PercentAxis(RECT& r, LONG origin, int extent, const tagsZQAnchors& a, const tagsZQOffsets& o, DWORD flags,
-                 int low, int high, DWORD percent, DWORD size)
+bool PercentAxis(RECT& r, LONG origin, int extent, const tagsZQAnchors& a, const tagsZQOffsets& o, DWORD flags, int low,
+                 int high, DWORD percent, DWORD size)
 {
     const bool lowPct = a.edge[low] == percent;
     const bool highPct = a.edge[high] == percent;
@@ -169,8 +161,8 @@ void PlaceWindowInClient(CWnd* window, CWnd* reference, const tagsZQAnchors& anc
     Place(window, reference, anchors, flags, offsets, extraFlags, centerOffset, true);
 }
 
-void AlignWindowToWindow(CWnd* window, CWnd* reference, DWORD refEdges, DWORD winEdges, bool stretch,
-                         const POINT* gap, UINT extraFlags)
+void AlignWindowToWindow(CWnd* window, CWnd* reference, DWORD refEdges, DWORD winEdges, bool stretch, const POINT* gap,
+                         UINT extraFlags)
 {
     if (!SafeWindowExists(window) || !SafeWindowExists(reference))
         return;

@@ -68,8 +68,8 @@ bool AddOpaqueRunsFromDC(CRgn* region, HDC dc, const RECT* rect, COLORREF key, C
     return true;
 }
 
-bool AddOpaqueRunsFromDib(CRgn* region, const CZQ_DIBBase* bitmap, const RECT* rect, COLORREF key,
-                          COLORREF tolerance, bool byRows)
+bool AddOpaqueRunsFromDib(CRgn* region, const CZQ_DIBBase* bitmap, const RECT* rect, COLORREF key, COLORREF tolerance,
+                          bool byRows)
 {
     if (!region || !bitmap || !rect || bitmap->IsEmpty() || bitmap->GetBitCount() < 24)
         return false;

@@ -11,5 +11,5 @@ class CRgn;
 bool CreateWindowRegionFromDib(CRgn* region, const RECT* rect, const RECT* borders, const CZQ_DIBBase* bitmap,
                                const tagsZQGUIGenericOptions* params, COLORREF key, COLORREF tolerance);
 bool AddOpaqueRunsFromDC(CRgn* region, HDC dc, const RECT* rect, COLORREF key, COLORREF tolerance, bool byRows);
-bool AddOpaqueRunsFromDib(CRgn* region, const CZQ_DIBBase* bitmap, const RECT* rect, COLORREF key,
-                          COLORREF tolerance, bool byRows);
+bool AddOpaqueRunsFromDib(CRgn* region, const CZQ_DIBBase* bitmap, const RECT* rect, COLORREF key, COLORREF tolerance,
+                          bool byRows);

@@ -7,10 +7,7 @@
 
 CZQTextFormat::CZQTextFormat() = default;
 
-CZQTextFormat::~CZQTextFormat()
-{
-    ReleaseFont();
-}
+CZQTextFormat::~CZQTextFormat() { ReleaseFont(); }
 
 int CZQTextFormat::Draw(CDC* dc, const char* text, RECT* rect)
 {

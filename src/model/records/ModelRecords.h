@@ -31,7 +31,7 @@ constexpr int RANGE_LONG_NAME_LEN = 256;
 constexpr int SAMPLE_NAME_LEN = 64;
 constexpr int VOLUME_NAME_LEN = 64;
 constexpr int HARMONY_TEXT_LEN = 32;
-constexpr int OBJECT_EFFECT_COUNT = 119; // per-object effect ids 0..118
+constexpr int OBJECT_EFFECT_COUNT = 119;  // per-object effect ids 0..118
 constexpr int32_t COLOR_TABLE_SIZE = 768; // an object's colour table: 256 x 3 bytes
 constexpr int32_t MEM_BLOCK_SIZE = 32768; // MemBlockSize: bytes per sample block and page
 constexpr int32_t OVERVIEW_FACTOR = 128;
@@ -148,7 +148,7 @@ struct DiscEntryRecord {
 // hold whole seconds and milliseconds of the time in their low 16 bits.
 struct MidiEventEntry {
     int32_t me_Words[4];
-    double me_Time;       // seconds
+    double me_Time; // seconds
     double me_SecondTime;
     int32_t me_More[4];
 };
@@ -204,7 +204,7 @@ struct ProjektInfo : ListNode {
     int32_t pi_ChangeCount;
     uint32_t pi_Flags;
     uint32_t pi_VideoFlags;
-    void* pi_View; // the project's view (views subsystem), null when not shown
+    void* pi_View;        // the project's view (views subsystem), null when not shown
     void* pi_FrameWindow; // the project's frame window (views subsystem)
     int32_t pi_VideoStandard;
     const void* pi_VideoStandardRow; // the row of the video standards table
@@ -312,14 +312,14 @@ struct ProjektInfo : ListNode {
     int32_t pi_BackupWord;
     uint8_t pi_MasterEffects[PI_MASTER_EFFECT_BLOCK_SIZE];
     uint8_t pi_SamplerHeader[PI_SAMPLER_HEADER_SIZE]; // head of the smpl chunk
-    int32_t pi_MidiProjectNumber; // of an entry of pi_MidiProjects, 1-based
-    void* pi_MixState; // the audio engine's mixer state, freed by ReleaseProjectMixing
+    int32_t pi_MidiProjectNumber;                     // of an entry of pi_MidiProjects, 1-based
+    void* pi_MixState;                                // the audio engine's mixer state, freed by ReleaseProjectMixing
 };
 
 // Project flags (pi_Flags).
 constexpr uint32_t PI_FLAG_OUTPUT_RECORDING = 0x800;
-constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;          // a media project not changed since it was read
-constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000;  // pi_ParentVideoFilePath is set
+constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;         // a media project not changed since it was read
+constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000; // pi_ParentVideoFilePath is set
 
 // Project state flags (pi_StateFlags).
 constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;
@@ -340,10 +340,10 @@ constexpr uint32_t PI_STATE_KEEP_MOVIE_NAME = 0x4000000; // of the disc project:
 constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
 
 // Flags of other subsystems (pi_ExtraFlags).
-constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200;      // left out of the disc project
+constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200; // left out of the disc project
 constexpr int32_t PI_EXTRA_SAVE_PENDING = 0x100000;
-constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000;    // loaded from a disc project
-constexpr int32_t PI_EXTRA_LOADING = 0x4000000;      // the movie is being loaded
+constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000; // loaded from a disc project
+constexpr int32_t PI_EXTRA_LOADING = 0x4000000;   // the movie is being loaded
 
 // Second project flags (pi_Flags2).
 constexpr uint32_t PI_FLAG2_GROWING = 0x10; // the media file is still being written
@@ -383,8 +383,8 @@ struct FileSampleExtension {
     int64_t fsi_LastWriteTime;
     void* fsi_Reference;
     uint32_t fsi_ReferenceKind;
-    void* fsi_Reader;     // decoder of a compressed source
-    void* fsi_ExtraData;  // extra chunks written when the file is finished
+    void* fsi_Reader;    // decoder of a compressed source
+    void* fsi_ExtraData; // extra chunks written when the file is finished
     uint32_t fsi_ExtraSize;
     int32_t fsi_PendingWrite;
     int32_t fsi_Opened;          // an existing wave file, not made by us
@@ -420,12 +420,12 @@ struct SampleInfo : ListNode {
     uint32_t si_Flags;
     int32_t si_TrackNumber;
     struct {
-        uint8_t ts_Colors[4];    // 255 at creation
-        int32_t ts_Level;        // 0x7fff at creation
+        uint8_t ts_Colors[4]; // 255 at creation
+        int32_t ts_Level;     // 0x7fff at creation
         uint32_t ts_EffectFlags;
-        int32_t ts_EffectIndex;  // -1 at creation
-        int32_t ts_Word;         // 4 at creation
-        void* ts_MixRecordSelf;  // self-pointer of the embedded mixer record, set once it is filled
+        int32_t ts_EffectIndex;               // -1 at creation
+        int32_t ts_Word;                      // 4 at creation
+        void* ts_MixRecordSelf;               // self-pointer of the embedded mixer record, set once it is filled
         alignas(8) uint8_t ts_MixRecord[512]; // the mixer's track record (audio engine)
     } si_TrackSettings;
     int32_t si_RedrawTrack;
@@ -452,10 +452,10 @@ struct SampleInfo : ListNode {
     // volume (-32768..32767) is si_TrackLevel.
     uint32_t si_TrackFlags2;
     uint32_t si_TrackFlags3;
-    int32_t si_TrackWords[8];   // track words 1..8
+    int32_t si_TrackWords[8]; // track words 1..8
     int32_t si_TrackEffectWord;
-    CEffFlags si_TrackFX;       // the track's effect set
-    float si_EqBands[3][4];     // equaliser bands 1..3 (16 bytes each)
+    CEffFlags si_TrackFX;   // the track's effect set
+    float si_EqBands[3][4]; // equaliser bands 1..3 (16 bytes each)
     uint8_t si_EchoSettings[28];
     uint8_t si_CompressorSettings[116];
 };
@@ -481,20 +481,20 @@ constexpr uint32_t SI_ERROR_SILENT2 = 0x8;
 constexpr uint32_t SI_TRACK_MUTED = 0x1;
 constexpr uint32_t SI_TRACK_SOLO = 0x4;
 constexpr uint32_t SI_TRACK_SOLO_MUTED = 0x10; // muted because another track is soloed
-constexpr uint32_t SI_TRACK_ARMED = 0x100;      // armed for recording
+constexpr uint32_t SI_TRACK_ARMED = 0x100;     // armed for recording
 constexpr uint32_t SI_TRACK_END_FADES = 0x1000;
 constexpr uint32_t SI_TRACK_INVERT_LEFT = 0x10000;
 constexpr uint32_t SI_TRACK_SHOWS_INPUT = 0x10000000;
 
 // One memory block of a sample (si_Blocks).
 struct BlockEntry : ListNode {
-    void* be_Data;         // memory of a memory block, or of the page that holds it
-    int32_t be_Length;     // bytes, at most MEM_BLOCK_SIZE
+    void* be_Data;     // memory of a memory block, or of the page that holds it
+    int32_t be_Length; // bytes, at most MEM_BLOCK_SIZE
     int32_t be_FirstSample;
-    int32_t be_EndSample;  // exclusive
-    uint32_t be_Flags;     // 0x1 memory block, 0x4 no valid file data yet
+    int32_t be_EndSample; // exclusive
+    uint32_t be_Flags;    // 0x1 memory block, 0x4 no valid file data yet
     PageEntry* be_Page;
-    int64_t be_PhysStart;  // memory bytes (value index x bytes per value)
+    int64_t be_PhysStart; // memory bytes (value index x bytes per value)
     int64_t be_PhysEnd;
 };
 constexpr uint32_t BE_MEMORY = 0x1;
@@ -652,11 +652,11 @@ struct PlayListEntry : ListNode {
     int32_t ple_AudioStream; // selected audio stream of a multi-stream source (0..7); -1, -2 not set
 
     // Object words the project files carry in their places.
-    uint32_t ple_FlagsF;        // read by the effect record readers too
-    int32_t ple_Words[9];       // object words 1..9; word 7 -1 = recompute
+    uint32_t ple_FlagsF;  // read by the effect record readers too
+    int32_t ple_Words[9]; // object words 1..9; word 7 -1 = recompute
     int8_t ple_Bytes[2];
     int32_t ple_DisplayWords[2];
-    CEffFlags ple_DynamicFX;    // the dynamic-effect set
+    CEffFlags ple_DynamicFX; // the dynamic-effect set
     // Object group (usgr): id, leader flag and group word.
     int32_t ple_ObjectGroupId;
     int32_t ple_ObjectGroupLeader;
@@ -714,7 +714,7 @@ constexpr uint32_t PLE5_TRANSITION_VIDEO = 0x40000000;
 
 // Playback flags (ple_PlayFlags).
 constexpr uint32_t PLE_PLAY_MIDI_OFF = 0x100 | 0x4000; // the MIDI engine switched the output off
-constexpr uint32_t PLE_PLAY_SILENT = 0x200; // the output was silent; cleared once the object sounds
+constexpr uint32_t PLE_PLAY_SILENT = 0x200;            // the output was silent; cleared once the object sounds
 constexpr uint32_t PLE_PLAY_NO_FADE_OUT = 0x8000;
 constexpr uint32_t PLE_PLAY_NO_FADE_IN = 0x10000;
 
@@ -740,7 +740,7 @@ struct MarkerListEntry : ListNode {
     int32_t mle_CueId; // cue point id while the project goes to or comes from a wave file
     int32_t mle_Word1;
     uint8_t mle_Parameters[MARKER_PARAMETER_SIZE];
-    int32_t mle_Links[2]; // link words; saved when the first is not 0
+    int32_t mle_Links[2];                        // link words; saved when the first is not 0
     char mle_NumberText[MARKER_NUMBER_TEXT_LEN]; // decimal
 };
 constexpr uint32_t MLE_AT_PROJECT_BOUND = 0x200;

@@ -50,7 +50,8 @@ TEST(ControlRC, PaintBlitAndMaskFromDrawnAlpha)
     EXPECT_TRUE(rc.IsTransparent());
     // A premultiplied picture covering the left half with alpha 255.
     CZQ_DIB half;
-    FillPicture(half, 5, 10, 32, [](int, int) { return RGB(0, 200, 0); }, 255);
+    FillPicture(
+        half, 5, 10, 32, [](int, int) { return RGB(0, 200, 0); }, 255);
     half.Premultiply();
     DrawWholeToTarget(half, &rc, 0, 0, SRCCOPY);
     rc.EndPaint();

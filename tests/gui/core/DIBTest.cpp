@@ -48,7 +48,7 @@ TEST_F(PictureFiles, BmpOfEveryDepthLoadsToTheExpectedColours)
         const char* name;
         int bits;
     };
-    const Case cases[] = {{"rgb24", 24}, {"rgb24_topdown", 24}, {"rgb32", 32}, {"pal1", 1},     {"pal4", 4},
+    const Case cases[] = {{"rgb24", 24}, {"rgb24_topdown", 24}, {"rgb32", 32},  {"pal1", 1},   {"pal4", 4},
                           {"pal8", 8},   {"core8", 8},          {"rgb555", 16}, {"rgb565", 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +191,8 @@ TEST(DIBBase, PixelQueriesAndHelpers)
     EXPECT_EQ(c.bottom, 3);
 
     CZQ_DIB rgba;
-    FillPicture(rgba, 2, 1, 32, [](int x, int) { return x ? RGB(255, 0, 255) : RGB(200, 100, 50); }, 128);
+    FillPicture(
+        rgba, 2, 1, 32, [](int x, int) { return x ? RGB(255, 0, 255) : RGB(200, 100, 50); }, 128);
     SetAlphaFromKey(&rgba.GetHeader()->bmiHeader, rgba.GetBits(), 0, 0xFF00FF, 255);
     EXPECT_EQ(rgba.GetRowAddress(0)[3], 255);
     EXPECT_EQ(rgba.GetRowAddress(0)[7], 0);
@@ -218,7 +219,8 @@ TEST(DIBBase, ConvertToGreyAndRefusals)
 TEST(DIBBase, CopyIntoWrapsClipsAndConvertsDepth)
 {
     CZQ_DIB target;
-    FillPicture(target, 10, 6, 32, [](int, int) { return RGB(0, 0, 0); }, 0);
+    FillPicture(
+        target, 10, 6, 32, [](int, int) { return RGB(0, 0, 0); }, 0);
     CZQ_DIB small;
     FillPicture(small, 4, 4, 24, [](int x, int y) { return RGB(100 + x, 50 + y, 7); });
     small.CopyInto(target, 10 + 8, 3);
@@ -258,11 +260,11 @@ TEST(DIBBase, CropScaleTileAndNineGridCopies)
     RECT borders{10, 10, 10, 10};
     RECT whole{0, 0, 30, 30};
     ASSERT_EQ(nine.CopyFromEx(sheet, &whole, &borders, 80, 50, ZQDIB_IMG_STRETCH, nullptr, 0), 1);
-    const POINT samples[3][3] = {{{2, 2}, {40, 3}, {77, 2}}, {{3, 25}, {40, 25}, {76, 25}}, {{2, 47}, {40, 46}, {77, 47}}};
+    const POINT samples[3][3] = {
+        {{2, 2}, {40, 3}, {77, 2}}, {{3, 25}, {40, 25}, {76, 25}}, {{2, 47}, {40, 46}, {77, 47}}};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            EXPECT_EQ(nine.GetPixelColorAt(samples[row][col].x, samples[row][col].y),
-                      tev::test::NineColour(col, row))
+            EXPECT_EQ(nine.GetPixelColorAt(samples[row][col].x, samples[row][col].y), tev::test::NineColour(col, row))
                 << col << "," << row;
 }
 
@@ -288,7 +290,9 @@ TEST(DIBBase, ToBitmapCoversWithAspectKept)
 TEST(DIBBase, DrawOpaque24LeavesOnlyExactMagenta)
 {
     CZQ_DIB dib;
-    FillPicture(dib, 3, 1, 24, [](int x, int) { return x == 0 ? RGB(255, 0, 255) : x == 1 ? RGB(254, 0, 255) : RGB(1, 2, 3); });
+    FillPicture(dib, 3, 1, 24, [](int x, int) {
+        return x == 0 ? RGB(255, 0, 255) : x == 1 ? RGB(254, 0, 255) : RGB(1, 2, 3);
+    });
     PictureCanvas canvas(3, 1, RGB(9, 9, 9));
     dib.DrawOpaque24(canvas.dc, 0, 0);
     EXPECT_EQ(canvas.At(0, 0), RGB(9, 9, 9));

@@ -36,8 +36,8 @@ TEST(FlagTableTest, HoldsEveryRowAndLooksUpByExactName)
     EXPECT_EQ(Table().Lookup("ZQBDLG_TEVDEFAULT_FLAGS"), 0x3A);
     EXPECT_EQ(Table().Lookup("SRCCOPY"), 0xCC0020);
     EXPECT_EQ(Table().Lookup("0"), 0);
-    EXPECT_EQ(Table().Lookup("AAA"), -1);   // before the first row
-    EXPECT_EQ(Table().Lookup("zzzz"), -1);  // after the last row
+    EXPECT_EQ(Table().Lookup("AAA"), -1);  // before the first row
+    EXPECT_EQ(Table().Lookup("zzzz"), -1); // after the last row
     EXPECT_EQ(Table().Lookup(""), -1);
     EXPECT_NE(GetStringAndIntTable(), nullptr); // the library made its own at start-up
 }
@@ -57,9 +57,9 @@ TEST(FlagTableTest, ParseFlagsCases)
         {"NOT_A_FLAG|WS_CHILD", 0, true, 0x40000000},
         {"WS_CHILD||WS_VISIBLE", 0, true, 0x50000000},
         {"WS_CHILD|\tWS_VISIBLE", 0, true, 0x40000000}, // a tab is part of the name
-        {"WS_ CHILD", 0, true, 0x40000000},              // blanks vanish even inside names
-        {"ZQB_DIB_INVALID", 0, true, 0},                 // -1 reads as absent
-        {"WS_CHILD", 0x1, true, 0x40000001},             // ORs into the result
+        {"WS_ CHILD", 0, true, 0x40000000},             // blanks vanish even inside names
+        {"ZQB_DIB_INVALID", 0, true, 0},                // -1 reads as absent
+        {"WS_CHILD", 0x1, true, 0x40000001},            // ORs into the result
         {"ZQGUI_LEFT|ZQGUI_SIZEX|ZQGUI_CENTER", 0, true, 0x681},
     };
     for (const Case& c : cases) {

@@ -27,10 +27,7 @@ std::string WriteBigIni(const TempDir& dir, const std::string& name, int kilobyt
     return path;
 }
 
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b);
-}
+bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 
 // Each test starts from an empty cache at the default limit.
 class SkinIniTest : public ::testing::Test {
@@ -48,9 +45,10 @@ protected:
 TEST_F(SkinIniTest, ValueReaders)
 {
     std::string path = m_dir / "skin.ini";
-    WriteFileText(path, "[a]\nrect=10, 20 30,40\nshort=10,20\nempty=\ncolor=255,128,0\nwide=300,0,0\n"
-                        "num=-12\nflags=WS_CHILD | WS_VISIBLE\nopts=ZQGUI_LEFT|ZQGUI_TOP\nadd=ZQGUI_RIGHT\n"
-                        "remove=ZQGUI_LEFT\n");
+    WriteFileText(path,
+                  "[a]\nrect=10, 20 30,40\nshort=10,20\nempty=\ncolor=255,128,0\nwide=300,0,0\n"
+                  "num=-12\nflags=WS_CHILD | WS_VISIBLE\nopts=ZQGUI_LEFT|ZQGUI_TOP\nadd=ZQGUI_RIGHT\n"
+                  "remove=ZQGUI_LEFT\n");
     CZQIniFileReader* r = GetCachedIniFile(path.c_str(), false);
     ASSERT_NE(r, nullptr);
 
@@ -148,8 +146,8 @@ TEST_F(SkinIniTest, CacheSharesReloadsAndLimits)
 TEST_F(SkinIniTest, TrimsLeastRecentlyUsedToEightyPercent)
 {
     // Enough files of one size to pass the 512 KiB limit with the last one.
-    unsigned one = static_cast<unsigned>(GetCachedIniFile(WriteBigIni(m_dir, "probe.ini", 10).c_str(), false)
-                                             ->GetMemorySize());
+    unsigned one = static_cast<unsigned>(
+        GetCachedIniFile(WriteBigIni(m_dir, "probe.ini", 10).c_str(), false)->GetMemorySize());
     ReleaseIniCache();
     CreateIniCache();
     const unsigned limit = GetIniCacheLimit();
@@ -170,11 +168,11 @@ TEST_F(SkinIniTest, TrimsLeastRecentlyUsedToEightyPercent)
     CZQIniFileReader* added = GetCachedIniFile(WriteBigIni(m_dir, "g.ini", 10).c_str(), false);
     ASSERT_NE(added, nullptr);
     EXPECT_LE(GetIniCacheSize() - one, limit * 4 / 5); // trimmed to 80 % before the new file came in
-    EXPECT_NE(HoldIniFile(readers[0]), nullptr);        // pinned
-    EXPECT_NE(HoldIniFile(readers[1]), nullptr);        // held
-    EXPECT_EQ(held->GetInt("s", "k1", 0, nullptr), 0);  // and still usable
-    EXPECT_NE(HoldIniFile(readers[2]), nullptr);        // recently used
-    EXPECT_EQ(HoldIniFile(readers[3]), nullptr);        // least recently used: gone first
+    EXPECT_NE(HoldIniFile(readers[0]), nullptr);       // pinned
+    EXPECT_NE(HoldIniFile(readers[1]), nullptr);       // held
+    EXPECT_EQ(held->GetInt("s", "k1", 0, nullptr), 0); // and still usable
+    EXPECT_NE(HoldIniFile(readers[2]), nullptr);       // recently used
+    EXPECT_EQ(HoldIniFile(readers[3]), nullptr);       // least recently used: gone first
     EXPECT_NE(HoldIniFile(readers[count - 1]), nullptr);
 
     // With a larger limit the cache grows; asking for a limit below its

@@ -86,7 +86,7 @@ TEST(TextFormatTest, DrawsInsideTheMarginsAndShrinksTheRectangle)
     EXPECT_EQ(rect.right, 96);
     EXPECT_EQ(rect.bottom, 45);
     EXPECT_TRUE(canvas.Inked(2, 3, 96, 45));
-    EXPECT_FALSE(canvas.Inked(0, 0, 2, 50));   // left margin
+    EXPECT_FALSE(canvas.Inked(0, 0, 2, 50));    // left margin
     EXPECT_FALSE(canvas.Inked(96, 0, 100, 50)); // right margin: the text is clipped
     EXPECT_FALSE(canvas.Inked(0, 0, 100, 3));   // top margin
     EXPECT_EQ(canvas.dc.GetBkMode(), OPAQUE);   // the DC's state is given back
@@ -111,11 +111,11 @@ TEST(TextFormatTest, TheDefaultFormatCentresOneBlackLine)
     format.SetLogFont(lf);
     RECT rect{0, 0, 100, 50};
     EXPECT_GT(format.Draw(&canvas.dc, "HH", &rect), 0);
-    EXPECT_TRUE(canvas.Inked(35, 15, 65, 35));   // in the middle
-    EXPECT_FALSE(canvas.Inked(0, 0, 30, 50));    // nothing at the left
-    EXPECT_FALSE(canvas.Inked(70, 0, 100, 50));  // nor at the right
-    EXPECT_FALSE(canvas.Inked(0, 0, 100, 12));   // nor at the top
-    EXPECT_FALSE(canvas.Inked(0, 38, 100, 50));  // nor at the bottom
+    EXPECT_TRUE(canvas.Inked(35, 15, 65, 35));  // in the middle
+    EXPECT_FALSE(canvas.Inked(0, 0, 30, 50));   // nothing at the left
+    EXPECT_FALSE(canvas.Inked(70, 0, 100, 50)); // nor at the right
+    EXPECT_FALSE(canvas.Inked(0, 0, 100, 12));  // nor at the top
+    EXPECT_FALSE(canvas.Inked(0, 38, 100, 50)); // nor at the bottom
 
     // A long text ends in an ellipsis inside the rectangle instead of spilling.
     Canvas wide(60, 20);

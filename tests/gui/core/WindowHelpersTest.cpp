@@ -20,6 +20,7 @@ namespace {
 
 const char* PlainClass()
 {
+    // clang-format off
     static const char* name = [] {
         WNDCLASS wc{};
         wc.lpfnWndProc = &DefWindowProc;
@@ -27,6 +28,7 @@ const char* PlainClass()
         RegisterClass(&wc);
         return "GuiCoreTestPlain";
     }();
+    // clang-format on
     return name;
 }
 
@@ -148,18 +150,18 @@ TEST(SafeWindowTest, FreeIdsAndContainedSiblings)
 
     Fixture g;
     CWnd* host = g.AddChild(1, {10, 10, 110, 110});
-    g.AddChild(2, {20, 20, 40, 40});                          // inside: excluded
-    g.AddChild(3, {100, 100, 150, 150});                      // overlaps only
-    g.AddChild(4, {50, 50, 60, 60}, WS_CHILD);                // hidden
+    g.AddChild(2, {20, 20, 40, 40});           // inside: excluded
+    g.AddChild(3, {100, 100, 150, 150});       // overlaps only
+    g.AddChild(4, {50, 50, 60, 60}, WS_CHILD); // hidden
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     CBitmap bitmap;
     bitmap.Attach(GdiCreateBitmap32(100, 100, nullptr));
     CBitmap* old = dc.SelectObject(&bitmap);
     EXPECT_TRUE(ExcludeContainedSiblings(&dc, host->m_hWnd));
-    EXPECT_FALSE(dc.PtVisible(15, 15));  // the contained sibling, in the window's coordinates
-    EXPECT_TRUE(dc.PtVisible(95, 95));   // the partly overlapping one stays
-    EXPECT_TRUE(dc.PtVisible(45, 45));   // the hidden one stays
+    EXPECT_FALSE(dc.PtVisible(15, 15)); // the contained sibling, in the window's coordinates
+    EXPECT_TRUE(dc.PtVisible(95, 95));  // the partly overlapping one stays
+    EXPECT_TRUE(dc.PtVisible(45, 45));  // the hidden one stays
     EXPECT_FALSE(ExcludeContainedSiblings(nullptr, host->m_hWnd));
     EXPECT_FALSE(ExcludeContainedSiblings(&dc, nullptr));
     dc.SelectObject(old);
@@ -177,6 +179,7 @@ TEST(PlacementTest, ComputePlacementCases)
         RECT expected;
     };
     const DWORD P = ZQGUI_PERCENT_WIDTH, PH = ZQGUI_PERCENT_HEIGHT, N = ZQGUI_NONE;
+    // clang-format off
     const Case cases[] = {
         {"both percentages with SIZEX", {0, 0, 10, 10}, {{P, N, P, N}}, ZQGUI_SIZEX, {{25, 0, 75, 0}}, {150, 0, 250, 10}},
         {"left percentage keeps width", {0, 0, 10, 10}, {{P, N, N, N}}, 0, {{50, 0, 0, 0}}, {200, 0, 210, 10}},
@@ -188,6 +191,7 @@ TEST(PlacementTest, ComputePlacementCases)
         {"centre x only", {0, 0, 20, 10}, {{N, N, N, N}}, ZQGUI_CENTERX, {{0, 0, 0, 0}}, {190, 0, 210, 10}},
         {"centre with offset", {0, 0, 20, 10}, {{N, N, N, N}}, ZQGUI_CENTER, {{0, 0, 0, 0}}, {193, 149, 213, 159}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RECT r = c.start;
         POINT shift{3, 4};

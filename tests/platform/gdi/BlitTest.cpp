@@ -71,14 +71,14 @@ TEST(GdiBlit, EveryBinaryRopOfPensCombinesPenAndDestination)
 {
     // R2 codes 1..16 in order, as functions of pen p and destination d.
     const std::function<uint32_t(uint32_t, uint32_t)> f[16] = {
-        [](uint32_t, uint32_t) { return 0u; },            [](uint32_t p, uint32_t d) { return ~(p | d); },
-        [](uint32_t p, uint32_t d) { return ~p & d; },    [](uint32_t p, uint32_t) { return ~p; },
-        [](uint32_t p, uint32_t d) { return p & ~d; },    [](uint32_t, uint32_t d) { return ~d; },
-        [](uint32_t p, uint32_t d) { return p ^ d; },     [](uint32_t p, uint32_t d) { return ~(p & d); },
-        [](uint32_t p, uint32_t d) { return p & d; },     [](uint32_t p, uint32_t d) { return ~(p ^ d); },
-        [](uint32_t, uint32_t d) { return d; },           [](uint32_t p, uint32_t d) { return ~p | d; },
-        [](uint32_t p, uint32_t) { return p; },           [](uint32_t p, uint32_t d) { return p | ~d; },
-        [](uint32_t p, uint32_t d) { return p | d; },     [](uint32_t, uint32_t) { return 0xFFFFFFu; },
+        [](uint32_t, uint32_t) { return 0u; },         [](uint32_t p, uint32_t d) { return ~(p | d); },
+        [](uint32_t p, uint32_t d) { return ~p & d; }, [](uint32_t p, uint32_t) { return ~p; },
+        [](uint32_t p, uint32_t d) { return p & ~d; }, [](uint32_t, uint32_t d) { return ~d; },
+        [](uint32_t p, uint32_t d) { return p ^ d; },  [](uint32_t p, uint32_t d) { return ~(p & d); },
+        [](uint32_t p, uint32_t d) { return p & d; },  [](uint32_t p, uint32_t d) { return ~(p ^ d); },
+        [](uint32_t, uint32_t d) { return d; },        [](uint32_t p, uint32_t d) { return ~p | d; },
+        [](uint32_t p, uint32_t) { return p; },        [](uint32_t p, uint32_t d) { return p | ~d; },
+        [](uint32_t p, uint32_t d) { return p | d; },  [](uint32_t, uint32_t) { return 0xFFFFFFu; },
     };
     const uint32_t pen = 0x0F3C5A, dest = 0x33CC71;
     HPEN h = CreatePen(PS_SOLID, 1, RGB(BYTE(pen >> 16), BYTE(pen >> 8), BYTE(pen)));
@@ -153,7 +153,9 @@ TEST(GdiBlit, MaskedCopyWithMonoMasksEqualsTransparentBlt)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
-            COLORREF want = px[y * 4 + x] == 0xFF00FF ? RGB(9, 99, 199) : RGB(BYTE(px[y * 4 + x] >> 16), BYTE(px[y * 4 + x] >> 8), BYTE(px[y * 4 + x]));
+            COLORREF want = px[y * 4 + x] == 0xFF00FF
+                                ? RGB(9, 99, 199)
+                                : RGB(BYTE(px[y * 4 + x] >> 16), BYTE(px[y * 4 + x] >> 8), BYTE(px[y * 4 + x]));
             EXPECT_EQ(a.At(x, y), want) << x << "," << y;
         }
     SelectObject(maskDc, oldMask);

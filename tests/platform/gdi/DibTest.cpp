@@ -47,8 +47,8 @@ TEST(GdiDib, TwentyFourBitRowsArePaddedAndBottomUpRowsAreReversed)
         std::memset(b, 0xEE, 24); // padding must stay as it is
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, bm);
-        SetPixel(dc, 0, 0, RGB(1, 2, 3));   // top-left
-        SetPixel(dc, 2, 1, RGB(4, 5, 6));   // bottom-right
+        SetPixel(dc, 0, 0, RGB(1, 2, 3)); // top-left
+        SetPixel(dc, 2, 1, RGB(4, 5, 6)); // bottom-right
         int topRow = topDown ? 0 : 12, bottomRow = topDown ? 12 : 0;
         EXPECT_EQ(b[topRow + 0], 3);
         EXPECT_EQ(b[topRow + 1], 2);
@@ -112,6 +112,7 @@ TEST(GdiDib, SetDIBitsAndStretchDIBitsReadEveryDepth)
         std::vector<DWORD> masks;
         COLORREF expect[4];
     };
+    // clang-format off
     std::vector<Case> cases = {
         {1, BI_RGB, {0xA0, 0, 0, 0}, {{0, 0, 255, 0}, {0, 255, 0, 0}}, {}, {RGB(0, 255, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 0, 0)}},
         {4, BI_RGB, {0x12, 0x30, 0, 0}, {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}, {},
@@ -128,6 +129,7 @@ TEST(GdiDib, SetDIBitsAndStretchDIBitsReadEveryDepth)
         {32, BI_RGB, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}, {}, {},
          {RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7), RGB(12, 11, 10)}},
     };
+    // clang-format on
     for (const auto& k : cases) {
         SCOPED_TRACE("bpp " + std::to_string(k.bpp));
         DibInfo info = Header(4, 1, k.bpp, k.compression);
@@ -373,8 +375,8 @@ TEST(GdiDib, DrawingIntoIndexedAndSixteenBitSections)
 
     SelectObject(dc, old);
     DeleteDC(dc);
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(b8), static_cast<HGDIOBJ>(b4), static_cast<HGDIOBJ>(b16),
-                      static_cast<HGDIOBJ>(red)})
+    for (HGDIOBJ o :
+         {static_cast<HGDIOBJ>(b8), static_cast<HGDIOBJ>(b4), static_cast<HGDIOBJ>(b16), static_cast<HGDIOBJ>(red)})
         EXPECT_TRUE(DeleteObject(o));
 }
 

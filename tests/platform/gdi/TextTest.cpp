@@ -368,12 +368,12 @@ TEST(GdiText, RenderedPictureIsAValidBmp)
         out.write(static_cast<const char*>(c.bits), bih.biSizeImage);
     }
     std::vector<std::string> args{path,
-                                  "0,0,e6e6e6",     // background
-                                  "10,10,000000",   // pen corner
-                                  "30,30,2850c8",   // blue interior
-                                  "115,20,f0c800",  // ellipse interior
-                                  "80,10,e6e6e6",   // outside the ellipse's corner
-                                  "60,45,942864",   // red at half over blue: 128 + c * 127 / 255
+                                  "0,0,e6e6e6",    // background
+                                  "10,10,000000",  // pen corner
+                                  "30,30,2850c8",  // blue interior
+                                  "115,20,f0c800", // ellipse interior
+                                  "80,10,e6e6e6",  // outside the ellipse's corner
+                                  "60,45,942864",  // red at half over blue: 128 + c * 127 / 255
                                   "159,99,e6e6e6"};
     if (const char* view = std::getenv("TEV_GDI_PNG")) {
         args.push_back("--png");

@@ -11,18 +11,18 @@ TEST(MpegAudio, HeadersGiveRatesLengthsAndRejectReservedFields)
         int version, layer, bitRate, sampleRate, channels, frameLength, samplesPerFrame;
     };
     const Case cases[] = {
-        {{0xFF, 0xFB, 0x90, 0x44}, true, 1, 3, 128, 44100, 2, 417, 1152},  // MPEG-1 Layer III
-        {{0xFF, 0xFB, 0x92, 0xC4}, true, 1, 3, 128, 44100, 1, 418, 1152},  // padded, mono
-        {{0xFF, 0xFD, 0x94, 0x04}, true, 1, 2, 160, 48000, 2, 480, 1152},  // MPEG-1 Layer II
+        {{0xFF, 0xFB, 0x90, 0x44}, true, 1, 3, 128, 44100, 2, 417, 1152},                  // MPEG-1 Layer III
+        {{0xFF, 0xFB, 0x92, 0xC4}, true, 1, 3, 128, 44100, 1, 418, 1152},                  // padded, mono
+        {{0xFF, 0xFD, 0x94, 0x04}, true, 1, 2, 160, 48000, 2, 480, 1152},                  // MPEG-1 Layer II
         {{0xFF, 0xFF, 0x10, 0x00}, true, 1, 1, 32, 44100, 2, 32 * 12000 / 44100 * 4, 384}, // Layer I
-        {{0xFF, 0xF3, 0x80, 0xC0}, true, 2, 3, 64, 22050, 1, 72000 * 64 / 22050, 576}, // MPEG-2 Layer III
-        {{0xFF, 0xE3, 0x80, 0x00}, true, 25, 3, 64, 11025, 2, 72000 * 64 / 11025, 576}, // MPEG-2.5
-        {{0xFF, 0xFB, 0x00, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // free-format bit rate
-        {{0xFF, 0xFB, 0xF0, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // bit-rate index 15
-        {{0xFF, 0xFB, 0x9C, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // sample-rate index 3
-        {{0xFF, 0xF9, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // layer 0
-        {{0xFF, 0xEB, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // reserved version
-        {{0xFE, 0xFB, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                                // no sync
+        {{0xFF, 0xF3, 0x80, 0xC0}, true, 2, 3, 64, 22050, 1, 72000 * 64 / 22050, 576},     // MPEG-2 Layer III
+        {{0xFF, 0xE3, 0x80, 0x00}, true, 25, 3, 64, 11025, 2, 72000 * 64 / 11025, 576},    // MPEG-2.5
+        {{0xFF, 0xFB, 0x00, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // free-format bit rate
+        {{0xFF, 0xFB, 0xF0, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // bit-rate index 15
+        {{0xFF, 0xFB, 0x9C, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // sample-rate index 3
+        {{0xFF, 0xF9, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // layer 0
+        {{0xFF, 0xEB, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // reserved version
+        {{0xFE, 0xFB, 0x90, 0x44}, false, 0, 0, 0, 0, 0, 0, 0},                            // no sync
     };
     for (const Case& c : cases) {
         MpegAudioHeader h;
@@ -53,9 +53,9 @@ TEST(Acm, MpegAudioNeedsTheInstalledCodecDriver)
     ASSERT_NE(module, nullptr);
     HACMDRIVERID driver = nullptr;
     EXPECT_EQ(acmDriverAdd(&driver, module, AcmGetDriverProc(module), 0, ACM_DRIVERADDF_GLOBAL), MMSYSERR_INVALFLAG);
-    ASSERT_EQ(acmDriverAdd(&driver, module, AcmGetDriverProc(module), 0,
-                           ACM_DRIVERADDF_FUNCTION | ACM_DRIVERADDF_GLOBAL),
-              MMSYSERR_NOERROR);
+    ASSERT_EQ(
+        acmDriverAdd(&driver, module, AcmGetDriverProc(module), 0, ACM_DRIVERADDF_FUNCTION | ACM_DRIVERADDF_GLOBAL),
+        MMSYSERR_NOERROR);
     EXPECT_EQ(acmStreamOpen(nullptr, nullptr, &mp3, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_QUERY), MMSYSERR_NOERROR);
     EXPECT_EQ(acmFormatTagDetails(nullptr, &d, ACM_FORMATTAGDETAILSF_FORMATTAG), MMSYSERR_NOERROR);
     EXPECT_STREQ(d.szFormatTag, "MPEG Layer-3");

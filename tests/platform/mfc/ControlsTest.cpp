@@ -19,7 +19,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CGreenButton, CButton)
-ON_CONTROL_REFLECT(BN_CLICKED, OnClickedReflect)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClickedReflect)
 END_MESSAGE_MAP()
 
 } // namespace

@@ -14,12 +14,15 @@ std::vector<std::string> g_seen;
 class CBaseWnd : public CWnd {
 public:
     void OnCommandFromBase() { g_seen.push_back("base:cmd 10"); }
-    void OnSize(UINT, int cx, int cy) { g_seen.push_back("base:size " + std::to_string(cx) + "x" + std::to_string(cy)); }
+    void OnSize(UINT, int cx, int cy)
+    {
+        g_seen.push_back("base:size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-ON_COMMAND(10, OnCommandFromBase)
-ON_WM_SIZE()
+    ON_COMMAND(10, OnCommandFromBase)
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 UINT g_registered = RegisterWindowMessage("TevMfcTestMessage");
@@ -49,13 +52,13 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestWnd, CBaseWnd)
-ON_WM_CREATE()
-ON_WM_SIZE()
-ON_WM_DESTROY()
-ON_WM_LBUTTONDOWN()
-ON_MESSAGE(WM_APP + 1, OnApp)
-ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
-ON_COMMAND_RANGE(20, 29, OnRange)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_MESSAGE(WM_APP + 1, OnApp)
+    ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
+    ON_COMMAND_RANGE(20, 29, OnRange)
 END_MESSAGE_MAP()
 
 LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -194,8 +197,8 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CClickDialog, CDialog)
-ON_MESSAGE(WM_APP, OnStart)
-ON_BN_CLICKED(1001, OnGo)
+    ON_MESSAGE(WM_APP, OnStart)
+    ON_BN_CLICKED(1001, OnGo)
 END_MESSAGE_MAP()
 
 class CKeyDialog : public CDialog {
@@ -223,7 +226,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CKeyDialog, CDialog)
-ON_MESSAGE(WM_APP, OnStart)
+    ON_MESSAGE(WM_APP, OnStart)
 END_MESSAGE_MAP()
 
 } // namespace
@@ -231,14 +234,14 @@ END_MESSAGE_MAP()
 TEST(DialogTest, ModalDialogFromATemplateEndsWithTheClickedButtonsId)
 {
     RegisterTestClasses();
-    HWND owner = CreateWindowEx(0, "MfcTestPlain", "owner", WS_POPUP | WS_VISIBLE, 300, 300, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowEx(0, "MfcTestPlain", "owner", WS_POPUP | WS_VISIBLE, 300, 300, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
     CWnd* ownerWnd = CWnd::FromHandle(owner);
     CClickDialog dialog;
     dialog.InitModalIndirect(ClickTemplate(), ownerWnd);
     EXPECT_EQ(dialog.DoModal(), 1001);
     EXPECT_TRUE(dialog.initialised);
-    EXPECT_EQ(dialog.m_hWnd, nullptr); // destroyed after the run
+    EXPECT_EQ(dialog.m_hWnd, nullptr);   // destroyed after the run
     EXPECT_TRUE(IsWindowEnabled(owner)); // the owner is enabled again
     DestroyWindow(owner);
     CWnd::DeleteTempMap();

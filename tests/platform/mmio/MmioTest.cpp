@@ -14,10 +14,7 @@ namespace {
 
 using tev::test::TempDir;
 
-LONG WriteText(HMMIO h, const std::string& s)
-{
-    return mmioWrite(h, s.data(), static_cast<LONG>(s.size()));
-}
+LONG WriteText(HMMIO h, const std::string& s) { return mmioWrite(h, s.data(), static_cast<LONG>(s.size())); }
 
 // RIFF 'TEST' { 'odd1'(3) LIST 'sub ' { 'evn2'(4) 'odd3'(5) } 'emp4'(0) }
 // written with created sizes of 0 and one wrong one, so ascend must fix them.
@@ -67,12 +64,13 @@ TEST(Mmio, ChunksWithOddSizesAreReadByAnIndependentWalker)
     WriteSample(path);
     auto result = tev::test::RunPythonScript("platform/mmio/riff_walk.py", {path});
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output, "RIFF 62 TEST\n"
-                             "  odd1 3\n"
-                             "  LIST 30 sub \n"
-                             "    evn2 4\n"
-                             "    odd3 5\n"
-                             "  emp4 0\n");
+    EXPECT_EQ(result.output,
+              "RIFF 62 TEST\n"
+              "  odd1 3\n"
+              "  LIST 30 sub \n"
+              "    evn2 4\n"
+              "    odd3 5\n"
+              "  emp4 0\n");
 }
 
 TEST(Mmio, DescendFindsChunksInsideTheirParentAndAscendSkipsPadding)
@@ -178,9 +176,9 @@ TEST(Mmio, OpenModesExistAndDelete)
     EXPECT_EQ(std::string(buf, 2), "lo");
     EXPECT_EQ(mmioSeek(h, -10, SEEK_CUR), -1); // before the start
     EXPECT_EQ(mmioSeek(h, 0, 7), -1);
-    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), 5);     // failed seeks left the position alone
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), 5); // failed seeks left the position alone
     EXPECT_EQ(mmioSeek64(h, 0x100000000LL, SEEK_SET), 0x100000000LL);
-    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), -1);    // beyond what a LONG can say
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_CUR), -1); // beyond what a LONG can say
     EXPECT_EQ(mmioSeek64(h, 0, SEEK_CUR), 0x100000000LL);
     EXPECT_EQ(mmioFlush(h, 0), MMSYSERR_NOERROR);
     mmioClose(h, 0);

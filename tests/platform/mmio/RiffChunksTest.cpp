@@ -50,11 +50,12 @@ TEST(RiffChunks, WriterOutputIsWalkedInOrderWithPadding)
     const std::string path = dir / "sample.riff";
     WriteSample(path);
     auto result = tev::test::RunPythonScript("platform/mmio/riff_walk.py", {path});
-    EXPECT_EQ(result.output, "RIFF 48 TEST\n"
-                             "  odd1 3\n"
-                             "  LIST 16 sub \n"
-                             "    evn2 4\n"
-                             "  emp4 0\n");
+    EXPECT_EQ(result.output,
+              "RIFF 48 TEST\n"
+              "  odd1 3\n"
+              "  LIST 16 sub \n"
+              "    evn2 4\n"
+              "  emp4 0\n");
 
     HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_READ);
     MMCKINFO form;

@@ -56,7 +56,8 @@ bool OnPath(const char* program)
 }
 
 // Runs the layer until `done` holds or the attempts run out.
-template <typename Done> bool PumpUntil(Done done, int attempts = 300)
+template <typename Done>
+bool PumpUntil(Done done, int attempts = 300)
 {
     for (int i = 0; i < attempts && !done(); ++i) {
         tev::presenter::PresentNow();
@@ -96,8 +97,8 @@ void CheckOnDisplay()
     HWND red = CreateWindowEx(0, "PresenterCheck", "red", WS_POPUP | WS_VISIBLE, 40, 30, 100, 80, nullptr, nullptr,
                               nullptr, nullptr);
     SetWindowLongPtr(red, GWLP_USERDATA, RGB(255, 0, 0));
-    HWND veil = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterCheck", "veil",
-                               WS_POPUP | WS_VISIBLE, 100, 60, 120, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND veil = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterCheck",
+                               "veil", WS_POPUP | WS_VISIBLE, 100, 60, 120, 100, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(veil, GWLP_USERDATA, RGB(0, 255, 0));
     SetLayeredWindowAttributes(veil, 0, 128, LWA_ALPHA);
     SetActiveWindow(red);

@@ -74,14 +74,14 @@ TEST_F(ProfileTest, GetStringFindsTrimsAndCuts)
     const Case cases[] = {
         {"General", "Name", "x", 64, "Quoted Value", 12},
         {"GENERAL", "name", "x", 64, "Quoted Value", 12},
-        {"General", "Name", "x", 5, "Quot", 4},        // cut to size - 1 with its NUL
+        {"General", "Name", "x", 5, "Quot", 4}, // cut to size - 1 with its NUL
         {"General", "Name", "x", 1, "", 0},
         {"General", "Plain", "x", 64, "text with blanks", 16},
-        {"General", "Single", "x", 64, "single", 6},   // single quotes too
-        {"General", "Lone", "x", 64, "\"", 1},         // one quote is no pair
-        {"General", "Empty", "x", 64, "", 0},          // present but empty: not the default
+        {"General", "Single", "x", 64, "single", 6}, // single quotes too
+        {"General", "Lone", "x", 64, "\"", 1},       // one quote is no pair
+        {"General", "Empty", "x", 64, "", 0},        // present but empty: not the default
         {"General", "flag", "x", 64, "", 0},
-        {"General", "dup", "x", 64, "first", 5},       // the first of equal keys
+        {"General", "dup", "x", 64, "first", 5}, // the first of equal keys
         {"General", "; indented comment", "none", 64, "none", 4},
         {"Spaced", "k", "x", 64, "v", 1},              // section names are trimmed
         {"General", "Missing", "def  ", 64, "def", 3}, // the default loses trailing blanks
@@ -107,7 +107,7 @@ TEST_F(ProfileTest, ListsEndInTwoNulsAndAreCutWithSizeMinusTwo)
     struct Case {
         const char* section; // null: section names
         DWORD size;
-        const char* shown;   // the buffer up to the returned count + 1, or whole when cut
+        const char* shown; // the buffer up to the returned count + 1, or whole when cut
         DWORD result;
     };
     const Case cases[] = {
@@ -135,15 +135,17 @@ TEST_F(ProfileTest, ListsEndInTwoNulsAndAreCutWithSizeMinusTwo)
     EXPECT_EQ(n, 63u - 1); // does not fit: cut, size - 2
     char big[256];
     n = GetPrivateProfileSection("General", big, sizeof big, m_file.c_str());
-    EXPECT_EQ(Shown(big, n + 1),
-              "Name=\"Quoted Value\"|Plain=text with blanks|Single='single'|Lone=\"|Empty=|flag|dup=first|DUP=second||");
+    EXPECT_EQ(
+        Shown(big, n + 1),
+        "Name=\"Quoted Value\"|Plain=text with blanks|Single='single'|Lone=\"|Empty=|flag|dup=first|DUP=second||");
 }
 
 TEST_F(ProfileTest, GetIntReadsLeadingDecimals)
 {
     const std::pair<const char*, UINT> cases[] = {
-        {"Int", 42u},   {"Neg", static_cast<UINT>(-7)}, {"Junk", 12u}, {"Word", 0u},
-        {"Big", static_cast<UINT>(INT_MAX)}, {"Hex", 0u}, {"Missing", 5u},
+        {"Int", 42u},    {"Neg", static_cast<UINT>(-7)},      {"Junk", 12u},
+        {"Word", 0u},    {"Big", static_cast<UINT>(INT_MAX)}, {"Hex", 0u},
+        {"Missing", 5u},
     };
     for (const auto& [key, expected] : cases)
         EXPECT_EQ(GetPrivateProfileInt("Numbers", key, 5, m_file.c_str()), expected) << key;
@@ -164,7 +166,8 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLines)
         {"new section after a blank line", "[A]\r\nx=1\r\n",
          [](const char* f) { return WritePrivateProfileString("B", "k", "v", f); }, "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
         {"replace keeps the key's spelling and the comments", "; c\r\n[A]\r\nKey = old ; x\r\n; d\r\n",
-         [](const char* f) { return WritePrivateProfileString("a", "KEY", "new", f); }, "; c\r\n[A]\r\nKey=new\r\n; d\r\n"},
+         [](const char* f) { return WritePrivateProfileString("a", "KEY", "new", f); },
+         "; c\r\n[A]\r\nKey=new\r\n; d\r\n"},
         {"new key after the section's last entry", "[A]\r\nx=1\r\n\r\n; about B\r\n[B]\r\ny=2\r\n",
          [](const char* f) { return WritePrivateProfileString("A", "z", "3", f); },
          "[A]\r\nx=1\r\nz=3\r\n\r\n; about B\r\n[B]\r\ny=2\r\n"},
@@ -179,8 +182,8 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLines)
         {"section replaced", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n",
          [](const char* f) { return WritePrivateProfileSection("A", "p=1\0q=2\0", f); },
          "[A]\r\np=1\r\nq=2\r\n\r\n[B]\r\nz=3\r\n"},
-        {"section written new", "",
-         [](const char* f) { return WritePrivateProfileSection("N", "p=1\0", f); }, "[N]\r\np=1\r\n"},
+        {"section written new", "", [](const char* f) { return WritePrivateProfileSection("N", "p=1\0", f); },
+         "[N]\r\np=1\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

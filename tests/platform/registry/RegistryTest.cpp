@@ -20,10 +20,7 @@ namespace {
 
 const char* kKey = "Software\\Maker\\Program";
 
-std::string SelfPath()
-{
-    return fs::read_symlink("/proc/self/exe").string();
-}
+std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 HKEY RootByName(const std::string& name)
 {
@@ -232,11 +229,11 @@ struct QueryCase {
     const char* label;
     DWORD type;
     std::string stored;
-    bool passData;     // lpData given
-    DWORD bufferSize;  // *lpcbData on entry
+    bool passData;    // lpData given
+    DWORD bufferSize; // *lpcbData on entry
     LSTATUS expected;
     DWORD expectedSize;
-    bool filled;       // the buffer holds the data afterwards
+    bool filled; // the buffer holds the data afterwards
 };
 
 TEST_F(RegistryTest, QueryValueBufferSemantics)
@@ -270,8 +267,8 @@ TEST_F(RegistryTest, QueryValueBufferSemantics)
         ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k), ERROR_SUCCESS);
         std::string buffer(64, '#');
         DWORD size = c.bufferSize, type = 99;
-        LSTATUS rc = RegQueryValueEx(k, "v", nullptr, &type, c.passData ? reinterpret_cast<BYTE*>(buffer.data()) : nullptr,
-                                     &size);
+        LSTATUS rc = RegQueryValueEx(k, "v", nullptr, &type,
+                                     c.passData ? reinterpret_cast<BYTE*>(buffer.data()) : nullptr, &size);
         EXPECT_EQ(rc, c.expected);
         EXPECT_EQ(size, c.expectedSize);
         EXPECT_EQ(type, c.type);
@@ -300,8 +297,8 @@ TEST_F(RegistryTest, ValuesSurviveTheHiveFileInEveryType)
     tev::platform::RegistryNode root;
     auto* key = root.AddSubkey("Key [with] brackets");
     for (size_t i = 0; i < std::size(values); ++i)
-        key->values.push_back({"name" + std::to_string(i) + (i == 0 ? "=\"odd\"" : ""), values[i].first,
-                               values[i].second});
+        key->values.push_back(
+            {"name" + std::to_string(i) + (i == 0 ? "=\"odd\"" : ""), values[i].first, values[i].second});
     key->values.push_back({"", REG_SZ, "default\0"s});
     const std::string text = tev::platform::SerializeHive(root);
     EXPECT_NE(text.find("\"name4\"=dword:12345678\n"), std::string::npos) << text;
@@ -415,8 +412,7 @@ TEST_F(RegistryTest, ErrorsFollowTheWindowsCodes)
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Maker"), ERROR_ACCESS_DENIED); // has subkeys
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Maker\\Nothing"), ERROR_FILE_NOT_FOUND);
 
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Maker\\Program\\Child", 0, KEY_ALL_ACCESS, &k),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Maker\\Program\\Child", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValue(k, "missing"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Maker\\Program\\CHILD"), ERROR_SUCCESS);
     DWORD size = 0;

@@ -30,9 +30,11 @@ TEST_F(ShellTest, FoldersFollowUserDirsAndTheBaseFolders)
                              "# written by xdg-user-dirs-update\n"
                              "XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\n"
                              "XDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n"
-                             "XDG_MUSIC_DIR=\"" + m_dir.Path().string() + "/elsewhere/Musica\"\n"
-                             "XDG_PICTURES_DIR=\"$HOME/\"\n"
-                             "XDG_VIDEOS_DIR=\"$HOME/My\\ Videos\"\n");
+                             "XDG_MUSIC_DIR=\"" +
+                                 m_dir.Path().string() +
+                                 "/elsewhere/Musica\"\n"
+                                 "XDG_PICTURES_DIR=\"$HOME/\"\n"
+                                 "XDG_VIDEOS_DIR=\"$HOME/My\\ Videos\"\n");
     struct Case {
         int csidl;
         std::string expected; // empty: no folder

@@ -249,7 +249,7 @@ TEST_F(InputTest, WheelGoesToTheFocusWindowAndBubblesToParents)
     ASSERT_EQ(wheel.size(), 1u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
     EXPECT_EQ(wheel[0].lParam, MAKELPARAM(150, 150)); // screen coordinates
-    EXPECT_EQ(Of(top, WM_MOUSEWHEEL).size(), 1u);    // DefWindowProc passed it up
+    EXPECT_EQ(Of(top, WM_MOUSEWHEEL).size(), 1u);     // DefWindowProc passed it up
 }
 
 TEST_F(InputTest, TrackMouseEventReportsLeavingAndHovering)

@@ -47,10 +47,7 @@ public:
         while (!m_ready)
             std::this_thread::yield();
     }
-    ~UiThread()
-    {
-        Stop();
-    }
+    ~UiThread() { Stop(); }
     void Stop()
     {
         if (m_thread.joinable()) {

@@ -211,7 +211,7 @@ TEST_F(PaintTest, ConstantAlphaAndColourKey)
 
     ASSERT_TRUE(SetLayeredWindowAttributes(layer, RGB(255, 0, 255), 255, LWA_ALPHA | LWA_COLORKEY));
     EXPECT_EQ(At(50, 50), RGB(0, 0, 255));
-    EXPECT_EQ(At(5, 5), RGB(200, 100, 0)); // the key colour is a hole
+    EXPECT_EQ(At(5, 5), RGB(200, 100, 0));         // the key colour is a hole
     EXPECT_EQ(WindowFromPoint(POINT{5, 5}), back); // and clicks go through it
     EXPECT_EQ(WindowFromPoint(POINT{50, 50}), layer);
     COLORREF key;
@@ -307,9 +307,9 @@ TEST_F(PaintTest, TheLayerDrawsTheFrameOfFramedWindows)
     PumpPendingMessages();
     int frame = GetSystemMetrics(SM_CXFRAME);
     int caption = GetSystemMetrics(SM_CYCAPTION);
-    EXPECT_EQ(At(100, 100), GetSysColor(COLOR_WINDOWFRAME));              // outer line
-    EXPECT_EQ(At(102, 150), GetSysColor(COLOR_ACTIVEBORDER));             // sizing border
-    EXPECT_EQ(At(250, 100 + frame + 2), GetSysColor(COLOR_ACTIVECAPTION)); // caption (right of the text)
+    EXPECT_EQ(At(100, 100), GetSysColor(COLOR_WINDOWFRAME));                  // outer line
+    EXPECT_EQ(At(102, 150), GetSysColor(COLOR_ACTIVEBORDER));                 // sizing border
+    EXPECT_EQ(At(250, 100 + frame + 2), GetSysColor(COLOR_ACTIVECAPTION));    // caption (right of the text)
     EXPECT_EQ(At(150, 100 + frame + caption + 5), GetSysColor(COLOR_WINDOW)); // client, erased
     // Losing activation repaints the caption in the inactive colour.
     SetActiveWindow(other);

@@ -53,8 +53,8 @@ MessageLog& Log();
 const char* TestClass(bool doubleClicks = false);
 
 // Creates a window of the test class; `handler` (may be null) must outlive it.
-HWND MakeWindow(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, int id = 0,
-                Handler* handler = nullptr, DWORD exStyle = 0, bool doubleClicks = false);
+HWND MakeWindow(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, int id = 0, Handler* handler = nullptr,
+                DWORD exStyle = 0, bool doubleClicks = false);
 
 // Destroys the windows given when it goes, so failing tests leave nothing.
 class WindowGuard {

@@ -88,14 +88,13 @@ TEST_F(WindowTest, CreationSendsTheWindowsSequence)
     HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
     WindowGuard guard{w};
     auto seq = Log().Messages(w, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                                  WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE,
-                                  WM_SETFOCUS});
+                                  WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE, WM_SETFOCUS});
     // The exact interleaving of the show and activation records is ours;
     // what matters is the creation order and that each happened.
     ASSERT_GE(seq.size(), 8u);
-    EXPECT_EQ(std::vector<UINT>(seq.begin(), seq.begin() + 7),
-              (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                                 WM_SHOWWINDOW}));
+    EXPECT_EQ(
+        std::vector<UINT>(seq.begin(), seq.begin() + 7),
+        (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
     EXPECT_GE(Log().Count(w, WM_ACTIVATE), 1);
     EXPECT_EQ(GetActiveWindow(), w);
     EXPECT_EQ(GetFocus(), w);
@@ -151,9 +150,8 @@ TEST_F(WindowTest, DestructionGoesDownTheTreeAndOwnedWindowsGoFirst)
         if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY)
             seq.emplace_back(e.hwnd, e.msg);
     std::vector<std::pair<HWND, UINT>> expected{
-        {owned, WM_DESTROY},          {owned, WM_NCDESTROY},      {top, WM_DESTROY},
-        {child, WM_DESTROY},          {grandchild, WM_DESTROY},   {grandchild, WM_NCDESTROY},
-        {child, WM_NCDESTROY},        {top, WM_NCDESTROY}};
+        {owned, WM_DESTROY},      {owned, WM_NCDESTROY},      {top, WM_DESTROY},     {child, WM_DESTROY},
+        {grandchild, WM_DESTROY}, {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(seq, expected);
     for (HWND h : {top, child, grandchild, owned})
         EXPECT_FALSE(IsWindow(h));

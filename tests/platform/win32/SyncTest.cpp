@@ -21,14 +21,17 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
         CRITICAL_SECTION* cs;
         std::atomic<bool>* flag;
     } ctx{&cs, &otherGotIn};
-    HANDLE t = CreateThread(nullptr, 0, [](void* p) -> DWORD {
-        auto* c = static_cast<Ctx*>(p);
-        BOOL got = TryEnterCriticalSection(c->cs);
-        if (got)
-            LeaveCriticalSection(c->cs);
-        c->flag->store(got != FALSE);
-        return 0;
-    }, &ctx, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* c = static_cast<Ctx*>(p);
+            BOOL got = TryEnterCriticalSection(c->cs);
+            if (got)
+                LeaveCriticalSection(c->cs);
+            c->flag->store(got != FALSE);
+            return 0;
+        },
+        &ctx, 0, nullptr);
     ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     EXPECT_FALSE(otherGotIn.load());
     LeaveCriticalSection(&cs);
@@ -80,10 +83,13 @@ TEST(Threads, SignalOnExitAndKeepExitCodeAndId)
 {
     DWORD id = 0;
     HANDLE ev = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE t = CreateThread(nullptr, 0, [](void* p) -> DWORD {
-        WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
-        return 42;
-    }, ev, 0, &id);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
+            return 42;
+        },
+        ev, 0, &id);
     ASSERT_NE(t, nullptr);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, GetCurrentThreadId());
@@ -105,14 +111,17 @@ TEST(Threads, InterlockedCountersAreExactUnderContention)
     static volatile LONG counter = 0;
     std::vector<HANDLE> threads;
     for (int i = 0; i < 4; ++i)
-        threads.push_back(CreateThread(nullptr, 0, [](void*) -> DWORD {
-            for (int n = 0; n < 10000; ++n) {
-                InterlockedIncrement(&counter);
-                InterlockedIncrement(&counter);
-                InterlockedDecrement(&counter);
-            }
-            return 0;
-        }, nullptr, 0, nullptr));
+        threads.push_back(CreateThread(
+            nullptr, 0,
+            [](void*) -> DWORD {
+                for (int n = 0; n < 10000; ++n) {
+                    InterlockedIncrement(&counter);
+                    InterlockedIncrement(&counter);
+                    InterlockedDecrement(&counter);
+                }
+                return 0;
+            },
+            nullptr, 0, nullptr));
     EXPECT_EQ(WaitForMultipleObjects(4, threads.data(), TRUE, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(counter, 40000);
     for (HANDLE t : threads)
@@ -128,9 +137,8 @@ TEST(Mutex, ReentrantForOwnerAndBlocksOthers)
 {
     HANDLE m = CreateMutex(nullptr, TRUE, nullptr);
     EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
-    HANDLE t = CreateThread(nullptr, 0, [](void* p) -> DWORD {
-        return WaitForSingleObject(static_cast<HANDLE>(p), 0);
-    }, m, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0, [](void* p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 0); }, m, 0, nullptr);
     WaitForSingleObject(t, INFINITE);
     DWORD code = 0;
     GetExitCodeThread(t, &code);

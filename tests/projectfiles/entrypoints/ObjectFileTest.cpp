@@ -182,8 +182,8 @@ TEST_F(ObjectFiles, GroupBlockKeepsGroupsApartAndSwitchesEffect84ByTheLeadersMed
     const std::string path = WriteObjectFile("Group.obj", false, &block);
     for (bool videoSetting : {false, true}) {
         SCOPED_TRACE(videoSetting ? "setting on" : "setting off");
-        GetProjectEntryServices().GetMediaKindEffectSetting =
-            videoSetting ? [](int kind) { return kind == 2; } : [](int kind) { return kind != 2; };
+        GetProjectEntryServices().GetMediaKindEffectSetting = videoSetting ? [](int kind) { return kind == 2; }
+                                                                           : [](int kind) { return kind != 2; };
         PlayListEntry* o = Load(path);
         ASSERT_NE(o, nullptr);
         EXPECT_NE(resident->ple_ObjectGroupId, 4242) << "the movie's own group moved out of the way";

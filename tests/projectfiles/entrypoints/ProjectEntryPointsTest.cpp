@@ -178,8 +178,9 @@ TEST_F(EntryPoints, PlaceHoldersComeFromTheSectionNamedLikeTheObject)
     ApplyPlaceHolderIniFile(movie.vip); // no ini file: nothing happens
     EXPECT_EQ(intro->ple_PlaceHolder, nullptr);
 
-    tev::test::WriteFileText(temp / "Show.ini", "[Intro]\nDescription=Your opening scene\nFit=MATERIAL_TO_PLACE_HOLDER\n"
-                                                "[Credits]\nDescription=Names\nFit=PLACE_HOLDER_TO_MATERIAL\n");
+    tev::test::WriteFileText(temp / "Show.ini",
+                             "[Intro]\nDescription=Your opening scene\nFit=MATERIAL_TO_PLACE_HOLDER\n"
+                             "[Credits]\nDescription=Names\nFit=PLACE_HOLDER_TO_MATERIAL\n");
     const int32_t snapshots = movie.vip->pi_UndoPICount;
     ApplyPlaceHolderIniFile(movie.vip);
     ASSERT_NE(intro->ple_PlaceHolder, nullptr);
@@ -220,8 +221,8 @@ TEST_F(EntryPoints, CopiedVideoEffectsReplaceTheTargetsAndDropItsFrames)
 TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
 {
     InstallProjectFileServices();
-    GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
-                                                   const char*, void*, uint32_t) {
+    GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records, const char*,
+                                                   void*, uint32_t) {
         for (size_t i = 0; i < records.size(); ++i)
             for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                 if (std::strcmp(p->pi_FileName, records[i].fileName) == 0)

@@ -307,7 +307,8 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     watched[0] = a, watched[1] = b, watched[2] = shared;
     MovieFrameWriters writers;
     writers.WriteTracks = [](HMMIO, ProjektInfo*, uint32_t, void*) {
-        numbers.push_back({watched[0]->pi_MediaFileIndex, watched[1]->pi_MediaFileIndex, watched[2]->pi_MediaFileIndex});
+        numbers.push_back(
+            {watched[0]->pi_MediaFileIndex, watched[1]->pi_MediaFileIndex, watched[2]->pi_MediaFileIndex});
         return MMSYSERR_NOERROR;
     };
     const std::string path = temp / "Disc.mfi";

@@ -338,7 +338,8 @@ TEST_F(ProjectLoading, TheFinderFindsMovedMediaWithoutAsking)
     DWORD flags = 0;
     EXPECT_EQ(CProjectFinder((dir / "gone/a.wav").c_str()).FindProjectFile(found, &flags, 0, m), S_OK);
     EXPECT_EQ(fs::path(found), fs::path(copy));
-    EXPECT_EQ(CProjectFinder((dir / "gone/zzz.wav").c_str()).FindProjectFile(found, &flags, 0, m), E_PROJECT_NOT_LOADED);
+    EXPECT_EQ(CProjectFinder((dir / "gone/zzz.wav").c_str()).FindProjectFile(found, &flags, 0, m),
+              E_PROJECT_NOT_LOADED);
 }
 
 TEST_F(ProjectLoading, SurroundSampleProjectsLoadInThreeParts)
@@ -404,8 +405,8 @@ TEST_F(ProjectLoading, WhichSampleProjectBelongsToAMediaFile)
     ASSERT_EQ(otherSum.Compute(other.c_str(), nullptr), S_OK);
     const BYTE* good = reinterpret_cast<const BYTE*>(mediaSum.m_Words);
     const BYTE* bad = reinterpret_cast<const BYTE*>(otherSum.m_Words);
-    auto write = [&](const std::string& path, const std::string& source, const std::string& original,
-                     const BYTE* mcso, const BYTE* mcao) {
+    auto write = [&](const std::string& path, const std::string& source, const std::string& original, const BYTE* mcso,
+                     const BYTE* mcao) {
         std::vector<BYTE> h(824, 0);
         std::memcpy(&h[300], original.c_str(), original.size());
         std::memcpy(&h[560], source.c_str(), source.size());

@@ -67,7 +67,8 @@ TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
     };
     // The MP3 reader keeps the encoder's delay and padding (some 1100
     // frames at each end) where ffmpeg trims them.
-    const Row rows[] = {{wav, "tone.HDP", 0, 0, 0}, {ogg, "tone_ogg.HDP", 400, 2, 0}, {mp3, "tone_mp3.HDP", 400, 12, 3000}};
+    const Row rows[] = {
+        {wav, "tone.HDP", 0, 0, 0}, {ogg, "tone_ogg.HDP", 400, 2, 0}, {mp3, "tone_mp3.HDP", 400, 12, 3000}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         ProjektInfo* full = Full(row.path);
@@ -111,7 +112,8 @@ TEST_F(WaveProjects, OldStyleImportCountsEveryChannelAgainstTheMemoryLimit)
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->pi_MediaFlags & MF_FILE);
     EXPECT_STREQ(s->pi_FileName, "stereo.HDP");
-    EXPECT_EQ(GetDirectoryString(JoinPathString(s->pi_DirName, s->pi_FileName).c_str()), GetDirectoryString((work + "/x").c_str()));
+    EXPECT_EQ(GetDirectoryString(JoinPathString(s->pi_DirName, s->pi_FileName).c_str()),
+              GetDirectoryString((work + "/x").c_str()));
     EXPECT_EQ(s->pi_Size, 15 * 44100);
     ExpectPeaksMatch(s, stereo, 2, 0);
     ExpectPeaksMatch(m, mono, 1, 0);

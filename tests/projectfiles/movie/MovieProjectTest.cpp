@@ -211,9 +211,8 @@ TEST_F(MovieProjectTest, HeaderRulesOnReading)
         double aspect;
         int32_t wantWidth, wantHeight;
     } cases[] = {
-        {25.0, 0, 0, 0, 720, 576},
-        {29.97002997, 0, 0, 0, 720, 480},
-        {24.0, 0, 0, 0, 640, 360},       // keeps what the project had
+        {25.0, 0, 0, 0, 720, 576},         {29.97002997, 0, 0, 0, 720, 480},
+        {24.0, 0, 0, 0, 640, 360},         // keeps what the project had
         {25.0, 1280, 720, 12.0, 720, 576}, // aspect ratio out of range
         {25.0, 1280, 720, 1.5, 1280, 720},
     };
@@ -498,8 +497,8 @@ TEST_F(MovieProjectTest, DamagedFilesAreRefused)
     const std::string svip(1804, 'A');
     const std::string file(2296, 'B');
     const std::string path = temp / "texts.mvm";
-    WriteFileText(path, QowaFile(Chunk("SVIP", svip) + List("phys", Chunk("file", file)) +
-                                 Chunk("ofnm", std::string(260, 'C'))));
+    WriteFileText(
+        path, QowaFile(Chunk("SVIP", svip) + List("phys", Chunk("file", file)) + Chunk("ofnm", std::string(260, 'C'))));
     MovieFrameContents c;
     ASSERT_EQ(ReadMovieFrameFromFile(path.c_str(), &c), ProjectFileError::None);
     EXPECT_EQ(std::strlen(c.header.fileName), 255u);
@@ -570,9 +569,9 @@ TEST(FileCheckers, RefuseTreesWhoseSizesDoNotAddUp)
         {"file longer than its RIFF", good + std::string(2, '\0')},
         {"file shorter than its RIFF", good.substr(0, good.size() - 2)},
     };
-    const char* const checkers[] = {"platform/mmio/riff_walk.py", "projectfiles/movie/check_qowa.py",
-                                    "projectfiles/entrypoints/check_layout.py", "projectfiles/objectchunks/check_objects.py",
-                                    "projectfiles/objectextras/check_object_list.py"};
+    const char* const checkers[] = {
+        "platform/mmio/riff_walk.py", "projectfiles/movie/check_qowa.py", "projectfiles/entrypoints/check_layout.py",
+        "projectfiles/objectchunks/check_objects.py", "projectfiles/objectextras/check_object_list.py"};
     tev::test::TempDir dir;
     const std::string path = dir / "movie.mvm";
     WriteFileText(path, good);

@@ -229,10 +229,10 @@ TEST_F(ProjectReaderWriterTest, ReaderRules)
         return c + body + (body.size() & 1 ? std::string(1, '\0') : std::string());
     };
     std::string svip(24, '\0');
-    svip[8] = 2;                               // two tracks
-    svip[16] = static_cast<char>(0x80);        // 48000 Hz
+    svip[8] = 2;                        // two tracks
+    svip[16] = static_cast<char>(0x80); // 48000 Hz
     svip[17] = static_cast<char>(0xBB);
-    svip[20] = 7;                              // an unsupported file version
+    svip[20] = 7; // an unsupported file version
     const Case cases[] = {
         {"a list before any header", riff(chunk("LIST", std::string("trks"))), false},
         {"header only", riff(chunk("SVIP", svip)), true},
@@ -260,8 +260,8 @@ TEST_F(ProjectReaderWriterTest, ReaderRules)
     old[16] = static_cast<char>(0x80);
     old[17] = static_cast<char>(0xBB);
     old[20] = 15;
-    old[50] = 4;  // file version 4.0 ...
-    old[52] = 5;  // ... build 0.5
+    old[50] = 4; // file version 4.0 ...
+    old[52] = 5; // ... build 0.5
     std::string crsr(128, '\0');
     crsr[1] = 0x10; // position 4096
     std::memcpy(&crsr[12], "Old scene", 9);

@@ -54,8 +54,8 @@ TEST_F(VideoEffectsTest, ClearedSetHoldsNeutralValues)
     EXPECT_EQ(set.curveEnd, -1);
     EXPECT_FLOAT_EQ(set.playSpeed, 1.0f);
     EXPECT_FLOAT_EQ(set.resample, 1.0f);
-    const int32_t cleared[VFX_MIX_PARAMETER_COUNT] = {255, 0, 255, 0, 255, 0, 30, 15, 90,
-                                                      80, 100, 70, 30, 0, 0, 100, 18, 15};
+    const int32_t cleared[VFX_MIX_PARAMETER_COUNT] = {255, 0,   255, 0,  255, 0, 30,  15, 90,
+                                                      80,  100, 70,  30, 0,   0, 100, 18, 15};
     for (int i = 0; i < VFX_MIX_PARAMETER_COUNT; ++i)
         EXPECT_EQ(set.mixParameters[i], cleared[i]) << i;
     for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
@@ -106,10 +106,11 @@ TEST_F(VideoEffectsTest, GeometryAndMixQueries)
         uint32_t mode;
         bool inC;
     };
-    for (const MixCase& m : {MixCase{0, 0, true, 0, false}, MixCase{0x100, 0x4, true, 0, false},
-                             MixCase{0x4000000, 0, false, 0x4000000, false},
-                             MixCase{0x1000 | 0x40000000, 0x1000, false, 0x40000000, false},
-                             MixCase{0x1000, 0x2000, false, 0x2000, true}, MixCase{0x400 | 0x800, 0, false, 0x800, false}}) {
+    for (const MixCase& m :
+         {MixCase{0, 0, true, 0, false}, MixCase{0x100, 0x4, true, 0, false},
+          MixCase{0x4000000, 0, false, 0x4000000, false},
+          MixCase{0x1000 | 0x40000000, 0x1000, false, 0x40000000, false}, MixCase{0x1000, 0x2000, false, 0x2000, true},
+          MixCase{0x400 | 0x800, 0, false, 0x800, false}}) {
         CVideoEffects set;
         set.flags = m.a;
         set.flags3 = m.c;
@@ -243,9 +244,7 @@ TEST_F(VideoEffectsTest, DumpListsEachGroupOrNone)
     set.rfxSet.Set(7);
     set.ReadRubberBand(CurveWithPoints(7, {{0, 10}, {4410, -20}}), nullptr);
     lines = set.TraceLines();
-    auto has = [&lines](const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    };
+    auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     char expected[256];
     std::snprintf(expected, sizeof expected, "\t\t%-32s %3ld with EffectValue = %5ld\n",
                   GetEffectDisplayName(6).c_str(), 6L, -1200L);
@@ -352,7 +351,7 @@ TEST_F(VideoEffectsTest, ApplyingASetReplacesTheObjectsEffects)
         EXPECT_EQ(target->ple_FXFlags, 0x2u);
         EXPECT_EQ(target->ple_EffectDefaults[6], 44);
         EXPECT_EQ(target->ple_VideoFXFlags[0], 0x4000000u | 0x1); // mix mode replaced, other bits kept
-        EXPECT_EQ(target->ple_TempStartOffset, 0); // a neutral fade is written too
+        EXPECT_EQ(target->ple_TempStartOffset, 0);                // a neutral fade is written too
         EXPECT_NE(target->ple_Flags & 0x800u, 0u);
         RubberCurve* copied = GetRubberCurve(target, 7, false);
         ASSERT_NE(copied, nullptr);
@@ -502,9 +501,9 @@ TEST_F(VideoEffectsTest, RecordsAreReadOnlyAsFarAsTheChunkGoes)
         bool dynamic;
         float factor;
     };
-    for (const Case& c : {Case{FILE_OBJECT_SIZE, 15, 0xABCD, true, 2.5f},
-                          Case{FILE_OBJECT_SIZE, 3, 0xABCD, false, 2.5f},
-                          Case{183, 15, 0, false, 1.0f}, Case{100, 15, 0, false, 1.0f}}) {
+    for (const Case& c :
+         {Case{FILE_OBJECT_SIZE, 15, 0xABCD, true, 2.5f}, Case{FILE_OBJECT_SIZE, 3, 0xABCD, false, 2.5f},
+          Case{183, 15, 0, false, 1.0f}, Case{100, 15, 0, false, 1.0f}}) {
         CVideoEffects set;
         VideoEffectsVersionBlock block{c.version};
         set.ReadFileObject(object.data(), c.size, &block);
@@ -560,8 +559,7 @@ TEST_F(VideoEffectsTest, EffectFlagsRecordsOfEachVersion)
         int32_t recordVersion, size;
         bool mode400, has77, mixKept;
     };
-    for (const Case& c : {Case{8, FILE_EFFECTS_SIZE, true, true, true},
-                          Case{1, FILE_EFFECTS_SIZE, false, false, false},
+    for (const Case& c : {Case{8, FILE_EFFECTS_SIZE, true, true, true}, Case{1, FILE_EFFECTS_SIZE, false, false, false},
                           Case{0, FILE_EFFECTS_SIZE, false, false, false}}) {
         PutLe32(&record, 220, static_cast<uint32_t>(c.recordVersion));
         CVideoEffects set;
@@ -598,7 +596,7 @@ TEST_F(VideoEffectsTest, EffectFlagsRecordsOfEachVersion)
     EXPECT_EQ(shortSet.options, 0);
     EXPECT_FALSE(shortSet.SFXCheckActive(77));
     EXPECT_EQ(shortSet.mixParameters[17], 15);
-    EXPECT_FALSE(shortSet.SFXCheckActive(9)); // no frame size: old positions left out
+    EXPECT_FALSE(shortSet.SFXCheckActive(9));                    // no frame size: old positions left out
     shortSet.ReadFileEffectFlags(nullptr, 0, nullptr, 720, 576); // traced, nothing read
     EXPECT_EQ(shortSet.mixParameters[6], 33);
 }

@@ -141,15 +141,15 @@ protected:
     std::string Video()
     {
         const std::string path = dir / "media/clip.avi";
-        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "2",
-                     path});
+        loader::Run(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "2", path});
         return path;
     }
     std::string Picture()
     {
         const std::string path = dir / "media/still.bmp";
-        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1",
-                     path});
+        loader::Run(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", path});
         return path;
     }
 
@@ -213,7 +213,11 @@ struct ObjectField {
     const char* name;
     int64_t (*get)(const PlayListEntry*);
 };
-#define FIELD(name, expr) ObjectField{name, [](const PlayListEntry* o) -> int64_t { return expr; }}
+#define FIELD(name, expr)                                                                                              \
+    ObjectField                                                                                                        \
+    {                                                                                                                  \
+        name, [](const PlayListEntry* o) -> int64_t { return expr; }                                                   \
+    }
 
 const std::vector<ObjectField>& ObjectFields()
 {
@@ -372,9 +376,8 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     EXPECT_EQ(f["mtrc.objects"], "0");
     // The audio object has no effect records, the video and the picture
     // (even without effects) have all three.
-    EXPECT_EQ(f["trck0.obj0.chunks"],
-              "objc:324 otrn:8 orul:48 orup:32 orup:32 recs:32 sfnm:" +
-                  std::to_string(std::strlen(a->ple_SourceFileName)) + " hcin:8 usgr:12");
+    EXPECT_EQ(f["trck0.obj0.chunks"], "objc:324 otrn:8 orul:48 orup:32 orup:32 recs:32 sfnm:" +
+                                          std::to_string(std::strlen(a->ple_SourceFileName)) + " hcin:8 usgr:12");
     EXPECT_EQ(f["trck1.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 otrn:8 usgr:12");
     EXPECT_EQ(f["trck2.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 otrn:8 usgr:12");
     EXPECT_EQ(f["trck0.obj0.name"], "Narration");
@@ -531,7 +534,8 @@ protected:
         MMCKINFO riff{}, list{};
         EXPECT_EQ(mmioDescend(file, &riff, nullptr, 0), MMSYSERR_NOERROR);
         EXPECT_EQ(mmioDescend(file, &list, &riff, 0), MMSYSERR_NOERROR);
-        PlayListEntry* o = LoadObjectChunks(file, list, TrackOf(vip, 0), vip, -1, state, FILE_KIND_SVIP, false, nullptr);
+        PlayListEntry* o = LoadObjectChunks(file, list, TrackOf(vip, 0), vip, -1, state, FILE_KIND_SVIP, false,
+                                            nullptr);
         mmioClose(file, 0);
         return o;
     }
@@ -677,7 +681,8 @@ TEST_F(ObjectReading, TrackRecordRules)
         int32_t volume;
         bool layoutOnly;
     };
-    for (const Case& c : {Case{15, 0, -9000, false}, Case{1, 0, 0, false}, Case{15, LOAD_INTO_ONE_TRACK, -9000, true}}) {
+    for (const Case& c :
+         {Case{15, 0, -9000, false}, Case{1, 0, 0, false}, Case{15, LOAD_INTO_ONE_TRACK, -9000, true}}) {
         SCOPED_TRACE(c.version);
         SampleInfo* target = TrackOf(vip, 2);
         std::strcpy(target->si_Name, "kept");

@@ -93,15 +93,15 @@ void WriteRaw(HMMIO file, FOURCC id, const void* bytes, LONG size)
 MMRESULT SaveAllExtras(HMMIO file, PlayListEntry* o, uint32_t flags)
 {
     MMRESULT rc = MMSYSERR_NOERROR;
-    for (auto step : {+[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveVfxDataChunk(f, x, s); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t) { return SavePlaceHolderInfoChunk(f, x); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveTitleChunks(f, x, s); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SavePluginChainChunk(f, x, s); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t) { return SaveMidiObjectChunk(f, x); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveColorTableChunk(f, x, s); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t s) { return SaveSpecialPositionChunk(f, x, s); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t) { return SaveTextNoteChunks(f, x); },
-                      +[](HMMIO f, PlayListEntry* x, uint32_t) { return SaveCommentChunk(f, x); }})
+    for (auto step : {+[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveVfxDataChunk(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t) { return SavePlaceHolderInfoChunk(f, x); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveTitleChunks(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SavePluginChainChunk(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t) { return SaveMidiObjectChunk(f, x); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveColorTableChunk(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveSpecialPositionChunk(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t) { return SaveTextNoteChunks(f, x); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t) { return SaveCommentChunk(f, x); }})
         if ((rc = step(file, o, flags)) != MMSYSERR_NOERROR)
             return rc;
     return MMSYSERR_NOERROR;
@@ -148,7 +148,7 @@ void GiveMidi(PlayListEntry* o)
         m->mc_Channels[c].mc_Byte = static_cast<uint8_t>(c * 3);
         m->mc_Channels[c].mc_Pair[0] = static_cast<uint8_t>(c);
         m->mc_Channels[c].mc_Pair[1] = static_cast<uint8_t>(100 + c);
-        m->mc_Channels[c].mc_More[0] = static_cast<uint8_t>(c);           // not kept on reading
+        m->mc_Channels[c].mc_More[0] = static_cast<uint8_t>(c);                    // not kept on reading
         m->mc_Channels[c].mc_More[1] = c == 0 ? 255 : static_cast<uint8_t>(c * 2); // 255 goes as 0
     }
     m->mc_Words[0] = -300;
@@ -185,7 +185,9 @@ TEST_F(ObjectExtraChunksTest, EachMediaKindGetsItsChunksAndReadsThemBack)
         std::vector<Seen> want;
     };
     const Case cases[] = {
-        {"video", MF_VIDEO, GiveVisualExtras,
+        {"video",
+         MF_VIDEO,
+         GiveVisualExtras,
          {{"nodx", 37}, {"ocmc", 768}, {"ospi", 48}, {"tnf1", 4}, {"tnf2", 6}, {"ocom", 6}}},
         {"title", MF_TITLE, GiveTitle, {{"titl", 136}, {"ttxt", 10}}},
         {"midi", MF_MIDI, GiveMidi, {{"omid", 124}}},
@@ -290,8 +292,8 @@ TEST_F(ObjectExtraChunksTest, SaveFlagsSuppressTheirChunks)
         const char* gone;
         size_t remaining;
     } cases[] = {
-        {0x4, generated, "vfx ", 0},   {0x400, title, "titl", 0},       {0x800, title, "ttxt", 1},
-        {0x4000, video, "nodx", 5},    {0x8000, video, "ocmc", 5},      {0x10000, video, "ospi", 5},
+        {0x4, generated, "vfx ", 0}, {0x400, title, "titl", 0},  {0x800, title, "ttxt", 1},
+        {0x4000, video, "nodx", 5},  {0x8000, video, "ocmc", 5}, {0x10000, video, "ospi", 5},
         {0x80000000u, video, "", 6}, // the source-name bit suppresses nothing here
     };
     for (const auto& c : cases) {
@@ -318,7 +320,8 @@ TEST_F(ObjectExtraChunksTest, TextNotesAreStoredWithTheirZeroAndEvenSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string path = temp / "note.qowa";
-        WriteObjectList(path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(2), c.text), MMSYSERR_NOERROR); });
+        WriteObjectList(
+            path, [&](HMMIO f) { EXPECT_EQ(SaveTextNoteChunk(f, TextNoteChunkId(2), c.text), MMSYSERR_NOERROR); });
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
         ProjectReadState state;
         EXPECT_EQ(ReadObjectList(path, o, state), (std::vector<Seen>{{"tnf3", c.size}}));
@@ -480,7 +483,8 @@ TEST_F(ObjectExtraChunksTest, ShortOrEmptyRecordsFailTheRead)
     } cases[] = {
         {"ospi of size 0", [](HMMIO f) { WriteRaw(f, CK_OSPI, nullptr, 0); }},
         // A chunk header whose size runs past the end of the file.
-        {"note past the end", [](HMMIO f) {
+        {"note past the end",
+         [](HMMIO f) {
              const uint32_t header[2] = {TextNoteChunkId(0), 0x7FFFFFF0};
              mmioWrite(f, header, 8);
          }},
@@ -642,7 +646,8 @@ TEST_F(ObjectExtraChunksTest, AnIndependentWalkerReadsTheObjectList)
         EXPECT_EQ(SaveAllExtras(f, midi, 0), MMSYSERR_NOERROR);
         EXPECT_EQ(SaveAllExtras(f, title, 0), MMSYSERR_NOERROR);
     });
-    const tev::test::CommandResult r = tev::test::RunPythonScript("projectfiles/objectextras/check_object_list.py", {path});
+    const tev::test::CommandResult r = tev::test::RunPythonScript("projectfiles/objectextras/check_object_list.py",
+                                                                  {path});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string want =
         "objs\n"

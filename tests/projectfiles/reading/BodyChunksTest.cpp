@@ -43,12 +43,14 @@ TEST_F(BodyChunks, ThumbnailIsKeptOnTheProject)
         std::string header, pixels;
         bool picture;
     };
+    // clang-format off
     const Case cases[] = {
         {"picture", BitmapHeader(4, 2, 0).Bytes(), pixels, true},
         {"pixels shorter than the header says", BitmapHeader(4, 2, 48).Bytes(), pixels, false},
         {"no usable size", BitmapHeader(0, 2, 24).Bytes(), pixels, false},
         {"header cut short", BitmapHeader(4, 2, 0).Bytes().substr(0, 6), pixels, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir / "Thumb.mvm";
@@ -89,12 +91,14 @@ TEST_F(BodyChunks, ParentVideoPathOfASampleProject)
         std::string want;
         bool bitAfter;
     };
+    // clang-format off
     const Case cases[] = {
         {"path", PI_FLAG_PARENT_VIDEO, std::string("C:\\Video\\Clip.mpg") + '\0', "C:\\Video\\Clip.mpg", true},
         {"a full field without its end", PI_FLAG_PARENT_VIDEO, std::string(260, 'V'), std::string(259, 'V'), true},
         {"empty chunk", PI_FLAG_PARENT_VIDEO, "", "", false},
         {"no parent video announced", 0, "C:\\x.mpg", "", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Record settings = reading::Settings(848, 22050, 120.0f);
@@ -180,8 +184,12 @@ TEST_F(BodyChunks, FreeObjectListsGoToConsecutiveTracks)
     const std::string path = dir / "Objects.obj";
     QowaWriter(path)
         .Chunk("SOBJ", reading::MovieHeader(1, 48000))
-        .List("objs").Chunk("tobj", TestObject(0, 1000, MF_VIDEO, 1, 44)).End()
-        .List("objs").Chunk("tobj", TestObject(0, 500, MF_WAVEFILE, 0, 44)).End();
+        .List("objs")
+        .Chunk("tobj", TestObject(0, 1000, MF_VIDEO, 1, 44))
+        .End()
+        .List("objs")
+        .Chunk("tobj", TestObject(0, 500, MF_WAVEFILE, 0, 44))
+        .End();
     ProjektInfo* p = Read(path);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(reads.calls.size(), 2u);
@@ -218,9 +226,15 @@ TEST_F(BodyChunks, ObjectFilesBringTheirObjectsWithTheirMedia)
     const std::string path = dir / "Two.obj";
     QowaWriter(path)
         .Chunk("SOBJ", reading::MovieHeader(1, 44100))
-        .List("phys").Chunk("file", std::string(reinterpret_cast<const char*>(record), sizeof record)).End()
-        .List("objs").Chunk("objc", objc(0, 10000)).End()
-        .List("objs").Chunk("objc", objc(0, 5000)).End();
+        .List("phys")
+        .Chunk("file", std::string(reinterpret_cast<const char*>(record), sizeof record))
+        .End()
+        .List("objs")
+        .Chunk("objc", objc(0, 10000))
+        .End()
+        .List("objs")
+        .Chunk("objc", objc(0, 5000))
+        .End();
     ProjektInfo* p = Read(path);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->pi_SampleInfoCount, 2);
@@ -251,12 +265,14 @@ TEST_F(BodyChunks, TransitionFileObjectsFollowTheLeadersAntiCropping)
         int32_t pictures, titles, videos;
         bool on;
     };
+    // clang-format off
     const Case cases[] = {
         {"picture leader, pictures on", MF_PICTURE, 1, 0, 0, true},
         {"picture leader, pictures off", MF_PICTURE, 0, 1, 1, false},
         {"video leader, videos on", MF_VIDEO, 0, 0, 1, true},
         {"audio leader: never", MF_WAVEFILE, 1, 1, 1, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings = {{"Project/AntiCroppingBmps", c.pictures},
@@ -270,9 +286,15 @@ TEST_F(BodyChunks, TransitionFileObjectsFollowTheLeadersAntiCropping)
         QowaWriter(path)
             .Chunk("SOBJ", reading::MovieHeader(3, 48000))
             .Chunk("SCOI", block)
-            .List("objs").Chunk("tobj", TestObject(0, 1000, c.leaderMedia, 1, 5)).End()
-            .List("objs").Chunk("tobj", TestObject(0, 1000, MF_PICTURE, 0, 5)).End()
-            .List("objs").Chunk("tobj", TestObject(0, 1000, MF_TITLE, 0, 5)).End();
+            .List("objs")
+            .Chunk("tobj", TestObject(0, 1000, c.leaderMedia, 1, 5))
+            .End()
+            .List("objs")
+            .Chunk("tobj", TestObject(0, 1000, MF_PICTURE, 0, 5))
+            .End()
+            .List("objs")
+            .Chunk("tobj", TestObject(0, 1000, MF_TITLE, 0, 5))
+            .End();
         ProjektInfo* p = Read(path, LOAD_DIRECT_CREATION, 2);
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(reads.calls.size(), 3u);
@@ -305,6 +327,7 @@ TEST_F(BodyChunks, ABlockFindsRoomAfterTheObjectsItWouldCover)
         int32_t wantFirst, wantPosition;
         bool changed;
     };
+    // clang-format off
     const Case cases[] = {
         {"overlaps one, then the next", 1, 2, 1000, 500, 1, 3000, true},
         {"lowered to fit the tracks", 2, 2, 1000, 500, 1, 3000, true},
@@ -312,6 +335,7 @@ TEST_F(BodyChunks, ABlockFindsRoomAfterTheObjectsItWouldCover)
         {"fits where it is", 1, 2, 400, 1050, 1, 1050, false},
         {"more tracks than the movie", 1, 5, 10, 5000, 0, 9000, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ObjectGroupBlock block{0, c.covered, 100, 100 + c.length, 0};

@@ -52,7 +52,7 @@ TEST_F(HeaderChunks, EachHeaderKindMakesItsProject)
         EXPECT_EQ(mediaCalls, c.mediaOpened ? 1 : 0);
         EXPECT_EQ(p->pi_ViewCount, 1);
         EXPECT_EQ(p->pi_ExtraFlags & PI_EXTRA_LOADING, 0); // cleared at the end of the load
-        EXPECT_FALSE(IsProjectNamed(p));                     // only PROI marks the name as the user's
+        EXPECT_FALSE(IsProjectNamed(p));                   // only PROI marks the name as the user's
         DeleteProjekt(p);
     }
 
@@ -239,9 +239,7 @@ TEST_F(HeaderChunks, SettingsOfShorterOlderFiles)
             settings.I32(836, c.numerator).I32(840, c.denominator);
         // A wave project: the movie list's own 4/4 fallback does not apply.
         const std::string path = dir / "Settings.RAP";
-        QowaWriter(path)
-            .Chunk("SRAP", reading::SampleHeader(1000, 22050, 0x80, "", "", ""))
-            .Chunk("PROI", settings);
+        QowaWriter(path).Chunk("SRAP", reading::SampleHeader(1000, 22050, 0x80, "", "", "")).Chunk("PROI", settings);
         ProjektInfo* p = Read(path);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->pi_BPMInitial, c.initialTempo);

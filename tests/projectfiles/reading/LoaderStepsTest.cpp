@@ -35,8 +35,8 @@ protected:
     HRESULT Load(const std::string& path, int mode, ProjektInfo** out, DWORD flags = 0, DWORD options = 0)
     {
         ClearImportFileInfoCache();
-        return LoadProjectEx(out, path.c_str(), mode, mode == LOAD_MODE_STANDALONE ? nullptr : vip, flags, options,
-                             -1, 120.0f, nullptr);
+        return LoadProjectEx(out, path.c_str(), mode, mode == LOAD_MODE_STANDALONE ? nullptr : vip, flags, options, -1,
+                             120.0f, nullptr);
     }
 
     std::string folder = dir / "";

@@ -137,8 +137,8 @@ protected:
         if (!file)
             return nullptr;
         char answer = '?';
-        ProjektInfo* p = LoadRiffProjectFromOpenFile(path.c_str(), file, false, 0, firstTrack, 0, nullptr,
-                                                     flags, &answer);
+        ProjektInfo* p = LoadRiffProjectFromOpenFile(path.c_str(), file, false, 0, firstTrack, 0, nullptr, flags,
+                                                     &answer);
         mmioClose(file, 0);
         return p;
     }
