@@ -1,6 +1,7 @@
 #include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +100,13 @@ MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size)
     if (size > 0 && mmioWrite(file, data, size) != size)
         return MMIOERR_CANNOTWRITE;
     return mmioAscend(file, &ck, 0);
+}
+
+MMRESULT WriteStringChunk(HMMIO file, FOURCC id, const char* text)
+{
+    if (!text || !*text)
+        return MMSYSERR_NOERROR;
+    return WriteChunk(file, id, text, static_cast<LONG>(std::strlen(text) + 1));
 }
 
 MMRESULT BeginChunk(HMMIO file, MMCKINFO* ck, FOURCC id) { return CreateChunk(file, ck, id, 0, 0); }

@@ -95,6 +95,9 @@ std::string FourCCText(FOURCC id);
 // Writes one whole chunk: header, `size` bytes of data, the pad byte when
 // `size` is odd.
 [[nodiscard]] MMRESULT WriteChunk(HMMIO file, FOURCC id, const void* data, LONG size);
+// Writes a chunk holding `text` and its terminating zero; an empty or null
+// text writes no chunk.
+[[nodiscard]] MMRESULT WriteStringChunk(HMMIO file, FOURCC id, const char* text);
 // Start a chunk whose data the caller writes next; mmioAscend finishes it
 // with its true size and pad byte.
 [[nodiscard]] MMRESULT BeginChunk(HMMIO file, MMCKINFO* ck, FOURCC id);

@@ -135,7 +135,7 @@ struct AudioEngineServices {
 // Filled by the arrangement model (InstallModelServices): the header of a
 // sample's own file after its pages changed.
 struct SampleFileServices {
-    bool (*UpdateSampleFileHeader)(ProjektInfo*, SampleInfo*) = nullptr; // false
+    MMRESULT (*UpdateSampleFileHeader)(ProjektInfo*, SampleInfo*) = nullptr; // MMSYSERR_NOERROR
 };
 
 // Filled by media import (InstallImportServices): samples without a file of

@@ -306,7 +306,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
         if (!WritePageRun(p))
             return 0;
     }
-    Call(GetSampleFileServices().UpdateSampleFileHeader, false, project, sample);
+    Call(GetSampleFileServices().UpdateSampleFileHeader, MMSYSERR_NOERROR, project, sample);
     return 1;
 }
 

@@ -323,17 +323,6 @@ bool CopyTempoToAutoPatch(PakoInfo* block)
 
 // ---- Writing ----
 
-int WriteStringChunk(const char* text, FOURCC id, HMMIO file)
-{
-    if (!text || !*text)
-        return 0;
-    if (MMRESULT r = WriteChunk(file, id, text, static_cast<LONG>(std::strlen(text) + 1))) {
-        MmioErrorName(r);
-        return 0;
-    }
-    return 1;
-}
-
 MMRESULT WriteWaveExtraChunks(const WaveExtraData& data, HMMIO file, bool markers)
 {
     try {
@@ -627,12 +616,13 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
     return ChunkRead::Applied;
 }
 
-bool ReadPakoChunk(HMMIO file, const char* /*path*/, PakoInfo* block)
+ChunkRead ReadPakoChunk(HMMIO file, const char* /*path*/, PakoInfo* block)
 {
     MMCKINFO riff;
     if (!block || !FindForm(file, &riff))
-        return false;
-    bool whole = false;
+        return ChunkRead::NotMine;
+    // Every pako chunk is read; the last one decides.
+    ChunkRead result = ChunkRead::NotMine;
     ForEachChunk(file, riff, [&](const MMCKINFO& ck) {
         if (ck.ckid != kPako)
             return;
@@ -640,20 +630,15 @@ bool ReadPakoChunk(HMMIO file, const char* /*path*/, PakoInfo* block)
         const uint32_t wanted = std::min<uint32_t>(ck.cksize, PAKO_INFO_SIZE);
         const std::vector<uint8_t> bytes = ReadChunkBytes(file, ck, PAKO_INFO_SIZE);
         PakoInfoFromBytes(*block, bytes.data(), static_cast<int>(bytes.size()));
-        whole = bytes.size() == wanted;
+        result = bytes.size() == wanted ? ChunkRead::Applied : ChunkRead::Damaged;
     });
-    return whole;
+    return result;
 }
 
 double ReadFileTempoFromOpenFile(HMMIO file, const char* path)
 {
     PakoInfo block{};
-    MMCKINFO riff;
-    if (!file || !FindForm(file, &riff))
-        return -1.0;
-    bool found = false;
-    ForEachChunk(file, riff, [&](const MMCKINFO& ck) { found = found || ck.ckid == kPako; });
-    if (!found || !ReadPakoChunk(file, path, &block))
+    if (!file || ReadPakoChunk(file, path, &block) != ChunkRead::Applied)
         return -1.0;
     return GetSampleTempo(&block, 0);
 }
@@ -668,20 +653,20 @@ double ReadFileTempo(const char* path)
     return tempo;
 }
 
-bool ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
+ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
 {
     if (!project)
-        return false;
+        return ChunkRead::NotMine;
     const std::string name = project->pi_FileName;
     if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".hdp") != 0)
-        return false;
+        return ChunkRead::NotMine;
     std::string path = project->pi_DirName;
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
         path += '/';
     path += name;
     HMMIO file = OpenFile(path.c_str(), MMIO_READ, errorBox);
     if (!file)
-        return false;
+        return ChunkRead::Damaged;
     MMCKINFO riff;
     bool read = false;
     WaveExtraData data;
@@ -696,7 +681,7 @@ bool ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
     CloseFile(file);
     if (read)
         Call(GetAudioMixHooks().SetDspMarkers, project, data.dspMarkers);
-    return read;
+    return read ? ChunkRead::Applied : ChunkRead::NotMine;
 }
 
 std::string ReadProjectTextChunk(const char* path, FOURCC id, int index)

@@ -102,11 +102,14 @@ MarkerListEntry* FindMarkerByCueId(ProjektInfo* project, int32_t id);
 // and variant from the file name).
 void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path);
 
-int WriteStringChunk(const char* text, FOURCC id, HMMIO file);
-bool ReadPakoChunk(HMMIO file, const char* path, PakoInfo* block);
+// Reads every pako chunk of a WAVE or QOWA form into the block; the last
+// decides: Applied when it was whole, Damaged when short, NotMine without one.
+[[nodiscard]] ChunkRead ReadPakoChunk(HMMIO file, const char* path, PakoInfo* block);
 double ReadFileTempoFromOpenFile(HMMIO file, const char* path);
 double ReadFileTempo(const char* path);
-bool ReadHdpDspMarkers(ProjektInfo* project, bool errorBox);
+// The dspm chunks of a project's .hdp file: Applied when one was read,
+// NotMine for another file kind or none, Damaged when the file does not open.
+[[nodiscard]] ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox);
 std::string ReadProjectTextChunk(const char* path, FOURCC id, int index);
 
 // Texts for the wave information dialog.

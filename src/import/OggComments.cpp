@@ -282,73 +282,68 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
 
 // ---- the wave writer ----------------------------------------------------------
 
-bool CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* w)
+MMRESULT CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* w)
 {
     if (!w)
-        return false;
+        return MMIOERR_CANNOTWRITE;
     std::memset(w, 0, sizeof *w);
     if (!name || !format)
-        return false;
+        return MMIOERR_CANNOTWRITE;
     std::snprintf(w->ww_Name, sizeof w->ww_Name, "%s", name);
     w->ww_File = OpenFile(name, MMIO_CREATE | MMIO_WRITE, true);
-    bool ok = w->ww_File != nullptr;
-    if (ok)
-        ok = BeginRiffForm(w->ww_File, &w->ww_Riff, mmioFOURCC('W', 'A', 'V', 'E')) == MMSYSERR_NOERROR;
-    if (ok) {
+    MMRESULT r = w->ww_File ? MMSYSERR_NOERROR : MMIOERR_CANNOTOPEN;
+    if (r == MMSYSERR_NOERROR)
+        r = BeginRiffForm(w->ww_File, &w->ww_Riff, mmioFOURCC('W', 'A', 'V', 'E'));
+    if (r == MMSYSERR_NOERROR) {
         DWORD size = WAVEFORMATEX_BYTES + format->cbSize;
         std::vector<BYTE> bytes(size);
         WriteWaveFormatBytes(*format, bytes.data());
         if (format->cbSize)
             std::memcpy(bytes.data() + WAVEFORMATEX_BYTES, reinterpret_cast<const BYTE*>(format) + WAVEFORMATEX_BYTES,
                         format->cbSize);
-        ok = BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('f', 'm', 't', ' ')) == MMSYSERR_NOERROR &&
-             WriteToFile(w->ww_File, bytes.data(), LONG(size), name, true) == LONG(size) &&
-             mmioAscend(w->ww_File, &w->ww_Chunk, 0) == MMSYSERR_NOERROR;
+        r = BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('f', 'm', 't', ' '));
+        if (r == MMSYSERR_NOERROR && WriteToFile(w->ww_File, bytes.data(), LONG(size), name, true) != LONG(size))
+            r = MMIOERR_CANNOTWRITE;
+        if (r == MMSYSERR_NOERROR)
+            r = mmioAscend(w->ww_File, &w->ww_Chunk, 0);
     }
-    if (!ok) {
+    if (r != MMSYSERR_NOERROR) {
         TracePrintf("ERROR: cannot create wavefile\n");
         if (w->ww_File)
             CloseFile(w->ww_File);
         w->ww_File = nullptr;
     }
-    return ok;
+    return r;
 }
 
-bool BeginDataChunk(WaveWriter* w)
+MMRESULT BeginDataChunk(WaveWriter* w)
 {
     if (!w || !w->ww_File)
-        return false;
-    return BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('d', 'a', 't', 'a')) == MMSYSERR_NOERROR;
+        return MMIOERR_CANNOTWRITE;
+    return BeginChunk(w->ww_File, &w->ww_Chunk, mmioFOURCC('d', 'a', 't', 'a'));
 }
 
-bool WriteWaveData(WaveWriter* w, const void* data, DWORD count)
+MMRESULT WriteWaveData(WaveWriter* w, const void* data, DWORD count)
 {
     if (count == 0)
-        return true;
+        return MMSYSERR_NOERROR;
     if (!w || !w->ww_File || !data)
-        return false;
-    return WriteToFile(w->ww_File, data, LONG(count), w->ww_Name, true) == LONG(count);
+        return MMIOERR_CANNOTWRITE;
+    return WriteToFile(w->ww_File, data, LONG(count), w->ww_Name, true) == LONG(count) ? MMSYSERR_NOERROR
+                                                                                       : MMIOERR_CANNOTWRITE;
 }
 
-bool EndDataChunk(WaveWriter* w)
+MMRESULT EndDataChunk(WaveWriter* w)
 {
     if (!w || !w->ww_File)
-        return false;
-    return mmioAscend(w->ww_File, &w->ww_Chunk, 0) == MMSYSERR_NOERROR;
+        return MMIOERR_CANNOTWRITE;
+    return mmioAscend(w->ww_File, &w->ww_Chunk, 0);
 }
 
-// A chunk holding text and its terminating zero; an empty text writes none.
-static bool WriteStringChunk(HMMIO file, FOURCC id, const char* text)
-{
-    if (!text || !*text)
-        return true;
-    return WriteChunk(file, id, text, static_cast<LONG>(std::strlen(text) + 1)) == MMSYSERR_NOERROR;
-}
-
-bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
+MMRESULT WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
 {
     if (!w || !w->ww_File || !tag)
-        return false;
+        return MMIOERR_CANNOTWRITE;
     HMMIO f = w->ww_File;
     // The record's texts may fill their fields without a terminating zero.
     char title[33], description[33], artist[33];
@@ -356,14 +351,19 @@ bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
     std::snprintf(description, sizeof description, "%.*s", 32, tag->description);
     std::snprintf(artist, sizeof artist, "%.*s", 32, tag->artist);
     MMCKINFO list;
-    bool ok = BeginListChunk(f, &list, mmioFOURCC('I', 'N', 'F', 'O')) == MMSYSERR_NOERROR &&
-              WriteStringChunk(f, mmioFOURCC('I', 'N', 'A', 'M'), title) &&
-              WriteStringChunk(f, mmioFOURCC('I', 'C', 'M', 'T'), description) &&
-              (tag->tempo == 0.0f || WriteStringChunk(f, mmioFOURCC('I', 'C', 'O', 'P'), kCompanyCopyright)) &&
-              WriteStringChunk(f, mmioFOURCC('I', 'A', 'R', 'T'), artist) &&
-              mmioAscend(f, &list, 0) == MMSYSERR_NOERROR;
-    if (!ok)
-        return false;
+    MMRESULT r = BeginListChunk(f, &list, mmioFOURCC('I', 'N', 'F', 'O'));
+    if (r == MMSYSERR_NOERROR)
+        r = WriteStringChunk(f, mmioFOURCC('I', 'N', 'A', 'M'), title);
+    if (r == MMSYSERR_NOERROR)
+        r = WriteStringChunk(f, mmioFOURCC('I', 'C', 'M', 'T'), description);
+    if (r == MMSYSERR_NOERROR && tag->tempo != 0.0f)
+        r = WriteStringChunk(f, mmioFOURCC('I', 'C', 'O', 'P'), kCompanyCopyright);
+    if (r == MMSYSERR_NOERROR)
+        r = WriteStringChunk(f, mmioFOURCC('I', 'A', 'R', 'T'), artist);
+    if (r == MMSYSERR_NOERROR)
+        r = mmioAscend(f, &list, 0);
+    if (r != MMSYSERR_NOERROR)
+        return r;
     PakoChunkRecord pako{};
     pako.pako_Version = 1;
     if (tag->tempo != 0.0f) {
@@ -371,7 +371,7 @@ bool WriteInfoAndPakoChunks(WaveWriter* w, const OggTagRecord* tag)
         pako.pako_BPM_Integer = static_cast<DWORD>(whole);
         pako.pako_BPM_Fraction = static_cast<DWORD>((double(tag->tempo) - whole) * 100000000.0);
     }
-    return WriteChunk(f, mmioFOURCC('p', 'a', 'k', 'o'), &pako, sizeof pako) == MMSYSERR_NOERROR;
+    return WriteChunk(f, mmioFOURCC('p', 'a', 'k', 'o'), &pako, sizeof pako);
 }
 
 void CloseWaveFile(WaveWriter* w)
@@ -406,8 +406,8 @@ MMRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     WaveWriter writer;
     MMRESULT result = MMIOERR_CANNOTWRITE;
-    if (CreateWaveFile(target, &format, &writer)) {
-        bool ok = total > 0 && BeginDataChunk(&writer);
+    if (CreateWaveFile(target, &format, &writer) == MMSYSERR_NOERROR) {
+        bool ok = total > 0 && BeginDataChunk(&writer) == MMSYSERR_NOERROR;
         bool progress = !(flags & OGG_CONVERT_NO_PROGRESS);
         LONGLONG bytesToWrite = 16LL * vi->channels * (total > 0 ? total : 0) / 8;
         if (progress) {
@@ -430,7 +430,7 @@ MMRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
                 firstSection = section;
             else if (section != firstSection)
                 break; // a chained file ends at its first link
-            ok = WriteWaveData(&writer, buffer.data(), DWORD(got));
+            ok = WriteWaveData(&writer, buffer.data(), DWORD(got)) == MMSYSERR_NOERROR;
             written += got;
             int step = static_cast<int>(written / 4096);
             if (progress && step != shown) {
@@ -441,12 +441,12 @@ MMRESULT ConvertOggToWave(const char* target, const char* source, DWORD flags)
         if (progress)
             GetUiSink().ProgressEnd();
         if (total > 0)
-            ok = EndDataChunk(&writer) && ok;
+            ok = EndDataChunk(&writer) == MMSYSERR_NOERROR && ok;
         if (ok) {
             if (vc && vc->comments > 0) {
                 OggTagRecord tag;
                 FillOggTagRecord(&tag, vc->user_comments, vc->comment_lengths, vc->comments);
-                ok = WriteInfoAndPakoChunks(&writer, &tag);
+                ok = WriteInfoAndPakoChunks(&writer, &tag) == MMSYSERR_NOERROR;
             }
             if (ok)
                 result = MMSYSERR_NOERROR;

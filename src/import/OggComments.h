@@ -97,11 +97,12 @@ struct WaveWriter {
     MMCKINFO ww_Riff;
     MMCKINFO ww_Chunk;
 };
-bool CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* writer);
-bool BeginDataChunk(WaveWriter* writer);
-bool WriteWaveData(WaveWriter* writer, const void* data, DWORD count);
-bool EndDataChunk(WaveWriter* writer);
-bool WriteInfoAndPakoChunks(WaveWriter* writer, const OggTagRecord* tag);
+// Each step answers MMSYSERR_NOERROR or the failing mmio code.
+[[nodiscard]] MMRESULT CreateWaveFile(const char* name, const WAVEFORMATEX* format, WaveWriter* writer);
+[[nodiscard]] MMRESULT BeginDataChunk(WaveWriter* writer);
+[[nodiscard]] MMRESULT WriteWaveData(WaveWriter* writer, const void* data, DWORD count);
+[[nodiscard]] MMRESULT EndDataChunk(WaveWriter* writer);
+[[nodiscard]] MMRESULT WriteInfoAndPakoChunks(WaveWriter* writer, const OggTagRecord* tag);
 void CloseWaveFile(WaveWriter* writer);
 
 constexpr DWORD OGG_CONVERT_NO_PROGRESS = 0x200;

@@ -274,7 +274,8 @@ bool FileSampleInfo(ProjektInfo*, SampleInfo* sample, int64_t length, int32_t bi
     }
     ext->fsi_DataOffset = 0;
     if ((mediaFlags & MF_WAVEFILE) && ext->fsi_File) {
-        if (!WriteWaveHeader(sample, ext->fsi_File, ext->fsi_Name) || !SetFileTo(sample, sample->si_Size)) {
+        if (WriteWaveHeader(sample, ext->fsi_File, ext->fsi_Name) != MMSYSERR_NOERROR ||
+            !SetFileTo(sample, sample->si_Size)) {
             FreeExtension(sample);
             return false;
         }
@@ -364,7 +365,7 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
     return true;
 }
 
-bool WriteWaveHeader(SampleInfo* sample, HMMIO file, const char*)
+MMRESULT WriteWaveHeader(SampleInfo* sample, HMMIO file, const char*)
 {
     FileSampleExtension* ext = sample->si_Extension;
     SeekFile(file, 0, 1);
@@ -383,34 +384,36 @@ bool WriteWaveHeader(SampleInfo* sample, HMMIO file, const char*)
         r = BeginChunk(file, &ext->fsi_DataChunk, mmioFOURCC('d', 'a', 't', 'a'));
     if (r != MMSYSERR_NOERROR) {
         ReportMmioError(r);
-        return false;
+        return r;
     }
     ext->fsi_DataOffset = static_cast<int64_t>(ext->fsi_DataChunk.dwDataOffset);
-    return true;
+    return MMSYSERR_NOERROR;
 }
 
-bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
+MMRESULT FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
 {
     if (project && (project->pi_StateFlags & PI_STATE_NO_HEADER_WRITE))
-        return true;
+        return MMSYSERR_NOERROR;
     if (!sample || !(sample->si_MediaFlags & MF_WAVEFILE) || !OwnsFile(sample))
-        return true;
+        return MMSYSERR_NOERROR;
     FileSampleExtension* ext = sample->si_Extension;
     HMMIO f = ext->fsi_File;
     const int64_t dataBytes = sample->si_Size * sample->si_FileBytesPerSample;
     // An opened file whose data kept its length keeps its header and the
     // chunks behind its data as they are.
     if (ext->fsi_Opened && dataBytes == ext->fsi_OpenedDataBytes && length < 0)
-        return true;
+        return MMSYSERR_NOERROR;
     const int64_t end = ext->fsi_DataOffset + (length >= 0 && length < dataBytes ? length : dataBytes);
     if (SeekFile(f, end, 1) != end) {
         ShowMessage("Seek error");
-        return false;
+        return MMIOERR_CANNOTSEEK;
     }
     ext->fsi_DataChunk.dwFlags |= MMIO_DIRTY;
     MMRESULT r = mmioAscend(f, &ext->fsi_DataChunk, 0);
-    if (r == MMSYSERR_NOERROR && project && WriteWaveExtraChunks(project, f, ext->fsi_Name, true) != MMSYSERR_NOERROR)
-        return false;
+    if (r == MMSYSERR_NOERROR && project) {
+        if (MMRESULT extra = WriteWaveExtraChunks(project, f, ext->fsi_Name, true))
+            return extra;
+    }
     if (r == MMSYSERR_NOERROR && ext->fsi_ExtraData && ext->fsi_ExtraSize > 0 &&
         mmioWrite(f, ext->fsi_ExtraData, static_cast<LONG>(ext->fsi_ExtraSize)) !=
             static_cast<LONG>(ext->fsi_ExtraSize))
@@ -425,20 +428,20 @@ bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length)
         r = MMIOERR_CANNOTWRITE;
     if (r != MMSYSERR_NOERROR) {
         ReportMmioError(r);
-        return false;
+        return r;
     }
     if (!ext->fsi_Opened)
         SetFileLength(ext->fsi_File,
                       static_cast<LONGLONG>(ext->fsi_RiffChunk.dwDataOffset) + ext->fsi_RiffChunk.cksize +
                           (ext->fsi_RiffChunk.cksize & 1),
                       ext->fsi_Name);
-    return true;
+    return MMSYSERR_NOERROR;
 }
 
-bool UpdateSampleFileHeader(ProjektInfo* project, SampleInfo* sample)
+MMRESULT UpdateSampleFileHeader(ProjektInfo* project, SampleInfo* sample)
 {
     if (!sample || (sample->si_MediaFlags & MF_NO_OWN_FILE))
-        return true;
+        return MMSYSERR_NOERROR;
     return FinishWaveFile(project, sample, -1);
 }
 
@@ -447,7 +450,8 @@ void FreeSampleMemory(ProjektInfo* project, SampleInfo* sample)
     if (!sample)
         return;
     if (IsPagedSample(sample)) {
-        FinishWaveFile(project, sample, -1);
+        // A failed header write was reported; the memory is freed anyway.
+        (void)FinishWaveFile(project, sample, -1);
         Call(GetImportServices().ReleaseCompressedAudioReader, sample);
     }
     FreeExtension(sample);

@@ -17,11 +17,13 @@ bool FileSampleInfo(ProjektInfo* project, SampleInfo* sample, int64_t length, in
                     uint32_t mediaFlags, NewSampleParams* record);
 bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char* name, uint32_t mediaFlags,
                     bool openFlag, NewSampleParams* record);
-bool WriteWaveHeader(SampleInfo* sample, HMMIO file, const char* name);
-bool FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length);
+// The header writes answer MMSYSERR_NOERROR or the failing mmio code (a
+// failure is reported to the user).
+[[nodiscard]] MMRESULT WriteWaveHeader(SampleInfo* sample, HMMIO file, const char* name);
+[[nodiscard]] MMRESULT FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length);
 // After pages were written: the RIFF sizes and the format chunk describe the
 // sample's current length and format (nothing without a wave header).
-bool UpdateSampleFileHeader(ProjektInfo* project, SampleInfo* sample);
+[[nodiscard]] MMRESULT UpdateSampleFileHeader(ProjektInfo* project, SampleInfo* sample);
 void FreeSampleMemory(ProjektInfo* project, SampleInfo* sample);
 bool SetSampleSize(ProjektInfo* project, SampleInfo* sample, int64_t size);
 bool SetSampleSizeAdd(ProjektInfo* project, SampleInfo* sample, int64_t size);

@@ -58,6 +58,9 @@ public:
     HRESULT FindByRelativeFolders(char* out);
     HRESULT FindBelowFolder(char* out, const char* folder);
     HRESULT FindProjectOfFile(ProjektInfo** out, ProjectFilter filter, int parts, int loadMode);
+
+    // Called by the media explorer pane when it lists a media file's
+    // companion files (not built yet).
     // Path 0 is a video description file; its chunk HOAN names separately
     // recorded audio. No sample project belongs to it, so the resolution
     // finds nothing: E_POINTER, E_FAIL (no such file, a short chunk) or

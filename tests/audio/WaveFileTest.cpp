@@ -384,12 +384,12 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     ProjektInfo project{};
     std::strcpy(project.pi_FileName, "Song.HDP");
     std::strcpy(project.pi_DirName, dir.Path().string().c_str());
-    EXPECT_TRUE(ReadHdpDspMarkers(&project, false));
+    EXPECT_EQ(ReadHdpDspMarkers(&project, false), ChunkRead::Applied);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].status, 5u);
     EXPECT_EQ(read[0].position, 300u);
     std::strcpy(project.pi_FileName, "Song.wav");
-    EXPECT_FALSE(ReadHdpDspMarkers(&project, false));
+    EXPECT_EQ(ReadHdpDspMarkers(&project, false), ChunkRead::NotMine);
     GetAudioMixHooks().SetDspMarkers = nullptr;
 }
 

@@ -65,7 +65,7 @@ TEST_F(PagedSampleTest, WaveFileWrittenThroughPointersReadsBackAndMatchesPython)
     EXPECT_EQ(mismatches, 0);
 
     WriteAllPagesForProject(p);
-    ASSERT_TRUE(FinishWaveFile(p, s, -1));
+    ASSERT_EQ(FinishWaveFile(p, s, -1), MMSYSERR_NOERROR);
     const std::string wav = folder + "take.WAV";
     const std::string header = folder + "take.H0";
     const auto result = tev::test::RunPythonScript("model/check_wave.py",
@@ -97,7 +97,7 @@ TEST_F(PagedSampleTest, TwentyFourBitFileHoldsFloatsInMemoryAndThreeBytesOnDisk)
     FreeVPointer(r, __FILE__, __LINE__);
     EXPECT_EQ(mismatches, 0);
     WriteAllPagesForProject(p);
-    ASSERT_TRUE(FinishWaveFile(p, s, -1));
+    ASSERT_EQ(FinishWaveFile(p, s, -1), MMSYSERR_NOERROR);
     const auto result = tev::test::RunPythonScript(
         "model/check_wave.py", {folder + "hi.WAV", "-", std::to_string(frames), "1", "48000", "24"});
     EXPECT_EQ(result.exitCode, 0) << result.output;

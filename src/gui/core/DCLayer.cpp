@@ -146,7 +146,6 @@ void CZQDCLayer::SetOffset(int x, int y)
     m_state->offsetX = x;
     m_state->offsetY = y;
 }
-POINT CZQDCLayer::GetOffset() const { return POINT{m_state->offsetX, m_state->offsetY}; }
 
 bool CZQDCLayer::BlitTo(HDC targetDC, const RECT* rect) const
 {

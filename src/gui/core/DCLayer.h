@@ -30,7 +30,6 @@ public:
     BYTE GetAlpha() const;
     void SetAlpha(BYTE alpha);
     void SetOffset(int x, int y);
-    POINT GetOffset() const;
 
     bool BlitTo(HDC targetDC, const RECT* rect) const;
     void BlendLayer(const CZQDCLayer& other);

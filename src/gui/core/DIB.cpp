@@ -883,41 +883,6 @@ void CZQ_AlphaDIB::DrawMasked(HDC dc, int x, int y) const
     }
 }
 
-int CZQ_AlphaDIB::ToBitmapMasked(HBITMAP* bitmap, int width, int height, COLORREF background) const
-{
-    if (width < 0)
-        width = GetWidth();
-    if (height < 0)
-        height = GetHeight();
-    if (m_mask.IsEmpty() || width != GetWidth() || height != GetHeight())
-        return ToBitmap(bitmap, width, height, background);
-    if (!bitmap)
-        return 0;
-    HDC screen = GetDC(nullptr);
-    HDC mem = screen ? CreateCompatibleDC(screen) : nullptr;
-    HBITMAP bmp = mem ? CreateCompatibleBitmap(screen, width, height) : nullptr;
-    if (!bmp) {
-        if (mem)
-            DeleteDC(mem);
-        if (screen)
-            ReleaseDC(nullptr, screen);
-        return 0;
-    }
-    if (*bitmap)
-        DeleteObject(*bitmap);
-    *bitmap = bmp;
-    HGDIOBJ old = SelectObject(mem, bmp);
-    HBRUSH b = CreateSolidBrush(background);
-    RECT r{0, 0, width, height};
-    FillRect(mem, &r, b);
-    DeleteObject(b);
-    DrawMasked(mem, 0, 0);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return 1;
-}
-
 void CZQ_AlphaDIB::FreeBoth()
 {
     Free();

@@ -116,7 +116,6 @@ public:
     int CopyFrom(const CZQ_DIBBase& source, const RECT* sourceRect);
     int CopyFromEx(const CZQ_DIBBase& source, const RECT* sourceRect, const RECT* borders, int width, int height,
                    int modeFlags, const RECT* edgeModes, int interpolation);
-    int CreateFromPackedDIB(BITMAPINFO* header, BYTE* bits);
     int CopyRectFrom(const CZQ_DIBBase& source, const RECT* sourceRect, const RECT* targetRect, int modeFlags,
                      int interpolation);
 
@@ -149,7 +148,6 @@ public:
     // Rotates `source` by `angle` degrees about (centreX, centreY) into this
     // picture (same size and depth).
     void Rotate(const CZQ_DIBBase& source, int centreX, int centreY, double angle);
-    static int GetDibMemoryBalance() { return 0; }
 
     // ---- drawing onto a device context ----
     int StretchDraw(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -159,8 +157,6 @@ public:
     bool AlphaBlendDraw(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                         int sourceHeight, BYTE alpha) const;
     void DrawOpaque24(HDC dc, int x, int y) const;
-    void DrawTransparent(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height, COLORREF key) const;
-    void DrawAlphaKeyed(HDC dc, int x, int y, COLORREF key, BYTE alpha) const;
     void DrawDesaturated(HDC dc, int x, int y, int factor) const;
     // Draws the picture leaving out pixels near `key` (squared RGB distance).
     // Never changes this picture: near-key pixels are keyed on a copy.
@@ -170,6 +166,16 @@ public:
     void DrawTransparentWithParams(HDC dc, const RECT* targetRect, const tagsZQGUIGenericOptions* params) const;
     void DrawBordered(HDC dc, const RECT* targetRect, const RECT* sourceRect, const RECT* borders, int mode,
                       const RECT* edgeModes, const RECT* inner, COLORREF centerColor) const;
+
+    // Called by the main window's tool bars (not built yet).
+    int CreateFromPackedDIB(BITMAPINFO* header, BYTE* bits);
+    // Called by the fader renderer and the animated icon (not built yet).
+    void DrawTransparent(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height, COLORREF key) const;
+    // Called by the point field painting of the skinned controls (not built yet).
+    void DrawAlphaKeyed(HDC dc, int x, int y, COLORREF key, BYTE alpha) const;
+    // Called by the memory report of the core utilities (not built yet); no
+    // counter of picture memory is kept, so the answer is 0.
+    static int GetDibMemoryBalance() { return 0; }
 
 protected:
     int CopyThrough(const CZQ_DIBBase& source, const RECT* sourceRect, int width, int height, int modeFlags,
@@ -199,7 +205,6 @@ public:
     CZQ_DIB& Mask() { return m_mask; }
     const CZQ_DIB& Mask() const { return m_mask; }
     void DrawMasked(HDC dc, int x, int y) const;
-    int ToBitmapMasked(HBITMAP* bitmap, int width, int height, COLORREF background) const;
     void FreeBoth();
 
 private:

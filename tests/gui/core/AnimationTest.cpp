@@ -159,6 +159,30 @@ TEST(AnimationBase, DelayZeroDurationRepeatCountAndAlternate)
     EXPECT_NE(std::find(swing.history.begin(), swing.history.end(), 10L), swing.history.end());
 }
 
+TEST(Animation, WrapperPropertiesReadAndWriteTheSharedBase)
+{
+    Knob knob;
+    Animation<long, Knob> anim(knob.Value);
+    InterpolationPtr<long> smooth(new SmoothInterpolation<long>);
+    anim.StartValue = 3L;
+    anim.EndValue = 9L;
+    anim.Duration = 120u;
+    anim.Delay = 30u;
+    anim.CyclingBehavior = Alternate;
+    anim.Name = std::string("move");
+    anim.Interpolation = smooth;
+    auto* base = anim.GetBase();
+    EXPECT_EQ(base->StartValue.Get(), 3);
+    EXPECT_EQ(anim.StartValue.Get(), 3);
+    EXPECT_EQ(base->EndValue.Get(), 9);
+    EXPECT_EQ(anim.EndValue.Get(), 9);
+    EXPECT_EQ(anim.Duration.Get(), 120u);
+    EXPECT_EQ(anim.Delay.Get(), 30u);
+    EXPECT_EQ(anim.CyclingBehavior.Get(), Alternate);
+    EXPECT_EQ(anim.Name.Get(), "move");
+    EXPECT_EQ(anim.Interpolation.Get().Get(), smooth.Get());
+}
+
 TEST(AnimationManager, ReplacingByNameAndLosingTheTarget)
 {
     auto knob = std::make_unique<Knob>();
@@ -319,4 +343,27 @@ TEST_F(ManualClock, DecorationBlendFadesInAndOutAndHides)
     } // destroyed while shown with blendOutOnDestroy: a blend-out starts
     Advance(30 * 9);
     EXPECT_EQ(window->Alpha.Get(), 0);
+}
+
+TEST_F(ManualClock, DecorationBlendTakesTheCallersAlphaDurationsAndDelays)
+{
+    SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));
+    window->Alpha.Set(0);
+    CZQDecorationWindowBlendEffect effect(window, false);
+    effect.TargetAlpha = static_cast<unsigned char>(160);
+    effect.BlendInDuration = 60u;
+    effect.BlendInDelay = 90u;
+    effect.BlendOutDuration = 120u;
+    effect.BlendOutDelay = 30u;
+    // Distinct values catch a property bound to another one's accessors.
+    EXPECT_EQ(effect.BlendInDuration.Get(), 60u);
+    EXPECT_EQ(effect.BlendInDelay.Get(), 90u);
+    EXPECT_EQ(effect.BlendOutDuration.Get(), 120u);
+    EXPECT_EQ(effect.BlendOutDelay.Get(), 30u);
+    effect.BlendIn();
+    Advance(60);
+    EXPECT_EQ(window->Alpha.Get(), 0) << "still in the delay";
+    Advance(30 * 6);
+    EXPECT_EQ(window->Alpha.Get(), 160);
+    EXPECT_EQ(effect.TargetAlpha.Get(), 160);
 }

@@ -330,6 +330,29 @@ TEST(DCLayer, BlendLayerMixesCopiesAndSkips)
     EXPECT_NEAR(GetBValue(GetPixel(base.GetDC(), 12, 5)), 100, 3);
 }
 
+TEST(DCLayer, AssignedPictureReplacesTheLayerAndATransparentCopyLeavesMagentaOut)
+{
+    CZQ_DIB sprite, plain;
+    FillPicture(sprite, 2, 1, 24, [](int x, int) { return x ? RGB(255, 0, 255) : RGB(9, 9, 9); });
+    FillPicture(plain, 2, 1, 24, [](int, int) { return RGB(50, 60, 70); });
+    PictureCanvas canvas(2, 1);
+    CZQDCLayer target(canvas.dc, &sprite);
+    ASSERT_TRUE(target.AssignPicture(canvas.dc, &plain));
+    EXPECT_EQ(GetPixel(target.GetDC(), 1, 0), RGB(50, 60, 70));
+
+    // A layer made from a picture has its magenta keyed out already; this one
+    // is painted by hand.
+    RECT r{0, 0, 2, 1};
+    CZQDCLayer keyed(canvas.dc, &r, false);
+    SetPixel(keyed.GetDC(), 0, 0, RGB(9, 9, 9));
+    SetPixel(keyed.GetDC(), 1, 0, RGB(255, 0, 255));
+    EXPECT_TRUE(target.CopyTransparentFrom(keyed));
+    EXPECT_EQ(GetPixel(target.GetDC(), 0, 0), RGB(9, 9, 9));
+    EXPECT_EQ(GetPixel(target.GetDC(), 1, 0), RGB(50, 60, 70)) << "magenta is the key colour";
+    CZQDCLayer empty;
+    EXPECT_FALSE(target.CopyTransparentFrom(empty));
+}
+
 TEST(DCLayer, TextWithLayeredAlphaAndPointRotation)
 {
     PictureCanvas canvas(80, 30, RGB(0, 0, 0));

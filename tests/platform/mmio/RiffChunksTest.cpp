@@ -73,6 +73,25 @@ TEST(RiffChunks, WriterOutputIsWalkedInOrderWithPadding)
     mmioClose(h, 0);
 }
 
+TEST(RiffChunks, StringChunkHoldsTheTextAndItsZeroAndAnEmptyTextWritesNone)
+{
+    TempDir dir;
+    const std::string path = dir / "text.riff";
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    ASSERT_NE(h, nullptr);
+    MMCKINFO form;
+    ASSERT_EQ(BeginRiffForm(h, &form, kTest), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteStringChunk(h, mmioFOURCC('t', 'x', 't', '1'), "ab"), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteStringChunk(h, mmioFOURCC('e', 'm', 'p', 't'), ""), MMSYSERR_NOERROR);
+    EXPECT_EQ(WriteStringChunk(h, mmioFOURCC('n', 'u', 'l', 'l'), nullptr), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(h, &form, 0), MMSYSERR_NOERROR);
+    mmioClose(h, 0);
+    auto result = tev::test::RunPythonScript("platform/mmio/riff_walk.py", {path});
+    EXPECT_EQ(result.output,
+              "RIFF 16 TEST\n"
+              "  txt1 3\n");
+}
+
 TEST(RiffChunks, FindChunkLooksAmongDirectSubChunksFromTheGivenPosition)
 {
     TempDir dir;
