@@ -226,7 +226,8 @@ public:
     MixDownArrangement()
     {
         GetAudioMixHooks() = AudioMixHooks{};
-        GetAudioMixHooks().GetActiveCurve = &BenchCurve;
+        GetModelMixServices() = {};
+        GetModelMixServices().GetActiveCurve = &BenchCurve;
         SeedDitherRand(1);
         BuildDitherTable(3, 0.0);
         g_PlaySpeed = 1.0;
@@ -273,6 +274,7 @@ public:
         FreePlayUnitBuffers(&unit_);
         ReleaseProjectMixing(&project_);
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
     }
     MixDownArrangement(const MixDownArrangement&) = delete;
     MixDownArrangement& operator=(const MixDownArrangement&) = delete;

@@ -30,7 +30,8 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
         return false;
     if (hooks.RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX && object->ple_AudioFX[1])
         return false;
-    if (!hooks.GetActiveCurve)
+    auto* activeCurve = GetModelMixServices().GetActiveCurve;
+    if (!activeCurve)
         return true;
     thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block
     for (int32_t type = CURVE_FILTER_WIDE; type <= CURVE_SEND1; ++type) {
@@ -38,7 +39,7 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
         if (send && !GetBusBuffer(type - CURVE_SEND0))
             continue;
         points.clear();
-        if (hooks.GetActiveCurve(object, type, points) && !points.empty())
+        if (activeCurve(object, type, points) && !points.empty())
             return false;
     }
     return true;

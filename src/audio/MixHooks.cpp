@@ -20,10 +20,9 @@ bool MixHookExportRunning()
 
 float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
 {
-    auto& h = GetAudioMixHooks();
-    if (!object || !h.GetTimeFactor)
+    if (!object)
         return 1.0f;
-    return h.GetTimeFactor(object, flag);
+    return Call(GetModelMixServices().GetTimeFactor, 1.0f, object, flag);
 }
 
 double MixHookMasterTempoFactor()

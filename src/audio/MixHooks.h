@@ -30,13 +30,18 @@ struct StreamMarker {
     int32_t value;    // -1 none, -2 stream information
 };
 
-struct AudioMixHooks {
-    // Model and views.
-    void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr; // ple_Temp* := plain object times
+// Filled by the arrangement model (InstallModelServices): the objects'
+// curves and time factors the mixer applies.
+struct ModelMixServices {
     // The points of the object's curve of a type, in order, when its switch
     // is on and the object holds one; false: no such curve.
     bool (*GetActiveCurve)(PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) = nullptr;
     float (*GetTimeFactor)(PlayListEntry*, uint32_t flag) = nullptr; // 1.0
+};
+
+struct AudioMixHooks {
+    // Views and playback.
+    void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr; // ple_Temp* := plain object times
     ProjektInfo* (*GetPlayingProject)() = nullptr;
     bool (*IsExportRunning)() = nullptr; // false
     // Markers of a project (wave files).
@@ -116,6 +121,7 @@ struct AudioMixHooks {
 };
 
 AudioMixHooks& GetAudioMixHooks();
+inline ModelMixServices& GetModelMixServices() { return ServiceTable<ModelMixServices>(); }
 
 // The hooks with their neutral answers.
 ProjektInfo* MixHookPlayingProject();

@@ -388,9 +388,8 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
                            1.5259022e-05f;
     const int32_t shift = project->pi_ShiftBits;
     const bool hasPanCurve = [&] {
-        auto& hooks = GetAudioMixHooks();
         thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block
-        return Call(hooks.GetActiveCurve, false, object, CURVE_PAN, points) && !points.empty();
+        return Call(GetModelMixServices().GetActiveCurve, false, object, CURVE_PAN, points) && !points.empty();
     }();
 
     // A stored region that is a plain copy (stereo, centred, no pan curve) is

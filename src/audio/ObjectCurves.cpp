@@ -17,12 +17,11 @@
 bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, int32_t from, int32_t to,
                        CurveSegmentVisitor segment)
 {
-    auto& hooks = GetAudioMixHooks();
     // Reused between calls: the mixer asks for every curve type of every
     // object in every block, and an allocation each time shows in the mix.
     thread_local std::vector<MixCurvePoint> points;
     points.clear();
-    if (!Call(hooks.GetActiveCurve, false, object, type, points) || points.empty())
+    if (!Call(GetModelMixServices().GetActiveCurve, false, object, type, points) || points.empty())
         return false;
     const double f = MixHookTimeFactor(object, 0x200);
     int32_t minValue = track ? track->si_MinValue : 0;

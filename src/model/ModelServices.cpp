@@ -42,14 +42,9 @@ void InstallModelServices()
     listeners.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
     GetSampleFileServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
 
-    AudioMixHooks& mix = GetAudioMixHooks();
+    ModelMixServices& mix = GetModelMixServices();
     mix.GetActiveCurve = &GetActiveCurvePoints;
     mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
-
-    GetEffectServices().CopyObjectCurves = [](PlayListEntry* target, PlayListEntry* source) {
-        return CopyRubberCurves(target, source, false);
-    };
-    GetMixerServices().UpdateCrossfadeFlags = [](ProjektInfo* p, int force) { UpdateCrossfadeFlags(p, force != 0); };
 }
 
 void RemoveModelServices()
@@ -62,8 +57,5 @@ void RemoveModelServices()
     listeners.LockSample = nullptr;
     listeners.CreateUndoProjekt = nullptr;
     GetSampleFileServices().UpdateSampleFileHeader = nullptr;
-    GetAudioMixHooks().GetActiveCurve = nullptr;
-    GetAudioMixHooks().GetTimeFactor = nullptr;
-    GetEffectServices().CopyObjectCurves = nullptr;
-    GetMixerServices().UpdateCrossfadeFlags = nullptr;
+    GetModelMixServices() = {};
 }

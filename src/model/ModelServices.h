@@ -145,27 +145,28 @@ struct ImportServices {
     void (*ReleaseCompressedAudioReader)(SampleInfo*) = nullptr;
 };
 
-// Filled by the mixer; the start-up links of the shell give the release of
-// the mixer's states and the model gives the crossfade flags.
+// Filled by the mixer console (not built yet).
 struct MixerServices {
     void (*InitArrangementAudio)(ProjektInfo*) = nullptr;
     void (*PrepareMixer)(ProjektInfo*) = nullptr;
-    void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
-    void (*UpdateCrossfadeFlags)(ProjektInfo*, int flag) = nullptr;
     void (*MixerReadTracks)(ProjektInfo*) = nullptr;
     void (*MixerLoadSettings)(ProjektInfo*) = nullptr;
     void (*ResetTrackAudio)(ProjektInfo*, SampleInfo*) = nullptr;
     void (*FreeTrackAudioBuffers)(SampleInfo*) = nullptr;
 };
 
-// Filled by the audio effects framework (not built yet); the model gives the
-// curve copy (InstallModelServices).
+// Filled by the shell's start-up links (shell/ProgramServices.cpp), which
+// join the model to subsystems it does not link.
+struct ShellServices {
+    void (*ReleaseProjektResources)(ProjektInfo*) = nullptr; // mixer, effects, caches, readers, music
+};
+
+// Filled by the audio effects framework (not built yet).
 struct EffectServices {
     void (*InitMasterEffects)(ProjektInfo*) = nullptr;
     void (*InitObjectEffectDefaults)(PlayListEntry*) = nullptr;
     void (*ReleaseObjectResources)(PlayListEntry*) = nullptr; // effect data, chains, graphs, title data
     void (*CopyObjectResources)(PlayListEntry* target, PlayListEntry* source, uint32_t mode) = nullptr;
-    bool (*CopyObjectCurves)(PlayListEntry* target, PlayListEntry* source) = nullptr;
     void (*BackupObjectEffects)(PlayListEntry*) = nullptr;
     // Rebuilds the object's audio effect chain and switches its 3D module
     // (kind 8, id 244) on or off.
@@ -238,6 +239,7 @@ inline SettingsServices& GetSettingsServices() { return ServiceTable<SettingsSer
 inline ProjectFileServices& GetProjectFileServices() { return ServiceTable<ProjectFileServices>(); }
 inline ImportServices& GetImportServices() { return ServiceTable<ImportServices>(); }
 inline MixerServices& GetMixerServices() { return ServiceTable<MixerServices>(); }
+inline ShellServices& GetShellServices() { return ServiceTable<ShellServices>(); }
 inline EffectServices& GetEffectServices() { return ServiceTable<EffectServices>(); }
 inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }
 inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }
@@ -253,7 +255,7 @@ double HookProjectFrameRate();
 int32_t HookProjectSampleRate();
 
 // The model's own entries: the listener registry's model lookups, the
-// engine's sample header writes, the curve copy, the curve mix hooks and the
-// crossfade flags. Start-up calls them (and fixtures that start the model).
+// engine's sample header writes and the curves and time factors the mixer
+// applies. Start-up calls them (and fixtures that start the model).
 void InstallModelServices();
 void RemoveModelServices();

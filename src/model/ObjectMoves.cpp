@@ -1,6 +1,5 @@
 #include "model/ObjectMoves.h"
 
-#include "audio/MixHooks.h"
 #include "core/List.h"
 #include "model/ModelServices.h"
 #include "model/Groups.h"
@@ -161,11 +160,7 @@ int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
 
 namespace {
 
-uint32_t ProgramOptionWord()
-{
-    AudioMixHooks& h = GetAudioMixHooks();
-    return Call(h.ProgramOptionFlags, 0);
-}
+uint32_t ProgramOptionWord() { return Call(GetSettingsServices().GetProgramOptionFlags, 0); }
 
 // A marked object stays out of the edits whose option bit is set.
 bool KeptInPlace(const PlayListEntry* o, uint32_t options, uint32_t bit)

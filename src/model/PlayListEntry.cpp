@@ -236,7 +236,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     ResetObjectDrawState(target);
     NewList(&target->ple_RubberList, &target->ple_RubberCount);
     NewList(&target->ple_LinkList, &target->ple_LinkCount);
-    Call(GetEffectServices().CopyObjectCurves, false, target, const_cast<PlayListEntry*>(source));
+    CopyRubberCurves(target, const_cast<PlayListEntry*>(source), false);
     if (GetEffectServices().CopyObjectResources)
         GetEffectServices().CopyObjectResources(target, const_cast<PlayListEntry*>(source), mode);
     else {

@@ -267,7 +267,7 @@ void DeleteProjekt(ProjektInfo* p)
     Call(GetViewServices().ReleaseProjektView, p);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
         SaveProjekt(p, 0);
-    Call(GetMixerServices().ReleaseProjektResources, p);
+    Call(GetShellServices().ReleaseProjektResources, p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

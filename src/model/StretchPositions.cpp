@@ -6,6 +6,7 @@
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
+#include "model/TrackObjects.h"
 #include "listeners/ProgramNotify.h"
 
 #include <algorithm>
@@ -438,7 +439,7 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
     for (int i = 0; i < 2; ++i)
         if (marked[i])
             pair[i]->ple_Flags &= ~PLE_RESIZING;
-    Call(GetMixerServices().UpdateCrossfadeFlags, arrangement, 0);
+    UpdateCrossfadeFlags(arrangement, false);
     for (PlayListEntry* o : pair)
         if (o)
             o->ple_Flags |= PLE_REDRAW;

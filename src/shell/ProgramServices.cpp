@@ -22,15 +22,15 @@ void InstallShellLinks()
     if (!engine.ShowMessageText)
         engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
     // The mixer's states of a project and its tracks go with the project.
-    MixerServices& mixer = GetMixerServices();
-    if (!mixer.ReleaseProjektResources)
-        mixer.ReleaseProjektResources = &ReleaseProjectMixing;
+    ShellServices& shell = GetShellServices();
+    if (!shell.ReleaseProjektResources)
+        shell.ReleaseProjektResources = &ReleaseProjectMixing;
 }
 
 void RemoveShellLinks()
 {
     GetAudioEngineServices().ShowMessageText = nullptr;
-    GetMixerServices().ReleaseProjektResources = nullptr;
+    GetShellServices().ReleaseProjektResources = nullptr;
 }
 
 // Each providing subsystem fills its entries, in the order the tables depend

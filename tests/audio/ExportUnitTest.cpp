@@ -29,6 +29,7 @@ protected:
         g_calls = ExportCalls{};
         AudioMixHooks& h = GetAudioMixHooks();
         h = AudioMixHooks{};
+        GetModelMixServices() = {};
         h.CloseAllPlayUnits = [] { ++g_calls.closeAll; };
         h.SetPlayingProject = [](ProjektInfo* p) { g_calls.playing = p; };
         h.GetExportFrameRate = [](ProjektInfo*, double* rate) {
@@ -51,6 +52,7 @@ protected:
     void TearDown() override
     {
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
         ModelFixture::TearDown();
     }
     ProjektInfo project{};

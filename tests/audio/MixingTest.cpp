@@ -73,6 +73,7 @@ protected:
     void SetUp() override
     {
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
         BuildDitherTable(1, 0.0); // no dither: device values are exact roundings
         g_PlaySpeed = 1.0;
     }
@@ -80,6 +81,7 @@ protected:
     {
         FreePlayUnitBuffers(&unit);
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
     }
     // The main unit on the arrangement and a forward play state for it.
     PlayState OpenUnit(Arrangement& a, int32_t frames)
@@ -320,8 +322,8 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
         o->ple_ID = 6;
         a.tracks[4]->si_TrackFlags = 0x2000;
 
-        GetAudioMixHooks().GetActiveCurve = [](PlayListEntry* object, int32_t type,
-                                               std::vector<MixCurvePoint>& points) {
+        GetModelMixServices().GetActiveCurve = [](PlayListEntry* object, int32_t type,
+                                                  std::vector<MixCurvePoint>& points) {
             points.clear();
             if (type == CURVE_VOLUME && (object->ple_ID == 1 || object->ple_ID == 3))
                 points = {{0, -20000}, {1234, 30000}, {1300, 30000}, {2950, -32768}, {6000, 5000}};
@@ -422,7 +424,7 @@ TEST_F(MixingTest, PanCurveRampsAndSplitsAtZero)
     MemorySample s(values, 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
     // Pan curve: +16384 at 0 to -16384 at 200 (crosses 0 at frame 100).
-    GetAudioMixHooks().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
+    GetModelMixServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
         if (type != 30)
             return false;
         points = {{0, 16384}, {200, -16384}};
@@ -561,6 +563,8 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
     WriteAllPagesForProject(wave);
 
     GetAudioMixHooks() = AudioMixHooks{};
+
+    GetModelMixServices() = {};
     {
         Arrangement a(1, frames);
         PlayListEntry* o = a.Add(0, s, 1000, 1000 + frames - 5000);
@@ -602,8 +606,9 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
 TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 {
     GetAudioMixHooks() = AudioMixHooks{};
+    GetModelMixServices() = {};
     InstallModelServices();
-    ASSERT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
+    ASSERT_NE(GetModelMixServices().GetActiveCurve, nullptr);
     Arrangement a(1, 8000);
     MemorySample s(std::vector<int16_t>(2 * 4000, 16384), 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 1000, 5000);
@@ -658,6 +663,7 @@ TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
     FreeAllRubberCurves(o);
     FreePlayUnitBuffers(&unit);
     GetAudioMixHooks() = AudioMixHooks{};
+    GetModelMixServices() = {};
 }
 
 } // namespace

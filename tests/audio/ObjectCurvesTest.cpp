@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         GetAudioMixHooks() = AudioMixHooks{};
-        GetAudioMixHooks().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
+        GetModelMixServices() = {};
+        GetModelMixServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
             auto it = g_Curves.find(type);
             if (it == g_Curves.end())
                 return false;
@@ -42,6 +43,7 @@ protected:
     {
         ReleaseTrackMixing(&track);
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
     }
 
     std::vector<float> Block(float v, int frames = 200)

@@ -71,6 +71,7 @@ protected:
     void SetUp() override
     {
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
         GetAudioMixHooks().RequestPlayStop = [] { ++stopRequests; };
         stopRequests = 0;
         BuildDitherTable(1, 0.0);
@@ -81,6 +82,7 @@ protected:
     {
         FreePlayUnitBuffers(&unit);
         GetAudioMixHooks() = AudioMixHooks{};
+        GetModelMixServices() = {};
         g_PlaySpeed = 1.0;
     }
 

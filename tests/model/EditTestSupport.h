@@ -29,11 +29,12 @@ public:
 
 private:
     std::tuple<ViewServices, DocumentServices, PlaybackServices, RequesterServices, SettingsServices,
-               ProjectFileServices, MixerServices, TempoServices, VideoServices, SkinServices, DiscServices,
-               MidiServices>
+               ProjectFileServices, MixerServices, ShellServices, TempoServices, VideoServices, SkinServices,
+               DiscServices, MidiServices>
         m_saved{GetViewServices(),     GetDocumentServices(),    GetPlaybackServices(), GetRequesterServices(),
-                GetSettingsServices(), GetProjectFileServices(), GetMixerServices(),    GetTempoServices(),
-                GetVideoServices(),    GetSkinServices(),        GetDiscServices(),     GetMidiServices()};
+                GetSettingsServices(), GetProjectFileServices(), GetMixerServices(),    GetShellServices(),
+                GetTempoServices(),    GetVideoServices(),       GetSkinServices(),     GetDiscServices(),
+                GetMidiServices()};
     uint32_t m_mouseMode;
 };
 

@@ -4,7 +4,6 @@
 #include "EditTestSupport.h"
 #include "ModelFixture.h"
 
-#include "audio/MixHooks.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -50,12 +49,12 @@ struct MoveCase {
 // Sets the program option word for one scope.
 class OptionWordScope {
 public:
-    explicit OptionWordScope(uint32_t word) : m_saved(GetAudioMixHooks().ProgramOptionFlags)
+    explicit OptionWordScope(uint32_t word) : m_saved(GetSettingsServices().GetProgramOptionFlags)
     {
         s_word = word;
-        GetAudioMixHooks().ProgramOptionFlags = [] { return s_word; };
+        GetSettingsServices().GetProgramOptionFlags = [] { return s_word; };
     }
-    ~OptionWordScope() { GetAudioMixHooks().ProgramOptionFlags = m_saved; }
+    ~OptionWordScope() { GetSettingsServices().GetProgramOptionFlags = m_saved; }
     OptionWordScope(const OptionWordScope&) = delete;
     OptionWordScope& operator=(const OptionWordScope&) = delete;
 

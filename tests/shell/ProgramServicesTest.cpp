@@ -78,10 +78,10 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_EQ(InstallProgramServices(), 1); // a second call changes nothing
     ASSERT_NE(SampleBase, nullptr);
     EXPECT_NE(GetImportController(), nullptr);
-    EXPECT_NE(GetAudioMixHooks().GetActiveCurve, nullptr);
-    EXPECT_NE(GetAudioMixHooks().GetTimeFactor, nullptr);
+    EXPECT_NE(GetModelMixServices().GetActiveCurve, nullptr);
+    EXPECT_NE(GetModelMixServices().GetTimeFactor, nullptr);
     EXPECT_NE(GetCompressedAudioServices().ReadCompressedAudio, nullptr);
-    EXPECT_NE(GetMixerServices().ReleaseProjektResources, nullptr);
+    EXPECT_NE(GetShellServices().ReleaseProjektResources, nullptr);
     EXPECT_NE(GetListenerEngineServices().GetRegistry, nullptr);
 
     const std::string folder = dir.Path().string() + "/";
@@ -158,7 +158,7 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_FALSE(ProgramServicesInstalled());
     EXPECT_EQ(SampleBase, nullptr);
     EXPECT_EQ(GetImportController(), nullptr);
-    EXPECT_EQ(GetAudioMixHooks().GetActiveCurve, nullptr);
+    EXPECT_EQ(GetModelMixServices().GetActiveCurve, nullptr);
 }
 
 // Every entry still equal to the table's empty state.
@@ -184,11 +184,10 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     EXPECT_FALSE(IsEmpty(GetAudioEngineServices()));
     EXPECT_FALSE(IsEmpty(GetSampleFileServices()));
     EXPECT_FALSE(IsEmpty(GetCompressedAudioServices()));
-    EXPECT_FALSE(IsEmpty(GetAudioMixHooks()));
+    EXPECT_FALSE(IsEmpty(GetModelMixServices()));
     EXPECT_FALSE(IsEmpty(GetListenerEngineServices()));
     EXPECT_FALSE(IsEmpty(GetListenerModelServices()));
-    EXPECT_FALSE(IsEmpty(GetEffectServices()));
-    EXPECT_FALSE(IsEmpty(GetMixerServices()));
+    EXPECT_FALSE(IsEmpty(GetShellServices()));
     EXPECT_FALSE(IsEmpty(GetImportServices()));
     EXPECT_FALSE(IsEmpty(GetProjectFileServices()));
     EXPECT_FALSE(IsEmpty(GetProjectLoaderServices()));
@@ -201,6 +200,7 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         {"sample files", IsEmpty(GetSampleFileServices())},
         {"compressed audio", IsEmpty(GetCompressedAudioServices())},
         {"mix", IsEmpty(GetAudioMixHooks())},
+        {"model mix", IsEmpty(GetModelMixServices())},
         {"listener registry", IsEmpty(GetListenerEngineServices())},
         {"listener model lookups", IsEmpty(GetListenerModelServices())},
         {"listener follow-ups", IsEmpty(GetProgramListenerServices())},
@@ -212,6 +212,7 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         {"project files", IsEmpty(GetProjectFileServices())},
         {"import", IsEmpty(GetImportServices())},
         {"mixer", IsEmpty(GetMixerServices())},
+        {"shell links", IsEmpty(GetShellServices())},
         {"effects", IsEmpty(GetEffectServices())},
         {"tempo", IsEmpty(GetTempoServices())},
         {"video", IsEmpty(GetVideoServices())},

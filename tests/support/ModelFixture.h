@@ -40,6 +40,7 @@ protected:
         GetProjectFileServices() = {};
         GetImportServices() = {};
         GetMixerServices() = {};
+        GetShellServices() = {};
         GetEffectServices() = {};
         GetTempoServices() = {};
         GetVideoServices() = {};
