@@ -2,6 +2,7 @@
 // scalar loop and a memcpy of the same bytes in the same run; and the
 // real-time factor of a whole 32-track mixdown on one core.
 #include "audio/MixHooks.h"
+#include "tests/support/MixServices.h"
 #include "audio/MixKernels.h"
 #include "audio/Mixer.h"
 #include "audio/MixerChannel.h"
@@ -225,8 +226,7 @@ class MixDownArrangement {
 public:
     MixDownArrangement()
     {
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
         GetModelMixServices().GetActiveCurve = &BenchCurve;
         SeedDitherRand(1);
         BuildDitherTable(3, 0.0);
@@ -273,8 +273,7 @@ public:
     {
         FreePlayUnitBuffers(&unit_);
         ReleaseProjectMixing(&project_);
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
     }
     MixDownArrangement(const MixDownArrangement&) = delete;
     MixDownArrangement& operator=(const MixDownArrangement&) = delete;

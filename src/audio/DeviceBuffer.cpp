@@ -20,7 +20,7 @@ void Record(PlayUnit* unit, int32_t position, int32_t frames) { RecordPlayPositi
 
 void StopProjectChains(ProjektInfo* project)
 {
-    if (auto* stop = GetAudioMixHooks().StopProjectChains)
+    if (auto* stop = GetMixEffectServices().StopProjectChains)
         stop(project);
 }
 
@@ -74,7 +74,7 @@ void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex)
     if (unitIndex < 0 || unitIndex >= MIX_UNIT_SLOTS || !project)
         return;
     ProjectMixState* ms = GetProjectMixState(project);
-    auto* showsInput = GetAudioMixHooks().TrackShowsInput;
+    auto* showsInput = GetRecordingServices().TrackShowsInput;
     for (SampleInfo* t : TracksOf(project)) {
         if (ms->outputRouting != 1 && t->si_OutputDevice != playState->deviceId)
             continue;
@@ -148,7 +148,7 @@ int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, 
 int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer, float* objectBuffer,
                         int32_t position, int32_t frames, int32_t frameOffset, int unitIndex)
 {
-    if (auto* master = GetAudioMixHooks().RunMasterSourceChain) {
+    if (auto* master = GetMixEffectServices().RunMasterSourceChain) {
         bool ok = false;
         if (master(unit, mixBuffer, position, frames, frameOffset, &ok))
             return ok ? 1 : 0;
@@ -191,7 +191,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
                 continue;
             }
             if (unit->pu_PlayFlags & kStopAtEndMask) {
-                auto* state = GetAudioMixHooks().GetMasterTempoState;
+                auto* state = GetMixEffectServices().GetMasterTempoState;
                 unit->pu_EndState = (state && state() != 0) ? 4 : 1;
                 result = 1;
                 finished = true;
@@ -201,7 +201,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
             g_MidiSyncPosition = unit->pu_RangeStart;
             StopProjectChains(ps->project);
             ps->position = ps->loopStart;
-            if (auto* notify = GetAudioMixHooks().NotifyPlayStateEvent)
+            if (auto* notify = GetMixPlaybackServices().NotifyPlayStateEvent)
                 notify(PlayStateEvent::EndReached);
             GetProjectMixState(ps->project)->freshStart = -1;
             const int32_t L = ps->loopEnd - ps->loopStart;
@@ -305,7 +305,7 @@ int FillDeviceBuffer(PlayState* ps, PlayUnit* unit, void* deviceBuffer, float* m
     }
     if (!result)
         return 0;
-    if (auto* output = GetAudioMixHooks().RunMasterOutputChain)
+    if (auto* output = GetMixEffectServices().RunMasterOutputChain)
         output(ps->project, mix, frames);
     if (deviceBuffer)
         ConvertMixToDevice(ps, deviceBuffer, mix, frames);
@@ -333,12 +333,11 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     ps.deviceId = unit->pu_DeviceId;
     if (unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS)
         settings->meterLeft[unitIndex] = settings->meterRight[unitIndex] = 0;
-    auto& hooks = GetAudioMixHooks();
-    if (hooks.ProgramOptionFlags && (hooks.ProgramOptionFlags() & 0x8) && hooks.AdvanceTrackInputRing) {
+    if ((Call(GetMixSettingsServices().ProgramOptionFlags, 0u) & 0x8) && GetRecordingServices().AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
         for (SampleInfo* t : TracksOf(project))
             if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_TrackFlags & SI_TRACK_ARMED))
-                hooks.AdvanceTrackInputRing(t);
+                GetRecordingServices().AdvanceTrackInputRing(t);
     }
     void* device = unit->pu_Buffers && unit->pu_BufferCount > 0 ? unit->pu_Buffers[unit->pu_CurrentBuffer] : nullptr;
     const int32_t frames = unit->pu_BufferFrames;

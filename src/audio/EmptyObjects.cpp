@@ -6,15 +6,14 @@ bool RemoveEmptyObjects(ProjektInfo* project)
 {
     if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
         return false;
-    auto& hooks = GetAudioMixHooks();
     bool removed = false;
     for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
         for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;) {
             PlayListEntry* next = NextEntry(o);
             if (o->ple_StartSample == o->ple_EndSample && o->ple_Group == 0) {
-                Call(hooks.SyncLinkedObjects, project, o);
-                if (hooks.RemovePlayListEntry) {
-                    hooks.RemovePlayListEntry(track, o);
+                Call(GetModelMixServices().SyncLinkedObjects, project, o);
+                if (GetModelMixServices().RemovePlayListEntry) {
+                    GetModelMixServices().RemovePlayListEntry(track, o);
                     removed = true;
                 }
             }

@@ -25,10 +25,10 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
     if (object->ple_DxChain || (object->ple_PlayFlags & PLE_PLAY_SILENT) ||
         (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
         return false;
-    auto& hooks = GetAudioMixHooks();
-    if (hooks.ReadThroughSourceChain || object->ple_Balance != 0.0f)
+    if (GetMixEffectServices().ReadThroughSourceChain || object->ple_Balance != 0.0f)
         return false;
-    if (hooks.RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX && object->ple_AudioFX[1])
+    if (GetMixEffectServices().RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX &&
+        object->ple_AudioFX[1])
         return false;
     auto* activeCurve = GetModelMixServices().GetActiveCurve;
     if (!activeCurve)

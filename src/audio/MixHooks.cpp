@@ -1,22 +1,8 @@
 #include "audio/MixHooks.h"
 
-AudioMixHooks& GetAudioMixHooks()
-{
-    static AudioMixHooks hooks;
-    return hooks;
-}
+ProjektInfo* MixHookPlayingProject() { return Call(GetMixPlaybackServices().GetPlayingProject, nullptr); }
 
-ProjektInfo* MixHookPlayingProject()
-{
-    auto& h = GetAudioMixHooks();
-    return Call(h.GetPlayingProject, nullptr);
-}
-
-bool MixHookExportRunning()
-{
-    auto& h = GetAudioMixHooks();
-    return Call(h.IsExportRunning, false);
-}
+bool MixHookExportRunning() { return Call(GetMixPlaybackServices().IsExportRunning, false); }
 
 float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
 {
@@ -25,8 +11,4 @@ float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
     return Call(GetModelMixServices().GetTimeFactor, 1.0f, object, flag);
 }
 
-double MixHookMasterTempoFactor()
-{
-    auto& h = GetAudioMixHooks();
-    return Call(h.GetMasterTempoFactor, 1.0);
-}
+double MixHookMasterTempoFactor() { return Call(GetMixEffectServices().GetMasterTempoFactor, 1.0); }

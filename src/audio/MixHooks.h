@@ -1,7 +1,8 @@
 // What the mixer and the wave-file code need of the subsystems above the
-// engine (the model's curves and markers, the views, the effects framework,
-// the plug-in host, the mixer console, playback). Each owner fills its
-// entries at start-up; an empty entry gives the neutral answer beside it.
+// engine, one table per provider (the model's curves and markers, the views,
+// playback, recording, the effects framework and plug-in host, the mixer
+// console, MIDI, the settings). Each provider fills its table at start-up;
+// an empty entry gives the neutral answer beside it.
 #pragma once
 
 #include "listeners/ListenerEvents.h"
@@ -31,25 +32,60 @@ struct StreamMarker {
 };
 
 // Filled by the arrangement model (InstallModelServices): the objects'
-// curves and time factors the mixer applies.
+// curves and time factors the mixer applies. The markers of wave files and
+// the edits of the small engine helpers are not filled yet.
 struct ModelMixServices {
     // The points of the object's curve of a type, in order, when its switch
     // is on and the object holds one; false: no such curve.
     bool (*GetActiveCurve)(PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) = nullptr;
     float (*GetTimeFactor)(PlayListEntry*, uint32_t flag) = nullptr; // 1.0
-};
-
-struct AudioMixHooks {
-    // Views and playback.
-    void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr; // ple_Temp* := plain object times
-    ProjektInfo* (*GetPlayingProject)() = nullptr;
-    bool (*IsExportRunning)() = nullptr; // false
     // Markers of a project (wave files).
     MarkerListEntry* (*NewMarker)(ProjektInfo*, int32_t position, const char* name) = nullptr;
     void (*GetDspMarkers)(ProjektInfo*, std::vector<BeatMarkerValue>& markers) = nullptr;
     void (*SetDspMarkers)(ProjektInfo*, const std::vector<BeatMarkerValue>& markers) = nullptr;
+    void (*SyncLinkedObjects)(ProjektInfo*, PlayListEntry*) = nullptr;
+    void (*RemovePlayListEntry)(SampleInfo* track, PlayListEntry*) = nullptr;
+};
 
-    // Effects framework (object slots, master slots) and plug-ins.
+// Filled by the arranger's views (not built yet).
+struct MixViewServices {
+    void (*UpdateTrackOverlaps)(ProjektInfo*, SampleInfo* track) = nullptr; // ple_Temp* := plain object times
+    PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr;             // none
+};
+
+// Filled by playback, the transport and the export engine (not built yet).
+struct MixPlaybackServices {
+    ProjektInfo* (*GetPlayingProject)() = nullptr;
+    bool (*IsExportRunning)() = nullptr; // false
+    // One entry of the play-position history (output time, project position).
+    void (*AddPlayPositionEntry)(int64_t outputTime, int32_t position) = nullptr;
+    // Only units that record positions, for an arrangement or while a
+    // recording window, the BPM finder or a tempo dialog is open: false.
+    bool (*PositionHistoryWanted)(ProjektInfo*) = nullptr;
+    int32_t (*GetPlayCursorPos)(ProjektInfo*) = nullptr; // 0
+    void (*NotifyPlayStateEvent)(PlayStateEvent) = nullptr;
+    void (*RequestPlayStop)() = nullptr;
+    // Export rendering of a unit: the frame rate of the export settings the
+    // export engine attached to the project (false: none), closing the play
+    // units, preparing a unit for a project and starting its effects.
+    bool (*GetExportFrameRate)(ProjektInfo*, double* frameRate) = nullptr;
+    void (*CloseAllPlayUnits)() = nullptr;
+    bool (*PrepareUnitForProject)(PlayUnit*, ProjektInfo*, int mode) = nullptr;
+    void (*StartUnitEffects)(PlayUnit*) = nullptr;
+    void (*SetPlayingProject)(ProjektInfo*) = nullptr;
+};
+
+// Filled by recording (not built yet): recording beside playback (program
+// option 0x8) reads the next input block of an armed track's ring.
+struct RecordingServices {
+    // True while a recording runs and the track shows its input (armed).
+    bool (*TrackShowsInput)(SampleInfo*) = nullptr;
+    void (*AdvanceTrackInputRing)(SampleInfo* track) = nullptr;
+};
+
+// Filled by the effects framework (object slots, master slots) and the
+// plug-in host (not built yet).
+struct MixEffectServices {
     // Reads an object through its source chain (slot 0); false: the object has
     // none and is read directly. *ok receives the read's success.
     bool (*ReadThroughSourceChain)(PlayUnit*, PlayListEntry*, SampleInfo* track, float* buffer, int32_t frames,
@@ -58,6 +94,7 @@ struct AudioMixHooks {
     void (*StopObjectChains)(PlayListEntry*) = nullptr;    // LocalPlayStop of every slot
     bool (*HasActiveTailEffect)(PlayListEntry*) = nullptr; // switched-on reverb or echo: false
     void (*ProcessDxChain)(void* chain, float* buffer, int32_t frames) = nullptr;
+    void (*ReleaseDxChain)(void** chain) = nullptr; // resets a plug-in chain variable
     // The master source chain; false: the project has none (mixed directly).
     bool (*RunMasterSourceChain)(PlayUnit*, float* mix, int32_t position, int32_t frames, int32_t frameOffset,
                                  bool* ok) = nullptr;
@@ -69,59 +106,43 @@ struct AudioMixHooks {
     void (*CopySourceBeatMarkers)(ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
                                   std::vector<StreamMarker>& markers) = nullptr;
     int (*GetMasterTempoState)() = nullptr; // 0
+    // The object's source chain holds a switched-on short-to-float converter.
+    bool (*ObjectConverterOn)(PlayListEntry*) = nullptr; // false
+};
 
-    // Meters, play positions, notifications.
+// Filled by the mixer console and the preview control (not built yet).
+struct MixerConsoleServices {
     bool (*MixerConsoleAcceptsTrack)(SampleInfo*) = nullptr; // false
     void (*PostPeakPosition)(int32_t position, int32_t left, int32_t right, int32_t trackIndex) = nullptr;
-    // One entry of the play-position history (output time, project position).
-    void (*AddPlayPositionEntry)(int64_t outputTime, int32_t position) = nullptr;
-    // Only units that record positions, for an arrangement or while a
-    // recording window, the BPM finder or a tempo dialog is open: false.
-    bool (*PositionHistoryWanted)(ProjektInfo*) = nullptr;
-    int32_t (*GetPlayCursorPos)(ProjektInfo*) = nullptr;        // 0
-    PlayListEntry* (*GetCurrentObject)(ProjektInfo*) = nullptr; // none
-    // True while a recording runs and the track shows its input (armed).
-    bool (*TrackShowsInput)(SampleInfo*) = nullptr;
-    void (*NotifyPlayStateEvent)(PlayStateEvent) = nullptr;
-    void (*RequestPlayStop)() = nullptr;
+    void (*MixerConsoleShowProject)(ProjektInfo*) = nullptr;
+    void (*PreviewControlAction)(int action) = nullptr;
+};
 
-    // MIDI engine (tracks' MIDI objects are played there, not mixed here).
+// Filled by the MIDI engine (not built yet): tracks' MIDI objects are played
+// there, not mixed here.
+struct MixMidiServices {
     bool (*MidiActive)() = nullptr; // false
     void (*MidiLocate)(int32_t leavingPosition) = nullptr;
     // Renders one MIDI object of a track for the block; returns the running value.
     int32_t (*MidiRenderObjects)(SampleInfo* track, PlayListEntry* object, int32_t position, int32_t frames,
                                  int32_t running) = nullptr;
     void (*MidiSyncEnd)(int32_t running) = nullptr;
+};
 
-    // Recording beside playback (program option 0x8): the next input block
-    // of an armed track's ring.
-    uint32_t (*ProgramOptionFlags)() = nullptr; // 0
-    void (*AdvanceTrackInputRing)(SampleInfo* track) = nullptr;
-    // The object's source chain holds a switched-on short-to-float converter.
-    bool (*ObjectConverterOn)(PlayListEntry*) = nullptr; // false
-
-    // Export rendering of a unit: the frame rate of the export settings the
-    // export engine attached to the project (false: none), closing the play
-    // units, preparing a unit for a project and starting its effects.
-    bool (*GetExportFrameRate)(ProjektInfo*, double* frameRate) = nullptr;
-    void (*CloseAllPlayUnits)() = nullptr;
-    bool (*PrepareUnitForProject)(PlayUnit*, ProjektInfo*, int mode) = nullptr;
-    void (*StartUnitEffects)(PlayUnit*) = nullptr;
-    void (*SetPlayingProject)(ProjektInfo*) = nullptr;
-
-    // Mixer console and preview control.
-    void (*MixerConsoleShowProject)(ProjektInfo*) = nullptr;
-    void (*PreviewControlAction)(int action) = nullptr;
-    void (*ReleaseDxChain)(void** chain) = nullptr; // resets a plug-in chain variable
-
-    // Model edits and settings of the small engine helpers.
-    void (*SyncLinkedObjects)(ProjektInfo*, PlayListEntry*) = nullptr;
-    void (*RemovePlayListEntry)(SampleInfo* track, PlayListEntry*) = nullptr;
+// Filled by the program settings (not built yet).
+struct MixSettingsServices {
+    uint32_t (*ProgramOptionFlags)() = nullptr;                   // 0
     int32_t (*GetArrangementModeSetting)(ProjektInfo*) = nullptr; // 1
 };
 
-AudioMixHooks& GetAudioMixHooks();
 inline ModelMixServices& GetModelMixServices() { return ServiceTable<ModelMixServices>(); }
+inline MixViewServices& GetMixViewServices() { return ServiceTable<MixViewServices>(); }
+inline MixPlaybackServices& GetMixPlaybackServices() { return ServiceTable<MixPlaybackServices>(); }
+inline RecordingServices& GetRecordingServices() { return ServiceTable<RecordingServices>(); }
+inline MixEffectServices& GetMixEffectServices() { return ServiceTable<MixEffectServices>(); }
+inline MixerConsoleServices& GetMixerConsoleServices() { return ServiceTable<MixerConsoleServices>(); }
+inline MixMidiServices& GetMixMidiServices() { return ServiceTable<MixMidiServices>(); }
+inline MixSettingsServices& GetMixSettingsServices() { return ServiceTable<MixSettingsServices>(); }
 
 // The hooks with their neutral answers.
 ProjektInfo* MixHookPlayingProject();

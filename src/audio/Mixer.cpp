@@ -77,7 +77,7 @@ bool HasObjects(SampleInfo* track)
 
 void StopChains(PlayListEntry* object)
 {
-    if (auto* stop = GetAudioMixHooks().StopObjectChains)
+    if (auto* stop = GetMixEffectServices().StopObjectChains)
         stop(object);
 }
 
@@ -108,7 +108,7 @@ void FadeCosine(float* p, int32_t elements, float volume, int shape, int32_t fad
 
 void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
 {
-    if (auto* update = GetAudioMixHooks().UpdateTrackOverlaps) {
+    if (auto* update = GetMixViewServices().UpdateTrackOverlaps) {
         update(project, track);
         return;
     }
@@ -300,8 +300,7 @@ int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int3
 {
     const int64_t blockEnd = static_cast<int64_t>(blockStart) + count;
     if (*word & 0x2) {
-        auto& hooks = GetAudioMixHooks();
-        const bool tail = Call(hooks.HasActiveTailEffect, false, object) || object->ple_DxChain;
+        const bool tail = Call(GetMixEffectServices().HasActiveTailEffect, false, object) || object->ple_DxChain;
         object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
     }
     const bool tail = object->ple_EffectTail & 1u;
@@ -682,10 +681,9 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
     MasterStage(unit, playState, masterBuffer, count, offset, unitIndex, 0x2);
 
     // MIDI objects go to the MIDI engine, in step with the mixed block.
-    auto& hooks = GetAudioMixHooks();
-    if (unit && unit->pu_IsMainUnit && Call(hooks.MidiActive, false)) {
+    if (unit && unit->pu_IsMainUnit && Call(GetMixMidiServices().MidiActive, false)) {
         if (g_MidiSyncPosition < unit->pu_RangeStart || g_MidiSyncPosition >= unit->pu_RangeEnd) {
-            Call(hooks.MidiLocate, g_MidiSyncPosition);
+            Call(GetMixMidiServices().MidiLocate, g_MidiSyncPosition);
             g_MidiSyncPosition = unit->pu_Position;
         }
         int32_t running = count;
@@ -693,10 +691,11 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
             if (Silenced(solo, track) || g_MidiSyncPosition >= unit->pu_RangeEnd)
                 continue;
             for (PlayListEntry* o : ObjectsOf(track))
-                if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI) && hooks.MidiRenderObjects)
-                    running = hooks.MidiRenderObjects(track, o, blockStart, count, running);
+                if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI))
+                    running = Call(GetMixMidiServices().MidiRenderObjects, running, track, o, blockStart, count,
+                                   running);
         }
-        Call(hooks.MidiSyncEnd, running);
+        Call(GetMixMidiServices().MidiSyncEnd, running);
     }
     return 1;
 }

@@ -232,19 +232,18 @@ void FreeProjectAudioBuffers(SampleInfo* track)
     }
     if (!state)
         return;
-    if (auto* release = GetAudioMixHooks().ReleaseDxChain)
+    if (auto* release = GetMixEffectServices().ReleaseDxChain)
         release(&state->mixTrack->mt_Chain);
     state->mixTrack->mt_Chain = nullptr;
 }
 
 void ActivateProjectForPlayback(ProjektInfo* project)
 {
-    auto& hooks = GetAudioMixHooks();
-    Call(hooks.MixerConsoleShowProject, project);
+    Call(GetMixerConsoleServices().MixerConsoleShowProject, project);
     if (!project)
         return;
-    Call(hooks.PreviewControlAction, 5);
-    Call(hooks.SetPlayingProject, project);
+    Call(GetMixerConsoleServices().PreviewControlAction, 5);
+    Call(GetMixPlaybackServices().SetPlayingProject, project);
     g_CurrentMixSettings = GetMixSettingsOf(project, 0);
 }
 
@@ -255,7 +254,7 @@ void ReleaseProjectMixing(ProjektInfo* project)
     for (SampleInfo* t : TracksOf(project))
         FreeProjectAudioBuffers(t);
     if (MixSettings* settings = GetMixSettingsOf(project, 0)) {
-        if (auto* release = GetAudioMixHooks().ReleaseDxChain) {
+        if (auto* release = GetMixEffectServices().ReleaseDxChain) {
             release(&settings->masterChain);
             release(&settings->busChain[0]);
             release(&settings->busChain[1]);
@@ -428,9 +427,8 @@ void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, Samp
     g_ClipCountLeft = g_ClipCountRight = 0;
     CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     MixTrack& mt = *GetTrackMixState(track)->mixTrack;
-    auto& hooks = GetAudioMixHooks();
-    if ((mt.mt_Flags & 0x800) && mt.mt_Chain && hooks.ProcessDxChain) {
-        hooks.ProcessDxChain(mt.mt_Chain, block, frames);
+    if ((mt.mt_Flags & 0x800) && mt.mt_Chain && GetMixEffectServices().ProcessDxChain) {
+        GetMixEffectServices().ProcessDxChain(mt.mt_Chain, block, frames);
         CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     }
     for (int b = 0; b < 3; ++b)
@@ -455,10 +453,9 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
             r[0] *= vL;
             r[1] *= vR;
         }
-    auto& hooks = GetAudioMixHooks();
     if (flags & 0x4) {
         if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain)
-            Call(hooks.ProcessDxChain, s->masterChain, block, frames);
+            Call(GetMixEffectServices().ProcessDxChain, s->masterChain, block, frames);
         if (flags & 0x8) {
             if (vL != 1.0f && vR != 1.0f && frames > 0) { // both sides: one pass over the block
                 g_ClipCountLeft += g_ClipCountScratch;
@@ -496,8 +493,8 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
             if (ret[b][1] != 1.0f)
                 ScaleSamples(bus + 1, frames * 2 - 1, ret[b][1], 2);
             g_ClipCountScratch = 0;
-            if (s->busChain[b] && hooks.ProcessDxChain)
-                hooks.ProcessDxChain(s->busChain[b], bus, frames);
+            if (s->busChain[b])
+                Call(GetMixEffectServices().ProcessDxChain, s->busChain[b], bus, frames);
             else if ((s->flags & reverbOn[b]) && !(s->flags & reverbHeld[b]))
                 BusReverbFloat(&s->reverb, 32767, bus, frames * 2, 2, false);
             for (int32_t i = 0; i < 2 * frames; ++i)
@@ -568,18 +565,16 @@ void MasterStage(PlayUnit* unit, PlayState* playState, float* mix, int32_t frame
 
 void PostPeakPosition(PlayUnit* unit, int32_t position, int32_t left, int32_t right, int trackIndex)
 {
-    auto& hooks = GetAudioMixHooks();
-    if (MixHookExportRunning() || !unit || !unit->pu_IsMainUnit || !hooks.PostPeakPosition)
+    if (MixHookExportRunning() || !unit || !unit->pu_IsMainUnit)
         return;
-    hooks.PostPeakPosition(position, left, right, trackIndex);
+    Call(GetMixerConsoleServices().PostPeakPosition, position, left, right, trackIndex);
 }
 
 void MeasureBlockLevels(PlayUnit* unit, const float* buffer, int32_t frameOffset, int32_t frames, int32_t* leftPeak,
                         int32_t* rightPeak, int trackIndex, int32_t startOffset, SampleInfo* track)
 {
     if (trackIndex >= 0) {
-        auto& hooks = GetAudioMixHooks();
-        if (!Call(hooks.MixerConsoleAcceptsTrack, false, track))
+        if (!Call(GetMixerConsoleServices().MixerConsoleAcceptsTrack, false, track))
             return;
     }
     if (frames < 5 || !unit)

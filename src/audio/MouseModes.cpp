@@ -16,7 +16,7 @@ constexpr MouseModeRow kMouseModes[] = {
 
 int32_t ArrangementMode(ProjektInfo* project)
 {
-    auto* get = GetAudioMixHooks().GetArrangementModeSetting;
+    auto* get = GetMixSettingsServices().GetArrangementModeSetting;
     return get ? get(project) : 1;
 }
 

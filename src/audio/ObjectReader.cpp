@@ -127,12 +127,11 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
     SampleInfo* sample = object->ple_SI;
     const int ch = sample && sample->si_Channels == 1 ? 1 : 2;
     float* region = objectBuffer + 2 * static_cast<int64_t>(frameIndex);
-    auto& hooks = GetAudioMixHooks();
 
     bool viaChain = false;
-    if (read && hooks.ReadThroughSourceChain) {
+    if (read && GetMixEffectServices().ReadThroughSourceChain) {
         bool ok = true;
-        viaChain = hooks.ReadThroughSourceChain(unit, object, track, region, frames, position, &ok);
+        viaChain = GetMixEffectServices().ReadThroughSourceChain(unit, object, track, region, frames, position, &ok);
         if (viaChain && !ok)
             return 0;
     }
@@ -173,7 +172,7 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
         }
     }
     if (object->ple_DxChain)
-        Call(hooks.ProcessDxChain, object->ple_DxChain, region, frames);
+        Call(GetMixEffectServices().ProcessDxChain, object->ple_DxChain, region, frames);
     if ((object->ple_PlayFlags & PLE_PLAY_SILENT) && !IsBlockSilent(region, frames, 0))
         object->ple_PlayFlags &= ~PLE_PLAY_SILENT;
     if (object->ple_Flags & PLE_MUTED)
@@ -189,14 +188,14 @@ void ApplyObjectEffects(PlayListEntry* object, float* buffer, int32_t frames, in
     else if (d < 0.0f)
         ScaleSamples(buffer + elementIndex + 1, frames * 2 - 1, 1.0f + d, 2);
     g_ClipCountScratch = 0;
-    auto& hooks = GetAudioMixHooks();
-    if (hooks.RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX && object->ple_AudioFX[1])
-        hooks.RunObjectOutputChain(object, buffer + elementIndex, frames);
+    if (GetMixEffectServices().RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX &&
+        object->ple_AudioFX[1])
+        GetMixEffectServices().RunObjectOutputChain(object, buffer + elementIndex, frames);
 }
 
 bool IsObjectConverterOn(PlayListEntry* object)
 {
-    auto* on = GetAudioMixHooks().ObjectConverterOn;
+    auto* on = GetMixEffectServices().ObjectConverterOn;
     return object && object->ple_AudioFX && object->ple_AudioFXCount > 0 && on && on(object);
 }
 
@@ -279,7 +278,7 @@ void AddStreamStartMarkers(ObjectSourceStream* s)
 
 void SourceBeats(ObjectSourceStream* s, int64_t from, int64_t to, int64_t outputPosition)
 {
-    auto* copy = GetAudioMixHooks().CopySourceBeatMarkers;
+    auto* copy = GetMixEffectServices().CopySourceBeatMarkers;
     if (copy && to > from && s->object->ple_PI)
         copy(s->object->ple_PI, from, to, outputPosition, s->markers);
 }

@@ -73,7 +73,6 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
         }
         return;
     }
-    auto& hooks = GetAudioMixHooks();
     const int32_t p = g_PreviewLength;
     switch (mode) {
     case 1:
@@ -84,7 +83,7 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
         break;
     case 4:
     case 12: {
-        const int32_t cursor = Call(hooks.GetPlayCursorPos, 0, project);
+        const int32_t cursor = Call(GetMixPlaybackServices().GetPlayCursorPos, 0, project);
         const int32_t c = static_cast<int32_t>(static_cast<int64_t>(g_AroundCursorMs) * project->pi_Periods / 1000);
         *start = std::max(0, cursor - c);
         *end = static_cast<int32_t>(std::min<int64_t>(size, static_cast<int64_t>(cursor) + c));
@@ -92,7 +91,7 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
     }
     case 128:
     case 136:
-        if (PlayListEntry* o = hooks.GetCurrentObject ? hooks.GetCurrentObject(project) : nullptr) {
+        if (PlayListEntry* o = Call(GetMixViewServices().GetCurrentObject, nullptr, project)) {
             *start = o->ple_StartZeit;
             *end = o->ple_EndZeit;
         }
@@ -157,7 +156,7 @@ bool UpdateUnitRange(PlayUnit* unit)
         unit->pu_Flags &= ~0x200u;
         unit->pu_Position = backwards ? end : start;
         PublishPosition(unit, unit->pu_Position);
-        if (auto* stop = GetAudioMixHooks().StopProjectChains)
+        if (auto* stop = GetMixEffectServices().StopProjectChains)
             stop(project);
         unit->pu_LoopStartCopy = unit->pu_Position;
         unit->pu_LoopCounter = 0;
@@ -252,10 +251,10 @@ void RepeatBackward(PlayUnit* unit, int32_t count, int32_t from, int32_t to)
 
 void RecordPlayPositions(PlayUnit* unit, int32_t position, int32_t n)
 {
-    auto& hooks = GetAudioMixHooks();
     if (!unit || !unit->pu_RecordsPositions || !unit->pu_Project || n < 5)
         return;
-    if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP && !Call(hooks.PositionHistoryWanted, false, unit->pu_Project))
+    if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP &&
+        !Call(GetMixPlaybackServices().PositionHistoryWanted, false, unit->pu_Project))
         return;
     const double x = MixHookMasterTempoFactor();
     const int steps = n >= 100 ? 160 : 1;
@@ -283,7 +282,7 @@ void AddPlayPositionEntry(int32_t position)
 {
     if (MixHookExportRunning())
         return;
-    if (auto* add = GetAudioMixHooks().AddPlayPositionEntry)
+    if (auto* add = GetMixPlaybackServices().AddPlayPositionEntry)
         add(g_OutputOffset + g_OutputSampleCount, position);
 }
 
@@ -312,7 +311,7 @@ int AdvanceForward(PlayUnit* unit)
             return 0;
     }
     if (project->pi_PlayMode & 0x8) {
-        if (auto* stop = GetAudioMixHooks().RequestPlayStop)
+        if (auto* stop = GetMixPlaybackServices().RequestPlayStop)
             stop();
         ClearTrackTails(unit, rest);
         return 1;
@@ -362,7 +361,7 @@ int AdvanceBackward(PlayUnit* unit)
         return 0;
     const int32_t rest = n - a;
     if (project->pi_PlayMode & 0x8) {
-        if (auto* stop = GetAudioMixHooks().RequestPlayStop)
+        if (auto* stop = GetMixPlaybackServices().RequestPlayStop)
             stop();
         unit->pu_WriteOffset = 0;
         ClearTrackTails(unit, rest);
@@ -499,23 +498,22 @@ int PrepareUnitForExport(ProjektInfo* project, int32_t start, int32_t end, PlayU
 {
     if (!project || !unit || !SampleBase)
         return 0;
-    auto& hooks = GetAudioMixHooks();
     const int32_t saved[2] = {SampleBase->sb_StudioBuffer, SampleBase->sb_WaveBuffer};
-    Call(hooks.CloseAllPlayUnits);
+    Call(GetMixPlaybackServices().CloseAllPlayUnits);
     project->RangeInfo.ri_Left = start;
     project->RangeInfo.ri_Right = end;
-    Call(hooks.SetPlayingProject, project);
+    Call(GetMixPlaybackServices().SetPlayingProject, project);
     project->pi_PlayMode |= 0x8;
     WriteChangedPagesForPlayback(project);
     int result = 0;
     double frameRate = 0.0;
-    if (Call(hooks.GetExportFrameRate, false, project, &frameRate)) {
+    if (Call(GetMixPlaybackServices().GetExportFrameRate, false, project, &frameRate)) {
         if (frameRate == 0.0)
             frameRate = 25.0;
         const int32_t length = static_cast<int32_t>(2.0 * project->pi_Periods / frameRate);
         SampleBase->sb_StudioBuffer = SampleBase->sb_WaveBuffer = length;
-        if (Call(hooks.PrepareUnitForProject, false, unit, project, mode)) {
-            Call(hooks.StartUnitEffects, unit);
+        if (Call(GetMixPlaybackServices().PrepareUnitForProject, false, unit, project, mode)) {
+            Call(GetMixPlaybackServices().StartUnitEffects, unit);
             result = 1;
         }
     }

@@ -423,7 +423,7 @@ MMRESULT WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*pa
     data.size = project->pi_Size;
     data.barMeasures[0] = project->pi_BarMeasures[0];
     data.barMeasures[1] = project->pi_BarMeasures[1];
-    if (auto* get = GetAudioMixHooks().GetDspMarkers)
+    if (auto* get = GetModelMixServices().GetDspMarkers)
         get(project, data.dspMarkers);
     return WriteWaveExtraChunks(data, file, markers);
 }
@@ -591,10 +591,9 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
     PakoInfoFromProject(data.pako, project);
     if (ReadWaveExtraChunks(data, file) == ChunkRead::NotMine)
         return ChunkRead::NotMine;
-    auto& hooks = GetAudioMixHooks();
-    if (hooks.NewMarker)
+    if (GetModelMixServices().NewMarker)
         for (const WaveMarker& m : data.markers)
-            hooks.NewMarker(project, m.position, m.name.c_str());
+            GetModelMixServices().NewMarker(project, m.position, m.name.c_str());
     for (int i = 0; i < INFO_TEXT_COUNT; ++i) {
         if (data.texts[i].empty())
             continue;
@@ -612,7 +611,7 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
         project->RangeInfo.ri_Right = data.rangeRight;
     }
     if (data.hasDspMarkers)
-        Call(hooks.SetDspMarkers, project, data.dspMarkers);
+        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
     return ChunkRead::Applied;
 }
 
@@ -680,7 +679,7 @@ ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
     }
     CloseFile(file);
     if (read)
-        Call(GetAudioMixHooks().SetDspMarkers, project, data.dspMarkers);
+        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
     return read ? ChunkRead::Applied : ChunkRead::NotMine;
 }
 

@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 
 #include "audio/MixHooks.h"
+#include "tests/support/MixServices.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
 
@@ -27,9 +28,8 @@ protected:
     {
         ModelFixture::SetUp();
         g_calls = ExportCalls{};
-        AudioMixHooks& h = GetAudioMixHooks();
-        h = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
+        MixPlaybackServices& h = GetMixPlaybackServices();
         h.CloseAllPlayUnits = [] { ++g_calls.closeAll; };
         h.SetPlayingProject = [](ProjektInfo* p) { g_calls.playing = p; };
         h.GetExportFrameRate = [](ProjektInfo*, double* rate) {
@@ -51,8 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
         ModelFixture::TearDown();
     }
     ProjektInfo project{};

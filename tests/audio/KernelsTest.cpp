@@ -588,11 +588,11 @@ TEST(MixerChannel, DefaultsAndMasterMute)
     float block[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     MasterStrip(&project, block, 2, 0x4 | 0x8);
     EXPECT_EQ(block[0], 0.0f);
-    GetAudioMixHooks().IsExportRunning = [] { return true; };
+    GetMixPlaybackServices().IsExportRunning = [] { return true; };
     float block2[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     MasterStrip(&project, block2, 2, 0x4 | 0x8);
     EXPECT_EQ(block2[0], 0.25f);
-    GetAudioMixHooks().IsExportRunning = nullptr;
+    GetMixPlaybackServices().IsExportRunning = nullptr;
     ReleaseProjectMixing(&project);
 }
 
@@ -647,13 +647,13 @@ TEST(ArrangerTables, MouseModesSizeLabelsAndEmptyObjects)
 
     ProjektInfo arrangement{};
     arrangement.pi_Kind = PROJEKT_KIND_VIP;
-    GetAudioMixHooks().GetArrangementModeSetting = [](ProjektInfo*) { return 0; };
+    GetMixSettingsServices().GetArrangementModeSetting = [](ProjektInfo*) { return 0; };
     g_MouseModeFlags = 0x402;
     EXPECT_FALSE(IsMouseModeFlagSet(0x400, &arrangement));
     EXPECT_TRUE(IsMouseModeFlagSet(0x400, nullptr));
     EXPECT_FALSE(IsCurrentMouseModeCommand(482, &arrangement));
     EXPECT_TRUE(IsCurrentMouseModeCommand(482, nullptr));
-    GetAudioMixHooks().GetArrangementModeSetting = nullptr;
+    GetMixSettingsServices().GetArrangementModeSetting = nullptr;
 }
 
 } // namespace

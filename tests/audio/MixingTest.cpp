@@ -7,6 +7,7 @@
 
 #include "audio/DeviceBuffer.h"
 #include "audio/MixHooks.h"
+#include "tests/support/MixServices.h"
 #include "audio/MixKernels.h"
 #include "audio/Mixer.h"
 #include "audio/MixerChannel.h"
@@ -72,16 +73,14 @@ class MixingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
         BuildDitherTable(1, 0.0); // no dither: device values are exact roundings
         g_PlaySpeed = 1.0;
     }
     void TearDown() override
     {
         FreePlayUnitBuffers(&unit);
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
     }
     // The main unit on the arrangement and a forward play state for it.
     PlayState OpenUnit(Arrangement& a, int32_t frames)
@@ -331,9 +330,9 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
                 points = {{0, 20000}, {2500, -25000}};
             return !points.empty();
         };
-        GetAudioMixHooks().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
-                                                                     int32_t, int32_t, bool*) { return false; }
-                                                               : nullptr;
+        GetMixEffectServices().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
+                                                                         int32_t, int32_t, bool*) { return false; }
+                                                                   : nullptr;
         PlayState ps = OpenUnit(a, block);
         std::vector<float> mix;
         for (int32_t p = 0; p < size; p += block) {
@@ -562,9 +561,7 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
     FreeVPointer(w, __FILE__, __LINE__);
     WriteAllPagesForProject(wave);
 
-    GetAudioMixHooks() = AudioMixHooks{};
-
-    GetModelMixServices() = {};
+    ClearMixServices();
     {
         Arrangement a(1, frames);
         PlayListEntry* o = a.Add(0, s, 1000, 1000 + frames - 5000);
@@ -605,8 +602,7 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
 // curve is switched off.
 TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 {
-    GetAudioMixHooks() = AudioMixHooks{};
-    GetModelMixServices() = {};
+    ClearMixServices();
     InstallModelServices();
     ASSERT_NE(GetModelMixServices().GetActiveCurve, nullptr);
     Arrangement a(1, 8000);
@@ -662,8 +658,7 @@ TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 
     FreeAllRubberCurves(o);
     FreePlayUnitBuffers(&unit);
-    GetAudioMixHooks() = AudioMixHooks{};
-    GetModelMixServices() = {};
+    ClearMixServices();
 }
 
 } // namespace

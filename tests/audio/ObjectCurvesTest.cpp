@@ -1,6 +1,7 @@
 // Object effect curves in the mixer (volume, sends, filters, drive) and the
 // wave-file chunks read into and written from a project record.
 #include "audio/MixHooks.h"
+#include "tests/support/MixServices.h"
 #include "audio/MixerChannel.h"
 #include "audio/ObjectCurves.h"
 #include "audio/WaveFile.h"
@@ -22,8 +23,7 @@ class ObjectCurvesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
         GetModelMixServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
             auto it = g_Curves.find(type);
             if (it == g_Curves.end())
@@ -42,8 +42,7 @@ protected:
     void TearDown() override
     {
         ReleaseTrackMixing(&track);
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
     }
 
     std::vector<float> Block(float v, int frames = 200)
@@ -134,7 +133,7 @@ TEST_F(ObjectCurvesTest, DriveAndFilterShapeTheRegion)
     playing.pi_Periods = 44100;
     static ProjektInfo* s_playing;
     s_playing = &playing;
-    GetAudioMixHooks().GetPlayingProject = [] { return s_playing; };
+    GetMixPlaybackServices().GetPlayingProject = [] { return s_playing; };
     ResonatorState state{};
     // A 100 Hz resonator barely passes a signal alternating at the Nyquist rate.
     std::vector<float> nyquist(600);
@@ -155,9 +154,8 @@ std::vector<BeatMarkerValue> g_Dsp;
 TEST(WaveFileProject, ProjectFieldsRoundTrip)
 {
     tev::test::TempDir dir;
-    auto& hooks = GetAudioMixHooks();
-    hooks = AudioMixHooks{};
-    hooks.NewMarker = [](ProjektInfo* p, int32_t position, const char* name) {
+    ClearMixServices();
+    GetModelMixServices().NewMarker = [](ProjektInfo* p, int32_t position, const char* name) {
         auto m = std::make_unique<MarkerListEntry>();
         m->mle_StartSample = position;
         std::strncpy(m->mle_Name, name, MARKER_NAME_LEN - 1);
@@ -165,13 +163,15 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
         g_Markers.markers.push_back(std::move(m));
         return g_Markers.markers.back().get();
     };
-    hooks.GetDspMarkers = [](ProjektInfo*, std::vector<BeatMarkerValue>& out) { out = {{1, 10}, {2, 20}}; };
-    hooks.SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& in) { g_Dsp = in; };
+    GetModelMixServices().GetDspMarkers = [](ProjektInfo*, std::vector<BeatMarkerValue>& out) {
+        out = {{1, 10}, {2, 20}};
+    };
+    GetModelMixServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& in) { g_Dsp = in; };
 
     ProjektInfo out{};
     NewList(&out.pi_CursorList, &out.pi_CursorCount);
     NewList(&out.pi_SampleInfoList, &out.pi_SampleInfoCount);
-    hooks.NewMarker(&out, 77, "Verse");
+    GetModelMixServices().NewMarker(&out, 77, "Verse");
     out.RangeInfo.ri_Left = 3;
     out.RangeInfo.ri_Right = 9;
     out.pi_BarMeasures[0] = 6;
@@ -232,7 +232,7 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
              {&p->pi_InfoName, &p->pi_InfoComment, &p->pi_InfoSubject, &p->pi_InfoKeywords, &p->pi_InfoSoftware,
               &p->pi_InfoEngineer, &p->pi_InfoTechnician, &p->pi_InfoCopyright, &p->pi_InfoArtist})
             FreeInfoText(text);
-    hooks = AudioMixHooks{};
+    ClearMixServices();
 }
 
 } // namespace

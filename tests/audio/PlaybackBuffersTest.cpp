@@ -3,6 +3,7 @@
 // direct copy of wave projects with its play ranges.
 #include "audio/DeviceBuffer.h"
 #include "audio/MixHooks.h"
+#include "tests/support/MixServices.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
@@ -70,9 +71,8 @@ class PlaybackBuffers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
-        GetAudioMixHooks().RequestPlayStop = [] { ++stopRequests; };
+        ClearMixServices();
+        GetMixPlaybackServices().RequestPlayStop = [] { ++stopRequests; };
         stopRequests = 0;
         BuildDitherTable(1, 0.0);
         g_PlaySpeed = 1.0;
@@ -81,8 +81,7 @@ protected:
     void TearDown() override
     {
         FreePlayUnitBuffers(&unit);
-        GetAudioMixHooks() = AudioMixHooks{};
-        GetModelMixServices() = {};
+        ClearMixServices();
         g_PlaySpeed = 1.0;
     }
 
@@ -167,7 +166,7 @@ TEST_F(PlaybackBuffers, RangeModes)
     project.pi_Size = 100000;
     project.pi_Periods = 44100;
     g_AroundCursorMs = 1000;
-    GetAudioMixHooks().GetPlayCursorPos = [](ProjektInfo*) { return 1000; };
+    GetMixPlaybackServices().GetPlayCursorPos = [](ProjektInfo*) { return 1000; };
     int32_t start = -1, end = -1;
     ComputeRangeForMode(&project, 500, 200, 4, &start, &end);
     EXPECT_EQ(start, 0);

@@ -380,7 +380,7 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     EXPECT_EQ(ReadProjectTextChunk((dir / "none.hdp").c_str(), isbj, 0), "");
 
     static std::vector<BeatMarkerValue> read;
-    GetAudioMixHooks().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& m) { read = m; };
+    GetModelMixServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& m) { read = m; };
     ProjektInfo project{};
     std::strcpy(project.pi_FileName, "Song.HDP");
     std::strcpy(project.pi_DirName, dir.Path().string().c_str());
@@ -390,7 +390,7 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     EXPECT_EQ(read[0].position, 300u);
     std::strcpy(project.pi_FileName, "Song.wav");
     EXPECT_EQ(ReadHdpDspMarkers(&project, false), ChunkRead::NotMine);
-    GetAudioMixHooks().SetDspMarkers = nullptr;
+    GetModelMixServices().SetDspMarkers = nullptr;
 }
 
 TEST(WaveFile, FindMarkerByCueIdTakesTheFirstMatch)
