@@ -8,7 +8,6 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
-#include "model/TrackObjects.h"
 #include "model/Undo.h"
 
 ProjektInfo* HookCurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
