@@ -144,15 +144,6 @@ RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record)
                             record.relPosition);
 }
 
-RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const char* path, HMMIO file,
-                            const CurveReadContext& context)
-{
-    PointRecord record{};
-    if (!ReadPointRecord(&record, chunk, path, file, context))
-        return nullptr;
-    return AddPointFromRecord(curve, record);
-}
-
 RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path, HMMIO file,
                                const CurveReadContext& context)
 {

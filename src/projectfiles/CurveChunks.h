@@ -49,8 +49,6 @@ RubberCurve* ReadCurveHeader(const MMCKINFO& chunk, const char* path, HMMIO file
 [[nodiscard]] bool ReadPointRecord(PointRecord* record, const MMCKINFO& chunk, const char* path, HMMIO file,
                                    const CurveReadContext& context);
 RubberPoint* AddPointFromRecord(RubberCurve* curve, const PointRecord& record);
-RubberPoint* ReadCurvePoint(RubberCurve* curve, const MMCKINFO& chunk, const char* path, HMMIO file,
-                            const CurveReadContext& context);
 RubberPoint* ReadSetCurvePoint(ListHeader* curves, int32_t* count, const MMCKINFO& chunk, const char* path, HMMIO file,
                                const CurveReadContext& context);
 [[nodiscard]] bool ReadObjectCurvePoint(PlayListEntry* object, const MMCKINFO& chunk, const char* path, HMMIO file,

@@ -831,17 +831,6 @@ MMRESULT SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags)
-{
-    if (!project || !file)
-        return MMSYSERR_INVALPARAM;
-    MMCKINFO list;
-    MMRESULT rc = BeginListChunk(file, &list, LIST_TRKS);
-    if (!rc)
-        rc = SaveTrackListsInFile(project, name, file, flags);
-    return rc ? rc : mmioAscend(file, &list, 0);
-}
-
 MMRESULT SaveObjectPlaceHolders(ProjektInfo* project, const char* name, HMMIO file)
 {
     if (!project || !file)

@@ -76,9 +76,8 @@ constexpr uint32_t SAVE_DROP_MIX_MODES = 0x80000;
 constexpr uint32_t SAVE_OBJECTS_ON_TRACKS = 0x80000000;
 
 // Writers: MMSYSERR_NOERROR or the failing mmio code (a failure fails the
-// save). SaveTracksInFile writes the whole LIST trks; SaveTrackListsInFile
-// only its content (the trck lists and the master's mtrc).
-[[nodiscard]] MMRESULT SaveTracksInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
+// save). SaveTrackListsInFile writes the content of the LIST trks that the
+// movie writer opens: the trck lists and the master's mtrc.
 [[nodiscard]] MMRESULT SaveTrackListsInFile(ProjektInfo* project, const char* name, HMMIO file, uint32_t flags);
 [[nodiscard]] MMRESULT SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* name, HMMIO file,
                                        uint32_t flags);
