@@ -191,8 +191,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
                 continue;
             }
             if (unit->pu_PlayFlags & kStopAtEndMask) {
-                auto* state = GetMixEffectServices().GetMasterTempoState;
-                unit->pu_EndState = (state && state() != 0) ? 4 : 1;
+                unit->pu_EndState = Call(GetMixEffectServices().GetMasterTempoState, 0) != 0 ? 4 : 1;
                 result = 1;
                 finished = true;
                 break;

@@ -16,8 +16,7 @@ constexpr MouseModeRow kMouseModes[] = {
 
 int32_t ArrangementMode(ProjektInfo* project)
 {
-    auto* get = GetMixSettingsServices().GetArrangementModeSetting;
-    return get ? get(project) : 1;
+    return Call(GetMixSettingsServices().GetArrangementModeSetting, 1, project);
 }
 
 } // namespace

@@ -195,8 +195,8 @@ void ApplyObjectEffects(PlayListEntry* object, float* buffer, int32_t frames, in
 
 bool IsObjectConverterOn(PlayListEntry* object)
 {
-    auto* on = GetMixEffectServices().ObjectConverterOn;
-    return object && object->ple_AudioFX && object->ple_AudioFXCount > 0 && on && on(object);
+    return object && object->ple_AudioFX && object->ple_AudioFXCount > 0 &&
+           Call(GetMixEffectServices().ObjectConverterOn, false, object);
 }
 
 float GetObjectStretchFactor(PlayListEntry* object, float* secondFactor)
@@ -278,9 +278,8 @@ void AddStreamStartMarkers(ObjectSourceStream* s)
 
 void SourceBeats(ObjectSourceStream* s, int64_t from, int64_t to, int64_t outputPosition)
 {
-    auto* copy = GetMixEffectServices().CopySourceBeatMarkers;
-    if (copy && to > from && s->object->ple_PI)
-        copy(s->object->ple_PI, from, to, outputPosition, s->markers);
+    if (to > from && s->object->ple_PI)
+        Call(GetMixEffectServices().CopySourceBeatMarkers, s->object->ple_PI, from, to, outputPosition, s->markers);
 }
 
 void DataEnd(ObjectSourceStream* s, int64_t position, int32_t remaining)

@@ -39,11 +39,7 @@ bool IsRipple() { return Call(GetViewServices().IsArrangerInsertRipple, false); 
 
 bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
 
-int32_t PlayPosition(ProjektInfo* p)
-{
-    auto* position = GetPlaybackServices().GetPlayPosition;
-    return position ? position(p) : p->RangeInfo.ri_Left;
-}
+int32_t PlayPosition(ProjektInfo* p) { return Call(GetPlaybackServices().GetPlayPosition, p->RangeInfo.ri_Left, p); }
 
 void RedrawMarkers(ProjektInfo* p) { Call(GetViewServices().RedrawAllMarkers, 1, p); }
 
