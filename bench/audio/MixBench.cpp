@@ -242,7 +242,7 @@ public:
             auto track = std::make_unique<SampleInfo>();
             NewList(&track->si_PlayListEntryList, &track->si_PlayListEntryCount);
             track->si_Channels = 2;
-            track->si_TrackFlags = 0x3000;
+            track->si_Flags = 0x3000;
             track->si_MinValue = -32768;
             track->si_MaxValue = 32767;
             AddTailNode(&project_.pi_SampleInfoList, track.get(), &project_.pi_SampleInfoCount, 0);

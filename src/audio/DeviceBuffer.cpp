@@ -78,7 +78,7 @@ void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex)
     for (SampleInfo* t : TracksOf(project)) {
         if (ms->outputRouting != 1 && t->si_OutputDevice != playState->deviceId)
             continue;
-        if (showsInput && (t->si_TrackFlags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && showsInput(t))
+        if (showsInput && (t->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && showsInput(t))
             continue;
         TrackMixState* ts = GetTrackMixState(t);
         ts->meterLeft[unitIndex] = ts->meterRight[unitIndex] = 0;
@@ -335,7 +335,7 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     if ((Call(GetMixSettingsServices().ProgramOptionFlags, 0u) & 0x8) && GetRecordingServices().AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
         for (SampleInfo* t : TracksOf(project))
-            if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_TrackFlags & SI_TRACK_ARMED))
+            if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_Flags & SI_TRACK_ARMED))
                 GetRecordingServices().AdvanceTrackInputRing(t);
     }
     void* device = unit->pu_Buffers && unit->pu_BufferCount > 0 ? unit->pu_Buffers[unit->pu_CurrentBuffer] : nullptr;

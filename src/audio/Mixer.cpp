@@ -55,8 +55,8 @@ bool Silenced(const SoloView& solo, const SampleInfo* track)
 {
     if (solo.objectMode)
         return false;
-    const uint32_t f = track->si_TrackFlags;
-    return (f & SI_TRACK_SOLO_MUTED) || ((f & SI_TRACK_MUTED) && !(f & SI_TRACK_SOLO));
+    const uint32_t f = track->si_Flags;
+    return (f & SI_TRACK_SOLO_MUTED) || ((f & SI_MUTED) && !(f & SI_TRACK_SOLO));
 }
 
 // The end of an object for the mixer: its effective end, or the start of a next
@@ -523,7 +523,7 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     // Fade-out.
     r = clip(fadeOutStart, std::min(mixEnd, objectEnd));
     if (r.n > 0) {
-        const bool fades = object->ple_TempEndOffset != 0 && (track->si_TrackFlags & SI_TRACK_END_FADES);
+        const bool fades = object->ple_TempEndOffset != 0 && (track->si_Flags & SI_TRACK_END_FADES);
         const Region w = clip(fadeOutStart, objectEnd); // not limited by the mix end
         const bool active = !(object->ple_PlayFlags & PLE_PLAY_NO_FADE_OUT);
         const int32_t c0 = curvePos(w.f);

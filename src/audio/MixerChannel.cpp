@@ -418,7 +418,7 @@ void InvertLeftChannel(float* buffer, int32_t frameOffset, int32_t frames)
 void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, SampleInfo* track, float* trackBuffer,
                 int32_t frames, int32_t frameOffset)
 {
-    if (track->si_TrackFlags & SI_TRACK_INVERT_LEFT)
+    if (track->si_Flags & SI_TRACK_INVERT_LEFT)
         InvertLeftChannel(trackBuffer, frameOffset, frames);
     MixSettings* settings = GetMixSettingsOf(project, 0);
     if (!settings || frames < 1 || (settings->flags & MIX_STAGES_BYPASSED))

@@ -185,7 +185,7 @@ SampleInfo* CreateSample(ProjektInfo* project, NewSampleParams* record, const ch
     NewList(&s->si_PlayListEntryList, &s->si_PlayListEntryCount);
     NewList(&s->si_ParkedList, &s->si_ParkedCount);
     NewList(&s->si_VPointerList, &s->si_VPointerCount);
-    s->si_Flags = 0x3000;
+    s->si_Flags = SI_NEW;
 
     const uint32_t flags = record ? record->nsp_MediaFlags : MF_MEMORY;
     const int32_t bits = record ? record->nsp_Bits : 16;

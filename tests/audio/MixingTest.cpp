@@ -20,6 +20,8 @@
 #include "audio/WaveFile.h"
 #include "model/Curves.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TrackOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ struct Arrangement {
             auto t = std::make_unique<SampleInfo>();
             NewList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
             t->si_Channels = 2;
-            t->si_TrackFlags = 0x3000;
+            t->si_Flags = 0x3000;
             t->si_MinValue = -32768;
             t->si_MaxValue = 32767;
             AddTailNode(&project.pi_SampleInfoList, t.get(), &project.pi_SampleInfoCount, 0);
@@ -319,7 +321,7 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
         o = a.Add(4, &stereo.info, 3000, 6000); // a track without end fades
         o->ple_EndOffset = 800;
         o->ple_ID = 6;
-        a.tracks[4]->si_TrackFlags = 0x2000;
+        a.tracks[4]->si_Flags = 0x2000;
 
         GetModelMixServices().GetActiveCurve = [](PlayListEntry* object, int32_t type,
                                                   std::vector<MixCurvePoint>& points) {
@@ -372,7 +374,7 @@ TEST_F(MixingTest, MutedTracksAndSoloObjectsDecideWhatIsHeard)
         PlayListEntry* objects[3] = {};
         for (int t : present) {
             objects[t] = a.Add(t, &samples[static_cast<size_t>(t)]->info, 0, 1000);
-            a.tracks[static_cast<size_t>(t)]->si_TrackFlags |= flags[t];
+            a.tracks[static_cast<size_t>(t)]->si_Flags |= flags[t];
         }
         ProjectMixState* ms = GetProjectMixState(&a.project);
         ms->soloObjectMode = soloMode == 1;
@@ -534,7 +536,33 @@ TEST_F(MixingTest, SourceStreamOfAnObjectWithMarkers)
 
 // An object whose sample lives in its wave file is read through the page
 // pool (a pool of two pages, so blocks go out and come back) value for value.
-class PagedMixingTest : public ModelFixture {};
+class PagedMixingTest : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        FreePlayUnitBuffers(&unit);
+        ModelFixture::TearDown();
+    }
+    // The main unit on the project, with a forward play state.
+    void Open(ProjektInfo* project, int32_t frames)
+    {
+        ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, frames, 1, 2));
+        unit.pu_Project = project;
+        unit.pu_IsMainUnit = true;
+        ps.project = project;
+        ps.speed = 1.0;
+    }
+    // Mixes the block at p into a cleared mix buffer.
+    void MixBlock(int32_t p)
+    {
+        std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * unit.pu_BufferFrames, 0.0f);
+        EXPECT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], p,
+                               unit.pu_BufferFrames, 0, -1),
+                  1);
+    }
+    PlayUnit unit{};
+    PlayState ps{};
+};
 
 TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
 {
@@ -567,19 +595,10 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
         PlayListEntry* o = a.Add(0, s, 1000, 1000 + frames - 5000);
         o->ple_PI = wave;
         o->ple_StartSample = 5000; // the object starts 5000 frames into its material
-        PlayUnit unit{};
-        ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 4096, 1, 2));
-        unit.pu_Project = &a.project;
-        unit.pu_IsMainUnit = true;
-        PlayState ps{};
-        ps.project = &a.project;
-        ps.speed = 1.0;
+        Open(&a.project, 4096);
         int64_t mismatches = 0;
         for (int32_t p = 0; p < frames; p += 4096) {
-            std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 4096, 0.0f);
-            ASSERT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], p,
-                                   4096, 0, -1),
-                      1);
+            MixBlock(p);
             for (int32_t k = 0; k < 4096; ++k) {
                 const int32_t at = p + k;
                 for (int c = 0; c < 2; ++c) {
@@ -590,10 +609,45 @@ TEST_F(PagedMixingTest, FileBackedObjectMixesLikeItsData)
             }
         }
         EXPECT_EQ(mismatches, 0);
-        FreePlayUnitBuffers(&unit);
+        FreePlayUnitBuffers(&unit); // before the arrangement's mix state goes
     }
     EXPECT_TRUE(BoxTexts().empty());
     DeleteProjekt(wave);
+}
+
+// A track as the model makes it carries one flag word for the model and the
+// mixer: it starts with the end-fade bit, so the fade-out of its object is
+// heard, and muting it through the model silences it in the mix.
+TEST_F(PagedMixingTest, ModelTrackFadesOutAndFallsSilentWhenTheModelMutesIt)
+{
+    ClearMixServices();
+    Arrangement a(0, 2000);
+    SampleInfo* track = AppendEmptyTrack(&a.project);
+    ASSERT_NE(track, nullptr);
+    MemorySample s(std::vector<int16_t>(2 * 1000, 16384), 2, 4096);
+    PlayListEntry o{};
+    o.ple_SI = &s.info;
+    o.ple_EndZeit = 1000;
+    o.ple_Volume = 65535;
+    o.ple_EndOffset = 400;
+    AddTailNode(&track->si_PlayListEntryList, &o, &track->si_PlayListEntryCount, 0);
+
+    Open(&a.project, 1000);
+    auto leftAt = [&](int32_t frame) {
+        MixBlock(0);
+        return unit.pu_MixBuffer[2 * frame];
+    };
+    EXPECT_NEAR(leftAt(300), 0.5f, 1e-4);
+    EXPECT_NEAR(leftAt(800), 0.5f * (1.0f - 2.0f * 200 / 800), 1e-3); // halfway down the fade
+    MuteAllTracksSaving(&a.project);
+    EXPECT_EQ(leftAt(300), 0.0f);
+    RestoreTrackMutes(&a.project);
+    EXPECT_NEAR(leftAt(300), 0.5f, 1e-4);
+
+    ReleaseProjectMixing(&a.project);
+    RemoveNode(&o, &track->si_PlayListEntryCount, 0);
+    RemoveNode(track, &a.project.pi_SampleInfoCount, 0);
+    DeleteSample(nullptr, track);
 }
 
 // A volume curve drawn on an object through the model is what the mixer
@@ -625,20 +679,11 @@ TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
         return double(points[std::size(points) - 1].value);
     };
 
-    PlayUnit unit{};
-    ASSERT_TRUE(AllocatePlayUnitBuffers(&unit, 512, 1, 2));
-    unit.pu_Project = &a.project;
-    unit.pu_IsMainUnit = true;
-    PlayState ps{};
-    ps.project = &a.project;
-    ps.speed = 1.0;
+    Open(&a.project, 512);
     auto render = [&] {
         std::vector<float> left;
         for (int32_t p = 0; p < 6000; p += 512) {
-            std::fill(unit.pu_MixBuffer, unit.pu_MixBuffer + 2 * 512, 0.0f);
-            EXPECT_EQ(MixAllTracks(&unit, &ps, unit.pu_MixBuffer, unit.pu_TrackBuffers[0], unit.pu_ObjectBuffers[0], p,
-                                   512, 0, -1),
-                      1);
+            MixBlock(p);
             for (int32_t k = 0; k < 512; ++k)
                 left.push_back(unit.pu_MixBuffer[2 * k]);
         }

@@ -53,7 +53,7 @@ struct OneSampleProject {
         } else {
             NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
             track.si_Channels = 2;
-            track.si_TrackFlags = 0x3000;
+            track.si_Flags = 0x3000;
             AddTailNode(&project.pi_SampleInfoList, &track, &project.pi_SampleInfoCount, 0);
             object.ple_SI = &sample;
             object.ple_EndZeit = frames;

@@ -417,7 +417,7 @@ struct SampleInfo : ListNode {
     ListHeader si_ParkedList; // objects parked during an edit
     int32_t si_ParkedCount;
     char si_Name[SAMPLE_NAME_LEN];
-    uint32_t si_Flags;
+    uint32_t si_Flags; // one word for samples and tracks: the SI_ bits below
     int32_t si_TrackNumber;
     struct {
         uint8_t ts_Colors[4]; // 255 at creation
@@ -439,17 +439,15 @@ struct SampleInfo : ListNode {
     void* si_VideoData;
     void* si_OwnedBuffer;
     // Fields of the mixer and playback.
-    uint32_t si_TrackFlags;
     uint32_t si_OutputState;
     int32_t si_OutputDevice;
     int32_t si_TrackLevel;
     void* si_MixState; // the audio engine's mixer state of a track
 
     // Track settings the project files carry (trci and the old settings
-    // chunks). Track flags 1 is si_Flags (0x01 muted, 0x04 solo, 0x40
-    // locked); si_TrackFlags above is the mixer's word, so the other two
-    // track flag words are si_TrackFlags2 and si_TrackFlags3. The track
-    // volume (-32768..32767) is si_TrackLevel.
+    // chunks). Track flags 1 is si_Flags, the word the model and the mixer
+    // share; the other two track flag words are si_TrackFlags2 and
+    // si_TrackFlags3. The track volume (-32768..32767) is si_TrackLevel.
     uint32_t si_TrackFlags2;
     uint32_t si_TrackFlags3;
     int32_t si_TrackWords[8]; // track words 1..8
@@ -461,9 +459,18 @@ struct SampleInfo : ListNode {
 };
 
 // Sample and track flags (si_Flags; a track's flags 1 in the project files).
+// A new sample or track starts with 0x3000, so a new track processes the end
+// fades of its objects.
 constexpr uint32_t SI_MUTED = 0x01;
+constexpr uint32_t SI_TRACK_SOLO = 0x4;
+constexpr uint32_t SI_TRACK_SOLO_MUTED = 0x10; // muted because another track is soloed
 constexpr uint32_t SI_LOCKED = 0x40;
+constexpr uint32_t SI_TRACK_ARMED = 0x100; // armed for recording
+constexpr uint32_t SI_TRACK_END_FADES = 0x1000;
+constexpr uint32_t SI_NEW = 0x3000;
+constexpr uint32_t SI_TRACK_INVERT_LEFT = 0x10000;
 constexpr uint32_t SI_NOT_WRITABLE = 0x20000; // no file of its own, a read-only medium or a conversion source
+constexpr uint32_t SI_TRACK_SHOWS_INPUT = 0x10000000;
 
 // Overview state (si_OverviewState).
 constexpr uint8_t SI_SAVED_MUTE = 0x02; // the mute of a track before solo muted it
@@ -476,15 +483,6 @@ constexpr uint32_t SI_FURTHER_KEPT_IN_UNDO = 0x60;
 // Read errors of a sample (si_ErrorFlags).
 constexpr uint32_t SI_ERROR_SILENT = 0x4;
 constexpr uint32_t SI_ERROR_SILENT2 = 0x8;
-
-// The mixer's track flags (si_TrackFlags).
-constexpr uint32_t SI_TRACK_MUTED = 0x1;
-constexpr uint32_t SI_TRACK_SOLO = 0x4;
-constexpr uint32_t SI_TRACK_SOLO_MUTED = 0x10; // muted because another track is soloed
-constexpr uint32_t SI_TRACK_ARMED = 0x100;     // armed for recording
-constexpr uint32_t SI_TRACK_END_FADES = 0x1000;
-constexpr uint32_t SI_TRACK_INVERT_LEFT = 0x10000;
-constexpr uint32_t SI_TRACK_SHOWS_INPUT = 0x10000000;
 
 // One memory block of a sample (si_Blocks).
 struct BlockEntry : ListNode {
