@@ -127,7 +127,7 @@ int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
         UiMessageBox box;
         box.text = text;
         box.caption = LoadResStringDefault(5146, "Impossibile trovare il file");
-        box.type = MB_ABORTRETRYIGNORE | MB_DEFBUTTON2 | MB_ICONEXCLAMATION;
+        box.type = MB_ABORTRETRYIGNORE | (m_RetryFailedAgain ? MB_DEFBUTTON3 : MB_DEFBUTTON2) | MB_ICONEXCLAMATION;
         const int answer = GetUiSink().ShowBox(box);
         switch (answer) {
         case IDC_FILEMISSING_RETRY:

@@ -49,6 +49,9 @@ public:
     virtual int DoModalResult(HRESULT* code);
     // The message shown, formatted from the string of the flags.
     void FormatMessage(char* out, int size) const;
+    // A retry met the same failure again: Salta, not Ripeti, is the
+    // default button, so the question cannot repeat itself without end.
+    void SetRetryFailedAgain(bool again) { m_RetryFailedAgain = again; }
     // The Directory button: false when the requester was cancelled.
     bool OnChooseFile();
     const char* LayoutFileName() const;
@@ -62,6 +65,7 @@ private:
     int32_t m_Total;
     ProjektInfo* m_Project;
     DWORD m_Flags;
+    bool m_RetryFailedAgain = false;
 };
 
 // The folders where missing files were found, newest first, remembered

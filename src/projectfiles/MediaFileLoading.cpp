@@ -1,5 +1,6 @@
 #include "projectfiles/LoadFileMissing.h"
 #include "core/Rounding.h"
+#include "projectfiles/CurveChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectLoader.h"
 
@@ -83,13 +84,20 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
         std::string path = JoinField(r.dirName, r.fileName);
         const std::string source = JoinField(r.sourceFolder, r.sourceName);
         const std::string beside = JoinField(project.Folder(), r.fileName);
-        DWORD flags = (loadFlags & ~LF_SHOW_ERRORS) | 0x24;
-        DWORD options = 0;
+        // The reader's flags in the loader's words: the reader's own bits
+        // (0x2 among them) mean other things to the loader.
+        const LoadFlagWords converted = ReaderFlagsToLoadFlags(loadFlags);
+        DWORD flags = converted.flags | 0x24;
+        DWORD options = converted.options;
         if (r.flags & 0x1)
             flags |= LF_WRITE_MISSING_WAVE;
         if (!(r.flags & 0x2))
             options |= 0x4000;
         bool chosenByUser = false;
+        // The failure a retry was asked for: meeting it again, the question
+        // no longer offers the retry first, so a default answer moves on.
+        HRESULT retriedFailure = S_OK;
+        std::string retriedMissing;
         for (;;) {
             ProjektInfo* media = nullptr;
             CProjectLoader loader(path.c_str(), source.c_str(), beside.c_str(), r.parentVideoPath, nullptr);
@@ -115,11 +123,16 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
             const DWORD dialogFlags = (loadFlags & 0x40000) ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
                                                             : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
             CLoadFileMissingDlg dialog(chosen, missing, int32_t(i), int32_t(records.size()), movie, dialogFlags);
+            dialog.SetRetryFailedAgain(last == retriedFailure && retriedMissing == missing);
+            const HRESULT failure = last;
             HRESULT answer = E_FILEMISSING_SKIP;
             dialog.DoModalResult(&answer);
             last = answer;
-            if (answer == E_FILEMISSING_RETRY)
+            if (answer == E_FILEMISSING_RETRY) {
+                retriedFailure = failure;
+                retriedMissing = missing;
                 continue;
+            }
             if (answer == E_FILEMISSING_NEWPATH) {
                 path = chosen;
                 chosenByUser = true;

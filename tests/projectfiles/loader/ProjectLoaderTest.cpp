@@ -311,6 +311,42 @@ TEST_F(ProjectLoading, AMovieLoadsItsMediaAndAsksForAMissingOne)
     EXPECT_EQ(LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED), nullptr);
 }
 
+// Opening a movie again while its media are loaded reuses them; the
+// reader's own load flags never reach the loader unconverted.
+TEST_F(ProjectLoading, AMovieOpenedTwiceSharesItsLoadedMedia)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.3);
+    const std::string movie = dir / "Film.MVM";
+    WriteMovie(movie, {a});
+    ProjektInfo* first = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(first, nullptr);
+    ProjektInfo* media = GetLoadedMediaProject(first, 0);
+    ASSERT_NE(media, nullptr);
+    ProjektInfo* second = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(GetLoadedMediaProject(second, 0), media);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+// The question's default answer is to try again; a retry that meets the same
+// failure asks once more with skipping as the default, so unattended answers
+// end the load with the file skipped.
+TEST_F(ProjectLoading, ARetryThatFailsAgainDoesNotRepeatWithoutEnd)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.3);
+    const std::string movie = dir / "Film.MVM";
+    WriteMovie(movie, {a, dir / "gone/b.wav"});
+    ProjektInfo* m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(GetLoadedMediaProject(m, 0), nullptr);
+    EXPECT_EQ(GetLoadedMediaProject(m, 1), nullptr);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].value, IDRETRY);
+    EXPECT_EQ(boxes[1].value, IDIGNORE);
+}
+
 TEST_F(ProjectLoading, TheFinderFindsMovedMediaWithoutAsking)
 {
     const std::string a = Tone("a.wav", 44100, 1, 0.3);
