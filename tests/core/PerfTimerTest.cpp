@@ -82,6 +82,22 @@ TEST(PerfTimer, AccumulatingSumsIntervalsIntoOneMeasurement)
     EXPECT_EQ(t.GetCount(), 1);
 }
 
+// A start that an accumulated measurement already took with it is not
+// folded a second time by the Stop that ends it.
+TEST(PerfTimer, AStartIsFoldedOnlyOnce)
+{
+    CPerfTimer t("once");
+    t.StartAccumulating();
+    t.Start();
+    t.StopAccumulating();
+    EXPECT_EQ(t.GetCount(), 1);
+    ASSERT_TRUE(t.IsRunning());
+    t.SetHandedInStop(Counter() + TicksOfMs(40));
+    EXPECT_GT(t.Stop(), 0.0);
+    EXPECT_EQ(t.GetCount(), 1);
+    EXPECT_LT(t.GetMaximum(), 40.0);
+}
+
 TEST(PerfTimer, DisabledAndNegative)
 {
     CPerfTimer t("off");

@@ -159,6 +159,51 @@ TEST(AnimationBase, DelayZeroDurationRepeatCountAndAlternate)
     EXPECT_NE(std::find(swing.history.begin(), swing.history.end(), 10L), swing.history.end());
 }
 
+// Every value the target takes, cycle by cycle: Alternate turns back on the
+// eased curve from the end value; Restart writes the start value and begins
+// the next cycle at the next tick, without a second delay; ending the cycling
+// of an outbound Alternate turns back at once and finishes on the first start
+// value when the cycle's time is up.
+TEST(AnimationBase, CycleEndsTurnBackRestartOrFinish)
+{
+    struct Case {
+        const char* name;
+        ECyclingBehavior cycling;
+        unsigned delay;
+        int endCyclingAfter; // ticks before EndCycling, -1 never
+        std::vector<long> history;
+        int ticks;
+    };
+    const Case cases[] = {
+        {"alternate", Alternate, 0, -1, {5, 20, 42, 65, 85, 97, 99, 100, 95, 80, 58, 35, 15, 3, 1, 0}, 16},
+        // The second cycle starts at the tick after the restart, without a
+        // new delay, and its curve goes on from where the first one ended.
+        {"restart", Restart, 60, -1, {5, 20, 42, 65, 85, 97, 99, 100, 0, -9}, 11},
+        {"end cycling", Alternate, 0, 3, {5, 20, 42, 40, 34, 25, 15, 0}, 8},
+    };
+    for (const Case& c : cases) {
+        Knob knob;
+        AnimationManager manager;
+        Events events;
+        Animation<long, Knob> anim(knob.Value);
+        anim.Duration = 200u;
+        anim.Delay = c.delay;
+        anim.EndValue = 100L;
+        anim.Name = std::string("cycle");
+        anim.CyclingBehavior = c.cycling;
+        anim.RepeatCount = 1u;
+        anim.GetBase()->AddListener(&events);
+        manager.AddAnimation(anim.GetBaseHandle(), false);
+        for (int i = 0; i < c.ticks; ++i) {
+            if (i == c.endCyclingAfter)
+                EXPECT_TRUE(manager.EndCycling("cycle"));
+            manager.Tick(Tick(30));
+        }
+        EXPECT_EQ(events.finished, c.cycling == Restart ? 0 : 1) << c.name;
+        EXPECT_EQ(knob.history, c.history) << c.name;
+    }
+}
+
 TEST(Animation, WrapperPropertiesReadAndWriteTheSharedBase)
 {
     Knob knob;
