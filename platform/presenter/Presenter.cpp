@@ -1,5 +1,6 @@
 #include "platform/presenter/Presenter.h"
 
+#include "platform/user/Clipboard.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -330,6 +331,15 @@ bool StartPresenter(const PresenterOptions& options)
         SDL_PushEvent(&e);
     };
     SetThreadMessageWaitHook(hook);
+    SetClipboardTextBridge({[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                            [](std::string* text) {
+                                if (!SDL_HasClipboardText())
+                                    return false;
+                                char* shared = SDL_GetClipboardText();
+                                *text = shared ? shared : "";
+                                SDL_free(shared);
+                                return !text->empty();
+                            }});
     Present();
     return true;
 }
@@ -339,6 +349,7 @@ void StopPresenter()
     if (!g.window)
         return;
     SetThreadMessageWaitHook(MessageWaitHook{});
+    SetClipboardTextBridge({});
     if (g.sdlCursor)
         SDL_FreeCursor(g.sdlCursor);
     SDL_DestroyWindow(g.window);

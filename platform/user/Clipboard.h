@@ -1,9 +1,12 @@
-// Clipboard formats. Registered formats share their numbers with registered
-// window messages (one name table, 0xC000 to 0xFFFF), as on Windows; drag
-// data objects name their formats with them.
+// Clipboard formats and contents. Registered formats share their numbers
+// with registered window messages (one name table, 0xC000 to 0xFFFF), as on
+// Windows; drag data objects name their formats with them.
 #pragma once
 
 #include "platform/user/UserTypes.h"
+
+#include <functional>
+#include <string>
 
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
@@ -22,3 +25,34 @@ UINT RegisterClipboardFormat(LPCSTR name);
 // The registered name of a format (bytes copied, 0 for unknown and
 // predefined formats).
 int GetClipboardFormatName(UINT format, char* buffer, int size);
+
+// ---- contents ----------------------------------------------------------------------
+// One clipboard for the program. Data are global memory blocks
+// (platform/win32/GlobalMemory.h) that the clipboard owns once set; CF_TEXT
+// holds NUL-terminated UTF-8. Only one window (or the thread, for null) has
+// it open at a time.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard(); // frees the blocks; the opener becomes the owner
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format); // the clipboard keeps the block
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+UINT EnumClipboardFormats(UINT format); // 0 starts; 0 after the last
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+DWORD GetClipboardSequenceNumber(); // raised by every change
+
+// When a display exists the presenter links the clipboard's text to the
+// desktop's: `put` gets the text set here on closing, and `take` answers
+// text another program put there (false when there is none), which replaces
+// the contents when the clipboard is next opened.
+struct ClipboardTextBridge {
+    std::function<void(const std::string&)> put;
+    std::function<bool(std::string*)> take;
+};
+void SetClipboardTextBridge(const ClipboardTextBridge& bridge); // empty functions: in-process only
+
+// Helpers for the common case (open, replace or read, close).
+BOOL SetClipboardText(HWND owner, const std::string& text);
+bool GetClipboardText(HWND owner, std::string* text);

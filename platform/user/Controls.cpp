@@ -4,7 +4,7 @@
 #include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
-#include "platform/user/UserInternal.h"
+#include "platform/user/ControlSupport.h"
 
 #include <algorithm>
 
@@ -22,48 +22,17 @@ DWORD Type(HWND h) { return Style(h) & BS_TYPEMASK; }
 LONG_PTR ButtonState(HWND h) { return GetWindowLongPtr(h, kState); }
 void SetButtonState(HWND h, LONG_PTR s) { SetWindowLongPtr(h, kState, s); }
 
-void Notify(HWND hwnd, WORD code)
-{
-    if (HWND parent = GetParent(hwnd))
-        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
-                    reinterpret_cast<LPARAM>(hwnd));
-}
-
-// The brush and colours the parent wants (WM_CTLCOLOR*), set on the DC.
-HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT msg)
-{
-    HWND parent = GetParent(hwnd);
-    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(
-                                SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)))
-                          : nullptr;
-    if (!brush)
-        brush = reinterpret_cast<HBRUSH>(
-            DefWindowProc(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-    return brush;
-}
-
-std::string Text(HWND hwnd)
-{
-    std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 HGDIOBJ SelectFont(HWND hwnd, HDC dc)
 {
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtr(hwnd, kFont));
     return SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
 }
 
-bool SendDrawItem(HWND hwnd, HDC dc, UINT type, UINT state)
+void DrawOwnerItem(HWND hwnd, HDC dc, UINT type, UINT state)
 {
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return false;
-    DRAWITEMSTRUCT dis{type, static_cast<UINT>(GetDlgCtrlID(hwnd)), 0, ODA_DRAWENTIRE, state, hwnd, dc, {}, 0};
+    DRAWITEMSTRUCT dis{type, 0, 0, ODA_DRAWENTIRE, state, hwnd, dc, {}, 0};
     GetClientRect(hwnd, &dis.rcItem);
-    SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-    return true;
+    tev::user::SendDrawItem(hwnd, &dis);
 }
 
 void FillWith(HDC dc, const RECT& r, int sysColor) { FillRect(dc, &r, GetSysColorBrush(sysColor)); }
@@ -79,16 +48,16 @@ void PaintButton(HWND hwnd, HDC dc)
     if (type == BS_OWNERDRAW) {
         UINT itemState = (pushed ? ODS_SELECTED : 0) | ((state & BST_FOCUS) ? ODS_FOCUS : 0) |
                          (enabled ? 0 : ODS_DISABLED);
-        SendDrawItem(hwnd, dc, ODT_BUTTON, itemState);
+        DrawOwnerItem(hwnd, dc, ODT_BUTTON, itemState);
         return;
     }
     HGDIOBJ oldFont = SelectFont(hwnd, dc);
-    std::string text = Text(hwnd);
+    std::string text = tev::user::WindowTextOf(hwnd);
     SetBkMode(dc, TRANSPARENT);
     bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX || type == BS_USERBUTTON ||
                 (style & BS_PUSHLIKE);
     if (push) {
-        ParentBrush(hwnd, dc, WM_CTLCOLORBTN); // lets the parent set the colours
+        tev::user::ParentBrush(hwnd, dc, WM_CTLCOLORBTN); // lets the parent set the colours
         RECT face = rc;
         if (type == BS_DEFPUSHBUTTON) {
             FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -102,7 +71,7 @@ void PaintButton(HWND hwnd, HDC dc)
         SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         DrawText(dc, text.c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     } else {
-        HBRUSH back = ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC);
+        HBRUSH back = tev::user::ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC);
         FillRect(dc, &rc, back);
         if (!enabled)
             SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -179,7 +148,7 @@ void Click(HWND hwnd)
                 SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
         }
     }
-    Notify(hwnd, BN_CLICKED);
+    tev::user::NotifyCommand(hwnd, BN_CLICKED);
 }
 
 void SetPushed(HWND hwnd, bool pushed)
@@ -243,7 +212,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (Type(hwnd) == BS_GROUPBOX)
             return 0;
         if (msg == WM_LBUTTONDBLCLK && (Style(hwnd) & BS_NOTIFY))
-            Notify(hwnd, BN_DBLCLK);
+            tev::user::NotifyCommand(hwnd, BN_DBLCLK);
         SetCapture(hwnd);
         SetFocus(hwnd);
         SetPushed(hwnd, true);
@@ -283,7 +252,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (msg == WM_KILLFOCUS)
             SetPushed(hwnd, false);
         if (Style(hwnd) & BS_NOTIFY)
-            Notify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+            tev::user::NotifyCommand(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
@@ -344,7 +313,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (style & SS_NOTIFY)
-            Notify(hwnd, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+            tev::user::NotifyCommand(hwnd, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
         return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
     case STM_GETIMAGE: return GetWindowLongPtr(hwnd, kImage);
@@ -361,7 +330,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         RECT rc;
         GetClientRect(hwnd, &rc);
         switch (type) {
-        case SS_OWNERDRAW: SendDrawItem(hwnd, dc, ODT_STATIC, IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED); break;
+        case SS_OWNERDRAW: DrawOwnerItem(hwnd, dc, ODT_STATIC, IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED); break;
         case SS_BLACKRECT: FillWith(dc, rc, COLOR_WINDOWFRAME); break;
         case SS_GRAYRECT: FillWith(dc, rc, COLOR_BTNSHADOW); break;
         case SS_WHITERECT: FillWith(dc, rc, COLOR_WINDOW); break;
@@ -372,7 +341,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case SS_ETCHEDVERT: DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT); break;
         case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); break;
         case SS_BITMAP: {
-            FillRect(dc, &rc, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+            FillRect(dc, &rc, tev::user::ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
             HBITMAP image = reinterpret_cast<HBITMAP>(GetWindowLongPtr(hwnd, kImage));
             BITMAP bm{};
             if (image && GetObject(image, sizeof bm, &bm)) {
@@ -387,7 +356,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         }
         default: {
-            FillRect(dc, &rc, ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+            FillRect(dc, &rc, tev::user::ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC));
             if (!IsWindowEnabled(hwnd))
                 SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
             SetBkMode(dc, TRANSPARENT);
@@ -405,7 +374,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 format |= DT_END_ELLIPSIS;
             if (style & SS_PATHELLIPSIS)
                 format |= DT_PATH_ELLIPSIS;
-            std::string text = Text(hwnd);
+            std::string text = tev::user::WindowTextOf(hwnd);
             DrawText(dc, text.c_str(), -1, &rc, format);
             SelectObject(dc, oldFont);
         }
@@ -438,6 +407,7 @@ void RegisterBuiltinClasses(State& s)
         cls->builtin = true;
         s.classes[Lower(b.name)] = cls;
     }
+    RegisterEditClasses(s);
 }
 
 } // namespace tev::user

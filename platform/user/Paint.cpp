@@ -2,7 +2,7 @@
 // window regions.
 #include "platform/user/Paint.h"
 
-#include "platform/user/UserInternal.h"
+#include "platform/user/ControlSupport.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Sync.h"
 
@@ -410,6 +410,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     DeleteObject(clip);
     if (!dc)
         return nullptr;
+    LiftCaretForPaint(hwnd);
     ps->hdc = dc;
     if (erase && !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0))
         ps->fErase = TRUE;
@@ -421,6 +422,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
     if (!ps)
         return FALSE;
     ReleaseDC(hwnd, ps->hdc);
+    RestoreCaretAfterPaint(hwnd);
     return TRUE;
 }
 

@@ -1,62 +1,10 @@
 // The standard "Button" and "Static" controls: clicks, checks, radio
 // groups, owner drawing and what they paint.
-#include "UserTestSupport.h"
-
-#include "platform/gdi/Gdi.h"
-#include "platform/user/Controls.h"
-
-#include <gtest/gtest.h>
+#include "ControlFixture.h"
 
 using namespace tev::test;
 
-namespace {
-
-class ControlsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TestClass();
-        UseManualUserClock(500000);
-        SetVirtualScreenSize(640, 480);
-        PumpPendingMessages();
-        Log().Clear();
-        m_dialog = MakeWindow(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, 0, &m_handler);
-        m_guard.Add(m_dialog);
-    }
-    void TearDown() override
-    {
-        PumpPendingMessages();
-        UseRealUserClock();
-    }
-    HWND Control(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id)
-    {
-        return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_dialog,
-                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-    }
-    void ClickAt(HWND control, int x = 5, int y = 5)
-    {
-        POINT p{x, y};
-        ClientToScreen(control, &p);
-        InjectMouseButton(MouseButton::Left, true, p.x, p.y);
-        InjectMouseButton(MouseButton::Left, false, p.x, p.y);
-        AdvanceUserClock(1000); // no double clicks between tests' clicks
-        PumpPendingMessages();
-    }
-    std::vector<WPARAM> Commands()
-    {
-        std::vector<WPARAM> out;
-        for (auto& e : Log().All())
-            if (e.hwnd == m_dialog && e.msg == WM_COMMAND)
-                out.push_back(e.wParam);
-        return out;
-    }
-
-    Handler m_handler; // set by tests that need the dialog to answer
-    HWND m_dialog = nullptr;
-    WindowGuard m_guard;
-};
-
-} // namespace
+using ControlsTest = ControlFixture;
 
 TEST_F(ControlsTest, ButtonsClickAndCheck)
 {
