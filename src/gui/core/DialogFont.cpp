@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -95,7 +96,12 @@ bool SubstituteDialogFont(const char** templateName, std::unique_ptr<DialogTempl
     const DialogTemplate* source = FindDialogTemplate(*templateName);
     if (!source)
         return false;
-    auto copy = std::make_unique<DialogTemplate>(*source);
+    std::unique_ptr<DialogTemplate> copy;
+    try {
+        copy = std::make_unique<DialogTemplate>(*source);
+    } catch (const std::exception&) {
+        return false; // the dialog keeps its own font
+    }
     copy->fontFace = Settings().face.str();
     copy->pointSize = Settings().pointSize;
     copy->style |= DS_SETFONT;

@@ -1,19 +1,37 @@
 #include "gui/core/GuiLibrary.h"
 
 #include "core/IniFileReader.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/DIBList.h"
 #include "gui/core/DialogFont.h"
+#include "gui/core/SafeWindow.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/StringAndIntTable.h"
+#include "gui/core/Timers.h"
+#include "gui/core/WindowPlacement.h"
+#include "platform/mfc/Wnd.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
 int g_libraryFlags = 0;
 bool g_glassFrame = false;
 CZQStringAndIntTable* g_flagTable = nullptr;
+CZQ_DIBList* g_dibList = nullptr;
+CZQTimerObject* g_timerObject = nullptr;
+
+struct TemplateCacheEntry {
+    std::string fileName;
+    std::string folder;
+    std::unique_ptr<CZQControlTemplateCacheEntry> entry;
+};
+std::vector<TemplateCacheEntry>* g_templates = nullptr;
 
 LOGFONT& DefaultLogFont()
 {
@@ -34,20 +52,45 @@ bool IsGlassCapableSystem() { return false; }
 
 // The library's process-wide objects live from static construction to exit.
 struct GuiLibraryStatics {
-    GuiLibraryStatics()
-    {
-        CreateIniCache();
-        if (!g_flagTable)
-            g_flagTable = new CZQStringAndIntTable;
-    }
-    ~GuiLibraryStatics()
-    {
-        delete g_flagTable;
-        g_flagTable = nullptr;
-        ReleaseIniCache();
-    }
+    GuiLibraryStatics() { CreateGuiLibraryObjects(); }
+    ~GuiLibraryStatics() { ReleaseGuiLibraryObjects(); }
 };
 GuiLibraryStatics g_statics;
+
+} // namespace
+
+void CreateGuiLibraryObjects()
+{
+    if (!g_templates)
+        g_templates = new std::vector<TemplateCacheEntry>;
+    CreateIniCache();
+    if (!g_flagTable)
+        g_flagTable = new CZQStringAndIntTable;
+    if (!g_dibList)
+        g_dibList = new CZQ_DIBList;
+    if (!g_timerObject) {
+        try {
+            g_timerObject = new CZQTimerObject;
+        } catch (const CZQTextException&) {
+            // Another timer object exists already: the library uses that one.
+        }
+    }
+}
+
+void ReleaseGuiLibraryObjects()
+{
+    delete g_dibList;
+    g_dibList = nullptr;
+    delete g_flagTable;
+    g_flagTable = nullptr;
+    delete g_templates;
+    g_templates = nullptr;
+    ReleaseIniCache();
+    delete g_timerObject;
+    g_timerObject = nullptr;
+}
+
+namespace {
 
 bool ReadLibraryValue(CZQIniFileReader& reader, const char* key, char (&value)[512])
 {
@@ -109,6 +152,71 @@ bool SetUseJoystick(bool on)
 }
 
 CZQStringAndIntTable* GetStringAndIntTable() { return g_flagTable; }
+
+CZQ_DIBList* GetDIBList() { return g_dibList; }
+
+CZQControlTemplateCacheEntry* GetControlTemplate(const char* folder, const char* file)
+{
+    if (!g_templates || !folder || !file)
+        return nullptr;
+    for (TemplateCacheEntry& e : *g_templates)
+        if (strcasecmp(e.fileName.c_str(), file) == 0 && strcasecmp(e.folder.c_str(), folder) == 0)
+            return e.entry.get();
+    auto entry = std::make_unique<CZQControlTemplateCacheEntry>();
+    if (!entry->Load(folder, file))
+        return nullptr;
+    g_templates->push_back({file, folder, std::move(entry)});
+    return g_templates->back().entry.get();
+}
+
+bool RemoveControlTemplate(CZQControlTemplateCacheEntry* entry)
+{
+    if (!entry || !g_templates)
+        return false;
+    for (auto it = g_templates->begin(); it != g_templates->end(); ++it) {
+        if (it->entry.get() == entry) {
+            g_templates->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int GetFreeControlId(HWND parent) { return FindFreeDlgItemId(parent); }
+
+void PositionPopupWindow(CWnd* window, CWnd* reference, DWORD referenceEdges, DWORD windowEdges, bool stretch,
+                         const POINT* gap)
+{
+    AlignWindowToWindow(window, reference, referenceEdges, windowEdges, stretch, gap, 0);
+}
+
+void ShowDlgItems(CWnd* parent, int show, int id, ...)
+{
+    if (!parent)
+        return;
+    va_list ids;
+    va_start(ids, id);
+    for (int current = id; current != 0; current = va_arg(ids, int))
+        if (HWND item = ::GetDlgItem(parent->m_hWnd, current))
+            ::ShowWindow(item, show);
+    va_end(ids);
+}
+
+bool IsRectInsideDib(const CZQ_DIBBase* dib, const RECT* r)
+{
+    if (!dib || !r || r->right <= r->left || r->bottom <= r->top)
+        return false;
+    return r->left >= 0 && r->top >= 0 && r->right <= dib->GetWidth() && r->bottom <= dib->GetHeight();
+}
+
+bool FitRectToDib(RECT* dst, const CZQ_DIBBase* dib, const RECT* src)
+{
+    const RECT* r = src ? src : dst;
+    if (!dst || !IsRectInsideDib(dib, r))
+        return false;
+    *dst = *r;
+    return true;
+}
 
 void GetDefaultLogFont(LOGFONT* out)
 {

@@ -5,8 +5,13 @@
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/String.h"
+#include "platform/user/UserTypes.h"
 
+class CWnd;
+class CZQControlTemplateCacheEntry;
 class CZQStringAndIntTable;
+class CZQ_DIBBase;
+class CZQ_DIBList;
 
 struct GuiLibraryInit {
     int flags = 0;
@@ -15,12 +20,39 @@ struct GuiLibraryInit {
     CString file;
 };
 
+// The process-wide objects (template and ini caches, flag-name table, bitmap
+// list, timer object): created at static construction, released at exit in
+// the order bitmap list, flag-name table, control templates, ini readers,
+// timer object. Each is made only when missing.
+void CreateGuiLibraryObjects();
+void ReleaseGuiLibraryObjects();
+
 bool InitGuiLibrary(const GuiLibraryInit& init);
 int GetGuiLibraryFlags();
 bool SetUseJoystick(bool on); // the previous bit 0
 
-// The flag-name table (null before start-up and after shutdown).
+// The flag-name table and the bitmap list (null before start-up and after
+// shutdown).
 CZQStringAndIntTable* GetStringAndIntTable();
+CZQ_DIBList* GetDIBList();
+
+// ---- the control-template files of the process ----
+// The shared entry of folder + file (names compared without regard to
+// case), loaded on first request; null when the file cannot be loaded.
+CZQControlTemplateCacheEntry* GetControlTemplate(const char* folder, const char* file);
+bool RemoveControlTemplate(CZQControlTemplateCacheEntry* entry);
+
+// ---- window helpers of the library ----
+int GetFreeControlId(HWND parent);
+void PositionPopupWindow(CWnd* window, CWnd* reference, DWORD referenceEdges, DWORD windowEdges, bool stretch,
+                         const POINT* gap);
+// RescaleDialog and SubstituteDialogFont (DialogFont.h) serve as they are.
+// ShowWindow(show) on each existing child of the zero-terminated id list.
+void ShowDlgItems(CWnd* parent, int show, int id, ...);
+
+// ---- bitmap rectangles ----
+bool IsRectInsideDib(const CZQ_DIBBase* dib, const RECT* r);
+bool FitRectToDib(RECT* dst, const CZQ_DIBBase* dib, const RECT* src);
 
 // The library's default LOGFONT and its glass-frame switch (read by the
 // composite controls and the dialog designer).

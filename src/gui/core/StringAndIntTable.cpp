@@ -1,5 +1,6 @@
 #include "gui/core/StringAndIntTable.h"
 
+#include "core/Logger.h"
 #include "gui/core/FlagNameRows.h"
 #include "platform/user/Window.h"
 
@@ -94,6 +95,9 @@ bool CZQStringAndIntTable::ParseFlags(const char* text, int* result) const
             int value = Lookup(name);
             if (value != -1)
                 *result |= value;
+            else if (length > 0)
+                TracePrintf("%s(%d) CZQStringAndIntTable::ParseFlags: WARNING unknown flag name '%s' ignored\n",
+                            __FILE__, __LINE__, name);
             length = 0;
             if (c == '\0')
                 break;

@@ -79,7 +79,8 @@ void WindowsTimer::OnTimer(UINT_PTR)
 // ---- the window-less timer registry --------------------------------------------------------
 
 unsigned int CZQTimerObject::s_instances = 0;
-std::unique_ptr<std::map<unsigned int, CZQTimerObject::Entry>> CZQTimerObject::s_registry;
+CZQTimerObject* CZQTimerObject::s_instance = nullptr;
+std::map<unsigned int, CZQTimerObject::Entry>* CZQTimerObject::s_registry = nullptr;
 
 CZQTimerObject::CZQTimerObject()
 {
@@ -88,11 +89,14 @@ CZQTimerObject::CZQTimerObject()
         throw CZQTextException("CZQTimerObject::CZQTimerObject (): More than one instance requested. \n");
     }
     if (!s_registry)
-        s_registry = std::make_unique<std::map<unsigned int, Entry>>();
+        s_registry = new std::map<unsigned int, Entry>;
+    s_instance = this;
 }
 
 CZQTimerObject::~CZQTimerObject()
 {
+    if (s_instance == this)
+        s_instance = nullptr;
     if (--s_instances != 0)
         return;
     if (s_registry) {
@@ -100,7 +104,8 @@ CZQTimerObject::~CZQTimerObject()
             KillTimer(nullptr, it->first);
             it = s_registry->erase(it);
         }
-        s_registry.reset();
+        delete s_registry;
+        s_registry = nullptr;
     }
 }
 

@@ -95,6 +95,8 @@ public:
     bool RemoveTimer(unsigned int timerId);
     static void TimerProc(HWND, UINT, UINT_PTR timerId, DWORD);
     static unsigned int GetInstanceCount();
+    // The one timer object of the process, null when none exists.
+    static CZQTimerObject* GetInstance() { return s_instance; }
 
 private:
     struct Entry {
@@ -103,5 +105,8 @@ private:
         LONGLONG lastCounter = 0;
     };
     static unsigned int s_instances;
-    static std::unique_ptr<std::map<unsigned int, Entry>> s_registry;
+    static CZQTimerObject* s_instance;
+    // A plain pointer: the library's static object ends the registry at exit,
+    // after which nothing may run a destructor of it again.
+    static std::map<unsigned int, Entry>* s_registry;
 };

@@ -1,6 +1,7 @@
 // Timers, the animation framework and the decoration-window blend, on the
 // window layer's manual clock: time moves only when the test says so.
 #include "gui/core/Animation.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/core/DecorationWindowEffect.h"
 #include "gui/core/Timers.h"
 
@@ -300,6 +301,10 @@ TEST_F(ManualClock, WindowsTimerMeasuresRealElapsedTime)
 
 TEST_F(ManualClock, TimerObjectIsSingleAndReportsElapsedSeconds)
 {
+    ASSERT_NE(CZQTimerObject::GetInstance(), nullptr) << "the library makes the process's timer object";
+    // This test makes its own, so the library's objects go for its duration.
+    ReleaseGuiLibraryObjects();
+    EXPECT_EQ(CZQTimerObject::GetInstance(), nullptr);
     EXPECT_EQ(CZQTimerObject::GetInstanceCount(), 0u);
     struct Callback : CIZQTimerObjectInterface {
         std::vector<std::pair<unsigned, double>> calls;
@@ -336,6 +341,7 @@ TEST_F(ManualClock, TimerObjectIsSingleAndReportsElapsedSeconds)
     object.reset();
     Advance(120, 60);
     EXPECT_EQ(callback.calls.size(), calls) << "destroying the instance kills its timers";
+    CreateGuiLibraryObjects();
 }
 
 TEST_F(ManualClock, SharedHelperRunsAnimationsOnItsThirtyMillisecondTimer)
