@@ -1,0 +1,602 @@
+#include "pictures/DibToolkit.h"
+
+#include "core/Memory.h"
+#include "platform/gdi/Rect.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr DWORD FOURCC_V422 = 0x32323456;
+constexpr DWORD FOURCC_YUNV = 0x564E5559;
+constexpr DWORD FOURCC_YUYV = 0x56595559;
+
+bool HasRowLayout(DWORD compression)
+{
+    switch (compression) {
+    case BI_RGB:
+    case BI_BITFIELDS:
+    case FOURCC_V422:
+    case FOURCC_YUY2:
+    case FOURCC_RGBA:
+    case FOURCC_YUNV:
+    case FOURCC_YUYV: return true;
+    default: return false;
+    }
+}
+
+bool IsPackedYuv(DWORD compression)
+{
+    return compression == FOURCC_YUY2 || compression == FOURCC_V422 || compression == FOURCC_YUNV ||
+           compression == FOURCC_YUYV;
+}
+
+RECT WholeRect(const BITMAPINFOHEADER* h) { return RECT{0, 0, h->biWidth, DibHeight(h)}; }
+
+// The rectangle clipped to the bitmap; empty when nothing is left.
+RECT ClipToBitmap(const BITMAPINFOHEADER* h, const RECT* rect)
+{
+    const RECT whole = WholeRect(h);
+    RECT r{};
+    if (!rect)
+        return whole;
+    IntersectRect(&r, rect, &whole);
+    return r;
+}
+
+int BytesPerPixel(const BITMAPINFOHEADER* h) { return h->biBitCount / 8; }
+
+// Calls visit(row) for the bytes [left, right) of every image row in rect.
+template <class Visit>
+void ForEachRowSpan(const BITMAPINFOHEADER* h, BYTE* bits, const RECT& r, Visit visit)
+{
+    const int bpp = BytesPerPixel(h);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        if (BYTE* row = DibRowAddress(h, bits, y))
+            visit(row + r.left * bpp, (r.right - r.left) * bpp, y);
+}
+
+} // namespace
+
+int32_t DibColorCount(const BITMAPINFOHEADER* h)
+{
+    if (h->biClrUsed)
+        return static_cast<int32_t>(h->biClrUsed);
+    if (h->biBitCount <= 8)
+        return 1 << h->biBitCount;
+    return h->biCompression == BI_BITFIELDS ? 3 : 0;
+}
+
+int32_t DibImageBytes(const BITMAPINFOHEADER* h)
+{
+    if (h->biCompression == FOURCC_YV12)
+        return h->biWidth * DibHeight(h) * 3 / 2;
+    return DibRowBytes(h) * DibHeight(h);
+}
+
+void InitDibHeader(BITMAPINFOHEADER* h, int32_t width, int32_t height, int32_t bitCount)
+{
+    *h = BITMAPINFOHEADER{};
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = width;
+    h->biHeight = height;
+    h->biPlanes = 1;
+    h->biBitCount = static_cast<WORD>(bitCount);
+    h->biCompression = BI_RGB;
+    h->biSizeImage = static_cast<DWORD>(DibImageBytes(h));
+}
+
+bool FillBitmapInfoHeader(BITMAPINFOHEADER* h, int32_t width, int32_t height, int32_t bitCount, DWORD compression,
+                          DWORD imageSize, LONG xResolution, LONG yResolution, DWORD colorsUsed, DWORD colorsImportant)
+{
+    if (!h || width < 1 || height == 0)
+        return false;
+    *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
+                          width,
+                          height,
+                          1,
+                          static_cast<WORD>(bitCount),
+                          compression,
+                          imageSize,
+                          xResolution,
+                          yResolution,
+                          colorsUsed,
+                          colorsImportant};
+    return true;
+}
+
+namespace {
+LONG PackedDibBytes(const BITMAPINFOHEADER& h)
+{
+    return static_cast<LONG>(h.biSize + DibColorCount(&h) * sizeof(RGBQUAD) + DibImageBytes(&h));
+}
+} // namespace
+
+BITMAPINFOHEADER* AllocDibFromHeader(const BITMAPINFOHEADER& header, int category)
+{
+    if (header.biWidth < 1 || header.biHeight == 0 || header.biBitCount == 0)
+        return nullptr;
+    BITMAPINFOHEADER h = header;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biSizeImage = static_cast<DWORD>(DibImageBytes(&h));
+    const LONG total = PackedDibBytes(h) + static_cast<LONG>(sizeof(int32_t) * 2);
+    // The category and total lie in front of the header so that FreeDib can
+    // give the block back to its category.
+    auto* block = static_cast<int32_t*>(AllocMem(total, category));
+    if (!block)
+        return nullptr;
+    block[0] = total;
+    block[1] = category;
+    auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(block + 2);
+    *dib = h;
+    auto* table = reinterpret_cast<RGBQUAD*>(dib + 1);
+    for (int32_t i = 0; i < DibColorCount(&h) && h.biBitCount <= 8; ++i) {
+        const BYTE v = static_cast<BYTE>(i * 255 / std::max(1, (1 << h.biBitCount) - 1));
+        table[i] = RGBQUAD{v, v, v, 0};
+    }
+    return dib;
+}
+
+BITMAPINFOHEADER* AllocDib(int32_t width, int32_t height, int32_t bitCount, int category)
+{
+    BITMAPINFOHEADER h;
+    InitDibHeader(&h, width, height, bitCount);
+    return AllocDibFromHeader(h, category);
+}
+
+void FreeDib(BITMAPINFOHEADER* dib)
+{
+    if (!dib)
+        return;
+    auto* block = reinterpret_cast<int32_t*>(dib) - 2;
+    FreeMem(block, block[0], block[1]);
+}
+
+LONG PackedDibSize(const BITMAPINFOHEADER* dib) { return dib ? PackedDibBytes(*dib) : 0; }
+
+void SetDibMemoryCategory(BITMAPINFOHEADER* dib, int category)
+{
+    if (!dib || category < 0 || category >= ALLOC_CATEGORY_COUNT)
+        return;
+    auto* block = reinterpret_cast<int32_t*>(dib) - 2;
+    if (block[1] == category)
+        return;
+    if (block[1] >= 0 && block[1] < ALLOC_CATEGORY_COUNT)
+        g_AllocCategoryBytes[block[1]] -= block[0];
+    g_AllocCategoryBytes[category] += block[0];
+    block[1] = category;
+}
+
+BYTE* DibBits(const BITMAPINFOHEADER* dib)
+{
+    auto* p = reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(dib));
+    return p + dib->biSize + DibColorCount(dib) * sizeof(RGBQUAD);
+}
+
+BYTE* DibRowAddress(const BITMAPINFOHEADER* h, BYTE* bits, int32_t y)
+{
+    if (!h || !bits || !HasRowLayout(h->biCompression))
+        return nullptr;
+    const int32_t height = DibHeight(h);
+    if (y < 0 || y >= height)
+        return nullptr;
+    const int32_t memoryRow = h->biHeight > 0 ? height - 1 - y : y;
+    return bits + static_cast<size_t>(memoryRow) * DibRowBytes(h);
+}
+
+bool ClipBlitRects(const BITMAPINFOHEADER* destination, RECT* dr, const BITMAPINFOHEADER* source, RECT* sr)
+{
+    if (!destination || !source || !dr || !sr)
+        return false;
+    RECT s = ClipToBitmap(source, sr);
+    if (IsRectEmpty(&s))
+        return false;
+    RECT d{dr->left, dr->top, dr->left + (s.right - s.left), dr->top + (s.bottom - s.top)};
+    RECT clipped = ClipToBitmap(destination, &d);
+    if (IsRectEmpty(&clipped))
+        return false;
+    s.left += clipped.left - d.left;
+    s.top += clipped.top - d.top;
+    s.right = s.left + (clipped.right - clipped.left);
+    s.bottom = s.top + (clipped.bottom - clipped.top);
+    *dr = clipped;
+    *sr = s;
+    return true;
+}
+
+bool CopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
+                const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect)
+{
+    if (!destination || !destinationBits || !source || !sourceBits)
+        return false;
+    if (destination->biBitCount != source->biBitCount || destination->biBitCount % 8 != 0)
+        return false;
+    RECT sr = sourceRect ? *sourceRect : WholeRect(source);
+    RECT dr = destinationRect ? *destinationRect : RECT{0, 0, 0, 0};
+    if (!ClipBlitRects(destination, &dr, source, &sr))
+        return false;
+    const int bpp = BytesPerPixel(source);
+    const size_t bytes = static_cast<size_t>(sr.right - sr.left) * bpp;
+    for (LONG y = 0; y < sr.bottom - sr.top; ++y) {
+        BYTE* d = DibRowAddress(destination, destinationBits, dr.top + y);
+        const BYTE* s = DibRowAddress(source, sourceBits, sr.top + y);
+        if (!d || !s)
+            return false;
+        std::memmove(d + dr.left * bpp, s + sr.left * bpp, bytes);
+    }
+    return true;
+}
+
+bool CopyBitmapRect24(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
+                      const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect)
+{
+    return source && source->biBitCount == 24 &&
+           CopyBitmap(destination, destinationBits, destinationRect, source, sourceBits, sourceRect);
+}
+
+bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
+                    const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect)
+{
+    return source && source->biBitCount == 8 &&
+           CopyBitmap(destination, destinationBits, destinationRect, source, sourceBits, sourceRect);
+}
+
+bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
+                       const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect)
+{
+    if (!destination || !destinationBits || !source || !sourceBits || destination->biBitCount != source->biBitCount ||
+        source->biBitCount % 8 != 0)
+        return false;
+    const RECT sr = sourceRect ? *sourceRect : WholeRect(source);
+    const RECT dr = destinationRect ? *destinationRect : WholeRect(destination);
+    const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return false;
+    const RECT clipped = ClipToBitmap(destination, &dr);
+    if (IsRectEmpty(&clipped))
+        return false;
+    const int bpp = BytesPerPixel(source);
+    const RECT sourceWhole = WholeRect(source);
+    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
+        const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
+        BYTE* d = DibRowAddress(destination, destinationBits, y);
+        const BYTE* s = DibRowAddress(source, sourceBits, sy);
+        if (!d || !s)
+            continue;
+        for (LONG x = clipped.left; x < clipped.right; ++x) {
+            const LONG sx = sr.left + static_cast<LONG>((static_cast<int64_t>(x - dr.left) * sw) / dw);
+            if (sx < sourceWhole.left || sx >= sourceWhole.right)
+                continue;
+            std::memcpy(d + x * bpp, s + sx * bpp, bpp);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A pixman view of a bottom-up or top-down DIB: rows in memory order, so
+// image y maps to memory row (height - 1 - y) for bottom-up pictures.
+struct PixmanView {
+    pixman_image_t* image = nullptr;
+    int32_t height = 0;
+    bool bottomUp = false;
+    PixmanView(const BITMAPINFOHEADER* h, const BYTE* bits, pixman_format_code_t format)
+        : height(DibHeight(h)), bottomUp(h->biHeight > 0)
+    {
+        image = pixman_image_create_bits(format, h->biWidth, height,
+                                         reinterpret_cast<uint32_t*>(const_cast<BYTE*>(bits)), DibRowBytes(h));
+    }
+    ~PixmanView()
+    {
+        if (image)
+            pixman_image_unref(image);
+    }
+    double MemoryY(double imageY) const { return bottomUp ? height - imageY : imageY; }
+};
+
+int HQStretch(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& dr,
+              const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sr, int bitCount,
+              pixman_format_code_t format)
+{
+    if (!destination || !destinationBits || !source || !sourceBits || destination->biBitCount != bitCount ||
+        source->biBitCount != bitCount || destination->biCompression != BI_RGB || source->biCompression != BI_RGB)
+        return -1;
+    const double dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return -1;
+    PixmanView src(source, sourceBits, format);
+    PixmanView dst(destination, destinationBits, format);
+    if (!src.image || !dst.image)
+        return -1;
+    // Destination memory pixel (x, y) samples the source at the matching
+    // point; both pictures are in memory row order, flipped alike.
+    const double sx = sw / dw, sy = sh / dh;
+    const double dTopMem = dst.bottomUp ? dst.height - dr.bottom : dr.top;
+    const double sTopMem = src.bottomUp ? src.height - sr.bottom : sr.top;
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(sx);
+    t.matrix[0][2] = pixman_double_to_fixed(sr.left - dr.left * sx);
+    t.matrix[1][1] = pixman_double_to_fixed(sy);
+    t.matrix[1][2] = pixman_double_to_fixed(sTopMem - dTopMem * sy);
+    pixman_image_set_transform(src.image, &t);
+    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+    const int x0 = std::max(0, static_cast<int>(std::floor(dr.left)));
+    const int x1 = std::min<int>(destination->biWidth, static_cast<int>(std::ceil(dr.right)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(dTopMem)));
+    const int y1 = std::min<int>(dst.height, static_cast<int>(std::ceil(dTopMem + dh)));
+    if (x1 > x0 && y1 > y0)
+        pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, dst.image, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    return 0;
+}
+
+} // namespace
+
+int HQStretchBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& destinationRect,
+                    const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sourceRect)
+{
+    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 24, PIXMAN_r8g8b8);
+}
+
+int HQStretchAlpha(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& destinationRect,
+                   const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sourceRect)
+{
+    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 8, PIXMAN_a8);
+}
+
+void FillAlphaRectCoverage(const BITMAPINFOHEADER* alpha, BYTE* bits, const DoubleRect& r)
+{
+    if (!alpha || !bits || alpha->biBitCount != 8)
+        return;
+    // Coverage of pixel span [p, p + 1) by [lo, hi).
+    auto cover = [](int p, double lo, double hi) {
+        return std::clamp(std::min(hi, p + 1.0) - std::max(lo, double(p)), 0.0, 1.0);
+    };
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.left)));
+    const int x1 = std::min<int>(alpha->biWidth, static_cast<int>(std::ceil(r.right)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(r.top)));
+    const int y1 = std::min<int>(DibHeight(alpha), static_cast<int>(std::ceil(r.bottom)));
+    for (int y = y0; y < y1; ++y) {
+        BYTE* row = DibRowAddress(alpha, bits, y);
+        const double cy = cover(y, r.top, r.bottom);
+        for (int x = x0; x < x1; ++x)
+            row[x] = static_cast<BYTE>(std::lround(255.0 * cy * cover(x, r.left, r.right)));
+    }
+}
+
+void FillDibBytes(const BITMAPINFOHEADER* h, BYTE* bits, BYTE value, const RECT* rect)
+{
+    if (!h || !bits || h->biBitCount % 8 != 0)
+        return;
+    ForEachRowSpan(h, bits, ClipToBitmap(h, rect), [&](BYTE* p, int n, LONG) { std::memset(p, value, n); });
+}
+
+void FillDibRectBlack(const BITMAPINFOHEADER* h, BYTE* bits, const RECT* rect)
+{
+    if (!h || !bits)
+        return;
+    if (!IsPackedYuv(h->biCompression)) {
+        if (h->biCompression == FOURCC_YV12 && !rect) {
+            const size_t luma = static_cast<size_t>(h->biWidth) * DibHeight(h);
+            std::memset(bits, 16, luma);
+            std::memset(bits + luma, 128, luma / 2);
+            return;
+        }
+        FillDibBytes(h, bits, 0, rect);
+        return;
+    }
+    // Y0 U Y1 V pairs: luma 16, chroma 128; rectangles are widened to whole pairs.
+    RECT r = ClipToBitmap(h, rect);
+    r.left &= ~1;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        BYTE* row = DibRowAddress(h, bits, y);
+        for (LONG x = r.left; x < r.right; x += 2) {
+            BYTE* p = row + x * 2;
+            p[0] = 16, p[1] = 128, p[2] = 16, p[3] = 128;
+        }
+    }
+}
+
+void FillDibRectColor(const BITMAPINFOHEADER* h, BYTE* bits, COLORREF color, const RECT* rect)
+{
+    if (!h || !bits || (h->biBitCount != 24 && h->biBitCount != 32))
+        return;
+    const BYTE b = static_cast<BYTE>(color >> 16), g = static_cast<BYTE>(color >> 8), r = static_cast<BYTE>(color);
+    const int bpp = BytesPerPixel(h);
+    ForEachRowSpan(h, bits, ClipToBitmap(h, rect), [&](BYTE* p, int n, LONG) {
+        for (int i = 0; i < n; i += bpp)
+            p[i] = b, p[i + 1] = g, p[i + 2] = r;
+    });
+}
+
+bool BlendBitmapRect24(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
+                       const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect, int32_t level)
+{
+    if (!destination || !destinationBits || !source || !sourceBits || destination->biBitCount != 24 ||
+        source->biBitCount != 24)
+        return false;
+    RECT sr = sourceRect ? *sourceRect : WholeRect(source);
+    RECT dr = destinationRect ? *destinationRect : RECT{0, 0, 0, 0};
+    if (!ClipBlitRects(destination, &dr, source, &sr))
+        return false;
+    const int32_t w = std::clamp(level, 0, 256);
+    const int n = (sr.right - sr.left) * 3;
+    for (LONG y = 0; y < sr.bottom - sr.top; ++y) {
+        BYTE* d = DibRowAddress(destination, destinationBits, dr.top + y) + dr.left * 3;
+        const BYTE* s = DibRowAddress(source, sourceBits, sr.top + y) + sr.left * 3;
+        for (int i = 0; i < n; ++i)
+            d[i] = static_cast<BYTE>((s[i] * w + d[i] * (256 - w)) >> 8);
+    }
+    return true;
+}
+
+void AlphaToGray24(const BITMAPINFOHEADER* alpha, const BYTE* alphaBits, const BITMAPINFOHEADER* gray, BYTE* grayBits)
+{
+    if (!alpha || !alphaBits || !gray || !grayBits || alpha->biWidth != gray->biWidth ||
+        DibHeight(alpha) != DibHeight(gray) || alpha->biBitCount != 8 || gray->biBitCount != 24)
+        return;
+    for (int32_t y = 0; y < DibHeight(alpha); ++y) {
+        const BYTE* a = DibRowAddress(alpha, alphaBits, y);
+        BYTE* g = DibRowAddress(gray, grayBits, y);
+        for (int32_t x = 0; x < alpha->biWidth; ++x)
+            g[3 * x] = g[3 * x + 1] = g[3 * x + 2] = a[x];
+    }
+}
+
+void Gray24ToAlpha(const BITMAPINFOHEADER* gray, const BYTE* grayBits, const BITMAPINFOHEADER* alpha, BYTE* alphaBits,
+                   bool average)
+{
+    if (!alpha || !alphaBits || !gray || !grayBits || alpha->biWidth != gray->biWidth ||
+        DibHeight(alpha) != DibHeight(gray) || alpha->biBitCount != 8 || gray->biBitCount != 24)
+        return;
+    for (int32_t y = 0; y < DibHeight(alpha); ++y) {
+        BYTE* a = DibRowAddress(alpha, alphaBits, y);
+        const BYTE* g = DibRowAddress(gray, grayBits, y);
+        for (int32_t x = 0; x < alpha->biWidth; ++x)
+            a[x] = average ? static_cast<BYTE>((g[3 * x] + g[3 * x + 1] + g[3 * x + 2]) / 3) : g[3 * x + 1];
+    }
+}
+
+namespace {
+bool SameSize(const BITMAPINFOHEADER* a, const BITMAPINFOHEADER* b)
+{
+    return a->biWidth == b->biWidth && DibHeight(a) == DibHeight(b);
+}
+} // namespace
+
+BITMAPINFOHEADER* JoinDibAndAlpha(const BITMAPINFOHEADER* picture, const BYTE* pictureBits,
+                                  const BITMAPINFOHEADER* alpha, const BYTE* alphaBits)
+{
+    if (!picture || !pictureBits || !alpha || !alphaBits || !SameSize(picture, alpha) || picture->biBitCount != 24 ||
+        alpha->biBitCount != 8)
+        return nullptr;
+    BITMAPINFOHEADER* joined = AllocDib(picture->biWidth, picture->biHeight, 32, DIB_MEMORY_CATEGORY);
+    if (!joined)
+        return nullptr;
+    BYTE* bits = DibBits(joined);
+    for (int32_t y = 0; y < DibHeight(picture); ++y) {
+        const BYTE* p = DibRowAddress(picture, pictureBits, y);
+        const BYTE* a = DibRowAddress(alpha, alphaBits, y);
+        BYTE* j = DibRowAddress(joined, bits, y);
+        for (int32_t x = 0; x < picture->biWidth; ++x) {
+            j[4 * x] = p[3 * x], j[4 * x + 1] = p[3 * x + 1], j[4 * x + 2] = p[3 * x + 2];
+            j[4 * x + 3] = a[x];
+        }
+    }
+    return joined;
+}
+
+void MixDibsWithMask(const BITMAPINFOHEADER* source, const BYTE* sourceBits, const BITMAPINFOHEADER* picture,
+                     BYTE* pictureBits, const BITMAPINFOHEADER* alpha, BYTE* alphaBits)
+{
+    if (!source || !sourceBits || !picture || !pictureBits || !alpha || !alphaBits || source->biBitCount != 32 ||
+        !SameSize(source, picture) || !SameSize(source, alpha))
+        return;
+    for (int32_t y = 0; y < DibHeight(source); ++y) {
+        const BYTE* s = DibRowAddress(source, sourceBits, y);
+        BYTE* p = DibRowAddress(picture, pictureBits, y);
+        BYTE* a = DibRowAddress(alpha, alphaBits, y);
+        for (int32_t x = 0; x < source->biWidth; ++x) {
+            p[3 * x] = s[4 * x], p[3 * x + 1] = s[4 * x + 1], p[3 * x + 2] = s[4 * x + 2];
+            a[x] = s[4 * x + 3];
+        }
+    }
+}
+
+namespace {
+
+// One plane of whole-byte pixels, addressed by image coordinates.
+struct Plane {
+    const BITMAPINFOHEADER* h;
+    BYTE* bits;
+    int bpp;
+    BYTE* At(int x, int y) const { return DibRowAddress(h, bits, y) + x * bpp; }
+    void Swap(int x0, int y0, int x1, int y1) const
+    {
+        BYTE* a = At(x0, y0);
+        BYTE* b = At(x1, y1);
+        for (int i = 0; i < bpp; ++i)
+            std::swap(a[i], b[i]);
+    }
+    void Copy(int tx, int ty, int sx, int sy) const { std::memcpy(At(tx, ty), At(sx, sy), bpp); }
+};
+
+void MirrorPlane(const Plane& p, MirrorKind kind)
+{
+    const int w = p.h->biWidth, h = DibHeight(p.h);
+    switch (kind) {
+    case MirrorKind::Horizontal:
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                p.Swap(x, y, w - 1 - x, y);
+        return;
+    case MirrorKind::UpsideDown:
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w; ++x)
+                p.Swap(x, y, x, h - 1 - y);
+        return;
+    case MirrorKind::UpperOverLower:
+    case MirrorKind::LowerOverUpper: {
+        const bool upper = kind == MirrorKind::UpperOverLower;
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w; ++x)
+                upper ? p.Copy(x, h - 1 - y, x, y) : p.Copy(x, y, x, h - 1 - y);
+        return;
+    }
+    case MirrorKind::LeftOverRight:
+    case MirrorKind::RightOverLeft: {
+        const bool left = kind == MirrorKind::LeftOverRight;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                left ? p.Copy(w - 1 - x, y, x, y) : p.Copy(x, y, w - 1 - x, y);
+        return;
+    }
+    default: {
+        const bool right = kind == MirrorKind::QuadrantTopRight || kind == MirrorKind::QuadrantBottomRight;
+        const bool bottom = kind == MirrorKind::QuadrantBottomLeft || kind == MirrorKind::QuadrantBottomRight;
+        MirrorPlane(p, right ? MirrorKind::RightOverLeft : MirrorKind::LeftOverRight);
+        MirrorPlane(p, bottom ? MirrorKind::LowerOverUpper : MirrorKind::UpperOverLower);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void MirrorBitmap(const BITMAPINFOHEADER* picture, BYTE* bits, const BITMAPINFOHEADER* alpha, BYTE* alphaBits,
+                  MirrorKind kind)
+{
+    if (!picture || !bits || picture->biBitCount != 24)
+        return;
+    MirrorPlane(Plane{picture, bits, 3}, kind);
+    if (alpha && alphaBits && alpha->biBitCount == 8 && SameSize(picture, alpha))
+        MirrorPlane(Plane{alpha, alphaBits, 1}, kind);
+}
+
+bool GetStandardResolutionAspect(int32_t width, int32_t height, double* aspect)
+{
+    static constexpr SIZE kSizes[] = {{720, 480}, {720, 576}, {360, 288}, {352, 288},
+                                      {352, 240}, {640, 576}, {360, 576}};
+    for (const SIZE& s : kSizes)
+        if (s.cx == width && s.cy == height) {
+            if (aspect)
+                *aspect = 4.0 / 3.0;
+            return true;
+        }
+    return false;
+}
+
+int AngleToRotationBits(double degrees)
+{
+    const long quarters = std::lround(degrees / 90.0);
+    return static_cast<int>(((quarters % 4) + 4) % 4);
+}

@@ -1,0 +1,35 @@
+// The pixel loops the mixes spend their time in, twice: plain scalar loops
+// that state each formula per channel, and vector loops (contiguous,
+// branch-free, compiled for the wider instruction sets) that give exactly
+// the same bytes. Weights are 8.8 levels (256 full); alpha bytes 255 opaque.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+// Whether the vector loops run ("usekatmai" of section "system", default on).
+bool SimdMixEnabled();
+void SetSimdMixEnabled(bool on);
+
+// Straight alpha over `pixels` 24-bit pixels with weight J = weight x 65536 / 255:
+// d = (J a s + (2^24 - J a) d + 2^23) >> 24.
+void ScalarAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
+void VectorAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
+// Premultiplied alpha: d = s + (d (2^24 - C a) >> 24), C = weight x 65536 / 255,
+// limited to 255 when saturating, else kept modulo 256.
+void ScalarAlphaBlendPremultiplied24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels,
+                                     uint32_t weight, bool saturate);
+void VectorAlphaBlendPremultiplied24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels,
+                                     uint32_t weight, bool saturate);
+// d = min(255, d + s) over bytes.
+void ScalarAddSaturate(BYTE* destination, const BYTE* source, int32_t bytes);
+void VectorAddSaturate(BYTE* destination, const BYTE* source, int32_t bytes);
+// d = (s x sourceVolume + d x destinationVolume) >> 8 over bytes.
+void ScalarCrossFade(BYTE* destination, const BYTE* source, int32_t bytes, uint32_t destinationVolume,
+                     uint32_t sourceVolume);
+void VectorCrossFade(BYTE* destination, const BYTE* source, int32_t bytes, uint32_t destinationVolume,
+                     uint32_t sourceVolume);
+// b = (b x level + 128) >> 8 when rounding up, else (b x level + 127) >> 8.
+void ScalarFade(BYTE* bits, int32_t bytes, uint32_t level, bool roundUp);
+void VectorFade(BYTE* bits, int32_t bytes, uint32_t level, bool roundUp);

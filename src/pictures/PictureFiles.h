@@ -1,0 +1,25 @@
+// Picture files into packed DIBs and back: JPEG (libjpeg-turbo), PNG
+// (libpng) and BMP (own reader) come in as bottom-up 24-bit pictures with
+// an 8-bit alpha plane when the file has transparency; PNG goes out.
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <string>
+
+struct DecodedPicture {
+    BITMAPINFOHEADER* picture = nullptr; // 24-bit, AllocDib
+    BITMAPINFOHEADER* alpha = nullptr;   // 8-bit or null
+};
+
+enum class PictureRead { Decoded, NotAPicture, Damaged, NoMemory };
+
+// Decodes the file by its content (not its name); *result owns the DIBs
+// (FreeDib) on Decoded and is empty otherwise.
+[[nodiscard]] PictureRead LoadPictureFile(const std::string& path, DecodedPicture* result);
+// True when the file begins like a picture the loader reads.
+bool IsPictureFileType(const std::string& path);
+// Writes a 24-bit picture (with its alpha plane as transparency when given)
+// as PNG; false on failure.
+[[nodiscard]] bool WritePngFile(const std::string& path, const BITMAPINFOHEADER* picture, const BYTE* bits,
+                                const BITMAPINFOHEADER* alpha = nullptr, const BYTE* alphaBits = nullptr);

@@ -1,0 +1,82 @@
+// The 64-byte description of a video frame that is asked for or delivered:
+// colour subtype, size, picture aspect ratio, buffer width and the rectangle
+// that holds the picture. It travels by value between the engine, the
+// allocator, the readers and the frames, which carry a copy; the flag word
+// is the frame's (read-only marks and the hidden alpha plane).
+#pragma once
+
+#include "platform/com/Com.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+
+// The colour subtypes frames travel in (media subtype identifiers).
+inline constexpr GUID MEDIASUBTYPE_RGB24 = {
+    0xE436EB7D, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_RGB8 = {
+    0xE436EB7A, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_RGB32 = {
+    0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_YUY2 = {
+    0x32595559, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+inline constexpr GUID MEDIASUBTYPE_YV12 = {
+    0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+// Frame flag word (VideoFrameInfo::flags): bits 0 and 1 mark a frame that
+// may not be written (2: a reader's frame to give back soon); bit 2 hides
+// the alpha plane.
+constexpr uint32_t VFI_READ_ONLY = 0x1;
+constexpr uint32_t VFI_READER_FRAME = 0x2;
+constexpr uint32_t VFI_READ_ONLY_MASK = 0x3;
+constexpr uint32_t VFI_ALPHA_HIDDEN = 0x4;
+
+struct AspectPair {
+    int32_t numerator;
+    int32_t denominator;
+};
+
+struct VideoFrameInfo {
+    uint32_t size; // always 64
+    uint32_t flags;
+    uint32_t reserved;
+    GUID subtype; // all zero: no format
+    int32_t width;
+    int32_t height;
+    AspectPair aspect;   // 0:1 unknown
+    int32_t bufferWidth; // 0: the width
+    RECT rect;
+
+    void Clear();
+    void Set(const GUID& subtype, SIZE size, double aspectRatio, int32_t bufferWidth);
+    bool IsValid() const;
+    int32_t BufferWidthOrWidth() const { return bufferWidth ? bufferWidth : width; }
+    double GetAspectRatio() const;
+    void SetAspectRatio(double ratio);
+    void ForceRGB24();
+    // Subtype and size from a bitmap header; with a visible width above 0 the
+    // header's width becomes the buffer width.
+    void SetFromBitmap(const BITMAPINFOHEADER* header, double aspectRatio, int32_t visibleWidth);
+};
+static_assert(sizeof(VideoFrameInfo) == 64);
+
+// The process-wide cleared description.
+const VideoFrameInfo& EmptyVideoFrameInfo();
+
+// The aspect-ratio rule: a ratio outside 0.1..10 is unknown (0:1); a known
+// ratio takes its small pair; any other is stored in thousandths.
+void SetAspectRatioPair(AspectPair* pair, double ratio);
+// True when the ratio is the size's own width/height within one pixel.
+bool IsAspectOfSize(double ratio, SIZE size);
+
+bool IsSupportedFrameSubtype(const GUID& subtype);
+// Bits per pixel and bitmap compression code of a subtype; false when unknown.
+bool GetSubtypeLayout(const GUID& subtype, WORD* bitCount, DWORD* compression);
+// The subtype of a bitmap header (compression and bit count); GUID_NULL
+// without header or for a layout no subtype has.
+GUID SubtypeFromBitmapInfo(const BITMAPINFOHEADER* header);
+// Fills a header for the subtype; width 0 takes the size's width. An
+// unknown subtype clears the header and answers E_INVALIDARG.
+HRESULT InitBitmapHeaderForSubtype(BITMAPINFOHEADER* header, const GUID& subtype, SIZE size, int32_t width);
+// Same subtype, same height and same buffer width (0 standing for the width).
+bool IsSameFrameFormat(const VideoFrameInfo& a, const VideoFrameInfo& b);

@@ -1,0 +1,80 @@
+#include "pictures/MixLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// Random frames of odd sizes, so that vector loops also run their tails.
+struct Bytes {
+    std::vector<BYTE> destination, source, alpha;
+    explicit Bytes(int pixels, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        auto fill = [&](std::vector<BYTE>& v, size_t n) {
+            v.resize(n);
+            for (BYTE& b : v)
+                b = static_cast<BYTE>(rng());
+        };
+        fill(destination, 3 * pixels);
+        fill(source, 3 * pixels);
+        fill(alpha, pixels);
+        for (int i = 0; i < pixels; i += 7) // the extremes as well
+            alpha[i] = i % 2 ? 255 : 0;
+    }
+};
+
+constexpr int kPixels = 1920 * 3 + 5;
+constexpr uint32_t kWeights[] = {0, 1, 128, 255, 256, 300};
+
+TEST(MixLoopsTest, VectorLoopsGiveTheScalarLoopsBytes)
+{
+    for (uint32_t w : kWeights) {
+        SCOPED_TRACE(w);
+        Bytes a(kPixels, w), b(kPixels, w);
+        ScalarAlphaBlend24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, w);
+        VectorAlphaBlend24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, w);
+        EXPECT_EQ(a.destination, b.destination);
+        for (bool saturate : {false, true}) {
+            ScalarAlphaBlendPremultiplied24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, w,
+                                            saturate);
+            VectorAlphaBlendPremultiplied24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, w,
+                                            saturate);
+            EXPECT_EQ(a.destination, b.destination);
+        }
+        ScalarCrossFade(a.destination.data(), a.source.data(), 3 * kPixels, 256 - std::min(w, 256u), std::min(w, 256u));
+        VectorCrossFade(b.destination.data(), b.source.data(), 3 * kPixels, 256 - std::min(w, 256u), std::min(w, 256u));
+        EXPECT_EQ(a.destination, b.destination);
+        for (bool up : {false, true}) {
+            ScalarFade(a.destination.data(), 3 * kPixels, w, up);
+            VectorFade(b.destination.data(), 3 * kPixels, w, up);
+            EXPECT_EQ(a.destination, b.destination);
+        }
+    }
+    Bytes a(kPixels, 9), b(kPixels, 9);
+    ScalarAddSaturate(a.destination.data(), a.source.data(), 3 * kPixels);
+    VectorAddSaturate(b.destination.data(), b.source.data(), 3 * kPixels);
+    EXPECT_EQ(a.destination, b.destination);
+}
+
+TEST(MixLoopsTest, AlphaBlendCopiesAtFullAlphaAndKeepsAtNone)
+{
+    std::vector<BYTE> d = {10, 20, 30, 10, 20, 30}, s = {200, 100, 0, 200, 100, 0}, a = {255, 0};
+    VectorAlphaBlend24(d.data(), s.data(), a.data(), 2, 256);
+    EXPECT_EQ(d, (std::vector<BYTE>{200, 100, 0, 10, 20, 30}));
+}
+
+TEST(MixLoopsTest, PremultipliedMixWrapsUnlessSaturating)
+{
+    // A colour above its alpha: 200 at alpha 10 over 250 exceeds 255.
+    std::vector<BYTE> d = {250, 250, 250}, s = {200, 200, 200}, a = {10};
+    std::vector<BYTE> wrapped = d, saturated = d;
+    VectorAlphaBlendPremultiplied24(wrapped.data(), s.data(), a.data(), 1, 256, false);
+    VectorAlphaBlendPremultiplied24(saturated.data(), s.data(), a.data(), 1, 256, true);
+    EXPECT_EQ(saturated[0], 255);
+    EXPECT_EQ(wrapped[0], static_cast<BYTE>(200 + 240)); // 200 + 250 x (1 - 10/255)
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VideoFrameInfo Rgb24(int32_t w, int32_t h)
+{
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{w, h}, -1.0, 0);
+    return info;
+}
+
+TEST(VideoFrameInfoTest, AspectRatiosTakeTheirPairOrThousandths)
+{
+    struct Case {
+        double ratio;
+        AspectPair pair;
+    } cases[] = {
+        {-1.0, {0, 1}},     {4.0 / 3.0, {4, 3}}, {1.3333, {4, 3}},      {1.334, {4, 3}},       {1.335, {1335, 1000}},
+        {0.1, {100, 1000}}, {0.0999, {0, 1}},    {10.0, {10000, 1000}}, {16.0 / 9.0, {16, 9}}, {8.0 / 9.0, {8, 9}},
+    };
+    for (const Case& c : cases) {
+        AspectPair p{};
+        SetAspectRatioPair(&p, c.ratio);
+        EXPECT_EQ(p.numerator, c.pair.numerator) << c.ratio;
+        EXPECT_EQ(p.denominator, c.pair.denominator) << c.ratio;
+    }
+}
+
+TEST(VideoFrameInfoTest, TheSizesOwnRatioIsStoredAsUnknownAndReadFromTheSize)
+{
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{720, 576}, 4.0 / 3.0, 0);
+    EXPECT_EQ(info.aspect.numerator, 4);
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{720, 576}, 1.25, 0);
+    EXPECT_EQ(info.aspect.numerator, 0);
+    EXPECT_DOUBLE_EQ(info.GetAspectRatio(), 1.25);
+    EXPECT_EQ(info.rect.right, 720);
+    EXPECT_EQ(info.rect.bottom, 576);
+}
+
+TEST(VideoFrameInfoTest, ValidityNeedsSubtypeHeightAndSomeWidth)
+{
+    VideoFrameInfo info;
+    info.Clear();
+    EXPECT_FALSE(info.IsValid());
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{0, 10}, -1.0, 0);
+    EXPECT_FALSE(info.IsValid());
+    info.bufferWidth = 16;
+    EXPECT_TRUE(info.IsValid());
+    info.height = 0;
+    EXPECT_FALSE(info.IsValid());
+}
+
+TEST(DibToolkitTest, ClipBlitRectsMovesTheSourceWithTheClippedDestination)
+{
+    BITMAPINFOHEADER dst, src;
+    InitDibHeader(&dst, 10, 10, 24);
+    InitDibHeader(&src, 8, 8, 24);
+    RECT d{-2, 7, 0, 0};
+    RECT s{0, 0, 20, 20}; // clipped to 8 x 8 first
+    ASSERT_TRUE(ClipBlitRects(&dst, &d, &src, &s));
+    EXPECT_EQ(d.left, 0);
+    EXPECT_EQ(d.top, 7);
+    EXPECT_EQ(d.right, 6);
+    EXPECT_EQ(d.bottom, 10);
+    EXPECT_EQ(s.left, 2);
+    EXPECT_EQ(s.top, 0);
+    EXPECT_EQ(s.right, 8);
+    EXPECT_EQ(s.bottom, 3);
+    RECT outside{20, 0, 0, 0}, all{0, 0, 8, 8};
+    EXPECT_FALSE(ClipBlitRects(&dst, &outside, &src, &all));
+}
+
+TEST(DibToolkitTest, RowsAreBottomUpAndPaddedAndUnknownLayoutsHaveNone)
+{
+    BITMAPINFOHEADER* dib = AllocDib(5, 3, 24);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(DibRowBytes(dib), 16);
+    EXPECT_EQ(DibRowAddress(dib, DibBits(dib), 2), DibBits(dib));
+    EXPECT_EQ(DibRowAddress(dib, DibBits(dib), 0), DibBits(dib) + 32);
+    EXPECT_EQ(DibRowAddress(dib, DibBits(dib), 3), nullptr);
+    dib->biCompression = FOURCC_YV12;
+    EXPECT_EQ(DibRowAddress(dib, DibBits(dib), 0), nullptr);
+    dib->biCompression = BI_RGB;
+    FreeDib(dib);
+}
+
+TEST(DibToolkitTest, CopyAndFillStayInsideTheirRectangles)
+{
+    BITMAPINFOHEADER* a = AllocDib(4, 4, 24);
+    BITMAPINFOHEADER* b = AllocDib(4, 4, 24);
+    FillDibRectColor(a, DibBits(a), 0x00112233, nullptr);
+    FillDibRectBlack(b, DibBits(b), nullptr);
+    const RECT src{1, 1, 3, 3}, at{2, 0, 0, 0};
+    ASSERT_TRUE(CopyBitmap(b, DibBits(b), &at, a, DibBits(a), &src));
+    EXPECT_EQ(DibRowAddress(b, DibBits(b), 0)[6], 0x11);  // (2, 0) blue byte of 0x00112233
+    EXPECT_EQ(DibRowAddress(b, DibBits(b), 1)[11], 0x33); // (3, 1) red byte
+    EXPECT_EQ(DibRowAddress(b, DibBits(b), 2)[6], 0);
+    EXPECT_EQ(DibRowAddress(b, DibBits(b), 0)[3], 0);
+    BITMAPINFOHEADER* alpha = AllocDib(4, 4, 8);
+    EXPECT_FALSE(CopyBitmap(alpha, DibBits(alpha), &at, a, DibBits(a), &src));
+    FreeDib(a);
+    FreeDib(b);
+    FreeDib(alpha);
+}
+
+TEST(DibToolkitTest, CoverageGivesEdgePixelsTheirShare)
+{
+    BITMAPINFOHEADER* alpha = AllocDib(4, 1, 8);
+    FillDibBytes(alpha, DibBits(alpha), 0, nullptr);
+    FillAlphaRectCoverage(alpha, DibBits(alpha), DoubleRect{0.5, 0.0, 2.25, 1.0});
+    const BYTE* row = DibRowAddress(alpha, DibBits(alpha), 0);
+    EXPECT_EQ(row[0], 128);
+    EXPECT_EQ(row[1], 255);
+    EXPECT_EQ(row[2], 64);
+    EXPECT_EQ(row[3], 0);
+    FreeDib(alpha);
+}
+
+TEST(DibToolkitTest, HighQualityStretchKeepsAFlatColourAndScalesAGradient)
+{
+    BITMAPINFOHEADER* src = AllocDib(2, 1, 24);
+    BYTE* s = DibBits(src);
+    s[0] = s[1] = s[2] = 0;
+    s[3] = s[4] = s[5] = 200;
+    BITMAPINFOHEADER* dst = AllocDib(8, 2, 24);
+    ASSERT_EQ(HQStretchBitmap(dst, DibBits(dst), DoubleRect{0, 0, 8, 2}, src, s, RECT{0, 0, 2, 1}), 0);
+    const BYTE* row = DibRowAddress(dst, DibBits(dst), 1);
+    EXPECT_EQ(row[0], 0);
+    EXPECT_EQ(row[7 * 3], 200);
+    EXPECT_GT(row[4 * 3], row[3 * 3]); // rising in between
+    FreeDib(src);
+    FreeDib(dst);
+}
+
+TEST(DibToolkitTest, MirrorsTurnRowsAndHalves)
+{
+    BITMAPINFOHEADER* p = AllocDib(2, 2, 24);
+    BITMAPINFOHEADER* a = AllocDib(2, 2, 8);
+    auto px = [&](int x, int y) { return DibRowAddress(p, DibBits(p), y)[3 * x]; };
+    auto set = [&] {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                DibRowAddress(p, DibBits(p), y)[3 * x] = static_cast<BYTE>(10 * y + x);
+                DibRowAddress(a, DibBits(a), y)[x] = static_cast<BYTE>(10 * y + x);
+            }
+    };
+    set();
+    MirrorBitmapHorizontally(p, DibBits(p), a, DibBits(a));
+    EXPECT_EQ(px(0, 0), 1);
+    EXPECT_EQ(DibRowAddress(a, DibBits(a), 1)[0], 11);
+    set();
+    MirrorBitmap(p, DibBits(p), a, DibBits(a), MirrorKind::LowerOverUpper);
+    EXPECT_EQ(px(1, 0), 11);
+    set();
+    MirrorBitmap(p, DibBits(p), a, DibBits(a), MirrorKind::QuadrantBottomRight);
+    EXPECT_EQ(px(0, 0), 11);
+    FreeDib(p);
+    FreeDib(a);
+}
+
+TEST(VideoFrameTest, CreationFlagsGiveBlackAndOpaqueAlpha)
+{
+    CZQVideoFrame* f = CreateVideoFrame(Rgb24(6, 4), VFA_BLACK | VFA_ALPHA_OPAQUE, 18, __FILE__, __LINE__);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetAlphaFormat(), nullptr);
+    EXPECT_EQ(f->GetBits()[0], 0);
+    EXPECT_EQ(f->GetAlphaBits()[0], 255);
+    EXPECT_EQ(f->GetImageSize(), 40 + 20 * 4 + 40 + 256 * 4 + 8 * 4); // rows padded to 4 bytes
+    f->Release();
+    VideoFrameInfo yuy2 = Rgb24(4, 2);
+    yuy2.subtype = MEDIASUBTYPE_YUY2;
+    CZQVideoFrame* y = CreateVideoFrame(yuy2, VFA_BLACK, 18, __FILE__, __LINE__);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->GetBits()[0], 16);
+    EXPECT_EQ(y->GetBits()[1], 128);
+    y->Release();
+    VideoFrameInfo bad = Rgb24(4, 2);
+    bad.subtype = IID_IUnknown;
+    EXPECT_EQ(CreateVideoFrame(bad, 0, 18, __FILE__, __LINE__), nullptr);
+}
+
+TEST(VideoFrameTest, FlagRulesKeepReadOnlyMarksAndNeedAnAlphaPlaneToHide)
+{
+    CZQVideoFrame* f = CreateVideoFrame(Rgb24(2, 2), 0, 18, __FILE__, __LINE__);
+    EXPECT_EQ(f->SetFlags(VFI_ALPHA_HIDDEN), E_INVALIDARG);
+    EXPECT_EQ(f->SetFlags(VFI_READ_ONLY), S_OK);
+    EXPECT_EQ(f->SetFlags(0), E_INVALIDARG);
+    EXPECT_EQ(f->GetFlags(), VFI_READ_ONLY);
+    f->Release();
+    CZQVideoFrame* a = CreateVideoFrame(Rgb24(2, 2), VFA_ALPHA, 18, __FILE__, __LINE__);
+    EXPECT_EQ(a->SetFlags(VFI_ALPHA_HIDDEN), S_OK);
+    EXPECT_EQ(a->GetAlphaFormat(), nullptr);
+    EXPECT_EQ(a->GetAlphaBits(), nullptr);
+    a->Release();
+}
+
+TEST(VideoFrameTest, ReplacingTheInfoNeedsTheSameFormat)
+{
+    CZQVideoFrame* f = CreateVideoFrame(Rgb24(8, 4), 0, 18, __FILE__, __LINE__);
+    VideoFrameInfo narrower = Rgb24(6, 4);
+    narrower.bufferWidth = 8;
+    EXPECT_EQ(f->ReplaceInfo(narrower), S_OK);
+    EXPECT_EQ(f->GetFrameSize().cx, 6);
+    EXPECT_EQ(f->ReplaceInfo(Rgb24(8, 5)), E_INVALIDARG);
+    f->Release();
+}
+
+} // namespace
