@@ -196,8 +196,9 @@ TEST(AnimationBase, CycleEndsTurnBackRestartOrFinish)
         anim.GetBase()->AddListener(&events);
         manager.AddAnimation(anim.GetBaseHandle(), false);
         for (int i = 0; i < c.ticks; ++i) {
-            if (i == c.endCyclingAfter)
+            if (i == c.endCyclingAfter) {
                 EXPECT_TRUE(manager.EndCycling("cycle"));
+            }
             manager.Tick(Tick(30));
         }
         EXPECT_EQ(events.finished, c.cycling == Restart ? 0 : 1) << c.name;
