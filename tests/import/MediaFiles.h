@@ -24,13 +24,15 @@ inline bool Run(const std::vector<std::string>& argv)
     return r.exitCode == 0;
 }
 
-// A tone of two sines (one per channel for stereo), 16-bit PCM WAVE.
+// A tone of two sines (one per channel for stereo), 16-bit PCM WAVE. sox
+// dithers to 16 bits from a seed of the clock unless told to repeat (-R),
+// and a file that changes from run to run makes a test that fails now and then.
 inline std::string MakeTone(const tev::test::TempDir& dir, const std::string& name, int rate, int channels,
                             double seconds)
 {
     std::string path = dir / name;
     // clang-format off
-    std::vector<std::string> argv = {"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
+    std::vector<std::string> argv = {"sox", "-R", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
                                      "-b", "16", path, "synth", std::to_string(seconds), "sine", "440"};
     // clang-format on
     if (channels > 1)

@@ -75,12 +75,13 @@ protected:
         RemoveModelServices();
     }
 
-    // A tone of two sines (one per channel), 16-bit PCM.
+    // A tone of two sines (one per channel), 16-bit PCM, the same on every
+    // run (-R: sox's dither seeded with a fixed number).
     std::string Tone(const std::string& name, int rate, int channels, double seconds)
     {
         std::string path = dir / ("media/" + name);
         // clang-format off
-        std::vector<std::string> argv = {"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
+        std::vector<std::string> argv = {"sox", "-R", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
                                          "-b", "16", path, "synth", std::to_string(seconds), "sine", "440"};
         // clang-format on
         if (channels > 1)
