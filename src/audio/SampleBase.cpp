@@ -79,6 +79,8 @@ int InitAudioEngine()
     sb->sb_PageClock = 0;
     sb->sb_ClockRate = 44100;
     sb->sb_StopPosition = -1;
+    sb->sb_WaveInDevices = Call(s.CountWaveInDevices, 0u);
+    sb->sb_WaveOutDevices = Call(s.CountWaveOutDevices, 0u);
     for (auto& row : sb->sb_Arrays32)
         for (int32_t& v : row)
             v = -1;
@@ -119,6 +121,8 @@ int InitAudioEngine()
 
     BuildDitherTable();
 
+    CopyPath(sb->sb_DefaultProjektName, "Film");
+    Call(s.GetDefaultProjectName, sb->sb_DefaultProjektName, MODEL_NAME_LEN);
     const bool ntsc = Call(s.IsNTSCCountry, false);
     sb->sb_NewProjektRes[0] = 720;
     sb->sb_NewProjektRes[1] = ntsc ? 480 : 576;

@@ -124,6 +124,11 @@ struct AudioEngineServices {
     bool (*GetPathSetting)(const char* key, const char* defaultValue, char* out, int size) = nullptr;
     void (*GetProgramFolder)(char* out, int size) = nullptr; // with a trailing separator
     int (*InitVipTemplates)() = nullptr;                     // result of InitAudioEngine; 1 when empty
+    // The program's name of a new movie, the default of [Project] "Name".
+    void (*GetDefaultProjectName)(char* out, int size) = nullptr; // "Film"
+    // The sound devices of the system (the sound device layer).
+    uint32_t (*CountWaveOutDevices)() = nullptr; // 0
+    uint32_t (*CountWaveInDevices)() = nullptr;  // 0
     void (*ShowMessageText)(const char* text) = nullptr;
     // Progress bar of the main frame.
     void (*ProgressOpen)(const char* text, int kind) = nullptr;

@@ -6,6 +6,7 @@
 #include "model/Sample.h"
 #include "listeners/ProgramNotify.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,66 @@ TEST_F(EngineTest, GlobalRecordDefaults)
     EXPECT_EQ(SampleBase->sb_Arrays32[1][31], -1);
     EXPECT_NE(SampleBase->sb_ListenerAccu, nullptr);
     EXPECT_EQ(GetProgramListenerAccu(), SampleBase->sb_ListenerAccu);
+}
+
+// The engine started again with the services of a country, a configuration
+// and a sound system: the folders, buffer settings and new-project defaults
+// they give, and the template result that decides the start.
+TEST_F(EngineTest, StartDefaultsFollowTheServices)
+{
+    struct Case {
+        const char* name;
+        bool ntsc, configured;
+        int templates;
+        int32_t height;
+        double frameRate;
+        const char* hdFolder;
+        const char* listFolder;
+    };
+    const Case cases[] = {
+        {"PAL, configured", false, true, 1, 576, 25.0, "/data/AudioTemp\\", "/data/Film\\"},
+        {"NTSC, no configuration", true, false, 1, 480, 30000.0 / 1001.0, "/opt/tev4/Vu Dezor Eduzu\\AudioTemp\\",
+         "/opt/tev4/Vu Dezor Eduzu\\"},
+        {"templates fail", false, true, 0, 576, 25.0, "/data/AudioTemp\\", "/data/Film\\"},
+    };
+    static const Case* current = nullptr;
+    AudioEngineServices& s = GetAudioEngineServices();
+    s.IsNTSCCountry = [] { return current->ntsc; };
+    s.GetPathSetting = [](const char* key, const char* fallback, char* out, int size) {
+        if (!current->configured)
+            return false;
+        std::snprintf(out, size_t(size), "/data/%s", std::strcmp(key, "HDDirectory") == 0 ? fallback : "Film\\");
+        return true;
+    };
+    s.GetProgramFolder = [](char* out, int size) { std::snprintf(out, size_t(size), "/opt/tev4/"); };
+    s.InitVipTemplates = [] { return current->templates; };
+    s.GetDefaultProjectName = [](char* out, int size) { std::snprintf(out, size_t(size), "Vacanze"); };
+    s.CountWaveOutDevices = [] { return 3u; };
+    s.CountWaveInDevices = [] { return 1u; };
+    for (const Case& c : cases) {
+        current = &c;
+        ExitAudioEngine();
+        EXPECT_EQ(InitAudioEngine(), c.templates) << c.name;
+        ASSERT_NE(SampleBase, nullptr) << c.name;
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[0], 720) << c.name;
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[1], c.height) << c.name;
+        EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektFrameRate, c.frameRate) << c.name;
+        EXPECT_STREQ(SampleBase->ssb_HDDirectory, c.hdFolder) << c.name;
+        EXPECT_STREQ(SampleBase->ssb_PlayListDirectory, c.listFolder) << c.name;
+        EXPECT_STREQ(SampleBase->ssb_ExportDirectory, c.listFolder) << c.name;
+        EXPECT_STREQ(SampleBase->ssb_ImportDirectory0, c.hdFolder) << c.name;
+        EXPECT_STREQ(SampleBase->ssb_MixToFilePath, "/opt/tev4/HDP\\PlaySession.wav") << c.name;
+        EXPECT_STREQ(SampleBase->sb_DefaultProjektName, "Vacanze") << c.name;
+        EXPECT_EQ(SampleBase->sb_PlayBufferNumber, 2) << c.name;
+        EXPECT_EQ(SampleBase->sb_RecordBufferNumber, 4) << c.name;
+        EXPECT_EQ(SampleBase->sb_WaveOutDevices, 3u) << c.name;
+        EXPECT_EQ(SampleBase->sb_WaveInDevices, 1u) << c.name;
+    }
+    s = AudioEngineServices{};
+    ExitAudioEngine();
+    ASSERT_EQ(InitAudioEngine(), 1);
+    EXPECT_STREQ(SampleBase->sb_DefaultProjektName, "Film");
+    EXPECT_EQ(SampleBase->sb_WaveOutDevices, 0u);
 }
 
 TEST(ElementPool, ChunksFreeListAndClearing)
