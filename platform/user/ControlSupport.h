@@ -95,6 +95,11 @@ void RegisterControlClass(State& s, const char* name, WNDPROC proc, UINT classSt
 // The classes of each control family (lock held, at start-up).
 void RegisterEditClasses(State& s);
 void RegisterListClasses(State& s);
+void RegisterComboClass(State& s);
+// What a combo box's list tells the combo box besides LBN_*: an item was
+// picked with the mouse, or a click fell outside the dropped list.
+constexpr WORD kListPicked = 0x7F00;
+constexpr WORD kListCancelled = 0x7F01;
 void RegisterCommonControlClasses(State& s);
 
 // UTF-8 steps: the start of the code point after / before `pos`.

@@ -408,6 +408,7 @@ void RegisterBuiltinClasses(State& s)
         s.classes[Lower(b.name)] = cls;
     }
     RegisterEditClasses(s);
+    RegisterListClasses(s);
 }
 
 } // namespace tev::user
