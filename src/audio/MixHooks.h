@@ -108,6 +108,11 @@ struct MixEffectServices {
     int (*GetMasterTempoState)() = nullptr; // 0
     // The object's source chain holds a switched-on short-to-float converter.
     bool (*ObjectConverterOn)(PlayListEntry*) = nullptr; // false
+    // Around a playback: the plug-in chains and the effect slots of the
+    // master and the objects start (flags 0x2: every master effect switched
+    // on) and stop (flags 0x2: the master switches restored).
+    void (*StartPlaybackEffects)(ProjektInfo*, PlayUnit*, int flags) = nullptr;
+    void (*StopPlaybackEffects)(ProjektInfo*, int flags) = nullptr;
 };
 
 // Filled by the mixer console and the preview control (not built yet).

@@ -4,8 +4,29 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "platform/media/WaveOut.h"
 
 #include <cstdint>
+
+constexpr int PLAY_UNIT_COUNT = 4;
+constexpr int PLAY_UNIT_MAX_BUFFERS = 10;
+
+// pu_State
+constexpr int32_t PU_STATE_CLOSED = 0;
+constexpr int32_t PU_STATE_OPEN = 0x100;
+constexpr int32_t PU_STATE_PRELOADED = 0x200;
+constexpr int32_t PU_STATE_PLAYING = 0x300;
+constexpr int32_t PU_STATE_STOPPED = 0x400;
+
+// pu_SourceKind: what fills the buffers.
+constexpr int32_t PU_SOURCE_PROJECT = 1;
+constexpr int32_t PU_SOURCE_PREVIEW_FILES = 8;
+
+// pu_Warnings
+constexpr uint32_t PU_WARNING_OUTPUT_FROZE = 0x10;
+
+struct WaveInstance;
+struct DirectSoundUnit;
 
 struct PlayUnit {
     ProjektInfo* pu_Project;
@@ -37,6 +58,33 @@ struct PlayUnit {
     int32_t pu_WriteOffset; // frames inside the current buffer
     bool pu_RecordsPositions;
     int32_t pu_MeterPosition; // output position of the buffer being made
+
+    // The device side: buffers queued on wave-out (or copied into the ring
+    // of the DirectSound output) and the state of one playback.
+    WaveInstance* pu_WaveInstances[PLAY_UNIT_MAX_BUFFERS];
+    WAVEHDR* pu_WaveHeaders[PLAY_UNIT_MAX_BUFFERS];
+    void** pu_AltBuffers;
+    int32_t pu_AltBufferBytes;
+    int32_t pu_State;
+    int32_t pu_Bits;
+    int32_t pu_SampleRate;
+    int32_t pu_TrackCount;
+    uint32_t pu_MediaFlags;
+    HWAVEOUT pu_WaveOut;
+    int32_t pu_SourceKind;
+    int32_t pu_QueuedBuffers;
+    int64_t pu_FramesQueued;
+    int64_t pu_FramesProduced;
+    int32_t pu_PlayPosition;      // shown as playing; -1 none
+    int32_t pu_DisplayedPosition; // where the play cursor was last drawn
+    uint32_t pu_Warnings;
+    HMMIO pu_PreviewFiles[2];
+    int32_t pu_PreviewFileCount;
+    int64_t pu_PreviewBytesLeft;
+    void* pu_PreviewUserPtr;
+    int32_t pu_WorkBufferCount;
+    bool pu_DirectSound;
+    DirectSoundUnit* pu_DS;
 };
 
 // The play state of one device buffer, handed down to the mixer.

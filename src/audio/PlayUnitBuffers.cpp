@@ -444,8 +444,9 @@ int ProduceBuffer(PlayUnit* unit, bool finish, int slot)
         return 0;
     unit->pu_FramesToDo = unit->pu_BufferFrames;
     unit->pu_WriteOffset = 0;
-    if (unit->pu_BufferCount > 0)
-        unit->pu_CurrentBuffer = (unit->pu_CurrentBuffer + 1) % unit->pu_BufferCount;
+    // Preloading starts the index at 100, so the first buffer made is 0.
+    if (unit->pu_BufferCount > 0 && ++unit->pu_CurrentBuffer >= unit->pu_BufferCount)
+        unit->pu_CurrentBuffer = 0;
     if (slot >= 0 && slot < MIX_UNIT_SLOTS && project->pi_Kind == PROJEKT_KIND_VIP) {
         for (int32_t i = unit->pu_FirstTrack; i < unit->pu_EndTrack; ++i)
             if (SampleInfo* t = TrackAt(project, i)) {

@@ -1,7 +1,10 @@
 #include "audio/SampleBase.h"
 
 #include "audio/ElementPool.h"
+#include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/SamplePages.h"
 #include "core/Memory.h"
 #include "core/SampleFormat.h"
@@ -170,10 +173,20 @@ void InstallAudioEngineLinks()
     // The registry lives in the engine record: none before InitAudioEngine
     // and after ExitAudioEngine.
     GetListenerEngineServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
+    // Playback: the mixer asks for the playing project, records the play
+    // positions it produced and asks playback to stop.
+    MixPlaybackServices& playback = GetMixPlaybackServices();
+    playback.GetPlayingProject = GetPlayingProject;
+    playback.SetPlayingProject = SetPlayingProject;
+    playback.CloseAllPlayUnits = CloseAllPlayUnits;
+    playback.AddPlayPositionEntry = AddTimelinePosition;
+    playback.PositionHistoryWanted = [](ProjektInfo*) { return IsPlaying(nullptr, PLAYING_OR_PRELOADING); };
+    playback.RequestPlayStop = [] { SetPlayStopState(true); };
 }
 
 void RemoveAudioEngineLinks()
 {
     GetListenerEngineServices().GetRegistry = nullptr;
+    GetMixPlaybackServices() = MixPlaybackServices{};
     SetAudioFormatLink(AudioFormatLink{});
 }

@@ -314,6 +314,9 @@ struct ProjektInfo : ListNode {
     uint8_t pi_SamplerHeader[PI_SAMPLER_HEADER_SIZE]; // head of the smpl chunk
     int32_t pi_MidiProjectNumber;                     // of an entry of pi_MidiProjects, 1-based
     void* pi_MixState;                                // the audio engine's mixer state, freed by ReleaseProjectMixing
+    int32_t pi_OutputRouting;                         // 1: every track plays on every output device
+    void** pi_AudioFX;                                // the master's two effect slots (arrangements)
+    int32_t pi_AudioFXCount;
 };
 
 // Project flags (pi_Flags).

@@ -1,0 +1,155 @@
+#include "platform/media/AudioOutput.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<CVirtualAudioDevice*> g_virtualDevice{nullptr};
+
+// SDL2 audio: the callback runs on SDL's audio thread and pulls from the owner.
+class CSdlAudioBackend final : public IAudioOutputBackend {
+public:
+    ~CSdlAudioBackend() override { Close(); }
+
+    bool Open(const WAVEFORMATEX& format, AudioPull pull) override
+    {
+        if (!IsPlayableFormat(format) || !EnsureAudioSubsystem())
+            return false;
+        pull_ = std::move(pull);
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(format.nSamplesPerSec);
+        want.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(format.nChannels);
+        want.samples = 1024;
+        want.callback = &CSdlAudioBackend::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        return device_ != 0;
+    }
+    void SetRunning(bool running) override
+    {
+        if (device_)
+            SDL_PauseAudioDevice(device_, running ? 0 : 1);
+    }
+    void Close() override
+    {
+        if (device_)
+            SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+
+private:
+    static bool EnsureAudioSubsystem()
+    {
+        static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return ready;
+    }
+    static void Callback(void* self, Uint8* stream, int length)
+    {
+        static_cast<CSdlAudioBackend*>(self)->pull_(stream, static_cast<size_t>(length));
+    }
+
+    SDL_AudioDeviceID device_ = 0;
+    AudioPull pull_;
+};
+
+} // namespace
+
+class CVirtualAudioBackend final : public IAudioOutputBackend {
+public:
+    explicit CVirtualAudioBackend(CVirtualAudioDevice* device) : device_(device) {}
+    ~CVirtualAudioBackend() override { Close(); }
+
+    bool Open(const WAVEFORMATEX& format, AudioPull pull) override
+    {
+        std::lock_guard lock(device_->mutex_);
+        if (device_->refuseOpen_ || !IsPlayableFormat(format))
+            return false;
+        device_->pull_ = std::move(pull);
+        device_->blockAlign_ = format.nBlockAlign;
+        device_->running_ = false;
+        open_ = true;
+        return true;
+    }
+    void SetRunning(bool running) override
+    {
+        std::lock_guard lock(device_->mutex_);
+        if (open_)
+            device_->running_ = running;
+    }
+    void Close() override
+    {
+        std::lock_guard lock(device_->mutex_);
+        if (!open_)
+            return;
+        device_->pull_ = nullptr;
+        device_->running_ = false;
+        open_ = false;
+    }
+
+private:
+    CVirtualAudioDevice* device_;
+    bool open_ = false;
+};
+
+size_t CVirtualAudioDevice::Step(size_t frames)
+{
+    AudioPull pull;
+    int align;
+    {
+        std::lock_guard lock(mutex_);
+        if (!pull_ || !running_)
+            return 0;
+        pull = pull_;
+        align = blockAlign_;
+    }
+    // The pull runs outside the lock: it may complete buffers whose callbacks
+    // stop or close this device.
+    std::vector<uint8_t> chunk(frames * static_cast<size_t>(align));
+    pull(chunk.data(), chunk.size());
+    played_.insert(played_.end(), chunk.begin(), chunk.end());
+    return frames;
+}
+
+bool CVirtualAudioDevice::IsOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(pull_);
+}
+
+bool CVirtualAudioDevice::IsRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void UseVirtualAudioDevice(CVirtualAudioDevice* device) { g_virtualDevice = device; }
+
+bool IsPlayableFormat(const WAVEFORMATEX& f)
+{
+    return f.wFormatTag == WAVE_FORMAT_PCM && (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+           (f.nChannels == 1 || f.nChannels == 2) && f.nSamplesPerSec >= 8000 && f.nSamplesPerSec <= 192000 &&
+           f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+}
+
+UINT GetAudioOutputDeviceCount() { return 1; }
+
+std::string GetAudioOutputDeviceName(UINT device)
+{
+    if (device != 0)
+        return {};
+    return g_virtualDevice ? "Virtual output" : "Default output";
+}
+
+std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device)
+{
+    if (device != 0)
+        return nullptr;
+    if (CVirtualAudioDevice* v = g_virtualDevice)
+        return std::make_unique<CVirtualAudioBackend>(v);
+    return std::make_unique<CSdlAudioBackend>();
+}

@@ -1,0 +1,67 @@
+// The sound output devices behind wave-out and the ring-buffer output: each
+// device pulls the bytes it plays from its owner, on its own thread and at
+// its own pace. Device 0 is the system's default output (SDL2 audio; the
+// SDL_AUDIODRIVER variable chooses the driver, "dummy" plays into nothing in
+// real time); a test installs a virtual device in its place, whose clock it
+// steps by hand and which records every byte it played.
+#pragma once
+
+#include "platform/media/WaveFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Fills `bytes` bytes of `target` with the next output; called on the
+// device's thread while the device runs.
+using AudioPull = std::function<void(uint8_t* target, size_t bytes)>;
+
+class IAudioOutputBackend {
+public:
+    virtual ~IAudioOutputBackend() = default;
+    // 16-bit PCM only; false when the device cannot play the format.
+    virtual bool Open(const WAVEFORMATEX& format, AudioPull pull) = 0;
+    // A stopped device keeps its place and pulls nothing.
+    virtual void SetRunning(bool running) = 0;
+    virtual void Close() = 0;
+};
+
+// Formats every device accepts: PCM, 8 or 16 bits, 1 or 2 channels, 8 kHz to 192 kHz.
+bool IsPlayableFormat(const WAVEFORMATEX& format);
+
+// The output devices: their count, names and a new connection to one.
+UINT GetAudioOutputDeviceCount();
+std::string GetAudioOutputDeviceName(UINT device);
+std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device);
+
+// A device whose clock the caller steps: Step(frames) pulls that many frames
+// (when running) and keeps them. Installed with UseVirtualAudioDevice, it
+// replaces every device until UseVirtualAudioDevice(nullptr).
+class CVirtualAudioDevice {
+public:
+    // Pulls `frames` frames when the device is open and running; returns the
+    // frames pulled.
+    size_t Step(size_t frames);
+    bool IsOpen() const;
+    bool IsRunning() const;
+    const std::vector<uint8_t>& Played() const { return played_; }
+    void ClearPlayed() { played_.clear(); }
+    int BlockAlign() const { return blockAlign_; }
+    // Refuses the next opens (a device that is busy elsewhere).
+    void SetRefuseOpen(bool refuse) { refuseOpen_ = refuse; }
+
+private:
+    friend class CVirtualAudioBackend;
+    mutable std::mutex mutex_;
+    AudioPull pull_;
+    bool running_ = false;
+    bool refuseOpen_ = false;
+    int blockAlign_ = 4;
+    std::vector<uint8_t> played_;
+};
+
+void UseVirtualAudioDevice(CVirtualAudioDevice* device);

@@ -1,0 +1,476 @@
+#include "audio/Playback.h"
+
+#include "audio/DirectSoundOutput.h"
+#include "audio/MixHooks.h"
+#include "audio/PlayUnits.h"
+#include "audio/PlaybackServices.h"
+#include "audio/SampleBase.h"
+#include "core/Logger.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/Time.h"
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+struct PlayState {
+    bool playing = false;
+    bool preloading = false;
+    bool stopRequest = false;
+    bool busy = false;
+    ProjektInfo* project = nullptr;
+    int32_t lastFrame = -1;
+    int32_t freeBuffers = 0;
+};
+PlayState g_play;
+
+struct TimelinePosition {
+    int64_t time;
+    int32_t position;
+};
+struct TimelineMeter {
+    int64_t time;
+    int32_t track, left, right;
+};
+std::mutex g_timelineLock;
+std::deque<TimelinePosition> g_positions;
+std::deque<TimelineMeter> g_meters;
+
+// Recursive, like the critical section it stands for.
+std::recursive_mutex g_effectLock;
+
+DWORD (*g_timeSource)() = [] { return GetTickCount(); };
+
+PlaybackHostServices& Host() { return GetPlaybackHostServices(); }
+
+void NotifyPlayState(ProjektInfo* project, PlayStateEvent event) { NotifyPlayStateEvent(project, event); }
+
+} // namespace
+
+void SetPlaybackTimeSource(DWORD (*source)())
+{
+    g_timeSource = source ? source : [] { return GetTickCount(); };
+}
+DWORD PlaybackTime() { return g_timeSource(); }
+
+bool IsProjectValid(ProjektInfo* project)
+{
+    if (!project || !SampleBase)
+        return false;
+    for (ListHeader* list : {&SampleBase->sb_ProjektList, &SampleBase->sb_PLProjektList})
+        for (auto* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
+            if (p == project)
+                return true;
+    return false;
+}
+
+bool IsPlaying(ProjektInfo* project, uint32_t flags)
+{
+    const bool running = g_play.playing || ((flags & PLAYING_OR_PRELOADING) && g_play.preloading);
+    return running && (!project || project == g_play.project);
+}
+
+int32_t GetPlayPosition(ProjektInfo* project) { return project ? PlayUnits[0].pu_PlayPosition : 0; }
+
+int32_t GetProjectPeriods(ProjektInfo* project) { return project ? project->pi_Periods : 1; }
+
+void SetProjectSampleRate(ProjektInfo* project, int32_t rate)
+{
+    if (project)
+        project->pi_Periods = rate;
+}
+
+void SetPlayStopState(bool stop) { g_play.stopRequest = stop; }
+bool GetPlayStopState() { return g_play.stopRequest; }
+void SetPlayingFlag(bool playing) { g_play.playing = playing; }
+void SetPreloadingFlag(bool preloading) { g_play.preloading = preloading; }
+void SetEngineBusy(bool busy) { g_play.busy = busy; }
+bool IsEngineBusy() { return g_play.busy; }
+ProjektInfo* GetPlayingProject() { return IsProjectValid(g_play.project) ? g_play.project : nullptr; }
+void SetPlayingProject(ProjektInfo* project) { g_play.project = project; }
+void DetachPlayingProject() { g_play.project = nullptr; }
+void SetFreeBufferCount(int32_t count) { g_play.freeBuffers = count; }
+int32_t GetFreeBufferCount() { return g_play.freeBuffers; }
+int32_t GetLastFrameNumber() { return g_play.lastFrame; }
+
+void SetLastFrameNumber(int32_t frame, bool quiet)
+{
+    if (frame < 0 && !quiet)
+        TracePrintf("SetLastFrameNumber -1\n");
+    g_play.lastFrame = frame;
+}
+
+void ClearPlayClock()
+{
+    if (!SampleBase)
+        return;
+    SampleBase->sb_PlayStartTime = 0;
+    SampleBase->sb_PlayMs = 0;
+    SampleBase->sb_PlayMsTime = 0;
+    SampleBase->sb_DevicePosition = 0;
+    SampleBase->sb_MeasuredSamples = 0;
+    SampleBase->sb_LastClockPosition = 0;
+}
+
+void StampPlayClock(int32_t rate)
+{
+    if (!SampleBase)
+        return;
+    const DWORD now = PlaybackTime();
+    SampleBase->sb_PlayStartTime = now;
+    SampleBase->sb_PlayMsTime = now;
+    SampleBase->sb_PlayMs = 0;
+    SampleBase->sb_DevicePosition = 0;
+    SampleBase->sb_MeasuredSamples = 0;
+    SampleBase->sb_LastClockPosition = 0;
+    SampleBase->sb_ClockRate = rate;
+}
+
+void RebasePlayClock(int64_t position, int32_t rate)
+{
+    if (!SampleBase || rate <= 0)
+        return;
+    SampleBase->sb_ClockRate = rate;
+    SampleBase->sb_MeasuredSamples = position;
+    SampleBase->sb_PlayMs = static_cast<int32_t>(position * 1000 / rate);
+    SampleBase->sb_PlayMsTime = PlaybackTime();
+}
+
+int64_t UpdatePlayPositionFromClock()
+{
+    if (!SampleBase)
+        return 0;
+    const int64_t ms = static_cast<int64_t>(static_cast<int32_t>(PlaybackTime() - SampleBase->sb_PlayMsTime)) +
+                       SampleBase->sb_PlayMs;
+    const auto samples = static_cast<int64_t>(static_cast<double>(ms) * SampleBase->sb_ClockRate * 0.001);
+    // The clock never runs backwards.
+    if (SampleBase->sb_LastClockPosition > 0 && SampleBase->sb_LastClockPosition > samples)
+        return SampleBase->sb_LastClockPosition;
+    SampleBase->sb_LastClockPosition = samples;
+    return samples;
+}
+
+int StartPlayback(ProjektInfo* project, int prepareOnly, int, int32_t startPosition)
+{
+    if (g_play.playing)
+        return 1;
+    NotifyPlayState(project, PlayStateEvent::Started);
+    Call(Host().StopAudioCd);
+    Call(Host().SetScreenSaver, false);
+    if (!project)
+        return 1;
+    CloseAllPlayUnits();
+    ClearPlayTimeline();
+    if (SampleBase)
+        SampleBase->sb_StopPosition = -1;
+    PlayUnit* unit = &PlayUnits[0];
+    const int32_t device = SampleBase ? SampleBase->sb_PlayDevice : 0;
+    if (!OpenPlayUnit(unit, project, device))
+        return 0;
+    if (project->pi_Kind == PROJEKT_KIND_VIP && (project->pi_Flags & PI_FLAG_OUTPUT_RECORDING) &&
+        !Call(Host().IsOutputRecording, false)) {
+        if (const int r = Call(Host().StartOutputRecording, 0, project))
+            return r;
+    }
+    if (!PreloadPlayUnit(unit, startPosition))
+        return 0;
+    if (prepareOnly)
+        return prepareOnly;
+    NotifyPlayState(project, PlayStateEvent::Playing);
+    return StartPlayUnit(unit, true);
+}
+
+bool StopPlaying()
+{
+    if (g_play.playing) {
+        g_play.busy = true;
+        Call(Host().SetScreenSaver, true);
+        g_play.stopRequest = true;
+        PlayUnits[0].pu_PlayPosition = -1;
+        UpdatePlayDisplay(&PlayUnits[0]);
+        StopPlayingProject(GetPlayingProject());
+        g_play.busy = false;
+        AfterStopNotification(GetPlayingProject());
+    }
+    return IsPlaying(nullptr, 0);
+}
+
+void StopPlayingProject(ProjektInfo* project)
+{
+    StopPlayUnit(&PlayUnits[0]);
+    g_play.playing = false;
+    NotifyPlayState(project, PlayStateEvent::Stopped);
+}
+
+void StopPlaybackNow()
+{
+    if (!g_play.playing)
+        return;
+    g_play.stopRequest = true;
+    PlayUnits[0].pu_PlayPosition = -1;
+    StopPlayUnit(&PlayUnits[0]);
+    g_play.playing = false;
+    for (HMMIO& file : PlayUnits[0].pu_PreviewFiles)
+        if (file) {
+            mmioClose(file, 0);
+            file = nullptr;
+        }
+    NotifyPlayState(GetPlayingProject(), PlayStateEvent::Stopped);
+}
+
+namespace {
+
+ProjektInfo* DefaultToPlayingUnit(ProjektInfo* project)
+{
+    if (!project && g_play.playing)
+        project = PlayUnits[0].pu_Project;
+    return project;
+}
+
+void WarnIfOutputFroze()
+{
+    PlayUnit& unit = PlayUnits[0];
+    if (unit.pu_Warnings & PU_WARNING_OUTPUT_FROZE) {
+        unit.pu_Warnings &= ~PU_WARNING_OUTPUT_FROZE;
+        ShowDirectSoundFreezeWarning();
+    }
+}
+
+} // namespace
+
+void StopPlaybackAndLocate(ProjektInfo* project, bool keepCursor)
+{
+    project = DefaultToPlayingUnit(project);
+    if (!project)
+        return;
+    const int32_t position = PlayUnits[0].pu_PlayPosition;
+    StopPlaying();
+    if (!keepCursor && position >= 0)
+        Call(Host().MovePlayCursorTo, project, position);
+    Call(Host().BroadcastPlayPosition, project, project->RangeInfo.ri_Left, true);
+    WarnIfOutputFroze();
+}
+
+void StopAtPlayPosition(ProjektInfo* project)
+{
+    project = DefaultToPlayingUnit(project);
+    if (!project)
+        return;
+    const int32_t position = PlayUnits[0].pu_PlayPosition;
+    StopPlaying();
+    if (position >= 0)
+        Call(Host().MovePlayCursorTo, project, position);
+    else
+        Call(Host().BroadcastPlayPosition, project, project->RangeInfo.ri_Left, true);
+    WarnIfOutputFroze();
+    Call(Host().DispatchPendingCommands);
+}
+
+void TogglePlayback(ProjektInfo* project, int)
+{
+    if (g_play.playing) {
+        StopPlaying();
+        Call(Host().DrawVideoAtPlayCursor, project);
+        return;
+    }
+    if (!project) {
+        StopPlaying();
+        return;
+    }
+    project->pi_PlayMode &= ~0x40;
+    StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
+}
+
+void PlayFromPosition(ProjektInfo* project, int32_t position)
+{
+    if (g_play.playing || !project) {
+        StopPlaybackAndLocate(project, false);
+        return;
+    }
+    project->pi_PlayMode &= ~0x48;
+    Call(Host().StopAudioCd);
+    if (position == -1)
+        position = Call(Host().GetPlayCursorMarker, -1, project);
+    if (position >= 0)
+        project->RangeInfo.ri_Left = position;
+    StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
+}
+
+void PlayMarkedRange(ProjektInfo* project)
+{
+    if (g_play.playing || !project) {
+        StopPlaying();
+        return;
+    }
+    project->pi_PlayMode = (project->pi_PlayMode & ~0x40) | 0x08;
+    StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
+}
+
+void PlayProjectOnce(ProjektInfo* project, bool)
+{
+    if (!g_play.playing && project) {
+        project->pi_PlayMode = 8;
+        SetPlayingProject(project);
+        StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
+        return;
+    }
+    StopPlaying();
+}
+
+int StartPreviewPlayback(ProjektInfo* project, int32_t kind, int32_t channels, int32_t bits, const HMMIO* files,
+                         int32_t fileCount, int32_t sampleRate, int64_t byteCount, void* userPtr)
+{
+    CloseAllPlayUnits();
+    PlayUnit* unit = &PlayUnits[0];
+    if (unit->pu_PreviewUserPtr)
+        TracePrintf("PlayUnits[0].pu_PreviewUserPtr already set\n");
+    unit->pu_PreviewUserPtr = userPtr;
+    const int32_t device = SampleBase ? SampleBase->sb_PlayDevice : 0;
+    const int32_t count = SampleBase ? SampleBase->sb_PlayBufferNumber : 2;
+    if (!SetupPreviewUnit(unit, device, channels, count, 8192, sampleRate, kind, project, bits, files, fileCount,
+                          byteCount))
+        return 0;
+    if (!PreloadPlayUnit(unit, 0))
+        return 0;
+    return StartPlayUnit(unit, true);
+}
+
+int ShowDirectSoundFreezeWarning()
+{
+    if (!Call(Host().ShowFreezeWarning, false))
+        return 0;
+    if (SampleBase)
+        SampleBase->sb_Flags2 &= ~DS_OUTPUT_FLAG;
+    SwitchToWaveOutOutput();
+    return 1;
+}
+
+void AfterStopNotification(ProjektInfo* project)
+{
+    if (!g_play.busy && IsProjectValid(project))
+        if (auto* notify = GetProgramListenerServices().NotifyDiscMakerExport)
+            notify(project, PlayStateEvent::Stopped);
+}
+
+void AddTimelinePosition(int64_t outputTime, int32_t position)
+{
+    std::lock_guard lock(g_timelineLock);
+    g_positions.push_back({outputTime, position});
+}
+
+void AddTimelineMeter(int64_t outputTime, int32_t track, int32_t left, int32_t right)
+{
+    std::lock_guard lock(g_timelineLock);
+    g_meters.push_back({outputTime, track, left, right});
+}
+
+int32_t CountTimelinePositions()
+{
+    std::lock_guard lock(g_timelineLock);
+    return static_cast<int32_t>(g_positions.size());
+}
+
+void ClearPlayTimeline()
+{
+    std::lock_guard lock(g_timelineLock);
+    g_positions.clear();
+    g_meters.clear();
+}
+
+namespace {
+
+// The newest position entry whose output time lies below p; with `remove`
+// the entries up to it go.
+bool TakeHeardPosition(int64_t p, bool remove, int32_t* position)
+{
+    std::lock_guard lock(g_timelineLock);
+    size_t heard = 0;
+    while (heard < g_positions.size() && g_positions[heard].time < p)
+        ++heard;
+    if (heard == 0)
+        return false;
+    *position = g_positions[heard - 1].position;
+    if (remove)
+        g_positions.erase(g_positions.begin(), g_positions.begin() + static_cast<std::ptrdiff_t>(heard));
+    return true;
+}
+
+} // namespace
+
+void ProcessPlayTimeline(PlayUnit* unit, bool remove, bool noCursor)
+{
+    const int64_t p = UpdatePlayPositionFromClock();
+    if (SampleBase && SampleBase->sb_StopPosition >= 0 && p > SampleBase->sb_StopPosition) {
+        StopPlayingProject(GetPlayingProject());
+        if (Call(Host().GetMainScreenMode, 0) == 0)
+            Call(Host().RewindPlayCursor, GetPlayingProject());
+        return;
+    }
+    int32_t position = 0;
+    const bool playing = unit && unit->pu_State == PU_STATE_PLAYING;
+    if (TakeHeardPosition(p, remove && playing, &position) && !noCursor) {
+        PlayUnits[0].pu_PlayPosition = position;
+        UpdatePlayDisplay(&PlayUnits[0]);
+    }
+    std::deque<TimelineMeter> heard;
+    {
+        std::lock_guard lock(g_timelineLock);
+        while (!g_meters.empty() && g_meters.front().time < p) {
+            heard.push_back(g_meters.front());
+            if (!remove)
+                break; // entries that stay are handed over once per run
+            g_meters.pop_front();
+        }
+    }
+    for (const TimelineMeter& m : heard)
+        Call(GetMixerConsoleServices().PostPeakPosition, static_cast<int32_t>(m.time), m.left, m.right, m.track);
+}
+
+int32_t GetTimelinePosition()
+{
+    const int64_t p = UpdatePlayPositionFromClock();
+    if (SampleBase && SampleBase->sb_StopPosition >= 0 && p > SampleBase->sb_StopPosition) {
+        TracePrintf("Was tue ich hier?\n");
+        return 0;
+    }
+    int32_t position = 0;
+    return TakeHeardPosition(p, false, &position) ? position : 0;
+}
+
+void UpdatePlayDisplay(PlayUnit* unit)
+{
+    if (!unit || unit->pu_PlayPosition == unit->pu_DisplayedPosition)
+        return;
+    ProjektInfo* project = unit->pu_Project;
+    Call(Host().MoveViewCursors, project, unit->pu_PlayPosition);
+    unit->pu_DisplayedPosition = unit->pu_PlayPosition;
+    Call(Host().BroadcastPlayPosition, project, unit->pu_PlayPosition, false);
+    if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
+        accu->NotifyPlayPosition(PlayPositionEvent::BufferPlayed, project, unit->pu_PlayPosition);
+}
+
+bool TrackPlaysOnUnit(ProjektInfo* project, SampleInfo* track, int32_t deviceNumber)
+{
+    return project && (project->pi_OutputRouting == 1 || (track && track->si_OutputDevice == deviceNumber));
+}
+
+void ShiftByArrangementHeadroom(int16_t* values, int32_t count)
+{
+    auto* arrangement = SampleBase ? FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList) : nullptr;
+    const int shift = arrangement ? arrangement->pi_ShiftBits : 0;
+    if (shift > 0)
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = static_cast<int16_t>(values[i] >> shift);
+}
+
+void HalveUnsigned8(uint8_t* bytes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>((static_cast<int8_t>(bytes[i] - 128) / 2) - 128);
+}
+
+void EnterEngineEffectLock() { g_effectLock.lock(); }
+void LeaveEngineEffectLock() { g_effectLock.unlock(); }
