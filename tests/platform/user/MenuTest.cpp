@@ -94,14 +94,18 @@ TEST_F(MenuTest, ItemsStatesAndSubmenus)
         sizeof info, MIIM_DATA | MIIM_FTYPE | MIIM_ID, MFT_OWNERDRAW, 0, 105, nullptr, nullptr, nullptr, 77, nullptr, 0,
         nullptr};
     EXPECT_TRUE(InsertMenuItem(m_menu, 0, TRUE, &info));
-    MENUITEMINFO back{sizeof back, MIIM_DATA | MIIM_FTYPE | MIIM_ID};
+    MENUITEMINFO back{};
+    back.cbSize = sizeof back;
+    back.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_ID;
     EXPECT_TRUE(GetMenuItemInfo(m_menu, 105, FALSE, &back));
     EXPECT_EQ(back.dwItemData, 77u);
     EXPECT_EQ(back.fType, MFT_OWNERDRAW);
 
     MENUINFO mi{sizeof mi, MIM_MENUDATA | MIM_APPLYTOSUBMENUS, 0, 0, nullptr, 0, 42};
     EXPECT_TRUE(SetMenuInfo(m_menu, &mi));
-    MENUINFO read{sizeof read, MIM_MENUDATA};
+    MENUINFO read{};
+    read.cbSize = sizeof read;
+    read.fMask = MIM_MENUDATA;
     EXPECT_TRUE(GetMenuInfo(m_sub, &read));
     EXPECT_EQ(read.dwMenuData, 42u);
 
