@@ -62,14 +62,11 @@ ComboBoxControl* ComboOf(HWND combo) { return reinterpret_cast<ComboBoxControl*>
 // The edit field of a combo box hands the keys that work the list to it.
 LRESULT EditFieldProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto proc = reinterpret_cast<WNDPROC>(GetProp(edit, kEditProcProp));
     HWND combo = GetParent(edit);
     if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && combo && ComboOf(combo) &&
         ComboOf(combo)->EditKey(static_cast<UINT>(wParam)))
         return 0;
-    if (msg == WM_NCDESTROY)
-        RemoveProp(edit, kEditProcProp);
-    return proc ? CallWindowProc(proc, edit, msg, wParam, lParam) : DefWindowProc(edit, msg, wParam, lParam);
+    return CallChained(edit, kEditProcProp, msg, wParam, lParam);
 }
 
 std::string ComboBoxControl::ItemText(LRESULT i) const
@@ -102,8 +99,7 @@ void ComboBoxControl::Create(const CREATESTRUCT& cs)
         m_edit = CreateWindowEx(
             0, "Edit", cs.lpszName && reinterpret_cast<uintptr_t>(cs.lpszName) > 0xFFFF ? cs.lpszName : "", editStyle,
             0, 0, 10, 10, hwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kComboEditId)), nullptr, nullptr);
-        SetProp(m_edit, kEditProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtr(m_edit, GWLP_WNDPROC)));
-        SetWindowLongPtr(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditFieldProc));
+        ChainProc(m_edit, EditFieldProc, kEditProcProp);
     }
     FontChanged();
 }

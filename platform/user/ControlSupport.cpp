@@ -2,6 +2,7 @@
 
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "platform/user/WindowData.h"
 
 namespace tev::user {
 
@@ -106,6 +107,20 @@ LRESULT ControlBase::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE: Invalidate(); return 0;
     default: return Default(msg, wParam, lParam);
     }
+}
+
+void ChainProc(HWND window, WNDPROC proc, const char* prop)
+{
+    SetProp(window, prop, reinterpret_cast<HANDLE>(GetWindowLongPtr(window, GWLP_WNDPROC)));
+    SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+}
+
+LRESULT CallChained(HWND window, const char* prop, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto proc = reinterpret_cast<WNDPROC>(GetProp(window, prop));
+    if (msg == WM_NCDESTROY)
+        RemoveProp(window, prop);
+    return proc ? CallWindowProc(proc, window, msg, wParam, lParam) : DefWindowProc(window, msg, wParam, lParam);
 }
 
 void RegisterControlClass(State& s, const char* name, WNDPROC proc, UINT classStyle, LPCSTR cursor)

@@ -6,6 +6,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/CommonControls.h"
 #include "platform/user/Controls.h"
+#include "platform/user/DialogNavigation.h"
+#include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/UserInternal.h"
 
@@ -90,17 +92,31 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return self->Handle(msg, wParam, lParam);
 }
 
+// A control that works another window (a combo box its edit field, an
+// up-down control its buddy) puts `proc` in front of that window's own
+// procedure, kept in the property `prop`; `proc` passes the rest on with
+// CallChained. The property goes with the window.
+void ChainProc(HWND window, WNDPROC proc, const char* prop);
+LRESULT CallChained(HWND window, const char* prop, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // A built-in class whose windows keep one object pointer.
 void RegisterControlClass(State& s, const char* name, WNDPROC proc, UINT classStyle, LPCSTR cursor);
 // The classes of each control family (lock held, at start-up).
 void RegisterEditClasses(State& s);
 void RegisterListClasses(State& s);
 void RegisterComboClass(State& s);
+void RegisterScrollBarClass(State& s);
+void RegisterUpDownClass(State& s);
+void RegisterStatusBarClass(State& s);
+void RegisterTabClass(State& s);
+void RegisterListViewClasses(State& s);
+void RegisterHeaderClass(State& s);
+void RegisterDateTimeClass(State& s);
+void RegisterRichEditClass(State& s);
 // What a combo box's list tells the combo box besides LBN_*: an item was
 // picked with the mouse, or a click fell outside the dropped list.
 constexpr WORD kListPicked = 0x7F00;
 constexpr WORD kListCancelled = 0x7F01;
-void RegisterCommonControlClasses(State& s);
 
 // UTF-8 steps: the start of the code point after / before `pos`.
 size_t NextCodePoint(const std::string& text, size_t pos);

@@ -409,6 +409,13 @@ void RegisterBuiltinClasses(State& s)
     }
     RegisterEditClasses(s);
     RegisterListClasses(s);
+    RegisterScrollBarClass(s);
+    RegisterUpDownClass(s);
+    RegisterStatusBarClass(s);
+    RegisterTabClass(s);
+    RegisterListViewClasses(s);
+    RegisterDateTimeClass(s);
+    RegisterRichEditClass(s);
 }
 
 } // namespace tev::user

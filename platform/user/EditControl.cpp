@@ -64,7 +64,7 @@ int EditControl::SpanWidth(size_t from, size_t to) const
     return m_measure->Width(Shown(from, to));
 }
 
-void EditControl::DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color) const
+void EditControl::DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool) const
 {
     std::string shown = Shown(from, to);
     SetTextColor(dc, color);
@@ -215,7 +215,7 @@ void EditControl::ScrollToCaret()
         m_xOffset = xOffset;
         UpdateScrollBars();
         Invalidate();
-        NotifyCommand(hwnd(), vertical ? EN_VSCROLL : EN_HSCROLL);
+        Notify(vertical ? EN_VSCROLL : EN_HSCROLL);
     }
 }
 
@@ -248,6 +248,7 @@ void EditControl::SetSelection(size_t anchor, size_t caret)
     m_caret = caret;
     m_typingRun = false;
     m_desiredX = -1;
+    SelectionChanged();
     Invalidate();
     ScrollToCaret();
     UpdateCaret();
@@ -285,7 +286,7 @@ bool EditControl::Replace(size_t from, size_t to, std::string text, bool canUndo
         text.resize(FitBytes(text, room));
     if (text.empty() && from == to) {
         if (cut)
-            NotifyCommand(hwnd(), EN_MAXTEXT);
+            Notify(EN_MAXTEXT);
         return false;
     }
     if (canUndo && !(typing && m_typingRun && from == m_caret))
@@ -298,15 +299,16 @@ bool EditControl::Replace(size_t from, size_t to, std::string text, bool canUndo
     m_modified = true;
     m_desiredX = -1;
     TextReplaced(from, to - from, text.size());
+    SelectionChanged();
     Default(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_text.c_str())); // GetWindowText from other threads
     Relayout();
     Invalidate();
     ScrollToCaret();
     UpdateCaret();
-    NotifyCommand(hwnd(), EN_UPDATE);
-    NotifyCommand(hwnd(), EN_CHANGE);
+    Notify(EN_UPDATE);
+    Notify(EN_CHANGE);
     if (cut)
-        NotifyCommand(hwnd(), EN_MAXTEXT);
+        Notify(EN_MAXTEXT);
     return true;
 }
 
@@ -385,8 +387,8 @@ void EditControl::ResetText(const std::string& text)
         Relayout();
         Invalidate();
         UpdateCaret();
-        NotifyCommand(hwnd(), EN_UPDATE);
-        NotifyCommand(hwnd(), EN_CHANGE);
+        Notify(EN_UPDATE);
+        Notify(EN_CHANGE);
     }
     m_limit = limit;
 }
@@ -513,7 +515,7 @@ LRESULT EditControl::GetLine(size_t line, char* buffer)
 void EditControl::Paint(HDC dc)
 {
     bool plain = IsWindowEnabled(hwnd()) && !(Style() & ES_READONLY);
-    HBRUSH back = ParentBrush(hwnd(), dc, plain ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+    HBRUSH back = Background(dc, plain);
     RECT rc = Client();
     FillRect(dc, &rc, back);
     COLORREF textColor = IsWindowEnabled(hwnd()) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
@@ -541,7 +543,7 @@ void EditControl::Paint(HDC dc)
                 FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
                 color = GetSysColor(COLOR_HIGHLIGHTTEXT);
             }
-            DrawSpan(dc, x, y, cuts[part], cuts[part + 1], color);
+            DrawSpan(dc, x, y, cuts[part], cuts[part + 1], color, part == 1);
         }
     }
 }
@@ -572,13 +574,13 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         UpdateCaret();
         ShowCaret(hwnd());
         Invalidate();
-        NotifyCommand(hwnd(), EN_SETFOCUS);
+        Notify(EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         m_focus = false;
         DestroyCaret();
         Invalidate();
-        NotifyCommand(hwnd(), EN_KILLFOCUS);
+        Notify(EN_KILLFOCUS);
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;

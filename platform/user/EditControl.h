@@ -32,14 +32,21 @@ protected:
     size_t SelectionEnd() const { return std::max(m_anchor, m_caret); }
     bool Multiline() const { return (Style() & ES_MULTILINE) != 0; }
     void Relayout();
+    void SetSelection(size_t anchor, size_t caret);
 
     // The rich edit's seams: the text changed in [from, from + removed) to
     // `inserted` bytes; widths and drawing of [from, to) within one line.
     virtual void TextReplaced(size_t, size_t, size_t) {}
     virtual int SpanWidth(size_t from, size_t to) const;
-    virtual void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color) const;
+    virtual void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const;
     virtual int LineHeight() const { return m_lineHeight; }
     virtual UINT LineAlignment(size_t) const { return Style() & (ES_CENTER | ES_RIGHT); }
+    virtual void Notify(WORD code) { NotifyCommand(hwnd(), code); } // EN_* to the parent
+    virtual void SelectionChanged() {}
+    virtual HBRUSH Background(HDC dc, bool plain)
+    {
+        return ParentBrush(hwnd(), dc, plain ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+    }
     void FontChanged() override;
     void Paint(HDC dc) override;
 
@@ -51,7 +58,6 @@ private:
     int XOf(size_t pos) const;    // client x of a position
     size_t PosFromPoint(int x, int y) const;
     POINT PointOf(size_t pos) const;
-    void SetSelection(size_t anchor, size_t caret);
     void MoveCaret(size_t pos, bool extend);
     void ScrollToCaret();
     void UpdateCaret();

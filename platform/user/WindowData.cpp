@@ -99,8 +99,10 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name)
 
 // ---- scroll bars -------------------------------------------------------------------------------
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
 {
+    if (bar == SB_CTL && redraw) // a scroll bar control shows the change
+        InvalidateRect(hwnd, nullptr, TRUE);
     Lock lock(S().mutex);
     Window* w = FindOrError(hwnd);
     Window::Scroll* sb = w ? Bar(w, bar) : nullptr;

@@ -1,7 +1,5 @@
 #include "ControlFixture.h"
 
-#include "platform/user/CommonControls.h"
-
 namespace tev::test {
 
 void ControlFixture::SetUp()
@@ -87,7 +85,7 @@ std::vector<UINT> ControlFixture::NotifyCodes()
     std::vector<UINT> out;
     for (auto& e : Log().All())
         if (e.hwnd == m_dialog && e.msg == WM_NOTIFY)
-            out.push_back(reinterpret_cast<NMHDR*>(e.lParam)->code);
+            out.push_back(e.notifyCode);
     return out;
 }
 

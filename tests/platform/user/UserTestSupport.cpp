@@ -1,6 +1,7 @@
 #include "UserTestSupport.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CommonControls.h"
 
 namespace tev::test {
 
@@ -55,7 +56,7 @@ namespace {
 
 LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Log().Add({hwnd, msg, wParam, lParam});
+    Log().Add({hwnd, msg, wParam, lParam, msg == WM_NOTIFY ? reinterpret_cast<NMHDR*>(lParam)->code : 0});
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));

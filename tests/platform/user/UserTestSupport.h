@@ -25,6 +25,7 @@ struct LoggedMessage {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    UINT notifyCode = 0; // WM_NOTIFY: the header's code, read while it lived
 };
 
 // Behaviour of one test window: return a value to answer the message,

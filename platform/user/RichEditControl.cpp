@@ -1,0 +1,543 @@
+// The rich edit's window object: the edit control with format runs and
+// paragraph alignments, and the program's own rich text form.
+#include "platform/user/EditControl.h"
+#include "platform/user/RichEdit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace tev::user {
+
+namespace {
+
+constexpr const char* kRichHeader = "TEVRICH 1\n";
+constexpr size_t kMaxFormats = 4096;
+constexpr COLORREF kSystemColor = 0xFFFFFFFF; // the system's window colour
+constexpr DWORD kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+
+struct RunFormat {
+    DWORD effects = CFE_AUTOCOLOR;
+    LONG twips = 160; // 8 points
+    COLORREF color = 0;
+    std::string face = "Tahoma";
+    bool operator==(const RunFormat&) const = default;
+};
+
+// What a stream in brings: the text, a format per byte and an alignment
+// per paragraph.
+struct RichText {
+    std::string text;
+    std::vector<RunFormat> formats; // per byte
+    std::vector<WORD> aligns;       // per paragraph
+};
+
+bool ParseRich(const std::string& data, RichText* out)
+{
+    if (data.compare(0, std::strlen(kRichHeader), kRichHeader) != 0)
+        return false;
+    std::vector<RunFormat> table;
+    size_t at = std::strlen(kRichHeader);
+    while (at < data.size()) {
+        size_t eol = data.find('\n', at);
+        if (eol == std::string::npos)
+            return false;
+        std::istringstream line(data.substr(at, eol - at));
+        at = eol + 1;
+        char kind = 0;
+        line >> kind;
+        if (kind == 'F') {
+            size_t index;
+            int bold, italic, underline, strike;
+            long twips, color;
+            if (!(line >> index >> bold >> italic >> underline >> strike >> twips >> color) || index != table.size() ||
+                table.size() >= kMaxFormats || twips < 1 || twips > 32767)
+                return false;
+            RunFormat f;
+            f.effects = (bold ? CFE_BOLD : 0u) | (italic ? CFE_ITALIC : 0u) | (underline ? CFE_UNDERLINE : 0u) |
+                        (strike ? CFE_STRIKEOUT : 0u) | (color < 0 ? CFE_AUTOCOLOR : 0u);
+            f.twips = twips;
+            f.color = color < 0 ? 0 : static_cast<COLORREF>(color) & 0xFFFFFF;
+            line >> std::ws;
+            std::getline(line, f.face);
+            if (f.face.size() > 31)
+                return false;
+            table.push_back(f);
+        } else if (kind == 'P') {
+            int align;
+            if (!(line >> align) || align < PFA_LEFT || align > PFA_CENTER)
+                return false;
+            out->aligns.push_back(static_cast<WORD>(align));
+        } else if (kind == 'R') {
+            size_t index, bytes;
+            if (!(line >> index >> bytes) || index >= table.size() || bytes > data.size() - at ||
+                data.size() - at - bytes < 1 || data[at + bytes] != '\n')
+                return false;
+            out->text.append(data, at, bytes);
+            out->formats.insert(out->formats.end(), bytes, table[index]);
+            at += bytes + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+class RichEditControl : public EditControl {
+public:
+    explicit RichEditControl(HWND hwnd) : EditControl(hwnd) { m_measure = CreateCompatibleDC(nullptr); }
+    ~RichEditControl() override;
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    uint16_t Intern(const RunFormat& f);
+    HFONT FontOf(uint16_t index) const;
+    const RunFormat& At(size_t pos) const { return m_formats[m_byteFormat[pos]]; }
+    size_t ParagraphOf(size_t pos) const
+    {
+        return static_cast<size_t>(std::count(Text().begin(), Text().begin() + static_cast<long>(pos), '\n'));
+    }
+    void MeasureLines();
+    template <class Each>
+    void Runs(size_t from, size_t to, Each each) const; // each(from, to, format index)
+    RunFormat Apply(RunFormat f, DWORD mask, const CHARFORMAT& cf) const;
+    void SetCharFormat(WPARAM scope, const CHARFORMAT& cf);
+    DWORD GetCharFormat(WPARAM scope, CHARFORMAT* cf) const;
+    std::string Rich(size_t from, size_t to) const;
+    LRESULT StreamOut(WPARAM kind, EDITSTREAM* stream) const;
+    LRESULT StreamIn(WPARAM kind, EDITSTREAM* stream);
+
+    void TextReplaced(size_t from, size_t removed, size_t inserted) override;
+    int SpanWidth(size_t from, size_t to) const override;
+    void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const override;
+    int LineHeight() const override { return m_lineHeight; }
+    UINT LineAlignment(size_t pos) const override;
+    void Notify(WORD code) override;
+    void SelectionChanged() override;
+    HBRUSH Background(HDC dc, bool plain) override;
+    void FontChanged() override;
+
+    std::vector<RunFormat> m_formats = {RunFormat{}}; // 0 is the default format
+    std::vector<uint16_t> m_byteFormat;
+    std::vector<WORD> m_aligns = {PFA_LEFT};
+    std::string m_shadow; // the text before the change TextReplaced hears of
+    int m_pending = -1;   // the format typing takes after EM_SETCHARFORMAT on no selection
+    DWORD m_eventMask = 0;
+    COLORREF m_background = kSystemColor;
+    HBRUSH m_backgroundBrush = nullptr;
+    int m_lineHeight = 14;
+    int m_ascent = 11;
+    HDC m_measure;
+    mutable std::map<uint16_t, HFONT> m_fonts;
+};
+
+RichEditControl::~RichEditControl()
+{
+    DeleteDC(m_measure);
+    for (auto& [index, font] : m_fonts)
+        DeleteObject(font);
+    if (m_backgroundBrush)
+        DeleteObject(m_backgroundBrush);
+}
+
+uint16_t RichEditControl::Intern(const RunFormat& f)
+{
+    auto it = std::find(m_formats.begin(), m_formats.end(), f);
+    if (it != m_formats.end())
+        return static_cast<uint16_t>(it - m_formats.begin());
+    if (m_formats.size() >= kMaxFormats)
+        return 0;
+    m_formats.push_back(f);
+    return static_cast<uint16_t>(m_formats.size() - 1);
+}
+
+HFONT RichEditControl::FontOf(uint16_t index) const
+{
+    auto it = m_fonts.find(index);
+    if (it != m_fonts.end())
+        return it->second;
+    const RunFormat& f = m_formats[index];
+    HFONT font = CreateFont(-static_cast<int>(f.twips * 96 / 1440), 0, 0, 0,
+                            (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL, (f.effects & CFE_ITALIC) != 0,
+                            (f.effects & CFE_UNDERLINE) != 0, (f.effects & CFE_STRIKEOUT) != 0, DEFAULT_CHARSET, 0, 0,
+                            0, 0, f.face.c_str());
+    m_fonts[index] = font;
+    return font;
+}
+
+template <class Each>
+void RichEditControl::Runs(size_t from, size_t to, Each each) const
+{
+    while (from < to) {
+        size_t end = from;
+        while (end < to && m_byteFormat[end] == m_byteFormat[from])
+            ++end;
+        each(from, end, m_byteFormat[from]);
+        from = end;
+    }
+}
+
+void RichEditControl::MeasureLines()
+{
+    std::vector<bool> used(m_formats.size());
+    used[0] = true;
+    for (uint16_t f : m_byteFormat)
+        used[f] = true;
+    m_lineHeight = 1;
+    m_ascent = 0;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) {
+            HGDIOBJ old = SelectObject(m_measure, FontOf(static_cast<uint16_t>(i)));
+            TEXTMETRIC tm{};
+            GetTextMetrics(m_measure, &tm);
+            SelectObject(m_measure, old);
+            m_ascent = std::max<int>(m_ascent, tm.tmAscent);
+            m_lineHeight = std::max<int>(m_lineHeight, tm.tmHeight);
+        }
+}
+
+void RichEditControl::TextReplaced(size_t from, size_t removed, size_t inserted)
+{
+    size_t paragraph = static_cast<size_t>(
+        std::count(m_shadow.begin(), m_shadow.begin() + static_cast<long>(from), '\n'));
+    auto breaks = [](const std::string& s, size_t at, size_t n) {
+        return static_cast<size_t>(
+            std::count(s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + n), '\n'));
+    };
+    size_t gone = breaks(m_shadow, from, removed), added = breaks(Text(), from, inserted);
+    WORD align = m_aligns[paragraph];
+    m_aligns.erase(m_aligns.begin() + static_cast<long>(paragraph) + 1,
+                   m_aligns.begin() + static_cast<long>(paragraph + gone) + 1);
+    m_aligns.insert(m_aligns.begin() + static_cast<long>(paragraph) + 1, added, align);
+
+    uint16_t format = m_pending >= 0          ? static_cast<uint16_t>(m_pending)
+                      : from > 0              ? m_byteFormat[from - 1]
+                      : removed > 0           ? m_byteFormat[0]
+                      : !m_byteFormat.empty() ? m_byteFormat[0]
+                                              : 0;
+    m_byteFormat.erase(m_byteFormat.begin() + static_cast<long>(from),
+                       m_byteFormat.begin() + static_cast<long>(from + removed));
+    m_byteFormat.insert(m_byteFormat.begin() + static_cast<long>(from), inserted, format);
+    m_shadow = Text();
+    MeasureLines();
+}
+
+int RichEditControl::SpanWidth(size_t from, size_t to) const
+{
+    int width = 0;
+    Runs(from, to, [&](size_t a, size_t b, uint16_t f) {
+        HGDIOBJ old = SelectObject(m_measure, FontOf(f));
+        SIZE size{};
+        GetTextExtentPoint32(m_measure, Text().data() + a, static_cast<int>(b - a), &size);
+        SelectObject(m_measure, old);
+        width += size.cx;
+    });
+    return width;
+}
+
+void RichEditControl::DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const
+{
+    Runs(from, to, [&](size_t a, size_t b, uint16_t f) {
+        const RunFormat& format = m_formats[f];
+        HGDIOBJ old = SelectObject(dc, FontOf(f));
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        SetTextColor(dc, selected || (format.effects & CFE_AUTOCOLOR) ? color : format.color);
+        TextOut(dc, x, y + m_ascent - tm.tmAscent, Text().data() + a, static_cast<int>(b - a));
+        SIZE size{};
+        GetTextExtentPoint32(dc, Text().data() + a, static_cast<int>(b - a), &size);
+        x += size.cx;
+        SelectObject(dc, old);
+    });
+}
+
+UINT RichEditControl::LineAlignment(size_t pos) const
+{
+    WORD align = m_aligns[std::min(ParagraphOf(pos), m_aligns.size() - 1)];
+    return align == PFA_CENTER ? ES_CENTER : align == PFA_RIGHT ? ES_RIGHT : ES_LEFT;
+}
+
+void RichEditControl::Notify(WORD code)
+{
+    if ((code == EN_CHANGE && !(m_eventMask & ENM_CHANGE)) || (code == EN_UPDATE && !(m_eventMask & ENM_UPDATE)))
+        return;
+    EditControl::Notify(code);
+}
+
+void RichEditControl::SelectionChanged()
+{
+    m_pending = -1;
+    if (m_eventMask & ENM_SELCHANGE) {
+        SELCHANGE sc{{}, {static_cast<LONG>(SelectionStart()), static_cast<LONG>(SelectionEnd())}, 0};
+        NotifyParent(hwnd(), &sc.nmhdr, EN_SELCHANGE);
+    }
+}
+
+HBRUSH RichEditControl::Background(HDC dc, bool plain)
+{
+    if (m_background == kSystemColor)
+        return EditControl::Background(dc, plain);
+    if (!m_backgroundBrush)
+        m_backgroundBrush = CreateSolidBrush(m_background);
+    return m_backgroundBrush;
+}
+
+void RichEditControl::FontChanged()
+{
+    // The window's font becomes the default format's face and size.
+    LOGFONT lf{};
+    if (GetObject(Font(), sizeof lf, &lf)) {
+        m_formats[0].face = lf.lfFaceName;
+        m_formats[0].twips = std::abs(lf.lfHeight) * 1440 / 96;
+        if (auto it = m_fonts.find(0); it != m_fonts.end()) {
+            DeleteObject(it->second);
+            m_fonts.erase(it);
+        }
+    }
+    MeasureLines();
+    EditControl::FontChanged();
+}
+
+RunFormat RichEditControl::Apply(RunFormat f, DWORD mask, const CHARFORMAT& cf) const
+{
+    DWORD effects = mask & kEffects;
+    f.effects = (f.effects & ~effects) | (cf.dwEffects & effects);
+    if (mask & CFM_COLOR) {
+        f.effects = (f.effects & ~CFE_AUTOCOLOR) | (cf.dwEffects & CFE_AUTOCOLOR);
+        f.color = cf.crTextColor;
+    }
+    if ((mask & CFM_SIZE) && cf.yHeight > 0)
+        f.twips = std::min<LONG>(cf.yHeight, 32767);
+    if (mask & CFM_FACE)
+        f.face = std::string(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName));
+    return f;
+}
+
+void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT& cf)
+{
+    if (scope == SCF_DEFAULT) {
+        m_formats[0] = Apply(m_formats[0], cf.dwMask, cf);
+        if (auto it = m_fonts.find(0); it != m_fonts.end()) {
+            DeleteObject(it->second);
+            m_fonts.erase(it);
+        }
+    } else {
+        size_t from = (scope & SCF_ALL) ? 0 : SelectionStart(), to = (scope & SCF_ALL) ? Text().size() : SelectionEnd();
+        if (from == to && !(scope & SCF_ALL)) {
+            uint16_t base = m_pending >= 0 ? static_cast<uint16_t>(m_pending) : from > 0 ? m_byteFormat[from - 1] : 0;
+            m_pending = Intern(Apply(m_formats[base], cf.dwMask, cf));
+            return;
+        }
+        for (size_t i = from; i < to; ++i)
+            m_byteFormat[i] = Intern(Apply(m_formats[m_byteFormat[i]], cf.dwMask, cf));
+    }
+    MeasureLines();
+    Relayout();
+    Invalidate();
+}
+
+DWORD RichEditControl::GetCharFormat(WPARAM scope, CHARFORMAT* cf) const
+{
+    size_t from = SelectionStart(), to = SelectionEnd();
+    uint16_t first = scope == SCF_DEFAULT ? 0
+                     : m_pending >= 0     ? static_cast<uint16_t>(m_pending)
+                     : from < to          ? m_byteFormat[from]
+                     : from > 0           ? m_byteFormat[from - 1]
+                                          : 0;
+    const RunFormat& f = m_formats[first];
+    DWORD same = CFM_ALL;
+    if (scope != SCF_DEFAULT)
+        for (size_t i = from; i < to; ++i) {
+            const RunFormat& g = At(i);
+            same &= ~((f.effects ^ g.effects) & kEffects);
+            if (f.twips != g.twips)
+                same &= ~CFM_SIZE;
+            if (f.color != g.color || ((f.effects ^ g.effects) & CFE_AUTOCOLOR))
+                same &= ~CFM_COLOR;
+            if (f.face != g.face)
+                same &= ~CFM_FACE;
+        }
+    cf->dwMask = same;
+    cf->dwEffects = f.effects;
+    cf->yHeight = f.twips;
+    cf->crTextColor = f.color;
+    std::strncpy(cf->szFaceName, f.face.c_str(), sizeof cf->szFaceName - 1);
+    cf->szFaceName[sizeof cf->szFaceName - 1] = 0;
+    return same;
+}
+
+std::string RichEditControl::Rich(size_t from, size_t to) const
+{
+    std::ostringstream out;
+    out << kRichHeader;
+    std::map<uint16_t, size_t> numbers;
+    Runs(from, to, [&](size_t, size_t, uint16_t f) {
+        if (numbers.count(f))
+            return;
+        const RunFormat& format = m_formats[f];
+        size_t n = numbers.size();
+        numbers[f] = n;
+        long color = (format.effects & CFE_AUTOCOLOR) ? -1 : static_cast<long>(format.color);
+        out << "F " << n << ' ' << ((format.effects & CFE_BOLD) ? 1 : 0) << ' '
+            << ((format.effects & CFE_ITALIC) ? 1 : 0) << ' ' << ((format.effects & CFE_UNDERLINE) ? 1 : 0) << ' '
+            << ((format.effects & CFE_STRIKEOUT) ? 1 : 0) << ' ' << format.twips << ' ' << color << ' ' << format.face
+            << '\n';
+    });
+    for (size_t p = ParagraphOf(from), last = ParagraphOf(to); p <= last && p < m_aligns.size(); ++p)
+        out << "P " << m_aligns[p] << '\n';
+    Runs(from, to, [&](size_t a, size_t b, uint16_t f) {
+        out << "R " << numbers[f] << ' ' << (b - a) << '\n';
+        out.write(Text().data() + a, static_cast<std::streamsize>(b - a));
+        out << '\n';
+    });
+    return out.str();
+}
+
+LRESULT RichEditControl::StreamOut(WPARAM kind, EDITSTREAM* stream) const
+{
+    if (!stream || !stream->pfnCallback)
+        return 0;
+    size_t from = (kind & SFF_SELECTION) ? SelectionStart() : 0,
+           to = (kind & SFF_SELECTION) ? SelectionEnd() : Text().size();
+    std::string data = (kind & SF_RTF) ? Rich(from, to) : Text().substr(from, to - from);
+    size_t at = 0;
+    stream->dwError = 0;
+    while (at < data.size()) {
+        LONG done = 0;
+        auto chunk = static_cast<LONG>(std::min<size_t>(data.size() - at, 4096));
+        stream->dwError = stream->pfnCallback(stream->dwCookie, reinterpret_cast<BYTE*>(data.data() + at), chunk,
+                                              &done);
+        if (stream->dwError || done <= 0)
+            break;
+        at += static_cast<size_t>(std::min(done, chunk));
+    }
+    return static_cast<LRESULT>(at);
+}
+
+LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
+{
+    if (!stream || !stream->pfnCallback)
+        return 0;
+    std::string data;
+    BYTE buffer[4096];
+    stream->dwError = 0;
+    for (;;) {
+        LONG done = 0;
+        stream->dwError = stream->pfnCallback(stream->dwCookie, buffer, sizeof buffer, &done);
+        if (stream->dwError || done <= 0)
+            break;
+        data.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(std::min<LONG>(done, sizeof buffer)));
+    }
+    RichText rich;
+    if (kind & SF_RTF) {
+        if (!ParseRich(data, &rich)) {
+            stream->dwError = static_cast<DWORD>(-1); // not our rich text: nothing changes
+            return 0;
+        }
+    } else {
+        rich.text = data;
+    }
+    size_t from = (kind & SFF_SELECTION) ? SelectionStart() : 0;
+    size_t to = (kind & SFF_SELECTION) ? SelectionEnd() : Text().size();
+    size_t paragraph = ParagraphOf(from);
+    m_pending = 0;
+    if (!Replace(from, to, rich.text, (kind & SFF_SELECTION) != 0))
+        m_pending = -1;
+    for (size_t i = 0; i < rich.formats.size() && from + i < m_byteFormat.size(); ++i)
+        m_byteFormat[from + i] = Intern(rich.formats[i]);
+    for (size_t p = 0; p < rich.aligns.size() && paragraph + p < m_aligns.size(); ++p)
+        m_aligns[paragraph + p] = rich.aligns[p];
+    MeasureLines();
+    Relayout();
+    Invalidate();
+    return static_cast<LRESULT>(rich.text.size());
+}
+
+LRESULT RichEditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE: {
+        LRESULT r = EditControl::Handle(msg, wParam, lParam);
+        m_shadow = Text();
+        m_byteFormat.assign(Text().size(), 0);
+        m_aligns.assign(ParagraphOf(Text().size()) + 1, PFA_LEFT);
+        MeasureLines();
+        Relayout();
+        return r;
+    }
+    case EM_SETCHARFORMAT:
+        if (!lParam)
+            return FALSE;
+        SetCharFormat(wParam, *reinterpret_cast<const CHARFORMAT*>(lParam));
+        return TRUE;
+    case EM_GETCHARFORMAT: return lParam ? GetCharFormat(wParam, reinterpret_cast<CHARFORMAT*>(lParam)) : 0;
+    case EM_SETPARAFORMAT: {
+        auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+        if (!pf || !(pf->dwMask & PFM_ALIGNMENT) || pf->wAlignment < PFA_LEFT || pf->wAlignment > PFA_CENTER)
+            return FALSE;
+        for (size_t p = ParagraphOf(SelectionStart()), last = ParagraphOf(SelectionEnd()); p <= last; ++p)
+            m_aligns[p] = pf->wAlignment;
+        Relayout();
+        Invalidate();
+        return TRUE;
+    }
+    case EM_GETPARAFORMAT: {
+        auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+        if (!pf)
+            return 0;
+        pf->dwMask = PFM_ALIGNMENT;
+        pf->wAlignment = m_aligns[ParagraphOf(SelectionStart())];
+        return PFM_ALIGNMENT;
+    }
+    case EM_STREAMOUT: return StreamOut(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_STREAMIN: return StreamIn(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_EXGETSEL:
+        if (lParam)
+            *reinterpret_cast<CHARRANGE*>(lParam) = CHARRANGE{static_cast<LONG>(SelectionStart()),
+                                                              static_cast<LONG>(SelectionEnd())};
+        return 0;
+    case EM_EXSETSEL: {
+        auto* range = reinterpret_cast<const CHARRANGE*>(lParam);
+        if (range)
+            EditControl::Handle(EM_SETSEL, static_cast<WPARAM>(range->cpMin), range->cpMax);
+        return static_cast<LRESULT>(SelectionEnd());
+    }
+    case EM_GETTEXTRANGE: {
+        auto* range = reinterpret_cast<TEXTRANGE*>(lParam);
+        if (!range || !range->lpstrText)
+            return 0;
+        auto size = static_cast<LONG>(Text().size());
+        LONG from = std::clamp<LONG>(range->chrg.cpMin, 0, size);
+        LONG to = range->chrg.cpMax < 0 ? size : std::clamp<LONG>(range->chrg.cpMax, from, size);
+        std::memcpy(range->lpstrText, Text().data() + from, static_cast<size_t>(to - from));
+        range->lpstrText[to - from] = 0;
+        return to - from;
+    }
+    case EM_SETEVENTMASK: {
+        DWORD old = m_eventMask;
+        m_eventMask = static_cast<DWORD>(lParam);
+        return old;
+    }
+    case EM_GETEVENTMASK: return m_eventMask;
+    case EM_SETBKGNDCOLOR: {
+        COLORREF old = m_background == kSystemColor ? GetSysColor(COLOR_WINDOW) : m_background;
+        m_background = wParam ? kSystemColor : static_cast<COLORREF>(lParam);
+        if (m_backgroundBrush)
+            DeleteObject(m_backgroundBrush);
+        m_backgroundBrush = nullptr;
+        Invalidate();
+        return old;
+    }
+    default: return EditControl::Handle(msg, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void RegisterRichEditClass(State& s)
+{
+    RegisterControlClass(s, RICHEDIT_CLASS, ControlProc<RichEditControl>, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
+}
+
+} // namespace tev::user

@@ -1,0 +1,342 @@
+// The scroll bar, up-down, status bar, tab, header, list view and date
+// picker controls driven by their messages and through the input path.
+#include "ControlFixture.h"
+
+#include "platform/user/DateTimePicker.h"
+#include "platform/user/Edit.h"
+#include "platform/user/ListView.h"
+#include "platform/user/ScrollBar.h"
+#include "platform/user/StatusBar.h"
+#include "platform/user/TabControl.h"
+#include "platform/user/UpDown.h"
+
+using namespace tev::test;
+
+namespace {
+
+class CommonControlsTest : public ControlFixture {
+protected:
+    // The scroll requests the dialog received from `control`, as (request, position).
+    std::vector<std::pair<WORD, WORD>> ScrollRequests(HWND control)
+    {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (auto& e : Log().All())
+            if (e.hwnd == m_dialog && (e.msg == WM_VSCROLL || e.msg == WM_HSCROLL) &&
+                reinterpret_cast<HWND>(e.lParam) == control)
+                out.emplace_back(LOWORD(static_cast<DWORD>(e.wParam)), HIWORD(static_cast<DWORD>(e.wParam)));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CommonControlsTest, ScrollBarReportsClicksAndDragsToItsParent)
+{
+    HWND bar = Control("ScrollBar", "", SBS_VERT, 10, 10, 16, 116, 21);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SendMessage(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+    EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 30, TRUE), 0);
+    EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 30);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 30); // one state for both ways in
+    int lo = 0, hi = 0;
+    SendMessage(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+    EXPECT_EQ(hi, 99);
+    PumpPendingMessages();
+    Log().Clear();
+    ClickAt(bar, 8, 4);   // the up arrow
+    ClickAt(bar, 8, 110); // the down arrow
+    ClickAt(bar, 8, 90);  // below the thumb: a page
+    EXPECT_EQ(ScrollRequests(bar), (std::vector<std::pair<WORD, WORD>>{{SB_LINEUP, 0},
+                                                                       {SB_ENDSCROLL, 0},
+                                                                       {SB_LINEDOWN, 0},
+                                                                       {SB_ENDSCROLL, 0},
+                                                                       {SB_PAGEDOWN, 0},
+                                                                       {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 30); // the parent moves it, not the bar
+    // Holding an arrow repeats on the clock.
+    Log().Clear();
+    POINT p{8, 4};
+    ClientToScreen(bar, &p);
+    InjectMouseButton(MouseButton::Left, true, p.x, p.y);
+    PumpPendingMessages();
+    AdvanceUserClock(400);
+    PumpPendingMessages();
+    AdvanceUserClock(50);
+    PumpPendingMessages();
+    InjectMouseButton(MouseButton::Left, false, p.x, p.y);
+    PumpPendingMessages();
+    EXPECT_EQ(ScrollRequests(bar).size(), 4u); // press, two repeats, end
+    // Dragging the thumb tracks and then sets the position.
+    AdvanceUserClock(1000);
+    Log().Clear();
+    si = SCROLLINFO{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    POINT thumb{8, 20}, to{8, 70};
+    ClientToScreen(bar, &thumb);
+    ClientToScreen(bar, &to);
+    InjectMouseButton(MouseButton::Left, true, thumb.x, thumb.y);
+    InjectMouseMove(to.x, to.y);
+    InjectMouseButton(MouseButton::Left, false, to.x, to.y);
+    PumpPendingMessages();
+    auto requests = ScrollRequests(bar);
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[0].first, SB_THUMBTRACK);
+    EXPECT_EQ(requests[requests.size() - 2].first, SB_THUMBPOSITION);
+    EXPECT_GT(requests[requests.size() - 2].second, 30);
+    EXPECT_LT(requests[requests.size() - 2].second, 70);
+    EXPECT_EQ(requests.back().first, SB_ENDSCROLL);
+}
+
+TEST_F(CommonControlsTest, UpDownStepsItsBuddyWithinTheRange)
+{
+    HWND edit = Control("Edit", "", ES_AUTOHSCROLL, 10, 10, 80, 22, 30);
+    HWND spin = Control(UPDOWN_CLASS, "", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 16,
+                        22, 31);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(spin, UDM_GETBUDDY, 0, 0)), edit);
+    RECT er, sr;
+    GetWindowRect(edit, &er);
+    GetWindowRect(spin, &sr);
+    EXPECT_EQ(sr.left, er.right); // beside the buddy, which gave up the room
+    SendMessage(spin, UDM_SETRANGE32, 0, 1500);
+    SendMessage(spin, UDM_SETPOS32, 0, 999);
+    char text[32];
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "999");
+    bool refuse = false;
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == UDN_DELTAPOS)
+            return refuse ? 1 : 0;
+        return std::nullopt;
+    };
+    Log().Clear();
+    ClickAt(spin, 8, 3); // the upper arrow
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "1,000");
+    EXPECT_EQ(ScrollRequests(spin),
+              (std::vector<std::pair<WORD, WORD>>{{SB_THUMBPOSITION, 1000}, {SB_ENDSCROLL, 1000}}));
+    SetFocus(edit);
+    Press(VK_DOWN); // the buddy's arrow keys step too
+    Press(VK_DOWN);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 998);
+    refuse = true;
+    Press(VK_UP);
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 998);
+    refuse = false;
+    SetWindowText(edit, "1,200"); // typed into the buddy: read back on the next step
+    BOOL error = TRUE;
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 1200);
+    EXPECT_FALSE(error);
+    SetWindowText(edit, "lots");
+    SendMessage(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error));
+    EXPECT_TRUE(error);
+    SendMessage(spin, UDM_SETPOS32, 0, 1500);
+    ClickAt(spin, 8, 3); // at the top of the range without UDS_WRAP
+    EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 1500);
+}
+
+TEST_F(CommonControlsTest, StatusBarDocksAtTheBottomInParts)
+{
+    HWND bar = Control(STATUSCLASSNAME, "Ready", SBARS_SIZEGRIP, 0, 0, 0, 0, 40);
+    RECT br, dr;
+    GetWindowRect(bar, &br);
+    GetClientRect(m_dialog, &dr);
+    POINT origin{br.left, br.top};
+    ScreenToClient(m_dialog, &origin);
+    EXPECT_EQ(origin.y + (br.bottom - br.top), dr.bottom);
+    EXPECT_EQ(br.right - br.left, dr.right);
+    char text[64];
+    SendMessage(bar, SB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Ready"); // the window's text is the first part's
+    int edges[] = {100, 200, -1};
+    EXPECT_TRUE(SendMessage(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
+    SendMessage(bar, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("Position"));
+    SendMessage(bar, SB_SETTEXT, 2 | SBT_NOBORDERS, reinterpret_cast<LPARAM>("left\tmiddle\tright"));
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(text)), MAKELRESULT(8, 0));
+    EXPECT_STREQ(text, "Position");
+    EXPECT_EQ(HIWORD(static_cast<DWORD>(SendMessage(bar, SB_GETTEXTLENGTH, 2, 0))), SBT_NOBORDERS);
+    RECT part{};
+    SendMessage(bar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
+    EXPECT_EQ(part.left, 200);
+    EXPECT_EQ(part.right, dr.right);
+    SetWindowPos(m_dialog, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessage(bar, WM_SIZE, 0, 0); // passed on by the parent
+    GetWindowRect(bar, &br);
+    EXPECT_EQ(br.right - br.left, 400);
+    POINT grip{br.right - 3, br.bottom - 3};
+    EXPECT_EQ(SendMessage(bar, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTBOTTOMRIGHT);
+}
+
+TEST_F(CommonControlsTest, TabsChangeWithClicksAndKeysAndCanBeRefused)
+{
+    HWND tabs = Control(WC_TABCONTROL, "", 0, 10, 10, 260, 150, 50);
+    for (const char* name : {"General", "Audio", "Video"}) {
+        TCITEM item{TCIF_TEXT | TCIF_PARAM, 0, 0, const_cast<LPSTR>(name), 0, -1, reinterpret_cast<LPARAM>(name)};
+        SendMessage(tabs, TCM_INSERTITEM, 99, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    RECT second{};
+    SendMessage(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    bool refuse = false;
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == TCN_SELCHANGING)
+            return refuse ? 1 : 0;
+        return std::nullopt;
+    };
+    ClickAt(tabs, second.left + 5, second.top + 5);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(NotifyCodes(), (std::vector<UINT>{NM_CLICK, TCN_SELCHANGING, TCN_SELCHANGE}));
+    Log().Clear();
+    Press(VK_RIGHT);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 2);
+    refuse = true;
+    Press(VK_LEFT);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(NotifyCodes(),
+              (std::vector<UINT>{TCN_KEYDOWN, TCN_SELCHANGING, TCN_SELCHANGE, TCN_KEYDOWN, TCN_SELCHANGING}));
+    char text[16] = {};
+    TCITEM item{TCIF_TEXT | TCIF_PARAM, 0, 0, text, sizeof text, 0, 0};
+    SendMessage(tabs, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "Audio");
+    SendMessage(tabs, TCM_DELETEITEM, 0, 0);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1); // still "Video"
+    RECT page{0, 0, 260, 150};
+    SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    EXPECT_GT(page.top, second.bottom - 1);
+    TCHITTESTINFO hit{{second.left + 5, second.top + 5}, 0};
+    EXPECT_EQ(SendMessage(tabs, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.flags, TCHT_ONITEM);
+}
+
+TEST_F(CommonControlsTest, ListViewRowsColumnsSelectionAndSorting)
+{
+    std::vector<std::pair<UINT, int>> notes; // code, item
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_NOTIFY)
+            return std::nullopt;
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        if (hdr->code == LVN_GETDISPINFO) {
+            auto* info = reinterpret_cast<NMLVDISPINFO*>(l);
+            snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "asked %d", info->item.iItem);
+            return 0;
+        }
+        if (hdr->code == LVN_ITEMCHANGED || hdr->code == LVN_COLUMNCLICK || hdr->code == NM_CLICK ||
+            hdr->code == LVN_DELETEITEM || hdr->code == LVN_INSERTITEM)
+            notes.emplace_back(hdr->code, reinterpret_cast<NMLISTVIEW*>(l)->iItem);
+        return 0;
+    };
+    HWND list = Control(WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 260, 150, 60);
+    const char* titles[] = {"Name", "Length"};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMN col{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT,
+                     c ? LVCFMT_RIGHT : LVCFMT_LEFT,
+                     100,
+                     const_cast<LPSTR>(titles[c]),
+                     0,
+                     0,
+                     0,
+                     0};
+        EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)), c);
+    }
+    const char* names[] = {"intro.wav", "theme.wav", "outro.wav"};
+    for (int i = 0; i < 3; ++i) {
+        LVITEM item{LVIF_TEXT | LVIF_PARAM, i, 0, 0, 0, const_cast<LPSTR>(names[i]), 0, 0, 30 - i * 10, 0};
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEM sub{LVIF_TEXT, i, 1, 0, 0, LPSTR_TEXTCALLBACK, 0, 0, 0, 0};
+        SendMessage(list, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&sub));
+    }
+    EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    char text[32] = {};
+    LVITEM get{0, 0, 1, 0, 0, text, sizeof text, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMTEXT, 2, reinterpret_cast<LPARAM>(&get));
+    EXPECT_STREQ(text, "asked 2"); // asked of the parent
+    HWND header = reinterpret_cast<HWND>(SendMessage(list, LVM_GETHEADER, 0, 0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(SendMessage(header, HDM_GETITEMCOUNT, 0, 0), 2);
+
+    // Clicks select; shift extends from the mark; keys move the focus.
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    int rowHeight = row.bottom - row.top;
+    notes.clear();
+    ClickAt(list, 20, row.top + 2);
+    ClickAt(list, 20, row.top + 2 * rowHeight + 2, true);
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    EXPECT_EQ(notes.front(), std::make_pair(LVN_ITEMCHANGED, 0));
+    SetFocus(list);
+    Press(VK_UP);
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    LVHITTESTINFO hit{{150, row.top + rowHeight + 2}, 0, 0, 0};
+    EXPECT_EQ(SendMessage(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, 1);
+
+    // A header click is a column click; sorting goes by the callback.
+    notes.clear();
+    RECT col{};
+    SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&col));
+    ClickAt(header, col.left + 20, 5);
+    EXPECT_EQ(notes, (std::vector<std::pair<UINT, int>>{{LVN_COLUMNCLICK, -1}}));
+    SendMessage(list, LVM_SORTITEMS, 0,
+                reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a - b); }));
+    LVITEM first{LVIF_TEXT, 0, 0, 0, 0, text, sizeof text, 0, 0, 0};
+    SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&first));
+    EXPECT_STREQ(text, "outro.wav");
+    LVFINDINFO find{LVFI_STRING | LVFI_PARTIAL, "THE", 0, {}, 0};
+    EXPECT_EQ(SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+
+    // Dragging a header divider resizes the column.
+    POINT from{col.left - 1, 5}, to{col.left + 39, 5};
+    ClientToScreen(header, &from);
+    ClientToScreen(header, &to);
+    InjectMouseButton(MouseButton::Left, true, from.x, from.y);
+    InjectMouseMove(to.x, to.y);
+    InjectMouseButton(MouseButton::Left, false, to.x, to.y);
+    PumpPendingMessages();
+    EXPECT_EQ(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0), 140);
+    notes.clear();
+    SendMessage(list, LVM_DELETEITEM, 1, 0);
+    EXPECT_EQ(notes, (std::vector<std::pair<UINT, int>>{{LVN_DELETEITEM, 1}}));
+    EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(CommonControlsTest, DatePickerEditsItsPartsWithinTheRange)
+{
+    std::vector<SYSTEMTIME> changes;
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == DTN_DATETIMECHANGE)
+            changes.push_back(reinterpret_cast<NMDATETIMECHANGE*>(l)->st);
+        return std::nullopt;
+    };
+    HWND picker = Control(DATETIMEPICK_CLASS, "", DTS_SHORTDATEFORMAT, 10, 10, 150, 24, 70);
+    SYSTEMTIME st{2024, 1, 0, 31, 10, 0, 0, 0};
+    EXPECT_TRUE(SendMessage(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)));
+    SYSTEMTIME bad{2023, 2, 0, 30, 0, 0, 0, 0};
+    EXPECT_FALSE(SendMessage(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&bad)));
+    SetFocus(picker);
+    Press(VK_RIGHT); // to the month
+    Press(VK_UP);    // February has no 31st: the day comes down to the 29th of a leap year
+    SYSTEMTIME now{};
+    EXPECT_EQ(SendMessage(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)), GDT_VALID);
+    EXPECT_EQ(now.wMonth, 2);
+    EXPECT_EQ(now.wDay, 29);
+    EXPECT_EQ(now.wDayOfWeek, 4); // a Thursday
+    Press(VK_RIGHT);
+    Type("2031");
+    SendMessage(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(now.wYear, 2031);
+    EXPECT_EQ(now.wDay, 28);
+    SYSTEMTIME range[2] = {{2020, 1, 0, 1, 0, 0, 0, 0}, {2030, 12, 0, 31, 23, 59, 59, 0}};
+    SendMessage(picker, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+    Press(VK_UP); // beyond the range: kept at its end
+    SendMessage(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(now.wYear, 2030);
+    EXPECT_EQ(changes.size(), 3u);
+    SendMessage(picker, DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>("HH':'mm"));
+    Type("0745");
+    SendMessage(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(now.wHour, 7);
+    EXPECT_EQ(now.wMinute, 45);
+}

@@ -1,0 +1,152 @@
+// The rich edit: character formats in runs, paragraph alignment, and
+// streaming its own rich text form and plain text in and out.
+#include "ControlFixture.h"
+
+#include "platform/user/Edit.h"
+#include "platform/user/RichEdit.h"
+
+#include <cstring>
+
+using namespace tev::test;
+
+namespace {
+
+class RichEditTest : public ControlFixture {
+protected:
+    HWND Rich(const char* text)
+    {
+        HWND r = Control(RICHEDIT_CLASS, text, ES_MULTILINE | ES_AUTOHSCROLL, 10, 10, 260, 120, 80);
+        SetFocus(r);
+        PumpPendingMessages();
+        Log().Clear();
+        return r;
+    }
+    static void Format(HWND r, WPARAM scope, DWORD mask, DWORD effects, LONG twips = 0, COLORREF color = 0,
+                       const char* face = "")
+    {
+        CHARFORMAT cf{sizeof cf, mask, effects, twips, 0, color, 0, 0, {}};
+        std::strncpy(cf.szFaceName, face, sizeof cf.szFaceName - 1);
+        SendMessage(r, EM_SETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf));
+    }
+    static CHARFORMAT Read(HWND r, WPARAM scope = SCF_SELECTION)
+    {
+        CHARFORMAT cf{sizeof cf, 0, 0, 0, 0, 0, 0, 0, {}};
+        SendMessage(r, EM_GETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf));
+        return cf;
+    }
+    static std::string StreamOut(HWND r, WPARAM kind)
+    {
+        std::string out;
+        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&out), 0,
+                      [](DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* done) -> DWORD {
+                          reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<char*>(buffer),
+                                                                         static_cast<size_t>(size));
+                          *done = size;
+                          return 0;
+                      }};
+        SendMessage(r, EM_STREAMOUT, kind, reinterpret_cast<LPARAM>(&es));
+        return out;
+    }
+    static DWORD StreamIn(HWND r, WPARAM kind, const std::string& data)
+    {
+        struct Source {
+            std::string data;
+            size_t at = 0;
+        } source{data};
+        EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0,
+                      [](DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* done) -> DWORD {
+                          auto* s = reinterpret_cast<Source*>(cookie);
+                          size_t n = std::min(static_cast<size_t>(size), s->data.size() - s->at);
+                          std::memcpy(buffer, s->data.data() + s->at, n);
+                          s->at += n;
+                          *done = static_cast<LONG>(n);
+                          return 0;
+                      }};
+        SendMessage(r, EM_STREAMIN, kind, reinterpret_cast<LPARAM>(&es));
+        return es.dwError;
+    }
+};
+
+} // namespace
+
+TEST_F(RichEditTest, FormatsApplyToRunsAndFollowEdits)
+{
+    HWND r = Rich("plain bold plain");
+    SendMessage(r, EM_SETSEL, 6, 10);
+    Format(r, SCF_SELECTION, CFM_BOLD | CFM_COLOR, CFE_BOLD, 0, RGB(200, 0, 0));
+    CHARFORMAT cf = Read(r);
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    EXPECT_EQ(cf.crTextColor, RGB(200, 0, 0));
+    EXPECT_EQ(cf.dwMask & (CFM_BOLD | CFM_COLOR), CFM_BOLD | CFM_COLOR); // the same all over
+    SendMessage(r, EM_SETSEL, 4, 8);                                     // half plain, half bold
+    cf = Read(r);
+    EXPECT_EQ(cf.dwMask & CFM_BOLD, 0u);
+    EXPECT_EQ(cf.dwMask & CFM_FACE, CFM_FACE);
+    // Typing inside the bold run takes its format; a format set on no
+    // selection is what typing takes next.
+    SendMessage(r, EM_SETSEL, 8, 8);
+    Type("X");
+    SendMessage(r, EM_SETSEL, 8, 9);
+    EXPECT_TRUE(Read(r).dwEffects & CFE_BOLD);
+    SendMessage(r, EM_SETSEL, 0, 0);
+    Format(r, SCF_SELECTION, CFM_ITALIC | CFM_SIZE, CFE_ITALIC, 400);
+    Type("Big");
+    SendMessage(r, EM_SETSEL, 0, 3);
+    cf = Read(r);
+    EXPECT_TRUE(cf.dwEffects & CFE_ITALIC);
+    EXPECT_EQ(cf.yHeight, 400);
+    SendMessage(r, EM_SETSEL, 3, 4);
+    EXPECT_FALSE(Read(r).dwEffects & CFE_ITALIC);
+    // Change notifications come only as the event mask asks.
+    EXPECT_TRUE(CommandCodes(80).empty());
+    SendMessage(r, EM_SETEVENTMASK, 0, ENM_CHANGE);
+    Type("!");
+    EXPECT_EQ(CommandCodes(80), std::vector<WORD>{EN_CHANGE});
+}
+
+TEST_F(RichEditTest, ParagraphsKeepTheirAlignmentAndTheRichFormRoundTrips)
+{
+    HWND r = Rich("Title\r\nBody text\r\nEnd");
+    SendMessage(r, EM_SETSEL, 0, 0);
+    PARAFORMAT pf{sizeof pf, PFM_ALIGNMENT, 0, 0, 0, 0, 0, PFA_CENTER, 0, {}};
+    SendMessage(r, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    SendMessage(r, EM_SETSEL, 0, 5);
+    Format(r, SCF_SELECTION, CFM_BOLD | CFM_SIZE | CFM_FACE, CFE_BOLD, 280, 0, "DejaVu Sans");
+    SendMessage(r, EM_SETSEL, 20, 20);
+    pf.wAlignment = PFA_RIGHT;
+    SendMessage(r, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    // The centred title starts further right than the left-aligned body.
+    EXPECT_GT(GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 0, 0)),
+              GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 7, 0)) + 20);
+    SendMessage(r, EM_SETSEL, 2, 2);
+    std::string rich = StreamOut(r, SF_RTF);
+    EXPECT_EQ(rich.rfind("TEVRICH 1\n", 0), 0u);
+    EXPECT_NE(rich.find("P 3\nP 1\nP 2\n"), std::string::npos) << rich;
+    EXPECT_NE(rich.find("R 0 5\nTitle\n"), std::string::npos) << rich;
+    EXPECT_EQ(StreamOut(r, SF_TEXT), "Title\r\nBody text\r\nEnd");
+
+    HWND copy = Control(RICHEDIT_CLASS, "", ES_MULTILINE, 10, 140, 260, 50, 81);
+    EXPECT_EQ(StreamIn(copy, SF_RTF, rich), 0u);
+    EXPECT_EQ(StreamOut(copy, SF_RTF), rich);
+    SendMessage(copy, EM_SETSEL, 1, 3);
+    CHARFORMAT cf = Read(copy);
+    EXPECT_STREQ(cf.szFaceName, "DejaVu Sans");
+    EXPECT_EQ(cf.yHeight, 280);
+    PARAFORMAT got{sizeof got, 0, 0, 0, 0, 0, 0, 0, 0, {}};
+    SendMessage(copy, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.wAlignment, PFA_CENTER);
+
+    // Damaged rich text changes nothing; plain text streams in as it is.
+    std::string damaged = rich;
+    damaged.replace(damaged.find("R 0 5"), 5, "R 0 500");
+    EXPECT_NE(StreamIn(copy, SF_RTF, damaged), 0u);
+    EXPECT_EQ(StreamOut(copy, SF_TEXT), "Title\r\nBody text\r\nEnd");
+    EXPECT_NE(StreamIn(copy, SF_RTF, "TEVRICH 1\nF 0 0 0 0 0 99999999 -1 X\n"), 0u);
+    EXPECT_EQ(StreamIn(copy, SF_TEXT, "just text"), 0u);
+    char text[32];
+    GetWindowText(copy, text, sizeof text);
+    EXPECT_STREQ(text, "just text");
+    TEXTRANGE range{{5, -1}, text};
+    EXPECT_EQ(SendMessage(copy, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)), 4);
+    EXPECT_STREQ(text, "text");
+}
