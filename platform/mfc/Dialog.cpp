@@ -430,6 +430,17 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                       reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
         return 0;
     case WM_INITDIALOG: return TRUE;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the dialog is active again.
+        if (LOWORD(static_cast<DWORD>(wParam)) == WA_INACTIVE && ::IsChild(m_hWnd, ::GetFocus()))
+            m_hWndFocus = ::GetFocus();
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_SETFOCUS: {
+        HWND target = ::IsChild(m_hWnd, m_hWndFocus) ? m_hWndFocus : ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
+        if (target)
+            ::SetFocus(target);
+        return 0;
+    }
     default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }
