@@ -1,5 +1,6 @@
 #include "platform/mfc/Dialog.h"
 
+#include "platform/user/CompiledResources.h"
 #include "platform/win32/Sync.h"
 
 #include <cstdlib>
@@ -74,11 +75,43 @@ void RegisterDialogTemplate(const char* name, const DialogTemplate& t)
     ByName()[name] = std::make_unique<DialogTemplate>(t);
 }
 
+namespace {
+
+// A template of the compiled resources, registered on first use so it
+// lives as long as the registered ones.
+DialogTemplate FromCompiled(const ResourceDialog& source)
+{
+    DialogTemplate t;
+    t.style = source.style;
+    t.exStyle = source.exStyle;
+    t.x = source.x;
+    t.y = source.y;
+    t.cx = source.cx;
+    t.cy = source.cy;
+    t.title = source.caption ? source.caption : "";
+    t.fontFace = source.fontFace ? source.fontFace : "";
+    t.pointSize = source.pointSize;
+    for (int i = 0; i < source.count; ++i) {
+        const ResourceDialogItem& s = source.items[i];
+        t.items.push_back({s.className, s.text, s.style, s.exStyle, s.x, s.y, s.cx, s.cy, s.id});
+    }
+    return t;
+}
+
+} // namespace
+
 const DialogTemplate* FindDialogTemplate(UINT id)
 {
     std::lock_guard<std::mutex> lock(RegistryLock());
     auto it = ById().find(id);
-    return it == ById().end() ? nullptr : it->second.get();
+    if (it != ById().end())
+        return it->second.get();
+    const ResourceDialog* compiled = FindResourceDialog(MAKEINTRESOURCE(id));
+    if (!compiled)
+        return nullptr;
+    auto& slot = ById()[id];
+    slot = std::make_unique<DialogTemplate>(FromCompiled(*compiled));
+    return slot.get();
 }
 
 const DialogTemplate* FindDialogTemplate(const char* name)
@@ -90,7 +123,14 @@ const DialogTemplate* FindDialogTemplate(const char* name)
         return FindDialogTemplate(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
     std::lock_guard<std::mutex> lock(RegistryLock());
     auto it = ByName().find(name);
-    return it == ByName().end() ? nullptr : it->second.get();
+    if (it != ByName().end())
+        return it->second.get();
+    const ResourceDialog* compiled = FindResourceDialog(name);
+    if (!compiled)
+        return nullptr;
+    auto& slot = ByName()[name];
+    slot = std::make_unique<DialogTemplate>(FromCompiled(*compiled));
+    return slot.get();
 }
 
 void UnregisterDialogTemplate(UINT id)
@@ -390,6 +430,17 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                       reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
         return 0;
     case WM_INITDIALOG: return TRUE;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the dialog is active again.
+        if (LOWORD(static_cast<DWORD>(wParam)) == WA_INACTIVE && ::IsChild(m_hWnd, ::GetFocus()))
+            m_hWndFocus = ::GetFocus();
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_SETFOCUS: {
+        HWND target = ::IsChild(m_hWnd, m_hWndFocus) ? m_hWndFocus : ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
+        if (target)
+            ::SetFocus(target);
+        return 0;
+    }
     default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

@@ -112,6 +112,7 @@ protected:
     SIZE m_baseUnits{6, 13};
     CFont m_font;
     UINT m_defId = 0;
+    HWND m_hWndFocus = nullptr; // the control to give the focus back to
 
     DECLARE_MESSAGE_MAP()
 };

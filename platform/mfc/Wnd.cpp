@@ -1,5 +1,6 @@
 #include "platform/mfc/Wnd.h"
 
+#include "platform/mfc/Menu.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
@@ -12,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-IMPLEMENT_DYNAMIC(CWnd, CObject)
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 namespace {
 
@@ -70,7 +71,7 @@ void MapHandle(HWND hwnd, CWnd* wnd)
 const AFX_MSGMAP* CWnd::GetThisMessageMap()
 {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
-    static const AFX_MSGMAP map = {nullptr, entries};
+    static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, entries};
     return &map;
 }
 
@@ -237,13 +238,17 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     CWnd* outer = t_creating;
     t_creating = this;
-    HHOOK outerHook = t_createHook;
-    t_createHook = ::SetWindowsHookEx(WH_CBT, &AfxCbtFilter, nullptr, ::GetCurrentThreadId());
+    // One hook serves nested creations (a window making its children in
+    // OnCreate): a second one would chain back into the first for ever.
+    const bool ownHook = t_createHook == nullptr;
+    if (ownHook)
+        t_createHook = ::SetWindowsHookEx(WH_CBT, &AfxCbtFilter, nullptr, ::GetCurrentThreadId());
     HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                  cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr, cs.lpCreateParams);
-    if (t_createHook)
+    if (ownHook && t_createHook) {
         ::UnhookWindowsHookEx(t_createHook);
-    t_createHook = outerHook;
+        t_createHook = nullptr;
+    }
     // The hook (or the first message of a class of ours) attached the
     // object; without either, a foreign class is subclassed now.
     bool attachedEarly = t_creating == nullptr;
@@ -328,28 +333,6 @@ LRESULT CWnd::Default()
 
 const MSG* CWnd::GetCurrentMessage() { return t_messages.empty() ? nullptr : &t_messages.back(); }
 
-bool CWnd::DispatchMap(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    const bool isCommand = message == WM_COMMAND || message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_COMMAND ||
-                           message == WM_REFLECT_BASE + WM_NOTIFY;
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
-            UINT entryMessage = e->pRegistered ? *e->pRegistered : e->nMessage;
-            if (entryMessage != message || entryMessage == 0)
-                continue;
-            if (isCommand && (e->nCode != code || id < e->nID || id > e->nLastID))
-                continue;
-            LRESULT r = 0;
-            if (e->pfn(this, wParam, lParam, &r)) {
-                if (result)
-                    *result = r;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     LRESULT r = 0;
@@ -385,7 +368,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     HWND control = reinterpret_cast<HWND>(lParam);
     if (control && ReflectLastMsg(control))
         return TRUE; // the control handled its own notification
-    return OnCmdMsg(id, code, nullptr);
+    // A menu item or accelerator whose command is disabled does nothing.
+    if (!control && !IsCommandEnabled(this, id))
+        return TRUE;
+    return OnCmdMsg(id, control ? code : CN_COMMAND, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
@@ -401,14 +387,6 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     if (result)
         *result = r;
     return TRUE;
-}
-
-BOOL CWnd::OnCmdMsg(UINT id, int code, void*)
-{
-    const MSG* msg = GetCurrentMessage();
-    WPARAM wParam = MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code));
-    LPARAM lParam = msg && msg->message == WM_COMMAND ? msg->lParam : 0;
-    return DispatchMap(WM_COMMAND, static_cast<UINT>(code) & 0xFFFF, id, wParam, lParam, nullptr);
 }
 
 BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result)
@@ -509,17 +487,51 @@ void CWnd::EndModalLoop(int result)
 
 void CWnd::OnNcDestroy() { Default(); }
 
+namespace {
+
+// The owner-drawn menu object whose menu (or a submenu of it) holds the command.
+CMenu* FindMenuOfItem(HMENU menu, UINT id)
+{
+    if (!menu)
+        return nullptr;
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+        if (HMENU sub = ::GetSubMenu(menu, i)) {
+            if (CMenu* found = FindMenuOfItem(sub, id))
+                return found;
+        } else if (::GetMenuItemID(menu, i) == id) {
+            return CMenu::FromHandlePermanent(menu);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 {
-    if (!item || !ReflectLastMsg(item->hwndItem))
-        Default();
+    if (item && item->CtlType == ODT_MENU) {
+        if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(item->hwndItem))) {
+            menu->DrawItem(item);
+            return;
+        }
+    } else if (item && ReflectLastMsg(item->hwndItem)) {
+        return;
+    }
+    Default();
 }
 
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item)
 {
-    HWND control = item && item->CtlType != ODT_MENU ? ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)) : nullptr;
-    if (!control || !ReflectLastMsg(control))
-        Default();
+    if (item && item->CtlType == ODT_MENU) {
+        if (CMenu* menu = FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID)) {
+            menu->MeasureItem(item);
+            return;
+        }
+    } else if (HWND control = item ? ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)) : nullptr;
+               control && ReflectLastMsg(control)) {
+        return;
+    }
+    Default();
 }
 
 CWnd* CWnd::GetTopLevelParent() const

@@ -3,6 +3,7 @@
 // and the modal loop.
 #pragma once
 
+#include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Geometry.h"
 #include "platform/object/Object.h"
@@ -18,25 +19,6 @@
 
 class CWnd;
 
-// ---- message maps ---------------------------------------------------------------
-// An entry's thunk cracks the parameters, calls the handler and stores the
-// result; it answers whether the message counts as handled.
-using AFX_PMSG = bool (*)(CWnd* wnd, WPARAM wParam, LPARAM lParam, LRESULT* result);
-
-struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;           // window message (WM_COMMAND and WM_NOTIFY with code and ids)
-    UINT nCode;              // control notification code
-    UINT nID;                // first control id
-    UINT nLastID;            // last control id (ranges)
-    const UINT* pRegistered; // registered message number, read at dispatch time
-    AFX_PMSG pfn;
-};
-
-struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*pfnGetBaseMap)();
-    const AFX_MSGMAP_ENTRY* lpEntries;
-};
-
 // Messages reflected back to the child that sent them to its parent.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 // The framework's private messages.
@@ -50,45 +32,9 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
-#define DECLARE_MESSAGE_MAP()                                                                                          \
-protected:                                                                                                             \
-    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
-    const AFX_MSGMAP* GetMessageMap() const override;
-
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                                  \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
-    {                                                                                                                  \
-        using ThisClass = theClass;                                                                                    \
-        using TheBaseClass = baseClass;                                                                                \
-        static const AFX_MSGMAP_ENTRY entries[] = {
-
-#define END_MESSAGE_MAP()                                                                                              \
-    {                                                                                                                  \
-        0, 0, 0, 0, nullptr, nullptr                                                                                   \
-    }                                                                                                                  \
-    }                                                                                                                  \
-    ;                                                                                                                  \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, entries};                                  \
-    return &messageMap;                                                                                                \
-    }
-
-#define TEV_MSG_ENTRY(msg, code, first, last, body)                                                                    \
-    {msg, code, first, last, nullptr, [](CWnd* w_, WPARAM wParam, LPARAM lParam, LRESULT* r_) -> bool {                \
-         (void)wParam;                                                                                                 \
-         (void)lParam;                                                                                                 \
-         ThisClass* self = static_cast<ThisClass*>(w_);                                                                \
-         (void)self;                                                                                                   \
-         *r_ = 0;                                                                                                      \
-         body;                                                                                                         \
-         return true;                                                                                                  \
-     }},
-
 #define TEV_PT() CPoint(static_cast<DWORD>(lParam))
 
-// Commands and notifications.
-#define ON_COMMAND(id, fn) TEV_MSG_ENTRY(WM_COMMAND, 0, (id), (id), self->fn())
-#define ON_COMMAND_RANGE(id, last, fn) TEV_MSG_ENTRY(WM_COMMAND, 0, (id), (last), self->fn(LOWORD(wParam)))
+// Control notifications.
 #define ON_CONTROL(code, id, fn) TEV_MSG_ENTRY(WM_COMMAND, (code), (id), (id), self->fn())
 #define ON_CONTROL_RANGE(code, id, last, fn) TEV_MSG_ENTRY(WM_COMMAND, (code), (id), (last), self->fn(LOWORD(wParam)))
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
@@ -104,7 +50,7 @@ protected:                                                                      
                   self->fn(reinterpret_cast<NMHDR*>(lParam), r_))
 #define ON_MESSAGE(msg, fn) TEV_MSG_ENTRY((msg), 0, 0, 0, *r_ = self->fn(wParam, lParam))
 #define ON_REGISTERED_MESSAGE(var, fn)                                                                                 \
-    {0xC000, 0, 0, 0, &(var), [](CWnd* w_, WPARAM wParam, LPARAM lParam, LRESULT* r_) -> bool {                        \
+    {0xC000, 0, 0, 0, &(var), [](CCmdTarget* w_, WPARAM wParam, LPARAM lParam, LRESULT* r_) -> bool {                  \
          *r_ = static_cast<ThisClass*>(w_)->fn(wParam, lParam);                                                        \
          return true;                                                                                                  \
      }},
@@ -198,7 +144,7 @@ protected:                                                                      
                                                                  static_cast<UINT>(WM_CTLCOLORSTATIC))))
 
 // ---- CWnd ---------------------------------------------------------------------------
-class CWnd : public CObject {
+class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
@@ -244,8 +190,6 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // Looks up WM_COMMAND/WM_NOTIFY entries for the id and code.
-    virtual BOOL OnCmdMsg(UINT id, int code, void* extra);
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
@@ -448,7 +392,6 @@ private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT AfxCbtFilter(int, WPARAM, LPARAM);
     void HookProcedure(HWND hwnd);
-    bool DispatchMap(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     bool m_modal = false;
     bool m_endModal = false;

@@ -24,9 +24,9 @@ std::string& FolderOverride()
     return *s;
 }
 
-// A BMP file's bytes as a DIB section, with its header checked against the
-// file so a damaged file never reads past its end.
-HBITMAP BitmapFromBmpBytes(const std::vector<uint8_t>& file)
+} // namespace
+
+HBITMAP CreateBitmapFromBmpBytes(const std::vector<uint8_t>& file)
 {
     BITMAPFILEHEADER fh;
     BITMAPINFOHEADER ih;
@@ -55,6 +55,8 @@ HBITMAP BitmapFromBmpBytes(const std::vector<uint8_t>& file)
     return bitmap;
 }
 
+namespace {
+
 HBITMAP LoadBmpFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +65,7 @@ HBITMAP LoadBmpFile(const std::string& path)
         return nullptr;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return BitmapFromBmpBytes(bytes);
+    return CreateBitmapFromBmpBytes(bytes);
 }
 
 // A resource name as the file name it is kept under; names are single

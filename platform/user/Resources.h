@@ -7,7 +7,9 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/user/UserTypes.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 void SetResourceFolder(const char* folder); // null or empty: back to the default
 std::string GetResourceFolder();
@@ -23,3 +25,6 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 // IMAGE_BITMAP only: a resource, or with LR_LOADFROMFILE the BMP file `name`.
 // Sizes other than 0 are not supported (null).
 HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+// The bytes of a BMP file as a DIB section, the header checked against the
+// size so a damaged file never reads past its end; null when unusable.
+HBITMAP CreateBitmapFromBmpBytes(const std::vector<uint8_t>& file);

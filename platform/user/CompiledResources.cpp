@@ -1,0 +1,156 @@
+#include "platform/user/CompiledResources.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Resources.h"
+#include "platform/win32/Errors.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Whether a resource of this id and name is the one asked for.
+template <class Resource>
+bool Matches(const Resource& r, LPCSTR name)
+{
+    if (!name)
+        return false;
+    if (IS_INTRESOURCE(name))
+        return r.id == static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    return r.name && std::strcmp(r.name, name) == 0;
+}
+
+template <class Resource>
+const Resource* FindIn(const Resource* table, size_t count, LPCSTR name)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Matches(table[i], name))
+            return &table[i];
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+// Adds items[*index...] of `depth` to the menu, each popup with the deeper
+// items that follow it.
+void BuildMenu(HMENU menu, const ResourceMenu& source, int* index, int depth)
+{
+    while (*index < source.count && source.items[*index].depth == depth) {
+        const ResourceMenuItem& item = source.items[(*index)++];
+        if (item.flags & MF_POPUP) {
+            HMENU popup = CreatePopupMenu();
+            BuildMenu(popup, source, index, depth + 1);
+            AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), item.text);
+        } else {
+            AppendMenu(menu, item.flags, item.id, item.text);
+        }
+    }
+}
+
+struct SharedHandles {
+    std::mutex mutex;
+    std::map<const void*, HACCEL> accelerators;
+    std::map<const void*, HICON> icons;   // by resource
+    std::map<HICON, HBITMAP> iconBitmaps; // premultiplied 32-bit pictures
+    uintptr_t nextIcon = 0x20000;
+};
+
+SharedHandles& Shared()
+{
+    static auto* shared = new SharedHandles;
+    return *shared;
+}
+
+HBITMAP IconBitmap(HICON icon)
+{
+    std::lock_guard lock(Shared().mutex);
+    auto it = Shared().iconBitmaps.find(icon);
+    return it == Shared().iconBitmaps.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+HMENU LoadMenu(HINSTANCE, LPCSTR name)
+{
+    const ResourceMenu* source = FindIn(g_ResourceMenus, g_ResourceMenuCount, name);
+    if (!source)
+        return nullptr;
+    HMENU menu = CreateMenu();
+    int index = 0;
+    BuildMenu(menu, *source, &index, 0);
+    return menu;
+}
+
+HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
+{
+    const ResourceAccelerators* source = FindIn(g_ResourceAccelerators, g_ResourceAcceleratorCount, name);
+    if (!source)
+        return nullptr;
+    std::lock_guard lock(Shared().mutex);
+    HACCEL& table = Shared().accelerators[source];
+    if (!table)
+        table = CreateAcceleratorTable(source->entries, source->count);
+    return table;
+}
+
+const ResourceDialog* FindResourceDialog(LPCSTR name) { return FindIn(g_ResourceDialogs, g_ResourceDialogCount, name); }
+
+HICON LoadIcon(HINSTANCE, LPCSTR name)
+{
+    const ResourceIcon* source = FindIn(g_ResourceIcons, g_ResourceIconCount, name);
+    if (!source)
+        return nullptr;
+    std::lock_guard lock(Shared().mutex);
+    HICON& icon = Shared().icons[source];
+    if (icon)
+        return icon;
+    HBITMAP bitmap = CreateBitmapFromBmpBytes(std::vector<uint8_t>(source->bytes, source->bytes + source->size));
+    BITMAP info{};
+    if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmBitsPixel != 32 || !info.bmBits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        return nullptr;
+    }
+    // AlphaBlend takes premultiplied pixels.
+    auto* pixels = static_cast<BYTE*>(info.bmBits);
+    for (LONG i = 0; i < info.bmWidth * info.bmHeight; ++i) {
+        BYTE* p = pixels + 4 * i;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<BYTE>((p[c] * p[3] + 127) / 255);
+    }
+    icon = reinterpret_cast<HICON>(Shared().nextIcon++);
+    Shared().iconBitmaps[icon] = bitmap;
+    return icon;
+}
+
+BOOL DestroyIcon(HICON icon) { return IconBitmap(icon) ? TRUE : FALSE; }
+
+BOOL GetIconSize(HICON icon, SIZE* size)
+{
+    HBITMAP bitmap = IconBitmap(icon);
+    BITMAP info{};
+    if (!bitmap || !size || !GetObject(bitmap, sizeof info, &info))
+        return FALSE;
+    *size = SIZE{info.bmWidth, info.bmHeight};
+    return TRUE;
+}
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH background, UINT)
+{
+    SIZE size{};
+    HBITMAP bitmap = IconBitmap(icon);
+    if (!dc || !bitmap || !GetIconSize(icon, &size))
+        return FALSE;
+    int width = cx ? cx : size.cx, height = cy ? cy : size.cy;
+    if (background) {
+        RECT r{x, y, x + width, y + height};
+        FillRect(dc, &r, background);
+    }
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BOOL ok = AlphaBlend(dc, x, y, width, height, source, 0, 0, size.cx, size.cy, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    return ok;
+}

@@ -1,0 +1,28 @@
+// The program's compiled resources (ResourceData.h): menus, accelerator
+// tables, dialog templates and icons, found by numeric id
+// (MAKEINTRESOURCE) or by their symbolic name. `instance` is ignored: the
+// program has one module.
+#pragma once
+
+#include "platform/user/ResourceData.h"
+
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// A new menu (the caller destroys it), null when there is no such resource.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// The table, made once and shared for the rest of the run.
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+const ResourceDialog* FindResourceDialog(LPCSTR name);
+
+// Icons are shared: LoadIcon gives the same handle each time and
+// DestroyIcon leaves shared icons alone.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DestroyIcon(HICON icon);
+BOOL GetIconSize(HICON icon, SIZE* size);
+constexpr UINT DI_NORMAL = 0x3;
+// Blends the icon onto the DC at its own size (cx, cy 0) or scaled.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background, UINT flags);
+inline BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
