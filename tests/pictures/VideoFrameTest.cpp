@@ -138,6 +138,19 @@ TEST(DibToolkitTest, HighQualityStretchKeepsAFlatColourAndScalesAGradient)
     FreeDib(dst);
 }
 
+TEST(DibToolkitTest, HighQualityStretchIntoPartOfTheDestinationLeavesTheRest)
+{
+    BITMAPINFOHEADER* src = AllocDib(64, 36, 24);
+    FillDibRectColor(src, DibBits(src), 0x0000FF, nullptr);
+    BITMAPINFOHEADER* dst = AllocDib(64, 36, 24);
+    FillDibRectBlack(dst, DibBits(dst), nullptr);
+    ASSERT_EQ(HQStretchBitmap(dst, DibBits(dst), DoubleRect{0, 0, 32, 36}, src, DibBits(src), RECT{0, 0, 64, 36}), 0);
+    EXPECT_EQ(DibRowAddress(dst, DibBits(dst), 5)[3 * 5 + 2], 255);
+    EXPECT_EQ(DibRowAddress(dst, DibBits(dst), 5)[3 * 40 + 2], 0);
+    FreeDib(src);
+    FreeDib(dst);
+}
+
 TEST(DibToolkitTest, MirrorsTurnRowsAndHalves)
 {
     BITMAPINFOHEADER* p = AllocDib(2, 2, 24);
