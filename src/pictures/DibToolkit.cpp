@@ -3,8 +3,6 @@
 #include "core/Memory.h"
 #include "platform/gdi/Rect.h"
 
-#include <pixman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -281,61 +279,72 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
 
 namespace {
 
-// A pixman view of a bottom-up or top-down DIB: rows in memory order, so
-// image y maps to memory row (height - 1 - y) for bottom-up pictures.
-struct PixmanView {
-    pixman_image_t* image = nullptr;
-    int32_t height = 0;
-    bool bottomUp = false;
-    PixmanView(const BITMAPINFOHEADER* h, const BYTE* bits, pixman_format_code_t format)
-        : height(DibHeight(h)), bottomUp(h->biHeight > 0)
-    {
-        image = pixman_image_create_bits(format, h->biWidth, height,
-                                         reinterpret_cast<uint32_t*>(const_cast<BYTE*>(bits)), DibRowBytes(h));
-    }
-    ~PixmanView()
-    {
-        if (image)
-            pixman_image_unref(image);
-    }
-    double MemoryY(double imageY) const { return bottomUp ? height - imageY : imageY; }
+// Where a destination pixel samples its source along one axis: the two
+// neighbouring source pixels (clamped to the source rectangle) and the
+// weight of the second in 1/256.
+struct Tap {
+    int32_t first, second;
+    uint32_t weight;
 };
 
+std::vector<Tap> Taps(int d0, int d1, double destinationStart, double scale, LONG sourceStart, LONG sourceEnd)
+{
+    std::vector<Tap> taps(static_cast<size_t>(std::max(0, d1 - d0)));
+    for (int d = d0; d < d1; ++d) {
+        const double u = (d + 0.5 - destinationStart) * scale + sourceStart - 0.5;
+        const double floorU = std::floor(u);
+        const int32_t i = static_cast<int32_t>(floorU);
+        const auto w = static_cast<uint32_t>(std::lround((u - floorU) * 256.0));
+        taps[d - d0] = Tap{std::clamp<int32_t>(i, sourceStart, sourceEnd - 1),
+                           std::clamp<int32_t>(i + 1, sourceStart, sourceEnd - 1), w};
+    }
+    return taps;
+}
+
+// Bilinear resize of whole-byte pixels (3 or 1 bytes): the two source rows
+// are first blended into 16-bit sums, then each destination pixel mixes two
+// of them.
 int HQStretch(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& dr,
-              const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sr, int bitCount,
-              pixman_format_code_t format)
+              const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sr, int bitCount)
 {
     if (!destination || !destinationBits || !source || !sourceBits || destination->biBitCount != bitCount ||
         source->biBitCount != bitCount || destination->biCompression != BI_RGB || source->biCompression != BI_RGB)
         return -1;
     const double dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-    const LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+    RECT s{};
+    const RECT whole = WholeRect(source);
+    IntersectRect(&s, &sr, &whole);
+    if (dw <= 0 || dh <= 0 || IsRectEmpty(&s))
         return -1;
-    PixmanView src(source, sourceBits, format);
-    PixmanView dst(destination, destinationBits, format);
-    if (!src.image || !dst.image)
-        return -1;
-    // Destination memory pixel (x, y) samples the source at the matching
-    // point; both pictures are in memory row order, flipped alike.
-    const double sx = sw / dw, sy = sh / dh;
-    const double dTopMem = dst.bottomUp ? dst.height - dr.bottom : dr.top;
-    const double sTopMem = src.bottomUp ? src.height - sr.bottom : sr.top;
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    t.matrix[0][0] = pixman_double_to_fixed(sx);
-    t.matrix[0][2] = pixman_double_to_fixed(sr.left - dr.left * sx);
-    t.matrix[1][1] = pixman_double_to_fixed(sy);
-    t.matrix[1][2] = pixman_double_to_fixed(sTopMem - dTopMem * sy);
-    pixman_image_set_transform(src.image, &t);
-    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+    const double sx = (sr.right - sr.left) / dw, sy = (sr.bottom - sr.top) / dh;
     const int x0 = std::max(0, static_cast<int>(std::floor(dr.left)));
     const int x1 = std::min<int>(destination->biWidth, static_cast<int>(std::ceil(dr.right)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(dTopMem)));
-    const int y1 = std::min<int>(dst.height, static_cast<int>(std::ceil(dTopMem + dh)));
-    if (x1 > x0 && y1 > y0)
-        pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, dst.image, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    const int y0 = std::max(0, static_cast<int>(std::floor(dr.top)));
+    const int y1 = std::min<int>(DibHeight(destination), static_cast<int>(std::ceil(dr.bottom)));
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    const int bpp = bitCount / 8;
+    const std::vector<Tap> columns = Taps(x0, x1, dr.left - (sr.left - s.left) / sx, sx, s.left, s.right);
+    const std::vector<Tap> rows = Taps(y0, y1, dr.top - (sr.top - s.top) / sy, sy, s.top, s.bottom);
+    const int span = (s.right - s.left) * bpp;
+    std::vector<uint16_t> blended(static_cast<size_t>(span));
+    for (int y = y0; y < y1; ++y) {
+        const Tap& t = rows[y - y0];
+        const BYTE* a = DibRowAddress(source, sourceBits, t.first) + s.left * bpp;
+        const BYTE* b = DibRowAddress(source, sourceBits, t.second) + s.left * bpp;
+        const uint32_t wb = t.weight, wa = 256 - wb;
+        uint16_t* m = blended.data();
+        for (int i = 0; i < span; ++i)
+            m[i] = static_cast<uint16_t>(a[i] * wa + b[i] * wb);
+        BYTE* out = DibRowAddress(destination, destinationBits, y);
+        for (int x = x0; x < x1; ++x) {
+            const Tap& c = columns[x - x0];
+            const uint16_t* p = m + (c.first - s.left) * bpp;
+            const uint16_t* q = m + (c.second - s.left) * bpp;
+            for (int k = 0; k < bpp; ++k)
+                out[x * bpp + k] = static_cast<BYTE>((p[k] * (256 - c.weight) + q[k] * c.weight + 32768) >> 16);
+        }
+    }
     return 0;
 }
 
@@ -344,13 +353,13 @@ int HQStretch(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const 
 int HQStretchBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& destinationRect,
                     const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sourceRect)
 {
-    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 24, PIXMAN_r8g8b8);
+    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 24);
 }
 
 int HQStretchAlpha(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const DoubleRect& destinationRect,
                    const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT& sourceRect)
 {
-    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 8, PIXMAN_a8);
+    return HQStretch(destination, destinationBits, destinationRect, source, sourceBits, sourceRect, 8);
 }
 
 void FillAlphaRectCoverage(const BITMAPINFOHEADER* alpha, BYTE* bits, const DoubleRect& r)
@@ -365,11 +374,23 @@ void FillAlphaRectCoverage(const BITMAPINFOHEADER* alpha, BYTE* bits, const Doub
     const int x1 = std::min<int>(alpha->biWidth, static_cast<int>(std::ceil(r.right)));
     const int y0 = std::max(0, static_cast<int>(std::floor(r.top)));
     const int y1 = std::min<int>(DibHeight(alpha), static_cast<int>(std::ceil(r.bottom)));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    std::vector<double> columns(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[x - x0] = 255.0 * cover(x, r.left, r.right);
+    std::vector<BYTE> full(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        full[i] = static_cast<BYTE>(std::lround(columns[i]));
     for (int y = y0; y < y1; ++y) {
-        BYTE* row = DibRowAddress(alpha, bits, y);
+        BYTE* row = DibRowAddress(alpha, bits, y) + x0;
         const double cy = cover(y, r.top, r.bottom);
-        for (int x = x0; x < x1; ++x)
-            row[x] = static_cast<BYTE>(std::lround(255.0 * cy * cover(x, r.left, r.right)));
+        if (cy >= 1.0) {
+            std::memcpy(row, full.data(), full.size());
+            continue;
+        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[i] = static_cast<BYTE>(std::lround(cy * columns[i]));
     }
 }
 

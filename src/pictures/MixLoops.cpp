@@ -40,43 +40,29 @@ void VectorAlphaBlend24(BYTE* __restrict d, const BYTE* __restrict s, const BYTE
     }
 }
 
-void ScalarAlphaBlendPremultiplied24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight,
-                                     bool saturate)
+void ScalarAlphaBlendPremultiplied24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
 {
     const uint32_t c = WeightFactor(weight);
     for (int32_t p = 0; p < pixels; ++p) {
         const uint32_t e = 0x1000000u - c * a[p];
         for (int ch = 0; ch < 3; ++ch) {
             const uint32_t sum = s[3 * p + ch] + ((d[3 * p + ch] * e) >> 24);
-            d[3 * p + ch] = static_cast<BYTE>(saturate && sum > 255 ? 255 : sum);
+            d[3 * p + ch] = static_cast<BYTE>(sum > 255 ? 255 : sum);
         }
     }
 }
-
-namespace {
-template <bool Saturate>
-inline void PremultipliedLoop(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict a, int32_t pixels,
-                              uint32_t c)
-{
-    for (int32_t p = 0; p < pixels; ++p) {
-        const uint32_t e = 0x1000000u - c * a[p];
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sum = s[3 * p + ch] + ((d[3 * p + ch] * e) >> 24);
-            d[3 * p + ch] = static_cast<BYTE>(Saturate ? std::min(sum, 255u) : sum);
-        }
-    }
-}
-} // namespace
 
 TEV_VECTOR_CLONES
 void VectorAlphaBlendPremultiplied24(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict a,
-                                     int32_t pixels, uint32_t weight, bool saturate)
+                                     int32_t pixels, uint32_t weight)
 {
     const uint32_t c = WeightFactor(weight);
-    if (saturate)
-        PremultipliedLoop<true>(d, s, a, pixels, c);
-    else
-        PremultipliedLoop<false>(d, s, a, pixels, c);
+    for (int32_t p = 0; p < pixels; ++p) {
+        const uint32_t e = 0x1000000u - c * a[p];
+        d[3 * p] = static_cast<BYTE>(std::min(s[3 * p] + ((d[3 * p] * e) >> 24), 255u));
+        d[3 * p + 1] = static_cast<BYTE>(std::min(s[3 * p + 1] + ((d[3 * p + 1] * e) >> 24), 255u));
+        d[3 * p + 2] = static_cast<BYTE>(std::min(s[3 * p + 2] + ((d[3 * p + 2] * e) >> 24), 255u));
+    }
 }
 
 void ScalarAddSaturate(BYTE* d, const BYTE* s, int32_t bytes)

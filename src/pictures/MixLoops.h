@@ -16,12 +16,13 @@ void SetSimdMixEnabled(bool on);
 // d = (J a s + (2^24 - J a) d + 2^23) >> 24.
 void ScalarAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
 void VectorAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
-// Premultiplied alpha: d = s + (d (2^24 - C a) >> 24), C = weight x 65536 / 255,
-// limited to 255 when saturating, else kept modulo 256.
+// Premultiplied alpha: d = min(255, s + (d (2^24 - C a) >> 24)),
+// C = weight x 65536 / 255. A colour above its alpha saturates rather than
+// wrapping a bright pixel round to a dark one.
 void ScalarAlphaBlendPremultiplied24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels,
-                                     uint32_t weight, bool saturate);
+                                     uint32_t weight);
 void VectorAlphaBlendPremultiplied24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels,
-                                     uint32_t weight, bool saturate);
+                                     uint32_t weight);
 // d = min(255, d + s) over bytes.
 void ScalarAddSaturate(BYTE* destination, const BYTE* source, int32_t bytes);
 void VectorAddSaturate(BYTE* destination, const BYTE* source, int32_t bytes);

@@ -28,15 +28,7 @@ CZQVideoFrame::~CZQVideoFrame()
 
 HRESULT CZQVideoFrame::QueryInterface(REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IZQVideoFrame || iid == IID_IUnknown) {
-        AddRef();
-        *object = static_cast<IZQVideoFrame*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnInterface<IZQVideoFrame>(this, IID_IZQVideoFrame, iid, object);
 }
 
 ULONG CZQVideoFrame::AddRef() { return ++m_references; }
@@ -232,31 +224,32 @@ IZQVideoFrame* CopyVideoFrameRect(IZQVideoFrame* frame, SIZE size, IZQVideoAlloc
     return copy;
 }
 
-IZQVideoFrame* CopyVideoFrameWritable(IZQVideoFrame* frame, IZQVideoAllocator* allocator)
+IZQVideoFrame* CopyVideoFrameWritable(IZQVideoFrame* frame, IZQVideoAllocator* allocator, const char* file, int line,
+                                      double aspectRatio)
 {
-    if (!frame || !allocator)
-        return nullptr;
     VideoFrameInfo info;
-    if (FAILED(frame->GetVideoFrameInfo(&info)))
+    if (!frame || !allocator || FAILED(frame->GetVideoFrameInfo(&info)))
         return nullptr;
+    if (aspectRatio != -1.0)
+        info.SetAspectRatio(aspectRatio);
     CZQVideoFrame* impl = AsVideoFrameImpl(frame);
     const bool alpha = impl ? impl->HasAlphaPlane() : frame->GetAlphaFormat() != nullptr;
-    const DWORD hidden = info.flags & VFI_ALPHA_HIDDEN;
+    const bool hidden = info.flags & VFI_ALPHA_HIDDEN;
     info.flags = 0;
     IZQVideoFrame* copy = nullptr;
-    if (FAILED(allocator->AllocVideoFrame(&copy, &info, VFA_REUSABLE | (alpha ? VFA_ALPHA : 0), __FILE__, __LINE__)))
+    if (FAILED(allocator->AllocVideoFrame(&copy, &info, VFA_REUSABLE | (alpha ? VFA_ALPHA : 0), file, line)))
         return nullptr;
     // The hidden plane is copied too: the copy hides it again.
     if (hidden && impl)
         impl->SetFlags(impl->GetFlags() & ~VFI_ALPHA_HIDDEN);
     const bool copied = CopyVideoFrame(copy, frame);
-    if (hidden && impl) {
+    if (hidden && impl)
         impl->SetFlags(impl->GetFlags() | VFI_ALPHA_HIDDEN);
-        copy->SetFlags(VFI_ALPHA_HIDDEN);
-    }
     if (!copied) {
         copy->Release();
         return nullptr;
     }
+    if (hidden)
+        copy->SetFlags(VFI_ALPHA_HIDDEN);
     return copy;
 }

@@ -13,6 +13,21 @@ inline constexpr IID IID_IZQVideoFrame = {0xD11A897B, 0x9D82, 0x4F92, {0xA4, 0x1
 inline constexpr IID IID_IZQVideoAllocator = {
     0xEAF9B9D2, 0x58AE, 0x42E9, {0xA6, 0x3C, 0x15, 0xA0, 0xD2, 0x50, 0xBF, 0xC3}};
 
+// QueryInterface of an object that answers its own interface and IUnknown.
+template <class Interface>
+HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == own || iid == IID_IUnknown) {
+        self->AddRef();
+        *object = self;
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 class IZQVideoFrame : public IUnknown {
 public:
     // Header of the picture plane; null when none.
@@ -130,5 +145,8 @@ bool CopyVideoFrame(IZQVideoFrame* target, IZQVideoFrame* source);
 // the size (with alpha plane for VFA_ALPHA); null on failure.
 IZQVideoFrame* CopyVideoFrameRect(IZQVideoFrame* frame, SIZE size, IZQVideoAllocator* allocator, DWORD allocationFlags,
                                   const char* file, int line);
-// A writable copy of the frame (same picture and alpha); null on failure.
-IZQVideoFrame* CopyVideoFrameWritable(IZQVideoFrame* frame, IZQVideoAllocator* allocator);
+// A writable copy of the frame from the allocator: same picture, rectangle
+// and alpha plane (a hidden plane is copied and hidden again), the aspect
+// ratio replaced unless -1.0; null on failure.
+IZQVideoFrame* CopyVideoFrameWritable(IZQVideoFrame* frame, IZQVideoAllocator* allocator, const char* file = __FILE__,
+                                      int line = __LINE__, double aspectRatio = -1.0);

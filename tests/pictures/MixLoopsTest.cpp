@@ -37,13 +37,9 @@ TEST(MixLoopsTest, VectorLoopsGiveTheScalarLoopsBytes)
         ScalarAlphaBlend24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, w);
         VectorAlphaBlend24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, w);
         EXPECT_EQ(a.destination, b.destination);
-        for (bool saturate : {false, true}) {
-            ScalarAlphaBlendPremultiplied24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, w,
-                                            saturate);
-            VectorAlphaBlendPremultiplied24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, w,
-                                            saturate);
-            EXPECT_EQ(a.destination, b.destination);
-        }
+        ScalarAlphaBlendPremultiplied24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, w);
+        VectorAlphaBlendPremultiplied24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, w);
+        EXPECT_EQ(a.destination, b.destination);
         ScalarCrossFade(a.destination.data(), a.source.data(), 3 * kPixels, 256 - std::min(w, 256u), std::min(w, 256u));
         VectorCrossFade(b.destination.data(), b.source.data(), 3 * kPixels, 256 - std::min(w, 256u), std::min(w, 256u));
         EXPECT_EQ(a.destination, b.destination);
@@ -66,15 +62,12 @@ TEST(MixLoopsTest, AlphaBlendCopiesAtFullAlphaAndKeepsAtNone)
     EXPECT_EQ(d, (std::vector<BYTE>{200, 100, 0, 10, 20, 30}));
 }
 
-TEST(MixLoopsTest, PremultipliedMixWrapsUnlessSaturating)
+TEST(MixLoopsTest, PremultipliedMixSaturatesAColourAboveItsAlpha)
 {
-    // A colour above its alpha: 200 at alpha 10 over 250 exceeds 255.
-    std::vector<BYTE> d = {250, 250, 250}, s = {200, 200, 200}, a = {10};
-    std::vector<BYTE> wrapped = d, saturated = d;
-    VectorAlphaBlendPremultiplied24(wrapped.data(), s.data(), a.data(), 1, 256, false);
-    VectorAlphaBlendPremultiplied24(saturated.data(), s.data(), a.data(), 1, 256, true);
-    EXPECT_EQ(saturated[0], 255);
-    EXPECT_EQ(wrapped[0], static_cast<BYTE>(200 + 240)); // 200 + 250 x (1 - 10/255)
+    // 200 at alpha 10 over 250 sums to 440: it stays white instead of wrapping to 184.
+    std::vector<BYTE> d = {250, 250, 250, 0, 0, 0}, s = {200, 200, 200, 40, 40, 40}, a = {10, 255};
+    VectorAlphaBlendPremultiplied24(d.data(), s.data(), a.data(), 2, 256);
+    EXPECT_EQ(d, (std::vector<BYTE>{255, 255, 255, 40, 40, 40}));
 }
 
 } // namespace

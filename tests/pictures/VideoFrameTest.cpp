@@ -1,3 +1,4 @@
+#include "pictures/ColorTables.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
 
@@ -138,6 +139,19 @@ TEST(DibToolkitTest, HighQualityStretchKeepsAFlatColourAndScalesAGradient)
     FreeDib(dst);
 }
 
+TEST(DibToolkitTest, HighQualityStretchIntoPartOfTheDestinationLeavesTheRest)
+{
+    BITMAPINFOHEADER* src = AllocDib(64, 36, 24);
+    FillDibRectColor(src, DibBits(src), 0x0000FF, nullptr);
+    BITMAPINFOHEADER* dst = AllocDib(64, 36, 24);
+    FillDibRectBlack(dst, DibBits(dst), nullptr);
+    ASSERT_EQ(HQStretchBitmap(dst, DibBits(dst), DoubleRect{0, 0, 32, 36}, src, DibBits(src), RECT{0, 0, 64, 36}), 0);
+    EXPECT_EQ(DibRowAddress(dst, DibBits(dst), 5)[3 * 5 + 2], 255);
+    EXPECT_EQ(DibRowAddress(dst, DibBits(dst), 5)[3 * 40 + 2], 0);
+    FreeDib(src);
+    FreeDib(dst);
+}
+
 TEST(DibToolkitTest, MirrorsTurnRowsAndHalves)
 {
     BITMAPINFOHEADER* p = AllocDib(2, 2, 24);
@@ -209,6 +223,29 @@ TEST(VideoFrameTest, ReplacingTheInfoNeedsTheSameFormat)
     EXPECT_EQ(f->GetFrameSize().cx, 6);
     EXPECT_EQ(f->ReplaceInfo(Rgb24(8, 5)), E_INVALIDARG);
     f->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorTablesTest, TablesMapEveryColourByteAndRebuildOnlyOnChange)
+{
+    CColorLookupTable table;
+    table.Build(ColorTableType::Brightness, 20);
+    EXPECT_EQ(table.Table()[250], 255);
+    EXPECT_EQ(table.Table()[0], 20);
+    table.Build(ColorTableType::Contrast, 256);
+    EXPECT_EQ(table.Table()[64], 0);
+    EXPECT_EQ(table.Table()[128], 128);
+    BITMAPINFOHEADER* p = AllocDib(3, 2, 24);
+    FillDibRectColor(p, DibBits(p), 0x102030, nullptr);
+    table.Build(ColorTableType::Brightness, -16);
+    table.Apply(p, DibBits(p));
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[6], 0x00);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[7], 0x10);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[8], 0x20);
+    FreeDib(p);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/records/ModelRecords.h"
 
+#include "core/Logger.h"
+
 #include <cstring>
 
 NewProjektParams GlobalNewProjekt = [] {
@@ -31,4 +33,28 @@ void NewProjektParams::Init()
     npp_VideoStandard = 0;
     npp_Tempo = 120.0;
     npp_TicksPerQuarter = 384;
+}
+
+CEffFlags CEffFlags::FromFlagNumber(int32_t n)
+{
+    CEffFlags set = EMPTY_EFFECT_SET;
+    if (n < 0)
+        return set;
+    if (n >= 128) {
+        TracePrintf("CEffFlags::%s error: index = %ld is out of bounds.\n", "FromFlagNumber",
+                    static_cast<long>(n / 32));
+        return set;
+    }
+    set.Set(n);
+    return set;
+}
+
+void CEffFlags::SetWord(uint32_t value, int32_t index)
+{
+    *this = EMPTY_EFFECT_SET;
+    if (index < 0 || index > 3) {
+        TracePrintf("CEffFlags::%s error: index = %ld is out of bounds.\n", "CEffFlags", static_cast<long>(index));
+        return;
+    }
+    words[index] = value;
 }

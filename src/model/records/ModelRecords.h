@@ -76,9 +76,22 @@ constexpr uint32_t MF_VIDEO_PICTURE_TITLE_MASK = 0x12010;
 constexpr uint32_t MF_FREE_LENGTH_MASK = 0x16000;
 constexpr uint32_t MF_TRACK_MEDIA = MF_TRACK | MF_STEREO; // every track of an arrangement
 
-// A set of effect ids as four 32-bit words (id n is bit n % 32 of word n / 32).
+// A set of effect ids as four 32-bit words (id n is bit n % 32 of word n / 32;
+// ids 0..127 fit, 0..118 are used). A plain value: copied, compared and
+// combined with the usual set operations.
 struct CEffFlags {
     uint32_t words[4];
+
+    static constexpr CEffFlags FromWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3)
+    {
+        return CEffFlags{{w0, w1, w2, w3}};
+    }
+    // The set holding only id n: empty for n below 0, and for n of 128 or
+    // more with a trace.
+    static CEffFlags FromFlagNumber(int32_t n);
+    // Clears the set, then stores the value as word `index` (an index outside
+    // 0..3 leaves the set empty, with a trace).
+    void SetWord(uint32_t value, int32_t index);
 
     bool IsSet(int id) const { return id >= 0 && id < 128 && (words[id / 32] >> (id % 32)) & 1u; }
     void Set(int id)
@@ -91,7 +104,29 @@ struct CEffFlags {
         if (id >= 0 && id < 128)
             words[id / 32] &= ~(1u << (id % 32));
     }
+    CEffFlags Intersect(const CEffFlags& o) const
+    {
+        return FromWords(words[0] & o.words[0], words[1] & o.words[1], words[2] & o.words[2], words[3] & o.words[3]);
+    }
+    CEffFlags Union(const CEffFlags& o) const
+    {
+        return FromWords(words[0] | o.words[0], words[1] | o.words[1], words[2] | o.words[2], words[3] | o.words[3]);
+    }
+    CEffFlags Complement() const { return FromWords(~words[0], ~words[1], ~words[2], ~words[3]); }
+    void IntersectWith(const CEffFlags& o) { *this = Intersect(o); }
+    void Add(const CEffFlags& o) { *this = Union(o); }
+    void AddFrom(const CEffFlags& o) { Add(o); }
+    void Remove(const CEffFlags& o) { *this = Intersect(o.Complement()); }
+    bool Equals(const CEffFlags& o) const
+    {
+        return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2] && words[3] == o.words[3];
+    }
+    bool operator==(const CEffFlags& o) const { return Equals(o); }
+    uint32_t Any() const { return words[0] | words[1] | words[2] | words[3]; }
+    bool Intersects(const CEffFlags& o) const { return Intersect(o).Any() != 0; }
 };
+// The process-wide empty set.
+inline constexpr CEffFlags EMPTY_EFFECT_SET = CEffFlags::FromWords(0, 0, 0, 0);
 
 // The block of the project between its start and end marker.
 struct RangeInfoRecord {

@@ -1,0 +1,215 @@
+// One frame of a four-layer arrangement computed on one core: a cross-fade
+// on the bottom layer, a half-transparent picture over it, an additive
+// layer with a colour effect and a video placed into part of the frame.
+// Reported in ms of CPU per frame and as a multiple of a memcpy of the
+// frame's bytes measured in the same run.
+#include "ArrangementBuilder.h"
+#include "audio/SampleBase.h"
+#include "model/EffectValues.h"
+#include "model/ModelServices.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/ColorTables.h"
+#include "pictures/PictureFiles.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoEngine.h"
+#include "video/VideoEngineServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// CPU time of this thread: the machine may be shared, and a frame is
+// computed on one core.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Pre-rendered source pictures, copied into the reader's frame as a decoder
+// would deliver them.
+std::map<const PlayListEntry*, std::vector<BYTE>>& Sources()
+{
+    static std::map<const PlayListEntry*, std::vector<BYTE>> sources;
+    return sources;
+}
+
+IZQVideoFrame* ReadFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry* object,
+                         IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    const std::vector<BYTE>& source = Sources()[object];
+    std::memcpy(frame->GetBits(), source.data(), std::min<size_t>(source.size(), DibImageBytes(frame->GetFormat())));
+    frame->SetFlags(VFI_READER_FRAME);
+    return frame;
+}
+
+// The colour effect: brightness from effect 12 through a lookup table.
+HRESULT Brightness(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER*, BYTE*, const RECT*, PlayListEntry* object,
+                   SampleInfo*, int32_t, uint32_t, const CEffFlags*, uint32_t)
+{
+    static CColorLookupTable table;
+    table.Build(ColorTableType::Brightness, SFXGetValue(object, RFX_BRIGHTNESS) / 128);
+    table.Apply(header, bits);
+    return S_OK;
+}
+
+std::vector<BYTE> Checker(int w, int h, int square, BYTE a, BYTE b)
+{
+    const int row = DibRowBytes(w, 24);
+    std::vector<BYTE> bytes(static_cast<size_t>(row) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3 * w; ++x)
+            bytes[static_cast<size_t>(y) * row + x] = ((x / 3 / square + y / square) & 1) ? a : b;
+    return bytes;
+}
+
+class Arrangement {
+public:
+    Arrangement(int w, int h) : builder(4), width(w), height(h)
+    {
+        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
+        GetVideoEffectServices().DoVideoFX24 = &Brightness;
+        GetVideoGeometryServices().GetObjectDestRect = &Placement;
+        PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, Checker(w, h, 32, 200, 40));
+        PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 48, 90, 160));
+        left->ple_Flags |= PLE_CROSSFADE_NEXT;
+        right->ple_Flags |= PLE_CROSSFADE_PREV;
+        left->ple_EndOffset = right->ple_StartOffset = 10000;
+        PictureLayer(w, h);
+        PlayListEntry* bright = Video(2, 0, 40000, 0, Checker(w, h, 16, 30, 10));
+        SFXSetActive(bright, RFX_BRIGHTNESS);
+        SFXSetValue(bright, RFX_BRIGHTNESS, 2560, false);
+        s_placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 8, 255, 0));
+    }
+    ~Arrangement()
+    {
+        for (PlayListEntry* o : ObjectsOf(builder.Track(1)))
+            o->ple_PI = nullptr;
+        GetVideoSourceServices() = {};
+        GetVideoEffectServices() = {};
+        GetVideoGeometryServices() = {};
+        Sources().clear();
+        ClearBitmapCache();
+        std::filesystem::remove(picturePath);
+    }
+    IZQVideoFrame* Compute(IZQVideoAllocator* allocator)
+    {
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{width, height}, -1.0, 0);
+        return GetVideoFrameFromVIP(builder.vip, 15000, &request, 0, allocator);
+    }
+
+private:
+    PlayListEntry* Video(int track, int start, int end, uint32_t mix, std::vector<BYTE> pixels)
+    {
+        PlayListEntry* o = builder.Add(track, start, end, MF_VIDEO);
+        o->ple_VideoFXFlags[0] = mix;
+        Sources()[o] = std::move(pixels);
+        return o;
+    }
+    void PictureLayer(int w, int h)
+    {
+        BITMAPINFOHEADER* picture = AllocDib(w, h, 24);
+        BITMAPINFOHEADER* alpha = AllocDib(w, h, 8);
+        FillDibRectColor(picture, DibBits(picture), 0x3070E0, nullptr);
+        FillDibBytes(alpha, DibBits(alpha), 128, nullptr);
+        picturePath = (std::filesystem::temp_directory_path() / ("tev4-bench-" + std::to_string(w) + ".png")).string();
+        if (!WritePngFile(picturePath, picture, DibBits(picture), alpha, DibBits(alpha)))
+            picturePath.clear();
+        FreeDib(picture);
+        FreeDib(alpha);
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", picturePath.c_str());
+        PlayListEntry* o = builder.Add(1, 0, 40000, MF_PICTURE);
+        o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+        o->ple_PI = &source;
+    }
+    // The top video fills the middle of the frame.
+    static bool Placement(PlayListEntry* o, SampleInfo*, int32_t, double, SIZE size, DoubleRect* out)
+    {
+        *out = DoubleRect{size.cx * 0.125, size.cy * 0.125, size.cx * 0.875, size.cy * 0.875};
+        return o == s_placed;
+    }
+
+    ArrangementBuilder builder;
+    ProjektInfo source{};
+    std::string picturePath;
+    int width, height;
+    static inline PlayListEntry* s_placed = nullptr;
+};
+
+void StartModel()
+{
+    static const bool started = [] {
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        return InitAudioEngine() == 1;
+    }();
+    (void)started;
+}
+
+// The best of several copies of the frame's bytes.
+double MemcpySeconds(size_t bytes)
+{
+    std::vector<BYTE> a(bytes, 1), b(bytes);
+    double best = 1e9;
+    for (int i = 0; i < 30; ++i) {
+        const double t0 = ThreadSeconds();
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        best = std::min(best, ThreadSeconds() - t0);
+    }
+    return best;
+}
+
+void BM_FourLayerFrame(benchmark::State& state)
+{
+    StartModel();
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Arrangement arrangement(w, h);
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Bench");
+    arrangement.Compute(allocator)->Release(); // warm the pool and the picture cache
+    const double copy = MemcpySeconds(static_cast<size_t>(DibRowBytes(w, 24)) * h);
+    double spent = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        IZQVideoFrame* frame = arrangement.Compute(allocator);
+        spent += ThreadSeconds() - t0;
+        benchmark::DoNotOptimize(frame);
+        frame->Release();
+    }
+    allocator->Release();
+    const double perFrame = spent / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perFrame * 1000.0;
+    state.counters["x_memcpy"] = perFrame / copy;
+    state.counters["x_memcpy_per_layer"] = perFrame / copy / 4.0;
+}
+BENCHMARK(BM_FourLayerFrame)->Args({1920, 1080})->Args({720, 576})->Unit(benchmark::kMillisecond);
+
+// The yardstick: copying a frame's bytes.
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(DibRowBytes(static_cast<int>(state.range(0)), 24)) * state.range(1);
+    std::vector<BYTE> a(bytes, 1), b(bytes);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_MemcpyFrame)->Args({1920, 1080})->Args({720, 576})->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "pictures/BitmapCache.h"
+
+#include "core/PathNames.h"
+#include "pictures/DibToolkit.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct CacheSlot {
+    std::shared_ptr<CachedPicture> picture;
+    uint32_t flags = 0;
+};
+
+struct Cache {
+    std::mutex lock;
+    std::map<std::string, CacheSlot> slots; // by the key's bytes
+};
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+std::string SourcePath(const ProjektInfo* source)
+{
+    return source->pi_DirName[0] ? JoinPathString(source->pi_DirName, source->pi_FileName) : source->pi_FileName;
+}
+
+std::string KeyBytes(const BitmapCacheKey& key) { return std::string(reinterpret_cast<const char*>(&key), sizeof key); }
+
+std::string KeyOf(const ProjektInfo* source)
+{
+    BitmapCacheKey key;
+    MakeBitmapCacheKey(&key, source, 0, 2);
+    return KeyBytes(key);
+}
+
+// The slot of the source, decoding the picture when it is not there yet.
+std::shared_ptr<CachedPicture> Load(const ProjektInfo* source, uint32_t addFlags)
+{
+    if (!source)
+        return nullptr;
+    Cache& cache = TheCache();
+    const std::string key = KeyOf(source);
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        CacheSlot& slot = cache.slots[key];
+        if (slot.picture) {
+            slot.flags |= addFlags;
+            return slot.picture;
+        }
+        slot.flags |= BITMAP_CACHE_BUSY;
+    }
+    auto picture = std::make_shared<CachedPicture>();
+    const bool decoded = LoadPictureFile(SourcePath(source), &picture->decoded) == PictureRead::Decoded;
+    std::lock_guard<std::mutex> guard(cache.lock);
+    CacheSlot& slot = cache.slots[key];
+    slot.flags &= ~BITMAP_CACHE_BUSY;
+    if (!decoded)
+        return nullptr;
+    if (!slot.picture)
+        slot.picture = picture;
+    slot.flags |= addFlags;
+    return slot.picture;
+}
+
+} // namespace
+
+CachedPicture::~CachedPicture()
+{
+    FreeDib(decoded.picture);
+    FreeDib(decoded.alpha);
+}
+
+void MakeBitmapCacheKey(BitmapCacheKey* key, const ProjektInfo* source, int32_t milliseconds, int32_t mode)
+{
+    std::memset(key, 0, sizeof *key);
+    if (source) {
+        const std::string path = SourcePath(source);
+        std::strncpy(key->path, path.c_str(), sizeof key->path - 1);
+    }
+    key->project = source;
+    key->milliseconds = milliseconds;
+    key->mode = mode;
+}
+
+bool IsInBitmapCache(const BitmapCacheKey& key)
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    auto it = cache.slots.find(KeyBytes(key));
+    return it != cache.slots.end() && it->second.picture;
+}
+
+std::shared_ptr<CachedPicture> GetObjectBitmapFromCache(const ProjektInfo* source) { return Load(source, 0); }
+
+bool PreloadPicture(const ProjektInfo* source) { return Load(source, BITMAP_CACHE_PRELOADED) != nullptr; }
+
+uint32_t GetBitmapCacheFlags(const ProjektInfo* source)
+{
+    if (!source)
+        return 0;
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    auto it = cache.slots.find(KeyOf(source));
+    return it == cache.slots.end() ? 0 : it->second.flags;
+}
+
+SIZE GetPictureProjectSize(const ProjektInfo* source)
+{
+    const std::shared_ptr<CachedPicture> p = GetObjectBitmapFromCache(source);
+    if (!p || !p->decoded.picture)
+        return SIZE{0, 0};
+    return SIZE{p->decoded.picture->biWidth, DibHeight(p->decoded.picture)};
+}
+
+void ClearProjektFrameCaches(const ProjektInfo* source)
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.slots.erase(KeyOf(source));
+}
+
+void ClearBitmapCache()
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.slots.clear();
+}

@@ -1,0 +1,43 @@
+// The bitmap cache of picture and still-picture projects: each picture file
+// is decoded once (JPEG, PNG, BMP) and shared by every frame that shows it,
+// looked up by its 288-byte key; pictures can be preloaded ahead of need.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "pictures/PictureFiles.h"
+
+#include <cstdint>
+#include <memory>
+
+struct BitmapCacheKey {
+    const ProjektInfo* project;
+    char path[MODEL_NAME_LEN]; // source folder and file name
+    int32_t milliseconds;
+    int32_t mode; // 2: a picture project's frame
+    uint8_t reserved[288 - MODEL_NAME_LEN - sizeof(const ProjektInfo*) - 2 * sizeof(int32_t)];
+};
+static_assert(sizeof(BitmapCacheKey) == 288);
+
+// Preload state of a project's picture.
+constexpr uint32_t BITMAP_CACHE_BUSY = 0x4 | 0x8;
+constexpr uint32_t BITMAP_CACHE_PRELOADED = 0x20;
+
+// A decoded picture shared by the cache and the frames that wrap it.
+struct CachedPicture {
+    DecodedPicture decoded;
+    ~CachedPicture();
+};
+
+void MakeBitmapCacheKey(BitmapCacheKey* key, const ProjektInfo* source, int32_t milliseconds, int32_t mode);
+bool IsInBitmapCache(const BitmapCacheKey& key);
+// The picture of a picture project, decoded on first use; null when the
+// file cannot be read.
+std::shared_ptr<CachedPicture> GetObjectBitmapFromCache(const ProjektInfo* source);
+// Decodes the picture now (it is then flagged preloaded); false when it
+// cannot be read.
+bool PreloadPicture(const ProjektInfo* source);
+uint32_t GetBitmapCacheFlags(const ProjektInfo* source);
+// Bitmap size of a picture project (0 x 0 without one).
+SIZE GetPictureProjectSize(const ProjektInfo* source);
+void ClearProjektFrameCaches(const ProjektInfo* source);
+void ClearBitmapCache();

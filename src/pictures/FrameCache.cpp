@@ -1,0 +1,208 @@
+#include "pictures/FrameCache.h"
+
+#include "platform/profile/Profile.h"
+
+#include <algorithm>
+
+FrameCacheSettings LoadFrameCacheSettings(const char* iniPath)
+{
+    FrameCacheSettings s;
+    auto read = [&](const char* key, int32_t fallback) {
+        return static_cast<int32_t>(GetPrivateProfileIntA("Video", key, fallback, iniPath));
+    };
+    s.useDynamicFrameCache = read("UseDynamicFrameCache", s.useDynamicFrameCache);
+    s.maxFrameCaches = std::max(1, read("MaxFrameCaches", s.maxFrameCaches));
+    s.numberOfReLoadFrames = read("NumberOfReLoadFrames", s.numberOfReLoadFrames);
+    s.cursorDrawMode = read("CursorDrawMode", s.cursorDrawMode);
+    s.cacheDisplayMode = read("CacheDisplayMode", s.cacheDisplayMode);
+    return s;
+}
+
+CDynamicFrameCache::CDynamicFrameCache(FrameMaker maker, FrameCacheSettings settings)
+    : m_maker(std::move(maker)), m_settings(settings), m_worker([this] { Work(); })
+{
+}
+
+CDynamicFrameCache::~CDynamicFrameCache()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+    for (DynamicFrameCacheRequest& r : m_queue)
+        if (r.callback)
+            r.callback->Release();
+    for (Slot& s : m_slots)
+        s.frame->Release();
+}
+
+IZQVideoFrame* CDynamicFrameCache::Lookup(ProjektInfo* source, int64_t mediaTime, SIZE size)
+{
+    auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot& s) {
+        return s.source == source && s.mediaTime == mediaTime &&
+               (size.cx <= 0 || (s.size.cx == size.cx && s.size.cy == size.cy));
+    });
+    if (it == m_slots.end())
+        return nullptr;
+    m_slots.splice(m_slots.begin(), m_slots, it);
+    it->frame->AddRef();
+    return it->frame;
+}
+
+void CDynamicFrameCache::Keep(const DynamicFrameCacheRequest& r, IZQVideoFrame* frame)
+{
+    frame->AddRef();
+    m_slots.push_front(Slot{r.source, r.mediaTime, r.object, SIZE{r.width, r.height}, frame});
+    while (m_slots.size() > static_cast<size_t>(std::max(1, m_settings.maxFrameCaches))) {
+        m_slots.back().frame->Release();
+        m_slots.pop_back();
+    }
+}
+
+IZQVideoFrame* CDynamicFrameCache::Make(const DynamicFrameCacheRequest& r)
+{
+    VideoFrameInfo wanted;
+    wanted.Clear();
+    wanted.Set(r.subtype == GUID_NULL ? MEDIASUBTYPE_RGB24 : r.subtype, SIZE{r.width, r.height}, -1.0, 0);
+    return m_maker ? m_maker(r.source, r.mediaTime, wanted, r.object) : nullptr;
+}
+
+HRESULT CDynamicFrameCache::Request(const DynamicFrameCacheRequest& r, IZQVideoFrame** frame)
+{
+    if (r.mode == FRAME_CACHE_REQUEST) {
+        if (!r.callback)
+            return E_INVALIDARG;
+        r.callback->AddRef();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto at = std::find_if(m_queue.begin(), m_queue.end(),
+                                   [&](const DynamicFrameCacheRequest& q) { return q.priority < r.priority; });
+            m_queue.insert(at, r);
+        }
+        m_wake.notify_one();
+        return S_OK;
+    }
+    if (!frame)
+        return E_POINTER;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if ((*frame = Lookup(r.source, r.mediaTime, SIZE{r.width, r.height})))
+            return S_OK;
+    }
+    IZQVideoFrame* made = Make(r);
+    if (!made)
+        return E_FAIL;
+    std::lock_guard<std::mutex> hold(m_lock);
+    Keep(r, made);
+    *frame = made;
+    return S_OK;
+}
+
+IZQVideoFrame* CDynamicFrameCache::FindCachedFrame(ProjektInfo* source, int64_t mediaTime)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    IZQVideoFrame* f = Lookup(source, mediaTime, SIZE{0, 0});
+    if (!f && m_playing)
+        m_state |= FRAME_CACHE_OVERLOADED;
+    return f;
+}
+
+void CDynamicFrameCache::PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration,
+                                            PlayListEntry* object, SIZE size)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_playing = true;
+        m_state &= ~FRAME_CACHE_OVERLOADED;
+        for (int32_t i = 0; i < m_settings.numberOfReLoadFrames; ++i) {
+            DynamicFrameCacheRequest r{};
+            r.source = source;
+            r.mediaTime = startTime + i * frameDuration;
+            r.mode = FRAME_CACHE_REQUEST;
+            r.width = size.cx;
+            r.height = size.cy;
+            r.object = object;
+            m_queue.push_back(r);
+        }
+    }
+    m_wake.notify_one();
+}
+
+void CDynamicFrameCache::PlaybackStopped()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_playing = false;
+    m_state &= ~FRAME_CACHE_OVERLOADED;
+}
+
+template <class Match>
+void CDynamicFrameCache::DropSlots(Match match)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_slots.remove_if([&](Slot& s) {
+        if (!match(s))
+            return false;
+        s.frame->Release();
+        return true;
+    });
+}
+
+void CDynamicFrameCache::InvalidateObject(const PlayListEntry* object)
+{
+    DropSlots([&](const Slot& s) { return s.object == object; });
+}
+
+void CDynamicFrameCache::InvalidateProject(const ProjektInfo* source)
+{
+    DropSlots([&](const Slot& s) { return s.source == source; });
+}
+
+void CDynamicFrameCache::WaitIdle()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_idle.wait(hold, [&] { return m_queue.empty() && !m_busy; });
+}
+
+size_t CDynamicFrameCache::Count() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_slots.size();
+}
+
+void CDynamicFrameCache::Work()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        m_wake.wait(hold, [&] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        DynamicFrameCacheRequest r = m_queue.front();
+        m_queue.pop_front();
+        m_busy = true;
+        IZQVideoFrame* frame = Lookup(r.source, r.mediaTime, SIZE{r.width, r.height});
+        if (!frame) {
+            hold.unlock();
+            IZQVideoFrame* made = Make(r);
+            hold.lock();
+            // A synchronous request may have made the same frame meanwhile.
+            frame = made ? Lookup(r.source, r.mediaTime, SIZE{r.width, r.height}) : nullptr;
+            if (frame)
+                made->Release();
+            else if ((frame = made))
+                Keep(r, made);
+        }
+        hold.unlock();
+        if (r.callback) {
+            r.callback->FrameReady(r.source, r.mediaTime, frame);
+            r.callback->Release();
+        }
+        if (frame)
+            frame->Release();
+        hold.lock();
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+}

@@ -1,0 +1,134 @@
+// The dynamic frame cache: frames of media projects kept in a bounded LRU.
+// A synchronous request (mode 1) is answered at once, from the cache or
+// made on the caller's thread; an asynchronous one (mode 2) is queued for
+// the cache's one worker thread, which makes the frame, keeps it and hands
+// it to the request's callback. Playback preparation queues the frames
+// ahead of the play position; a frame missing when playback wants it marks
+// the cache overloaded.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "pictures/VideoFrame.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+// The reference-counted base of callbacks.
+class CReleasable {
+public:
+    void AddRef() { ++m_references; }
+    void Release()
+    {
+        if (--m_references == 0)
+            delete this;
+    }
+
+protected:
+    virtual ~CReleasable() = default;
+
+private:
+    std::atomic<int> m_references{1};
+};
+
+// Called on the cache's thread with the frame made for a request (null when
+// none could be made); the callback takes its own reference when it keeps it.
+class IThreadedGetFrameCallback : public CReleasable {
+public:
+    virtual void FrameReady(ProjektInfo* source, int64_t mediaTime, IZQVideoFrame* frame) = 0;
+};
+
+constexpr int32_t FRAME_CACHE_GET = 1;
+constexpr int32_t FRAME_CACHE_REQUEST = 2;
+
+struct DynamicFrameCacheRequest {
+    ProjektInfo* source;
+    int64_t mediaTime;
+    int32_t mode;     // FRAME_CACHE_GET or FRAME_CACHE_REQUEST
+    int32_t priority; // higher first
+    IThreadedGetFrameCallback* callback;
+    int32_t width;
+    int32_t height;
+    GUID subtype;
+    void* engine;
+    PlayListEntry* object;
+    uint64_t reserved;
+};
+static_assert(sizeof(DynamicFrameCacheRequest) == 80);
+
+// The cache's settings (program ini, section "Video").
+struct FrameCacheSettings {
+    int32_t useDynamicFrameCache = 1; // UseDynamicFrameCache
+    int32_t maxFrameCaches = 32;      // MaxFrameCaches: frames kept
+    int32_t numberOfReLoadFrames = 8; // NumberOfReLoadFrames: frames prepared ahead
+    int32_t cursorDrawMode = 0;       // CursorDrawMode
+    int32_t cacheDisplayMode = 0;     // CacheDisplayMode
+};
+FrameCacheSettings LoadFrameCacheSettings(const char* iniPath);
+
+constexpr uint32_t FRAME_CACHE_OVERLOADED = 0x10;
+
+class CDynamicFrameCache {
+public:
+    // Makes the frame of a source at a media time in a size and subtype.
+    using FrameMaker = std::function<IZQVideoFrame*(ProjektInfo* source, int64_t mediaTime,
+                                                    const VideoFrameInfo& wanted, PlayListEntry* object)>;
+
+    CDynamicFrameCache(FrameMaker maker, FrameCacheSettings settings);
+    ~CDynamicFrameCache();
+    CDynamicFrameCache(const CDynamicFrameCache&) = delete;
+    CDynamicFrameCache& operator=(const CDynamicFrameCache&) = delete;
+
+    // Mode 1: S_OK and *frame (a reference for the caller), or E_FAIL when
+    // the frame cannot be made. Mode 2: S_OK when queued, E_INVALIDARG
+    // without callback.
+    HRESULT Request(const DynamicFrameCacheRequest& request, IZQVideoFrame** frame);
+    // A cached frame only (no making); null on a miss, which marks the
+    // cache overloaded while playback runs.
+    IZQVideoFrame* FindCachedFrame(ProjektInfo* source, int64_t mediaTime);
+    // Queues the frames ahead of a playback start (one frame duration apart).
+    void PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration, PlayListEntry* object,
+                            SIZE size);
+    void PlaybackStopped();
+    bool IsOverloaded() const { return (m_state.load() & FRAME_CACHE_OVERLOADED) != 0; }
+    // Drops the frames of an object, or of every object of a source project.
+    void InvalidateObject(const PlayListEntry* object);
+    void InvalidateProject(const ProjektInfo* source);
+    // Waits until the worker has nothing queued (for tests and shutdown).
+    void WaitIdle();
+    size_t Count() const;
+
+private:
+    struct Slot {
+        ProjektInfo* source;
+        int64_t mediaTime;
+        const PlayListEntry* object;
+        SIZE size;
+        IZQVideoFrame* frame;
+    };
+    IZQVideoFrame* Lookup(ProjektInfo* source, int64_t mediaTime, SIZE size);
+    void Keep(const DynamicFrameCacheRequest& request, IZQVideoFrame* frame);
+    IZQVideoFrame* Make(const DynamicFrameCacheRequest& request);
+    template <class Match>
+    void DropSlots(Match match);
+    void Work();
+
+    FrameMaker m_maker;
+    FrameCacheSettings m_settings;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    std::list<Slot> m_slots; // most recently used first
+    std::deque<DynamicFrameCacheRequest> m_queue;
+    bool m_busy = false, m_stop = false, m_playing = false;
+    std::atomic<uint32_t> m_state{0};
+    std::thread m_worker;
+};
+
+// The frame cache's state display has no window in this program.
+inline void DrawFrameCacheStateBar(int, int64_t, int64_t) {}
+inline void DrawFrameCacheStateMarks(int, int64_t, int64_t) {}

@@ -1,0 +1,47 @@
+// The video engine's calls to the subsystems that deliver what it mixes,
+// one table per provider. Each entry has its neutral answer beside it, and
+// an empty entry leaves that part out (core/ServiceCall.h).
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrame.h"
+
+// Filled by media import (the reader wrapper and frame access, not built yet).
+struct VideoSourceServices {
+    // The source frame of a video object at a media time (milliseconds + 1)
+    // in the wanted description, from the allocator; null when none.
+    IZQVideoFrame* (*GetVideoFrameFromPhysicalPI)(ProjektInfo* source, int64_t mediaTime, int32_t position,
+                                                  const VideoFrameInfo* wanted, uint32_t readFlags,
+                                                  PlayListEntry* object, IZQVideoAllocator* allocator) = nullptr;
+};
+
+// Filled by the object geometry (not built yet): where the object's frame
+// lands in an output of the requested size, in sub-pixel output
+// coordinates; false (the neutral answer) places it over the whole output.
+struct VideoGeometryServices {
+    bool (*GetObjectDestRect)(PlayListEntry* object, SampleInfo* track, int32_t position, double aspectRatio,
+                              SIZE requested, DoubleRect* destination) = nullptr;
+};
+
+// Filled by the video effects (not built yet).
+struct VideoEffectServices {
+    // Applies the object's video effects to a frame in place (mode bit 0:
+    // build the alpha plane, bit 1: warped placement); 0 when done or none.
+    HRESULT(*DoVideoFX24)
+    (BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER* alphaHeader, BYTE* alphaBits, const RECT* placement,
+     PlayListEntry* object, SampleInfo* track, int32_t position, uint32_t mode, const CEffFlags* leftOut,
+     uint32_t requestFlags) = nullptr;
+};
+
+// Filled by the arranger views (not built yet).
+struct VideoViewServices {
+    // The first object of the project's current track; none.
+    PlayListEntry* (*GetFirstObjectOfCurrentTrack)(ProjektInfo* project) = nullptr;
+};
+
+inline VideoSourceServices& GetVideoSourceServices() { return ServiceTable<VideoSourceServices>(); }
+inline VideoGeometryServices& GetVideoGeometryServices() { return ServiceTable<VideoGeometryServices>(); }
+inline VideoEffectServices& GetVideoEffectServices() { return ServiceTable<VideoEffectServices>(); }
+inline VideoViewServices& GetVideoViewServices() { return ServiceTable<VideoViewServices>(); }

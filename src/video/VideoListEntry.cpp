@@ -1,0 +1,574 @@
+#include "video/VideoListEntry.h"
+
+#include "core/Logger.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "model/PlayListEntry.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/MixLoops.h"
+#include "video/VideoEngine.h"
+#include "video/VideoEngineServices.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+const char* const kSource = "Video3";
+std::atomic<uint32_t> g_entrySerial{0};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The size of the object's own media: its source project's picture size.
+SIZE SourceVideoSize(const PlayListEntry* object, SIZE fallback)
+{
+    const ProjektInfo* source = object ? object->ple_PI : nullptr;
+    if (source && source->pi_Res[0] > 0 && source->pi_Res[1] > 0)
+        return SIZE{source->pi_Res[0], source->pi_Res[1]};
+    return fallback;
+}
+
+// The alpha-key test: a picture whose file carries transparency mixes
+// through it.
+bool HasOwnAlpha(const PlayListEntry* object)
+{
+    if (!(ObjectMediaFlags(object) & MF_PICTURE) || !object->ple_PI)
+        return false;
+    const std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(object->ple_PI);
+    return picture && picture->decoded.alpha;
+}
+
+} // namespace
+
+CVideoListEntry::CVideoListEntry(PlayListEntry* o, SampleInfo* t, CVideoEngine* e, uint32_t entryFlags)
+    : ListNode{}, object(o), track(t), engine(e), flags(entryFlags), serial(++g_entrySerial)
+{
+    trackNumber = track ? track->si_TrackNumber : 0;
+    mixType = GetObjectMixType(object);
+    if ((flags & OwnObjectCopy) && object) {
+        if (PlayListEntry* copy = DuplicatePlayListEntry(object)) {
+            object = copy;
+            ownsObjectCopy = true;
+        }
+    }
+    if (object)
+        effects = GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION);
+}
+
+CVideoListEntry::~CVideoListEntry()
+{
+    SafeRelease(frame);
+    if (ownsObjectCopy)
+        DeletePlayListEntry(object);
+}
+
+CVideoListEntry* CVideoListEntry::Next() const { return NextEntry(const_cast<CVideoListEntry*>(this)); }
+CVideoListEntry* CVideoListEntry::Prev() const { return PrevEntry(const_cast<CVideoListEntry*>(this)); }
+
+ProjektInfo* CVideoListEntry::EngineProject() const { return engine ? engine->Project() : nullptr; }
+int32_t CVideoListEntry::EnginePosition() const { return engine ? engine->Position() : -1; }
+uint32_t CVideoListEntry::EngineRequestFlags() const { return engine ? engine->RequestFlags() : 0; }
+const VideoFrameInfo& CVideoListEntry::EngineRequest() const
+{
+    return engine ? engine->Request() : EmptyVideoFrameInfo();
+}
+IZQVideoAllocator* CVideoListEntry::Allocator() const { return engine ? engine->Allocator() : nullptr; }
+
+MixContext CVideoListEntry::MixContextFor() const { return MixContext{object, flags, placementRect, false}; }
+
+void CVideoListEntry::PreparePlacement()
+{
+    const VideoFrameInfo& request = EngineRequest();
+    const SIZE requested{request.width, request.height};
+    destRect = DoubleRect{0, 0, static_cast<double>(requested.cx), static_cast<double>(requested.cy)};
+    DoubleRect placed{};
+    if (Call(GetVideoGeometryServices().GetObjectDestRect, false, object, track, EnginePosition(),
+             request.GetAspectRatio(), requested, &placed))
+        destRect = placed;
+    sourceRect = RECT{0, 0, 0, 0};
+    if (ObjectMediaFlags(object) & VIDEO_KIND_MASK) {
+        const SIZE source = SourceVideoSize(object, requested);
+        sourceRect = RECT{0, 0, source.cx, source.cy};
+        flags |= HasSourceRect;
+    }
+    placementRect = RECT{static_cast<LONG>(std::lround(destRect.left)), static_cast<LONG>(std::lround(destRect.top)),
+                         static_cast<LONG>(std::lround(destRect.right)),
+                         static_cast<LONG>(std::lround(destRect.bottom))};
+    outputRect = placementRect;
+    // The placement test: does the placed frame cover the whole output?
+    const bool covers = destRect.left <= 0 && destRect.top <= 0 && destRect.right >= requested.cx &&
+                        destRect.bottom >= requested.cy;
+    if (covers)
+        flags |= Warp;
+    if (IsEffectActiveOn(object, track, RFX_ROTATION_Z)) {
+        flags |= RotationZ;
+        if (RubberIsActive(object, RFX_ROTATION_Z, 0))
+            geometryFlags |= 0x40;
+    }
+    if (IsAnyEffectActive(object, track, NeighbourEffects()) || IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
+        outputRect = RECT{0, 0, requested.cx, requested.cy};
+}
+
+void CVideoListEntry::Prepare(int32_t layer)
+{
+    const int32_t position = EnginePosition();
+    const ProjektInfo* project = EngineProject();
+    localPosition = CalcLocalPosition(object, position);
+    const ProjektInfo* source = object ? object->ple_PI : nullptr;
+    const int32_t rate = source && source->pi_Periods > 0 ? source->pi_Periods : project ? project->pi_Periods : 0;
+    mediaTime = LocalPositionToMediaTime(localPosition, rate);
+    mixLayer = layer;
+    geometryFlags = 1;
+    if (IsOverlayObject(object) && !frame) {
+        flags |= IsGeneratedMedium(object) ? Transition3DSource : TransitionSource;
+        CVideoListEntry* partner = FindMixPartnerEntry(this, true);
+        if (!partner)
+            partner = FindMixPartnerEntry(this, false);
+        if (partner) {
+            if (!partner->prepared)
+                partner->Prepare(layer);
+            flags |= partner->flags & NeedsBackground;
+        }
+    }
+    PreparePlacement();
+    const bool still = IsStillFrameObject(object);
+    if (still)
+        flags |= StillFrame;
+    const uint32_t mix = ObjectMixFlags(object);
+    const bool pointEffects = IsAnyEffectActive(object, track, PointEffects());
+    if (still || (mix & 0x20005800) ||
+        (pointEffects &&
+         ((((mix & MIX_PLAIN_ALPHA) || !IsKeyedObject(object)) && !(flags & Warp)) || (mix & MIX_DARK_KEY))))
+        flags |= NeedsBackground;
+    if (!still && (layer > 0 || (flags & NeedsBackground))) {
+        if (!(flags & Warp))
+            flags |= AlphaShape;
+        else if (HasOwnAlpha(object))
+            flags |= AlphaKey;
+    }
+    if (flags & AlphaAny) {
+        mixType = 1;
+        flags |= MixByAlpha;
+    }
+    if (layer > 0 || (flags & NeedsBackground))
+        flags |= Layered;
+    fadeWeight = GetObjectVideoLevel(object, track, position, 0, &fadeRoundUp);
+    prepared = true;
+    PrepareCrossFade(layer);
+}
+
+void CVideoListEntry::PrepareCrossFade(int32_t layer)
+{
+    if (!object || !(object->ple_Flags & PLE_CROSSFADE_PREV) || (flags & CrossFadeRight))
+        return;
+    CVideoListEntry* previous = Prev();
+    if (!previous || !previous->object || !(previous->object->ple_Flags & PLE_CROSSFADE_NEXT) ||
+        !IsCrossFadePair(previous, this, EnginePosition()))
+        return;
+    if (!previous->prepared)
+        previous->Prepare(layer > 0 ? layer - 1 : 0);
+    if (DoCrossFadeFirst(previous, this)) {
+        flags |= CrossFadeRight;
+        previous->flags |= CrossFadeLeft;
+    }
+}
+
+bool IsCrossFadePair(const CVideoListEntry* left, const CVideoListEntry* right, int32_t position)
+{
+    if (!left || !right || !left->object || !right->object)
+        return false;
+    const PlayListEntry* l = left->object;
+    const PlayListEntry* r = right->object;
+    return (l->ple_Flags & PLE_CROSSFADE_NEXT) && (r->ple_Flags & PLE_CROSSFADE_PREV) &&
+           l->ple_EndZeit > r->ple_StartZeit && r->ple_StartZeit <= position && position < l->ple_EndZeit &&
+           left->track == right->track && left->trackNumber == right->trackNumber && !IsGeneratedMedium(l) &&
+           !IsGeneratedMedium(r) && !IsAlphaTransitionSource(l) && !IsAlphaTransitionSource(r);
+}
+
+bool DoCrossFadeFirst(const CVideoListEntry* left, const CVideoListEntry* right)
+{
+    const uint32_t lm = ObjectMixFlags(left->object), rm = ObjectMixFlags(right->object);
+    const bool la = left->flags & AlphaAny, ra = right->flags & AlphaAny;
+    const bool lk = IsKeyedObject(left->object), rk = IsKeyedObject(right->object);
+    auto trace = [](const char* side, const CVideoListEntry* e) {
+        TracePrintf(
+            "%s(%ld) DoCrossFadeFirst: ERROR - we should be able to use CrossFade function but we can't "
+            "because %s PLE (%s) is not using an alpha channel for its key mix\n",
+            kSource, 0L + __LINE__, side, e->object ? e->object->ple_Name : "");
+    };
+    if (left->mixLayer == 0 && !(left->flags & NeedsBackground) &&
+        (!(right->flags & NeedsBackground) || (rm & MIX_PLAIN_ALPHA) || (ra && rk)))
+        return true;
+    if ((lm & MIX_KEYED_OR_SHAPED) == (rm & MIX_KEYED_OR_SHAPED) &&
+        (ObjectMixFlags2(left->object) & MIX2_REMAP) == (ObjectMixFlags2(right->object) & MIX2_REMAP))
+        return true;
+    if (la && ra && lk && rk)
+        return true;
+    if ((lm & MIX_KEYS) && (rm & MIX_KEYS)) {
+        if (!la)
+            trace(" left", left);
+        if (!ra)
+            trace("right", right);
+        return false;
+    }
+    if ((lm & MIX_PLAIN_ALPHA) && ra && rk)
+        return true;
+    if ((lm & MIX_PLAIN_ALPHA) && (rm & MIX_KEYS)) {
+        trace("right", right);
+        return false;
+    }
+    if (la && lk && (rm & MIX_PLAIN_ALPHA))
+        return true;
+    if ((lm & MIX_KEYS) && (rm & MIX_PLAIN_ALPHA))
+        trace(" left", left);
+    return false;
+}
+
+CVideoListEntry* GetCrossFadePartner(const CVideoListEntry* e)
+{
+    if (!e)
+        return nullptr;
+    CVideoListEntry* previous = e->Prev();
+    CVideoListEntry* next = e->Next();
+    if ((e->flags & CrossFadeRight) && previous && (previous->flags & CrossFadeLeft))
+        return previous;
+    if ((e->flags & CrossFadeLeft) && next && (next->flags & CrossFadeRight))
+        return next;
+    return nullptr;
+}
+
+CVideoListEntry* GetTransitionEntry(const CVideoListEntry* e)
+{
+    if (!e)
+        return nullptr;
+    if (e->flags & TransitionAny)
+        return const_cast<CVideoListEntry*>(e);
+    if (CVideoListEntry* next = e->Next(); next && (next->flags & TransitionAny))
+        return next;
+    if (CVideoListEntry* previous = e->Prev(); previous && (previous->flags & TransitionAny))
+        return previous;
+    return nullptr;
+}
+
+void CVideoListEntry::PrepareFormat()
+{
+    flags |= KeepDstFormat | NativeRead;
+    if (!engine || !engine->DirectFormat())
+        flags &= ~KeepDstFormat;
+    if (!(ObjectMediaFlags(object) & MF_VIDEO) || GetTransitionEntry(this)) {
+        flags &= ~(KeepDstFormat | NativeRead);
+        return;
+    }
+    if (NeedsGeometry())
+        flags &= ~(KeepDstFormat | NativeRead);
+    if (NeedsVideoFxPass(object, track, EMPTY_EFFECT_SET, EngineRequestFlags() | 1)) {
+        flags &= ~(KeepDstFormat | NativeRead);
+        return;
+    }
+    if (AllowsSingleFX(EngineRequestFlags()) && NeedsVideoLevel(object, track, EnginePosition()))
+        flags &= ~KeepDstFormat;
+    if (mixLayer > 0 || (flags & NeedsBackground))
+        flags &= ~KeepDstFormat;
+}
+
+VideoFrameInfo CVideoListEntry::GetDstVideoFrameInfo() const
+{
+    VideoFrameInfo info = EngineRequest();
+    if (!(engine && engine->DirectFormat() && (flags & KeepDstFormat)))
+        info.ForceRGB24();
+    return info;
+}
+
+VideoFrameInfo CVideoListEntry::DstVideoFrameInfo(const GUID& subtype) const
+{
+    VideoFrameInfo info = GetDstVideoFrameInfo();
+    if (info.subtype == subtype)
+        return info;
+    if (subtype == MEDIASUBTYPE_RGB24) {
+        info.ForceRGB24();
+        return info;
+    }
+    TracePrintf("%s(%ld) CVideoListEntry::DstVideoFrameInfo ERROR: MediaSubType incompatible\n", kSource,
+                0L + __LINE__);
+    return EmptyVideoFrameInfo();
+}
+
+VideoFrameInfo CVideoListEntry::GetSrcVideoFrameInfo() const
+{
+    if (!object)
+        return EmptyVideoFrameInfo();
+    // Without a source project of its own the medium is taken at the output size.
+    const VideoFrameInfo& request = EngineRequest();
+    const SIZE size = SourceVideoSize(object, SIZE{request.width, request.height});
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB24, size, object->ple_PI ? object->ple_PI->pi_AspectRatio : -1.0, 0);
+    const VideoFrameInfo destination = GetDstVideoFrameInfo();
+    if (destination.IsValid()) {
+        info.subtype = destination.subtype;
+        if (destination.width == info.width && destination.height == info.height && !NeedsGeometry())
+            info.bufferWidth = destination.bufferWidth;
+    }
+    return info;
+}
+
+bool CVideoListEntry::NeedsGeometry() const
+{
+    if (IsGeneratedMedium(object))
+        return false;
+    if ((flags & RotationZ) || IsEffectActiveOn(object, track, FX_CROP) ||
+        IsAnyEffectActive(object, track, GeometryEffects()))
+        return true;
+    const VideoFrameInfo& request = EngineRequest();
+    return !SameRect(placementRect, sourceRect) || sourceRect.right - sourceRect.left != request.width ||
+           sourceRect.bottom - sourceRect.top != request.height;
+}
+
+bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
+{
+    if (flags & MixByAlpha)
+        return (flags & FadeWithAlpha) != 0;
+    return CanApplyVideoLevel(object, requestFlags);
+}
+
+// ---- the render road ------------------------------------------------------------
+
+HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
+{
+    IZQVideoFrame* own = GetFrameForMix(EngineRequestFlags() & VRQ_EFFECT_OPTIONS);
+    if (!own)
+        return (flags & FrameRequested) ? VE_FRAME_PENDING : E_UNEXPECTED;
+    HRESULT hr = S_OK;
+    if (!*destination && (mixLayer > 0 || (flags & NeedsBackground))) {
+        *destination = NewDstFrame();
+        if (!*destination) {
+            own->Release();
+            return E_OUTOFMEMORY;
+        }
+    }
+    if (*destination) {
+        hr = MixWithDst(destination);
+    } else {
+        own->AddRef();
+        *destination = own;
+    }
+    own->Release();
+    return hr;
+}
+
+IZQVideoFrame* CVideoListEntry::NewDstFrame()
+{
+    IZQVideoAllocator* allocator = Allocator();
+    if (!allocator)
+        return nullptr;
+    const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
+    IZQVideoFrame* created = nullptr;
+    const bool background = IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND);
+    const bool white = !background && IsStillFrameObject(object) && (ObjectMixFlags(object) & MIX_BRIGHT_KEY);
+    const DWORD allocation = background || white ? VFA_REUSABLE : VFA_REUSABLE | VFA_BLACK;
+    if (FAILED(allocator->AllocVideoFrame(&created, &info, allocation, kSource, __LINE__)))
+        return nullptr;
+    if (background)
+        FillVideoFrame(created, static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND)));
+    else if (white)
+        FillVideoFrame(created, 0xFFFFFF);
+    return created;
+}
+
+IZQVideoFrame* CVideoListEntry::GetFrameForMix(uint32_t readMode)
+{
+    if (!prepared)
+        return nullptr;
+    if (!frame)
+        frame = GetFrameTimed(readMode);
+    if (frame)
+        frame->AddRef();
+    return frame;
+}
+
+IZQVideoFrame* CVideoListEntry::GetFrameTimed(uint32_t readMode)
+{
+    if (!object)
+        return nullptr;
+    if ((mixLayer == 0 && !(flags & NeedsBackground)) || !(flags & AlphaAny)) {
+        flags &= ~MixByAlpha;
+        mixType = GetObjectMixType(object);
+    }
+    return GetFrameWithFX(readMode);
+}
+
+IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
+{
+    IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame() : GetSrcVideoFrame();
+    if (!f)
+        return nullptr;
+    (void)ResizePosRotate(&f);
+    (void)DoFX(&f, readMode);
+    (void)DoSingleFX(&f, readMode);
+    return f;
+}
+
+IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
+{
+    flags &= ~FrameRequested;
+    if (!engine)
+        return nullptr;
+    const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
+    const uint32_t readFlags = (flags & NativeRead) ? 0x20 : 0;
+    return Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, object->ple_PI, mediaTime,
+                EnginePosition(), &wanted, readFlags, object, Allocator());
+}
+
+IZQVideoFrame* CVideoListEntry::GetPictureFrame()
+{
+    if (!object->ple_PI)
+        return nullptr;
+    std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(object->ple_PI);
+    if (!picture || !picture->decoded.picture)
+        return nullptr;
+    // The cached picture is shared: the frame wraps it read-only.
+    BITMAPINFOHEADER* alpha = picture->decoded.alpha;
+    CZQVideoFrame* wrapped = CreateVideoFrameFromDib(picture->decoded.picture, alpha, object->ple_PI->pi_AspectRatio,
+                                                     VFI_READ_ONLY, picture);
+    if (wrapped && !(ObjectMediaFlags(object) & MF_VIDEO)) {
+        // A picture's size is the decoded one.
+        sourceRect = RECT{0, 0, picture->decoded.picture->biWidth, DibHeight(picture->decoded.picture)};
+    }
+    return wrapped;
+}
+
+HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
+{
+    const VideoFrameInfo& request = EngineRequest();
+    const SIZE size = (*f)->GetFrameSize();
+    const RECT whole{0, 0, request.width, request.height};
+    const bool plain = size.cx == request.width && size.cy == request.height && SameRect(placementRect, whole) &&
+                       sourceRect.right - sourceRect.left == size.cx && sourceRect.bottom - sourceRect.top == size.cy &&
+                       !(flags & AlphaShape);
+    if (plain)
+        return 1;
+    IZQVideoAllocator* allocator = Allocator();
+    BITMAPINFOHEADER* sh = (*f)->GetFormat();
+    if (!allocator || !sh || sh->biBitCount != 24)
+        return E_FAIL;
+    const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
+    const bool alpha = (flags & Layered) != 0;
+    IZQVideoFrame* placed = nullptr;
+    if (FAILED(allocator->AllocVideoFrame(&placed, &info, VFA_REUSABLE | VFA_BLACK | (alpha ? VFA_ALPHA : 0), kSource,
+                                          __LINE__)))
+        return E_OUTOFMEMORY;
+    const RECT crop = SameRect(sourceRect, RECT{0, 0, 0, 0}) ? RECT{0, 0, size.cx, size.cy} : sourceRect;
+    HQStretchBitmap(placed->GetFormat(), placed->GetBits(), destRect, sh, (*f)->GetBits(), crop);
+    if (BITMAPINFOHEADER* ah = placed->GetAlphaFormat()) {
+        BITMAPINFOHEADER* sa = (*f)->GetAlphaFormat();
+        if (sa)
+            HQStretchAlpha(ah, placed->GetAlphaBits(), destRect, sa, (*f)->GetAlphaBits(), crop);
+        else
+            FillAlphaRectCoverage(ah, placed->GetAlphaBits(), destRect);
+    }
+    const RECT rect = outputRect;
+    placed->SetRect(&rect);
+    (*f)->Release();
+    *f = placed;
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
+{
+    if (!*f || !(*f)->GetFormat())
+        return E_INVALIDARG;
+    requestFlags |= 1;
+    CEffFlags leftOut = EMPTY_EFFECT_SET;
+    if (!IsEffectActiveOn(object, track, FX_ANTIFLIMMER) || (requestFlags & 4)) {
+        leftOut.Set(FX_ANTIFLIMMER);
+        requestFlags &= ~4u;
+    }
+    uint32_t mode = 0;
+    if ((mixLayer > 0 || (flags & NeedsBackground)) && (flags & (AlphaBorder | AlphaKey)) &&
+        !(flags & (StillFrame | AlphaShape)))
+        mode |= 1;
+    if (flags & Warp)
+        mode |= 2;
+    if (!NeedsVideoFxPass(object, track, leftOut, requestFlags) && !(mode & 1))
+        return S_OK;
+    if (FAILED(MakeFrameWritable(f, Allocator())))
+        return S_OK;
+    if ((flags & MixByAlpha) && !(*f)->GetAlphaFormat())
+        (*f)->SetFlags((*f)->GetFlags() & ~VFI_ALPHA_HIDDEN);
+    Call(GetVideoEffectServices().DoVideoFX24, S_OK, (*f)->GetFormat(), (*f)->GetBits(), (*f)->GetAlphaFormat(),
+         (*f)->GetAlphaBits(), &placementRect, object, track, EnginePosition(), mode, &leftOut, requestFlags);
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::DoSingleFX(IZQVideoFrame** f, uint32_t requestFlags)
+{
+    if (!NeedsVideoLevel(object, track, EnginePosition()) || !AllowsSingleFX(requestFlags))
+        return 1;
+    if (!*f || !(*f)->GetFormat())
+        return E_INVALIDARG;
+    if (FAILED(MakeFrameWritable(f, Allocator()))) {
+        TracePrintf(
+            "%s(%ld) DoSingleFX ERROR - failed to copy read only frame (out of memory?) -> failed to "
+            "calculate SingleFX\n",
+            kSource, 0L + __LINE__);
+        return E_OUTOFMEMORY;
+    }
+    uint8_t roundUp = 1;
+    const uint32_t level = GetObjectVideoLevel(object, track, EnginePosition(), requestFlags, &roundUp);
+    if (level < 256)
+        FadeDibPixels((*f)->GetFormat(), (*f)->GetBits(), level, roundUp != 0);
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::MixWithDst(IZQVideoFrame** destination)
+{
+    if (!*destination)
+        return E_INVALIDARG;
+    if (!frame)
+        return E_UNEXPECTED;
+    if ((*destination)->GetFlags()) {
+        IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
+        if (!copy) {
+            TracePrintf(
+                "%s(%ld) CVideoListEntry::MixWithDst ERROR - failed to copy read only frame (out of "
+                "memory?) -> failed to calculate mix\n",
+                kSource, 0L + __LINE__);
+            return E_FAIL;
+        }
+        (*destination)->Release();
+        *destination = copy;
+    }
+    (void)VideoMixPrimitive(*destination, frame, fadeWeight, mixType, MixContextFor());
+    return S_OK;
+}
+
+IZQVideoFrame* CopyFrameForWrite(IZQVideoFrame* f, IZQVideoAllocator* allocator, const char* file, int line,
+                                 double aspectRatio)
+{
+    return CopyVideoFrameWritable(f, allocator, file, line, aspectRatio);
+}
+
+HRESULT MakeFrameWritable(IZQVideoFrame** f, IZQVideoAllocator* allocator)
+{
+    if (!*f)
+        return E_FAIL;
+    if ((*f)->GetFlags() == 0 || (*f)->GetFlags() == VFI_ALPHA_HIDDEN)
+        return S_OK;
+    IZQVideoFrame* copy = CopyFrameForWrite(*f, allocator, kSource, __LINE__);
+    if (!copy)
+        return E_FAIL;
+    (*f)->Release();
+    *f = copy;
+    return S_OK;
+}
+
+void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp)
+{
+    if (!header || !bits)
+        return;
+    (SimdMixEnabled() ? VectorFade : ScalarFade)(bits, DibImageBytes(header), level, roundUp);
+}

@@ -1,0 +1,139 @@
+// The working record of one object in one computed arrangement frame: its
+// layer, placement, flags and fade weight, prepared once, and its render
+// road (source frame, effects, fade, mix onto the destination).
+#pragma once
+
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrame.h"
+#include "video/VideoMix.h"
+#include "video/VideoObjects.h"
+
+#include <cstdint>
+
+class CVideoEngine;
+
+// Entry flags (CVideoListEntry::flags).
+enum VideoEntryFlag : uint32_t {
+    HasSourceRect = 0x2,
+    Rotated = 0x4,
+    RotationZ = 0x8,
+    // Set by the placement test when the placed frame covers the whole
+    // output (the occlusion rule reads it as such).
+    Warp = 0x10,
+    StillFrame = 0x20,
+    AlphaShape = 0x40,
+    AlphaBorder = 0x80,
+    AlphaKey = 0x100,
+    AlphaAny = 0x1e0,
+    FadeWithAlpha = 0x200,
+    Layered = 0x400,
+    MixByAlpha = 0x800,
+    NeedsBackground = 0x1000,
+    FullWeight = 0x2000,
+    TransitionSource = 0x4000,
+    Transition3DSource = 0x8000,
+    TransitionAny = 0xc000,
+    OwnObjectCopy = 0x10000,
+    UseDynamicCache = 0x20000,
+    MustBeCached = 0x40000,
+    FrameRequested = 0x80000,
+    PreloadPictures = 0x100000,
+    KeepDstFormat = 0x200000,
+    NativeRead = 0x400000,
+    CrossFadeRight = 0x800000,
+    CrossFadeLeft = 0x1000000,
+};
+
+// Results of the render road.
+constexpr HRESULT VE_FRAME_PENDING = static_cast<HRESULT>(0x60000002);
+
+class CVideoListEntry : public ListNode {
+public:
+    CVideoListEntry(PlayListEntry* object, SampleInfo* track, CVideoEngine* engine, uint32_t flags);
+    ~CVideoListEntry();
+    CVideoListEntry(const CVideoListEntry&) = delete;
+    CVideoListEntry& operator=(const CVideoListEntry&) = delete;
+
+    // Preparation: local position, placement, roles, alpha bits and fade
+    // weight; runs once per entry.
+    void Prepare(int32_t layer);
+    // The two passes after preparation: the output device (none here: every
+    // GPU flag stays clear) and the output format.
+    void PrepareGpu() { gpuFlags = 0; }
+    void PrepareFormat();
+
+    // Renders the entry onto *destination (which it may replace or make).
+    HRESULT RenderEntry(IZQVideoFrame** destination);
+    // The finished frame, computed once; a new reference, null before Prepare.
+    IZQVideoFrame* GetFrameForMix(uint32_t readMode);
+    HRESULT MixWithDst(IZQVideoFrame** destination);
+    // A black (or background-coloured) destination frame for a missing bottom.
+    IZQVideoFrame* NewDstFrame();
+
+    // Descriptions: what the entry produces, and what it asks of its reader.
+    VideoFrameInfo GetDstVideoFrameInfo() const;
+    VideoFrameInfo DstVideoFrameInfo(const GUID& subtype) const;
+    VideoFrameInfo GetSrcVideoFrameInfo() const;
+    bool NeedsGeometry() const;
+    bool AllowsSingleFX(uint32_t requestFlags) const;
+    MixContext MixContextFor() const;
+
+    // Engine queries (neutral answers without engine).
+    ProjektInfo* EngineProject() const;
+    int32_t EnginePosition() const;
+    uint32_t EngineRequestFlags() const;
+    const VideoFrameInfo& EngineRequest() const;
+    IZQVideoAllocator* Allocator() const; // no reference added
+
+    CVideoListEntry* Next() const;
+    CVideoListEntry* Prev() const;
+
+    PlayListEntry* object;
+    SampleInfo* track;
+    CVideoEngine* engine;
+    IZQVideoFrame* frame = nullptr;
+    int32_t localPosition = -1;
+    int64_t mediaTime = -1;
+    int32_t trackNumber = 0;
+    int32_t mixLayer = -1;
+    RECT outputRect{0, 0, 0, 0};
+    CEffFlags effects = EMPTY_EFFECT_SET;
+    uint32_t fadeWeight = 256;
+    uint8_t fadeRoundUp = 0;
+    int32_t mixType = 1;
+    uint32_t flags;
+    DoubleRect destRect{0, 0, 0, 0};
+    uint32_t geometryFlags = 0;
+    RECT sourceRect{0, 0, 0, 0};
+    RECT placementRect{0, 0, 0, 0};
+    bool prepared = false;
+    bool ownsObjectCopy = false;
+    uint32_t serial;
+    uint32_t gpuFlags = 0;
+
+private:
+    IZQVideoFrame* GetFrameTimed(uint32_t readMode);
+    IZQVideoFrame* GetFrameWithFX(uint32_t readMode);
+    IZQVideoFrame* GetSrcVideoFrame();
+    IZQVideoFrame* GetPictureFrame();
+    HRESULT ResizePosRotate(IZQVideoFrame** frame);
+    HRESULT DoFX(IZQVideoFrame** frame, uint32_t requestFlags);
+    HRESULT DoSingleFX(IZQVideoFrame** frame, uint32_t requestFlags);
+    void PrepareCrossFade(int32_t layer);
+    void PreparePlacement();
+};
+
+// Cross-fade pairing of neighbouring entries.
+bool IsCrossFadePair(const CVideoListEntry* left, const CVideoListEntry* right, int32_t position);
+bool DoCrossFadeFirst(const CVideoListEntry* left, const CVideoListEntry* right);
+CVideoListEntry* GetCrossFadePartner(const CVideoListEntry* entry);
+CVideoListEntry* GetTransitionEntry(const CVideoListEntry* entry);
+
+// Writable copies: a read-only frame (flag word not 0) is replaced by a copy
+// from the allocator before any pixel is written. 0, or E_FAIL when no copy
+// could be made (the frame stays).
+IZQVideoFrame* CopyFrameForWrite(IZQVideoFrame* frame, IZQVideoAllocator* allocator, const char* file, int line,
+                                 double aspectRatio = -1.0);
+HRESULT MakeFrameWritable(IZQVideoFrame** frame, IZQVideoAllocator* allocator);
+// Each colour byte becomes (byte x level + 128 or 127) >> 8.
+void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp);

@@ -1,0 +1,176 @@
+#include "pictures/FrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Frames whose first byte tells the media time they were made for.
+struct MadeFrames {
+    std::atomic<int> made{0};
+    CDynamicFrameCache::FrameMaker Maker()
+    {
+        return [this](ProjektInfo*, int64_t mediaTime, const VideoFrameInfo& wanted, PlayListEntry*) {
+            ++made;
+            CZQVideoFrame* f = CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+            if (f)
+                f->GetBits()[0] = static_cast<BYTE>(mediaTime);
+            return static_cast<IZQVideoFrame*>(f);
+        };
+    }
+};
+
+DynamicFrameCacheRequest Get(ProjektInfo* source, int64_t time, PlayListEntry* object = nullptr)
+{
+    DynamicFrameCacheRequest r{};
+    r.source = source;
+    r.mediaTime = time;
+    r.mode = FRAME_CACHE_GET;
+    r.width = 8;
+    r.height = 4;
+    r.object = object;
+    return r;
+}
+
+class Collect : public IThreadedGetFrameCallback {
+public:
+    void FrameReady(ProjektInfo*, int64_t mediaTime, IZQVideoFrame* frame) override
+    {
+        if (frame && frame->GetBits()[0] == static_cast<BYTE>(mediaTime))
+            ++received;
+    }
+    std::atomic<int> received{0};
+};
+
+FrameCacheSettings Capacity(int frames)
+{
+    FrameCacheSettings s;
+    s.maxFrameCaches = frames;
+    s.numberOfReLoadFrames = 4;
+    return s;
+}
+
+TEST(FrameCacheTest, SynchronousRequestsAreAnsweredAndKept)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(4));
+    ProjektInfo source{};
+    IZQVideoFrame* a = nullptr;
+    ASSERT_EQ(cache.Request(Get(&source, 40), &a), S_OK);
+    EXPECT_EQ(a->GetBits()[0], 40);
+    IZQVideoFrame* b = nullptr;
+    ASSERT_EQ(cache.Request(Get(&source, 40), &b), S_OK);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(maker.made, 1);
+    a->Release();
+    b->Release();
+}
+
+TEST(FrameCacheTest, TheLeastRecentlyUsedFrameIsEvictedFirst)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(2));
+    ProjektInfo source{};
+    for (int t : {1, 2, 1, 3}) { // 1 is used again before 3 arrives: 2 goes
+        IZQVideoFrame* f = nullptr;
+        ASSERT_EQ(cache.Request(Get(&source, t), &f), S_OK);
+        f->Release();
+    }
+    EXPECT_EQ(cache.Count(), 2u);
+    IZQVideoFrame* kept = cache.FindCachedFrame(&source, 1);
+    EXPECT_NE(kept, nullptr);
+    SafeRelease(kept);
+    EXPECT_EQ(cache.FindCachedFrame(&source, 2), nullptr);
+}
+
+TEST(FrameCacheTest, AsynchronousRequestsReachTheirCallback)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(8));
+    ProjektInfo source{};
+    auto* callback = new Collect;
+    for (int t = 0; t < 5; ++t) {
+        DynamicFrameCacheRequest r = Get(&source, t);
+        r.mode = FRAME_CACHE_REQUEST;
+        r.callback = callback;
+        EXPECT_EQ(cache.Request(r, nullptr), S_OK);
+    }
+    cache.WaitIdle();
+    EXPECT_EQ(callback->received, 5);
+    EXPECT_EQ(cache.Count(), 5u);
+    callback->Release();
+}
+
+TEST(FrameCacheTest, InvalidationDropsAnObjectsOrAProjectsFrames)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(8));
+    ProjektInfo one{}, two{};
+    PlayListEntry a{}, b{};
+    for (auto r : {Get(&one, 1, &a), Get(&one, 2, &b), Get(&two, 1, &b)}) {
+        IZQVideoFrame* f = nullptr;
+        ASSERT_EQ(cache.Request(r, &f), S_OK);
+        f->Release();
+    }
+    cache.InvalidateObject(&a);
+    EXPECT_EQ(cache.Count(), 2u);
+    cache.InvalidateProject(&two);
+    EXPECT_EQ(cache.Count(), 1u);
+}
+
+TEST(FrameCacheTest, PlaybackPreparesFramesAheadAndAMissIsAnOverload)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(8));
+    ProjektInfo source{};
+    cache.PrepareForPlayback(&source, 0, 40, nullptr, SIZE{8, 4});
+    cache.WaitIdle();
+    IZQVideoFrame* ahead = cache.FindCachedFrame(&source, 120);
+    ASSERT_NE(ahead, nullptr);
+    ahead->Release();
+    EXPECT_FALSE(cache.IsOverloaded());
+    EXPECT_EQ(cache.FindCachedFrame(&source, 400), nullptr);
+    EXPECT_TRUE(cache.IsOverloaded());
+    cache.PlaybackStopped();
+    EXPECT_FALSE(cache.IsOverloaded());
+}
+
+TEST(FrameCacheTest, ManyThreadsRequestAtOnce)
+{
+    MadeFrames maker;
+    CDynamicFrameCache cache(maker.Maker(), Capacity(6));
+    ProjektInfo source{};
+    auto* callback = new Collect;
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                DynamicFrameCacheRequest r = Get(&source, (i * 7 + t) % 12);
+                if (i % 3 == 0) {
+                    r.mode = FRAME_CACHE_REQUEST;
+                    r.callback = callback;
+                    cache.Request(r, nullptr);
+                    continue;
+                }
+                IZQVideoFrame* f = nullptr;
+                if (cache.Request(r, &f) == S_OK && f->GetBits()[0] == r.mediaTime)
+                    ++answered;
+                SafeRelease(f);
+                if (i % 50 == 0)
+                    cache.InvalidateProject(&source);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    cache.WaitIdle();
+    EXPECT_EQ(answered, 4 * (200 - 67));
+    EXPECT_EQ(callback->received, 4 * 67);
+    EXPECT_LE(cache.Count(), 6u);
+    callback->Release();
+}
+
+} // namespace
