@@ -168,6 +168,9 @@ struct EffectServices {
     void (*ReleaseObjectResources)(PlayListEntry*) = nullptr; // effect data, chains, graphs, title data
     void (*CopyObjectResources)(PlayListEntry* target, PlayListEntry* source, uint32_t mode) = nullptr;
     void (*BackupObjectEffects)(PlayListEntry*) = nullptr;
+    // The object's audio effect slots go with the object and are copied with it.
+    void (*ReleaseObjectAudioFX)(PlayListEntry*) = nullptr;
+    void (*CloneObjectAudioFX)(PlayListEntry* target, const PlayListEntry* source) = nullptr;
     // Rebuilds the object's audio effect chain and switches its 3D module
     // (kind 8, id 244) on or off.
     void (*Switch3dAudioModule)(PlayListEntry*, bool on) = nullptr;

@@ -186,6 +186,7 @@ void FreePlayListEntry(PlayListEntry* o)
     }
     FreeObjectColorTable(o);
     Call(GetEffectServices().ReleaseObjectResources, o);
+    Call(GetEffectServices().ReleaseObjectAudioFX, o);
     FreeAllRubberCurves(o);
     FreeLinkRecords(&o->ple_LinkList, &o->ple_LinkCount);
     std::free(o->ple_WorkRecord);
@@ -247,6 +248,7 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
         target->ple_DxChain = nullptr;
         target->ple_AudioRecord = nullptr;
         target->ple_LinkRecords[0] = target->ple_LinkRecords[1] = nullptr;
+        Call(GetEffectServices().CloneObjectAudioFX, target, source);
     }
     target->ple_Interface = nullptr;
     target->ple_ColorTable = nullptr;

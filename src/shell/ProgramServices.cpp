@@ -3,6 +3,7 @@
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
+#include "audiofx/AudioFXSlots.h"
 #include "core/UiSink.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
@@ -22,15 +23,33 @@ void InstallShellLinks()
     if (!engine.ShowMessageText)
         engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
     // The mixer's states of a project and its tracks go with the project.
+    // ... and so do the master's effect slots.
     ShellServices& shell = GetShellServices();
     if (!shell.ReleaseProjektResources)
-        shell.ReleaseProjektResources = &ReleaseProjectMixing;
+        shell.ReleaseProjektResources = [](ProjektInfo* p) {
+            FreeMasterAudioFX(p);
+            ReleaseProjectMixing(p);
+        };
+    // The effect slots of arrangements and objects.
+    EffectServices& effects = GetEffectServices();
+    effects.InitMasterEffects = &InitMasterAudioFX;
+    effects.ReleaseObjectAudioFX = [](PlayListEntry* o) { FreeObjectAudioChain(o); };
+    effects.CloneObjectAudioFX = [](PlayListEntry* target, const PlayListEntry* source) {
+        target->ple_AudioFX = CloneAudioEffectArray(source->ple_AudioFX, source->ple_AudioFXCount, AFX_DUPLICATE_COPY);
+        target->ple_AudioFXCount = target->ple_AudioFX ? source->ple_AudioFXCount : 0;
+    };
+    InstallAudioEffectServices();
 }
 
 void RemoveShellLinks()
 {
     GetAudioEngineServices().ShowMessageText = nullptr;
     GetShellServices().ReleaseProjektResources = nullptr;
+    RemoveAudioEffectServices();
+    EffectServices& effects = GetEffectServices();
+    effects.InitMasterEffects = nullptr;
+    effects.ReleaseObjectAudioFX = nullptr;
+    effects.CloneObjectAudioFX = nullptr;
 }
 
 // Each providing subsystem fills its entries, in the order the tables depend

@@ -5,7 +5,7 @@
 // sound has played.
 #include "ModelFixture.h"
 
-#include "MemorySample.h"
+#include "OneObjectArrangement.h"
 #include "audio/DirectSoundOutput.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
@@ -47,27 +47,6 @@ protected:
         SampleBase->sb_StudioBuffer = kBuffer;
         SampleBase->sb_PlayBufferNumber = 4;
 
-        std::vector<int16_t> values(2 * kFrames);
-        for (int32_t i = 0; i < kFrames; ++i)
-            for (int c = 0; c < 2; ++c)
-                values[static_cast<size_t>(2 * i + c)] = Value(i, c);
-        sample = std::make_unique<MemorySample>(values, 2, 4096);
-        NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
-        project.pi_Kind = PROJEKT_KIND_VIP;
-        project.pi_Size = kFrames;
-        project.pi_Periods = 44100;
-        project.pi_OutputRouting = 1;
-        NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
-        track.si_Channels = 2;
-        track.si_Flags = 0x3000;
-        AddTailNode(&project.pi_SampleInfoList, &track, &project.pi_SampleInfoCount, 0);
-        object.ple_SI = &sample->info;
-        object.ple_EndZeit = kFrames;
-        object.ple_Volume = 65535;
-        AddTailNode(&track.si_PlayListEntryList, &object, &track.si_PlayListEntryCount, 0);
-        ResetProjectMixSettings(&project);
-        MixSettings* s = GetMixSettingsOf(&project, 0);
-        s->masterVolume[0] = s->masterVolume[1] = 1.0f;
         AddTailNode(&SampleBase->sb_PLProjektList, &project, &SampleBase->sb_PLProjektCount, 0);
     }
     void TearDown() override
@@ -76,7 +55,6 @@ protected:
         CloseAllPlayUnits();
         DispatchWaveOutDoneMessages(0);
         RemoveNode(&project, &SampleBase->sb_PLProjektCount, 0);
-        ReleaseProjectMixing(&project);
         UseVirtualAudioDevice(nullptr);
         SetPlaybackTimeSource(nullptr);
         GetPlaybackHostServices() = {};
@@ -116,11 +94,18 @@ protected:
         }
     }
 
+    static std::vector<int16_t> Values()
+    {
+        std::vector<int16_t> values(2 * kFrames);
+        for (int32_t i = 0; i < kFrames; ++i)
+            for (int c = 0; c < 2; ++c)
+                values[static_cast<size_t>(2 * i + c)] = Value(i, c);
+        return values;
+    }
+
     CVirtualAudioDevice device;
-    std::unique_ptr<MemorySample> sample;
-    ProjektInfo project{};
-    SampleInfo track{};
-    PlayListEntry object{};
+    OneObjectArrangement arrangement{Values(), 44100};
+    ProjektInfo& project = arrangement.project;
 };
 
 TEST_F(PlaybackTest, PlaybackEqualsTheOfflineRenderByteForByte)

@@ -1,0 +1,108 @@
+// CAEDataBuffer: the FIFO of audio bytes between an effect's calculation and
+// its caller, for effects that do not produce exactly what they consume
+// (latency, look-ahead, time-stretching). The calculation requests room,
+// writes and validates; the caller fetches contiguous blocks and releases
+// what it consumed. Beat markers travel with the data at absolute stream
+// positions. The held bytes stay one contiguous run: room is made by
+// moving them to the front of the storage, or by growing it.
+// CAEMultiChannelBuffer holds up to 32 channel pointers of one length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A marker (160 bytes when stored): type, stream position in bytes, name for type 32.
+struct TAEMarker {
+    int32_t type;
+    int32_t reserved;
+    int64_t position;
+    int32_t value;
+    char name[30];
+};
+
+constexpr int32_t AE_MARKER_BEAT = 1;
+constexpr int32_t AE_MARKER_DATA_END = 2;
+constexpr int32_t AE_MARKER_LOOP_END = 4;
+constexpr int32_t AE_MARKER_BAR = 8;
+constexpr int32_t AE_MARKER_QUARTER = 16;
+constexpr int32_t AE_MARKER_NAMED = 32;
+
+// Aligned blocks of the framework (32 bytes); null for a size of 0.
+void* AllocAudioBlock(size_t size);
+void FreeAudioBlock(void* block, size_t size);
+
+class CAEDataBuffer {
+public:
+    explicit CAEDataBuffer(int32_t size = 0);
+    ~CAEDataBuffer();
+    CAEDataBuffer(const CAEDataBuffer&) = delete;
+    CAEDataBuffer& operator=(const CAEDataBuffer&) = delete;
+
+    // At least `length` contiguous free bytes behind the held ones, or null.
+    uint8_t* RequestBuffer(int32_t length, int32_t sizeHint);
+    // Validates bytes written at the write position; returns the count.
+    int32_t ValidateBuffer(const uint8_t* pointer, int32_t length);
+    // 0, -3 for no source or no length, -2 when room or validation fell short.
+    int WriteData(const void* source, int32_t length);
+    // `length` contiguous unread bytes, or null (an underrun: status bit 3).
+    const uint8_t* GetDataPointer(int32_t length);
+    // The oldest `length` fetched bytes, or null.
+    const uint8_t* GetPreviewPointer(int32_t length);
+    // Releases the oldest bytes; with a factor the length is scaled and the
+    // fraction carried to the next call. Returns the bytes released.
+    int32_t Invalidate(int32_t length, double factor = 1.0, int32_t blockAlign = 1);
+    int32_t Rewind();
+    int32_t AddMarkers(const uint8_t* writePointer, const TAEMarker* markers, int32_t count, double factor);
+    int32_t GetMarkers(const uint8_t* blockPointer, TAEMarker* out, int32_t capacity);
+    void Reset();
+    void Clear();
+
+    int32_t Held() const { return write_ - oldest_; }
+    int32_t Unread() const { return write_ - read_; }
+    int32_t Fetched() const { return read_ - oldest_; }
+    int32_t Size() const { return static_cast<int32_t>(storage_.size()); }
+    uint32_t Status() const { return status_; }
+    int32_t ValidatedTotal() const { return validatedTotal_; }
+
+private:
+    bool MakeRoom(int32_t length);
+
+    std::vector<uint8_t> storage_;
+    int32_t oldest_ = 0; // offsets into storage_
+    int32_t read_ = 0;
+    int32_t write_ = 0;
+    const uint8_t* lastBlock_ = nullptr;
+    int32_t lastBlockLength_ = 0;
+    int32_t validatedTotal_ = 0;
+    int32_t readTotal_ = 0;
+    int32_t requested_ = 0;
+    uint32_t status_ = 1;
+    double remainder_ = 0.0;
+    std::vector<TAEMarker> markers_;
+};
+
+class CAEMultiChannelBuffer {
+public:
+    static constexpr int kChannels = 32;
+    ~CAEMultiChannelBuffer() { FreeOwnedChannels(); }
+
+    // Owned zeroed block of `length` bytes when pointer is null; returns whether the count grew.
+    bool SetChannel(int index, void* pointer, int32_t length);
+    void* RemoveChannel(int index);
+    void* GetChannel(int index, int32_t minimumLength) const;
+    int CountChannels() const { return count_; }
+    int32_t ChannelLength() const { return length_; }
+    void ZeroChannels(int32_t length);
+    void ResetChannels();
+    void FreeOwnedChannels();
+
+private:
+    void* channels_[kChannels]{};
+    int count_ = 0;
+    int32_t length_ = 0;
+    struct Owned {
+        void* block = nullptr;
+        int32_t size = 0;
+    } owned_[kChannels];
+};

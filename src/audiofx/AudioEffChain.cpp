@@ -1,0 +1,1023 @@
+#include "audiofx/AudioEffChain.h"
+
+#include "audiofx/EffectFactory.h"
+#include "audiofx/EffectTypeNames.h"
+#include "core/Logger.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class ChainLock {
+public:
+    ChainLock(CAudioEffect* e, int reason) : e_(e), reason_(reason) { e_->Lock(reason_); }
+    ~ChainLock() { e_->Unlock(reason_); }
+    ChainLock(const ChainLock&) = delete;
+    ChainLock& operator=(const ChainLock&) = delete;
+
+private:
+    CAudioEffect* e_;
+    int reason_;
+};
+
+bool IsChainKind(const CAudioEffect* e)
+{
+    return e->GetEffectKind() == AFX_KIND_CHAIN || e->GetEffectKind() == AFX_KIND_COMPOUND;
+}
+
+bool Matches(CAudioEffect* e, int32_t type, uint32_t flags)
+{
+    if (type == 4)
+        return true;
+    if (flags & AFX_FIND_BY_FAMILY)
+        return IsTypeInFamily(e->GetEffectType(), type);
+    return e->GetEffectType() == type;
+}
+
+bool PassesFilters(CAudioEffect* e, uint32_t flags)
+{
+    if ((flags & AFX_FIND_SKIP_INVISIBLE) && e->HasProperty(AFX_PROP_INVISIBLE))
+        return false;
+    return !(flags & AFX_FIND_ONLY_ON) || e->IsOnActive();
+}
+
+int ChainFillStep(AEOwnerDataHolder* holder)
+{
+    if (!holder || !holder->ownerData)
+        return -3;
+    if (holder->ownerData->kind != AE_OWNER_EFFECT)
+        return -16;
+    auto* link = static_cast<CAudioEffChain*>(holder->ownerData->data);
+    return link ? link->FillStep(holder) : -7;
+}
+
+} // namespace
+
+CAudioEffChain::CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec)
+    : CAudioEffect(modeFlags, properties | AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+{
+    type_ = 1;
+}
+
+CAudioEffChain::~CAudioEffChain()
+{
+    while (CAudioEffect* e = list_.RemoveHead())
+        e->Release();
+}
+
+void CAudioEffChain::ConnectToChain(CAudioEffect* effect)
+{
+    AEOwnerData owner;
+    owner.kind = AE_OWNER_EFFECT;
+    owner.data = this;
+    effect->SetAsynchronFillFunction(&owner, startPosition_ < 0 ? 0 : startPosition_, &ChainFillStep);
+}
+
+std::vector<CAudioEffect*> CAudioEffChain::Effects()
+{
+    ChainLock lock(this, 0);
+    std::vector<CAudioEffect*> effects;
+    list_.PushPosition();
+    for (CAudioEffect* e = list_.GetFirst(); e; e = list_.GetNext())
+        effects.push_back(e);
+    list_.PopPosition();
+    return effects;
+}
+
+bool CAudioEffChain::Contains(CAudioEffect* effect)
+{
+    const std::vector<CAudioEffect*> all = Effects();
+    return std::find(all.begin(), all.end(), effect) != all.end();
+}
+
+int CAudioEffChain::PushPosition()
+{
+    Lock(0);
+    return list_.PushPosition();
+}
+
+void CAudioEffChain::PopPosition()
+{
+    list_.PopPosition();
+    Unlock(0);
+}
+
+CAudioEffect* CAudioEffChain::GetEffectAt(int index)
+{
+    const std::vector<CAudioEffect*> all = Effects();
+    return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<size_t>(index)] : nullptr;
+}
+
+int CAudioEffChain::AddEffectOfType(int32_t type, CAudioEffect* reference, bool after)
+{
+    AFXPlaySpec spec = spec_;
+    if (HasProperty(AFX_PROP_SUPPORT_CHANNEL_GROUPS))
+        spec.words[0] |= 0x800;
+    CAudioEffect* e = CreateAudioEffect(type, &spec, 0, host_);
+    if (!e)
+        return -2;
+    return AddEffectAtPosition(e, reference, after);
+}
+
+int CAudioEffChain::AddEffectAtPosition(CAudioEffect* effect, CAudioEffect* reference, bool after)
+{
+    if (!effect)
+        return -2;
+    CAudioEffect* held = nullptr;
+    if (reference && reference->GetEffectKind() == AFX_KIND_VIRTUAL)
+        reference = held = reference->GetVirtualTarget();
+    ChainLock lock(this, 20);
+    if (state_ & EFFECT_LOCAL_PREPARED)
+        UnprepareLocalPlay();
+    const bool kindsFit = GetEffectKind() == AFX_KIND_COMPOUND ? effect->GetEffectKind() == AFX_KIND_VIRTUAL
+                                                               : effect->GetEffectKind() != AFX_KIND_VIRTUAL;
+    if (!(GetEffectKind() == AFX_KIND_CHAIN && effect->GetEffectKind() != AFX_KIND_CHAIN) && Contains(effect))
+        RemoveEffect(effect, true);
+    int result = 0;
+    bool inserted = false;
+    list_.PushPosition();
+    if (reference) {
+        bool found = false;
+        for (CAudioEffect* e = list_.GetFirst(); e; e = list_.GetNext())
+            if (e == reference) {
+                found = true;
+                break;
+            }
+        if (found && !kindsFit) {
+            result = -2;
+        } else if (found) {
+            // Before the reference: after its predecessor, or at the head.
+            if (after || list_.GetPrev())
+                list_.InsertAfterCurrent(effect);
+            else
+                list_.AddHead(effect);
+            inserted = true;
+        }
+    }
+    if (result == 0 && !inserted) {
+        if (!kindsFit) {
+            result = -2;
+        } else {
+            if (after)
+                list_.AddTail(effect);
+            else
+                list_.AddHead(effect);
+            inserted = true;
+        }
+    }
+    list_.PopPosition();
+    if (inserted && effect->GetEffectKind() != AFX_KIND_VIRTUAL) {
+        // The effect after the new one takes its output as input.
+        const std::vector<CAudioEffect*> all = Effects();
+        const auto at = std::find(all.begin(), all.end(), effect);
+        if (at != all.end() && at + 1 != all.end() && (*(at + 1))->GetInputFormat())
+            effect->SetAudioProperty(5, (*(at + 1))->GetInputFormat());
+        if (state_ & EFFECT_GLOBAL_PLAYING) {
+            result = effect->GlobalPlayStart(&spec_);
+        }
+        if (result == 0 && (state_ & EFFECT_LOCAL_PLAYING)) {
+            SetChainFormats(false, inputFormat_, outputFormat_);
+            result = effect->LocalPlayStart(0);
+        }
+        if (result < 0) {
+            RemoveEffect(effect, false);
+            inserted = false;
+        }
+    }
+    if (!inserted)
+        effect->Release();
+    if (held)
+        held->Release();
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return result;
+}
+
+int CAudioEffChain::RemoveEffect(CAudioEffect* effect, bool release)
+{
+    if (!effect)
+        return -16;
+    ChainLock lock(this, 21);
+    list_.PushPosition();
+    bool found = list_.GetCurrent() == effect;
+    if (!found)
+        for (CAudioEffect* e = list_.GetFirst(); e && !found; e = list_.GetNext())
+            found = e == effect;
+    if (found) {
+        if (state_ & EFFECT_LOCAL_PREPARED)
+            CAudioEffect::UnprepareLocalPlay();
+        if (state_ & EFFECT_GLOBAL_PREPARED)
+            CAudioEffect::UnprepareGlobalPlay();
+        list_.RemoveCurrent();
+        if (calculating_ == effect) {
+            TracePrintf(
+                "CAudioEffChain::RemoveEffect warning: an effect is going to be removed during the "
+                "calculation process\n");
+            calculating_ = nullptr;
+        }
+    }
+    list_.PopPosition();
+    if (!found)
+        return -7;
+    if (release)
+        effect->Release();
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return 0;
+}
+
+int CAudioEffChain::RemoveEffectsOfTypes(const int32_t* types, int count, bool release)
+{
+    if (!types)
+        return -16;
+    for (int i = 0; i < count; ++i)
+        if (CAudioEffect* e = FindFirstEff(types[i], AFX_FIND_NO_CREATE))
+            RemoveEffect(e, release);
+    return 0;
+}
+
+int CAudioEffChain::RemoveAllEffects()
+{
+    ChainLock lock(this, 22);
+    if (state_ & EFFECT_LOCAL_PREPARED)
+        CAudioEffect::UnprepareLocalPlay();
+    if (state_ & EFFECT_GLOBAL_PREPARED)
+        CAudioEffect::UnprepareGlobalPlay();
+    while (CAudioEffect* e = list_.GetFirst())
+        RemoveEffect(e, true);
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return 0;
+}
+
+int CAudioEffChain::ReduceToTypes(const int32_t* types, int count)
+{
+    std::vector<int32_t> keep = types && count > 0 ? std::vector<int32_t>(types, types + count) : configuration_;
+    if (keep.empty())
+        return 0;
+    int removed = 0;
+    for (CAudioEffect* e : Effects()) {
+        const bool listed = std::any_of(keep.begin(), keep.end(),
+                                        [&](int32_t t) { return IsTypeInFamily(e->GetEffectType(), t); });
+        bool drop = e->GetEffectKind() == AFX_KIND_VIRTUAL || !listed;
+        if (!listed && e->GetEffectKind() == AFX_KIND_CHAIN) {
+            static_cast<CAudioEffChain*>(e)->ReduceToTypes(keep.data(), static_cast<int>(keep.size()));
+            drop = e->GetEffectCount() == 0;
+        }
+        if (drop) {
+            RemoveEffect(e, true);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int CAudioEffChain::RemoveInactiveEffects()
+{
+    for (CAudioEffect* e : Effects()) {
+        bool drop;
+        if (e->GetEffectKind() == AFX_KIND_CHAIN) {
+            drop = static_cast<CAudioEffChain*>(e)->RemoveInactiveEffects() == 0;
+        } else if (e->GetEffectKind() == AFX_KIND_VIRTUAL) {
+            drop = true;
+        } else {
+            const bool wasReset = e->TakeWasReset(true);
+            const bool changed = e->TakeSettingsChanged(true, true);
+            drop = !e->IsOn() && wasReset && !changed;
+        }
+        if (drop)
+            RemoveEffect(e, true);
+    }
+    return GetEffectCount();
+}
+
+int CAudioEffChain::GetDefaultConfiguration(int32_t* target, int capacity) const
+{
+    if (target)
+        for (int i = 0; i < capacity && i < static_cast<int>(configuration_.size()); ++i)
+            target[i] = configuration_[static_cast<size_t>(i)];
+    return static_cast<int>(configuration_.size());
+}
+
+int CAudioEffChain::SetDefaultConfiguration(const int32_t* types, int count)
+{
+    configuration_.clear();
+    if (!types || count <= 0)
+        return -16;
+    configuration_.assign(types, types + count);
+    return 0;
+}
+
+int CAudioEffChain::PlaceOf(int32_t type) const
+{
+    for (size_t i = 0; i < configuration_.size(); ++i)
+        if (IsTypeInFamily(type, configuration_[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+CAudioEffect* CAudioEffChain::FindFrom(int start, int32_t type, uint32_t flags, bool mayCreate)
+{
+    ChainLock lock(this, 0);
+    const int place = (flags & (AFX_FIND_ONLY_ON | AFX_FIND_NO_CREATE)) ? -1 : PlaceOf(type);
+    if (place >= 0)
+        flags |= AFX_FIND_BY_FAMILY;
+    const std::vector<CAudioEffect*> all = Effects();
+    CAudioEffect* firstLater = nullptr;
+    bool anyEarlier = false;
+    for (int i = start; i < static_cast<int>(all.size()); ++i) {
+        CAudioEffect* e = all[static_cast<size_t>(i)];
+        if (Matches(e, type, flags)) {
+            if (PassesFilters(e, flags)) {
+                findIndex_ = i;
+                return e;
+            }
+        } else if (IsChainKind(e)) {
+            if (CAudioEffect* inner = e->FindFirstEff(type, flags | AFX_FIND_NO_CREATE))
+                if (PassesFilters(inner, flags)) {
+                    findIndex_ = i;
+                    return inner;
+                }
+        }
+        if (place >= 0) {
+            const int own = PlaceOf(e->GetEffectType());
+            if (own >= 0 && own < place)
+                anyEarlier = true;
+            if (own > place && !firstLater)
+                firstLater = e;
+        }
+    }
+    if (!mayCreate || place < 0)
+        return nullptr;
+    CAudioEffect* created = CreateAudioEffect(type, &spec_, 0, host_);
+    if (!created)
+        return nullptr;
+    if ((flags & AFX_FIND_SKIP_INVISIBLE) && created->HasProperty(AFX_PROP_INVISIBLE)) {
+        created->Release();
+        return nullptr;
+    }
+    int r;
+    if (firstLater)
+        r = AddEffectAtPosition(created, firstLater, false);
+    else
+        r = AddEffectAtPosition(created, nullptr, anyEarlier);
+    if (r != 0) {
+        TracePrintf("CAudioEffChain::FindFirstEff failed to add effect %s 0x%08x\n",
+                    GetAudioEffectTypeName(type, false), static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
+        return nullptr;
+    }
+    const std::vector<CAudioEffect*> now = Effects();
+    findIndex_ = static_cast<int>(std::find(now.begin(), now.end(), created) - now.begin());
+    return created;
+}
+
+CAudioEffect* CAudioEffChain::FindFirstEff(int32_t type, uint32_t flags) { return FindFrom(0, type, flags, true); }
+
+CAudioEffect* CAudioEffChain::FindNextEff(int32_t type, uint32_t flags)
+{
+    return FindFrom(findIndex_ + 1, type, flags | AFX_FIND_NO_CREATE, false);
+}
+
+CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld,
+                                            bool quietOld)
+{
+    if (!old || !replacement)
+        return nullptr;
+    ChainLock lock(this, 30);
+    if (state_ & EFFECT_LOCAL_PREPARED)
+        CAudioEffect::UnprepareLocalPlay();
+    for (CAudioEffect* e : Effects())
+        if (e != old && e->GetEffectKind() == AFX_KIND_CHAIN && static_cast<CAudioEffChain*>(e)->Contains(old))
+            return e->ReplaceEffect(old, replacement, releaseOld, quietOld);
+    bool found = false;
+    list_.PushPosition();
+    for (CAudioEffect* e = list_.GetFirst(); e && !found; e = list_.GetNext())
+        found = e == old;
+    if (found) {
+        if ((state_ & EFFECT_GLOBAL_PLAYING) && replacement->GetEffectKind() != AFX_KIND_VIRTUAL &&
+            !(replacement->GetStateFlags() & EFFECT_GLOBAL_PLAYING))
+            replacement->GlobalPlayStart(&spec_);
+        if ((state_ & EFFECT_LOCAL_PLAYING) && !(replacement->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
+            replacement->SetAudioProperty(4, old->GetInputFormat() ? old->GetInputFormat() : inputFormat_);
+            replacement->SetAudioProperty(5, old->GetOutputFormat() ? old->GetOutputFormat() : outputFormat_);
+            if (IsPulling(false))
+                ConnectToChain(replacement);
+            replacement->LocalPlayStart(0);
+        }
+        list_.ReplaceCurrent(replacement);
+    }
+    list_.PopPosition();
+    if (!found)
+        return nullptr;
+    if (quietOld && list_.quietReplace)
+        old->SetStateFlags(EFFECT_QUIET);
+    if (releaseOld) {
+        if ((old->GetStateFlags() & EFFECT_LOCAL_PLAYING) && !(old->GetStateFlags() & EFFECT_QUIET))
+            old->LocalPlayStop();
+        old->Release();
+    }
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return replacement;
+}
+
+CAudioEffect* CAudioEffChain::ReplaceEffectByType(CAudioEffect* old, int32_t type, bool releaseOld, bool quietOld)
+{
+    if (type == 0)
+        return nullptr;
+    CAudioEffect* e = CreateAudioEffect(type, &spec_, 0, host_);
+    if (!e)
+        return nullptr;
+    CAudioEffect* r = ReplaceEffect(old, e, releaseOld, quietOld);
+    if (!r)
+        e->Release();
+    return r;
+}
+
+int CAudioEffChain::InterchangeTwoEffects(CAudioEffect* a, CAudioEffect* b)
+{
+    if (GetEffectKind() == AFX_KIND_COMPOUND)
+        return -1;
+    if (!a || !b)
+        return -2;
+    ChainLock lock(this, 0);
+    const std::vector<CAudioEffect*> all = Effects();
+    CAudioEffect *first = nullptr, *second = nullptr;
+    for (size_t i = 0; i < all.size(); ++i) {
+        CAudioEffect* e = all[i];
+        if (e->GetEffectKind() == AFX_KIND_CHAIN) {
+            TracePrintf(
+                "CAudioEffChain::InterchangeTwoEffects: interchanging of effects in sub chains not yet "
+                "supported");
+            continue;
+        }
+        if (!first && (e == a || e == b)) {
+            first = e;
+            if (a == b && i + 1 < all.size())
+                second = all[i + 1];
+            if (a == b)
+                break;
+        } else if (first && (e == a || e == b)) {
+            second = e;
+            break;
+        }
+    }
+    if (!first || !second)
+        return -2;
+    if (state_ & EFFECT_LOCAL_PREPARED)
+        CAudioEffect::UnprepareLocalPlay();
+    // Swap the payloads of the two elements; the chain's references stay.
+    list_.PushPosition();
+    for (CAudioEffect* e = list_.GetFirst(); e; e = list_.GetNext()) {
+        if (e == first)
+            list_.ReplaceCurrent(second);
+        else if (e == second)
+            list_.ReplaceCurrent(first);
+    }
+    list_.PopPosition();
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return 0;
+}
+
+int CAudioEffChain::SortToDefaultConfiguration(bool dropRemoved, CAudioEffChain* target)
+{
+    if (configuration_.empty())
+        return -16;
+    if (dropRemoved && target && target->GetEffectCount() > 0)
+        TracePrintf(
+            "CAudioEffChain::SortToDefaultConfiguration warning: target chain for removed effects is not "
+            "empty\n");
+    ChainLock lock(this, 0);
+    std::vector<CAudioEffect*> all = Effects();
+    // In order: each effect matches a configuration entry after the previous effect's.
+    int last = -1;
+    bool ordered = true;
+    for (CAudioEffect* e : all) {
+        int place = -1;
+        for (int i = last + 1; i < static_cast<int>(configuration_.size()) && place < 0; ++i)
+            if (IsTypeInFamily(e->GetEffectType(), configuration_[static_cast<size_t>(i)]))
+                place = i;
+        if (place < 0) {
+            ordered = false;
+            break;
+        }
+        last = place;
+    }
+    if (ordered)
+        return 0;
+    std::vector<CAudioEffect*> sorted;
+    for (int32_t entry : configuration_)
+        for (CAudioEffect*& e : all)
+            if (e && IsTypeInFamily(e->GetEffectType(), entry)) {
+                sorted.push_back(e);
+                e = nullptr;
+                break;
+            }
+    std::vector<CAudioEffect*> rest;
+    for (CAudioEffect* e : all)
+        if (e)
+            rest.push_back(e);
+    // Take the effects out without releasing them, then put them back in order.
+    while (list_.RemoveHead()) {}
+    for (CAudioEffect* e : sorted)
+        list_.AddTail(e);
+    for (CAudioEffect* e : rest) {
+        if (!dropRemoved)
+            list_.AddTail(e);
+        else if (target)
+            target->AddEffect(e);
+        else
+            e->Release();
+    }
+    state_ |= EFFECT_SETTINGS_CHANGED;
+    return 6;
+}
+
+bool CAudioEffChain::IsPulling(bool force) const
+{
+    const uint32_t mode = spec_.Mode();
+    return (mode == PLAY_MODE_ASYNCHRON && (force || fill_)) || mode == PLAY_MODE_SYNCHRON_OFFSET ||
+           mode == PLAY_MODE_SYNCHRON_LATENCY;
+}
+
+int CAudioEffChain::SetChainFormats(bool force, int input, int output)
+{
+    if (!input)
+        input = inputFormat_;
+    if (!output)
+        output = outputFormat_;
+    if (!input || !output)
+        return -4;
+    if (!inputFormat_)
+        SetAudioProperty(4, input);
+    if (!outputFormat_)
+        SetAudioProperty(5, output);
+    const bool pulling = IsPulling(force);
+    const std::vector<CAudioEffect*> all = Effects();
+    int current = input;
+    for (size_t i = 0; i < all.size(); ++i) {
+        CAudioEffect* e = all[i];
+        e->SetAudioProperty(4, current);
+        int out = current;
+        if (pulling)
+            out = i + 1 == all.size() ? output : std::max(current, e->GetPreferredFormat(4) | (current & 3));
+        e->SetAudioProperty(5, out);
+        if (IsChainKind(e))
+            static_cast<CAudioEffChain*>(e)->SetChainFormats(force, current, out);
+        current = out;
+    }
+    return 0;
+}
+
+int32_t CAudioEffChain::Release(uint32_t flags)
+{
+    if (refCount_ == 1)
+        RemoveAllEffects();
+    return CAudioEffect::Release(flags);
+}
+
+CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags)
+{
+    ChainLock lock(this, 3);
+    if (!(flags & AFX_DUPLICATE_COPY))
+        return CAudioEffect::Duplicate(flags);
+    auto* copy = static_cast<CAudioEffChain*>(CAudioEffect::Duplicate(flags));
+    if (!copy)
+        return nullptr;
+    copy->configuration_ = configuration_;
+    for (CAudioEffect* e : Effects()) {
+        if (GetEffectKind() == AFX_KIND_COMPOUND) {
+            if (CAudioEffect* mine = copy->FindFirstEff(e->GetEffectType(), AFX_FIND_NO_CREATE)) {
+                for (int i = 0; i < e->GetParameterCount(); ++i)
+                    mine->SetParameterValue(i, e->GetParameterValue(i), false, true);
+                mine->SetModeFlags(e->GetModeFlags(), true);
+            }
+            continue;
+        }
+        CAudioEffect* d = e->Duplicate(flags);
+        if (!d)
+            continue;
+        CAudioEffect* same = e->GetEffectType() == 1
+                                 ? nullptr
+                                 : copy->FindFirstEff(e->GetEffectType(), AFX_FIND_BY_FAMILY | AFX_FIND_NO_CREATE);
+        if (same)
+            copy->ReplaceEffect(same, d, true, true);
+        else
+            copy->AddEffect(d);
+    }
+    return copy;
+}
+
+void CAudioEffChain::Reset()
+{
+    for (CAudioEffect* e : Effects())
+        e->Reset();
+    state_ |= EFFECT_SETTINGS_CHANGED;
+}
+
+bool CAudioEffChain::SwitchOn(bool on, bool selfOnly, bool remember)
+{
+    if (selfOnly) {
+        if (!on && IsOn() && (state_ & EFFECT_LOCAL_PLAYING))
+            LocalPlayStop();
+        return CAudioEffect::SwitchOn(on, false, remember);
+    }
+    for (CAudioEffect* e : Effects())
+        if (!e->SwitchOn(on, false, remember))
+            return false;
+    return true;
+}
+
+bool CAudioEffChain::RestoreSwitch()
+{
+    CAudioEffect::RestoreSwitch();
+    for (CAudioEffect* e : Effects())
+        e->RestoreSwitch();
+    return IsOn(true);
+}
+
+bool CAudioEffChain::IsOn(bool deep) const
+{
+    if (!CAudioEffect::IsOn())
+        return false;
+    if (!deep)
+        return true;
+    auto* self = const_cast<CAudioEffChain*>(this);
+    for (CAudioEffect* e : self->Effects())
+        if (e->IsOn(true))
+            return true;
+    return false;
+}
+
+bool CAudioEffChain::SetBypass(bool bypass, bool selfOnly, bool remember)
+{
+    if (selfOnly)
+        return CAudioEffect::SetBypass(bypass, false, remember);
+    for (CAudioEffect* e : Effects())
+        if (!e->SetBypass(bypass, false, remember))
+            return false;
+    return true;
+}
+
+bool CAudioEffChain::RestoreBypass()
+{
+    CAudioEffect::RestoreBypass();
+    for (CAudioEffect* e : Effects())
+        e->RestoreBypass();
+    return IsBypassed(true);
+}
+
+bool CAudioEffChain::IsBypassed(bool deep) const
+{
+    if (CAudioEffect::IsBypassed())
+        return true;
+    if (!deep)
+        return false;
+    auto* self = const_cast<CAudioEffChain*>(this);
+    const std::vector<CAudioEffect*> all = self->Effects();
+    bool any = false;
+    for (CAudioEffect* e : all) {
+        if (GetEffectKind() == AFX_KIND_COMPOUND && e->HasProperty(AFX_PROP_INVISIBLE))
+            continue;
+        if (!e->IsBypassed(true))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool CAudioEffChain::TakeSettingsChanged(bool clear, bool members)
+{
+    ChainLock lock(this, 123);
+    bool changed = CAudioEffect::TakeSettingsChanged(clear, false);
+    if (members)
+        for (CAudioEffect* e : Effects())
+            changed = e->TakeSettingsChanged(clear, members) || changed;
+    return changed;
+}
+
+bool CAudioEffChain::IsOnActive()
+{
+    ChainLock lock(this, 124);
+    if (!CAudioEffect::IsOn())
+        return false;
+    for (CAudioEffect* e : Effects())
+        if (e->IsOnActive() || e->GetBufferedBytes() > 0)
+            return true;
+    return false;
+}
+
+bool CAudioEffChain::IsActive(uint32_t arg)
+{
+    ChainLock lock(this, 125);
+    for (CAudioEffect* e : Effects())
+        if ((e->IsOn() && e->IsActive(arg)) || e->GetBufferedBytes() > 0)
+            return true;
+    return false;
+}
+
+int32_t CAudioEffChain::GetProcessingWeight()
+{
+    int32_t sum = 0;
+    for (CAudioEffect* e : Effects())
+        if (e->IsOn())
+            sum += e->GetProcessingWeight();
+    return sum;
+}
+
+int CAudioEffChain::GlobalPlayStart(const AFXPlaySpec* spec)
+{
+    ChainLock lock(this, 103);
+    AFXPlaySpec sub = spec ? *spec : spec_;
+    const uint32_t mode = sub.Mode();
+    if ((mode & (PLAY_MODE_ASYNCHRON | PLAY_MODE_SYNCHRON)) &&
+        (mode & (PLAY_MODE_SYNCHRON_OFFSET | PLAY_MODE_SYNCHRON_LATENCY)))
+        return -14;
+    if (mode == PLAY_MODE_SYNCHRON_OFFSET || (mode == PLAY_MODE_SYNCHRON_LATENCY && !(sub.words[0] & 0x1000)))
+        sub.words[0] = (sub.words[0] & ~PLAY_MODE_MASK) | PLAY_MODE_ASYNCHRON;
+    if (spec && static_cast<int32_t>(spec->words[7]) != -1)
+        SetChainFormats(true, 0, 0);
+    int result = 0;
+    for (CAudioEffect* e : Effects()) {
+        if (e->GetEffectKind() == AFX_KIND_VIRTUAL)
+            continue;
+        result = e->GlobalPlayStart(&sub);
+        if (result < 0)
+            break;
+    }
+    if (result >= 0)
+        result = CAudioEffect::GlobalPlayStart(spec);
+    if (result < 0) {
+        for (CAudioEffect* e : Effects())
+            if (e->GetStateFlags() & EFFECT_GLOBAL_PLAYING)
+                e->GlobalPlayStop();
+        CAudioEffect::GlobalPlayStop();
+    }
+    return result;
+}
+
+int CAudioEffChain::GlobalPlayStop()
+{
+    ChainLock lock(this, 104);
+    int first = 0;
+    for (CAudioEffect* e : Effects())
+        if (e->GetStateFlags() & EFFECT_GLOBAL_PLAYING) {
+            const int r = e->GlobalPlayStop();
+            if (r < 0 && first == 0)
+                first = r;
+        }
+    const int own = CAudioEffect::GlobalPlayStop();
+    return first < 0 ? first : own;
+}
+
+int CAudioEffChain::LocalPlayStart(uint32_t flags)
+{
+    int result = CAudioEffect::LocalPlayStart(flags);
+    if (result < 0)
+        return result;
+    ChainLock lock(this, 105);
+    SetChainFormats(false, inputFormat_, outputFormat_);
+    const bool pulling = IsPulling(false);
+    const std::vector<CAudioEffect*> all = Effects();
+    size_t started = 0;
+    for (; started < all.size(); ++started) {
+        CAudioEffect* e = all[started];
+        if (e->GetEffectKind() == AFX_KIND_VIRTUAL)
+            continue;
+        if (pulling)
+            ConnectToChain(e);
+        result = e->LocalPlayStart(flags);
+        if (result < 0)
+            break;
+    }
+    if (result < 0) {
+        while (started-- > 0)
+            all[started]->LocalPlayStop();
+        CAudioEffect::LocalPlayStop();
+    }
+    return result;
+}
+
+int CAudioEffChain::LocalPlayStop()
+{
+    ChainLock lock(this, 106);
+    int first = 0;
+    for (CAudioEffect* e : Effects())
+        if (e->GetStateFlags() & EFFECT_LOCAL_PLAYING) {
+            const int r = e->LocalPlayStop();
+            if (r != 0 && first == 0)
+                first = r;
+        }
+    if (first != 0)
+        return first;
+    return CAudioEffect::LocalPlayStop();
+}
+
+int CAudioEffChain::UnprepareGlobalPlay()
+{
+    const int r = CAudioEffect::UnprepareGlobalPlay();
+    for (CAudioEffect* e : Effects())
+        if (e->GetStateFlags() & EFFECT_GLOBAL_PREPARED)
+            e->UnprepareGlobalPlay();
+    return r;
+}
+
+int CAudioEffChain::UnprepareLocalPlay()
+{
+    const int r = CAudioEffect::UnprepareLocalPlay();
+    for (CAudioEffect* e : Effects())
+        if (e->GetStateFlags() & EFFECT_LOCAL_PREPARED)
+            e->UnprepareLocalPlay();
+    return r;
+}
+
+int CAudioEffChain::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData)
+{
+    const uint32_t mode = spec_.Mode();
+    if (GetEffectKind() != AFX_KIND_CHAIN ||
+        (mode != PLAY_MODE_SYNCHRON && mode != PLAY_MODE_SYNCHRON_OFFSET && mode != PLAY_MODE_SYNCHRON_LATENCY))
+        return CAudioEffect::DoEffect(buffer, length, processLength, ownerData);
+    ChainLock lock(this, 8);
+    int result = 0;
+    if (spec_.words[0] & 0x1000) {
+        if (!(state_ & EFFECT_HAS_ASYNCH_FILL_FUNC))
+            return -6;
+        if (!ownerData && !holder_) {
+            TracePrintf("CAudioEffChain::DoEffect (%s) error: owner data missing\n", GetEffectName());
+            return -4;
+        }
+        result = GetSourceData(buffer, length);
+    }
+    if (!(state_ & EFFECT_GLOBAL_PLAYING))
+        return -4;
+    for (CAudioEffect* e : Effects())
+        if (e->IsOn(true) && !e->IsBypassed(true) && (e->GetEffectType() < 141 || e->GetEffectType() > 168))
+            e->DoEffect(buffer, length, processLength, ownerData);
+    return result;
+}
+
+int CAudioEffChain::UserSynchronCalc(void* buffer, int32_t length)
+{
+    for (CAudioEffect* e : Effects())
+        if (!(e->GetModeFlags() & (AFX_MODE_BYPASSED | AFX_MODE_OFF)))
+            e->DoEffect(buffer, length, -1);
+    return 0;
+}
+
+int CAudioEffChain::UserAsynchronCalc(void* buffer, int32_t length, double*)
+{
+    if (!buffer || length <= 0)
+        return -8;
+    std::vector<CAudioEffect*> all = Effects();
+    std::erase_if(all, [](CAudioEffect* e) { return e->GetEffectKind() == AFX_KIND_VIRTUAL; });
+    if (all.empty() || !CAudioEffect::IsOn()) {
+        const int r = GetSourceData(buffer, ConvertLength(length, calcFormat_, outputFormat_));
+        if (r == 0)
+            ConvertInPlace(buffer, length, calcFormat_, outputFormat_);
+        return r;
+    }
+    CAudioEffect* last = all.back();
+    const bool bypass = CAudioEffect::IsBypassed() && !last->IsBypassed();
+    if (bypass)
+        last->SetModeFlags(last->GetModeFlags() | AFX_MODE_BYPASSED, false);
+    const int32_t lastLength = ConvertLength(length, last->GetOutputFormat(), outputFormat_);
+    int r = last->DoAsynchronEffect(buffer, lastLength);
+    if (bypass)
+        last->SetModeFlags(last->GetModeFlags() & ~AFX_MODE_BYPASSED, false);
+    if (r >= 0 && last->GetOutputFormat() != outputFormat_)
+        r = ConvertInPlace(buffer, length, last->GetOutputFormat(), outputFormat_);
+    return r == 1 ? 0 : r;
+}
+
+int CAudioEffChain::FillStep(AEOwnerDataHolder* holder)
+{
+    CAudioEffect* requester = holder->effect;
+    if (!holder->target || holder->length < 1)
+        return holder->target ? 0 : -16;
+    const std::vector<CAudioEffect*> all = Effects();
+    CAudioEffect* before = nullptr;
+    for (CAudioEffect* e : all) {
+        if (e == requester)
+            break;
+        if (e->GetEffectKind() != AFX_KIND_VIRTUAL)
+            before = e;
+    }
+    if (!before)
+        return GetSourceData(holder->target, ConvertLength(holder->length, calcFormat_, inputFormat_));
+    const bool bypass = CAudioEffect::IsBypassed() && !before->IsBypassed();
+    if (bypass)
+        before->SetModeFlags(before->GetModeFlags() | AFX_MODE_BYPASSED, false);
+    calculating_ = requester;
+    const int r = before->DoAsynchronEffect(holder->target, holder->length);
+    if (calculating_ == requester)
+        calculating_ = nullptr;
+    if (bypass)
+        before->SetModeFlags(before->GetModeFlags() & ~AFX_MODE_BYPASSED, false);
+    return r == 1 ? 0 : r;
+}
+
+void CAudioEffChain::SwitchOnNotice(bool on)
+{
+    for (CAudioEffect* e : Effects())
+        e->SwitchOnNotice(on);
+}
+
+CCompoundEffChain::CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec)
+    : CAudioEffChain(modeFlags, properties, spec)
+{
+    type_ = type;
+}
+
+const char* CCompoundEffChain::GetEffectName() const
+{
+    return type_ == 3 ? "compound effect base class" : GetAudioEffectTypeName(type_, false);
+}
+
+void CCompoundEffChain::Reset()
+{
+    ResetParameters();
+    ResetParameterBuffers();
+    CAudioEffChain::Reset();
+}
+
+bool CCompoundEffChain::IsOn(bool) const { return CAudioEffChain::IsOn(true); }
+bool CCompoundEffChain::IsBypassed(bool) const { return CAudioEffChain::IsBypassed(true); }
+
+int CCompoundEffChain::SetAudioProperty(int kind, int32_t value)
+{
+    if (kind == 4 || kind == 5)
+        for (CAudioEffect* e : Effects())
+            e->SetAudioProperty(kind, value);
+    return CAudioEffect::SetAudioProperty(kind, value);
+}
+
+int CCompoundEffChain::AddEffectOfType(int32_t type, CAudioEffect* reference, bool after)
+{
+    CAudioEffect* e = CreateAudioEffect(type, nullptr, 1, host_);
+    if (!e)
+        return -2;
+    return AddEffectAtPosition(e, reference, after);
+}
+
+bool CCompoundEffChain::SetCompoundType(int32_t type)
+{
+    if (type == 0 || type == type_)
+        return false;
+    type_ = type;
+    const int32_t base = type == 203 ? 200 : type == 353 ? 350 : type == 363 ? 360 : -1;
+    for (CAudioEffect* e : Effects()) {
+        const int32_t t = e->GetEffectType();
+        const int member = (t >= 200 && t <= 202)   ? t - 200
+                           : (t >= 350 && t <= 352) ? t - 350
+                           : (t >= 360 && t <= 362) ? t - 360
+                                                    : -1;
+        if (member >= 0)
+            e->SetEffectType(base >= 0 ? base + member : 3);
+    }
+    return type_ == type;
+}
+
+CAudioEffect* CCompoundEffChain::FindFirstEff(int32_t type, uint32_t flags)
+{
+    CAudioEffect* e = CAudioEffChain::FindFirstEff(type, flags);
+    return e && (flags & AFX_FIND_COMPOUND_ITSELF) ? this : e;
+}
+
+CAudioEffect* CCompoundEffChain::FindNextEff(int32_t type, uint32_t flags)
+{
+    return (flags & AFX_FIND_COMPOUND_ITSELF) ? nullptr : CAudioEffChain::FindNextEff(type, flags);
+}
+
+int CCompoundEffChain::CopyEffectSettings(CAudioEffect* other, uint32_t flags)
+{
+    if (!other || other->GetEffectKind() != AFX_KIND_COMPOUND)
+        return -3;
+    if (other == this)
+        return 0;
+    if ((flags & 1) && (flags & 2))
+        flags &= ~1u;
+    for (CAudioEffect* e : Effects()) {
+        CAudioEffect* theirs = other->FindFirstEff(e->GetEffectType(), AFX_FIND_NO_CREATE | AFX_FIND_SKIP_INVISIBLE);
+        if (theirs && ((flags & 2) || ((flags & 1) && theirs->TakeSettingsChanged(false))))
+            e->CopyEffectSettings(theirs, flags);
+    }
+    return 0;
+}
+
+CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, const AFXPlaySpec* spec, CAudioHost* host)
+{
+    if (!types || count <= 0)
+        return nullptr;
+    auto* chain = static_cast<CAudioEffChain*>(CreateAudioEffect(1, const_cast<AFXPlaySpec*>(spec), 0, host));
+    if (!chain)
+        return nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (types[i] == 0)
+            continue;
+        CAudioEffect* e = CreateAudioEffect(types[i], const_cast<AFXPlaySpec*>(spec), 0, host);
+        if (!e)
+            continue;
+        if (e->GetEffectKind() == AFX_KIND_VIRTUAL)
+            e->Release();
+        else
+            chain->AddEffect(e);
+    }
+    return chain;
+}

@@ -1,0 +1,51 @@
+#include "audiofx/Converters.h"
+
+#include "audiofx/EffectTypeNames.h"
+
+namespace {
+
+constexpr uint32_t kConverterProperties = AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON |
+                                          AFX_PROP_INVISIBLE | AFX_PROP_NO_BYPASS | AFX_PROP_NO_SWITCH_OFF |
+                                          AFX_PROP_NOT_SAVED | AFX_PROP_CONVERTER;
+
+} // namespace
+
+CAFXShortFloatConverter::CAFXShortFloatConverter(const AFXPlaySpec* spec)
+    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_FLOAT_CALC, spec)
+{
+    type_ = 15;
+}
+
+int CAFXShortFloatConverter::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+{
+    if ((calcFormat_ & 1) && outputFormat_ && !(outputFormat_ & 1))
+        calcFormat_ = outputFormat_;
+    return CAudioEffect::UserAsynchronCalc(buffer, length, factor);
+}
+
+CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* spec)
+    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_STEREO_CALC, spec)
+{
+    type_ = 17;
+}
+
+CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* spec, int32_t type)
+    : CAudioEffect(0, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+{
+    type_ = type;
+    AddParameter(kTempo, "Tempo", 0.25f, 4.0f, 1.0f);
+    AddParameter(kPitch, "Pitch", -24.0f, 24.0f, 0.0f);
+    AddParameter(kResample, "Resample", 0.25f, 4.0f, 1.0f);
+    AddParameter(kMode, "Mode", 0.0f, 2.0f, 1.0f);
+}
+
+const char* CTempoPitchEff::GetEffectName() const
+{
+    return type_ == 148 ? "Tempo-Pitch effect" : GetAudioEffectTypeName(type_, false);
+}
+
+bool CTempoPitchEff::IsActive(uint32_t)
+{
+    return parameters_[kTempo].value != 1.0f || parameters_[kPitch].value != 0.0f ||
+           parameters_[kResample].value != 1.0f;
+}

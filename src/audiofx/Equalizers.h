@@ -1,0 +1,103 @@
+// The equalisers and filters: the graphic equaliser (101, ten bands), the
+// parametric equaliser (102, four bands), the one-band parametric EQ (121)
+// and the filter family (120, 122 to 127: none, wah, low cut, high cut, mid
+// boost, high boost). Each band is a second-order section whose
+// coefficients the effect computes; the mixer's section chain runs them.
+#pragma once
+
+#include "audio/MixerChannel.h"
+#include "audiofx/SampleEffect.h"
+
+#include <vector>
+
+// Second-order section coefficients (b0, b1, b2, a1, a2 normalised by a0).
+struct BiquadCoefficients {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+};
+BiquadCoefficients PeakingCoefficients(double rate, double frequency, double gainDb, double q);
+BiquadCoefficients HighPassCoefficients(double rate, double frequency, double q);
+BiquadCoefficients LowPassCoefficients(double rate, double frequency, double q);
+BiquadCoefficients BandPassCoefficients(double rate, double frequency, double q);
+BiquadCoefficients HighShelfCoefficients(double rate, double frequency, double gainDb);
+
+// An effect made of sections; subclasses say which sections run.
+class CSectionEffect : public CSampleEffect {
+protected:
+    using CSampleEffect::CSampleEffect;
+    void Process(float* samples, int32_t frames, int channels) override;
+    void ResetState() override;
+    void UpdateSettings() override;
+    virtual std::vector<BiquadCoefficients> Sections() = 0;
+
+    std::vector<EqBand> bands_;
+    std::vector<SectionState> states_;
+};
+
+class CGraphicEQ : public CSectionEffect {
+public:
+    static constexpr int kBands = 10;
+    static const float kFrequencies[kBands];
+    explicit CGraphicEQ(const AFXPlaySpec* spec);
+    bool IsActive(uint32_t) override;
+
+protected:
+    std::vector<BiquadCoefficients> Sections() override;
+};
+
+class CParamEQ : public CSectionEffect {
+public:
+    static constexpr int kBands = 4; // parameters 3n (frequency), 3n+1 (gain dB), 3n+2 (Q)
+    explicit CParamEQ(const AFXPlaySpec* spec, int32_t type = 102, int bands = kBands);
+    bool IsActive(uint32_t) override;
+
+protected:
+    std::vector<BiquadCoefficients> Sections() override;
+
+private:
+    int bandCount_;
+};
+
+class CParametricEQ : public CParamEQ {
+public:
+    explicit CParametricEQ(const AFXPlaySpec* spec) : CParamEQ(spec, 121, 1) {}
+};
+
+class CFilterEff : public CSectionEffect {
+public:
+    static constexpr int32_t kMode = 0, kFrequency = 1, kGain = 2, kQ = 3, kRate = 4;
+    enum Mode { None = 0, Wah = 1, LowCut = 2, HighCut = 3, MidBoost = 4, HighBoost = 5 };
+    CFilterEff(const AFXPlaySpec* spec, int32_t type, Mode mode);
+    bool IsActive(uint32_t) override;
+
+protected:
+    void Process(float* samples, int32_t frames, int channels) override;
+    std::vector<BiquadCoefficients> Sections() override;
+
+private:
+    double phase_ = 0.0;
+};
+
+class CFilterNone : public CFilterEff {
+public:
+    CFilterNone(const AFXPlaySpec* spec, int32_t type) : CFilterEff(spec, type, None) {}
+};
+class CFilterWah : public CFilterEff {
+public:
+    explicit CFilterWah(const AFXPlaySpec* spec) : CFilterEff(spec, 123, Wah) {}
+};
+class CFilterLowCut : public CFilterEff {
+public:
+    explicit CFilterLowCut(const AFXPlaySpec* spec) : CFilterEff(spec, 124, LowCut) {}
+};
+class CFilterHighCut : public CFilterEff {
+public:
+    explicit CFilterHighCut(const AFXPlaySpec* spec) : CFilterEff(spec, 125, HighCut) {}
+};
+class CFilterMidBoost : public CFilterEff {
+public:
+    explicit CFilterMidBoost(const AFXPlaySpec* spec) : CFilterEff(spec, 126, MidBoost) {}
+};
+class CFilterHighBoost : public CFilterEff {
+public:
+    explicit CFilterHighBoost(const AFXPlaySpec* spec) : CFilterEff(spec, 127, HighBoost) {}
+};

@@ -1,0 +1,135 @@
+#include "audiofx/VirtualAudioEffect.h"
+
+#include "core/Logger.h"
+
+CVirtualAudioEffect::CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
+    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec),
+      compound_(compound)
+{
+    type_ = type;
+    if (!compound)
+        TracePrintf("%s: this is not a real audio effect, use corresponding effect chain class!\n", "");
+}
+
+void CVirtualAudioEffect::ReportMissingCompound() const
+{
+    TracePrintf("virtual effect %s: can't find corresponding compound effect class!\n", GetEffectName());
+}
+
+int CVirtualAudioEffect::Refuse() const
+{
+    if (compound_)
+        TracePrintf("%s: this is not a real audio effect, use corresponding compound effect class %s!\n",
+                    GetEffectName(), compound_->GetEffectName());
+    else
+        TracePrintf("%s: this is not a real audio effect, can't find corresponding compound effect class!\n",
+                    GetEffectName());
+    return -2;
+}
+
+CAudioEffect* CVirtualAudioEffect::GetVirtualTarget()
+{
+    if (!compound_) {
+        ReportMissingCompound();
+        return nullptr;
+    }
+    return compound_->Duplicate(0);
+}
+
+CAudioEffect* CVirtualAudioEffect::DuplicateRef(bool share) { return share ? GetVirtualTarget() : compound_; }
+
+bool CVirtualAudioEffect::Lock(int reason)
+{
+    if (!compound_)
+        return false;
+    return compound_->Lock(reason);
+}
+
+void CVirtualAudioEffect::Unlock(int reason)
+{
+    if (compound_)
+        compound_->Unlock(reason);
+}
+
+bool CVirtualAudioEffect::HasBackup()
+{
+    if (!compound_) {
+        ReportMissingCompound();
+        return false;
+    }
+    return compound_->HasBackup();
+}
+
+CAudioEffect* CVirtualAudioEffect::MemberOf(CAudioEffect* compound) const
+{
+    return compound ? compound->FindFirstEff(GetEffectType(), AFX_FIND_NO_CREATE) : nullptr;
+}
+
+CAudioEffect* CVirtualAudioEffect::BackupInChain(CAudioEffect* chain, bool)
+{
+    if (!compound_)
+        return nullptr;
+    return MemberOf(compound_->BackupInChain(chain, false));
+}
+
+int CVirtualAudioEffect::DropBackup()
+{
+    if (!compound_) {
+        ReportMissingCompound();
+        return -2;
+    }
+    return compound_->DropBackup();
+}
+
+CAudioEffect* CVirtualAudioEffect::RestoreAudioEffectBackup(CAudioEffect**)
+{
+    if (!compound_) {
+        ReportMissingCompound();
+        return nullptr;
+    }
+    return MemberOf(compound_->RestoreAudioEffectBackup(nullptr));
+}
+
+CVirtualDenoiser::CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
+    : CVirtualAudioEffect(compound, type, spec)
+{
+    AddParameter(0, "Noise reduction", 0.0f, 1.0f, 0.5f);
+}
+
+CVirtualDehisser::CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
+    : CVirtualAudioEffect(compound, type, spec)
+{
+    AddParameter(0, "Hiss reduction", 0.0f, 1.0f, 0.5f);
+}
+
+CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
+    : CVirtualAudioEffect(compound, type, spec)
+{
+    AddParameter(0, "Filter amount", 0.0f, 1.0f, 0.0f);
+}
+
+CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* spec)
+    : CCompoundEffChain(type, 0, 0, spec)
+{
+    const int32_t base = type == 353 ? 350 : type == 363 ? 360 : 200;
+    AddEffect(new CVirtualDenoiser(this, base, spec));
+    AddEffect(new CVirtualDehisser(this, base + 1, spec));
+    AddEffect(new CVirtualFFT_Filter(this, base + 2, spec));
+}
+
+bool CCompoundDenoisDehiss::IsActive(uint32_t)
+{
+    for (int i = 0; i < GetEffectCount(); ++i)
+        if (CAudioEffect* e = GetEffectAt(i); e && e->IsOn())
+            return true;
+    return false;
+}
+
+CAEDeclipper::CAEDeclipper(const AFXPlaySpec* spec)
+    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+{
+    type_ = 193;
+    AddParameter(0, "Threshold", 0.5f, 1.0f, 0.98f);
+    AddParameter(1, "Strength", 0.0f, 1.0f, 0.5f);
+    AddParameter(2, "Level", 0.0f, 10.0f, 5.0f);
+}

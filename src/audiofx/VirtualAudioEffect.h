@@ -1,0 +1,66 @@
+// Virtual effects: members that the user sees as single effects but that a
+// compound chain computes together (the denoiser, dehisser and FFT filter
+// of the restoration compound). A virtual effect carries its type and
+// parameters, has no calculation of its own, and hands locking and backups
+// to its compound. The compound's restoration processing belongs to the
+// restoration subsystem; until it is present the compound passes audio on.
+#pragma once
+
+#include "audiofx/AudioEffChain.h"
+
+class CVirtualAudioEffect : public CAudioEffect {
+public:
+    CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+    int GetEffectKind() const override { return AFX_KIND_VIRTUAL; }
+    CAudioEffect* GetVirtualTarget() override;
+    CAudioEffect* DuplicateRef(bool share) override;
+    bool Lock(int reason = 0) override;
+    void Unlock(int reason = 0) override;
+    bool HasBackup() override;
+    CAudioEffect* BackupInChain(CAudioEffect* chain, bool keep) override;
+    CAudioEffect* BackupAtLocation(CAudioEffect**, bool) override { return nullptr; }
+    int DropBackup() override;
+    CAudioEffect* RestoreAudioEffectBackup(CAudioEffect** location) override;
+    void SetCompound(CCompoundEffChain* compound) { compound_ = compound; }
+
+protected:
+    int UserGlobalPlayStart() override { return Refuse(); }
+    int UserGlobalPlayStop() override { return Refuse(); }
+    int UserLocalPlayStart() override { return Refuse(); }
+    int UserLocalPlayStop() override { return Refuse(); }
+    int UserAsynchronCalc(void*, int32_t, double*) override { return Refuse(); }
+
+private:
+    int Refuse() const;
+    void ReportMissingCompound() const;
+    CAudioEffect* MemberOf(CAudioEffect* compound) const;
+
+    CCompoundEffChain* compound_;
+};
+
+class CVirtualDenoiser : public CVirtualAudioEffect {
+public:
+    CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+};
+class CVirtualDehisser : public CVirtualAudioEffect {
+public:
+    CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+};
+class CVirtualFFT_Filter : public CVirtualAudioEffect {
+public:
+    CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+};
+
+// The restoration compound (203, 353, 363) with its three members.
+class CCompoundDenoisDehiss : public CCompoundEffChain {
+public:
+    CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* spec);
+    bool IsActive(uint32_t) override;
+};
+
+// The declipper (193): its settings; the repair comes with the restoration subsystem.
+class CAEDeclipper : public CAudioEffect {
+public:
+    explicit CAEDeclipper(const AFXPlaySpec* spec);
+    bool IsActive(uint32_t) override { return false; }
+};

@@ -1,0 +1,279 @@
+// The framework's core: the guarded list, the type names, the data buffer,
+// the effect base's parameters and states, the formats 4 to 7 and their
+// conversions, and the processing modes with latency.
+#include "audiofx/AEDataBuffer.h"
+#include "audiofx/AudioEffect.h"
+#include "audiofx/EffectTypeNames.h"
+#include "audiofx/MRList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+TEST(MRList, WalksRemovesAndRestoresNestedPositions)
+{
+    int a = 1, b = 2, c = 3;
+    CMRList<int> list(true);
+    EXPECT_EQ(list.ReplaceCurrent(&a), nullptr); // no current element yet
+    EXPECT_EQ(list.RemoveCurrent(), nullptr);
+    list.AddTail(&a);
+    list.AddTail(&b);
+    list.AddTail(&c);
+    EXPECT_EQ(list.GetFirst(), &a);
+    EXPECT_EQ(list.GetNext(), &b);
+    // A nested walk leaves the outer position where it was.
+    list.PushPosition();
+    list.PushPosition();
+    EXPECT_EQ(list.GetLast(), &c);
+    list.PopPosition();
+    list.PopPosition();
+    EXPECT_EQ(list.GetCurrent(), &b);
+    EXPECT_EQ(list.GetNext(), &c);
+    EXPECT_EQ(list.GetNext(), nullptr);
+    EXPECT_EQ(list.GetCurrent(), &c); // stays on the last element
+    // Removing the first element makes the new first one current.
+    list.GetFirst();
+    EXPECT_EQ(list.RemoveCurrent(), &a);
+    EXPECT_EQ(list.GetCurrent(), &b);
+    EXPECT_EQ(list.RemoveHead(), &b);
+    EXPECT_EQ(list.RemoveHead(), &c);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetFirst(), nullptr);
+}
+
+TEST(EffectTypeNames, PlainAndNumbered)
+{
+    EXPECT_STREQ(GetAudioEffectTypeName(350, false), "Denoiser");
+    EXPECT_STREQ(GetAudioEffectTypeName(350, true), "Denoiser 2");
+    EXPECT_STREQ(GetAudioEffectTypeName(42, true), "Echo with Feedback");
+    EXPECT_STREQ(GetAudioEffectTypeName(401, true), "Adv.Dynamics 3");
+    for (int t : {2, 4, 16, 1000, -5})
+        EXPECT_STREQ(GetAudioEffectTypeName(t, false), "unknown Effect ID") << t;
+}
+
+TEST(AEDataBuffer, FifoOrderUnderrunAndScaledRelease)
+{
+    CAEDataBuffer buffer(64);
+    std::vector<uint8_t> in(40);
+    std::iota(in.begin(), in.end(), 0);
+    ASSERT_EQ(buffer.WriteData(in.data(), 40), 0);
+    const uint8_t* first = buffer.GetDataPointer(16);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(buffer.Invalidate(16), 16);
+    // More than the room: the buffer grows and keeps the order.
+    ASSERT_EQ(buffer.WriteData(in.data(), 40), 0);
+    const uint8_t* next = buffer.GetDataPointer(40);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next[0], 16);
+    EXPECT_EQ(next[23], 39);
+    EXPECT_EQ(next[24], 0);
+    EXPECT_EQ(buffer.GetDataPointer(100), nullptr);
+    EXPECT_TRUE(buffer.Status() & 0x8);
+    // A factor of 0.5 with frames of 4 bytes: 4, 4, 4 and then 8 bytes.
+    CAEDataBuffer scaled(0);
+    std::vector<uint8_t> many(200, 1);
+    ASSERT_EQ(scaled.WriteData(many.data(), 200), 0);
+    ASSERT_TRUE(scaled.GetDataPointer(200));
+    std::vector<int32_t> released;
+    for (int i = 0; i < 4; ++i)
+        released.push_back(scaled.Invalidate(10, 0.5, 4));
+    EXPECT_EQ(released, (std::vector<int32_t>{4, 4, 4, 8}));
+}
+
+TEST(AEDataBuffer, ValidatingMoreThanRequestedIsCut)
+{
+    CAEDataBuffer buffer(0);
+    uint8_t* room = buffer.RequestBuffer(8, 0);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(buffer.ValidateBuffer(room, 100), 8);
+    EXPECT_EQ(buffer.ValidateBuffer(room, 1), 0); // no longer the write position
+}
+
+class PlainEffect : public CAudioEffect {
+public:
+    explicit PlainEffect(uint32_t properties = AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON)
+        : CAudioEffect(0, properties, nullptr)
+    {
+    }
+    int32_t latency = 0;
+    float gain = 2.0f;
+
+protected:
+    int32_t UserGetPreviewOffsetInSamples() override { return latency; }
+    int UserSynchronCalc(void* buffer, int32_t length) override
+    {
+        if (calcFormat_ & 1) {
+            auto* f = static_cast<float*>(buffer);
+            for (int32_t i = 0; i < length / 4; ++i)
+                f[i] *= gain;
+        } else {
+            auto* s = static_cast<int16_t*>(buffer);
+            for (int32_t i = 0; i < length / 2; ++i)
+                s[i] = static_cast<int16_t>(s[i] * gain);
+        }
+        return 0;
+    }
+};
+
+TEST(AudioEffect, ParameterRulesAndStates)
+{
+    PlainEffect e;
+    EXPECT_TRUE(e.GetStateFlags() & EFFECT_DEFAULT);
+    EXPECT_EQ(e.AddParameter(1, "flat", 2.0f, 2.0f, 2.0f), 0); // min = max is allowed
+    EXPECT_EQ(e.AddParameter(2, "bad", 3.0f, 1.0f, 2.0f), -16);
+    EXPECT_EQ(e.AddParameter(3, "default out of range", 0.0f, 1.0f, 2.0f), -16);
+    EXPECT_EQ(e.AddParameter(50, "a", 0.0f, 1.0f, 0.5f), 0);
+    EXPECT_EQ(e.AddParameter(50, "b", 0.0f, 1.0f, 0.5f), -17);
+    EXPECT_EQ(e.AddParameter(7, "first", 0.0f, 1.0f, 0.1f), 0);
+    EXPECT_EQ(e.AddParameter(7, "second", 0.0f, 1.0f, 0.2f), 0);
+    EXPECT_FLOAT_EQ(e.GetParameterValueById(7), 0.1f);
+    EXPECT_EQ(e.AddParameter(AFX_PARAM_WET_DRY, "common", 0.0f, 1.0f, 1.0f), -17);
+    EXPECT_EQ(e.RemoveParameter(AFX_PARAM_WET_DRY), -17);
+    EXPECT_EQ(e.RemoveParameter(7), -2); // not removable
+    // Setting the current value still marks the settings changed.
+    e.SetParameterValueById(50, 0.5f);
+    EXPECT_FALSE(e.GetStateFlags() & EFFECT_DEFAULT);
+    EXPECT_TRUE(e.TakeSettingsChanged(true));
+    e.SetState(11);
+    EXPECT_EQ(e.GetState(), 0u);
+    EXPECT_FALSE(e.CheckState(EFFECT_CALC, 3, false, "context"));
+}
+
+TEST(AudioEffect, FormatsFollowTheForcedProperties)
+{
+    PlainEffect stereo(AFX_PROPERTY_SUPPORT_SYNCHRON | AFX_PROPERTY_FORCE_STEREO_CALC);
+    EXPECT_EQ(stereo.SetAudioProperty(4, 5), 0);
+    EXPECT_EQ(stereo.GetInputFormat(), 5);
+    EXPECT_EQ(stereo.GetCalcFormat(), 7);
+    EXPECT_EQ(stereo.SetAudioProperty(5, 9), -8);
+    EXPECT_EQ(stereo.GetOutputFormat(), 0);
+    EXPECT_EQ(stereo.GetPreferredFormat(4), 6);
+}
+
+TEST(AudioEffect, ConversionsBetweenTheFormats)
+{
+    struct Case {
+        int32_t bytes;
+        int to, from;
+        int32_t expected;
+    };
+    for (const Case& c :
+         {Case{100, 7, 4, 400}, Case{100, 4, 7, 25}, Case{0, 7, 4, 0}, Case{100, 6, 5, 100}, Case{100, 9, 4, 0}})
+        EXPECT_EQ(ConvertLength(c.bytes, c.to, c.from), c.expected) << c.bytes << " " << c.to << " " << c.from;
+    // 16-bit mono 16384, -32768 to float stereo, in place.
+    std::vector<float> block(4);
+    auto* s = reinterpret_cast<int16_t*>(block.data());
+    s[0] = 16384;
+    s[1] = -32768;
+    ASSERT_EQ(ConvertInPlace(block.data(), 16, 4, 7), 0);
+    EXPECT_EQ(block, (std::vector<float>{0.5f, 0.5f, -1.0f, -1.0f}));
+    EXPECT_EQ(ConvertInPlace(block.data(), 8, 7, 6), -1); // float to 16-bit is not done here
+    EXPECT_EQ(ConvertInPlace(block.data(), 8, 7, 3), -8);
+}
+
+AFXPlaySpec Spec(uint32_t mode)
+{
+    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
+    spec.words[0] = mode;
+    return spec;
+}
+
+TEST(EffectProcessing, SynchronNeedsAGlobalStartAndStartsTheLocalRun)
+{
+    PlainEffect e;
+    std::vector<int16_t> block(8, 100);
+    EXPECT_EQ(e.DoEffect(block.data(), 16, -1), -4);
+    EXPECT_EQ(block[0], 100);
+    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON);
+    e.SetAudioProperty(4, 6);
+    e.SetAudioProperty(5, 6);
+    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    EXPECT_EQ(e.DoEffect(block.data(), 16, -1), 16);
+    EXPECT_TRUE(e.GetStateFlags() & EFFECT_LOCAL_PLAYING);
+    EXPECT_EQ(block[0], 200);
+    // Off: the buffer passes unchanged.
+    e.SwitchOn(false);
+    EXPECT_EQ(e.DoEffect(block.data(), 16, -1), 0);
+    EXPECT_EQ(block[0], 200);
+    EXPECT_EQ(e.GlobalPlayStop(), 0);
+}
+
+TEST(EffectProcessing, LocalStartRefusesFormatsThatDoNotMeet)
+{
+    PlainEffect e;
+    const AFXPlaySpec async = Spec(PLAY_MODE_ASYNCHRON);
+    ASSERT_EQ(e.GlobalPlayStart(&async), 0);
+    e.SetAudioProperty(4, 7);
+    e.SetAudioProperty(5, 6);
+    EXPECT_EQ(e.LocalPlayStart(0), -1);
+    e.GlobalPlayStop();
+    PlainEffect sync;
+    const AFXPlaySpec s = Spec(PLAY_MODE_SYNCHRON);
+    ASSERT_EQ(sync.GlobalPlayStart(&s), 0);
+    sync.SetAudioProperty(4, 6);
+    sync.SetAudioProperty(5, 7);
+    EXPECT_EQ(sync.LocalPlayStart(0), -1);
+}
+
+TEST(EffectProcessing, LatencyDelaysTheOutputBySilence)
+{
+    // 250 frames of 16-bit stereo: 1000 bytes of latency, buffers of 400 bytes.
+    PlainEffect e;
+    e.latency = 250;
+    e.gain = 1.0f;
+    e.SetAudioProperty(4, 6);
+    e.SetAudioProperty(5, 6);
+    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON_LATENCY);
+    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    EXPECT_EQ(e.GetLatencyBytes(false, false), 1000);
+    std::vector<int16_t> heard;
+    int16_t next = 1;
+    for (int call = 0; call < 4; ++call) {
+        std::vector<int16_t> block(200);
+        for (int16_t& v : block)
+            v = next++;
+        ASSERT_EQ(e.DoEffect(block.data(), 400, -1), 400) << call;
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    // Silent, silent, 200 silent bytes then the input from its start.
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.begin() + 500, [](int16_t v) { return v == 0; }));
+    for (int i = 500; i < 800; ++i)
+        ASSERT_EQ(heard[static_cast<size_t>(i)], i - 500 + 1) << i;
+}
+
+TEST(EffectProcessing, OffsetModePassesUntilTheLatencyIsHeld)
+{
+    PlainEffect e;
+    e.latency = 100; // 400 bytes
+    e.gain = 1.0f;
+    e.SetAudioProperty(4, 6);
+    e.SetAudioProperty(5, 6);
+    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON_OFFSET);
+    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    std::vector<int16_t> first(100, 7), second(100, 9);
+    EXPECT_EQ(e.DoEffect(first.data(), 200, -1), 0);
+    EXPECT_EQ(first[0], 7);
+    // Now the latency is held: the oldest data comes back.
+    EXPECT_EQ(e.DoEffect(second.data(), 200, -1), 200);
+    EXPECT_EQ(second[0], 7);
+}
+
+TEST(EffectProcessing, WetDryMixesTheDrySignalBack)
+{
+    std::vector<float> wet = {1.0f, 1.0f}, dry = {0.0f, 0.0f}, out(2);
+    float l = 0, r = 0;
+    ASSERT_EQ(MixAndMeasure(out.data(), dry.data(), wet.data(), 8, 7, 0.25f, &l, &r), 0);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    ASSERT_EQ(MixAndMeasure(out.data(), dry.data(), wet.data(), 8, 7, -1.0f, &l, &r), 0);
+    EXPECT_FLOAT_EQ(out[0], -1.0f); // the inverted wet signal
+    EXPECT_FLOAT_EQ(l, 1.0f);
+}
+
+} // namespace

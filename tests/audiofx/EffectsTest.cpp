@@ -1,0 +1,231 @@
+// The concrete effects: neutral settings leave the signal bit-identical,
+// an equaliser's response read from its impulse response, the echo's
+// impulse response, the compressor's gain curve, and what each of the
+// others does when it is not neutral.
+#include "audiofx/Compressor.h"
+#include "audiofx/EchoDelay.h"
+#include "audiofx/EffectFactory.h"
+#include "audiofx/Equalizers.h"
+#include "audiofx/StereoEffects.h"
+#include "audiofx/Volume.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+
+struct EffectDeleter {
+    void operator()(CAudioEffect* e) const { e->Release(); }
+};
+using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
+
+EffectPtr Make(int32_t type)
+{
+    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+    return EffectPtr(CreateAudioEffect(type, &spec, 0, nullptr));
+}
+
+// Runs float stereo frames through the effect synchronously, block by block.
+void ProcessFrames(CAudioEffect* e, std::vector<float>& samples, int32_t block = 512)
+{
+    if (!(e->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
+        e->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
+        e->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+    }
+    if (!(e->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
+        AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+        spec.words[0] = PLAY_MODE_SYNCHRON;
+        ASSERT_EQ(e->GlobalPlayStart(&spec), 0);
+    }
+    for (size_t at = 0; at < samples.size(); at += 2 * static_cast<size_t>(block)) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(2 * static_cast<size_t>(block), samples.size() - at));
+        ASSERT_GE(e->DoEffect(samples.data() + at, n * 4, -1), 0);
+    }
+}
+
+std::vector<float> Noise(int32_t frames)
+{
+    std::vector<float> v(2 * static_cast<size_t>(frames));
+    uint32_t x = 12345;
+    for (float& s : v) {
+        x = x * 1664525u + 1013904223u;
+        s = (static_cast<float>(x >> 8) / 16777216.0f - 0.5f) * 1.2f;
+    }
+    return v;
+}
+
+// The gain in dB at a frequency, from the left channel of an impulse response.
+double ResponseDb(const std::vector<float>& response, double frequency)
+{
+    std::complex<double> sum;
+    for (size_t i = 0; i < response.size() / 2; ++i)
+        sum += static_cast<double>(response[2 * i]) *
+               std::polar(1.0, -2.0 * std::numbers::pi * frequency * static_cast<double>(i) / kRate);
+    return 20.0 * std::log10(std::abs(sum));
+}
+
+std::vector<float> ImpulseResponse(CAudioEffect* e, int32_t frames)
+{
+    std::vector<float> v(2 * static_cast<size_t>(frames), 0.0f);
+    v[0] = v[1] = 1.0f;
+    ProcessFrames(e, v);
+    return v;
+}
+
+TEST(Effects, NeutralSettingsLeaveTheSignalBitIdentical)
+{
+    // The types whose defaults (or preset 0) are neutral.
+    for (int32_t type : {24, 46, 60, 84, 101, 102, 120, 121, 190, 191, 192, 148, 149, 156, 3}) {
+        SCOPED_TRACE(type);
+        EffectPtr e = Make(type);
+        ASSERT_TRUE(e);
+        std::vector<float> signal = Noise(4096);
+        const std::vector<float> before = signal;
+        ProcessFrames(e.get(), signal);
+        EXPECT_EQ(signal, before);
+    }
+}
+
+TEST(Effects, SixteenBitBlocksStayIdenticalAndSaturate)
+{
+    EffectPtr volume = Make(192);
+    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+    spec.words[0] = PLAY_MODE_SYNCHRON;
+    volume->SetAudioProperty(4, AFX_FORMAT_STEREO16);
+    volume->SetAudioProperty(5, AFX_FORMAT_STEREO16);
+    ASSERT_EQ(volume->GlobalPlayStart(&spec), 0);
+    std::vector<int16_t> block = {-32768, 32767, 1, -1, 12345, -12345};
+    const std::vector<int16_t> before = block;
+    ASSERT_GE(volume->DoEffect(block.data(), 12, -1), 0);
+    EXPECT_EQ(block, before);
+    volume->SetParameterValueById(0, 2.0f);
+    volume->SetParameterValueById(1, 2.0f);
+    ASSERT_GE(volume->DoEffect(block.data(), 12, -1), 0);
+    EXPECT_EQ(block, (std::vector<int16_t>{-32768, 32767, 2, -2, 24690, -24690}));
+    ASSERT_GE(volume->DoEffect(block.data(), 12, -1), 0);
+    EXPECT_EQ(block[4], 32767); // beyond the range: saturated, never wrapped
+    EXPECT_EQ(block[5], -32768);
+}
+
+TEST(Effects, EqualiserResponseFromTheImpulse)
+{
+    EffectPtr eq = Make(121); // one band at 1 kHz
+    eq->SetParameterValueById(1, 6.0f);
+    eq->SetParameterValueById(2, 1.0f);
+    const std::vector<float> ir = ImpulseResponse(eq.get(), 8192);
+    EXPECT_NEAR(ResponseDb(ir, 1000.0), 6.0, 0.1);
+    EXPECT_NEAR(ResponseDb(ir, 50.0), 0.0, 0.2);
+    EXPECT_NEAR(ResponseDb(ir, 15000.0), 0.0, 0.3);
+
+    EffectPtr graphic = Make(101);
+    graphic->SetParameterValueById(5, -12.0f); // the 1 kHz band
+    const std::vector<float> g = ImpulseResponse(graphic.get(), 8192);
+    EXPECT_NEAR(ResponseDb(g, 1000.0), -12.0, 0.5);
+    EXPECT_NEAR(ResponseDb(g, 31.0), 0.0, 0.5);
+
+    EffectPtr lowCut = Make(124);
+    const std::vector<float> lc = ImpulseResponse(lowCut.get(), 8192);
+    EXPECT_LT(ResponseDb(lc, 30.0), -15.0);
+    EXPECT_NEAR(ResponseDb(lc, 5000.0), 0.0, 0.2);
+}
+
+TEST(Effects, EchoImpulseResponseRepeatsWithTheFeedback)
+{
+    EffectPtr echo = Make(46);                              // "no echo": neutral until mixed in
+    echo->SetParameterValueById(CEchoDelay::kDelay, 10.0f); // 480 frames
+    echo->SetParameterValueById(CEchoDelay::kFeedback, 0.5f);
+    echo->SetParameterValueById(CEchoDelay::kMix, 0.8f);
+    const std::vector<float> ir = ImpulseResponse(echo.get(), 2048);
+    EXPECT_FLOAT_EQ(ir[0], 1.0f);
+    EXPECT_FLOAT_EQ(ir[2 * 480], 0.8f);
+    EXPECT_FLOAT_EQ(ir[2 * 960], 0.4f);
+    EXPECT_FLOAT_EQ(ir[2 * 1440], 0.2f);
+    EXPECT_FLOAT_EQ(ir[2 * 100], 0.0f);
+}
+
+TEST(Effects, EchoOptionSelectsAPreset)
+{
+    EffectPtr echo = Make(41);
+    int n = 4;
+    EXPECT_EQ(echo->SetEffectOption(1, &n), 0);
+    EXPECT_FLOAT_EQ(echo->GetParameterValueById(CEchoDelay::kDelay), 300.0f);
+    n = 11;
+    EXPECT_EQ(echo->SetEffectOption(1, &n), -16);
+    EXPECT_EQ(echo->SetEffectOption(2, &n), -10);
+    EXPECT_EQ(echo->SetEffectOption(1, nullptr), -1);
+}
+
+TEST(Effects, CompressorGainCurve)
+{
+    EffectPtr made = Make(81);
+    auto* c = static_cast<CCompressor*>(made.get());
+    c->SetParameterValueById(CCompressor::kThreshold, -20.0f);
+    c->SetParameterValueById(CCompressor::kRatio, 4.0f);
+    c->SetParameterValueById(CCompressor::kMakeup, 0.0f);
+    c->SetParameterValueById(CCompressor::kAttack, 0.01f);
+    struct Point {
+        float inputDb, outputDb;
+    };
+    for (const Point& p : {Point{-40, -40}, Point{-20, -20}, Point{-12, -18}, Point{0, -15}}) {
+        SCOPED_TRACE(p.inputDb);
+        EXPECT_FLOAT_EQ(c->StaticOutputDb(p.inputDb), p.outputDb);
+        // A steady level reaches the curve once the detector settled.
+        std::vector<float> steady(2 * 4800, DbToGain(p.inputDb));
+        c->LocalPlayStop();
+        ProcessFrames(c, steady);
+        EXPECT_NEAR(20.0 * std::log10(steady.back()), p.outputDb, 0.05);
+    }
+}
+
+TEST(Effects, StereoEffectsWorkOnTheSide)
+{
+    EffectPtr karaoke = Make(172); // preset "karaoke": the centre goes
+    std::vector<float> centre = {0.5f, 0.5f, 0.3f, -0.3f};
+    ProcessFrames(karaoke.get(), centre);
+    EXPECT_FLOAT_EQ(centre[0], 0.0f);
+    EXPECT_FLOAT_EQ(centre[2], 0.3f); // pure side stays
+    EffectPtr enhancer = Make(171);   // preset "wide"
+    std::vector<float> wide = {0.6f, 0.2f};
+    ProcessFrames(enhancer.get(), wide);
+    EXPECT_NEAR(wide[0] - wide[1], 0.4f * 1.6f, 1e-6);
+    EXPECT_NEAR(wide[0] + wide[1], 0.8f, 1e-6);
+}
+
+TEST(Effects, DistortionAndReverbChangeTheSignal)
+{
+    for (int32_t type : {22, 63, 65, 66, 67, 123, 125, 126, 127, 81}) {
+        SCOPED_TRACE(type);
+        EffectPtr e = Make(type);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->IsActive(0));
+        std::vector<float> signal = Noise(8192);
+        const std::vector<float> before = signal;
+        ProcessFrames(e.get(), signal);
+        EXPECT_NE(signal, before);
+        for (float v : signal)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(Effects, AnalyzerMeasuresWithoutChanging)
+{
+    EffectPtr a = Make(190);
+    std::vector<float> block(2 * 100, 0.25f);
+    block[10] = -0.75f;
+    const std::vector<float> before = block;
+    // Not neutral by settings: it runs, and the audio is untouched.
+    a->SetParameterValueById(CAnalyzer::kPeakLeft, 0.0f);
+    ProcessFrames(a.get(), block);
+    EXPECT_EQ(block, before);
+    EXPECT_FLOAT_EQ(a->GetParameterValueById(CAnalyzer::kPeakLeft), 0.75f);
+    EXPECT_FLOAT_EQ(a->GetParameterValueById(CAnalyzer::kPeakRight), 0.25f);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The effect slots of objects and the master: their default rows, finding
+// or inserting an effect of a kind, the tail and label questions, and an
+// arrangement mixed with effects in the slots against the same mix without.
+#include "ModelFixture.h"
+
+#include "OneObjectArrangement.h"
+#include "audio/MixKernels.h"
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnitBuffers.h"
+#include "audiofx/AudioFXSlots.h"
+#include "audiofx/EffectFactory.h"
+#include "tests/support/MixServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> TypesOf(void* slot)
+{
+    auto* chain = static_cast<CAudioEffect*>(slot);
+    std::vector<int32_t> types;
+    for (int i = 0; chain && i < chain->GetEffectCount(); ++i)
+        types.push_back(chain->GetEffectAt(i)->GetEffectType());
+    return types;
+}
+
+class SlotsTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        FreeDspModules();
+        project.pi_Kind = PROJEKT_KIND_VIP;
+        project.pi_Periods = 48000;
+    }
+    void TearDown() override
+    {
+        FreeObjectAudioChain(&object);
+        FreeMasterAudioFX(&project);
+        SetDspModuleFolder(nullptr);
+        ModelFixture::TearDown();
+    }
+    ProjektInfo project{};
+    PlayListEntry object{};
+};
+
+TEST_F(SlotsTest, DefaultRowsOfObjectsAndMaster)
+{
+    InitObjectAudioFX(&project, &object, nullptr, -1);
+    ASSERT_EQ(object.ple_AudioFXCount, 2);
+    // 235 is a module of the maker's that is not there.
+    EXPECT_EQ(TypesOf(object.ple_AudioFX[0]), (std::vector<int32_t>{156, 150, 15, 193, 203, 353, 120, 60, 84, 101}));
+    EXPECT_EQ(TypesOf(object.ple_AudioFX[1]), (std::vector<int32_t>{24, 46, 191}));
+    InitMasterAudioFX(&project);
+    EXPECT_EQ(TypesOf(project.pi_AudioFX[0]), (std::vector<int32_t>{84, 101, 102}));
+    EXPECT_EQ(TypesOf(project.pi_AudioFX[1]), (std::vector<int32_t>{24, 46, 190}));
+    // All of them neutral: nothing to render, no label, no tail.
+    std::string label;
+    BuildObjectEffectLabel(label, &object);
+    EXPECT_EQ(label, "");
+    EXPECT_FALSE(ObjectHasActiveTailEffect(&object));
+}
+
+TEST_F(SlotsTest, AskingForAKindCreatesSlotsOnlyWhenAsked)
+{
+    EXPECT_EQ(GetObjectEffectOfKind(&object, 22, false, nullptr, &project), nullptr);
+    EXPECT_EQ(object.ple_AudioFX, nullptr);
+    CAudioEffect* reverb = GetObjectEffectOfKind(&object, 22, true, nullptr, &project);
+    ASSERT_TRUE(reverb);
+    EXPECT_EQ(TypesOf(object.ple_AudioFX[0]), std::vector<int32_t>{22});
+    EXPECT_EQ(TypesOf(object.ple_AudioFX[1]), std::vector<int32_t>{22});
+    EXPECT_TRUE(ObjectHasActiveTailEffect(&object)); // the reverb's medium preset
+    reverb->SwitchOn(false);
+    static_cast<CAudioEffect*>(object.ple_AudioFX[1])->GetEffectAt(0)->SwitchOn(false);
+    EXPECT_FALSE(ObjectHasActiveTailEffect(&object));
+}
+
+TEST_F(SlotsTest, InsertingARestorationMemberBringsItsCompound)
+{
+    InitObjectAudioFX(&project, &object, nullptr, 0);
+    auto* chain = GetObjectChain(&object, 0);
+    ASSERT_TRUE(chain);
+    CAudioEffect* compound = InsertEffectOfKind(chain, 201, AFX_OWNER_OBJECT, 0);
+    ASSERT_TRUE(compound);
+    EXPECT_EQ(compound->GetEffectType(), 203);
+    for (int i = 0; i < compound->GetEffectCount(); ++i) {
+        CAudioEffect* member = compound->GetEffectAt(i);
+        EXPECT_EQ(member->HasProperty(AFX_PROP_INVISIBLE), member->GetEffectType() != 201) << i;
+    }
+}
+
+TEST_F(SlotsTest, LabelNamesTheActiveEffects)
+{
+    InitObjectAudioFX(&project, &object, nullptr, -1);
+    CAudioEffect* eq = GetObjectEffectOfKind(&object, 101, false, nullptr, &project);
+    ASSERT_TRUE(eq);
+    eq->SetParameterValueById(3, 4.0f);
+    int dx = 0;
+    object.ple_DxChain = &dx;
+    std::string label;
+    BuildObjectEffectLabel(label, &object);
+    object.ple_DxChain = nullptr;
+    EXPECT_EQ(label, "  EQ  DirectX");
+}
+
+TEST_F(SlotsTest, CloningGivesEachObjectItsOwnEffects)
+{
+    InitObjectAudioFX(&project, &object, nullptr, -1);
+    void** copy = CloneAudioEffectArray(object.ple_AudioFX, object.ple_AudioFXCount, AFX_DUPLICATE_COPY);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy[0], object.ple_AudioFX[0]);
+    EXPECT_EQ(TypesOf(copy[1]), TypesOf(object.ple_AudioFX[1]));
+    ReleaseEffectArray(copy, 2);
+}
+
+// One object of a ramp on one stereo track, mixed by a play unit.
+class SlotMixTest : public SlotsTest {
+protected:
+    void SetUp() override
+    {
+        SlotsTest::SetUp();
+        ClearMixServices();
+        InstallAudioEffectServices();
+        BuildDitherTable(1, 0.0);
+        std::vector<int16_t> values(2 * kFrames);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>((static_cast<int>(i) * 37) % 16000 - 8000);
+        mix = std::make_unique<OneObjectArrangement>(std::move(values), 48000);
+    }
+    void TearDown() override
+    {
+        FreeObjectAudioChain(&mix->object);
+        FreeMasterAudioFX(&mix->project);
+        mix.reset();
+        RemoveAudioEffectServices();
+        ClearMixServices();
+        SlotsTest::TearDown();
+    }
+    std::vector<int16_t> Mix()
+    {
+        PlayUnit unit{};
+        EXPECT_TRUE(AllocatePlayUnitBuffers(&unit, 2048, 2, 2));
+        unit.pu_Project = &mix->project;
+        unit.pu_IsMainUnit = true;
+        unit.pu_EndTrack = 1;
+        unit.pu_PlayFlags = 1;
+        unit.pu_CurrentBuffer = 100;
+        std::vector<int16_t> out;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ProduceBuffer(&unit, true, 0), 1);
+            const auto* b = static_cast<const int16_t*>(unit.pu_Buffers[unit.pu_CurrentBuffer]);
+            out.insert(out.end(), b, b + 2 * 2048);
+        }
+        FreePlayUnitBuffers(&unit);
+        StopAudioEffectsForPlayback(&mix->project, 0);
+        return out;
+    }
+    static constexpr int32_t kFrames = 20000;
+    std::unique_ptr<OneObjectArrangement> mix;
+};
+
+TEST_F(SlotMixTest, EffectsInTheSlotsChangeTheMix)
+{
+    const std::vector<int16_t> dry = Mix();
+    // Neutral default slots leave the mix as it was, bit for bit.
+    InitObjectAudioFX(&mix->project, &mix->object, nullptr, -1);
+    InitMasterAudioFX(&mix->project);
+    EXPECT_EQ(Mix(), dry);
+    // Object volume at one half in the object's second slot.
+    CAudioEffect* volume = GetObjectChain(&mix->object, 1)->FindFirstEff(191, AFX_FIND_NO_CREATE);
+    ASSERT_TRUE(volume);
+    volume->SetParameterValueById(0, 0.5f);
+    std::vector<int16_t> half = Mix();
+    for (size_t i = 0; i < dry.size(); i += 101)
+        ASSERT_NEAR(half[i], dry[i] / 2, 1) << i;
+    // And the master's analyzer sees what is mixed, without changing it.
+    volume->SetParameterValueById(0, 1.0f);
+    CAudioEffect* analyzer =
+        static_cast<CAudioEffect*>(mix->project.pi_AudioFX[1])->FindFirstEff(190, AFX_FIND_NO_CREATE);
+    ASSERT_TRUE(analyzer);
+    EXPECT_EQ(Mix(), dry);
+    EXPECT_GT(analyzer->GetParameterValueById(0), 0.2f);
+}
+
+} // namespace
