@@ -59,7 +59,7 @@ protected:
         project.pi_OutputRouting = 1;
         NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
         track.si_Channels = 2;
-        track.si_TrackFlags = 0x3000;
+        track.si_Flags = SI_NEW;
         AddTailNode(&project.pi_SampleInfoList, &track, &project.pi_SampleInfoCount, 0);
         object.ple_SI = &sample->info;
         object.ple_EndZeit = kFrames;
