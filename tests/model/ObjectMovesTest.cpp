@@ -319,7 +319,13 @@ TEST_F(ObjectMovesTest, OnlyTheCrossfadeBitsOfTheMovedObjectChange)
     EXPECT_EQ(a->ple_Flags & (PLE_MUTED | PLE_AUDIO_MARK), PLE_MUTED | PLE_AUDIO_MARK);
     EXPECT_EQ(a->ple_Flags & PLE_SELECTED, 0u);
     EXPECT_EQ(a->ple_StartZeit, 1500);
-    (void)c;
+    // The crossfade bits are the placement's, not the ones from before the move.
+    ASSERT_EQ(FirstEntry<PlayListEntry>(&b.Track(0)->si_PlayListEntryList), a);
+    EXPECT_EQ(a->ple_Flags & PLE_CROSSFADE_NEXT, PLE_CROSSFADE_NEXT);
+    EXPECT_EQ(c->ple_Flags & PLE_CROSSFADE_PREV, PLE_CROSSFADE_PREV);
+    MoveObject(b.vip, 4000, 0, a, 0); // apart again
+    EXPECT_EQ(a->ple_Flags & (PLE_CROSSFADE_PREV | PLE_CROSSFADE_NEXT), 0u);
+    EXPECT_EQ(a->ple_Flags & (PLE_MUTED | PLE_AUDIO_MARK), PLE_MUTED | PLE_AUDIO_MARK);
 }
 
 TEST_F(ObjectMovesTest, AudioCompanionFlagsToggleBackAndForth)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,6 +300,56 @@ TEST(DIBBase, DrawOpaque24LeavesOnlyExactMagenta)
     EXPECT_EQ(canvas.At(0, 0), RGB(9, 9, 9));
     EXPECT_EQ(canvas.At(1, 0), RGB(254, 0, 255));
     EXPECT_EQ(canvas.At(2, 0), RGB(1, 2, 3));
+}
+
+// Per-pixel drawing of a bottom-up 24-bit picture (rows red, green, blue from
+// the top, one magenta key pixel): the transparent draw puts it upright at
+// its place and takes source rows from the bottom of the buffer; the
+// alpha-keyed draw lands one row lower and mixes with the screen.
+TEST(DIBBase, TransparentAndAlphaKeyedDrawsPlaceTheirRows)
+{
+    const COLORREF key = RGB(255, 0, 255), white = RGB(255, 255, 255);
+    const COLORREF rows[3] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    CZQ_DIB dib;
+    FillPicture(dib, 2, 3, 24, [&](int x, int y) { return x == 1 && y == 1 ? key : rows[y]; });
+    ASSERT_GT(dib.GetHeader()->bmiHeader.biHeight, 0) << "a bottom-up picture";
+    auto mix = [](BYTE picture, BYTE screen, int alpha) {
+        return BYTE((alpha * picture + (255 - alpha) * screen) / 256);
+    };
+    auto mixed = [&](COLORREF c, int alpha) {
+        return RGB(mix(GetRValue(c), 255, alpha), mix(GetGValue(c), 255, alpha), mix(GetBValue(c), 255, alpha));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> draw;
+        int firstRow, rowCount, firstSourceRow;
+        int alpha; // 255: painted as stored
+    };
+    const Case cases[] = {
+        {"transparent", [&](HDC dc) { dib.DrawTransparent(dc, 1, 1, 0, 0, -1, -1, key); }, 1, 3, 0, 255},
+        {"transparent, top two rows", [&](HDC dc) { dib.DrawTransparent(dc, 1, 1, 0, 1, 2, 2, key); }, 1, 2, 0, 255},
+        {"alpha-keyed", [&](HDC dc) { dib.DrawAlphaKeyed(dc, 1, 1, key, 255); }, 2, 3, 0, 255},
+        {"alpha-keyed, half", [&](HDC dc) { dib.DrawAlphaKeyed(dc, 1, 1, key, 128); }, 2, 3, 0, 128},
+    };
+    for (const Case& c : cases) {
+        PictureCanvas canvas(4, 6, white);
+        c.draw(canvas.dc);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int row = y - c.firstRow + c.firstSourceRow;
+                const bool inside = x >= 1 && x <= 2 && y >= c.firstRow && y < c.firstRow + c.rowCount;
+                COLORREF want = white;
+                if (inside && !(x == 2 && row == 1))
+                    want = c.alpha == 255 ? rows[row] : mixed(rows[row], c.alpha);
+                EXPECT_EQ(canvas.At(x, y), want) << c.name << " at " << x << "," << y;
+            }
+    }
+    PictureCanvas untouched(4, 6, white);
+    dib.DrawTransparent(untouched.dc, 0, 0, 1, 0, 2, 3, key); // the source rectangle does not fit
+    dib.DrawAlphaKeyed(untouched.dc, 0, 0, key, 0);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(untouched.At(x, y), white);
 }
 
 TEST(DIBBase, DrawDesaturatedAndMasked)

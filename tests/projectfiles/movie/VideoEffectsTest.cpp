@@ -268,6 +268,36 @@ TEST_F(VideoEffectsTest, DumpListsEachGroupOrNone)
     EXPECT_EQ(lines.back().rfind("\tmix effect is ", 0), 0u);
 }
 
+// The preprocessing and flag lines of the dump, each present exactly when its
+// bit is set.
+TEST_F(VideoEffectsTest, DumpNamesEachPreprocessingAndFlagBit)
+{
+    const std::string rotations[] = {"", "\t\tGRAPHIC_ROTATION_90_DEGREES\n", "\t\tGRAPHIC_ROTATION_180_DEGREES\n",
+                                     "\t\tGRAPHIC_ROTATION_270_DEGREES\n"};
+    const std::string deinterlace = "\t\tGRAPHIC_DEINTERLACE\n", crop = "\t\tGRAPHIC_CROP\n";
+    const std::string rgbMode2Start = "\t\tGRAPHIC1_RGB_MODE2\t\t(";
+    for (uint32_t mixWord : {0x0u, 0x1u, 0x3u | 0x1000u, 0x2u | 0x10u, 0x10u | 0x1000u}) {
+        CVideoEffects set;
+        set.mixWord = mixWord;
+        set.flags2 = mixWord & 0x1000u ? 0x2000u : 0u;
+        const std::vector<std::string> lines = set.TraceLines();
+        auto count = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+        SCOPED_TRACE(mixWord);
+        for (uint32_t r = 1; r < 4; ++r)
+            EXPECT_EQ(count(rotations[r]), (mixWord & 0x3u) == r ? 1 : 0) << r;
+        EXPECT_EQ(count(deinterlace), mixWord & 0x10u ? 1 : 0);
+        EXPECT_EQ(count(crop), mixWord & 0x1000u ? 1 : 0);
+        const auto rgb = std::count_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(rgbMode2Start, 0) == 0; });
+        EXPECT_EQ(rgb, set.flags2 ? 1 : 0);
+        // "none" under the preprocessing heading only when it lists nothing.
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.rfind("\tpreprocessing", 0) == 0; });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1) == "\t\tnone\n", (mixWord & 0x1013u) == 0);
+    }
+}
+
 TEST_F(VideoEffectsTest, DescriptionEntriesClearThemselves)
 {
     CVideoEffects set;
