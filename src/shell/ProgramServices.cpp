@@ -4,6 +4,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
 #include "core/UiSink.h"
+#include "editing/EditingInstall.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -45,10 +46,12 @@ void InstallServiceTables()
     InstallShellLinks();
     InstallImportServices();
     InstallProjectFileServices();
+    InstallEditingServices();
 }
 
 void RemoveServiceTables()
 {
+    RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveImportServices();
     RemoveShellLinks();
