@@ -56,6 +56,12 @@ struct SampleBaseInfo {
 
     int32_t sb_nVideoRecorderState;
     int64_t sb_ObjectCounter; // serial numbers of objects (ple_ID)
+    // The wave project being placed into an arrangement: the loaders set it
+    // and the object creation reads it.
+    ProjektInfo* sb_CurrentWaveProjekt;
+    // Object colours of the skin, indexed by the running colour index.
+    COLORREF sb_ObjectFGColors[32];
+    COLORREF sb_ObjectBGColors[32];
     int32_t sb_Arrays32[2][32];
 
     // Engine settings.

@@ -276,6 +276,16 @@ SampleInfo* GetProjektTrackAt(ProjektInfo* project, int32_t n)
     return static_cast<SampleInfo*>(GetNodeAt(&project->pi_SampleInfoList, project->pi_SampleInfoCount, n));
 }
 
+int32_t GetProjektTrackIndex(ProjektInfo* project, const SampleInfo* track)
+{
+    int32_t i = 0;
+    for (SampleInfo* t = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr; t;
+         t = NextEntry(t), ++i)
+        if (t == track)
+            return i;
+    return -1;
+}
+
 PlayListEntry* FindObjectById(ProjektInfo* project, int64_t id)
 {
     return FirstInTrackOrder(project, nullptr, [&](PlayListEntry* o) { return o->ple_ID == id; });

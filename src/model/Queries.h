@@ -24,6 +24,9 @@ ProjektInfo* FindVIPOfTrack(SampleInfo* track);
 SampleInfo* FindTrackOfObject(PlayListEntry* object);
 SampleInfo* FindTrackOfObjectInProjekt(ProjektInfo* project, PlayListEntry* object);
 SampleInfo* GetProjektTrackAt(ProjektInfo* project, int32_t index);
+// The index of a track (or of a sample in a wave project); -1 when the
+// project does not hold it.
+int32_t GetProjektTrackIndex(ProjektInfo* project, const SampleInfo* track);
 PlayListEntry* FindObjectById(ProjektInfo* project, int64_t id);
 
 PlayListEntry* FindObjectAtTimeWithFlags(ProjektInfo* arrangement, int32_t position, uint32_t mask);

@@ -1,5 +1,8 @@
 #include "projectfiles/LoadedProjects.h"
 
+#include "projectfiles/MediaProjects.h"
+#include "projectfiles/ProjectLoader.h"
+
 #include "audio/SampleBase.h"
 #include "core/PathNames.h"
 #include "model/records/ModelRecords.h"
@@ -25,11 +28,9 @@ ProjektInfo* FindProjektByPath(const char* path)
 {
     if (!path || !*path || !SampleBase)
         return nullptr;
-    for (ListHeader* list : {&SampleBase->sb_ProjektList, &SampleBase->sb_PLProjektList})
-        for (ProjektInfo* p = FirstEntry<ProjektInfo>(list); p; p = NextEntry(p))
-            if (SameGivenPath(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), path))
-                return p;
-    return nullptr;
+    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+    SplitPath(path, folder, name);
+    return FindOrLoadProjektForFile(path, name, folder, ASK_WHEN_ON_CDROM, nullptr, 1, LOAD_MODE_STANDALONE);
 }
 
 ProjektInfo* FindLoadedProjectOfFile(const char* path, ProjectFilter filter, int parts)

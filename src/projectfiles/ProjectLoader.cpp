@@ -25,6 +25,7 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -569,17 +570,28 @@ HRESULT CProjectLoader::FinishForEditing(ProjektInfo** out, ProjektInfo* parent,
 
 uint32_t ComputeFileNameKey(const char* path)
 {
-    // FNV-1a over the base name without case: the same file under another
-    // folder or spelling gives the same key.
-    char name[MAX_PATH] = {};
-    GetFileNameFromPath(path ? path : "", name);
-    uint32_t key = 2166136261u;
-    for (const char* c = name; *c; ++c) {
-        key ^= static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(*c)));
-        key *= 16777619u;
+    // A colour from the base name: letters without case, digits after them,
+    // every third character feeding red, green or blue, so that objects cut
+    // from one file share a colour whatever folder it lies in.
+    const std::string title = NameWithoutExtension(GetFileNameString(path ? path : ""));
+    const size_t length = title.size();
+    const int weight = length >= 1 && length <= 3 ? 8 : length <= 6 ? 6 : length <= 9 ? 4 : length <= 12 ? 2 : 1;
+    int sums[3] = {50, 50, 50};
+    for (size_t i = 0; i < length; ++i) {
+        int c = static_cast<unsigned char>(title[i]);
+        if (c >= 'a' && c <= 'z')
+            c -= 'a';
+        else if (c >= 'A' && c <= 'Z')
+            c -= 'A';
+        else if (c >= '0' && c <= '9')
+            c = c - '0' + 27;
+        int& sum = sums[i % 3];
+        sum = std::min(255, sum + (c & 0x3F) * weight);
     }
-    return key;
+    return uint32_t(sums[0]) | uint32_t(sums[1]) << 8 | uint32_t(sums[2]) << 16;
 }
+
+void SetLastLoadedFileNameKey(uint32_t key) { g_lastFileNameKey = key; }
 
 uint32_t GetLastLoadedFileNameKey() { return g_lastFileNameKey; }
 

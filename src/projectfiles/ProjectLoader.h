@@ -49,10 +49,12 @@ HRESULT LoadProjectEx(ProjektInfo** out, const char* path, int loadMode, Projekt
                       DWORD loadOptions, int videoArg, float tempo, const CFileType* fileType);
 void GetLastMissingFileName(char* buffer);
 
-// A numeric key of a file's base name (case ignored); an editing load keeps
-// the key of the file it loaded, program-wide.
+// The colour key of a file's base name (a COLORREF; case ignored); an
+// editing load keeps the key of the file it loaded as the program-wide
+// running colour index of new objects.
 uint32_t ComputeFileNameKey(const char* path);
 uint32_t GetLastLoadedFileNameKey();
+void SetLastLoadedFileNameKey(uint32_t key);
 
 // Asks the project's media reader whether its file is still being written
 // and keeps the answer in bit 0x10 of pi_Flags2; true while it grows. A

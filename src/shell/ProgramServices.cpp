@@ -5,6 +5,7 @@
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/UiSink.h"
+#include "editing/EditingInstall.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -64,10 +65,12 @@ void InstallServiceTables()
     InstallShellLinks();
     InstallImportServices();
     InstallProjectFileServices();
+    InstallEditingServices();
 }
 
 void RemoveServiceTables()
 {
+    RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveImportServices();
     RemoveShellLinks();

@@ -287,7 +287,8 @@ struct ProjektInfo : ListNode {
     } pi_SourceFileRecord;
     char pi_ParentVideoFilePath[MODEL_NAME_LEN];
     char pi_RecordedAudioFilePath[MODEL_NAME_LEN];
-    void* pi_DiscHeap[6]; // heap blocks freed with the project
+    int32_t pi_RecordedAudioRange[2]; // the part of the recorded audio the video uses
+    void* pi_DiscHeap[6];             // heap blocks freed with the project
     void* pi_DiscData;
     int32_t pi_DiscChangeCount;
     ListHeader pi_DspMarkerList;
@@ -356,8 +357,10 @@ struct ProjektInfo : ListNode {
 
 // Project flags (pi_Flags).
 constexpr uint32_t PI_FLAG_OUTPUT_RECORDING = 0x800;
-constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;         // a media project not changed since it was read
-constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000; // pi_ParentVideoFilePath is set
+constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;            // a media project not changed since it was read
+constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000;    // pi_ParentVideoFilePath is set
+constexpr uint32_t PI_FLAG_KEEP_FILES = 0x1000;         // its files stay when it is closed (found or loaded for a file)
+constexpr uint32_t PI_FLAG_RECORDED_AUDIO = 0x20000000; // pi_RecordedAudioFilePath names the sound of the video
 
 // Project state flags (pi_StateFlags).
 constexpr uint32_t PI_STATE_NO_HEADER_WRITE = 0x01;

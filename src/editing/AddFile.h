@@ -1,0 +1,54 @@
+// The one entry through which a media file of any kind enters an
+// arrangement: transitions and effect files are applied to the object at the
+// position, project files insert their objects, every other file is loaded
+// as a wave project whose samples become objects (a video paired with its
+// sound, a picture with a spoken comment beside it).
+#pragma once
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct PlayListEntry;
+
+// Insert flags of AddFileToArrangement (handed on to the placement).
+constexpr uint32_t ADD_NO_REDRAW = 0x1;
+constexpr uint32_t ADD_NO_CURSOR = 0x4;
+constexpr uint32_t ADD_NO_EXPLORER_MARKS = 0x20;
+constexpr uint32_t ADD_KEEP_TITLE_TARGET = 0x80;
+constexpr uint32_t ADD_NO_TITLE_EDITOR = 0x100;
+constexpr uint32_t ADD_NO_VIDEO_SOUND_SEARCH = 0x200;
+constexpr uint32_t ADD_NO_DISC_FILL = 0x400;
+constexpr uint32_t ADD_ANSWER_YES = 0x2000;
+constexpr uint32_t ADD_STORYBOARD_INDEX = 0x4000;
+constexpr uint32_t ADD_NO_VIDEO_SOUND = 0x8000;
+constexpr uint32_t ADD_AT_END = 0x10000;
+constexpr uint32_t ADD_KEEP_TRACK = 0x100000;
+constexpr uint32_t ADD_NO_REVEAL = 0x800000;
+constexpr uint32_t ADD_NO_FORMAT_ADAPT = 0x4000000;
+
+struct AddWaveProjektRecord {
+    int32_t trackIndex = 0;
+    int32_t position = 0;
+    ProjektInfo* arrangement = nullptr;
+    uint32_t insertOptions = 0;
+    uint32_t flags2 = 0;
+    uint32_t insertFlags = 0;
+};
+
+PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, int32_t trackIndex, int32_t position,
+                                    ProjektInfo* arrangement, uint32_t insertOptions, int searchFlag, uint32_t flags2,
+                                    uint32_t insertFlags, int channel);
+PlayListEntry* AddFileToProjekt(ProjektInfo* wave, int32_t trackIndex, int32_t position, ProjektInfo* arrangement,
+                                uint32_t insertOptions, uint32_t flags2, uint32_t insertFlags);
+PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& record);
+ProjektInfo* LoadFileAsWaveProjekt(const char* path, ProjektInfo* arrangement, int searchFlag, int channel,
+                                   uint32_t loadFlags);
+
+bool IsInsertableFileType(int32_t code);
+uint32_t GetStyleFileInsertFlags(const char* path);
+PlayListEntry* FindObjectForEffectDrop(ProjektInfo* arrangement, int32_t position, int32_t trackIndex, bool* afterLast,
+                                       uint32_t insertFlags);
+PlayListEntry* FindAudioObjectForEffectDrop(ProjektInfo* arrangement, int32_t position, int32_t trackIndex,
+                                            bool* afterLast);
+int32_t GetDefaultAppendPosition(ProjektInfo* arrangement, int32_t trackIndex, uint32_t insertFlags);
+void GetCompanionObjectColors(uint32_t* foreground, uint32_t* background);

@@ -1,0 +1,69 @@
+// What the media placement and the edit commands ask of the subsystems above
+// them (views, program settings, skin, sound pool, disc, explorer). The
+// entries are filled by those subsystems at start-up; an empty entry gives
+// the answer written beside it. The model's own tables (ViewServices,
+// PlaybackServices, DocumentServices) serve where they already hold an entry.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PlayListEntry;
+
+// Words of the program flags the placement reads (GetProgramFlagWord).
+constexpr int PROGRAM_FLAGS_FIRST = 0;
+constexpr int PROGRAM_FLAGS_MIDDLE = 1;
+constexpr int PROGRAM_FLAGS_SECOND = 2;
+constexpr uint32_t PF1_TEMPO_FROM_FOLDER = 0x200000; // first word
+constexpr uint32_t PF2_RATE_CONVERSION = 0x800;      // second word
+
+struct EditingServices {
+    uint32_t (*GetProgramFlagWord)(int word) = nullptr; // 0
+    // A position snapped for a track's view (rounding up with the flags).
+    int32_t (*SnapPositionForTrack)(ProjektInfo*, SampleInfo* track, int32_t position, uint32_t flags) = nullptr;
+    COLORREF (*GetCommonSkinColor)(int index) = nullptr; // 0
+    bool (*IsSoundPoolLoop)(const char* path) = nullptr; // false
+    // The arrangement's default fades: true with the time in milliseconds
+    // and the two curve kinds; false when the arrangement has none.
+    bool (*GetDefaultFades)(ProjektInfo*, int32_t* milliseconds, int8_t* inShape, int8_t* outShape) = nullptr;
+    void (*ResetAndRefreshViews)(ProjektInfo*) = nullptr;
+    void (*ZoomViewToRange)(ProjektInfo*, int32_t from, int32_t to) = nullptr;
+    int32_t (*SamplesPerPixel)(ProjektInfo*) = nullptr; // 0: unknown, no zoom
+    void (*RefreshDiscFillLevel)() = nullptr;
+    // The title editor after a title was inserted; false when it removed
+    // the object.
+    bool (*OpenTitleEditor)(ProjektInfo*, PlayListEntry*) = nullptr; // true
+    // Usage counters (section, key).
+    void (*CountUse)(const char* section, const char* key) = nullptr;
+    // The key state of Shift (1), Ctrl (2) and Alt (4).
+    uint32_t (*GetKeyState)() = nullptr; // 0
+    // Free bytes of the volume that holds a folder; -1 when unknown
+    // (the stand-in answers from the file system).
+    int64_t (*GetFreeDiskBytes)(const char* folder) = nullptr;
+    // The folder of the slide effects (empty: none).
+    const char* (*GetSlideFolder)() = nullptr;
+    bool (*HasVfxPluginsFolder)() = nullptr; // false
+    // The first view slot's band of shown tracks moved so that the track is
+    // its last one, and the views reset.
+    void (*ScrollStoryboardToObject)(ProjektInfo*, PlayListEntry*) = nullptr;
+    // The movie format: the recorder's and the time-code window's consent,
+    // the frame rate a video's reader gives (0 without one), the format
+    // applied to the preview monitors and the monitor fitted to the current
+    // project.
+    bool (*MayAdaptMovieFormat)() = nullptr; // true
+    double (*GetVideoReaderFrameRate)(ProjektInfo*) = nullptr;
+    void (*ApplyProjectVideoFormat)(ProjektInfo*) = nullptr;
+    void (*FitVideoMonitor)() = nullptr;
+    // Effect and transition files applied to an object (effect modules,
+    // video engine); false: not applied.
+    bool (*LoadEffectFileIntoObject)(PlayListEntry*, const char* path) = nullptr;
+    bool (*ApplyTransitionFile)(PlayListEntry*, const char* path, int32_t* length) = nullptr;
+};
+
+inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }
+
+inline uint32_t ProgramFlagWord(int word) { return Call(GetEditingServices().GetProgramFlagWord, 0u, word); }

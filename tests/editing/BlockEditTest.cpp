@@ -1,0 +1,126 @@
+#include "EditingFixture.h"
+
+#include "editing/BlockEdit.h"
+#include "editing/BlockEditFollow.h"
+#include "editing/ObjectClipboard.h"
+
+#include "import/FileKinds.h"
+#include "model/Markers.h"
+#include "model/Ranges.h"
+
+#include <algorithm>
+
+namespace editing {
+namespace {
+
+class BlockEditTest : public EditingTest {
+protected:
+    bool PatternIs(const std::string& wav, std::vector<std::string> spans)
+    {
+        spans.insert(spans.begin(), {wav, "2"});
+        const auto r = tev::test::RunPythonScript("editing/check_pattern.py", spans);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.exitCode == 0;
+    }
+};
+
+TEST_F(BlockEditTest, WaveProjectCutThenPasteGivesBackTheOriginalSamples)
+{
+    constexpr int32_t frames = 60000, left = 10000, right = 35000; // spans several 32 KB pages
+    ProjektInfo* p = FilledWaveProjekt("take.wav", frames);
+    ASSERT_NE(p, nullptr);
+    p->RangeInfo.ri_Left = left;
+    p->RangeInfo.ri_Right = right;
+
+    ProjektInfo* clip = CutBlockToClipboard(p);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip, GetClipboardProject(1));
+    EXPECT_EQ(p->pi_Size, frames - (right - left));
+    EXPECT_EQ(clip->pi_Size, right - left);
+    EXPECT_EQ(Values(FirstEntry<SampleInfo>(&clip->pi_SampleInfoList)).front(), Value16(2 * left));
+    EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:20000", "70000:120000"}));
+    EXPECT_EQ(p->RangeInfo.ri_Left, left);
+
+    ASSERT_EQ(InsertClipboard(p, 1, 0), 1); // at the play cursor, the block start
+    EXPECT_EQ(p->pi_Size, frames);
+    EXPECT_EQ(p->RangeInfo.ri_Right, right);
+    EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:120000"}));
+}
+
+TEST_F(BlockEditTest, EmptyBlockDoesNothingAndShowsNothing)
+{
+    ProjektInfo* p = FilledWaveProjekt("flat.wav", 1000);
+    ASSERT_NE(p, nullptr);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 300;
+    EXPECT_EQ(DeleteBlock(p, BLOCK_TEXT_DELETE), 0);
+    EXPECT_EQ(CutBlockToClipboard(p), nullptr);
+    EXPECT_EQ(CopyBlockToClipboard(p), 0);
+    EXPECT_EQ(ExtractBlock(p), 0);
+    EXPECT_EQ(p->pi_Size, 1000);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+TEST_F(BlockEditTest, ArrangementDeleteSplitsStraddlingObjectsAndKeepsLockedTracks)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Size = 1000;
+    b.Add(0, 100, 400);
+    b.Add(0, 600, 900);
+    b.Add(1, 0, 1000);
+    b.vip->RangeInfo.ri_Left = 300;
+    b.vip->RangeInfo.ri_Right = 700;
+    ASSERT_EQ(DeleteBlock(b.vip, BLOCK_TEXT_DELETE), 1);
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{
+                  {0, 100, 300, 0, 200}, {0, 300, 500, 100, 300}, {1, 0, 300, 0, 300}, {1, 300, 600, 700, 1000}}));
+    EXPECT_EQ(b.vip->pi_Size, 600);
+
+    b.Track(1)->si_Flags |= SI_LOCKED;
+    b.vip->RangeInfo.ri_Left = 0;
+    b.vip->RangeInfo.ri_Right = 100;
+    ASSERT_EQ(DeleteBlock(b.vip, BLOCK_TEXT_DELETE), 1);
+    EXPECT_EQ(b.vip->pi_Size, 600); // a locked track keeps the length
+    EXPECT_EQ(std::get<1>(Rows(b.vip)[0]), 0);
+    EXPECT_EQ(std::get<1>(Rows(b.vip).back()), 300);
+}
+
+TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
+{
+    struct Case {
+        BlockEditKind kind;
+        int32_t a, b, newSize;
+        std::vector<int32_t> markers; // positions of the other markers afterwards
+        std::pair<int32_t, int32_t> range;
+    };
+    // Markers at 100, 300 (the span start), 500 (the span end) and 800; a
+    // range over [200, 600] and the project 1000 long.
+    const Case cases[] = {
+        {BlockEditKind::Delete, 300, 500, 800, {100, 300, 600}, {200, 400}},
+        {BlockEditKind::Insert, 300, 500, 1200, {100, 500, 700, 1000}, {200, 800}},
+        {BlockEditKind::Extract, 300, 500, 200, {0}, {0, 200}},
+    };
+    for (const Case& c : cases) {
+        ArrangementBuilder b(1);
+        b.vip->pi_Size = 1000;
+        for (int32_t at : {100, 300, 500, 800})
+            SetCursorEntry(b.vip, std::to_string(at).c_str(), MARKER_POSITION, at, 0);
+        RangeListEntry* r = AllocRangeEntry(__FILE__, __LINE__);
+        r->rle_Start = 200;
+        r->rle_End = 600;
+        AddTailNode(&b.vip->pi_RangeList, r, &b.vip->pi_RangeCount, 0);
+        b.vip->pi_Size = c.newSize;
+        AdjustAfterBlockEdit(b.vip, 1000, c.a, c.b, c.kind);
+        std::vector<int32_t> positions;
+        for (auto* m = FirstEntry<MarkerListEntry>(&b.vip->pi_CursorList); m; m = NextEntry(m))
+            if (m->mle_Type == MARKER_POSITION)
+                positions.push_back(m->mle_StartSample);
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(positions, c.markers) << int(c.kind);
+        EXPECT_EQ(std::make_pair(r->rle_Start, r->rle_End), c.range) << int(c.kind);
+        EXPECT_EQ(GetStartMarkerPosition(b.vip), b.vip->RangeInfo.ri_Left) << int(c.kind);
+        EXPECT_EQ(GetEndMarkerPosition(b.vip), b.vip->RangeInfo.ri_Right) << int(c.kind);
+    }
+}
+
+} // namespace
+} // namespace editing

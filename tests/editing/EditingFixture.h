@@ -1,0 +1,96 @@
+// The loader's program-like setting with the editing services installed,
+// arrangements built by hand, wave projects with paged file samples written
+// through pointers, and helpers that read objects back as rows of a table.
+#pragma once
+
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "editing/EditingInstall.h"
+
+#include "audio/SamplePages.h"
+#include "core/PathNames.h"
+#include "audio/VPointer.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace editing {
+
+// The generator of the values check_wave.py expects.
+inline int32_t Value16(int64_t i) { return static_cast<int32_t>((i * 7919 + (i >> 3) * 31) % 65536) - 32768; }
+
+// One object as a row: track index, start, end, source start, source end.
+using ObjectRow = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>;
+
+inline std::vector<ObjectRow> Rows(ProjektInfo* vip)
+{
+    std::vector<ObjectRow> rows;
+    int32_t track = 0;
+    for (SampleInfo* t : TracksOf(vip)) {
+        for (PlayListEntry* o : ObjectsOf(t))
+            rows.emplace_back(track, o->ple_StartZeit, o->ple_EndZeit, o->ple_StartSample, o->ple_EndSample);
+        ++track;
+    }
+    return rows;
+}
+
+class EditingTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        InstallEditingServices();
+    }
+    void TearDown() override
+    {
+        RemoveEditingServices();
+        LoaderTest::TearDown();
+    }
+
+    // A wave project with a paged wave file of its own, filled with the
+    // values of Value16.
+    ProjektInfo* FilledWaveProjekt(const char* name, int32_t frames, int channels = 2)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | (channels == 2 ? MF_STEREO : MF_MONO);
+        params.nsp_Bits = 16;
+        params.nsp_Length = frames;
+        params.npp_Name = name;
+        params.npp_Folder = work.c_str();
+        ProjektInfo* p = CreateProjekt(&params, 0);
+        if (!p)
+            return nullptr;
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        VPointer* w = CreateShortPointer(s, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
+        for (int64_t i = 0; i < s->si_Size; ++i)
+            WriteSampleFromFloat(w, static_cast<float>(Value16(i)));
+        FreeVPointer(w, __FILE__, __LINE__);
+        return p;
+    }
+    static std::vector<int32_t> Values(SampleInfo* s)
+    {
+        std::vector<int32_t> out;
+        VPointer* r = CreateShortPointer(s, 0, VP_READ, __FILE__, __LINE__);
+        for (int64_t i = 0; r && i < s->si_Size; ++i)
+            out.push_back(ReadSampleAsShort(r));
+        if (r)
+            FreeVPointer(r, __FILE__, __LINE__);
+        return out;
+    }
+    // The wave file of a wave project written out (pages and header).
+    std::string WrittenWave(ProjektInfo* p)
+    {
+        WriteAllPagesForProject(p);
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        EXPECT_EQ(FinishWaveFile(p, s, -1), MMSYSERR_NOERROR);
+        return work + "/" + NameWithoutExtension(p->pi_FileName) + ".WAV";
+    }
+};
+
+} // namespace editing
