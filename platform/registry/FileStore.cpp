@@ -185,25 +185,40 @@ std::string NamedLockPath(const std::string& name)
 bool ReadWholeFile(const std::string& path, std::string& data, int* err)
 {
     data.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    auto fail = [&](int fd, int code) {
+        if (fd >= 0)
+            ::close(fd);
+        data.clear();
         if (err)
-            *err = errno;
+            *err = code;
         return false;
-    }
+    };
+    // Non-blocking, so that opening a FIFO returns at once instead of
+    // waiting for a writer; what is not a regular file is refused.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(-1, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(fd, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(fd, EINVAL);
+    if (static_cast<unsigned long long>(st.st_size) > kMaxWholeFileBytes)
+        return fail(fd, EFBIG);
+    data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (err)
-                *err = errno;
-            ::close(fd);
-            return false;
+            return fail(fd, errno);
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is held to the same bound.
+        if (data.size() + static_cast<size_t>(n) > kMaxWholeFileBytes)
+            return fail(fd, EFBIG);
         data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -58,7 +58,13 @@ std::string LockPathFor(const std::string& path);
 // Lock file for a lock known by name only (a named mutex).
 std::string NamedLockPath(const std::string& name);
 
-// Reads a whole file; false (with errno in *err) when it cannot be read.
+// The largest file ReadWholeFile reads: settings, hives and ini files are
+// far smaller, and a bigger one is not one of them.
+constexpr size_t kMaxWholeFileBytes = size_t(64) << 20;
+
+// Reads a whole regular file of at most kMaxWholeFileBytes; false (with
+// errno in *err) when it cannot be read, is no regular file (a FIFO or
+// device is never waited on: EINVAL) or is bigger (EFBIG).
 bool ReadWholeFile(const std::string& path, std::string& data, int* err = nullptr);
 
 } // namespace tev::platform

@@ -352,17 +352,20 @@ void ParseHive(std::string_view text, RegistryNode& root)
                 current = nullptr; // values below a broken header are dropped
                 continue;
             }
+            std::vector<std::string_view> parts;
             std::string_view path = line.substr(1, line.size() - 2);
-            current = &root;
             size_t start = 0;
-            while (start <= path.size()) {
+            while (start <= path.size() && parts.size() <= kMaxKeyDepth) {
                 size_t sep = path.find('\\', start);
                 if (sep == std::string_view::npos)
                     sep = path.size();
                 if (sep > start)
-                    current = current->AddSubkey(path.substr(start, sep - start));
+                    parts.push_back(path.substr(start, sep - start));
                 start = sep + 1;
             }
+            current = parts.size() <= kMaxKeyDepth ? &root : nullptr;
+            for (size_t i = 0; current && i < parts.size(); ++i)
+                current = current->AddSubkey(parts[i]);
             continue;
         }
         if (!current)

@@ -48,6 +48,11 @@ struct RegistryNode {
     bool RemoveValue(std::string_view valueName);
 };
 
+// Keys nest at most this deep below a root, as in Windows; a deeper header
+// line of a hive file is one that cannot be read. The bound keeps the tree's
+// recursive writing and freeing within the stack.
+constexpr size_t kMaxKeyDepth = 512;
+
 void ParseHive(std::string_view text, RegistryNode& root);
 std::string SerializeHive(const RegistryNode& root);
 

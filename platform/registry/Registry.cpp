@@ -282,6 +282,8 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM s
     for (const auto& part : parts)
         if (!ValidKeyName(part))
             return ERROR_INVALID_PARAMETER;
+    if (h.path.size() + parts.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
 
     // Opening an existing key needs no write to the hive.
     Refresh(*h.hive);

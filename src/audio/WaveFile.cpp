@@ -184,7 +184,8 @@ void PakoInfoFromBytes(PakoInfo& b, const uint8_t* data, int bytes)
     // Fields beyond what was read keep their values (the caller cleared the tail).
     uint8_t full[PAKO_INFO_SIZE];
     PakoInfoToBytes(b, full);
-    std::memcpy(full, data, static_cast<size_t>(std::clamp(bytes, 0, PAKO_INFO_SIZE)));
+    if (bytes > 0) // an empty chunk has no data to copy
+        std::memcpy(full, data, static_cast<size_t>(std::min(bytes, PAKO_INFO_SIZE)));
     b.pako_Version = static_cast<int32_t>(GetU32(full, 0));
     b.pako_BG = GetU32(full, 4);
     b.pako_FG = GetU32(full, 8);

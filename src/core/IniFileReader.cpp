@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 using tev::platform::ClassifyIniLine;
@@ -102,18 +103,43 @@ std::vector<std::string> SplitFileText(const std::string& raw)
     return lines;
 }
 
+// What the include lines of one opened file may reach: files inside the
+// opened file's folder (symbolic links resolved, so no include leaves it),
+// at most kMaxIncludedFiles of them and kMaxWholeFileBytes of text in all,
+// however the includes fan out.
+struct IncludeScope {
+    std::filesystem::path folder; // canonical
+    int files = 0;
+    size_t bytes = 0;
+
+    static constexpr int kMaxIncludedFiles = 64;
+
+    bool Admits(const std::filesystem::path& file) const
+    {
+        if (folder.empty() || files >= kMaxIncludedFiles)
+            return false;
+        auto [end, rest] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+        return end == folder.end() && rest != file.end();
+    }
+};
+
 // Reads a file's lines with its include lines replaced. `level` is the
 // file's own include depth (0 for the opened file).
-void ReadExpanded(const std::string& path, const std::string& baseFolder, int level, std::vector<std::string>& out)
+void ReadExpanded(const std::string& path, int level, IncludeScope& scope, std::vector<std::string>& out)
 {
     std::string raw;
-    if (!tev::platform::ReadWholeFile(path, raw))
+    if (!tev::platform::ReadWholeFile(path, raw) || scope.bytes + raw.size() > tev::platform::kMaxWholeFileBytes)
         return;
+    scope.bytes += raw.size();
     for (auto& line : SplitFileText(raw)) {
         std::string include;
         if (tev::platform::ParseIniInclude(line, include)) {
-            if (level < kMaxIncludeLevel)
-                ReadExpanded(baseFolder + Slashed(include), baseFolder, level + 1, out);
+            std::error_code ec;
+            const auto file = std::filesystem::weakly_canonical(scope.folder / Slashed(include), ec);
+            if (level < kMaxIncludeLevel && !ec && scope.Admits(file)) {
+                ++scope.files;
+                ReadExpanded(file.string(), level + 1, scope, out);
+            }
             continue; // followed or dropped, the include line itself goes
         }
         out.push_back(std::move(line));
@@ -155,8 +181,13 @@ bool CZQIniFileReader::Open(const char* path)
         return false;
     }
     std::vector<std::string> lines;
-    if (!probe.empty())
-        ReadExpanded(Model->Path, FolderOfPath(Model->Path), 0, lines);
+    if (!probe.empty()) {
+        std::error_code ec;
+        IncludeScope scope;
+        scope.folder = std::filesystem::weakly_canonical(std::filesystem::absolute(FolderOfPath(Model->Path) + "."),
+                                                         ec);
+        ReadExpanded(Model->Path, 0, scope, lines);
+    }
     if (Model->DumpExpanded) {
         std::string dump;
         for (const auto& l : lines)

@@ -107,12 +107,25 @@ WaveHeaderRead WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* d
         ShowMessageId(1601, MB_OK);
         return WaveHeaderRead::Unreadable;
     }
-    if (data.cksize == 0) {
+    // A data chunk cut short (a recording that was interrupted) holds only
+    // what the file holds; the size it claims would size the project.
+    const LONGLONG fileEnd = mmioSeek64(file, 0, SEEK_END);
+    const LONGLONG held = fileEnd > LONGLONG(data.dwDataOffset) ? fileEnd - LONGLONG(data.dwDataOffset) : 0;
+    const DWORD dataBytes = LONGLONG(data.cksize) > held ? DWORD(held) : data.cksize;
+    if (dataBytes == 0) {
         ShowMessageId(1553, MB_OK);
         return WaveHeaderRead::Unreadable;
     }
+    // Samples of no channel or of no bit depth the sample formats hold are
+    // no audio to read.
+    const WORD channels = static_cast<WORD>(bytes[2] | (bytes[3] << 8));
+    const WORD bits = static_cast<WORD>(bytes[14] | (bytes[15] << 8));
+    if (channels == 0 || bits == 0 || bits > 32) {
+        ShowMessageId(1493, MB_OK);
+        return WaveHeaderRead::Unreadable;
+    }
     if (dataSize)
-        *dataSize = data.cksize;
+        *dataSize = dataBytes;
     return WaveHeaderRead::Read;
 }
 

@@ -22,6 +22,7 @@
 #include "model/Queries.h"
 #include "model/Ranges.h"
 #include "model/Sample.h"
+#include "model/SmallRecords.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/LoadedProjects.h"
 #include "projectfiles/MovieProject.h"
@@ -29,6 +30,7 @@
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +263,8 @@ private:
 
         NewProjektParams params;
         MovieParams(header, &params);
+        if (!CheckHeaderCounts(ck, params, false))
+            return false;
         ProjektInfo* p = nullptr;
         if ((m_state.loadFlags & LOAD_DIRECT_CREATION) || !g_hooks.CreateMovieWindow) {
             params.npp_Name = m_name.c_str();
@@ -319,6 +323,8 @@ private:
         m_headerKind = ck.ckid;
         NewProjektParams params;
         MovieParams(header, &params);
+        if (!CheckHeaderCounts(ck, params, false))
+            return false;
         ProjektInfo* p = CreateProjekt(&params, CP_KEEP_STORYBOARD_INDICATOR);
         if (!p)
             return true;
@@ -339,7 +345,33 @@ private:
         PutI32(h, kShSamples, 1);
         PutI32(h, 20, 9);
         PutI32(h, kShRate, 44100);
+        PutI32(h, kShBits, 16);
         return ReadRecord(ck, h, SAMPLE_HEADER_SIZE);
+    }
+
+    // What a header asks to be made is checked before anything is: no
+    // more tracks or samples than a project holds, a bit depth of the
+    // sample formats, and the audio of a range project (which this file
+    // holds after the header) no longer than the rest of the file; a range
+    // file without its data opens as silence of a bounded length.
+    bool CheckHeaderCounts(const MMCKINFO& ck, const NewProjektParams& params, bool audioInFile)
+    {
+        if (params.npp_TrackCount < 0 || params.npp_TrackCount > kMaxTracks)
+            return Fail("more tracks than a project holds");
+        if (params.npp_Kind != PROJEKT_KIND_WAVE)
+            return true;
+        if (params.nsp_Bits < 1 || params.nsp_Bits > 32 || params.nsp_Length < 0)
+            return Fail("no sample format of that bit depth and length");
+        if (!audioInFile)
+            return true;
+        const uint64_t frameBytes = uint64_t(BytesPerSampleFromBits(params.nsp_Bits)) *
+                                    ((params.nsp_MediaFlags & MF_STEREO) ? 2 : 1);
+        const LONGLONG end = mmioSeek64(m_file, 0, SEEK_END);
+        const uint64_t rest = end > LONGLONG(ck.dwDataOffset) ? uint64_t(end - LONGLONG(ck.dwDataOffset)) : 0;
+        if (uint64_t(params.nsp_Length) * frameBytes * uint64_t(params.npp_TrackCount) >
+            std::max(rest, kMaxRangeAudioOutsideFile))
+            return Fail("more audio than the file holds");
+        return true;
     }
 
     uint32_t SampleCreationFlags() const
@@ -419,6 +451,8 @@ private:
         params.npp_Option = m_openWindow ? 1 : 0;
         params.npp_SampleRate = GetI32(h, kShRate);
         params.nsp_MediaFlags = (headerFlags & 0x200000E0u) | MF_FILE | MF_EXISTS;
+        if (!CheckHeaderCounts(ck, params, false))
+            return false;
 
         std::string audio;
         if (!FindSampleAudio(recorded, original, source, &audio))
@@ -480,6 +514,8 @@ private:
         params.npp_SampleRate = GetI32(h, kShRate);
         params.npp_Name = m_name.c_str();
         params.npp_Folder = m_folder.c_str();
+        if (!CheckHeaderCounts(ck, params, true))
+            return false;
         ProjektInfo* p = CreateProjekt(&params, 0);
         if (!p)
             return true;
@@ -828,6 +864,7 @@ private:
 
     static constexpr int32_t kDefaultSampleRate = 48000;
     static constexpr int32_t kMaxTracks = 1000;
+    static constexpr uint64_t kMaxRangeAudioOutsideFile = uint64_t(16) << 20;
 
     const char* m_fileName;
     HMMIO m_file;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <vector>
 
 using tev::test::ReadFileText;
 using tev::test::RunPythonScript;
@@ -289,6 +291,38 @@ TEST_F(IniFileSaveTest, IncludesNestFiveLevelsRelativeToTheOpenedFile)
     EXPECT_EQ(ReadFileText(m_dir / "main.ini"),
               "[S]\r\nl0=zero\r\nl1=1\r\nl2=2\r\nl3=3\r\nl4=4\r\nl5=5\r\nend5=1\r\nend4=1\r\nend3=1\r\nend2=1\r\n"
               "end1=1\r\n$include<x.ini=$include<x.ini\r\nafter=1\r\n");
+}
+
+TEST_F(IniFileSaveTest, IncludesStayInTheFolderReadOnlyRegularFilesAndAreBoundedInAll)
+{
+    // Outside the folder: up, absolute, through a link; not regular: a FIFO
+    // nobody writes and an endless device. None is followed, none blocks.
+    std::filesystem::create_directories(m_dir.Path() / "skin");
+    std::filesystem::create_directory_symlink("/etc", m_dir.Path() / "skin/etc");
+    ASSERT_EQ(mkfifo((m_dir / "skin/pipe.ini").c_str(), 0600), 0);
+    WriteFileText(m_dir / "secret.ini", "secret=1\n");
+    WriteFileText(m_dir / "skin/inside.ini", "inside=1\n");
+    WriteFileText(m_dir / "skin/main.ini", "[S]\n$include<../secret.ini>\n$include<" + (m_dir / "secret.ini") +
+                                               ">\n$include<etc/passwd>\n$include<pipe.ini>\n"
+                                               "$include</dev/zero>\n$include<inside.ini>\n");
+    CZQIniFileReader r;
+    ASSERT_TRUE(r.Open((m_dir / "skin/main.ini").c_str()));
+    EXPECT_EQ(Get(r, "S", "secret"), "<none>");
+    EXPECT_EQ(Get(r, "S", "inside"), "1");
+    char names[256];
+    EXPECT_EQ(r.GetSection("S", names, sizeof names), 9) << "only inside=1";
+
+    // A file that includes itself 16 times fans out to 16^5 reads without a
+    // bound on all of them together.
+    std::string fanOut = "[S]\nk=v\n";
+    for (int i = 0; i < 16; ++i)
+        fanOut += "$include<self.ini>\n";
+    WriteFileText(m_dir / "skin/self.ini", fanOut);
+    ASSERT_TRUE(r.Open((m_dir / "skin/self.ini").c_str()));
+    EXPECT_EQ(Get(r, "S", "k"), "v");
+    std::vector<char> entries(4096);
+    EXPECT_EQ(r.GetSection("S", entries.data(), int(entries.size())), 65 * 4)
+        << "k=v from the file itself and from each of the 64 files included in all";
 }
 
 TEST_F(IniFileSaveTest, OpenFailsForAMissingFileAndLongLinesArePieces)

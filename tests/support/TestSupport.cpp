@@ -71,6 +71,11 @@ std::string PythonInterpreter()
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
+std::string FuzzRegressionInput(const std::string& targetAndName)
+{
+    return std::string(TEV_TESTS_DIR) + "/../fuzz/regressions/" + targetAndName;
+}
+
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{PythonInterpreter(), std::string(TEV_TESTS_DIR) + "/" + script};

@@ -38,6 +38,10 @@ std::string PythonInterpreter();
 // Runs a python script kept under tests/ (path relative to tests/).
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args);
 
+// A regression input of the fuzz targets (fuzz/regressions/<target>/<name>),
+// as "target/name": a damaged file a reader once failed on.
+std::string FuzzRegressionInput(const std::string& targetAndName);
+
 // Points HOME and the XDG folders of this test process into `root`, so the
 // per-user files a test writes never touch the real user's.
 void IsolateUserFolders(const std::filesystem::path& root);

@@ -7,6 +7,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -50,7 +51,8 @@ namespace zqlibs::graphics {
 bool CZQ_DIBLoaderFromParams::Load(sZQDIBLoadResult* r)
 {
     r->flags = ZQDIB_LOAD_OWNED;
-    if (m_height < 0 || m_width < 0 || m_colourCount < 0)
+    if (m_height < 0 || m_width < 0 || m_colourCount < 0 ||
+        (m_width && m_height && !CheckedDibImageBytes(m_width, m_height, m_bitCount)))
         return false;
     BITMAPINFO* h = AllocHeader(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
     if (!h)
@@ -309,13 +311,19 @@ bool CZQ_DIBLoaderFromBMP::Load(sZQDIBLoadResult* r)
     } else {
         return false;
     }
+    // Only uncompressed rows (with bit-field masks at 16 and 32 bits) are
+    // drawn; the size is checked against the limit before the file's length.
+    const bool bitFields = ih.biCompression == BI_BITFIELDS && (ih.biBitCount == 16 || ih.biBitCount == 32);
+    const uint64_t need = CheckedDibImageBytes(ih.biWidth, std::abs(int64_t(ih.biHeight)), ih.biBitCount);
+    if ((ih.biCompression != BI_RGB && !bitFields) || ih.biPlanes != 1 || !need)
+        return false;
     int n = int(ih.biClrUsed);
     if (!n)
         n = ih.biBitCount == 1 ? 2 : ih.biBitCount == 4 ? 16 : ih.biBitCount == 8 ? 256 : 0;
     if (n < 0 || n > 65536)
         return false;
     // Bit-field masks follow a Windows header of 16/32-bit pictures.
-    int extra = (!core && ih.biCompression == BI_BITFIELDS) ? 3 : 0;
+    int extra = (!core && bitFields) ? 3 : 0;
     r->header = AllocHeader(sizeof(BITMAPINFOHEADER) + size_t(std::max(n, 256) + extra) * sizeof(RGBQUAD));
     if (!r->header)
         return false;
@@ -334,21 +342,15 @@ bool CZQ_DIBLoaderFromBMP::Load(sZQDIBLoadResult* r)
         return false;
     }
     r->header->bmiHeader.biClrUsed = DWORD(n);
-    if (fh.bfSize < fh.bfOffBits) {
+    // The pixels must be in the file, after the headers, in full.
+    if (fh.bfSize < fh.bfOffBits || std::fseek(f.get(), 0, SEEK_END) ||
+        std::ftell(f.get()) < start + long(fh.bfOffBits) ||
+        uint64_t(std::ftell(f.get()) - start - long(fh.bfOffBits)) < need) {
         FreeResult(r);
         return false;
     }
-    size_t bytes = fh.bfSize - fh.bfOffBits;
-    // Never trust the size field beyond what the picture needs and the file holds.
-    size_t need = size_t(GetDibStride(&ih)) * size_t(std::abs(ih.biHeight));
-    if (ih.biCompression == BI_RGB || ih.biCompression == BI_BITFIELDS) {
-        if (bytes < need) {
-            FreeResult(r);
-            return false;
-        }
-    }
-    r->bits = static_cast<BYTE*>(std::malloc(std::max<size_t>(bytes, 1)));
-    if (!r->bits || std::fseek(f.get(), start + long(fh.bfOffBits), SEEK_SET) || !ReadExact(f.get(), r->bits, bytes)) {
+    r->bits = static_cast<BYTE*>(std::malloc(need));
+    if (!r->bits || std::fseek(f.get(), start + long(fh.bfOffBits), SEEK_SET) || !ReadExact(f.get(), r->bits, need)) {
         FreeResult(r);
         return false;
     }
@@ -365,11 +367,11 @@ bool CZQ_DIBLoaderFromGDIPlus::Load(sZQDIBLoadResult* r)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, m_path.c_str()))
         return false;
-    if (image.width < 1 || image.height < 1) {
+    bool alpha32 = m_format >= 2 && m_format <= 6;
+    if (!CheckedDibImageBytes(image.width, image.height, alpha32 ? 32 : 24)) {
         png_image_free(&image);
         return false;
     }
-    bool alpha32 = m_format >= 2 && m_format <= 6;
     image.format = alpha32 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
     r->header = AllocHeader(44);
     if (!r->header) {
@@ -460,6 +462,13 @@ struct JpegError {
     std::jmp_buf jump;
 };
 void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+// Warnings are not shown; a file that ends before its last row is damaged
+// (decoding on would fill the rest of a picture of any claimed size).
+void JpegWarning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        JpegFail(info);
+}
 void JpegQuiet(j_common_ptr, int) {}
 } // namespace
 
@@ -473,7 +482,7 @@ bool CZQ_DIBLoaderFromJPG::Load(sZQDIBLoadResult* r)
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegQuiet;
+    err.mgr.emit_message = JpegWarning;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         FreeResult(r);
@@ -483,6 +492,10 @@ bool CZQ_DIBLoaderFromJPG::Load(sZQDIBLoadResult* r)
     jpeg_stdio_src(&info, f.get());
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
+    if (!CheckedDibImageBytes(info.image_width, info.image_height, 24)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     int w = int(info.output_width), h = int(info.output_height);
     size_t stride = size_t(w) * 3 + size_t(w % 4);

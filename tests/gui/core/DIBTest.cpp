@@ -105,6 +105,31 @@ TEST_F(PictureFiles, BmpHeadersAreKeptAndBrokenFilesFail)
     }
 }
 
+// Each of these once made a loader allocate gigabytes before reading a pixel
+// or keep a pixel buffer shorter than its header says.
+TEST_F(PictureFiles, HeadersAskingMoreThanTheFileOrTheLimitHoldsAreRefused)
+{
+    const char* damaged[] = {"bmp/claims-4gb-of-rle-pixels.bmp", "bmp/unknown-compression-short-pixels.bmp",
+                             "bmp/stride-overflows.bmp",         "bmp/image-size-overflows.bmp",
+                             "png/million-by-million.png",       "jpeg/frame-65500-square.jpg",
+                             "jpeg/ends-before-its-rows.jpg"};
+    for (const char* name : damaged) {
+        CZQ_DIB dib;
+        EXPECT_EQ(dib.LoadFile(tev::test::FuzzRegressionInput(name).c_str()), 0) << name;
+        EXPECT_TRUE(dib.IsEmpty()) << name;
+    }
+    struct Size {
+        int64_t width, height;
+        int bits;
+        uint64_t bytes;
+    };
+    const Size sizes[] = {{7, 5, 24, 24 * 5},    {7, 5, 1, 4 * 5},       {13000, 13000, 24, 39000ull * 13000},
+                          {14000, 14000, 24, 0}, {0x40000001, 2, 32, 0}, {0, 5, 24, 0},
+                          {5, -1, 24, 0},        {5, 5, 12, 0}};
+    for (const Size& z : sizes)
+        EXPECT_EQ(CheckedDibImageBytes(z.width, z.height, z.bits), z.bytes) << z.width << " x " << z.height;
+}
+
 TEST_F(PictureFiles, PngWithAlphaLoadsPremultipliedAndDrawsBlended)
 {
     CZQ_DIB png;

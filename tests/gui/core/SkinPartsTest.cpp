@@ -189,6 +189,21 @@ TEST_F(TexFont, BrokenDescriptionsFailTheLoad)
     EXPECT_EQ(std::string(font.GetTitle()), std::string(127, 'T'));
 }
 
+TEST_F(TexFont, ADamagedSheetFailsTheLoad)
+{
+    // A compressed sheet whose pixels stop after four bytes: converting it to
+    // 24 bits once read far past them.
+    std::string input = tev::test::ReadFileText(
+        tev::test::FuzzRegressionInput("bitmapfont/rle-sheet-with-short-pixels.font"));
+    const size_t split = input.find("--sheet--\n");
+    ASSERT_NE(split, std::string::npos);
+    Describe("damaged", input.substr(0, split));
+    tev::test::WriteFileText(m_dir / "damaged.bmp", input.substr(split + 10));
+    CZQTexFontMapper font;
+    EXPECT_FALSE(font.LoadFont(Name("damaged").c_str()));
+    EXPECT_FALSE(font.IsLoaded());
+}
+
 // ---- picture cache, images, libraries ------------------------------------------------------------------
 
 TEST(DIBList, SharesByExactPathAndFreesAtLastRelease)

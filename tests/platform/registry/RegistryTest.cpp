@@ -423,6 +423,34 @@ TEST_F(RegistryTest, ErrorsFollowTheWindowsCodes)
     EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "v", nullptr, nullptr, b, nullptr), ERROR_INVALID_PARAMETER);
 }
 
+// A hive key 100,000 levels deep once overflowed the stack when written back.
+TEST_F(RegistryTest, KeysNestAtMost512LevelsInHivesAndThroughTheCalls)
+{
+    auto path = [](size_t levels) {
+        std::string p = "k";
+        for (size_t i = 1; i < levels; ++i)
+            p += "\\k";
+        return p;
+    };
+    tev::platform::RegistryNode root;
+    tev::platform::ParseHive(
+        tev::test::ReadFileText(tev::test::FuzzRegressionInput("hive/key-100000-levels-deep.hive")), root);
+    EXPECT_TRUE(root.subkeys.empty()) << "the deep header is skipped, with its value";
+    tev::platform::ParseHive("[" + path(512) + "]\n\"A\"=\"deepest\"\n[" + path(513) + "]\n\"B\"=\"beyond\"\n", root);
+    const std::string text = tev::platform::SerializeHive(root);
+    EXPECT_NE(text.find("[" + path(512) + "]\n\"A\"=\"deepest\""), std::string::npos);
+    EXPECT_EQ(text.find("beyond"), std::string::npos);
+
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path(512).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    HKEY deeper = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(k, "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(deeper, nullptr);
+    RegCloseKey(k);
+}
+
 TEST_F(RegistryTest, AnUnwritableMachineRootRefusesWrites)
 {
     if (geteuid() == 0)

@@ -1,5 +1,7 @@
 #include "LoaderFixture.h"
 
+#include <filesystem>
+
 #include "import/WaveProjects.h"
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
@@ -97,6 +99,30 @@ TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
             << "a loaded one is found again";
     }
     EXPECT_EQ(LoadWaveProjectQuick(mp3.c_str(), false, false, nullptr), nullptr) << "not a wave file";
+}
+
+// A 244-byte file whose data chunk claims 2 GB once had its overview built
+// over the claimed length; an empty pako chunk was copied from no data; a
+// format of no bit depth made a negative shift.
+TEST_F(WaveProjects, DamagedWaveFilesLoadWhatTheyHoldOrNothing)
+{
+    const std::string cut = dir / "media/cut.wav";
+    std::filesystem::copy_file(tev::test::FuzzRegressionInput("wave/data-claims-2gb.wav"), cut);
+    ProjektInfo* p = Full(cut);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Size, 50) << "the 200 bytes of 16-bit stereo the file holds";
+    DeleteProjekt(p);
+
+    const std::string pako = dir / "media/pako.wav";
+    std::filesystem::copy_file(tev::test::FuzzRegressionInput("wave/empty-pako-chunk.wav"), pako);
+    p = Full(pako);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Size, 80);
+    DeleteProjekt(p);
+
+    const std::string noDepth = dir / "media/nodepth.wav";
+    std::filesystem::copy_file(tev::test::FuzzRegressionInput("wave/format-of-no-bit-depth.wav"), noDepth);
+    EXPECT_EQ(Full(noDepth), nullptr);
 }
 
 TEST_F(WaveProjects, OldStyleImportCountsEveryChannelAgainstTheMemoryLimit)

@@ -262,6 +262,30 @@ TEST_F(HeaderChunks, SettingsOfShorterOlderFiles)
     DeleteProjekt(p);
 }
 
+// Each of these small files once had the reader make half a billion tracks
+// or a billion frames before anything was checked against the file.
+TEST_F(HeaderChunks, WhatAHeaderAsksForIsCheckedBeforeAnythingIsMade)
+{
+    const int32_t movies = SampleBase->sb_PLProjektCount, waves = SampleBase->sb_ProjektCount;
+    for (const char* name :
+         {"project/movie-asks-half-a-billion-tracks.MVM", "project/object-file-asks-half-a-billion-tracks.MVM",
+          "project/range-asks-a-billion-frames.MVM", "project/sample-asks-half-a-billion-samples.MVM"}) {
+        const std::string path = tev::test::FuzzRegressionInput(name);
+        EXPECT_EQ(Read(path), nullptr) << name;
+        EXPECT_TRUE(ShowedBoxContaining(path)) << "reported as damaged: " << name;
+    }
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, movies);
+    EXPECT_EQ(SampleBase->sb_ProjektCount, waves);
+
+    // A range header that ends before its bit depth keeps the 16 bits of
+    // the defaults (it once left 0, a negative shift).
+    ProjektInfo* p = Read(tev::test::FuzzRegressionInput("project/range-short-header-no-bit-depth.MVM"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Size, 100);
+    EXPECT_EQ(FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Bits, 16);
+    DeleteProjekt(p);
+}
+
 TEST_F(HeaderChunks, AFileThatCannotBeReadWholeLeavesNothingBehind)
 {
     // A marker chunk that claims more bytes than its list holds.

@@ -1,0 +1,33 @@
+// What every fuzz target needs: a private scratch folder for the files a
+// reader opens (the user folders point into it, so nothing reaches the real
+// user's), and the input written there as a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tev::fuzz {
+
+// Created at first use, removed when the program ends.
+const std::filesystem::path& Scratch();
+
+// Writes bytes as the file `name` of the scratch folder; answers its path.
+std::string WriteScratchFile(const std::string& name, std::string_view bytes);
+inline std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size)
+{
+    return WriteScratchFile(name, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// Inputs that hold two files: the part before the first `separator` and the
+// part after it (all of the input and nothing when there is none).
+std::pair<std::string_view, std::string_view> SplitInput(const uint8_t* data, size_t size, std::string_view separator);
+
+// The texts of a NUL list ("a\0b\0\0"), as the profile functions answer.
+std::vector<std::string> SplitNulList(const char* list, size_t size);
+
+} // namespace tev::fuzz

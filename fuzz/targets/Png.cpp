@@ -1,0 +1,7 @@
+// PNG files through the picture loaders.
+#include "PictureWork.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return tev::fuzz::FuzzPictureFile("picture.png", data, size);
+}
