@@ -18,6 +18,7 @@
 namespace {
 
 iFileImportController* g_controller = nullptr;
+bool (*g_hardwareReaderPossible)(const char* path) = nullptr;
 
 std::string UpperExtension(const char* path)
 {
@@ -454,4 +455,12 @@ bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits
             return true;
     }
     return false;
+}
+
+void SetHardwareReaderQuery(bool (*isReaderPossible)(const char* path)) { g_hardwareReaderPossible = isReaderPossible; }
+
+DWORD AudioReaderCreationFlags(const char* path)
+{
+    const bool hardware = g_hardwareReaderPossible && path && g_hardwareReaderPossible(path);
+    return CREATE_READER_WRAPPED | (hardware ? CREATE_READER_GPU : 0);
 }

@@ -160,5 +160,11 @@ iFileImportController* CreateImportController();
 void DestroyImportController();
 iFileImportController* GetImportController();
 
+// The flags an audio or probe reader is created with: a wrapped reader, and
+// a hardware-decoding one when another may be opened for the path (the
+// video sources install that question; without it, never).
+void SetHardwareReaderQuery(bool (*isReaderPossible)(const char* path));
+DWORD AudioReaderCreationFlags(const char* path);
+
 bool IsImportableFile(const char* path);
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits);
