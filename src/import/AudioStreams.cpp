@@ -35,6 +35,17 @@ void ForEachObject(F f)
                 f(v, t, o);
 }
 
+// The first object of the loaded arrangements that plays the project.
+PlayListEntry* FirstObjectPlaying(ProjektInfo* project)
+{
+    PlayListEntry* first = nullptr;
+    ForEachObject([&](ProjektInfo*, SampleInfo*, PlayListEntry* o) {
+        if (!first && o->ple_PI == project)
+            first = o;
+    });
+    return first;
+}
+
 void MarkRedraw(SampleInfo* track)
 {
     if (track)
@@ -149,7 +160,7 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
     iFileImportController* controller = GetImportController();
     IZQVideoImportPlugIn* plugIn = nullptr;
     if (controller)
-        controller->CreateReader(module, &plugIn, 2);
+        controller->CreateReader(module, &plugIn, AudioReaderCreationFlags(path.c_str()));
     IUnknown* reader = plugIn;
     AudioStreamCheckServices& services = GetAudioStreamCheckServices();
     void* description = nullptr;
@@ -170,11 +181,8 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
         AudioStreamInfo info;
         if (ReadAudioReaderFormat(audio, &info, 0)) {
             if (info.asi_Kind == AUDIO_STREAM_KIND_CHANNELS) {
-                ForEachObject([&](ProjektInfo*, SampleInfo*, PlayListEntry* o) {
-                    if (o->ple_PI == project && FirstSample(project) &&
-                        (FirstSample(project)->si_MediaFlags & MF_VIDEO))
-                        *out = true;
-                });
+                if (PlayListEntry* first = FirstObjectPlaying(project))
+                    *out = first->ple_SI && (first->ple_SI->si_MediaFlags & MF_VIDEO);
                 result = info.asi_Format.nChannels;
             } else
                 result = 0;

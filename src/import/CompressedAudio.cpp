@@ -85,7 +85,7 @@ IZQBasicAudioReader* CreateAudioReaderForFile(const char* path, DWORD* kind, DWO
     iFileImportController* controller = GetImportController();
     if (!project && GetImportFileInfoAt(name.c_str(), __FILE__, __LINE__, &module) > 0 && controller) {
         IZQVideoImportPlugIn* plugin = nullptr;
-        if (SUCCEEDED(controller->CreateReader(module, &plugin, CREATE_READER_WRAPPED)) && plugin) {
+        if (SUCCEEDED(controller->CreateReader(module, &plugin, AudioReaderCreationFlags(name.c_str()))) && plugin) {
             IZQBasicAudioReader* reader = nullptr;
             HRESULT hr = plugin->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&reader));
             plugin->Release();

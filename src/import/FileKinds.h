@@ -33,6 +33,7 @@ constexpr int IFK_IMAGE_EFFECT = 201;
 constexpr int IFK_TITLE_EFFECT = 202;
 constexpr int IFK_3D_EFFECT = 203;
 constexpr int IFK_TRANSITION = 204;
+constexpr int IFK_3D_OBJECT = 206;
 constexpr int IFK_3D_TITLE = 207;
 constexpr int IFK_DISC_PROJECT = 208;
 

@@ -5,6 +5,9 @@
 #include "import/OGGReader.h"
 
 #include "core/File.h"
+#include "core/PathNames.h"
+#include "pictures/PictureFiles.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <cctype>
 #include <cstring>
@@ -15,6 +18,7 @@
 namespace {
 
 iFileImportController* g_controller = nullptr;
+bool (*g_hardwareReaderPossible)(const char* path) = nullptr;
 
 std::string UpperExtension(const char* path)
 {
@@ -31,6 +35,36 @@ std::string UpperExtension(const char* path)
 
 // Extensions are compared as substrings of the "|"-joined list.
 bool InList(const char* list, const std::string& ext) { return list && std::strstr(list, ext.c_str()) != nullptr; }
+
+bool HasOneOf(const char* path, std::initializer_list<const char*> extensions)
+{
+    for (const char* e : extensions)
+        if (HasExtension(path, e))
+            return true;
+    return false;
+}
+
+// A standard MIDI file, or one wrapped in a RIFF form "RMID".
+bool IsMidiFileHeader(HMMIO file, const char*)
+{
+    char head[12] = {};
+    const LONG n = mmioRead(file, head, sizeof head);
+    return (n >= 4 && std::memcmp(head, "MThd", 4) == 0) ||
+           (n == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0);
+}
+
+// A CD track file: ".cda" holding a RIFF form "CDDA" with a "fmt " chunk.
+int IdentifyCdTrackFile(HMMIO file, const char* path)
+{
+    if (!HasExtension(path, ".cda"))
+        return 0;
+    MMCKINFO form{};
+    form.fccType = mmioFOURCC('C', 'D', 'D', 'A');
+    if (mmioDescend(file, &form, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
+        return 0;
+    MMCKINFO format{};
+    return FindChunk(file, form, mmioFOURCC('f', 'm', 't', ' '), &format) ? IFK_CD_TRACK : 0;
+}
 
 } // namespace
 
@@ -143,7 +177,10 @@ HRESULT CFileImportController::Initialize()
 {
     // The internal modules built so far, in their fixed order. Video
     // readers, the ZQV reader and module libraries join the table when they
-    // exist; until then their files are answered like unclaimed files.
+    // exist, and so do the modules whose tests belong to subsystems not
+    // built yet (albums, video plug-ins, 3D transitions, title files, the
+    // system's media decoders); until then their files are answered like
+    // unclaimed files.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
               nullptr);
@@ -154,10 +191,39 @@ HRESULT CFileImportController::Initialize()
         MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
                    [](CImportModule* m) { m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; }; }),
         nullptr);
+    AddModule(MakeModule({"Internal M3D Import", CLSID_InternalM3dImport, 4, nullptr, nullptr}, IFK_3D_OBJECT,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) { return HasOneOf(path, {".M3D", ".S3D"}); };
+                         }),
+              nullptr);
     AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,
                           "MP3|MPG|MPA|M1A|M2A|WAV"},
                          IMPORT_TYPE_MULTI_AUDIO,
                          [](CImportModule* m) { m->m_testOpenNameBool = IdentifyMultiAudioFile; }),
+              nullptr);
+    AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal MIDI Import", CLSID_InternalMidiImport, 5, nullptr, "MID|MIDI"}, IFK_MIDI,
+                         [](CImportModule* m) { m->m_testOpenNameBool = IsMidiFileHeader; }),
+              nullptr);
+    AddModule(MakeModule({"Internal CDDA Import", CLSID_InternalCddaImport, 45, nullptr, "CDA"}, IFK_CD_TRACK,
+                         [](CImportModule* m) { m->m_testOpenNameCode = IdentifyCdTrackFile; }),
+              nullptr);
+    AddModule(MakeModule({"Internal Bitmap Import", CLSID_InternalBitmapImport, 7,
+                          "AVI|WMV|ASF|MOV|MPG|M2V|MPEG|M1V|M1A|M2A|QT|MP3|OGG|VOB|WMA",
+                          "BMP|GIF|DIB|RLE|JPE|JFIF|JPG|JPEG|ZQB|PCX|PNG|PPM|PGM|PSD|RAS|SUN|PDP|TGA|TIF|TIFF|PCD|"},
+                         IFK_PICTURE,
+                         [](CImportModule* m) {
+                             m->m_testOpenNameBool = [](HMMIO, const char* path) { return IsPictureFileType(path); };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal Aiff Import", CLSID_InternalAiffImport, 13, nullptr, "AIFF|AIF|AIFC"}, IFK_AIFF,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) { return HasOneOf(path, {".aif", ".aiff"}); };
+                         }),
               nullptr);
     return S_OK;
 }
@@ -192,8 +258,9 @@ int CFileImportController::FindModuleForFile(const char* path, GUID* classId, DW
         const char* excluded = m->im_Info.ipi_ExcludedExtensions;
         bool candidate = (caps & IPI_CAP_HANDLED_LIST) && InList(handled, ext);
         if (!candidate && !(mode & FIND_MODULE_QUICK)) {
-            // A module open to any extension outside its excluded list is
-            // also open to every extension when it has no excluded list.
+            // Open to any extension outside the excluded list, also without
+            // one: the multi-audio module (capabilities 14, a handled list
+            // only) reads MP3 and compressed WAV files through this rule.
             if ((caps & IPI_CAP_NOT_EXCLUDED) && !InList(excluded, ext))
                 candidate = true;
             else if (!handled && !excluded)
@@ -388,4 +455,12 @@ bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits
             return true;
     }
     return false;
+}
+
+void SetHardwareReaderQuery(bool (*isReaderPossible)(const char* path)) { g_hardwareReaderPossible = isReaderPossible; }
+
+DWORD AudioReaderCreationFlags(const char* path)
+{
+    const bool hardware = g_hardwareReaderPossible && path && g_hardwareReaderPossible(path);
+    return CREATE_READER_WRAPPED | (hardware ? CREATE_READER_GPU : 0);
 }

@@ -9,10 +9,17 @@
 
 namespace {
 std::atomic<IZQUserInterfaceCallback*> g_callback{nullptr};
-}
+std::atomic<IZQUserInterfaceCallback*> g_application{nullptr};
+} // namespace
 
 void SetUserInterfaceCallback(IZQUserInterfaceCallback* callback) { g_callback = callback; }
-IZQUserInterfaceCallback* GetUserInterfaceCallback() { return g_callback.load(); }
+void SetApplicationUserInterface(IZQUserInterfaceCallback* callback) { g_application = callback; }
+
+IZQUserInterfaceCallback* GetUserInterfaceCallback()
+{
+    IZQUserInterfaceCallback* engines = g_callback.load();
+    return engines ? engines : g_application.load();
+}
 
 void DeleteReaderFrameBufferBlob(ReaderFrameBuffer* buffer)
 {

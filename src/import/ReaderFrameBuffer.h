@@ -23,9 +23,11 @@ int CreateReaderFrameBuffer(ReaderFrameBuffer** buffer, IZQVideoStream* reader);
 void DeleteReaderFrameBuffer(ReaderFrameBuffer** buffer);
 void DeleteReaderFrameBufferBlob(ReaderFrameBuffer* buffer);
 
-// The user-interface callback handed to readers; the application installs
-// it (null until then).
+// The user-interface callback handed to readers: the one installed for the
+// engines, else the application's user-interface object (null until the
+// application installs it).
 void SetUserInterfaceCallback(IZQUserInterfaceCallback* callback);
+void SetApplicationUserInterface(IZQUserInterfaceCallback* callback);
 IZQUserInterfaceCallback* GetUserInterfaceCallback();
 
 // Gives the reader the kept status blob and the project's frame size and

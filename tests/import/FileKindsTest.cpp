@@ -155,12 +155,49 @@ TEST_F(FileKinds, NextModuleQuickModeDisabledModulesAndTheCache)
     EXPECT_EQ(c->SetModuleFlags(unknown, 0), E_FAIL);
 }
 
+// The internal modules that only recognise a kind of file: by name, by the
+// MIDI header (plain or RIFF-wrapped), by the CD track form and by a
+// picture's signature; a file of their extension that is not one is left.
+TEST_F(FileKinds, InternalModulesRecogniseTheirFiles)
+{
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    struct Row {
+        std::string name, content;
+        int code;
+        GUID module;
+    };
+    const Row table[] = {
+        {"scene.m3d", "anything", IFK_3D_OBJECT, CLSID_InternalM3dImport},
+        {"scene.S3D", "anything", IFK_3D_OBJECT, CLSID_InternalM3dImport},
+        {"title.ttl", "anything", IFK_TITLE, CLSID_InternalTtlImport},
+        {"title.rtf", "{\\rtf1}", IFK_TITLE, CLSID_InternalTtlImport},
+        {"song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), IFK_MIDI, CLSID_InternalMidiImport},
+        {"song.midi", Riff("RMID", {{"data", "MThd"}}), IFK_MIDI, CLSID_InternalMidiImport},
+        {"fake.mid", "not a midi file", IFK_NONE, GUID_NULL},
+        {"Track01.cda", Riff("CDDA", {{"fmt ", std::string(24, '\1')}}), IFK_CD_TRACK, CLSID_InternalCddaImport},
+        {"Track02.cda", Riff("CDDA", {{"data", "x"}}), IFK_NONE, GUID_NULL},
+        {"photo.png", png, IFK_PICTURE, CLSID_InternalBitmapImport},
+        {"photo.jpg", "\xFF\xD8\xFF\xE0", IFK_PICTURE, CLSID_InternalBitmapImport},
+        {"renamed.dat", "BM not really", IFK_PICTURE, CLSID_InternalBitmapImport},
+        {"clip.mpg", "BM but excluded", IFK_NONE, GUID_NULL},
+        {"sound.aiff", "FORM", IFK_AIFF, CLSID_InternalAiffImport},
+        {"sound.AIF", "FORM", IFK_AIFF, CLSID_InternalAiffImport},
+    };
+    for (const Row& row : table) {
+        const std::string path = Write(row.name, row.content);
+        GUID module = GUID_NULL;
+        ClearImportFileInfoCache();
+        EXPECT_EQ(GetImportController()->FindModuleForFile(path.c_str(), &module, 0), row.code) << row.name;
+        EXPECT_EQ(GuidToString(module), GuidToString(row.module)) << row.name;
+    }
+}
+
 TEST_F(FileKinds, ControllerOperationsAndModules)
 {
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 10);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);

@@ -1,4 +1,5 @@
 #include "import/CompressedAudio.h"
+#include "import/ImportController.h"
 #include "import/ReaderFrameBuffer.h"
 
 #include "model/records/ModelRecords.h"
@@ -206,4 +207,27 @@ TEST(MediaReader, FrameBufferKeepsBlobClassAndFieldOrder)
         EXPECT_EQ(b->rfb_FieldMode, c.mode);
         DeleteReaderFrameBuffer(&b);
     }
+}
+
+// Readers get the engines' user-interface callback, else the application's;
+// they are created wrapped, and as hardware readers only when the video
+// sources say another one may be opened for the path.
+TEST(MediaReader, UserInterfaceCallbackAndCreationFlags)
+{
+    auto* application = reinterpret_cast<IZQUserInterfaceCallback*>(0x1000);
+    auto* engines = reinterpret_cast<IZQUserInterfaceCallback*>(0x2000);
+    EXPECT_EQ(GetUserInterfaceCallback(), nullptr);
+    SetApplicationUserInterface(application);
+    EXPECT_EQ(GetUserInterfaceCallback(), application);
+    SetUserInterfaceCallback(engines);
+    EXPECT_EQ(GetUserInterfaceCallback(), engines);
+    SetUserInterfaceCallback(nullptr);
+    EXPECT_EQ(GetUserInterfaceCallback(), application);
+    SetApplicationUserInterface(nullptr);
+
+    EXPECT_EQ(AudioReaderCreationFlags("clip.mpg"), CREATE_READER_WRAPPED);
+    SetHardwareReaderQuery([](const char* path) { return std::strstr(path, ".mpg") != nullptr; });
+    EXPECT_EQ(AudioReaderCreationFlags("clip.mpg"), CREATE_READER_WRAPPED | CREATE_READER_GPU);
+    EXPECT_EQ(AudioReaderCreationFlags("clip.avi"), CREATE_READER_WRAPPED);
+    SetHardwareReaderQuery(nullptr);
 }
