@@ -3,6 +3,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/Input.h"
+#include "platform/user/ListBox.h"
 #include "platform/user/Paint.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Sync.h"
@@ -345,6 +346,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC &&
                ReflectLastMsg(reinterpret_cast<HWND>(lParam), &r)) {
         // the control answered its own colour message
+    } else if (message == WM_COMPAREITEM &&
+               ReflectLastMsg(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem, &r)) {
+        // an owner-drawn list sorts through its own object
+    } else if (message == WM_DELETEITEM && ReflectLastMsg(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem, &r)) {
+        r = TRUE;
     } else if (!DispatchMap(message, 0, 0, wParam, lParam, &r)) {
         if (message == WM_DRAWITEM) {
             OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));

@@ -8,6 +8,7 @@
 #include "platform/mfc/Geometry.h"
 #include "platform/object/Object.h"
 #include "platform/mfc/String.h"
+#include "platform/user/CommonControls.h"
 #include "platform/user/Controls.h"
 #include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
@@ -24,13 +25,6 @@ constexpr UINT WM_REFLECT_BASE = 0xBC00;
 // The framework's private messages.
 constexpr UINT WM_KICKIDLE = 0x036A;
 constexpr UINT WM_COMMANDHELP = 0x0365;
-
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-using LPNMHDR = NMHDR*;
 
 #define TEV_PT() CPoint(static_cast<DWORD>(lParam))
 

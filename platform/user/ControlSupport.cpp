@@ -1,7 +1,9 @@
 #include "platform/user/ControlSupport.h"
 
 #include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
+#include "platform/user/Styles.h"
 #include "platform/user/WindowData.h"
 
 namespace tev::user {
@@ -121,6 +123,38 @@ LRESULT CallChained(HWND window, const char* prop, UINT msg, WPARAM wParam, LPAR
     if (msg == WM_NCDESTROY)
         RemoveProp(window, prop);
     return proc ? CallWindowProc(proc, window, msg, wParam, lParam) : DefWindowProc(window, msg, wParam, lParam);
+}
+
+bool RunDialogLoop(HWND dialog, HWND owner, HWND focus, const bool* done)
+{
+    owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    SetActiveWindow(dialog);
+    if (focus)
+        SetFocus(focus);
+    MSG msg;
+    bool quit = false;
+    while (!*done) {
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            quit = true;
+            break;
+        }
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    if (ownerWasEnabled)
+        EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+    if (owner && IsWindow(owner))
+        SetActiveWindow(owner);
+    if (quit)
+        PostQuitMessage(static_cast<int>(msg.wParam));
+    return !quit;
 }
 
 void RegisterControlClass(State& s, const char* name, WNDPROC proc, UINT classStyle, LPCSTR cursor)

@@ -99,6 +99,12 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void ChainProc(HWND window, WNDPROC proc, const char* prop);
 LRESULT CallChained(HWND window, const char* prop, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Shows `dialog` and runs a loop with dialog keys (IsDialogMessage) until
+// `*done`, with `owner` (its top-level window) disabled meanwhile; the
+// dialog is destroyed at the end. A WM_QUIT ends the run early (false) and
+// is posted again for the outer loop.
+bool RunDialogLoop(HWND dialog, HWND owner, HWND focus, const bool* done);
+
 // A built-in class whose windows keep one object pointer.
 void RegisterControlClass(State& s, const char* name, WNDPROC proc, UINT classStyle, LPCSTR cursor);
 // The classes of each control family (lock held, at start-up).

@@ -1,5 +1,6 @@
 #include "platform/user/Hooks.h"
 
+#include "platform/user/MessageQueue.h"
 #include "platform/user/UserInternal.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Sync.h"
@@ -35,13 +36,29 @@ bool HasHooks(int kind)
     return std::any_of(t_hooks.begin(), t_hooks.end(), [&](const Hook& h) { return h.kind == kind; });
 }
 
+LRESULT CallProcHooked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    WPARAM fromHere = InSendMessage() ? 0 : 1;
+    if (HasHooks(WH_CALLWNDPROC)) {
+        CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
+        CallHooks(WH_CALLWNDPROC, HC_ACTION, fromHere, reinterpret_cast<LPARAM>(&cwp));
+    }
+    LRESULT result = CallProc(hwnd, msg, wParam, lParam);
+    if (HasHooks(WH_CALLWNDPROCRET)) {
+        CWPRETSTRUCT ret{result, lParam, wParam, msg, hwnd};
+        CallHooks(WH_CALLWNDPROCRET, HC_ACTION, fromHere, reinterpret_cast<LPARAM>(&ret));
+    }
+    return result;
+}
+
 } // namespace tev::user
 
 using namespace tev::user;
 
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    if (!proc || (kind != WH_CBT && kind != WH_GETMESSAGE) || threadId != GetCurrentThreadId()) {
+    if (!proc || (kind != WH_CBT && kind != WH_GETMESSAGE && kind != WH_CALLWNDPROC && kind != WH_CALLWNDPROCRET) ||
+        threadId != GetCurrentThreadId()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

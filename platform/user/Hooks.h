@@ -1,7 +1,9 @@
 // Hooks of the calling thread: WH_CBT (told of window creation, destruction,
 // activation and focus before they happen, able to refuse them) - how a
-// class library attaches its objects to windows at creation - and
-// WH_GETMESSAGE (sees each message GetMessage or PeekMessage returns).
+// class library attaches its objects to windows at creation -, WH_GETMESSAGE
+// (sees each message GetMessage or PeekMessage returns), and
+// WH_CALLWNDPROC / WH_CALLWNDPROCRET (see each sent message before and
+// after the window procedure handles it, on the receiving thread).
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -13,7 +15,26 @@ using HHOOK = HHOOK__*;
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 
 constexpr int WH_GETMESSAGE = 3;
+constexpr int WH_CALLWNDPROC = 4;
 constexpr int WH_CBT = 5;
+constexpr int WH_CALLWNDPROCRET = 12;
+constexpr int HC_ACTION = 0;
+
+// lParam of the WH_CALLWNDPROC and WH_CALLWNDPROCRET hooks; their wParam is
+// non-zero when the message came from the receiving thread itself.
+struct CWPSTRUCT {
+    LPARAM lParam;
+    WPARAM wParam;
+    UINT message;
+    HWND hwnd;
+};
+struct CWPRETSTRUCT {
+    LRESULT lResult;
+    LPARAM lParam;
+    WPARAM wParam;
+    UINT message;
+    HWND hwnd;
+};
 
 // WH_CBT codes. A non-zero answer refuses the operation.
 constexpr int HCBT_MINMAX = 1;

@@ -53,7 +53,7 @@ void HandleOneSent(Lock& lock, const std::shared_ptr<ThreadQueue>& q)
     q->sent.pop_front();
     q->receivingSent++;
     lock.unlock();
-    LRESULT result = CallProc(sm->hwnd, sm->msg, sm->wParam, sm->lParam);
+    LRESULT result = CallProcHooked(sm->hwnd, sm->msg, sm->wParam, sm->lParam);
     lock.lock();
     q->receivingSent--;
     sm->result = result;
@@ -76,6 +76,40 @@ std::shared_ptr<SentMessage> MakeSent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     sm->wParam = wParam;
     sm->lParam = lParam;
     return sm;
+}
+
+// Sends to another thread's window and waits for the answer, handling what
+// is sent to this thread meanwhile; false when the time ran out first (the
+// message is then taken back unless it is already being handled).
+bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                DWORD timeoutMs, LRESULT* result)
+{
+    auto me = CurrentQueue();
+    auto sm = MakeSent(hwnd, msg, wParam, lParam);
+    sm->sender = me;
+    Lock lock(S().mutex);
+    if (!target->alive)
+        return true;
+    target->sent.push_back(sm);
+    WakeQueue(*target);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!sm->done) {
+        if (!me->sent.empty()) {
+            HandleOneSent(lock, me); // keeps two threads sending to each other from locking up
+            continue;
+        }
+        if (timeoutMs == INFINITE)
+            me->cv.wait(lock);
+        else if (me->cv.wait_until(lock, deadline) == std::cv_status::timeout && !sm->done) {
+            auto queued = std::find(target->sent.begin(), target->sent.end(), sm);
+            if (queued != target->sent.end())
+                target->sent.erase(queued);
+            sm->sender = nullptr;
+            return false;
+        }
+    }
+    *result = sm->result;
+    return true;
 }
 
 bool PostTo(const std::shared_ptr<ThreadQueue>& q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -300,24 +334,39 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
     }
     if (!target)
-        return CallProc(hwnd, msg, wParam, lParam);
+        return CallProcHooked(hwnd, msg, wParam, lParam);
+    LRESULT result = 0;
+    SendAcross(target, hwnd, msg, wParam, lParam, INFINITE, &result);
+    return result;
+}
 
-    auto me = CurrentQueue();
-    auto sm = MakeSent(hwnd, msg, wParam, lParam);
-    sm->sender = me;
-    Lock lock(s.mutex);
-    if (!target->alive)
-        return 0;
-    target->sent.push_back(sm);
-    WakeQueue(*target);
-    while (!sm->done) {
-        if (!me->sent.empty()) {
-            HandleOneSent(lock, me); // keeps two threads sending to each other from locking up
-            continue;
+BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                        DWORD_PTR* result)
+{
+    State& s = S();
+    std::shared_ptr<ThreadQueue> target;
+    {
+        Lock lock(s.mutex);
+        Window* w = FindOrError(hwnd);
+        if (!w)
+            return FALSE;
+        if (w->threadId != GetCurrentThreadId() && w->threadId != 0) {
+            target = QueueFor(w->threadId, false);
+            if (!target)
+                return FALSE;
         }
-        me->cv.wait(lock);
     }
-    return sm->result;
+    LRESULT answer = 0;
+    if (!target)
+        answer = CallProcHooked(hwnd, msg, wParam, lParam);
+    else if (!SendAcross(target, hwnd, msg, wParam, lParam, (flags & SMTO_NOTIMEOUTIFNOTHUNG) ? INFINITE : timeoutMs,
+                         &answer)) {
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
+    if (result)
+        *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
 }
 
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -342,7 +391,7 @@ BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
     }
-    CallProc(hwnd, msg, wParam, lParam);
+    CallProcHooked(hwnd, msg, wParam, lParam);
     return TRUE;
 }
 

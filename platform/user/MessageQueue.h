@@ -15,6 +15,15 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 // sent messages while it waits in GetMessage, PeekMessage, WaitMessage or a
 // SendMessage of its own. A window or thread that goes away answers 0.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// SendMessage that gives up waiting for another thread after `timeoutMs`
+// (FALSE, ERROR_TIMEOUT; a message not yet taken is withdrawn). On the
+// window's own thread it is SendMessage. `result` may be null.
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+constexpr UINT SMTO_NOTIMEOUTIFNOTHUNG = 0x0008;
+BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                        DWORD_PTR* result);
 // Direct on the window's thread; queued without waiting from another thread.
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL InSendMessage(); // inside a message sent from another thread

@@ -225,6 +225,9 @@ void SizeMoveClamp(HWND hwnd, WINDOWPOS* wp);                 // no lock: WM_GET
 void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start); // no lock
 // The calling thread's hooks of a kind (no lock held): the newest one's answer.
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
+// CallProc for a sent message, between the WH_CALLWNDPROC and
+// WH_CALLWNDPROCRET hooks of the calling thread (no lock held).
+LRESULT CallProcHooked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool HasHooks(int kind);
 // The standard controls (lock held, at start-up).
 void RegisterBuiltinClasses(State& s);

@@ -1,0 +1,445 @@
+#include "platform/user/FileDialogs.h"
+
+#include "platform/com/Com.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/ControlSupport.h"
+#include "platform/user/Edit.h"
+#include "platform/user/ListBox.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Styles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fnmatch.h>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDialogClass = "TevFileDialog";
+constexpr int kList = 100, kName = 101, kFilter = 102, kFolder = 103;
+constexpr size_t kMaxPath = 260;
+
+std::mutex g_mutex;
+FileDialogAnswer g_answer;
+thread_local DWORD t_lastError = 0;
+
+std::vector<std::string> Split(const std::string& text, char by)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(by, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+bool Matches(const std::string& name, const std::string& patterns)
+{
+    for (const std::string& p : Split(patterns, ';'))
+        if (!p.empty() && (p == "*.*" || fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0))
+            return true;
+    return false;
+}
+
+// The window's state while it runs.
+struct Chooser {
+    const FileDialogRequest* request = nullptr;
+    std::string folder;
+    std::string wildcard; // typed into the name field
+    std::vector<std::string> chosen;
+    bool done = false;
+    bool ok = false;
+    HWND hwnd = nullptr;
+};
+
+struct Entry {
+    std::string name;
+    bool folder;
+};
+
+std::vector<Entry> List(const Chooser& c)
+{
+    std::vector<Entry> entries;
+    std::error_code ec;
+    std::string patterns = !c.wildcard.empty() ? c.wildcard
+                           : c.request->filters.empty()
+                               ? "*"
+                               : c.request->filters[static_cast<size_t>(c.request->filterIndex)].second;
+    for (fs::directory_iterator it(c.folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.')
+            continue;
+        bool folder = it->is_directory(ec);
+        if (folder || (c.request->kind != FileDialogRequest::Kind::Folder && Matches(name, patterns)))
+            entries.push_back({name, folder});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.folder != b.folder ? a.folder : strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    if (fs::path(c.folder).has_parent_path() && fs::path(c.folder) != fs::path(c.folder).root_path())
+        entries.insert(entries.begin(), Entry{"..", true});
+    return entries;
+}
+
+void Fill(Chooser& c)
+{
+    HWND list = GetDlgItem(c.hwnd, kList);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    for (const Entry& e : List(c)) {
+        std::string shown = e.folder ? "[" + e.name + "]" : e.name;
+        LRESULT i = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i), e.folder ? 1 : 0);
+    }
+    SetDlgItemText(c.hwnd, kFolder, c.folder.c_str());
+}
+
+void Enter(Chooser& c, const std::string& name)
+{
+    fs::path next = name == ".." ? fs::path(c.folder).parent_path() : fs::path(c.folder) / name;
+    std::error_code ec;
+    if (fs::is_directory(next, ec)) {
+        c.folder = fs::weakly_canonical(next, ec).string();
+        Fill(c);
+    }
+}
+
+std::string ItemName(HWND list, int i, bool* folder)
+{
+    char text[kMaxPath * 2] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    *folder = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) != 0;
+    std::string name = text;
+    return *folder ? name.substr(1, name.size() - 2) : name;
+}
+
+// OK: a folder typed or chosen is entered; a wildcard filters; a name is
+// taken once the checks of the flags pass.
+void Accept(Chooser& c)
+{
+    const FileDialogRequest& r = *c.request;
+    HWND list = GetDlgItem(c.hwnd, kList);
+    std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
+    if (r.kind == FileDialogRequest::Kind::Folder) {
+        LRESULT i = SendMessage(list, LB_GETCURSEL, 0, 0);
+        bool folder = false;
+        std::string name = i >= 0 ? ItemName(list, static_cast<int>(i), &folder) : std::string();
+        c.chosen = {name.empty() || name == ".." ? c.folder : (fs::path(c.folder) / name).string()};
+        c.ok = c.done = true;
+        return;
+    }
+    if (typed.find_first_of("*?") != std::string::npos) {
+        c.wildcard = typed;
+        Fill(c);
+        return;
+    }
+    std::vector<std::string> names;
+    if (!typed.empty())
+        names.push_back(typed);
+    else if (r.flags & OFN_ALLOWMULTISELECT) {
+        int items[512];
+        LRESULT n = SendMessage(list, LB_GETSELITEMS, 512, reinterpret_cast<LPARAM>(items));
+        for (LRESULT k = 0; k < n; ++k) {
+            bool folder;
+            std::string name = ItemName(list, items[k], &folder);
+            if (!folder)
+                names.push_back(name);
+        }
+    }
+    if (names.empty())
+        return;
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (std::string name : names) {
+        fs::path path = fs::path(name).is_absolute() ? fs::path(name) : fs::path(c.folder) / name;
+        if (fs::is_directory(path, ec) && names.size() == 1) {
+            c.folder = fs::weakly_canonical(path, ec).string();
+            SetDlgItemText(c.hwnd, kName, "");
+            Fill(c);
+            return;
+        }
+        if (!path.has_extension() && r.kind == FileDialogRequest::Kind::Save && !r.filters.empty()) {
+            std::string pattern = Split(r.filters[static_cast<size_t>(r.filterIndex)].second, ';')[0];
+            if (pattern.size() > 2 && pattern.rfind("*.", 0) == 0 &&
+                pattern.find_first_of("*?", 2) == std::string::npos)
+                path += pattern.substr(1);
+        }
+        bool exists = fs::exists(path, ec);
+        if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
+            std::string text = path.filename().string() + "\nFile not found.\nCheck the file name and try again.";
+            MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((r.flags & OFN_PATHMUSTEXIST) && !fs::is_directory(path.parent_path(), ec)) {
+            std::string text = path.parent_path().string() + "\nPath does not exist.";
+            MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((r.flags & OFN_OVERWRITEPROMPT) && exists) {
+            std::string text = path.filename().string() + " already exists.\nDo you want to replace it?";
+            if (MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                return;
+        }
+        paths.push_back(path.lexically_normal().string());
+    }
+    c.chosen = paths;
+    c.ok = c.done = true;
+}
+
+LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_NCCREATE:
+        SetWindowLongPtr(hwnd, GWLP_USERDATA,
+                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    case WM_CLOSE:
+        if (c)
+            c->done = true;
+        return 0;
+    case WM_COMMAND: {
+        if (!c)
+            return 0;
+        WORD id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
+        HWND list = GetDlgItem(hwnd, kList);
+        if (id == IDOK)
+            Accept(*c);
+        else if (id == IDCANCEL)
+            c->done = true;
+        else if (id == kFilter && code == CBN_SELCHANGE) {
+            const_cast<FileDialogRequest*>(c->request)->filterIndex = static_cast<int>(
+                SendMessage(GetDlgItem(hwnd, kFilter), CB_GETCURSEL, 0, 0));
+            c->wildcard.clear();
+            Fill(*c);
+        } else if (id == kList && (code == LBN_DBLCLK || code == LBN_SELCHANGE)) {
+            LRESULT i = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+            if (i < 0 || i >= SendMessage(list, LB_GETCOUNT, 0, 0))
+                return 0;
+            bool folder;
+            std::string name = ItemName(list, static_cast<int>(i), &folder);
+            if (code == LBN_DBLCLK && folder)
+                Enter(*c, name);
+            else if (!folder && c->request->kind != FileDialogRequest::Kind::Folder) {
+                SetDlgItemText(hwnd, kName, name.c_str());
+                if (code == LBN_DBLCLK)
+                    Accept(*c);
+            }
+        }
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id)
+{
+    HWND child = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return child;
+}
+
+bool RunWindow(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = ChooserProc;
+        wc.lpszClassName = kDialogClass;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        RegisterClass(&wc);
+    });
+    FileDialogRequest working = request;
+    Chooser c;
+    c.request = &working;
+    std::error_code ec;
+    c.folder = fs::is_directory(request.folder, ec) ? request.folder : fs::current_path(ec).string();
+    bool folderOnly = request.kind == FileDialogRequest::Kind::Folder;
+    const char* title = !request.title.empty()                          ? request.title.c_str()
+                        : folderOnly                                    ? "Browse for Folder"
+                        : request.kind == FileDialogRequest::Kind::Save ? "Save As"
+                                                                        : "Open";
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER;
+    RECT frame{0, 0, 440, folderOnly ? 300 : 340};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    c.hwnd = CreateWindowEx(
+        WS_EX_DLGMODALFRAME, kDialogClass, title, style, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
+        std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, owner, nullptr, nullptr, &c);
+    if (!c.hwnd)
+        return false;
+    Child(c.hwnd, "Static", folderOnly ? "Folder:" : "Look in:", 0, 10, 12, 60, 16, -1);
+    Child(c.hwnd, "Static", "", SS_PATHELLIPSIS | SS_NOPREFIX, 74, 12, 356, 16, kFolder);
+    DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
+                      ((request.flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0u);
+    HWND list = Child(c.hwnd, "ListBox", "", listStyle, 10, 34, 420, folderOnly ? 220 : 210, kList);
+    int y = folderOnly ? 264 : 254;
+    if (!folderOnly) {
+        Child(c.hwnd, "Static", "File name:", 0, 10, y + 4, 80, 16, -1);
+        HWND name = Child(c.hwnd, "Edit", request.fileName.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94, y, 250,
+                          22, kName);
+        (void)name;
+        Child(c.hwnd, "Static", "Files of type:", 0, 10, y + 34, 80, 16, -1);
+        HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94, y + 30, 250, 150, kFilter);
+        for (const auto& [label, patterns] : request.filters)
+            SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+        SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(request.filterIndex), 0);
+    }
+    const char* okText = request.kind == FileDialogRequest::Kind::Save ? "&Save" : folderOnly ? "OK" : "&Open";
+    Child(c.hwnd, "Button", okText, BS_DEFPUSHBUTTON | WS_TABSTOP, 354, y, 76, 24, IDOK);
+    Child(c.hwnd, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 354, y + 30, 76, 24, IDCANCEL);
+    Fill(c);
+    HWND focus = folderOnly ? list : GetDlgItem(c.hwnd, kName);
+    if (!tev::user::RunDialogLoop(c.hwnd, owner, focus, &c.done) || !c.ok)
+        return false;
+    *paths = c.chosen;
+    return true;
+}
+
+bool Ask(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths)
+{
+    FileDialogAnswer answer;
+    {
+        std::lock_guard lock(g_mutex);
+        answer = g_answer;
+    }
+    return answer ? answer(request, paths) && !paths->empty() : RunWindow(owner, request, paths);
+}
+
+FileDialogRequest RequestOf(const OPENFILENAME& ofn, FileDialogRequest::Kind kind)
+{
+    FileDialogRequest r;
+    r.kind = kind;
+    r.title = ofn.lpstrTitle ? ofn.lpstrTitle : "";
+    r.flags = ofn.Flags;
+    for (const char* p = ofn.lpstrFilter; p && *p;) {
+        std::string label = p;
+        p += label.size() + 1;
+        std::string patterns = p;
+        p += patterns.size() + 1;
+        r.filters.emplace_back(label, patterns);
+    }
+    r.filterIndex = ofn.nFilterIndex > 0 && ofn.nFilterIndex <= r.filters.size()
+                        ? static_cast<int>(ofn.nFilterIndex) - 1
+                        : 0;
+    std::string proposed = ofn.lpstrFile ? std::string(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile)) : "";
+    fs::path p(proposed);
+    if (p.has_parent_path()) {
+        r.folder = p.parent_path().string();
+        r.fileName = p.filename().string();
+    } else {
+        r.fileName = proposed;
+    }
+    if (r.folder.empty() && ofn.lpstrInitialDir)
+        r.folder = ofn.lpstrInitialDir;
+    return r;
+}
+
+// Writes the answer into the caller's buffers; false (FNERR_BUFFERTOOSMALL)
+// when they cannot hold it.
+bool Store(OPENFILENAME* ofn, const std::vector<std::string>& paths, int filterIndex)
+{
+    std::string out;
+    if (paths.size() == 1) {
+        out = paths[0];
+        out += '\0';
+    } else {
+        out = fs::path(paths[0]).parent_path().string() + '\0';
+        for (const std::string& p : paths)
+            out += fs::path(p).filename().string() + '\0';
+    }
+    out += '\0';
+    if (!ofn->lpstrFile || out.size() > ofn->nMaxFile) {
+        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+            auto needed = static_cast<WORD>(std::min<size_t>(out.size(), 0xFFFF));
+            std::memcpy(ofn->lpstrFile, &needed, 2);
+        }
+        t_lastError = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    std::memcpy(ofn->lpstrFile, out.data(), out.size());
+    fs::path first(paths[0]);
+    size_t nameAt = paths.size() == 1 ? paths[0].size() - first.filename().string().size() : out.find('\0') + 1;
+    ofn->nFileOffset = static_cast<WORD>(nameAt);
+    size_t dot = paths.size() == 1 ? paths[0].rfind('.') : std::string::npos;
+    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= nameAt ? dot + 1 : 0);
+    ofn->nFilterIndex = static_cast<DWORD>(filterIndex + 1);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        std::string title = first.filename().string();
+        size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+        ofn->lpstrFileTitle[n] = 0;
+    }
+    return true;
+}
+
+BOOL Choose(OPENFILENAME* ofn, FileDialogRequest::Kind kind)
+{
+    t_lastError = 0;
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAME)) {
+        t_lastError = FNERR_INVALIDFILENAME;
+        return FALSE;
+    }
+    FileDialogRequest request = RequestOf(*ofn, kind);
+    std::vector<std::string> paths;
+    if (!Ask(ofn->hwndOwner, request, &paths))
+        return FALSE;
+    return Store(ofn, paths, request.filterIndex);
+}
+
+} // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return Choose(ofn, FileDialogRequest::Kind::Open); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return Choose(ofn, FileDialogRequest::Kind::Save); }
+DWORD CommDlgExtendedError() { return t_lastError; }
+
+LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info)
+{
+    if (!info)
+        return nullptr;
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Folder;
+    request.title = info->lpszTitle ? info->lpszTitle : "";
+    if (info->pidlRoot)
+        request.folder = reinterpret_cast<const char*>(info->pidlRoot);
+    std::vector<std::string> paths;
+    if (!Ask(info->hwndOwner, request, &paths) || paths[0].size() >= kMaxPath)
+        return nullptr;
+    if (info->pszDisplayName) {
+        std::string name = fs::path(paths[0]).filename().string();
+        std::strncpy(info->pszDisplayName, name.c_str(), kMaxPath - 1);
+        info->pszDisplayName[kMaxPath - 1] = 0;
+    }
+    // The list is the path itself, in memory the caller frees with CoTaskMemFree.
+    auto* list = static_cast<char*>(CoTaskMemAlloc(paths[0].size() + 1));
+    std::memcpy(list, paths[0].c_str(), paths[0].size() + 1);
+    return reinterpret_cast<LPITEMIDLIST>(list);
+}
+
+BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path)
+{
+    if (!list || !path)
+        return FALSE;
+    const char* text = reinterpret_cast<const char*>(list);
+    size_t n = strnlen(text, kMaxPath);
+    if (n >= kMaxPath)
+        return FALSE;
+    std::memcpy(path, text, n + 1);
+    return TRUE;
+}
+
+void SetFileDialogAnswer(FileDialogAnswer answer)
+{
+    std::lock_guard lock(g_mutex);
+    g_answer = std::move(answer);
+}

@@ -1,0 +1,92 @@
+// The open, save and folder choosers: a window of the layer's own listing
+// the folders and files of a folder (files through the chosen filter), with
+// a name field; double clicks enter folders. Paths are the system's (with
+// "/"). Tests (and scripted runs) answer the choosers through a hook
+// instead of the window.
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
+constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+constexpr DWORD OFN_ENABLESIZING = 0x00800000;
+
+// lpstrFilter: pairs of NUL-ended strings (label, patterns separated by
+// ";"), ended by an empty one. lpstrFile: in, the name proposed; out, the
+// path, or with OFN_ALLOWMULTISELECT and several files the folder and then
+// each name, each NUL-ended, and a final NUL.
+struct OPENFILENAME {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex; // 1-based
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    void* lpfnHook;
+    LPCSTR lpTemplateName;
+};
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+BOOL GetSaveFileName(OPENFILENAME* ofn);
+// Why the last chooser answered FALSE: 0 when it was cancelled.
+constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003; // the first two bytes of lpstrFile hold the size needed
+DWORD CommDlgExtendedError();
+
+// The folder chooser. The answer is a list the caller frees with
+// CoTaskMemFree after reading it with SHGetPathFromIDList.
+struct ITEMIDLIST;
+using LPITEMIDLIST = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
+constexpr UINT BIF_NEWDIALOGSTYLE = 0x0040;
+struct BROWSEINFO {
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot;
+    LPSTR pszDisplayName; // out: the folder's name (MAX_PATH bytes)
+    LPCSTR lpszTitle;
+    UINT ulFlags;
+    void* lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info);
+BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path); // MAX_PATH bytes
+
+// What a chooser asks, as the test hook sees it.
+struct FileDialogRequest {
+    enum class Kind { Open, Save, Folder } kind = Kind::Open;
+    std::string title;
+    std::string folder;                                       // where it starts
+    std::string fileName;                                     // proposed
+    std::vector<std::pair<std::string, std::string>> filters; // label, patterns
+    int filterIndex = 0;                                      // 0-based
+    DWORD flags = 0;
+};
+// Answers with the chosen paths (true) or cancels (false). An empty
+// function brings the window back.
+using FileDialogAnswer = std::function<bool(const FileDialogRequest& request, std::vector<std::string>* paths)>;
+void SetFileDialogAnswer(FileDialogAnswer answer);

@@ -1,0 +1,27 @@
+#include "gui/core/WindowUiSink.h"
+
+#include "core/ProgramVersion.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
+
+namespace {
+
+std::string Caption(const std::string& caption) { return caption.empty() ? GetProductName() : caption; }
+
+} // namespace
+
+int CWindowUiSink::ShowBox(const UiMessageBox& box)
+{
+    return MessageBox(GetActiveWindow(), box.text.c_str(), Caption(box.caption).c_str(), box.type);
+}
+
+int CWindowUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
+{
+    MessageBoxRequest request;
+    request.text = question.text;
+    request.caption = Caption({});
+    request.icon = question.icon;
+    request.buttons = {{IDYES, question.firstButton}, {IDNO, question.secondButton}};
+    request.cancelId = IDNO;
+    return MessageBoxWithButtons(GetActiveWindow(), request) == IDYES ? 1 : 0;
+}

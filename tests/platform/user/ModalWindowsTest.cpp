@@ -1,0 +1,266 @@
+// Message boxes and the file choosers as real modal windows, answered
+// through the input path from a timer that fires inside their loops; the
+// choosers' test hook; hooks around sent messages; SendMessageTimeout.
+#include "ControlFixture.h"
+
+#include "platform/com/Com.h"
+#include "platform/user/Edit.h"
+#include "platform/user/FileDialogs.h"
+#include "platform/user/ListBox.h"
+#include "platform/user/MessageBox.h"
+#include "platform/win32/Errors.h"
+#include "platform/win32/Sync.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+using namespace tev::test;
+
+namespace {
+
+std::function<void()> g_insideLoop;
+
+void CALLBACK RunInsideLoop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (g_insideLoop)
+        g_insideLoop();
+}
+
+class ModalWindowsTest : public ControlFixture {
+protected:
+    // `action` runs once the modal window's loop is waiting.
+    void WhenShown(std::function<void()> action)
+    {
+        g_insideLoop = std::move(action);
+        SetTimer(nullptr, 0, 10, RunInsideLoop);
+        AdvanceUserClock(20);
+    }
+    static void Click(HWND window)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        InjectMouseButton(MouseButton::Left, true, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        InjectMouseButton(MouseButton::Left, false, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    static void Key(UINT vk)
+    {
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+    }
+};
+
+} // namespace
+
+TEST_F(ModalWindowsTest, MessageBoxesAnswerWithTheButtonPressed)
+{
+    HWND seen = nullptr;
+    WhenShown([&] {
+        seen = FindWindow("TevMessageBox", "Question");
+        EXPECT_FALSE(IsWindowEnabled(m_dialog)); // the owner waits
+        Click(GetDlgItem(seen, IDNO));
+    });
+    EXPECT_EQ(MessageBox(m_dialog, "Keep the changes?", "Question", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog));
+
+    struct Case {
+        UINT type;
+        UINT key;
+        int answer;
+    } cases[] = {{MB_OKCANCEL, VK_RETURN, IDOK},
+                 {MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
+                 {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+                 {MB_OK, VK_ESCAPE, IDOK},
+                 {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}};
+    for (const Case& c : cases) {
+        WhenShown([&] { Key(c.key); });
+        EXPECT_EQ(MessageBox(m_dialog, "text", "Box", c.type), c.answer) << c.type << " " << c.key;
+    }
+    // Escape does nothing where there is no cancel: the box waits for a button.
+    WhenShown([&] {
+        Key(VK_ESCAPE);
+        PumpPendingMessages();
+        HWND box = FindWindow("TevMessageBox", nullptr);
+        EXPECT_TRUE(box);
+        Click(GetDlgItem(box, IDYES));
+    });
+    EXPECT_EQ(MessageBox(m_dialog, "text", "Box", MB_YESNO), IDYES);
+    // Buttons of the caller's own.
+    WhenShown([&] { Click(GetDlgItem(FindWindow("TevMessageBox", nullptr), 12)); });
+    MessageBoxRequest request{
+        "Replace the clip?", "tev4", MB_ICONEXCLAMATION, {{11, "Replace"}, {12, "Keep both"}}, 0, 0, false};
+    EXPECT_EQ(MessageBoxWithButtons(m_dialog, request), 12);
+}
+
+TEST_F(ModalWindowsTest, FileChoosersWalkFoldersAndAnswerWithPaths)
+{
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("tev-choosers-" + std::to_string(GetCurrentThreadId()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Takes");
+    for (const char* name : {"Takes/one.wav", "Takes/two.WAV", "Takes/notes.txt", "mix.wav"})
+        std::fclose(std::fopen((root / name).c_str(), "w"));
+
+    // The window: enter "Takes" with a double click, see only the waves, pick one.
+    std::vector<std::string> listed;
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND list = GetDlgItem(chooser, 100);
+        LRESULT takes = SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>("[Takes]"));
+        ASSERT_GE(takes, 0);
+        RECT item;
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(takes), reinterpret_cast<LPARAM>(&item));
+        POINT p{20, (item.top + item.bottom) / 2};
+        ClientToScreen(list, &p);
+        for (int i = 0; i < 2; ++i) {
+            InjectMouseButton(MouseButton::Left, true, p.x, p.y);
+            InjectMouseButton(MouseButton::Left, false, p.x, p.y);
+        }
+        PumpPendingMessages();
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.push_back(text);
+        }
+        SetFocus(GetDlgItem(chooser, 101));
+        for (char c : std::string("two.WAV"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+    });
+    char file[512] = {};
+    OPENFILENAME ofn{sizeof ofn,  m_dialog,
+                     nullptr,     "Waves\0*.wav\0All files\0*.*\0",
+                     nullptr,     0,
+                     1,           file,
+                     sizeof file, nullptr,
+                     0,           root.c_str(),
+                     nullptr,     OFN_FILEMUSTEXIST,
+                     0,           0,
+                     nullptr,     0,
+                     nullptr,     nullptr};
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "one.wav", "two.WAV"}));
+    EXPECT_EQ(std::string(file), (root / "Takes" / "two.WAV").string());
+    EXPECT_STREQ(file + ofn.nFileOffset, "two.WAV");
+    EXPECT_STREQ(file + ofn.nFileExtension, "WAV");
+
+    // Cancel answers FALSE with no error.
+    WhenShown([&] { Key(VK_ESCAPE); });
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    // The hook answers instead of the window; several files come as folder and names.
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](const FileDialogRequest& r, std::vector<std::string>* paths) {
+        asked.push_back(r);
+        *paths = {(root / "Takes/one.wav").string(), (root / "Takes/two.WAV").string()};
+        return true;
+    });
+    std::strcpy(file, (root / "mix.wav").c_str());
+    ofn.Flags = OFN_ALLOWMULTISELECT;
+    ofn.nFilterIndex = 2;
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, root.string());
+    EXPECT_EQ(asked[0].fileName, "mix.wav");
+    EXPECT_EQ(asked[0].filterIndex, 1);
+    EXPECT_EQ(asked[0].filters[0], std::make_pair(std::string("Waves"), std::string("*.wav")));
+    std::string folder = file;
+    EXPECT_EQ(folder, (root / "Takes").string());
+    EXPECT_STREQ(file + folder.size() + 1, "one.wav");
+    EXPECT_STREQ(file + folder.size() + 1 + 8, "two.WAV");
+    ofn.nMaxFile = 10; // too small: the size needed is given
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    SetFileDialogAnswer([&](const FileDialogRequest& r, std::vector<std::string>* paths) {
+        EXPECT_EQ(r.kind, FileDialogRequest::Kind::Folder);
+        *paths = {(root / "Takes").string()};
+        return true;
+    });
+    char name[260] = {}, path[260] = {};
+    BROWSEINFO bi{m_dialog, nullptr, name, "Where to record", BIF_RETURNONLYFSDIRS, nullptr, 0, 0};
+    LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(SHGetPathFromIDList(chosen, path));
+    EXPECT_EQ(std::string(path), (root / "Takes").string());
+    EXPECT_STREQ(name, "Takes");
+    CoTaskMemFree(chosen);
+    SetFileDialogAnswer({});
+    fs::remove_all(root);
+}
+
+TEST_F(ModalWindowsTest, CallWndProcHooksSeeSentMessagesAroundTheProcedure)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_APP + 5) {
+            seen.push_back("proc");
+            return 42;
+        }
+        return std::nullopt;
+    };
+    HHOOK before = SetWindowsHookEx(
+        WH_CALLWNDPROC,
+        [](int, WPARAM w, LPARAM l) -> LRESULT {
+            if (reinterpret_cast<CWPSTRUCT*>(l)->message == WM_APP + 5)
+                seen.push_back("before " + std::to_string(w));
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    HHOOK after = SetWindowsHookEx(
+        WH_CALLWNDPROCRET,
+        [](int, WPARAM, LPARAM l) -> LRESULT {
+            auto* ret = reinterpret_cast<CWPRETSTRUCT*>(l);
+            if (ret->message == WM_APP + 5)
+                seen.push_back("after " + std::to_string(ret->lResult));
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(SendMessage(m_dialog, WM_APP + 5, 0, 0), 42);
+    PostMessage(m_dialog, WM_APP + 5, 0, 0); // posted messages pass no such hook
+    PumpPendingMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"before 1", "proc", "after 42", "proc"}));
+    UnhookWindowsHookEx(before);
+    UnhookWindowsHookEx(after);
+}
+
+TEST_F(ModalWindowsTest, SendMessageTimeoutGivesUpOnABusyThread)
+{
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<HWND> other{nullptr};
+    std::thread worker([&] {
+        static Handler slow = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            return m == WM_APP + 1 ? std::optional<LRESULT>(7) : std::nullopt;
+        };
+        HWND w = MakeWindow(WS_POPUP, 0, 0, 10, 10, nullptr, 0, &slow);
+        other = w;
+        // Busy without looking at its queue, then handling it.
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        MSG msg;
+        while (!finished) {
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DestroyWindow(w);
+    });
+    while (!other)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    DWORD_PTR result = 0;
+    EXPECT_FALSE(SendMessageTimeout(other, WM_APP + 1, 0, 0, SMTO_NORMAL, 30, &result));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    stop = true;
+    EXPECT_TRUE(SendMessageTimeout(other, WM_APP + 1, 0, 0, SMTO_NORMAL, 5000, &result));
+    EXPECT_EQ(result, 7u);
+    finished = true;
+    EXPECT_TRUE(SendMessageTimeout(m_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 0, &result)); // own thread: direct
+    worker.join();
+}
