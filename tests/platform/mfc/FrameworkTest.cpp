@@ -14,6 +14,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
+#include "platform/user/WindowData.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,7 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
     SetVirtualScreenSize(1024, 768);
     CTestApp app;
     std::vector<CNoteDoc*> docs;
+    CDialog modeless;
     app.steps = {
         [&] {
             docs = Documents();
@@ -194,6 +196,22 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
         },
         [&] {
             EXPECT_EQ(Documents().size(), 3u) << "Ctrl+N made a new document";
+            // A popup of the frame's menu is brought up to date as it opens.
+            HMENU edit = ::GetSubMenu(::GetMenu(MainFrame()->m_hWnd), 1);
+            ::EnableMenuItem(edit, ID_EDIT_PASTE, MF_ENABLED);
+            InjectKey(VK_ESCAPE, true);
+            EXPECT_EQ(::TrackPopupMenu(edit, TPM_RETURNCMD, 100, 100, 0, MainFrame()->m_hWnd, nullptr), 0);
+            EXPECT_EQ(MenuState(ID_EDIT_PASTE) & MF_GRAYED, MF_GRAYED) << "WM_INITMENUPOPUP asked the view";
+            // A modeless dialog's keys go through IsDialogMessage on the way.
+            modeless.Create(IDD_ABOUTBOX, MainFrame());
+            modeless.ShowWindow(SW_SHOW);
+            modeless.GetDlgItem(IDC_ABOUT_HIDE)->SetFocus();
+            InjectKey(VK_TAB, true);
+            InjectKey(VK_TAB, false);
+        },
+        [&] {
+            EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK) << "Tab moved to the next control";
+            modeless.DestroyWindow();
             MainFrame()->PostMessage(WM_CLOSE);
         },
     };
@@ -287,6 +305,50 @@ TEST(Framework, TheCompiledAboutBoxRunsModallyWithItsControls)
     EXPECT_EQ(about.focusId, static_cast<int>(IDC_ABOUT_HIDE)) << "the first tab stop has the focus";
     EXPECT_EQ(about.hide, static_cast<UINT>(BST_CHECKED)) << "Space checked the box, Enter pressed OK";
     EXPECT_EQ(about.seen, GetSysColor(COLOR_BTNFACE)) << "the dialog is on the screen";
+    CWnd::DeleteTempMap();
+}
+
+// A view twice as tall as the screen with a red band at its very end.
+class CTallView : public CScrollView {
+    DECLARE_DYNCREATE(CTallView)
+public:
+    void OnDraw(CDC* dc) override
+    {
+        RECT band{0, 1950, 100, 2000};
+        dc->FillSolidRect(&band, RGB(255, 0, 0));
+    }
+};
+IMPLEMENT_DYNCREATE(CTallView, CScrollView)
+
+TEST(Framework, ScrollViewsScrollByLinePageAndThumbAndDrawShifted)
+{
+    SetVirtualScreenSize(1024, 768);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTallView);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "scroll", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, nullptr, 0,
+                              &context));
+    auto* view = static_cast<CTallView*>(frame->GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
+    ASSERT_NE(view, nullptr);
+    view->SetScrollSizes(MM_TEXT, CSize(1000, 2000));
+    RECT client;
+    view->GetClientRect(&client);
+    view->SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(view->GetScrollPosition().y, 20) << "a line is a hundredth";
+    view->SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(view->GetScrollPosition().y, 220) << "a page is a tenth";
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500));
+    EXPECT_EQ(view->GetScrollPosition().y, 500);
+    view->SendMessage(WM_VSCROLL, SB_BOTTOM);
+    EXPECT_EQ(view->GetScrollPosition().y, 2000 - client.bottom) << "the end stays in the window";
+    SCROLLINFO info{sizeof info, SIF_POS};
+    ::GetScrollInfo(view->m_hWnd, SB_VERT, &info);
+    EXPECT_EQ(info.nPos, 2000 - client.bottom);
+    view->UpdateWindow();
+    POINT bottom{10, client.bottom - 10};
+    view->ClientToScreen(&bottom);
+    EXPECT_EQ(ComposeScreen().ColorAt(bottom.x, bottom.y), RGB(255, 0, 0)) << "the band drawn at the scrolled place";
+    frame->DestroyWindow(); // deletes the frame and its view
     CWnd::DeleteTempMap();
 }
 
