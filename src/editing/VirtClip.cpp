@@ -14,6 +14,7 @@
 #include "core/LogChannels.h"
 #include "core/PathNames.h"
 #include "model/Groups.h"
+#include "model/ObjectCopy.h"
 #include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -456,22 +458,48 @@ HRESULT CVirtClip::ReplaceSelectedObjects(IAddFileToArrangement*, PlayListEntry*
 {
     if (!first || !target || !track)
         return E_INVALIDARG;
-    HRESULT result = E_FAIL;
     const std::string path = GetObjectSourcePath(first);
     if ((flags & ADDF_CTRL) && path.empty())
-        return result;
-    PlayListEntry* next = first;
-    SampleInfo* nextTrack = track;
-    // The clip holds the material of one file: the first replacement takes
-    // it, and the walk ends at the first one that finds the clip empty.
-    while (next) {
-        if (Replace(next, nextTrack, target, flags | ADDF_NO_UNDO) != S_OK)
+        return E_FAIL;
+    // The objects to replace, by their serials: a replacement removes
+    // partners that may stand later in the list.
+    std::vector<int64_t> ids{first->ple_ID};
+    for (SampleInfo* t : TracksOf(target))
+        for (PlayListEntry* o : ObjectsOf(t)) {
+            const bool matches = (flags & ADDF_CTRL) ? strcasecmp(GetObjectSourcePath(o).c_str(), path.c_str()) == 0
+                                                     : (o->ple_Flags & PLE_SELECTED) != 0;
+            if (matches && o != first)
+                ids.push_back(o->ple_ID);
+        }
+    HRESULT result = E_FAIL;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SampleInfo* t = nullptr;
+        PlayListEntry* o = FindObjectById(target, ids[i]);
+        if (!o || !(t = FindTrackOfObjectInProjekt(target, o)))
+            continue;
+        // Every replacement but the last leaves a copy of the material.
+        if (i + 1 < ids.size())
+            KeepCopyOfMaterial();
+        if (Replace(o, t, target, flags | ADDF_NO_UNDO) != S_OK)
             break;
         result = S_OK;
-        next = (flags & ADDF_CTRL) ? FindObjectBySourcePath(target, path, &nextTrack)
-                                   : FindFirstSelectedObjectAndTrack(target, &nextTrack);
     }
     return result;
+}
+
+void CVirtClip::KeepCopyOfMaterial()
+{
+    SampleInfo* clipTrack = nullptr;
+    PlayListEntry* n = m_Clip ? GetFirstObjectAnyTrack(m_Clip, &clipTrack) : nullptr;
+    if (!n)
+        return;
+    PlayListEntry* m = AudioPartnerOf(n, clipTrack);
+    const int32_t group = n->ple_Group ? FindFreeGroupNumber() : 0;
+    if (PlayListEntry* copy = CopyObjectIntoTrack(clipTrack, n, n, OBJECT_COPY_WHOLE))
+        copy->ple_Group = group;
+    if (m)
+        if (PlayListEntry* copy = CopyObjectIntoTrack(NextEntry(clipTrack), m, m, OBJECT_COPY_WHOLE))
+            copy->ple_Group = group;
 }
 
 HRESULT CVirtClip::AppendObjectSection(PlayListEntry* object, int32_t from, int32_t to)

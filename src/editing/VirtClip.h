@@ -98,6 +98,9 @@ public:
     int32_t References() const { return m_RefCount; }
 
 private:
+    // A copy of the clip's first object (and its partner) stays behind the
+    // one a replacement takes.
+    void KeepCopyOfMaterial();
     HRESULT PlaceRange(ProjektInfo* target, int32_t track, int32_t* first, int32_t* last);
     void FitReplacement(PlayListEntry* n, SampleInfo* clipTrack, ProjektInfo* target, int32_t start, int32_t end,
                         uint32_t flags);

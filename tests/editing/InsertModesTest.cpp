@@ -5,6 +5,7 @@
 #include "editing/WaveProjektObjects.h"
 
 #include "editing/SystemHelpers.h"
+#include "model/ModelServices.h"
 #include "model/Projekt.h"
 
 #include <memory>
@@ -128,6 +129,23 @@ TEST_F(InsertModesTest, ModesAndClassIdentifiers)
     EXPECT_EQ(GetInsertModeFromCommand(34566), 0);
     EXPECT_TRUE(CompareGuid(CLSID_AddFileOverwrite, CLSID_AddFileTemplate)); // 0x17 < 0xA3
     EXPECT_FALSE(CompareGuid(CLSID_AddFileInsert, CLSID_AddFileInsert));
+}
+
+TEST_F(InsertModesTest, ReplacingTheSelectionReplacesEverySelectedObject)
+{
+    auto built = Arrangement();
+    for (PlayListEntry* o : ObjectsOf(built->Track(0)))
+        o->ple_Flags |= PLE_SELECTED;
+    static ProjektInfo* current = nullptr;
+    current = built->vip;
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    IAddFileToArrangement* adder = nullptr;
+    ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileReplace, &adder), S_OK);
+    EXPECT_EQ(adder->Add(AddFileInfo{b, -1, -1}, ADDF_SHIFT), S_OK); // keep the places
+    adder->Release();
+    GetDocumentServices().GetCurrentProjekt = nullptr;
+    EXPECT_EQ(Rows(built->vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 22050, 33075, 0, 11025}}));
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, 1);
 }
 
 TEST_F(InsertModesTest, EmptyListsAndBadRangesChangeNothing)
