@@ -60,6 +60,23 @@ TEST_F(SampleKernelsTest, SpliceStretchByOneCopiesAndAboveTheLimitLeavesTheTarge
     }
 }
 
+TEST_F(SampleKernelsTest, EightBitSpliceStretchDoesNotDependOnAnEarlierSixteenBitOne)
+{
+    ProjektInfo* bytes = FilledWaveProjekt("bytes.wav", 8000, 2, 8);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(First(bytes)->si_BytesPerSample, 1);
+    auto stretched = [&](const char* name) {
+        ProjektInfo* out = FilledWaveProjekt(name, 12000, 2, 8);
+        SpliceStretchByte(First(bytes), First(out), 1.5);
+        return Values(First(out));
+    };
+    const std::vector<int32_t> first = stretched("first.wav");
+    ProjektInfo* words = FilledWaveProjekt("words.wav", 4000);
+    ProjektInfo* wordsOut = EmptyWave("wordsout.wav", 2000, 2);
+    SpliceStretchShort(First(words), First(wordsOut), 0.5);
+    EXPECT_EQ(stretched("second.wav"), first);
+}
+
 TEST_F(SampleKernelsTest, CopiesStopAtTheShorterEndAndCopyOverviewsScaled)
 {
     ProjektInfo* source = FilledWaveProjekt("src.wav", 3000, 1);
