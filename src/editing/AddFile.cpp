@@ -4,6 +4,7 @@
 #include "editing/MovieFormat.h"
 #include "editing/ObjectClipboard.h"
 #include "editing/ObjectColors.h"
+#include "editing/VirtClip.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/FileTypes.h"
@@ -274,13 +275,7 @@ int32_t GetDefaultAppendPosition(ProjektInfo* vip, int32_t trackIndex, uint32_t 
         if (o && first == GetProjektTrackAt(vip, 0) && o->ple_StartZeit != ENDLESS)
             return o->ple_StartZeit;
     }
-    int32_t end = 0;
-    if (SampleInfo* track = GetProjektTrackAt(vip, trackIndex))
-        for (PlayListEntry* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = PrevEntry(o))
-            if (!IsParkedObject(o)) {
-                end = o->ple_EndZeit;
-                break;
-            }
+    int32_t end = GetTrackEndTime(GetProjektTrackAt(vip, trackIndex));
     if (!(insertFlags & ADD_NO_CURSOR))
         end = std::max(end, Call(GetPlaybackServices().GetPlayPosition, vip->RangeInfo.ri_Left, vip));
     return Call(GetViewServices().SnapPositionInCurrentView, end, vip, end, 1.0, 6);
@@ -325,7 +320,9 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
         track = std::clamp(track, 0, vip->pi_SampleInfoCount - 1);
     }
     int32_t position = r.position;
-    if ((IsStoryboard(vip) || (r.insertFlags & ADD_AT_END)) && !(r.insertFlags & ADD_KEEP_TRACK))
+    // The storyboard placement puts the object at its index afterwards; on
+    // a timeline the position stands.
+    if (IsStoryboard(vip) && !(r.insertFlags & ADD_KEEP_TRACK))
         position = ENDLESS;
     else if (position != ENDLESS)
         position = Call(GetEditingServices().SnapPositionForTrack, position, vip, GetProjektTrackAt(vip, track),
@@ -391,7 +388,7 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
         vip = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
     if (!vip)
         return nullptr;
-    if (position == ENDLESS && !IsStoryboard(vip) && !(insertFlags & ADD_AT_END))
+    if (position == ENDLESS && !IsStoryboard(vip))
         position = GetDefaultAppendPosition(vip, trackIndex, insertFlags);
     CFileType type(path);
     const int32_t code = type.m_TypeCode;

@@ -1,9 +1,12 @@
 #include "editing/EditingInstall.h"
 
 #include "editing/ObjectColors.h"
+#include "editing/TemplateSlots.h"
 
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+
+#include "model/ModelServices.h"
 
 void InstallEditingServices()
 {
@@ -12,6 +15,10 @@ void InstallEditingServices()
         return GetObjectDefaultColors(media, foreground, background);
     };
     entries.SetFileNameKey = [](const char* path) { SetLastLoadedFileNameKey(ComputeFileNameKey(path)); };
+    GetProjectFileServices().RemoveObjectWithPlaceHolder = [](ProjektInfo* templ, SampleInfo* track,
+                                                              PlayListEntry* object) {
+        RemoveObjectWithPlaceHolder(track, object, templ);
+    };
 }
 
 void RemoveEditingServices()
@@ -19,4 +26,5 @@ void RemoveEditingServices()
     ProjectEntryServices& entries = GetProjectEntryServices();
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;
+    GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
 }

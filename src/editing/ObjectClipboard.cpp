@@ -40,7 +40,9 @@ void FinishClipboard(ProjektInfo* project, ProjektInfo* clip, int32_t from, int3
 
 bool SelectionBoundsOf(ProjektInfo* project, int32_t* start, int32_t* end)
 {
-    *start = project->pi_Size;
+    // From the far end: a project length not yet brought up to date must
+    // not become the start.
+    *start = ENDLESS;
     *end = 0;
     int32_t count = 0;
     for (SampleInfo* t : TracksOf(project))
@@ -389,7 +391,7 @@ int DuplicateSelectedObjects(ProjektInfo* project)
     MarkProjektChanged(project, __FILE__, __LINE__);
     RenumberCollidingGroups(project);
     CreateUndoProjekt(project);
-    const int result = UpdateProjektEndAndRange(project, false, true, true);
+    UpdateProjektEndAndRange(project, false, true, true);
     Call(GetViewServices().RedrawArrangement, project, 0);
-    return result;
+    return 1;
 }

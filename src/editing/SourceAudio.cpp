@@ -1,7 +1,21 @@
 #include "editing/SourceAudio.h"
 
+#include "editing/SampleCopy.h"
+
 #include "audio/SampleBase.h"
+#include "audio/SamplePages.h"
+#include "audio/VPointer.h"
+#include "core/File.h"
 #include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/RecordFields.h"
+#include "core/UiSink.h"
+#include "model/Markers.h"
+#include "model/ModelServices.h"
+#include "model/Ranges.h"
+#include "model/StretchPositions.h"
+#include "model/TrackObjects.h"
+#include "model/Undo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
@@ -9,6 +23,12 @@
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -66,4 +86,258 @@ void ReplaceSourceProjekt(ProjektInfo* old, ProjektInfo* replacement, int32_t of
 int SwitchObjectSourceProjekt(PlayListEntry* object, ProjektInfo* replacement)
 {
     return object && object->ple_PI && replacement && SwitchSample(object, replacement) ? 1 : 0;
+}
+
+namespace {
+
+constexpr uint32_t kEditInPlace = 0x100000; // program option: wave files without undo copies
+constexpr double kBarSamples = 10584000.0;  // four beats at 44100 per second, times 60
+
+bool IsStretching(int32_t command)
+{
+    return command == PROCESS_RESAMPLE || command == PROCESS_TIMESTRETCH || command == PROCESS_PITCHSHIFT ||
+           command == PROCESS_RENDER_EFFECTS;
+}
+
+std::vector<float> ReadValues(SampleInfo* s, int64_t from, int64_t count)
+{
+    std::vector<float> values;
+    VPointer* r = count > 0 ? CreateVPointerForSample(s, from, VP_READ, __FILE__, __LINE__) : nullptr;
+    for (int64_t i = 0; r && i < count; ++i)
+        values.push_back(ReadSampleAsFloat(r));
+    if (r)
+        FreeVPointer(r, __FILE__, __LINE__);
+    return values;
+}
+
+void WriteValues(SampleInfo* s, int64_t from, const std::vector<float>& values)
+{
+    VPointer* w = values.empty() ? nullptr
+                                 : CreateVPointerForSample(s, from, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
+    for (size_t i = 0; w && i < values.size(); ++i)
+        WriteSampleFromFloatRounded(w, values[i]);
+    if (w)
+        FreeVPointer(w, __FILE__, __LINE__);
+}
+
+// The frames of [from, to) in reverse order, channels kept.
+void ReverseSample(SampleInfo* s, int64_t from, int64_t to)
+{
+    const int64_t c = std::max(1, s->si_Channels);
+    std::vector<float> frames = ReadValues(s, from * c, std::max<int64_t>(0, to - from) * c);
+    if (frames.size() < size_t(2 * c))
+        return;
+    for (size_t a = 0, b = frames.size() - size_t(c); a < b; a += size_t(c), b -= size_t(c))
+        for (int64_t k = 0; k < c; ++k)
+            std::swap(frames[a + size_t(k)], frames[b + size_t(k)]);
+    WriteValues(s, from * c, frames);
+}
+
+// The peak of the sample raised to full scale.
+void NormalizeSample(SampleInfo* s)
+{
+    std::vector<float> values = ReadValues(s, 0, s->si_Size);
+    float peak = 0;
+    for (float v : values)
+        peak = std::max(peak, std::fabs(v));
+    if (peak <= 0)
+        return;
+    const float full = s->si_BytesPerSample == 1 ? 127.0f : 32767.0f;
+    for (float& v : values)
+        v = v * full / peak;
+    WriteValues(s, 0, values);
+}
+
+void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r)
+{
+    SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+    for (SampleInfo* s = FirstEntry<SampleInfo>(&source->pi_SampleInfoList); s && t;
+         s = NextEntry(s), t = NextEntry(t)) {
+        const bool bytes = t->si_BytesPerSample == 1;
+        switch (r.command) {
+        case PROCESS_RESAMPLE:
+            MarkPagesDirty(t, 0, int32_t(t->si_Size));
+            bytes ? ResampleByte(s, t, r.factor) : ResampleShort(s, t, r.factor);
+            break;
+        case PROCESS_TIMESTRETCH:
+        case PROCESS_PITCHSHIFT:
+            MarkPagesDirty(t, 0, int32_t(t->si_Size));
+            bytes ? SpliceStretchByte(s, t, r.factor) : SpliceStretchShort(s, t, r.factor);
+            break;
+        case PROCESS_REVERSE: ReverseSample(t, copy->RangeInfo.ri_Left, copy->RangeInfo.ri_Right); break;
+        case PROCESS_NORMALIZE: NormalizeSample(t); break;
+        default: break;
+        }
+    }
+    WriteAllPagesForProject(copy);
+    MarkProjektChanged(copy, __FILE__, __LINE__);
+}
+
+} // namespace
+
+int MakeUniqueWaveName(uint32_t mediaFlags, const char* path, const char* folder, std::string& name)
+{
+    const std::string title = NameWithoutExtension(GetFileNameString(path ? path : ""));
+    const std::string dir = WithoutTrailingSeparators(folder ? folder : "");
+    for (int n = 0; n < 1000; ++n) {
+        char candidate[MODEL_NAME_LEN];
+        std::snprintf(candidate, sizeof candidate, "%s%03ld", title.c_str(), long(n));
+        if (FileExists((dir + "/" + candidate + ".hdp").c_str()))
+            continue;
+        const std::string file = std::string(candidate) + ((mediaFlags & MF_FILE) ? ".hdp" : ".wav");
+        bool taken = false;
+        for (auto* p = SampleBase ? FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList) : nullptr; p && !taken;
+             p = NextEntry(p))
+            taken = strcasecmp(WithoutTrailingSeparators(p->pi_DirName).c_str(), dir.c_str()) == 0 &&
+                    strcasecmp(p->pi_FileName, file.c_str()) == 0;
+        if (!taken) {
+            name = file;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+ProjektInfo* CreateProcessedCopy(ProjektInfo* source, const ProcessRequest& r, uint32_t bits, PlayListEntry*)
+{
+    if (!source)
+        return nullptr;
+    const int32_t size = source->pi_Size;
+    int32_t length = size;
+    bool copyData = true;
+    if (r.command == PROCESS_RENDER_EFFECTS) {
+        const double f = r.factor;
+        length = f > 0 && (f < 0.99999 || f > 1.00001) ? int32_t(size / f) + 1 : size;
+        if (bits & PROCESS_TAIL_BAR)
+            length += int32_t(kBarSamples / std::max(2.0, source->pi_BPM));
+        copyData = false;
+    } else if (IsStretching(r.command)) {
+        length = int32_t(double(r.factor) * size) + 1;
+        copyData = false;
+    }
+    const std::string folder = SampleBase ? WithTrailingSlash(SampleBase->ssb_HDDirectory) : std::string();
+    std::string name;
+    if (!MakeUniqueWaveName(source->pi_MediaFlags,
+                            source->pi_InitialFileName[0] ? source->pi_InitialFileName : source->pi_FileName,
+                            folder.c_str(), name))
+        return nullptr;
+    SampleInfo* first = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = source->pi_SampleInfoCount;
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_SampleRate = r.rate ? r.rate : source->pi_Periods;
+    params.nsp_Bits = first ? first->si_Bits : 16;
+    params.nsp_MediaFlags = source->pi_MediaFlags & ~MF_NO_OWN_FILE;
+    params.nsp_Length = length;
+    params.npp_Name = name.c_str();
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* copy = CreateProjekt(&params, 0);
+    if (!copy) {
+        ShowMessageId(1499, 0);
+        return nullptr;
+    }
+    CopyTextField(copy->pi_SourceFileName, MODEL_NAME_LEN, source->pi_SourceFileName);
+    CopyTextField(copy->pi_InitialFileName, MODEL_NAME_LEN, source->pi_InitialFileName);
+    if (copyData) {
+        SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+        for (SampleInfo* s = first; s && t; s = NextEntry(s), t = NextEntry(t)) {
+            MarkPagesDirty(t, 0, int32_t(s->si_Size));
+            CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
+        }
+    }
+    CopyRangesInRange(source, copy, 0, size);
+    CopyMarkersInRange(source, copy, 0, size);
+    copy->pi_Pako = source->pi_Pako;
+    copy->RangeInfo.ri_Left = source->RangeInfo.ri_Left;
+    copy->RangeInfo.ri_Right = source->RangeInfo.ri_Right;
+    copy->pi_Flags |= source->pi_Flags & (0x800000 | 0x1000000);
+    return copy;
+}
+
+int SwitchObjectToProcessedCopy(PlayListEntry* o, ProjektInfo* copy, const ProcessRequest* r, uint32_t)
+{
+    if (!o || !o->ple_PI || !copy)
+        return 0;
+    ProjektInfo* arrangement = FindVIPOfObject(o);
+    const int32_t oldSize = o->ple_PI->pi_Size;
+    if (r && (r->command == PROCESS_RESAMPLE || r->command == PROCESS_TIMESTRETCH)) {
+        const double f = r->factor;
+        o->ple_StartSample = int32_t(o->ple_StartSample * f);
+        o->ple_EndSample = int32_t(o->ple_EndSample * f);
+        o->ple_LoopStart = int32_t(o->ple_LoopStart * f);
+        o->ple_LoopEnd = int32_t(o->ple_LoopEnd * f);
+        o->ple_OrigStartSample = o->ple_StartSample;
+        o->ple_OrigEndSample = o->ple_EndSample;
+        o->ple_EndZeit = o->ple_StartZeit + int32_t((o->ple_EndZeit - o->ple_StartZeit) * f);
+        o->ple_TempEndZeit = o->ple_EndZeit;
+    } else if (r && r->command == PROCESS_REVERSE) {
+        const int32_t s = o->ple_OrigStartSample, e = o->ple_OrigEndSample;
+        const int32_t h = oldSize - e;
+        if (h >= 0) {
+            o->ple_OrigStartSample = o->ple_StartSample = h;
+            o->ple_OrigEndSample = o->ple_EndSample = h + e - s;
+        }
+        ApplyObjectTimeFactor(arrangement, o, false);
+    } else if (!r && copy->pi_Size < oldSize && !(o->ple_Flags & PLE_LOOP_INIT)) {
+        o->ple_OrigEndSample = std::min(o->ple_OrigEndSample, copy->pi_Size);
+        ApplyObjectTimeFactor(arrangement, o, false);
+    }
+    return SwitchSample(o, copy) ? 1 : 0;
+}
+
+int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
+{
+    ProjektInfo* vip = r.project;
+    if (!vip || vip->pi_Kind != PROJEKT_KIND_VIP)
+        return 0;
+    ClearTrackRedrawFlags(vip);
+    bool processed = false;
+    for (SampleInfo* t : TracksOf(vip))
+        for (PlayListEntry* o : ObjectsOf(t)) {
+            if (!(o->ple_Flags & PLE_SELECTED) || !o->ple_PI)
+                continue;
+            t->si_RedrawTrack = 1;
+            ProjektInfo* source = o->ple_PI;
+            r.rate = source->pi_Periods ? source->pi_Periods : 44100;
+            const uint32_t media = source->pi_MediaFlags;
+            if (!(media & (MF_MEMORY | MF_FILE)))
+                continue;
+            ProjektInfo* copy = nullptr;
+            const bool inPlace = (media & MF_FILE) && !IsStretching(r.command) && !IsCdromPath(source->pi_DirName) &&
+                                 r.command != PROCESS_GATE &&
+                                 (Call(GetSettingsServices().GetProgramOptionFlags, 0u) & kEditInPlace);
+            if (inPlace) {
+                copy = source;
+                source->pi_OriginalFileNameForHDP[0] = 0;
+            } else {
+                copy = CreateProcessedCopy(source, r, 0, o);
+            }
+            if (!copy)
+                continue;
+            copy->RangeInfo.ri_Left = 0;
+            copy->RangeInfo.ri_Right = copy->pi_Size;
+            Process(source, copy, r);
+            processed = true;
+            if (copy == source)
+                continue;
+            // Every selected object of the same source moves to the copy.
+            for (SampleInfo* u : TracksOf(vip))
+                for (PlayListEntry* other : ObjectsOf(u))
+                    if ((other->ple_Flags & PLE_SELECTED) && other->ple_PI == source) {
+                        u->si_RedrawTrack = 1;
+                        SwitchObjectToProcessedCopy(other, copy, &r, 0);
+                        other->ple_Flags = (other->ple_Flags & ~PLE_SELECTED) | PLE_WAS_SELECTED | PLE_REDRAW;
+                    }
+        }
+    for (SampleInfo* t : TracksOf(vip))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_WAS_SELECTED)
+                o->ple_Flags = (o->ple_Flags & ~PLE_WAS_SELECTED) | PLE_SELECTED;
+    if (processed && redraw)
+        Call(GetViewServices().RedrawArrangement, vip, 0);
+    MarkProjektChanged(vip, __FILE__, __LINE__);
+    CreateUndoProjekt(vip);
+    CloseUnusedWaveProjekte();
+    return 0;
 }

@@ -53,13 +53,13 @@ protected:
 
     // A wave project with a paged wave file of its own, filled with the
     // values of Value16.
-    ProjektInfo* FilledWaveProjekt(const char* name, int32_t frames, int channels = 2)
+    ProjektInfo* FilledWaveProjekt(const char* name, int32_t frames, int channels = 2, int32_t bits = 16)
     {
         NewProjektParams params;
         params.Init();
         params.npp_Kind = PROJEKT_KIND_WAVE;
         params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | (channels == 2 ? MF_STEREO : MF_MONO);
-        params.nsp_Bits = 16;
+        params.nsp_Bits = bits;
         params.nsp_Length = frames;
         params.npp_Name = name;
         params.npp_Folder = work.c_str();
@@ -67,16 +67,16 @@ protected:
         if (!p)
             return nullptr;
         SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
-        VPointer* w = CreateShortPointer(s, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
+        VPointer* w = CreateVPointerForSample(s, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
         for (int64_t i = 0; i < s->si_Size; ++i)
-            WriteSampleFromFloat(w, static_cast<float>(Value16(i)));
+            WriteSampleFromFloat(w, static_cast<float>(bits == 8 ? Value16(i) / 256 : Value16(i)));
         FreeVPointer(w, __FILE__, __LINE__);
         return p;
     }
     static std::vector<int32_t> Values(SampleInfo* s)
     {
         std::vector<int32_t> out;
-        VPointer* r = CreateShortPointer(s, 0, VP_READ, __FILE__, __LINE__);
+        VPointer* r = CreateVPointerForSample(s, 0, VP_READ, __FILE__, __LINE__);
         for (int64_t i = 0; r && i < s->si_Size; ++i)
             out.push_back(ReadSampleAsShort(r));
         if (r)

@@ -1,0 +1,142 @@
+#include "EditingFixture.h"
+
+#include "editing/MovieFormat.h"
+#include "editing/SystemHelpers.h"
+
+#include "projectfiles/MediaProjects.h"
+
+#include "model/ModelServices.h"
+#include "platform/user/Styles.h"
+
+namespace editing {
+namespace {
+
+using HelpersTest = EditingTest;
+
+TEST_F(HelpersTest, GuidTextHasTheSecondGroupInLowerCase)
+{
+    const GUID g = {0x12345678, 0xABCD, 0xEF01, {0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01}};
+    EXPECT_EQ(FormatGuid(g), "12345678-abcd-EF01-23456789ABCDEF01");
+    EXPECT_EQ(IsHelpTipControl(6018), 1);
+    EXPECT_EQ(IsHelpTipControl(3), 0);
+}
+
+TEST_F(HelpersTest, CollapsingABandMovesShrinksAndRemovesControls)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TevBandTest";
+    RegisterClass(&wc);
+    HWND dialog = CreateWindowEx(0, "TevBandTest", "d", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+    auto child = [&](int top, int bottom) {
+        return CreateWindowEx(0, "TevBandTest", "c", WS_CHILD, 10, top, 50, bottom - top, dialog, nullptr, nullptr,
+                              nullptr);
+    };
+    HWND below = child(200, 220), frame = child(50, 300), inside = child(120, 150), across = child(90, 130);
+    CollapseWindowBand(dialog, 100, 160, true);
+    auto span = [&](HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(nullptr, dialog, p, 2);
+        return std::make_pair(int(p[0].y), int(p[1].y));
+    };
+    EXPECT_EQ(span(below), std::make_pair(140, 160));
+    EXPECT_EQ(span(frame), std::make_pair(50, 240));
+    EXPECT_EQ(span(across), std::make_pair(90, 100));
+    EXPECT_FALSE(IsWindow(inside));
+    DestroyWindow(dialog);
+}
+
+TEST_F(HelpersTest, TextsAreShortenedWithDotsAtEitherEnd)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE one{};
+    GetTextExtentPoint32(dc, "W", 1, &one);
+    std::string end = "WWWWWWWWWWWWWWWWWWWW", start = end, fits = "WW";
+    FitTextWithEllipsis(dc, end, one.cx * 8, false);
+    FitTextWithEllipsis(dc, start, one.cx * 8, true);
+    FitTextWithEllipsis(dc, fits, one.cx * 8, false);
+    EXPECT_EQ(end.substr(end.size() - 3), "...");
+    EXPECT_EQ(start.substr(0, 3), "...");
+    SIZE fitted{};
+    GetTextExtentPoint32(dc, end.c_str(), int(end.size()), &fitted);
+    EXPECT_LE(fitted.cx, one.cx * 8);
+    EXPECT_GT(end.size(), 4u);
+    EXPECT_EQ(fits, "WW");
+    DeleteDC(dc);
+}
+
+TEST_F(HelpersTest, FrameRatesShownForTheMovieFormatOffer)
+{
+    const std::pair<double, double> rates[] = {{100.0, 25.0}, {59.94, 59.94}, {120.0, 24.0},
+                                               {75.5, 25.0},  {0.5, 25.0},    {29.97, 29.97}};
+    for (const auto& [read, shown] : rates)
+        EXPECT_NEAR(CorrectVideoFrameRate(read), shown, 1e-9) << read;
+}
+
+TEST_F(HelpersTest, AnHdVideoIntoASmallerMovieOffersTheAdaptation)
+{
+    ArrangementBuilder movie(2);
+    movie.vip->pi_Res[0] = 720;
+    movie.vip->pi_Res[1] = 576;
+    movie.vip->pi_FrameRate = 25.0;
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_VIDEO;
+    params.npp_Name = "clip.hdp";
+    params.npp_Folder = work.c_str();
+    ProjektInfo* video = CreateProjekt(&params, 0);
+    ASSERT_NE(video, nullptr);
+    video->pi_MediaFlags = MF_VIDEO;
+    video->pi_Res[0] = 1920;
+    video->pi_Res[1] = 1080;
+    video->pi_AspectRatio = ASPECT_16_9;
+    sink.QueueAnswer(0); // "Non adatta"
+    EXPECT_FALSE(AdjustMovieFormatToVideo(movie.vip, video, false, true));
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("1920x1080 (16:9)"), std::string::npos);
+    EXPECT_TRUE(AdjustMovieFormatToVideo(movie.vip, video, true, true)); // answered yes without asking
+    EXPECT_EQ(movie.vip->pi_Res[0], 1920);
+    EXPECT_NEAR(movie.vip->pi_AspectRatio, ASPECT_16_9, 1e-9);
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    // Not a known HD format, and not bigger: never offered.
+    video->pi_Res[0] = 1024;
+    video->pi_Res[1] = 576;
+    EXPECT_FALSE(AdjustMovieFormatToVideo(movie.vip, video, true, true));
+    EXPECT_EQ(ShowHdDvdAspectHint(true), 2); // the default became 16:9
+}
+
+TEST_F(HelpersTest, WaveProjectsFoundForMediaFilesAndNamesakesRejected)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY;
+    params.nsp_Length = 10;
+    params.npp_Folder = work.c_str();
+    params.npp_Name = "clip.PRV";
+    ProjektInfo* preview = CreateProjekt(&params, 0);
+    params.npp_Name = "clip.hdp";
+    ProjektInfo* wave = CreateProjekt(&params, 0);
+    ASSERT_TRUE(preview && wave);
+    const std::string media = "/media/clip.avi";
+    for (ProjektInfo* p : {preview, wave})
+        std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", media.c_str());
+    EXPECT_EQ(FindProjektByNumberedName(media.c_str(), nullptr, 1, 5), wave); // behind the preview
+    EXPECT_EQ(FindProjektByNumberedName(media.c_str(), nullptr, 1, NUMBERED_WITH_PREVIEWS), preview);
+    std::snprintf(wave->pi_OriginalFileNameForHDP, MODEL_NAME_LEN, "%s", media.c_str());
+    EXPECT_EQ(FindWaveProjektBySourceName(media.c_str(), nullptr), wave);
+    EXPECT_EQ(FindOrLoadProjektForFile(media.c_str(), "clip.avi", "/media", 0, nullptr, 1, 5), wave);
+    EXPECT_EQ(FindProjektByPath((work + "/clip.hdp").c_str()), wave);
+
+    std::snprintf(wave->pi_SourceFileName, MODEL_NAME_LEN, "/media/clip.mpg");
+    std::snprintf(wave->pi_ParentVideoFilePath, MODEL_NAME_LEN, "/media/other.mpg");
+    EXPECT_EQ(IsWaveProjectOfNamesakeFile(media.c_str(), wave), 1);
+    std::snprintf(wave->pi_SourceFileName, MODEL_NAME_LEN, "%s", media.c_str());
+    EXPECT_EQ(IsWaveProjectOfNamesakeFile(media.c_str(), wave), 0);
+}
+
+} // namespace
+} // namespace editing

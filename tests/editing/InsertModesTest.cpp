@@ -1,0 +1,170 @@
+#include "EditingFixture.h"
+
+#include "editing/AddFile.h"
+#include "editing/InsertModes.h"
+#include "editing/WaveProjektObjects.h"
+
+#include "editing/SystemHelpers.h"
+#include "model/ModelServices.h"
+#include "model/Projekt.h"
+
+#include <memory>
+
+namespace editing {
+namespace {
+
+class InsertModesTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        a = Tone("a.wav", 44100, 2, 0.5);  // 22050 frames
+        b = Tone("b.wav", 44100, 2, 0.25); // 11025 frames
+    }
+    // Two objects of a.wav one after the other on track 0 of three.
+    std::unique_ptr<ArrangementBuilder> Arrangement()
+    {
+        auto built = std::make_unique<ArrangementBuilder>(3);
+        built->vip->pi_Periods = 44100;
+        for (int32_t at : {0, 22050})
+            AddFileToArrangement(a.c_str(), a.c_str(), 0, at, built->vip, INSERT_OPTION_UPDATE_END, 1, 0,
+                                 ADD_KEEP_TRACK | ADD_NO_CURSOR, -1);
+        return built;
+    }
+    HRESULT AddInMode(const GUID& clsid, ProjektInfo* vip, int32_t position, uint32_t flags = 0)
+    {
+        IAddFileToArrangement* adder = nullptr;
+        EXPECT_EQ(CreateAddFileToArrangement(clsid, &adder), S_OK);
+        if (!adder)
+            return E_FAIL;
+        const HRESULT r = adder->Add(AddFileInfo{b, -1, -1}, vip, position, 0, flags);
+        adder->Release();
+        return r;
+    }
+    std::string a, b;
+};
+
+TEST_F(InsertModesTest, EachModePlacesTheFileAsItsTableSays)
+{
+    struct Case {
+        const GUID* clsid;
+        int32_t position;
+        std::vector<ObjectRow> rows;
+    };
+    const Case cases[] = {
+        // Behind the material of the track, not before the play cursor.
+        {&CLSID_AppendFileToArrangement,
+         ENDLESS,
+         {{0, 0, 22050, 0, 22050}, {0, 22050, 44100, 0, 22050}, {0, 44100, 55125, 0, 11025}}},
+        // The object at the position is split, everything from it moves.
+        {&CLSID_AddFileInsertTrack,
+         11025,
+         {{0, 0, 11025, 0, 11025},
+          {0, 11025, 22050, 0, 11025},
+          {0, 22050, 33075, 11025, 22050},
+          {0, 33075, 55125, 0, 22050}}},
+        {&CLSID_AddFileInsert,
+         11025,
+         {{0, 0, 11025, 0, 11025},
+          {0, 11025, 22050, 0, 11025},
+          {0, 22050, 33075, 11025, 22050},
+          {0, 33075, 55125, 0, 22050}}},
+        {&CLSID_AddFileInsertRange,
+         11025,
+         {{0, 0, 11025, 0, 11025},
+          {0, 11025, 22050, 0, 11025},
+          {0, 22050, 33075, 11025, 22050},
+          {0, 33075, 55125, 0, 22050}}},
+        // Written over: nothing moves.
+        {&CLSID_AddFileOverwrite,
+         11025,
+         {{0, 0, 11025, 0, 11025}, {0, 11025, 22050, 0, 11025}, {0, 22050, 44100, 0, 22050}}},
+        // The object overlapping most is replaced; what follows closes up.
+        {&CLSID_AddFileReplace, 5000, {{0, 0, 11025, 0, 11025}, {0, 11025, 33075, 0, 22050}}},
+    };
+    for (const Case& c : cases) {
+        auto built = Arrangement();
+        ASSERT_EQ(Rows(built->vip).size(), 2u);
+        EXPECT_EQ(AddInMode(*c.clsid, built->vip, c.position), S_OK) << FormatGuid(*c.clsid);
+        EXPECT_EQ(Rows(built->vip), c.rows) << FormatGuid(*c.clsid);
+        // The clip project is gone again.
+        EXPECT_EQ(SampleBase->sb_PLProjektCount, 1) << FormatGuid(*c.clsid);
+    }
+}
+
+TEST_F(InsertModesTest, DirectInsertSplitsAtThePositionAndPlacesThere)
+{
+    auto built = Arrangement();
+    EXPECT_EQ(AddInMode(CLSID_InsertFileIntoArrangement, built->vip, 11025), S_OK);
+    // The split pieces stay where they were; the storyboard placement of the
+    // views is what moves later material aside.
+    EXPECT_EQ(Rows(built->vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025},
+                                                        {0, 11025, 22050, 11025, 22050},
+                                                        {0, 11025, 22050, 0, 11025},
+                                                        {0, 22050, 44100, 0, 22050}}));
+}
+
+TEST_F(InsertModesTest, ModesAndClassIdentifiers)
+{
+    for (int mode = 1; mode <= 7; ++mode) {
+        GUID clsid{};
+        ASSERT_EQ(CAddFileToArrangement::ModeToClassID(&clsid, mode), S_OK);
+        int back = 0;
+        EXPECT_EQ(CAddFileToArrangement::ClassIDtoMode(&back, clsid), S_OK);
+        EXPECT_EQ(back, mode);
+        IAddFileToArrangement* adder = nullptr;
+        ASSERT_EQ(CreateAddFileToArrangement(clsid, &adder), S_OK);
+        EXPECT_EQ(adder->GetMode(), mode);
+        adder->Release();
+    }
+    int mode = 0;
+    EXPECT_EQ(CAddFileToArrangement::ClassIDtoMode(&mode, CLSID_InsertFileIntoArrangement), E_FAIL);
+    EXPECT_EQ(CAddFileToArrangement::ModeToClassID(nullptr, 8), E_FAIL);
+    EXPECT_EQ(GetArrangerInsertMode(), INSERT_MODE_APPEND); // no stored mode
+    EXPECT_EQ(SetArrangerInsertMode(INSERT_MODE_APPEND), E_FAIL);
+    EXPECT_EQ(SetArrangerInsertMode(INSERT_MODE_OVERWRITE), S_OK);
+    EXPECT_EQ(GetArrangerInsertMode(), INSERT_MODE_OVERWRITE);
+    ReleaseArrangerInsertMode();
+    EXPECT_EQ(GetInsertModeFromCommand(34563), INSERT_MODE_REPLACE);
+    EXPECT_EQ(GetInsertModeFromCommand(34566), 0);
+    EXPECT_TRUE(CompareGuid(CLSID_AddFileOverwrite, CLSID_AddFileTemplate)); // 0x17 < 0xA3
+    EXPECT_FALSE(CompareGuid(CLSID_AddFileInsert, CLSID_AddFileInsert));
+}
+
+TEST_F(InsertModesTest, ReplacingTheSelectionReplacesEverySelectedObject)
+{
+    auto built = Arrangement();
+    for (PlayListEntry* o : ObjectsOf(built->Track(0)))
+        o->ple_Flags |= PLE_SELECTED;
+    static ProjektInfo* current = nullptr;
+    current = built->vip;
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    IAddFileToArrangement* adder = nullptr;
+    ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileReplace, &adder), S_OK);
+    EXPECT_EQ(adder->Add(AddFileInfo{b, -1, -1}, ADDF_SHIFT), S_OK); // keep the places
+    adder->Release();
+    GetDocumentServices().GetCurrentProjekt = nullptr;
+    EXPECT_EQ(Rows(built->vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 22050, 33075, 0, 11025}}));
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, 1);
+}
+
+TEST_F(InsertModesTest, EmptyListsAndBadRangesChangeNothing)
+{
+    auto built = Arrangement();
+    IAddFileToArrangement* adder = nullptr;
+    ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileReplace, &adder), S_OK);
+    EXPECT_EQ(adder->Add(std::vector<std::string>{}, built->vip, 0, 0, 0), S_FALSE);
+    adder->Release();
+    CVirtClip clip;
+    EXPECT_EQ(clip.AddFile(AddFileInfo{b, 1000, 500}, 0, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(clip.InsertTracks(built->vip, 0, 0, true), S_FALSE); // nothing in the clip
+    EXPECT_EQ(Rows(built->vip).size(), 2u);
+    ASSERT_EQ(clip.AddFile(AddFileInfo{b, -1, 4000}, 0, 0, 0), S_OK);
+    EXPECT_EQ(std::get<4>(Rows(clip.GetProjekt()).front()), 4000);
+    clip.Release();
+    EXPECT_EQ(clip.GetProjekt() != nullptr, true); // made again on use
+    clip.Close();
+}
+
+} // namespace
+} // namespace editing

@@ -1,0 +1,133 @@
+#include "EditingFixture.h"
+
+#include "editing/MultichannelSplit.h"
+#include "editing/WaveProjektSize.h"
+
+#include "core/File.h"
+
+#include <cstring>
+
+namespace editing {
+namespace {
+
+class MultichannelSplitTest : public EditingTest {
+protected:
+    // A file of sines at different pitches, one per channel, made by sox.
+    std::string Channels(const std::string& name, int channels)
+    {
+        std::string path = dir / ("media/" + name);
+        std::vector<std::string> argv = {"sox", "-n", "-r", "44100", "-c", std::to_string(channels),
+                                         "-b",  "16", path, "synth", "0.3"};
+        for (int c = 0; c < channels; ++c)
+            argv.insert(argv.end(), {"sine", std::to_string(300 + 170 * c)});
+        loader::Run(argv);
+        return path;
+    }
+    std::vector<std::string> Split(const std::string& source, size_t expected)
+    {
+        std::vector<ProjektInfo*> projects;
+        EXPECT_EQ(SplitMultichannelWave(projects, source.c_str(), (work + "/target.wav").c_str()), 0);
+        EXPECT_EQ(projects.size(), expected);
+        std::vector<std::string> files;
+        for (ProjektInfo* p : projects) {
+            EXPECT_STREQ(p->pi_SourceFileName, source.c_str());
+            files.push_back(work + "/" + NameWithoutExtension(p->pi_FileName) + ".WAV");
+        }
+        return files;
+    }
+    void ExpectParts(const std::string& reference, const std::vector<std::string>& parts)
+    {
+        std::vector<std::string> args{reference};
+        args.insert(args.end(), parts.begin(), parts.end());
+        const auto r = tev::test::RunPythonScript("editing/check_split.py", args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+};
+
+TEST_F(MultichannelSplitTest, SixChannelsGiveThreeStereoFilesSampleForSample)
+{
+    const std::string six = Channels("six.wav", 6);
+    const std::vector<std::string> parts = Split(six, 3);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_NE(parts[0].find("six_01.WAV"), std::string::npos);
+    EXPECT_NE(parts[2].find("six_03.WAV"), std::string::npos);
+    ExpectParts(six, parts);
+}
+
+TEST_F(MultichannelSplitTest, RF64FileIsReadWithTheSizesOfItsDs64Chunk)
+{
+    const std::string six = Channels("surround.wav", 6);
+    const std::string rf64 = dir / "media/big.wav";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-i", six, "-c:a", "pcm_s16le", "-rf64", "always", rf64});
+    const std::vector<std::string> parts = Split(rf64, 3);
+    ExpectParts(six, parts);
+}
+
+TEST_F(MultichannelSplitTest, FiveChannelsGiveTwoPairsAndAMonoFile)
+{
+    const std::string five = Channels("five.wav", 5);
+    const std::vector<std::string> parts = Split(five, 3);
+    ExpectParts(five, parts);
+}
+
+TEST_F(MultichannelSplitTest, MonoGivesNothingAndStereoBesideItselfGetsImport)
+{
+    EXPECT_TRUE(Split(Channels("mono.wav", 1), 0).empty());
+    const std::string stereo = work + "/target.wav";
+    loader::Run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", stereo, "synth", "0.1", "sine", "440"});
+    const std::vector<std::string> parts = Split(stereo, 1);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_NE(parts[0].find("target_import.WAV"), std::string::npos);
+    ExpectParts(stereo, parts);
+}
+
+TEST_F(MultichannelSplitTest, OddSizedChunkBeforeTheFormatIsSkippedWithItsPadByte)
+{
+    const std::string four = Channels("four.wav", 4);
+    // A three-byte chunk (padded to four) in front of "fmt ".
+    std::string bytes = tev::test::ReadFileText(four);
+    const std::string junk = std::string("junk\x03\x00\x00\x00xyz\x00", 12);
+    bytes.insert(12, junk);
+    const uint32_t riff = uint32_t(bytes.size() - 8);
+    std::memcpy(&bytes[4], &riff, 4);
+    const std::string padded = dir / "media/padded.wav";
+    tev::test::WriteFileText(padded, bytes);
+    ExpectParts(four, Split(padded, 2));
+}
+
+TEST_F(MultichannelSplitTest, DiskSpaceIsCheckedOnTheVolumeOfTheFolder)
+{
+    NewProjektParams params;
+    params.Init();
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
+    params.npp_TrackCount = 1;
+    params.npp_Folder = "/dev/shm";
+    params.nsp_Length = 1000;
+    EXPECT_EQ(CheckDiskSpaceForSample(nullptr, &params), 1);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    params.npp_TrackCount = 64;
+    params.nsp_Length = 2147483647; // far more than a RAM disk holds
+    sink.QueueAnswer(0);            // "Annulla"
+    EXPECT_EQ(CheckDiskSpaceForSample(nullptr, &params), 0);
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("Lo spazio libero su disco"), std::string::npos);
+    params.npp_Folder = "/no/such/folder";
+    EXPECT_EQ(CheckDiskSpaceForSample(nullptr, &params), 0);
+    bool shown = false;
+    for (const UiEvent& e : sink.Events(UiEventKind::Box))
+        shown |= e.text.find("Path non valido") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MultichannelSplitTest, FileSizeOfATenSecondStereoWaveProject)
+{
+    ProjektInfo* p = FilledWaveProjekt("ten.wav", 441000);
+    ASSERT_NE(p, nullptr);
+    p->pi_Size = 441000;
+    p->pi_BytesPerSample = 2;
+    EXPECT_EQ(GetWaveProjektFileSize(p), 1777857);
+}
+
+} // namespace
+} // namespace editing

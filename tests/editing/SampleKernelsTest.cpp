@@ -1,0 +1,135 @@
+#include "EditingFixture.h"
+
+#include "editing/SampleCopy.h"
+#include "editing/SourceAudio.h"
+#include "editing/WaveProjektObjects.h"
+
+#include <string>
+
+namespace editing {
+namespace {
+
+class SampleKernelsTest : public EditingTest {
+protected:
+    ProjektInfo* EmptyWave(const char* name, int32_t frames, int channels = 1)
+    {
+        ProjektInfo* p = FilledWaveProjekt(name, frames, channels);
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        VPointer* w = CreateShortPointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+        for (int64_t i = 0; i < s->si_Size; ++i)
+            WriteSampleFromFloat(w, 0.0f);
+        FreeVPointer(w, __FILE__, __LINE__);
+        return p;
+    }
+    static SampleInfo* First(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
+};
+
+TEST_F(SampleKernelsTest, ResamplerMatchesLinearInterpolation)
+{
+    for (double factor : {2.0, 1.5, 0.75}) {
+        const std::string tag = std::to_string(int(factor * 100));
+        ProjektInfo* source = FilledWaveProjekt(("src" + tag + ".wav").c_str(), 1000, 1);
+        ProjektInfo* target = EmptyWave(("dst" + tag + ".wav").c_str(), int32_t(1000 * factor));
+        ResampleShort(First(source), First(target), factor);
+        const auto r = tev::test::RunPythonScript("editing/check_resample.py",
+                                                  {WrittenWave(source), WrittenWave(target), std::to_string(factor)});
+        EXPECT_EQ(r.exitCode, 0) << factor << ": " << r.output;
+    }
+}
+
+TEST_F(SampleKernelsTest, SpliceStretchByOneCopiesAndAboveTheLimitLeavesTheTarget)
+{
+    ProjektInfo* source = FilledWaveProjekt("src.wav", 5000);
+    ProjektInfo* same = EmptyWave("same.wav", 5000, 2);
+    SpliceStretchShort(First(source), First(same), 1.0);
+    EXPECT_EQ(Values(First(same)), Values(First(source)));
+    ProjektInfo* untouched = EmptyWave("untouched.wav", 5000, 2);
+    SpliceStretchShort(First(source), First(untouched), 251.0);
+    EXPECT_EQ(Values(First(untouched)), std::vector<int32_t>(10000, 0));
+    // Stretched and squeezed, the whole target length is written and it
+    // begins with the source.
+    const std::vector<int32_t> original = Values(First(source));
+    for (double factor : {0.5, 2.0}) {
+        ProjektInfo* out = EmptyWave(("x" + std::to_string(int(factor * 10)) + ".wav").c_str(), int32_t(5000 * factor),
+                                     2);
+        SpliceStretchShort(First(source), First(out), factor);
+        const std::vector<int32_t> v = Values(First(out));
+        EXPECT_EQ(std::vector<int32_t>(v.begin(), v.begin() + 100),
+                  std::vector<int32_t>(original.begin(), original.begin() + 100));
+        EXPECT_NE(v.back(), 0) << factor;
+    }
+}
+
+TEST_F(SampleKernelsTest, EightBitSpliceStretchDoesNotDependOnAnEarlierSixteenBitOne)
+{
+    ProjektInfo* bytes = FilledWaveProjekt("bytes.wav", 8000, 2, 8);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(First(bytes)->si_BytesPerSample, 1);
+    auto stretched = [&](const char* name) {
+        ProjektInfo* out = FilledWaveProjekt(name, 12000, 2, 8);
+        SpliceStretchByte(First(bytes), First(out), 1.5);
+        return Values(First(out));
+    };
+    const std::vector<int32_t> first = stretched("first.wav");
+    ProjektInfo* words = FilledWaveProjekt("words.wav", 4000);
+    ProjektInfo* wordsOut = EmptyWave("wordsout.wav", 2000, 2);
+    SpliceStretchShort(First(words), First(wordsOut), 0.5);
+    EXPECT_EQ(stretched("second.wav"), first);
+}
+
+TEST_F(SampleKernelsTest, CopiesStopAtTheShorterEndAndCopyOverviewsScaled)
+{
+    ProjektInfo* source = FilledWaveProjekt("src.wav", 3000, 1);
+    ProjektInfo* target = EmptyWave("dst.wav", 1000);
+    // 2500 asked from 2000 on: only up to the source's end, and then only
+    // as far as the target reaches from 100.
+    CopySampleMem(First(source), First(target), 2000, 100, 2500, 1555);
+    const std::vector<int32_t> v = Values(First(target));
+    EXPECT_EQ(v[99], 0);
+    EXPECT_EQ(v[100], Value16(2000));
+    EXPECT_EQ(v[999], Value16(2899));
+    // A move down inside one sample.
+    CopySampleMem(First(source), First(source), 1000, 0, 500, 1555);
+    EXPECT_EQ(Values(First(source))[499], Value16(1499));
+    // And up, overlapping.
+    ProjektInfo* up = FilledWaveProjekt("up.wav", 2000, 1);
+    CopySampleMemUp(First(up), First(up), 0, 300, 1000, 1555);
+    const std::vector<int32_t> u = Values(First(up));
+    EXPECT_EQ(u[300], Value16(0));
+    EXPECT_EQ(u[1299], Value16(999));
+}
+
+TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    ProjektInfo* source = FilledWaveProjekt("take.wav", 2000, 1);
+    PlayListEntry* objects[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SampleBase->sb_CurrentWaveProjekt = source;
+        WaveObjectStyle style;
+        objects[i] = CreateObjectsFromWaveProjekt(b.vip, i * 3000, i % 2, style);
+        ASSERT_NE(objects[i], nullptr);
+        objects[i]->ple_Flags |= PLE_SELECTED;
+    }
+    ProcessRequest request;
+    request.project = b.vip;
+    request.command = PROCESS_REVERSE;
+    EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+    ProjektInfo* copy = objects[0]->ple_PI;
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(objects[1]->ple_PI, copy);
+    EXPECT_EQ(objects[2]->ple_PI, copy);
+    EXPECT_TRUE(objects[2]->ple_Flags & PLE_SELECTED);
+    EXPECT_STREQ(copy->pi_FileName, "take000.hdp");
+    const std::vector<int32_t> reversed = Values(First(copy));
+    ASSERT_EQ(reversed.size(), 2000u);
+    EXPECT_EQ(reversed.front(), Value16(1999));
+    EXPECT_EQ(reversed.back(), Value16(0));
+    std::string name;
+    ASSERT_EQ(MakeUniqueWaveName(MF_FILE, "/media/take.avi", work.c_str(), name), 1);
+    EXPECT_EQ(name, "take001.hdp"); // take000 is an open wave project there
+}
+
+} // namespace
+} // namespace editing
