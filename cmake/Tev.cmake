@@ -19,6 +19,17 @@ function(tev_library target)
   tev_header_check(${target})
 endfunction()
 
+# tev_vector_loops(<target>): the target holds hot sample or pixel loops and is
+# built at -O3 with its debug information. At the -O2 of RelWithDebInfo GCC
+# vectorises only loops of a known trip count, which leaves the mix kernels
+# and blits scalar (tests/vectorised checks that they are not); the rest of the
+# program gains little from -O3 and builds faster without it.
+function(tev_vector_loops target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O3)
+  endif()
+endfunction()
+
 # Compiles every header of the current folder on its own, so that each one
 # includes what it uses: one generated source per header, in an object
 # library that sees what <target> sees. Part of the normal build.

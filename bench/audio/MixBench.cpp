@@ -13,6 +13,9 @@
 #include "MemorySample.h"
 
 #include <benchmark/benchmark.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -24,9 +27,29 @@ namespace {
 
 constexpr int kFrames = 4096;
 
-std::vector<float> Signal()
+// Buffers on cache-line boundaries, as the engine's own blocks are. Two plain
+// vectors of this size land 16 bytes past a 4 KiB boundary from each other,
+// where the processor takes every load for one hitting the store just made
+// (4K aliasing) and memcpy runs many times slower: no fair yardstick.
+template <class T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    CacheLineAllocator() = default;
+    template <class U>
+    CacheLineAllocator(const CacheLineAllocator<U>&)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+    bool operator==(const CacheLineAllocator&) const { return true; }
+};
+template <class T>
+using Block = std::vector<T, CacheLineAllocator<T>>;
+
+Block<float> Signal()
 {
-    std::vector<float> v(2 * kFrames);
+    Block<float> v(2 * kFrames);
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = 0.8f * static_cast<float>(std::sin(i * 0.01));
     return v;
@@ -34,8 +57,8 @@ std::vector<float> Signal()
 
 void BM_ScalarStereoAddWithBalance(benchmark::State& state)
 {
-    const std::vector<float> source = Signal();
-    std::vector<float> target(source.size(), 0.0f);
+    const Block<float> source = Signal();
+    Block<float> target(source.size(), 0.0f);
     const float g = (32768 - 8192) / 32768.0f;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {
@@ -50,8 +73,8 @@ BENCHMARK(BM_ScalarStereoAddWithBalance);
 
 void BM_AddStereoFloat(benchmark::State& state)
 {
-    const std::vector<float> source = Signal();
-    std::vector<float> target(source.size(), 0.0f);
+    const Block<float> source = Signal();
+    Block<float> target(source.size(), 0.0f);
     for (auto _ : state) {
         AddStereoFloat(source.data(), target.data(), 2 * kFrames, 8192, false);
         benchmark::DoNotOptimize(target.data());
@@ -62,7 +85,7 @@ BENCHMARK(BM_AddStereoFloat);
 
 void BM_ScalarGain(benchmark::State& state)
 {
-    std::vector<float> buffer = Signal();
+    Block<float> buffer = Signal();
     for (auto _ : state) {
         for (float& v : buffer)
             v *= 0.99999f;
@@ -74,7 +97,7 @@ BENCHMARK(BM_ScalarGain);
 
 void BM_ApplyGain(benchmark::State& state)
 {
-    std::vector<float> buffer = Signal();
+    Block<float> buffer = Signal();
     for (auto _ : state) {
         ApplyGain(buffer.data(), 0, 2 * kFrames, 65534.0f);
         benchmark::DoNotOptimize(buffer.data());
@@ -85,8 +108,8 @@ BENCHMARK(BM_ApplyGain);
 
 void BM_ScalarFloatTo16(benchmark::State& state)
 {
-    const std::vector<float> source = Signal();
-    std::vector<int16_t> target(source.size());
+    const Block<float> source = Signal();
+    Block<int16_t> target(source.size());
     for (auto _ : state) {
         for (size_t i = 0; i < source.size(); ++i)
             target[i] = static_cast<int16_t>(std::lrint(source[i] * 32767.0f));
@@ -99,8 +122,8 @@ BENCHMARK(BM_ScalarFloatTo16);
 void BM_ConvertFloatToShortDithered(benchmark::State& state)
 {
     BuildDitherTable(static_cast<int>(state.range(0)), 0.0);
-    const std::vector<float> source = Signal();
-    std::vector<int16_t> target(source.size());
+    const Block<float> source = Signal();
+    Block<int16_t> target(source.size());
     for (auto _ : state) {
         ConvertFloatToShortDithered(target.data(), source.data(), static_cast<int>(source.size()));
         benchmark::DoNotOptimize(target.data());
@@ -112,8 +135,8 @@ BENCHMARK(BM_ConvertFloatToShortDithered)->Arg(1)->Arg(3);
 // The yardstick of the kernels above: copying the bytes of their stereo float block.
 void BM_MemcpyBlock(benchmark::State& state)
 {
-    const std::vector<float> source = Signal();
-    std::vector<float> target(source.size());
+    const Block<float> source = Signal();
+    Block<float> target(source.size());
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size() * sizeof(float));
         benchmark::DoNotOptimize(target.data());
@@ -125,8 +148,8 @@ BENCHMARK(BM_MemcpyBlock);
 
 void BM_AddMonoToStereoFloat(benchmark::State& state)
 {
-    const std::vector<float> source = Signal();
-    std::vector<float> target(source.size(), 0.0f);
+    const Block<float> source = Signal();
+    Block<float> target(source.size(), 0.0f);
     for (auto _ : state) {
         AddMonoToStereoFloat(source.data(), target.data(), 2 * kFrames, -8192);
         benchmark::DoNotOptimize(target.data());
@@ -137,7 +160,7 @@ BENCHMARK(BM_AddMonoToStereoFloat);
 
 void BM_ApplyGainRamp(benchmark::State& state)
 {
-    std::vector<float> buffer = Signal();
+    Block<float> buffer = Signal();
     for (auto _ : state) {
         ApplyGainRamp(buffer.data(), 0, 2 * kFrames, 16384.0f, 16384.0f, 65536.0f); // unity: no decay into denormals
         benchmark::DoNotOptimize(buffer.data());
@@ -149,9 +172,9 @@ BENCHMARK(BM_ApplyGainRamp);
 // The fused pass of an object region: 16-bit stereo widened, ramped by the
 // volume curve and faded into the track buffer in one go; beside it the
 // widening alone.
-std::vector<int16_t> Signal16()
+Block<int16_t> Signal16()
 {
-    std::vector<int16_t> v(2 * kFrames);
+    Block<int16_t> v(2 * kFrames);
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = static_cast<int16_t>(20000 * std::sin(i * 0.01));
     return v;
@@ -159,8 +182,8 @@ std::vector<int16_t> Signal16()
 
 void BM_ShortToFloat(benchmark::State& state)
 {
-    const std::vector<int16_t> source = Signal16();
-    std::vector<float> target(source.size());
+    const Block<int16_t> source = Signal16();
+    Block<float> target(source.size());
     for (auto _ : state) {
         ShortToFloat(target.data(), source.data(), static_cast<int>(source.size()));
         benchmark::DoNotOptimize(target.data());
@@ -171,8 +194,8 @@ BENCHMARK(BM_ShortToFloat);
 
 void BM_ShapeStereo16Into(benchmark::State& state)
 {
-    const std::vector<int16_t> source = Signal16();
-    std::vector<float> target(source.size());
+    const Block<int16_t> source = Signal16();
+    Block<float> target(source.size());
     RegionGainLaws laws;
     laws.volume = RegionGainLaws::Volume::Ramp;
     laws.ramp = MakeGainRampLaw(2 * kFrames, 8000.0f, 12000.0f, 65535.0f, FusedShapingAvailable());
@@ -186,6 +209,43 @@ void BM_ShapeStereo16Into(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_ShapeStereo16Into)->Arg(0)->Arg(1);
+
+// The track stage: a track block added into the master block, and an
+// object's quadratic fade-in over a whole block.
+void BM_AddTrackToMaster(benchmark::State& state)
+{
+    const Block<float> track = Signal();
+    Block<float> master(track.size(), 0.0f);
+    for (auto _ : state) {
+        AddTrackToMaster(master.data(), track.data(), 0, kFrames);
+        benchmark::DoNotOptimize(master.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_AddTrackToMaster);
+
+void BM_FadeQuadratic(benchmark::State& state)
+{
+    Block<float> buffer = Signal();
+    PlayListEntry object{};
+    object.ple_Volume = 65535;
+    object.ple_FadeInShape = 40;
+    // Faded again and again the block decays into denormals, which would time
+    // the processor's slow path: flush them to zero while this runs.
+#if defined(__SSE__)
+    const unsigned int mxcsr = _mm_getcsr();
+    _mm_setcsr(mxcsr | 0x8040);
+#endif
+    for (auto _ : state) {
+        ApplyFadeIn(buffer.data(), 0, &object, nullptr, 2 * kFrames, 0, 2 * kFrames);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+#if defined(__SSE__)
+    _mm_setcsr(mxcsr);
+#endif
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_FadeQuadratic);
 
 // A 32-track arrangement at 48 kHz: per track memory-resident 16-bit stereo
 // objects of 2.5 s, end to end with a gap, each with a fade-in, a fade-out

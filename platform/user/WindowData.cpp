@@ -16,8 +16,11 @@ namespace {
 std::string PropKey(LPCSTR name)
 {
     uintptr_t v = reinterpret_cast<uintptr_t>(name);
-    if (v <= 0xFFFF)
-        return "#" + std::to_string(v);
+    if (v <= 0xFFFF) {
+        // Appended rather than "#" + string: GCC 12 at -O3 warns falsely about that form (-Wrestrict).
+        std::string key = "#";
+        return key.append(std::to_string(v));
+    }
     return Lower(name);
 }
 

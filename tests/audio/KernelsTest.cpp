@@ -211,6 +211,95 @@ TEST(Kernels, VectorLoopsMatchScalarReference)
     }
 }
 
+// The loops built twice (baseline and AVX2, both vectorised) give bit for
+// bit what one value at a time gives, for every length around the vector
+// widths and at an odd start, so the main loop and both tails are met.
+TEST(Kernels, VectorClonesMatchOneValueAtATime)
+{
+    uint32_t seed = 11;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 2.6f;
+    };
+    auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    };
+    for (int frames = 0; frames <= 40; ++frames) {
+        const int n = 2 * frames;
+        std::vector<float> x(static_cast<size_t>(n) + 1), base(static_cast<size_t>(n) + 1);
+        for (float& v : x)
+            v = next();
+        for (float& v : base)
+            v = next();
+        std::vector<int16_t> shorts(static_cast<size_t>(n) + 1);
+        for (int16_t& v : shorts)
+            v = static_cast<int16_t>(next() * 20000.0f);
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+
+        for (int balance : {0, -12000, 9000}) {
+            for (bool store : {false, true}) {
+                std::vector<float> got = base, want = base;
+                AddStereoFloat(x.data() + 1, got.data() + 1, n, balance, store);
+                const float g = balance < 0 ? (balance + 32768) * (1.0f / 32768.0f)
+                                            : (32768 - balance) * (1.0f / 32768.0f);
+                const float gain[2] = {balance > 0 ? g : 1.0f, balance < 0 ? g : 1.0f};
+                for (int i = 0; i < n; ++i) {
+                    const float y = balance == 0 ? x[i + 1] : x[i + 1] * gain[i & 1];
+                    want[i + 1] = store ? y : want[i + 1] + y;
+                }
+                EXPECT_TRUE(same(got, want)) << "AddStereoFloat " << balance << " " << store;
+            }
+        }
+        {
+            std::vector<float> got = base, want = base;
+            ApplyGain(got.data(), 1, n, 40000.0f);
+            const float g = 40000.0f * 1.5259022e-05f;
+            for (int i = 0; i < n; ++i)
+                want[i + 1] *= g;
+            EXPECT_TRUE(same(got, want)) << "ApplyGain";
+        }
+        {
+            std::vector<float> got = base, want = base;
+            AddTrackToMaster(got.data(), x.data(), 0, frames);
+            for (int i = 0; i < n; ++i)
+                want[i] += x[i];
+            EXPECT_TRUE(same(got, want)) << "AddTrackToMaster";
+        }
+        {
+            std::vector<float> got = base, want = base;
+            AddScaledToBus(got.data() + 1, x.data(), frames, 0.3f);
+            for (int i = 0; i < n; ++i)
+                want[i + 1] += x[i] * 0.3f;
+            EXPECT_TRUE(same(got, want)) << "AddScaledToBus";
+        }
+        for (bool store : {false, true}) {
+            std::vector<float> got = base, want = base;
+            AddMonoToTrack(x.data(), 1, got.data(), 0, n, 32767, 0, store);
+            for (int i = 0; i < frames; ++i)
+                want[2 * i + 1] = store ? x[2 * i + 1] : want[2 * i + 1] + x[2 * i + 1];
+            EXPECT_TRUE(same(got, want)) << "AddMonoToTrack " << store;
+        }
+        {
+            std::vector<float> got(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+            ShortToFloat(got.data(), shorts.data() + 1, n);
+            for (int i = 0; i < n; ++i)
+                want[i] = static_cast<float>(shorts[i + 1]) * (1.0f / 32768.0f);
+            EXPECT_TRUE(same(got, want)) << "ShortToFloat";
+        }
+        {
+            PlayListEntry object{};
+            object.ple_Volume = 50000;
+            object.ple_FadeInShape = 35;
+            std::vector<float> got = base, want = base;
+            ApplyFadeIn(got.data(), 1, &object, nullptr, 3 * n + 5, 7, n);
+            const QuadraticFadeLaw law = MakeQuadraticFadeLaw(0.0f, 50000.0f, 35, 3 * n + 5, 7);
+            for (int i = 0; i < n; ++i)
+                want[i + 1] *= QuadraticFadeAt(law, static_cast<float>(i));
+            EXPECT_TRUE(same(got, want)) << "fade";
+        }
+    }
+}
+
 // Dither noise: rectangular noise of mode 2 and triangular noise of mode 3
 // have the variances of their shapes, the amplitude exponent scales them,
 // and dithering a constant between two steps with full-width triangular
