@@ -1,4 +1,5 @@
 #include "pictures/ColorTables.h"
+#include "pictures/DibText.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
 
@@ -245,6 +246,29 @@ TEST(ColorTablesTest, TablesMapEveryColourByteAndRebuildOnlyOnChange)
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[6], 0x00);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[7], 0x10);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[8], 0x20);
+    FreeDib(p);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DibTextTest, TextLandsInItsColourWhereItWasWritten)
+{
+    BITMAPINFOHEADER* p = AllocDib(80, 30, 24);
+    FillDibRectBlack(p, DibBits(p), nullptr);
+    ASSERT_TRUE(DrawTextOnDib(p, DibBits(p), "Hg", 2, 2, 20, 0x00FF00));
+    int green = 0, other = 0, right = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const BYTE* px = DibRowAddress(p, DibBits(p), y) + 3 * x;
+            green += px[1] > 128 && px[0] == 0 && px[2] == 0;
+            other += px[0] != 0 || px[2] != 0;
+            right += x > 40 && px[1] != 0;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(right, 0); // two glyphs of 20 pixels stay in the left half
     FreeDib(p);
 }
 

@@ -214,6 +214,34 @@ TEST_F(VideoEngineTest, SelectionModesAndMutesChooseWhatIsMixed)
     EXPECT_EQ(red(VRQ_WITH_MUTED), (Bgr{0, 0x10, 0x10}));
 }
 
+TEST_F(VideoEngineTest, CrossFadeHalvesShareALayerAndAnOpaquePairCullsWhatLiesBelow)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* under = Video(b, 0, 0, 5000);
+    PlayListEntry* left = Video(b, 1, 0, 2000);
+    PlayListEntry* right = Video(b, 1, 1000, 3000);
+    left->ple_Flags |= PLE_CROSSFADE_NEXT;
+    right->ple_Flags |= PLE_CROSSFADE_PREV;
+    left->ple_EndOffset = right->ple_StartOffset = 1000;
+    const VideoFrameInfo request = RequestOf(kW, kH);
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 1500, request, 0, allocator);
+    allocator->Release();
+    engine->BuildList();
+    ASSERT_EQ(engine->EntryCount(), 3);
+    engine->PrepareList();
+    // The pair's weights add up to 256 and both cover the frame: the object below is gone.
+    ASSERT_EQ(engine->EntryCount(), 2);
+    CVideoListEntry* first = engine->FirstListEntry();
+    EXPECT_EQ(first->object, left);
+    EXPECT_EQ(first->mixLayer, 0);
+    EXPECT_EQ(first->Next()->mixLayer, 0);
+    EXPECT_TRUE(first->flags & CrossFadeLeft);
+    EXPECT_TRUE(first->Next()->flags & CrossFadeRight);
+    engine->Release();
+    (void)under;
+}
+
 TEST_F(VideoEngineTest, GeneratedMediaAloneGiveBlackAndOnlyOnePerTrackIsTaken)
 {
     ArrangementBuilder b(2);
