@@ -253,6 +253,32 @@ TEST(ColorTablesTest, TablesMapEveryColourByteAndRebuildOnlyOnChange)
 
 namespace {
 
+TEST(ColorTablesTest, AutoCorrectionStretchesLevelsTogetherOrPerChannel)
+{
+    BITMAPINFOHEADER* p = AllocDib(10, 10, 24);
+    // Blue 50..150, green 100..200, red 60..160 across the rows.
+    for (int y = 0; y < 10; ++y) {
+        BYTE* row = DibRowAddress(p, DibBits(p), y);
+        for (int x = 0; x < 10; ++x)
+            row[3 * x] = static_cast<BYTE>(50 + 100 * y / 9), row[3 * x + 1] = static_cast<BYTE>(100 + 100 * y / 9),
+                    row[3 * x + 2] = static_cast<BYTE>(60 + 100 * y / 9);
+    }
+    const ChannelLevels levels = AnalyzeHistogram(p, DibBits(p), 0);
+    EXPECT_EQ(levels.low[0], 50);
+    EXPECT_EQ(levels.high[1], 200);
+    ApplyAutoCorrection(p, DibBits(p), true, false, levels); // one range 50..200 for all
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[0], 0);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 9)[1], 255);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[2], 17); // (60 - 50) x 255 / 150
+    ApplyAutoCorrection(p, DibBits(p), false, true, AnalyzeHistogram(p, DibBits(p), 0));
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[2], 0);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 9)[2], 255);
+    ApplyWhiteBalance(p, DibBits(p), 255);
+    const BYTE* middle = DibRowAddress(p, DibBits(p), 5);
+    EXPECT_GT(middle[2], middle[0]);
+    FreeDib(p);
+}
+
 TEST(DibTextTest, TextLandsInItsColourWhereItWasWritten)
 {
     BITMAPINFOHEADER* p = AllocDib(80, 30, 24);
