@@ -274,6 +274,13 @@ CVideoListEntry* GetTransitionEntrySameTrack(const CVideoListEntry* e)
     return nullptr;
 }
 
+HRESULT PreloadEntryPicture(const CVideoListEntry* entry)
+{
+    if (!entry || !entry->object || !(ObjectMediaFlags(entry->object) & PICTURE_KIND_MASK))
+        return E_FAIL;
+    return PreloadPicture(entry->object->ple_PI) ? S_OK : E_FAIL;
+}
+
 namespace {
 
 // Slot 1 and 2 {aspect, count} and the flag word (1, 2 slot used, 4 a third

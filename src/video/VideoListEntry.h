@@ -134,6 +134,10 @@ CVideoListEntry* GetTransitionEntry(const CVideoListEntry* entry);
 // does not count (the search then goes on below, or ends).
 CVideoListEntry* GetTransitionEntrySameTrack(const CVideoListEntry* entry);
 
+// Has the bitmap cache load the picture of a picture or still object now;
+// E_FAIL for other objects or an unreadable picture.
+HRESULT PreloadEntryPicture(const CVideoListEntry* entry);
+
 // Aspect statistics of live sources, kept while the recorder records: the
 // two aspect ratios seen most, per project.
 void UpdateSimpleAspectRatioCounter(ProjektInfo* project, double aspect);

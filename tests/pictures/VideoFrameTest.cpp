@@ -1,5 +1,7 @@
 #include "pictures/ColorTables.h"
 #include "pictures/DibText.h"
+#include "pictures/PaintVideo.h"
+#include "platform/gdi/Gdi.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
 
@@ -277,6 +279,54 @@ TEST(ColorTablesTest, AutoCorrectionStretchesLevelsTogetherOrPerChannel)
     const BYTE* middle = DibRowAddress(p, DibBits(p), 5);
     EXPECT_GT(middle[2], middle[0]);
     FreeDib(p);
+}
+
+TEST(PaintVideoTest, AFrameIsDrawnIntoItsRectangleTheRightWayUp)
+{
+    VideoFrameInfo info = Rgb24(4, 4);
+    CZQVideoFrame* f = CreateVideoFrame(info, VFA_BLACK, 18, __FILE__, __LINE__);
+    BYTE* top = DibRowAddress(f->GetFormat(), f->GetBits(), 0);
+    for (int x = 0; x < 4; ++x)
+        top[3 * x + 2] = 255; // the top row red
+    BITMAPINFO bi{};
+    InitDibHeader(&bi.bmiHeader, 8, 8, 24);
+    void* pixels = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    ASSERT_TRUE(DrawFrameToDC(dc, RECT{0, 0, 8, 8}, f));
+    EXPECT_EQ(GetPixel(dc, 3, 0), 0x0000FFu);
+    EXPECT_EQ(GetPixel(dc, 3, 7), 0u);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    f->Release();
+}
+
+TEST(VideoFrameTest, CopyOfARectangleScalesItAndItsAlpha)
+{
+    struct Plain final : IZQVideoAllocator {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+        ULONG AddRef() override { return 1; }
+        ULONG Release() override { return 1; }
+        HRESULT AllocVideoFrame(IZQVideoFrame** f, const VideoFrameInfo* r, DWORD flags, const char*, int) override
+        {
+            *f = CreateVideoFrame(*r, flags, 18, __FILE__, __LINE__);
+            return *f ? S_OK : E_FAIL;
+        }
+    } allocator;
+    CZQVideoFrame* f = CreateVideoFrame(Rgb24(8, 8), VFA_ALPHA, 18, __FILE__, __LINE__);
+    FillDibRectColor(f->GetFormat(), f->GetBits(), 0x0000FF, nullptr);
+    FillDibBytes(f->GetAlphaFormat(), f->GetAlphaBits(), 77, nullptr);
+    const RECT quarter{0, 0, 4, 4};
+    f->SetRect(&quarter);
+    IZQVideoFrame* copy = CopyVideoFrameRect(f, SIZE{2, 2}, &allocator, VFA_ALPHA, __FILE__, __LINE__);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetFrameSize().cx, 2);
+    EXPECT_EQ(copy->GetBits()[2], 255);
+    EXPECT_EQ(copy->GetAlphaBits()[0], 77);
+    copy->Release();
+    f->Release();
 }
 
 TEST(DibTextTest, TextLandsInItsColourWhereItWasWritten)

@@ -376,6 +376,10 @@ TEST_F(VideoEngineTest, APictureObjectShowsItsFileScaledToTheFrame)
     ArrangementBuilder b(1);
     ProjektInfo source{};
     PlayListEntry* o = Picture(b, 0, source, 0x3080FF);
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
+    EXPECT_EQ(PreloadEntryPicture(&entry), S_OK);
+    EXPECT_NE(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
     IZQVideoFrame* f = Frame(b, 10);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, kW - 1, kH - 1), (Bgr{0x30, 0x80, 0xFF}));
