@@ -32,3 +32,19 @@ private:
 // Maps blue, green and red through their own tables.
 void ApplyColorTables24(const BITMAPINFOHEADER* header, BYTE* bits, const BYTE* blue, const BYTE* green,
                         const BYTE* red);
+
+// Low and high levels of each channel (blue, green, red): the darkest and
+// brightest values once `clip` per mille of the pixels are left out at
+// either end.
+struct ChannelLevels {
+    BYTE low[3];
+    BYTE high[3];
+};
+ChannelLevels AnalyzeHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int32_t clip = 5);
+// Stretches the picture's levels to 0..255: auto exposure with one range
+// for all three channels (keeping the colours), auto colour with each
+// channel's own range (removing a cast).
+void ApplyAutoCorrection(const BITMAPINFOHEADER* header, BYTE* bits, bool autoExposure, bool autoColor,
+                         const ChannelLevels& levels);
+// White balance: value -255..255 warms (red up, blue down) or cools.
+void ApplyWhiteBalance(const BITMAPINFOHEADER* header, BYTE* bits, int32_t value);

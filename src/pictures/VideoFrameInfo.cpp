@@ -93,6 +93,39 @@ void VideoFrameInfo::SetFromBitmap(const BITMAPINFOHEADER* header, double aspect
     rect = RECT{0, 0, width, height};
 }
 
+void VideoFrameInfo::SetForProject(const ProjektInfo* project)
+{
+    Clear();
+    if (!project)
+        return;
+    Set(MEDIASUBTYPE_RGB24, SIZE{project->pi_Res[0], project->pi_Res[1]}, GetProjektAspectRatio(project), 0);
+}
+
+VideoFrameInfo VideoFrameInfo::FromObject(const ProjektInfo* source)
+{
+    VideoFrameInfo info;
+    info.SetForProject(source);
+    return info;
+}
+
+double GetProjektAspectRatio(const ProjektInfo* project)
+{
+    if (!project)
+        return -1.0;
+    if (project->pi_AspectRatio >= 0.1 && project->pi_AspectRatio <= 10.0)
+        return project->pi_AspectRatio;
+    return project->pi_Res[1] > 0 ? static_cast<double>(project->pi_Res[0]) / project->pi_Res[1] : -1.0;
+}
+
+BITMAPINFOHEADER* AllocDibForFrameInfo(const VideoFrameInfo& info, int category)
+{
+    BITMAPINFOHEADER header;
+    if (FAILED(InitBitmapHeaderForSubtype(&header, info.subtype, SIZE{info.width, info.height},
+                                          info.BufferWidthOrWidth())))
+        return nullptr;
+    return AllocDibFromHeader(header, category);
+}
+
 const VideoFrameInfo& EmptyVideoFrameInfo()
 {
     static const VideoFrameInfo empty = [] {

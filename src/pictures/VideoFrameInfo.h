@@ -5,6 +5,7 @@
 // is the frame's (read-only marks and the hidden alpha plane).
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win32/Geometry.h"
@@ -57,6 +58,11 @@ struct VideoFrameInfo {
     // Subtype and size from a bitmap header; with a visible width above 0 the
     // header's width becomes the buffer width.
     void SetFromBitmap(const BITMAPINFOHEADER* header, double aspectRatio, int32_t visibleWidth);
+    // RGB24 at the project's picture size and aspect ratio; cleared without
+    // project.
+    void SetForProject(const ProjektInfo* project);
+    // The description of an object's own media (pass its source project).
+    static VideoFrameInfo FromObject(const ProjektInfo* source);
 };
 static_assert(sizeof(VideoFrameInfo) == 64);
 
@@ -78,5 +84,11 @@ GUID SubtypeFromBitmapInfo(const BITMAPINFOHEADER* header);
 // Fills a header for the subtype; width 0 takes the size's width. An
 // unknown subtype clears the header and answers E_INVALIDARG.
 HRESULT InitBitmapHeaderForSubtype(BITMAPINFOHEADER* header, const GUID& subtype, SIZE size, int32_t width);
+// A packed DIB for the description (buffer width x height in its layout);
+// null for a layout packed DIBs are not made in.
+BITMAPINFOHEADER* AllocDibForFrameInfo(const VideoFrameInfo& info, int category);
+// The project's picture aspect ratio: its own when within 0.1..10, else the
+// picture size's.
+double GetProjektAspectRatio(const ProjektInfo* project);
 // Same subtype, same height and same buffer width (0 standing for the width).
 bool IsSameFrameFormat(const VideoFrameInfo& a, const VideoFrameInfo& b);

@@ -6,6 +6,7 @@
 #include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/FrameCache.h"
 #include "pictures/VideoFrame.h"
 
 // Filled by media import (the reader wrapper and frame access, not built yet).
@@ -45,3 +46,8 @@ inline VideoSourceServices& GetVideoSourceServices() { return ServiceTable<Video
 inline VideoGeometryServices& GetVideoGeometryServices() { return ServiceTable<VideoGeometryServices>(); }
 inline VideoEffectServices& GetVideoEffectServices() { return ServiceTable<VideoEffectServices>(); }
 inline VideoViewServices& GetVideoViewServices() { return ServiceTable<VideoViewServices>(); }
+
+// The program's dynamic frame cache, which entries flagged UseDynamicCache
+// take their video frames from; none until the program makes one.
+void SetVideoFrameCache(CDynamicFrameCache* cache);
+CDynamicFrameCache* GetVideoFrameCache();

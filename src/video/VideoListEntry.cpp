@@ -1,5 +1,6 @@
 #include "video/VideoListEntry.h"
 
+#include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
@@ -11,6 +12,8 @@
 #include "video/VideoEngineServices.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cmath>
 
 namespace {
@@ -254,12 +257,105 @@ CVideoListEntry* GetTransitionEntry(const CVideoListEntry* e)
     return nullptr;
 }
 
+CVideoListEntry* GetTransitionEntrySameTrack(const CVideoListEntry* e)
+{
+    if (!e)
+        return nullptr;
+    if (e->flags & TransitionAny)
+        return const_cast<CVideoListEntry*>(e);
+    auto counts = [e](const CVideoListEntry* n) {
+        return n && (n->flags & TransitionAny) &&
+               (!n->object || !IsTransitionObject(n->object) || n->track == e->track);
+    };
+    if (CVideoListEntry* next = e->Next(); counts(next))
+        return next;
+    if (CVideoListEntry* previous = e->Prev(); counts(previous))
+        return previous;
+    return nullptr;
+}
+
+HRESULT PreloadEntryPicture(const CVideoListEntry* entry)
+{
+    if (!entry || !entry->object || !(ObjectMediaFlags(entry->object) & PICTURE_KIND_MASK))
+        return E_FAIL;
+    return PreloadPicture(entry->object->ple_PI) ? S_OK : E_FAIL;
+}
+
+namespace {
+
+// Slot 1 and 2 {aspect, count} and the flag word (1, 2 slot used, 4 a third
+// value seen) of a project's aspect statistics.
+struct AspectCounter {
+    double aspect[2] = {0, 0};
+    uint64_t count[2] = {0, 0};
+    uint32_t flags = 0;
+};
+std::mutex g_aspectLock;
+std::map<const ProjektInfo*, AspectCounter>& AspectCounters()
+{
+    static std::map<const ProjektInfo*, AspectCounter> counters;
+    return counters;
+}
+
+} // namespace
+
+void UpdateSimpleAspectRatioCounter(ProjektInfo* project, double aspect)
+{
+    const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : 0;
+    if (state != 3 && state != 4 && state != 6)
+        return;
+    if (!project) {
+        TracePrintf("UpdateSimpleAspectRatioCounter() called with PIPTR NULL!\n");
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_aspectLock);
+    AspectCounter& c = AspectCounters()[project];
+    for (int slot = 0; slot < 2; ++slot)
+        if ((c.flags & (1u << slot)) && std::fabs(c.aspect[slot] - aspect) < 1e-6) {
+            if (c.count[slot] != UINT64_MAX)
+                ++c.count[slot];
+            return;
+        }
+    for (int slot = 0; slot < 2; ++slot)
+        if (!(c.flags & (1u << slot))) {
+            c.aspect[slot] = aspect;
+            c.count[slot] = 1;
+            c.flags |= 1u << slot;
+            return;
+        }
+    c.flags |= 4;
+}
+
+bool GetDominantAspectRatio(ProjektInfo* project, double* aspect)
+{
+    std::lock_guard<std::mutex> hold(g_aspectLock);
+    bool found = false;
+    auto& counters = AspectCounters();
+    for (auto it = counters.begin(); it != counters.end();) {
+        const AspectCounter& c = it->second;
+        if ((!project || it->first == project) && (c.flags & 3)) {
+            const int slot = !(c.flags & 1) || ((c.flags & 2) && c.count[1] >= c.count[0]) ? 1 : 0;
+            if (aspect)
+                *aspect = c.aspect[slot];
+            found = true;
+        }
+        it = counters.erase(it);
+    }
+    return found;
+}
+
+void FreeAspectRatioCounter(ProjektInfo* project)
+{
+    std::lock_guard<std::mutex> hold(g_aspectLock);
+    AspectCounters().erase(project);
+}
+
 void CVideoListEntry::PrepareFormat()
 {
     flags |= KeepDstFormat | NativeRead;
     if (!engine || !engine->DirectFormat())
         flags &= ~KeepDstFormat;
-    if (!(ObjectMediaFlags(object) & MF_VIDEO) || GetTransitionEntry(this)) {
+    if (!(ObjectMediaFlags(object) & MF_VIDEO) || GetTransitionEntrySameTrack(this)) {
         flags &= ~(KeepDstFormat | NativeRead);
         return;
     }
@@ -412,11 +508,87 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     return f;
 }
 
+namespace {
+CDynamicFrameCache* g_frameCache = nullptr;
+
+// Frames requested for drawing arrive in the cache; the next computation
+// of the position finds them there.
+class CachedForNextDraw final : public IThreadedGetFrameCallback {
+public:
+    void FrameReady(ProjektInfo*, int64_t, IZQVideoFrame*) override {}
+};
+} // namespace
+
+void SetVideoFrameCache(CDynamicFrameCache* cache) { g_frameCache = cache; }
+CDynamicFrameCache* GetVideoFrameCache() { return g_frameCache; }
+
+HRESULT CVideoListEntry::GetFromDynamicCache(IZQVideoFrame** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (*out)
+        return E_INVALIDARG;
+    if (!(ObjectMediaFlags(object) & MF_VIDEO) || !(flags & UseDynamicCache) || !g_frameCache)
+        return E_UNEXPECTED;
+    *out = g_frameCache->FindCachedFrame(object->ple_PI, mediaTime);
+    if (!*out)
+        return E_FAIL;
+    BITMAPINFOHEADER* h = (*out)->GetFormat();
+    const GUID subtype = SubtypeFromBitmapInfo(h);
+    if (engine && subtype != GetSrcVideoFrameInfo().subtype && !(h->biBitCount == 24 && h->biCompression == BI_RGB))
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::RequestFromDynamicCache()
+{
+    const uint32_t media = ObjectMediaFlags(object);
+    if (!(media & (MF_VIDEO | MF_PICTURE)) || ((flags & PreloadPictures) && !(media & MF_PICTURE)) ||
+        !(flags & UseDynamicCache) || (flags & MustBeCached) || !g_frameCache)
+        return E_UNEXPECTED;
+    const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
+    DynamicFrameCacheRequest r{};
+    r.source = object->ple_PI;
+    r.mediaTime = mediaTime;
+    r.mode = FRAME_CACHE_REQUEST;
+    r.priority = (flags & PreloadPictures) ? 2 : 1;
+    r.callback = new CachedForNextDraw;
+    r.width = wanted.width;
+    r.height = wanted.height;
+    r.subtype = wanted.subtype;
+    r.engine = engine;
+    r.object = object;
+    const HRESULT hr = g_frameCache->Request(r, nullptr);
+    r.callback->Release();
+    return hr;
+}
+
 IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
 {
     flags &= ~FrameRequested;
     if (!engine)
         return nullptr;
+    if ((flags & UseDynamicCache) && (ObjectMediaFlags(object) & MF_VIDEO)) {
+        IZQVideoFrame* cached = nullptr;
+        const HRESULT hr = GetFromDynamicCache(&cached);
+        if (hr == S_OK)
+            return cached;
+        SafeRelease(cached);
+        if (flags & MustBeCached)
+            TracePrintf(
+                "%s(%ld): CVideoListEntry::GetSrcVideoFrame WARNING: cannot get the frame from the dynamic "
+                "cache even it should be in the cache, code: 0x%08lx\n",
+                kSource, 0L + __LINE__, static_cast<unsigned long>(hr));
+        const HRESULT requested = RequestFromDynamicCache();
+        if (requested == S_OK) {
+            flags |= FrameRequested;
+            return nullptr;
+        }
+        TracePrintf(
+            "%s(%ld): CVideoListEntry::GetSrcVideoFrame WARNING: cannot get or request the frame from the "
+            "dynamic cache, code: 0x%08lx\n",
+            kSource, 0L + __LINE__, static_cast<unsigned long>(requested));
+    }
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
     const uint32_t readFlags = (flags & NativeRead) ? 0x20 : 0;
     return Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, object->ple_PI, mediaTime,

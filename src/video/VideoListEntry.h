@@ -115,6 +115,8 @@ private:
     IZQVideoFrame* GetFrameTimed(uint32_t readMode);
     IZQVideoFrame* GetFrameWithFX(uint32_t readMode);
     IZQVideoFrame* GetSrcVideoFrame();
+    HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
+    HRESULT RequestFromDynamicCache();
     IZQVideoFrame* GetPictureFrame();
     HRESULT ResizePosRotate(IZQVideoFrame** frame);
     HRESULT DoFX(IZQVideoFrame** frame, uint32_t requestFlags);
@@ -128,6 +130,21 @@ bool IsCrossFadePair(const CVideoListEntry* left, const CVideoListEntry* right, 
 bool DoCrossFadeFirst(const CVideoListEntry* left, const CVideoListEntry* right);
 CVideoListEntry* GetCrossFadePartner(const CVideoListEntry* entry);
 CVideoListEntry* GetTransitionEntry(const CVideoListEntry* entry);
+// The same, except that a neighbouring transition object on another track
+// does not count (the search then goes on below, or ends).
+CVideoListEntry* GetTransitionEntrySameTrack(const CVideoListEntry* entry);
+
+// Has the bitmap cache load the picture of a picture or still object now;
+// E_FAIL for other objects or an unreadable picture.
+HRESULT PreloadEntryPicture(const CVideoListEntry* entry);
+
+// Aspect statistics of live sources, kept while the recorder records: the
+// two aspect ratios seen most, per project.
+void UpdateSimpleAspectRatioCounter(ProjektInfo* project, double aspect);
+// The aspect of the project's (or, for null, any project's) busier slot;
+// the counters visited are freed. False when no project had one.
+bool GetDominantAspectRatio(ProjektInfo* project, double* aspect);
+void FreeAspectRatioCounter(ProjektInfo* project);
 
 // Writable copies: a read-only frame (flag word not 0) is replaced by a copy
 // from the allocator before any pixel is written. 0, or E_FAIL when no copy

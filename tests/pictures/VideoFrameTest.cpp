@@ -1,4 +1,7 @@
 #include "pictures/ColorTables.h"
+#include "pictures/DibText.h"
+#include "pictures/PaintVideo.h"
+#include "platform/gdi/Gdi.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
 
@@ -245,6 +248,103 @@ TEST(ColorTablesTest, TablesMapEveryColourByteAndRebuildOnlyOnChange)
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[6], 0x00);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[7], 0x10);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[8], 0x20);
+    FreeDib(p);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorTablesTest, AutoCorrectionStretchesLevelsTogetherOrPerChannel)
+{
+    BITMAPINFOHEADER* p = AllocDib(10, 10, 24);
+    // Blue 50..150, green 100..200, red 60..160 across the rows.
+    for (int y = 0; y < 10; ++y) {
+        BYTE* row = DibRowAddress(p, DibBits(p), y);
+        for (int x = 0; x < 10; ++x)
+            row[3 * x] = static_cast<BYTE>(50 + 100 * y / 9), row[3 * x + 1] = static_cast<BYTE>(100 + 100 * y / 9),
+                    row[3 * x + 2] = static_cast<BYTE>(60 + 100 * y / 9);
+    }
+    const ChannelLevels levels = AnalyzeHistogram(p, DibBits(p), 0);
+    EXPECT_EQ(levels.low[0], 50);
+    EXPECT_EQ(levels.high[1], 200);
+    ApplyAutoCorrection(p, DibBits(p), true, false, levels); // one range 50..200 for all
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[0], 0);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 9)[1], 255);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[2], 17); // (60 - 50) x 255 / 150
+    ApplyAutoCorrection(p, DibBits(p), false, true, AnalyzeHistogram(p, DibBits(p), 0));
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[2], 0);
+    EXPECT_EQ(DibRowAddress(p, DibBits(p), 9)[2], 255);
+    ApplyWhiteBalance(p, DibBits(p), 255);
+    const BYTE* middle = DibRowAddress(p, DibBits(p), 5);
+    EXPECT_GT(middle[2], middle[0]);
+    FreeDib(p);
+}
+
+TEST(PaintVideoTest, AFrameIsDrawnIntoItsRectangleTheRightWayUp)
+{
+    VideoFrameInfo info = Rgb24(4, 4);
+    CZQVideoFrame* f = CreateVideoFrame(info, VFA_BLACK, 18, __FILE__, __LINE__);
+    BYTE* top = DibRowAddress(f->GetFormat(), f->GetBits(), 0);
+    for (int x = 0; x < 4; ++x)
+        top[3 * x + 2] = 255; // the top row red
+    BITMAPINFO bi{};
+    InitDibHeader(&bi.bmiHeader, 8, 8, 24);
+    void* pixels = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    ASSERT_TRUE(DrawFrameToDC(dc, RECT{0, 0, 8, 8}, f));
+    EXPECT_EQ(GetPixel(dc, 3, 0), 0x0000FFu);
+    EXPECT_EQ(GetPixel(dc, 3, 7), 0u);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    f->Release();
+}
+
+TEST(VideoFrameTest, CopyOfARectangleScalesItAndItsAlpha)
+{
+    struct Plain final : IZQVideoAllocator {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+        ULONG AddRef() override { return 1; }
+        ULONG Release() override { return 1; }
+        HRESULT AllocVideoFrame(IZQVideoFrame** f, const VideoFrameInfo* r, DWORD flags, const char*, int) override
+        {
+            *f = CreateVideoFrame(*r, flags, 18, __FILE__, __LINE__);
+            return *f ? S_OK : E_FAIL;
+        }
+    } allocator;
+    CZQVideoFrame* f = CreateVideoFrame(Rgb24(8, 8), VFA_ALPHA, 18, __FILE__, __LINE__);
+    FillDibRectColor(f->GetFormat(), f->GetBits(), 0x0000FF, nullptr);
+    FillDibBytes(f->GetAlphaFormat(), f->GetAlphaBits(), 77, nullptr);
+    const RECT quarter{0, 0, 4, 4};
+    f->SetRect(&quarter);
+    IZQVideoFrame* copy = CopyVideoFrameRect(f, SIZE{2, 2}, &allocator, VFA_ALPHA, __FILE__, __LINE__);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetFrameSize().cx, 2);
+    EXPECT_EQ(copy->GetBits()[2], 255);
+    EXPECT_EQ(copy->GetAlphaBits()[0], 77);
+    copy->Release();
+    f->Release();
+}
+
+TEST(DibTextTest, TextLandsInItsColourWhereItWasWritten)
+{
+    BITMAPINFOHEADER* p = AllocDib(80, 30, 24);
+    FillDibRectBlack(p, DibBits(p), nullptr);
+    ASSERT_TRUE(DrawTextOnDib(p, DibBits(p), "Hg", 2, 2, 20, 0x00FF00));
+    int green = 0, other = 0, right = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const BYTE* px = DibRowAddress(p, DibBits(p), y) + 3 * x;
+            green += px[1] > 128 && px[0] == 0 && px[2] == 0;
+            other += px[0] != 0 || px[2] != 0;
+            right += x > 40 && px[1] != 0;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(right, 0); // two glyphs of 20 pixels stay in the left half
     FreeDib(p);
 }
 

@@ -214,6 +214,109 @@ TEST_F(VideoEngineTest, SelectionModesAndMutesChooseWhatIsMixed)
     EXPECT_EQ(red(VRQ_WITH_MUTED), (Bgr{0, 0x10, 0x10}));
 }
 
+TEST_F(VideoEngineTest, CrossFadeHalvesShareALayerAndAnOpaquePairCullsWhatLiesBelow)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* under = Video(b, 0, 0, 5000);
+    PlayListEntry* left = Video(b, 1, 0, 2000);
+    PlayListEntry* right = Video(b, 1, 1000, 3000);
+    left->ple_Flags |= PLE_CROSSFADE_NEXT;
+    right->ple_Flags |= PLE_CROSSFADE_PREV;
+    left->ple_EndOffset = right->ple_StartOffset = 1000;
+    const VideoFrameInfo request = RequestOf(kW, kH);
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 1500, request, 0, allocator);
+    allocator->Release();
+    engine->BuildList();
+    ASSERT_EQ(engine->EntryCount(), 3);
+    engine->PrepareList();
+    // The pair's weights add up to 256 and both cover the frame: the object below is gone.
+    ASSERT_EQ(engine->EntryCount(), 2);
+    CVideoListEntry* first = engine->FirstListEntry();
+    EXPECT_EQ(first->object, left);
+    EXPECT_EQ(first->mixLayer, 0);
+    EXPECT_EQ(first->Next()->mixLayer, 0);
+    EXPECT_TRUE(first->flags & CrossFadeLeft);
+    EXPECT_TRUE(first->Next()->flags & CrossFadeRight);
+    engine->Release();
+    (void)under;
+}
+
+TEST_F(VideoEngineTest, GeneratedMediaAloneGiveBlackAndOnlyOnePerTrackIsTaken)
+{
+    ArrangementBuilder b(2);
+    b.Add(0, 0, 5000, MF_EFFECT);
+    b.Add(0, 0, 5000, MF_EFFECT);
+    const VideoFrameInfo request = RequestOf(kW, kH);
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 10, request, 0, GetDefaultVideoAllocator());
+    engine->Allocator()->Release(); // the engine holds its own reference
+    ASSERT_TRUE(engine->BuildList());
+    EXPECT_EQ(engine->EntryCount(), 0); // no video kind: emptied
+    PlayListEntry* video = Video(b, 1, 0, 5000);
+    reader[video].color = kRed;
+    engine->BuildList();
+    EXPECT_EQ(engine->EntryCount(), 2); // one generated object and the video
+    engine->Release();
+}
+
+TEST_F(VideoEngineTest, ACachedEntryIsPendingUntilTheCacheHasItsFrame)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Video(b, 0, 0, 5000);
+    reader[o].color = kRed;
+    // The cache makes its frames through the same reader.
+    CDynamicFrameCache cache(
+        [](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry* object) {
+            IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+            IZQVideoFrame* f = Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, source, time, 0,
+                                    &wanted, 0u, object, allocator);
+            allocator->Release();
+            return f;
+        },
+        FrameCacheSettings{});
+    SetVideoFrameCache(&cache);
+    auto compute = [&](HRESULT* pending) {
+        const VideoFrameInfo request = RequestOf(kW, kH);
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, request, 0, allocator);
+        allocator->Release();
+        CVideoListEntry* entry = engine->AddListEntry(o, b.Track(0), UseDynamicCache);
+        IZQVideoFrame* f = engine->ComputeFrame();
+        *pending = engine->EntryCount() ? VE_FRAME_PENDING : S_OK; // a pending entry stays in the list
+        (void)entry;
+        engine->Release();
+        return f;
+    };
+    HRESULT pending = S_OK;
+    IZQVideoFrame* first = compute(&pending);
+    EXPECT_EQ(pending, VE_FRAME_PENDING);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PixelAt(first, 0, 0), (Bgr{0, 0, 0})); // nothing yet: black
+    first->Release();
+    cache.WaitIdle();
+    IZQVideoFrame* second = compute(&pending);
+    EXPECT_EQ(pending, S_OK);
+    EXPECT_EQ(PixelAt(second, 0, 0), (Bgr{0, 0, 255}));
+    second->Release();
+    EXPECT_EQ(reader[o].fetches, 1); // made once, by the cache's thread
+    SetVideoFrameCache(nullptr);
+}
+
+TEST_F(VideoEngineTest, AspectStatisticsKeepTheTwoCommonestRatios)
+{
+    ArrangementBuilder b(1);
+    SampleBase->sb_nVideoRecorderState = 4;
+    for (double a : {1.7778, 1.7778, 1.3333, 1.25})
+        UpdateSimpleAspectRatioCounter(b.vip, a);
+    double dominant = 0;
+    EXPECT_TRUE(GetDominantAspectRatio(b.vip, &dominant));
+    EXPECT_DOUBLE_EQ(dominant, 1.7778);
+    EXPECT_FALSE(GetDominantAspectRatio(b.vip, &dominant)); // the counters went with the answer
+    SampleBase->sb_nVideoRecorderState = 0;
+    UpdateSimpleAspectRatioCounter(b.vip, 1.5);
+    EXPECT_FALSE(GetDominantAspectRatio(nullptr, &dominant));
+}
+
 TEST_F(VideoEngineTest, ObjectsStayActiveIntoTheirOverlap)
 {
     ArrangementBuilder b(1);
@@ -273,6 +376,10 @@ TEST_F(VideoEngineTest, APictureObjectShowsItsFileScaledToTheFrame)
     ArrangementBuilder b(1);
     ProjektInfo source{};
     PlayListEntry* o = Picture(b, 0, source, 0x3080FF);
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
+    EXPECT_EQ(PreloadEntryPicture(&entry), S_OK);
+    EXPECT_NE(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
     IZQVideoFrame* f = Frame(b, 10);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, kW - 1, kH - 1), (Bgr{0x30, 0x80, 0xFF}));

@@ -1,0 +1,11 @@
+// Text on a packed 24-bit DIB: drawn with the drawing layer's FreeType text
+// in a colour, transparent behind the glyphs.
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+// Writes UTF-8 text with its top-left at (x, y) (image coordinates), glyph
+// cells `height` pixels high, in the colour 0x00BBGGRR; false when the DIB
+// is not a 24-bit picture or the text cannot be drawn.
+bool DrawTextOnDib(const BITMAPINFOHEADER* header, BYTE* bits, const char* text, int x, int y, int height,
+                   COLORREF color, const char* face = "DejaVu Sans");
