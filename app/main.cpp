@@ -1,11 +1,12 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "platform/win32/VersionInfo.h"
+#include "shell/PlayFromCommandLine.h"
 #include "shell/ProgramServices.h"
 
 #include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
     const VersionBlock& version = GetProgramVersionBlock();
     LoadGlobalLoggerSettings();
@@ -21,8 +22,10 @@ int main()
         CloseGlobalLogger();
         return 1;
     }
+    // A project or media file on the command line is played to its end.
+    const int result = argc > 1 ? PlayFileToTheEnd(argv[1]) : 0;
     RemoveProgramServices();
 
     CloseGlobalLogger();
-    return 0;
+    return result;
 }

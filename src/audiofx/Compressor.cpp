@@ -34,21 +34,37 @@ void CCompressor::UpdateSettings()
     const auto rate = static_cast<float>(std::max(1, sampleRate_));
     attack_ = std::exp(-1.0f / (0.001f * Param(kAttack) * rate));
     release_ = std::exp(-1.0f / (0.001f * Param(kRelease) * rate));
+    attackBlock_ = std::pow(attack_, 16.0f);
+    releaseBlock_ = std::pow(release_, 16.0f);
 }
 
 void CCompressor::Process(float* s, int32_t frames, int channels)
 {
     if (attack_ == 0.0f)
         UpdateSettings();
-    for (int32_t i = 0; i < frames; ++i) {
+    // The detector follows the peak level per frame; the gain is computed
+    // from it every kStep frames and ramps linearly in between.
+    constexpr int32_t kStep = 16;
+    for (int32_t first = 0; first < frames; first += kStep) {
+        const int32_t n = std::min(kStep, frames - first);
+        float* block = s + static_cast<ptrdiff_t>(first) * channels;
         float peak = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            peak = std::max(peak, std::fabs(s[i * channels + c]));
+        for (int32_t i = 0; i < n; ++i) {
+            float p = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                p = std::max(p, std::fabs(block[i * channels + c]));
+            peak = std::max(peak, p);
+        }
         const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
-        const float k = levelDb > envelopeDb_ ? attack_ : release_;
+        const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
         envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
-        const float gain = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
-        for (int c = 0; c < channels; ++c)
-            s[i * channels + c] *= gain;
+        const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
+        const float step = (target - gain_) / static_cast<float>(n);
+        for (int32_t i = 0; i < n; ++i) {
+            gain_ += step;
+            for (int c = 0; c < channels; ++c)
+                block[i * channels + c] *= gain_;
+        }
+        gain_ = target;
     }
 }

@@ -15,12 +15,18 @@ public:
 
 protected:
     void Process(float* samples, int32_t frames, int channels) override;
-    void ResetState() override { envelopeDb_ = -120.0f; }
+    void ResetState() override
+    {
+        envelopeDb_ = -120.0f;
+        gain_ = 1.0f;
+    }
     void UpdateSettings() override;
 
 private:
     float envelopeDb_ = -120.0f;
+    float gain_ = 1.0f;
     float attack_ = 0, release_ = 0;
+    float attackBlock_ = 0, releaseBlock_ = 0; // per step of 16 frames
 };
 
 // The compressor created from a preset type: 84 to 88 select presets 0 to 4.

@@ -77,13 +77,15 @@ void CReverb::Process(float* s, int32_t frames, int channels)
                 const float y = d.line[d.at];
                 d.store = y * (1.0f - damp_) + d.store * damp_;
                 d.line[d.at] = input + d.store * feedback_;
-                d.at = (d.at + 1) % d.line.size();
+                if (++d.at == d.line.size())
+                    d.at = 0;
                 out += y;
             }
             for (Delay& d : allpasses_[c]) {
                 const float b = d.line[d.at];
                 d.line[d.at] = out + b * 0.5f;
-                d.at = (d.at + 1) % d.line.size();
+                if (++d.at == d.line.size())
+                    d.at = 0;
                 out = b - out;
             }
             float& x = s[i * channels + c];

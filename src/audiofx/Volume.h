@@ -8,6 +8,7 @@
 class CVolume : public CSampleEffect {
 public:
     explicit CVolume(const AFXPlaySpec* spec, float left = 1.0f, float right = 1.0f);
+    const char* GetEffectName() const override { return "Volume"; }
     bool IsActive(uint32_t) override;
 
 protected:
