@@ -54,6 +54,20 @@ double InterpolateExponential(double x, double x0, double y0, double x1, double 
 
 bool IsValidTempo(double tempo) { return tempo >= 2.0 && tempo <= 480.0; }
 
+bool ComputeStretchLimits(double low, double high, double materialTempo, double projectTempo, double factor,
+                          double* result)
+{
+    if (materialTempo <= 0 || projectTempo <= 0 || !result)
+        return false;
+    double value = factor * projectTempo / materialTempo;
+    for (int i = 0; i < 100 && (value < low || value > high); ++i) {
+        materialTempo *= value > high ? 2.0 : 0.5;
+        value = factor * projectTempo / materialTempo;
+    }
+    *result = value;
+    return value >= low && value <= high;
+}
+
 bool IsFloatIndefinite(const float& value)
 {
     uint32_t bits;

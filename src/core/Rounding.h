@@ -75,6 +75,11 @@ double InterpolateExponential(double x, double x0, double y0, double x1, double 
 
 // 2 to 480 beats per minute.
 bool IsValidTempo(double tempo);
+// factor x projectTempo / materialTempo, the material tempo doubled or halved
+// (at most 100 times) until the result lies in low..high; false when it
+// never does or a tempo is not positive.
+bool ComputeStretchLimits(double low, double high, double materialTempo, double projectTempo, double factor,
+                          double* result);
 // The bits 0xFFC00000, what the floating-point unit answers for an invalid
 // operation.
 bool IsFloatIndefinite(const float& value);

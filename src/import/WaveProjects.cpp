@@ -9,10 +9,12 @@
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
 #include "audio/WaveFile.h"
+#include "audio/Playback.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
@@ -470,8 +472,6 @@ namespace {
 DWORD g_tempoOptions[3] = {0, 0, 0};
 std::atomic<StretchedCopyRenderer> g_renderer{nullptr};
 
-bool IsValidTempo(double t) { return t >= 2.0 && t <= 480.0; }
-
 bool HasVisualObjects(ProjektInfo* vip)
 {
     for (SampleInfo* t : TracksOf(vip))
@@ -479,18 +479,6 @@ bool HasVisualObjects(ProjektInfo* vip)
             if (o->ple_PI && (o->ple_PI->pi_MediaFlags & MF_VISUAL_MASK))
                 return true;
     return false;
-}
-
-// The factor that brings a tempo next to the target, held to 0.5..2.0 by
-// whole octaves of tempo.
-double StretchFactor(double tempo, double target)
-{
-    double f = target / tempo;
-    while (f > 2.0)
-        f /= 2.0;
-    while (f < 0.5)
-        f *= 2.0;
-    return f;
 }
 
 } // namespace
@@ -508,8 +496,11 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
 {
     if (!wave)
         return nullptr;
+    wave->pi_StretchFactor = 1.0;
     wave->pi_BPMAdaptRealtime = 0.0;
     wave->pi_BPMMultipleToVIP = 1.0;
+    wave->pi_SyncOffset = 0.0;
+    wave->pi_AdaptionWord = 0;
     wave->pi_Pako.pako_TsAlgoInfo &= ~0x400;
     if (!vip)
         return wave;
@@ -520,29 +511,82 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
     const bool visual = HasVisualObjects(vip) || (vip->pi_Flags & 0x20);
     const bool adapt = !(g_tempoOptions[1] & 0x8000) && IsValidTempo(tempo) && std::fabs(tempo - target) >= 0.000001 &&
                        visual && stretchAllowed;
+    // Material shot together with the object at the arrangement's sync time
+    // is brought to that object's sync position.
+    PlayListEntry* synced = (g_tempoOptions[2] & 0x1000000)
+                                ? nullptr
+                                : FindObjectWithSyncReferenceAt(vip, vip->pi_SyncTime + 1000);
+    ProjektInfo* syncSource = synced ? synced->ple_PI : nullptr;
+    const bool mismatch = syncSource && wave->pi_SyncRef != -1 && syncSource->pi_SyncRef != -1 &&
+                          wave->pi_SyncRef != syncSource->pi_SyncRef;
+    const int32_t shift = syncSource ? syncSource->pi_SyncPos - wave->pi_SyncPos : 0;
+    double limited = 1.0;
+    const bool limitsFound = ComputeStretchLimits(0.5, 2.0, tempo, target, 1.0, &limited);
+
     if (!isLong && stretchAllowed && !(g_tempoOptions[0] & 0x100)) {
-        if (visual && IsValidTempo(tempo)) {
-            const double factor = StretchFactor(tempo, target);
-            wave->pi_BPMAdaptRealtime = tempo * factor;
+        if (visual && limitsFound) {
+            wave->pi_StretchFactor = limited;
+            wave->pi_BPMAdaptRealtime = tempo * limited;
             if (IsValidTempo(wave->pi_BPMAdaptRealtime))
                 wave->pi_BPMMultipleToVIP = target / wave->pi_BPMAdaptRealtime;
         }
+        if (mismatch)
+            wave->pi_SyncOffset = shift;
         return wave;
     }
-    if (!adapt)
-        return wave;
+    const double factor = !adapt ? 1.0 : limitsFound ? 1.0 / limited : tempo / target;
     StretchedCopyRenderer render = g_renderer;
-    const double factor = 1.0 / StretchFactor(tempo, target);
-    ProjektInfo* copy = render ? render(wave, factor, 0x817F, 0) : nullptr;
+    if (!mismatch) {
+        if (!adapt)
+            return wave;
+        ProjektInfo* copy = render ? render(wave, factor, 0x817F, 0) : nullptr;
+        if (!copy)
+            return wave;
+        copy->pi_Pako = wave->pi_Pako;
+        const double newTempo = tempo / factor;
+        if (IsValidTempo(newTempo)) {
+            copy->pi_BPM = newTempo;
+            wave->pi_BPMMultipleToVIP = target / newTempo;
+        }
+        return copy;
+    }
+    if (shift == 0)
+        return wave;
+    ProjektInfo* copy = render ? render(wave, factor, 0x8180, shift) : nullptr;
     if (!copy)
         return wave;
-    copy->pi_Pako = wave->pi_Pako;
-    const double newTempo = tempo / factor;
-    if (IsValidTempo(newTempo)) {
-        copy->pi_BPM = newTempo;
-        wave->pi_BPMMultipleToVIP = target / newTempo;
+    copy->pi_SyncRef = syncSource->pi_SyncRef;
+    copy->pi_SyncRef2 = syncSource->pi_SyncRef2;
+    copy->pi_SyncPos = syncSource->pi_SyncPos;
+    // The source's music block, with the wave's own version, patches and name.
+    const PakoBlock own = wave->pi_Pako;
+    PakoBlock& pako = copy->pi_Pako;
+    pako = syncSource->pi_Pako;
+    pako.pako_Version = own.pako_Version;
+    if (!adapt) {
+        pako.pako_BPM_Integer = own.pako_BPM_Integer;
+        pako.pako_BPM_Fraction = own.pako_BPM_Fraction;
     }
+    pako.pako_BPM_Int_Patch_Ovx = own.pako_BPM_Int_Patch_Ovx;
+    pako.pako_BPM_Frc_Patch_Ovx = own.pako_BPM_Frc_Patch_Ovx;
+    pako.pako_BPM_Int_Patch_Auto = own.pako_BPM_Int_Patch_Auto;
+    pako.pako_BPM_Frc_Patch_Auto = own.pako_BPM_Frc_Patch_Auto;
+    std::memcpy(pako.pako_Harmony_Patch_Ovx, own.pako_Harmony_Patch_Ovx, sizeof pako.pako_Harmony_Patch_Ovx);
     return copy;
+}
+
+PlayListEntry* FindObjectWithSyncReferenceAt(ProjektInfo* vip, int32_t position)
+{
+    if (!vip || vip->pi_Kind != PROJEKT_KIND_VIP)
+        return nullptr;
+    for (SampleInfo* t : TracksOf(vip)) {
+        Call(GetViewServices().UpdateTrackOverlaps, vip, t);
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_StartZeit <= position && o->ple_TempEndZeit >= position && o->ple_PI &&
+                o->ple_PI->pi_SyncRef2 != -1)
+                return o;
+    }
+    return nullptr;
 }
 
 ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, float tempo)
@@ -562,6 +606,8 @@ void RemoveSampleInfo(ProjektInfo* waveProject)
     SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList);
     if (first && first->si_Users > 0)
         UnLockSample(first);
+    if (GetPlayingProject() == waveProject)
+        SetPlayingProject(HookCurrentProject());
     CloseProjekt(waveProject);
 }
 

@@ -13,6 +13,7 @@
 
 struct ProjektInfo;
 struct NewProjektParams;
+struct PlayListEntry;
 
 // LoadHDProjektBody modes.
 constexpr DWORD HDP_LOAD_SAMPLE = 0x20;
@@ -33,6 +34,9 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* params, HMMIO source, c
 // adapted in real time when allowed) or a time-stretched copy made by the
 // renderer of the audio engine.
 ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* waveProject, float tempo);
+// The first object of the arrangement (tracks in order) over the position
+// whose source project has a second sync reference; null for other projects.
+PlayListEntry* FindObjectWithSyncReferenceAt(ProjektInfo* vip, int32_t position);
 // The global tempo options (three words of program settings): word 0 bit
 // 0x40 short material keeps a tempo under 2, 0x80 long material may be
 // stretched, 0x100 no real-time adaption; word 1 bit 0x8000 no tempo

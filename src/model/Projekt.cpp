@@ -124,6 +124,8 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     p->pi_BarMeasures[1] = 4;
     p->pi_RasterDivision = 4;
     p->pi_BPM = 120.0;
+    p->pi_StretchFactor = 1.0;
+    p->pi_SyncRef = p->pi_SyncRef2 = -1;
     p->pi_TicksPerBeat = 96;
     p->pi_ViewWords[0] = 1;
     for (auto& pair : p->pi_ShownTracks) {

@@ -108,6 +108,25 @@ TEST(RoundingTest, ComparisonsAndInterpolation)
     EXPECT_FALSE(IsValidTempo(480.5));
     EXPECT_FALSE(IsValidTempo(1.99));
 
+    // Stretch factors brought into range by octaves of the material tempo.
+    struct StretchCase {
+        double material, project, factor, result;
+        bool found;
+    };
+    const StretchCase stretches[] = {
+        {100, 120, 1.0, 1.2, true}, {100, 500, 1.0, 1.25, true}, {400, 90, 1.0, 0.9, true},
+        {100, 120, 0.5, 0.6, true}, {100, 120, 1.0, 0.0, false},
+    };
+    for (const StretchCase& c : stretches) {
+        double result = 0;
+        const double high = c.found ? 2.0 : 1.1; // 0.6 and 1.2 both miss 1.0..1.1
+        EXPECT_EQ(ComputeStretchLimits(c.found ? 0.5 : 1.0, high, c.material, c.project, c.factor, &result), c.found);
+        if (c.found)
+            EXPECT_DOUBLE_EQ(result, c.result) << c.material << " " << c.project;
+    }
+    double unused = 0;
+    EXPECT_FALSE(ComputeStretchLimits(0.5, 2.0, 0.0, 120, 1.0, &unused));
+
     float indefinite;
     uint32_t bits = 0xFFC00000u;
     std::memcpy(&indefinite, &bits, sizeof bits);

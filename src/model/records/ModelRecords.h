@@ -222,6 +222,15 @@ struct ProjektInfo : ListNode {
     double pi_BPMInitial;
     double pi_BPMAdaptRealtime;
     double pi_BPMMultipleToVIP;
+    // Tempo matching of a wave project to its arrangement, and the sync
+    // references of material shot together (-1: none).
+    double pi_StretchFactor;
+    double pi_SyncOffset;
+    int32_t pi_AdaptionWord;
+    int32_t pi_SyncRef;
+    int32_t pi_SyncRef2;
+    int32_t pi_SyncPos;
+    int32_t pi_SyncTime;
     int32_t pi_TicksPerBeat;
     double pi_SamplesPerUnit;
     float pi_BPMRaster;

@@ -3,8 +3,12 @@
 #include <filesystem>
 
 #include "import/WaveProjects.h"
+#include "audio/Playback.h"
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "projectfiles/FileTypes.h"
 
 #include <algorithm>
@@ -227,9 +231,12 @@ namespace {
 double FixedTempo(ProjektInfo*) { return 100.0; }
 ProjektInfo* g_rendered = nullptr;
 double g_factor = 0;
-ProjektInfo* Render(ProjektInfo*, double factor, int32_t, int32_t)
+int32_t g_mode = 0, g_shift = 0;
+ProjektInfo* Render(ProjektInfo*, double factor, int32_t mode, int32_t shift)
 {
     g_factor = factor;
+    g_mode = mode;
+    g_shift = shift;
     return g_rendered;
 }
 } // namespace
@@ -248,9 +255,14 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     GetTempoServices().GetSampleTempo = FixedTempo;
     SetTempoMatchOptions(0, 0, 0);
 
+    shortWave->pi_SyncOffset = 5;
+    shortWave->pi_AdaptionWord = 3;
     EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 120.0f), shortWave);
     EXPECT_DOUBLE_EQ(shortWave->pi_BPMAdaptRealtime, 120.0) << "adapted in real time";
+    EXPECT_DOUBLE_EQ(shortWave->pi_StretchFactor, 1.2);
     EXPECT_NEAR(shortWave->pi_BPMMultipleToVIP, 1.0, 1e-9);
+    EXPECT_EQ(shortWave->pi_SyncOffset, 0.0);
+    EXPECT_EQ(shortWave->pi_AdaptionWord, 0);
     EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 100.0f), shortWave);
     EXPECT_DOUBLE_EQ(shortWave->pi_BPMAdaptRealtime, 100.0) << "the same tempo";
 
@@ -263,6 +275,50 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     EXPECT_EQ(MatchWaveProjectTempo(nullptr, longWave, 120.0f), longWave) << "no arrangement";
     SetTempoMatchOptions(0x80, 0x8000, 0);
     EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 120.0f), longWave) << "tempo matching off";
+
+    // Material shot together with an object at the arrangement's sync time
+    // (+1000) is rendered to that object's sync position.
+    ProjektInfo* source = Full(Tone("source.wav", 8000, 1, 1.0));
+    ASSERT_NE(source, nullptr);
+    source->pi_SyncRef = 7;
+    source->pi_SyncRef2 = 1;
+    source->pi_SyncPos = 500;
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+    o->ple_PI = source;
+    o->ple_SI = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+    LockSample(o->ple_SI);
+    o->ple_EndZeit = o->ple_TempEndZeit = 5000;
+    InsertObjectSorted(o, FirstEntry<SampleInfo>(&vip->pi_SampleInfoList), true);
+    vip->pi_SyncTime = 2000;
+    EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, 3000), o);
+    EXPECT_EQ(FindObjectWithSyncReferenceAt(vip, 5001), nullptr);
+    EXPECT_EQ(FindObjectWithSyncReferenceAt(source, 3000), nullptr) << "only arrangements";
+    SetTempoMatchOptions(0, 0, 0);
+    longWave->pi_SyncRef = 8;
+    longWave->pi_SyncPos = 200;
+    g_rendered = shortWave;
+    EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 100.0f), shortWave);
+    EXPECT_EQ(g_mode, 0x8180);
+    EXPECT_EQ(g_shift, 300);
+    EXPECT_DOUBLE_EQ(g_factor, 1.0);
+    EXPECT_EQ(shortWave->pi_SyncRef, 7) << "the copy takes the sync fields of the object's project";
+    EXPECT_EQ(shortWave->pi_SyncPos, 500);
+    longWave->pi_SyncPos = 500;
+    EXPECT_EQ(MatchWaveProjectTempo(vip, longWave, 100.0f), longWave) << "already in sync";
+    // A short wave adapted in real time keeps the offset instead.
+    shortWave->pi_SyncRef = 8;
+    shortWave->pi_SyncPos = 100;
+    EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 120.0f), shortWave);
+    EXPECT_EQ(shortWave->pi_SyncOffset, 400.0);
+    SetTempoMatchOptions(0, 0, 0x1000000);
+    shortWave->pi_SyncPos = 100;
+    EXPECT_EQ(MatchWaveProjectTempo(vip, shortWave, 120.0f), shortWave);
+    EXPECT_EQ(shortWave->pi_SyncOffset, 0.0) << "sync matching off";
+
+    // A wave project removed while it plays leaves the play state.
+    SetPlayingProject(longWave);
+    RemoveSampleInfo(longWave);
+    EXPECT_NE(GetPlayingProject(), longWave);
     SetTempoMatchOptions(0, 0, 0);
     SetStretchedCopyRenderer(nullptr);
     GetTempoServices().GetSampleTempo = nullptr;
