@@ -244,6 +244,33 @@ void DriveAccessLog(const char* format, ...)
     }
 }
 
+namespace {
+const char* EntryKindLine(ACCESS_MODE mode)
+{
+    switch (mode) {
+    case GRANT_ACCESS:
+    case SET_ACCESS: return "RIGHTS ALLOWED FOR";
+    case DENY_ACCESS: return "RIGHTS DENIED FOR";
+    case SET_AUDIT_SUCCESS:
+    case SET_AUDIT_FAILURE: return "SYSTEM AUDIT FOR";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+void DumpPreviousAccessList(const SecurityDescriptor& d)
+{
+    if (!d.daclPresent) {
+        DriveAccessLog("... no ACL present");
+    } else if (d.daclNull) {
+        DriveAccessLog("... all access grant through NULL DACL");
+    } else {
+        DriveAccessLog("------------------------- DUMP PREVIOUS DACL -------------------------");
+        DumpAccessList(d);
+        DriveAccessLog("------------------------------ END DUMP ------------------------------");
+    }
+}
+
 void DumpAccessList(const SecurityDescriptor& d)
 {
     DriveAccessLog("revision: %d", 2);
@@ -252,9 +279,12 @@ void DumpAccessList(const SecurityDescriptor& d)
     int index = 0;
     for (const auto& e : d.dacl) {
         ++index;
+        const char* kindLine = EntryKindLine(e.mode);
+        if (!kindLine)
+            continue; // entries of other types are not listed
         DriveAccessLog("%s", "");
         DriveAccessLog("ENTRY %d:", index);
-        DriveAccessLog("%s", e.mode == DENY_ACCESS ? "RIGHTS DENIED FOR" : "RIGHTS ALLOWED FOR");
+        DriveAccessLog("%s", kindLine);
         DumpRights(e.rights);
         std::string name, domain;
         int kind = 0;
@@ -378,15 +408,7 @@ bool SecAddAccessToSD(BYTE* buffer, DWORD length)
     DriveAccessLog("owner:      %d byte", int(SidLength(d.ownerSid)));
     DriveAccessLog("group:      %d byte", int(SidLength(d.groupSid)));
     DriveAccessLog("converting to security descriptor in absolute format");
-    if (!d.daclPresent) {
-        DriveAccessLog("... no ACL present");
-    } else if (d.daclNull) {
-        DriveAccessLog("... all access grant through NULL DACL");
-    } else {
-        DriveAccessLog("------------------------- DUMP PREVIOUS DACL -------------------------");
-        DumpAccessList(d);
-        DriveAccessLog("------------------------------ END DUMP ------------------------------");
-    }
+    DumpPreviousAccessList(d);
     DriveAccessLog("allocate and initialise SID for \"WORLD GROUP\"...");
     AddDriveAccessEntry(d);
     DriveAccessLog("------------------------- DUMP CHANGED DACL --------------------------");
@@ -421,9 +443,7 @@ void GrantAccessToDrive(const char* devicePath)
         DriveAccessLog("!!! Cannot get security info !!!");
         return;
     }
-    DriveAccessLog("------------------------- DUMP PREVIOUS DACL -------------------------");
-    DumpAccessList(d);
-    DriveAccessLog("------------------------------ END DUMP ------------------------------");
+    DumpPreviousAccessList(d);
     DriveAccessLog("allocate and initialise SID for \"WORLD GROUP\"...");
     AddDriveAccessEntry(d);
     // Device nodes belong to the system's device manager; widening them here

@@ -51,3 +51,6 @@ void AddDriveAccessEntry(SecurityDescriptor& descriptor);
 void SetDriveAccessLog(const char* logFile);
 void DriveAccessLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DumpAccessList(const SecurityDescriptor& descriptor);
+// The list before a change: "no ACL present", the null list that grants
+// everything, or the dump between its markers.
+void DumpPreviousAccessList(const SecurityDescriptor& descriptor);

@@ -5,6 +5,7 @@
 #include "platform/win32/VersionInfo.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -207,4 +208,23 @@ CLoggerRegistryItem& GetTraceLoggingChannel()
 {
     static CLoggerRegistryItem* channel = new CLoggerRegistryItem("Trace logging", 1);
     return *channel;
+}
+
+int ReadTypedLogLevel(const char* text, bool* reshow)
+{
+    char* end = nullptr;
+    const long typed = text ? std::strtol(text, &end, 10) : 0;
+    const bool number = text && end != text && *end == 0;
+    const int level = ClampLogLevel(number && typed <= LOG_LEVEL_MAX ? int(typed) : number ? LOG_LEVEL_MAX : 0);
+    if (reshow)
+        *reshow = !number || typed != level;
+    return level;
+}
+
+bool SetTypedChannelLevel(LoggerConsoleRecord& record, int selected, const char* text, bool* reshow)
+{
+    if (selected < 0 || selected >= int(record.entries.size()))
+        return false;
+    record.entries[size_t(selected)].level = ReadTypedLogLevel(text, reshow);
+    return true;
 }

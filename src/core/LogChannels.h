@@ -54,6 +54,15 @@ struct LoggerConsoleRecord {
     std::vector<LoggerConsoleEntry> entries;
 };
 
+// The console's level field (a channel's or the global threshold): the
+// typed text as a level within 0..5. *reshow is set when the field must
+// show the clamped value in place of what was typed (out of range, or not
+// a number).
+int ReadTypedLogLevel(const char* text, bool* reshow);
+// A level typed for the entry selected in the console's channel list: the
+// entry takes the clamped level; false for no selection.
+bool SetTypedChannelLevel(LoggerConsoleRecord& record, int selected, const char* text, bool* reshow);
+
 // The console dialog: edits the record and answers true for OK. The GUI
 // installs it; without one the console cannot be shown.
 using LoggingConsoleDialog = bool (*)(LoggerConsoleRecord& record);

@@ -108,3 +108,34 @@ TEST(DriveAccess, EntryMerging)
     BYTE garbage[16] = {1, 2, 3};
     EXPECT_FALSE(SecAddAccessToSD(garbage, sizeof garbage));
 }
+
+// The list before a change in its three forms, and the kind line of every
+// entry type the dump lists (others are left out).
+TEST(DriveAccess, PreviousListsAndEntryKinds)
+{
+    tev::test::TempDir dir;
+    const std::string log = dir / "access.log";
+    SetDriveAccessLog(log.c_str());
+    SecurityDescriptor none;
+    DumpPreviousAccessList(none);
+    SecurityDescriptor everything;
+    everything.daclPresent = everything.daclNull = true;
+    DumpPreviousAccessList(everything);
+    SecurityDescriptor listed;
+    listed.daclPresent = true;
+    for (ACCESS_MODE mode : {GRANT_ACCESS, DENY_ACCESS, SET_AUDIT_SUCCESS, SET_AUDIT_FAILURE, REVOKE_ACCESS})
+        listed.dacl.push_back({"S-1-1-0", TRUSTEE_IS_WELL_KNOWN_GROUP, GENERIC_READ, mode, NO_INHERITANCE});
+    DumpPreviousAccessList(listed);
+    SetDriveAccessLog(nullptr);
+
+    const std::string text = tev::test::ReadFileText(log);
+    EXPECT_EQ(Count(text, "... no ACL present"), 1);
+    EXPECT_EQ(Count(text, "... all access grant through NULL DACL"), 1);
+    EXPECT_EQ(Count(text, "DUMP PREVIOUS DACL"), 1);
+    EXPECT_EQ(Count(text, "RIGHTS ALLOWED FOR"), 1);
+    EXPECT_EQ(Count(text, "RIGHTS DENIED FOR"), 1);
+    EXPECT_EQ(Count(text, "SYSTEM AUDIT FOR"), 2);
+    EXPECT_EQ(Count(text, "ENTRY "), 4) << "the revoke entry is not listed";
+    EXPECT_EQ(Count(text, "ENTRY 5:"), 0);
+    EXPECT_EQ(Count(text, "num entries:\t\t5"), 1);
+}

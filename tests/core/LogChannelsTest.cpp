@@ -269,3 +269,31 @@ TEST_F(LogChannelsTest, DeletedSettingsGiveTheDefaultsAgain)
 }
 
 } // namespace
+
+// What the console's level fields make of typed text: levels within 0..5
+// are taken as typed, others clamped and shown again.
+TEST(LoggingConsoleFields, TypedLevelsAreClampedAndShownAgain)
+{
+    struct Case {
+        const char* text;
+        int level;
+        bool reshow;
+    };
+    const Case cases[] = {{"0", 0, false}, {"3", 3, false},          {"5", 5, false},
+                          {"6", 5, true},  {"99999999999", 5, true}, {"-2", 0, true},
+                          {"", 0, true},   {"4x", 0, true},          {nullptr, 0, true}};
+    for (const Case& c : cases) {
+        bool reshow = !c.reshow;
+        EXPECT_EQ(ReadTypedLogLevel(c.text, &reshow), c.level) << (c.text ? c.text : "null");
+        EXPECT_EQ(reshow, c.reshow) << (c.text ? c.text : "null");
+    }
+    LoggerConsoleRecord record;
+    record.entries.resize(2);
+    bool reshow = false;
+    EXPECT_TRUE(SetTypedChannelLevel(record, 1, "7", &reshow));
+    EXPECT_EQ(record.entries[1].level, 5);
+    EXPECT_TRUE(reshow);
+    EXPECT_EQ(record.entries[0].level, 0);
+    EXPECT_FALSE(SetTypedChannelLevel(record, -1, "2", &reshow)) << "no channel selected";
+    EXPECT_FALSE(SetTypedChannelLevel(record, 2, "2", &reshow));
+}
