@@ -555,6 +555,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         FontChanged();
         m_text = cs && cs->lpszName && reinterpret_cast<uintptr_t>(cs->lpszName) > 0xFFFF ? cs->lpszName : "";
+        TextReplaced(0, 0, m_text.size());
         Relayout();
         return 0;
     }

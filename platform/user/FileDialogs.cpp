@@ -46,7 +46,7 @@ bool Matches(const std::string& name, const std::string& patterns)
 
 // The window's state while it runs.
 struct Chooser {
-    const FileDialogRequest* request = nullptr;
+    FileDialogRequest* request = nullptr;
     std::string folder;
     std::string wildcard; // typed into the name field
     std::vector<std::string> chosen;
@@ -217,8 +217,7 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         else if (id == IDCANCEL)
             c->done = true;
         else if (id == kFilter && code == CBN_SELCHANGE) {
-            const_cast<FileDialogRequest*>(c->request)->filterIndex = static_cast<int>(
-                SendMessage(GetDlgItem(hwnd, kFilter), CB_GETCURSEL, 0, 0));
+            c->request->filterIndex = static_cast<int>(SendMessage(GetDlgItem(hwnd, kFilter), CB_GETCURSEL, 0, 0));
             c->wildcard.clear();
             Fill(*c);
         } else if (id == kList && (code == LBN_DBLCLK || code == LBN_SELCHANGE)) {

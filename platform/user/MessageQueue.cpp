@@ -350,7 +350,12 @@ BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
         Window* w = FindOrError(hwnd);
         if (!w)
             return FALSE;
-        if (w->threadId != GetCurrentThreadId() && w->threadId != 0) {
+        if (w->threadId == 0) { // the desktop and the message root answer nothing
+            if (result)
+                *result = 0;
+            return TRUE;
+        }
+        if (w->threadId != GetCurrentThreadId()) {
             target = QueueFor(w->threadId, false);
             if (!target)
                 return FALSE;

@@ -457,15 +457,6 @@ LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
 LRESULT RichEditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE: {
-        LRESULT r = EditControl::Handle(msg, wParam, lParam);
-        m_shadow = Text();
-        m_byteFormat.assign(Text().size(), 0);
-        m_aligns.assign(ParagraphOf(Text().size()) + 1, PFA_LEFT);
-        MeasureLines();
-        Relayout();
-        return r;
-    }
     case EM_SETCHARFORMAT:
         if (!lParam)
             return FALSE;

@@ -4,9 +4,14 @@
 #include "platform/user/Input.h"
 #include "platform/user/MessageBox.h"
 
+#include <memory>
+
 namespace {
 
 std::string Caption(const std::string& caption) { return caption.empty() ? GetProductName() : caption; }
+
+std::unique_ptr<CWindowUiSink> g_installed;
+IUiSink* g_before = nullptr;
 
 } // namespace
 
@@ -24,4 +29,22 @@ int CWindowUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
     request.buttons = {{IDYES, question.firstButton}, {IDNO, question.secondButton}};
     request.cancelId = IDNO;
     return MessageBoxWithButtons(GetActiveWindow(), request) == IDYES ? 1 : 0;
+}
+
+void InstallWindowUiSink()
+{
+    if (g_installed)
+        return;
+    IUiSink& before = GetUiSink();
+    g_installed = std::make_unique<CWindowUiSink>(before);
+    g_before = SetUiSink(g_installed.get());
+}
+
+void RemoveWindowUiSink()
+{
+    if (!g_installed)
+        return;
+    SetUiSink(g_before);
+    g_installed.reset();
+    g_before = nullptr;
 }

@@ -48,8 +48,8 @@ TEST(WindowUiSinkTest, BoxesAndQuestionsAreModalWindows)
 {
     UseManualUserClock(100000);
     HeadlessUiSink headless;
-    CWindowUiSink sink(headless);
-    UiSinkScope scope(sink);
+    UiSinkScope scope(headless);
+    InstallWindowUiSink();
     std::string caption, label;
     ClickWhenShown(IDRETRY, &caption, &label);
     EXPECT_EQ(
@@ -63,6 +63,8 @@ TEST(WindowUiSinkTest, BoxesAndQuestionsAreModalWindows)
     EXPECT_FALSE(caption.empty()); // the program's name
     GetUiSink().ProgressBegin(UiProgress{"Rendering", 10, true});
     GetUiSink().ProgressEnd();
-    EXPECT_EQ(headless.Events().size(), 2u); // progress reached the headless sink
+    EXPECT_EQ(headless.Events().size(), 2u); // progress reached the sink installed before
+    RemoveWindowUiSink();
+    EXPECT_EQ(&GetUiSink(), &headless);
     UseRealUserClock();
 }

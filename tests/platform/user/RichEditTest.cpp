@@ -15,7 +15,7 @@ class RichEditTest : public ControlFixture {
 protected:
     HWND Rich(const char* text)
     {
-        HWND r = Control(RICHEDIT_CLASS, text, ES_MULTILINE | ES_AUTOHSCROLL, 10, 10, 260, 120, 80);
+        HWND r = Control(RICHEDIT_CLASS, text, ES_MULTILINE, 10, 10, 260, 120, 80); // wrapping from the start
         SetFocus(r);
         PumpPendingMessages();
         Log().Clear();
