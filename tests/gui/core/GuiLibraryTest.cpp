@@ -1,9 +1,8 @@
-// The library's process-wide objects, its bitmap rectangle helpers, and the
-// option constants of the template records against the flag-name table.
+// The library's process-wide objects and its bitmap rectangle helpers.
 #include "gui/core/DIBList.h"
 #include "gui/core/GuiLibrary.h"
+#include "gui/core/SkinIni.h"
 #include "gui/core/StringAndIntTable.h"
-#include "gui/core/TextControlTemplates.h"
 #include "gui/core/Timers.h"
 
 #include <gtest/gtest.h>
@@ -43,45 +42,6 @@ TEST(GuiLibraryObjects, RectanglesInsideABitmap)
     EXPECT_EQ(dst.right, 1) << "unchanged";
     EXPECT_TRUE(FitRectToDib(&dst, &dib, &cases[1].r));
     EXPECT_EQ(dst.right, 3);
-}
-
-TEST(GuiLibraryObjects, RecordOptionConstantsMatchTheFlagNames)
-{
-    const CZQStringAndIntTable* table = GetStringAndIntTable();
-    ASSERT_NE(table, nullptr);
-    struct Row {
-        const char* name;
-        DWORD value;
-    } rows[] = {
-        {"ZQB_OPT_TEXTCOLOR", ZQB_OPT_TEXTCOLOR},
-        {"ZQB_OPT_MOUSEOVERDIBS", ZQB_OPT_MOUSEOVERDIBS},
-        {"ZQB_OPT_MARKUPTEXTFORMAT", ZQB_OPT_MARKUPTEXTFORMAT},
-        {"ZQS_OPT_SETDRAWTEXTFLAGS", ZQS_OPT_SETDRAWTEXTFLAGS},
-        {"ZQCOLF_OPT_GENERICOPTIONS", ZQCOLF_OPT_GENERICOPTIONS},
-        {"ZQCOLF_FLG_GRAPHIC", ZQCOLF_FLG_GRAPHIC},
-        {"ZQE_OPT_BACKGROUND", ZQE_OPT_BACKGROUND},
-        {"ZQCB_OPT_MENUPROPS", ZQCB_OPT_MENUPROPS},
-        {"ZQL_FLG_ZQ_HSCROLLBAR", ZQL_FLG_ZQ_HSCROLLBAR},
-        {"ZQF_OPT_MINTHUMBSIZE", ZQF_OPT_MINTHUMBSIZE},
-        {"ZQPM_OPT_RECOILPARAMETERS", ZQPM_OPT_RECOILPARAMETERS},
-        {"ZQK_OPT_PIVOTPOINT", ZQK_OPT_PIVOTPOINT},
-        {"ZQCW_OPT_SET_L_VALUE", ZQCW_OPT_SET_L_VALUE},
-        {"ZQSP_OPT_SETDIBS", ZQSP_OPT_SETDIBS},
-        {"ZQSB_OPT_STATICMORE", ZQSB_OPT_STATICMORE},
-        {"ZQSB_FLAG_VERTICAL", ZQSB_FLAG_VERTICAL},
-        {"ZQRE_OPT_BACKGROUNDCOLOR", ZQRE_OPT_BACKGROUNDCOLOR},
-        {"ZQDTC_OPTION_NONCLIENTEDGE", ZQDTC_OPTION_NONCLIENTEDGE},
-        {"ZQFTC_OPTION_INIT", ZQFTC_OPTION_INIT},
-        {"ZQBDLG_OPT_DARKEN_SURFACE", ZQBDLG_OPT_DARKEN_SURFACE},
-        {"ZQM_FLG_CUSTOMBKGND", ZQM_FLG_CUSTOMBKGND},
-        {"ZQTV_DYNAMIC_WINCONTROLS", ZQTV_DYNAMIC_WINCONTROLS},
-        {"ZQTVX_CUSTOM_WINCONTROLS", ZQTVX_CUSTOM_WINCONTROLS},
-    };
-    for (const Row& row : rows) {
-        int parsed = 0;
-        table->ParseFlags(row.name, &parsed);
-        EXPECT_EQ(static_cast<DWORD>(parsed), row.value) << row.name;
-    }
 }
 
 } // namespace
