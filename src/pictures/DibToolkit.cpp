@@ -301,6 +301,20 @@ std::vector<Tap> Taps(int d0, int d1, double destinationStart, double scale, LON
     return taps;
 }
 
+// One destination row from the vertically blended 16-bit source row.
+template <int Bpp>
+void MixColumns(BYTE* out, const uint16_t* blended, const Tap* columns, int x0, int x1, LONG sourceLeft)
+{
+    for (int x = x0; x < x1; ++x) {
+        const Tap& c = columns[x - x0];
+        const uint16_t* p = blended + (c.first - sourceLeft) * Bpp;
+        const uint16_t* q = blended + (c.second - sourceLeft) * Bpp;
+        const uint32_t wq = c.weight, wp = 256 - wq;
+        for (int k = 0; k < Bpp; ++k)
+            out[x * Bpp + k] = static_cast<BYTE>((p[k] * wp + q[k] * wq + 32768) >> 16);
+    }
+}
+
 // Bilinear resize of whole-byte pixels (3 or 1 bytes): the two source rows
 // are first blended into 16-bit sums, then each destination pixel mixes two
 // of them.
@@ -337,13 +351,10 @@ int HQStretch(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const 
         for (int i = 0; i < span; ++i)
             m[i] = static_cast<uint16_t>(a[i] * wa + b[i] * wb);
         BYTE* out = DibRowAddress(destination, destinationBits, y);
-        for (int x = x0; x < x1; ++x) {
-            const Tap& c = columns[x - x0];
-            const uint16_t* p = m + (c.first - s.left) * bpp;
-            const uint16_t* q = m + (c.second - s.left) * bpp;
-            for (int k = 0; k < bpp; ++k)
-                out[x * bpp + k] = static_cast<BYTE>((p[k] * (256 - c.weight) + q[k] * c.weight + 32768) >> 16);
-        }
+        if (bpp == 3)
+            MixColumns<3>(out, m, columns.data(), x0, x1, s.left);
+        else
+            MixColumns<1>(out, m, columns.data(), x0, x1, s.left);
     }
     return 0;
 }

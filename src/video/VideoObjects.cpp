@@ -81,6 +81,11 @@ int64_t LocalPositionToMediaTime(int32_t localPosition, int32_t sampleRate)
 }
 
 namespace {
+bool HoldsItsLevel(const PlayListEntry* o)
+{
+    return HasSuppressedFeatures(o, SFX_SUPPRESS_FADES, SFX_HONOUR_SUPPRESSION);
+}
+
 // The fade factor 0..1 and its rounding: inside the fade-in (elapsed /
 // length) or the fade-out (remaining / length).
 double FadeFactor(const PlayListEntry* o, int32_t position, uint8_t* roundUp)
@@ -105,7 +110,7 @@ uint32_t GetObjectVideoLevel(const PlayListEntry* o, const SampleInfo* track, in
     uint8_t round = 1;
     if (roundUp)
         *roundUp = round;
-    if (!o || (requestFlags & 1) || (o->ple_Flags & PLE_NO_FADE))
+    if (!o || (requestFlags & 1) || HoldsItsLevel(o))
         return 256;
     double level = 1.0;
     if (o->ple_Volume != 0xFFFF)
@@ -128,7 +133,7 @@ uint32_t GetObjectFadeLevel(const PlayListEntry* o, int32_t position)
 
 bool NeedsVideoLevel(const PlayListEntry* o, const SampleInfo* track, int32_t position)
 {
-    if (!o || (o->ple_Flags & PLE_NO_FADE))
+    if (!o || HoldsItsLevel(o))
         return false;
     return o->ple_Volume != 0xFFFF || (track && track->si_TrackSettings.ts_Level != 0x7FFF) ||
            GetObjectFadeLevel(o, position) < 256 || IsEffectActiveOn(o, track, RFX_VIDEO_LEVEL);

@@ -29,11 +29,11 @@ constexpr uint32_t MIX2_REMAP_0 = 0x1000;
 constexpr uint32_t MIX2_REMAP_1 = 0x2000;
 constexpr uint32_t MIX2_REMAP = 0x3000;
 
-// Track flags read for the video mix (si_Flags): left out, soloed for video.
-constexpr uint32_t TRACK_VIDEO_LEFT_OUT = 0x1;
+// Track flags read for the video mix (si_Flags): a muted track is left out,
+// a soloed one is mixed alone.
+constexpr uint32_t TRACK_VIDEO_LEFT_OUT = SI_MUTED;
 constexpr uint32_t TRACK_VIDEO_SOLO = 0x4;
-constexpr uint32_t PLE3_PREVIEW = 0x20;      // object marked for preview
-constexpr uint32_t PLE_NO_FADE = 0x10000000; // the object holds its level
+constexpr uint32_t PLE3_PREVIEW = 0x20; // object marked for preview
 
 // The 18 mix parameter words (ple_EffectDefaults): colour ranges, key
 // threshold pairs in percent, luma-alpha percentages, relief settings.
@@ -74,8 +74,9 @@ int32_t CalcLocalPosition(const PlayListEntry* object, int32_t position);
 int64_t LocalPositionToMediaTime(int32_t localPosition, int32_t sampleRate);
 
 // The object's video level 0..256 at the position: its volume, the track's
-// level, effect 47 and its fades; 256 with request flag bit 0 or the no-fade
-// flag. *roundUp is 1 during a fade-in, 0 during a fade-out.
+// level, effect 47 and its fades; 256 with request flag bit 0 or when the
+// object's fades are suppressed. *roundUp is 1 during a fade-in, 0 during a
+// fade-out.
 uint32_t GetObjectVideoLevel(const PlayListEntry* object, const SampleInfo* track, int32_t position,
                              uint32_t requestFlags, uint8_t* roundUp);
 // The fade factor alone as 0..256.
