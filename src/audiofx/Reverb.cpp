@@ -38,9 +38,9 @@ void CReverb::UpdateSettings()
         return;
     builtRate_ = sampleRate_;
     const double scale = std::max(1, sampleRate_) / 44100.0;
+    for (int i = 0; i < 4; ++i)
+        combs_[i].line.assign(static_cast<size_t>(kComb[i] * scale) + 1, 0.0f);
     for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < 4; ++i)
-            combs_[c][i].line.assign(static_cast<size_t>((kComb[i] + c * kSpread) * scale) + 1, 0.0f);
         for (int i = 0; i < 2; ++i)
             allpasses_[c][i].line.assign(static_cast<size_t>((kAllpass[i] + c * kSpread) * scale) + 1, 0.0f);
     }
@@ -48,12 +48,11 @@ void CReverb::UpdateSettings()
 
 void CReverb::ResetState()
 {
-    for (auto& channel : combs_)
-        for (Delay& d : channel) {
-            std::fill(d.line.begin(), d.line.end(), 0.0f);
-            d.at = 0;
-            d.store = 0.0f;
-        }
+    for (Delay& d : combs_) {
+        std::fill(d.line.begin(), d.line.end(), 0.0f);
+        d.at = 0;
+        d.store = 0.0f;
+    }
     for (auto& channel : allpasses_)
         for (Delay& d : channel) {
             std::fill(d.line.begin(), d.line.end(), 0.0f);
@@ -71,16 +70,17 @@ void CReverb::Process(float* s, int32_t frames, int channels)
         for (int c = 0; c < channels; ++c)
             input += s[i * channels + c];
         input *= 0.015f * (channels == 2 ? 0.5f : 1.0f) * 2.0f;
+        float tank = 0.0f;
+        for (Delay& d : combs_) {
+            const float y = d.line[d.at];
+            d.store = y * (1.0f - damp_) + d.store * damp_;
+            d.line[d.at] = input + d.store * feedback_;
+            if (++d.at == d.line.size())
+                d.at = 0;
+            tank += y;
+        }
         for (int c = 0; c < channels; ++c) {
-            float out = 0.0f;
-            for (Delay& d : combs_[c]) {
-                const float y = d.line[d.at];
-                d.store = y * (1.0f - damp_) + d.store * damp_;
-                d.line[d.at] = input + d.store * feedback_;
-                if (++d.at == d.line.size())
-                    d.at = 0;
-                out += y;
-            }
+            float out = tank;
             for (Delay& d : allpasses_[c]) {
                 const float b = d.line[d.at];
                 d.line[d.at] = out + b * 0.5f;

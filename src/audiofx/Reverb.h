@@ -1,6 +1,6 @@
-// The reverb (22) and its preset types (24 "reverb" to 30 "metallic"): per
-// channel four parallel damped comb filters into two allpass filters, with
-// the right channel's delays slightly longer for width.
+// The reverb (22) and its preset types (24 "reverb" to 30 "metallic"): four
+// parallel damped comb filters on the mono send, then two allpass filters
+// per channel, the right channel's slightly longer for width.
 #pragma once
 
 #include "audiofx/SampleEffect.h"
@@ -24,7 +24,7 @@ private:
         size_t at = 0;
         float store = 0.0f;
     };
-    Delay combs_[2][4];
+    Delay combs_[4];
     Delay allpasses_[2][2];
     float feedback_ = 0, damp_ = 0;
     int32_t builtRate_ = 0;
