@@ -9,6 +9,8 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ProjektInfo;
 struct SampleInfo;
@@ -62,6 +64,19 @@ struct EditingServices {
     // video engine); false: not applied.
     bool (*LoadEffectFileIntoObject)(PlayListEntry*, const char* path) = nullptr;
     bool (*ApplyTransitionFile)(PlayListEntry*, const char* path, int32_t* length) = nullptr;
+    // The arranger actions: the layout kind of the first layout window at or
+    // above a window (0 none), whether it is the video monitor's window and
+    // the monitor's project, the media explorer's selected files, the
+    // smart-preview project and its source file, and the preview's own
+    // template insertion (true when it handled the file) and end.
+    int32_t (*GetLayoutKindOfWindow)(void* window) = nullptr; // 0
+    bool (*IsVideoMonitorWindow)(void* window) = nullptr;     // false
+    ProjektInfo* (*GetMonitorProject)() = nullptr;
+    void (*GetExplorerSelectedFiles)(std::vector<std::string>* files) = nullptr;
+    ProjektInfo* (*GetSmartPreviewProject)() = nullptr;
+    bool (*GetPreviewSourceFile)(std::string* path) = nullptr; // false: no preview source
+    bool (*InsertPreviewIntoTemplate)(const char* path, int32_t start, int32_t end) = nullptr; // false
+    void (*EndPreviewInsert)() = nullptr;
 };
 
 inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }

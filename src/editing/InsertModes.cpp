@@ -1,12 +1,16 @@
 #include "editing/InsertModes.h"
 
 #include "editing/AddFile.h"
+#include "editing/EditingServices.h"
 #include "editing/MakeRoom.h"
 #include "editing/SystemHelpers.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "projectfiles/FileTypes.h"
+
 #include "core/LogChannels.h"
 #include "core/PathNames.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -725,4 +729,100 @@ const char* GetInsertModeName(int mode)
 {
     static const char* const kNames[] = {"APPEND", "INSERT", "INSERT_TRACK", "INSERT_RANGE", "REPLACE", "OVERWRITE"};
     return mode >= 1 && mode <= 6 ? kNames[mode - 1] : "MODE_UNKNOWN";
+}
+
+namespace {
+
+int g_actionSource = ACTION_SOURCE_NONE;
+int g_previousSource = ACTION_SOURCE_NONE;
+ProjektInfo* g_monitorProject = nullptr;
+
+uint32_t KeyState() { return Call(GetEditingServices().GetKeyState, 0u) & (ADDF_SHIFT | ADDF_CTRL | ADDF_ALT); }
+
+} // namespace
+
+int SetArrangerActionSource(void* window)
+{
+    EditingServices& s = GetEditingServices();
+    int source = ACTION_SOURCE_NONE;
+    switch (Call(s.GetLayoutKindOfWindow, 0, window)) {
+    case 1:
+    case 8:
+    case 4096:
+    case 8192: source = ACTION_SOURCE_ARRANGER; break;
+    case 4: source = ACTION_SOURCE_EXPLORER; break;
+    case 2:
+    case 0x4000:
+        if (Call(s.IsVideoMonitorWindow, false, window)) {
+            source = ACTION_SOURCE_MONITOR;
+            g_monitorProject = Call(s.GetMonitorProject, static_cast<ProjektInfo*>(nullptr));
+        }
+        break;
+    case 0x8000: source = ACTION_SOURCE_OTHER; break;
+    default: break;
+    }
+    if (source != g_actionSource) {
+        g_previousSource = g_actionSource;
+        g_actionSource = source;
+    }
+    return g_previousSource;
+}
+
+bool IsArrangerActionEnabled()
+{
+    if (g_actionSource == ACTION_SOURCE_NONE)
+        return false;
+    return g_actionSource != ACTION_SOURCE_ARRANGER || g_previousSource != ACTION_SOURCE_NONE;
+}
+
+int AddPreviewRange(ProjektInfo* preview, ProjektInfo* target, int32_t position, int32_t track, uint32_t flags)
+{
+    EditingServices& s = GetEditingServices();
+    std::string file;
+    if (!preview || preview != Call(s.GetSmartPreviewProject, static_cast<ProjektInfo*>(nullptr)) ||
+        !Call(s.GetPreviewSourceFile, false, &file))
+        return 0;
+    const AddFileInfo info{file, GetStartMarkerPosition(preview), GetEndMarkerPosition(preview)};
+    if (Call(s.InsertPreviewIntoTemplate, false, file.c_str(), info.Start, info.End))
+        return 1;
+    IAddFileToArrangement* adder = GetArrangerInsertImplementation();
+    if (!adder)
+        return 0;
+    flags |= KeyState();
+    const HRESULT r = target && position != -1 && track != -1 ? adder->Add(info, target, position, track, flags)
+                                                              : adder->Add(info, flags);
+    Call(s.EndPreviewInsert);
+    return r == S_OK ? 1 : 0;
+}
+
+int AddFromArrangerActionSource()
+{
+    EditingServices& s = GetEditingServices();
+    const int source = g_actionSource == ACTION_SOURCE_ARRANGER ? g_previousSource : g_actionSource;
+    if (source == ACTION_SOURCE_EXPLORER) {
+        std::vector<std::string> files;
+        Call(s.GetExplorerSelectedFiles, &files);
+        // Project files are opened, not inserted.
+        std::erase_if(files, [](const std::string& f) { return CProjectFileName(f.c_str()).IsProjectFile(); });
+        IAddFileToArrangement* adder = GetArrangerInsertImplementation();
+        return adder && !files.empty() && SUCCEEDED(adder->Add(files, KeyState())) ? 1 : 0;
+    }
+    if (source == ACTION_SOURCE_MONITOR) {
+        ProjektInfo* preview = g_monitorProject ? g_monitorProject
+                                                : Call(s.GetMonitorProject, static_cast<ProjektInfo*>(nullptr));
+        return AddPreviewRange(preview, nullptr, -1, -1, 0);
+    }
+    return 0;
+}
+
+int RunArrangerAction(UINT command)
+{
+    const int mode = GetInsertModeFromCommand(command);
+    Call(GetEditingServices().CountUse, "ARRANGER_ACTIONS", GetInsertModeName(mode));
+    SetArrangerInsertMode(mode);
+    const int added = AddFromArrangerActionSource();
+    if (added)
+        Call(GetDocumentServices().RefreshExplorerUsedFiles);
+    SetArrangerInsertMode(INSERT_MODE_APPEND);
+    return added;
 }

@@ -72,3 +72,19 @@ IAddFileToArrangement* GetArrangerInsertImplementation();
 void ReleaseArrangerInsertMode();
 int GetInsertModeFromCommand(UINT command);
 const char* GetInsertModeName(int mode);
+
+// The arranger actions: insert the files of the window that was active
+// last (media explorer, preview monitor) in a given mode.
+enum ArrangerActionSource : int {
+    ACTION_SOURCE_NONE = 0,
+    ACTION_SOURCE_EXPLORER = 1,
+    ACTION_SOURCE_MONITOR = 2,
+    ACTION_SOURCE_OTHER = 3,
+    ACTION_SOURCE_ARRANGER = 4,
+};
+// The previous source.
+int SetArrangerActionSource(void* window);
+bool IsArrangerActionEnabled();
+int RunArrangerAction(UINT command);
+int AddFromArrangerActionSource();
+int AddPreviewRange(ProjektInfo* preview, ProjektInfo* target, int32_t position, int32_t track, uint32_t flags);

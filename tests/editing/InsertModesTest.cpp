@@ -1,6 +1,7 @@
 #include "EditingFixture.h"
 
 #include "editing/AddFile.h"
+#include "editing/EditingServices.h"
 #include "editing/InsertModes.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -146,6 +147,34 @@ TEST_F(InsertModesTest, ReplacingTheSelectionReplacesEverySelectedObject)
     GetDocumentServices().GetCurrentProjekt = nullptr;
     EXPECT_EQ(Rows(built->vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 22050, 33075, 0, 11025}}));
     EXPECT_EQ(SampleBase->sb_PLProjektCount, 1);
+}
+
+TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBackToAppend)
+{
+    auto built = Arrangement();
+    static ProjektInfo* current = nullptr;
+    static std::vector<std::string> selected;
+    static std::vector<std::string> counted;
+    current = built->vip;
+    selected = {b, work + "/movie.mvm"};
+    counted.clear();
+    EditingServices& s = GetEditingServices();
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    s.GetLayoutKindOfWindow = [](void*) { return int32_t(4); }; // the media explorer
+    s.GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    s.CountUse = [](const char* section, const char* key) { counted.push_back(std::string(section) + "/" + key); };
+    SetArrangerActionSource(nullptr);
+    EXPECT_TRUE(IsArrangerActionEnabled());
+    built->vip->RangeInfo.ri_Left = 11025;  // the play cursor
+    EXPECT_EQ(RunArrangerAction(34564), 1); // overwrite at the play cursor
+    EXPECT_EQ(
+        Rows(built->vip),
+        (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 11025, 22050, 0, 11025}, {0, 22050, 44100, 0, 22050}}));
+    EXPECT_EQ(counted, std::vector<std::string>{"ARRANGER_ACTIONS/OVERWRITE"});
+    EXPECT_EQ(GetArrangerInsertMode(), INSERT_MODE_APPEND);
+    ReleaseArrangerInsertMode();
+    s = {};
+    GetDocumentServices().GetCurrentProjekt = nullptr;
 }
 
 TEST_F(InsertModesTest, EmptyListsAndBadRangesChangeNothing)
