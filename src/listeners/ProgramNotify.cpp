@@ -21,14 +21,12 @@ bool IsValidProjektForNotify(ProjektInfo* project)
     return Call(Model().IsVIPInList, false, project) || Call(Model().IsWaveProjektInList, false, project);
 }
 
-void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
+namespace {
+void DispatchObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
 {
     const ProgramListenerServices& s = Services();
-    if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
-        if (object && !project)
-            project = Call(Model().FindVIPOfObject, nullptr, object);
+    if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchObjectEvent(event, object, project);
-    }
     switch (event) {
     case ObjectEvent::Removed:
         Call(s.CloseDynamicFxDialogFor, project, object);
@@ -58,6 +56,16 @@ void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent 
     default: break;
     }
 }
+} // namespace
+
+void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
+{
+    if (object && !project && GetProgramListenerAccu())
+        project = Call(Model().FindVIPOfObject, nullptr, object);
+    DispatchObjectEvent(project, object, event);
+}
+
+void NotifyUnlinkedObjectRemoved(PlayListEntry* object) { DispatchObjectEvent(nullptr, object, ObjectEvent::Removed); }
 
 void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event, int32_t value)
 {

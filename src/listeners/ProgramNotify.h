@@ -89,7 +89,13 @@ inline ProgramListenerServices& GetProgramListenerServices() { return ServiceTab
 // The registry, or null before the engine starts and after it exits.
 CGeneralProgramListenerAccu* GetProgramListenerAccu();
 
+// Without a project, the arrangement holding the object is searched for
+// (when someone listens).
 void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event);
+// The removal of an object its list has already let go: it is on no track, so
+// there is no arrangement to search for (the search would walk every open
+// object for nothing) and listeners hear none.
+void NotifyUnlinkedObjectRemoved(PlayListEntry* object);
 void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event, int32_t value);
 void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent event, int32_t value);
 void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event);

@@ -29,6 +29,13 @@ int IsObjectNumberUsed(ProjektInfo* p, int32_t n)
             if (o->ple_ObjectNumber == n)
                 return 1;
     }
+    return IsMarkerObjectNumber(p, n);
+}
+
+int IsMarkerObjectNumber(ProjektInfo* p, int32_t n)
+{
+    if (!p)
+        return 0;
     for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m; m = NextEntry(m))
         if (m->mle_ObjectNumber == n)
             return 1;

@@ -9,6 +9,8 @@
 // (PlayListEntry.h); both count an object number as used when an object or
 // a chapter marker of an open project carries it.
 int IsObjectNumberUsed(ProjektInfo* project, int32_t number);
+// Whether a marker of the project (a chapter marker of an object) carries the number.
+int IsMarkerObjectNumber(ProjektInfo* project, int32_t number);
 
 int32_t GetObjectStartPos(PlayListEntry* object);
 int32_t GetObjectVisibleLength(PlayListEntry* object);

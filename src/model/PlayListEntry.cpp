@@ -41,6 +41,13 @@ const uint32_t g_DefaultColorSet[4] = {0x6E0000, 0xFFFFFF, 0, 0};
 
 int32_t g_NextObjectNumber = 1;
 int32_t g_NextPlaceHolderId = 1;
+// The highest object number handed out or met by a walk over every object.
+// An object's number comes from NextObjectNumber or FindUnusedObjectId, or
+// is copied from another object, so no object carries a number above it: a
+// new number above it needs no walk over every open object (which made
+// loading a movie quadratic in its objects). Chapter markers keep numbers
+// read from files and are still looked at.
+int32_t g_HighestObjectNumber = 0;
 
 template <class F>
 void ForEachOpenObject(F&& f)
@@ -63,8 +70,9 @@ bool ObjectNumberInUse(int32_t number)
 {
     if (!SampleBase)
         return false;
+    const bool objectsMayCarry = number <= g_HighestObjectNumber;
     for (auto* pi = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); pi; pi = NextEntry(pi))
-        if (IsObjectNumberUsed(pi, number))
+        if (objectsMayCarry ? IsObjectNumberUsed(pi, number) : IsMarkerObjectNumber(pi, number))
             return true;
     return false;
 }
@@ -122,6 +130,7 @@ int32_t NextObjectNumber()
     while (ObjectNumberInUse(n))
         n = n == 2147483647 ? 1 : n + 1;
     g_NextObjectNumber = n == 2147483647 ? 1 : n + 1;
+    g_HighestObjectNumber = std::max(g_HighestObjectNumber, n);
     return n;
 }
 
@@ -136,6 +145,7 @@ int32_t FindUnusedObjectId()
     int32_t n = 1;
     while (used.count(n))
         ++n;
+    g_HighestObjectNumber = std::max({g_HighestObjectNumber, n, used.empty() ? 0 : *used.rbegin()});
     return n;
 }
 
@@ -172,7 +182,7 @@ PlayListEntry* CreatePlayListEntry(const char* file, long line, bool raw)
     return o;
 }
 
-void FreePlayListEntry(PlayListEntry* o)
+void FreePlayListEntry(PlayListEntry* o, bool unlinked)
 {
     if (!o) {
         ShowInternalError("No PLE in FreePlayListEntry", INTERN_PLE, 485);
@@ -195,7 +205,10 @@ void FreePlayListEntry(PlayListEntry* o)
     o->ple_PlaceHolder = nullptr;
     FreeObjectComment(o);
     FreeObjectExtras(o); // text notes, special position, title, effect data, stored chain
-    NotifyObjectEvent(nullptr, o, ObjectEvent::Removed); // finds the arrangement itself when someone listens
+    if (unlinked)
+        NotifyUnlinkedObjectRemoved(o);
+    else
+        NotifyObjectEvent(nullptr, o, ObjectEvent::Removed); // finds the arrangement itself when someone listens
     FreeElement(o, POOL_PLAYLISTENTRY);
 }
 

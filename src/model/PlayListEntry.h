@@ -23,7 +23,9 @@ constexpr int EFFECT_REVERSE = 58;
 class CZQIniFileReader;
 
 PlayListEntry* CreatePlayListEntry(const char* file, long line, bool raw = false);
-void FreePlayListEntry(PlayListEntry* object);
+// An object that its list has already let go (unlinked) is freed without a
+// search for the arrangement it was on.
+void FreePlayListEntry(PlayListEntry* object, bool unlinked = false);
 void DeletePlayListEntry(PlayListEntry* object);
 void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint32_t mode);
 PlayListEntry* DuplicatePlayListEntry(PlayListEntry* object);

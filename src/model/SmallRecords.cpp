@@ -125,7 +125,7 @@ void FreeObjectList(ListHeader* list, int32_t* count)
     while (ListNode* n = RemoveHeadNode(list, count, 0)) {
         auto* o = static_cast<PlayListEntry*>(n);
         UnLockSample(o->ple_SI);
-        FreePlayListEntry(o);
+        FreePlayListEntry(o, true);
     }
 }
 
