@@ -129,7 +129,8 @@ PictureRead LoadBmp(const std::string& path, DecodedPicture* r)
     const int32_t w = static_cast<int32_t>(U32(&file[18])), hs = static_cast<int32_t>(U32(&file[22]));
     const uint16_t bits = U16(&file[28]);
     const uint32_t compression = U32(&file[30]);
-    const int32_t h = hs < 0 ? -hs : hs;
+    // In 64 bits: the most negative height has no positive counterpart in 32.
+    const int64_t h = hs < 0 ? -int64_t(hs) : int64_t(hs);
     if (w < 1 || h < 1 || w > 65535 || h > 65535 || (bits != 8 && bits != 24 && bits != 32) ||
         (compression != BI_RGB && !(bits == 32 && compression == BI_BITFIELDS)))
         return PictureRead::Damaged;
