@@ -104,7 +104,9 @@ void CCmdUI::SetRadio(BOOL on)
 {
     SetCheck(on ? 1 : 0);
     if (m_pMenu) {
-        MENUITEMINFO info{sizeof info, MIIM_FTYPE};
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
         if (m_pMenu->GetMenuItemInfo(m_nIndex, &info, TRUE)) {
             info.fType = on ? info.fType | MFT_RADIOCHECK : info.fType & ~MFT_RADIOCHECK;
             m_pMenu->SetMenuItemInfo(m_nIndex, &info, TRUE);

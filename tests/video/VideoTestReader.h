@@ -14,11 +14,11 @@
 #include <map>
 
 struct TestPattern {
-    COLORREF color = 0;                          // 0x00BBGGRR
-    COLORREF second = 0;                         // the checker's other colour
-    int checker = 0;                             // square size; 0: solid
-    int alpha = -1;                              // 0..255: an alpha plane of this value
-    std::function<COLORREF(int x, int y)> pixel; // overrides the colours when set
+    COLORREF color = 0;                            // 0x00BBGGRR
+    COLORREF second = 0;                           // the checker's other colour
+    int checker = 0;                               // square size; 0: solid
+    int alpha = -1;                                // 0..255: an alpha plane of this value
+    std::function<COLORREF(int x, int y)> pixel{}; // overrides the colours when set
     int fetches = 0;
 };
 
