@@ -3,17 +3,31 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A handle opened with MMIO_ALLOCBUF keeps one window of the file in memory,
+// as the buffered Windows handles do: chunk headers, small records and size
+// fix-ups near the end of what was written cost no system call. The window
+// holds the file's bytes from `start` on (`length` of them), changed ones
+// between `dirtyFrom` and `dirtyTo` not yet written.
 struct MmioHandle {
+    static constexpr size_t kWindow = 64 * 1024;
+
     int fd = -1;
+    bool writable = false;
     LONGLONG pos = 0;
+    std::unique_ptr<BYTE[]> window; // none: unbuffered
+    LONGLONG start = 0;
+    size_t length = 0;
+    size_t dirtyFrom = 0, dirtyTo = 0;
 };
 
 namespace {
@@ -73,14 +87,106 @@ ssize_t TransferAt(HMMIO h, LONGLONG at, char* p, size_t count, bool write)
     return static_cast<ssize_t>(done);
 }
 
+// Writes the changed bytes of the window; false (and the window kept dirty)
+// when the file refused them.
+bool Flush(HMMIO h)
+{
+    if (h->dirtyTo <= h->dirtyFrom)
+        return true;
+    const size_t n = h->dirtyTo - h->dirtyFrom;
+    const ssize_t done = TransferAt(h, h->start + static_cast<LONGLONG>(h->dirtyFrom),
+                                    reinterpret_cast<char*>(h->window.get() + h->dirtyFrom), n, true);
+    if (done != static_cast<ssize_t>(n)) {
+        if (done > 0)
+            h->dirtyFrom += static_cast<size_t>(done);
+        return false;
+    }
+    h->dirtyFrom = h->dirtyTo = 0;
+    return true;
+}
+
+LONGLONG WindowEnd(HMMIO h) { return h->start + static_cast<LONGLONG>(h->length); }
+
+// Reads up to count bytes at a position through the window: the bytes read
+// (fewer at the end of the file), or -1 on an error before any.
+ssize_t BufferedRead(HMMIO h, LONGLONG at, char* p, size_t count)
+{
+    if (!h->window)
+        return TransferAt(h, at, p, count, false);
+    size_t done = 0;
+    while (done < count) {
+        const LONGLONG here = at + static_cast<LONGLONG>(done);
+        if (here >= h->start && here < WindowEnd(h)) {
+            const size_t offset = static_cast<size_t>(here - h->start);
+            const size_t n = std::min(count - done, h->length - offset);
+            std::memcpy(p + done, h->window.get() + offset, n);
+            done += n;
+            continue;
+        }
+        if (!Flush(h))
+            return done > 0 ? static_cast<ssize_t>(done) : -1;
+        if (count - done >= MmioHandle::kWindow) { // large reads go straight to the caller
+            const ssize_t n = TransferAt(h, here, p + done, count - done, false);
+            return n < 0 ? (done > 0 ? static_cast<ssize_t>(done) : -1) : static_cast<ssize_t>(done) + n;
+        }
+        const ssize_t n = TransferAt(h, here, reinterpret_cast<char*>(h->window.get()), MmioHandle::kWindow, false);
+        h->start = here;
+        h->length = n > 0 ? static_cast<size_t>(n) : 0;
+        if (n <= 0)
+            return n < 0 && done == 0 ? -1 : static_cast<ssize_t>(done);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Writes count bytes at a position: into the window when they continue or
+// change its bytes, straight to the file when they are large or lie before
+// it (a chunk size fixed up behind a long chunk). Bytes that reached the
+// window count as written; a refusal of the file shows when the window is
+// flushed. Returns the bytes taken, or -1.
+ssize_t BufferedWrite(HMMIO h, LONGLONG at, const char* p, size_t count)
+{
+    if (!h->window)
+        return TransferAt(h, at, const_cast<char*>(p), count, true);
+    if (!h->writable) {
+        SetLastError(Win32ErrorFromErrno(EBADF));
+        return -1;
+    }
+    const bool inside = at >= h->start && at <= WindowEnd(h) &&
+                        at + static_cast<LONGLONG>(count) <= h->start + static_cast<LONGLONG>(MmioHandle::kWindow);
+    if (!inside && (count >= MmioHandle::kWindow || at < h->start)) {
+        // The window keeps the bytes it shares with the write.
+        const LONGLONG from = std::max(at, h->start), to = std::min(at + static_cast<LONGLONG>(count), WindowEnd(h));
+        if (from < to)
+            std::memcpy(h->window.get() + (from - h->start), p + (from - at), static_cast<size_t>(to - from));
+        return TransferAt(h, at, const_cast<char*>(p), count, true);
+    }
+    if (!inside) {
+        if (!Flush(h))
+            return -1;
+        h->start = at;
+        h->length = 0;
+    }
+    const size_t offset = static_cast<size_t>(at - h->start);
+    std::memcpy(h->window.get() + offset, p, count);
+    h->length = std::max(h->length, offset + count);
+    if (h->dirtyTo <= h->dirtyFrom) {
+        h->dirtyFrom = offset;
+        h->dirtyTo = offset + count;
+    } else {
+        h->dirtyFrom = std::min(h->dirtyFrom, offset);
+        h->dirtyTo = std::max(h->dirtyTo, offset + count);
+    }
+    return static_cast<ssize_t>(count);
+}
+
 bool ReadAt(HMMIO h, LONGLONG at, void* buffer, size_t count)
 {
-    return TransferAt(h, at, static_cast<char*>(buffer), count, false) == static_cast<ssize_t>(count);
+    return BufferedRead(h, at, static_cast<char*>(buffer), count) == static_cast<ssize_t>(count);
 }
 
 bool WriteAt(HMMIO h, LONGLONG at, const void* buffer, size_t count)
 {
-    return TransferAt(h, at, static_cast<char*>(const_cast<void*>(buffer)), count, true) == static_cast<ssize_t>(count);
+    return BufferedWrite(h, at, static_cast<const char*>(buffer), count) == static_cast<ssize_t>(count);
 }
 
 void PutLE32(BYTE* p, DWORD v)
@@ -149,6 +255,15 @@ HMMIO mmioOpen(const char* path, LPMMIOINFO info, DWORD flags)
         return FailOpen(info, ENOMEM);
     }
     h->fd = fd;
+    h->writable = (oflags & O_ACCMODE) != O_RDONLY;
+    if (flags & MMIO_ALLOCBUF) {
+        h->window.reset(new (std::nothrow) BYTE[MmioHandle::kWindow]);
+        if (!h->window) {
+            close(fd);
+            delete h;
+            return FailOpen(info, ENOMEM);
+        }
+    }
     if (info)
         info->hmmio = h;
     return h;
@@ -158,8 +273,11 @@ MMRESULT mmioClose(HMMIO h, UINT flags)
 {
     if (!ValidHandle(h))
         return MMSYSERR_INVALHANDLE;
+    const bool flushed = Flush(h);
     int rc = (flags & MMIO_FHOPEN) ? 0 : close(h->fd);
     delete h;
+    if (!flushed)
+        return MMIOERR_CANNOTWRITE;
     return rc == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTCLOSE;
 }
 
@@ -167,18 +285,18 @@ LONG mmioRead(HMMIO h, void* buffer, LONG count)
 {
     if (!ValidHandle(h) || count < 0 || (!buffer && count > 0))
         return -1;
-    ssize_t n = TransferAt(h, h->pos, static_cast<char*>(buffer), static_cast<size_t>(count), false);
+    ssize_t n = BufferedRead(h, h->pos, static_cast<char*>(buffer), static_cast<size_t>(count));
     if (n > 0)
         h->pos += n;
     return static_cast<LONG>(n);
 }
 
-// A partial write reports the bytes that reached the file.
+// A partial write reports the bytes that reached the window or the file.
 LONG mmioWrite(HMMIO h, const void* buffer, LONG count)
 {
     if (!ValidHandle(h) || count < 0 || (!buffer && count > 0))
         return -1;
-    ssize_t n = TransferAt(h, h->pos, static_cast<char*>(const_cast<void*>(buffer)), static_cast<size_t>(count), true);
+    ssize_t n = BufferedWrite(h, h->pos, static_cast<const char*>(buffer), static_cast<size_t>(count));
     if (n > 0)
         h->pos += n;
     return n == 0 && count > 0 ? -1 : static_cast<LONG>(n);
@@ -196,7 +314,7 @@ LONGLONG mmioSeek64(HMMIO h, LONGLONG offset, int origin)
         struct stat st {};
         if (fstat(h->fd, &st) != 0)
             return -1;
-        base = st.st_size;
+        base = std::max<LONGLONG>(st.st_size, WindowEnd(h)); // written bytes may still wait in the window
         break;
     }
     default: return -1;
@@ -223,7 +341,12 @@ LONG mmioSeek(HMMIO h, LONG offset, int origin)
     return static_cast<LONG>(pos);
 }
 
-MMRESULT mmioFlush(HMMIO h, UINT) { return ValidHandle(h) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE; }
+MMRESULT mmioFlush(HMMIO h, UINT)
+{
+    if (!ValidHandle(h))
+        return MMSYSERR_INVALHANDLE;
+    return Flush(h) ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+}
 
 MMRESULT mmioDescend(HMMIO h, LPMMCKINFO ck, const MMCKINFO* parent, UINT flags)
 {

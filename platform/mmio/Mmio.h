@@ -1,7 +1,11 @@
 // Multimedia file I/O with the Windows call forms: open, read, write and seek
 // on a file handle, and the RIFF chunk walk (descend, ascend, create chunk).
-// Positions are 64-bit inside; RIFF sizes are 32-bit. The handle is not
-// buffered, so a write is on disk (in the page cache) when the call returns.
+// Positions are 64-bit inside; RIFF sizes are 32-bit. A handle opened with
+// MMIO_ALLOCBUF buffers a window of 64 KiB of the file, as the Windows handles
+// do: a write reaches the file when the window moves on, on mmioFlush or on
+// mmioClose, and a refusal of the file (a full disk) is answered there
+// (MMIOERR_CANNOTWRITE). Without it a write is in the file (the page cache)
+// when the call returns.
 #pragma once
 
 #include "platform/win32/Types.h"
@@ -107,7 +111,9 @@ HMMIO mmioOpen(const char* path, LPMMIOINFO info, DWORD flags);
 inline HMMIO mmioOpenA(const char* path, LPMMIOINFO info, DWORD flags) { return mmioOpen(path, info, flags); }
 MMRESULT mmioClose(HMMIO h, UINT flags);
 
-// Bytes transferred (fewer at the end of the file), or -1 on an error.
+// Bytes transferred (fewer at the end of the file), or -1 on an error. A
+// partial write counts the bytes that reached the file, or the window of a
+// buffered handle (a write larger than the window goes straight to the file).
 LONG mmioRead(HMMIO h, void* buffer, LONG count);
 LONG mmioWrite(HMMIO h, const void* buffer, LONG count);
 

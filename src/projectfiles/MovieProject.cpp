@@ -949,7 +949,7 @@ ProjectFileError ReadMovieFrameChunk(HMMIO file, const MMCKINFO& chunk, MovieFra
 ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* out, std::string* reason)
 {
     MMIOINFO info{};
-    HMMIO file = mmioOpen(path, &info, MMIO_READ);
+    HMMIO file = mmioOpen(path, &info, MMIO_READ | MMIO_ALLOCBUF);
     if (!file) {
         if (reason)
             *reason = std::string(DescribeProjectFileError(ProjectFileError::CannotOpen)) + ": " + (path ? path : "");

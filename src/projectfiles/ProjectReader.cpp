@@ -1109,7 +1109,7 @@ ProjektInfo* LoadRiffProjectFromOpenFile(const char* fileName, HMMIO file, bool 
 ProjektInfo* LoadRiffProjectFromPath(const char* path, uint32_t loadFlags)
 {
     MMIOINFO info{};
-    HMMIO file = path ? mmioOpen(path, &info, MMIO_READ) : nullptr;
+    HMMIO file = path ? mmioOpen(path, &info, MMIO_READ | MMIO_ALLOCBUF) : nullptr;
     if (!file)
         return nullptr;
     char answer = '?';

@@ -211,7 +211,8 @@ MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void
     const std::string target = ForwardSlashes(path);
     const std::string temp = TemporaryPathBeside(target);
     MMIOINFO info{};
-    HMMIO file = mmioOpen(temp.c_str(), &info, MMIO_CREATE | MMIO_READWRITE);
+    // Buffered: a chunk header, record or size fix-up is no system call of its own.
+    HMMIO file = mmioOpen(temp.c_str(), &info, MMIO_CREATE | MMIO_READWRITE | MMIO_ALLOCBUF);
     if (!file)
         return info.wErrorRet ? info.wErrorRet : MMIOERR_CANNOTOPEN;
     MMRESULT rc = write(file, context);

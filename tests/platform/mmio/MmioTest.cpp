@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 
@@ -240,6 +241,75 @@ TEST(Mmio, PartialWriteReportsTheBytesThatReachedTheFile)
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, -1);
     mmioClose(h, 0);
+}
+
+// Small writes wait in a buffered handle's window, so a file that refuses them
+// (here: a size limit) is noticed when the window is written: by mmioFlush
+// and by mmioClose. A write larger than the window goes straight to the file
+// and reports the bytes that reached it.
+TEST(Mmio, AWriteTheFileRefusesIsAnsweredWhenItReachesTheFile)
+{
+    TempDir dir;
+    std::string path = dir / "limited.bin";
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
+    ASSERT_NE(h, nullptr);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 70000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const LONG small = WriteText(h, std::string(16, 'q'));
+    const MMRESULT flushed = mmioFlush(h, 0);
+    const LONG large = WriteText(h, std::string(100000, 'z'));
+    const LONG refused = WriteText(h, std::string(16, 'r'));
+    const MMRESULT closed = mmioClose(h, 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(small, 16);
+    EXPECT_EQ(flushed, MMSYSERR_NOERROR);
+    EXPECT_EQ(large, 70000 - 16);
+    EXPECT_EQ(refused, 16) << "taken into the window";
+    EXPECT_EQ(closed, MMIOERR_CANNOTWRITE);
+    EXPECT_EQ(std::filesystem::file_size(path), 70000u);
+}
+
+// Reads and writes through the window meet what went straight to the file:
+// a size fixed up behind the window, a large block across it, and a read
+// that starts in the window and runs on into the file.
+TEST(Mmio, WindowAndDirectTransfersSeeEachOthersBytes)
+{
+    TempDir dir;
+    std::string path = dir / "mixed.bin";
+    HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE | MMIO_ALLOCBUF);
+    ASSERT_NE(h, nullptr);
+    std::string expected(200000, '\0');
+    auto put = [&](LONGLONG at, const std::string& bytes) {
+        ASSERT_EQ(mmioSeek64(h, at, SEEK_SET), at);
+        ASSERT_EQ(WriteText(h, bytes), static_cast<LONG>(bytes.size()));
+        expected.replace(static_cast<size_t>(at), bytes.size(), bytes);
+    };
+    put(0, std::string(150000, 'a'));     // straight to the file
+    put(100000, std::string(300, 'b'));   // a window inside it
+    put(4, "SIZE");                       // behind the window
+    put(99990, std::string(100010, 'c')); // large, across the window
+    put(100100, "dd");                    // into the window again
+    put(199999, "e");
+    EXPECT_EQ(mmioSeek64(h, 0, SEEK_END), 200000);
+    std::string back(expected.size(), '?');
+    ASSERT_EQ(mmioSeek64(h, 100050, SEEK_SET), 100050);
+    ASSERT_EQ(mmioRead(h, back.data(), 99950), 99950);
+    EXPECT_EQ(back.substr(0, 99950), expected.substr(100050));
+    ASSERT_EQ(mmioSeek64(h, 0, SEEK_SET), 0);
+    ASSERT_EQ(mmioRead(h, back.data(), 200000), 200000);
+    EXPECT_EQ(back, expected);
+    ASSERT_EQ(mmioClose(h, 0), MMSYSERR_NOERROR);
+    EXPECT_EQ(tev::test::ReadFileText(path), expected);
+
+    HMMIO reader = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(WriteText(reader, "x"), -1) << "opened for reading";
+    mmioClose(reader, 0);
 }
 
 TEST(FileSystem, DriveLettersMapToRoots)
