@@ -362,7 +362,6 @@ HRESULT CVirtClip::ReplaceSlot(PlayListEntry* member, SampleInfo* track, Projekt
     } hold{record};
 
     PlayListEntry* first = FirstSlotMember(member);
-    PlayListEntry* before = PrevEntry(first);
     PlayListEntry* last = LastSlotMember(member);
     PlayListEntry* audio = FindSlotAudioObject(member, templ);
     bool behind = (flags & ADDF_BEHIND_SLOT) != 0;

@@ -20,8 +20,9 @@ protected:
         member->ple_PlaceHolder = NewPlaceHolderRecord();
         member->ple_PlaceHolder->ph_Kind = kind;
         b.Add(0, 7000, 8000);
-        if (withTemplateObject)
+        if (withTemplateObject) {
             EXPECT_EQ(AddSlotTemplateObject(b.vip, member), S_OK);
+        }
         return member;
     }
     HRESULT Fill(ArrangementBuilder& b, PlayListEntry* member, CVirtClip& clip)
