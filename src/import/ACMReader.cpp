@@ -13,6 +13,7 @@
 #include <strings.h>
 
 namespace {
+constexpr ULONGLONG kMostFramesPerByte = 64;
 
 constexpr DWORD kSharedBufferSize = 65536;
 constexpr DWORD kMaxRequest = 64512;
@@ -119,6 +120,10 @@ bool CACMReader::ParseFile(const char* fileName)
     m_source.MakePCMFormat(&m_destination);
     if (!haveFact)
         m_length = static_cast<DWORD>(double(m_dataSize) / double(f->nAvgBytesPerSec) * m_destination.nSamplesPerSec);
+    // No codec read here packs more than 64 frames into a byte: a fact count
+    // beyond that is damaged and would have the length built over frames
+    // the data cannot hold.
+    m_length = static_cast<DWORD>(std::min<ULONGLONG>(m_length, ULONGLONG(m_dataSize) * kMostFramesPerByte));
     return true;
 }
 
