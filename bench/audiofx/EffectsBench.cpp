@@ -61,8 +61,8 @@ BENCHMARK(BM_ScalarGain);
 void BM_Effect(benchmark::State& state)
 {
     const auto type = static_cast<int32_t>(state.range(0));
-    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    CAudioEffect* e = CreateAudioEffect(type, &spec, 0, nullptr);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    CAudioEffect* e = CreateAudioEffect(type, &playSpec, 0, nullptr);
     if (!e) {
         state.SkipWithError("no effect");
         return;
@@ -75,10 +75,10 @@ void BM_Effect(benchmark::State& state)
     case 192: e->SetParameterValueById(0, 0.8f); break;
     default: break;
     }
-    spec.words[0] = PLAY_MODE_SYNCHRON;
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
     e->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     e->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    e->GlobalPlayStart(&spec);
+    e->GlobalPlayStart(&playSpec);
     std::vector<float> block = Signal();
     for (auto _ : state) {
         e->DoEffect(block.data(), kFrames * 8, -1);
@@ -158,9 +158,9 @@ public:
         if (withChains) {
             InitMasterAudioFX(&project_);
             static_cast<CAudioEffect*>(project_.pi_AudioFX[0])->Release();
-            AFXPlaySpec spec;
-            InitMasterPlaySpec(&spec, &project_);
-            project_.pi_AudioFX[0] = CreateEffectChainFromTypes(chain, 3, &spec, nullptr);
+            AFXPlaySpec playSpec;
+            InitMasterPlaySpec(&playSpec, &project_);
+            project_.pi_AudioFX[0] = CreateEffectChainFromTypes(chain, 3, &playSpec, nullptr);
             Activate(static_cast<CAudioEffect*>(project_.pi_AudioFX[0]));
         }
         ResetProjectMixSettings(&project_);

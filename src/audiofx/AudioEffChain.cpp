@@ -54,8 +54,8 @@ int ChainFillStep(AEOwnerDataHolder* holder)
 
 } // namespace
 
-CAudioEffChain::CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec)
-    : CAudioEffect(modeFlags, properties | AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+CAudioEffChain::CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec)
+    : CAudioEffect(modeFlags, properties | AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
 {
     type_ = 1;
 }
@@ -111,10 +111,10 @@ CAudioEffect* CAudioEffChain::GetEffectAt(int index)
 
 int CAudioEffChain::AddEffectOfType(int32_t type, CAudioEffect* reference, bool after)
 {
-    AFXPlaySpec spec = spec_;
+    AFXPlaySpec playSpec = playSpec_;
     if (HasProperty(AFX_PROP_SUPPORT_CHANNEL_GROUPS))
-        spec.words[0] |= 0x800;
-    CAudioEffect* e = CreateAudioEffect(type, &spec, 0, host_);
+        playSpec.words[0] |= 0x800;
+    CAudioEffect* e = CreateAudioEffect(type, &playSpec, 0, host_);
     if (!e)
         return -2;
     return AddEffectAtPosition(e, reference, after);
@@ -174,7 +174,7 @@ int CAudioEffChain::AddEffectAtPosition(CAudioEffect* effect, CAudioEffect* refe
         if (at != all.end() && at + 1 != all.end() && (*(at + 1))->GetInputFormat())
             effect->SetAudioProperty(5, (*(at + 1))->GetInputFormat());
         if (state_ & EFFECT_GLOBAL_PLAYING) {
-            result = effect->GlobalPlayStart(&spec_);
+            result = effect->GlobalPlayStart(&playSpec_);
         }
         if (result == 0 && (state_ & EFFECT_LOCAL_PLAYING)) {
             SetChainFormats(false, inputFormat_, outputFormat_);
@@ -347,7 +347,7 @@ CAudioEffect* CAudioEffChain::FindFrom(int start, int32_t type, uint32_t flags, 
     }
     if (!mayCreate || place < 0)
         return nullptr;
-    CAudioEffect* created = CreateAudioEffect(type, &spec_, 0, host_);
+    CAudioEffect* created = CreateAudioEffect(type, &playSpec_, 0, host_);
     if (!created)
         return nullptr;
     if ((flags & AFX_FIND_SKIP_INVISIBLE) && created->HasProperty(AFX_PROP_INVISIBLE)) {
@@ -394,7 +394,7 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
     if (found) {
         if ((state_ & EFFECT_GLOBAL_PLAYING) && replacement->GetEffectKind() != AFX_KIND_VIRTUAL &&
             !(replacement->GetStateFlags() & EFFECT_GLOBAL_PLAYING))
-            replacement->GlobalPlayStart(&spec_);
+            replacement->GlobalPlayStart(&playSpec_);
         if ((state_ & EFFECT_LOCAL_PLAYING) && !(replacement->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
             replacement->SetAudioProperty(4, old->GetInputFormat() ? old->GetInputFormat() : inputFormat_);
             replacement->SetAudioProperty(5, old->GetOutputFormat() ? old->GetOutputFormat() : outputFormat_);
@@ -422,7 +422,7 @@ CAudioEffect* CAudioEffChain::ReplaceEffectByType(CAudioEffect* old, int32_t typ
 {
     if (type == 0)
         return nullptr;
-    CAudioEffect* e = CreateAudioEffect(type, &spec_, 0, host_);
+    CAudioEffect* e = CreateAudioEffect(type, &playSpec_, 0, host_);
     if (!e)
         return nullptr;
     CAudioEffect* r = ReplaceEffect(old, e, releaseOld, quietOld);
@@ -532,7 +532,7 @@ int CAudioEffChain::SortToDefaultConfiguration(bool dropRemoved, CAudioEffChain*
 
 bool CAudioEffChain::IsPulling(bool force) const
 {
-    const uint32_t mode = spec_.Mode();
+    const uint32_t mode = playSpec_.Mode();
     return (mode == PLAY_MODE_ASYNCHRON && (force || fill_)) || mode == PLAY_MODE_SYNCHRON_OFFSET ||
            mode == PLAY_MODE_SYNCHRON_LATENCY;
 }
@@ -722,17 +722,17 @@ int32_t CAudioEffChain::GetProcessingWeight()
     return sum;
 }
 
-int CAudioEffChain::GlobalPlayStart(const AFXPlaySpec* spec)
+int CAudioEffChain::GlobalPlayStart(const AFXPlaySpec* playSpec)
 {
     ChainLock lock(this, 103);
-    AFXPlaySpec sub = spec ? *spec : spec_;
+    AFXPlaySpec sub = playSpec ? *playSpec : playSpec_;
     const uint32_t mode = sub.Mode();
     if ((mode & (PLAY_MODE_ASYNCHRON | PLAY_MODE_SYNCHRON)) &&
         (mode & (PLAY_MODE_SYNCHRON_OFFSET | PLAY_MODE_SYNCHRON_LATENCY)))
         return -14;
     if (mode == PLAY_MODE_SYNCHRON_OFFSET || (mode == PLAY_MODE_SYNCHRON_LATENCY && !(sub.words[0] & 0x1000)))
         sub.words[0] = (sub.words[0] & ~PLAY_MODE_MASK) | PLAY_MODE_ASYNCHRON;
-    if (spec && static_cast<int32_t>(spec->words[7]) != -1)
+    if (playSpec && static_cast<int32_t>(playSpec->words[7]) != -1)
         SetChainFormats(true, 0, 0);
     int result = 0;
     for (CAudioEffect* e : Effects()) {
@@ -743,7 +743,7 @@ int CAudioEffChain::GlobalPlayStart(const AFXPlaySpec* spec)
             break;
     }
     if (result >= 0)
-        result = CAudioEffect::GlobalPlayStart(spec);
+        result = CAudioEffect::GlobalPlayStart(playSpec);
     if (result < 0) {
         for (CAudioEffect* e : Effects())
             if (e->GetStateFlags() & EFFECT_GLOBAL_PLAYING)
@@ -830,13 +830,13 @@ int CAudioEffChain::UnprepareLocalPlay()
 
 int CAudioEffChain::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData)
 {
-    const uint32_t mode = spec_.Mode();
+    const uint32_t mode = playSpec_.Mode();
     if (GetEffectKind() != AFX_KIND_CHAIN ||
         (mode != PLAY_MODE_SYNCHRON && mode != PLAY_MODE_SYNCHRON_OFFSET && mode != PLAY_MODE_SYNCHRON_LATENCY))
         return CAudioEffect::DoEffect(buffer, length, processLength, ownerData);
     ChainLock lock(this, 8);
     int result = 0;
-    if (spec_.words[0] & 0x1000) {
+    if (playSpec_.words[0] & 0x1000) {
         if (!(state_ & EFFECT_HAS_ASYNCH_FILL_FUNC))
             return -6;
         if (!ownerData && !holder_) {
@@ -919,8 +919,8 @@ void CAudioEffChain::SwitchOnNotice(bool on)
         e->SwitchOnNotice(on);
 }
 
-CCompoundEffChain::CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec)
-    : CAudioEffChain(modeFlags, properties, spec)
+CCompoundEffChain::CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec)
+    : CAudioEffChain(modeFlags, properties, playSpec)
 {
     type_ = type;
 }
@@ -1001,17 +1001,18 @@ int CCompoundEffChain::CopyEffectSettings(CAudioEffect* other, uint32_t flags)
     return 0;
 }
 
-CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, const AFXPlaySpec* spec, CAudioHost* host)
+CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, const AFXPlaySpec* playSpec,
+                                           CAudioHost* host)
 {
     if (!types || count <= 0)
         return nullptr;
-    auto* chain = static_cast<CAudioEffChain*>(CreateAudioEffect(1, const_cast<AFXPlaySpec*>(spec), 0, host));
+    auto* chain = static_cast<CAudioEffChain*>(CreateAudioEffect(1, const_cast<AFXPlaySpec*>(playSpec), 0, host));
     if (!chain)
         return nullptr;
     for (int i = 0; i < count; ++i) {
         if (types[i] == 0)
             continue;
-        CAudioEffect* e = CreateAudioEffect(types[i], const_cast<AFXPlaySpec*>(spec), 0, host);
+        CAudioEffect* e = CreateAudioEffect(types[i], const_cast<AFXPlaySpec*>(playSpec), 0, host);
         if (!e)
             continue;
         if (e->GetEffectKind() == AFX_KIND_VIRTUAL)

@@ -19,7 +19,7 @@ constexpr uint32_t AFX_FIND_COMPOUND_ITSELF = 0x80;
 
 class CAudioEffChain : public CAudioEffect {
 public:
-    CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec);
+    CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     ~CAudioEffChain() override;
 
     int32_t GetEffectType() const override { return type_; }
@@ -61,7 +61,7 @@ public:
     bool IsOnActive() override;
     bool IsActive(uint32_t arg) override;
     int32_t GetProcessingWeight() override;
-    int GlobalPlayStart(const AFXPlaySpec* spec) override;
+    int GlobalPlayStart(const AFXPlaySpec* playSpec) override;
     int GlobalPlayStop() override;
     int LocalPlayStart(uint32_t flags) override;
     int LocalPlayStop() override;
@@ -105,7 +105,7 @@ public:
 // A chain that its owner treats as one effect with a fixed set of members.
 class CCompoundEffChain : public CAudioEffChain {
 public:
-    CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec);
+    CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     int GetEffectKind() const override { return AFX_KIND_COMPOUND; }
     const char* GetEffectName() const override;
     void Reset() override;
@@ -118,11 +118,12 @@ public:
     CAudioEffect* FindFirstEff(int32_t type, uint32_t flags) override;
     CAudioEffect* FindNextEff(int32_t type, uint32_t flags) override;
     int CopyEffectSettings(CAudioEffect* other, uint32_t flags) override;
-    int GlobalPlayStart(const AFXPlaySpec* spec) override { return CAudioEffect::GlobalPlayStart(spec); }
+    int GlobalPlayStart(const AFXPlaySpec* playSpec) override { return CAudioEffect::GlobalPlayStart(playSpec); }
     int GlobalPlayStop() override { return CAudioEffect::GlobalPlayStop(); }
     int LocalPlayStart(uint32_t flags) override { return CAudioEffect::LocalPlayStart(flags); }
     int LocalPlayStop() override { return CAudioEffect::LocalPlayStop(); }
 };
 
 // Creates a chain of type 1 holding one effect per non-zero type.
-CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, const AFXPlaySpec* spec, CAudioHost* host);
+CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, const AFXPlaySpec* playSpec,
+                                           CAudioHost* host);

@@ -261,20 +261,20 @@ bool IsTypeInFamily(int32_t type, int32_t family)
     }
 }
 
-CAudioEffect::CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec)
+CAudioEffect::CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec)
     : modeFlags_(modeFlags), properties_(properties | AFX_PROP_BYPASS_MEMORY | AFX_PROP_SWITCH_MEMORY),
       host_(&CAudioHost::Program())
 {
     calcFormat_ = (properties & AFX_PROPERTY_FORCE_FLOAT_CALC) ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_STEREO16;
-    if (spec) {
-        spec_ = *spec;
-        if (spec_.SampleRate() <= 0)
-            spec_.words[3] = 48000;
-        sampleRate_ = spec_.SampleRate();
-        if (spec_.words[10] && spec_.words[10] != reinterpret_cast<uintptr_t>(host_))
+    if (playSpec) {
+        playSpec_ = *playSpec;
+        if (playSpec_.SampleRate() <= 0)
+            playSpec_.words[3] = 48000;
+        sampleRate_ = playSpec_.SampleRate();
+        if (playSpec_.words[10] && playSpec_.words[10] != reinterpret_cast<uintptr_t>(host_))
             g_foreignHost = true;
     } else {
-        spec_ = MakeDefaultPlaySpec(48000);
+        playSpec_ = MakeDefaultPlaySpec(48000);
     }
 }
 
@@ -891,19 +891,19 @@ void CAudioEffect::SetModeFlags(uint32_t flags, bool notify)
         ParameterChanged(-1);
 }
 
-uint32_t CAudioEffect::SetPlaySpec(const AFXPlaySpec* spec)
+uint32_t CAudioEffect::SetPlaySpec(const AFXPlaySpec* playSpec)
 {
-    if (spec) {
-        const uint32_t last = spec_.words[11];
-        spec_ = *spec;
-        spec_.words[11] = last;
+    if (playSpec) {
+        const uint32_t last = playSpec_.words[11];
+        playSpec_ = *playSpec;
+        playSpec_.words[11] = last;
     }
-    if (spec_.words[10] == 0)
-        spec_.words[10] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host_));
-    return spec_.words[10];
+    if (playSpec_.words[10] == 0)
+        playSpec_.words[10] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host_));
+    return playSpec_.words[10];
 }
 
-int CAudioEffect::GlobalPlayStart(const AFXPlaySpec* spec)
+int CAudioEffect::GlobalPlayStart(const AFXPlaySpec* playSpec)
 {
     EffectLock lock(this, 4);
     char context[160];
@@ -912,9 +912,9 @@ int CAudioEffect::GlobalPlayStart(const AFXPlaySpec* spec)
         return -6;
     if (state_ & EFFECT_GLOBAL_PLAYING)
         return 0;
-    if (!spec)
+    if (!playSpec)
         return -14;
-    AFXPlaySpec copy = *spec;
+    AFXPlaySpec copy = *playSpec;
     if (copy.ChunkLength() < copy.MinimumChunkLength())
         copy.words[1] = copy.words[2];
     SetPlaySpec(&copy);
@@ -922,7 +922,7 @@ int CAudioEffect::GlobalPlayStart(const AFXPlaySpec* spec)
         sampleRate_ = copy.SampleRate();
         MarkPendingChange(1);
     }
-    const uint32_t mode = spec_.Mode();
+    const uint32_t mode = playSpec_.Mode();
     if (mode != PLAY_MODE_ASYNCHRON && mode != PLAY_MODE_SYNCHRON && mode != PLAY_MODE_SYNCHRON_OFFSET &&
         mode != PLAY_MODE_SYNCHRON_LATENCY)
         return -14;
@@ -971,7 +971,7 @@ int CAudioEffect::GlobalPlayStop()
     }
     FreeDataBuffers();
     latencySamples_ = latencyBytes_ = latencyPartA_ = latencyPartB_ = previewOffset_ = -4;
-    spec_.words[6] = 0;
+    playSpec_.words[6] = 0;
     return r;
 }
 
@@ -985,7 +985,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags)
         return -4;
     if (state_ & EFFECT_LOCAL_PLAYING)
         return 0;
-    if (spec_.Mode() == PLAY_MODE_SYNCHRON && inputFormat_ != outputFormat_) {
+    if (playSpec_.Mode() == PLAY_MODE_SYNCHRON && inputFormat_ != outputFormat_) {
         TracePrintf(
             "CAudioEffect::LocalPlayStart (%s) error: input and output buffer must be equal for synchron "
             "play mode\n",
@@ -996,7 +996,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags)
         return -1;
     if (!IsValidFormat(inputFormat_) || !IsValidFormat(outputFormat_))
         return -8;
-    if (!fill_ || spec_.Mode() != PLAY_MODE_ASYNCHRON) {
+    if (!fill_ || playSpec_.Mode() != PLAY_MODE_ASYNCHRON) {
         if ((HasProperty(AFX_PROPERTY_FORCE_FLOAT_CALC) && !IsFloatFormat(inputFormat_)) ||
             (HasProperty(AFX_PROPERTY_FORCE_STEREO_CALC) && !IsStereoFormat(inputFormat_)))
             return -2;
@@ -1295,8 +1295,8 @@ int CAudioEffect::GetSourceData(void* buffer, int32_t length)
     if (length == 0)
         return 0;
     int r;
-    const uint32_t mode = spec_.Mode();
-    if (mode == PLAY_MODE_ASYNCHRON || (spec_.words[0] & 0x1000)) {
+    const uint32_t mode = playSpec_.Mode();
+    if (mode == PLAY_MODE_ASYNCHRON || (playSpec_.words[0] & 0x1000)) {
         if ((GetState() != EFFECT_CALC_ASYNCH && !(state_ & EFFECT_LOCAL_PLAYING)) || !holder_ || !fill_) {
             r = -4;
         } else {
@@ -1334,12 +1334,12 @@ const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset)
         dataBuffer_ = new CAEDataBuffer(length);
     if (reset && inputPosition_ > 0)
         dataBuffer_->Clear();
-    if (dataBuffer_->Unread() < length && spec_.Mode() != PLAY_MODE_ASYNCHRON) {
+    if (dataBuffer_->Unread() < length && playSpec_.Mode() != PLAY_MODE_ASYNCHRON) {
         dataBuffer_->GetDataPointer(length); // records the underrun
         return nullptr;
     }
     while (dataBuffer_->Unread() < length) {
-        const int32_t chunk = std::max(length - dataBuffer_->Unread(), spec_.ChunkLength());
+        const int32_t chunk = std::max(length - dataBuffer_->Unread(), playSpec_.ChunkLength());
         uint8_t* block = dataBuffer_->RequestBuffer(chunk, 0);
         if (!block || GetSourceData(block, chunk) < 0)
             return nullptr;
@@ -1361,7 +1361,7 @@ int CAudioEffect::UserAsynchronCalc(void* buffer, int32_t length, double*)
 {
     if (!buffer || length == 0)
         return -8;
-    const uint32_t mode = spec_.Mode();
+    const uint32_t mode = playSpec_.Mode();
     int r;
     if (mode == PLAY_MODE_ASYNCHRON) {
         r = GetSourceData(buffer, length);
@@ -1459,11 +1459,11 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
     EffectLock lock(this, 9);
     AEOwnerData* saved = nullptr;
     const bool owned = TrySetAsynchronOwner(ownerData, &saved);
-    if (spec_.Mode() == PLAY_MODE_ASYNCHRON && !owned) {
+    if (playSpec_.Mode() == PLAY_MODE_ASYNCHRON && !owned) {
         TracePrintf("CAudioEffect::DoAsynchronEffect (%s) error: owner data missing\n", GetEffectName());
         return -4;
     }
-    const uint32_t mode = spec_.Mode();
+    const uint32_t mode = playSpec_.Mode();
     int result = 0;
     if (!(state_ & EFFECT_LOCAL_PLAYING) || GetState() != EFFECT_OPENED || (mode == PLAY_MODE_ASYNCHRON && !fill_)) {
         TracePrintf("error CAudioEffect::DoAsynchronEffect()- %s - error : corrupted effect state\n", GetEffectName());
@@ -1560,7 +1560,7 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
             return 0;
     }
     auto* bytes = static_cast<uint8_t*>(buffer);
-    switch (spec_.Mode()) {
+    switch (playSpec_.Mode()) {
     case PLAY_MODE_SYNCHRON_OFFSET: {
         if (!dataBuffer_)
             return -4;
@@ -1726,13 +1726,14 @@ CAudioEffect* CAudioEffect::Duplicate(uint32_t flags)
         ++refCount_;
         return this;
     }
-    AFXPlaySpec spec = spec_;
+    AFXPlaySpec playSpec = playSpec_;
     if (state_ & EFFECT_LOCAL_PREPARED)
         UnprepareLocalPlay();
     if (GetState() != EFFECT_OPENED)
         return nullptr;
-    const uint32_t factoryFlags = ((spec.words[0] & 0x800) ? 2u : 0u) | ((flags & AFX_DUPLICATE_RESTORATION) ? 1u : 0u);
-    CAudioEffect* copy = CreateAudioEffect(GetEffectType(), &spec, factoryFlags, host_);
+    const uint32_t factoryFlags = ((playSpec.words[0] & 0x800) ? 2u : 0u) |
+                                  ((flags & AFX_DUPLICATE_RESTORATION) ? 1u : 0u);
+    CAudioEffect* copy = CreateAudioEffect(GetEffectType(), &playSpec, factoryFlags, host_);
     if (!copy)
         return nullptr;
     if (copy->GetEffectType() != GetEffectType() && copy->GetEffectKind() == AFX_KIND_VIRTUAL)
@@ -1985,8 +1986,8 @@ bool SwapEffectAtLocation(CAudioEffect** location, CAudioEffect* effect, bool re
     if (old->GetOutputFormat())
         effect->SetAudioProperty(5, old->GetOutputFormat());
     if (old->GetStateFlags() & EFFECT_GLOBAL_PLAYING) {
-        const AFXPlaySpec spec = *old->GetPlaySpec();
-        effect->GlobalPlayStart(&spec);
+        const AFXPlaySpec playSpec = *old->GetPlaySpec();
+        effect->GlobalPlayStart(&playSpec);
     }
     if (old->GetStateFlags() & EFFECT_LOCAL_PLAYING)
         old->LocalPlayStop();

@@ -1,7 +1,7 @@
 // CAudioEffect: the base of every audio effect, chain and converter. It
 // carries what all effects share: a reference count, a state with state
 // flags, properties, switching (on/off, bypass), the sample formats and the
-// play spec of the current run, float parameters, named parameter buffers,
+// play record of the current run, float parameters, named parameter buffers,
 // presets, a recursive lock of its own, and the processing protocol:
 // global and local play start and stop, synchronous processing in the
 // caller's buffer (DoEffect), asynchronous processing that pulls its own
@@ -72,7 +72,7 @@ constexpr uint32_t AFX_MODE_SWITCH_REMEMBERED = 0x10;
 constexpr uint32_t AFX_MODE_BYPASS_REMEMBERED = 0x20;
 constexpr uint32_t AFX_MODE_COPYING = 0x40;
 
-// Play modes (first word of the play spec).
+// Play modes (first word of the play record).
 constexpr uint32_t PLAY_MODE_ASYNCHRON = 0x10;
 constexpr uint32_t PLAY_MODE_SYNCHRON = 0x20;
 constexpr uint32_t PLAY_MODE_SYNCHRON_OFFSET = 0x40;
@@ -111,7 +111,7 @@ class CAudioEffect;
 class CAudioEffChain;
 class CAudioHost;
 
-// The play specification: 12 words (word n of the text is index n - 1).
+// The play record: 12 words (word n of the text is index n - 1).
 struct AFXPlaySpec {
     uint32_t words[12];
     uint32_t Mode() const { return words[0] & PLAY_MODE_MASK; }
@@ -240,7 +240,7 @@ bool IsTypeInFamily(int32_t type, int32_t family);
 
 class CAudioEffect {
 public:
-    CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* spec);
+    CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     virtual ~CAudioEffect();
     CAudioEffect(const CAudioEffect&) = delete;
     CAudioEffect& operator=(const CAudioEffect&) = delete;
@@ -357,9 +357,9 @@ public:
     bool TestModeFlagBits(uint32_t bits) const { return (modeFlags_ & bits) != 0; }
 
     // The processing protocol.
-    const AFXPlaySpec* GetPlaySpec() const { return &spec_; }
-    uint32_t SetPlaySpec(const AFXPlaySpec* spec);
-    virtual int GlobalPlayStart(const AFXPlaySpec* spec);
+    const AFXPlaySpec* GetPlaySpec() const { return &playSpec_; }
+    uint32_t SetPlaySpec(const AFXPlaySpec* playSpec);
+    virtual int GlobalPlayStart(const AFXPlaySpec* playSpec);
     virtual int GlobalPlayStop();
     virtual int LocalPlayStart(uint32_t flags);
     virtual int LocalPlayStop();
@@ -451,7 +451,7 @@ protected:
     AEFillFunction fill_ = nullptr;
     CAEDataBuffer* dataBuffer_ = nullptr;
     CAEDataBuffer* dataBuffer2_ = nullptr;
-    AFXPlaySpec spec_{};
+    AFXPlaySpec playSpec_{};
     std::recursive_mutex lock_;
     uint32_t pendingChanges_ = 0, pendingForce_ = 0;
     std::vector<CAudioParameter> parameters_;

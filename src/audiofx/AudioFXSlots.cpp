@@ -112,25 +112,25 @@ void SetRenderingFlag() { g_rendering = true; }
 void ClearRenderingFlag() { g_rendering = false; }
 bool IsRenderingEffects() { return g_rendering; }
 
-void InitPlaySpec(AFXPlaySpec* spec, const ProjektInfo* project)
+void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project)
 {
-    *spec = AFXPlaySpec{};
+    *playSpec = AFXPlaySpec{};
     const int32_t half = GetAudioMixBufferSamples() / 2;
-    spec->words[0] = PLAY_MODE_ASYNCHRON;
-    spec->words[1] = static_cast<uint32_t>(half * 8);
-    spec->words[5] = 7u << 24; // the block format: float stereo
-    spec->words[3] = static_cast<uint32_t>(project && project->pi_Periods > 0 ? project->pi_Periods : 48000);
-    spec->words[4] = 1;
-    spec->words[7] = 4;
-    spec->words[11] = 1;
+    playSpec->words[0] = PLAY_MODE_ASYNCHRON;
+    playSpec->words[1] = static_cast<uint32_t>(half * 8);
+    playSpec->words[5] = 7u << 24; // the block format: float stereo
+    playSpec->words[3] = static_cast<uint32_t>(project && project->pi_Periods > 0 ? project->pi_Periods : 48000);
+    playSpec->words[4] = 1;
+    playSpec->words[7] = 4;
+    playSpec->words[11] = 1;
 }
 
-void InitMasterPlaySpec(AFXPlaySpec* spec, const ProjektInfo* project)
+void InitMasterPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project)
 {
-    InitPlaySpec(spec, project);
+    InitPlaySpec(playSpec, project);
     const int32_t half = GetAudioMixBufferSamples() / 2;
-    spec->words[7] = 0;
-    spec->words[2] = half < 500 ? 0 : 200 * 8;
+    playSpec->words[7] = 0;
+    playSpec->words[2] = half < 500 ? 0 : 200 * 8;
 }
 
 void InitMasterAudioFX(ProjektInfo* project)
@@ -148,14 +148,14 @@ void InitMasterAudioFX(ProjektInfo* project)
         }
         project->pi_AudioFXCount = AFX_SLOT_COUNT;
     }
-    AFXPlaySpec spec;
-    InitMasterPlaySpec(&spec, project);
+    AFXPlaySpec playSpec;
+    InitMasterPlaySpec(&playSpec, project);
     for (int slot = 0; slot < AFX_SLOT_COUNT; ++slot) {
         if (auto* old = static_cast<CAudioEffect*>(project->pi_AudioFX[slot]))
             old->Release();
         int length = 0;
         const int32_t* row = GetDefaultRow(AFX_OWNER_MASTER, slot, &length);
-        project->pi_AudioFX[slot] = CreateEffectChainFromTypes(row, length, &spec, nullptr);
+        project->pi_AudioFX[slot] = CreateEffectChainFromTypes(row, length, &playSpec, nullptr);
     }
 }
 
@@ -176,8 +176,8 @@ void InitObjectAudioFX(ProjektInfo* project, PlayListEntry* object, const int32_
         return;
     if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
         g_errorFlag = true;
-    AFXPlaySpec spec;
-    InitPlaySpec(&spec, project);
+    AFXPlaySpec playSpec;
+    InitPlaySpec(&playSpec, project);
     if (!object->ple_AudioFX) {
         object->ple_AudioFX = NewSlots();
         if (!object->ple_AudioFX) {
@@ -194,11 +194,11 @@ void InitObjectAudioFX(ProjektInfo* project, PlayListEntry* object, const int32_
         int length = 0;
         const int32_t* row = GetDefaultRow(AFX_OWNER_OBJECT, slot, &length);
         if (mode < 0)
-            object->ple_AudioFX[slot] = CreateEffectChainFromTypes(row, length, &spec, nullptr);
+            object->ple_AudioFX[slot] = CreateEffectChainFromTypes(row, length, &playSpec, nullptr);
         else if (mode == 0)
-            object->ple_AudioFX[slot] = CreateAudioEffect(1, &spec, 0, nullptr);
+            object->ple_AudioFX[slot] = CreateAudioEffect(1, &playSpec, 0, nullptr);
         else
-            object->ple_AudioFX[slot] = CreateEffectChainFromTypes(types, mode, &spec, nullptr);
+            object->ple_AudioFX[slot] = CreateEffectChainFromTypes(types, mode, &playSpec, nullptr);
     }
     LeaveEngineEffectLock();
 }
@@ -622,7 +622,7 @@ bool RestartChainIfMarked(CAudioEffect* chain)
     return (chain->GetStateFlags() & both) == both && chain->LocalPlayStop() == 0;
 }
 
-void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& spec)
+void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& playSpec)
 {
     if (!chain || frames <= 0)
         return;
@@ -633,7 +633,7 @@ void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXP
     if (!(chain->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
         chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
         chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-        if (chain->GlobalPlayStart(&spec) < 0)
+        if (chain->GlobalPlayStart(&playSpec) < 0)
             return;
     }
     if (!(chain->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
@@ -654,19 +654,19 @@ void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXP
 
 namespace {
 
-void RunSlots(void** slots, int32_t count, float* buffer, int32_t frames, const AFXPlaySpec& spec)
+void RunSlots(void** slots, int32_t count, float* buffer, int32_t frames, const AFXPlaySpec& playSpec)
 {
     EnterEngineEffectLock();
-    ForEachSlotEffect(slots, count, [&](CAudioEffect* e) { RunSlotChain(e, buffer, frames, spec); });
+    ForEachSlotEffect(slots, count, [&](CAudioEffect* e) { RunSlotChain(e, buffer, frames, playSpec); });
     LeaveEngineEffectLock();
 }
 
-void StartSlots(void** slots, int32_t count, const AFXPlaySpec& spec, int input, int output)
+void StartSlots(void** slots, int32_t count, const AFXPlaySpec& playSpec, int input, int output)
 {
     ForEachSlotEffect(slots, count, [&](CAudioEffect* e) {
         e->SetAudioProperty(4, input);
         e->SetAudioProperty(5, output);
-        e->GlobalPlayStart(&spec);
+        e->GlobalPlayStart(&playSpec);
     });
 }
 
@@ -676,18 +676,19 @@ void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit*, int flags)
 {
     if (!project)
         return;
-    AFXPlaySpec spec;
-    InitMasterPlaySpec(&spec, project);
-    StartSlots(project->pi_AudioFX, project->pi_AudioFXCount, spec, AFX_FORMAT_STEREO_FLOAT, AFX_FORMAT_STEREO_FLOAT);
+    AFXPlaySpec playSpec;
+    InitMasterPlaySpec(&playSpec, project);
+    StartSlots(project->pi_AudioFX, project->pi_AudioFXCount, playSpec, AFX_FORMAT_STEREO_FLOAT,
+               AFX_FORMAT_STEREO_FLOAT);
     if (flags & 0x2)
         ForEachSlotEffect(project->pi_AudioFX, project->pi_AudioFXCount,
                           [](CAudioEffect* e) { e->SwitchOn(true, false, true); });
-    InitPlaySpec(&spec, project);
+    InitPlaySpec(&playSpec, project);
     ForEachObject(project, [&](PlayListEntry* o) {
         int input = AFX_FORMAT_STEREO_FLOAT, output = AFX_FORMAT_STEREO_FLOAT;
         GetObjectProcessingFormats(o, &input, &output, project);
         // The slots run on the mixer's float blocks.
-        StartSlots(o->ple_AudioFX, o->ple_AudioFXCount, spec, AFX_FORMAT_STEREO_FLOAT, output);
+        StartSlots(o->ple_AudioFX, o->ple_AudioFXCount, playSpec, AFX_FORMAT_STEREO_FLOAT, output);
     });
 }
 
@@ -719,14 +720,14 @@ void InstallAudioEffectServices()
 {
     MixEffectServices& mix = GetMixEffectServices();
     mix.RunObjectOutputChain = [](PlayListEntry* object, float* buffer, int32_t frames) {
-        AFXPlaySpec spec;
-        InitPlaySpec(&spec, MixHookPlayingProject());
-        RunSlots(object->ple_AudioFX, object->ple_AudioFXCount, buffer, frames, spec);
+        AFXPlaySpec playSpec;
+        InitPlaySpec(&playSpec, MixHookPlayingProject());
+        RunSlots(object->ple_AudioFX, object->ple_AudioFXCount, buffer, frames, playSpec);
     };
     mix.RunMasterOutputChain = [](ProjektInfo* project, float* mix, int32_t frames) {
-        AFXPlaySpec spec;
-        InitMasterPlaySpec(&spec, project);
-        RunSlots(project->pi_AudioFX, project->pi_AudioFXCount, mix, frames, spec);
+        AFXPlaySpec playSpec;
+        InitMasterPlaySpec(&playSpec, project);
+        RunSlots(project->pi_AudioFX, project->pi_AudioFXCount, mix, frames, playSpec);
     };
     mix.StopObjectChains = [](PlayListEntry* object) {
         ForEachSlotEffect(object->ple_AudioFX, object->ple_AudioFXCount, [](CAudioEffect* e) { e->LocalPlayStop(); });

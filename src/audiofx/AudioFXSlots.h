@@ -68,16 +68,16 @@ void SetRenderingFlag();
 void ClearRenderingFlag();
 bool IsRenderingEffects();
 
-// Play specs of the slot chains (the engine's builders).
-void InitPlaySpec(AFXPlaySpec* spec, const ProjektInfo* project);
-void InitMasterPlaySpec(AFXPlaySpec* spec, const ProjektInfo* project);
+// Play records of the slot chains (the engine's builders).
+void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);
+void InitMasterPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);
 // Around a playback: every slot chain of the master and the objects starts
 // (flags 0x2: every master effect switched on) and stops.
 void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit* unit, int flags);
 void StopAudioEffectsForPlayback(ProjektInfo* project, int flags);
 void ResetEffectsForJump(ProjektInfo* project);
 // Runs one slot chain on a float stereo block in place.
-void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& spec);
+void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& playSpec);
 
 // The effects' entries of the mixer (MixEffectServices) and the model.
 void InstallAudioEffectServices();

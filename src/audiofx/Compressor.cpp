@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-CCompressor::CCompressor(const AFXPlaySpec* spec, int32_t type) : CSampleEffect(type, spec)
+CCompressor::CCompressor(const AFXPlaySpec* playSpec, int32_t type) : CSampleEffect(type, playSpec)
 {
     AddParameter(kThreshold, "Threshold", -60.0f, 0.0f, 0.0f);
     AddParameter(kRatio, "Ratio", 1.0f, 20.0f, 1.0f);

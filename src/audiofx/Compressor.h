@@ -8,7 +8,7 @@
 class CCompressor : public CSampleEffect {
 public:
     static constexpr int32_t kThreshold = 0, kRatio = 1, kAttack = 2, kRelease = 3, kMakeup = 4;
-    explicit CCompressor(const AFXPlaySpec* spec, int32_t type = 81);
+    explicit CCompressor(const AFXPlaySpec* playSpec, int32_t type = 81);
     bool IsActive(uint32_t) override;
     // The static curve: the output level in dB for a steady input level.
     float StaticOutputDb(float inputDb) const;
@@ -32,5 +32,5 @@ private:
 // The compressor created from a preset type: 84 to 88 select presets 0 to 4.
 class CCompressorNone : public CCompressor {
 public:
-    CCompressorNone(const AFXPlaySpec* spec, int32_t type) : CCompressor(spec, type) {}
+    CCompressorNone(const AFXPlaySpec* playSpec, int32_t type) : CCompressor(playSpec, type) {}
 };

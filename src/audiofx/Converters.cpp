@@ -10,8 +10,8 @@ constexpr uint32_t kConverterProperties = AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_P
 
 } // namespace
 
-CAFXShortFloatConverter::CAFXShortFloatConverter(const AFXPlaySpec* spec)
-    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_FLOAT_CALC, spec)
+CAFXShortFloatConverter::CAFXShortFloatConverter(const AFXPlaySpec* playSpec)
+    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_FLOAT_CALC, playSpec)
 {
     type_ = 15;
 }
@@ -23,14 +23,14 @@ int CAFXShortFloatConverter::UserAsynchronCalc(void* buffer, int32_t length, dou
     return CAudioEffect::UserAsynchronCalc(buffer, length, factor);
 }
 
-CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* spec)
-    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_STEREO_CALC, spec)
+CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* playSpec)
+    : CAudioEffect(0, kConverterProperties | AFX_PROPERTY_FORCE_STEREO_CALC, playSpec)
 {
     type_ = 17;
 }
 
-CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* spec, int32_t type)
-    : CAudioEffect(0, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
+    : CAudioEffect(0, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
 {
     type_ = type;
     AddParameter(kTempo, "Tempo", 0.25f, 4.0f, 1.0f);

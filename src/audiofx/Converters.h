@@ -12,7 +12,7 @@
 
 class CAFXShortFloatConverter : public CAudioEffect {
 public:
-    explicit CAFXShortFloatConverter(const AFXPlaySpec* spec);
+    explicit CAFXShortFloatConverter(const AFXPlaySpec* playSpec);
     const char* GetEffectName() const override { return "short to float converter"; }
 
 protected:
@@ -21,7 +21,7 @@ protected:
 
 class CAFXMonoStereoConverter : public CAudioEffect {
 public:
-    explicit CAFXMonoStereoConverter(const AFXPlaySpec* spec);
+    explicit CAFXMonoStereoConverter(const AFXPlaySpec* playSpec);
     const char* GetEffectName() const override { return "mono to stereo converter"; }
 };
 
@@ -29,7 +29,7 @@ public:
 class CTempoPitchEff : public CAudioEffect {
 public:
     static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3;
-    explicit CTempoPitchEff(const AFXPlaySpec* spec, int32_t type = 148);
+    explicit CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type = 148);
     const char* GetEffectName() const override;
     bool IsActive(uint32_t) override;
 };
@@ -50,5 +50,5 @@ public:
 // Resampling (147, 149), its inverse (156) and the tempo-pitch/resample container (150).
 class CResampleEff : public CTempoPitchEff {
 public:
-    CResampleEff(const AFXPlaySpec* spec, int32_t type) : CTempoPitchEff(spec, type) {}
+    CResampleEff(const AFXPlaySpec* playSpec, int32_t type) : CTempoPitchEff(playSpec, type) {}
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-CDistortionEff::CDistortionEff(const AFXPlaySpec* spec, int32_t type, float drive, Curve curve)
-    : CSampleEffect(type, spec)
+CDistortionEff::CDistortionEff(const AFXPlaySpec* playSpec, int32_t type, float drive, Curve curve)
+    : CSampleEffect(type, playSpec)
 {
     AddParameter(kDrive, "Drive", 0.0f, 1.0f, drive);
     AddParameter(kCurve, "Curve", 0.0f, 3.0f, static_cast<float>(curve));

@@ -10,7 +10,7 @@ class CDistortionEff : public CSampleEffect {
 public:
     static constexpr int32_t kDrive = 0, kCurve = 1, kTone = 2, kMix = 3;
     enum Curve { Soft = 0, Hard = 1, Warm = 2, Sweep = 3 };
-    CDistortionEff(const AFXPlaySpec* spec, int32_t type = 61, float drive = 0.0f, Curve curve = Soft);
+    CDistortionEff(const AFXPlaySpec* playSpec, int32_t type = 61, float drive = 0.0f, Curve curve = Soft);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -24,25 +24,25 @@ private:
 
 class CDistortionNone : public CDistortionEff {
 public:
-    CDistortionNone(const AFXPlaySpec* spec, int32_t type) : CDistortionEff(spec, type) {}
+    CDistortionNone(const AFXPlaySpec* playSpec, int32_t type) : CDistortionEff(playSpec, type) {}
 };
 class CDistortionSoft : public CDistortionEff {
 public:
-    explicit CDistortionSoft(const AFXPlaySpec* spec) : CDistortionEff(spec, 63, 0.3f, Soft) {}
+    explicit CDistortionSoft(const AFXPlaySpec* playSpec) : CDistortionEff(playSpec, 63, 0.3f, Soft) {}
 };
 class CDistortionMedium : public CDistortionEff {
 public:
-    explicit CDistortionMedium(const AFXPlaySpec* spec) : CDistortionEff(spec, 64, 0.55f, Soft) {}
+    explicit CDistortionMedium(const AFXPlaySpec* playSpec) : CDistortionEff(playSpec, 64, 0.55f, Soft) {}
 };
 class CDistortionHard : public CDistortionEff {
 public:
-    explicit CDistortionHard(const AFXPlaySpec* spec) : CDistortionEff(spec, 65, 0.7f, Hard) {}
+    explicit CDistortionHard(const AFXPlaySpec* playSpec) : CDistortionEff(playSpec, 65, 0.7f, Hard) {}
 };
 class CDistortionWarm : public CDistortionEff {
 public:
-    explicit CDistortionWarm(const AFXPlaySpec* spec) : CDistortionEff(spec, 66, 0.4f, Warm) {}
+    explicit CDistortionWarm(const AFXPlaySpec* playSpec) : CDistortionEff(playSpec, 66, 0.4f, Warm) {}
 };
 class CDistortionSweep : public CDistortionEff {
 public:
-    explicit CDistortionSweep(const AFXPlaySpec* spec) : CDistortionEff(spec, 67, 0.5f, Sweep) {}
+    explicit CDistortionSweep(const AFXPlaySpec* playSpec) : CDistortionEff(playSpec, 67, 0.5f, Sweep) {}
 };

@@ -29,7 +29,7 @@ constexpr EchoPreset kPresets[CEchoDelay::kPresetCount] = {
 
 } // namespace
 
-CEchoDelay::CEchoDelay(const AFXPlaySpec* spec, int32_t type, int preset) : CSampleEffect(type, spec)
+CEchoDelay::CEchoDelay(const AFXPlaySpec* playSpec, int32_t type, int preset) : CSampleEffect(type, playSpec)
 {
     AddParameter(kDelay, "Delay", 1.0f, 2000.0f, 250.0f);
     AddParameter(kFeedback, "Feedback", 0.0f, 0.95f, 0.3f);

@@ -11,7 +11,7 @@ class CEchoDelay : public CSampleEffect {
 public:
     static constexpr int32_t kDelay = 0, kFeedback = 1, kMix = 2, kPreset = 3;
     static constexpr int kPresetCount = 12;
-    CEchoDelay(const AFXPlaySpec* spec, int32_t type, int preset);
+    CEchoDelay(const AFXPlaySpec* playSpec, int32_t type, int preset);
     bool IsActive(uint32_t) override;
     // Option 1 with a value 0 to 10: the echo preset.
     int SetEffectOption(int option, void* value) override;

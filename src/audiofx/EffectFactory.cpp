@@ -106,26 +106,26 @@ struct Made {
     bool triedBuiltIn = true;
 };
 
-Made MakeBuiltIn(int32_t type, AFXPlaySpec* spec, uint32_t flags)
+Made MakeBuiltIn(int32_t type, AFXPlaySpec* playSpec, uint32_t flags)
 {
     Made m;
     auto moduleFirst = [&](auto make) {
-        m.effect = LoadDspModuleEffect(type, spec, flags);
+        m.effect = LoadDspModuleEffect(type, playSpec, flags);
         if (!m.effect && !(flags & AFX_CREATE_MODULE_ONLY))
             m.effect = make();
         else if (!m.effect)
             m.triedBuiltIn = false;
     };
     auto moduleOnly = [&]() {
-        m.effect = LoadDspModuleEffect(type, spec, flags);
+        m.effect = LoadDspModuleEffect(type, playSpec, flags);
         m.triedBuiltIn = !(flags & AFX_CREATE_MODULE_ONLY);
     };
     switch (type) {
-    case 1: m.effect = new CAudioEffChain(0, 0, spec); break;
+    case 1: m.effect = new CAudioEffChain(0, 0, playSpec); break;
     case 3: m.effect = new CNULLEffect(); break;
-    case 15: m.effect = new CAFXShortFloatConverter(spec); break;
-    case 17: m.effect = new CAFXMonoStereoConverter(spec); break;
-    case 22: m.effect = new CReverb(spec); break;
+    case 15: m.effect = new CAFXShortFloatConverter(playSpec); break;
+    case 17: m.effect = new CAFXMonoStereoConverter(playSpec); break;
+    case 22: m.effect = new CReverb(playSpec); break;
     case 24:
     case 25:
     case 26:
@@ -133,7 +133,7 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* spec, uint32_t flags)
     case 28:
     case 29:
     case 30:
-        m.effect = new CReverbNone(spec, type);
+        m.effect = new CReverbNone(playSpec, type);
         m.preset = type - 24;
         break;
     case 40:
@@ -160,86 +160,86 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* spec, uint32_t flags)
         case 47: e = 3; break;
         default: e = t - 46 - (t > 52 ? 1 : 0) - (t > 54 ? 1 : 0); break;
         }
-        m.effect = new CEchoDelay(spec, t, e);
+        m.effect = new CEchoDelay(playSpec, t, e);
         m.preset = e;
         break;
     }
     case 60:
-    case 62: m.effect = new CDistortionNone(spec, type); break;
-    case 61: m.effect = new CDistortionEff(spec); break;
-    case 63: m.effect = new CDistortionSoft(spec); break;
-    case 64: m.effect = new CDistortionMedium(spec); break;
-    case 65: m.effect = new CDistortionHard(spec); break;
-    case 66: m.effect = new CDistortionWarm(spec); break;
-    case 67: m.effect = new CDistortionSweep(spec); break;
-    case 81: m.effect = new CCompressor(spec); break;
+    case 62: m.effect = new CDistortionNone(playSpec, type); break;
+    case 61: m.effect = new CDistortionEff(playSpec); break;
+    case 63: m.effect = new CDistortionSoft(playSpec); break;
+    case 64: m.effect = new CDistortionMedium(playSpec); break;
+    case 65: m.effect = new CDistortionHard(playSpec); break;
+    case 66: m.effect = new CDistortionWarm(playSpec); break;
+    case 67: m.effect = new CDistortionSweep(playSpec); break;
+    case 81: m.effect = new CCompressor(playSpec); break;
     case 84:
     case 85:
     case 86:
     case 87:
     case 88:
-        m.effect = new CCompressorNone(spec, type);
+        m.effect = new CCompressorNone(playSpec, type);
         m.preset = type - 84;
         break;
     case 101:
-        moduleFirst([&] { return new CGraphicEQ(spec); });
+        moduleFirst([&] { return new CGraphicEQ(playSpec); });
         m.applyPreset = false;
         break;
     case 102:
-        moduleFirst([&] { return new CParamEQ(spec); });
+        moduleFirst([&] { return new CParamEQ(playSpec); });
         m.applyPreset = false;
         break;
     case 120:
-    case 122: m.effect = new CFilterNone(spec, type); break;
-    case 121: m.effect = new CParametricEQ(spec); break;
-    case 123: m.effect = new CFilterWah(spec); break;
-    case 124: m.effect = new CFilterLowCut(spec); break;
-    case 125: m.effect = new CFilterHighCut(spec); break;
-    case 126: m.effect = new CFilterMidBoost(spec); break;
-    case 127: m.effect = new CFilterHighBoost(spec); break;
+    case 122: m.effect = new CFilterNone(playSpec, type); break;
+    case 121: m.effect = new CParametricEQ(playSpec); break;
+    case 123: m.effect = new CFilterWah(playSpec); break;
+    case 124: m.effect = new CFilterLowCut(playSpec); break;
+    case 125: m.effect = new CFilterHighCut(playSpec); break;
+    case 126: m.effect = new CFilterMidBoost(playSpec); break;
+    case 127: m.effect = new CFilterHighBoost(playSpec); break;
     case 142:
     case 143:
     case 144:
         moduleFirst([&]() -> CAudioEffect* {
             CTempoPitchEff* e;
             if (type == 142)
-                e = new CTempoPitchAutomatic(spec);
+                e = new CTempoPitchAutomatic(playSpec);
             else if (type == 143)
-                e = new CTempoPitchStandard(spec);
+                e = new CTempoPitchStandard(playSpec);
             else
-                e = new CTempoPitchBeatMarker(spec);
+                e = new CTempoPitchBeatMarker(playSpec);
             e->SetParameterValueById(CTempoPitchEff::kMode, static_cast<float>(type - 142), false, true);
             return e;
         });
         break;
     case 147:
     case 149:
-        if (spec)
-            spec->words[11] = 2;
-        m.effect = new CResampleEff(spec, type);
+        if (playSpec)
+            playSpec->words[11] = 2;
+        m.effect = new CResampleEff(playSpec, type);
         break;
     case 148:
-        if (spec)
-            spec->words[11] = 1;
-        m.effect = new CTempoPitchEff(spec);
+        if (playSpec)
+            playSpec->words[11] = 1;
+        m.effect = new CTempoPitchEff(playSpec);
         break;
-    case 150: moduleFirst([&] { return new CResampleEff(spec, 150); }); break;
+    case 150: moduleFirst([&] { return new CResampleEff(playSpec, 150); }); break;
     case 151:
-        if (spec)
-            spec->words[11] = 1;
+        if (playSpec)
+            playSpec->words[11] = 1;
         moduleOnly();
         break;
     case 156:
-        if (spec)
-            spec->words[11] = 4;
-        moduleFirst([&] { return new CResampleEff(spec, 156); });
+        if (playSpec)
+            playSpec->words[11] = 4;
+        moduleFirst([&] { return new CResampleEff(playSpec, 156); });
         break;
-    case 171: m.effect = new CEnhancer(spec); break;
-    case 172: m.effect = new CKaraoke(spec); break;
-    case 190: m.effect = new CAnalyzer(spec); break;
-    case 191: m.effect = new CObjectVolume(spec); break;
-    case 192: m.effect = new CVolume(spec, 1.0f, 1.0f); break;
-    case 193: moduleFirst([&] { return new CAEDeclipper(spec); }); break;
+    case 171: m.effect = new CEnhancer(playSpec); break;
+    case 172: m.effect = new CKaraoke(playSpec); break;
+    case 190: m.effect = new CAnalyzer(playSpec); break;
+    case 191: m.effect = new CObjectVolume(playSpec); break;
+    case 192: m.effect = new CVolume(playSpec, 1.0f, 1.0f); break;
+    case 193: moduleFirst([&] { return new CAEDeclipper(playSpec); }); break;
     case 194:
     case 234:
     case 235:
@@ -257,22 +257,22 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* spec, uint32_t flags)
         if (flags & AFX_CREATE_RESTORATION) {
             const int member = (type % 10 == 0 || type == 200) ? 0 : type % 10;
             if (member == 0)
-                m.effect = new CVirtualDenoiser(nullptr, type, spec);
+                m.effect = new CVirtualDenoiser(nullptr, type, playSpec);
             else if (member == 1)
-                m.effect = new CVirtualDehisser(nullptr, type, spec);
+                m.effect = new CVirtualDehisser(nullptr, type, playSpec);
             else
-                m.effect = new CVirtualFFT_Filter(nullptr, type, spec);
+                m.effect = new CVirtualFFT_Filter(nullptr, type, playSpec);
         }
         m.triedBuiltIn = false;
         break;
     case 203:
     case 353:
-    case 363: moduleFirst([&] { return new CCompoundDenoisDehiss(type, spec); }); break;
+    case 363: moduleFirst([&] { return new CCompoundDenoisDehiss(type, playSpec); }); break;
     case 237:
     case 400:
     case 401:
-        if (spec && spec->OwnerKind() == 4)
-            spec->words[11] = 8;
+        if (playSpec && playSpec->OwnerKind() == 4)
+            playSpec->words[11] = 8;
         moduleOnly();
         m.preset = 0;
         break;
@@ -281,7 +281,7 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* spec, uint32_t flags)
         m.preset = 0;
         break;
     case 240:
-        if (!spec || !(spec->words[0] & 0x400)) {
+        if (!playSpec || !(playSpec->words[0] & 0x400)) {
             m.triedBuiltIn = false;
             break;
         }
@@ -392,7 +392,7 @@ void ReportDspModuleError(int code, const char* moduleName, int32_t type, const 
     LogPrintfAlways("%s", block.c_str());
 }
 
-CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* spec, uint32_t flags)
+CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* playSpec, uint32_t flags)
 {
     if (type < 0 || type >= kModuleTypes)
         return nullptr;
@@ -401,7 +401,7 @@ CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* spec, uint32_t flag
         return nullptr;
     int32_t major = DSP_HOST_MAJOR, minor = DSP_HOST_MINOR, status = 0;
     if (entry.handle && entry.main)
-        return entry.main(type, spec, &major, &minor, flags, &status);
+        return entry.main(type, playSpec, &major, &minor, flags, &status);
     const std::string name = GetDspModuleName(type);
     if (name.empty()) {
         entry.failed = true;
@@ -418,7 +418,7 @@ CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* spec, uint32_t flag
         entry.main = reinterpret_cast<DspDllMainFunction>(dlsym(entry.handle, "DspDllMain"));
         entry.message = dlsym(entry.handle, "FilterDspDllMsg");
         if (entry.main)
-            if (CAudioEffect* effect = entry.main(type, spec, &major, &minor, flags, &status))
+            if (CAudioEffect* effect = entry.main(type, playSpec, &major, &minor, flags, &status))
                 return effect;
     }
     record.major = major;
@@ -447,15 +447,15 @@ void FreeDspModules()
     }
 }
 
-CAudioEffect* CreateAudioEffect(int32_t type, AFXPlaySpec* spec, uint32_t flags, CAudioHost* host)
+CAudioEffect* CreateAudioEffect(int32_t type, AFXPlaySpec* playSpec, uint32_t flags, CAudioHost* host)
 {
-    if (spec) {
+    if (playSpec) {
         const auto named = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host ? host : &CAudioHost::Program()));
-        if (host && spec->words[10] && spec->words[10] != named)
+        if (host && playSpec->words[10] && playSpec->words[10] != named)
             g_hostWarning = true;
-        spec->words[10] = named;
+        playSpec->words[10] = named;
     }
-    Made m = MakeBuiltIn(type, spec, flags);
+    Made m = MakeBuiltIn(type, playSpec, flags);
     CAudioEffect* e = m.effect;
     if (!e) {
         const std::string module = GetDspModuleName(type);
@@ -470,10 +470,10 @@ CAudioEffect* CreateAudioEffect(int32_t type, AFXPlaySpec* spec, uint32_t flags,
         return nullptr;
     }
     e->SetAudioHost(host ? host : &CAudioHost::Program());
-    if (spec) {
-        if (spec->SampleRate() > 0)
-            e->SetAudioProperty(1, spec->SampleRate());
-        if (spec->OwnerKind() == 3 || spec->OwnerKind() == 0)
+    if (playSpec) {
+        if (playSpec->SampleRate() > 0)
+            e->SetAudioProperty(1, playSpec->SampleRate());
+        if (playSpec->OwnerKind() == 3 || playSpec->OwnerKind() == 0)
             if (e->GetEffectKind() != AFX_KIND_CHAIN && !e->IsOn())
                 e->SetStateFlags(EFFECT_RESET_LATENCY);
     }

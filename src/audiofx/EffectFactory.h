@@ -13,9 +13,9 @@
 constexpr uint32_t AFX_CREATE_RESTORATION = 0x1;
 constexpr uint32_t AFX_CREATE_MODULE_ONLY = 0x8;
 
-// A new effect (one reference) or null. The factory writes into the spec.
-CAudioEffect* CreateAudioEffect(int32_t type, AFXPlaySpec* spec, uint32_t flags, CAudioHost* host);
-CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* spec, uint32_t flags);
+// A new effect (one reference) or null. The factory writes into the play record.
+CAudioEffect* CreateAudioEffect(int32_t type, AFXPlaySpec* playSpec, uint32_t flags, CAudioHost* host);
+CAudioEffect* LoadDspModuleEffect(int32_t type, AFXPlaySpec* playSpec, uint32_t flags);
 bool IsQuietDspModuleType(int32_t type);
 // The module's name ("DSP_DLL_14"), empty for a type without module.
 std::string GetDspModuleName(int32_t type);
@@ -35,7 +35,7 @@ void ReportDspModuleError(int code, const char* moduleName, int32_t type, const 
 
 // The entry every module exports: the effect of the type, or null. The host
 // passes its interface version (3.1) and the module may write its own back.
-using DspDllMainFunction = CAudioEffect* (*)(int32_t type, AFXPlaySpec* spec, int32_t* hostMajor, int32_t* hostMinor,
-                                             uint32_t flags, int32_t* status);
+using DspDllMainFunction = CAudioEffect* (*)(int32_t type, AFXPlaySpec* playSpec, int32_t* hostMajor,
+                                             int32_t* hostMinor, uint32_t flags, int32_t* status);
 constexpr int32_t DSP_HOST_MAJOR = 3;
 constexpr int32_t DSP_HOST_MINOR = 1;

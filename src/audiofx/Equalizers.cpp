@@ -86,7 +86,7 @@ void CSectionEffect::Process(float* samples, int32_t frames, int channels)
 const float CGraphicEQ::kFrequencies[kBands] = {31.0f,   62.0f,   125.0f,  250.0f,  500.0f,
                                                 1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f};
 
-CGraphicEQ::CGraphicEQ(const AFXPlaySpec* spec) : CSectionEffect(101, spec)
+CGraphicEQ::CGraphicEQ(const AFXPlaySpec* playSpec) : CSectionEffect(101, playSpec)
 {
     char name[32];
     for (int i = 0; i < kBands; ++i) {
@@ -112,7 +112,8 @@ std::vector<BiquadCoefficients> CGraphicEQ::Sections()
     return s;
 }
 
-CParamEQ::CParamEQ(const AFXPlaySpec* spec, int32_t type, int bands) : CSectionEffect(type, spec), bandCount_(bands)
+CParamEQ::CParamEQ(const AFXPlaySpec* playSpec, int32_t type, int bands)
+    : CSectionEffect(type, playSpec), bandCount_(bands)
 {
     constexpr float kDefaults[kBands] = {100.0f, 500.0f, 2000.0f, 8000.0f};
     char name[32];
@@ -144,7 +145,7 @@ std::vector<BiquadCoefficients> CParamEQ::Sections()
     return s;
 }
 
-CFilterEff::CFilterEff(const AFXPlaySpec* spec, int32_t type, Mode mode) : CSectionEffect(type, spec)
+CFilterEff::CFilterEff(const AFXPlaySpec* playSpec, int32_t type, Mode mode) : CSectionEffect(type, playSpec)
 {
     struct Defaults {
         float frequency, gain, q;

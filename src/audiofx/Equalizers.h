@@ -37,7 +37,7 @@ class CGraphicEQ : public CSectionEffect {
 public:
     static constexpr int kBands = 10;
     static const float kFrequencies[kBands];
-    explicit CGraphicEQ(const AFXPlaySpec* spec);
+    explicit CGraphicEQ(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -47,7 +47,7 @@ protected:
 class CParamEQ : public CSectionEffect {
 public:
     static constexpr int kBands = 4; // parameters 3n (frequency), 3n+1 (gain dB), 3n+2 (Q)
-    explicit CParamEQ(const AFXPlaySpec* spec, int32_t type = 102, int bands = kBands);
+    explicit CParamEQ(const AFXPlaySpec* playSpec, int32_t type = 102, int bands = kBands);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -59,14 +59,14 @@ private:
 
 class CParametricEQ : public CParamEQ {
 public:
-    explicit CParametricEQ(const AFXPlaySpec* spec) : CParamEQ(spec, 121, 1) {}
+    explicit CParametricEQ(const AFXPlaySpec* playSpec) : CParamEQ(playSpec, 121, 1) {}
 };
 
 class CFilterEff : public CSectionEffect {
 public:
     static constexpr int32_t kMode = 0, kFrequency = 1, kGain = 2, kQ = 3, kRate = 4;
     enum Mode { None = 0, Wah = 1, LowCut = 2, HighCut = 3, MidBoost = 4, HighBoost = 5 };
-    CFilterEff(const AFXPlaySpec* spec, int32_t type, Mode mode);
+    CFilterEff(const AFXPlaySpec* playSpec, int32_t type, Mode mode);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -79,25 +79,25 @@ private:
 
 class CFilterNone : public CFilterEff {
 public:
-    CFilterNone(const AFXPlaySpec* spec, int32_t type) : CFilterEff(spec, type, None) {}
+    CFilterNone(const AFXPlaySpec* playSpec, int32_t type) : CFilterEff(playSpec, type, None) {}
 };
 class CFilterWah : public CFilterEff {
 public:
-    explicit CFilterWah(const AFXPlaySpec* spec) : CFilterEff(spec, 123, Wah) {}
+    explicit CFilterWah(const AFXPlaySpec* playSpec) : CFilterEff(playSpec, 123, Wah) {}
 };
 class CFilterLowCut : public CFilterEff {
 public:
-    explicit CFilterLowCut(const AFXPlaySpec* spec) : CFilterEff(spec, 124, LowCut) {}
+    explicit CFilterLowCut(const AFXPlaySpec* playSpec) : CFilterEff(playSpec, 124, LowCut) {}
 };
 class CFilterHighCut : public CFilterEff {
 public:
-    explicit CFilterHighCut(const AFXPlaySpec* spec) : CFilterEff(spec, 125, HighCut) {}
+    explicit CFilterHighCut(const AFXPlaySpec* playSpec) : CFilterEff(playSpec, 125, HighCut) {}
 };
 class CFilterMidBoost : public CFilterEff {
 public:
-    explicit CFilterMidBoost(const AFXPlaySpec* spec) : CFilterEff(spec, 126, MidBoost) {}
+    explicit CFilterMidBoost(const AFXPlaySpec* playSpec) : CFilterEff(playSpec, 126, MidBoost) {}
 };
 class CFilterHighBoost : public CFilterEff {
 public:
-    explicit CFilterHighBoost(const AFXPlaySpec* spec) : CFilterEff(spec, 127, HighBoost) {}
+    explicit CFilterHighBoost(const AFXPlaySpec* playSpec) : CFilterEff(playSpec, 127, HighBoost) {}
 };

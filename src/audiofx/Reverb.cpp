@@ -11,7 +11,7 @@ constexpr int kSpread = 23;
 
 } // namespace
 
-CReverb::CReverb(const AFXPlaySpec* spec, int32_t type) : CSampleEffect(type, spec)
+CReverb::CReverb(const AFXPlaySpec* playSpec, int32_t type) : CSampleEffect(type, playSpec)
 {
     AddParameter(kRoomSize, "Room size", 0.0f, 1.0f, 0.5f);
     AddParameter(kDamping, "Damping", 0.0f, 1.0f, 0.5f);

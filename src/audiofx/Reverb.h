@@ -10,7 +10,7 @@
 class CReverb : public CSampleEffect {
 public:
     static constexpr int32_t kRoomSize = 0, kDamping = 1, kWet = 2, kDry = 3;
-    explicit CReverb(const AFXPlaySpec* spec, int32_t type = 22);
+    explicit CReverb(const AFXPlaySpec* playSpec, int32_t type = 22);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -33,5 +33,5 @@ private:
 // A reverb made from a preset type: 24 to 30 select presets 0 to 6.
 class CReverbNone : public CReverb {
 public:
-    CReverbNone(const AFXPlaySpec* spec, int32_t type) : CReverb(spec, type) {}
+    CReverbNone(const AFXPlaySpec* playSpec, int32_t type) : CReverb(playSpec, type) {}
 };

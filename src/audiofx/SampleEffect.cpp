@@ -12,8 +12,8 @@ int16_t SaturateToShort(float value)
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
-CSampleEffect::CSampleEffect(int32_t type, const AFXPlaySpec* spec, uint32_t modeFlags)
-    : CAudioEffect(modeFlags, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+CSampleEffect::CSampleEffect(int32_t type, const AFXPlaySpec* playSpec, uint32_t modeFlags)
+    : CAudioEffect(modeFlags, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
 {
     type_ = type;
 }

@@ -10,7 +10,7 @@
 
 class CSampleEffect : public CAudioEffect {
 public:
-    CSampleEffect(int32_t type, const AFXPlaySpec* spec, uint32_t modeFlags = 0);
+    CSampleEffect(int32_t type, const AFXPlaySpec* playSpec, uint32_t modeFlags = 0);
 
 protected:
     int UserSynchronCalc(void* buffer, int32_t length) override;

@@ -1,6 +1,6 @@
 #include "audiofx/StereoEffects.h"
 
-CEnhancer::CEnhancer(const AFXPlaySpec* spec) : CSampleEffect(171, spec)
+CEnhancer::CEnhancer(const AFXPlaySpec* playSpec) : CSampleEffect(171, playSpec)
 {
     AddParameter(kWidth, "Width", 0.0f, 3.0f, 1.0f);
     AddPreset(0, "neutral", {1.0f});
@@ -23,7 +23,7 @@ void CEnhancer::Process(float* s, int32_t frames, int channels)
     }
 }
 
-CKaraoke::CKaraoke(const AFXPlaySpec* spec) : CSampleEffect(172, spec)
+CKaraoke::CKaraoke(const AFXPlaySpec* playSpec) : CSampleEffect(172, playSpec)
 {
     AddParameter(kAmount, "Voice removal", 0.0f, 1.0f, 0.0f);
     AddPreset(0, "off", {0.0f});

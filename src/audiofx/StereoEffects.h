@@ -8,7 +8,7 @@
 class CEnhancer : public CSampleEffect {
 public:
     static constexpr int32_t kWidth = 0;
-    explicit CEnhancer(const AFXPlaySpec* spec);
+    explicit CEnhancer(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -18,7 +18,7 @@ protected:
 class CKaraoke : public CSampleEffect {
 public:
     static constexpr int32_t kAmount = 0;
-    explicit CKaraoke(const AFXPlaySpec* spec);
+    explicit CKaraoke(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
 
 protected:

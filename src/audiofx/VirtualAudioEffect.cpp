@@ -2,8 +2,8 @@
 
 #include "core/Logger.h"
 
-CVirtualAudioEffect::CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
-    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec),
+CVirtualAudioEffect::CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
+    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec),
       compound_(compound)
 {
     type_ = type;
@@ -90,31 +90,31 @@ CAudioEffect* CVirtualAudioEffect::RestoreAudioEffectBackup(CAudioEffect**)
     return MemberOf(compound_->RestoreAudioEffectBackup(nullptr));
 }
 
-CVirtualDenoiser::CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
-    : CVirtualAudioEffect(compound, type, spec)
+CVirtualDenoiser::CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
+    : CVirtualAudioEffect(compound, type, playSpec)
 {
     AddParameter(0, "Noise reduction", 0.0f, 1.0f, 0.5f);
 }
 
-CVirtualDehisser::CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
-    : CVirtualAudioEffect(compound, type, spec)
+CVirtualDehisser::CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
+    : CVirtualAudioEffect(compound, type, playSpec)
 {
     AddParameter(0, "Hiss reduction", 0.0f, 1.0f, 0.5f);
 }
 
-CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec)
-    : CVirtualAudioEffect(compound, type, spec)
+CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
+    : CVirtualAudioEffect(compound, type, playSpec)
 {
     AddParameter(0, "Filter amount", 0.0f, 1.0f, 0.0f);
 }
 
-CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* spec)
-    : CCompoundEffChain(type, 0, 0, spec)
+CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)
+    : CCompoundEffChain(type, 0, 0, playSpec)
 {
     const int32_t base = type == 353 ? 350 : type == 363 ? 360 : 200;
-    AddEffect(new CVirtualDenoiser(this, base, spec));
-    AddEffect(new CVirtualDehisser(this, base + 1, spec));
-    AddEffect(new CVirtualFFT_Filter(this, base + 2, spec));
+    AddEffect(new CVirtualDenoiser(this, base, playSpec));
+    AddEffect(new CVirtualDehisser(this, base + 1, playSpec));
+    AddEffect(new CVirtualFFT_Filter(this, base + 2, playSpec));
 }
 
 bool CCompoundDenoisDehiss::IsActive(uint32_t)
@@ -125,8 +125,8 @@ bool CCompoundDenoisDehiss::IsActive(uint32_t)
     return false;
 }
 
-CAEDeclipper::CAEDeclipper(const AFXPlaySpec* spec)
-    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, spec)
+CAEDeclipper::CAEDeclipper(const AFXPlaySpec* playSpec)
+    : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
 {
     type_ = 193;
     AddParameter(0, "Threshold", 0.5f, 1.0f, 0.98f);

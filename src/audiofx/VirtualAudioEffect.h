@@ -10,7 +10,7 @@
 
 class CVirtualAudioEffect : public CAudioEffect {
 public:
-    CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+    CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
     int GetEffectKind() const override { return AFX_KIND_VIRTUAL; }
     CAudioEffect* GetVirtualTarget() override;
     CAudioEffect* DuplicateRef(bool share) override;
@@ -40,27 +40,27 @@ private:
 
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:
-    CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+    CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
 };
 class CVirtualDehisser : public CVirtualAudioEffect {
 public:
-    CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+    CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
 };
 class CVirtualFFT_Filter : public CVirtualAudioEffect {
 public:
-    CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* spec);
+    CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
 };
 
 // The restoration compound (203, 353, 363) with its three members.
 class CCompoundDenoisDehiss : public CCompoundEffChain {
 public:
-    CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* spec);
+    CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
 };
 
 // The declipper (193): its settings; the repair comes with the restoration subsystem.
 class CAEDeclipper : public CAudioEffect {
 public:
-    explicit CAEDeclipper(const AFXPlaySpec* spec);
+    explicit CAEDeclipper(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override { return false; }
 };

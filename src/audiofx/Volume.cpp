@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-CVolume::CVolume(const AFXPlaySpec* spec, float left, float right) : CSampleEffect(192, spec)
+CVolume::CVolume(const AFXPlaySpec* playSpec, float left, float right) : CSampleEffect(192, playSpec)
 {
     AddParameter(0, "Left", 0.0f, 4.0f, left);
     AddParameter(1, "Right", 0.0f, 4.0f, right);
@@ -19,7 +19,7 @@ void CVolume::Process(float* s, int32_t frames, int channels)
             s[i * channels + c] *= g[c];
 }
 
-CObjectVolume::CObjectVolume(const AFXPlaySpec* spec) : CSampleEffect(191, spec)
+CObjectVolume::CObjectVolume(const AFXPlaySpec* playSpec) : CSampleEffect(191, playSpec)
 {
     AddParameter(0, "Volume", 0.0f, 4.0f, 1.0f);
     AddParameter(1, "Pan", -1.0f, 1.0f, 0.0f);
@@ -43,7 +43,7 @@ void CObjectVolume::Process(float* s, int32_t frames, int channels)
     }
 }
 
-CAnalyzer::CAnalyzer(const AFXPlaySpec* spec) : CSampleEffect(190, spec)
+CAnalyzer::CAnalyzer(const AFXPlaySpec* playSpec) : CSampleEffect(190, playSpec)
 {
     AddParameter(kPeakLeft, "Peak left", 0.0f, 8.0f, 0.0f, AFX_PARAM_NOT_SAVED);
     AddParameter(kPeakRight, "Peak right", 0.0f, 8.0f, 0.0f, AFX_PARAM_NOT_SAVED);

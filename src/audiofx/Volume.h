@@ -7,7 +7,7 @@
 
 class CVolume : public CSampleEffect {
 public:
-    explicit CVolume(const AFXPlaySpec* spec, float left = 1.0f, float right = 1.0f);
+    explicit CVolume(const AFXPlaySpec* playSpec, float left = 1.0f, float right = 1.0f);
     const char* GetEffectName() const override { return "Volume"; }
     bool IsActive(uint32_t) override;
 
@@ -17,7 +17,7 @@ protected:
 
 class CObjectVolume : public CSampleEffect {
 public:
-    explicit CObjectVolume(const AFXPlaySpec* spec);
+    explicit CObjectVolume(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
 
 protected:
@@ -28,7 +28,7 @@ class CAnalyzer : public CSampleEffect {
 public:
     // Read-only results: peak and RMS of the last block, left and right.
     static constexpr int32_t kPeakLeft = 0, kPeakRight = 1, kRmsLeft = 2, kRmsRight = 3;
-    explicit CAnalyzer(const AFXPlaySpec* spec);
+    explicit CAnalyzer(const AFXPlaySpec* playSpec);
 
 protected:
     void Process(float* samples, int32_t frames, int channels) override;

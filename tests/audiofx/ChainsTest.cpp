@@ -24,7 +24,7 @@ struct EffectDeleter {
 };
 using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
-AFXPlaySpec Spec() { return MakeDefaultPlaySpec(48000); }
+AFXPlaySpec PlaySpec() { return MakeDefaultPlaySpec(48000); }
 
 std::vector<int32_t> TypesOf(CAudioEffect* chain)
 {
@@ -37,14 +37,14 @@ std::vector<int32_t> TypesOf(CAudioEffect* chain)
 CAudioEffChain* ChainOf(std::initializer_list<int32_t> types)
 {
     const std::vector<int32_t> v(types);
-    AFXPlaySpec spec = Spec();
-    return CreateEffectChainFromTypes(v.data(), static_cast<int>(v.size()), &spec, nullptr);
+    AFXPlaySpec playSpec = PlaySpec();
+    return CreateEffectChainFromTypes(v.data(), static_cast<int>(v.size()), &playSpec, nullptr);
 }
 
 CVolume* NewVolume(float gain)
 {
-    AFXPlaySpec spec = Spec();
-    return new CVolume(&spec, gain, gain);
+    AFXPlaySpec playSpec = PlaySpec();
+    return new CVolume(&playSpec, gain, gain);
 }
 
 std::vector<float> Ramp(int32_t frames)
@@ -119,7 +119,7 @@ TEST_F(ChainsTest, PullingChainProcessesEveryEffectOnce)
     const std::vector<float> input = block;
     for (int round = 0; round < 3; ++round) {
         block = input;
-        RunSlotChain(chain, block.data(), 1024, Spec());
+        RunSlotChain(chain, block.data(), 1024, PlaySpec());
         for (size_t i = 0; i < block.size(); i += 97)
             ASSERT_FLOAT_EQ(block[i], input[i] * 0.25f) << round << " " << i;
     }
@@ -139,7 +139,7 @@ TEST_F(ChainsTest, SwappingAnEffectWhileAnotherThreadProcesses)
         while (!stop) {
             block = input;
             EnterEngineEffectLock();
-            RunSlotChain(chain, block.data(), 256, Spec());
+            RunSlotChain(chain, block.data(), 256, PlaySpec());
             LeaveEngineEffectLock();
             for (size_t i = 0; i < block.size(); ++i)
                 if (block[i] != input[i] * 0.5f)
@@ -171,7 +171,7 @@ TEST_F(ChainsTest, BackupWhilePlayingSwapsWithoutGapOrDoubleProcessing)
     const std::vector<float> input = Ramp(512);
     auto gainOfNextBlock = [&] {
         std::vector<float> block = input;
-        RunSlotChain(chain, block.data(), 512, Spec());
+        RunSlotChain(chain, block.data(), 512, PlaySpec());
         return block[2 * 300] / input[2 * 300];
     };
     EXPECT_FLOAT_EQ(gainOfNextBlock(), 0.5f);
@@ -201,8 +201,8 @@ TEST_F(ChainsTest, FactoryTypesAndReports)
 {
     EXPECT_EQ(CreateAudioEffect(300, nullptr, 0, nullptr), nullptr);
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
-    AFXPlaySpec plain = Spec();
-    EXPECT_EQ(CreateAudioEffect(240, &plain, 0, nullptr), nullptr); // needs the spec flag 0x400
+    AFXPlaySpec plain = PlaySpec();
+    EXPECT_EQ(CreateAudioEffect(240, &plain, 0, nullptr), nullptr); // needs the play record flag 0x400
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
     EXPECT_EQ(CreateAudioEffect(999, nullptr, 0, nullptr), nullptr);
     ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
@@ -231,11 +231,11 @@ TEST_F(ChainsTest, ModulesLoadOnlyFromTheModuleFolder)
     EXPECT_STREQ(limiter->GetEffectName(), "Dynamics");
     limiter->SetParameterValueById(0, -6.0f);
     std::vector<float> block = {0.9f, -0.9f, 0.1f, -0.1f};
-    AFXPlaySpec spec = Spec();
-    spec.words[0] = PLAY_MODE_SYNCHRON;
+    AFXPlaySpec playSpec = PlaySpec();
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
     limiter->SetAudioProperty(4, 7);
     limiter->SetAudioProperty(5, 7);
-    ASSERT_EQ(limiter->GlobalPlayStart(&spec), 0);
+    ASSERT_EQ(limiter->GlobalPlayStart(&playSpec), 0);
     ASSERT_EQ(limiter->DoEffect(block.data(), 16, -1), 16);
     EXPECT_NEAR(block[0], 0.501f, 0.001f);
     EXPECT_NEAR(block[1], -0.501f, 0.001f);

@@ -176,11 +176,11 @@ TEST(AudioEffect, ConversionsBetweenTheFormats)
     EXPECT_EQ(ConvertInPlace(block.data(), 8, 7, 3), -8);
 }
 
-AFXPlaySpec Spec(uint32_t mode)
+AFXPlaySpec PlaySpec(uint32_t mode)
 {
-    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
-    spec.words[0] = mode;
-    return spec;
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    playSpec.words[0] = mode;
+    return playSpec;
 }
 
 TEST(EffectProcessing, SynchronNeedsAGlobalStartAndStartsTheLocalRun)
@@ -189,10 +189,10 @@ TEST(EffectProcessing, SynchronNeedsAGlobalStartAndStartsTheLocalRun)
     std::vector<int16_t> block(8, 100);
     EXPECT_EQ(e.DoEffect(block.data(), 16, -1), -4);
     EXPECT_EQ(block[0], 100);
-    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON);
+    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_SYNCHRON);
     e.SetAudioProperty(4, 6);
     e.SetAudioProperty(5, 6);
-    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
     EXPECT_EQ(e.DoEffect(block.data(), 16, -1), 16);
     EXPECT_TRUE(e.GetStateFlags() & EFFECT_LOCAL_PLAYING);
     EXPECT_EQ(block[0], 200);
@@ -206,14 +206,14 @@ TEST(EffectProcessing, SynchronNeedsAGlobalStartAndStartsTheLocalRun)
 TEST(EffectProcessing, LocalStartRefusesFormatsThatDoNotMeet)
 {
     PlainEffect e;
-    const AFXPlaySpec async = Spec(PLAY_MODE_ASYNCHRON);
+    const AFXPlaySpec async = PlaySpec(PLAY_MODE_ASYNCHRON);
     ASSERT_EQ(e.GlobalPlayStart(&async), 0);
     e.SetAudioProperty(4, 7);
     e.SetAudioProperty(5, 6);
     EXPECT_EQ(e.LocalPlayStart(0), -1);
     e.GlobalPlayStop();
     PlainEffect sync;
-    const AFXPlaySpec s = Spec(PLAY_MODE_SYNCHRON);
+    const AFXPlaySpec s = PlaySpec(PLAY_MODE_SYNCHRON);
     ASSERT_EQ(sync.GlobalPlayStart(&s), 0);
     sync.SetAudioProperty(4, 6);
     sync.SetAudioProperty(5, 7);
@@ -228,8 +228,8 @@ TEST(EffectProcessing, LatencyDelaysTheOutputBySilence)
     e.gain = 1.0f;
     e.SetAudioProperty(4, 6);
     e.SetAudioProperty(5, 6);
-    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON_LATENCY);
-    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_SYNCHRON_LATENCY);
+    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
     ASSERT_EQ(e.LocalPlayStart(0), 0);
     EXPECT_EQ(e.GetLatencyBytes(false, false), 1000);
     std::vector<int16_t> heard;
@@ -254,8 +254,8 @@ TEST(EffectProcessing, OffsetModePassesUntilTheLatencyIsHeld)
     e.gain = 1.0f;
     e.SetAudioProperty(4, 6);
     e.SetAudioProperty(5, 6);
-    const AFXPlaySpec spec = Spec(PLAY_MODE_SYNCHRON_OFFSET);
-    ASSERT_EQ(e.GlobalPlayStart(&spec), 0);
+    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_SYNCHRON_OFFSET);
+    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
     ASSERT_EQ(e.LocalPlayStart(0), 0);
     std::vector<int16_t> first(100, 7), second(100, 9);
     EXPECT_EQ(e.DoEffect(first.data(), 200, -1), 0);

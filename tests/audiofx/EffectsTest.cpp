@@ -28,8 +28,8 @@ using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
 EffectPtr Make(int32_t type)
 {
-    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    return EffectPtr(CreateAudioEffect(type, &spec, 0, nullptr));
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    return EffectPtr(CreateAudioEffect(type, &playSpec, 0, nullptr));
 }
 
 // Runs float stereo frames through the effect synchronously, block by block.
@@ -40,9 +40,9 @@ void ProcessFrames(CAudioEffect* e, std::vector<float>& samples, int32_t block =
         e->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
     }
     if (!(e->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
-        AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-        spec.words[0] = PLAY_MODE_SYNCHRON;
-        ASSERT_EQ(e->GlobalPlayStart(&spec), 0);
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+        playSpec.words[0] = PLAY_MODE_SYNCHRON;
+        ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
     }
     for (size_t at = 0; at < samples.size(); at += 2 * static_cast<size_t>(block)) {
         const auto n = static_cast<int32_t>(std::min<size_t>(2 * static_cast<size_t>(block), samples.size() - at));
@@ -96,11 +96,11 @@ TEST(Effects, NeutralSettingsLeaveTheSignalBitIdentical)
 TEST(Effects, SixteenBitBlocksStayIdenticalAndSaturate)
 {
     EffectPtr volume = Make(192);
-    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    spec.words[0] = PLAY_MODE_SYNCHRON;
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
     volume->SetAudioProperty(4, AFX_FORMAT_STEREO16);
     volume->SetAudioProperty(5, AFX_FORMAT_STEREO16);
-    ASSERT_EQ(volume->GlobalPlayStart(&spec), 0);
+    ASSERT_EQ(volume->GlobalPlayStart(&playSpec), 0);
     std::vector<int16_t> block = {-32768, 32767, 1, -1, 12345, -12345};
     const std::vector<int16_t> before = block;
     ASSERT_GE(volume->DoEffect(block.data(), 12, -1), 0);

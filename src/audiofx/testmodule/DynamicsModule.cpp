@@ -9,7 +9,7 @@ namespace {
 
 class CModuleLimiter : public CSampleEffect {
 public:
-    explicit CModuleLimiter(const AFXPlaySpec* spec) : CSampleEffect(236, spec)
+    explicit CModuleLimiter(const AFXPlaySpec* playSpec) : CSampleEffect(236, playSpec)
     {
         AddParameter(0, "Ceiling", -24.0f, 0.0f, 0.0f);
     }
@@ -26,7 +26,7 @@ protected:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) CAudioEffect* DspDllMain(int32_t type, AFXPlaySpec* spec,
+extern "C" __attribute__((visibility("default"))) CAudioEffect* DspDllMain(int32_t type, AFXPlaySpec* playSpec,
                                                                            int32_t* hostMajor, int32_t* hostMinor,
                                                                            uint32_t, int32_t* status)
 {
@@ -36,5 +36,5 @@ extern "C" __attribute__((visibility("default"))) CAudioEffect* DspDllMain(int32
         *hostMinor = DSP_HOST_MINOR;
     if (status)
         *status = 0;
-    return type == 236 ? new CModuleLimiter(spec) : nullptr;
+    return type == 236 ? new CModuleLimiter(playSpec) : nullptr;
 }
