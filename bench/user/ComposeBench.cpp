@@ -1,9 +1,11 @@
-// Composing a full-HD virtual screen from ten overlapping windows (opaque,
-// constant-alpha and colour-keyed), next to a plain memcpy of one frame.
+// Composing a full-HD virtual screen from ten overlapping windows (opaque and
+// constant-alpha), next to a plain memcpy of one frame and to pixman painting
+// the same windows bottom to top.
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstring>
 #include <vector>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
+constexpr int kWindowW = 1200, kWindowH = 700;
 
 LRESULT CALLBACK FillProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -36,8 +39,9 @@ struct Screen {
         RegisterClass(&wc);
         for (int i = 0; i < 10; ++i) {
             DWORD ex = i % 3 == 1 ? WS_EX_LAYERED : 0;
-            HWND w = CreateWindowEx(ex, wc.lpszClassName, "w", WS_POPUP | WS_VISIBLE, 60 * i, 40 * i, 1200, 700,
-                                    nullptr, reinterpret_cast<HMENU>(static_cast<intptr_t>(i + 1)), nullptr, nullptr);
+            HWND w = CreateWindowEx(ex, wc.lpszClassName, "w", WS_POPUP | WS_VISIBLE, 60 * i, 40 * i, kWindowW,
+                                    kWindowH, nullptr, reinterpret_cast<HMENU>(static_cast<intptr_t>(i + 1)), nullptr,
+                                    nullptr);
             if (ex)
                 SetLayeredWindowAttributes(w, RGB(0, 0, 0), 128, LWA_ALPHA);
             UpdateWindow(w);
@@ -75,5 +79,38 @@ void BM_ComposeTenWindows(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
 BENCHMARK(BM_ComposeTenWindows);
+
+// The reference: the same ten windows painted bottom to top with pixman into
+// a frame of the screen's size, every pixel of every window drawn.
+void BM_PixmanPaintTenWindows(benchmark::State& state)
+{
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    pixman_image_t* screen = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, frame.data(), kW * 4);
+    const pixman_color_t desktop{0x3a3a, 0x6e6e, 0xa5a5, 0xffff}, half{0, 0, 0, 0x8080};
+    pixman_image_t* desktopFill = pixman_image_create_solid_fill(&desktop);
+    pixman_image_t* halfMask = pixman_image_create_solid_fill(&half);
+    std::vector<std::vector<uint32_t>> contents;
+    std::vector<pixman_image_t*> windows;
+    for (int i = 0; i < 10; ++i) {
+        contents.emplace_back(size_t(kWindowW) * kWindowH, 0xFF005AA0u + (uint32_t(40 * (i % 6)) << 16));
+        windows.push_back(
+            pixman_image_create_bits(PIXMAN_x8r8g8b8, kWindowW, kWindowH, contents.back().data(), kWindowW * 4));
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, desktopFill, nullptr, screen, 0, 0, 0, 0, 0, 0, kW, kH);
+        for (int i = 0; i < 10; ++i)
+            pixman_image_composite32(i % 3 == 1 ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, windows[size_t(i)],
+                                     i % 3 == 1 ? halfMask : nullptr, screen, 0, 0, 0, 0, 60 * i, 40 * i, kWindowW,
+                                     kWindowH);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+    for (pixman_image_t* image : windows)
+        pixman_image_unref(image);
+    pixman_image_unref(halfMask);
+    pixman_image_unref(desktopFill);
+    pixman_image_unref(screen);
+}
+BENCHMARK(BM_PixmanPaintTenWindows);
 
 } // namespace

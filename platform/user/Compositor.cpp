@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <pixman.h>
+#include <span>
 
 namespace tev::user {
 
@@ -102,24 +104,23 @@ std::vector<RECT> WindowPieces(const Window* w, const RECT& wr)
 }
 
 // How a window's pixels land on the screen, chosen once per window so the
-// per-pixel loops stay branch-free in the common opaque case.
+// per-pixel loops stay branch-free in the common cases.
 struct RowBlend {
     enum Kind { Copy, Lerp, Over } kind = Copy;
     uint32_t alpha = 255;
     bool keyed = false;
     COLORREF key = 0;
+
+    // Hides everything below it.
+    bool Opaque() const { return kind == Copy && !keyed; }
 };
 
-void BlendRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend& b)
+// Colour-keyed rows: one pixel at a time.
+void BlendKeyedRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend& b)
 {
-    if (b.kind == RowBlend::Copy && !b.keyed) {
-        for (int i = 0; i < count; ++i)
-            dst[i] = src[i] | 0xFF000000;
-        return;
-    }
     for (int i = 0; i < count; ++i) {
         uint32_t p = src[i];
-        if (b.keyed && PixelColor(p) == b.key)
+        if (PixelColor(p) == b.key)
             continue;
         switch (b.kind) {
         case RowBlend::Copy: dst[i] = p | 0xFF000000; break;
@@ -127,6 +128,13 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend& b)
         case RowBlend::Over: dst[i] = OverPremultiplied(p, dst[i], b.alpha); break;
         }
     }
+}
+
+// Kept apart from the keyed row so that the compiler vectorises it.
+void LerpRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = Lerp(src[i], dst[i], alpha);
 }
 
 RowBlend BlendOf(const Window* w)
@@ -148,45 +156,146 @@ RowBlend BlendOf(const Window* w)
     return b;
 }
 
-void DrawWindow(Window* w, const RECT& area, ScreenImage& img)
+// A pixman region of screen pixels, released with its scope.
+struct ScreenRegion {
+    ScreenRegion() { pixman_region32_init(&region); }
+    explicit ScreenRegion(const RECT& r)
+    {
+        pixman_region32_init_rect(&region, r.left, r.top, unsigned(std::max<LONG>(0, r.right - r.left)),
+                                  unsigned(std::max<LONG>(0, r.bottom - r.top)));
+    }
+    ScreenRegion(ScreenRegion&& other) noexcept : region(other.region) { pixman_region32_init(&other.region); }
+    ScreenRegion(const ScreenRegion&) = delete;
+    ScreenRegion& operator=(const ScreenRegion&) = delete;
+    ~ScreenRegion() { pixman_region32_fini(&region); }
+
+    bool Empty() const { return !pixman_region32_not_empty(&region); }
+    std::span<const pixman_box32_t> Boxes() const
+    {
+        int count = 0;
+        const pixman_box32_t* boxes = pixman_region32_rectangles(&region, &count);
+        return {boxes, size_t(count)};
+    }
+
+    pixman_region32_t region;
+};
+
+// The window's pixels: its UpdateLayeredWindow content or its backing store.
+struct WindowPixels {
+    uint8_t* rows = nullptr;
+    ptrdiff_t pitch = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool PixelsOf(Window* w, WindowPixels& px)
 {
-    RECT wr = ScreenWindowRect(w);
-    if ((w->exStyle & WS_EX_LAYERED) && !w->layeredShown)
-        return;
-    // The window's pixels: its UpdateLayeredWindow content or its backing store.
-    const uint8_t* rows;
-    ptrdiff_t pitch;
-    int width, height;
     if (w->ulw) {
-        rows = reinterpret_cast<const uint8_t*>(w->ulwPixels.data());
-        pitch = ptrdiff_t(w->ulwWidth) * 4;
-        width = w->ulwWidth;
-        height = w->ulwHeight;
-    } else {
-        EnsureBacking(w);
-        GdiPixelBuffer pb{};
-        if (!w->backing || !GdiGetBitmapPixels(w->backing, &pb))
-            return;
-        rows = pb.rows;
-        pitch = pb.pitch;
-        width = pb.width;
-        height = pb.height;
+        px = {reinterpret_cast<uint8_t*>(w->ulwPixels.data()), ptrdiff_t(w->ulwWidth) * 4, w->ulwWidth, w->ulwHeight};
+        return true;
     }
-    const RowBlend blend = BlendOf(w);
-    for (RECT piece : WindowPieces(w, wr)) {
-        RECT r;
-        if (!IntersectRect(&r, &piece, &area))
-            continue;
-        const int right = std::min<int>(r.right, wr.left + width);
-        const int bottom = std::min<int>(r.bottom, wr.top + height);
-        if (right <= r.left)
-            continue;
-        for (int y = r.top; y < bottom; ++y) {
-            const auto* src = reinterpret_cast<const uint32_t*>(rows + (y - wr.top) * pitch);
-            BlendRow(img.pixels.data() + size_t(y) * img.width + r.left, src + (r.left - wr.left), right - r.left,
-                     blend);
-        }
+    EnsureBacking(w);
+    GdiPixelBuffer pb{};
+    if (!w->backing || !GdiGetBitmapPixels(w->backing, &pb))
+        return false;
+    px = {pb.rows, pb.pitch, pb.width, pb.height};
+    return true;
+}
+
+// The screen pixels a window paints within `area`: the parts of its
+// rectangle its region keeps, as far as its pixels reach.
+ScreenRegion WindowArea(const Window* w, const RECT& wr, const WindowPixels& px, const RECT& area)
+{
+    RECT reach{wr.left, wr.top, std::min<LONG>(wr.right, wr.left + px.width),
+               std::min<LONG>(wr.bottom, wr.top + px.height)};
+    IntersectRect(&reach, &reach, &area);
+    ScreenRegion result(reach);
+    if (!w->region)
+        return result;
+    ScreenRegion pieces;
+    for (const RECT& piece : WindowPieces(w, wr)) {
+        ScreenRegion one(piece);
+        pixman_region32_union(&pieces.region, &pieces.region, &one.region);
     }
+    pixman_region32_intersect(&result.region, &result.region, &pieces.region);
+    return result;
+}
+
+// One window as it is drawn this time: what of it shows, and how.
+struct Layer {
+    Window* window;
+    RECT rect;
+    WindowPixels pixels;
+    RowBlend blend;
+    ScreenRegion shown; // not hidden by an opaque window above
+};
+
+// Opaque copies and premultiplied blends are pixman's SRC and OVER (with the
+// constant alpha as a solid mask), which round as the one-pixel forms above;
+// the constant-alpha mix rounds once for both terms, so it has its own loop.
+void DrawLayer(const Layer& l, ScreenImage& img, pixman_image_t* screen)
+{
+    const RowBlend& b = l.blend;
+    if (b.keyed || b.kind == RowBlend::Lerp) {
+        for (const pixman_box32_t& box : l.shown.Boxes())
+            for (int y = box.y1; y < box.y2; ++y) {
+                const auto* src = reinterpret_cast<const uint32_t*>(l.pixels.rows + (y - l.rect.top) * l.pixels.pitch) +
+                                  (box.x1 - l.rect.left);
+                uint32_t* dst = img.pixels.data() + size_t(y) * img.width + box.x1;
+                if (b.keyed)
+                    BlendKeyedRow(dst, src, box.x2 - box.x1, b);
+                else
+                    LerpRow(dst, src, box.x2 - box.x1, b.alpha);
+            }
+        return;
+    }
+    const bool over = b.kind == RowBlend::Over;
+    pixman_image_t* src = pixman_image_create_bits(over ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, l.pixels.width,
+                                                   l.pixels.height, reinterpret_cast<uint32_t*>(l.pixels.rows),
+                                                   int(l.pixels.pitch));
+    pixman_image_t* mask = nullptr;
+    if (over && b.alpha != 255) {
+        const pixman_color_t constant{0, 0, 0, uint16_t(b.alpha * 0x101)};
+        mask = pixman_image_create_solid_fill(&constant);
+    }
+    for (const pixman_box32_t& box : l.shown.Boxes())
+        pixman_image_composite32(over ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, src, mask, screen, box.x1 - l.rect.left,
+                                 box.y1 - l.rect.top, 0, 0, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+    if (mask)
+        pixman_image_unref(mask);
+    pixman_image_unref(src);
+}
+
+// Draws `damage` bottom to top, each window only where no opaque window
+// above it covers it, and the desktop only where no opaque window does.
+void DrawScreen(const std::vector<Window*>& order, const RECT& damage, uint32_t desktop, ScreenImage& img)
+{
+    std::vector<Layer> layers; // top first
+    ScreenRegion covered;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window* w = *it;
+        RECT wr = ScreenWindowRect(w), r;
+        WindowPixels px;
+        if (!IntersectRect(&r, &wr, &damage) || ((w->exStyle & WS_EX_LAYERED) && !w->layeredShown) || !PixelsOf(w, px))
+            continue;
+        ScreenRegion area = WindowArea(w, wr, px, damage);
+        Layer layer{w, wr, px, BlendOf(w), ScreenRegion()};
+        pixman_region32_subtract(&layer.shown.region, &area.region, &covered.region);
+        if (layer.blend.Opaque())
+            pixman_region32_union(&covered.region, &covered.region, &area.region);
+        if (!layer.shown.Empty())
+            layers.push_back(std::move(layer));
+    }
+    ScreenRegion bare(damage);
+    pixman_region32_subtract(&bare.region, &bare.region, &covered.region);
+    for (const pixman_box32_t& box : bare.Boxes())
+        for (int y = box.y1; y < box.y2; ++y)
+            std::fill_n(img.pixels.data() + size_t(y) * img.width + box.x1, box.x2 - box.x1, desktop);
+    pixman_image_t* screen = pixman_image_create_bits(PIXMAN_a8r8g8b8, img.width, img.height, img.pixels.data(),
+                                                      img.width * 4);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        DrawLayer(*it, img, screen);
+    pixman_image_unref(screen);
 }
 
 bool Shown(const Window* w) { return (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE); }
@@ -386,14 +495,7 @@ const ScreenImage& ComposeScreen(RECT* changed)
 
     uint32_t desktop = 0xFF000000 | (GetRValue(s.desktopColor) << 16) | (GetGValue(s.desktopColor) << 8) |
                        GetBValue(s.desktopColor);
-    for (int y = damage.top; y < damage.bottom; ++y)
-        std::fill(img.pixels.begin() + ptrdiff_t(y) * img.width + damage.left,
-                  img.pixels.begin() + ptrdiff_t(y) * img.width + damage.right, desktop);
-    for (Window* w : order) {
-        RECT wr = ScreenWindowRect(w), r;
-        if (IntersectRect(&r, &wr, &damage))
-            DrawWindow(w, r, img);
-    }
+    DrawScreen(order, damage, desktop, img);
     // Keep the display bitmap (the screen DC's surface) in step.
     GdiPixelBuffer pb{};
     if (c.display && GdiGetBitmapPixels(c.display, &pb) && pb.width == img.width && pb.height == img.height)
