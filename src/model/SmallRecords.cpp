@@ -124,6 +124,11 @@ void FreeObjectList(ListHeader* list, int32_t* count)
 {
     while (ListNode* n = RemoveHeadNode(list, count, 0)) {
         auto* o = static_cast<PlayListEntry*>(n);
+        // A long arrangement lies far beyond the caches, and freeing an
+        // object reads fields all over it: fetch the next one meanwhile.
+        const auto* next = reinterpret_cast<const char*>(n->succ);
+        for (size_t at = 0; at < sizeof(PlayListEntry); at += 64)
+            __builtin_prefetch(next + at);
         UnLockSample(o->ple_SI);
         FreePlayListEntry(o, true);
     }
