@@ -2,6 +2,8 @@
 
 #include "pictures/DibToolkit.h"
 
+#include "core/PngChunks.h"
+
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
@@ -45,7 +47,7 @@ PictureRead LoadPng(const std::string& path, DecodedPicture* r)
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (!PngChunksFitFile(path.c_str()) || !png_image_begin_read_from_file(&image, path.c_str()))
         return PictureRead::Damaged;
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;

@@ -1,5 +1,7 @@
 #include "gui/core/DIBLoaders.h"
 
+#include "core/PngChunks.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Paint.h"
 
@@ -365,7 +367,7 @@ bool CZQ_DIBLoaderFromGDIPlus::Load(sZQDIBLoadResult* r)
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, m_path.c_str()))
+    if (!PngChunksFitFile(m_path.c_str()) || !png_image_begin_read_from_file(&image, m_path.c_str()))
         return false;
     bool alpha32 = m_format >= 2 && m_format <= 6;
     if (!CheckedDibImageBytes(image.width, image.height, alpha32 ? 32 : 24)) {

@@ -111,8 +111,8 @@ TEST_F(PictureFiles, HeadersAskingMoreThanTheFileOrTheLimitHoldsAreRefused)
 {
     const char* damaged[] = {"bmp/claims-4gb-of-rle-pixels.bmp", "bmp/unknown-compression-short-pixels.bmp",
                              "bmp/stride-overflows.bmp",         "bmp/image-size-overflows.bmp",
-                             "png/million-by-million.png",       "jpeg/frame-65500-square.jpg",
-                             "jpeg/ends-before-its-rows.jpg"};
+                             "png/million-by-million.png",       "png/text-chunk-claims-2gb.png",
+                             "jpeg/frame-65500-square.jpg",      "jpeg/ends-before-its-rows.jpg"};
     for (const char* name : damaged) {
         CZQ_DIB dib;
         EXPECT_EQ(dib.LoadFile(tev::test::FuzzRegressionInput(name).c_str()), 0) << name;
