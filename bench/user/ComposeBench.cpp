@@ -1,6 +1,8 @@
-// Composing a full-HD virtual screen from ten overlapping windows (opaque and
-// constant-alpha), next to a plain memcpy of one frame and to pixman painting
-// the same windows bottom to top.
+// Composing a full-HD virtual screen from ten overlapping windows, next to a
+// plain memcpy of one frame and to pixman painting the same windows bottom to
+// top. Argument 0: every third window has a constant alpha, the rest are
+// opaque (and hide much of what is below); 1: all ten have one, so nothing
+// is hidden and every pixel of every window is blended.
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr int kWindowW = 1200, kWindowH = 700;
+
+bool Faded(int window, bool allFaded) { return allFaded || window % 3 == 1; }
 
 LRESULT CALLBACK FillProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -30,7 +34,7 @@ LRESULT CALLBACK FillProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 struct Screen {
-    Screen()
+    explicit Screen(bool allFaded)
     {
         SetVirtualScreenSize(kW, kH);
         WNDCLASS wc{};
@@ -38,7 +42,7 @@ struct Screen {
         wc.lpszClassName = "TEV.bench.fill";
         RegisterClass(&wc);
         for (int i = 0; i < 10; ++i) {
-            DWORD ex = i % 3 == 1 ? WS_EX_LAYERED : 0;
+            DWORD ex = Faded(i, allFaded) ? WS_EX_LAYERED : 0;
             HWND w = CreateWindowEx(ex, wc.lpszClassName, "w", WS_POPUP | WS_VISIBLE, 60 * i, 40 * i, kWindowW,
                                     kWindowH, nullptr, reinterpret_cast<HMENU>(static_cast<intptr_t>(i + 1)), nullptr,
                                     nullptr);
@@ -70,7 +74,7 @@ BENCHMARK(BM_MemcpyFrame);
 
 void BM_ComposeTenWindows(benchmark::State& state)
 {
-    Screen screen;
+    Screen screen(state.range(0) != 0);
     for (auto _ : state) {
         for (HWND w : screen.windows)
             MarkWindowDirty(w);
@@ -78,12 +82,13 @@ void BM_ComposeTenWindows(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
-BENCHMARK(BM_ComposeTenWindows);
+BENCHMARK(BM_ComposeTenWindows)->Arg(0)->Arg(1);
 
 // The reference: the same ten windows painted bottom to top with pixman into
 // a frame of the screen's size, every pixel of every window drawn.
 void BM_PixmanPaintTenWindows(benchmark::State& state)
 {
+    const bool allFaded = state.range(0) != 0;
     std::vector<uint32_t> frame(size_t(kW) * kH);
     pixman_image_t* screen = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, frame.data(), kW * 4);
     const pixman_color_t desktop{0x3a3a, 0x6e6e, 0xa5a5, 0xffff}, half{0, 0, 0, 0x8080};
@@ -99,9 +104,9 @@ void BM_PixmanPaintTenWindows(benchmark::State& state)
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, desktopFill, nullptr, screen, 0, 0, 0, 0, 0, 0, kW, kH);
         for (int i = 0; i < 10; ++i)
-            pixman_image_composite32(i % 3 == 1 ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, windows[size_t(i)],
-                                     i % 3 == 1 ? halfMask : nullptr, screen, 0, 0, 0, 0, 60 * i, 40 * i, kWindowW,
-                                     kWindowH);
+            pixman_image_composite32(Faded(i, allFaded) ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, windows[size_t(i)],
+                                     Faded(i, allFaded) ? halfMask : nullptr, screen, 0, 0, 0, 0, 60 * i, 40 * i,
+                                     kWindowW, kWindowH);
         benchmark::DoNotOptimize(frame.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
@@ -111,6 +116,6 @@ void BM_PixmanPaintTenWindows(benchmark::State& state)
     pixman_image_unref(desktopFill);
     pixman_image_unref(screen);
 }
-BENCHMARK(BM_PixmanPaintTenWindows);
+BENCHMARK(BM_PixmanPaintTenWindows)->Arg(0)->Arg(1);
 
 } // namespace

@@ -11,6 +11,10 @@
 #include <pixman.h>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tev::user {
 
 namespace {
@@ -130,10 +134,28 @@ void BlendKeyedRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend
     }
 }
 
-// Kept apart from the keyed row so that the compiler vectorises it.
+// Lerp four pixels a step, in 16-bit lanes: s * a + d * (255 - a) + 128
+// stays below 2^16, and (t + (t >> 8)) >> 8 is the same rounded division.
 void LerpRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(int16_t(alpha)), na = _mm_set1_epi16(int16_t(255 - alpha));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    auto mix = [&](__m128i s, __m128i d) {
+        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, na)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < count; ++i)
         dst[i] = Lerp(src[i], dst[i], alpha);
 }
 
@@ -232,7 +254,8 @@ struct Layer {
 
 // Opaque copies and premultiplied blends are pixman's SRC and OVER (with the
 // constant alpha as a solid mask), which round as the one-pixel forms above;
-// the constant-alpha mix rounds once for both terms, so it has its own loop.
+// the constant-alpha mix rounds once for both terms, where pixman's OVER
+// would round each, so it has its own loop.
 void DrawLayer(const Layer& l, ScreenImage& img, pixman_image_t* screen)
 {
     const RowBlend& b = l.blend;
