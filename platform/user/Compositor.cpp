@@ -186,6 +186,10 @@ struct ScreenRegion {
         pixman_region32_init_rect(&region, r.left, r.top, unsigned(std::max<LONG>(0, r.right - r.left)),
                                   unsigned(std::max<LONG>(0, r.bottom - r.top)));
     }
+    explicit ScreenRegion(const std::vector<pixman_box32_t>& boxes) // in any order, overlapping or not
+    {
+        pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+    }
     ScreenRegion(ScreenRegion&& other) noexcept : region(other.region) { pixman_region32_init(&other.region); }
     ScreenRegion(const ScreenRegion&) = delete;
     ScreenRegion& operator=(const ScreenRegion&) = delete;
@@ -234,11 +238,10 @@ ScreenRegion WindowArea(const Window* w, const RECT& wr, const WindowPixels& px,
     ScreenRegion result(reach);
     if (!w->region)
         return result;
-    ScreenRegion pieces;
-    for (const RECT& piece : WindowPieces(w, wr)) {
-        ScreenRegion one(piece);
-        pixman_region32_union(&pieces.region, &pieces.region, &one.region);
-    }
+    std::vector<pixman_box32_t> boxes;
+    for (const RECT& piece : WindowPieces(w, wr))
+        boxes.push_back({piece.left, piece.top, piece.right, piece.bottom});
+    ScreenRegion pieces(boxes);
     pixman_region32_intersect(&result.region, &result.region, &pieces.region);
     return result;
 }
