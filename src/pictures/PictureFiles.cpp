@@ -1,8 +1,8 @@
 #include "pictures/PictureFiles.h"
 
-#include "pictures/DibToolkit.h"
-
 #include "core/PngChunks.h"
+#include "pictures/DibToolkit.h"
+#include "platform/gdi/DibBytes.h"
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
@@ -51,6 +51,10 @@ PictureRead LoadPng(const std::string& path, DecodedPicture* r)
         return PictureRead::Damaged;
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
+    if (!CheckedDibImageBytes(image.width, image.height, 32)) {
+        png_image_free(&image);
+        return PictureRead::Damaged;
+    }
     const int32_t w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
     std::vector<BYTE> rgba(static_cast<size_t>(w) * h * 4);
     // Negative stride: the last row first, as bottom-up pictures are stored.
@@ -102,6 +106,10 @@ PictureRead LoadJpeg(const std::string& path, DecodedPicture* r)
     jpeg_stdio_src(&info, f.get());
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
+    if (!CheckedDibImageBytes(info.image_width, info.image_height, 24)) {
+        jpeg_destroy_decompress(&info);
+        return PictureRead::Damaged;
+    }
     jpeg_start_decompress(&info);
     r->picture = AllocDib(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height), 24);
     if (!r->picture) {

@@ -5,6 +5,7 @@
 // when biHeight > 0, 24-bit pixels B, G, R and 32-bit pixels B, G, R, A.
 #pragma once
 
+#include "platform/gdi/DibBytes.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/object/Object.h"
 
@@ -45,13 +46,6 @@ void InitGenericOptions(tagsZQGUIGenericOptions* options);
 void InitDibHeaderForFormat(BITMAPINFOHEADER* header, int width, int height, int format);
 int GetDibStride(const BITMAPINFOHEADER* header);
 int GetDibImageSize(const BITMAPINFOHEADER* header);
-// The most pixel bytes a picture may hold (about 13,000 x 13,000 at 24 bits):
-// sizes come from files, so they are checked before anything is allocated.
-constexpr uint64_t ZQDIB_MAX_IMAGE_BYTES = uint64_t(512) << 20;
-// Pixel bytes (rows padded to 4 bytes) of a picture of that size and depth,
-// or 0 when no picture may have it: a side below 1, a depth other than 1, 4,
-// 8, 16, 24 or 32, or more than ZQDIB_MAX_IMAGE_BYTES.
-uint64_t CheckedDibImageBytes(int64_t width, int64_t height, int bitCount);
 BOOL PremultiplyAlpha(const BITMAPINFOHEADER* header, BYTE* bits);
 BOOL SetAlphaFromKey(const BITMAPINFOHEADER* header, BYTE* bits, BYTE alphaForKey, COLORREF key, BYTE alphaOther);
 // Alpha from the average of blue, green and red; colour bytes from `color`.
