@@ -118,12 +118,16 @@ bool CACMReader::ParseFile(const char* fileName)
         return fail();
     m_parsed = true;
     m_source.MakePCMFormat(&m_destination);
-    if (!haveFact)
-        m_length = static_cast<DWORD>(double(m_dataSize) / double(f->nAvgBytesPerSec) * m_destination.nSamplesPerSec);
     // No codec read here packs more than 64 frames into a byte: a fact count
-    // beyond that is damaged and would have the length built over frames
-    // the data cannot hold.
-    m_length = static_cast<DWORD>(std::min<ULONGLONG>(m_length, ULONGLONG(m_dataSize) * kMostFramesPerByte));
+    // (or a byte rate) beyond that is damaged and would have the length built
+    // over frames the data cannot hold.
+    const ULONGLONG mostFrames = std::min<ULONGLONG>(ULONGLONG(m_dataSize) * kMostFramesPerByte, 0xFFFFFFFFu);
+    if (!haveFact) {
+        // Estimated from the byte rate, bounded before it becomes a count.
+        const double estimate = double(m_dataSize) / double(f->nAvgBytesPerSec) * m_destination.nSamplesPerSec;
+        m_length = static_cast<DWORD>(std::min(estimate, double(mostFrames)));
+    }
+    m_length = static_cast<DWORD>(std::min<ULONGLONG>(m_length, mostFrames));
     return true;
 }
 
