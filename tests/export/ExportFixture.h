@@ -1,0 +1,156 @@
+// Arrangements of tones and silences built by hand for the export tests,
+// the export of such an arrangement through the engine, and the reading of
+// what was written by python's wave module.
+#pragma once
+
+#include "MemorySample.h"
+#include "ModelFixture.h"
+
+#include "audio/MixKernels.h"
+#include "audio/MixerChannel.h"
+#include "audio/PlayUnit.h"
+#include "export/Export.h"
+#include "export/ExportUtilities.h"
+#include "export/WavExport.h"
+#include "model/records/ModelRecords.h"
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A project of stereo tracks whose objects play sine tones from memory.
+struct ToneArrangement {
+    ProjektInfo project{};
+    std::vector<std::unique_ptr<SampleInfo>> tracks;
+    std::vector<std::unique_ptr<MemorySample>> samples;
+    std::vector<std::unique_ptr<PlayListEntry>> objects;
+
+    ToneArrangement(int trackCount, int32_t rate, int32_t size)
+    {
+        NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+        project.pi_Kind = PROJEKT_KIND_VIP;
+        project.pi_Periods = rate;
+        project.pi_Size = size;
+        project.pi_FrameRate = 25.0;
+        project.pi_AspectRatio = 4.0 / 3.0;
+        for (int i = 0; i < trackCount; ++i) {
+            auto t = std::make_unique<SampleInfo>();
+            NewList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
+            t->si_Channels = 2;
+            t->si_Flags = 0x3000;
+            t->si_MinValue = -32768;
+            t->si_MaxValue = 32767;
+            AddTailNode(&project.pi_SampleInfoList, t.get(), &project.pi_SampleInfoCount, 0);
+            tracks.push_back(std::move(t));
+        }
+        ResetProjectMixSettings(&project);
+    }
+    ~ToneArrangement() { ReleaseProjectMixing(&project); }
+
+    // A stereo sine of the frequency and amplitude on [start, end).
+    PlayListEntry* AddTone(int track, int32_t start, int32_t end, double frequency, double amplitude = 30000.0)
+    {
+        const int32_t frames = end - start;
+        std::vector<int16_t> values(2 * static_cast<size_t>(frames));
+        for (int32_t i = 0; i < frames; ++i)
+            values[2 * static_cast<size_t>(i)] = values[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(
+                std::lround(amplitude * std::sin(2 * M_PI * frequency * i / project.pi_Periods)));
+        samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
+        auto o = std::make_unique<PlayListEntry>();
+        o->ple_SI = &samples.back()->info;
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = end;
+        o->ple_TempEndZeit = end;
+        o->ple_Volume = 65535;
+        SampleInfo* t = tracks[static_cast<size_t>(track)].get();
+        AddTailNode(&t->si_PlayListEntryList, o.get(), &t->si_PlayListEntryCount, 0);
+        objects.push_back(std::move(o));
+        return objects.back().get();
+    }
+};
+
+// What wavcheck.py reads of a wave file.
+struct WaveReport {
+    int channels = 0, bits = 0, rate = 0;
+    long frames = -1, crossings = 0;
+    std::vector<long> first, peak;
+};
+
+inline std::vector<long> JsonList(const std::string& json, const std::string& key)
+{
+    std::vector<long> values;
+    const size_t at = json.find("\"" + key + "\": [");
+    if (at == std::string::npos)
+        return values;
+    std::istringstream in(json.substr(json.find('[', at) + 1));
+    long v;
+    char comma;
+    while (in >> v) {
+        values.push_back(v);
+        if (!(in >> comma) || comma != ',')
+            break;
+    }
+    return values;
+}
+
+inline long JsonNumber(const std::string& json, const std::string& key)
+{
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::stol(json.substr(at + key.size() + 4));
+}
+
+inline WaveReport ReadWave(const std::string& path)
+{
+    const auto r = tev::test::RunPythonScript("export/wavcheck.py", {path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    WaveReport w;
+    w.channels = static_cast<int>(JsonNumber(r.output, "channels"));
+    w.bits = static_cast<int>(JsonNumber(r.output, "bits"));
+    w.rate = static_cast<int>(JsonNumber(r.output, "rate"));
+    w.frames = JsonNumber(r.output, "frames");
+    w.crossings = JsonNumber(r.output, "crossings");
+    w.first = JsonList(r.output, "first");
+    w.peak = JsonList(r.output, "peak");
+    return w;
+}
+
+class ExportFixture : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        BuildDitherTable(1, 0.0);
+        g_PlaySpeed = 1.0;
+    }
+    void TearDown() override
+    {
+        SetDiskFreeBytesProbe(nullptr);
+        ModelFixture::TearDown();
+    }
+
+    // A WAV module set to channels, rate and per-channel mode.
+    static IZQVideoExport* WavModule(uint32_t channels, uint32_t rate, uint32_t perChannel = 0)
+    {
+        IZQVideoExport* module = CreateWavExportModule();
+        IZQStatus* status = nullptr;
+        EXPECT_EQ(module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status)), S_OK);
+        const uint32_t blob[3] = {channels, rate, perChannel};
+        EXPECT_EQ(status->SetStatus(blob, sizeof blob, 0), S_OK);
+        status->Release();
+        return module;
+    }
+
+    // A configured, silent job of the whole project into path.
+    static ExportParams Job(ProjektInfo* project, IZQVideoExport* module, const std::string& path)
+    {
+        ExportParams p;
+        p.Clear();
+        p.ep_pProject = project;
+        p.ep_pExporter = module;
+        p.SetFileName(path.c_str());
+        p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT;
+        return p;
+    }
+};

@@ -1,0 +1,216 @@
+// The export segmenter on small arrangements: where it cuts, the modes it
+// gives (rendered, DV copies, stills) and the reasons it logs.
+#include "ArrangementBuilder.h"
+#include "ExportFixture.h"
+#include "FakeExporter.h"
+
+#include "core/InfoException.h"
+#include "export/ExportSegmenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A source whose reader says what the test wants.
+struct SourceReader {
+    ProjektInfo project{};
+    double frameRate = 25.0;
+    static SourceReader* current;
+};
+SourceReader* SourceReader::current = nullptr;
+
+class SegmenterTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        SourceReader::current = &source;
+        source.project.pi_AspectRatio = 720.0 / 576.0;
+        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+            return p == &SourceReader::current->project ? reinterpret_cast<IUnknown*>(p) : nullptr;
+        };
+        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+            *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
+            return S_OK;
+        };
+    }
+    void TearDown() override
+    {
+        GetExportSourceServices() = {};
+        SourceReader::current = nullptr;
+        ExportFixture::TearDown();
+    }
+    SourceReader source;
+};
+
+struct Expected {
+    int64_t start, end;
+    uint32_t mode;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(ArrangementBuilder&, ProjektInfo*)> build;
+    uint32_t flags;
+    double exportRate;
+    std::vector<Expected> segments;
+    const char* logged; // a text the decisions contain, or null
+};
+
+TEST_F(SegmenterTest, SegmentsModesAndReasons)
+{
+    auto video = [](ArrangementBuilder& b, ProjektInfo* src, int track, int32_t start, int32_t end) {
+        PlayListEntry* o = b.Add(track, start, end, MF_VIDEO);
+        o->ple_PI = src;
+        o->ple_Volume = 0xFFFF;
+        return o;
+    };
+    const Case cases[] = {
+        {"an empty arrangement", [](ArrangementBuilder&, ProjektInfo*) {}, 0x20, 25.0, {{0, 48000, 0}}, nullptr},
+        {"one clean DV object copies",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_DV_COMPRESSED}},
+         "-> result: DvCompressed"},
+        {"DV references asked for",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x40,
+         25.0,
+         {{0, 48000, SEGMENT_DV_SMART_COPY}},
+         nullptr},
+        {"a fade-in is rendered up to its end",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000)->ple_StartOffset = 4800; },
+         0x20,
+         25.0,
+         {{0, 4799, SEGMENT_RENDER}, {4800, 48000, SEGMENT_DV_COMPRESSED}},
+         "VideoEffectsActive = 1, FADE"},
+        {"a volume below full",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000)->ple_Volume = 0xFFFE; },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 2, VOLUME"},
+        {"an object effect",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000)->ple_FXActive = CEffFlags::FromFlagNumber(3);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 4, RFX_PLE"},
+        {"a mismatched frame rate",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x20,
+         29.97,
+         {{0, 48000, SEGMENT_RENDER}},
+         "different framerate"},
+        {"a gap between two objects",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 10000);
+             video(b, s, 0, 20000, 48000);
+         },
+         0x20,
+         25.0,
+         {{0, 10000, SEGMENT_DV_COMPRESSED}, {10001, 19999, SEGMENT_RENDER}, {20000, 48000, SEGMENT_DV_COMPRESSED}},
+         "Segment 10001-19999=9998: \r\n\t-> result: Render"},
+        {"two objects overlapping are a transition",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 30000);
+             video(b, s, 1, 20000, 48000);
+         },
+         0x20,
+         25.0,
+         {{0, 19999, SEGMENT_DV_COMPRESSED}, {20000, 30000, SEGMENT_RENDER}, {30001, 48000, SEGMENT_DV_COMPRESSED}},
+         "ImageTracks=0, VideoTracks=2"},
+        {"a title renders",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000);
+             b.Add(1, 0, 48000, MF_TITLE);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VIS | VFX | TTL"},
+        {"a picture alone is a still",
+         [](ArrangementBuilder& b, ProjektInfo*) { b.Add(0, 0, 48000, MF_PICTURE)->ple_Volume = 0xFFFF; },
+         0x30,
+         25.0,
+         {{0, 48000, SEGMENT_STILL_FRAMES}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangementBuilder b(2);
+        c.build(b, &source.project);
+        auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_DV, 720, 576, c.exportRate));
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, c.flags);
+        ASSERT_EQ(segmenter.GetSegmentCount(), static_cast<int32_t>(c.segments.size())) << segmenter.GetLogText();
+        for (int32_t i = 0; i < segmenter.GetSegmentCount(); ++i) {
+            CExportSegment s;
+            ASSERT_TRUE(segmenter.GetSegment(i, &s));
+            EXPECT_EQ(s.es_Start, c.segments[static_cast<size_t>(i)].start) << i;
+            EXPECT_EQ(s.es_End, c.segments[static_cast<size_t>(i)].end) << i;
+            EXPECT_EQ(s.es_Mode, c.segments[static_cast<size_t>(i)].mode) << i << "\n" << segmenter.GetLogText();
+            EXPECT_TRUE(s.es_Objects.empty()); // a copy carries no object list
+        }
+        if (c.segments.size() > 1) { // two positions in different segments
+            int32_t index = -1;
+            uint32_t mode = 99;
+            EXPECT_FALSE(segmenter.GetRangeMode(c.segments[0].start, c.segments[1].start, &index, &mode));
+            EXPECT_EQ(mode, SEGMENT_RENDER);
+        }
+        if (c.logged) {
+            EXPECT_NE(segmenter.GetLogText().find(c.logged), std::string::npos) << segmenter.GetLogText();
+        }
+        exporter->Release();
+    }
+}
+
+TEST_F(SegmenterTest, LookupsAndStillFrameMode)
+{
+    ArrangementBuilder b(2);
+    b.Add(0, 0, 10000, MF_PICTURE);
+    b.Add(0, 10001, 10300, MF_PICTURE); // shorter than 500: joins the one before
+    b.Add(0, 10301, 30000, MF_VIDEO);
+    auto* exporter = new FakeExporter(VideoFormat(0x1000, 320, 240, 25.0));
+    CExportSegmenter segmenter;
+    segmenter.Analyze(0, 30000, b.vip, exporter, nullptr, SEGMENTER_STILLS);
+    ASSERT_EQ(segmenter.GetSegmentCount(), 2);
+    CExportSegment first, second;
+    ASSERT_TRUE(segmenter.GetSegment(0, &first));
+    ASSERT_TRUE(segmenter.GetSegment(1, &second));
+    EXPECT_EQ(first.es_End, 10300);
+    EXPECT_EQ(first.es_RefKind, SEGREF_PICTURE);
+    EXPECT_EQ(first.es_StillPos, 0); // no fade-in: the picture's start
+    EXPECT_EQ(second.es_Mode, SEGMENT_STILL_FRAMES);
+    EXPECT_EQ(second.es_StillPos, (10301 + 30000) / 2); // video: the middle, computed
+    EXPECT_TRUE(second.es_Flags & SEGFLAG_STILL_COMPUTED);
+
+    int32_t index = -1;
+    uint32_t mode = 99;
+    int64_t start = 0, end = 0;
+    EXPECT_TRUE(segmenter.FindSegment(20000, &index, &start, &end, &mode));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(start, 10301);
+    EXPECT_FALSE(segmenter.FindSegment(30001, &index, nullptr, nullptr, &mode));
+    EXPECT_FALSE(segmenter.FindSegment(-1, &index, nullptr, nullptr, &mode));
+    // Still-frame mode: the first position's segment decides.
+    EXPECT_TRUE(segmenter.GetRangeMode(10000, 20000, &index, &mode));
+    EXPECT_EQ(mode, SEGMENT_STILL_FRAMES);
+
+    segmenter.Analyze(0, 30000, b.vip, exporter, nullptr, 0);
+    EXPECT_EQ(segmenter.GetSegmentCount(), 1); // rendered neighbours merge
+
+    EXPECT_THROW(segmenter.Analyze(10, 5, b.vip, exporter, nullptr, 0), CInfoException);
+    EXPECT_THROW(segmenter.Analyze(0, 5, nullptr, exporter, nullptr, 0), CInfoException);
+    exporter->Release();
+    CExportSegmenter empty;
+    EXPECT_FALSE(empty.FindSegment(0, &index, nullptr, nullptr, &mode));
+    EXPECT_STREQ(GetSegmentModeName(SEGMENT_SMART_RENDER_DP4), "Unknown");
+}
+
+} // namespace
