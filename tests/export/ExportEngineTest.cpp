@@ -50,10 +50,15 @@ public:
     HRESULT SetProgress(int32_t) override { return S_OK; }
     HRESULT CloseProgress() override { return S_OK; }
     HRESULT CloseUI() override { return S_OK; }
-    HRESULT CheckContinue() override { return ++checks >= m_stopAt ? VID_E_EXP_USER_CANCEL : S_OK; }
+    HRESULT CheckContinue() override
+    {
+        runningSeen = IsExportRunning();
+        return ++checks >= m_stopAt ? VID_E_EXP_USER_CANCEL : S_OK;
+    }
     HRESULT SetMode(uint32_t, void*, uint32_t) override { return S_OK; }
     int checks = 0;
     int32_t total = 0;
+    bool runningSeen = false;
 
 private:
     int m_stopAt;
@@ -88,6 +93,8 @@ TEST_F(ExportEngineTest, ACallersCallbackStopsTheExportWithoutAQuestion)
     auto* callback = new StoppingCallback(5);
     EXPECT_EQ(Run(path, JOB_CONFIGURED, callback), VID_E_EXP_USER_CANCEL);
     EXPECT_EQ(callback->total, 2000); // milliseconds of the range
+    EXPECT_TRUE(callback->runningSeen);
+    EXPECT_FALSE(IsExportRunning());
     EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
     callback->Release();
     EXPECT_EQ(ReadWave(path).frames, 4 * 1920);
