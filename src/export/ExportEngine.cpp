@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -266,7 +267,7 @@ void CExportEngine::PrepareExport()
         EXPORT_FAIL(E_INVALIDARG, "neither audio nor video");
     if (!Job(JOB_NO_FILE)) {
         char path[MAX_PATH] = {};
-        std::strncpy(path, m_job.ep_szFileName, MAX_PATH - 1);
+        std::snprintf(path, sizeof path, "%s", m_job.ep_szFileName);
         if (Job(JOB_NUMBER_EXISTING) && *path && FileExists(path))
             EXPORT_CHECK(MakeFreeNumberedPath(path, false), "no free numbered name");
         m_target = path;
@@ -556,6 +557,15 @@ void CExportEngine::AnalyzeArrangement()
     RunSegmenter(flags | SEGMENTER_ANALYZING);
     if (m_segmenter->GetSegmentCount() < 1)
         EXPORT_FAIL(E_FAIL, "no segment");
+    if (auto* list = QueryExportInterface<IZQExportSegmentList>(m_exporter, IID_IZQExportSegmentList)) {
+        try {
+            m_segmenter->PassSegmentsToExporter(list, m_project, flags);
+        } catch (...) {
+            list->Release();
+            throw;
+        }
+        list->Release();
+    }
     RunSegmenter(flags);
     if (m_segmenter->GetSegmentCount() < 1)
         EXPORT_FAIL(E_FAIL, "no segment");

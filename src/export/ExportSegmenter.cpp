@@ -794,3 +794,60 @@ void CExportSegmenter::LogSummary()
                   static_cast<long long>(s.es_End - s.es_Start), GetSegmentModeName(s.es_Mode));
     }
 }
+
+void CExportSegmenter::PassSegmentsToExporter(IZQExportSegmentList* list, ProjektInfo* project, uint32_t flags)
+{
+    if (!list || !project)
+        SEGMENTER_FAIL(E_INVALIDARG);
+    if (project->pi_AspectRatio < 0.1 || project->pi_AspectRatio > 10.0 || project->pi_Periods < 1)
+        SEGMENTER_FAIL(E_FAIL);
+    auto check = [](HRESULT result, int line) {
+        if (FAILED(result))
+            Fail(result, line);
+    };
+    const SegmentListRecord empty{};
+    check(list->BeginSegmentList(&empty, 0), __LINE__);
+    const double rate = project->pi_Periods;
+    for (const CExportSegment& s : m_segments) {
+        SegmentListRecord r{};
+        r.slr_Flags = 0x1;
+        r.slr_TimeFormat = TIME_FORMAT_MILLISECONDS;
+        r.slr_Start = static_cast<int64_t>(static_cast<uint64_t>(s.es_Start - m_start) * 1000 / rate);
+        r.slr_End = static_cast<int64_t>(static_cast<uint64_t>(s.es_End - m_start) * 1000 / rate);
+        r.slr_Word64 = 64;
+        std::string path;
+        const bool smart = (s.es_Mode == SEGMENT_SMART_RENDER_MC || s.es_Mode == SEGMENT_SMART_RENDER_GM) &&
+                           (s.es_pRef || s.GetMcSrInfo());
+        if (smart) {
+            PlayListEntry* object = s.GetRefObject();
+            ProjektInfo* source = object ? object->ple_PI : nullptr;
+            if (!source || !Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+                SEGMENTER_FAIL(E_FAIL);
+            FormatInfo info = MakeFormatInfo(VSI_RECT);
+            check(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &info), __LINE__);
+            if (info.vsi_FieldOrder > 2)
+                SEGMENTER_FAIL(E_FAIL);
+            path = JoinPathString(source->pi_DirName, source->pi_FileName);
+            r.slr_Flags = 0x1F;
+            r.slr_Smart = 0x1000000;
+            r.slr_Width = info.vsi_Rect.right - info.vsi_Rect.left;
+            r.slr_Height = info.vsi_Rect.bottom - info.vsi_Rect.top;
+            static constexpr uint32_t kOrder[] = {0, 2, 1};
+            r.slr_FieldOrder = kOrder[info.vsi_FieldOrder];
+            r.slr_AspectRatio = source->pi_AspectRatio;
+            r.slr_FrameRate = info.vsi_FrameRate;
+            r.slr_SampleRate = info.vsi_nSamplesPerSec;
+            const uint32_t channels = info.vsi_nChannels;
+            r.slr_Channels = channels == 1 || channels == 2 || channels == 6 || channels == 8 ? channels : 0;
+            r.slr_Word92 = 0x1FF00;
+            r.slr_SourcePath = path.c_str();
+            r.slr_SourcePathBytes = static_cast<uint32_t>(path.size() + 1);
+            r.slr_Word104 = 0x20000000;
+        }
+        check(list->AddSegment(&r, 0), __LINE__);
+    }
+    uint32_t value = (flags & 0x10000) ? 0x19000 : 0x18000;
+    if (flags & 0x20000)
+        value += 0x2000;
+    check(list->EndSegmentList(value), __LINE__);
+}

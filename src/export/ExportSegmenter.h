@@ -87,6 +87,41 @@ private:
     std::unique_ptr<McSrInfo> es_McSr;
 };
 
+// One segment handed to a module that takes the segment list (times in
+// milliseconds from the range start; a smart segment describes its source).
+struct SegmentListRecord {
+    uint32_t slr_Flags;      // 0x1; 0x1F for a smart segment with its source
+    uint32_t slr_TimeFormat; // TIME_FORMAT_MILLISECONDS
+    int64_t slr_Start;
+    int64_t slr_End;
+    uint32_t slr_Smart; // 0x1000000 for a smart segment
+    uint32_t slr_Reserved1;
+    uint32_t slr_Word64; // 64
+    int32_t slr_Width;
+    int32_t slr_Height;
+    uint32_t slr_FieldOrder; // 0 progressive, 2 top field first, 1 bottom field first
+    double slr_AspectRatio;
+    double slr_FrameRate;
+    uint32_t slr_Reserved2[2];
+    uint32_t slr_SampleRate;
+    uint32_t slr_Channels; // 1, 2, 6 or 8; 0 for any other count
+    uint32_t slr_Reserved3[3];
+    uint32_t slr_Word92; // 0x1FF00
+    const char* slr_SourcePath;
+    uint32_t slr_SourcePathBytes; // with the terminator
+    uint32_t slr_Word104;         // 0x20000000
+};
+
+class IZQExportSegmentList : public IUnknown {
+public:
+    virtual HRESULT BeginSegmentList(const SegmentListRecord* record, uint32_t reserved) = 0;
+    virtual HRESULT AddSegment(const SegmentListRecord* record, uint32_t reserved) = 0;
+    virtual HRESULT EndSegmentList(uint32_t value) = 0;
+
+protected:
+    ~IZQExportSegmentList() = default;
+};
+
 // What the segmenter reads of the arrangement's sources; filled by media
 // import (its readers). Empty entries mean "no video reader".
 struct ExportSourceServices {
@@ -119,6 +154,8 @@ public:
     bool FindSegment(int64_t position, int32_t* index, int64_t* start, int64_t* end, uint32_t* mode) const;
     bool GetRangeMode(int64_t first, int64_t last, int32_t* index, uint32_t* mode) const;
     uint32_t IsDp4SmartCopyMode() const { return m_dp4; }
+    // Hands the segments to a module that takes them; throws CInfoException.
+    void PassSegmentsToExporter(IZQExportSegmentList* list, ProjektInfo* project, uint32_t flags);
     void Reset();
     // The log lines of the last analysis (each segment's decisions).
     const std::string& GetLogText() const { return m_log; }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -436,7 +437,7 @@ void CExportEngine::NextOutputFile()
     m_bytesWritten = 0;
     CloseWriter();
     char path[MAX_PATH] = {};
-    std::strncpy(path, m_target.c_str(), MAX_PATH - 1);
+    std::snprintf(path, sizeof path, "%s", m_target.c_str());
     EXPORT_CHECK(MakeFreeNumberedPath(path, false), "no free numbered name for the next part");
     m_target = path;
     m_outputs.push_back(m_target);

@@ -213,4 +213,68 @@ TEST_F(SegmenterTest, LookupsAndStillFrameMode)
     EXPECT_STREQ(GetSegmentModeName(SEGMENT_SMART_RENDER_DP4), "Unknown");
 }
 
+// A module's end of the segment list: what it was handed.
+class RecordingList final : public IZQExportSegmentList {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT BeginSegmentList(const SegmentListRecord*, uint32_t) override { return S_OK; }
+    HRESULT AddSegment(const SegmentListRecord* record, uint32_t) override
+    {
+        records.push_back(*record);
+        paths.emplace_back(record->slr_SourcePath ? record->slr_SourcePath : "");
+        return S_OK;
+    }
+    HRESULT EndSegmentList(uint32_t value) override
+    {
+        end = value;
+        return S_OK;
+    }
+    std::vector<SegmentListRecord> records;
+    std::vector<std::string> paths;
+    uint32_t end = 0;
+};
+
+TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_AspectRatio = 16.0 / 9.0;
+    std::snprintf(source.project.pi_DirName, sizeof source.project.pi_DirName, "/media");
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    b.Add(0, 150000, 160000, MF_VIDEO)->ple_PI = &source.project; // shorter than a second
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    CExportSegmenter segmenter;
+    segmenter.Analyze(0, 160000, b.vip, exporter, exporter, SEGMENTER_SMART);
+    ASSERT_EQ(segmenter.GetSegmentCount(), 3) << segmenter.GetLogText();
+    CExportSegment smart;
+    ASSERT_TRUE(segmenter.GetSegment(1, &smart));
+    EXPECT_EQ(smart.es_Mode, SEGMENT_SMART_RENDER_MC);
+    ASSERT_NE(smart.GetMcSrInfo(), nullptr);
+    EXPECT_EQ(smart.GetRefObject(), clip);
+    EXPECT_STREQ(smart.GetMcSrInfo()->mcsr_SourcePath, "/media/clip.mpg");
+    EXPECT_EQ(smart.GetMcSrInfo()->mcsr_EndFrame, 50); // the source frame at the segment's end
+    EXPECT_NE(segmenter.GetLogText().find("segment to short - 0 < 1"), std::string::npos) << segmenter.GetLogText();
+
+    RecordingList list;
+    segmenter.PassSegmentsToExporter(&list, b.vip, 0x30000);
+    ASSERT_EQ(list.records.size(), 3u);
+    EXPECT_EQ(list.end, 0x1B000u);
+    EXPECT_EQ(list.records[0].slr_Flags, 0x1u);
+    EXPECT_EQ(list.records[0].slr_End, 999); // milliseconds
+    const SegmentListRecord& r = list.records[1];
+    EXPECT_EQ(r.slr_Flags, 0x1Fu);
+    EXPECT_EQ(r.slr_Smart, 0x1000000u);
+    EXPECT_EQ(r.slr_Start, 1000);
+    EXPECT_EQ(r.slr_Width, 720);
+    EXPECT_EQ(r.slr_FrameRate, 25.0);
+    EXPECT_EQ(list.paths[1], "/media/clip.mpg");
+    EXPECT_EQ(r.slr_SourcePathBytes, 16u);
+    exporter->Release();
+}
+
 } // namespace
