@@ -10,6 +10,7 @@
 #include "core/ResourceString.h"
 #include "core/ServiceCall.h"
 #include "core/UiSink.h"
+#include "export/BouncePerfLog.h"
 #include "export/ExportAudioResampler.h"
 #include "export/ExportFailure.h"
 #include "export/ExportHelpers.h"
@@ -291,6 +292,7 @@ void CExportEngine::PrepareExport()
     CheckMaxFileSize();
     PrepareAudioResampling();
     SetChapterInfo();
+    StartBouncePerfLog(m_project);
 }
 
 void CExportEngine::PrepareSettingsOldWay()
@@ -667,6 +669,7 @@ void CExportEngine::AllocFrameBuffers()
 
 void CExportEngine::RestoreAfterExport()
 {
+    EndBouncePerfLog(m_project);
     if (m_project && (m_project->pi_Flags & 0x8000u)) {
         m_project->pi_Flags &= ~0x8000u;
         SetExportRunning(false);

@@ -1,14 +1,18 @@
 #include "export/ExportUtilities.h"
 
 #include "core/File.h"
+#include "core/InstallationFiles.h"
+#include "core/ProgramVersion.h"
 #include "core/LogChannels.h"
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "export/ExportHelpers.h"
 #include "export/ExportInterfaces.h"
 #include "export/ExportOptions.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
+#include "platform/registry/Registry.h"
 #include "platform/win32/MessageBoxCodes.h"
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
+#include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +155,48 @@ void GetExportRangeText(ProjektInfo* project, int32_t* start, int32_t* length, b
     }
     *start = s;
     *length = e - s;
+}
+
+bool IsH264EncoderAvailable() { return true; }
+bool IsEncoderAvailable() { return true; }
+
+namespace {
+
+constexpr DWORD kOnlineSettings = 0x70009;
+
+bool EncoderSettingIs(const char* defaultText, const char* wanted)
+{
+    char value[256] = {};
+    ReadInstallationStringBuf(value, sizeof value, kOnlineSettings, "OnlineFeatures", "EncoderToUse", defaultText);
+    return strcasecmp(value, wanted) == 0;
+}
+
+bool s_useMpeg4 = false;
+
+} // namespace
+
+int GetEncoderToUse() { return EncoderSettingIs("H264", "H264") ? 1 : 0; }
+bool IsFlvEncoderSelected() { return EncoderSettingIs("", "FLV"); }
+
+bool UseMpeg4InsteadOfWmv()
+{
+    if (GetEncoderToUse() == 0) {
+        const std::string on = LoadStringChecked(9124), ignore = LoadStringChecked(1089);
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadStringChecked(9123).c_str(), on.c_str(), ignore.c_str());
+        if (AskTwoButtons(text, 9124, 1089, MB_ICONQUESTION) == 1)
+            s_useMpeg4 = true;
+    }
+    return s_useMpeg4;
+}
+
+HRESULT DeleteProgramRegistrySettings()
+{
+    const std::string company = GetVersionString("CompanyName"), name = GetVersionString("InternalName");
+    if (company.empty() || name.empty())
+        return E_FAIL;
+    return DeleteUserRegistryKeyTree(reinterpret_cast<uintptr_t>(HKEY_CURRENT_USER),
+                                     ("Software\\" + company + "\\" + name).c_str());
 }
 
 void SetExternalPreviewProgram(const char* program) { s_previewProgram = program ? program : ""; }

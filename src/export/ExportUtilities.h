@@ -45,6 +45,20 @@ HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell);
 HRESULT PreviewExportedFile(const char* path);
 bool IsExplorerExportKind(uint32_t exportKind);
 
+// The online upload's encoder, from the installation's [OnlineFeatures]
+// EncoderToUse: 1 for "H264" (the default), else 0.
+bool IsH264EncoderAvailable();
+int GetEncoderToUse();
+bool IsFlvEncoderSelected();
+bool IsEncoderAvailable();
+// While the encoder is not H.264, asks once whether to switch the upload to
+// it; true once the user agreed.
+bool UseMpeg4InsteadOfWmv();
+
+// Deletes the program's own key below HKEY_CURRENT_USER (its company and
+// internal name from the version block).
+HRESULT DeleteProgramRegistrySettings();
+
 // The kind of the pseudo file-system prefix a path starts with ("fs::" 1 ...
 // "vi::" 6), 0 for none.
 uint32_t HasFileSystemPrefix(const char* path);

@@ -8,6 +8,7 @@
 #include "audio/PlayUnitBuffers.h"
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
+#include "export/BouncePerfLog.h"
 #include "export/ExportAudioResampler.h"
 #include "export/ExportFailure.h"
 #include "export/ExportSegmenter.h"
@@ -430,6 +431,7 @@ void CExportEngine::SplitIfNeeded(int64_t position)
         NextOutputFile();
         m_project->RangeInfo.ri_Left = static_cast<int32_t>(position);
     }
+    LogBouncePosition(m_project, static_cast<int32_t>(position));
 }
 
 void CExportEngine::NextOutputFile()

@@ -3,6 +3,8 @@
 // the jobs it refuses.
 #include "ExportFixture.h"
 
+#include "core/SpecialFolders.h"
+#include "export/BouncePerfLog.h"
 #include "export/ExportAudioResampler.h"
 #include "export/UserInterfaceCallback.h"
 
@@ -204,6 +206,26 @@ TEST_F(ExportEngineTest, AnExplicitRangeAndAFactoryModuleAtTheProjectRate)
     EXPECT_EQ(start, 24000);
     EXPECT_EQ(length, 30001);
     EXPECT_EQ(ReadWave(path).frames, 30001);
+}
+
+TEST_F(ExportEngineTest, TheBouncePerformanceLogFollowsTheObjectsOfTheFirstTrack)
+{
+    const std::string ini = temp / "program.ini";
+    std::ofstream(ini) << "[Special]\nBouncingPerformanceLog=0\n";
+    CProfileProgramIni access(ini);
+    SetProgramIniAccess(&access);
+    ASSERT_EQ(Run(temp / "quiet.wav"), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(GetBouncePerfLogPath())); // switched off
+
+    std::ofstream(ini) << "[Special]\nBouncingPerformanceLog=1\n";
+    ASSERT_EQ(Run(temp / "logged.wav"), S_OK);
+    SetProgramIniAccess(nullptr);
+    std::ifstream in(temp / "performance.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part :
+         {"bounce performance logging of '", "started obj #001 @ position 00:00:00",
+          "\tfinished\t\t\t\t\tduration: ", "object length 2.000 ms", "bounce performance logging properly closed: "})
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
 }
 
 // --- the resampler ---

@@ -2,7 +2,9 @@
 // check, path prefixes and the external preview's start without a shell.
 #include "ExportFixture.h"
 
+#include "core/ProgramVersion.h"
 #include "export/ExportHelpers.h"
+#include "platform/registry/Registry.h"
 #include "export/ExportOptions.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,26 @@ TEST_F(ExportRulesTest, ThePreviewProgramGetsThePathAsOneArgumentWithoutAShell)
     EXPECT_EQ(ExternalPreview((temp / "film.MOV").c_str(), false, false), E_FAIL); // not for the player
     EXPECT_EQ(ExternalPreview(nullptr, false, false), E_INVALIDARG);
     SetExternalPreviewProgram(nullptr);
+}
+
+TEST_F(ExportRulesTest, OnlineEncoderAndTheProgramsRegistryKey)
+{
+    // Without an installation setting the upload uses H.264 and nobody is asked.
+    EXPECT_EQ(GetEncoderToUse(), 1);
+    EXPECT_FALSE(IsFlvEncoderSelected());
+    EXPECT_FALSE(UseMpeg4InsteadOfWmv());
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+
+    const std::string key = "Software\\" + GetVersionString("CompanyName") + "\\" + GetVersionString("InternalName");
+    HKEY deep = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (key + "\\Export\\Presets").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &deep, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(deep);
+    EXPECT_EQ(DeleteProgramRegistrySettings(), S_OK);
+    HKEY gone = nullptr;
+    EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &gone), ERROR_SUCCESS);
+    EXPECT_EQ(DeleteUserRegistryKeyTree(0, "x"), E_INVALIDARG);
 }
 
 } // namespace
