@@ -98,7 +98,8 @@ private:
     void QueryFormat(uint32_t mask);
     void DrawFrame(int64_t position, BITMAPINFOHEADER* target, const char* noFrameText, const char* wrongSizeText);
     void ComputeAudio(PlayUnit& unit, std::vector<int64_t>& queue, const int16_t** buffer, int32_t* samples);
-    int64_t RoundToFrame(int64_t position) const;
+    // The position rounded to the grid of the project's frames (or fields).
+    int64_t RoundToFrame(int64_t position, double perFrame = 1.0) const;
     void OpenAudioUnit(PlayUnit& unit, int32_t maxFrames);
     void CloseAudioUnit(PlayUnit& unit);
 

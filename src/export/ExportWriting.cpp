@@ -78,9 +78,9 @@ bool CExportEngine::IsFieldBased() const { return m_vsi.vsi_FieldOrder == 1 || m
 
 uint32_t CExportEngine::GetFrameRequestFlags() const { return Job(JOB_ANTI_FLICKER) ? 0x810 : 0x814; }
 
-int64_t CExportEngine::RoundToFrame(int64_t position) const
+int64_t CExportEngine::RoundToFrame(int64_t position, double perFrame) const
 {
-    const double rate = ProjectRate(), fps = m_project->pi_FrameRate;
+    const double rate = ProjectRate(), fps = m_project->pi_FrameRate * perFrame;
     if (rate <= 0.0 || fps <= 0.0)
         return position;
     const auto frame = static_cast<int64_t>(position * fps / rate + 0.5);
@@ -331,7 +331,7 @@ void CExportEngine::StepWriteVideoFrame(int64_t frameIndex, int64_t position)
     const int fields = IsFieldBased() ? 2 : 1;
     const auto fieldOffset = static_cast<int64_t>(std::lround(ProjectRate() / (2.0 * m_frameRate)));
     for (int n = 0; n < fields; ++n) {
-        const int64_t at = Job(JOB_SINGLE_FRAME) ? position : RoundToFrame(position + n * fieldOffset);
+        const int64_t at = Job(JOB_SINGLE_FRAME) ? position : RoundToFrame(position + n * fieldOffset, 2.0);
         LogPrintf(GetExportLogLevel() - 2,
                   "CExportEngine: DrawRealTimeBMPandAVI(FrameNumber=%d, HalfPicture=%d, Position=%d",
                   static_cast<int>(frameIndex), n, static_cast<int>(at));

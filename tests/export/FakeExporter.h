@@ -6,6 +6,8 @@
 #include "export/VideoExport.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 class FakeExporter final : public VideoExport, public IZQCompressedVideoExport {
 public:
@@ -25,9 +27,13 @@ public:
         return S_OK;
     }
     HRESULT CloseWriter() override { return S_OK; }
-    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override
+    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER* frame, uint32_t*, uint32_t) override
     {
         ++videoFrames;
+        // The first byte of the first two rows in memory.
+        const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize;
+        const auto row = static_cast<size_t>(((frame->biWidth * frame->biBitCount + 31) / 32) * 4);
+        firstRows.emplace_back(bits[0], bits[row]);
         return S_OK;
     }
     HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
@@ -42,6 +48,7 @@ public:
     FormatInfo info;
     HRESULT checkSource = S_OK;
     int videoFrames = 0;
+    std::vector<std::pair<BYTE, BYTE>> firstRows;
 
 protected:
     void* FindInterface(REFIID iid) override

@@ -2,6 +2,7 @@
 // its own bytes, the JPEG through djpeg; and the still module's settings.
 #include "ArrangementBuilder.h"
 #include "ExportFixture.h"
+#include "FakeExporter.h"
 
 #include "export/PictureExport.h"
 #include "pictures/DibToolkit.h"
@@ -90,6 +91,39 @@ TEST_F(StillExportTest, TheFrameAtThePlayCursorBecomesABitmapOrAJpegFile)
             EXPECT_NEAR(bl, 48, 3);
         }
     }
+}
+
+// Objects whose colour follows the field: blue (first byte 255) in the first
+// half of each 25 fps frame at 48 kHz, black in the second.
+IZQVideoFrame* FieldFrame(ProjektInfo*, int64_t, int32_t position, const VideoFrameInfo* wanted, uint32_t,
+                          PlayListEntry*, IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), (position / 960) % 2 ? 0 : 0xFF0000, nullptr);
+    return frame;
+}
+
+TEST_F(StillExportTest, FieldsAreDrawnAtTheirOwnTimesAndInterleaved)
+{
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &FieldFrame;
+    ArrangementBuilder b(1);
+    b.Add(0, 0, 96000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_Size = 96000;
+    FormatInfo format = VideoFormat(0x1000000, 64, 48, 25.0);
+    format.vsi_FieldOrder = 2; // bottom field first: the second field fills the odd rows in memory
+    auto* module = new FakeExporter(format);
+    ExportParams p = Job(b.vip, module, temp / "fields.fake");
+    CExport front;
+    ASSERT_EQ(front.Export(&p), S_OK);
+    ASSERT_EQ(module->videoFrames, 50); // two seconds at 25 fps
+    for (const auto& [even, odd] : module->firstRows) {
+        EXPECT_EQ(even, 255);
+        EXPECT_EQ(odd, 0);
+    }
+    module->Release();
 }
 
 TEST_F(StillExportTest, ModuleSettings)
