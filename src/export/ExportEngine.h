@@ -79,6 +79,9 @@ protected:
     virtual int StepRender(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position);
     virtual int StepWriteStill(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
                                int64_t position, const CExportSegment& segment, bool newSegment);
+    virtual int StepSmartRender(int64_t position, const CExportSegment& segment, bool newSegment);
+    virtual int StepSmartRenderMc(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
+                                  const CExportSegment& segment, bool newSegment);
     virtual void CheckSplit();
     virtual void SplitIfNeeded(int64_t position);
     virtual void StepWriteVideoFrame(int64_t frameIndex, int64_t position);

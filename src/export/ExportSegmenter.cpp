@@ -445,8 +445,7 @@ void CExportSegmenter::AnalyzeSegment(CExportSegment& segment, Context& c)
                     Append(c, "\r\n\t-> render audio (AudioEffectActive = %d%s)", r, GetEffectReasonName(r));
                 }
         };
-        if (!(m_flags & (SEGMENTER_NO_AUDIO | SEGMENTER_NO_VIDEO)))
-            decide();
+        decide();
     }
     if (!(c.bits & 0x2)) {
         if (c.pictureCount == 1 && c.videoCount == 0 && (m_flags & SEGMENTER_PICTURE_STILLS)) {

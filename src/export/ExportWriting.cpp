@@ -14,6 +14,7 @@
 #include "export/ExportSegmenter.h"
 #include "export/ExportUtilities.h"
 #include "export/UserInterfaceCallback.h"
+#include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrameInfo.h"
@@ -241,6 +242,10 @@ void CExportEngine::RenderAll()
                 if (mode == SEGMENT_STILL_FRAMES)
                     step = StepWriteStill(audio, audioSamples, m_frameIndex, samplesDone, position, segment,
                                           newSegment);
+                else if (mode == SEGMENT_SMART_RENDER_GM)
+                    step = StepSmartRender(position, segment, newSegment);
+                else if (mode == SEGMENT_SMART_RENDER_MC)
+                    step = StepSmartRenderMc(audio, audioSamples, samplesDone, position, segment, newSegment);
                 rendered = step != 0;
             }
             if (rendered)
@@ -407,6 +412,42 @@ int CExportEngine::StepWriteStill(const int16_t* audio, int32_t samples, int64_t
     m_bytesWritten += written;
     if (wrote == S_FALSE)
         return 1;
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+int CExportEngine::StepSmartRender(int64_t position, const CExportSegment& segment, bool newSegment)
+{
+    const McSrInfo* info = segment.GetMcSrInfo();
+    if (!m_compressed || !info)
+        return 1;
+    const auto frame = static_cast<int64_t>(SamplesToFrames(ProjectRate(), m_frameRate,
+                                                            static_cast<double>(position + info->mcsr_MediaOffset)) +
+                                            0.5) -
+                       info->mcsr_Offset;
+    CompressedDataInfo data{};
+    data.cdi_Size = 48;
+    data.cdi_Flags = 1 | 0x40;
+    data.cdi_TimeFormat = TIME_FORMAT_FRAMES;
+    data.cdi_First = data.cdi_Last = frame;
+    data.cdi_Source = newSegment ? info->mcsr_SourcePath : nullptr;
+    uint32_t written = 0;
+    const HRESULT result = m_compressed->WriteCompressedData(&data, &written);
+    EXPORT_CHECK(result, "WriteCompressedData failed");
+    m_bytesWritten += written;
+    if (result != S_OK)
+        LogPrintf(GetExportLogLevel(), "%sSmartRender failed (%s) -> try fallback",
+                  "ExportEngine: ", info->mcsr_SourcePath);
+    return result == S_OK ? 0 : 1;
+}
+
+int CExportEngine::StepSmartRenderMc(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
+                                     const CExportSegment& segment, bool newSegment)
+{
+    if (!Job(JOB_NO_VIDEO))
+        if (const int step = StepSmartRender(position, segment, newSegment))
+            return step;
     if (!Job(JOB_NO_AUDIO))
         WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
     return 0;

@@ -11,10 +11,23 @@
 #include "export/Export.h"
 #include "export/ExportUtilities.h"
 #include "export/WavExport.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrame.h"
+#include "video/VideoEngineServices.h"
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+// A frame of one colour from the allocator, as a reader would deliver it.
+inline IZQVideoFrame* FilledFrame(const VideoFrameInfo* wanted, IZQVideoAllocator* allocator, COLORREF color)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), color, nullptr);
+    return frame;
+}
 
 // What wavcheck.py reads of a wave file.
 struct WaveReport {

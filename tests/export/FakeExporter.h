@@ -6,6 +6,7 @@
 #include "export/VideoExport.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,13 @@ public:
     HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
     HRESULT PreviewFile() override { return S_OK; }
 
-    HRESULT WriteCompressedData(const CompressedDataInfo*, uint32_t*) override { return S_OK; }
+    HRESULT WriteCompressedData(const CompressedDataInfo* data, uint32_t*) override
+    {
+        copiedFrames.push_back(data->cdi_First);
+        if (data->cdi_Source)
+            copiedSources.emplace_back(static_cast<const char*>(data->cdi_Source));
+        return static_cast<int>(copiedFrames.size()) == refuseCopyAt ? S_FALSE : S_OK;
+    }
     HRESULT CheckSource(IUnknown*, uint32_t) override { return checkSource; }
     HRESULT SetCopyReference(uint32_t, void*, uint32_t) override { return S_OK; }
     HRESULT EndCopy() override { return S_OK; }
@@ -49,6 +56,9 @@ public:
     HRESULT checkSource = S_OK;
     int videoFrames = 0;
     std::vector<std::pair<BYTE, BYTE>> firstRows;
+    std::vector<int64_t> copiedFrames;
+    std::vector<std::string> copiedSources;
+    int refuseCopyAt = -1; // the copy that answers "render this frame instead"
 
 protected:
     void* FindInterface(REFIID iid) override

@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         GetExportSourceServices() = {};
+        GetVideoSourceServices() = {};
         SourceReader::current = nullptr;
         ExportFixture::TearDown();
     }
@@ -275,6 +276,40 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     EXPECT_EQ(list.paths[1], "/media/clip.mpg");
     EXPECT_EQ(r.slr_SourcePathBytes, 16u);
     exporter->Release();
+}
+
+// The export of that arrangement: the clip's frames go to the module
+// compressed, the rest is rendered; a copy the module refuses renders the
+// rest of its segment.
+TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_Size = 160000;
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    clip->ple_StartSample = 9600; // the clip starts 5 frames into its source
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
+        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0x808080); };
+    source.project.pi_AspectRatio = 4.0 / 3.0; // the module's 64 x 48
+    for (int refuse : {-1, 11}) {
+        SCOPED_TRACE(refuse);
+        auto* module = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 64, 48, 25.0));
+        module->refuseCopyAt = refuse;
+        ExportParams p = Job(b.vip, module, temp / "smart.fake");
+        p.ep_ullFlags |= JOB_SMART_RENDER;
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        const size_t copied = refuse < 0 ? 50 : 11;
+        ASSERT_EQ(module->copiedFrames.size(), copied);
+        EXPECT_EQ(module->copiedFrames.front(), 5);  // the source's own frame numbers
+        EXPECT_EQ(module->copiedSources.size(), 1u); // the source goes with a segment's first frame
+        EXPECT_EQ(module->videoFrames, 75 - static_cast<int>(copied) + (refuse < 0 ? 0 : 1));
+        module->Release();
+    }
 }
 
 } // namespace

@@ -20,11 +20,7 @@ constexpr COLORREF kColor = 0x3060C0; // red 0xC0, green 0x60, blue 0x30
 IZQVideoFrame* SolidFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
                           IZQVideoAllocator* allocator)
 {
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    FillDibRectColor(frame->GetFormat(), frame->GetBits(), kColor, nullptr);
-    return frame;
+    return FilledFrame(wanted, allocator, kColor);
 }
 
 class StillExportTest : public ExportFixture {
@@ -98,11 +94,7 @@ TEST_F(StillExportTest, TheFrameAtThePlayCursorBecomesABitmapOrAJpegFile)
 IZQVideoFrame* FieldFrame(ProjektInfo*, int64_t, int32_t position, const VideoFrameInfo* wanted, uint32_t,
                           PlayListEntry*, IZQVideoAllocator* allocator)
 {
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    FillDibRectColor(frame->GetFormat(), frame->GetBits(), (position / 960) % 2 ? 0 : 0xFF0000, nullptr);
-    return frame;
+    return FilledFrame(wanted, allocator, (position / 960) % 2 ? 0 : 0xFF0000);
 }
 
 TEST_F(StillExportTest, FieldsAreDrawnAtTheirOwnTimesAndInterleaved)
