@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class FakeExporter final : public VideoExport, public IZQCompressedVideoExport {
+class FakeExporter final : public VideoExport, public IZQCompressedVideoExport, public IZQChapterInfo {
 public:
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
@@ -37,7 +37,11 @@ public:
         firstRows.emplace_back(bits[0], bits[row]);
         return S_OK;
     }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t frames, uint32_t*, uint32_t) override
+    {
+        audioFrames += frames;
+        return S_OK;
+    }
     HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
     HRESULT PreviewFile() override { return S_OK; }
 
@@ -52,9 +56,22 @@ public:
     HRESULT SetCopyReference(uint32_t, void*, uint32_t) override { return S_OK; }
     HRESULT EndCopy() override { return S_OK; }
 
+    HRESULT ClearChapters() override
+    {
+        chapters.clear();
+        return S_OK;
+    }
+    HRESULT AddChapter(const ChapterRecord* chapter) override
+    {
+        chapters.push_back(*chapter);
+        return S_OK;
+    }
+
     FormatInfo info;
     HRESULT checkSource = S_OK;
     int videoFrames = 0;
+    int64_t audioFrames = 0;
+    std::vector<ChapterRecord> chapters;
     std::vector<std::pair<BYTE, BYTE>> firstRows;
     std::vector<int64_t> copiedFrames;
     std::vector<std::string> copiedSources;
@@ -63,7 +80,9 @@ public:
 protected:
     void* FindInterface(REFIID iid) override
     {
-        return IsEqualIID(iid, IID_IZQCompressedVideoExport) ? static_cast<IZQCompressedVideoExport*>(this) : nullptr;
+        if (IsEqualIID(iid, IID_IZQCompressedVideoExport))
+            return static_cast<IZQCompressedVideoExport*>(this);
+        return IsEqualIID(iid, IID_IZQChapterInfo) ? static_cast<IZQChapterInfo*>(this) : nullptr;
     }
 };
 
