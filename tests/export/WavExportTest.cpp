@@ -84,20 +84,29 @@ TEST_F(WavExportTest, AProjectAt44100ExportedAt48000KeepsLengthAndPitch)
     EXPECT_NEAR(w.crossings, 1000, 1);
 }
 
-TEST_F(WavExportTest, OneChannelTakesTheMeanOfBoth)
+TEST_F(WavExportTest, OneChannelTakesTheMeanOrTheChosenSide)
 {
+    // A tone on the left only.
     ToneArrangement a(1, 48000, 48000);
-    a.AddTone(0, 0, 24000, 500.0);
-    const std::string path = temp / "mono.wav";
-    IZQVideoExport* module = WavModule(1, 48000);
-    ExportParams p = Job(&a.project, module, path);
-    CExport front;
-    ASSERT_EQ(front.Export(&p), S_OK);
-    module->Release();
-    const WaveReport w = ReadWave(path);
-    EXPECT_EQ(w.channels, 1);
-    EXPECT_EQ(w.frames, 24000);
-    EXPECT_NEAR(w.peak[0], 15000, 60);
+    a.AddTone(0, 0, 24000, 500.0, 30000.0, 0.0);
+    struct Case {
+        uint64_t side;
+        long peak; // the master's -6 dB, and the mean halves again
+    };
+    for (const Case& c : {Case{0, 7500}, Case{JOB_MONO_LEFT, 15000}, Case{JOB_MONO_RIGHT, 0}}) {
+        SCOPED_TRACE(c.side);
+        const std::string path = temp / "mono.wav";
+        IZQVideoExport* module = WavModule(1, 48000);
+        ExportParams p = Job(&a.project, module, path);
+        p.ep_ullFlags |= c.side;
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        module->Release();
+        const WaveReport w = ReadWave(path);
+        EXPECT_EQ(w.channels, 1);
+        EXPECT_EQ(w.frames, 24000);
+        EXPECT_NEAR(w.peak[0], c.peak, 60);
+    }
 }
 
 TEST_F(WavExportTest, SixChannelsWriteOneExtensibleFivePointOneFile)

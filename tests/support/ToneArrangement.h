@@ -39,14 +39,19 @@ struct ToneArrangement {
     }
     ~ToneArrangement() { ReleaseProjectMixing(&project); }
 
-    // A stereo sine of the frequency and amplitude on [start, end).
-    PlayListEntry* AddTone(int track, int32_t start, int32_t end, double frequency, double amplitude = 30000.0)
+    // A stereo sine of the frequency and amplitude on [start, end); the right
+    // channel's amplitude may differ (negative: the same as the left's).
+    PlayListEntry* AddTone(int track, int32_t start, int32_t end, double frequency, double amplitude = 30000.0,
+                           double rightAmplitude = -1.0)
     {
         const int32_t frames = end - start;
+        const double right = rightAmplitude < 0 ? amplitude : rightAmplitude;
         std::vector<int16_t> values(2 * static_cast<size_t>(frames));
-        for (int32_t i = 0; i < frames; ++i)
-            values[2 * static_cast<size_t>(i)] = values[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(
-                std::lround(amplitude * std::sin(2 * M_PI * frequency * i / project.pi_Periods)));
+        for (int32_t i = 0; i < frames; ++i) {
+            const double wave = std::sin(2 * M_PI * frequency * i / project.pi_Periods);
+            values[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(amplitude * wave));
+            values[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(std::lround(right * wave));
+        }
         samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
         auto o = std::make_unique<PlayListEntry>();
         o->ple_SI = &samples.back()->info;
