@@ -2,8 +2,11 @@
 
 #include "core/Memory.h"
 #include "export/ExportEngine.h"
+#include "core/ServiceCall.h"
 #include "export/ExportInterfaces.h"
+#include "export/ExportSegmenter.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 
 #include <algorithm>
@@ -191,6 +194,47 @@ bool ObjectNeedsRendering(ProjektInfo* project, PlayListEntry* object, int64_t p
         return true;
     SampleInfo* track = project ? FindTrackOfObjectInProjekt(project, object) : nullptr;
     return track && track->si_TrackFX.Any();
+}
+
+bool IsSourceFormatLikeExport(ProjektInfo* project, PlayListEntry* object)
+{
+    IZQVideoExport* exporter = project ? GetProjectExporter(project) : nullptr;
+    ProjektInfo* source = object ? object->ple_PI : nullptr;
+    if (!exporter || !source || !object->ple_SI || !(object->ple_SI->si_MediaFlags & MF_VIDEO) ||
+        !Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+        return false;
+    FormatInfo mine = MakeFormatInfo(VSI_ALL), theirs = MakeFormatInfo(VSI_ALL);
+    if (FAILED(exporter->GetFormatInfo(&mine, nullptr)) ||
+        FAILED(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &theirs)))
+        return false;
+    if (mine.vsi_ExportKind == EXPORT_KIND_DV && theirs.vsi_ExportKind == EXPORT_KIND_DV)
+        return std::memcmp(&mine.vsi_Rect, &theirs.vsi_Rect, sizeof(RECT)) == 0;
+    return mine.vsi_ExportKind == EXPORT_KIND_ZQV && theirs.vsi_ExportKind == EXPORT_KIND_ZQV;
+}
+
+bool IsInterlaceRelevantSource(ProjektInfo* source, bool)
+{
+    if (!source || !IsWaveProjektInList(source))
+        return false;
+    // The readers' media information is not kept yet: a source without a
+    // reader answers by its flags, one with a reader by its frame height.
+    if (!Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+        return (source->pi_Flags & (0x10000 | 0x4000)) != 0;
+    FormatInfo info = MakeFormatInfo(VSI_RECT);
+    return SUCCEEDED(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &info)) &&
+           info.vsi_Rect.bottom - info.vsi_Rect.top >= 480;
+}
+
+bool ProjectHasInterlacedVideo(ProjektInfo* project)
+{
+    if (!project || project->pi_Kind == PROJEKT_KIND_WAVE)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        if (!(track->si_Flags & 1))
+            for (PlayListEntry* object : ObjectsOf(track))
+                if (IsInterlaceRelevantSource(object->ple_PI, true))
+                    return true;
+    return false;
 }
 
 void TakeFrameRateFromExporter(ProjektInfo* project, bool fields)

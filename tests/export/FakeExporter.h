@@ -6,6 +6,7 @@
 #include "export/VideoExport.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER* frame, uint32_t*, uint32_t) override
     {
         ++videoFrames;
+        if (onFrame)
+            onFrame();
         // The first byte of the first two rows in memory.
         const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize;
         const auto row = static_cast<size_t>(((frame->biWidth * frame->biBitCount + 31) / 32) * 4);
@@ -75,7 +78,8 @@ public:
     std::vector<std::pair<BYTE, BYTE>> firstRows;
     std::vector<int64_t> copiedFrames;
     std::vector<std::string> copiedSources;
-    int refuseCopyAt = -1; // the copy that answers "render this frame instead"
+    std::function<void()> onFrame; // runs inside every frame written
+    int refuseCopyAt = -1;         // the copy that answers "render this frame instead"
 
 protected:
     void* FindInterface(REFIID iid) override

@@ -6,6 +6,7 @@
 
 #include "core/InfoException.h"
 #include "export/ExportSegmenter.h"
+#include "export/FrameConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,33 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     EXPECT_EQ(list.paths[1], "/media/clip.mpg");
     EXPECT_EQ(r.slr_SourcePathBytes, 16u);
     exporter->Release();
+}
+
+// While a DV export runs, a DV source of its frame size is in the export's
+// own format; one of another size is not, and nothing is outside an export.
+TEST_F(SegmenterTest, ASourceIsLikeTheExportWhenBothAreDvOfOneSize)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_Size = 9600;
+    PlayListEntry* clip = b.Add(0, 0, 9600, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
+        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0); };
+    EXPECT_FALSE(IsSourceFormatLikeExport(b.vip, clip));
+    for (int32_t width : {720, 640}) {
+        auto* module = new FakeExporter(VideoFormat(EXPORT_KIND_DV, width, 576, 25.0));
+        int like = -1;
+        module->onFrame = [&] { like = IsSourceFormatLikeExport(b.vip, clip) ? 1 : 0; };
+        ExportParams p = Job(b.vip, module, temp / "dv.fake");
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        EXPECT_EQ(like, width == 720 ? 1 : 0);
+        module->Release();
+    }
+    EXPECT_FALSE(ProjectHasInterlacedVideo(b.vip)); // its source is no media project of the program
+    EXPECT_FALSE(ProjectHasInterlacedVideo(nullptr));
 }
 
 // The export of that arrangement: the clip's frames go to the module
