@@ -214,3 +214,64 @@ bool WritePngFile(const std::string& path, const BITMAPINFOHEADER* picture, cons
     const int stride = w * (withAlpha ? 4 : 3);
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), stride, nullptr) != 0;
 }
+
+bool SaveDibAsBmp(const std::string& path, const BITMAPINFOHEADER* header, const BYTE* bits)
+{
+    if (!header || !bits || header->biSize < sizeof(BITMAPINFOHEADER) || header->biWidth <= 0 || header->biHeight == 0)
+        return false;
+    const auto tableBytes = static_cast<uint32_t>(
+        header->biCompression == 3 ? 12 : (header->biBitCount <= 8 ? DibColorCount(header) * 4 : 0));
+    const auto imageBytes = static_cast<uint32_t>(DibRowBytes(header)) * static_cast<uint32_t>(DibHeight(header));
+    const uint32_t offset = 14 + 40 + tableBytes;
+    BYTE fileHeader[14] = {'B', 'M'};
+    auto put32 = [](BYTE* p, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    put32(fileHeader + 2, offset + imageBytes);
+    put32(fileHeader + 10, offset);
+    BITMAPINFOHEADER info = *header;
+    info.biSize = 40;
+    info.biSizeImage = imageBytes;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
+    out.write(reinterpret_cast<const char*>(&info), 40);
+    out.write(reinterpret_cast<const char*>(header) + header->biSize, tableBytes);
+    out.write(reinterpret_cast<const char*>(bits), imageBytes);
+    return static_cast<bool>(out.flush());
+}
+
+bool SaveDibAsJpeg(const std::string& path, const BITMAPINFOHEADER* header, const BYTE* bits, int quality)
+{
+    if (!header || !bits || header->biBitCount != 24 || header->biCompression != 0 || header->biWidth <= 0 ||
+        header->biHeight == 0)
+        return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f)
+        return false;
+    jpeg_compress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f.get());
+    info.image_width = static_cast<JDIMENSION>(header->biWidth);
+    info.image_height = static_cast<JDIMENSION>(DibHeight(header));
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    if (quality >= 0)
+        jpeg_set_quality(&info, quality > 100 ? 100 : quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<BYTE*>(DibRowAddress(header, bits, static_cast<int32_t>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fflush(f.get()) == 0;
+}

@@ -1,6 +1,7 @@
 // Picture files into packed DIBs and back: JPEG (libjpeg-turbo), PNG
 // (libpng) and BMP (own reader) come in as bottom-up 24-bit pictures with
-// an 8-bit alpha plane when the file has transparency; PNG goes out.
+// an 8-bit alpha plane when the file has transparency; PNG, BMP and JPEG
+// go out.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
@@ -23,3 +24,11 @@ bool IsPictureFileType(const std::string& path);
 // as PNG; false on failure.
 [[nodiscard]] bool WritePngFile(const std::string& path, const BITMAPINFOHEADER* picture, const BYTE* bits,
                                 const BITMAPINFOHEADER* alpha = nullptr, const BYTE* alphaBits = nullptr);
+// Writes a packed DIB's header and pixels as a Windows bitmap file (the
+// 14-byte "BM" file header, the 40-byte info header, any colour table, the
+// pixels); false on failure.
+[[nodiscard]] bool SaveDibAsBmp(const std::string& path, const BITMAPINFOHEADER* header, const BYTE* bits);
+// Writes a 24-bit picture as a baseline JPEG file; quality -1 takes the
+// library's default (75).
+[[nodiscard]] bool SaveDibAsJpeg(const std::string& path, const BITMAPINFOHEADER* header, const BYTE* bits,
+                                 int quality);

@@ -6,6 +6,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
+#include "export/ExportInstall.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -66,10 +67,12 @@ void InstallServiceTables()
     InstallImportServices();
     InstallProjectFileServices();
     InstallEditingServices();
+    InstallExportServices();
 }
 
 void RemoveServiceTables()
 {
+    RemoveExportServices();
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveImportServices();

@@ -193,6 +193,7 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     EXPECT_FALSE(IsEmpty(GetProjectLoaderServices()));
     EXPECT_FALSE(IsEmpty(GetProjectReaderHooks()));
     EXPECT_FALSE(IsEmpty(GetDefaultMovieFrameWriters()));
+    EXPECT_FALSE(IsEmpty(GetMixPlaybackServices())); // the export engine's answers
     RemoveProgramServices();
 
     const std::pair<const char*, bool> tables[] = {

@@ -1,0 +1,36 @@
+#include "export/ExportInstall.h"
+
+#include "audio/MixHooks.h"
+#include "export/ExportEngine.h"
+#include "export/ExportUtilities.h"
+#include "model/ModelServices.h"
+
+namespace {
+
+bool ExportFrameRate(ProjektInfo* project, double* frameRate)
+{
+    IZQVideoExport* exporter = GetProjectExporter(project);
+    if (!exporter || !frameRate)
+        return false;
+    FormatInfo info = MakeFormatInfo(VSI_FRAMERATE);
+    *frameRate = SUCCEEDED(exporter->GetFormatInfo(&info, nullptr)) && (info.vsi_Mask & VSI_FRAMERATE)
+                     ? info.vsi_FrameRate
+                     : 0.0;
+    return true;
+}
+
+} // namespace
+
+void InstallExportServices()
+{
+    GetMixPlaybackServices().IsExportRunning = &IsExportRunning;
+    GetMixPlaybackServices().GetExportFrameRate = &ExportFrameRate;
+    GetPlaybackServices().IsExportRunning = &IsExportRunning;
+}
+
+void RemoveExportServices()
+{
+    GetMixPlaybackServices().IsExportRunning = nullptr;
+    GetMixPlaybackServices().GetExportFrameRate = nullptr;
+    GetPlaybackServices().IsExportRunning = nullptr;
+}

@@ -1,0 +1,278 @@
+#include "export/ExportUtilities.h"
+
+#include "core/File.h"
+#include "core/InstallationFiles.h"
+#include "core/ProgramVersion.h"
+#include "core/LogChannels.h"
+#include "core/PathNames.h"
+#include "core/ResourceString.h"
+#include "core/UiSink.h"
+#include "export/ExportHelpers.h"
+#include "export/ExportInterfaces.h"
+#include "export/ExportOptions.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "platform/registry/Registry.h"
+#include "platform/win32/MessageBoxCodes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <strings.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+CLoggerRegistryItem& EngineChannel()
+{
+    static CLoggerRegistryItem channel("Export: Engine", 1);
+    return channel;
+}
+
+std::atomic<int32_t> s_exportCount{0};
+DiskFreeBytesProbe s_freeBytesProbe = nullptr;
+std::string s_previewProgram;
+
+bool FileExistsAt(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Starts a program with its arguments: no shell sees them, and no
+// descriptor of ours beyond the standard three reaches the child.
+bool SpawnProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
+    return true;
+}
+
+} // namespace
+
+int GetExportLogLevel() { return EngineChannel().GetLevel(); }
+
+void SetExportRunning(bool running)
+{
+    if (running)
+        ++s_exportCount;
+    else if (s_exportCount > 0)
+        --s_exportCount;
+}
+
+bool IsExportRunning() { return s_exportCount > 0; }
+
+HRESULT MakeFreeNumberedPath(char* path, bool mayDelete)
+{
+    if (!path)
+        return E_POINTER;
+    char drive[MAX_PATH] = {}, folder[MAX_PATH] = {}, name[MAX_PATH] = {}, extension[MAX_PATH] = {};
+    SplitPathComponents(path, drive, folder, name, extension);
+    std::string base = name;
+    int first = 1;
+    const size_t n = base.size();
+    if (n > 4 && base[n - 4] == '_' && std::isdigit(static_cast<unsigned char>(base[n - 3])) &&
+        std::isdigit(static_cast<unsigned char>(base[n - 2])) &&
+        std::isdigit(static_cast<unsigned char>(base[n - 1]))) {
+        first = std::atoi(base.c_str() + n - 3) + 1;
+        base.resize(n - 4);
+    }
+    for (int i = first; i <= 1000; ++i) {
+        char numbered[MAX_PATH * 2];
+        std::snprintf(numbered, sizeof numbered, "%s_%.3d", base.c_str(), i);
+        const std::string candidate = MakePathFromComponents(drive, folder, numbered, extension);
+        if (candidate.size() >= MAX_PATH)
+            return E_FAIL;
+        if (!FileExistsAt(candidate) || (mayDelete && ::unlink(candidate.c_str()) == 0)) {
+            std::memcpy(path, candidate.c_str(), candidate.size() + 1);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+uint64_t GetMaxFileSizeForPath(const char* path) { return path && *path ? GetMaxFileSizeForVolume(path) : 0; }
+
+void SetDiskFreeBytesProbe(DiskFreeBytesProbe probe) { s_freeBytesProbe = probe; }
+
+HRESULT CheckTargetDiskSpace(const char* path, int32_t* checkInterval, int64_t minimum)
+{
+    if (!path)
+        return E_POINTER;
+    const std::string folder = GetDirectoryString(path);
+    if (!*path || folder.empty())
+        return E_INVALIDARG;
+    if (minimum < 0)
+        minimum = EXPORT_DEFAULT_MIN_FREE;
+    const uint64_t free = s_freeBytesProbe ? s_freeBytesProbe(folder.c_str()) : GetDiskFreeBytes(folder.c_str());
+    if (checkInterval) {
+        const double h = static_cast<double>(free) / static_cast<double>(EXPORT_DEFAULT_MIN_FREE);
+        *checkInterval = h > 3.0 ? static_cast<int32_t>(std::min(h * 6.666666666666666, 600.0)) : 20;
+    }
+    return free < static_cast<uint64_t>(minimum) ? VID_E_EXP_DISK_FULL : S_OK;
+}
+
+void GetExportRangeText(ProjektInfo* project, int32_t* start, int32_t* length, bool silent, bool useMarkers)
+{
+    if (!project || !start || !length)
+        return;
+    const int32_t end = GetProjektEnd(project, false);
+    *start = 0;
+    *length = end;
+    if (!useMarkers)
+        return;
+    const int32_t s = GetStartMarkerPosition(project), e = GetEndMarkerPosition(project);
+    int32_t firstObject = end;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            firstObject = std::min(firstObject, o->ple_StartZeit);
+    if (!silent && (firstObject < s || e < end)) {
+        const std::string text = LoadStringChecked(197);
+        if (AskTwoButtons(text.c_str(), 198, 199, MB_ICONQUESTION) != 1)
+            return; // "Tutto": the whole movie
+    }
+    *start = s;
+    *length = e - s;
+}
+
+bool IsH264EncoderAvailable() { return true; }
+bool IsEncoderAvailable() { return true; }
+
+namespace {
+
+constexpr DWORD kOnlineSettings = 0x70009;
+
+bool EncoderSettingIs(const char* defaultText, const char* wanted)
+{
+    char value[256] = {};
+    ReadInstallationStringBuf(value, sizeof value, kOnlineSettings, "OnlineFeatures", "EncoderToUse", defaultText);
+    return strcasecmp(value, wanted) == 0;
+}
+
+bool s_useMpeg4 = false;
+
+} // namespace
+
+int GetEncoderToUse() { return EncoderSettingIs("H264", "H264") ? 1 : 0; }
+bool IsFlvEncoderSelected() { return EncoderSettingIs("", "FLV"); }
+
+bool UseMpeg4InsteadOfWmv()
+{
+    if (GetEncoderToUse() == 0) {
+        const std::string on = LoadStringChecked(9124), ignore = LoadStringChecked(1089);
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadStringChecked(9123).c_str(), on.c_str(), ignore.c_str());
+        if (AskTwoButtons(text, 9124, 1089, MB_ICONQUESTION) == 1)
+            s_useMpeg4 = true;
+    }
+    return s_useMpeg4;
+}
+
+HRESULT DeleteProgramRegistrySettings()
+{
+    const std::string company = GetVersionString("CompanyName"), name = GetVersionString("InternalName");
+    if (company.empty() || name.empty())
+        return E_FAIL;
+    return DeleteUserRegistryKeyTree(reinterpret_cast<uintptr_t>(HKEY_CURRENT_USER),
+                                     ("Software\\" + company + "\\" + name).c_str());
+}
+
+void SetExternalPreviewProgram(const char* program) { s_previewProgram = program ? program : ""; }
+
+HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell)
+{
+    if (!path)
+        return E_INVALIDARG;
+    std::string file = path;
+    if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
+        file = file.substr(1, file.size() - 2);
+    const bool playable = !EndsWithExtension(file, ".mov") && !EndsWithExtension(file, ".rm");
+    if (!noPlayer && playable && !s_previewProgram.empty() && FileExistsAt(s_previewProgram) &&
+        SpawnProgram({s_previewProgram, file}))
+        return S_OK;
+    if (openWithShell && SpawnProgram({"xdg-open", file}))
+        return S_OK;
+    return E_FAIL;
+}
+
+HRESULT PreviewExportedFile(const char* path) { return ExternalPreview(path, false, true); }
+
+bool IsExplorerExportKind(uint32_t exportKind) { return exportKind != 0x20000 && exportKind != 0x100000; }
+
+uint32_t HasFileSystemPrefix(const char* path)
+{
+    static const char* const kPrefixes[] = {"fs::", "db::", "oa::", "cl::", "vb::", "vi::"};
+    if (!path)
+        return 0;
+    for (uint32_t i = 0; i < 6; ++i)
+        if (std::strncmp(path, kPrefixes[i], 4) == 0)
+            return i + 1;
+    return 0;
+}
+
+bool IsAiffFile(const char* path)
+{
+    return path && (EndsWithExtension(path, ".aif") || EndsWithExtension(path, ".aiff"));
+}
+
+bool IsInRange(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
+
+bool IsWmDrmError(int32_t code)
+{
+    static constexpr uint32_t kRanges[][2] = {
+        {0xC00D1B8F, 0xC00D1B8F}, {0xC00D1B93, 0xC00D1B93}, {0xC00D2711, 0xC00D2719},
+        {0xC00D271B, 0xC00D2744}, {0xC00D2748, 0xC00D2765}, {0xC00D27D8, 0xC00D27E1},
+        {0xC00D280A, 0xC00D280D}, {0xC00D283D, 0xC00D283F}, {0xC00D2840, 0xC00D2846}};
+    const auto value = static_cast<uint32_t>(code);
+    for (const auto& r : kRanges)
+        if (IsInRange(value, r[0], r[1]))
+            return true;
+    return false;
+}
+
+void FitFrameSizeToAspect(int32_t* width, int32_t* height, double* aspect, int32_t alignment)
+{
+    if (!width || !height || !aspect)
+        return;
+    if (*width > 0 && *height > 0) {
+        *width = static_cast<int32_t>(std::lround(*height * *aspect));
+        if (alignment > 0 && *width % alignment != 0)
+            *width = static_cast<int32_t>(*height * 4.0 / 3.0);
+        if (alignment > 0 && *width % alignment != 0) {
+            *width = 320;
+            *height = 240;
+        }
+        *aspect = static_cast<double>(*width) / *height;
+        return;
+    }
+    *width = 320;
+    *height = 240;
+    *aspect = 4.0 / 3.0;
+}
+
+bool IsInvalidExportFrameSizeValue(int32_t width, int32_t height) { return IsInvalidExportFrameSize(width, height, 4); }
+bool IsInvalidFrameRateValue(double rate) { return IsInvalidFrameRate(rate); }
+bool IsInvalidAspectRatioValue(double ratio) { return IsInvalidAspectRatio(ratio); }
+bool FrameRatesEqual(double a, double b) { return AreFrameRatesEquivalent(a, b); }

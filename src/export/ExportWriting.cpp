@@ -1,0 +1,522 @@
+// The working half of the export engine: frame buffers, opening and closing
+// the module's output, the render loop that walks the range frame by frame
+// with the audio of each frame, and the splitting into part files.
+#include "export/ExportEngine.h"
+
+#include "audio/MixHooks.h"
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnitBuffers.h"
+#include "core/Logger.h"
+#include "core/PerfTimer.h"
+#include "export/BouncePerfLog.h"
+#include "export/ExportAudioResampler.h"
+#include "export/ExportFailure.h"
+#include "export/ExportSegmenter.h"
+#include "export/ExportUtilities.h"
+#include "export/UserInterfaceCallback.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrameInfo.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int32_t TrackCount(ProjektInfo* project)
+{
+    int32_t n = 0;
+    for (SampleInfo* t : TracksOf(project)) {
+        (void)t;
+        ++n;
+    }
+    return n;
+}
+
+// Copies the rows of a frame into a bitmap of the same size and depth.
+void CopyFrameRows(IZQVideoFrame* frame, BITMAPINFOHEADER* target)
+{
+    const BITMAPINFOHEADER* source = frame->GetFormat();
+    BYTE* targetBits = reinterpret_cast<BYTE*>(target) + sizeof(BITMAPINFOHEADER);
+    const int32_t rowBytes = std::min(DibRowBytes(source), DibRowBytes(target));
+    for (int32_t y = 0; y < DibHeight(target); ++y)
+        std::memcpy(DibRowAddress(target, targetBits, y), DibRowAddress(source, frame->GetBits(), y),
+                    static_cast<size_t>(rowBytes));
+}
+
+constexpr int64_t kSplitReserveBytes = 10485760;
+
+// The named timers of the render steps.
+CPerfTimer& StepTimer(const char* name)
+{
+    static CPerfTimer calc("CalcAudio"), encode("Encode"), combine("CombineHalf"), audio("WriteAudio");
+    switch (name[0]) {
+    case 'C': return name[1] == 'a' ? calc : combine;
+    case 'E': return encode;
+    default: return audio;
+    }
+}
+
+class CPerfTimerScope {
+public:
+    explicit CPerfTimerScope(const char* name) : m_timer(StepTimer(name)) { m_timer.Start(); }
+    ~CPerfTimerScope() { m_timer.Stop(); }
+    CPerfTimerScope(const CPerfTimerScope&) = delete;
+    CPerfTimerScope& operator=(const CPerfTimerScope&) = delete;
+
+private:
+    CPerfTimer& m_timer;
+};
+
+} // namespace
+
+bool CExportEngine::IsFieldBased() const { return m_vsi.vsi_FieldOrder == 1 || m_vsi.vsi_FieldOrder == 2; }
+
+uint32_t CExportEngine::GetFrameRequestFlags() const { return Job(JOB_ANTI_FLICKER) ? 0x810 : 0x814; }
+
+int64_t CExportEngine::RoundToFrame(int64_t position, double perFrame) const
+{
+    const double rate = ProjectRate(), fps = m_project->pi_FrameRate * perFrame;
+    if (rate <= 0.0 || fps <= 0.0)
+        return position;
+    const auto frame = static_cast<int64_t>(position * fps / rate + 0.5);
+    return static_cast<int64_t>(frame * rate / fps + 0.5);
+}
+
+void CExportEngine::OpenWriter()
+{
+    WAVEFORMATEX audio = AudioFormatOf(m_vsi);
+    const bool withAudio = IsAudioFormatValid(m_vsi) && HasAudio();
+    const auto* video = m_bitmap.empty() ? nullptr : reinterpret_cast<const BITMAPINFOHEADER*>(m_bitmap.data());
+    const int32_t rate = ProjectRate() > 0 ? ProjectRate() : 1;
+    const auto length = static_cast<int64_t>(m_rangeLength * m_frameRate / rate);
+    EXPORT_CHECK(
+        m_exporter->InitWriter(m_target.c_str(), video, length, withAudio ? &audio : nullptr, m_job.ep_ulWriterFlags),
+        "InitWriter failed");
+    m_freeSpaceCountdown = 0;
+}
+
+void CExportEngine::CloseWriter()
+{
+    HRESULT copy = S_OK;
+    if (m_compressed)
+        copy = m_compressed->EndCopy();
+    const HRESULT closed = m_exporter ? m_exporter->CloseWriter() : S_OK;
+    if (copy == VID_E_EXP_USER_CANCEL || closed == VID_E_EXP_USER_CANCEL) {
+        m_cancelled = true;
+        if (m_result >= 0)
+            m_result = VID_E_EXP_USER_CANCEL;
+    }
+}
+
+void CExportEngine::OpenAudioUnit(PlayUnit& unit, int32_t maxFrames)
+{
+    if (!AllocatePlayUnitBuffers(&unit, maxFrames, 1, 2))
+        EXPORT_FAIL(E_FAIL, "the export play unit has no buffers");
+    unit.pu_Project = m_project;
+    unit.pu_IsMainUnit = true;
+    unit.pu_PlayFlags = 0x8; // once
+    unit.pu_Channels = 2;
+    unit.pu_EndTrack = TrackCount(m_project);
+    unit.pu_Position = static_cast<int32_t>(m_rangeStart);
+    unit.pu_RangeStart = static_cast<int32_t>(m_rangeStart);
+    unit.pu_RangeEnd = static_cast<int32_t>(m_rangeStart + m_rangeLength + 2 * maxFrames);
+    m_project->RangeInfo.ri_Left = unit.pu_RangeStart;
+    m_project->RangeInfo.ri_Right = unit.pu_RangeEnd;
+}
+
+void CExportEngine::CloseAudioUnit(PlayUnit& unit) { FreePlayUnitBuffers(&unit); }
+
+// Mixes the next buffer of the play unit: its samples and the position the
+// mixdown reached, appended to the queue of mixdown positions.
+void CExportEngine::ComputeAudio(PlayUnit& unit, std::vector<int64_t>& queue, const int16_t** buffer, int32_t* samples)
+{
+    const int32_t before = unit.pu_Position;
+    if (!ProduceBuffer(&unit, true, 0))
+        EXPORT_FAIL(E_FAIL, "the mixdown failed");
+    if (unit.pu_Position <= before)
+        EXPORT_FAIL(E_FAIL, "the mixdown did not advance");
+    queue.push_back(unit.pu_Position);
+    *buffer = static_cast<const int16_t*>(unit.pu_Buffers[unit.pu_CurrentBuffer]);
+    *samples = unit.pu_BufferFrames;
+}
+
+void CExportEngine::RenderAll()
+{
+    const RangeInfoRecord savedRange = m_project->RangeInfo;
+    const double savedFrameRate = m_project->pi_FrameRate;
+    m_framesWritten = 0;
+    SetProgressShare(m_mainShare);
+    PlayUnit unit{};
+    HRESULT error = S_OK;
+    std::string errorText;
+    try {
+        if (m_frameRate <= 0.0 || !m_segmenter)
+            EXPORT_FAIL(E_FAIL, "no frame rate or no segmenter");
+        m_project->pi_FrameRate = m_frameRate;
+        const double samplesPerFrame = ProjectRate() / m_frameRate;
+        const int64_t limit = std::min<int64_t>(m_project->pi_Size > 0 ? m_project->pi_Size : m_rangeLength,
+                                                m_rangeLength);
+        OpenWriter();
+        if (HasAudio())
+            OpenAudioUnit(unit, static_cast<int32_t>(samplesPerFrame) + 2);
+        const auto f = static_cast<float>(MixHookMasterTempoFactor());
+        auto total = static_cast<int64_t>(limit / f);
+        if (m_resampler)
+            total = static_cast<int64_t>(total * m_resampler->GetRatio());
+        std::vector<int64_t> queue{m_rangeStart};
+        int64_t next = m_rangeStart, samplesDone = 0, index = 0;
+        int32_t previousIndex = -1;
+        uint32_t previousMode = SEGMENT_RENDER;
+        bool previousRendered = false;
+        CExportSegment segment;
+        m_frameIndex = 0;
+        while (samplesDone + 1 < total) {
+            if (const HRESULT cancel = CheckUserCancel())
+                EXPORT_FAIL(cancel, "user cancel");
+            if (m_splitPending)
+                m_frameIndex = 0;
+            const int64_t mixPosition = queue.front();
+            queue.erase(queue.begin());
+            int32_t frameSamples = HasAudio() ? static_cast<int32_t>(std::trunc((index + 1) * samplesPerFrame) -
+                                                                     std::trunc(index * samplesPerFrame))
+                                              : static_cast<int32_t>(samplesPerFrame);
+            if (Job(JOB_NO_VIDEO) && !m_resampler)
+                frameSamples = static_cast<int32_t>(std::min<int64_t>(frameSamples, total - samplesDone));
+            if (frameSamples < 1)
+                EXPORT_FAIL(E_FAIL, "a frame without samples");
+            int32_t segmentIndex = -1;
+            uint32_t mode = SEGMENT_RENDER;
+            const bool found = m_segmenter->GetRangeMode(next, next + frameSamples, &segmentIndex, &mode);
+            if (!found)
+                mode = SEGMENT_RENDER;
+            const bool newSegment = mode == SEGMENT_RENDER || !found || segmentIndex != previousIndex ||
+                                    segmentIndex < 0 || mode != previousMode;
+            if (newSegment && segmentIndex >= 0)
+                (void)m_segmenter->GetSegment(segmentIndex, &segment);
+
+            const int16_t* audio = nullptr;
+            int32_t audioSamples = 0;
+            {
+                CPerfTimerScope calc("CalcAudio");
+                if (HasAudio()) {
+                    unit.pu_BufferFrames = frameSamples;
+                    unit.pu_BufferBytes = frameSamples * 4;
+                }
+                StepProgress();
+                if (HasAudio() && !m_resampler) {
+                    ComputeAudio(unit, queue, &audio, &audioSamples);
+                } else if (HasAudio()) {
+                    HRESULT more = S_OK;
+                    if (!m_resampler->GetFrameBuffer()) {
+                        ComputeAudio(unit, queue, &audio, &audioSamples);
+                        more = m_resampler->AddInput(audio, audioSamples * 4);
+                        while (more == S_FALSE) {
+                            ComputeAudio(unit, queue, &audio, &audioSamples);
+                            more = m_resampler->AddInput(audio, audioSamples * 4);
+                        }
+                    }
+                    EXPORT_CHECK(more, "resampling failed");
+                    audio = m_resampler->GetFrameBuffer();
+                    audioSamples = m_resampler->GetFrameSize();
+                }
+            }
+            if (queue.empty())
+                queue.push_back(HasAudio() ? unit.pu_Position : next + frameSamples);
+            if (HasAudio() && (!audio || audioSamples <= 0))
+                EXPORT_FAIL(E_FAIL, "no audio for the frame");
+            int64_t position = HasAudio() ? mixPosition : m_rangeStart + samplesDone;
+            position = static_cast<int64_t>(position * f);
+            if (!Job(JOB_SINGLE_FRAME))
+                position = RoundToFrame(position);
+            CheckSplit();
+
+            bool rendered = true;
+            if (newSegment || !previousRendered) {
+                int step = 1;
+                if (mode == SEGMENT_STILL_FRAMES)
+                    step = StepWriteStill(audio, audioSamples, m_frameIndex, samplesDone, position, segment,
+                                          newSegment);
+                else if (mode == SEGMENT_SMART_RENDER_GM)
+                    step = StepSmartRender(position, segment, newSegment);
+                else if (mode == SEGMENT_SMART_RENDER_MC)
+                    step = StepSmartRenderMc(audio, audioSamples, samplesDone, position, segment, newSegment);
+                rendered = step != 0;
+            }
+            if (rendered)
+                StepRender(audio, audioSamples, samplesDone, position);
+            previousRendered = rendered;
+            previousIndex = segmentIndex;
+            previousMode = mode;
+            SplitIfNeeded(position);
+            ++m_frameIndex;
+            ++m_framesWritten;
+            ++index;
+            if (!HasAudio()) {
+                samplesDone += frameSamples;
+            } else if (m_resampler) {
+                m_resampler->NextFrame();
+                samplesDone = m_resampler->GetTotal() > 0
+                                  ? m_resampler->GetTotal()
+                                  : static_cast<int64_t>(m_vsi.vsi_nSamplesPerSec / m_frameRate);
+            } else {
+                samplesDone += audioSamples;
+            }
+            next += frameSamples;
+        }
+        m_result = S_OK;
+    } catch (const CInfoException& e) {
+        error = e.GetResult();
+        errorText = e.GetText() ? e.GetText() : "";
+        if (m_callback) {
+            LogPrintf(GetExportLogLevel(), "Export aborted: UserInterface -> SET_CONTINUE_RESULT -> %.8u",
+                      static_cast<unsigned>(error));
+            int32_t code = error;
+            m_callback->SetMode(SET_CONTINUE_RESULT, &code, 4);
+        }
+        m_cancelled = true;
+    }
+    m_project->pi_Flags2 &= ~0x10000u;
+    m_project->pi_FrameRate = savedFrameRate;
+    CloseAudioUnit(unit);
+    CloseWriter();
+    m_project->RangeInfo = savedRange;
+    if (FAILED(error))
+        EXPORT_FAIL(error, errorText.c_str());
+    if (m_result < 0)
+        EXPORT_FAIL(m_result, "closing the output failed");
+}
+
+int CExportEngine::StepRender(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position)
+{
+    if (!Job(JOB_NO_VIDEO))
+        StepWriteVideoFrame(m_frameIndex, position);
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+void CExportEngine::DrawFrame(int64_t position, BITMAPINFOHEADER* target, const char* noFrameText,
+                              const char* wrongSizeText)
+{
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{m_width, m_height}, m_aspectRatio, 0);
+    IZQVideoFrame* frame = nullptr;
+    const HRESULT result = GetArrangementVideoFrameForExport(m_project, static_cast<int32_t>(position), &request,
+                                                             GetFrameRequestFlags(), m_allocator, &frame);
+    if (FAILED(result) || !frame)
+        EXPORT_FAIL(FAILED(result) ? result : E_FAIL, noFrameText);
+    const BITMAPINFOHEADER* header = frame->GetFormat();
+    if (!header || header->biWidth != m_width || DibHeight(header) != m_height || header->biBitCount != 24) {
+        frame->Release();
+        EXPORT_FAIL(E_FAIL, wrongSizeText);
+    }
+    CopyFrameRows(frame, target);
+    frame->Release();
+}
+
+void CExportEngine::StepWriteVideoFrame(int64_t frameIndex, int64_t position)
+{
+    auto* output = reinterpret_cast<BITMAPINFOHEADER*>(m_bitmap.data());
+    BITMAPINFOHEADER* target = output;
+    if (m_frameBuffer) {
+        BITMAPINFOHEADER* buffer = nullptr;
+        uint32_t size = 0;
+        if (FAILED(m_frameBuffer->GetFrameBuffer(&buffer, &size)) || !buffer || size < m_bitmap.size())
+            EXPORT_FAIL(E_FAIL, "the module's frame buffer is too small");
+        std::memcpy(buffer, output, sizeof(BITMAPINFOHEADER));
+        target = buffer;
+    }
+    const int fields = IsFieldBased() ? 2 : 1;
+    const auto fieldOffset = static_cast<int64_t>(std::lround(ProjectRate() / (2.0 * m_frameRate)));
+    for (int n = 0; n < fields; ++n) {
+        const int64_t at = Job(JOB_SINGLE_FRAME) ? position : RoundToFrame(position + n * fieldOffset, 2.0);
+        LogPrintf(GetExportLogLevel() - 2,
+                  "CExportEngine: DrawRealTimeBMPandAVI(FrameNumber=%d, HalfPicture=%d, Position=%d",
+                  static_cast<int>(frameIndex), n, static_cast<int>(at));
+        DrawFrame(at, n == 0 ? target : reinterpret_cast<BITMAPINFOHEADER*>(m_secondField.data()),
+                  "CExportEngine::StepWriteVideoFrame: DrawRealTimeBMPandAVI_ == NULL !",
+                  "CExportEngine::StepWriteVideoFrame: DrawRealTimeBMPandAVI_ delivers a wrong BITMAPINFOHEADER");
+    }
+    if (fields == 2) {
+        CPerfTimerScope combine("CombineHalf");
+        const auto* second = reinterpret_cast<const BITMAPINFOHEADER*>(m_secondField.data());
+        BYTE* bits = reinterpret_cast<BYTE*>(target) + sizeof(BITMAPINFOHEADER);
+        const BYTE* secondBits = reinterpret_cast<const BYTE*>(second) + sizeof(BITMAPINFOHEADER);
+        const int32_t rowBytes = DibRowBytes(target);
+        for (int32_t row = m_vsi.vsi_FieldOrder == 1 ? 0 : 1; row < m_height; row += 2)
+            std::memcpy(bits + static_cast<size_t>(row) * rowBytes, secondBits + static_cast<size_t>(row) * rowBytes,
+                        static_cast<size_t>(rowBytes));
+    }
+    CPerfTimerScope encode("Encode");
+    uint32_t written = 0;
+    EXPORT_CHECK(m_exporter->WriteVideoFrame(TIME_FORMAT_FRAMES, frameIndex, target, &written,
+                                             Job(JOB_VIDEO_PASS) ? WRITER_FLAG_VIDEO_PASS : 0),
+                 "WriteVideoFrame failed");
+    m_bytesWritten += written;
+}
+
+void CExportEngine::WriteAudio(int16_t* buffer, int32_t samples, int64_t startSample)
+{
+    CPerfTimerScope timer("WriteAudio");
+    if (ExportChannels() == 1) {
+        // One channel: the left, the right, or their mean.
+        for (int32_t i = 0; i < samples; ++i) {
+            const int16_t left = buffer[2 * i], right = buffer[2 * i + 1];
+            buffer[i] = Job(JOB_MONO_LEFT)    ? left
+                        : Job(JOB_MONO_RIGHT) ? right
+                                              : static_cast<int16_t>((static_cast<int32_t>(left) + right) >> 1);
+        }
+    }
+    uint32_t written = 0;
+    EXPORT_CHECK(m_exporter->WriteAudioBuffer(TIME_FORMAT_SAMPLES, startSample, buffer, static_cast<uint32_t>(samples),
+                                              &written, Job(JOB_AUDIO_PASS) ? WRITER_FLAG_MEASURING : 0),
+                 "WriteAudioBuffer failed");
+    m_bytesWritten += written;
+}
+
+int CExportEngine::StepWriteStill(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
+                                  int64_t position, const CExportSegment& segment, bool newSegment)
+{
+    if (!m_still)
+        return 1;
+    if (newSegment) {
+        int64_t at = (segment.es_Flags & SEGFLAG_STILL_COMPUTED) ? segment.es_StillPos : position;
+        if (at < 0)
+            at = 0x7FFFFFFF;
+        // Without an export sample rate the project's samples per frame serve.
+        const auto perFrame = static_cast<int64_t>(m_vsi.vsi_nSamplesPerSec > 0 ? m_vsi.vsi_nSamplesPerSec / m_frameRate
+                                                                                : ProjectRate() / m_frameRate);
+        const auto length = perFrame > 0
+                                ? static_cast<int64_t>(
+                                      (segment.es_End - segment.es_Start) / static_cast<double>(perFrame) + 0.5)
+                                : 0;
+        auto* output = reinterpret_cast<BITMAPINFOHEADER*>(m_bitmap.data());
+        DrawFrame(at, output, "CExportEngine::StepWriteStill: DrawRealTimeBMPandAVI_ == NULL !",
+                  "CExportEngine::StepWriteStill: DrawRealTimeBMPandAVI_ delivers a wrong BITMAPINFOHEADER");
+        const HRESULT begun = m_still->BeginStill(TIME_FORMAT_FRAMES, length, output, 0);
+        EXPORT_CHECK(begun, "BeginStill failed");
+        if (begun == S_FALSE)
+            return 1;
+    }
+    uint32_t written = 0;
+    const HRESULT wrote = m_still->WriteStillFrame(TIME_FORMAT_FRAMES, frameIndex, &written,
+                                                   Job(JOB_VIDEO_PASS) ? WRITER_FLAG_VIDEO_PASS : 0);
+    EXPORT_CHECK(wrote, "WriteStillFrame failed");
+    m_bytesWritten += written;
+    if (wrote == S_FALSE)
+        return 1;
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+int CExportEngine::StepSmartRender(int64_t position, const CExportSegment& segment, bool newSegment)
+{
+    const McSrInfo* info = segment.GetMcSrInfo();
+    if (!m_compressed || !info)
+        return 1;
+    const auto frame = static_cast<int64_t>(SamplesToFrames(ProjectRate(), m_frameRate,
+                                                            static_cast<double>(position + info->mcsr_MediaOffset)) +
+                                            0.5) -
+                       info->mcsr_Offset;
+    CompressedDataInfo data{};
+    data.cdi_Size = 48;
+    data.cdi_Flags = 1 | 0x40;
+    data.cdi_TimeFormat = TIME_FORMAT_FRAMES;
+    data.cdi_First = data.cdi_Last = frame;
+    data.cdi_Source = newSegment ? info->mcsr_SourcePath : nullptr;
+    uint32_t written = 0;
+    const HRESULT result = m_compressed->WriteCompressedData(&data, &written);
+    EXPORT_CHECK(result, "WriteCompressedData failed");
+    m_bytesWritten += written;
+    if (result != S_OK)
+        LogPrintf(GetExportLogLevel(), "%sSmartRender failed (%s) -> try fallback",
+                  "ExportEngine: ", info->mcsr_SourcePath);
+    return result == S_OK ? 0 : 1;
+}
+
+int CExportEngine::StepSmartRenderMc(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
+                                     const CExportSegment& segment, bool newSegment)
+{
+    if (!Job(JOB_NO_VIDEO))
+        if (const int step = StepSmartRender(position, segment, newSegment))
+            return step;
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+void CExportEngine::CheckSplit()
+{
+    m_splitPending = false;
+    if (m_splitter || Job(JOB_NO_FILE))
+        return;
+    if (--m_freeSpaceCountdown <= 0) {
+        m_freeSpaceCountdown = 20;
+        EXPORT_CHECK(CheckTargetDiskSpace(m_target.c_str(), &m_freeSpaceCountdown, -1), "the disk is full");
+    }
+    if (m_maxFileSize != 0 && m_bytesWritten + kSplitReserveBytes > m_maxFileSize)
+        m_splitPending = true;
+}
+
+void CExportEngine::SplitIfNeeded(int64_t position)
+{
+    if (!m_splitter && m_splitPending) {
+        NextOutputFile();
+        m_project->RangeInfo.ri_Left = static_cast<int32_t>(position);
+    }
+    LogBouncePosition(m_project, static_cast<int32_t>(position));
+}
+
+void CExportEngine::NextOutputFile()
+{
+    m_bytesWritten = 0;
+    CloseWriter();
+    char path[MAX_PATH] = {};
+    std::snprintf(path, sizeof path, "%s", m_target.c_str());
+    EXPORT_CHECK(MakeFreeNumberedPath(path, false), "no free numbered name for the next part");
+    m_target = path;
+    m_outputs.push_back(m_target);
+    OpenWriter();
+}
+
+void CExportEngine::RunFirstPass()
+{
+    FormatInfo caps = MakeFormatInfo(VSI_CAPS);
+    if (FAILED(m_exporter->GetFormatInfo(&caps, nullptr)) || !(caps.vsi_Mask & VSI_CAPS))
+        EXPORT_FAIL(E_FAIL, "no capability flags for the first pass");
+    if (!(caps.vsi_Caps & (VSI_CAP_VIDEO_PASS | VSI_CAP_AUDIO_PASS)))
+        return;
+    const uint64_t savedFlags = m_job.ep_ullFlags;
+    const uint32_t savedWriter = m_job.ep_ulWriterFlags;
+    const bool video = caps.vsi_Caps & VSI_CAP_VIDEO_PASS, audio = caps.vsi_Caps & VSI_CAP_AUDIO_PASS;
+    SetJob(JOB_VIDEO_PASS, video);
+    SetJob(JOB_AUDIO_PASS, audio);
+    m_job.ep_ulWriterFlags = video ? (m_job.ep_ulWriterFlags | WRITER_FLAG_VIDEO_PASS)
+                                   : (m_job.ep_ulWriterFlags & ~WRITER_FLAG_VIDEO_PASS);
+    m_job.ep_ulWriterFlags = audio ? (m_job.ep_ulWriterFlags | WRITER_FLAG_MEASURING)
+                                   : (m_job.ep_ulWriterFlags & ~WRITER_FLAG_MEASURING);
+    if (video && !audio && !Job(JOB_NO_VIDEO))
+        SetJob(JOB_NO_AUDIO, true);
+    if (audio && !video && !Job(JOB_NO_AUDIO))
+        SetJob(JOB_NO_VIDEO, true);
+    try {
+        RenderAll();
+        if (m_resampler && FAILED(m_resampler->Init(ProjectRate(), static_cast<int32_t>(m_vsi.vsi_nSamplesPerSec),
+                                                    m_frameRate, 16, 2, static_cast<uint32_t>(GetExportLogLevel()))))
+            EXPORT_FAIL(E_FAIL, "resampler init failed");
+    } catch (...) {
+        m_job.ep_ullFlags = savedFlags;
+        m_job.ep_ulWriterFlags = savedWriter;
+        throw;
+    }
+    m_job.ep_ullFlags = savedFlags;
+    m_job.ep_ulWriterFlags = savedWriter;
+}

@@ -1,0 +1,113 @@
+// The progress and cancel callback of long operations (an export, a
+// module's own pass): the callback interface, the program's global user
+// interface on the UI sink, and the export's front that asks whether to
+// really cancel when the user presses Escape.
+#pragma once
+
+#include "platform/com/Com.h"
+
+#include <atomic>
+#include <cstdint>
+
+class IZQUserInterfaceCallback : public IUnknown {
+public:
+    // A reserved value above 0 makes the call a no-op.
+    virtual HRESULT SetProgressText(const char* text, int32_t reserved) = 0;
+    virtual HRESULT OpenProgress(const char* title, int32_t start, int32_t end) = 0;
+    // value >= 0: absolute position; value < 0: advance by -value times the scale.
+    virtual HRESULT SetProgress(int32_t value) = 0;
+    virtual HRESULT CloseProgress() = 0;
+    // The user interface was closed: the operation must stop (E_ABORT).
+    virtual HRESULT CloseUI() = 0;
+    // 0 to go on, a negative code to stop.
+    virtual HRESULT CheckContinue() = 0;
+    virtual HRESULT ReportMessage(const char* text, int32_t level) = 0;
+    virtual HRESULT SetMode(uint32_t flags, void* data, uint32_t size) = 0;
+
+protected:
+    ~IZQUserInterfaceCallback() = default;
+};
+
+// clang-format off
+inline constexpr IID IID_IZQUserInterfaceCallback = {0xCED48C11, 0x2DEA, 0x406B, {0xAB, 0x3D, 0x3A, 0x68, 0x8D, 0x76, 0xA7, 0xA9}};
+// clang-format on
+
+// SetMode flags.
+constexpr uint32_t SET_CONTINUE_RESULT = 0x10;
+constexpr uint32_t SET_PROGRESS_SCALE = 0x20;
+constexpr uint32_t GET_CONTINUE_RESULT = 0x80;
+
+// A reference-counted callback base: IUnknown answers for the callback.
+class CUserInterfaceCallbackBase : public IZQUserInterfaceCallback {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // Writes the text as a log line at the export engine's level.
+    HRESULT ReportMessage(const char* text, int32_t level) override;
+
+protected:
+    virtual ~CUserInterfaceCallbackBase() = default;
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+// The program's global user interface: the progress display of the UI sink
+// and the continue result the operation reads.
+class CGlobalUserInterface final : public CUserInterfaceCallbackBase {
+public:
+    static CGlobalUserInterface* Create() { return new CGlobalUserInterface(); }
+
+    HRESULT SetProgressText(const char* text, int32_t reserved) override;
+    HRESULT OpenProgress(const char* title, int32_t start, int32_t end) override;
+    HRESULT SetProgress(int32_t value) override;
+    HRESULT CloseProgress() override;
+    HRESULT CloseUI() override;
+    HRESULT CheckContinue() override;
+    HRESULT SetMode(uint32_t flags, void* data, uint32_t size) override;
+
+private:
+    CGlobalUserInterface() = default;
+    void ShowPercent();
+
+    int64_t m_start = 0, m_end = 0, m_position = 0;
+    double m_scale = 1.0, m_fraction = 0.0;
+    int m_percent = -1;
+    bool m_open = false;
+    HRESULT m_continue = 0;
+};
+
+// The export's callback: forwards to a target on the same thread and turns
+// an Escape into the question whether to really cancel.
+class CExportUserInterface final : public CUserInterfaceCallbackBase {
+public:
+    // Takes a counted reference of the target (may be null).
+    static CExportUserInterface* Create(IZQUserInterfaceCallback* target);
+
+    HRESULT SetProgressText(const char* text, int32_t reserved) override;
+    HRESULT OpenProgress(const char* title, int32_t start, int32_t end) override;
+    HRESULT SetProgress(int32_t value) override;
+    HRESULT CloseProgress() override;
+    HRESULT CloseUI() override;
+    HRESULT CheckContinue() override;
+    HRESULT SetMode(uint32_t flags, void* data, uint32_t size) override;
+
+    void SetTarget(IZQUserInterfaceCallback* target);
+    // Without a new reference.
+    IZQUserInterfaceCallback* GetTarget() const { return m_target; }
+
+private:
+    explicit CExportUserInterface(IZQUserInterfaceCallback* target) { SetTarget(target); }
+    ~CExportUserInterface() override { SetTarget(nullptr); }
+
+    IZQUserInterfaceCallback* m_target = nullptr;
+};
+
+// The two-button question with the text of textId: 0 when the user wants
+// to cancel, 1 (after Escape was let go) otherwise.
+int AskReallyCancelExport(UINT textId);
+int AskReallyCancelExportDefault();
+// 0 unless Escape was pressed while the program is in front; with ask = 1
+// the user may take the cancel back. Else VID_E_EXP_USER_CANCEL.
+HRESULT CheckEscapeCancel(int32_t ask);

@@ -1,0 +1,29 @@
+// The base of the export modules compiled into the program: the reference
+// count of IZQVideoExport and the interface table a module answers.
+#pragma once
+
+#include "export/ExportInterfaces.h"
+
+#include <atomic>
+
+class VideoExport : public IZQVideoExport {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+protected:
+    VideoExport() = default;
+    virtual ~VideoExport() = default;
+    // The module's further interfaces (null when it has none of that id).
+    virtual void* FindInterface(REFIID iid);
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+// The IUnknown of a module's further interfaces: all share the module's count.
+#define TEV_FORWARD_IUNKNOWN_TO(Base)                                                                                  \
+    HRESULT QueryInterface(REFIID iid, void** object) override { return Base::QueryInterface(iid, object); }           \
+    ULONG AddRef() override { return Base::AddRef(); }                                                                 \
+    ULONG Release() override { return Base::Release(); }

@@ -1,0 +1,298 @@
+// The export engine's run: cancelling through the progress display or a
+// caller's callback, a full disk, splitting into numbered part files, and
+// the jobs it refuses.
+#include "ExportFixture.h"
+
+#include "core/SpecialFolders.h"
+#include "export/BouncePerfLog.h"
+#include "export/ExportAudioResampler.h"
+#include "export/UserInterfaceCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ExportEngineTest : public ExportFixture {
+protected:
+    // Two seconds of a tone at 48 kHz.
+    ToneArrangement arrangement{1, 48000, 96000};
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        arrangement.AddTone(0, 0, 96000, 1000.0);
+    }
+    HRESULT Run(const std::string& path, uint64_t flags = JOB_CONFIGURED | JOB_SILENT,
+                IZQUserInterfaceCallback* callback = nullptr, uint64_t maxFileSize = 0)
+    {
+        IZQVideoExport* module = WavModule(2, 48000);
+        ExportParams p = Job(&arrangement.project, module, path);
+        p.ep_ullFlags = flags;
+        p.ep_pUserInterface = callback;
+        p.ep_ullMaxFileSize = maxFileSize;
+        const HRESULT result = front.Export(&p);
+        module->Release();
+        return result;
+    }
+    CExport front;
+};
+
+// A caller's callback that stops the export at a given frame.
+class StoppingCallback final : public CUserInterfaceCallbackBase {
+public:
+    explicit StoppingCallback(int stopAt) : m_stopAt(stopAt) {}
+    HRESULT SetProgressText(const char*, int32_t) override { return S_OK; }
+    HRESULT OpenProgress(const char*, int32_t, int32_t end) override
+    {
+        total = end;
+        return S_OK;
+    }
+    HRESULT SetProgress(int32_t) override { return S_OK; }
+    HRESULT CloseProgress() override { return S_OK; }
+    HRESULT CloseUI() override { return S_OK; }
+    HRESULT CheckContinue() override
+    {
+        runningSeen = IsExportRunning();
+        return ++checks >= m_stopAt ? VID_E_EXP_USER_CANCEL : S_OK;
+    }
+    HRESULT SetMode(uint32_t, void*, uint32_t) override { return S_OK; }
+    int checks = 0;
+    int32_t total = 0;
+    bool runningSeen = false;
+
+private:
+    int m_stopAt;
+};
+
+TEST_F(ExportEngineTest, CancelOnTheProgressDisplayAsksAndKeepsThePartialFile)
+{
+    const std::string path = temp / "cancel.wav";
+    sink.CancelProgressAfter(10);
+    sink.QueueAnswer(1); // "really cancel?" yes
+    EXPECT_EQ(Run(path, JOB_CONFIGURED), VID_E_EXP_USER_CANCEL);
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_TRUE(BoxTexts().empty()); // a cancel is no failure to report
+    const WaveReport w = ReadWave(path);
+    EXPECT_EQ(w.frames, 10 * 1920); // the frames written before the cancel
+    int32_t count = 0;
+    EXPECT_EQ(front.GetOutputFileCount(&count), E_FAIL);
+    EXPECT_EQ(count, -1);
+
+    // Declining the question goes on to the end.
+    sink.Clear();
+    sink.CancelProgressAfter(10);
+    for (int frame = 0; frame < 50; ++frame)
+        sink.QueueAnswer(0); // asked again at every further frame
+    EXPECT_EQ(Run(path, JOB_CONFIGURED), S_OK);
+    EXPECT_EQ(ReadWave(path).frames, 96000);
+}
+
+TEST_F(ExportEngineTest, ACallersCallbackStopsTheExportWithoutAQuestion)
+{
+    const std::string path = temp / "stopped.wav";
+    auto* callback = new StoppingCallback(5);
+    EXPECT_EQ(Run(path, JOB_CONFIGURED, callback), VID_E_EXP_USER_CANCEL);
+    EXPECT_EQ(callback->total, 2000); // milliseconds of the range
+    EXPECT_TRUE(callback->runningSeen);
+    EXPECT_FALSE(IsExportRunning());
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    callback->Release();
+    EXPECT_EQ(ReadWave(path).frames, 4 * 1920);
+}
+
+TEST_F(ExportEngineTest, AFullDiskStopsTheExportAndSaysSo)
+{
+    const std::string path = temp / "full.wav";
+    static int checks;
+    checks = 0;
+    // Plenty of room at the first check, 10 MiB at the second.
+    SetDiskFreeBytesProbe([](const char*) -> uint64_t { return ++checks == 1 ? 30u << 20 : 10u << 20; });
+    EXPECT_EQ(Run(path, JOB_CONFIGURED), VID_E_EXP_DISK_FULL);
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(ShowedBoxContaining("disco fisso è pieno"));
+    EXPECT_EQ(ReadWave(path).frames, 20 * 1920); // the first check asks again after 20 frames
+
+    // With job bit 6 nothing is shown.
+    sink.Clear();
+    checks = 1;
+    EXPECT_EQ(Run(path), VID_E_EXP_DISK_FULL);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(ExportEngineTest, AMaximumFileSizeSplitsIntoNumberedParts)
+{
+    const std::string path = temp / "parts.wav";
+    // 10 MiB of reserve plus 100,000 bytes: a part ends after 14 frames.
+    ASSERT_EQ(Run(path, JOB_CONFIGURED | JOB_SILENT, nullptr, 10485760 + 100000), S_OK);
+    int32_t count = 0;
+    ASSERT_EQ(front.GetOutputFileCount(&count), S_OK);
+    ASSERT_EQ(count, 4);
+    long total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        char name[260];
+        ASSERT_EQ(front.GetOutputFileName(i, name, sizeof name), S_OK);
+        EXPECT_EQ(std::filesystem::path(name).filename().string(),
+                  i == 0 ? "parts.wav" : "parts_00" + std::to_string(i) + ".wav");
+        const WaveReport w = ReadWave(name);
+        EXPECT_EQ(w.channels, 2);
+        total += w.frames;
+    }
+    EXPECT_EQ(total, 96000);
+    char small[8];
+    EXPECT_EQ(front.GetOutputFileName(0, small, sizeof small), E_FAIL); // cut short
+    EXPECT_EQ(front.GetOutputFileName(count, small, sizeof small), E_INVALIDARG);
+}
+
+TEST_F(ExportEngineTest, AnExistingTargetTurnsIntoTheFirstFreeNumberedName)
+{
+    const std::string path = temp / "take.wav";
+    std::ofstream(path) << "kept";
+    std::ofstream(temp / "take_001.wav") << "kept";
+    ASSERT_EQ(Run(path, JOB_CONFIGURED | JOB_SILENT | JOB_NUMBER_EXISTING), S_OK);
+    char name[260];
+    ASSERT_EQ(front.GetOutputFileName(0, name, sizeof name), S_OK);
+    EXPECT_EQ(std::string(name), temp / "take_002.wav");
+    EXPECT_EQ(ReadWave(name).frames, 96000);
+    EXPECT_EQ(std::filesystem::file_size(path), 4u);
+}
+
+TEST_F(ExportEngineTest, JobsTheEngineRefuses)
+{
+    const std::string path = temp / "refused.wav";
+    ExportParams p = Job(&arrangement.project, nullptr, path);
+    EXPECT_EQ(front.Export(&p), E_INVALIDARG); // configured without a module
+    p.ep_pProject = nullptr;
+    p.ep_pfnCreateExporter = &CreateWavExportModule;
+    p.ep_ullFlags = JOB_SILENT;
+    EXPECT_EQ(front.Export(&p), E_INVALIDARG); // no project
+
+    IZQVideoExport* module = WavModule(2, 48000);
+    p = Job(&arrangement.project, module, path);
+    p.ep_lRangeMode = EXPORT_RANGE_EXPLICIT;
+    p.ep_llRangeStart = 100;
+    p.ep_llRangeLength = 0;
+    EXPECT_EQ(front.Export(&p), E_FAIL); // no valid range
+    module->Release();
+
+    // Six channels cannot come out of an arrangement.
+    module = WavModule(6, 48000);
+    p = Job(&arrangement.project, module, path);
+    p.ep_ullFlags = JOB_CONFIGURED;
+    EXPECT_EQ(front.Export(&p), VID_E_EXP_VIP_NO_51);
+    EXPECT_TRUE(ShowedBoxContaining("sei canali"));
+    module->Release();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(IsExportRunning());
+}
+
+TEST_F(ExportEngineTest, AnExplicitRangeAndAFactoryModuleAtTheProjectRate)
+{
+    const std::string path = temp / "range.wav";
+    ExportParams p;
+    p.Clear();
+    p.ep_pProject = &arrangement.project;
+    p.ep_pfnCreateExporter = &CreateWavExportModule;
+    p.SetFileName(path.c_str());
+    p.ep_lFormatMode = 0; // the module takes the current project's rate (48000 without one)
+    p.ep_ullFlags = JOB_SILENT;
+    p.ep_lRangeMode = EXPORT_RANGE_EXPLICIT;
+    p.ep_llRangeStart = 24000;
+    p.ep_llRangeLength = 30001;
+    ASSERT_EQ(front.Export(&p), S_OK);
+    int64_t start = 0, length = 0;
+    ASSERT_EQ(front.GetExportRange(&start, &length), S_OK);
+    EXPECT_EQ(start, 24000);
+    EXPECT_EQ(length, 30001);
+    EXPECT_EQ(ReadWave(path).frames, 30001);
+}
+
+TEST_F(ExportEngineTest, TheBouncePerformanceLogFollowsTheObjectsOfTheFirstTrack)
+{
+    const std::string ini = temp / "program.ini";
+    std::ofstream(ini) << "[Special]\nBouncingPerformanceLog=0\n";
+    CProfileProgramIni access(ini);
+    SetProgramIniAccess(&access);
+    ASSERT_EQ(Run(temp / "quiet.wav"), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(GetBouncePerfLogPath())); // switched off
+
+    std::ofstream(ini) << "[Special]\nBouncingPerformanceLog=1\n";
+    ASSERT_EQ(Run(temp / "logged.wav"), S_OK);
+    SetProgramIniAccess(nullptr);
+    std::ifstream in(temp / "performance.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part :
+         {"bounce performance logging of '", "started obj #001 @ position 00:00:00",
+          "\tfinished\t\t\t\t\tduration: ", "object length 2.000 ms", "bounce performance logging properly closed: "})
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+}
+
+// --- the resampler ---
+
+TEST(ExportAudioResamplerTest, FramesAddUpToTheExportRate)
+{
+    struct Case {
+        int32_t from, to;
+        double fps;
+    };
+    for (const Case& c :
+         {Case{44100, 48000, 25.0}, Case{48000, 48000, 29.97}, Case{32000, 48000, 29.97}, Case{48000, 44100, 25.0}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " at " + std::to_string(c.fps));
+        CExportAudioResampler r;
+        ASSERT_EQ(r.Init(c.from, c.to, c.fps, 16, 2, 0), S_OK);
+        const double inPerFrame = c.from / c.fps, outPerFrame = c.to / c.fps;
+        std::vector<int16_t> input(2 * (static_cast<size_t>(inPerFrame) + 2), 1000);
+        int64_t fed = 0, out = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            HRESULT more = r.GetFrameBuffer() ? S_OK : S_FALSE;
+            while (more == S_FALSE) {
+                const auto n = static_cast<int32_t>(std::trunc((fed + 1) * inPerFrame) - std::trunc(fed * inPerFrame));
+                ++fed;
+                more = r.AddInput(input.data(), n * 4);
+            }
+            ASSERT_EQ(more, S_OK);
+            const int32_t size = r.GetFrameSize();
+            EXPECT_GE(size, static_cast<int32_t>(outPerFrame));
+            EXPECT_LE(size, static_cast<int32_t>(outPerFrame) + 1);
+            ASSERT_NE(r.GetFrameBuffer(), nullptr);
+            EXPECT_EQ(r.GetFrameBuffer()[2 * size - 1], 1000);
+            out += size;
+            r.NextFrame();
+            EXPECT_NEAR(static_cast<double>(out), (frame + 1) * outPerFrame, 0.5);
+        }
+        EXPECT_EQ(r.GetTotal(), out);
+    }
+    CExportAudioResampler r;
+    ASSERT_EQ(r.Init(44100, 48000, 25.0, 16, 2, 0), S_OK);
+    EXPECT_EQ(r.GetStep(), 60211);
+    EXPECT_EQ(r.GetFrameSize(), 0); // nothing yet
+}
+
+TEST(ExportAudioResamplerTest, RefusesWhatItCannotConvertAndNeverOvershoots)
+{
+    CExportAudioResampler r;
+    EXPECT_EQ(r.Init(44100, 48000, 25.0, 16, 1, 0), E_FAIL); // mono
+    EXPECT_EQ(r.Init(44100, 48000, 25.0, 8, 2, 0), E_FAIL);  // 8 bits
+    EXPECT_EQ(r.Init(0, 48000, 25.0, 16, 2, 0), E_FAIL);
+    EXPECT_EQ(r.Init(44100, 48000, 0.0, 16, 2, 0), E_FAIL);
+    EXPECT_EQ(r.AddInput(nullptr, 4), E_FAIL);
+
+    // A jump from +30000 to -30000 stays between the two.
+    ASSERT_EQ(r.Init(44100, 48000, 25.0, 16, 6, 0), S_OK);
+    std::vector<int16_t> input(6 * 1764);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = (i / 6) % 2 ? -30000 : 30000;
+    HRESULT more = S_FALSE;
+    for (int fed = 0; fed < 3 && more == S_FALSE; ++fed)
+        more = r.AddInput(input.data(), static_cast<int32_t>(input.size() * 2));
+    ASSERT_EQ(more, S_OK);
+    const int16_t* out = r.GetFrameBuffer();
+    ASSERT_NE(out, nullptr);
+    for (int32_t i = 0; i < 6 * r.GetFrameSize(); ++i) {
+        EXPECT_GE(out[i], -30000);
+        EXPECT_LE(out[i], 30000);
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// A module of made-up format for the engine and segmenter tests: it answers
+// the FormatInfo it is given, takes compressed copies when asked, and counts
+// what it is handed.
+#pragma once
+
+#include "export/VideoExport.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakeExporter final : public VideoExport, public IZQCompressedVideoExport, public IZQChapterInfo {
+public:
+    TEV_FORWARD_IUNKNOWN_TO(VideoExport)
+
+    explicit FakeExporter(const FormatInfo& format) : info(format) {}
+
+    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
+    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
+    HRESULT GetFormatInfo(FormatInfo* out, FormatHeaderRef*) override
+    {
+        std::memcpy(out, &info, sizeof info);
+        return S_OK;
+    }
+    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
+    {
+        return S_OK;
+    }
+    HRESULT CloseWriter() override { return S_OK; }
+    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER* frame, uint32_t*, uint32_t) override
+    {
+        ++videoFrames;
+        if (onFrame)
+            onFrame();
+        // The first byte of the first two rows in memory.
+        const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize;
+        const auto row = static_cast<size_t>(((frame->biWidth * frame->biBitCount + 31) / 32) * 4);
+        firstRows.emplace_back(bits[0], bits[row]);
+        return S_OK;
+    }
+    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t frames, uint32_t*, uint32_t) override
+    {
+        audioFrames += frames;
+        return S_OK;
+    }
+    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT PreviewFile() override { return S_OK; }
+
+    HRESULT WriteCompressedData(const CompressedDataInfo* data, uint32_t*) override
+    {
+        copiedFrames.push_back(data->cdi_First);
+        if (data->cdi_Source)
+            copiedSources.emplace_back(static_cast<const char*>(data->cdi_Source));
+        return static_cast<int>(copiedFrames.size()) == refuseCopyAt ? S_FALSE : S_OK;
+    }
+    HRESULT CheckSource(IUnknown*, uint32_t) override { return checkSource; }
+    HRESULT SetCopyReference(uint32_t, void*, uint32_t) override { return S_OK; }
+    HRESULT EndCopy() override { return S_OK; }
+
+    HRESULT ClearChapters() override
+    {
+        chapters.clear();
+        return S_OK;
+    }
+    HRESULT AddChapter(const ChapterRecord* chapter) override
+    {
+        chapters.push_back(*chapter);
+        return S_OK;
+    }
+
+    FormatInfo info;
+    HRESULT checkSource = S_OK;
+    int videoFrames = 0;
+    int64_t audioFrames = 0;
+    std::vector<ChapterRecord> chapters;
+    std::vector<std::pair<BYTE, BYTE>> firstRows;
+    std::vector<int64_t> copiedFrames;
+    std::vector<std::string> copiedSources;
+    std::function<void()> onFrame; // runs inside every frame written
+    int refuseCopyAt = -1;         // the copy that answers "render this frame instead"
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IZQCompressedVideoExport))
+            return static_cast<IZQCompressedVideoExport*>(this);
+        return IsEqualIID(iid, IID_IZQChapterInfo) ? static_cast<IZQChapterInfo*>(this) : nullptr;
+    }
+};
+
+// A video format of the given kind, size and rate, progressive and square.
+inline FormatInfo VideoFormat(uint32_t kind, int32_t width, int32_t height, double fps)
+{
+    FormatInfo f = MakeFormatInfo(0);
+    f.vsi_Mask = VSI_KIND | VSI_CAPS | VSI_RECT | VSI_FRAMERATE | VSI_FIELDORDER | VSI_ASPECT;
+    f.vsi_ExportKind = kind;
+    f.vsi_Caps = VSI_CAP_NO_AUDIO;
+    f.vsi_Rect = RECT{0, 0, width, height};
+    f.vsi_FrameRate = fps;
+    f.vsi_AspectRatio = static_cast<double>(width) / height;
+    return f;
+}

@@ -1,0 +1,343 @@
+// The export segmenter on small arrangements: where it cuts, the modes it
+// gives (rendered, DV copies, stills) and the reasons it logs.
+#include "ArrangementBuilder.h"
+#include "ExportFixture.h"
+#include "FakeExporter.h"
+
+#include "core/InfoException.h"
+#include "export/ExportSegmenter.h"
+#include "export/FrameConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A source whose reader says what the test wants.
+struct SourceReader {
+    ProjektInfo project{};
+    double frameRate = 25.0;
+    static SourceReader* current;
+};
+SourceReader* SourceReader::current = nullptr;
+
+class SegmenterTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        SourceReader::current = &source;
+        source.project.pi_AspectRatio = 720.0 / 576.0;
+        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+            return p == &SourceReader::current->project ? reinterpret_cast<IUnknown*>(p) : nullptr;
+        };
+        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+            *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
+            return S_OK;
+        };
+    }
+    void TearDown() override
+    {
+        GetExportSourceServices() = {};
+        GetVideoSourceServices() = {};
+        SourceReader::current = nullptr;
+        ExportFixture::TearDown();
+    }
+    SourceReader source;
+};
+
+struct Expected {
+    int64_t start, end;
+    uint32_t mode;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(ArrangementBuilder&, ProjektInfo*)> build;
+    uint32_t flags;
+    double exportRate;
+    std::vector<Expected> segments;
+    const char* logged; // a text the decisions contain, or null
+};
+
+TEST_F(SegmenterTest, SegmentsModesAndReasons)
+{
+    auto video = [](ArrangementBuilder& b, ProjektInfo* src, int track, int32_t start, int32_t end) {
+        PlayListEntry* o = b.Add(track, start, end, MF_VIDEO);
+        o->ple_PI = src;
+        o->ple_Volume = 0xFFFF;
+        return o;
+    };
+    const Case cases[] = {
+        {"an empty arrangement", [](ArrangementBuilder&, ProjektInfo*) {}, 0x20, 25.0, {{0, 48000, 0}}, nullptr},
+        {"one clean DV object copies",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_DV_COMPRESSED}},
+         "-> result: DvCompressed"},
+        {"DV references asked for",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x40,
+         25.0,
+         {{0, 48000, SEGMENT_DV_SMART_COPY}},
+         nullptr},
+        {"a fade-in is rendered up to its end",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000)->ple_StartOffset = 4800; },
+         0x20,
+         25.0,
+         {{0, 4799, SEGMENT_RENDER}, {4800, 48000, SEGMENT_DV_COMPRESSED}},
+         "VideoEffectsActive = 1, FADE"},
+        {"a volume below full",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000)->ple_Volume = 0xFFFE; },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 2, VOLUME"},
+        {"an object effect",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000)->ple_FXActive = CEffFlags::FromFlagNumber(3);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 4, RFX_PLE"},
+        {"a mismatched frame rate",
+         [&](ArrangementBuilder& b, ProjektInfo* s) { video(b, s, 0, 0, 48000); },
+         0x20,
+         29.97,
+         {{0, 48000, SEGMENT_RENDER}},
+         "different framerate"},
+        {"a gap between two objects",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 10000);
+             video(b, s, 0, 20000, 48000);
+         },
+         0x20,
+         25.0,
+         {{0, 10000, SEGMENT_DV_COMPRESSED}, {10001, 19999, SEGMENT_RENDER}, {20000, 48000, SEGMENT_DV_COMPRESSED}},
+         "Segment 10001-19999=9998: \r\n\t-> result: Render"},
+        {"two objects overlapping are a transition",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 30000);
+             video(b, s, 1, 20000, 48000);
+         },
+         0x20,
+         25.0,
+         {{0, 19999, SEGMENT_DV_COMPRESSED}, {20000, 30000, SEGMENT_RENDER}, {30001, 48000, SEGMENT_DV_COMPRESSED}},
+         "ImageTracks=0, VideoTracks=2"},
+        {"a title renders",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000);
+             b.Add(1, 0, 48000, MF_TITLE);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VIS | VFX | TTL"},
+        {"a picture alone is a still",
+         [](ArrangementBuilder& b, ProjektInfo*) { b.Add(0, 0, 48000, MF_PICTURE)->ple_Volume = 0xFFFF; },
+         0x30,
+         25.0,
+         {{0, 48000, SEGMENT_STILL_FRAMES}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangementBuilder b(2);
+        c.build(b, &source.project);
+        auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_DV, 720, 576, c.exportRate));
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, c.flags);
+        ASSERT_EQ(segmenter.GetSegmentCount(), static_cast<int32_t>(c.segments.size())) << segmenter.GetLogText();
+        for (int32_t i = 0; i < segmenter.GetSegmentCount(); ++i) {
+            CExportSegment s;
+            ASSERT_TRUE(segmenter.GetSegment(i, &s));
+            EXPECT_EQ(s.es_Start, c.segments[static_cast<size_t>(i)].start) << i;
+            EXPECT_EQ(s.es_End, c.segments[static_cast<size_t>(i)].end) << i;
+            EXPECT_EQ(s.es_Mode, c.segments[static_cast<size_t>(i)].mode) << i << "\n" << segmenter.GetLogText();
+            EXPECT_TRUE(s.es_Objects.empty()); // a copy carries no object list
+        }
+        if (c.segments.size() > 1) { // two positions in different segments
+            int32_t index = -1;
+            uint32_t mode = 99;
+            EXPECT_FALSE(segmenter.GetRangeMode(c.segments[0].start, c.segments[1].start, &index, &mode));
+            EXPECT_EQ(mode, SEGMENT_RENDER);
+        }
+        if (c.logged) {
+            EXPECT_NE(segmenter.GetLogText().find(c.logged), std::string::npos) << segmenter.GetLogText();
+        }
+        exporter->Release();
+    }
+}
+
+TEST_F(SegmenterTest, LookupsAndStillFrameMode)
+{
+    ArrangementBuilder b(2);
+    b.Add(0, 0, 10000, MF_PICTURE);
+    b.Add(0, 10001, 10300, MF_PICTURE); // shorter than 500: joins the one before
+    b.Add(0, 10301, 30000, MF_VIDEO);
+    auto* exporter = new FakeExporter(VideoFormat(0x1000, 320, 240, 25.0));
+    CExportSegmenter segmenter;
+    segmenter.Analyze(0, 30000, b.vip, exporter, nullptr, SEGMENTER_STILLS);
+    ASSERT_EQ(segmenter.GetSegmentCount(), 2);
+    CExportSegment first, second;
+    ASSERT_TRUE(segmenter.GetSegment(0, &first));
+    ASSERT_TRUE(segmenter.GetSegment(1, &second));
+    EXPECT_EQ(first.es_End, 10300);
+    EXPECT_EQ(first.es_RefKind, SEGREF_PICTURE);
+    EXPECT_EQ(first.es_StillPos, 0); // no fade-in: the picture's start
+    EXPECT_EQ(second.es_Mode, SEGMENT_STILL_FRAMES);
+    EXPECT_EQ(second.es_StillPos, (10301 + 30000) / 2); // video: the middle, computed
+    EXPECT_TRUE(second.es_Flags & SEGFLAG_STILL_COMPUTED);
+
+    int32_t index = -1;
+    uint32_t mode = 99;
+    int64_t start = 0, end = 0;
+    EXPECT_TRUE(segmenter.FindSegment(20000, &index, &start, &end, &mode));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(start, 10301);
+    EXPECT_FALSE(segmenter.FindSegment(30001, &index, nullptr, nullptr, &mode));
+    EXPECT_FALSE(segmenter.FindSegment(-1, &index, nullptr, nullptr, &mode));
+    // Still-frame mode: the first position's segment decides.
+    EXPECT_TRUE(segmenter.GetRangeMode(10000, 20000, &index, &mode));
+    EXPECT_EQ(mode, SEGMENT_STILL_FRAMES);
+
+    segmenter.Analyze(0, 30000, b.vip, exporter, nullptr, 0);
+    EXPECT_EQ(segmenter.GetSegmentCount(), 1); // rendered neighbours merge
+
+    EXPECT_THROW(segmenter.Analyze(10, 5, b.vip, exporter, nullptr, 0), CInfoException);
+    EXPECT_THROW(segmenter.Analyze(0, 5, nullptr, exporter, nullptr, 0), CInfoException);
+    exporter->Release();
+    CExportSegmenter empty;
+    EXPECT_FALSE(empty.FindSegment(0, &index, nullptr, nullptr, &mode));
+    EXPECT_STREQ(GetSegmentModeName(SEGMENT_SMART_RENDER_DP4), "Unknown");
+}
+
+// A module's end of the segment list: what it was handed.
+class RecordingList final : public IZQExportSegmentList {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT BeginSegmentList(const SegmentListRecord*, uint32_t) override { return S_OK; }
+    HRESULT AddSegment(const SegmentListRecord* record, uint32_t) override
+    {
+        records.push_back(*record);
+        paths.emplace_back(record->slr_SourcePath ? record->slr_SourcePath : "");
+        return S_OK;
+    }
+    HRESULT EndSegmentList(uint32_t value) override
+    {
+        end = value;
+        return S_OK;
+    }
+    std::vector<SegmentListRecord> records;
+    std::vector<std::string> paths;
+    uint32_t end = 0;
+};
+
+TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_AspectRatio = 16.0 / 9.0;
+    std::snprintf(source.project.pi_DirName, sizeof source.project.pi_DirName, "/media");
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    b.Add(0, 150000, 160000, MF_VIDEO)->ple_PI = &source.project; // shorter than a second
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    CExportSegmenter segmenter;
+    segmenter.Analyze(0, 160000, b.vip, exporter, exporter, SEGMENTER_SMART);
+    ASSERT_EQ(segmenter.GetSegmentCount(), 3) << segmenter.GetLogText();
+    CExportSegment smart;
+    ASSERT_TRUE(segmenter.GetSegment(1, &smart));
+    EXPECT_EQ(smart.es_Mode, SEGMENT_SMART_RENDER_MC);
+    ASSERT_NE(smart.GetMcSrInfo(), nullptr);
+    EXPECT_EQ(smart.GetRefObject(), clip);
+    EXPECT_STREQ(smart.GetMcSrInfo()->mcsr_SourcePath, "/media/clip.mpg");
+    EXPECT_EQ(smart.GetMcSrInfo()->mcsr_EndFrame, 50); // the source frame at the segment's end
+    EXPECT_NE(segmenter.GetLogText().find("segment to short - 0 < 1"), std::string::npos) << segmenter.GetLogText();
+
+    RecordingList list;
+    segmenter.PassSegmentsToExporter(&list, b.vip, 0x30000);
+    ASSERT_EQ(list.records.size(), 3u);
+    EXPECT_EQ(list.end, 0x1B000u);
+    EXPECT_EQ(list.records[0].slr_Flags, 0x1u);
+    EXPECT_EQ(list.records[0].slr_End, 999); // milliseconds
+    const SegmentListRecord& r = list.records[1];
+    EXPECT_EQ(r.slr_Flags, 0x1Fu);
+    EXPECT_EQ(r.slr_Smart, 0x1000000u);
+    EXPECT_EQ(r.slr_Start, 1000);
+    EXPECT_EQ(r.slr_Width, 720);
+    EXPECT_EQ(r.slr_FrameRate, 25.0);
+    EXPECT_EQ(list.paths[1], "/media/clip.mpg");
+    EXPECT_EQ(r.slr_SourcePathBytes, 16u);
+    exporter->Release();
+}
+
+// While a DV export runs, a DV source of its frame size is in the export's
+// own format; one of another size is not, and nothing is outside an export.
+TEST_F(SegmenterTest, ASourceIsLikeTheExportWhenBothAreDvOfOneSize)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_Size = 9600;
+    PlayListEntry* clip = b.Add(0, 0, 9600, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
+        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0); };
+    EXPECT_FALSE(IsSourceFormatLikeExport(b.vip, clip));
+    for (int32_t width : {720, 640}) {
+        auto* module = new FakeExporter(VideoFormat(EXPORT_KIND_DV, width, 576, 25.0));
+        int like = -1;
+        module->onFrame = [&] { like = IsSourceFormatLikeExport(b.vip, clip) ? 1 : 0; };
+        ExportParams p = Job(b.vip, module, temp / "dv.fake");
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        EXPECT_EQ(like, width == 720 ? 1 : 0);
+        module->Release();
+    }
+    EXPECT_FALSE(ProjectHasInterlacedVideo(b.vip)); // its source is no media project of the program
+    EXPECT_FALSE(ProjectHasInterlacedVideo(nullptr));
+}
+
+// The export of that arrangement: the clip's frames go to the module
+// compressed, the rest is rendered; a copy the module refuses renders the
+// rest of its segment.
+TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    b.vip->pi_Size = 160000;
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    clip->ple_StartSample = 9600; // the clip starts 5 frames into its source
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
+        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0x808080); };
+    source.project.pi_AspectRatio = 4.0 / 3.0; // the module's 64 x 48
+    for (int refuse : {-1, 11}) {
+        SCOPED_TRACE(refuse);
+        auto* module = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 64, 48, 25.0));
+        module->refuseCopyAt = refuse;
+        ExportParams p = Job(b.vip, module, temp / "smart.fake");
+        p.ep_ullFlags |= JOB_SMART_RENDER;
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        const size_t copied = refuse < 0 ? 50 : 11;
+        ASSERT_EQ(module->copiedFrames.size(), copied);
+        EXPECT_EQ(module->copiedFrames.front(), 5);  // the source's own frame numbers
+        EXPECT_EQ(module->copiedSources.size(), 1u); // the source goes with a segment's first frame
+        EXPECT_EQ(module->videoFrames, 75 - static_cast<int>(copied) + (refuse < 0 ? 0 : 1));
+        module->Release();
+    }
+}
+
+} // namespace
