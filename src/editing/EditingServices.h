@@ -64,6 +64,9 @@ struct EditingServices {
     // video engine); false: not applied.
     bool (*LoadEffectFileIntoObject)(PlayListEntry*, const char* path) = nullptr;
     bool (*ApplyTransitionFile)(PlayListEntry*, const char* path, int32_t* length) = nullptr;
+    // The audio of a video file extracted into a new wave project (import
+    // layer): 0 or 1 with the project, any other answer a failure.
+    int (*ExtractVideoAudio)(const char* path, ProjektInfo* arrangement, ProjektInfo** out) = nullptr; // 2
     // The arranger actions: the layout kind of the first layout window at or
     // above a window (0 none), whether it is the video monitor's window and
     // the monitor's project, the media explorer's selected files, the
