@@ -52,6 +52,8 @@ struct EditingServices {
     // The first view slot's band of shown tracks moved so that the track is
     // its last one, and the views reset.
     void (*ScrollStoryboardToObject)(ProjektInfo*, PlayListEntry*) = nullptr;
+    // The storyboard's own delete of the selected objects.
+    void (*DeleteStoryboardSelection)(ProjektInfo*) = nullptr;
     // The movie format: the recorder's and the time-code window's consent,
     // the frame rate a video's reader gives (0 without one), the format
     // applied to the preview monitors and the monitor fitted to the current
