@@ -15,6 +15,7 @@
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
+class CVideoEffects;
 
 // Words of the program flags the placement reads (GetProgramFlagWord).
 constexpr int PROGRAM_FLAGS_FIRST = 0;
@@ -66,6 +67,9 @@ struct EditingServices {
     // video engine); false: not applied.
     bool (*LoadEffectFileIntoObject)(PlayListEntry*, const char* path) = nullptr;
     bool (*ApplyTransitionFile)(PlayListEntry*, const char* path, int32_t* length) = nullptr;
+    // The effect selection dialog: which of the object's video effects to
+    // take; false when cancelled (empty: every effect of the object).
+    bool (*SelectObjectEffects)(PlayListEntry*, CVideoEffects* chosen) = nullptr;
     // The audio of a video file extracted into a new wave project (import
     // layer): 0 or 1 with the project, any other answer a failure.
     int (*ExtractVideoAudio)(const char* path, ProjektInfo* arrangement, ProjektInfo** out) = nullptr; // 2
