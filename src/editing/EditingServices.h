@@ -53,6 +53,9 @@ struct EditingServices {
     // The first view slot's band of shown tracks moved so that the track is
     // its last one, and the views reset.
     void (*ScrollStoryboardToObject)(ProjektInfo*, PlayListEntry*) = nullptr;
+    // A project file opened into a window of its own (views); first: the
+    // first of a dropped list.
+    void (*OpenProjectFromFile)(const char* path, bool first) = nullptr;
     // The storyboard's own delete of the selected objects.
     void (*DeleteStoryboardSelection)(ProjektInfo*) = nullptr;
     // The movie format: the recorder's and the time-code window's consent,
