@@ -116,13 +116,13 @@ protected:
         ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
         ProjectLoaderServices& s = GetProjectLoaderServices();
         s.LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
-            return MediaProjekt(path, MF_PICTURE, 1, parent);
+            return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
         };
         s.CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int, char*) {
-            return MediaProjekt(path, MF_VIDEO, kVideoFrames, parent);
+            return MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
         };
         GetEditingServices().ExtractVideoAudio = [](const char* path, ProjektInfo* vip, ProjektInfo** out) {
-            *out = MediaProjekt(path, MF_FILE | MF_WAVEFILE | MF_STEREO, kVideoFrames, vip);
+            *out = MediaStandInProjekt(path, MF_FILE | MF_WAVEFILE | MF_STEREO, kVideoFrames, vip);
             return *out ? 0 : 2;
         };
     }
@@ -132,27 +132,6 @@ protected:
         GetProjectLoaderServices().CreateWaveProjektForFile = nullptr;
         GetEditingServices().ExtractVideoAudio = nullptr;
         AddFileTest::TearDown();
-    }
-    // Made at the rate of the arrangement, as the readers make them.
-    static ProjektInfo* MediaProjekt(const char* path, uint32_t media, int32_t length, ProjektInfo* vip)
-    {
-        char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
-        SplitPath(path, folder, name);
-        // Sound goes into a sample project beside the file, as extracted.
-        const std::string projectName = (media & MF_AUDIO_MASK) ? SetFileExtensionString(name, ".HDP") : name;
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_WAVE;
-        params.nsp_MediaFlags = media;
-        params.nsp_Bits = 16;
-        params.nsp_Length = length;
-        params.npp_Name = projectName.c_str();
-        params.npp_Folder = folder;
-        params.npp_SampleRate = vip ? vip->pi_Periods : 44100;
-        ProjektInfo* p = CreateProjekt(&params, 0);
-        if (p)
-            std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
-        return p;
     }
     std::string Clip(const char* name)
     {
