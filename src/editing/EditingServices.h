@@ -56,6 +56,8 @@ struct EditingServices {
     // A project file opened into a window of its own (views); first: the
     // first of a dropped list.
     void (*OpenProjectFromFile)(const char* path, bool first) = nullptr;
+    // The disc project being authored (disc authoring); none.
+    ProjektInfo* (*GetCurrentDiscProject)() = nullptr;
     // The storyboard's own delete of the selected objects.
     void (*DeleteStoryboardSelection)(ProjektInfo*) = nullptr;
     // The movie format: the recorder's and the time-code window's consent,
