@@ -106,3 +106,25 @@ DoubleRect ComputeOldDestRect(PlayListEntry* o, int32_t position, const RECT& pl
     const double top = hp - GetOldPositionFractionAt(o, position, RFX_Y_POSITION) * (hp + h);
     return {left, top, left + w, top + h};
 }
+
+double InterpolateSize(double p, double p0, double s0, double p1, double s1)
+{
+    constexpr double kSmallest = 1.0 / 16.0;
+    if (p == p0 || p0 == p1 || s0 == s1)
+        return s0;
+    if (p == p1)
+        return s1;
+    if (s0 < kSmallest) {
+        if (s1 < kSmallest)
+            return InterpolateLinear(p, p0, s0, p1, s1);
+        s0 = kSmallest;
+    }
+    return InterpolateExponential(p, p0, s0, p1, std::max(s1, kSmallest));
+}
+
+double InterpolatePosition(double p, double s, double p0, double s0, double y0, double p1, double s1, double y1)
+{
+    if (IsNearlyEqualRatio(s0, s1, 1e-6))
+        return InterpolateLinear(p, p0, y0, p1, y1);
+    return InterpolateLinear(s, s0, y0, s1, y1);
+}

@@ -36,3 +36,9 @@ struct DoubleRect {
 // The object's rectangle in a placement of Wp x Hp pixels from a base
 // rectangle, under the old interpretation.
 DoubleRect ComputeOldDestRect(PlayListEntry* object, int32_t position, const RECT& placement, const RECT& base);
+
+// Between two keys at p0 and p1: sizes change geometrically (a size below
+// 1/16 counts as 1/16, both below it linearly); positions follow the size,
+// or time when the sizes are equal.
+double InterpolateSize(double p, double p0, double s0, double p1, double s1);
+double InterpolatePosition(double p, double s, double p0, double s0, double y0, double p1, double s1, double y1);

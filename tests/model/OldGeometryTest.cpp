@@ -50,4 +50,15 @@ TEST_F(OldGeometryTest, PositionsAreFractionsOfTheWayAcrossAndANeutralObjectFill
     EXPECT_FALSE(HasSplineSizePosCurve(o));
 }
 
+TEST_F(OldGeometryTest, SizesInterpolateGeometricallyAndPositionsFollowTheSize)
+{
+    EXPECT_DOUBLE_EQ(InterpolateSize(50, 0, 0.01, 100, 0.02), 0.015); // both tiny: linear
+    EXPECT_DOUBLE_EQ(InterpolateSize(50, 0, 0.01, 100, 4.0), 0.5);    // from 1/16 to 4: halfway is 1/2
+    EXPECT_DOUBLE_EQ(InterpolateSize(50, 0, 1.0, 100, 4.0), 2.0);
+    EXPECT_DOUBLE_EQ(InterpolateSize(100, 0, 1.0, 100, 4.0), 4.0);
+    EXPECT_DOUBLE_EQ(InterpolateSize(30, 10, 2.0, 10, 4.0), 2.0);                      // keys at one time
+    EXPECT_DOUBLE_EQ(InterpolatePosition(25, 1.0, 0, 1.0, 0.0, 100, 1.0, 80.0), 20.0); // equal sizes: in time
+    EXPECT_DOUBLE_EQ(InterpolatePosition(10, 150, 0, 100, 0.0, 100, 200, 80.0), 40.0); // halfway in size
+}
+
 } // namespace
