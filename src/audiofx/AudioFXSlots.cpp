@@ -3,9 +3,11 @@
 #include "audio/MixHooks.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/VPointer.h"
 #include "audiofx/EffectFactory.h"
 #include "core/Logger.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -661,6 +663,38 @@ void RunSlots(void** slots, int32_t count, float* buffer, int32_t frames, const 
     LeaveEngineEffectLock();
 }
 
+// One span of a sample through the slots, in float stereo blocks: a mono
+// sample is fed on both sides and takes back their mean.
+void RenderSampleSpan(SampleInfo* sample, int64_t from, int64_t to, PlayListEntry* object, const AFXPlaySpec& playSpec)
+{
+    constexpr int64_t kBlockFrames = 4096;
+    const int channels = sample->si_Channels == 1 ? 1 : 2;
+    std::vector<float> block(kBlockFrames * 2);
+    for (int64_t start = from; start < to; start += kBlockFrames) {
+        const int64_t frames = std::min(kBlockFrames, to - start);
+        VPointer* r = CreateVPointerForSample(sample, start * channels, VP_READ, __FILE__, __LINE__);
+        if (!r)
+            return;
+        for (int64_t i = 0; i < frames; ++i) {
+            block[2 * i] = ReadSampleAsFloat(r);
+            block[2 * i + 1] = channels == 2 ? ReadSampleAsFloat(r) : block[2 * i];
+        }
+        FreeVPointer(r, __FILE__, __LINE__);
+        RunSlots(object->ple_AudioFX, object->ple_AudioFXCount, block.data(), int32_t(frames), playSpec);
+        VPointer* w = CreateVPointerForSample(sample, start * channels, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
+        if (!w)
+            return;
+        for (int64_t i = 0; i < frames; ++i)
+            if (channels == 2) {
+                WriteSampleFromFloatRounded(w, block[2 * i]);
+                WriteSampleFromFloatRounded(w, block[2 * i + 1]);
+            } else {
+                WriteSampleFromFloatRounded(w, 0.5f * (block[2 * i] + block[2 * i + 1]));
+            }
+        FreeVPointer(w, __FILE__, __LINE__);
+    }
+}
+
 void StartSlots(void** slots, int32_t count, const AFXPlaySpec& playSpec, int input, int output)
 {
     ForEachSlotEffect(slots, count, [&](CAudioEffect* e) {
@@ -671,6 +705,23 @@ void StartSlots(void** slots, int32_t count, const AFXPlaySpec& playSpec, int in
 }
 
 } // namespace
+
+void ApplyObjectEffectsToSamples(ProjektInfo* wave, PlayListEntry* object, bool wholeProject)
+{
+    if (!wave || !object || !object->ple_AudioFX)
+        return;
+    const int64_t from = wholeProject ? 0 : std::max<int64_t>(0, object->ple_StartSample);
+    const int64_t to = wholeProject ? wave->pi_Size : std::min<int64_t>(wave->pi_Size, object->ple_EndSample);
+    AFXPlaySpec playSpec;
+    InitPlaySpec(&playSpec, wave);
+    SetRenderingFlag();
+    for (auto* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList); s; s = NextEntry(s)) {
+        RenderSampleSpan(s, from, to, object, playSpec);
+        // Each sample starts with fresh effect state, not the previous tail.
+        ForEachSlotEffect(object->ple_AudioFX, object->ple_AudioFXCount, StopEffect);
+    }
+    ClearRenderingFlag();
+}
 
 void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit*, int flags)
 {

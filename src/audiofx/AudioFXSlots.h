@@ -67,6 +67,9 @@ bool IsKindInDefaultConfiguration(int32_t kind, int owner);
 void SetRenderingFlag();
 void ClearRenderingFlag();
 bool IsRenderingEffects();
+// Runs the object's slot chains destructively over every sample of a wave
+// project: the whole project, or the object's source span.
+void ApplyObjectEffectsToSamples(ProjektInfo* wave, PlayListEntry* object, bool wholeProject);
 
 // Play records of the slot chains (the engine's builders).
 void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);

@@ -176,32 +176,43 @@ void AddSpokenComment(ProjektInfo* vip, PlayListEntry* picture, const char* path
     JoinObjectsInNewGroup(2, pair);
 }
 
-// The sound of a video: the video's own audio loaded as a wave project, or a
-// sample project made for it, placed on the next track and paired.
-void PlaceVideoSound(ProjektInfo* vip, PlayListEntry* video, SampleInfo* videoTrack, uint32_t insertFlags)
+// The sound of a video found apart from the video file: the recorded audio,
+// a sample project of the video's name, or one found for the media file;
+// failing those, the audio extracted into a new wave project.
+ProjektInfo* FindOrExtractVideoSound(ProjektInfo* vip, ProjektInfo* v, const std::string& path)
 {
-    ProjektInfo* v = video->ple_PI;
-    const std::string path = JoinPathString(v->pi_DirName, v->pi_FileName);
     ProjektInfo* sound = nullptr;
     if (v->pi_Flags & PI_FLAG_RECORDED_AUDIO)
         sound = FindProjektByPath(v->pi_RecordedAudioFilePath);
     if (!sound)
         sound = FindHdpProjectForMediaFile(v->pi_SourceFileName[0] ? v->pi_SourceFileName : path.c_str(), nullptr,
                                            nullptr, false);
-    if (!sound) {
-        const int32_t windowFlags = (insertFlags & 0x40000) ? 576 : 64;
-        sound = LoadProject(path.c_str(), LOAD_MODE_EDIT, vip, LF_SHOW_ERRORS, 0, windowFlags, float(vip->pi_BPM),
-                            nullptr);
-        if (sound && !(sound->pi_MediaFlags & MF_AUDIO_MASK))
-            sound = nullptr;
-    }
-    if (!sound || sound == v)
-        return;
-    sound->pi_Flags |= PI_FLAG_KEEP_FILES | 0x4000;
-    if (!sound->pi_ParentVideoFilePath[0]) {
+    if (sound &&
+        (IsWaveProjectOfOtherLoadedFile(path.c_str(), sound) || IsWaveProjectOfNamesakeFile(path.c_str(), sound)))
+        sound = nullptr;
+    if (!sound && Call(GetEditingServices().ExtractVideoAudio, 2, path.c_str(), vip, &sound) > 1)
+        sound = nullptr;
+    if (sound && !sound->pi_ParentVideoFilePath[0]) {
         std::snprintf(sound->pi_ParentVideoFilePath, sizeof sound->pi_ParentVideoFilePath, "%s", path.c_str());
         sound->pi_Flags |= PI_FLAG_PARENT_VIDEO;
     }
+    return sound;
+}
+
+// The sound of a video: the video file loaded as audio, else the sound found
+// or extracted for it, placed on the next track and paired.
+void PlaceVideoSound(ProjektInfo* vip, PlayListEntry* video, SampleInfo* videoTrack, uint32_t insertFlags)
+{
+    ProjektInfo* v = video->ple_PI;
+    const std::string path = JoinPathString(v->pi_DirName, v->pi_FileName);
+    const int32_t windowFlags = (insertFlags & 0x40000) ? 576 : 64;
+    ProjektInfo* sound = LoadProject(path.c_str(), LOAD_MODE_EDIT, vip, LF_SHOW_ERRORS, 0, windowFlags,
+                                     float(vip->pi_BPM), nullptr);
+    if (!sound || sound == v || !(sound->pi_MediaFlags & MF_AUDIO_MASK))
+        sound = FindOrExtractVideoSound(vip, v, path);
+    if (!sound || sound == v)
+        return;
+    sound->pi_Flags |= PI_FLAG_KEEP_FILES | 0x4000;
     sound->RangeInfo.ri_Left = 0;
     sound->RangeInfo.ri_Right = sound->pi_Size;
     SetCurrentWave(sound);

@@ -15,6 +15,7 @@
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
+class CVideoEffects;
 
 // Words of the program flags the placement reads (GetProgramFlagWord).
 constexpr int PROGRAM_FLAGS_FIRST = 0;
@@ -52,6 +53,13 @@ struct EditingServices {
     // The first view slot's band of shown tracks moved so that the track is
     // its last one, and the views reset.
     void (*ScrollStoryboardToObject)(ProjektInfo*, PlayListEntry*) = nullptr;
+    // A project file opened into a window of its own (views); first: the
+    // first of a dropped list.
+    void (*OpenProjectFromFile)(const char* path, bool first) = nullptr;
+    // The disc project being authored (disc authoring); none.
+    ProjektInfo* (*GetCurrentDiscProject)() = nullptr;
+    // The storyboard's own delete of the selected objects.
+    void (*DeleteStoryboardSelection)(ProjektInfo*) = nullptr;
     // The movie format: the recorder's and the time-code window's consent,
     // the frame rate a video's reader gives (0 without one), the format
     // applied to the preview monitors and the monitor fitted to the current
@@ -64,6 +72,12 @@ struct EditingServices {
     // video engine); false: not applied.
     bool (*LoadEffectFileIntoObject)(PlayListEntry*, const char* path) = nullptr;
     bool (*ApplyTransitionFile)(PlayListEntry*, const char* path, int32_t* length) = nullptr;
+    // The effect selection dialog: which of the object's video effects to
+    // take; false when cancelled (empty: every effect of the object).
+    bool (*SelectObjectEffects)(PlayListEntry*, CVideoEffects* chosen) = nullptr;
+    // The audio of a video file extracted into a new wave project (import
+    // layer): 0 or 1 with the project, any other answer a failure.
+    int (*ExtractVideoAudio)(const char* path, ProjektInfo* arrangement, ProjektInfo** out) = nullptr; // 2
     // The arranger actions: the layout kind of the first layout window at or
     // above a window (0 none), whether it is the video monitor's window and
     // the monitor's project, the media explorer's selected files, the

@@ -1,6 +1,7 @@
 #include "editing/MovieFormat.h"
 
 #include "editing/EditingServices.h"
+#include "editing/Questions.h"
 
 #include "audio/SampleBase.h"
 #include "core/Messages.h"
@@ -37,16 +38,6 @@ void SetFormat(ProjektInfo* p, const int32_t* size, double aspect, double rate)
 
 // A two-button question whose answer may have been remembered in the
 // hidden-dialog settings: 1 first button, 2 second.
-int AskRemembered(const char* key, const std::string& text, UINT first, UINT second, bool answerYes)
-{
-    const int32_t remembered = Call(GetSettingsServices().GetProgramSetting, -1, "Hidden Dialogs", key, -1);
-    if (remembered == 1 || remembered == 2)
-        return remembered;
-    if (answerYes)
-        return 1;
-    return AskTwoButtons(text.c_str(), first, second, MB_ICONQUESTION) == 1 ? 1 : 2;
-}
-
 double DefaultAspect() { return SampleBase ? SampleBase->sb_NewProjektAspectRatio : ASPECT_16_9; }
 
 void SetDefaultAspect(double aspect)
@@ -99,7 +90,8 @@ bool AskAdjustMovieFormat(double, const int32_t*, double, double shownRate, cons
     std::snprintf(format, sizeof format, "%dx%d (%s), %.2f fps", int(videoSize[0]), int(videoSize[1]), aspect,
                   shownRate);
     const std::string name = GetFileNameString(videoFile ? videoFile : "").substr(0, MODEL_NAME_LEN);
-    return AskRemembered("ReallyAdjustMovieRes", Formatted(3937, name.c_str(), format), 3938, 3939, answerYes) == 1;
+    return AskYesNoRemembered("ReallyAdjustMovieRes", Formatted(3937, name.c_str(), format), 3938, 3939, answerYes) ==
+           1;
 }
 
 bool AdjustMovieFormatToVideo(ProjektInfo* vip, ProjektInfo* video, bool answerYes, bool allow)
@@ -203,7 +195,7 @@ int ShowHdDvdAspectHint(bool adapt)
 {
     if (adapt && SameRatio(DefaultAspect(), ASPECT_16_9))
         return 2;
-    const int answer = AskRemembered("HDDVD_16_TO_9_HINT_LONG", LoadResString(7305), 3938, 1089, false);
+    const int answer = AskYesNoRemembered("HDDVD_16_TO_9_HINT_LONG", LoadResString(7305), 3938, 1089, false);
     if (answer == 1 && adapt) {
         SetDefaultAspect(ASPECT_16_9);
         ApplyDefaultAspectToAll();

@@ -2,7 +2,10 @@
 
 #include "editing/SampleCopy.h"
 
+#include "audiofx/AudioFXSlots.h"
+
 #include "audio/SampleBase.h"
+#include "audio/WaveFile.h"
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
 #include "core/File.h"
@@ -12,6 +15,7 @@
 #include "core/UiSink.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Ranges.h"
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
@@ -148,8 +152,66 @@ void NormalizeSample(SampleInfo* s)
     WriteValues(s, 0, values);
 }
 
-void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r)
+// The object's effects rendered into the copy: its source as the object
+// plays it (resampled when its rate is adapted, else time-stretched), then
+// every slot chain over the whole copy (a tail bar, when the copy has one,
+// receives the effects' tail).
+void RenderObjectEffects(ProjektInfo* source, ProjektInfo* copy, PlayListEntry* object, double factor)
 {
+    const bool resample = !IsUnitFactor(GetPlayListEntryTimeFactor(object, TIME_FACTOR_RATE_ADAPTION));
+    SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+    for (SampleInfo* s = FirstEntry<SampleInfo>(&source->pi_SampleInfoList); s && t;
+         s = NextEntry(s), t = NextEntry(t)) {
+        const bool bytes = t->si_BytesPerSample == 1;
+        MarkPagesDirty(t, 0, int32_t(t->si_Size));
+        if (factor <= 0 || IsUnitFactor(factor))
+            CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
+        else if (resample)
+            bytes ? ResampleByte(s, t, 1.0 / factor) : ResampleShort(s, t, 1.0 / factor);
+        else
+            bytes ? SpliceStretchByte(s, t, 1.0 / factor) : SpliceStretchShort(s, t, 1.0 / factor);
+    }
+    ApplyObjectEffectsToSamples(copy, object, true);
+}
+
+// An object switched to the rendering of its effects: a tail bar added to
+// its end, its original positions those of the rendered sound, the copy's
+// tempo scaled with the stretch it now holds, and the object itself no
+// longer stretched or resampled (the copy holds both).
+void AdaptObjectToRenderedCopy(PlayListEntry* o, ProjektInfo* copy, ProjektInfo* arrangement, uint32_t bits)
+{
+    const double t = GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL);
+    PakoInfo block;
+    PakoInfoFromProject(block, copy);
+    double tempo = GetSampleTempo(&block, 0);
+    if (tempo <= 0)
+        tempo = copy->pi_BPM;
+    if ((bits & PROCESS_TAIL_BAR) && tempo > 0 && t > 0) {
+        const int32_t bar = int32_t(kBarSamples / (tempo * t));
+        o->ple_EndSample += bar;
+        o->ple_LoopEnd += bar;
+        o->ple_EndZeit += bar;
+        o->ple_TempEndZeit = o->ple_EndZeit;
+    }
+    o->ple_OrigStartSample = o->ple_StartSample;
+    o->ple_OrigEndSample = o->ple_EndSample;
+    o->ple_OrigLoopStart = o->ple_LoopStart;
+    o->ple_OrigLoopEnd = o->ple_LoopEnd;
+    if (t > 0 && !IsUnitFactor(t) && tempo > 0 && SetSampleTempo(&block, tempo * t, false))
+        PakoInfoToProject(block, copy);
+    o->ple_Tsps.ts_TempoFactor = 1.0f;
+    o->ple_Tsps.ts_RateFactor = 1.0f;
+    copy->pi_BPMAdaptRealtime = 0;
+    copy->pi_BPMInitial = 0;
+    copy->pi_BPMMultipleToVIP = 1.0;
+    if (arrangement)
+        copy->pi_BPM = arrangement->pi_BPM;
+}
+
+void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, PlayListEntry* object)
+{
+    if (r.command == PROCESS_RENDER_EFFECTS)
+        RenderObjectEffects(source, copy, object, r.factor);
     SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
     for (SampleInfo* s = FirstEntry<SampleInfo>(&source->pi_SampleInfoList); s && t;
          s = NextEntry(s), t = NextEntry(t)) {
@@ -171,6 +233,19 @@ void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r)
     }
     WriteAllPagesForProject(copy);
     MarkProjektChanged(copy, __FILE__, __LINE__);
+}
+
+// Rendering follows the object's own stretch and rate adaption, and keeps
+// a bar for the tail of its effects when the object plays to its source's
+// end.
+uint32_t PrepareEffectRendering(ProcessRequest& r, PlayListEntry* o)
+{
+    r.factor = GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL);
+    const float adaption = GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION);
+    if (adaption > 0)
+        r.rate = int32_t(std::floor(r.rate / adaption + 0.5));
+    const bool toEnd = std::llabs(o->ple_PI->pi_Size - std::llround(double(o->ple_EndSample) * r.factor)) < 5;
+    return toEnd && ObjectHasActiveTailEffect(o) ? PROCESS_TAIL_BAR : 0;
 }
 
 } // namespace
@@ -255,7 +330,7 @@ ProjektInfo* CreateProcessedCopy(ProjektInfo* source, const ProcessRequest& r, u
     return copy;
 }
 
-int SwitchObjectToProcessedCopy(PlayListEntry* o, ProjektInfo* copy, const ProcessRequest* r, uint32_t)
+int SwitchObjectToProcessedCopy(PlayListEntry* o, ProjektInfo* copy, const ProcessRequest* r, uint32_t bits)
 {
     if (!o || !o->ple_PI || !copy)
         return 0;
@@ -271,6 +346,8 @@ int SwitchObjectToProcessedCopy(PlayListEntry* o, ProjektInfo* copy, const Proce
         o->ple_OrigEndSample = o->ple_EndSample;
         o->ple_EndZeit = o->ple_StartZeit + int32_t((o->ple_EndZeit - o->ple_StartZeit) * f);
         o->ple_TempEndZeit = o->ple_EndZeit;
+    } else if (r && r->command == PROCESS_RENDER_EFFECTS) {
+        AdaptObjectToRenderedCopy(o, copy, arrangement, bits);
     } else if (r && r->command == PROCESS_REVERSE) {
         const int32_t s = o->ple_OrigStartSample, e = o->ple_OrigEndSample;
         const int32_t h = oldSize - e;
@@ -300,6 +377,7 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
             t->si_RedrawTrack = 1;
             ProjektInfo* source = o->ple_PI;
             r.rate = source->pi_Periods ? source->pi_Periods : 44100;
+            const uint32_t bits = r.command == PROCESS_RENDER_EFFECTS ? PrepareEffectRendering(r, o) : 0;
             const uint32_t media = source->pi_MediaFlags;
             if (!(media & (MF_MEMORY | MF_FILE)))
                 continue;
@@ -311,13 +389,13 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
                 copy = source;
                 source->pi_OriginalFileNameForHDP[0] = 0;
             } else {
-                copy = CreateProcessedCopy(source, r, 0, o);
+                copy = CreateProcessedCopy(source, r, bits, o);
             }
             if (!copy)
                 continue;
             copy->RangeInfo.ri_Left = 0;
             copy->RangeInfo.ri_Right = copy->pi_Size;
-            Process(source, copy, r);
+            Process(source, copy, r, o);
             processed = true;
             if (copy == source)
                 continue;
@@ -326,7 +404,7 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
                 for (PlayListEntry* other : ObjectsOf(u))
                     if ((other->ple_Flags & PLE_SELECTED) && other->ple_PI == source) {
                         u->si_RedrawTrack = 1;
-                        SwitchObjectToProcessedCopy(other, copy, &r, 0);
+                        SwitchObjectToProcessedCopy(other, copy, &r, bits);
                         other->ple_Flags = (other->ple_Flags & ~PLE_SELECTED) | PLE_WAS_SELECTED | PLE_REDRAW;
                     }
         }

@@ -4,6 +4,7 @@
 // pointers use the native pointer width (their size fields say so).
 #pragma once
 
+#include "pictures/VideoFrame.h"
 #include "platform/com/Com.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/win32/Types.h"
@@ -39,13 +40,9 @@ inline constexpr IID IID_IZQVideoStreamWrapperSafeBuffer = {
     0x2A680792, 0xAA4C, 0x4141, {0x92, 0x6F, 0xF0, 0x32, 0x51, 0x35, 0xA6, 0x2A}};
 inline constexpr IID IID_IZQClientServerExchange2 = {
     0xA25F9623, 0xDCE1, 0x4412, {0xBB, 0x49, 0x39, 0x69, 0x60, 0xC7, 0x00, 0xCC}};
-inline constexpr IID IID_IZQVideoFrame = {0xD11A897B, 0x9D82, 0x4F92, {0xA4, 0x15, 0x75, 0x5A, 0x96, 0x49, 0x07, 0xD7}};
 
-// Colour subtypes (DirectShow media subtypes).
-inline constexpr GUID MEDIASUBTYPE_RGB24 = {
-    0xE436EB7D, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr GUID MEDIASUBTYPE_RGB32 = {
-    0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+// The colour subtypes (MEDIASUBTYPE_RGB24, ...) and IID_IZQVideoFrame come
+// with the frames (pictures/VideoFrame.h).
 // {XXXXXXXX-0000-0010-8000-00AA00389B71} for a FOURCC such as YUY2.
 GUID MediaSubtypeFromFourcc(DWORD fourcc);
 

@@ -1,10 +1,14 @@
 #include "EditingFixture.h"
 
 #include "editing/AddFile.h"
+#include "editing/EditingServices.h"
 #include "editing/ObjectColors.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/ProjectLoader.h"
+
+#include "import/FileKinds.h"
+#include "import/ImportController.h"
 
 namespace editing {
 namespace {
@@ -92,6 +96,96 @@ TEST_F(AddFileTest, VideoAndPicturesWithoutTheirReadersAreRefusedAndNothingIsPla
     EXPECT_TRUE(Rows(b.vip).empty());
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u); // the loader's "unknown format" for each
     EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+}
+
+// The picture and video loaders stand in for their subsystems: a picture
+// is a project of one free-length picture sample; an MP4 file is claimed
+// by a video module of the test, its project holds one video sample, and
+// the extraction of its audio makes a stereo wave project beside it.
+class MediaPlacementTest : public AddFileTest {
+protected:
+    static constexpr int32_t kVideoFrames = 8820; // 0.2 s at 44100
+
+    void SetUp() override
+    {
+        AddFileTest::SetUp();
+        static constexpr GUID kTestVideoImport = {0x7E57F11E, 0x0001, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+        auto* module = new CImportModule({"Test Video Import", kTestVideoImport, IPI_CAP_HANDLED_LIST, nullptr, "MP4"},
+                                         IFK_ACCEPTED);
+        module->m_testName = [](const char* path) { return HasExtension(path, ".mp4"); };
+        ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
+        ProjectLoaderServices& s = GetProjectLoaderServices();
+        s.LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
+            return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
+        };
+        s.CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int, char*) {
+            return MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
+        };
+        GetEditingServices().ExtractVideoAudio = [](const char* path, ProjektInfo* vip, ProjektInfo** out) {
+            *out = MediaStandInProjekt(path, MF_FILE | MF_WAVEFILE | MF_STEREO, kVideoFrames, vip);
+            return *out ? 0 : 2;
+        };
+    }
+    void TearDown() override
+    {
+        GetProjectLoaderServices().LoadPictureProjekt = nullptr;
+        GetProjectLoaderServices().CreateWaveProjektForFile = nullptr;
+        GetEditingServices().ExtractVideoAudio = nullptr;
+        AddFileTest::TearDown();
+    }
+    std::string Clip(const char* name)
+    {
+        const std::string clip = dir / ("media/" + std::string(name));
+        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2",
+                     "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2", "-shortest", "-c:v", "mpeg4", "-c:a",
+                     "aac", clip});
+        return clip;
+    }
+    std::string Still(const char* name)
+    {
+        const std::string png = dir / ("media/" + std::string(name));
+        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png});
+        return png;
+    }
+};
+
+TEST_F(MediaPlacementTest, AVideoGoesOnItsTrackWithItsSoundGroupedBelow)
+{
+    ArrangementBuilder b(4);
+    b.vip->pi_Periods = 44100;
+    const std::string clip = Clip("clip.mp4");
+    PlayListEntry* video = Add(clip, 0, ENDLESS, b.vip);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{{0, 0, kVideoFrames, 0, kVideoFrames}, {1, 0, kVideoFrames, 0, kVideoFrames}}));
+    PlayListEntry* sound = FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
+    EXPECT_NE(video->ple_Group, 0);
+    EXPECT_EQ(sound->ple_Group, video->ple_Group);
+    EXPECT_STREQ(sound->ple_PI->pi_ParentVideoFilePath, clip.c_str());
+    EXPECT_EQ(video->ple_VideoFXFlags[0] & OVERLAY_KINDS, OVERLAY_PLAIN);
+    // A second add finds both projects loaded and appends behind them.
+    ASSERT_NE(Add(clip, 0, ENDLESS, b.vip), nullptr);
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 2);
+    EXPECT_EQ(Rows(b.vip).size(), 4u);
+    EXPECT_EQ(std::get<1>(Rows(b.vip)[1]), kVideoFrames);
+}
+
+TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
+{
+    ArrangementBuilder b(4);
+    b.vip->pi_Periods = 44100;
+    const std::string png = Still("still.png");
+    Tone("still.WAV", 44100, 2, 6.0);
+    PlayListEntry* picture = Add(png, 0, ENDLESS, b.vip);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->ple_SI->si_MediaFlags, MF_PICTURE);
+    const std::vector<ObjectRow> rows = Rows(b.vip);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::get<0>(rows[1]), 1);
+    EXPECT_EQ(picture->ple_EndZeit - picture->ple_StartZeit, 6 * 44100);
+    EXPECT_EQ(std::get<2>(rows[1]) - std::get<1>(rows[1]), 6 * 44100);
+    EXPECT_NE(picture->ple_Group, 0);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_Group, picture->ple_Group);
 }
 
 TEST_F(AddFileTest, FileNameKeyAndOverlayKinds)

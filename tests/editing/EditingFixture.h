@@ -38,6 +38,29 @@ inline std::vector<ObjectRow> Rows(ProjektInfo* vip)
     return rows;
 }
 
+// A media project as the picture and video readers make it: one sample of
+// the media kind at the rate of the arrangement, named after the file (sound
+// goes into a sample project beside it, as extracted).
+inline ProjektInfo* MediaStandInProjekt(const char* path, uint32_t media, int32_t length, ProjektInfo* vip)
+{
+    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+    SplitPath(path, folder, name);
+    const std::string projectName = (media & MF_AUDIO_MASK) ? SetFileExtensionString(name, ".HDP") : name;
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = media;
+    params.nsp_Bits = 16;
+    params.nsp_Length = length;
+    params.npp_Name = projectName.c_str();
+    params.npp_Folder = folder;
+    params.npp_SampleRate = vip ? vip->pi_Periods : 44100;
+    ProjektInfo* p = CreateProjekt(&params, 0);
+    if (p)
+        std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
+    return p;
+}
+
 class EditingTest : public loader::LoaderTest {
 protected:
     void SetUp() override

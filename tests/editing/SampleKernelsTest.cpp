@@ -4,6 +4,9 @@
 #include "editing/SourceAudio.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "audiofx/AudioFXSlots.h"
+#include "audiofx/Volume.h"
+
 #include <string>
 
 namespace editing {
@@ -129,6 +132,37 @@ TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
     std::string name;
     ASSERT_EQ(MakeUniqueWaveName(MF_FILE, "/media/take.avi", work.c_str(), name), 1);
     EXPECT_EQ(name, "take001.hdp"); // take000 is an open wave project there
+}
+
+TEST_F(SampleKernelsTest, RenderingAnObjectsEffectsWritesThemIntoItsOwnCopy)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 44100;
+    ProjektInfo* source = FilledWaveProjekt("voice.wav", 3000, 2);
+    SampleBase->sb_CurrentWaveProjekt = source;
+    WaveObjectStyle style;
+    PlayListEntry* o = CreateObjectsFromWaveProjekt(b.vip, 0, 0, style);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags |= PLE_SELECTED;
+    InitObjectAudioFX(b.vip, o, nullptr, 0);
+    AFXPlaySpec playSpec;
+    InitPlaySpec(&playSpec, b.vip);
+    GetObjectChain(o, 1)->AddEffect(new CVolume(&playSpec, 0.5f, 0.25f));
+    ProcessRequest request;
+    request.project = b.vip;
+    request.command = PROCESS_RENDER_EFFECTS;
+    EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+    ProjektInfo* copy = o->ple_PI;
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(copy->pi_Size, 3000); // no tail: the volume has none
+    const std::vector<int32_t> rendered = Values(First(copy));
+    ASSERT_EQ(rendered.size(), 6000u);
+    for (size_t i : {size_t(0), size_t(1), size_t(2001), size_t(4096 * 2 % 6000), size_t(5998), size_t(5999)}) {
+        const float gain = i % 2 ? 0.25f : 0.5f;
+        EXPECT_NEAR(rendered[i], Value16(int64_t(i)) * gain, 1.0) << i;
+    }
+    EXPECT_EQ(std::make_pair(o->ple_StartSample, o->ple_EndSample), std::make_pair(0, 3000));
+    EXPECT_EQ(o->ple_OrigEndSample, 3000);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "EditingFixture.h"
+
+#include "editing/MasterEffects.h"
+
+#include "model/Projekt.h"
+#include "video/VideoEngineServices.h"
+
+namespace editing {
+namespace {
+
+int g_effectRuns = 0;
+
+class MasterEffectsTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        g_effectRuns = 0;
+        GetVideoEffectServices().DoVideoFX24 = [](BITMAPINFOHEADER*, BYTE*, BITMAPINFOHEADER*, BYTE*, const RECT*,
+                                                  PlayListEntry*, SampleInfo*, int32_t, uint32_t, const CEffFlags*,
+                                                  uint32_t) {
+            ++g_effectRuns;
+            return S_OK;
+        };
+    }
+    void TearDown() override
+    {
+        GetVideoEffectServices().DoVideoFX24 = nullptr;
+        EditingTest::TearDown();
+    }
+};
+
+TEST_F(MasterEffectsTest, OnePictureServesEveryMovieAndOnlyMasterEffectsTouchTheFrames)
+{
+    ArrangementBuilder first(1), second(1);
+    ProjektInfo* picture = MediaStandInProjekt((work + "/Z14EA941-A4B1.bmp").c_str(), MF_PICTURE, 1, first.vip);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(LoadMasterPicture(), picture);
+    const int32_t changes = first.vip->pi_ChangeCount;
+    PlayListEntry* master = AddMasterEffectObjectToProjekt(first.vip);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(first.vip->pi_ChangeCount, changes); // no save prompt for it
+    EXPECT_EQ(GetFirstMasterTrackObject(first.vip), master);
+    PlayListEntry* other = AddMasterEffectObjectToProjekt(second.vip);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->ple_PI, picture);
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 1);
+
+    BITMAPINFOHEADER header{};
+    BYTE pixels[12] = {};
+    master->ple_FXActive.Set(40); // not a master effect
+    EXPECT_FALSE(ArrangementHasMasterEffects(first.vip));
+    EXPECT_EQ(ApplyMasterEffects(first.vip, &header, pixels, 0), 0);
+    EXPECT_EQ(g_effectRuns, 0);
+    master->ple_FXActive.Set(12);
+    EXPECT_TRUE(ArrangementHasMasterEffects(first.vip));
+    EXPECT_EQ(ApplyMasterEffects(first.vip, &header, pixels, 0), S_OK);
+    EXPECT_EQ(g_effectRuns, 1);
+
+    first.vip->pi_VideoFlags = 0x180000;
+    second.vip->pi_VideoFlags = 0x200001;
+    CopyMasterEffects(second.vip, first.vip);
+    EXPECT_EQ(second.vip->pi_VideoFlags, 0x180001u);
+}
+
+} // namespace
+} // namespace editing
