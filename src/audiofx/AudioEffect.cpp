@@ -1019,8 +1019,10 @@ int CAudioEffect::PrepareLocalPlay()
     if (state_ & EFFECT_LOCAL_PREPARED)
         return 0;
     const int r = UserLocalPlayStart();
-    if (r >= 0)
+    if (r >= 0) {
         state_ |= EFFECT_LOCAL_PREPARED;
+        SetAllContextDataReady();
+    }
     return r;
 }
 
@@ -1040,6 +1042,7 @@ int CAudioEffect::LocalPlayStop()
     EffectLock lock(this, 7);
     int r = 0;
     if (state_ & EFFECT_LOCAL_PLAYING) {
+        SetAllContextDataIdle();
         if (GetEffectType() == 240)
             ApplyPendingChanges();
         UnprepareLocalPlay();
@@ -1784,10 +1787,23 @@ int32_t CAudioEffect::Release(uint32_t)
             state_ &= ~EFFECT_RELEASING;
             return -1;
         }
+        if (MarkReleasePending() > 0) { // windows still draw it: their last release finishes this
+            state_ &= ~EFFECT_RELEASING;
+            return 0;
+        }
         SetState(EFFECT_CLOSED);
     }
     delete this;
     return 0;
+}
+
+int CAudioEffect::DrawGraphicContext(uint32_t key, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                     int32_t extra)
+{
+    if (!dc)
+        return -21;
+    const RECT rect{left, top, right, bottom};
+    return DrawContext(key, dc, &rect, extra);
 }
 
 int CAudioEffect::CopyParameterBuffers(CAudioEffect* source, int index)

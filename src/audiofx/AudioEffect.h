@@ -11,6 +11,7 @@
 #pragma once
 
 #include "audiofx/AEDataBuffer.h"
+#include "audiofx/AFXInterface.h"
 #include "audiofx/MRList.h"
 
 #include <atomic>
@@ -238,7 +239,7 @@ int MixAndMeasure(void* target, const void* dry, const void* wet, int32_t bytes,
 // Whether an effect type lies in a family (0 any, 4 none, 20 reverb and echo, ...).
 bool IsTypeInFamily(int32_t type, int32_t family);
 
-class CAudioEffect {
+class CAudioEffect : public CAFXGraphicContextInterface {
 public:
     CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     virtual ~CAudioEffect();
@@ -402,6 +403,12 @@ public:
     virtual const void* GetUserData(int32_t* size) const;
     virtual int SetUserData(const void* data, int32_t size);
 
+    // Interfaces to clients outside the audio path (effect windows).
+    int RequestInterface(uint32_t kindFlags, CAFXInterface** out) { return RegisterInterface(kindFlags, out); }
+    // -21 when there is no device context to draw into.
+    int DrawGraphicContext(uint32_t key, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                           int32_t extra);
+
     // Chain operations: a plain effect answers -21 or nothing.
     virtual int AddEffect(CAudioEffect*) { return -21; }
     virtual int GetEffectCount() { return 0; }
@@ -413,6 +420,10 @@ public:
     virtual void PopPosition() { Unlock(24); }
 
 protected:
+    bool PlaysLocally() const override { return (state_ & EFFECT_LOCAL_PLAYING) != 0; }
+    // An effect released while windows held it goes with the last of them.
+    void LastClientReleased() override { Release(); }
+
     // Hooks of the concrete effects.
     virtual int UserGlobalPlayStart() { return 0; }
     virtual int UserGlobalPlayStop() { return 0; }
