@@ -6,6 +6,7 @@
 #include "audiofx/EchoDelay.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/Equalizers.h"
+#include "audiofx/Reverb.h"
 #include "audiofx/StereoEffects.h"
 #include "audiofx/Volume.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -211,6 +213,85 @@ TEST(Effects, DistortionAndReverbChangeTheSignal)
         EXPECT_NE(signal, before);
         for (float v : signal)
             ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+// The reverb as a plain frame-by-frame loop: four damped combs on the mono
+// send, two allpasses per channel. The effect works in stretches and must
+// give the same bits.
+std::vector<float> ReverbReference(std::vector<float> s, int channels, float room, float damping, float wet, float dry)
+{
+    struct Line {
+        std::vector<float> v;
+        size_t at = 0;
+        float store = 0.0f;
+        float& Here() { return v[at]; }
+        void Step() { at = at + 1 == v.size() ? 0 : at + 1; }
+    };
+    const double scale = kRate / 44100.0;
+    Line combs[4], allpasses[2][2];
+    const int comb[4] = {1116, 1188, 1277, 1356}, allpass[2] = {556, 441};
+    for (int i = 0; i < 4; ++i)
+        combs[i].v.assign(static_cast<size_t>(comb[i] * scale) + 1, 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2; ++i)
+            allpasses[c][i].v.assign(static_cast<size_t>((allpass[i] + c * 23) * scale) + 1, 0.0f);
+    const float feedback = 0.7f + 0.28f * room, damp = 0.4f * damping;
+    for (size_t f = 0; f < s.size() / static_cast<size_t>(channels); ++f) {
+        float* x = &s[f * static_cast<size_t>(channels)];
+        float input = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            input += x[c];
+        input *= 0.015f * (channels == 2 ? 0.5f : 1.0f) * 2.0f;
+        float tank = 0.0f;
+        for (Line& d : combs) {
+            const float y = d.Here();
+            d.store = y * (1.0f - damp) + d.store * damp;
+            d.Here() = input + d.store * feedback;
+            d.Step();
+            tank += y;
+        }
+        for (int c = 0; c < channels; ++c) {
+            float out = tank;
+            for (Line& d : allpasses[c]) {
+                const float b = d.Here();
+                d.Here() = out + b * 0.5f;
+                d.Step();
+                out = b - out;
+            }
+            x[c] = x[c] * dry + out * wet * 3.0f;
+        }
+    }
+    return s;
+}
+
+TEST(Effects, ReverbGivesTheBitsOfTheFrameByFrameLoop)
+{
+    for (int channels : {2, 1}) {
+        for (int32_t block : {333, 4096, 1}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, blocks of " << block);
+            EffectPtr e = Make(22);
+            const float room = 0.85f, damping = 0.4f, wet = 0.3f, dry = 0.85f;
+            e->SetParameterValueById(CReverb::kRoomSize, room);
+            e->SetParameterValueById(CReverb::kDamping, damping);
+            e->SetParameterValueById(CReverb::kWet, wet);
+            e->SetParameterValueById(CReverb::kDry, dry);
+            const int format = channels == 2 ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_MONO_FLOAT;
+            e->SetAudioProperty(4, format);
+            e->SetAudioProperty(5, format);
+            AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+            playSpec.words[0] = PLAY_MODE_SYNCHRON;
+            ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
+            const int32_t frames = block == 1 ? 3000 : 9000; // past several wraps of every line
+            std::vector<float> signal = Noise(frames);
+            signal.resize(static_cast<size_t>(frames * channels));
+            const std::vector<float> want = ReverbReference(signal, channels, room, damping, wet, dry);
+            for (int32_t at = 0; at < frames; at += block) {
+                const int32_t n = std::min(block, frames - at);
+                ASSERT_GE(e->DoEffect(signal.data() + static_cast<size_t>(at * channels), n * 4 * channels, -1), 0);
+            }
+            ASSERT_EQ(std::memcmp(signal.data(), want.data(), want.size() * sizeof(float)), 0);
+        }
     }
 }
 
