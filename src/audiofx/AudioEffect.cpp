@@ -1688,7 +1688,8 @@ int CAudioEffect::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
         return -2;
     const int32_t count = static_cast<int32_t>(words[3]);
     const bool matches = count == GetParameterCount() && static_cast<int32_t>(words[1]) == GetEffectType() &&
-                         n >= static_cast<int32_t>(words[4]) + 5;
+                         n >= static_cast<int32_t>(words[4]) + 5 &&
+                         static_cast<int64_t>(n) >= 5 + 2 * static_cast<int64_t>(count);
     int32_t at = 5;
     if (matches) {
         SetModeFlags(words[2], true);
@@ -1700,8 +1701,12 @@ int CAudioEffect::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
             SetParameterValue(i, static_cast<float>(p.minimum + (p.maximum - p.minimum) * f), true, true);
         }
     }
-    if (at < n && words[at] != 0)
+    if (at < n && words[at] != 0) {
+        // The user block's byte count must fit in the words that follow it.
+        if (words[at] > static_cast<uint32_t>(n - at - 1) * 4u)
+            return -2;
         return SetUserData(words + at + 1, static_cast<int32_t>(words[at]));
+    }
     return 0;
 }
 

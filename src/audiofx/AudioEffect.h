@@ -397,7 +397,7 @@ public:
     virtual void Unlock(int reason = 0);
 
     // Settings snapshot as 32-bit words.
-    const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words);
+    virtual const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words);
     void FreeEffectSpecBuffer();
     virtual int LoadEffectSpecFromDWORDBuf(const uint32_t* words);
     virtual const void* GetUserData(int32_t* size) const;
