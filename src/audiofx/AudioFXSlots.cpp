@@ -622,7 +622,7 @@ bool RestartChainIfMarked(CAudioEffect* chain)
     return (chain->GetStateFlags() & both) == both && chain->LocalPlayStop() == 0;
 }
 
-void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& playSpec)
+void RunSlotChain(CAudioEffect* chain, void* buffer, int32_t frames, const AFXPlaySpec& playSpec, int format)
 {
     if (!chain || frames <= 0)
         return;
@@ -631,22 +631,21 @@ void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXP
     if (!chain->IsOn() || !chain->IsActive(0))
         return;
     if (!(chain->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
-        chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
-        chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+        chain->SetAudioProperty(4, format);
+        chain->SetAudioProperty(5, format);
         if (chain->GlobalPlayStart(&playSpec) < 0)
             return;
     }
     if (!(chain->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
-        chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
-        chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+        chain->SetAudioProperty(4, format);
+        chain->SetAudioProperty(5, format);
         AEOwnerData owner;
         owner.data = &g_source;
         if (chain->SetAsynchronFillFunction(&owner, 0, &FillFromBlock) != 0 || chain->LocalPlayStart(0) < 0)
             return;
     }
-    const int32_t bytes = frames * 8;
-    std::vector<uint8_t> dry(reinterpret_cast<const uint8_t*>(buffer),
-                             reinterpret_cast<const uint8_t*>(buffer) + bytes);
+    const int32_t bytes = frames * FormatFrameBytes(format);
+    std::vector<uint8_t> dry(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + bytes);
     g_source = SlotSource{dry.data(), 0, bytes};
     chain->DoAsynchronEffect(buffer, bytes);
     g_source = SlotSource{};
