@@ -3,7 +3,13 @@
 #include "audio/MixHooks.h"
 #include "audio/VPointer.h"
 #include "audiofx/AudioFXSlots.h"
+#include "core/LogChannels.h"
 #include "core/Logger.h"
+#include "audio/Playback.h"
+#include "model/Curves.h"
+#include "model/ObjectMoves.h"
+#include "model/Queries.h"
+#include "model/StretchPositions.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 
@@ -188,4 +194,91 @@ PlayListEntry* FindObjectWithEffect(const CAudioEffect* effect, ProjektInfo* pro
                 }
         }
     return nullptr;
+}
+
+void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool noRedraw)
+{
+    if (!project && object)
+        project = FindVIPOfObject(object);
+    if (!object || !project)
+        return;
+    EnterEngineEffectLock();
+    object->ple_Volume = 0xFFFF;
+    if (object->ple_AudioFX) {
+        // The tempo and resample factors live in the object's own record, so
+        // the slots go without taking them along.
+        FreeObjectAudioChain(object);
+        ApplyObjectTimeFactor(project, object, false);
+        object->ple_Flags |= PLE_REDRAW;
+    }
+    Call(GetMixEffectServices().ReleaseDxChain, &object->ple_DxChain);
+    for (int32_t curve : {69, 70, 71}) // the plug-ins' parameter curves
+        RubberDeleteCurve(object, curve);
+    LeaveEngineEffectLock();
+    if ((object->ple_Flags & PLE_REDRAW) && !noRedraw)
+        MarkChangedTracksForRedraw(project);
+}
+
+bool UpgradeChainEffects(CAudioEffChain* chain, int owner)
+{
+    if (!chain)
+        return false;
+    struct Upgrade {
+        int32_t from, to;
+        bool visibleOnly; // only an old effect the user sees is carried over
+    };
+    static constexpr Upgrade kUpgrades[] = {{200, 350, true}, {202, 362, true}, {237, 3, false}};
+    constexpr uint32_t kNoCreate = AFX_FIND_NO_CREATE;
+    bool upgraded = false;
+    for (const Upgrade& u : kUpgrades) {
+        if (!IsKindInDefaultConfiguration(u.to, owner))
+            continue;
+        chain->PushPosition();
+        CAudioEffect* old = chain->FindFirstEff(u.from, kNoCreate);
+        CAudioEffect* successor = chain->FindFirstEff(u.to, kNoCreate);
+        // An old dynamics effect set far beyond what its successor takes stays as it is.
+        if (old && !(u.from == 237 && old->GetParameterValueById(31) > 8000.0f)) {
+            if (!successor && (successor = InsertEffectOfKind(chain, u.to, owner, 0)))
+                successor->SwitchOn(false);
+            if (old->IsOn(true) && (!u.visibleOnly || !old->HasProperty(AFX_PROP_INVISIBLE)) && successor) {
+                old->SwitchOn(false);
+                successor->CopyEffectSettings(old, 0x40);
+                successor->SwitchOn(true);
+                old->AddProperties(AFX_PROP_INVISIBLE);
+                upgraded = true;
+            }
+        }
+        chain->PopPosition();
+    }
+    return upgraded;
+}
+
+bool UpgradeOldEffects(ProjektInfo* project, PlayListEntry* object)
+{
+    bool complete = true;
+    auto upgrade = [&](void** slots, int32_t count, int owner) {
+        auto* chain = slots && count > 0 ? static_cast<CAudioEffect*>(slots[0]) : nullptr;
+        if (!chain || chain->GetEffectKind() != AFX_KIND_CHAIN) {
+            complete = false;
+            return;
+        }
+        UpgradeChainEffects(static_cast<CAudioEffChain*>(chain), owner);
+    };
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP && project->pi_AudioFX)
+        upgrade(project->pi_AudioFX, project->pi_AudioFXCount, AFX_OWNER_MASTER);
+    if (object && object->ple_AudioFX)
+        upgrade(object->ple_AudioFX, object->ple_AudioFXCount, AFX_OWNER_OBJECT);
+    return complete;
+}
+
+void AudioEngineLog(const char* text)
+{
+    static CLoggerRegistryItem s_channel("AudioEngine", 1);
+    if (!text)
+        return;
+    std::string line = text;
+    if (line.find('\r') == std::string::npos)
+        for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+            line.replace(at, 1, "\r\n");
+    LogPrintfEx(s_channel.GetLevel(), 0, "%s", line.c_str());
 }

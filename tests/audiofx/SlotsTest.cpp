@@ -12,6 +12,7 @@
 #include "audiofx/EffectFactory.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audio/VPointer.h"
+#include "model/Curves.h"
 #include "model/Projekt.h"
 #include "tests/support/MixServices.h"
 
@@ -273,6 +274,69 @@ TEST_F(SlotsTest, ObjectWithAnEffectIsFound)
     stray->Release();
     FreeObjectAudioChain(first);
     FreeObjectAudioChain(second);
+}
+
+TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
+{
+    ArrangementBuilder b(1, false);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_MEMORY);
+    InitObjectAudioFX(b.vip, o, nullptr, -1);
+    o->ple_Volume = 20000;
+    ASSERT_TRUE(GetRubberCurve(o, 69, true));
+    ASSERT_TRUE(GetRubberCurve(o, 0, true));
+    static int releasedChains;
+    releasedChains = 0;
+    GetMixEffectServices().ReleaseDxChain = [](void** chain) {
+        ++releasedChains;
+        *chain = nullptr;
+    };
+    int plugins = 0;
+    o->ple_DxChain = &plugins;
+    RemoveObjectAudioEffects(o, nullptr, true);
+    EXPECT_EQ(o->ple_AudioFX, nullptr);
+    EXPECT_EQ(o->ple_Volume, 0xFFFF);
+    EXPECT_EQ(releasedChains, 1);
+    EXPECT_EQ(o->ple_DxChain, nullptr);
+    EXPECT_EQ(GetRubberCurve(o, 69, false), nullptr);
+    EXPECT_NE(GetRubberCurve(o, 0, false), nullptr); // the object's own volume curve stays
+    EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
+    GetMixEffectServices().ReleaseDxChain = nullptr;
+}
+
+// An old denoiser that the user switched on hands its settings to its
+// successor, which takes its place; one the user never saw is left.
+TEST_F(SlotsTest, OldEffectsAreUpgradedToTheirSuccessors)
+{
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        PlayListEntry o{};
+        InitObjectAudioFX(&project, &o, nullptr, -1);
+        auto* chain = GetObjectChain(&o, 0);
+        CAudioEffect* old = chain->FindFirstEff(200, AFX_FIND_NO_CREATE);
+        CAudioEffect* successor = chain->FindFirstEff(350, AFX_FIND_NO_CREATE);
+        ASSERT_TRUE(old && successor);
+        if (visible)
+            SetRestorationMember(chain, 200);
+        else
+            old->AddProperties(AFX_PROP_INVISIBLE);
+        old->SwitchOn(true);
+        successor->SwitchOn(false);
+        const int32_t id = old->GetParameterId(0);
+        float minimum = 0, maximum = 0, defaultValue = 0;
+        ASSERT_TRUE(old->GetParameterRangeById(id, &minimum, &maximum, &defaultValue));
+        const float value = minimum + 0.25f * (maximum - minimum);
+        old->SetParameterValueById(id, value);
+        EXPECT_EQ(UpgradeChainEffects(chain, AFX_OWNER_OBJECT), visible);
+        EXPECT_EQ(successor->IsOn(true), visible);
+        EXPECT_EQ(old->IsOn(true), !visible);
+        EXPECT_TRUE(old->HasProperty(AFX_PROP_INVISIBLE));
+        if (visible)
+            EXPECT_EQ(successor->GetParameterValueById(id), value);
+        EXPECT_TRUE(UpgradeOldEffects(&project, &o));
+        FreeObjectAudioChain(&o);
+    }
+    PlayListEntry empty{};
+    EXPECT_TRUE(UpgradeOldEffects(nullptr, &empty)); // no slots: nothing examined
 }
 
 } // namespace
