@@ -313,6 +313,8 @@ void EnsureBusBuffers(int32_t frames)
             bus.resize(static_cast<size_t>(2 * frames), 0.0f);
 }
 
+int32_t GetBusBufferFrames() { return static_cast<int32_t>(g_Buses[0].size() / 2); }
+
 float* GetBusBuffer(int index)
 {
     if (index < 0 || index > 1 || g_Buses[index].empty())
