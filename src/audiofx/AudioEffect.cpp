@@ -772,34 +772,50 @@ void CAudioEffect::ResetParameterBuffers()
 
 void CAudioEffect::AddPreset(int group, const char* name, std::vector<float> values)
 {
-    if (group == 0 || group == 1)
-        presets_[group].push_back({name ? name : "", std::move(values)});
-}
-
-bool CAudioEffect::HasPreset(int index, int group) const
-{
-    return (group == 0 || group == 1) && index >= 0 && index < static_cast<int>(presets_[group].size());
-}
-
-bool CAudioEffect::PresetGroupExists(int group) const { return (group == 0 || group == 1) && !presets_[group].empty(); }
-
-int32_t CAudioEffect::GetPresetCount(int group) const
-{
-    return group == 0 || group == 1 ? static_cast<int32_t>(presets_[group].size()) : 0;
+    std::vector<int32_t> ids(values.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<int32_t>(i);
+    presets_.Add(name, values.data(), ids.data(), static_cast<int32_t>(values.size()), group);
 }
 
 int CAudioEffect::ApplyPreset(int index, const char*, int group)
 {
-    if (!HasPreset(index, group))
+    AudioEffectPreset p;
+    if (!presets_.Get(index, group, p))
         return -11;
-    const AudioEffectPreset& p = presets_[group][static_cast<size_t>(index)];
-    for (size_t i = 0; i < p.values.size() && i < parameters_.size(); ++i)
-        SetParameterValue(static_cast<int>(i), p.values[i], true, true);
+    if (p.values.empty())
+        return 0;
+    for (size_t i = 0; i < p.values.size(); ++i)
+        SetParameterValueById(p.ids[i], p.values[i], false, true);
+    const int32_t type = GetEffectType();
+    const bool whole = type == 235 || type == 237 || type == 239 || type == 400 || type == 401;
+    ParameterChanged(whole ? -3 : -1);
     if (index == 0)
         state_ = (state_ | EFFECT_WAS_RESETED) & ~EFFECT_SETTINGS_CHANGED;
     if (index == 1)
         state_ |= EFFECT_DEFAULT;
     return 0;
+}
+
+int CAudioEffect::GetMatchingPresetIndex(int group)
+{
+    return presets_.FindMatching(
+        [this](int32_t id) { return IndexOfParameter(id) >= 0 ? GetParameterValueById(id) : 0.0f; }, group);
+}
+
+std::string CAudioEffect::GetMatchingPresetName(int group)
+{
+    return presets_.Name(GetMatchingPresetIndex(group), group);
+}
+
+std::string CAudioEffect::GetPresetDisplayNameByIndex(int index, int group)
+{
+    if (!presets_.Has(index, group))
+        return {};
+    std::string name;
+    GetPresetTranslationFromResourceStringID(GetEffectType(), index, presets_.Name(index, group).c_str(), name,
+                                             nullptr);
+    return name;
 }
 
 bool CAudioEffect::SwitchOn(bool on, bool, bool remember)

@@ -12,6 +12,7 @@
 
 #include "audiofx/AEDataBuffer.h"
 #include "audiofx/AFXInterface.h"
+#include "audiofx/EffectPresets.h"
 #include "audiofx/MRList.h"
 
 #include <atomic>
@@ -204,12 +205,6 @@ public:
     int32_t PreferredBlockSize() const { return 4096; }
 };
 
-// A stored preset: parameter values by index.
-struct AudioEffectPreset {
-    std::string name;
-    std::vector<float> values;
-};
-
 // What GetInfo fills.
 struct AFXInfo {
     const char* name;
@@ -336,11 +331,20 @@ public:
     void ResetParameterBuffers();
 
     // Presets: group 0 and 1, by position.
+    // A preset of the effect's own, its values for the parameters 0 to n - 1.
     void AddPreset(int group, const char* name, std::vector<float> values);
-    bool HasPreset(int index, int group) const;
-    bool PresetGroupExists(int group) const;
-    int ApplyPreset(int index, const char* name, int group);
-    int32_t GetPresetCount(int group) const;
+    bool HasPreset(int index, int group) const { return presets_.Has(index, group); }
+    bool PresetGroupExists(int group) const { return presets_.Exists(group); }
+    int32_t GetPresetCount(int group) const { return presets_.Count(group); }
+    CPresetGroups& Presets() { return presets_; }
+    // Sets the preset's values by id without notification, then tells the
+    // effect that all parameters changed; preset 0 counts as a reset, 1 as the default.
+    int ApplyPreset(int index, const char* reserved, int group);
+    // The first preset that equals the current settings, or -1.
+    int GetMatchingPresetIndex(int group);
+    std::string GetMatchingPresetName(int group);
+    // The translated name of a preset (an empty text for a missing one).
+    std::string GetPresetDisplayNameByIndex(int index, int group);
 
     // Switching.
     virtual bool SwitchOn(bool on, bool selfOnly = false, bool remember = false);
@@ -468,7 +472,7 @@ protected:
     std::vector<CAudioParameter> parameters_;
     CMRList<CAudioParameterBuffer>* buffers_ = nullptr;
     std::atomic<int32_t> markerUsers_{0};
-    std::vector<AudioEffectPreset> presets_[2];
+    CPresetGroups presets_;
     std::vector<uint32_t> specBuffer_;
     CAudioHost* host_;
     struct BackupRecord {
