@@ -1,10 +1,12 @@
 #include "audiofx/AudioEffect.h"
 
+#include "audio/PresetNames.h"
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/EffectTypeNames.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -812,9 +814,16 @@ std::string CAudioEffect::GetPresetDisplayNameByIndex(int index, int group)
 {
     if (!presets_.Has(index, group))
         return {};
+    const std::string own = presets_.Name(index, group);
     std::string name;
-    GetPresetTranslationFromResourceStringID(GetEffectType(), index, presets_.Name(index, group).c_str(), name,
-                                             nullptr);
+    // Without translations of its type a preset named after a preset file
+    // shows that file's name.
+    if (GetPresetTranslationFromResourceStringID(GetEffectType(), index, own.c_str(), name, nullptr) < 0 &&
+        name == own) {
+        char title[256] = "";
+        SplitPathComponents(own.c_str(), nullptr, nullptr, title, nullptr);
+        name = GetPresetFileDisplayName(own.c_str(), title, true).substr(0, 63);
+    }
     return name;
 }
 

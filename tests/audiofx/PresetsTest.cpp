@@ -118,6 +118,11 @@ TEST(Presets, NamesAreTranslatedByTypeAndPosition)
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(1, 0), "normal");
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(99, 0), "");
     compressor->Release();
+    // A type without translations: a preset named after a file shows the file's name.
+    CAudioEffect* volume = CreateAudioEffect(192, &playSpec, 0, nullptr);
+    volume->AddPreset(0, "/somewhere/fx-preset/Volume/Quiet.fxp", {0.5f, 0.5f});
+    EXPECT_EQ(volume->GetPresetDisplayNameByIndex(0, 0), "Quiet");
+    volume->Release();
 }
 
 } // namespace
