@@ -772,6 +772,20 @@ void CAudioEffect::ResetParameterBuffers()
     buffers_->PopPosition();
 }
 
+std::vector<CAudioParameterBuffer*> CAudioEffect::LockParameterBuffers()
+{
+    std::vector<CAudioParameterBuffer*> all;
+    if (!buffers_)
+        return all;
+    buffers_->PushPosition();
+    for (CAudioParameterBuffer* b = buffers_->GetFirst(); b; b = buffers_->GetNext()) {
+        b->Lock();
+        all.push_back(b);
+    }
+    buffers_->PopPosition();
+    return all;
+}
+
 void CAudioEffect::AddPreset(int group, const char* name, std::vector<float> values)
 {
     std::vector<int32_t> ids(values.size());

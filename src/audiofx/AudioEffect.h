@@ -15,6 +15,7 @@
 #include "audiofx/EffectPresets.h"
 #include "audiofx/MRList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -183,6 +184,8 @@ public:
     // Copies bytes in at an offset, growing the data; returns the bytes taken.
     int32_t SetBufferData(const void* data, int32_t bytes, int32_t offset);
     void ResetToDefault();
+    // Grows or cuts the data to exactly `bytes`.
+    void Resize(int32_t bytes) { data_.resize(static_cast<size_t>(std::max(0, bytes)), 0); }
     void Lock() { ++useCount_; }
     void Unlock() { useCount_ = useCount_ > 0 ? useCount_ - 1 : 0; }
 
@@ -329,6 +332,8 @@ public:
     int ReleaseParameterBuffer(int32_t id);
     int SetParameterBufferData(int32_t id, const void* data, int32_t bytes);
     void ResetParameterBuffers();
+    // The buffers in list order, each locked (use count) until the caller unlocks it.
+    std::vector<CAudioParameterBuffer*> LockParameterBuffers();
 
     // Presets: group 0 and 1, by position.
     // A preset of the effect's own, its values for the parameters 0 to n - 1.

@@ -3,10 +3,14 @@
 // translated by effect type and position.
 #include "audiofx/AudioEffect.h"
 #include "audiofx/EffectFactory.h"
+#include "audiofx/EffectIniPresets.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,98 @@ TEST(Presets, NamesAreTranslatedByTypeAndPosition)
     volume->AddPreset(0, "/somewhere/fx-preset/Volume/Quiet.fxp", {0.5f, 0.5f});
     EXPECT_EQ(volume->GetPresetDisplayNameByIndex(0, 0), "Quiet");
     volume->Release();
+}
+
+// Settings in a preset ini section: parameters with their tags, a buffer of
+// zeros compressed, one that does not compress in hexadecimal lines, and a
+// text buffer; read back into an effect of the same type.
+TEST(IniPresets, SettingsRoundTripThroughASection)
+{
+    tev::test::TempDir dir;
+    const std::string file = (dir.Path() / "presets.ini").string();
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    auto make = [&] {
+        CAudioEffect* e = CreateAudioEffect(81, &playSpec, 0, nullptr);
+        const std::vector<uint8_t> zeros(100, 0), noise(33), text(4, 'x');
+        e->AddByteParameterBuffer(1, "zeros", zeros.data(), 100, 0);
+        e->AddByteParameterBuffer(2, "noise", noise.data(), 33, 0);
+        e->AddByteParameterBuffer(3, "label", text.data(), 4, 0x8);
+        return e;
+    };
+    CAudioEffect* saved = make();
+    saved->SetParameterValueById(0, -33.5f);
+    saved->SetParameterTag(0, 7);
+    uint32_t x = 7;
+    std::vector<uint8_t> noise(33);
+    for (uint8_t& b : noise) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    saved->SetParameterBufferData(2, noise.data(), 33);
+    saved->SetParameterBufferData(3, "Ten chars.", 11);
+    ASSERT_TRUE(SavePresetToIni(saved, file.c_str(), "Mine"));
+
+    const std::string text = tev::test::ReadFileText(file);
+    EXPECT_NE(text.find("P0000=-33.500000,7,Threshold"), std::string::npos) << text;
+    EXPECT_NE(text.find("B0001=100, 2, zeros"), std::string::npos) << text;
+    EXPECT_NE(text.find("B0001_2_1="), std::string::npos);
+    // 33 random bytes grow a little in zlib (to about 42 bytes): still written
+    // compressed, in lines of 32 bytes as 64 digits and the rest.
+    EXPECT_NE(text.find("B0002=33, 2, noise"), std::string::npos) << text;
+    auto line = [&](const char* key) {
+        const size_t at = text.find(key);
+        if (at == std::string::npos)
+            return std::string("missing");
+        const size_t from = at + std::strlen(key);
+        return text.substr(from, text.find_first_of("\r\n", from) - from);
+    };
+    EXPECT_EQ(line("B0002_2_1=").size(), 64u);
+    const size_t rest = line("B0002_2_2=").size();
+    EXPECT_TRUE(rest > 0 && rest < 64 && rest % 2 == 0) << rest;
+    EXPECT_EQ(line("B0002_2_3="), "missing");
+    EXPECT_NE(text.find("B0003_1_1=Ten chars."), std::string::npos);
+
+    CAudioEffect* loaded = make();
+    ASSERT_TRUE(LoadPresetFromIni(loaded, file.c_str(), "Mine"));
+    EXPECT_FLOAT_EQ(loaded->GetParameterValueById(0), -33.5f);
+    EXPECT_EQ(loaded->GetParameterTag(0), 7);
+    int32_t bytes = 0;
+    const auto* zeros = static_cast<const uint8_t*>(loaded->GetParameterBufferData(1, &bytes, 0));
+    EXPECT_EQ(bytes, 100);
+    EXPECT_EQ(std::vector<uint8_t>(zeros, zeros + 100), std::vector<uint8_t>(100, 0));
+    const auto* back = static_cast<const uint8_t*>(loaded->GetParameterBufferData(2, &bytes, 0));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + bytes), noise);
+    const auto* label = static_cast<const char*>(loaded->GetParameterBufferData(3, &bytes, 0));
+    EXPECT_EQ(bytes, 11); // grown from 4 for the text and its zero
+    EXPECT_STREQ(label, "Ten chars.");
+    saved->Release();
+    loaded->Release();
+}
+
+TEST(IniPresets, MissingKeysGiveDefaultsAndValuesStayInRange)
+{
+    tev::test::TempDir dir;
+    const std::string file = (dir.Path() / "presets.ini").string();
+    tev::test::WriteFileText(file, "[Odd]\nP0001=500.0,3,Ratio\nB0001=8, 9, odd\n[Empty]\nX=1\n");
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* e = CreateAudioEffect(81, &playSpec, 0, nullptr);
+    const uint8_t defaults[4] = {1, 2, 3, 4};
+    e->AddByteParameterBuffer(1, "odd", defaults, 4, 0);
+    e->SetParameterValueById(0, -40.0f);
+    e->SetParameterTag(0, 5);
+    // An unknown buffer state fails; the ratio is held to its maximum.
+    EXPECT_FALSE(LoadPresetFromIni(e, file.c_str(), "Odd"));
+    EXPECT_EQ(e->GetParameterValueById(1), 20.0f);
+    EXPECT_EQ(e->GetParameterValueById(0), 0.0f); // no key: the default
+    EXPECT_EQ(e->GetParameterTag(0), 0);
+    uint8_t changed[4] = {9, 9, 9, 9};
+    e->SetParameterBufferData(1, changed, 4);
+    EXPECT_TRUE(LoadPresetFromIni(e, file.c_str(), "Empty"));
+    int32_t bytes = 0;
+    const auto* data = static_cast<const uint8_t*>(e->GetParameterBufferData(1, &bytes, 0));
+    EXPECT_EQ(std::memcmp(data, defaults, 4), 0); // no header: the default data
+    EXPECT_FALSE(LoadParameterBufferFromIni("", "Empty", nullptr));
+    e->Release();
 }
 
 } // namespace
