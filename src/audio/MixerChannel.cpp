@@ -313,6 +313,8 @@ void EnsureBusBuffers(int32_t frames)
             bus.resize(static_cast<size_t>(2 * frames), 0.0f);
 }
 
+int32_t GetBusBufferFrames() { return static_cast<int32_t>(g_Buses[0].size() / 2); }
+
 float* GetBusBuffer(int index)
 {
     if (index < 0 || index > 1 || g_Buses[index].empty())
@@ -597,27 +599,83 @@ void MeasureBlockLevels(PlayUnit* unit, const float* buffer, int32_t frameOffset
 
 // ---- Equaliser sections ----
 
+namespace {
+
+// Runs one section over the channels of a block: each channel is a
+// recursion in time, so the left and right recursions step side by side
+// in one loop (twice the work per step the processor can overlap), each
+// with the operations of its own channel in the same order.
+template <class Channel>
+void RunSectionChannels(float* buffer, int32_t frames, int channels, int stride, Channel* ch)
+{
+    if (channels >= 2)
+        for (int32_t i = 0; i < frames; ++i) {
+            float* f = buffer + static_cast<ptrdiff_t>(i) * stride;
+            const float left = ch[0](f[0]);
+            const float right = ch[1](f[1]);
+            f[0] = left;
+            f[1] = right;
+        }
+    else if (channels == 1)
+        for (int32_t i = 0; i < frames; ++i) {
+            float& x = buffer[static_cast<ptrdiff_t>(i) * stride];
+            x = ch[0](x);
+        }
+}
+
+// A section whose channel state is two words of history (s0, s1), flushed
+// of tiny values before the block.
+template <class Channel>
+void RunTwoWordSection(float* w, float* buffer, int32_t frames, int channels, int stride, const Channel& settings)
+{
+    Channel ch[2] = {settings, settings};
+    for (int c = 0; c < channels && c < 2; ++c) {
+        float* h = w + kHistoryBase + 4 * c;
+        FlushTiny(h[0]);
+        FlushTiny(h[1]);
+        ch[c].s0 = h[0];
+        ch[c].s1 = h[1];
+    }
+    RunSectionChannels(buffer, frames, channels, stride, ch);
+    for (int c = 0; c < channels && c < 2; ++c) {
+        float* h = w + kHistoryBase + 4 * c;
+        h[0] = ch[c].s0;
+        h[1] = ch[c].s1;
+    }
+}
+
+} // namespace
+
 void PeakingSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
 {
     float* w = st->w;
     const float g = w[0], c1 = w[1], c2 = w[2], c3 = w[3], c4 = w[4];
-    for (int ch = 0; ch < channels && ch < 2; ++ch) {
-        float* h = w + kHistoryBase + 4 * ch;
-        float x1 = h[0], x2 = h[1], y1 = h[2], y2 = h[3];
-        for (int32_t i = 0; i < frames; ++i) {
-            float& x = buffer[i * stride + ch];
+    struct Channel {
+        float x1, x2, y1, y2;
+        float g, c1, c2, c3, c4;
+        float operator()(float x)
+        {
             const float u = g * x;
             const float a = c1 * u + c2 * x1 + x2 - c2 * y1 - c1 * y2;
-            x = (u - a) * c4 + (u + a) * c3;
             x2 = x1;
             x1 = u;
             y2 = y1;
             y1 = a;
+            return (u - a) * c4 + (u + a) * c3;
         }
-        h[0] = x1;
-        h[1] = x2;
-        h[2] = y1;
-        h[3] = y2;
+    };
+    Channel ch[2];
+    for (int c = 0; c < 2; ++c) {
+        const float* h = w + kHistoryBase + 4 * c;
+        ch[c] = Channel{h[0], h[1], h[2], h[3], g, c1, c2, c3, c4};
+    }
+    RunSectionChannels(buffer, frames, channels, stride, ch);
+    for (int c = 0; c < channels && c < 2; ++c) {
+        float* h = w + kHistoryBase + 4 * c;
+        h[0] = ch[c].x1;
+        h[1] = ch[c].x2;
+        h[2] = ch[c].y1;
+        h[3] = ch[c].y2;
     }
 }
 
@@ -635,24 +693,21 @@ void ShelfSection(SectionState* st, float* buffer, int32_t frames, int channels,
         b1 = m + a;
         b0 = m + 1.0f;
     }
-    for (int ch = 0; ch < channels && ch < 2; ++ch) {
-        float* h = w + kHistoryBase + 4 * ch;
-        FlushTiny(h[0]);
-        FlushTiny(h[1]);
-        float x1 = h[0], y1 = h[1];
-        for (int32_t i = 0; i < frames; ++i) {
-            float& x = buffer[i * stride + ch];
+    struct Channel {
+        float s0, s1; // the last input (scaled) and output
+        float g, a, b0, b1;
+        float operator()(float x)
+        {
             const float gx = g * x;
-            float y = b1 * x1 + b0 * gx - a * y1;
-            x1 = gx;
+            float y = b1 * s0 + b0 * gx - a * s1;
+            s0 = gx;
             if (std::fabs(y) <= 1e-30f)
                 y = 0.0f;
-            y1 = y;
-            x = y;
+            s1 = y;
+            return y;
         }
-        h[0] = x1;
-        h[1] = y1;
-    }
+    };
+    RunTwoWordSection(w, buffer, frames, channels, stride, Channel{0, 0, g, a, b0, b1});
 }
 } // namespace
 
@@ -670,21 +725,19 @@ void BiquadSection(SectionState* st, float* buffer, int32_t frames, int channels
 {
     float* w = st->w;
     const float g = w[0], c1 = w[1], c2 = w[2], c4 = w[4], c5 = w[5];
-    for (int ch = 0; ch < channels && ch < 2; ++ch) {
-        float* h = w + kHistoryBase + 4 * ch;
-        FlushTiny(h[0]);
-        FlushTiny(h[1]);
-        float w1 = h[0], w2 = h[1];
-        for (int32_t i = 0; i < frames; ++i) {
-            float& x = buffer[i * stride + ch];
-            const float v = x - c4 * w1 - c5 * w2;
-            x = g * v + c1 * w1 + c2 * w2;
-            w2 = w1;
-            w1 = v;
+    struct Channel {
+        float s0, s1; // the last two values of the inner state
+        float g, c1, c2, c4, c5;
+        float operator()(float x)
+        {
+            const float v = x - c4 * s0 - c5 * s1;
+            const float y = g * v + c1 * s0 + c2 * s1;
+            s1 = s0;
+            s0 = v;
+            return y;
         }
-        h[0] = w1;
-        h[1] = w2;
-    }
+    };
+    RunTwoWordSection(w, buffer, frames, channels, stride, Channel{0, 0, g, c1, c2, c4, c5});
 }
 
 void ResetFilterState(SectionState* states, int count, uint32_t mask)

@@ -112,6 +112,7 @@ void FreeProjectAudioBuffers(SampleInfo* track);
 // Effect buses: two stereo float buffers of at least `frames` frames.
 void EnsureBusBuffers(int32_t frames);
 float* GetBusBuffer(int index);
+int32_t GetBusBufferFrames();
 void ClearEffectBuses(ProjektInfo* project, int32_t frames);
 void SendTrackToBuses(ProjektInfo* project, SampleInfo* track, const float* trackBlock, int32_t frames,
                       int32_t frameOffset);

@@ -122,12 +122,15 @@ void AddRampedToBus(SampleInfo* track, float* bus, const float* block, int32_t f
     float g = qs * (1.0f / 16384.0f);
     const float step = (qe - qs) * (1.0f / 16384.0f) / static_cast<float>(frames);
     if (track && track->si_Channels == 1) {
+        // A mono track's frames carry its one value in both channels (the
+        // reader widens it); the value goes into the bus weighed by the track's
+        // balance, as the track stage would place it.
         const int32_t p = GetTrackMixState(track)->mixTrack->mt_Pan;
         const float gl = p >= 0 ? static_cast<float>(32767 - p) * (1.0f / 32768.0f) : 1.0f;
         const float gr = p >= 0 ? 1.0f : static_cast<float>(p + 32768) * (1.0f / 32768.0f);
         for (int32_t i = 0; i < frames; ++i, g += step) {
-            bus[2 * i] += block[i] * gl * g;
-            bus[2 * i + 1] += block[i] * gr * g;
+            bus[2 * i] += block[2 * i] * gl * g;
+            bus[2 * i + 1] += block[2 * i] * gr * g;
         }
         return;
     }
@@ -213,7 +216,9 @@ bool ApplyObjectCurves(float* objectBuffer, int32_t elementIndex, int32_t blockF
                        int32_t curveTo, SampleInfo* track, PlayListEntry* object, bool fadeActive)
 {
     const float m = fadeActive ? 65535.0f : static_cast<float>(object->ple_Volume);
-    constexpr int u = 2; // the object buffer is stereo for every track
+    // The object buffer holds stereo frames on every track (a mono track's
+    // value in both channels), so the effects and the fused pass see one layout.
+    constexpr int u = 2;
     bool volume = false;
     TrackMixState* ts = GetTrackMixState(track);
     for (int32_t type = CURVE_VOLUME; type <= CURVE_SEND1; ++type) {
@@ -243,7 +248,7 @@ bool ApplyObjectCurves(float* objectBuffer, int32_t elementIndex, int32_t blockF
                 case CURVE_SEND0:
                 case CURVE_SEND1:
                     if (qs != qe)
-                        AddRampedToBus(nullptr, bus + first, objectBuffer + first, frames, qs, qe);
+                        AddRampedToBus(track, bus + first, objectBuffer + first, frames, qs, qe);
                     else
                         AddScaledToBus(bus + first, objectBuffer + first, frames, qs * (1.0f / 16384.0f));
                     break;

@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -1021,4 +1022,201 @@ CAudioEffChain* CreateEffectChainFromTypes(const int32_t* types, int count, cons
             chain->AddEffect(e);
     }
     return chain;
+}
+
+const uint32_t* CAudioEffChain::SaveEffectSpecToDWORDBuf(int32_t* words)
+{
+    if (!words)
+        return nullptr;
+    ChainLock lock(this, 0);
+    const std::vector<CAudioEffect*> effects = Effects();
+    std::vector<uint32_t> records;
+    bool complete = true;
+    for (size_t i = 0; i < effects.size() && complete; ++i) {
+        int32_t n = 0;
+        const uint32_t* own = effects[i]->SaveEffectSpecToDWORDBuf(&n);
+        complete = own && n > 0;
+        if (complete) {
+            records.push_back(static_cast<uint32_t>(i));
+            records.insert(records.end(), own, own + n);
+        }
+    }
+    for (CAudioEffect* e : effects)
+        e->FreeEffectSpecBuffer();
+    if (!complete)
+        return nullptr;
+    specBuffer_ = {0, static_cast<uint32_t>(GetEffectType()), modeFlags_, static_cast<uint32_t>(effects.size()),
+                   static_cast<uint32_t>(records.size())};
+    specBuffer_.insert(specBuffer_.end(), records.begin(), records.end());
+    specBuffer_[0] = static_cast<uint32_t>(specBuffer_.size());
+    *words = static_cast<int32_t>(specBuffer_.size());
+    return specBuffer_.data();
+}
+
+int CAudioEffChain::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
+{
+    if (!words)
+        return -3;
+    const uint32_t total = words[0];
+    if (total < 4 || static_cast<int32_t>(words[1]) != GetEffectType())
+        return -2;
+    SetModeFlags(words[2], true);
+    const uint32_t announced = words[3];
+    const bool compound = GetEffectKind() == AFX_KIND_COMPOUND;
+    uint32_t at = 5, read = 0;
+    int result = 0;
+    // A record is its index, then the effect's words, which begin with their
+    // own count and must hold at least the type.
+    while (read < announced && at + 3 <= total && words[at + 1] >= 2 && words[at + 1] <= total - at - 1) {
+        const uint32_t* own = words + at + 1;
+        const auto type = static_cast<int32_t>(own[1]);
+        CAudioEffect* e = compound ? FindFirstEff(type, AFX_FIND_NO_CREATE)
+                                   : CreateAudioEffect(type, nullptr, 0, host_);
+        if (e) {
+            result = e->LoadEffectSpecFromDWORDBuf(own);
+            if (!compound)
+                AddEffect(e);
+        }
+        at += 1 + own[0];
+        ++read;
+    }
+    if (read < announced) {
+        TracePrintf("CAudioEffChain - LoadEffectSpecFromDWORDBuf: parameter buffer corrupt\n");
+        return -2;
+    }
+    return result;
+}
+
+int32_t MapLegacyEffectIndex(int32_t number)
+{
+    struct Run {
+        int32_t first, last, type;
+    };
+    // clang-format off
+    static constexpr Run kRuns[] = {
+        {1, 3, 1},     {4, 4, 10},    {5, 15, 20},   {16, 32, 39},  {33, 41, 59},   {42, 58, 79},
+        {59, 59, 99},  {60, 60, 101}, {61, 68, 120}, {69, 69, 139}, {70, 71, 190},  {72, 79, 140},
+        {80, 80, 169}, {81, 82, 171}, {83, 83, 192},
+    };
+    // clang-format on
+    for (const Run& r : kRuns)
+        if (number >= r.first && number <= r.last)
+            return r.type + (number - r.first);
+    return 0;
+}
+
+int CAudioEffChain::FXSet(const std::vector<LegacyEffectRecord>& records)
+{
+    RemoveAllEffects();
+    std::vector<CAudioEffect*> slots(records.size(), nullptr);
+    for (const LegacyEffectRecord& r : records) {
+        if (r.slot < 0 || static_cast<size_t>(r.slot) >= records.size()) {
+            TracePrintf("error in FXSet\n");
+            continue;
+        }
+        CAudioEffect* e = CreateAudioEffect(MapLegacyEffectIndex(r.oldNumber), nullptr, 0, host_);
+        if (!e)
+            continue;
+        e->SetModeFlags(r.modeFlags, true);
+        for (size_t j = 0; j < r.pairs.size(); ++j) {
+            const uint32_t word = r.pairs[j].parameter;
+            const auto id = static_cast<int32_t>((word & LEGACY_PARAMETER_ID) ? word & ~LEGACY_PARAMETER_ID : j);
+            float minimum = 0, maximum = 0, defaultValue = 0;
+            if (!e->GetParameterRangeById(id, &minimum, &maximum, &defaultValue))
+                continue;
+            const double value = minimum +
+                                 r.pairs[j].fraction / 4294967295.0 * (static_cast<double>(maximum) - minimum);
+            e->SetParameterValueById(id, static_cast<float>(value), true, true);
+            if (e->GetEffectType() == 41 && id == 3) { // the echo takes its preset from parameter 3
+                int preset = static_cast<int>(std::lround(value));
+                if (preset >= 0 && preset <= 10)
+                    e->SetEffectOption(1, &preset);
+            }
+        }
+        if (CAudioEffect*& slot = slots[static_cast<size_t>(r.slot)])
+            slot->Release();
+        slots[static_cast<size_t>(r.slot)] = e;
+    }
+    for (CAudioEffect* e : slots)
+        AddEffect(e ? e : new CNULLEffect);
+    return 1;
+}
+
+namespace {
+
+bool ChainHolds(CAudioEffect* chain, CAudioEffect* effect)
+{
+    for (int i = 0; chain && i < chain->GetEffectCount(); ++i)
+        if (chain->GetEffectAt(i) == effect)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CAudioEffChain::CopyEffectSettings(CAudioEffect* source, uint32_t flags)
+{
+    if (!source)
+        return -3;
+    if ((flags & 1) && (flags & 2))
+        flags &= ~1u;
+    if (source->GetEffectKind() != AFX_KIND_CHAIN && source->GetEffectKind() != AFX_KIND_COMPOUND)
+        return FindFirstEff(source->GetEffectType(), 0) ? 0 : -7;
+    if (flags & 0x10) {
+        for (int i = 0; i < GetParameterCount(); ++i)
+            if (const int theirs = source->IndexOfParameter(GetParameterId(i)); theirs >= 0)
+                SetParameterValue(i, source->GetParameterValue(theirs), false, true);
+        ParameterChanged(-1);
+        return 0;
+    }
+    auto* copy = static_cast<CAudioEffChain*>(source->Duplicate(AFX_DUPLICATE_COPY));
+    if (!copy)
+        return -2;
+    if (copy->GetEffectKind() != AFX_KIND_CHAIN) {
+        copy->Release();
+        return -2;
+    }
+    constexpr uint32_t kFamilyOnly = AFX_FIND_BY_FAMILY | AFX_FIND_NO_CREATE;
+    ChainLock lock(this, 28);
+    for (CAudioEffect* theirs : copy->Effects()) {
+        CAudioEffect* target = theirs->GetEffectKind() == AFX_KIND_VIRTUAL ? theirs->GetVirtualTarget() : theirs;
+        if (!target)
+            continue;
+        const bool unchanged = !target->TakeSettingsChanged(false);
+        CAudioEffect* mine = FindFirstEff(target->GetEffectType(), kFamilyOnly);
+        if (!mine) {
+            if ((flags & 8) || ((flags & 1) && unchanged))
+                copy->RemoveEffect(theirs, true);
+        } else if (mine->GetEffectKind() == AFX_KIND_COMPOUND && !(flags & 4)) {
+            mine->CopyEffectSettings(target, flags);
+            if (!copy->ReplaceEffect(theirs, mine->Duplicate(0), true, true))
+                mine->Release();
+        } else if (mine->GetEffectKind() != AFX_KIND_COMPOUND && (flags & 1) && unchanged) {
+            if (!copy->ReplaceEffect(theirs, mine->Duplicate(0), true, true))
+                mine->Release();
+        }
+    }
+    if (!(flags & 4)) {
+        CAudioEffect* backup = source->GetBackedUpEffect(0);
+        const std::vector<CAudioEffect*> own = Effects();
+        for (size_t i = 0; i < own.size(); ++i) {
+            CAudioEffect* mine = own[i];
+            if (copy->FindFirstEff(mine->GetEffectType(), kFamilyOnly))
+                continue;
+            if (mine->TakeSettingsChanged(false) && ChainHolds(backup, mine))
+                continue;
+            // Before the next of this chain's effects that the copy has; at the front without one.
+            CAudioEffect* before = nullptr;
+            for (size_t k = i + 1; k < own.size() && !before; ++k)
+                before = copy->FindFirstEff(own[k]->GetEffectType(), kFamilyOnly);
+            copy->AddEffectAtPosition(mine->Duplicate(0), before, false);
+        }
+        if (backup)
+            backup->Release();
+    }
+    RemoveAllEffects();
+    for (CAudioEffect* e : copy->Effects())
+        AddEffect(e->Duplicate(0));
+    copy->Release();
+    return 0;
 }

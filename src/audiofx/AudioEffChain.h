@@ -17,6 +17,24 @@ constexpr uint32_t AFX_FIND_ONLY_ON = 0x20;
 constexpr uint32_t AFX_FIND_NO_CREATE = 0x40;
 constexpr uint32_t AFX_FIND_COMPOUND_ITSELF = 0x80;
 
+// One record of an old project's effect settings: the slot it fills, the
+// old effect number, mode flags and the parameter values as pairs (a
+// parameter id with bit 0x10000000, else the pair's position stands for the
+// id; the value as a fraction of 2^32 - 1 of the parameter's range).
+struct LegacyEffectPair {
+    uint32_t parameter;
+    uint32_t fraction;
+};
+struct LegacyEffectRecord {
+    int32_t slot;
+    int32_t oldNumber;
+    uint32_t modeFlags;
+    std::vector<LegacyEffectPair> pairs;
+};
+constexpr uint32_t LEGACY_PARAMETER_ID = 0x10000000;
+// The effect type of an old effect number (0 for none).
+int32_t MapLegacyEffectIndex(int32_t number);
+
 class CAudioEffChain : public CAudioEffect {
 public:
     CAudioEffChain(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
@@ -68,6 +86,21 @@ public:
     int UnprepareGlobalPlay() override;
     int UnprepareLocalPlay() override;
     int DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData = nullptr) override;
+
+    // Settings of the chain and its effects as 32-bit words: the chain's
+    // header (word count, type, mode flags, effect count, words of the
+    // records), then per effect its index and its own words.
+    const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words) override;
+    int LoadEffectSpecFromDWORDBuf(const uint32_t* words) override;
+    // Merges another chain's effects into this one (flags: 1 take only
+    // unchanged effects of the source where this chain has the family, 2
+    // take every one, 4 keep no effect of this chain that the source lacks,
+    // 8 take no family this chain lacks, 0x10 only the chain's own values).
+    int CopyEffectSettings(CAudioEffect* source, uint32_t flags) override;
+    // Fills the chain from an old project's effect records (emptying it
+    // first): one effect per slot, a pass-through effect where a slot is
+    // missing. Returns 1.
+    int FXSet(const std::vector<LegacyEffectRecord>& records);
 
     // The step through which each effect of a pulling chain gets its input.
     int FillStep(AEOwnerDataHolder* holder);

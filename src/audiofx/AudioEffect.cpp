@@ -1,10 +1,12 @@
 #include "audiofx/AudioEffect.h"
 
+#include "audio/PresetNames.h"
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/EffectTypeNames.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -770,36 +772,73 @@ void CAudioEffect::ResetParameterBuffers()
     buffers_->PopPosition();
 }
 
+std::vector<CAudioParameterBuffer*> CAudioEffect::LockParameterBuffers()
+{
+    std::vector<CAudioParameterBuffer*> all;
+    if (!buffers_)
+        return all;
+    buffers_->PushPosition();
+    for (CAudioParameterBuffer* b = buffers_->GetFirst(); b; b = buffers_->GetNext()) {
+        b->Lock();
+        all.push_back(b);
+    }
+    buffers_->PopPosition();
+    return all;
+}
+
 void CAudioEffect::AddPreset(int group, const char* name, std::vector<float> values)
 {
-    if (group == 0 || group == 1)
-        presets_[group].push_back({name ? name : "", std::move(values)});
-}
-
-bool CAudioEffect::HasPreset(int index, int group) const
-{
-    return (group == 0 || group == 1) && index >= 0 && index < static_cast<int>(presets_[group].size());
-}
-
-bool CAudioEffect::PresetGroupExists(int group) const { return (group == 0 || group == 1) && !presets_[group].empty(); }
-
-int32_t CAudioEffect::GetPresetCount(int group) const
-{
-    return group == 0 || group == 1 ? static_cast<int32_t>(presets_[group].size()) : 0;
+    std::vector<int32_t> ids(values.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<int32_t>(i);
+    presets_.Add(name, values.data(), ids.data(), static_cast<int32_t>(values.size()), group);
 }
 
 int CAudioEffect::ApplyPreset(int index, const char*, int group)
 {
-    if (!HasPreset(index, group))
+    AudioEffectPreset p;
+    if (!presets_.Get(index, group, p))
         return -11;
-    const AudioEffectPreset& p = presets_[group][static_cast<size_t>(index)];
-    for (size_t i = 0; i < p.values.size() && i < parameters_.size(); ++i)
-        SetParameterValue(static_cast<int>(i), p.values[i], true, true);
+    if (p.values.empty())
+        return 0;
+    for (size_t i = 0; i < p.values.size(); ++i)
+        SetParameterValueById(p.ids[i], p.values[i], false, true);
+    const int32_t type = GetEffectType();
+    const bool whole = type == 235 || type == 237 || type == 239 || type == 400 || type == 401;
+    ParameterChanged(whole ? -3 : -1);
     if (index == 0)
         state_ = (state_ | EFFECT_WAS_RESETED) & ~EFFECT_SETTINGS_CHANGED;
     if (index == 1)
         state_ |= EFFECT_DEFAULT;
     return 0;
+}
+
+int CAudioEffect::GetMatchingPresetIndex(int group)
+{
+    return presets_.FindMatching(
+        [this](int32_t id) { return IndexOfParameter(id) >= 0 ? GetParameterValueById(id) : 0.0f; }, group);
+}
+
+std::string CAudioEffect::GetMatchingPresetName(int group)
+{
+    return presets_.Name(GetMatchingPresetIndex(group), group);
+}
+
+std::string CAudioEffect::GetPresetDisplayNameByIndex(int index, int group)
+{
+    if (!presets_.Has(index, group))
+        return {};
+    const std::string own = presets_.Name(index, group);
+    std::string name;
+    // Without translations of its type a preset named after a preset file
+    // shows that file's name.
+    if (GetPresetTranslationFromResourceStringID(GetEffectType(), index, own.c_str(), name, nullptr) < 0 &&
+        name == own) {
+        char title[256] = "";
+        SplitPathComponents(own.c_str(), nullptr, nullptr, title, nullptr);
+        name = GetPresetFileDisplayName(own.c_str(), title, true).substr(0, 63);
+    }
+    return name;
 }
 
 bool CAudioEffect::SwitchOn(bool on, bool, bool remember)
@@ -1019,8 +1058,10 @@ int CAudioEffect::PrepareLocalPlay()
     if (state_ & EFFECT_LOCAL_PREPARED)
         return 0;
     const int r = UserLocalPlayStart();
-    if (r >= 0)
+    if (r >= 0) {
         state_ |= EFFECT_LOCAL_PREPARED;
+        SetAllContextDataReady();
+    }
     return r;
 }
 
@@ -1040,6 +1081,7 @@ int CAudioEffect::LocalPlayStop()
     EffectLock lock(this, 7);
     int r = 0;
     if (state_ & EFFECT_LOCAL_PLAYING) {
+        SetAllContextDataIdle();
         if (GetEffectType() == 240)
             ApplyPendingChanges();
         UnprepareLocalPlay();
@@ -1685,7 +1727,8 @@ int CAudioEffect::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
         return -2;
     const int32_t count = static_cast<int32_t>(words[3]);
     const bool matches = count == GetParameterCount() && static_cast<int32_t>(words[1]) == GetEffectType() &&
-                         n >= static_cast<int32_t>(words[4]) + 5;
+                         n >= static_cast<int32_t>(words[4]) + 5 &&
+                         static_cast<int64_t>(n) >= 5 + 2 * static_cast<int64_t>(count);
     int32_t at = 5;
     if (matches) {
         SetModeFlags(words[2], true);
@@ -1697,8 +1740,12 @@ int CAudioEffect::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
             SetParameterValue(i, static_cast<float>(p.minimum + (p.maximum - p.minimum) * f), true, true);
         }
     }
-    if (at < n && words[at] != 0)
+    if (at < n && words[at] != 0) {
+        // The user block's byte count must fit in the words that follow it.
+        if (words[at] > static_cast<uint32_t>(n - at - 1) * 4u)
+            return -2;
         return SetUserData(words + at + 1, static_cast<int32_t>(words[at]));
+    }
     return 0;
 }
 
@@ -1784,10 +1831,23 @@ int32_t CAudioEffect::Release(uint32_t)
             state_ &= ~EFFECT_RELEASING;
             return -1;
         }
+        if (MarkReleasePending() > 0) { // windows still draw it: their last release finishes this
+            state_ &= ~EFFECT_RELEASING;
+            return 0;
+        }
         SetState(EFFECT_CLOSED);
     }
     delete this;
     return 0;
+}
+
+int CAudioEffect::DrawGraphicContext(uint32_t key, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                     int32_t extra)
+{
+    if (!dc)
+        return -21;
+    const RECT rect{left, top, right, bottom};
+    return DrawContext(key, dc, &rect, extra);
 }
 
 int CAudioEffect::CopyParameterBuffers(CAudioEffect* source, int index)

@@ -11,8 +11,11 @@
 #pragma once
 
 #include "audiofx/AEDataBuffer.h"
+#include "audiofx/AFXInterface.h"
+#include "audiofx/EffectPresets.h"
 #include "audiofx/MRList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -181,6 +184,8 @@ public:
     // Copies bytes in at an offset, growing the data; returns the bytes taken.
     int32_t SetBufferData(const void* data, int32_t bytes, int32_t offset);
     void ResetToDefault();
+    // Grows or cuts the data to exactly `bytes`.
+    void Resize(int32_t bytes) { data_.resize(static_cast<size_t>(std::max(0, bytes)), 0); }
     void Lock() { ++useCount_; }
     void Unlock() { useCount_ = useCount_ > 0 ? useCount_ - 1 : 0; }
 
@@ -201,12 +206,6 @@ public:
     bool Ask(int32_t code) const;
     const char* Name() const { return "tev4 audio host"; }
     int32_t PreferredBlockSize() const { return 4096; }
-};
-
-// A stored preset: parameter values by index.
-struct AudioEffectPreset {
-    std::string name;
-    std::vector<float> values;
 };
 
 // What GetInfo fills.
@@ -238,7 +237,7 @@ int MixAndMeasure(void* target, const void* dry, const void* wet, int32_t bytes,
 // Whether an effect type lies in a family (0 any, 4 none, 20 reverb and echo, ...).
 bool IsTypeInFamily(int32_t type, int32_t family);
 
-class CAudioEffect {
+class CAudioEffect : public CAFXGraphicContextInterface {
 public:
     CAudioEffect(uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     virtual ~CAudioEffect();
@@ -333,13 +332,24 @@ public:
     int ReleaseParameterBuffer(int32_t id);
     int SetParameterBufferData(int32_t id, const void* data, int32_t bytes);
     void ResetParameterBuffers();
+    // The buffers in list order, each locked (use count) until the caller unlocks it.
+    std::vector<CAudioParameterBuffer*> LockParameterBuffers();
 
     // Presets: group 0 and 1, by position.
+    // A preset of the effect's own, its values for the parameters 0 to n - 1.
     void AddPreset(int group, const char* name, std::vector<float> values);
-    bool HasPreset(int index, int group) const;
-    bool PresetGroupExists(int group) const;
-    int ApplyPreset(int index, const char* name, int group);
-    int32_t GetPresetCount(int group) const;
+    bool HasPreset(int index, int group) const { return presets_.Has(index, group); }
+    bool PresetGroupExists(int group) const { return presets_.Exists(group); }
+    int32_t GetPresetCount(int group) const { return presets_.Count(group); }
+    CPresetGroups& Presets() { return presets_; }
+    // Sets the preset's values by id without notification, then tells the
+    // effect that all parameters changed; preset 0 counts as a reset, 1 as the default.
+    int ApplyPreset(int index, const char* reserved, int group);
+    // The first preset that equals the current settings, or -1.
+    int GetMatchingPresetIndex(int group);
+    std::string GetMatchingPresetName(int group);
+    // The translated name of a preset (an empty text for a missing one).
+    std::string GetPresetDisplayNameByIndex(int index, int group);
 
     // Switching.
     virtual bool SwitchOn(bool on, bool selfOnly = false, bool remember = false);
@@ -396,11 +406,17 @@ public:
     virtual void Unlock(int reason = 0);
 
     // Settings snapshot as 32-bit words.
-    const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words);
+    virtual const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words);
     void FreeEffectSpecBuffer();
     virtual int LoadEffectSpecFromDWORDBuf(const uint32_t* words);
     virtual const void* GetUserData(int32_t* size) const;
     virtual int SetUserData(const void* data, int32_t size);
+
+    // Interfaces to clients outside the audio path (effect windows).
+    int RequestInterface(uint32_t kindFlags, CAFXInterface** out) { return RegisterInterface(kindFlags, out); }
+    // -21 when there is no device context to draw into.
+    int DrawGraphicContext(uint32_t key, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                           int32_t extra);
 
     // Chain operations: a plain effect answers -21 or nothing.
     virtual int AddEffect(CAudioEffect*) { return -21; }
@@ -413,6 +429,10 @@ public:
     virtual void PopPosition() { Unlock(24); }
 
 protected:
+    bool PlaysLocally() const override { return (state_ & EFFECT_LOCAL_PLAYING) != 0; }
+    // An effect released while windows held it goes with the last of them.
+    void LastClientReleased() override { Release(); }
+
     // Hooks of the concrete effects.
     virtual int UserGlobalPlayStart() { return 0; }
     virtual int UserGlobalPlayStop() { return 0; }
@@ -457,7 +477,7 @@ protected:
     std::vector<CAudioParameter> parameters_;
     CMRList<CAudioParameterBuffer>* buffers_ = nullptr;
     std::atomic<int32_t> markerUsers_{0};
-    std::vector<AudioEffectPreset> presets_[2];
+    CPresetGroups presets_;
     std::vector<uint32_t> specBuffer_;
     CAudioHost* host_;
     struct BackupRecord {

@@ -624,7 +624,7 @@ bool RestartChainIfMarked(CAudioEffect* chain)
     return (chain->GetStateFlags() & both) == both && chain->LocalPlayStop() == 0;
 }
 
-void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& playSpec)
+void RunSlotChain(CAudioEffect* chain, void* buffer, int32_t frames, const AFXPlaySpec& playSpec, int format)
 {
     if (!chain || frames <= 0)
         return;
@@ -633,22 +633,21 @@ void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXP
     if (!chain->IsOn() || !chain->IsActive(0))
         return;
     if (!(chain->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
-        chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
-        chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+        chain->SetAudioProperty(4, format);
+        chain->SetAudioProperty(5, format);
         if (chain->GlobalPlayStart(&playSpec) < 0)
             return;
     }
     if (!(chain->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
-        chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
-        chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+        chain->SetAudioProperty(4, format);
+        chain->SetAudioProperty(5, format);
         AEOwnerData owner;
         owner.data = &g_source;
         if (chain->SetAsynchronFillFunction(&owner, 0, &FillFromBlock) != 0 || chain->LocalPlayStart(0) < 0)
             return;
     }
-    const int32_t bytes = frames * 8;
-    std::vector<uint8_t> dry(reinterpret_cast<const uint8_t*>(buffer),
-                             reinterpret_cast<const uint8_t*>(buffer) + bytes);
+    const int32_t bytes = frames * FormatFrameBytes(format);
+    std::vector<uint8_t> dry(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + bytes);
     g_source = SlotSource{dry.data(), 0, bytes};
     chain->DoAsynchronEffect(buffer, bytes);
     g_source = SlotSource{};
@@ -663,38 +662,6 @@ void RunSlots(void** slots, int32_t count, float* buffer, int32_t frames, const 
     LeaveEngineEffectLock();
 }
 
-// One span of a sample through the slots, in float stereo blocks: a mono
-// sample is fed on both sides and takes back their mean.
-void RenderSampleSpan(SampleInfo* sample, int64_t from, int64_t to, PlayListEntry* object, const AFXPlaySpec& playSpec)
-{
-    constexpr int64_t kBlockFrames = 4096;
-    const int channels = sample->si_Channels == 1 ? 1 : 2;
-    std::vector<float> block(kBlockFrames * 2);
-    for (int64_t start = from; start < to; start += kBlockFrames) {
-        const int64_t frames = std::min(kBlockFrames, to - start);
-        VPointer* r = CreateVPointerForSample(sample, start * channels, VP_READ, __FILE__, __LINE__);
-        if (!r)
-            return;
-        for (int64_t i = 0; i < frames; ++i) {
-            block[2 * i] = ReadSampleAsFloat(r);
-            block[2 * i + 1] = channels == 2 ? ReadSampleAsFloat(r) : block[2 * i];
-        }
-        FreeVPointer(r, __FILE__, __LINE__);
-        RunSlots(object->ple_AudioFX, object->ple_AudioFXCount, block.data(), int32_t(frames), playSpec);
-        VPointer* w = CreateVPointerForSample(sample, start * channels, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
-        if (!w)
-            return;
-        for (int64_t i = 0; i < frames; ++i)
-            if (channels == 2) {
-                WriteSampleFromFloatRounded(w, block[2 * i]);
-                WriteSampleFromFloatRounded(w, block[2 * i + 1]);
-            } else {
-                WriteSampleFromFloatRounded(w, 0.5f * (block[2 * i] + block[2 * i + 1]));
-            }
-        FreeVPointer(w, __FILE__, __LINE__);
-    }
-}
-
 void StartSlots(void** slots, int32_t count, const AFXPlaySpec& playSpec, int input, int output)
 {
     ForEachSlotEffect(slots, count, [&](CAudioEffect* e) {
@@ -705,23 +672,6 @@ void StartSlots(void** slots, int32_t count, const AFXPlaySpec& playSpec, int in
 }
 
 } // namespace
-
-void ApplyObjectEffectsToSamples(ProjektInfo* wave, PlayListEntry* object, bool wholeProject)
-{
-    if (!wave || !object || !object->ple_AudioFX)
-        return;
-    const int64_t from = wholeProject ? 0 : std::max<int64_t>(0, object->ple_StartSample);
-    const int64_t to = wholeProject ? wave->pi_Size : std::min<int64_t>(wave->pi_Size, object->ple_EndSample);
-    AFXPlaySpec playSpec;
-    InitPlaySpec(&playSpec, wave);
-    SetRenderingFlag();
-    for (auto* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList); s; s = NextEntry(s)) {
-        RenderSampleSpan(s, from, to, object, playSpec);
-        // Each sample starts with fresh effect state, not the previous tail.
-        ForEachSlotEffect(object->ple_AudioFX, object->ple_AudioFXCount, StopEffect);
-    }
-    ClearRenderingFlag();
-}
 
 void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit*, int flags)
 {

@@ -67,9 +67,6 @@ bool IsKindInDefaultConfiguration(int32_t kind, int owner);
 void SetRenderingFlag();
 void ClearRenderingFlag();
 bool IsRenderingEffects();
-// Runs the object's slot chains destructively over every sample of a wave
-// project: the whole project, or the object's source span.
-void ApplyObjectEffectsToSamples(ProjektInfo* wave, PlayListEntry* object, bool wholeProject);
 
 // Play records of the slot chains (the engine's builders).
 void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);
@@ -79,8 +76,10 @@ void InitMasterPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);
 void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit* unit, int flags);
 void StopAudioEffectsForPlayback(ProjektInfo* project, int flags);
 void ResetEffectsForJump(ProjektInfo* project);
-// Runs one slot chain on a float stereo block in place.
-void RunSlotChain(CAudioEffect* chain, float* buffer, int32_t frames, const AFXPlaySpec& playSpec);
+// Runs one slot chain on a block of stereo frames in place (float, or 16-bit
+// for the rendering into 16-bit samples), pulling its input from the block.
+void RunSlotChain(CAudioEffect* chain, void* buffer, int32_t frames, const AFXPlaySpec& playSpec,
+                  int format = AFX_FORMAT_STEREO_FLOAT);
 
 // The effects' entries of the mixer (MixEffectServices) and the model.
 void InstallAudioEffectServices();

@@ -38,33 +38,40 @@ void CCompressor::UpdateSettings()
     releaseBlock_ = std::pow(release_, 16.0f);
 }
 
-void CCompressor::Process(float* s, int32_t frames, int channels)
+// The detector follows the peak level; the gain is computed from it every
+// kStep frames and ramps linearly in between. The channel count is a
+// constant of each instance so the inner loops unroll.
+template <int Channels>
+void CCompressor::Run(float* s, int32_t frames)
 {
-    if (attack_ == 0.0f)
-        UpdateSettings();
-    // The detector follows the peak level per frame; the gain is computed
-    // from it every kStep frames and ramps linearly in between.
     constexpr int32_t kStep = 16;
     for (int32_t first = 0; first < frames; first += kStep) {
         const int32_t n = std::min(kStep, frames - first);
-        float* block = s + static_cast<ptrdiff_t>(first) * channels;
-        float peak = 0.0f;
-        for (int32_t i = 0; i < n; ++i) {
-            float p = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                p = std::max(p, std::fabs(block[i * channels + c]));
-            peak = std::max(peak, p);
-        }
+        float* block = s + static_cast<ptrdiff_t>(first) * Channels;
+        float peak = 0.0f; // the order of the values does not matter to a maximum
+        for (int32_t i = 0; i < n * Channels; ++i)
+            peak = std::max(peak, std::fabs(block[i]));
         const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
         const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
         envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
         const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
         const float step = (target - gain_) / static_cast<float>(n);
+        float gain = gain_;
         for (int32_t i = 0; i < n; ++i) {
-            gain_ += step;
-            for (int c = 0; c < channels; ++c)
-                block[i * channels + c] *= gain_;
+            gain += step;
+            for (int c = 0; c < Channels; ++c)
+                block[i * Channels + c] *= gain;
         }
         gain_ = target;
     }
+}
+
+void CCompressor::Process(float* s, int32_t frames, int channels)
+{
+    if (attack_ == 0.0f)
+        UpdateSettings();
+    if (channels == 2)
+        Run<2>(s, frames);
+    else if (channels == 1)
+        Run<1>(s, frames);
 }

@@ -23,6 +23,9 @@ protected:
     void UpdateSettings() override;
 
 private:
+    template <int Channels>
+    void Run(float* samples, int32_t frames);
+
     float envelopeDb_ = -120.0f;
     float gain_ = 1.0f;
     float attack_ = 0, release_ = 0;

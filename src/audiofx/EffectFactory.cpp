@@ -7,6 +7,7 @@
 #include "audiofx/EchoDelay.h"
 #include "audiofx/EffectTypeNames.h"
 #include "audiofx/Equalizers.h"
+#include "audiofx/MixerWrappers.h"
 #include "audiofx/Reverb.h"
 #include "audiofx/StereoEffects.h"
 #include "audiofx/VirtualAudioEffect.h"
@@ -295,11 +296,27 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* playSpec, uint32_t flags)
         m.applyPreset = false;
         break;
     case 300: m.triedBuiltIn = false; break;
+    // The wrappers start neutral: the presets of the effects some of them are
+    // built on do not apply to a mixer channel's stage.
+    case 301: m.effect = new CTevFXWrapper(playSpec); break;
+    case 302: m.effect = new CTevFXWrapperEQ(playSpec); break;
+    case 303: m.effect = new CTevFXWrapperDistortion(playSpec); break;
+    case 304: m.effect = new CTevFXWrapperVolume(playSpec); break;
+    case 305: m.effect = new CTevFXWrapperDirectXPre(playSpec); break;
+    case 306: m.effect = new CTevFXWrapperDirectXPost(playSpec); break;
+    case 307: m.effect = new CTevFXWrapperOldDynamics(playSpec); break;
+    case 308: m.effect = new CTevFXWrapperPan(playSpec); break;
+    case 309: m.effect = new CTevFXWrapperDelay(playSpec); break;
+    case 310: m.effect = new CTevFXWrapperGain(playSpec); break;
+    case 311: m.effect = new CTevFXWrapperAuxSendPre(playSpec); break;
+    case 312: m.effect = new CTevFXWrapperAuxSendPost(playSpec); break;
     default:
         m.triedBuiltIn = false;
         m.preset = -1;
         break;
     }
+    if (type >= 301 && type <= 312)
+        m.applyPreset = false;
     return m;
 }
 

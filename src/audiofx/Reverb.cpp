@@ -1,5 +1,7 @@
 #include "audiofx/Reverb.h"
 
+#include "audio/Vectorise.h"
+
 #include <algorithm>
 
 namespace {
@@ -60,36 +62,104 @@ void CReverb::ResetState()
         }
 }
 
+namespace {
+
+struct ReverbGains {
+    float input, keep, damp, feedback, wet, dry;
+};
+
+// One stretch of n frames in which no delay line wraps: inside it, a line's
+// reads all come from before the stretch (every line is longer than it), so
+// only the combs' damping is a recursion in time. The four combs step
+// together one frame at a time; the input, the allpasses and the mix are
+// plain loops over the stretch that the compiler vectorises. Each value goes
+// through the same operations in the same order as a frame-by-frame loop
+// would, so the result is the same to the bit.
+TEV_VECTOR_CLONES
+void ReverbStretch(float* x, size_t n, int channels, float* const comb[4], float store[4], float* const allpass[2][2],
+                   const ReverbGains& g)
+{
+    constexpr size_t kStretch = 256;
+    float input[kStretch], tank[kStretch], out[kStretch];
+    if (channels == 2)
+        for (size_t k = 0; k < n; ++k)
+            input[k] = (0.0f + x[2 * k] + x[2 * k + 1]) * g.input;
+    else
+        for (size_t k = 0; k < n; ++k)
+            input[k] = (0.0f + x[k]) * g.input;
+
+    float* c0 = comb[0];
+    float* c1 = comb[1];
+    float* c2 = comb[2];
+    float* c3 = comb[3];
+    float s0 = store[0], s1 = store[1], s2 = store[2], s3 = store[3];
+    for (size_t k = 0; k < n; ++k) {
+        const float y0 = c0[k], y1 = c1[k], y2 = c2[k], y3 = c3[k];
+        s0 = y0 * g.keep + s0 * g.damp;
+        s1 = y1 * g.keep + s1 * g.damp;
+        s2 = y2 * g.keep + s2 * g.damp;
+        s3 = y3 * g.keep + s3 * g.damp;
+        c0[k] = input[k] + s0 * g.feedback;
+        c1[k] = input[k] + s1 * g.feedback;
+        c2[k] = input[k] + s2 * g.feedback;
+        c3[k] = input[k] + s3 * g.feedback;
+        tank[k] = 0.0f + y0 + y1 + y2 + y3;
+    }
+    store[0] = s0;
+    store[1] = s1;
+    store[2] = s2;
+    store[3] = s3;
+
+    for (int c = 0; c < channels; ++c) {
+        std::copy(tank, tank + n, out);
+        for (float* line : allpass[c])
+            for (size_t k = 0; k < n; ++k) {
+                const float b = line[k];
+                line[k] = out[k] + b * 0.5f;
+                out[k] = b - out[k];
+            }
+        float* v = x + c;
+        for (size_t k = 0; k < n; ++k)
+            v[k * static_cast<size_t>(channels)] = v[k * static_cast<size_t>(channels)] * g.dry + out[k] * g.wet * 3.0f;
+    }
+}
+
+} // namespace
+
 void CReverb::Process(float* s, int32_t frames, int channels)
 {
     if (builtRate_ != sampleRate_)
         UpdateSettings();
-    const float wet = Param(kWet), dry = Param(kDry);
-    for (int32_t i = 0; i < frames; ++i) {
-        float input = 0.0f;
+    const ReverbGains g{
+        0.015f * (channels == 2 ? 0.5f : 1.0f) * 2.0f, 1.0f - damp_, damp_, feedback_, Param(kWet), Param(kDry)};
+    for (int32_t done = 0; done < frames;) {
+        size_t n = std::min<size_t>(static_cast<size_t>(frames - done), 256);
+        for (const Delay& d : combs_)
+            n = std::min(n, d.line.size() - d.at);
         for (int c = 0; c < channels; ++c)
-            input += s[i * channels + c];
-        input *= 0.015f * (channels == 2 ? 0.5f : 1.0f) * 2.0f;
-        float tank = 0.0f;
-        for (Delay& d : combs_) {
-            const float y = d.line[d.at];
-            d.store = y * (1.0f - damp_) + d.store * damp_;
-            d.line[d.at] = input + d.store * feedback_;
-            if (++d.at == d.line.size())
-                d.at = 0;
-            tank += y;
+            for (const Delay& d : allpasses_[c])
+                n = std::min(n, d.line.size() - d.at);
+        float* comb[4];
+        float store[4];
+        for (int i = 0; i < 4; ++i) {
+            comb[i] = combs_[i].line.data() + combs_[i].at;
+            store[i] = combs_[i].store;
         }
-        for (int c = 0; c < channels; ++c) {
-            float out = tank;
-            for (Delay& d : allpasses_[c]) {
-                const float b = d.line[d.at];
-                d.line[d.at] = out + b * 0.5f;
-                if (++d.at == d.line.size())
-                    d.at = 0;
-                out = b - out;
-            }
-            float& x = s[i * channels + c];
-            x = x * dry + out * wet * 3.0f;
+        float* allpass[2][2];
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 2; ++i)
+                allpass[c][i] = allpasses_[c][i].line.data() + allpasses_[c][i].at;
+        ReverbStretch(s + static_cast<size_t>(done) * static_cast<size_t>(channels), n, channels, comb, store, allpass,
+                      g);
+
+        auto advance = [n](Delay& d) { d.at = d.at + n == d.line.size() ? 0 : d.at + n; };
+        for (int i = 0; i < 4; ++i) {
+            combs_[i].store = store[i];
+            advance(combs_[i]);
         }
+        for (int c = 0; c < channels; ++c)
+            for (Delay& d : allpasses_[c])
+                advance(d);
+        done += static_cast<int32_t>(n);
     }
 }

@@ -3,6 +3,7 @@
 #include "editing/SampleCopy.h"
 
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/ObjectEffectRendering.h"
 
 #include "audio/SampleBase.h"
 #include "audio/WaveFile.h"

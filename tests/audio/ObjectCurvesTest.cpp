@@ -123,6 +123,35 @@ TEST_F(ObjectCurvesTest, SendRampAddsToWhatTheBusHolds)
     EXPECT_EQ(b[10], 0.5f); // a send does not change the object's own audio
 }
 
+// A mono track's ramped send carries its value into both bus channels,
+// weighed by the track's balance on the side it leans away from.
+TEST_F(ObjectCurvesTest, MonoTrackRampedSendFollowsTheBalance)
+{
+    track.si_Channels = 1;
+    g_Curves[CURVE_SEND0] = {{0, -32768}, {300, 32767}};
+    struct Case {
+        int32_t pan;
+        float left, right;
+    };
+    for (const Case& c : {Case{0, 32767.0f / 32768.0f, 1.0f}, Case{16384, 16383.0f / 32768.0f, 1.0f},
+                          Case{-16384, 1.0f, 16384.0f / 32768.0f}}) {
+        GetTrackMixState(&track)->mixTrack->mt_Pan = c.pan;
+        float* bus = GetBusBuffer(0);
+        std::memset(bus, 0, 256 * 8);
+        std::vector<float> b = Block(0.5f, 100);
+        // Curve positions 150..250: the send rises from level -1 to 21844.
+        ApplyObjectCurves(b.data(), 0, 100, 150, 250, &track, &object, false);
+        const float qs = (-1 + 32768) * 0.25f / 16384.0f;
+        const float qe = (21844 + 32768) * 0.25f / 16384.0f;
+        for (int i : {0, 50, 99}) {
+            const float g = qs + (qe - qs) * static_cast<float>(i) / 100.0f;
+            EXPECT_NEAR(bus[2 * i], 0.5f * g * c.left, 1e-4) << c.pan << " frame " << i;
+            EXPECT_NEAR(bus[2 * i + 1], 0.5f * g * c.right, 1e-4) << c.pan << " frame " << i;
+        }
+        EXPECT_EQ(bus[2 * 100], 0.0f); // nothing past the region
+    }
+}
+
 TEST_F(ObjectCurvesTest, DriveAndFilterShapeTheRegion)
 {
     std::vector<float> drive = Block(0.05f, 300);

@@ -4,6 +4,7 @@
 // the virtual and compound effects.
 #include "audiofx/AudioEffChain.h"
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/EchoDelay.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "audiofx/Volume.h"
@@ -279,6 +280,132 @@ TEST_F(ChainsTest, CompoundAndVirtualEffects)
     EXPECT_EQ(loose->DoEffect(block.data(), 32, -1), -1);
     EXPECT_FLOAT_EQ(block[0], 0.5f);
     EXPECT_EQ(CreateAudioEffect(201, nullptr, 0, nullptr), nullptr); // only on request
+}
+
+// The settings of a chain and its effects as words come back into an empty
+// chain of the same type; damaged word buffers are refused.
+TEST_F(ChainsTest, SettingsSnapshotRoundTripsAndRefusesDamage)
+{
+    EffectPtr chain(ChainOf({101, 81, 22}));
+    chain->FindFirstEff(101, AFX_FIND_NO_CREATE)->SetParameterValueById(5, 7.5f);
+    chain->FindFirstEff(81, AFX_FIND_NO_CREATE)->SetParameterValueById(0, -24.0f);
+    chain->FindFirstEff(22, AFX_FIND_NO_CREATE)->SetBypass(true);
+    chain->SetBypass(true, true);
+    int32_t n = 0;
+    const uint32_t* words = chain->SaveEffectSpecToDWORDBuf(&n);
+    ASSERT_NE(words, nullptr);
+    const std::vector<uint32_t> saved(words, words + n);
+    EXPECT_EQ(saved[0], static_cast<uint32_t>(n));
+    EXPECT_EQ(saved[1], 1u); // the chain's type
+    EXPECT_EQ(saved[3], 3u);
+    EXPECT_EQ(saved[4], static_cast<uint32_t>(n - 5));
+
+    EffectPtr loaded(ChainOf({3}));
+    static_cast<CAudioEffChain*>(loaded.get())->RemoveAllEffects();
+    EXPECT_EQ(loaded->LoadEffectSpecFromDWORDBuf(saved.data()), 0);
+    EXPECT_EQ(TypesOf(loaded.get()), (std::vector<int32_t>{101, 81, 22}));
+    EXPECT_TRUE(loaded->IsBypassed());
+    for (int i = 0; i < 3; ++i) {
+        CAudioEffect* a = chain->GetEffectAt(i);
+        CAudioEffect* b = loaded->GetEffectAt(i);
+        EXPECT_EQ(a->GetModeFlags(), b->GetModeFlags()) << i;
+        for (int p = 0; p < a->GetParameterCount(); ++p)
+            EXPECT_NEAR(a->GetParameterValue(p), b->GetParameterValue(p), 1e-4) << i << " parameter " << p;
+    }
+
+    EffectPtr other(ChainOf({3}));
+    EXPECT_EQ(other->LoadEffectSpecFromDWORDBuf(nullptr), -3);
+    std::vector<uint32_t> shortBuffer = {3, 1, 0};
+    EXPECT_EQ(other->LoadEffectSpecFromDWORDBuf(shortBuffer.data()), -2);
+    std::vector<uint32_t> wrongType = saved;
+    wrongType[1] = 2;
+    EXPECT_EQ(other->LoadEffectSpecFromDWORDBuf(wrongType.data()), -2);
+    // The last record claims more words than the buffer holds.
+    std::vector<uint32_t> cut = saved;
+    cut.resize(saved.size() - 4);
+    cut[0] = static_cast<uint32_t>(cut.size());
+    EffectPtr partial(ChainOf({3}));
+    static_cast<CAudioEffChain*>(partial.get())->RemoveAllEffects();
+    EXPECT_EQ(partial->LoadEffectSpecFromDWORDBuf(cut.data()), -2);
+    EXPECT_EQ(TypesOf(partial.get()), (std::vector<int32_t>{101, 81}));
+
+    // An effect's user block larger than the words after it.
+    CAudioEffect* compressor = chain->GetEffectAt(1);
+    const uint32_t* own = compressor->SaveEffectSpecToDWORDBuf(&n);
+    std::vector<uint32_t> user(own, own + n);
+    user.push_back(4000);
+    user.push_back(0);
+    user[0] = static_cast<uint32_t>(user.size());
+    EXPECT_EQ(compressor->LoadEffectSpecFromDWORDBuf(user.data()), -2);
+}
+
+TEST_F(ChainsTest, OldEffectRecordsFillTheSlots)
+{
+    EXPECT_EQ(MapLegacyEffectIndex(4), 10);
+    EXPECT_EQ(MapLegacyEffectIndex(15), 30);
+    EXPECT_EQ(MapLegacyEffectIndex(60), 101);
+    EXPECT_EQ(MapLegacyEffectIndex(71), 191);
+    EXPECT_EQ(MapLegacyEffectIndex(82), 172);
+    EXPECT_EQ(MapLegacyEffectIndex(84), 0);
+
+    const uint32_t top = 4294967295u;
+    const std::vector<LegacyEffectRecord> records = {
+        // Graphic EQ in slot 1: band 0 at the top, band 1 at the bottom, band 5 by id at the middle.
+        {1, 60, 0, {{0, top}, {0, 0}, {LEGACY_PARAMETER_ID | 5, top / 2}}},
+        // Echo in slot 0: its preset and its delay at the top of the range.
+        {0,
+         18,
+         AFX_MODE_BYPASSED,
+         {{LEGACY_PARAMETER_ID | CEchoDelay::kPreset, top / 11 * 5 + 3},
+          {LEGACY_PARAMETER_ID | CEchoDelay::kDelay, top}}},
+        // A slot past the records: left out, its place takes a pass-through effect.
+        {3, 70, 0, {}},
+    };
+    auto* chain = static_cast<CAudioEffChain*>(ChainOf({22}));
+    EXPECT_EQ(chain->FXSet(records), 1);
+    EXPECT_EQ(TypesOf(chain), (std::vector<int32_t>{41, 101, 3}));
+    CAudioEffect* echo = chain->GetEffectAt(0);
+    EXPECT_TRUE(echo->IsBypassed());
+    EXPECT_EQ(echo->GetParameterValueById(CEchoDelay::kPreset), 5.0f);
+    EXPECT_EQ(echo->GetParameterValueById(CEchoDelay::kDelay), 2000.0f);
+    CAudioEffect* eq = chain->GetEffectAt(1);
+    EXPECT_EQ(eq->GetParameterValueById(0), 12.0f);
+    EXPECT_EQ(eq->GetParameterValueById(1), -12.0f);
+    EXPECT_NEAR(eq->GetParameterValueById(5), 0.0f, 1e-5);
+    EXPECT_FALSE(chain->GetEffectAt(2)->IsOn());
+    chain->Release();
+}
+
+// Merging another chain: the source's effects come over, with this chain's
+// effects of families the source lacks kept at their places; flag 8 takes
+// no family this chain lacks.
+TEST_F(ChainsTest, MergingAChainKeepsMissingFamiliesInPlace)
+{
+    struct Case {
+        uint32_t flags;
+        std::vector<int32_t> types;
+    };
+    for (const Case& c : {Case{0, {101, 81, 22}}, Case{8, {101, 81}}, Case{4, {81, 22}}}) {
+        EffectPtr mine(ChainOf({101, 81}));
+        EffectPtr source(ChainOf({81, 22}));
+        source->FindFirstEff(81, AFX_FIND_NO_CREATE)->SetParameterValueById(0, -30.0f);
+        CAudioEffect* myCompressor = mine->FindFirstEff(81, AFX_FIND_NO_CREATE);
+        ASSERT_EQ(mine->CopyEffectSettings(source.get(), c.flags), 0) << c.flags;
+        EXPECT_EQ(TypesOf(mine.get()), c.types) << c.flags;
+        CAudioEffect* compressor = mine->FindFirstEff(81, AFX_FIND_NO_CREATE);
+        EXPECT_NE(compressor, myCompressor); // the source's (changed) compressor, as a copy
+        EXPECT_NE(compressor, source->FindFirstEff(81, AFX_FIND_NO_CREATE));
+        EXPECT_EQ(compressor->GetParameterValueById(0), -30.0f);
+        EXPECT_EQ(source->GetEffectCount(), 2); // the source is left as it was
+    }
+    // Flag 1: an unchanged effect of the source gives way to this chain's own.
+    EffectPtr mine(ChainOf({101, 81}));
+    EffectPtr source(ChainOf({81}));
+    CAudioEffect* myCompressor = mine->FindFirstEff(81, AFX_FIND_NO_CREATE);
+    source->TakeSettingsChanged(true, true);
+    ASSERT_EQ(mine->CopyEffectSettings(source.get(), 1), 0);
+    EXPECT_EQ(mine->FindFirstEff(81, AFX_FIND_NO_CREATE), myCompressor);
+    EXPECT_EQ(TypesOf(mine.get()), (std::vector<int32_t>{101, 81}));
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "audiofx/EchoDelay.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/Equalizers.h"
+#include "audiofx/MixerWrappers.h"
+#include "audio/MixHooks.h"
+#include "audio/MixerChannel.h"
+#include "audiofx/Reverb.h"
 #include "audiofx/StereoEffects.h"
 #include "audiofx/Volume.h"
 
@@ -13,6 +17,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -82,7 +87,8 @@ std::vector<float> ImpulseResponse(CAudioEffect* e, int32_t frames)
 TEST(Effects, NeutralSettingsLeaveTheSignalBitIdentical)
 {
     // The types whose defaults (or preset 0) are neutral.
-    for (int32_t type : {24, 46, 60, 84, 101, 102, 120, 121, 190, 191, 192, 148, 149, 156, 3}) {
+    for (int32_t type : {24, 46,  60,  84,  101, 102, 120, 121, 190, 191, 192, 148, 149, 156,
+                         3,  301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312}) {
         SCOPED_TRACE(type);
         EffectPtr e = Make(type);
         ASSERT_TRUE(e);
@@ -211,6 +217,171 @@ TEST(Effects, DistortionAndReverbChangeTheSignal)
         EXPECT_NE(signal, before);
         for (float v : signal)
             ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+// The reverb as a plain frame-by-frame loop: four damped combs on the mono
+// send, two allpasses per channel. The effect works in stretches and must
+// give the same bits.
+std::vector<float> ReverbReference(std::vector<float> s, int channels, float room, float damping, float wet, float dry)
+{
+    struct Line {
+        std::vector<float> v;
+        size_t at = 0;
+        float store = 0.0f;
+        float& Here() { return v[at]; }
+        void Step() { at = at + 1 == v.size() ? 0 : at + 1; }
+    };
+    const double scale = kRate / 44100.0;
+    Line combs[4], allpasses[2][2];
+    const int comb[4] = {1116, 1188, 1277, 1356}, allpass[2] = {556, 441};
+    for (int i = 0; i < 4; ++i)
+        combs[i].v.assign(static_cast<size_t>(comb[i] * scale) + 1, 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2; ++i)
+            allpasses[c][i].v.assign(static_cast<size_t>((allpass[i] + c * 23) * scale) + 1, 0.0f);
+    const float feedback = 0.7f + 0.28f * room, damp = 0.4f * damping;
+    for (size_t f = 0; f < s.size() / static_cast<size_t>(channels); ++f) {
+        float* x = &s[f * static_cast<size_t>(channels)];
+        float input = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            input += x[c];
+        input *= 0.015f * (channels == 2 ? 0.5f : 1.0f) * 2.0f;
+        float tank = 0.0f;
+        for (Line& d : combs) {
+            const float y = d.Here();
+            d.store = y * (1.0f - damp) + d.store * damp;
+            d.Here() = input + d.store * feedback;
+            d.Step();
+            tank += y;
+        }
+        for (int c = 0; c < channels; ++c) {
+            float out = tank;
+            for (Line& d : allpasses[c]) {
+                const float b = d.Here();
+                d.Here() = out + b * 0.5f;
+                d.Step();
+                out = b - out;
+            }
+            x[c] = x[c] * dry + out * wet * 3.0f;
+        }
+    }
+    return s;
+}
+
+TEST(Effects, ReverbGivesTheBitsOfTheFrameByFrameLoop)
+{
+    for (int channels : {2, 1}) {
+        for (int32_t block : {333, 4096, 1}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, blocks of " << block);
+            EffectPtr e = Make(22);
+            const float room = 0.85f, damping = 0.4f, wet = 0.3f, dry = 0.85f;
+            e->SetParameterValueById(CReverb::kRoomSize, room);
+            e->SetParameterValueById(CReverb::kDamping, damping);
+            e->SetParameterValueById(CReverb::kWet, wet);
+            e->SetParameterValueById(CReverb::kDry, dry);
+            const int format = channels == 2 ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_MONO_FLOAT;
+            e->SetAudioProperty(4, format);
+            e->SetAudioProperty(5, format);
+            AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+            playSpec.words[0] = PLAY_MODE_SYNCHRON;
+            ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
+            const int32_t frames = block == 1 ? 3000 : 9000; // past several wraps of every line
+            std::vector<float> signal = Noise(frames);
+            signal.resize(static_cast<size_t>(frames * channels));
+            const std::vector<float> want = ReverbReference(signal, channels, room, damping, wet, dry);
+            for (int32_t at = 0; at < frames; at += block) {
+                const int32_t n = std::min(block, frames - at);
+                ASSERT_GE(e->DoEffect(signal.data() + static_cast<size_t>(at * channels), n * 4 * channels, -1), 0);
+            }
+            ASSERT_EQ(std::memcmp(signal.data(), want.data(), want.size() * sizeof(float)), 0);
+        }
+    }
+}
+
+// The mixer channel's wrappers, each set away from neutral: what its stage does.
+TEST(Effects, MixerWrappersDoTheirStage)
+{
+    const std::vector<float> input = Noise(2048);
+    auto run = [&](CAudioEffect* e) {
+        std::vector<float> v = input;
+        ProcessFrames(e, v);
+        return v;
+    };
+    auto ratio = [&](const std::vector<float>& out, int channel) {
+        return out[2 * 100 + static_cast<size_t>(channel)] / input[2 * 100 + static_cast<size_t>(channel)];
+    };
+    {
+        EffectPtr volume = Make(304), gain = Make(310);
+        volume->SetParameterValueById(CTevFXWrapperLevel::kLevelDb, -6.0206f);
+        gain->SetParameterValueById(CTevFXWrapperLevel::kLevelDb, -96.0f);
+        EXPECT_NEAR(ratio(run(volume.get()), 0), 0.5f, 1e-4);
+        EXPECT_EQ(run(gain.get())[10], 0.0f);
+        EXPECT_STREQ(volume->GetEffectName(), "TevWrapperVolume");
+    }
+    {
+        EffectPtr pan = Make(308);
+        pan->SetParameterValueById(CTevFXWrapperPan::kPan, 0.5f);
+        const std::vector<float> out = run(pan.get());
+        EXPECT_NEAR(ratio(out, 0), 0.5f, 1e-6);
+        EXPECT_NEAR(ratio(out, 1), 1.0f, 1e-6);
+    }
+    {
+        // The FX slot runs the effect put into it; the wrapper keeps its own reference.
+        EffectPtr fx = Make(301), half = Make(192);
+        half->SetParameterValueById(0, 0.5f);
+        half->SetParameterValueById(1, 0.5f);
+        static_cast<CTevFXWrapper*>(fx.get())->SetWrappedEffect(half.get());
+        EXPECT_EQ(half->GetRefCount(), 2);
+        EXPECT_NEAR(ratio(run(fx.get()), 1), 0.5f, 1e-6);
+    }
+    {
+        // The plug-in wrappers run the channel's plug-in chain (here: one that doubles).
+        GetMixEffectServices().ProcessDxChain = [](void*, float* buffer, int32_t frames) {
+            for (int32_t i = 0; i < 2 * frames; ++i)
+                buffer[i] *= 2.0f;
+        };
+        EffectPtr plugins = Make(306);
+        int chain = 0;
+        static_cast<CTevFXWrapperDirectX*>(plugins.get())->SetPluginChain(&chain);
+        EXPECT_NEAR(ratio(run(plugins.get()), 0), 2.0f, 1e-5);
+        GetMixEffectServices().ProcessDxChain = nullptr;
+    }
+    {
+        // A send adds into its bus and leaves the audio alone.
+        EnsureBusBuffers(2048);
+        std::fill(GetBusBuffer(1), GetBusBuffer(1) + 2 * 2048, 0.25f);
+        EffectPtr send = Make(312);
+        send->SetParameterValueById(CTevFXWrapperAuxSend::kLevel, 0.5f);
+        send->SetParameterValueById(CTevFXWrapperAuxSend::kBus, 1.0f);
+        std::vector<float> block = input;
+        ProcessFrames(send.get(), block, 2048); // one mixer block
+        EXPECT_EQ(block, input);
+        EXPECT_NEAR(GetBusBuffer(1)[201], 0.25f + 0.5f * input[201], 1e-6);
+    }
+    {
+        // The equaliser lifts its band: a 1 kHz tone through +6 dB on the mid band.
+        EffectPtr eq = Make(302);
+        eq->SetParameterValueById(CTevFXWrapperEQ::kMid, 6.0f);
+        std::vector<float> tone(2 * 4800);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.25f * static_cast<float>(
+                                  std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i / 2) / kRate));
+        ProcessFrames(eq.get(), tone);
+        const float peak = *std::max_element(tone.begin() + 4800, tone.end());
+        EXPECT_NEAR(peak, 0.25f * std::pow(10.0f, 6.0f / 20.0f), 0.01f);
+    }
+    for (int32_t type : {303, 307, 309}) { // distortion, old dynamics, delay: their own effects, made active
+        EffectPtr e = Make(type);
+        for (int i = 0; i < e->GetParameterCount(); ++i) {
+            float minimum = 0, maximum = 0, defaultValue = 0;
+            e->GetParameterRange(i, &minimum, &maximum, &defaultValue);
+            e->SetParameterValue(i, minimum + 0.6f * (maximum - minimum));
+        }
+        if (type == 309)
+            e->SetParameterValueById(CEchoDelay::kDelay, 10.0f); // the echo within the block
+        EXPECT_TRUE(e->IsActive(0)) << type;
+        EXPECT_NE(run(e.get()), input) << type;
     }
 }
 

@@ -1,6 +1,7 @@
 // The effect slots of objects and the master: their default rows, finding
 // or inserting an effect of a kind, the tail and label questions, and an
 // arrangement mixed with effects in the slots against the same mix without.
+#include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
 #include "OneObjectArrangement.h"
@@ -9,10 +10,15 @@
 #include "audio/PlayUnitBuffers.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
+#include "audiofx/ObjectEffectRendering.h"
+#include "audio/VPointer.h"
+#include "model/Curves.h"
+#include "model/Projekt.h"
 #include "tests/support/MixServices.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -184,6 +190,154 @@ TEST_F(SlotMixTest, EffectsInTheSlotsChangeTheMix)
     ASSERT_TRUE(analyzer);
     EXPECT_EQ(Mix(), dry);
     EXPECT_GT(analyzer->GetParameterValueById(0), 0.2f);
+}
+
+// An object's chains rendered into the samples of its wave project: the
+// whole project, or only the object's source range; 16-bit and mono samples
+// come back through the 16-bit calculation, halved by a volume effect.
+TEST_F(SlotsTest, ObjectEffectsRenderIntoTheSamples)
+{
+    struct Case {
+        uint32_t flags;
+        int channels;
+        bool whole;
+    };
+    for (const Case& c : {Case{MF_MEMORY | MF_STEREO, 2, true}, Case{MF_MEMORY | MF_STEREO, 2, false},
+                          Case{MF_MEMORY | MF_MONO, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, whole " << c.whole);
+        constexpr int32_t frames = 10000;
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = c.flags;
+        params.nsp_Length = frames;
+        params.npp_Name = "render";
+        ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+        ASSERT_NE(wave, nullptr);
+        SampleInfo* sample = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+        ASSERT_EQ(sample->si_Channels, c.channels);
+        auto value = [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); };
+        VPointer* w = CreateShortPointer(sample, 0, VP_WRITE, __FILE__, __LINE__);
+        for (int64_t i = 0; i < sample->si_Size; ++i)
+            WriteSampleFromFloat(w, value(i));
+        FreeVPointer(w, __FILE__, __LINE__);
+
+        const int32_t volume[] = {192};
+        PlayListEntry o{};
+        o.ple_StartSample = 2000;
+        o.ple_EndSample = 9000;
+        o.ple_StartZeit = 0;
+        o.ple_EndZeit = 3000; // the object plays source frames 2000 to 5000
+        InitObjectAudioFX(&project, &o, volume, 1);
+        CAudioEffect* half = GetObjectChain(&o, 1)->GetEffectAt(0);
+        half->SetParameterValueById(0, 0.5f);
+        half->SetParameterValueById(1, 0.5f);
+        GetObjectChain(&o, 0)->GetEffectAt(0)->SwitchOn(false); // slot 0 neutral
+
+        ASSERT_TRUE(ApplyObjectEffectsToSamples(wave, &o, c.whole));
+        EXPECT_EQ(o.ple_Flags & PLE_RENDERING_WHOLE, 0u);
+        EXPECT_FALSE(IsRenderingEffects());
+        const int64_t from = c.whole ? 0 : 2000 * c.channels, to = c.whole ? sample->si_Size : 5000 * c.channels;
+        VPointer* r = CreateShortPointer(sample, 0, VP_READ, __FILE__, __LINE__);
+        int64_t wrong = 0;
+        for (int64_t i = 0; i < sample->si_Size; ++i) {
+            const int32_t got = ReadSampleAsShort(r);
+            const int32_t want = i >= from && i < to ? static_cast<int32_t>(std::nearbyint(value(i) * 0.5)) : value(i);
+            wrong += std::abs(got - want) > 1;
+        }
+        FreeVPointer(r, __FILE__, __LINE__);
+        EXPECT_EQ(wrong, 0);
+        // The effect got its own rate back and stopped.
+        EXPECT_FALSE(half->GetStateFlags() & EFFECT_GLOBAL_PLAYING);
+        FreeObjectAudioChain(&o);
+        DeleteProjekt(wave);
+    }
+}
+
+// The object holding an effect, found through its slot chains.
+TEST_F(SlotsTest, ObjectWithAnEffectIsFound)
+{
+    ArrangementBuilder b(2, false);
+    PlayListEntry* first = b.Add(0, 0, 1000, MF_MEMORY);
+    PlayListEntry* second = b.Add(1, 0, 1000, MF_MEMORY);
+    std::snprintf(second->ple_Name, sizeof second->ple_Name, "%s", "Voice");
+    const int32_t reverb[] = {22};
+    InitObjectAudioFX(b.vip, first, nullptr, 0);
+    InitObjectAudioFX(b.vip, second, reverb, 1);
+    CAudioEffect* wanted = GetObjectChain(second, 1)->GetEffectAt(0);
+    std::string name;
+    EXPECT_EQ(FindObjectWithEffect(wanted, b.vip, &name), second);
+    EXPECT_EQ(name, "\"Voice\"");
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* stray = CreateAudioEffect(22, &playSpec, 0, nullptr);
+    EXPECT_EQ(FindObjectWithEffect(stray, b.vip, nullptr), nullptr);
+    stray->Release();
+    FreeObjectAudioChain(first);
+    FreeObjectAudioChain(second);
+}
+
+TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
+{
+    ArrangementBuilder b(1, false);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_MEMORY);
+    InitObjectAudioFX(b.vip, o, nullptr, -1);
+    o->ple_Volume = 20000;
+    ASSERT_TRUE(GetRubberCurve(o, 69, true));
+    ASSERT_TRUE(GetRubberCurve(o, 0, true));
+    static int releasedChains;
+    releasedChains = 0;
+    GetMixEffectServices().ReleaseDxChain = [](void** chain) {
+        ++releasedChains;
+        *chain = nullptr;
+    };
+    int plugins = 0;
+    o->ple_DxChain = &plugins;
+    RemoveObjectAudioEffects(o, nullptr, true);
+    EXPECT_EQ(o->ple_AudioFX, nullptr);
+    EXPECT_EQ(o->ple_Volume, 0xFFFF);
+    EXPECT_EQ(releasedChains, 1);
+    EXPECT_EQ(o->ple_DxChain, nullptr);
+    EXPECT_EQ(GetRubberCurve(o, 69, false), nullptr);
+    EXPECT_NE(GetRubberCurve(o, 0, false), nullptr); // the object's own volume curve stays
+    EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
+    GetMixEffectServices().ReleaseDxChain = nullptr;
+}
+
+// An old denoiser that the user switched on hands its settings to its
+// successor, which takes its place; one the user never saw is left.
+TEST_F(SlotsTest, OldEffectsAreUpgradedToTheirSuccessors)
+{
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        PlayListEntry o{};
+        InitObjectAudioFX(&project, &o, nullptr, -1);
+        auto* chain = GetObjectChain(&o, 0);
+        CAudioEffect* old = chain->FindFirstEff(200, AFX_FIND_NO_CREATE);
+        CAudioEffect* successor = chain->FindFirstEff(350, AFX_FIND_NO_CREATE);
+        ASSERT_TRUE(old && successor);
+        if (visible)
+            SetRestorationMember(chain, 200);
+        else
+            old->AddProperties(AFX_PROP_INVISIBLE);
+        old->SwitchOn(true);
+        successor->SwitchOn(false);
+        const int32_t id = old->GetParameterId(0);
+        float minimum = 0, maximum = 0, defaultValue = 0;
+        ASSERT_TRUE(old->GetParameterRangeById(id, &minimum, &maximum, &defaultValue));
+        const float value = minimum + 0.25f * (maximum - minimum);
+        old->SetParameterValueById(id, value);
+        EXPECT_EQ(UpgradeChainEffects(chain, AFX_OWNER_OBJECT), visible);
+        EXPECT_EQ(successor->IsOn(true), visible);
+        EXPECT_EQ(old->IsOn(true), !visible);
+        EXPECT_TRUE(old->HasProperty(AFX_PROP_INVISIBLE));
+        if (visible) {
+            EXPECT_EQ(successor->GetParameterValueById(id), value);
+        }
+        EXPECT_TRUE(UpgradeOldEffects(&project, &o));
+        FreeObjectAudioChain(&o);
+    }
+    PlayListEntry empty{};
+    EXPECT_TRUE(UpgradeOldEffects(nullptr, &empty)); // no slots: nothing examined
 }
 
 } // namespace
