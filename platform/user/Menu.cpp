@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Controls.h"
+#include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
@@ -132,18 +133,7 @@ void DestroyMenuLocked(HMENU handle)
 
 bool IsSelectable(const MenuItem& item) { return !(item.type & MFT_SEPARATOR) && !(item.state & MFS_GRAYED); }
 
-// The letter after a single "&", lower case; 0 when there is none.
-char Mnemonic(const std::string& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] != '&')
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-        ++i;
-    }
-    return 0;
-}
+char Mnemonic(const std::string& text) { return MnemonicOf(text.c_str()); }
 
 // ---- the popup loop ----------------------------------------------------------------------------
 

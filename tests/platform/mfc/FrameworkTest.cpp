@@ -13,7 +13,10 @@
 #include "platform/mfc/View.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Timer.h"
 #include "platform/user/WindowData.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +256,91 @@ TEST(Framework, DocumentsAreWrittenAndReadThroughArchives)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xFF\xFF\xFF\xFF\xFF\xFF\x7F";
     EXPECT_FALSE(read.OnOpenDocument(path.c_str())) << "a length beyond the file is refused";
     EXPECT_FALSE(read.OnOpenDocument((dir / "missing.bin").c_str()));
+}
+
+std::function<void()> g_insideLoop;
+
+void CALLBACK RunInsideLoop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    g_insideLoop();
+}
+
+// `action` runs once the next modal loop waits for input.
+void WhenShown(std::function<void()> action)
+{
+    g_insideLoop = std::move(action);
+    ::SetTimer(nullptr, 0, 10, RunInsideLoop);
+    AdvanceUserClock(20);
+}
+
+TEST(Framework, AModifiedDocumentAsksWhetherToSaveItsChanges)
+{
+    UseManualUserClock(0);
+    tev::test::TempDir dir;
+    std::string chosen = dir / "scelta.not";
+    int chooserCalls = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        ++chooserCalls;
+        EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
+        EXPECT_EQ(request.fileName, "Nota1") << "the title is proposed";
+        paths->push_back(chosen);
+        return true;
+    });
+    CNoteDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.SetTitle("Nota1");
+    EXPECT_TRUE(doc.SaveModified()) << "an unmodified document goes without a question";
+
+    struct Case {
+        UINT key;
+        BOOL mayClose;
+        bool written;
+    } cases[] = {{VK_ESCAPE, FALSE, false}, {'N', TRUE, false}, {VK_RETURN, TRUE, true}};
+    for (const Case& c : cases) {
+        doc.SetModifiedFlag(TRUE);
+        std::string question;
+        WhenShown([&] {
+            HWND box = ::GetActiveWindow();
+            char text[200] = {};
+            ::EnumChildWindows(
+                box,
+                [](HWND child, LPARAM found) {
+                    char buffer[200] = {};
+                    ::GetWindowText(child, buffer, sizeof buffer);
+                    if (std::string(buffer).starts_with("Salvare"))
+                        std::snprintf(reinterpret_cast<char*>(found), 200, "%s", buffer);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(text));
+            question = text;
+            InjectKey(c.key, true);
+            InjectKey(c.key, false);
+        });
+        EXPECT_EQ(doc.SaveModified(), c.mayClose) << c.key;
+        EXPECT_EQ(question, "Salvare le modifiche a Nota1?");
+        EXPECT_EQ(std::filesystem::exists(chosen), c.written) << c.key;
+        EXPECT_EQ(doc.IsModified(), !c.written) << c.key;
+    }
+    EXPECT_EQ(chooserCalls, 1) << "only Yes on an untitled document asks for a file";
+    EXPECT_EQ(doc.GetPathName(), CString(chosen.c_str()));
+    EXPECT_EQ(doc.GetTitle(), CString("scelta.not"));
+
+    // With a path, Yes saves there without the chooser.
+    doc.text = "nuovo";
+    doc.SetModifiedFlag(TRUE);
+    WhenShown([] {
+        InjectKey('Y', true);
+        InjectKey('Y', false);
+    });
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(chooserCalls, 1);
+    CNoteDoc read;
+    read.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(read.OnOpenDocument(chosen.c_str()));
+    EXPECT_EQ(read.text, CString("nuovo"));
+    SetFileDialogAnswer(nullptr);
+    UseRealUserClock();
 }
 
 // The about box of the compiled resources, answered by keys once it is up.
