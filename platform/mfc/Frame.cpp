@@ -300,8 +300,8 @@ LRESULT CFrameWnd::OnInitMenuPopup(WPARAM menu, LPARAM)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    // The menu bar is the program's own drawing, so its popups are brought
-    // up to date here rather than only when they open.
+    // The menu's popups are brought up to date here as well as when they
+    // open: accelerators look at the menu to skip greyed commands.
     if (HMENU bar = ::GetMenu(m_hWnd))
         for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
             UpdateMenuItems(CMenu::FromHandle(::GetSubMenu(bar, i)));

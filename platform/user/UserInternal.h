@@ -229,6 +229,16 @@ LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 // WH_CALLWNDPROCRET hooks of the calling thread (no lock held).
 LRESULT CallProcHooked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool HasHooks(int kind);
+// The menu bar of a top-level window with a menu (no lock held): its place
+// in screen coordinates (false when it has none), its painting in the
+// window's frame, the item under a screen point (-1 for none), and its
+// modal loop, entered by the mouse on an item, or by the keyboard with the
+// first item lit (ch 0) or the item of a mnemonic.
+bool MenuBarScreenRect(HWND hwnd, RECT* bar);
+void PaintMenuBar(HWND hwnd, HDC windowDc, const RECT& bar);
+int MenuBarItemAt(HWND hwnd, POINT screen);
+void TrackMenuBar(HWND hwnd, int item, bool byMouse);
+int MenuBarMnemonicItem(HWND hwnd, UINT ch);
 // The standard controls (lock held, at start-up).
 void RegisterBuiltinClasses(State& s);
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
