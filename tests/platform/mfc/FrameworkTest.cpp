@@ -160,6 +160,7 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
     SetVirtualScreenSize(1024, 768);
     CTestApp app;
     std::vector<CNoteDoc*> docs;
+    CMDIChildWnd* newest = nullptr;
     CDialog modeless;
     app.steps = {
         [&] {
@@ -183,6 +184,13 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             EXPECT_EQ(MenuState(ID_FILE_NEW), 0u) << "the application handles it";
             EXPECT_EQ(MenuState(ID_WINDOW_CASCADE), 0u) << "the MDI frame handles it";
             EXPECT_EQ(::GetFocus(), ViewOf(docs[1])->m_hWnd);
+            // The client lists the documents at the end of the window menu.
+            HMENU windowMenu = CMDIFrameWnd::WindowMenuOf(::GetMenu(MainFrame()->m_hWnd));
+            int last = ::GetMenuItemCount(windowMenu) - 1;
+            char text[64] = {};
+            ::GetMenuString(windowMenu, static_cast<UINT>(last), text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, "&2 Nota2");
+            EXPECT_EQ(::GetMenuState(windowMenu, static_cast<UINT>(last), MF_BYPOSITION), MF_CHECKED);
             PressWithControl('C');
             PressWithControl('V');
         },
@@ -195,6 +203,8 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             MainFrame()->MDIActivate(ViewOf(docs[0])->GetParentFrame());
             MainFrame()->SendMessage(WM_COMMAND, ID_EDIT_COPY);
             EXPECT_EQ(ViewOf(docs[0])->copies, 1) << "now the first document's view is active";
+            MainFrame()->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 1);
+            EXPECT_EQ(MainFrame()->GetActiveView(), ViewOf(docs[1])) << "picked in the window menu";
             PressWithControl('N');
         },
         [&] {
@@ -205,6 +215,7 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             InjectKey(VK_ESCAPE, true);
             EXPECT_EQ(::TrackPopupMenu(edit, TPM_RETURNCMD, 100, 100, 0, MainFrame()->m_hWnd, nullptr), 0);
             EXPECT_EQ(MenuState(ID_EDIT_PASTE) & MF_GRAYED, MF_GRAYED) << "WM_INITMENUPOPUP asked the view";
+
             // A modeless dialog's keys go through IsDialogMessage on the way.
             modeless.Create(IDD_ABOUTBOX, MainFrame());
             modeless.ShowWindow(SW_SHOW);
@@ -215,6 +226,11 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
         [&] {
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK) << "Tab moved to the next control";
             modeless.DestroyWindow();
+            newest = MainFrame()->MDIGetActive();
+            PressWithControl(VK_F6);
+        },
+        [&] {
+            EXPECT_NE(MainFrame()->MDIGetActive(), newest) << "Ctrl+F6 went on to another document";
             MainFrame()->PostMessage(WM_CLOSE);
         },
     };
