@@ -4,6 +4,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/Paint.h"
 #include "platform/user/UserInternal.h"
+#include "platform/user/WindowData.h"
 #include "platform/win32/Sync.h"
 
 #include <algorithm>
@@ -36,6 +37,12 @@ LRESULT HitTest(HWND hwnd, POINT pt)
         return HTCLIENT;
     if (w->style & WS_MINIMIZE)
         return HTCAPTION;
+    // The scroll bars beside and below the client area, the box where they meet.
+    const int vbar = (w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int hbar = (w->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    RECT bars{cr.left, cr.top, cr.right + vbar, cr.bottom + hbar};
+    if (PtInRect(&bars, pt))
+        return pt.x >= cr.right ? (pt.y >= cr.bottom ? HTGROWBOX : HTVSCROLL) : HTHSCROLL;
     RECT in;
     NonClientInsets(w->style, w->exStyle, false, &in);
     int frame = in.left;
@@ -92,6 +99,7 @@ void PaintFrame(HWND hwnd)
     RECT bar{};
     bool menu = MenuBarScreenRect(hwnd, &bar);
     OffsetRect(&bar, -wr.left, -wr.top);
+    const POINT origin{wr.left, wr.top};
     HDC dc = GetWindowDC(hwnd);
     if (!dc)
         return;
@@ -118,6 +126,8 @@ void PaintFrame(HWND hwnd)
     }
     if (menu)
         PaintMenuBar(hwnd, dc, bar);
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+        PaintNonClientScrollBars(hwnd, dc, origin);
     ReleaseDC(hwnd, dc);
 }
 
@@ -294,6 +304,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         RECT in;
         NonClientInsets(style, exStyle, menu && !(style & WS_CHILD), &in);
+        if (style & WS_VSCROLL)
+            in.right += GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            in.bottom += GetSystemMetrics(SM_CYHSCROLL);
         r->left += in.left;
         r->top += in.top;
         r->right = std::max(r->left, r->right - in.right);
@@ -410,6 +424,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             TrackMenuBar(hwnd, MenuBarItemAt(hwnd, at), true);
             return 0;
         }
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+            TrackNonClientScrollBar(hwnd, (wParam & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
         case SC_KEYMENU:
             // Alone the bar is lit; with a letter that item's menu opens.
             if (lParam == 0)
@@ -431,6 +450,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         else if (hit == HTMENU)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+        else if (hit == HTVSCROLL || hit == HTHSCROLL)
+            SendMessage(hwnd, WM_SYSCOMMAND, (hit == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | static_cast<WPARAM>(hit),
+                        lParam);
         else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;

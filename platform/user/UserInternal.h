@@ -239,6 +239,13 @@ void PaintMenuBar(HWND hwnd, HDC windowDc, const RECT& bar);
 int MenuBarItemAt(HWND hwnd, POINT screen);
 void TrackMenuBar(HWND hwnd, int item, bool byMouse);
 int MenuBarMnemonicItem(HWND hwnd, UINT ch);
+// The scroll bars of WS_VSCROLL and WS_HSCROLL (no lock held): a bar's
+// parts in screen coordinates (false when the window has none), their
+// painting in the window's frame, and the loop that runs while one is held.
+struct ScrollBarLayout;
+bool NonClientScrollBar(HWND hwnd, int bar, ScrollBarLayout* layout);
+void PaintNonClientScrollBars(HWND hwnd, HDC windowDc, POINT windowOrigin);
+void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press);
 // The standard controls (lock held, at start-up).
 void RegisterBuiltinClasses(State& s);
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
