@@ -178,6 +178,23 @@ HWND ParentOfChild(HWND hwnd)
 
 namespace tev::user {
 
+bool GetModalMessage(MSG* msg)
+{
+    BOOL got = GetMessage(msg, nullptr, 0, 0);
+    if (got == 0)
+        PostQuitMessage(static_cast<int>(msg->wParam));
+    return got > 0;
+}
+
+void DispatchUnlessMouse(MSG& msg)
+{
+    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+        (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
 bool MenuBarScreenRect(HWND hwnd, RECT* bar)
 {
     if (!HasMenuBar(hwnd))
@@ -205,12 +222,8 @@ void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
     MSG msg;
     bool cancel = false;
     while (GetCapture() == hwnd) {
-        BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(msg.wParam));
+        if (!GetModalMessage(&msg))
             break;
-        }
         bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
         bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
         if (move || release) {
@@ -251,11 +264,7 @@ void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
             cancel = true;
             break;
         }
-        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        DispatchUnlessMouse(msg);
     }
     if (cancel) {
         POINT tl{orig.left, orig.top};

@@ -99,12 +99,8 @@ void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
     SendMessage(hwnd, WM_NCPAINT, 1, 0);
     MSG msg;
     while (GetCapture() == hwnd) {
-        BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(msg.wParam));
+        if (!GetModalMessage(&msg))
             break;
-        }
         if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP)
             break;
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
@@ -129,11 +125,7 @@ void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
             }
             continue;
         }
-        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        DispatchUnlessMouse(msg);
     }
     KillTimer(hwnd, kRepeatTimer);
     if (GetCapture() == hwnd)

@@ -223,6 +223,11 @@ void OnWindowDestroyedInput(HWND hwnd);                       // no lock: moves 
 HWND NextActiveCandidate(State& s, HWND gone);                // lock held
 void SizeMoveClamp(HWND hwnd, WINDOWPOS* wp);                 // no lock: WM_GETMINMAXINFO limits for a resize
 void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start); // no lock
+// For the layer's own modal loops (no lock held): the next message, false
+// at WM_QUIT (posted again for the loop outside) or on an error; and the
+// dispatch of what the loop does not take itself, mouse messages dropped.
+bool GetModalMessage(MSG* msg);
+void DispatchUnlessMouse(MSG& msg);
 // The calling thread's hooks of a kind (no lock held): the newest one's answer.
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 // CallProc for a sent message, between the WH_CALLWNDPROC and
