@@ -1,10 +1,12 @@
 #include "platform/mfc/Document.h"
 
 #include "platform/mfc/File.h"
+#include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/View.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
+#include "platform/user/MessageBox.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +16,20 @@ IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+END_MESSAGE_MAP()
+
 namespace {
+
+// A message box over the main window, with the application's name.
+int AskUser(const std::string& text, UINT type)
+{
+    CWnd* main = AfxGetMainWnd();
+    CWinApp* app = AfxGetApp();
+    return ::MessageBox(main ? main->m_hWnd : nullptr, text.c_str(), app ? app->m_pszAppName : "", type);
+}
 
 // The default document name where the template gives none.
 constexpr const char* kUntitled = "Senza titolo";
@@ -151,9 +166,42 @@ void CDocument::OnCloseDocument()
 
 BOOL CDocument::SaveModified()
 {
-    if (!IsModified() || m_strPathName.IsEmpty())
+    if (!IsModified())
         return TRUE;
-    return OnSaveDocument(m_strPathName);
+    std::string prompt = "Salvare le modifiche a " + m_strTitle.str() + "?";
+    switch (AskUser(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL: return FALSE;
+    case IDYES: return DoFileSave();
+    default: return TRUE;
+    }
+}
+
+BOOL CDocument::DoSave(const char* path, BOOL replace)
+{
+    std::string target = path ? path : "";
+    if (target.empty()) {
+        // The chooser offers the template's file type and the document's title.
+        CString filterName, extension;
+        std::string filter;
+        if (m_pDocTemplate && m_pDocTemplate->GetDocString(filterName, CDocTemplate::filterName) &&
+            m_pDocTemplate->GetDocString(extension, CDocTemplate::filterExt))
+            filter = filterName.str() + "|*" + extension.str() + "|";
+        const char* defaultExtension = extension.GetString();
+        defaultExtension += *defaultExtension == '.';
+        CFileDialog chooser(FALSE, *defaultExtension ? defaultExtension : nullptr, m_strTitle,
+                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.empty() ? nullptr : filter.c_str(),
+                            AfxGetMainWnd());
+        if (chooser.DoModal() != IDOK)
+            return FALSE;
+        target = chooser.GetPathName().str();
+    }
+    if (!OnSaveDocument(target.c_str())) {
+        AskUser("Impossibile salvare " + target + ".", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (replace)
+        SetPathName(target.c_str());
+    return TRUE;
 }
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* frame)

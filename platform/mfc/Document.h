@@ -75,13 +75,20 @@ public:
     virtual BOOL OnSaveDocument(const char* path);
     // Closes every frame of the document and deletes it (with m_bAutoDelete).
     virtual void OnCloseDocument();
-    // Whether the document may go. A modified document with a path is saved
-    // there first; the program's documents ask their user themselves.
+    // Whether the document may go: a modified document asks its user whether
+    // to save the changes (Yes saves, No drops them, Cancel keeps it open).
     virtual BOOL SaveModified();
+    // Saves to the path, or with none to the one the save chooser gives
+    // (false when the user cancels it or the file cannot be written); with
+    // `replace` the document takes the new path and title.
+    virtual BOOL DoSave(const char* path, BOOL replace = TRUE);
+    BOOL DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : m_strPathName.GetString()); }
     virtual BOOL CanCloseFrame(CFrameWnd* frame);
     virtual void OnChangedViewList(); // the last view gone closes the document
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs() { DoSave(nullptr); }
 
     BOOL m_bAutoDelete = TRUE;
     BOOL m_bEmbedded = FALSE;
@@ -93,6 +100,8 @@ protected:
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
     BOOL m_bModified = FALSE;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class CDocTemplate : public CCmdTarget {

@@ -226,8 +226,12 @@ void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible)
     if (!GetActiveView() && first)
         SetActiveView(first, FALSE);
     OnUpdateFrameTitle(TRUE);
-    if (makeVisible)
-        ActivateFrame();
+    if (!makeVisible)
+        return;
+    ActivateFrame();
+    // A child frame is active from its creation on: its view takes the keyboard now.
+    if (CView* view = GetActiveView())
+        view->OnActivateView(TRUE, view, view);
 }
 
 void CFrameWnd::ActivateFrame(int showCommand)
@@ -300,8 +304,8 @@ LRESULT CFrameWnd::OnInitMenuPopup(WPARAM menu, LPARAM)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    // The menu bar is the program's own drawing, so its popups are brought
-    // up to date here rather than only when they open.
+    // The menu's popups are brought up to date here as well as when they
+    // open: accelerators look at the menu to skip greyed commands.
     if (HMENU bar = ::GetMenu(m_hWnd))
         for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
             UpdateMenuItems(CMenu::FromHandle(::GetSubMenu(bar, i)));
@@ -315,6 +319,8 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_WM_CREATE()
     ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
     ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
+    ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTileVertically)
+    ON_COMMAND(ID_WINDOW_ARRANGE, OnWindowArrange)
     ON_COMMAND(ID_NEXT_PANE, OnNextPane)
 END_MESSAGE_MAP()
 
@@ -322,14 +328,18 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CFrameWnd::OnCreate(cs) < 0)
         return -1;
-    LPCSTR clientClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
-                                             ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    CLIENTCREATESTRUCT ccs{WindowMenuOf(m_hMenuDefault), AFX_IDM_FIRST_MDICHILD};
     RECT client{};
     GetClientRect(&client);
     m_hWndMDIClient = ::CreateWindowEx(
-        0, clientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right, client.bottom, m_hWnd,
-        reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)), nullptr, nullptr);
+        WS_EX_CLIENTEDGE, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+        client.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)), nullptr, &ccs);
     return m_hWndMDIClient ? 0 : -1;
+}
+
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::DefFrameProc(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL)
@@ -344,88 +354,61 @@ CFrameWnd* CMDIFrameWnd::GetActiveFrame() { return m_pActiveChild ? static_cast<
 
 CView* CMDIFrameWnd::GetActiveView() const { return m_pActiveChild ? m_pActiveChild->GetActiveView() : nullptr; }
 
+HMENU CMDIFrameWnd::WindowMenuOf(HMENU menu)
+{
+    // The popup holding the window commands.
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+        HMENU popup = ::GetSubMenu(menu, i);
+        for (int j = 0, m = ::GetMenuItemCount(popup); j < m; ++j)
+            if (UINT id = ::GetMenuItemID(popup, j); id >= ID_WINDOW_NEW && id <= ID_WINDOW_TILE_VERT)
+                return popup;
+    }
+    return nullptr;
+}
+
 void CMDIFrameWnd::MDISetMenu(HMENU menu)
 {
     HMENU wanted = menu ? menu : m_hMenuDefault;
-    if (::GetMenu(m_hWnd) != wanted)
-        ::SetMenu(m_hWnd, wanted);
+    if (::GetMenu(m_hWnd) == wanted)
+        return;
+    ::SendMessage(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(wanted),
+                  reinterpret_cast<LPARAM>(WindowMenuOf(wanted)));
+    ::DrawMenuBar(m_hWnd);
 }
 
 void CMDIFrameWnd::MDIActivate(CWnd* wnd)
 {
-    CMDIChildWnd* child = wnd && wnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) ? static_cast<CMDIChildWnd*>(wnd) : nullptr;
-    if (!child || child == m_pActiveChild)
-        return;
-    CMDIChildWnd* old = m_pActiveChild;
+    if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)))
+        ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(wnd->m_hWnd), 0);
+}
+
+void CMDIFrameWnd::ChildActivated(CMDIChildWnd* child, CMDIChildWnd* deactivated)
+{
+    if (deactivated)
+        deactivated->OnMDIActivate(FALSE, child, deactivated);
     m_pActiveChild = child;
-    ::SetWindowPos(child->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (old)
-        old->OnMDIActivate(FALSE, child, old);
     MDISetMenu(child->m_hMenuShared);
-    child->OnMDIActivate(TRUE, child, old);
+    child->OnMDIActivate(TRUE, child, deactivated);
     OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIFrameWnd::ChildGone(CMDIChildWnd* child)
 {
+    // The client activates the next child, before or after this.
     if (m_pActiveChild != child)
         return;
     m_pActiveChild = nullptr;
-    // The next child in z-order takes over.
-    for (HWND next = ::GetTopWindow(m_hWndMDIClient); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
-        if (CWnd* wnd = FromHandlePermanent(next); wnd && wnd != child && wnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) {
-            MDIActivate(wnd);
-            return;
-        }
-    }
     MDISetMenu(nullptr);
     OnUpdateFrameTitle(TRUE);
 }
 
-void CMDIFrameWnd::MDINext()
-{
-    // The bottom child comes to the top.
-    HWND last = nullptr;
-    for (HWND next = ::GetTopWindow(m_hWndMDIClient); next; next = ::GetWindow(next, GW_HWNDNEXT))
-        if (CWnd* wnd = FromHandlePermanent(next); wnd && wnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)))
-            last = next;
-    if (last)
-        MDIActivate(FromHandlePermanent(last));
-}
+void CMDIFrameWnd::MDINext() { ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0); }
 
-void CMDIFrameWnd::MDICascade()
-{
-    std::vector<HWND> children;
-    for (HWND next = ::GetTopWindow(m_hWndMDIClient); next; next = ::GetWindow(next, GW_HWNDNEXT))
-        if (::IsWindowVisible(next))
-            children.insert(children.begin(), next); // the active one ends on top and last
-    RECT client{};
-    ::GetClientRect(m_hWndMDIClient, &client);
-    int width = std::max(200, static_cast<int>(client.right) * 3 / 4);
-    int height = std::max(150, static_cast<int>(client.bottom) * 3 / 4);
-    for (size_t i = 0; i < children.size(); ++i) {
-        int offset = static_cast<int>(i % 8) * 24;
-        ::SetWindowPos(children[i], nullptr, offset, offset, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
+void CMDIFrameWnd::MDICascade() { ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0); }
 
 void CMDIFrameWnd::MDITile(BOOL horizontal)
 {
-    std::vector<HWND> children;
-    for (HWND next = ::GetTopWindow(m_hWndMDIClient); next; next = ::GetWindow(next, GW_HWNDNEXT))
-        if (::IsWindowVisible(next))
-            children.push_back(next);
-    if (children.empty())
-        return;
-    RECT client{};
-    ::GetClientRect(m_hWndMDIClient, &client);
-    int n = static_cast<int>(children.size());
-    for (int i = 0; i < n; ++i) {
-        RECT r = horizontal ? RECT{0, client.bottom * i / n, client.right, client.bottom * (i + 1) / n}
-                            : RECT{client.right * i / n, 0, client.right * (i + 1) / n, client.bottom};
-        ::SetWindowPos(children[static_cast<size_t>(i)], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ::SendMessage(m_hWndMDIClient, WM_MDITILE, horizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
 }
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
@@ -438,14 +421,14 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 {
     // The active child's keys were offered on the way up from the focus.
-    return CFrameWnd::PreTranslateMessage(msg);
+    return ::TranslateMDISysAccel(m_hWndMDIClient, msg) || CFrameWnd::PreTranslateMessage(msg);
 }
 
 // ---- CMDIChildWnd -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
     ON_WM_DESTROY()
-    ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+    ON_WM_CREATE()
     ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMessage)
 END_MESSAGE_MAP()
 
@@ -467,12 +450,50 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const REC
         return FALSE;
     m_pMDIFrame = parent;
     m_strTitle = title ? title : "";
-    RECT place = DefaultPlace(rect, parent->m_hWndMDIClient, true);
-    if (!CreateEx(0, className ? className : FrameClass(0), title, style & ~WS_VISIBLE, place.left, place.top,
-                  place.right - place.left, place.bottom - place.top, parent->m_hWndMDIClient, nullptr, context))
+    CREATESTRUCT cs{};
+    cs.lpszClass = className ? className : FrameClass(0);
+    cs.lpszName = title;
+    cs.style = static_cast<LONG>(style);
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
+    cs.cy = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
+    cs.hwndParent = parent->m_hWndMDIClient;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    // The client makes the window; the creation hook gives it to this object.
+    MDICREATESTRUCT asked{cs.lpszClass,
+                          cs.lpszName,
+                          nullptr,
+                          cs.x,
+                          cs.y,
+                          cs.cx,
+                          cs.cy,
+                          static_cast<DWORD>(cs.style),
+                          reinterpret_cast<LPARAM>(context)};
+    HWND made = nullptr;
+    if (!CreateThroughHook([&] {
+            made = reinterpret_cast<HWND>(
+                ::SendMessage(parent->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&asked)));
+            return made;
+        }))
         return FALSE;
     m_bAutoDelete = TRUE;
     return TRUE;
+}
+
+int CMDIChildWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    // The context came through the client's creation record.
+    auto* asked = static_cast<MDICREATESTRUCT*>(cs->lpCreateParams);
+    CREATESTRUCT inner = *cs;
+    inner.lpCreateParams = asked ? reinterpret_cast<void*>(asked->lParam) : nullptr;
+    return CFrameWnd::OnCreate(&inner);
+}
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::DefMDIChildProc(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
@@ -493,6 +514,18 @@ void CMDIChildWnd::MDIActivate()
         m_pMDIFrame->MDIActivate(this);
 }
 
+void CMDIChildWnd::MDIMaximize()
+{
+    if (m_pMDIFrame)
+        ::SendMessage(m_pMDIFrame->m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIRestore()
+{
+    if (m_pMDIFrame)
+        ::SendMessage(m_pMDIFrame->m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
 {
     if (!activate)
@@ -501,17 +534,15 @@ void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
         view->OnActivateView(TRUE, view, view);
 }
 
-LRESULT CMDIChildWnd::OnMDIActivateMessage(WPARAM, LPARAM activated)
+LRESULT CMDIChildWnd::OnMDIActivateMessage(WPARAM deactivated, LPARAM activated)
 {
-    if (reinterpret_cast<HWND>(activated) == m_hWnd)
-        MDIActivate();
+    // The client tells the child losing activation, then the one gaining it.
+    if (reinterpret_cast<HWND>(activated) == m_hWnd && m_pMDIFrame) {
+        CWnd* old = FromHandlePermanent(reinterpret_cast<HWND>(deactivated));
+        m_pMDIFrame->ChildActivated(
+            this, old && old->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) ? static_cast<CMDIChildWnd*>(old) : nullptr);
+    }
     return 0;
-}
-
-LRESULT CMDIChildWnd::OnMouseActivate(WPARAM, LPARAM)
-{
-    MDIActivate();
-    return MA_ACTIVATE;
 }
 
 void CMDIChildWnd::OnDestroy()

@@ -10,14 +10,13 @@
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Mdi.h"
 
 class CView;
 class CMDIChildWnd;
 
 // Frame styles: the document's title is put into the frame's caption.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
-// Activation of MDI children: wParam the child losing, lParam the one gaining it.
-constexpr UINT WM_MDIACTIVATE = 0x0222;
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -94,17 +93,25 @@ public:
     CWnd* GetMDIClient() const { return CWnd::FromHandle(m_hWndMDIClient); }
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // Ctrl+F4 and Ctrl+F6 for the children, then the frame's accelerators.
     BOOL PreTranslateMessage(MSG* msg) override;
     void RecalcLayout(BOOL notify = TRUE) override;
-    // The frame's menu: the active child's shared menu, or the default one.
+    // The frame's menu: the active child's shared menu, or the default one;
+    // the client lists the children at the end of its window menu.
     void MDISetMenu(HMENU menu);
+    // The popup of a menu that holds the window commands (null when none).
+    static HMENU WindowMenuOf(HMENU menu);
 
 protected:
     friend class CMDIChildWnd;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(LPCREATESTRUCT cs);
     void OnWindowCascade() { MDICascade(); }
     void OnWindowTile() { MDITile(TRUE); }
+    void OnWindowTileVertically() { MDITile(FALSE); }
+    void OnWindowArrange() { ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }
     void OnNextPane() { MDINext(); }
+    void ChildActivated(CMDIChildWnd* child, CMDIChildWnd* deactivated);
     void ChildGone(CMDIChildWnd* child);
 
     CMDIChildWnd* m_pActiveChild = nullptr;
@@ -124,6 +131,8 @@ public:
                    CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
     void MDIActivate();
+    void MDIMaximize();
+    void MDIRestore();
     void MDIDestroy() { DestroyWindow(); }
     // Called by the MDI frame when the child gains or loses activation.
     virtual void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
@@ -133,7 +142,10 @@ public:
 protected:
     friend class CMDIFrameWnd;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    LRESULT OnMouseActivate(WPARAM, LPARAM);
+    // The client's default handling completes the protocol (activation by
+    // click, closing, maximising within the client).
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
     LRESULT OnMDIActivateMessage(WPARAM deactivated, LPARAM activated);
 

@@ -237,6 +237,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!PreCreateWindow(cs))
         return FALSE;
 
+    return CreateThroughHook([&] {
+        return ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                                cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr, cs.lpCreateParams);
+    });
+}
+
+BOOL CWnd::CreateThroughHook(const std::function<HWND()>& make)
+{
     CWnd* outer = t_creating;
     t_creating = this;
     // One hook serves nested creations (a window making its children in
@@ -244,8 +252,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     const bool ownHook = t_createHook == nullptr;
     if (ownHook)
         t_createHook = ::SetWindowsHookEx(WH_CBT, &AfxCbtFilter, nullptr, ::GetCurrentThreadId());
-    HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
-                                 cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr, cs.lpCreateParams);
+    HWND hwnd = make();
     if (ownHook && t_createHook) {
         ::UnhookWindowsHookEx(t_createHook);
         t_createHook = nullptr;

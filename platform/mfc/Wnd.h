@@ -18,6 +18,8 @@
 #include "platform/user/Window.h"
 #include "platform/win32/MessageBoxCodes.h"
 
+#include <functional>
+
 class CWnd;
 
 // Messages reflected back to the child that sent them to its parent.
@@ -330,6 +332,10 @@ public:
     static UINT CtlColorType(UINT message) { return message - WM_CTLCOLORMSGBOX; }
 
 protected:
+    // Makes the window with `make`, the object taking it over from its
+    // first message (the creation hook); false when none was made.
+    BOOL CreateThroughHook(const std::function<HWND()>& make);
+
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
 

@@ -119,6 +119,7 @@ void RegisterListViewClasses(State& s);
 void RegisterHeaderClass(State& s);
 void RegisterDateTimeClass(State& s);
 void RegisterRichEditClass(State& s);
+void RegisterMdiClientClass(State& s);
 // What a combo box's list tells the combo box besides LBN_*: an item was
 // picked with the mouse, or a click fell outside the dropped list.
 constexpr WORD kListPicked = 0x7F00;

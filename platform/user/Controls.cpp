@@ -416,6 +416,7 @@ void RegisterBuiltinClasses(State& s)
     RegisterListViewClasses(s);
     RegisterDateTimeClass(s);
     RegisterRichEditClass(s);
+    RegisterMdiClientClass(s);
 }
 
 } // namespace tev::user

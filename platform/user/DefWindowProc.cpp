@@ -1,8 +1,10 @@
 // Default message handling, including the frame this layer draws and the
 // move and size loop it runs (there is no system frame).
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Paint.h"
 #include "platform/user/UserInternal.h"
+#include "platform/user/WindowData.h"
 #include "platform/win32/Sync.h"
 
 #include <algorithm>
@@ -12,8 +14,17 @@ using namespace tev::user;
 
 namespace {
 
+// Top-level windows with a menu have a bar below their caption.
+bool HasMenuBar(HWND hwnd) { return GetMenu(hwnd) != nullptr; }
+
+// Alt pressed and released with no other key between enters the menu bar.
+thread_local bool t_altAlone = false;
+
 LRESULT HitTest(HWND hwnd, POINT pt)
 {
+    RECT bar;
+    if (MenuBarScreenRect(hwnd, &bar) && PtInRect(&bar, pt))
+        return HTMENU;
     Lock lock(S().mutex);
     Window* w = Find(hwnd);
     if (!w)
@@ -26,6 +37,12 @@ LRESULT HitTest(HWND hwnd, POINT pt)
         return HTCLIENT;
     if (w->style & WS_MINIMIZE)
         return HTCAPTION;
+    // The scroll bars beside and below the client area, the box where they meet.
+    const int vbar = (w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int hbar = (w->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    RECT bars{cr.left, cr.top, cr.right + vbar, cr.bottom + hbar};
+    if (PtInRect(&bars, pt))
+        return pt.x >= cr.right ? (pt.y >= cr.bottom ? HTGROWBOX : HTVSCROLL) : HTHSCROLL;
     RECT in;
     NonClientInsets(w->style, w->exStyle, false, &in);
     int frame = in.left;
@@ -50,7 +67,7 @@ LRESULT HitTest(HWND hwnd, POINT pt)
             return HTBOTTOM;
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y >= wr.top + frame && pt.y < wr.top + in.top) {
-        int captionHeight = in.top - frame;
+        int captionHeight = in.top - frame; // the menu bar was answered before
         if ((w->style & WS_SYSMENU) && pt.x >= wr.right - frame - captionHeight)
             return HTCLOSE;
         return HTCAPTION;
@@ -79,13 +96,17 @@ void PaintFrame(HWND hwnd)
     }
     if (EqualRect(&wr, &cr))
         return;
+    RECT bar{};
+    bool menu = MenuBarScreenRect(hwnd, &bar);
+    OffsetRect(&bar, -wr.left, -wr.top);
+    const POINT origin{wr.left, wr.top};
     HDC dc = GetWindowDC(hwnd);
     if (!dc)
         return;
     OffsetRect(&cr, -wr.left, -wr.top);
     OffsetRect(&wr, -wr.left, -wr.top);
     RECT in;
-    NonClientInsets(style, exStyle, false, &in);
+    NonClientInsets(style, exStyle, menu, &in);
     HRGN frame = CreateRectRgnIndirect(&wr);
     HRGN client = CreateRectRgnIndirect(&cr);
     CombineRgn(frame, frame, client, RGN_DIFF);
@@ -95,7 +116,7 @@ void PaintFrame(HWND hwnd)
     if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))
         FrameRect(dc, &wr, GetSysColorBrush(COLOR_WINDOWFRAME));
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        RECT caption{in.left, in.left, wr.right - in.right, in.top};
+        RECT caption{in.left, in.left, wr.right - in.right, menu ? bar.top : in.top};
         FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         RECT textRect = caption;
         textRect.left += 4;
@@ -103,6 +124,10 @@ void PaintFrame(HWND hwnd)
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         DrawText(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    if (menu)
+        PaintMenuBar(hwnd, dc, bar);
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+        PaintNonClientScrollBars(hwnd, dc, origin);
     ReleaseDC(hwnd, dc);
 }
 
@@ -153,6 +178,38 @@ HWND ParentOfChild(HWND hwnd)
 
 namespace tev::user {
 
+bool GetModalMessage(MSG* msg)
+{
+    BOOL got = GetMessage(msg, nullptr, 0, 0);
+    if (got == 0)
+        PostQuitMessage(static_cast<int>(msg->wParam));
+    return got > 0;
+}
+
+void DispatchUnlessMouse(MSG& msg)
+{
+    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+        (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
+bool MenuBarScreenRect(HWND hwnd, RECT* bar)
+{
+    if (!HasMenuBar(hwnd))
+        return false;
+    Lock lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w || (w->style & (WS_CHILD | WS_MINIMIZE)))
+        return false;
+    RECT wr = ScreenWindowRect(w);
+    RECT in;
+    NonClientInsets(w->style, w->exStyle, true, &in);
+    *bar = RECT{wr.left + in.left, wr.top + in.top - GetSystemMetrics(SM_CYMENU), wr.right - in.right, wr.top + in.top};
+    return true;
+}
+
 void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
 {
     UINT kind = static_cast<UINT>(command & 0xFFF0);
@@ -165,12 +222,8 @@ void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
     MSG msg;
     bool cancel = false;
     while (GetCapture() == hwnd) {
-        BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(msg.wParam));
+        if (!GetModalMessage(&msg))
             break;
-        }
         bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
         bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
         if (move || release) {
@@ -211,11 +264,7 @@ void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start)
             cancel = true;
             break;
         }
-        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        DispatchUnlessMouse(msg);
     }
     if (cancel) {
         POINT tl{orig.left, orig.top};
@@ -245,6 +294,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCCALCSIZE: {
         DWORD style = 0, exStyle = 0;
+        const bool menu = HasMenuBar(hwnd);
         {
             Lock lock(S().mutex);
             Window* w = Find(hwnd);
@@ -262,7 +312,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         RECT in;
-        NonClientInsets(style, exStyle, false, &in);
+        NonClientInsets(style, exStyle, menu && !(style & WS_CHILD), &in);
+        if (style & WS_VSCROLL)
+            in.right += GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            in.bottom += GetSystemMetrics(SM_CYHSCROLL);
         r->left += in.left;
         r->top += in.top;
         r->right = std::max(r->left, r->right - in.right);
@@ -374,6 +428,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOUSEMENU: {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            TrackMenuBar(hwnd, MenuBarItemAt(hwnd, at), true);
+            return 0;
+        }
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+            TrackNonClientScrollBar(hwnd, (wParam & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case SC_KEYMENU:
+            // Alone the bar is lit; with a letter that item's menu opens.
+            if (lParam == 0)
+                TrackMenuBar(hwnd, -1, false);
+            else if (int item = MenuBarMnemonicItem(hwnd, static_cast<UINT>(lParam)); item >= 0)
+                TrackMenuBar(hwnd, item, false);
+            return 0;
         case SC_MOVE:
         case SC_SIZE: {
             // The press that started it, in screen coordinates.
@@ -386,6 +457,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LRESULT hit = static_cast<LRESULT>(wParam);
         if (hit == HTCAPTION)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        else if (hit == HTMENU)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+        else if (hit == HTVSCROLL || hit == HTHSCROLL)
+            SendMessage(hwnd, WM_SYSCOMMAND, (hit == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | static_cast<WPARAM>(hit),
+                        lParam);
         else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
         return 0;
@@ -399,8 +475,25 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
     case WM_SYSKEYDOWN:
+        if (wParam != VK_MENU)
+            t_altAlone = false;
+        else if (!(lParam & (1 << 30))) // a repeat of Alt keeps it as it was
+            t_altAlone = true;
         if (wParam == VK_F4 && (lParam & (1 << 29)) && !ParentOfChild(hwnd))
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wParam == VK_F10)
+            SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_KEYDOWN: t_altAlone = false; return 0;
+    case WM_SYSKEYUP:
+        if (wParam == VK_MENU && t_altAlone) {
+            t_altAlone = false;
+            SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        if (wParam != VK_SPACE && wParam >= 0x20)
+            SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     case WM_SETCURSOR: return SetCursorForHit(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:

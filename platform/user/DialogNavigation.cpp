@@ -7,6 +7,7 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -52,7 +53,47 @@ HWND Step(const std::vector<HWND>& list, HWND from, bool previous, bool (*ok)(HW
     return nullptr;
 }
 
+// A character naming a control's mnemonic: a button is clicked (a check
+// box or radio button takes the focus too), a static hands the focus to
+// the control after it.
+bool PressMnemonic(HWND dialog, char ch)
+{
+    std::vector<HWND> list;
+    TabOrder(dialog, list);
+    for (HWND control : list) {
+        char text[256] = {};
+        GetWindowText(control, text, sizeof text);
+        LRESULT code = SendMessage(control, WM_GETDLGCODE, 0, 0);
+        if (!Usable(control) || MnemonicOf(text) != ch || ((code & DLGC_STATIC) && (Style(control) & SS_NOPREFIX)))
+            continue;
+        if (code & DLGC_STATIC) {
+            if (HWND next = GetNextDlgTabItem(dialog, control, FALSE))
+                SetFocus(next);
+        } else if (code & DLGC_BUTTON) {
+            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                SetFocus(control);
+            SendMessage(control, BM_CLICK, 0, 0);
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+char MnemonicOf(const char* text)
+{
+    for (size_t i = 0; text && text[i] && text[i + 1]; ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
@@ -140,6 +181,13 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
             return TRUE;
         default: break;
         }
+    }
+    if (msg->message == WM_CHAR || msg->message == WM_SYSCHAR) {
+        LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        bool typed = msg->message == WM_CHAR && (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE));
+        if (!typed && msg->wParam < 0x80 &&
+            PressMnemonic(dialog, static_cast<char>(std::tolower(static_cast<int>(msg->wParam)))))
+            return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

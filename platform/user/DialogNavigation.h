@@ -35,6 +35,13 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 // focus along the tab order, arrows within the group, Enter sends
 // WM_COMMAND with the default button (DM_GETDEFID, else IDOK), Escape with
 // IDCANCEL - each unless the focused control's WM_GETDLGCODE asks for the
-// key. Other messages are translated and dispatched. FALSE when the message
+// key. A character (with Alt, or any when the focused control takes no
+// characters) that is a control's "&" mnemonic clicks that button, or moves
+// to the control after that static. Other messages are translated and
+// dispatched. FALSE when the message
 // is not the dialog's (nothing is done with it then).
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
+
+// The letter after a single "&" in a control or menu text, in lower case; 0
+// when there is none ("&&" is a plain ampersand).
+char MnemonicOf(const char* text);

@@ -2,9 +2,11 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Controls.h"
+#include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
+#include "platform/user/UserInternal.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Errors.h"
 
@@ -132,18 +134,7 @@ void DestroyMenuLocked(HMENU handle)
 
 bool IsSelectable(const MenuItem& item) { return !(item.type & MFT_SEPARATOR) && !(item.state & MFS_GRAYED); }
 
-// The letter after a single "&", lower case; 0 when there is none.
-char Mnemonic(const std::string& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] != '&')
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-        ++i;
-    }
-    return 0;
-}
+char Mnemonic(const std::string& text) { return MnemonicOf(text.c_str()); }
 
 // ---- the popup loop ----------------------------------------------------------------------------
 
@@ -167,6 +158,10 @@ struct Tracker {
     std::vector<Level> levels;
     bool done = false;
     UINT picked = 0;
+    bool bar = false;           // the owner's menu bar is tracked, `menu` is its menu
+    int barItem = -1;           // the lit bar item
+    std::vector<RECT> barRects; // its items, screen coordinates
+    RECT barArea{};             // the whole bar, screen coordinates
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -192,6 +187,24 @@ UINT DrawState(const MenuItem& item, bool hilite)
            ((item.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((item.state & MF_CHECKED) ? ODS_CHECKED : 0);
 }
 
+// An owner-drawn item is drawn by the owner (true); for others the
+// background is lit when it should be and the text colour chosen.
+bool OwnerDrawnOrLit(HWND owner, HMENU menu, HDC dc, const MenuItem& item, const RECT& r, bool hilite)
+{
+    if (item.type & MFT_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{ODT_MENU, 0, item.id,  ODA_DRAWENTIRE, DrawState(item, hilite), reinterpret_cast<HWND>(menu),
+                           dc,       r, item.data};
+        SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        return true;
+    }
+    if (hilite)
+        FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor((item.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                 : hilite                 ? COLOR_HIGHLIGHTTEXT
+                                                          : COLOR_MENUTEXT));
+    return false;
+}
+
 void PaintLevel(HWND hwnd, HDC dc)
 {
     Tracker* t = t_tracker;
@@ -209,23 +222,13 @@ void PaintLevel(HWND hwnd, HDC dc)
         const MenuItem& item = items[i];
         RECT r = level->rects[i];
         bool hilite = level->hilite == static_cast<int>(i);
-        if (item.type & MFT_OWNERDRAW) {
-            DRAWITEMSTRUCT dis{
-                ODT_MENU, 0, item.id,  ODA_DRAWENTIRE, DrawState(item, hilite), reinterpret_cast<HWND>(level->menu),
-                dc,       r, item.data};
-            SendMessage(t->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
-            continue;
-        }
         if (item.type & MFT_SEPARATOR) {
             RECT line{r.left + 2, (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             continue;
         }
-        if (hilite)
-            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor((item.state & MF_GRAYED) ? COLOR_GRAYTEXT
-                                     : hilite                 ? COLOR_HIGHLIGHTTEXT
-                                                              : COLOR_MENUTEXT));
+        if (OwnerDrawnOrLit(t->owner, level->menu, dc, item, r, hilite))
+            continue;
         if (item.state & MF_CHECKED) {
             RECT mark{r.left + 7, r.top + 7, r.left + 14, r.bottom - 7};
             FillRect(dc, &mark, GetSysColorBrush(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
@@ -439,37 +442,158 @@ void ActivateHilited(Tracker& t)
         Pick(t, item);
 }
 
+// ---- the menu bar -------------------------------------------------------------------------------
+
+constexpr int kBarPadding = 8;
+
+// The bar's item rectangles in the coordinates `bar` is given in: one row
+// from the left; what does not fit is cut off at the bar's end.
+std::vector<RECT> BarLayout(HWND hwnd, HMENU menu, const RECT& bar)
+{
+    std::vector<MenuItem> items = ItemsOf(menu);
+    std::vector<RECT> rects;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int x = bar.left;
+    for (const MenuItem& item : items) {
+        int width = 0;
+        if (item.type & MFT_OWNERDRAW) {
+            MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.id, 0, 0, item.data};
+            SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+            width = static_cast<int>(mis.itemWidth);
+        } else {
+            RECT text{};
+            DrawText(dc, item.text.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+            width = text.right + 2 * kBarPadding;
+        }
+        rects.push_back(RECT{std::min<LONG>(x, bar.right), bar.top, std::min<LONG>(x + width, bar.right), bar.bottom});
+        x += width;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(nullptr, dc);
+    return rects;
+}
+
+void RedrawBar(const Tracker& t) { SendMessage(t.owner, WM_NCPAINT, 1, 0); }
+
+void SetBarItem(Tracker& t, int index)
+{
+    if (t.barItem == index)
+        return;
+    t.barItem = index;
+    RedrawBar(t);
+    std::vector<MenuItem> items = ItemsOf(t.menu);
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    const MenuItem& item = items[static_cast<size_t>(index)];
+    UINT flags = item.state | item.type | MF_HILITE | (item.subMenu ? MF_POPUP : 0);
+    SendMessage(
+        t.owner, WM_MENUSELECT,
+        MAKEWPARAM(static_cast<WORD>(item.subMenu ? static_cast<UINT>(index) : item.id), static_cast<WORD>(flags)),
+        reinterpret_cast<LPARAM>(t.menu));
+}
+
+// Opens the lit bar item's popup below it; a command on the bar itself is
+// picked when `pickCommand`.
+void OpenBarItem(Tracker& t, bool hiliteFirst, bool pickCommand)
+{
+    std::vector<MenuItem> items = ItemsOf(t.menu);
+    if (t.barItem < 0 || t.barItem >= static_cast<int>(items.size()) || !t.levels.empty())
+        return;
+    const MenuItem& item = items[static_cast<size_t>(t.barItem)];
+    if (!item.subMenu) {
+        if (pickCommand)
+            Pick(t, item);
+        return;
+    }
+    if (!IsSelectable(item))
+        return;
+    const RECT& r = t.barRects[static_cast<size_t>(t.barItem)];
+    OpenLevel(t, item.subMenu, r.left, r.bottom, t.barItem);
+    if (hiliteFirst)
+        MoveHilite(t, 1);
+}
+
+// The neighbouring bar item (round the ends), opened when a popup was open.
+void MoveBarItem(Tracker& t, int step)
+{
+    int n = static_cast<int>(t.barRects.size());
+    if (n == 0)
+        return;
+    bool wasOpen = !t.levels.empty();
+    while (!t.levels.empty())
+        CloseDeepest(t);
+    SetBarItem(t, ((t.barItem + step) % n + n) % n);
+    if (wasOpen)
+        OpenBarItem(t, true, false);
+}
+
+int BarItemAt(const Tracker& t, POINT screen)
+{
+    for (size_t i = 0; i < t.barRects.size(); ++i)
+        if (PtInRect(&t.barRects[i], screen))
+            return static_cast<int>(i);
+    return -1;
+}
+
 void HandleKey(Tracker& t, UINT vk)
 {
     switch (vk) {
-    case VK_DOWN: MoveHilite(t, 1); break;
-    case VK_UP: MoveHilite(t, -1); break;
-    case VK_RIGHT: OpenSubmenu(t, true); break;
+    case VK_DOWN:
+    case VK_UP:
+        if (!t.levels.empty())
+            MoveHilite(t, vk == VK_DOWN ? 1 : -1);
+        else
+            OpenBarItem(t, true, false);
+        break;
+    case VK_RIGHT:
+        if ((t.levels.empty() || !OpenSubmenu(t, true)) && t.bar)
+            MoveBarItem(t, 1);
+        break;
     case VK_LEFT:
         if (t.levels.size() > 1)
             CloseDeepest(t);
+        else if (t.bar)
+            MoveBarItem(t, -1);
         break;
     case VK_ESCAPE:
-        CloseDeepest(t);
-        if (t.levels.empty())
+        // A popup of the bar closes back to its lit bar item.
+        if (t.levels.empty()) {
             t.done = true;
+        } else {
+            CloseDeepest(t);
+            t.done = t.levels.empty() && !t.bar;
+        }
         break;
-    case VK_RETURN: ActivateHilited(t); break;
+    case VK_RETURN:
+        if (t.levels.empty())
+            OpenBarItem(t, true, true);
+        else
+            ActivateHilited(t);
+        break;
+    case VK_MENU:
+    case VK_F10:
+        t.done = t.bar; // the key that entered the bar leaves it
+        break;
     default: break;
     }
 }
 
 void HandleChar(Tracker& t, UINT ch)
 {
-    Level& level = t.levels.back();
-    std::vector<MenuItem> items = ItemsOf(level.menu);
     char wanted = static_cast<char>(std::tolower(static_cast<int>(ch & 0xFF)));
+    std::vector<MenuItem> items = ItemsOf(t.levels.empty() ? t.menu : t.levels.back().menu);
     for (size_t i = 0; i < items.size(); ++i) {
-        if (IsSelectable(items[i]) && Mnemonic(items[i].text) == wanted) {
-            SetHilite(t, level, static_cast<int>(i));
+        if (!IsSelectable(items[i]) || Mnemonic(items[i].text) != wanted)
+            continue;
+        if (t.levels.empty()) {
+            SetBarItem(t, static_cast<int>(i));
+            OpenBarItem(t, true, true);
+        } else {
+            SetHilite(t, t.levels.back(), static_cast<int>(i));
             ActivateHilited(t);
-            return;
         }
+        return;
     }
 }
 
@@ -492,15 +616,47 @@ Level* HitTest(Tracker& t, POINT screen, int* index)
     return nullptr;
 }
 
+// The pointer over the bar: moving onto another title while a popup is
+// open opens that one instead; a press opens a title's popup, or closes the
+// menu on the open one; a bar command is picked on release.
+void HandleBarMouse(Tracker& t, int index, bool press, bool release)
+{
+    if (index < 0) {
+        t.done = press;
+        return;
+    }
+    bool open = !t.levels.empty();
+    if (press && open && index == t.barItem) {
+        t.done = true;
+        return;
+    }
+    if (index != t.barItem && (press || open)) {
+        while (!t.levels.empty())
+            CloseDeepest(t);
+        SetBarItem(t, index);
+        OpenBarItem(t, false, false);
+    } else if (press && !open) {
+        OpenBarItem(t, false, false);
+    } else if (release) {
+        std::vector<MenuItem> items = ItemsOf(t.menu);
+        if (index < static_cast<int>(items.size()) && !items[static_cast<size_t>(index)].subMenu)
+            Pick(t, items[static_cast<size_t>(index)]);
+    }
+}
+
 void HandleMouse(Tracker& t, const MSG& msg)
 {
     POINT screen{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
     if (msg.message < WM_NCMOUSEMOVE || msg.message > WM_NCMBUTTONDBLCLK)
         ClientToScreen(msg.hwnd, &screen);
-    int index = -1;
-    Level* level = HitTest(t, screen, &index);
     bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
                  msg.message == WM_NCRBUTTONDOWN;
+    if (t.bar && PtInRect(&t.barArea, screen)) {
+        HandleBarMouse(t, BarItemAt(t, screen), press, msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP);
+        return;
+    }
+    int index = -1;
+    Level* level = HitTest(t, screen, &index);
     if (!level) {
         if (press)
             t.done = true; // a click outside every level closes the menu
@@ -530,7 +686,115 @@ bool IsMouseMessage(UINT m)
            (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 
+// Until a pick, a cancel, or the last popup (without a bar) closes; then
+// the popups close and the calling thread has no menu any more.
+void RunMenuLoop(Tracker& t)
+{
+    MSG msg{};
+    while (!t.done && (t.bar || !t.levels.empty())) {
+        BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0)
+            break;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+            HandleKey(t, static_cast<UINT>(msg.wParam));
+        else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
+            HandleChar(t, static_cast<UINT>(msg.wParam));
+        else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+            continue; // the menu has the keyboard
+        else if (IsMouseMessage(msg.message))
+            HandleMouse(t, msg);
+        else
+            DispatchMessage(&msg);
+    }
+    ReleaseCapture();
+    while (!t.levels.empty())
+        CloseDeepest(t);
+    t_tracker = nullptr;
+}
+
 } // namespace
+
+// ---- the menu bar in the window's frame ------------------------------------------------------------
+
+namespace tev::user {
+
+void PaintMenuBar(HWND hwnd, HDC dc, const RECT& bar)
+{
+    HMENU menu = GetMenu(hwnd);
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_MENUBAR));
+    if (!menu)
+        return;
+    std::vector<MenuItem> items = ItemsOf(menu);
+    std::vector<RECT> rects = BarLayout(hwnd, menu, bar);
+    const Tracker* t = t_tracker && t_tracker->bar && t_tracker->owner == hwnd ? t_tracker : nullptr;
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < items.size() && i < rects.size(); ++i) {
+        const MenuItem& item = items[i];
+        const RECT& r = rects[i];
+        bool hilite = (t && t->barItem == static_cast<int>(i)) || (item.state & MF_HILITE);
+        if (OwnerDrawnOrLit(hwnd, menu, dc, item, r, hilite))
+            continue;
+        RECT text = r;
+        DrawText(dc, item.text.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    SelectObject(dc, oldFont);
+}
+
+int MenuBarItemAt(HWND hwnd, POINT screen)
+{
+    RECT bar;
+    if (!MenuBarScreenRect(hwnd, &bar) || !PtInRect(&bar, screen))
+        return -1;
+    std::vector<RECT> rects = BarLayout(hwnd, GetMenu(hwnd), bar);
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (PtInRect(&rects[i], screen))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int MenuBarMnemonicItem(HWND hwnd, UINT ch)
+{
+    std::vector<MenuItem> items = ItemsOf(GetMenu(hwnd));
+    char wanted = static_cast<char>(std::tolower(static_cast<int>(ch & 0xFF)));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (IsSelectable(items[i]) && Mnemonic(items[i].text) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TrackMenuBar(HWND hwnd, int item, bool byMouse)
+{
+    HMENU menu = GetMenu(hwnd);
+    RECT bar;
+    if (!menu || t_tracker || !MenuBarScreenRect(hwnd, &bar) || GetMenuItemCount(menu) <= 0)
+        return;
+    Tracker tracker;
+    tracker.menu = menu;
+    tracker.owner = hwnd;
+    tracker.bar = true;
+    tracker.barArea = bar;
+    tracker.barRects = BarLayout(hwnd, menu, bar);
+    t_tracker = &tracker;
+    SendMessage(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    SetCapture(hwnd);
+    SetBarItem(tracker, std::max(item, 0));
+    if (item >= 0)
+        OpenBarItem(tracker, !byMouse, !byMouse);
+    RunMenuLoop(tracker);
+    RedrawBar(tracker);
+    SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessage(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (tracker.picked)
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(tracker.picked), 0), 0);
+}
+
+} // namespace tev::user
 
 // ---- menus and items ---------------------------------------------------------------------------
 
@@ -871,11 +1135,16 @@ BOOL SetMenu(HWND window, HMENU menu)
 {
     if (!IsWindow(window) || (GetWindowLong(window, GWL_STYLE) & WS_CHILD) || (menu && !IsMenu(menu)))
         return FALSE;
-    Guard guard(Table().mutex);
-    if (menu)
-        Table().windowMenus[window] = menu;
-    else
-        Table().windowMenus.erase(window);
+    {
+        Guard guard(Table().mutex);
+        if (menu)
+            Table().windowMenus[window] = menu;
+        else
+            Table().windowMenus.erase(window);
+    }
+    // The bar takes room from the client area, or gives it back.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
@@ -892,7 +1161,35 @@ HMENU GetMenu(HWND window)
     return it->second;
 }
 
-BOOL DrawMenuBar(HWND window) { return IsWindow(window); }
+BOOL DrawMenuBar(HWND window)
+{
+    return IsWindow(window) && RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT position, RECT* rect)
+{
+    RECT bar;
+    if (!rect)
+        return FALSE;
+    std::vector<RECT> rects;
+    if (GetMenu(window) == menu && tev::user::MenuBarScreenRect(window, &bar)) {
+        rects = BarLayout(window, menu, bar);
+    } else if (Tracker* t = t_tracker) {
+        for (const Level& level : t->levels)
+            if (level.menu == menu) {
+                POINT origin{0, 0};
+                ClientToScreen(level.window, &origin);
+                for (RECT r : level.rects) {
+                    OffsetRect(&r, origin.x, origin.y);
+                    rects.push_back(r);
+                }
+            }
+    }
+    if (position >= rects.size())
+        return FALSE;
+    *rect = rects[position];
+    return TRUE;
+}
 
 // ---- popup menus --------------------------------------------------------------------------------
 
@@ -911,30 +1208,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     }
     OpenLevel(tracker, menu, x, y, 0);
     SetCapture(tracker.levels.front().window);
-    MSG msg{};
-    while (!tracker.done && !tracker.levels.empty()) {
-        BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got < 0)
-            break;
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-            HandleKey(tracker, static_cast<UINT>(msg.wParam));
-        else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
-            HandleChar(tracker, static_cast<UINT>(msg.wParam));
-        else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
-            continue; // the menu has the keyboard
-        else if (IsMouseMessage(msg.message))
-            HandleMouse(tracker, msg);
-        else
-            DispatchMessage(&msg);
-    }
-    ReleaseCapture();
-    while (!tracker.levels.empty())
-        CloseDeepest(tracker);
-    t_tracker = nullptr;
+    RunMenuLoop(tracker);
     if (!(flags & TPM_NONOTIFY)) {
         SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);

@@ -2,8 +2,10 @@
 // check and grey states, owner-drawn items), the window's menu, popup menus
 // tracked in a modal loop of their own (TrackPopupMenu) with keyboard and
 // mouse, and accelerator tables. Menu handles are table keys, never reused;
-// any thread may use a menu. A window's menu (SetMenu) is kept with it but
-// no menu bar is drawn: the program draws its own skinned bars.
+// any thread may use a menu. A top-level window's menu (SetMenu) is its
+// menu bar, drawn in its frame below the caption: clicked, or entered with
+// Alt (or F10) alone, or with Alt and an item's mnemonic; then the arrows
+// walk the bar and its popups.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -118,6 +120,9 @@ BOOL SetMenuInfo(HMENU menu, const MENUINFO* info);
 BOOL SetMenu(HWND window, HMENU menu); // the window does not destroy it
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
+// An item's rectangle in screen coordinates: of the window's menu bar, or
+// of a popup menu while it is open.
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT position, RECT* rect);
 
 // ---- popup menus -------------------------------------------------------------------------------
 constexpr UINT TPM_LEFTBUTTON = 0x0;

@@ -3,6 +3,7 @@
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Input.h"
 #include "platform/user/ScrollBar.h"
+#include "platform/user/ScrollBarLayout.h"
 #include "platform/user/Timer.h"
 #include "platform/user/WindowData.h"
 
@@ -13,10 +14,8 @@ namespace tev::user {
 namespace {
 
 constexpr UINT_PTR kRepeatTimer = 1;
-constexpr UINT kRepeatDelay = 400;
-constexpr UINT kRepeatRate = 50;
-constexpr int kNoPart = -1;
-constexpr int kThumb = SB_THUMBTRACK;
+constexpr int kNoPart = ScrollBarLayout::kNoPart;
+constexpr int kThumb = ScrollBarLayout::kThumb;
 
 class ScrollBarControl : public ControlBase {
 public:
@@ -25,18 +24,12 @@ public:
 
 private:
     bool Vertical() const { return (Style() & SBS_VERT) != 0; }
-    SCROLLINFO Info() const
+    ScrollBarLayout Layout() const
     {
         SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(hwnd(), SB_CTL, &si);
-        return si;
+        return ScrollBarLayout{Vertical(), Client(), si};
     }
-    int Length() const { return Vertical() ? Client().bottom : Client().right; }
-    int Arrow() const { return std::min(Vertical() ? Client().right : Client().bottom, Length() / 2); }
-    // The thumb's start and size along the bar, for a position.
-    std::pair<int, int> Thumb(int pos) const;
-    int PartAt(POINT p) const;
-    int PosFromOffset(int offset) const;
     void Send(WORD request, int pos = 0) const;
     void SetTrackPos(int pos) const;
     void Paint(HDC dc) override;
@@ -46,49 +39,6 @@ private:
     int m_trackPos = 0;
     bool m_arrowsDisabled = false;
 };
-
-std::pair<int, int> ScrollBarControl::Thumb(int pos) const
-{
-    SCROLLINFO si = Info();
-    int track = std::max(0, Length() - 2 * Arrow());
-    int range = si.nMax - si.nMin + 1;
-    if (range <= 0 || track == 0)
-        return {Arrow(), 0};
-    int size = si.nPage ? std::max(8, static_cast<int>(static_cast<long long>(track) * si.nPage / range)) : Arrow();
-    size = std::min(size, track);
-    int span = range - std::max(1, static_cast<int>(si.nPage));
-    int start = span > 0 ? static_cast<int>(static_cast<long long>(track - size) * (pos - si.nMin) / span) : 0;
-    return {Arrow() + std::clamp(start, 0, track - size), size};
-}
-
-int ScrollBarControl::PosFromOffset(int offset) const
-{
-    SCROLLINFO si = Info();
-    auto [start, size] = Thumb(si.nPos);
-    int track = Length() - 2 * Arrow() - size;
-    int span = si.nMax - si.nMin + 1 - std::max(1, static_cast<int>(si.nPage));
-    if (track <= 0 || span <= 0)
-        return si.nMin;
-    int pos = si.nMin + static_cast<int>(static_cast<long long>(offset - Arrow()) * span / track);
-    return std::clamp(pos, si.nMin, si.nMin + span);
-}
-
-int ScrollBarControl::PartAt(POINT p) const
-{
-    int at = Vertical() ? p.y : p.x;
-    if (at < 0 || at >= Length())
-        return kNoPart;
-    if (at < Arrow())
-        return SB_LINEUP;
-    if (at >= Length() - Arrow())
-        return SB_LINEDOWN;
-    auto [start, size] = Thumb(Info().nPos);
-    if (at < start)
-        return SB_PAGEUP;
-    if (at >= start + size)
-        return SB_PAGEDOWN;
-    return kThumb;
-}
 
 void ScrollBarControl::Send(WORD request, int pos) const
 {
@@ -108,34 +58,7 @@ void ScrollBarControl::Paint(HDC dc)
 {
     RECT rc = Client();
     FillRect(dc, &rc, ParentBrush(hwnd(), dc, WM_CTLCOLORSCROLLBAR));
-    bool enabled = IsWindowEnabled(hwnd()) && !m_arrowsDisabled;
-    auto along = [&](int from, int to) {
-        return Vertical() ? RECT{0, from, rc.right, to} : RECT{from, 0, to, rc.bottom};
-    };
-    for (int part : {SB_LINEUP, SB_LINEDOWN}) {
-        RECT r = part == SB_LINEUP ? along(0, Arrow()) : along(Length() - Arrow(), Length());
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &r, m_pressed == part ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, d = part == SB_LINEUP ? -2 : 2;
-        POINT tip[3];
-        if (Vertical())
-            tip[0] = {cx - 3, cy - d}, tip[1] = {cx + 3, cy - d}, tip[2] = {cx, cy + d};
-        else
-            tip[0] = {cx - d, cy - 3}, tip[1] = {cx - d, cy + 3}, tip[2] = {cx + d, cy};
-        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-        Polygon(dc, tip, 3);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
-    }
-    if (!enabled)
-        return;
-    auto [start, size] = Thumb(m_pressed == kThumb ? m_trackPos : Info().nPos);
-    if (size > 0) {
-        RECT thumb = along(start, start + size);
-        FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
-    }
+    Layout().Draw(dc, IsWindowEnabled(hwnd()) && !m_arrowsDisabled, m_pressed, m_trackPos);
 }
 
 LRESULT ScrollBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -146,25 +69,27 @@ LRESULT ScrollBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         if (m_arrowsDisabled)
             return 0;
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        m_pressed = PartAt(p);
+        ScrollBarLayout layout = Layout();
+        m_pressed = layout.PartAt(p);
         if (m_pressed == kNoPart)
             return 0;
         SetCapture(hwnd());
         if (m_pressed == kThumb) {
-            m_trackPos = Info().nPos;
-            m_dragOffset = (Vertical() ? p.y : p.x) - Thumb(m_trackPos).first;
+            m_trackPos = layout.info.nPos;
+            m_dragOffset = layout.Along(p) - layout.Thumb(m_trackPos).first;
             SetTrackPos(m_trackPos);
         } else {
             Send(static_cast<WORD>(m_pressed));
-            SetTimer(hwnd(), kRepeatTimer, kRepeatDelay, nullptr);
+            SetTimer(hwnd(), kRepeatTimer, kScrollRepeatDelay, nullptr);
         }
         Invalidate();
         return 0;
     }
     case WM_MOUSEMOVE:
         if (m_pressed == kThumb && GetCapture() == hwnd()) {
-            int offset = (Vertical() ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam)) - m_dragOffset;
-            int pos = PosFromOffset(offset);
+            ScrollBarLayout layout = Layout();
+            int pos = layout.PosFromOffset(layout.Along(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) -
+                                           m_dragOffset);
             if (pos != m_trackPos) {
                 m_trackPos = pos;
                 SetTrackPos(pos);
@@ -175,11 +100,11 @@ LRESULT ScrollBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         if (wParam == kRepeatTimer && m_pressed != kNoPart && m_pressed != kThumb) {
-            SetTimer(hwnd(), kRepeatTimer, kRepeatRate, nullptr);
+            SetTimer(hwnd(), kRepeatTimer, kScrollRepeatRate, nullptr);
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd(), &p);
-            if (PartAt(p) == m_pressed) // page clicks stop once the thumb reaches the pointer
+            if (Layout().PartAt(p) == m_pressed) // page clicks stop once the thumb reaches the pointer
                 Send(static_cast<WORD>(m_pressed));
         }
         return 0;
@@ -210,20 +135,20 @@ LRESULT ScrollBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case SBM_SETPOS: {
-        int old = Info().nPos;
+        int old = Layout().info.nPos;
         SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, static_cast<int>(wParam), 0};
         SetScrollInfo(hwnd(), SB_CTL, &si, static_cast<BOOL>(lParam));
         return old;
     }
-    case SBM_GETPOS: return Info().nPos;
+    case SBM_GETPOS: return Layout().info.nPos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
         SCROLLINFO si{sizeof si, SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
         SetScrollInfo(hwnd(), SB_CTL, &si, msg == SBM_SETRANGEREDRAW);
-        return Info().nPos;
+        return Layout().info.nPos;
     }
     case SBM_GETRANGE: {
-        SCROLLINFO si = Info();
+        SCROLLINFO si = Layout().info;
         if (wParam)
             *reinterpret_cast<int*>(wParam) = si.nMin;
         if (lParam)
@@ -242,6 +167,81 @@ LRESULT ScrollBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
+
+std::pair<int, int> ScrollBarLayout::Thumb(int pos) const
+{
+    int track = std::max(0, Length() - 2 * Arrow());
+    int range = info.nMax - info.nMin + 1;
+    if (range <= 0 || track == 0)
+        return {Arrow(), 0};
+    int size = info.nPage ? std::max(8, static_cast<int>(static_cast<long long>(track) * info.nPage / range)) : Arrow();
+    size = std::min(size, track);
+    int span = range - std::max(1, static_cast<int>(info.nPage));
+    int start = span > 0 ? static_cast<int>(static_cast<long long>(track - size) * (pos - info.nMin) / span) : 0;
+    return {Arrow() + std::clamp(start, 0, track - size), size};
+}
+
+int ScrollBarLayout::PosFromOffset(int offset) const
+{
+    auto [start, size] = Thumb(info.nPos);
+    int track = Length() - 2 * Arrow() - size;
+    int span = info.nMax - info.nMin + 1 - std::max(1, static_cast<int>(info.nPage));
+    if (track <= 0 || span <= 0)
+        return info.nMin;
+    int pos = info.nMin + static_cast<int>(static_cast<long long>(offset - Arrow()) * span / track);
+    return std::clamp(pos, info.nMin, info.nMin + span);
+}
+
+int ScrollBarLayout::PartAt(POINT p) const
+{
+    int at = Along(p);
+    int across = vertical ? p.x - rect.left : p.y - rect.top;
+    if (at < 0 || at >= Length() || across < 0 ||
+        across >= (vertical ? rect.right - rect.left : rect.bottom - rect.top))
+        return kNoPart;
+    if (at < Arrow())
+        return SB_LINEUP;
+    if (at >= Length() - Arrow())
+        return SB_LINEDOWN;
+    auto [start, size] = Thumb(info.nPos);
+    if (at < start)
+        return SB_PAGEUP;
+    if (at >= start + size)
+        return SB_PAGEDOWN;
+    return kThumb;
+}
+
+void ScrollBarLayout::Draw(HDC dc, bool enabled, int pressed, int trackPos) const
+{
+    auto along = [&](int from, int to) {
+        return vertical ? RECT{rect.left, rect.top + from, rect.right, rect.top + to}
+                        : RECT{rect.left + from, rect.top, rect.left + to, rect.bottom};
+    };
+    for (int part : {SB_LINEUP, SB_LINEDOWN}) {
+        RECT r = part == SB_LINEUP ? along(0, Arrow()) : along(Length() - Arrow(), Length());
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &r, pressed == part ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, d = part == SB_LINEUP ? -2 : 2;
+        POINT tip[3];
+        if (vertical)
+            tip[0] = {cx - 3, cy - d}, tip[1] = {cx + 3, cy - d}, tip[2] = {cx, cy + d};
+        else
+            tip[0] = {cx - d, cy - 3}, tip[1] = {cx - d, cy + 3}, tip[2] = {cx + d, cy};
+        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Polygon(dc, tip, 3);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    }
+    if (!enabled)
+        return;
+    auto [start, size] = Thumb(pressed == kThumb ? trackPos : info.nPos);
+    if (size > 0) {
+        RECT thumb = along(start, start + size);
+        FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    }
+}
 
 void RegisterScrollBarClass(State& s)
 {

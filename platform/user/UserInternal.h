@@ -223,12 +223,34 @@ void OnWindowDestroyedInput(HWND hwnd);                       // no lock: moves 
 HWND NextActiveCandidate(State& s, HWND gone);                // lock held
 void SizeMoveClamp(HWND hwnd, WINDOWPOS* wp);                 // no lock: WM_GETMINMAXINFO limits for a resize
 void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start); // no lock
+// For the layer's own modal loops (no lock held): the next message, false
+// at WM_QUIT (posted again for the loop outside) or on an error; and the
+// dispatch of what the loop does not take itself, mouse messages dropped.
+bool GetModalMessage(MSG* msg);
+void DispatchUnlessMouse(MSG& msg);
 // The calling thread's hooks of a kind (no lock held): the newest one's answer.
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 // CallProc for a sent message, between the WH_CALLWNDPROC and
 // WH_CALLWNDPROCRET hooks of the calling thread (no lock held).
 LRESULT CallProcHooked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool HasHooks(int kind);
+// The menu bar of a top-level window with a menu (no lock held): its place
+// in screen coordinates (false when it has none), its painting in the
+// window's frame, the item under a screen point (-1 for none), and its
+// modal loop, entered by the mouse on an item, or by the keyboard with the
+// first item lit (ch 0) or the item of a mnemonic.
+bool MenuBarScreenRect(HWND hwnd, RECT* bar);
+void PaintMenuBar(HWND hwnd, HDC windowDc, const RECT& bar);
+int MenuBarItemAt(HWND hwnd, POINT screen);
+void TrackMenuBar(HWND hwnd, int item, bool byMouse);
+int MenuBarMnemonicItem(HWND hwnd, UINT ch);
+// The scroll bars of WS_VSCROLL and WS_HSCROLL (no lock held): a bar's
+// parts in screen coordinates (false when the window has none), their
+// painting in the window's frame, and the loop that runs while one is held.
+struct ScrollBarLayout;
+bool NonClientScrollBar(HWND hwnd, int bar, ScrollBarLayout* layout);
+void PaintNonClientScrollBars(HWND hwnd, HDC windowDc, POINT windowOrigin);
+void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press);
 // The standard controls (lock held, at start-up).
 void RegisterBuiltinClasses(State& s);
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -106,21 +106,48 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
 {
     if (bar == SB_CTL && redraw) // a scroll bar control shows the change
         InvalidateRect(hwnd, nullptr, TRUE);
-    Lock lock(S().mutex);
-    Window* w = FindOrError(hwnd);
-    Window::Scroll* sb = w ? Bar(w, bar) : nullptr;
-    if (!sb || !info)
-        return 0;
-    if (info->fMask & SIF_RANGE) {
-        sb->min = info->nMin;
-        sb->max = info->nMax;
+    int pos = 0;
+    bool shown = false;
+    {
+        Lock lock(S().mutex);
+        Window* w = FindOrError(hwnd);
+        Window::Scroll* sb = w ? Bar(w, bar) : nullptr;
+        if (!sb || !info)
+            return 0;
+        if (info->fMask & SIF_RANGE) {
+            sb->min = info->nMin;
+            sb->max = info->nMax;
+        }
+        if (info->fMask & SIF_PAGE)
+            sb->page = info->nPage;
+        if (info->fMask & SIF_POS)
+            sb->pos = info->nPos;
+        Normalize(*sb);
+        pos = sb->pos;
+        shown = bar != SB_CTL && (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL));
     }
-    if (info->fMask & SIF_PAGE)
-        sb->page = info->nPage;
-    if (info->fMask & SIF_POS)
-        sb->pos = info->nPos;
-    Normalize(*sb);
-    return sb->pos;
+    // A bar in the window's frame is drawn again with the next paint.
+    if (shown && redraw)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INTERNALPAINT | RDW_NOCHILDREN);
+    return pos;
+}
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
+{
+    DWORD bits = bar == SB_BOTH   ? WS_HSCROLL | WS_VSCROLL
+                 : bar == SB_VERT ? WS_VSCROLL
+                 : bar == SB_HORZ ? WS_HSCROLL
+                                  : 0;
+    if (!IsWindow(hwnd) || !bits)
+        return FALSE;
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD wanted = show ? style | bits : style & ~bits;
+    if (wanted != style) {
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)

@@ -13,7 +13,10 @@ HANDLE GetProp(HWND hwnd, LPCSTR name);
 HANDLE RemoveProp(HWND hwnd, LPCSTR name);
 
 // ---- scroll bars -----------------------------------------------------------------------------
-// The layer keeps the state; drawing a scroll bar is left to its owner.
+// A window with WS_VSCROLL or WS_HSCROLL has its bars beside and below its
+// client area, drawn and clicked there (WM_VSCROLL/WM_HSCROLL with lParam
+// 0); the bar shows while the style is set (ShowScrollBar), and is greyed
+// while the range has nothing to scroll.
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
 constexpr int SB_CTL = 2;
@@ -58,6 +61,8 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw); // returns the previ
 int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
+// Sets or clears WS_HSCROLL / WS_VSCROLL (SB_BOTH: both) and lays out the frame again.
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 // ---- the monitor and system parameters ------------------------------------------------------
 struct HMONITOR__ {

@@ -13,7 +13,10 @@
 #include "platform/mfc/View.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Timer.h"
 #include "platform/user/WindowData.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +160,7 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
     SetVirtualScreenSize(1024, 768);
     CTestApp app;
     std::vector<CNoteDoc*> docs;
+    CMDIChildWnd* newest = nullptr;
     CDialog modeless;
     app.steps = {
         [&] {
@@ -180,6 +184,13 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             EXPECT_EQ(MenuState(ID_FILE_NEW), 0u) << "the application handles it";
             EXPECT_EQ(MenuState(ID_WINDOW_CASCADE), 0u) << "the MDI frame handles it";
             EXPECT_EQ(::GetFocus(), ViewOf(docs[1])->m_hWnd);
+            // The client lists the documents at the end of the window menu.
+            HMENU windowMenu = CMDIFrameWnd::WindowMenuOf(::GetMenu(MainFrame()->m_hWnd));
+            int last = ::GetMenuItemCount(windowMenu) - 1;
+            char text[64] = {};
+            ::GetMenuString(windowMenu, static_cast<UINT>(last), text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, "&2 Nota2");
+            EXPECT_EQ(::GetMenuState(windowMenu, static_cast<UINT>(last), MF_BYPOSITION), MF_CHECKED);
             PressWithControl('C');
             PressWithControl('V');
         },
@@ -192,6 +203,8 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             MainFrame()->MDIActivate(ViewOf(docs[0])->GetParentFrame());
             MainFrame()->SendMessage(WM_COMMAND, ID_EDIT_COPY);
             EXPECT_EQ(ViewOf(docs[0])->copies, 1) << "now the first document's view is active";
+            MainFrame()->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 1);
+            EXPECT_EQ(MainFrame()->GetActiveView(), ViewOf(docs[1])) << "picked in the window menu";
             PressWithControl('N');
         },
         [&] {
@@ -202,6 +215,7 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
             InjectKey(VK_ESCAPE, true);
             EXPECT_EQ(::TrackPopupMenu(edit, TPM_RETURNCMD, 100, 100, 0, MainFrame()->m_hWnd, nullptr), 0);
             EXPECT_EQ(MenuState(ID_EDIT_PASTE) & MF_GRAYED, MF_GRAYED) << "WM_INITMENUPOPUP asked the view";
+
             // A modeless dialog's keys go through IsDialogMessage on the way.
             modeless.Create(IDD_ABOUTBOX, MainFrame());
             modeless.ShowWindow(SW_SHOW);
@@ -212,6 +226,11 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
         [&] {
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK) << "Tab moved to the next control";
             modeless.DestroyWindow();
+            newest = MainFrame()->MDIGetActive();
+            PressWithControl(VK_F6);
+        },
+        [&] {
+            EXPECT_NE(MainFrame()->MDIGetActive(), newest) << "Ctrl+F6 went on to another document";
             MainFrame()->PostMessage(WM_CLOSE);
         },
     };
@@ -253,6 +272,91 @@ TEST(Framework, DocumentsAreWrittenAndReadThroughArchives)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xFF\xFF\xFF\xFF\xFF\xFF\x7F";
     EXPECT_FALSE(read.OnOpenDocument(path.c_str())) << "a length beyond the file is refused";
     EXPECT_FALSE(read.OnOpenDocument((dir / "missing.bin").c_str()));
+}
+
+std::function<void()> g_insideLoop;
+
+void CALLBACK RunInsideLoop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    g_insideLoop();
+}
+
+// `action` runs once the next modal loop waits for input.
+void WhenShown(std::function<void()> action)
+{
+    g_insideLoop = std::move(action);
+    ::SetTimer(nullptr, 0, 10, RunInsideLoop);
+    AdvanceUserClock(20);
+}
+
+TEST(Framework, AModifiedDocumentAsksWhetherToSaveItsChanges)
+{
+    UseManualUserClock(0);
+    tev::test::TempDir dir;
+    std::string chosen = dir / "scelta.not";
+    int chooserCalls = 0;
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        ++chooserCalls;
+        EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
+        EXPECT_EQ(request.fileName, "Nota1") << "the title is proposed";
+        paths->push_back(chosen);
+        return true;
+    });
+    CNoteDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.SetTitle("Nota1");
+    EXPECT_TRUE(doc.SaveModified()) << "an unmodified document goes without a question";
+
+    struct Case {
+        UINT key;
+        BOOL mayClose;
+        bool written;
+    } cases[] = {{VK_ESCAPE, FALSE, false}, {'N', TRUE, false}, {VK_RETURN, TRUE, true}};
+    for (const Case& c : cases) {
+        doc.SetModifiedFlag(TRUE);
+        std::string question;
+        WhenShown([&] {
+            HWND box = ::GetActiveWindow();
+            char text[200] = {};
+            ::EnumChildWindows(
+                box,
+                [](HWND child, LPARAM found) {
+                    char buffer[200] = {};
+                    ::GetWindowText(child, buffer, sizeof buffer);
+                    if (std::string(buffer).starts_with("Salvare"))
+                        std::snprintf(reinterpret_cast<char*>(found), 200, "%s", buffer);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(text));
+            question = text;
+            InjectKey(c.key, true);
+            InjectKey(c.key, false);
+        });
+        EXPECT_EQ(doc.SaveModified(), c.mayClose) << c.key;
+        EXPECT_EQ(question, "Salvare le modifiche a Nota1?");
+        EXPECT_EQ(std::filesystem::exists(chosen), c.written) << c.key;
+        EXPECT_EQ(doc.IsModified(), !c.written) << c.key;
+    }
+    EXPECT_EQ(chooserCalls, 1) << "only Yes on an untitled document asks for a file";
+    EXPECT_EQ(doc.GetPathName(), CString(chosen.c_str()));
+    EXPECT_EQ(doc.GetTitle(), CString("scelta.not"));
+
+    // With a path, Yes saves there without the chooser.
+    doc.text = "nuovo";
+    doc.SetModifiedFlag(TRUE);
+    WhenShown([] {
+        InjectKey('Y', true);
+        InjectKey('Y', false);
+    });
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(chooserCalls, 1);
+    CNoteDoc read;
+    read.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(read.OnOpenDocument(chosen.c_str()));
+    EXPECT_EQ(read.text, CString("nuovo"));
+    SetFileDialogAnswer(nullptr);
+    UseRealUserClock();
 }
 
 // The about box of the compiled resources, answered by keys once it is up.

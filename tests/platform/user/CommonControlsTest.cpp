@@ -87,6 +87,92 @@ TEST_F(CommonControlsTest, ScrollBarReportsClicksAndDragsToItsParent)
     EXPECT_EQ(requests.back().first, SB_ENDSCROLL);
 }
 
+TEST_F(CommonControlsTest, WindowsScrollBarsLieInTheirFrameAndAreClickedThere)
+{
+    Handler requests;
+    int repeats = 0;
+    HWND view = MakeWindow(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 50, 20, 200, 150, m_dialog, 40,
+                           &requests);
+    m_guard.Add(view);
+    RECT client;
+    GetClientRect(view, &client);
+    EXPECT_EQ(client.right, 200 - 2 - GetSystemMetrics(SM_CXVSCROLL)) << "the bars take room from the client";
+    EXPECT_EQ(client.bottom, 150 - 2 - GetSystemMetrics(SM_CYHSCROLL));
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SetScrollInfo(view, SB_VERT, &si, TRUE);
+    SetScrollInfo(view, SB_HORZ, &si, TRUE);
+    RECT window;
+    GetWindowRect(view, &window);
+    const int right = window.right - 1 - 8, bottom = window.bottom - 1 - 8; // the middle of each bar
+    auto hit = [&](int x, int y) { return SendMessage(view, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+    EXPECT_EQ(hit(right, window.top + 40), HTVSCROLL);
+    EXPECT_EQ(hit(window.left + 40, bottom), HTHSCROLL);
+    EXPECT_EQ(hit(right, bottom), HTGROWBOX);
+    PumpPendingMessages();
+    const ScreenImage& screen = ComposeScreen();
+    SaveBitmap(screen, TEV_BINARY_DIR "/scrollbars.bmp");
+    EXPECT_EQ(screen.ColorAt(right, window.top + 3), GetSysColor(COLOR_BTNFACE)) << "the up arrow";
+    EXPECT_EQ(screen.ColorAt(right, window.top + 1 + 16 + 4), GetSysColor(COLOR_BTNFACE)) << "the thumb at the top";
+    EXPECT_EQ(screen.ColorAt(right, window.top + 80), GetSysColor(COLOR_SCROLLBAR)) << "the page below it";
+
+    auto requestsOf = [&](UINT message) {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (auto& e : Log().All())
+            if (e.hwnd == view && e.msg == message && e.lParam == 0)
+                out.emplace_back(LOWORD(static_cast<DWORD>(e.wParam)), HIWORD(static_cast<DWORD>(e.wParam)));
+        return out;
+    };
+    auto click = [](int x, int y) {
+        InjectMouseButton(MouseButton::Left, true, x, y);
+        InjectMouseButton(MouseButton::Left, false, x, y);
+        PumpPendingMessages();
+        AdvanceUserClock(1000); // no double clicks
+    };
+    Log().Clear();
+    click(right, window.bottom - 1 - 16 - 4); // the down arrow
+    click(right, window.top + 80);            // the page below the thumb
+    click(window.left + 4, bottom);           // the left arrow of the other bar
+    using Requests = std::vector<std::pair<WORD, WORD>>;
+    EXPECT_EQ(requestsOf(WM_VSCROLL),
+              (Requests{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(requestsOf(WM_HSCROLL), (Requests{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}));
+
+    // Held, an arrow repeats on the clock until released.
+    Log().Clear();
+    requests = [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_VSCROLL && LOWORD(static_cast<DWORD>(wParam)) == SB_LINEDOWN && ++repeats < 3)
+            AdvanceUserClock(repeats == 1 ? 400 : 50);
+        else if (msg == WM_VSCROLL && LOWORD(static_cast<DWORD>(wParam)) == SB_LINEDOWN)
+            InjectMouseButton(MouseButton::Left, false, right, window.bottom - 1 - 16 - 4);
+        return std::nullopt;
+    };
+    InjectMouseButton(MouseButton::Left, true, right, window.bottom - 1 - 16 - 4);
+    PumpPendingMessages();
+    EXPECT_EQ(requestsOf(WM_VSCROLL),
+              (Requests{{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    requests = nullptr;
+    AdvanceUserClock(1000);
+
+    // The thumb dragged down tracks, then drops.
+    Log().Clear();
+    InjectMouseButton(MouseButton::Left, true, right, window.top + 1 + 16 + 4);
+    InjectMouseMove(right, window.top + 1 + 16 + 4 + 45);
+    InjectMouseButton(MouseButton::Left, false, right, window.top + 1 + 16 + 4 + 45);
+    PumpPendingMessages();
+    Requests dragged = requestsOf(WM_VSCROLL);
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_EQ(dragged[0].first, SB_THUMBTRACK);
+    EXPECT_GT(dragged[0].second, 30);
+    EXPECT_EQ(dragged[1], (std::pair<WORD, WORD>{SB_THUMBPOSITION, dragged[0].second}));
+    EXPECT_EQ(dragged[2].first, SB_ENDSCROLL);
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), 0) << "the window moves the position, not the bar";
+
+    ShowScrollBar(view, SB_BOTH, FALSE);
+    GetClientRect(view, &client);
+    EXPECT_EQ(client.right, 200 - 2) << "hidden bars give the room back";
+    EXPECT_EQ(hit(right, window.top + 40), HTCLIENT);
+}
+
 TEST_F(CommonControlsTest, UpDownStepsItsBuddyWithinTheRange)
 {
     HWND edit = Control("Edit", "", ES_AUTOHSCROLL, 10, 10, 80, 22, 30);

@@ -10,36 +10,7 @@
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
 
-#include <cstdio>
-
 using namespace tev::test;
-
-namespace {
-
-void SaveBitmap(const ScreenImage& s, const char* path)
-{
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return;
-    uint32_t size = 54 + static_cast<uint32_t>(s.width * s.height * 4);
-    uint8_t header[54] = {'B', 'M'};
-    auto put = [&](int at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            header[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<uint32_t>(s.width), 4);
-    put(22, static_cast<uint32_t>(-s.height), 4); // top-down
-    put(26, 1, 2);
-    put(28, 32, 2);
-    std::fwrite(header, 1, sizeof header, f);
-    std::fwrite(s.pixels.data(), 4, s.pixels.size(), f);
-    std::fclose(f);
-}
-
-} // namespace
 
 using ControlsRenderTest = ControlFixture;
 

@@ -251,3 +251,230 @@ TEST_F(MenuTest, AcceleratorsSendCommandsUnlessTheMenuGreysThem)
 }
 
 } // namespace
+
+// A framed window with a menu bar: "&File" (Open, Save), "&Edit" (Copy)
+// and "&Help", a command on the bar itself.
+class MenuBarTest : public MenuTest {
+protected:
+    static constexpr UINT kCopy = 130, kHelp = 140;
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        m_frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300, nullptr, 0, &m_handler);
+        m_guard.Add(m_frame);
+        SetActiveWindow(m_frame);
+        SetFocus(m_frame);
+        m_file = CreatePopupMenu();
+        AppendMenu(m_file, MF_STRING, kOpen, "&Open");
+        AppendMenu(m_file, MF_STRING, kSave, "&Save");
+        m_edit = CreatePopupMenu();
+        AppendMenu(m_edit, MF_STRING, kCopy, "&Copy");
+        m_bar = CreateMenu();
+        AppendMenu(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_file), "&File");
+        AppendMenu(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_edit), "&Edit");
+        AppendMenu(m_bar, MF_STRING, kHelp, "&Help");
+        PumpPendingMessages();
+        Log().Clear();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_frame);
+        DestroyMenu(m_bar);
+        MenuTest::TearDown();
+    }
+    static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    RECT Title(UINT position)
+    {
+        RECT r{};
+        EXPECT_TRUE(GetMenuItemRect(m_frame, m_bar, position, &r));
+        return r;
+    }
+    static void Click(POINT at)
+    {
+        InjectMouseMove(at.x, at.y);
+        InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+        InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    }
+    // The commands the frame received, in order.
+    std::vector<UINT> Picked()
+    {
+        std::vector<UINT> out;
+        for (auto& e : Log().All())
+            if (e.hwnd == m_frame && e.msg == WM_COMMAND)
+                out.push_back(LOWORD(static_cast<DWORD>(e.wParam)));
+        return out;
+    }
+    std::vector<HMENU> Opened()
+    {
+        std::vector<HMENU> out;
+        for (auto& e : Log().All())
+            if (e.hwnd == m_frame && e.msg == WM_INITMENUPOPUP)
+                out.push_back(reinterpret_cast<HMENU>(e.wParam));
+        return out;
+    }
+
+    HWND m_frame = nullptr;
+    HMENU m_bar = nullptr, m_file = nullptr, m_edit = nullptr;
+};
+
+TEST_F(MenuBarTest, TheBarTakesItsRowFromTheClientAreaAndIsDrawnThere)
+{
+    RECT before;
+    GetClientRect(m_frame, &before);
+    ASSERT_TRUE(SetMenu(m_frame, m_bar));
+    RECT after;
+    GetClientRect(m_frame, &after);
+    EXPECT_EQ(after.bottom, before.bottom - GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(after.right, before.right);
+    RECT file = Title(0), edit = Title(1), window;
+    GetWindowRect(m_frame, &window);
+    EXPECT_EQ(file.left, window.left + 4) << "the bar starts inside the sizing frame";
+    EXPECT_EQ(edit.left, file.right);
+    EXPECT_EQ(file.bottom - file.top, GetSystemMetrics(SM_CYMENU));
+    POINT client{0, 0};
+    ClientToScreen(m_frame, &client);
+    EXPECT_EQ(file.bottom, client.y) << "the client area begins below the bar";
+    POINT at = Middle(edit);
+    EXPECT_EQ(SendMessage(m_frame, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTMENU);
+
+    EnableMenuItem(m_bar, 1, MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(m_frame);
+    PumpPendingMessages();
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(file.left + 2, file.top + 2), GetSysColor(COLOR_MENUBAR));
+    auto has = [&](const RECT& r, COLORREF color) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (screen.ColorAt(x, y) == color)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(file, GetSysColor(COLOR_MENUTEXT)));
+    EXPECT_TRUE(has(edit, GetSysColor(COLOR_GRAYTEXT))) << "a greyed title";
+    SetMenu(m_frame, nullptr);
+    GetClientRect(m_frame, &after);
+    EXPECT_EQ(after.bottom, before.bottom) << "without a menu the row is the client's again";
+}
+
+TEST_F(MenuBarTest, ClickingATitleOpensItsMenuAndMovingAlongTheBarSwitchesIt)
+{
+    SetMenu(m_frame, m_bar);
+    COLORREF lit = 0;
+    RECT popupRect{};
+    m_handler = [&](HWND, UINT msg, WPARAM step, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_TEST_STEP)
+            return std::nullopt;
+        if (step == 0) {
+            // The Edit menu is open below its title: look, then move to File.
+            HWND popup = GetTrackedPopupWindow(0);
+            UpdateWindow(popup);
+            GetWindowRect(popup, &popupRect);
+            RECT edit = Title(1);
+            lit = ComposeScreen().ColorAt(edit.left + 2, edit.top + 2);
+            SaveBitmap(ComposeScreen(), TEV_BINARY_DIR "/menubar.bmp");
+            POINT file = Middle(Title(0));
+            InjectMouseMove(file.x, file.y);
+            PostMessage(m_frame, WM_TEST_STEP, 1, 0);
+        } else {
+            RECT save{};
+            EXPECT_TRUE(GetMenuItemRect(m_frame, m_file, 1, &save)) << "File's menu is open now";
+            Click(Middle(save));
+        }
+        return 0;
+    };
+    RECT edit = Title(1);
+    Click(Middle(edit));
+    PostMessage(m_frame, WM_TEST_STEP, 0, 0);
+    PumpPendingMessages();
+    PumpPendingMessages();
+    EXPECT_EQ(popupRect.left, edit.left);
+    EXPECT_EQ(popupRect.top, edit.bottom);
+    EXPECT_EQ(lit, GetSysColor(COLOR_HIGHLIGHT)) << "the open title is lit";
+    EXPECT_EQ(Opened(), (std::vector<HMENU>{m_edit, m_file}));
+    EXPECT_EQ(Picked(), (std::vector<UINT>{kSave}));
+    std::vector<UINT> loop = Log().Messages(m_frame, {WM_ENTERMENULOOP, WM_INITMENU, WM_EXITMENULOOP});
+    EXPECT_EQ(loop, (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_EXITMENULOOP}));
+    EXPECT_EQ(GetTrackedPopupMenu(), nullptr);
+
+    // A command on the bar is picked by its click; a click on the open title closes the menu.
+    Log().Clear();
+    Click(Middle(Title(2)));
+    PumpPendingMessages();
+    PumpPendingMessages();
+    EXPECT_EQ(Picked(), (std::vector<UINT>{kHelp}));
+    Log().Clear();
+    m_handler = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_TEST_STEP)
+            return std::nullopt;
+        Click(Middle(Title(0)));
+        return 0;
+    };
+    Click(Middle(Title(0)));
+    PostMessage(m_frame, WM_TEST_STEP, 0, 0);
+    PumpPendingMessages();
+    PumpPendingMessages();
+    EXPECT_EQ(Opened(), (std::vector<HMENU>{m_file}));
+    EXPECT_TRUE(Picked().empty());
+    EXPECT_EQ(GetTrackedPopupMenu(), nullptr);
+}
+
+TEST_F(MenuBarTest, AltAloneF10AndMnemonicsDriveTheBarFromTheKeyboard)
+{
+    SetMenu(m_frame, m_bar);
+    auto alt = [](std::initializer_list<UINT> keys) {
+        InjectKey(VK_MENU, true);
+        for (UINT vk : keys) {
+            InjectKey(vk, true);
+            InjectKey(vk, false);
+        }
+        InjectKey(VK_MENU, false);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        std::vector<UINT> picked;
+        std::vector<WPARAM> selected; // WM_MENUSELECT items, the final 0 when the loop ends
+    } cases[] = {
+        {"Alt lights File; Right, Down open Edit; Escape, Left back to File; Enter opens it, Down, Enter",
+         [&] {
+             alt({});
+             Keys({VK_RIGHT, VK_DOWN, VK_ESCAPE, VK_LEFT, VK_RETURN, VK_DOWN, VK_RETURN});
+         },
+         {kSave},
+         {0, 1, kCopy, 0, kOpen, kSave, 0}},
+        {"Alt+E opens Edit with Copy lit",
+         [&] {
+             alt({'E'});
+             Keys({VK_RETURN});
+         },
+         {kCopy},
+         {1, kCopy, 0}},
+        {"Right past the last title goes round; Left from a popup moves to the title before",
+         [&] {
+             Keys({VK_F10, VK_LEFT, VK_LEFT, VK_DOWN, VK_LEFT, VK_RETURN});
+         },
+         {kOpen},
+         {0, kHelp, 1, kCopy, 0, kOpen, 0}},
+        {"Alt again leaves the bar; Alt with a letter no title has does nothing",
+         [&] {
+             alt({});
+             alt({});
+             alt({'Q'});
+         },
+         {},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Log().Clear();
+        c.keys();
+        PumpPendingMessages();
+        PumpPendingMessages();
+        EXPECT_EQ(Picked(), c.picked) << c.what;
+        std::vector<WPARAM> selected;
+        for (auto& e : Log().All())
+            if (e.hwnd == m_frame && e.msg == WM_MENUSELECT)
+                selected.push_back(LOWORD(static_cast<DWORD>(e.wParam)));
+        EXPECT_EQ(selected, c.selected) << c.what;
+        EXPECT_EQ(GetTrackedPopupMenu(), nullptr) << c.what;
+    }
+}

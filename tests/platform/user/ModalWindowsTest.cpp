@@ -71,11 +71,10 @@ TEST_F(ModalWindowsTest, MessageBoxesAnswerWithTheButtonPressed)
         UINT type;
         UINT key;
         int answer;
-    } cases[] = {{MB_OKCANCEL, VK_RETURN, IDOK},
-                 {MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
-                 {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
-                 {MB_OK, VK_ESCAPE, IDOK},
-                 {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}};
+    } cases[] = {{MB_OKCANCEL, VK_RETURN, IDOK},        {MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
+                 {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},    {MB_OK, VK_ESCAPE, IDOK},
+                 {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}, {MB_YESNOCANCEL, 'N', IDNO}, // the button's mnemonic
+                 {MB_RETRYCANCEL, 'R', IDRETRY}};
     for (const Case& c : cases) {
         WhenShown([&] { Key(c.key); });
         EXPECT_EQ(MessageBox(m_dialog, "text", "Box", c.type), c.answer) << c.type << " " << c.key;

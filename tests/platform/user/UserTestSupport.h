@@ -71,4 +71,7 @@ private:
 // Draws a solid colour over the whole client area through GetDC.
 void FillClient(HWND hwnd, COLORREF color);
 
+// Writes the screen as a 32-bit BMP for a person to look at.
+void SaveBitmap(const ScreenImage& s, const char* path);
+
 } // namespace tev::test

@@ -1,0 +1,385 @@
+// The multi-document client: its children in creation order (their ids
+// follow the first child id in that order), the active one on top, and the
+// list of them at the end of the frame's window menu.
+#include "platform/user/ControlSupport.h"
+#include "platform/user/Mdi.h"
+#include "platform/user/Menu.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tev::user {
+
+namespace {
+
+constexpr int kCascadeStep = 24;
+constexpr int kCascadePlaces = 8;
+constexpr size_t kListedChildren = 9; // "&1" to "&9"
+
+class MdiClient : public ControlBase {
+public:
+    explicit MdiClient(HWND hwnd) : ControlBase(hwnd) {}
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::vector<HWND> Children();    // living, in creation order
+    std::vector<HWND> ChildrenByZ(); // visible, the top one first
+    HWND Create(const MDICREATESTRUCT& asked);
+    void Activate(HWND child);
+    void Forget(HWND child); // a child going: the next one takes over
+    void Next(HWND from, bool previous);
+    void RestoreMaximized();
+    void Cascade();
+    void Tile(bool horizontal);
+    void ArrangeIcons();
+    void Unlist();
+    void List();
+    HMENU SetMenus(HMENU frameMenu, HMENU windowMenu);
+
+    std::vector<HWND> m_children;
+    HWND m_active = nullptr;
+    HMENU m_windowMenu = nullptr;
+    UINT m_firstId = 0;
+    bool m_listed = false; // the window menu ends with our separator and items
+};
+
+std::vector<HWND> MdiClient::Children()
+{
+    std::erase_if(m_children, [](HWND c) { return !IsWindow(c); });
+    return m_children;
+}
+
+std::vector<HWND> MdiClient::ChildrenByZ()
+{
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && std::find(m_children.begin(), m_children.end(), c) != m_children.end())
+            out.push_back(c);
+    return out;
+}
+
+HWND MdiClient::Create(const MDICREATESTRUCT& asked)
+{
+    RECT client = Client();
+    size_t count = Children().size();
+    int x = asked.x, y = asked.y, cx = asked.cx, cy = asked.cy;
+    if (x == CW_USEDEFAULT)
+        x = y = static_cast<int>(count % kCascadePlaces) * kCascadeStep;
+    if (cx == CW_USEDEFAULT) {
+        cx = std::max(200, static_cast<int>(client.right) * 3 / 4);
+        cy = std::max(150, static_cast<int>(client.bottom) * 3 / 4);
+    }
+    DWORD style = (asked.style | WS_CHILD | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW) & ~(WS_POPUP | WS_VISIBLE);
+    bool maximize = (asked.style & WS_MAXIMIZE) || (m_active && IsZoomed(m_active));
+    HWND child = CreateWindowEx(WS_EX_MDICHILD, asked.szClass, asked.szTitle, style & ~WS_MAXIMIZE, x, y, cx, cy,
+                                hwnd(), reinterpret_cast<HMENU>(static_cast<uintptr_t>(m_firstId + count)),
+                                asked.hOwner, const_cast<MDICREATESTRUCT*>(&asked));
+    if (!child)
+        return nullptr;
+    m_children.push_back(child);
+    ShowWindow(child, maximize ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
+    Activate(child);
+    List();
+    return child;
+}
+
+void MdiClient::Activate(HWND child)
+{
+    if (!IsWindow(child) || child == m_active ||
+        std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+        return;
+    HWND old = IsWindow(m_active) ? m_active : nullptr;
+    m_active = child;
+    bool zoomed = old && IsZoomed(old);
+    if (zoomed)
+        ShowWindow(old, SW_SHOWNOACTIVATE);
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (zoomed)
+        ShowWindow(child, SW_MAXIMIZE);
+    if (old) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
+    }
+    SendMessage(child, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
+    // The keyboard goes to the child when its frame has it.
+    HWND focus = GetFocus();
+    if (focus != child && !IsChild(child, focus) && GetActiveWindow() == GetAncestor(hwnd(), GA_ROOT))
+        SetFocus(child);
+    List();
+}
+
+void MdiClient::Forget(HWND child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end())
+        return;
+    m_children.erase(it);
+    std::vector<HWND> children = Children();
+    for (size_t i = 0; i < children.size(); ++i)
+        SetWindowLongPtr(children[i], GWLP_ID, static_cast<LONG_PTR>(m_firstId + i));
+    if (m_active == child) {
+        m_active = nullptr;
+        std::vector<HWND> z = ChildrenByZ();
+        if (!z.empty())
+            Activate(z.front());
+    }
+    List();
+}
+
+void MdiClient::Next(HWND from, bool previous)
+{
+    std::vector<HWND> z = ChildrenByZ();
+    HWND current = from ? from : m_active;
+    if (z.size() < 2 || !current)
+        return;
+    if (previous) {
+        Activate(z.back());
+        return;
+    }
+    // The one behind comes forward, the current one goes to the back.
+    auto it = std::find(z.begin(), z.end(), current);
+    HWND next = it == z.end() || it + 1 == z.end() ? z.front() : *(it + 1);
+    Activate(next);
+    SetWindowPos(current, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MdiClient::RestoreMaximized()
+{
+    if (m_active && IsZoomed(m_active))
+        ShowWindow(m_active, SW_SHOWNOACTIVATE);
+}
+
+void MdiClient::Cascade()
+{
+    RestoreMaximized();
+    std::vector<HWND> z = ChildrenByZ();
+    std::erase_if(z, [](HWND c) { return IsIconic(c); });
+    RECT client = Client();
+    int width = std::max(200, static_cast<int>(client.right) * 3 / 4);
+    int height = std::max(150, static_cast<int>(client.bottom) * 3 / 4);
+    // The back one first, so the active one ends at the last place, on top.
+    for (size_t i = 0; i < z.size(); ++i) {
+        int offset = static_cast<int>(i % kCascadePlaces) * kCascadeStep;
+        SetWindowPos(z[z.size() - 1 - i], nullptr, offset, offset, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void MdiClient::Tile(bool horizontal)
+{
+    RestoreMaximized();
+    std::vector<HWND> z = ChildrenByZ();
+    std::erase_if(z, [](HWND c) { return IsIconic(c); });
+    if (z.empty())
+        return;
+    RECT client = Client();
+    int n = static_cast<int>(z.size());
+    for (int i = 0; i < n; ++i) {
+        RECT r = horizontal ? RECT{0, client.bottom * i / n, client.right, client.bottom * (i + 1) / n}
+                            : RECT{client.right * i / n, 0, client.right * (i + 1) / n, client.bottom};
+        SetWindowPos(z[static_cast<size_t>(i)], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void MdiClient::ArrangeIcons()
+{
+    RECT client = Client();
+    int x = 0;
+    for (HWND child : Children()) {
+        if (!IsIconic(child))
+            continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        SetWindowPos(child, nullptr, x, client.bottom - (r.bottom - r.top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        x += r.right - r.left;
+    }
+}
+
+void MdiClient::Unlist()
+{
+    if (!m_listed || !IsMenu(m_windowMenu))
+        return;
+    for (size_t i = 0; i < kListedChildren; ++i)
+        DeleteMenu(m_windowMenu, m_firstId + static_cast<UINT>(i), MF_BYCOMMAND);
+    int last = GetMenuItemCount(m_windowMenu) - 1;
+    if (last >= 0 && (GetMenuState(m_windowMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+        DeleteMenu(m_windowMenu, static_cast<UINT>(last), MF_BYPOSITION);
+    m_listed = false;
+}
+
+void MdiClient::List()
+{
+    Unlist();
+    std::vector<HWND> children = Children();
+    if (!IsMenu(m_windowMenu) || children.empty())
+        return;
+    AppendMenu(m_windowMenu, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < children.size() && i < kListedChildren; ++i) {
+        std::string text = "&" + std::to_string(i + 1) + " " + WindowTextOf(children[i]);
+        AppendMenu(m_windowMenu, MF_STRING | (children[i] == m_active ? MF_CHECKED : 0u),
+                   m_firstId + static_cast<UINT>(i), text.c_str());
+    }
+    m_listed = true;
+}
+
+HMENU MdiClient::SetMenus(HMENU frameMenu, HMENU windowMenu)
+{
+    HWND frame = GetParent(hwnd());
+    HMENU old = GetMenu(frame);
+    Unlist();
+    if (frameMenu)
+        SetMenu(frame, frameMenu);
+    if (windowMenu)
+        m_windowMenu = windowMenu;
+    List();
+    return old;
+}
+
+LRESULT MdiClient::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if (auto* ccs = cs ? static_cast<const CLIENTCREATESTRUCT*>(cs->lpCreateParams) : nullptr) {
+            m_windowMenu = ccs->hWindowMenu;
+            m_firstId = ccs->idFirstChild;
+        }
+        return 0;
+    }
+    case WM_MDICREATE: {
+        auto* asked = reinterpret_cast<const MDICREATESTRUCT*>(lParam);
+        return asked ? reinterpret_cast<LRESULT>(Create(*asked)) : 0;
+    }
+    case WM_MDIDESTROY: DestroyWindow(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_MDIACTIVATE: Activate(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_MDIGETACTIVE: {
+        HWND active = IsWindow(m_active) ? m_active : nullptr;
+        if (lParam)
+            *reinterpret_cast<BOOL*>(lParam) = active && IsZoomed(active);
+        return reinterpret_cast<LRESULT>(active);
+    }
+    case WM_MDINEXT: Next(reinterpret_cast<HWND>(wParam), lParam != 0); return 0;
+    case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(wParam), SW_MAXIMIZE); return 0;
+    case WM_MDIRESTORE: ShowWindow(reinterpret_cast<HWND>(wParam), SW_RESTORE); return 0;
+    case WM_MDICASCADE: Cascade(); return TRUE;
+    case WM_MDITILE: Tile((wParam & MDITILE_HORIZONTAL) != 0); return TRUE;
+    case WM_MDIICONARRANGE: ArrangeIcons(); return 0;
+    case WM_MDISETMENU:
+        return reinterpret_cast<LRESULT>(SetMenus(reinterpret_cast<HMENU>(wParam), reinterpret_cast<HMENU>(lParam)));
+    case WM_MDIREFRESHMENU: List(); return reinterpret_cast<LRESULT>(GetMenu(GetParent(hwnd())));
+    case WM_PARENTNOTIFY:
+        if (LOWORD(static_cast<DWORD>(wParam)) == WM_DESTROY)
+            Forget(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_SIZE:
+        // A maximised child keeps filling the client.
+        if (m_active && IsZoomed(m_active))
+            ShowWindow(m_active, SW_MAXIMIZE);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r = Client();
+        FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_APPWORKSPACE));
+        return 1;
+    }
+    case WM_DESTROY: Unlist(); return 0;
+    default: return ControlBase::Handle(msg, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void RegisterMdiClientClass(State& s)
+{
+    RegisterControlClass(s, kMdiClientClass, ControlProc<MdiClient>, 0, IDC_ARROW);
+}
+
+} // namespace tev::user
+
+using namespace tev::user;
+
+HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND client,
+                     HINSTANCE instance, LPARAM lParam)
+{
+    MDICREATESTRUCT asked{className, title, instance, x, y, width, height, style, lParam};
+    return reinterpret_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&asked)));
+}
+
+LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SIZE:
+        if (IsWindow(client)) {
+            RECT r;
+            GetClientRect(frame, &r);
+            MoveWindow(client, 0, 0, r.right, r.bottom, TRUE);
+        }
+        break;
+    case WM_COMMAND: {
+        // An entry of the window menu's list of children.
+        HWND child = IsWindow(client) && lParam == 0 ? GetDlgItem(client, LOWORD(static_cast<DWORD>(wParam))) : nullptr;
+        if (child && (GetWindowLong(child, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+            if (IsIconic(child))
+                ShowWindow(child, SW_RESTORE);
+            SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+            return 0;
+        }
+        break;
+    }
+    default: break;
+    }
+    return DefWindowProc(frame, msg, wParam, lParam);
+}
+
+LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND client = GetParent(child);
+    switch (msg) {
+    case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0); return 0;
+    case WM_CHILDACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); return 0;
+    case WM_MOUSEACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); break;
+    case WM_SETTEXT: {
+        LRESULT done = DefWindowProc(child, msg, wParam, lParam);
+        SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+        return done;
+    }
+    case WM_GETMINMAXINFO: {
+        // Maximised, the frame fills the client and its own edges lie outside.
+        RECT area;
+        GetClientRect(client, &area);
+        AdjustWindowRectEx(&area, static_cast<DWORD>(GetWindowLong(child, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLong(child, GWL_EXSTYLE)));
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+        mmi->ptMaxPosition = POINT{area.left, area.top};
+        mmi->ptMaxSize = POINT{area.right - area.left, area.bottom - area.top};
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW) {
+            SendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(child), (wParam & 0xFFF0) == SC_PREVWINDOW);
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return DefWindowProc(child, msg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND client, MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || GetKeyState(VK_CONTROL) >= 0)
+        return FALSE;
+    auto active = reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+    if (!active)
+        return FALSE;
+    switch (msg->wParam) {
+    case VK_F4: SendMessage(active, WM_SYSCOMMAND, SC_CLOSE, 0); return TRUE;
+    case VK_F6:
+    case VK_TAB:
+        SendMessage(active, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
+        return TRUE;
+    default: return FALSE;
+    }
+}

@@ -1,0 +1,209 @@
+// The multi-document client driven through its messages: children made,
+// activated (with WM_MDIACTIVATE to both sides), walked, arranged,
+// maximised within the client and destroyed, listed in the window menu,
+// and the frame's and children's default procedures around it.
+#include "UserTestSupport.h"
+
+#include "platform/user/Mdi.h"
+#include "platform/user/Menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr UINT kFirstChild = 0xFF00;
+constexpr UINT kCascade = 300;
+
+LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Log().Add(LoggedMessage{hwnd, msg, wParam, lParam});
+    return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+class MdiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseManualUserClock(900000);
+        SetVirtualScreenSize(800, 600);
+        static bool registered = [] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ChildProc;
+            wc.lpszClassName = "TestMdiChild";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        m_frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, 0, &m_handler);
+        m_guard.Add(m_frame);
+        m_windowMenu = CreatePopupMenu();
+        AppendMenu(m_windowMenu, MF_STRING, kCascade, "&Cascade");
+        m_bar = CreateMenu();
+        AppendMenu(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_windowMenu), "&Window");
+        SetMenu(m_frame, m_bar);
+        RECT area;
+        GetClientRect(m_frame, &area);
+        CLIENTCREATESTRUCT ccs{m_windowMenu, kFirstChild};
+        m_client = CreateWindowEx(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.right,
+                                  area.bottom, m_frame, nullptr, nullptr, &ccs);
+        ASSERT_NE(m_client, nullptr);
+        // The frame passes what it does not handle to DefFrameProc.
+        m_handler = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+            return DefFrameProc(hwnd, m_client, msg, wParam, lParam);
+        };
+        SetActiveWindow(m_frame);
+        PumpPendingMessages();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_frame);
+        DestroyMenu(m_bar);
+        PumpPendingMessages();
+        UseRealUserClock();
+    }
+    HWND Child(const char* title, DWORD style = 0)
+    {
+        HWND child = CreateMDIWindow("TestMdiChild", title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, m_client, nullptr, 0);
+        EXPECT_NE(child, nullptr);
+        return child;
+    }
+    HWND Active(BOOL* maximized = nullptr)
+    {
+        return reinterpret_cast<HWND>(SendMessage(m_client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+    }
+    // The window menu's texts after its own item, with a "*" for a checked one.
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> out;
+        for (int i = 1, n = GetMenuItemCount(m_windowMenu); i < n; ++i) {
+            char text[64] = {};
+            GetMenuString(m_windowMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            bool checked = GetMenuState(m_windowMenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED;
+            out.push_back(std::string(checked ? "*" : "") + (*text ? text : "-"));
+        }
+        return out;
+    }
+    static RECT Place(HWND child)
+    {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    Handler m_handler;
+    HWND m_frame = nullptr, m_client = nullptr;
+    HMENU m_bar = nullptr, m_windowMenu = nullptr;
+    WindowGuard m_guard;
+};
+
+} // namespace
+
+TEST_F(MdiTest, ChildrenAreMadeActivatedAndListedInTheWindowMenu)
+{
+    HWND a = Child("Uno");
+    Log().Clear();
+    HWND b = Child("Due");
+    EXPECT_EQ(Active(), b) << "a new child is active";
+    EXPECT_EQ(GetDlgCtrlID(a), static_cast<int>(kFirstChild));
+    EXPECT_EQ(GetDlgCtrlID(b), static_cast<int>(kFirstChild + 1));
+    EXPECT_EQ(GetWindow(m_client, GW_CHILD), b) << "the active child is on top";
+    EXPECT_TRUE(GetWindowLong(b, GWL_EXSTYLE) & WS_EX_MDICHILD);
+    // Both sides hear of the change: the one losing it first.
+    std::vector<std::pair<HWND, LPARAM>> activations;
+    for (auto& e : Log().All())
+        if (e.msg == WM_MDIACTIVATE) {
+            EXPECT_EQ(reinterpret_cast<HWND>(e.wParam), a);
+            activations.emplace_back(e.hwnd, e.lParam);
+        }
+    EXPECT_EQ(activations, (std::vector<std::pair<HWND, LPARAM>>{{a, reinterpret_cast<LPARAM>(b)},
+                                                                 {b, reinterpret_cast<LPARAM>(b)}}));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "&1 Uno", "*&2 Due"}));
+
+    // A pick in the window menu reaches the frame and activates that child.
+    SendMessage(m_frame, WM_COMMAND, kFirstChild, 0);
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "*&1 Uno", "&2 Due"}));
+    SetWindowText(b, "Tre");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "*&1 Uno", "&2 Tre"})) << "a new title is listed";
+
+    // Closing the active child hands over to the next, renumbers and relists.
+    SendMessage(a, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(Active(), b);
+    EXPECT_EQ(GetDlgCtrlID(b), static_cast<int>(kFirstChild));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "*&1 Tre"}));
+    DestroyWindow(b);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_TRUE(Listed().empty()) << "no children, no list";
+}
+
+TEST_F(MdiTest, NextCascadeTileAndMaximiseStayWithinTheClient)
+{
+    HWND a = Child("Uno"), b = Child("Due"), c = Child("Tre");
+    SendMessage(m_client, WM_MDINEXT, 0, 0);
+    EXPECT_EQ(Active(), b) << "the one behind comes forward";
+    SendMessage(m_client, WM_MDINEXT, 0, 1);
+    EXPECT_EQ(Active(), c) << "previous: the one at the back";
+    InjectKey(VK_CONTROL, true);
+    InjectKey(VK_F6, true);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // Ctrl
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // F6
+    EXPECT_TRUE(TranslateMDISysAccel(m_client, &msg));
+    InjectKey(VK_F6, false);
+    InjectKey(VK_CONTROL, false);
+    PumpPendingMessages();
+    EXPECT_NE(Active(), c) << "Ctrl+F6 moved on";
+
+    RECT area;
+    GetClientRect(m_client, &area);
+    SendMessage(m_client, WM_MDITILE, MDITILE_VERTICAL, 0);
+    int third = area.right / 3;
+    for (HWND child : {a, b, c}) {
+        RECT r = Place(child);
+        EXPECT_NEAR(r.right - r.left, third, 1);
+        EXPECT_EQ(r.bottom - r.top, area.bottom);
+    }
+    SendMessage(m_client, WM_MDICASCADE, 0, 0);
+    RECT top = Place(Active());
+    EXPECT_EQ(top.left, 2 * 24) << "the active child ends at the last cascade place";
+
+    BOOL maximized = FALSE;
+    SendMessage(m_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a), 0);
+    SendMessage(m_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_EQ(Active(&maximized), a);
+    EXPECT_TRUE(maximized);
+    RECT client;
+    GetClientRect(a, &client);
+    EXPECT_EQ(client.right, area.right) << "maximised, the child's client is the whole MDI client";
+    EXPECT_EQ(client.bottom, area.bottom);
+    SendMessage(m_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b), 0);
+    EXPECT_TRUE(IsZoomed(b)) << "the next active child takes over the maximised state";
+    EXPECT_FALSE(IsZoomed(a));
+    SendMessage(m_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(b), 0);
+    EXPECT_FALSE(IsZoomed(b));
+}
+
+TEST_F(MdiTest, SetMenuSwapsTheFrameMenuAndMovesTheList)
+{
+    Child("Uno");
+    HMENU otherWindow = CreatePopupMenu();
+    HMENU other = CreateMenu();
+    AppendMenu(other, MF_POPUP, reinterpret_cast<UINT_PTR>(otherWindow), "&Finestra");
+    auto old = reinterpret_cast<HMENU>(
+        SendMessage(m_client, WM_MDISETMENU, reinterpret_cast<WPARAM>(other), reinterpret_cast<LPARAM>(otherWindow)));
+    EXPECT_EQ(old, m_bar);
+    EXPECT_EQ(GetMenu(m_frame), other);
+    EXPECT_TRUE(Listed().empty()) << "the old window menu lost the list";
+    EXPECT_EQ(GetMenuItemCount(otherWindow), 2) << "a separator and the child";
+    SendMessage(m_client, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_bar), reinterpret_cast<LPARAM>(m_windowMenu));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "*&1 Uno"}));
+    EXPECT_EQ(GetMenuItemCount(otherWindow), 0);
+    DestroyMenu(other);
+}
