@@ -445,7 +445,9 @@ TEST(Framework, ScrollViewsScrollByLinePageAndThumbAndDrawShifted)
     EXPECT_EQ(view->GetScrollPosition().y, 500);
     view->SendMessage(WM_VSCROLL, SB_BOTTOM);
     EXPECT_EQ(view->GetScrollPosition().y, 2000 - client.bottom) << "the end stays in the window";
-    SCROLLINFO info{sizeof info, SIF_POS};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
     ::GetScrollInfo(view->m_hWnd, SB_VERT, &info);
     EXPECT_EQ(info.nPos, 2000 - client.bottom);
     view->UpdateWindow();
