@@ -103,3 +103,26 @@ std::string FourCCText(FOURCC id);
 [[nodiscard]] MMRESULT BeginChunk(HMMIO file, MMCKINFO* ck, FOURCC id);
 [[nodiscard]] MMRESULT BeginListChunk(HMMIO file, MMCKINFO* list, FOURCC type);
 [[nodiscard]] MMRESULT BeginRiffForm(HMMIO file, MMCKINFO* form, FOURCC type);
+
+// Writes body() -> MMRESULT inside a chunk begun by `begin` (a RIFF form or
+// LIST of `type`) and closes it (its size fixed) when body succeeded; the
+// first failing code otherwise.
+template <class Body>
+[[nodiscard]] MMRESULT InChunkScope(HMMIO file, MMRESULT (*begin)(HMMIO, MMCKINFO*, FOURCC), FOURCC type, Body body)
+{
+    MMCKINFO ck;
+    MMRESULT rc = begin(file, &ck, type);
+    if (!rc)
+        rc = body();
+    return rc ? rc : mmioAscend(file, &ck, 0);
+}
+template <class Body>
+[[nodiscard]] MMRESULT InRiffForm(HMMIO file, FOURCC type, Body body)
+{
+    return InChunkScope(file, BeginRiffForm, type, body);
+}
+template <class Body>
+[[nodiscard]] MMRESULT InListChunk(HMMIO file, FOURCC type, Body body)
+{
+    return InChunkScope(file, BeginListChunk, type, body);
+}

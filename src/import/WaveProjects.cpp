@@ -1,4 +1,5 @@
 #include "import/WaveProjects.h"
+#include "import/ReaderFrameBuffer.h"
 
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
@@ -142,6 +143,9 @@ void InstallImportServices()
 {
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
+    GetImportServices().ReleaseReaderData = [](ProjektInfo* p) {
+        DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
+    };
     CompressedAudioServices& engine = GetCompressedAudioServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
     engine.AttachCompressedAudioReader = AttachForEngine;

@@ -143,6 +143,8 @@ struct ProjectFileServices {
 // Filled by media import (InstallImportServices).
 struct ImportServices {
     void (*ReleaseCompressedAudioReader)(SampleInfo*) = nullptr;
+    // Frees the media reader's data record (pi_ReaderFrameBuffer).
+    void (*ReleaseReaderData)(ProjektInfo*) = nullptr;
 };
 
 // Filled by the mixer console (not built yet).

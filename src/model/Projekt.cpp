@@ -270,6 +270,7 @@ void DeleteProjekt(ProjektInfo* p)
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
         SaveProjekt(p, 0);
     Call(GetShellServices().ReleaseProjektResources, p);
+    Call(GetImportServices().ReleaseReaderData, p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

@@ -207,6 +207,39 @@ void CompleteFileRecordNames(PhysicalFileRecord* r)
         CopyTextField(r->volumeName, sizeof r->volumeName, r->shortVolume);
 }
 
+bool ReadPhysicalFileRecord(HMMIO file, const MMCKINFO& chunk, PhysicalFileRecord* record)
+{
+    uint8_t bytes[PHYSICAL_FILE_RECORD_SIZE] = {};
+    PutDouble(bytes, 1208, -1.0);
+    if (ReadChunkData(file, chunk, bytes, sizeof bytes) != MMSYSERR_NOERROR)
+        return false;
+    DecodePhysicalFileRecord(bytes, record);
+    CompleteFileRecordNames(record);
+    record->loadedMark = 0;
+    return true;
+}
+
+bool ReadPhysicalFileRecords(HMMIO file, const MMCKINFO& form, bool (*visit)(const PhysicalFileRecord&, void*),
+                             void* context)
+{
+    bool ok = true;
+    WalkChunks(file, form, [&](const MMCKINFO& top) {
+        if (top.ckid != FOURCC_LIST || top.fccType != LIST_PHYS)
+            return true;
+        bool more = true;
+        WalkChunks(file, top, [&](const MMCKINFO& ck) {
+            if (ck.ckid != CK_FILE)
+                return true;
+            PhysicalFileRecord record;
+            if (!ReadPhysicalFileRecord(file, ck, &record))
+                return ok = false;
+            return more = visit(record, context);
+        });
+        return ok && more;
+    });
+    return ok;
+}
+
 namespace {
 
 struct BitMap {

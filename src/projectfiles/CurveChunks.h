@@ -62,6 +62,15 @@ int32_t TransitionEffectForType(int32_t type);
 
 // Empty long name fields of a media-file record take their old short forms.
 void CompleteFileRecordNames(PhysicalFileRecord* record);
+// Reads one media-file record (the video value pre-set to -1.0), completes
+// its names and clears its loaded mark. False on a short read.
+[[nodiscard]] bool ReadPhysicalFileRecord(HMMIO file, const MMCKINFO& chunk, PhysicalFileRecord* record);
+// Hands every media-file record of every LIST phys among the form's
+// chunks to visit, in file order, until it answers false. False on a
+// short read.
+[[nodiscard]] bool ReadPhysicalFileRecords(HMMIO file, const MMCKINFO& form,
+                                           bool (*visit)(const PhysicalFileRecord& record, void* context),
+                                           void* context);
 
 // The flag words of the project reader, the loader (flags and options) and
 // the import routine.

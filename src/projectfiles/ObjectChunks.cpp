@@ -65,8 +65,8 @@ void CopyBoundedText(char* out, size_t outSize, const uint8_t* field, size_t siz
 enum FileObjectOffset : int {
     FO_PROJECT_INFO_NUM = 0,
     FO_SAMPLE_NUMBER = 4,
-    FO_START_SAMPLE = 8,
-    FO_END_SAMPLE = 12,
+    FO_START_SAMPLE = FILE_OBJECT_START_SAMPLE,
+    FO_END_SAMPLE = FILE_OBJECT_END_SAMPLE,
     FO_START_ZEIT = 16,
     FO_END_ZEIT = 24,
     FO_FILE_SAMPLE = 36,

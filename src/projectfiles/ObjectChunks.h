@@ -50,6 +50,9 @@ constexpr int32_t OBJECT_LINK_WORD_SIZE = 8;    // hcin
 constexpr int32_t OBJECT_GROUP_SIZE = 12;       // usgr
 constexpr int32_t SOURCE_NAME_CHUNK_MAX = 259;  // sfnm
 constexpr int32_t FILE_EFFECTS_VERSION = 8;     // record version the writer gives oeff and oefc
+// objc: the object's first and last sample of its source.
+constexpr int FILE_OBJECT_START_SAMPLE = 8;
+constexpr int FILE_OBJECT_END_SAMPLE = 12;
 
 // SCOI: the block an object file's group of objects spans.
 struct ObjectGroupBlock {

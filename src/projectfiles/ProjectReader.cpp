@@ -1,4 +1,5 @@
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/Thumbnails.h"
 #include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
@@ -999,35 +1000,17 @@ ChunkRead ReadThumbnailPosition(const char*, HMMIO file, const MMCKINFO& chunk, 
 ChunkRead ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
                              ProjektInfo* project)
 {
-    if (!file || !header || !project)
+    std::vector<uint8_t> bytes;
+    if (!file || !header || !project || !ReadThumbnailPicture(file, chunk, header, &bytes))
         return ChunkRead::Damaged;
-    const int32_t width = GetI32(header, 4);
-    const int32_t height = GetI32(header, 8);
-    const int32_t bitCount = GetU16(header, 14);
-    const uint32_t compression = GetU32(header, 16);
-    uint64_t size = GetU32(header, 20);
-    // A thumbnail is a small picture; other sizes are not one.
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || bitCount > 64)
-        return ChunkRead::Damaged;
-    if (size == 0 && compression == 0)
-        size = uint64_t(height) * (((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4);
-    // A pixel chunk shorter than its header says gives no picture.
-    if (size == 0 || size > chunk.cksize)
-        return ChunkRead::Damaged;
-    auto* picture = static_cast<uint8_t*>(std::malloc(THUMBNAIL_HEADER_SIZE + size));
+    auto* picture = static_cast<uint8_t*>(std::malloc(bytes.size()));
     if (!picture)
         return ChunkRead::Damaged;
-    std::memcpy(picture, header, THUMBNAIL_HEADER_SIZE);
-    if (!SeekChunkData(file, chunk) ||
-        mmioRead(file, picture + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size)) != static_cast<LONG>(size)) {
-        std::free(picture);
-        return ChunkRead::Damaged;
-    }
-    PutI32(picture, 20, static_cast<int32_t>(size));
+    std::memcpy(picture, bytes.data(), bytes.size());
     ProjectThumbnail& t = project->pi_Thumbnail;
     std::free(t.pt_Picture);
     t.pt_Picture = picture;
-    t.pt_PictureSize = static_cast<uint32_t>(THUMBNAIL_HEADER_SIZE + size);
+    t.pt_PictureSize = static_cast<uint32_t>(bytes.size());
     t.pt_Flags &= ~THUMBNAIL_PICTURE_PENDING;
     return ChunkRead::Applied;
 }

@@ -36,14 +36,6 @@ constexpr FOURCC kSourceChecksumId = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC kOriginalChecksumId = mmioFOURCC('m', 'c', 'a', 'o');
 constexpr FOURCC kSampleDataId = mmioFOURCC('d', 'a', 't', 'a');
 
-// A name beside `path` that no other save of this process uses.
-std::string TemporaryPathBeside(const std::string& path)
-{
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".saving-%ld-%u", static_cast<long>(getpid()), g_tempCounter++);
-    return path + suffix;
-}
-
 bool IsPreviewPath(const char* path)
 {
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
@@ -65,11 +57,7 @@ MMRESULT WriteReplacing(const char* path, Write write)
 template <class Body>
 MMRESULT InForm(HMMIO file, Body body)
 {
-    MMCKINFO riff;
-    MMRESULT rc = BeginRiffForm(file, &riff, FORM_QOWA);
-    if (!rc)
-        rc = body();
-    return rc ? rc : mmioAscend(file, &riff, 0);
+    return InRiffForm(file, FORM_QOWA, body);
 }
 
 // Writes a layout through the temporary-file writer. The layout has shown
@@ -203,6 +191,13 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
 }
 
 // ---- whole files -----------------------------------------------------------
+
+std::string TemporaryPathBeside(const std::string& path)
+{
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".saving-%ld-%u", static_cast<long>(getpid()), g_tempCounter++);
+    return path + suffix;
+}
 
 MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context), void* context)
 {

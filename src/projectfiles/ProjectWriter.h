@@ -30,6 +30,9 @@ bool CheckTrackMediaSavable(SampleInfo* track);
 // folder of `path` and moves it over `path` when `write` returned 0; the
 // temporary file is removed otherwise. The result is write's, or the mmio
 // code of the open, close or rename that failed.
+// A name beside `path` (same folder, so a rename replaces atomically) that
+// no other save of this process uses.
+std::string TemporaryPathBeside(const std::string& path);
 [[nodiscard]] MMRESULT WriteFileReplacing(const char* path, MMRESULT (*write)(HMMIO file, void* context),
                                           void* context);
 

@@ -6,14 +6,17 @@
 
 #include "model/EffectValues.h"
 #include "model/Queries.h"
+#include "projectfiles/EffectFiles.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -191,4 +194,84 @@ TEST_F(ObjectFiles, GroupBlockKeepsGroupsApartAndSwitchesEffect84ByTheLeadersMed
         EXPECT_EQ(SFXIsActive(o, 84), videoSetting);
     }
     object->ple_SI->si_MediaFlags &= ~MF_VIDEO;
+}
+
+// The writers of object and effect files, read back by the object-file
+// reader and walked by the independent RIFF dump.
+class EffectFileWriters : public ObjectFiles {
+protected:
+    std::vector<std::string> Dump(const std::string& path)
+    {
+        const auto r = tev::test::RunPythonScript("projectfiles/companions/dump_riff.py", {path, "QOWA"});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> ids;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("form=", 0) != 0 && line.find('/') == std::string::npos)
+                ids.push_back(line.substr(0, line.find(' ')));
+        return ids;
+    }
+    template <class Write>
+    std::string WriteWith(const char* name, Write write)
+    {
+        const std::string path = temp / name;
+        HMMIO f = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+        EXPECT_TRUE(write(path, f));
+        mmioClose(f, 0);
+        return path;
+    }
+};
+
+TEST_F(EffectFileWriters, SelectedObjectsFileCarriesGroupBlockMediaAndObjects)
+{
+    PlayListEntry* second = CreatePlayListEntry(__FILE__, __LINE__);
+    second->ple_PI = media;
+    second->ple_SI = object->ple_SI;
+    LockSample(second->ple_SI);
+    second->ple_StartZeit = 2500;
+    second->ple_EndZeit = second->ple_TempEndZeit = 3400;
+    second->ple_EndSample = second->ple_OrigEndSample = 900;
+    second->ple_Flags |= PLE_SELECTED;
+    InsertObjectSorted(second, source->Track(2), true);
+    const std::string path = WriteWith("Pair.cfx", [&](const std::string& p, HMMIO f) {
+        return SaveSelectedObjectsAsFile(source->vip, p.c_str(), f, CK_SCFX, 0, "Two clips");
+    });
+    EXPECT_EQ(Dump(path), (std::vector<std::string>{"SCFX", "ISBJ", "SCOI", "phys", "objs", "objs"}));
+    EXPECT_NE(object->ple_ObjectGroupId, 0);
+    EXPECT_EQ(object->ple_ObjectGroupId, second->ple_ObjectGroupId);
+    EXPECT_TRUE(IsGroupEffectFile(path.c_str()));
+    EXPECT_EQ(ReadGroupTrackCount(path.c_str()), 2);
+    ObjectFileFirstObject first;
+    ASSERT_TRUE(ReadObjectFileFirstObject(path.c_str(), &first));
+    EXPECT_EQ(first.endSample, 600);
+    const std::string noSelection = temp / "none.cfx";
+    HMMIO f = mmioOpen(noSelection.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    for (SampleInfo* t : TracksOf(source->vip))
+        for (PlayListEntry* o : ObjectsOf(t))
+            o->ple_Flags &= ~PLE_SELECTED;
+    EXPECT_FALSE(SaveSelectedObjectsAsFile(source->vip, noSelection.c_str(), f, CK_SCFX, 0, nullptr));
+    mmioClose(f, 0);
+}
+
+TEST_F(EffectFileWriters, ImageEffectFileHoldsOneObjectAndLoadsBack)
+{
+    SFXSetActive(object, 12);
+    const std::string path = WriteWith("Look.ifx", [&](const std::string& p, HMMIO f) {
+        return SaveObjectEffectsToFile(source->vip, source->Track(0), object, p.c_str(), f, CK_SIFX, 0, nullptr);
+    });
+    EXPECT_EQ(Dump(path), (std::vector<std::string>{"SIFX", "phys", "objs"}));
+    EXPECT_EQ(GetProjectFileSampleRate(path.c_str()), source->vip->pi_Periods);
+    EXPECT_EQ(CountObjectFilePhysicalFiles(path.c_str()), 0) << "an effect file is no object file";
+}
+
+TEST_F(EffectFileWriters, MasterEffectsFileHasAnEmptyKindChunk)
+{
+    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo*) {
+        return static_cast<int>(InListChunk(file, CK_AUFX, [] { return MMSYSERR_NOERROR; }));
+    };
+    const std::string path = WriteWith("Master.afx", [&](const std::string& p, HMMIO f) {
+        return SaveMasterEffectsIntoFile(source->vip, p.c_str(), f);
+    });
+    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
+    EXPECT_EQ(Dump(path), (std::vector<std::string>{"MAFX", "AUFX"}));
 }

@@ -1,0 +1,25 @@
+// The small picture of a project file: tmbi (its 40-byte bitmap header)
+// and tmbd (its pixel rows). A picture in memory is the header followed by
+// the rows, as the project's thumbnail record keeps it.
+#pragma once
+
+#include "platform/mmio/RiffChunks.h"
+
+#include <cstdint>
+#include <vector>
+
+// The pixel bytes a bitmap header describes: biSizeImage, or for an
+// uncompressed picture with 0 there |height| x the 4-byte aligned row;
+// 0 for a header that is no thumbnail (empty or larger than 65535 pixels a
+// side).
+uint64_t ThumbnailPixelBytes(const uint8_t* header);
+// Writes tmbi and tmbd of a picture; MMIOERR_CANNOTWRITE for a picture
+// shorter than its header says.
+[[nodiscard]] MMRESULT WriteThumbnailChunks(HMMIO file, const std::vector<uint8_t>& picture);
+// Reads a tmbd with the tmbi header read before into `picture` (header and
+// rows, biSizeImage set). False, leaving `picture` alone, when the chunk is
+// shorter than the header says or the header is no thumbnail.
+[[nodiscard]] bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
+                                        std::vector<uint8_t>* picture);
+// The first picture among the top-level chunks of the file's QOWA form.
+[[nodiscard]] bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture);

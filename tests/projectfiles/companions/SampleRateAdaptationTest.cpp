@@ -1,0 +1,75 @@
+#include "projectfiles/SampleRateAdaptation.h"
+
+#include "model/Curves.h"
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/ModelFixture.h"
+
+namespace {
+
+class RateAdaptation : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(3);
+        arrangement->vip->pi_Periods = 44100;
+    }
+    void TearDown() override
+    {
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Picture(int32_t track, int32_t start, int32_t length)
+    {
+        PlayListEntry* o = arrangement->Add(track, start, start + length, MF_PICTURE);
+        o->ple_StartSample = o->ple_OrigStartSample = 0;
+        o->ple_EndSample = o->ple_OrigEndSample = length;
+        return o;
+    }
+    std::unique_ptr<ArrangementBuilder> arrangement;
+};
+
+TEST_F(RateAdaptation, GroupFrom48kHzKeepsItsShapeAt44100)
+{
+    struct Case {
+        int32_t track, start, length;
+        int32_t start44, length44; // after adaptation, before snapping
+    };
+    const Case cases[] = {
+        {0, 96000, 96000, 96000, 88200},   // the group start does not move
+        {1, 144000, 48000, 140100, 44100}, // 48000 after the start becomes 44100
+        {2, 192000, 24000, 184200, 22050},
+    };
+    std::vector<PlayListEntry*> objects;
+    for (const Case& c : cases)
+        objects.push_back(Picture(c.track, c.start, c.length));
+    RubberCurve* curve = AppendNewCurveToObject(objects[1], 0);
+    for (int32_t position : {0, 24000, 48000})
+        AppendCurvePoint(curve, position, 100, 0, -1.0);
+    AdaptObjectsToSampleRate(objects, 48000, arrangement->vip);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(objects[i]->ple_StartZeit, cases[i].start44);
+        EXPECT_EQ(objects[i]->ple_EndSample - objects[i]->ple_StartSample, cases[i].length44);
+        EXPECT_EQ(objects[i]->ple_EndZeit - objects[i]->ple_StartZeit, cases[i].length44);
+    }
+    std::vector<int32_t> points;
+    for (RubberPoint* p = FirstEntry<RubberPoint>(&curve->rb_Points); p; p = NextEntry(p))
+        points.push_back(p->rp_Position);
+    EXPECT_EQ(points, (std::vector<int32_t>{0, 22050, 44100}));
+}
+
+TEST_F(RateAdaptation, EqualOrMissingRatesChangeNothing)
+{
+    PlayListEntry* o = Picture(1, 48000, 96000);
+    for (int32_t fileRate : {44100, 0}) {
+        AdaptObjectsToSampleRate({o}, fileRate, arrangement->vip);
+        AdaptObjectPosition(o, fileRate, 0, arrangement->vip);
+        EXPECT_EQ(o->ple_StartZeit, 48000);
+        EXPECT_EQ(o->ple_EndSample, 96000);
+    }
+    EXPECT_EQ(GetEarliestStart({}), -1);
+    EXPECT_EQ(GetEarliestStart({nullptr, o}), 48000);
+}
+
+} // namespace

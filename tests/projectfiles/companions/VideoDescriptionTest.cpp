@@ -1,0 +1,194 @@
+#include "projectfiles/VideoDescription.h"
+
+#include "RiffDump.h"
+#include "core/File.h"
+#include "core/PathNames.h"
+#include "import/ReaderFrameBuffer.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "projectfiles/DerivedFileNames.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/MovieTestSupport.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+class VideoDescription : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        media = temp / "clip.mpg";
+        std::ofstream out(media, std::ios::binary);
+        for (int i = 0; i < 5000; ++i)
+            out.put(static_cast<char>(i * 7));
+        out.close();
+        GetVideoDescriptionServices().GetFrameAnalysis = [](ProjektInfo*) { return &Current()->analysis; };
+        GetVideoDescriptionServices().GetProgramGuideRecord = [](ProjektInfo*) { return &Current()->guide; };
+        current = this;
+    }
+    void TearDown() override
+    {
+        for (ProjektInfo* p : projects) {
+            DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
+            DeleteProjekt(p);
+        }
+        GetVideoDescriptionServices() = {};
+        ModelFixture::TearDown();
+    }
+    static VideoDescription* Current() { return current; }
+
+    ProjektInfo* MakeMediaProject()
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_Bits = 16;
+        params.nsp_Length = 1000;
+        params.npp_SampleRate = 48000;
+        params.npp_Name = "clip.mpg";
+        params.npp_Folder = temp.Path().c_str();
+        ProjektInfo* p = CreateProjekt(&params, CP_NO_OVERVIEWS);
+        projects.push_back(p);
+        return p;
+    }
+
+    static ReaderFrameBuffer* MakeReaderRecord(const char* data)
+    {
+        auto* r = new ReaderFrameBuffer{};
+        r->rfb_FieldOrder = 2;
+        r->rfb_FieldMode = 8;
+        r->rfb_BlobSize = std::strlen(data);
+        r->rfb_Blob = std::malloc(r->rfb_BlobSize);
+        std::memcpy(r->rfb_Blob, data, r->rfb_BlobSize);
+        return r;
+    }
+
+    static void AddMarker(ProjektInfo* p, int32_t type, int32_t position, const char* name)
+    {
+        MarkerPlacement placement;
+        placement.mp_Position = position;
+        placement.mp_Name = name;
+        ASSERT_NE(NewCursorEntry(p, type, &placement, nullptr), nullptr);
+    }
+
+    std::string media;
+    FrameAnalysis analysis;
+    ProgramGuideRecord guide;
+    std::vector<ProjektInfo*> projects;
+    static inline VideoDescription* current = nullptr;
+};
+
+TEST_F(VideoDescription, RoundTripOfEverythingARecordingKeeps)
+{
+    ProjektInfo* p = MakeMediaProject();
+    p->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
+    std::strcpy(p->pi_RecordedAudioFilePath, (temp / "sound.wav").c_str());
+    p->pi_RecordedAudioRange[0] = 480;
+    p->pi_RecordedAudioRange[1] = 96000;
+    AddMarker(p, 0, 1200, "Scene");
+    p->pi_ReaderFrameBuffer = MakeReaderRecord("private-reader-state");
+    analysis.words[0] = 10;
+    analysis.words[3] = 13;
+    analysis.pairs = {{1, 2}, {3, 4}};
+    analysis.keyed[{5, 6}] = 7;
+    guide.texts[0] = "Telegiornale";
+    guide.texts[10] = "RAI 1";
+    for (int i = 0; i < 6; ++i)
+        guide.values[i] = 100 + i;
+    guide.picture.assign(40 + 2 * 8, 0x5a); // 2 x 2 pixels of 24 bits, rows of 8 bytes
+    std::memset(guide.picture.data(), 0, 40);
+    guide.picture[0] = 40;
+    guide.picture[4] = guide.picture[8] = 2;
+    guide.picture[12] = 1;
+    guide.picture[14] = 24;
+
+    ASSERT_EQ(WriteVideoDescriptionFile(p, nullptr, nullptr), MMSYSERR_NOERROR);
+    const std::string avd = temp / "clip_mpg.AVD";
+    const RiffDump dump = DumpRiff(avd, "QOWA");
+    EXPECT_EQ(dump.Paths(),
+              (std::vector<std::string>{"mcso", "HOAN", "crss", "crss/crsr", "fran", "fran/faio", "fran/fafc",
+                                        "fran/fafc", "fran/fabf", "epgi", "epgi/EITI", "epgi/EICH", "epgi/eidt", "tmbi",
+                                        "tmbd", "vdpr", "vdp2", "vpsd"}))
+        << "chunk ids";
+    EXPECT_EQ(dump.Find("vdpr")->size, 1472 + 20);
+    EXPECT_EQ(dump.Find("vdp2")->size, 2240);
+    EXPECT_EQ(dump.Find("vdp2")->hex.substr(0, 16), Hex32(3) + Hex32(2240));
+    EXPECT_EQ(dump.Find("fran/faio")->hex, Hex32(0) + Hex32(0) + Hex32(13) + Hex32(10));
+    EXPECT_EQ(dump.Find("HOAN")->size, 280);
+
+    analysis = {};
+    guide = {};
+    ProjektInfo* q = MakeMediaProject();
+    ASSERT_EQ(LoadVideoDescriptionFile(q, nullptr, nullptr), DescriptionLoad::Loaded);
+    EXPECT_STREQ(q->pi_RecordedAudioFilePath, p->pi_RecordedAudioFilePath);
+    EXPECT_EQ(q->pi_RecordedAudioRange[1], 96000);
+    EXPECT_TRUE(q->pi_Flags & PI_FLAG_RECORDED_AUDIO);
+    EXPECT_NE(FindCursorEntry(q, 0, "Scene"), nullptr);
+    EXPECT_EQ(analysis.words[0], 10);
+    EXPECT_EQ(analysis.pairs.size(), 2u);
+    EXPECT_EQ((analysis.keyed[{5, 6}]), 7);
+    EXPECT_EQ(guide.texts[0], "Telegiornale");
+    EXPECT_EQ(guide.texts[10], "RAI 1");
+    EXPECT_EQ(guide.values[5], 105);
+    ASSERT_EQ(guide.picture.size(), 56u);
+    EXPECT_EQ(guide.picture[55], 0x5a);
+    auto* record = static_cast<ReaderFrameBuffer*>(q->pi_ReaderFrameBuffer);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->rfb_FieldOrder, 2u);
+    ASSERT_EQ(record->rfb_BlobSize, 20u);
+    EXPECT_EQ(std::string(static_cast<char*>(record->rfb_Blob), 20), "private-reader-state");
+}
+
+TEST_F(VideoDescription, RefusedWhenAByteOfTheMediaChanged)
+{
+    ProjektInfo* p = MakeMediaProject();
+    ASSERT_EQ(WriteVideoDescriptionFile(p, nullptr, nullptr), MMSYSERR_NOERROR);
+    ASSERT_EQ(LoadVideoDescriptionFile(p, nullptr, nullptr), DescriptionLoad::Loaded);
+    {
+        std::fstream f(media, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(700);
+        f.put('!');
+    }
+    EXPECT_EQ(LoadVideoDescriptionFile(p, nullptr, nullptr), DescriptionLoad::Rejected);
+    std::filesystem::remove(temp / "clip_mpg.AVD");
+    EXPECT_EQ(LoadVideoDescriptionFile(p, nullptr, nullptr), DescriptionLoad::Missing);
+}
+
+TEST_F(VideoDescription, WithoutProjectOnlyTheReaderRecordTravels)
+{
+    ReaderFrameBuffer* written = MakeReaderRecord("abc");
+    ASSERT_EQ(WriteVideoDescriptionFile(nullptr, media.c_str(), written), MMSYSERR_NOERROR);
+    DeleteReaderFrameBuffer(&written);
+    EXPECT_EQ(DumpRiff(temp / "clip_mpg.AVD").Paths(), (std::vector<std::string>{"mcso", "vdpr", "vdp2", "vpsd"}));
+    ReaderFrameBuffer read{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), &read), DescriptionLoad::Loaded);
+    EXPECT_EQ(read.rfb_FieldMode, 8u);
+    ASSERT_EQ(read.rfb_BlobSize, 3u);
+    EXPECT_EQ(std::memcmp(read.rfb_Blob, "abc", 3), 0);
+    DeleteReaderFrameBufferBlob(&read);
+    EXPECT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), nullptr), DescriptionLoad::Missing);
+}
+
+TEST_F(VideoDescription, MediaFilesOfAProjectFileAreListedSorted)
+{
+    // Two media records (names "b.wav" and "A.avi") in a hand-made file.
+    const auto record = [](const char* folder, const char* name) {
+        std::string bytes(2296, '\0');
+        std::memcpy(&bytes[1520], folder, std::strlen(folder));
+        std::memcpy(&bytes[1780], name, std::strlen(name));
+        return tev::test::Chunk("file", bytes);
+    };
+    const std::string path = temp / "movie.mvm";
+    std::ofstream(path, std::ios::binary)
+        << tev::test::QowaFile(tev::test::List("phys", record("/m/", "b.wav") + record("/m/", "A.avi")));
+    HMMIO file = OpenFile(path.c_str(), MMIO_READ, false);
+    std::vector<std::string> list;
+    EXPECT_TRUE(ListMediaFilesOfProjectFile(path.c_str(), file, &list));
+    CloseFile(file);
+    EXPECT_EQ(list, (std::vector<std::string>{"/m/A.avi", "/m/b.wav"}));
+}
+
+} // namespace
