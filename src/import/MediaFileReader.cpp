@@ -99,6 +99,7 @@ Codec OpenDecoder(const AVStream* stream, int threads)
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
         return nullptr;
     codec->thread_count = threads;
+    codec->max_pixels = kMaxReaderFrameBytes / 4;
     codec->pkt_timebase = stream->time_base;
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return nullptr;

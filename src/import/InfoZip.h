@@ -1,0 +1,55 @@
+// Zip archives: packing a list of files into an archive and unpacking all
+// of it, or one named entry, into a folder (libzip). Every entry is checked
+// before anything is written: one relative path that stays inside the
+// target folder, no "..", no absolute names, no links; a failure of the
+// library is reported; the process's current folder is never changed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CInfoZip {
+public:
+    // Last error codes.
+    static constexpr int kLibraryMissing = 1;
+    static constexpr int kEntryMissing = 2;
+    static constexpr int kNotLoaded = 3;
+
+    CInfoZip() = default;
+    virtual ~CInfoZip();
+    CInfoZip(const CInfoZip&) = delete;
+    CInfoZip& operator=(const CInfoZip&) = delete;
+
+    // One object at a time holds each side: a second load while another
+    // holds it answers 0 without an error code.
+    int LoadZipDll();
+    int LoadUnzipDll();
+    int UnloadZipDll();
+    int UnloadUnzipDll();
+    int UnloadAll();
+    // The library's version as a number (major x 100 + minor); 0 with error
+    // 3 when that side is not loaded.
+    unsigned GetZipVersion();
+    unsigned GetUnzipVersion();
+
+    // 1 when every file was packed (stored under its own file name), else 0.
+    int Zip(const char* archive, const char* const* names, int count);
+    // 1 when every entry was unpacked into the folder, else 0 (entries that
+    // would leave the folder are refused and nothing is written for them).
+    int Unzip(const char* archive, const char* folder);
+    bool UnzipFile(const char* archive, const char* entry, const char* folder);
+    // The names reported while packing or unpacking; null beyond the list.
+    const char* GetReportedFile(int index) const;
+    int LastError() const { return m_lastError; }
+
+private:
+    int Extract(const char* archive, const char* only, const char* folder);
+
+    int m_lastError = 0;
+    bool m_zipLoaded = false, m_unzipLoaded = false;
+    bool m_zipCounted = false, m_unzipCounted = false;
+    std::vector<std::string> m_reported;
+};
+
+// True for an entry name that is one relative path inside its folder.
+bool IsSafeArchiveEntryName(const std::string& name);
