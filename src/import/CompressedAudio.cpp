@@ -129,6 +129,18 @@ bool IdentifyMultiAudioFile(HMMIO, const char* path)
     IZQBasicAudioReader* reader = CreateAudioReaderForFile(path, &kind, 0, nullptr);
     if (!reader)
         return false;
+    // A file with pictures belongs to the video readers further down the
+    // table, although their readers bring its sound too.
+    IZQVideoStream* video = nullptr;
+    if (SUCCEEDED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&video))) && video) {
+        DWORD code = 0;
+        const bool pictures = video->CheckFile(path, nullptr, &code) == S_OK;
+        video->Release();
+        if (pictures) {
+            CloseAudioReader(reader);
+            return false;
+        }
+    }
     bool ok = reader->CheckFile(path) == S_OK;
     if (ok && (kind == AUDIO_READER_MODULE || kind == AUDIO_READER_REFUSED))
         ok = SUCCEEDED(reader->InitAudioStream(path, nullptr, 0, nullptr));

@@ -2,8 +2,11 @@
 
 #include "import/CompressedAudio.h"
 #include "import/FileKinds.h"
+#include "import/MediaFileReader.h"
+#include "import/ReaderPool.h"
 #include "import/OGGReader.h"
 
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "pictures/PictureFiles.h"
@@ -18,6 +21,7 @@
 namespace {
 
 iFileImportController* g_controller = nullptr;
+DWORD g_programStateWord = 0;
 bool (*g_hardwareReaderPossible)(const char* path) = nullptr;
 
 std::string UpperExtension(const char* path)
@@ -175,12 +179,11 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 
 HRESULT CFileImportController::Initialize()
 {
-    // The internal modules built so far, in their fixed order. Video
-    // readers, the ZQV reader and module libraries join the table when they
-    // exist, and so do the modules whose tests belong to subsystems not
-    // built yet (albums, video plug-ins, 3D transitions, title files, the
-    // system's media decoders); until then their files are answered like
-    // unclaimed files.
+    // The internal modules and video readers built so far, in their fixed
+    // order. The ZQV reader, the web stream and the modules whose tests
+    // belong to subsystems not built yet (video plug-ins, 3D transitions,
+    // title files, the system's media decoders) join the table when they
+    // exist; until then their files are answered like unclaimed files.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
               nullptr);
@@ -201,6 +204,8 @@ HRESULT CFileImportController::Initialize()
                          IMPORT_TYPE_MULTI_AUDIO,
                          [](CImportModule* m) { m->m_testOpenNameBool = IdentifyMultiAudioFile; }),
               nullptr);
+    AddModule(CreateMpeg2ReaderModule(), CreateMpegReaderModule);
+    AddModule(CreateX3dReaderModule(), CreateX3dReaderModule);
     AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };
@@ -209,6 +214,8 @@ HRESULT CFileImportController::Initialize()
     AddModule(MakeModule({"Internal MIDI Import", CLSID_InternalMidiImport, 5, nullptr, "MID|MIDI"}, IFK_MIDI,
                          [](CImportModule* m) { m->m_testOpenNameBool = IsMidiFileHeader; }),
               nullptr);
+    AddModule(CreateAviReaderModule(), CreateAviReaderModule);
+    AddModule(CreateAviStreamReader(), CreateAviStreamReader);
     AddModule(MakeModule({"Internal CDDA Import", CLSID_InternalCddaImport, 45, nullptr, "CDA"}, IFK_CD_TRACK,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyCdTrackFile; }),
               nullptr);
@@ -220,6 +227,9 @@ HRESULT CFileImportController::Initialize()
                              m->m_testOpenNameBool = [](HMMIO, const char* path) { return IsPictureFileType(path); };
                          }),
               nullptr);
+    AddModule(CreateWmSyncReaderModule(), CreateWmSyncReaderModule);
+    AddModule(CreateDsAviReader(), CreateDsAviReader);
+    AddModule(CreateQtmReaderModule(), CreateQtmReaderModule);
     AddModule(MakeModule({"Internal Aiff Import", CLSID_InternalAiffImport, 13, nullptr, "AIFF|AIF|AIFC"}, IFK_AIFF,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".aif", ".aiff"}); };
@@ -318,8 +328,11 @@ HRESULT CFileImportController::CreateReader(GUID classId, IZQVideoImportPlugIn**
         *reader = m->im_Instance; // shared, not referenced again
         return S_OK;
     }
-    // Wrapped and pooled readers come with the reader wrapper; until it
-    // exists a wrapped reader cannot be built and the answer is null.
+    const bool timeShift = SampleBase && SampleBase->sb_nVideoRecorderState == VRS_RECORD_TIMESHIFT;
+    if (IsPooledModule(classId, nullptr) && !timeShift && !(g_programStateWord & PROGRAM_STATE_NO_READER_POOL))
+        *reader = CreatePooledReader(m->im_Creator, &m_pool, flags, classId);
+    else
+        *reader = CreatePooledReader(m->im_Creator, nullptr, 0, GUID_NULL);
     return S_OK;
 }
 
@@ -387,6 +400,14 @@ HRESULT CFileImportController::SetControllerFlags(DWORD bits, BOOL on)
 }
 
 // ---- process-wide ----------------------------------------------------------------------
+
+void SetProgramStateWord(DWORD word) { g_programStateWord = word; }
+
+CVideoReaderPool* GetReaderPool()
+{
+    auto* controller = dynamic_cast<CFileImportController*>(g_controller);
+    return controller ? &controller->Pool() : nullptr;
+}
 
 iFileImportController* CreateImportController()
 {

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "import/ImportInterfaces.h"
+#include "import/ReaderPool.h"
 #include "platform/mmio/Mmio.h"
 
 #include <atomic>
 #include <list>
-
-// Creates one reader of a module (its IZQVideoImportPlugIn, referenced).
-using ReaderCreator = IZQVideoImportPlugIn* (*)();
 
 // One table entry.
 struct ImportModule {
@@ -64,12 +62,16 @@ public:
     HRESULT SetControllerFlags(DWORD bits, BOOL on) override;
 
     // Appends an entry: asks the instance for its information (the entry
-    // keeps the instance's reference). False when it has none.
+    // keeps the instance's reference). False when it has none, or for a
+    // null instance (a module that could not be made leaves no entry).
     bool AddModule(IZQVideoImportPlugIn* instance, ReaderCreator creator);
+
+    CVideoReaderPool& Pool() { return m_pool; }
 
 private:
     ImportModule* FindEntry(REFGUID classId);
 
+    CVideoReaderPool m_pool;
     std::list<ImportModule*> m_modules;
     DWORD m_flags = 0;
 };
@@ -165,6 +167,14 @@ iFileImportController* GetImportController();
 // video sources install that question; without it, never).
 void SetHardwareReaderQuery(bool (*isReaderPossible)(const char* path));
 DWORD AudioReaderCreationFlags(const char* path);
+
+// The pool of the process-wide controller; null without one.
+CVideoReaderPool* GetReaderPool();
+// The program's global state word; bit 0x4000 turns reader pooling off.
+constexpr DWORD PROGRAM_STATE_NO_READER_POOL = 0x4000;
+void SetProgramStateWord(DWORD word);
+// The recorder's state while it records in time-shift mode.
+constexpr int32_t VRS_RECORD_TIMESHIFT = 4;
 
 bool IsImportableFile(const char* path);
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits);

@@ -1,23 +1,61 @@
-// Zip archives of folder trees: packing a folder with its sub-folders and
-// unpacking every entry of an archive into a folder (libzip). Unpacking
-// refuses an archive any of whose entries would land outside the target
-// folder (an absolute name, a ".." or empty component, a drive or a
-// backslash), before anything is written.
+// Zip archives: packing a list of files or a folder tree into an archive and
+// unpacking all of it, or one named entry, into a folder (libzip). Every entry is checked
+// before anything is written: one relative path that stays inside the
+// target folder, no "..", no absolute names, no links; a failure of the
+// library is reported; the process's current folder is never changed.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CInfoZip {
 public:
-    // Packs every file below `folder` into `archive` (replaced), names
-    // relative to the folder with "/" between components. False when the
-    // archive cannot be written.
-    static bool Zip(const std::string& archive, const std::string& folder);
-    // Unpacks all entries into `folder`; `entries` (optional) gets their
-    // names in archive order. False for an unreadable archive or an entry
-    // that would leave the folder.
-    static bool Unzip(const std::string& archive, const std::string& folder, std::vector<std::string>* entries);
-    // An entry name whose components are all plain names.
-    static bool IsSafeEntryName(const std::string& name);
+    // Last error codes.
+    static constexpr int kLibraryMissing = 1;
+    static constexpr int kEntryMissing = 2;
+    static constexpr int kNotLoaded = 3;
+
+    CInfoZip() = default;
+    virtual ~CInfoZip();
+    CInfoZip(const CInfoZip&) = delete;
+    CInfoZip& operator=(const CInfoZip&) = delete;
+
+    // One object at a time holds each side: a second load while another
+    // holds it answers 0 without an error code.
+    int LoadZipDll();
+    int LoadUnzipDll();
+    int UnloadZipDll();
+    int UnloadUnzipDll();
+    int UnloadAll();
+    // The library's version as a number (major x 100 + minor); 0 with error
+    // 3 when that side is not loaded.
+    unsigned GetZipVersion();
+    unsigned GetUnzipVersion();
+
+    // 1 when every file was packed (stored under its own file name), else 0.
+    int Zip(const char* archive, const char* const* names, int count);
+    // 1 when every file below the folder, sub-folders included, was packed
+    // under its path relative to the folder ("/" between components).
+    int ZipFolder(const char* archive, const char* folder);
+    // 1 when every entry was unpacked into the folder, else 0 (entries that
+    // would leave the folder are refused and nothing is written for them).
+    int Unzip(const char* archive, const char* folder);
+    bool UnzipFile(const char* archive, const char* entry, const char* folder);
+    // The names reported while packing or unpacking; null beyond the list.
+    const char* GetReportedFile(int index) const;
+    int LastError() const { return m_lastError; }
+
+private:
+    // (file, entry name) pairs into a new archive; nothing is left on failure.
+    int Pack(const char* archive, const std::vector<std::pair<std::string, std::string>>& files);
+    int Extract(const char* archive, const char* only, const char* folder);
+
+    int m_lastError = 0;
+    bool m_zipLoaded = false, m_unzipLoaded = false;
+    bool m_zipCounted = false, m_unzipCounted = false;
+    std::vector<std::string> m_reported;
 };
+
+// True for an entry name that is one relative path inside its folder.
+bool IsSafeArchiveEntryName(const std::string& name);

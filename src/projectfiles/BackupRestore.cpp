@@ -83,7 +83,10 @@ bool ZipBackupFolder(const std::string& folder)
     const fs::path dir = fs::path(folder).lexically_normal();
     const fs::path trimmed = dir.has_filename() ? dir : dir.parent_path();
     const std::string archive = (trimmed.parent_path() / (trimmed.filename().string() + ".ZIP")).string();
-    if (CInfoZip::Zip(archive, trimmed.string()))
+    CInfoZip zip;
+    if (!zip.LoadZipDll())
+        return false;
+    if (zip.ZipFolder(archive.c_str(), trimmed.string().c_str()))
         return true;
     ShowMessageId(IDS_ZIP_FAILED, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -113,9 +116,12 @@ RestoreResult UnpackBackupFromDisc(const std::string& discBackupFolder, const st
     if (folder.empty() || !fs::create_directories(folder, ec))
         return RestoreResult::UnpackFailed;
     *outFolder = folder;
-    std::vector<std::string> entries;
-    if (!CInfoZip::Unzip(archive, folder, &entries))
+    CInfoZip unzip;
+    if (!unzip.LoadUnzipDll() || !unzip.Unzip(archive.c_str(), folder.c_str()))
         return RestoreResult::UnpackFailed;
+    std::vector<std::string> entries;
+    for (int i = 0; const char* entry = unzip.GetReportedFile(i); ++i)
+        entries.emplace_back(entry);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (IsPlainFileName(*it) && (HasExtensionNoCase(*it, ".DIP") || HasExtensionNoCase(*it, ".MFI"))) {
             *name = *it;

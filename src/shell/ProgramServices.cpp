@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "export/ExportInstall.h"
+#include "video/SourceFrames.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -65,6 +66,7 @@ void InstallServiceTables()
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallImportServices();
+    InstallVideoSourceServices();
     InstallProjectFileServices();
     InstallEditingServices();
     InstallExportServices();
@@ -75,6 +77,7 @@ void RemoveServiceTables()
     RemoveExportServices();
     RemoveEditingServices();
     RemoveProjectFileServices();
+    RemoveVideoSourceServices();
     RemoveImportServices();
     RemoveShellLinks();
     RemoveModelServices();

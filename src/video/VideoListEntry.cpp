@@ -1,5 +1,7 @@
 #include "video/VideoListEntry.h"
 
+#include "video/SourceFrames.h"
+
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "model/Curves.h"

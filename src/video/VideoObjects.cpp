@@ -68,11 +68,6 @@ bool IsObjectActiveAt(const PlayListEntry* o, int32_t position)
     return position < limit;
 }
 
-int32_t CalcLocalPosition(const PlayListEntry* o, int32_t position)
-{
-    return o ? o->ple_StartSample + (position - o->ple_StartZeit) : 0;
-}
-
 int64_t LocalPositionToMediaTime(int32_t localPosition, int32_t sampleRate)
 {
     if (sampleRate <= 0)

@@ -68,9 +68,8 @@ int32_t GetObjectMixType(const PlayListEntry* object);
 // of itself and its successor when it cross-fades or is a transition.
 bool IsObjectActiveAt(const PlayListEntry* object, int32_t position);
 
-// Samples into the object's source from its start, and that position as the
-// media time asked of readers (milliseconds plus one).
-int32_t CalcLocalPosition(const PlayListEntry* object, int32_t position);
+// A position in the object's source (video/SourceFrames.h) as the media
+// time asked of readers (milliseconds plus one).
 int64_t LocalPositionToMediaTime(int32_t localPosition, int32_t sampleRate);
 
 // The object's video level 0..256 at the position: its volume, the track's

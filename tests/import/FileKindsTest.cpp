@@ -197,7 +197,7 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 10);
+    EXPECT_EQ(count, 17);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);
@@ -227,7 +227,7 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
 
     IZQVideoImportPlugIn* reader = nullptr;
     EXPECT_EQ(c->CreateReader(CLSID_InternalOggImport, nullptr, 0), E_POINTER);
-    EXPECT_EQ(c->CreateReader(CLSID_Mpeg2ReaderModule, &reader, 0), E_FAIL) << "no module libraries yet";
+    EXPECT_EQ(c->CreateReader(GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}, &reader, 0), E_FAIL) << "an unknown class";
     ASSERT_EQ(c->CreateReader(CLSID_InternalOggImport, &reader, 0), S_OK);
     EXPECT_EQ(reader, module) << "without flag 2 the module instance itself";
 

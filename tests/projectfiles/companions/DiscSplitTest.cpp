@@ -27,8 +27,9 @@ TEST(DiscSplit, PartsAndFirstCutByCapacity)
         const DiscSplitPlan plan = PlanDiscSplit(c.megabytes * kMb, 1000000, c.discType, c.capacity);
         EXPECT_EQ(plan.parts, c.parts) << c.megabytes;
         EXPECT_EQ(plan.percent, c.percent) << c.megabytes;
-        if (c.parts > 1)
+        if (c.parts > 1) {
             EXPECT_EQ(plan.cut, 10000 * c.percent) << c.megabytes;
+        }
     }
     EXPECT_EQ(PlanDiscSplit(0, 1000, 28, 650).parts, 0);
 }

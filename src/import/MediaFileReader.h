@@ -1,0 +1,62 @@
+// The video reader modules of the import table, all one in-process reader on
+// libavformat/libavcodec/libswscale: each module is that reader with its own
+// class identifier, name, extension list and the demultiplexers it accepts.
+// Frames are delivered as packed bottom-up 24-bit DIBs (or 32-bit when the
+// caller selects RGB32); a time in milliseconds selects the frame shown at
+// that time, reached by seeking to the key frame before it and decoding
+// forward. The audio side decodes the file's first audio stream to
+// interleaved 16-bit PCM.
+#pragma once
+
+#include "import/ImportInterfaces.h"
+
+struct ReaderModuleDescription {
+    const char* name;
+    GUID classId;
+    DWORD capabilities;
+    const char* handled;  // "|"-joined extensions
+    const char* demuxers; // ","-joined demultiplexer names the module reads
+    DWORD streamKind;     // VideoStreamInfo kind reported
+    bool aviRules;        // the internal AVI import: UYVY refused, DV left to later modules
+};
+
+// A reader of the module (one reference); null when a demultiplexer it
+// needs is missing from the libraries, so the module leaves no entry.
+IZQVideoImportPlugIn* CreateMediaFileReader(const ReaderModuleDescription& description);
+
+// The module creators of the import table.
+IZQVideoImportPlugIn* CreateMpeg2ReaderModule();
+IZQVideoImportPlugIn* CreateMpegReaderModule();
+IZQVideoImportPlugIn* CreateX3dReaderModule();
+IZQVideoImportPlugIn* CreateAviReaderModule();
+IZQVideoImportPlugIn* CreateAviStreamReader();
+IZQVideoImportPlugIn* CreateWmSyncReaderModule();
+IZQVideoImportPlugIn* CreateDsAviReader();
+IZQVideoImportPlugIn* CreateQtmReaderModule();
+
+inline constexpr GUID CLSID_X3dReaderModule = {
+    0x2F7553C7, 0xA047, 0x4DE1, {0x92, 0x6F, 0xB4, 0xA8, 0xF0, 0xF2, 0xD9, 0x7F}};
+inline constexpr GUID CLSID_AviReaderModule = {
+    0xB9C7DA5C, 0x0ADE, 0x459A, {0x87, 0xFB, 0x61, 0x43, 0x8A, 0x8F, 0x67, 0x26}};
+inline constexpr GUID CLSID_InternalAviImport = {
+    0xC1C4EDEA, 0xEFD7, 0x4828, {0xB2, 0xC7, 0xA6, 0xC7, 0x22, 0x33, 0x85, 0xEC}};
+inline constexpr GUID CLSID_WmSyncReaderModule = {
+    0x4439EA2B, 0x9E84, 0x40BA, {0xB4, 0xA0, 0x3D, 0x79, 0xD5, 0xA5, 0xF0, 0x54}};
+inline constexpr GUID CLSID_DirectShowAviImport = {
+    0xBF8FE8F0, 0x69C0, 0x4DCD, {0xA3, 0x8C, 0xE6, 0xCF, 0x9B, 0x3C, 0x63, 0xCE}};
+inline constexpr GUID CLSID_QtmReaderModule = {
+    0x9959C85D, 0x67A9, 0x4290, {0xBF, 0xFD, 0x57, 0xB4, 0xA7, 0xCD, 0x9F, 0x0B}};
+
+// The extension lists of the internal DirectShow AVI import.
+inline constexpr const char* MAINCONCEPT_MP4_EXTENSIONS = "MP4|MPEG4|MPEG-4|M4V|3GP|3G2";
+inline constexpr const char* TRANSPORT_STREAM_EXTENSIONS = "M2TS|MTS";
+
+// Bytes decoded per file are bounded: a frame larger than this is refused.
+constexpr int64_t kMaxReaderFrameBytes = 256LL << 20;
+
+// Reads the whole first audio stream of a file into a 16-bit PCM wave file
+// (its own channels and rate); false when the file has no audio or writing
+// failed. The progress callback (may be null) gets the fraction done and
+// stops the decoding by answering false.
+bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progress)(void* context, double done),
+                           void* context);

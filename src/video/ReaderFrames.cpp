@@ -1,0 +1,181 @@
+#include "video/ReaderFrames.h"
+
+#include "core/Logger.h"
+#include "pictures/DibToolkit.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoListEntry.h"
+
+#include <cinttypes>
+
+namespace {
+
+const char* const kSource = "ReaderFrames";
+
+template <class T>
+T* Ask(IUnknown* reader, REFIID iid)
+{
+    T* out = nullptr;
+    if (FAILED(reader->QueryInterface(iid, reinterpret_cast<void**>(&out))))
+        return nullptr;
+    return out;
+}
+
+// A 32-bit frame into a 24-bit picture and an 8-bit alpha plane from the
+// default allocator; null when that cannot be made.
+IZQVideoFrame* SplitAlpha(IZQVideoFrame* source)
+{
+    const SIZE size = source->GetFrameSize();
+    VideoFrameInfo request{};
+    request.Set(MEDIASUBTYPE_RGB24, size, -1.0, 0);
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    IZQVideoFrame* split = nullptr;
+    const HRESULT hr = allocator->AllocVideoFrame(&split, &request, VFA_ALPHA, kSource, __LINE__);
+    allocator->Release();
+    if (FAILED(hr) || !split)
+        return nullptr;
+    if (!split->GetFormat() || !split->GetBits() || !split->GetAlphaFormat() || !split->GetAlphaBits() ||
+        !source->GetBits()) {
+        split->Release();
+        return nullptr;
+    }
+    MixDibsWithMask(source->GetFormat(), source->GetBits(), split->GetFormat(), split->GetBits(),
+                    split->GetAlphaFormat(), split->GetAlphaBits());
+    return split;
+}
+
+} // namespace
+
+double GetReaderAspectRatio(IUnknown* reader)
+{
+    auto* stream = reader ? Ask<IZQVideoStream>(reader, IID_IZQVideoStream) : nullptr;
+    if (!stream)
+        return -1.0;
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    const HRESULT hr = stream->GetStreamInfo(&info);
+    stream->Release();
+    return SUCCEEDED(hr) && (info.vsi_Mask & VSI_MASK_ASPECT) && info.vsi_AspectRatio > 0 ? info.vsi_AspectRatio : -1.0;
+}
+
+HRESULT VideoReader_GetFrame_internal(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                                      IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype,
+                                      LONG pitch, const char*, int)
+{
+    if (!reader || !time || !frame)
+        return E_POINTER;
+    *frame = nullptr;
+    const GUID wanted = subtype ? *subtype : MEDIASUBTYPE_RGB24;
+    const bool keepFormat = flags & READ_KEEP_FORMAT;
+    flags &= ~READ_KEEP_FORMAT;
+    if (flags & READ_FROM_FRAME_GETTER) {
+        if (auto* getter = Ask<IZQVideoStreamFrameGetter>(reader, IID_IZQVideoStreamFrameGetter)) {
+            const HRESULT hr = getter->GetVideoFrameEx(timeFormat, time, duration, frame, reserved, flags);
+            getter->Release();
+            return hr;
+        }
+        flags &= ~READ_FROM_FRAME_GETTER;
+    }
+    HRESULT hr;
+    if (auto* safe = Ask<IZQVideoStreamWrapperSafeBuffer>(reader, IID_IZQVideoStreamWrapperSafeBuffer)) {
+        hr = safe->GetSafeVideoFrame(timeFormat, time, duration, frame, reserved, subtype, pitch, flags);
+        safe->Release();
+        if (hr != S_OK)
+            return hr;
+    } else {
+        if (auto* color = Ask<IZQColorFormatSupport>(reader, IID_IZQColorFormatSupport)) {
+            color->SetColorFormat(wanted, pitch, pitch < 1 ? COLOR_FORMAT_SELECT : COLOR_FORMAT_SELECT_PITCH);
+            color->Release();
+        }
+        auto* stream = Ask<IZQVideoStream>(reader, IID_IZQVideoStream);
+        if (!stream)
+            return E_NOINTERFACE;
+        BITMAPINFOHEADER* dib = nullptr;
+        hr = stream->GetVideoFrame(timeFormat, time, duration, &dib, reserved, flags);
+        stream->Release();
+        if (hr != S_OK)
+            return hr;
+        // The reader's buffer stays valid only until its next call: the
+        // frame is copied before anybody keeps it (VideoReader_GetFrame).
+        *frame = dib ? CreateVideoFrameFromDib(dib, nullptr, GetReaderAspectRatio(reader), 18,
+                                               std::shared_ptr<void>(dib, [](void*) {}))
+                     : nullptr;
+        if (!*frame)
+            return E_FAIL;
+        TracePrintf("%s(%ld): WARNING VideoReader_GetFrame cannot get a threadsafe video frame\n", kSource,
+                    0L + __LINE__);
+    }
+    const SIZE size = *frame ? (*frame)->GetFrameSize() : SIZE{0, 0};
+    if (!*frame || !(*frame)->GetFormat() || size.cx < 1 || size.cy < 1)
+        return E_UNEXPECTED;
+    if (keepFormat)
+        return hr;
+    VideoFrameInfo info{};
+    hr = (*frame)->GetVideoFrameInfo(&info);
+    if (FAILED(hr))
+        return hr;
+    if (IsEqualGUID(info.subtype, GUID_NULL))
+        TracePrintf("%s(%ld): got an unknown color subtype from reader\n", kSource, 0L + __LINE__);
+    if (IsEqualGUID(info.subtype, MEDIASUBTYPE_RGB32) || (*frame)->GetFormat()->biBitCount == 32) {
+        IZQVideoFrame* split = SplitAlpha(*frame);
+        (*frame)->Release();
+        *frame = split;
+        return split ? S_OK : E_FAIL;
+    }
+    return hr;
+}
+
+HRESULT VideoReader_GetFrame(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                             IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype, LONG pitch,
+                             const char* file, int line, double aspectRatio)
+{
+    if (!reader || !time || !frame)
+        return E_POINTER;
+    const LONGLONG requested = *time;
+    const HRESULT hr = VideoReader_GetFrame_internal(reader, timeFormat, time, duration, frame, reserved, flags,
+                                                     subtype, pitch, file, line);
+    if (FAILED(hr) || hr != S_OK) {
+        SafeRelease(*frame);
+        TracePrintf("%s(%ld): ERROR: VideoReader_GetFrame_internal failed (hr=0x%08lXL), pos %" PRId64 " \n",
+                    file ? file : "", long(line), static_cast<unsigned long>(hr), int64_t(requested));
+        return hr;
+    }
+    (*frame)->SetFlags(3);
+    if ((*frame)->GetFlags() & 0x2) {
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        IZQVideoFrame* copy = CopyFrameForWrite(*frame, allocator, kSource, __LINE__, aspectRatio);
+        allocator->Release();
+        if (copy) {
+            (*frame)->Release();
+            *frame = copy;
+        }
+    }
+    return hr;
+}
+
+HRESULT VideoReader_GetFrameEx(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                               IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype, LONG pitch,
+                               const char* file, int line)
+{
+    return VideoReader_GetFrame(reader, timeFormat, time, duration, frame, reserved, flags, subtype, pitch, file, line,
+                                -1.0);
+}
+
+HRESULT VideoReader_GetFrameRGB24(IUnknown* reader, LONGLONG* time, IZQVideoFrame** frame, DWORD flags,
+                                  const char* file, int line)
+{
+    if (!reader)
+        return E_POINTER;
+    LONGLONG duration = 0;
+    return VideoReader_GetFrameEx(reader, ZQ_TIME_FORMAT_MILLISECONDS, time, &duration, frame, 0, flags,
+                                  &MEDIASUBTYPE_RGB24, 0, file, line);
+}
+
+HRESULT ProjektReader_GetFrameRGB24(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** frame, DWORD flags,
+                                    const char* file, int line)
+{
+    if (!project)
+        return E_POINTER;
+    if (!project->pi_VideoReader)
+        return E_INVALIDARG;
+    return VideoReader_GetFrameRGB24(static_cast<IUnknown*>(project->pi_VideoReader), time, frame, flags, file, line);
+}

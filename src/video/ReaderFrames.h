@@ -1,0 +1,34 @@
+// Every frame the program takes from a reader comes through these helpers:
+// they hide the three kinds of reader (a wrapper with its safe frame, a
+// hardware reader with its frame getter, a bare reader handing out its own
+// DIB), split 32-bit frames into a picture and an alpha plane, and hand the
+// caller a writable copy from the default allocator that it may keep.
+#pragma once
+
+#include "import/ImportInterfaces.h"
+#include "model/records/ModelRecords.h"
+#include "pictures/VideoFrame.h"
+
+// Request flags of the frame calls.
+constexpr DWORD READ_NEAREST_KEY = 0x4;
+constexpr DWORD READ_FROM_FRAME_GETTER = 0x10;
+constexpr DWORD READ_KEEP_FORMAT = 0x20;
+constexpr DWORD READ_DURING_EXPORT = 0x2;
+
+HRESULT VideoReader_GetFrame_internal(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                                      IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype,
+                                      LONG pitch, const char* file, int line);
+HRESULT VideoReader_GetFrame(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                             IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype, LONG pitch,
+                             const char* file, int line, double aspectRatio);
+HRESULT VideoReader_GetFrameEx(IUnknown* reader, DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
+                               IZQVideoFrame** frame, DWORD reserved, DWORD flags, const GUID* subtype, LONG pitch,
+                               const char* file, int line);
+HRESULT VideoReader_GetFrameRGB24(IUnknown* reader, LONGLONG* time, IZQVideoFrame** frame, DWORD flags,
+                                  const char* file, int line);
+// E_INVALIDARG when the project has no video reader.
+HRESULT ProjektReader_GetFrameRGB24(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** frame, DWORD flags,
+                                    const char* file, int line);
+
+// The aspect ratio a reader reports for its stream; -1.0 when none.
+double GetReaderAspectRatio(IUnknown* reader);

@@ -1,0 +1,36 @@
+// Where an object is in its media at an arrangement position (offsets,
+// reverse, strobe, speed, stretch and loops), that position as the media
+// time readers understand, and the fetch of the source frame at that time
+// from the object's reader or picture cache.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "pictures/VideoFrame.h"
+
+#include <cstdint>
+
+constexpr int PI_EXTRA_LIVE_RECORDING = 0x10000000; // pi_ExtraFlags: the recorder's live file
+
+// CalcLocalPosition flags.
+constexpr uint32_t LOCAL_HONOUR_LOOPING = 0x1;
+
+int32_t CalcLocalPosition(const PlayListEntry* object, int32_t position, uint32_t flags = LOCAL_HONOUR_LOOPING);
+void DoEffectsForCalcLocalPosition(const PlayListEntry* object, int32_t* position);
+void DoLoopingForCalcLocalPosition(const PlayListEntry* object, int32_t* position, uint32_t flags);
+// truncate(samples x 1000 / rate + 1) of the object's source; 1 for a rate
+// of 0; -1 without object or source.
+int64_t SamplesToMilliSecondsForGetVideoFrame(const PlayListEntry* object, int64_t samples);
+
+HRESULT GetVideoFrame(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** frame, VideoFrameInfo* info,
+                      DWORD readerArgument, DWORD flags, const char* file, int line, double aspectRatio);
+// The source frame of an object (or of the project alone) at the media
+// time; null when there is none.
+IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, int32_t position, VideoFrameInfo* info,
+                                           DWORD flags, PlayListEntry* object);
+void GetVideoFrameInfo(VideoFrameInfo* info, IZQVideoFrame* frame);
+// Removes the calling thread's pending timer messages.
+void FlushTimerMessages();
+
+// Fills the video engine's source table with GetVideoFrameFromPhysicalPI.
+void InstallVideoSourceServices();
+void RemoveVideoSourceServices();

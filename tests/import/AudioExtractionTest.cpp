@@ -1,0 +1,86 @@
+#include "MediaClips.h"
+#include "ModelFixture.h"
+
+#include "import/AudioExtraction.h"
+#include "import/ImportController.h"
+#include "import/MediaFileReader.h"
+#include "model/Projekt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AudioExtraction : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        CreateImportController();
+    }
+    void TearDown() override
+    {
+        DestroyImportController();
+        ModelFixture::TearDown();
+    }
+    // ffmpeg's own decode of the clip's sound as raw 16-bit PCM.
+    std::string Reference(const std::string& clip)
+    {
+        const std::string raw = temp / "reference.raw";
+        EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", clip, "-map", "0:a", "-f", "s16le", raw})
+                      .exitCode,
+                  0);
+        return raw;
+    }
+    std::string Compare(const std::string& wave, const std::string& raw, int channels, int first)
+    {
+        return tev::test::RunPythonScript("import/compare_wave_pcm.py",
+                                          {wave, raw, std::to_string(channels), std::to_string(first)})
+            .output;
+    }
+};
+
+TEST_F(AudioExtraction, AVideosSoundEqualsTheDecodersOwnAndTheVideoProjectNamesIt)
+{
+    const std::string clip = MakeClip(temp.Path().string(), ContainerClips()[3]); // MPEG-2 with MPEG audio
+    ASSERT_FALSE(clip.empty());
+    IZQVideoImportPlugIn* reader = CreateMpeg2ReaderModule();
+    auto video = std::make_unique<ProjektInfo>();
+    video->pi_VideoReader = static_cast<IUnknown*>(reader);
+    ProjektInfo* wave = nullptr;
+    const std::string target = temp / "sound.mpg";
+    ASSERT_EQ(ExtractProjectAudio(clip.c_str(), video.get(), &wave, 0, target.c_str()), 1);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_STREQ(video->pi_RecordedAudioFilePath, (temp / "sound.WAV").c_str());
+    EXPECT_TRUE(video->pi_Flags & PI_FLAG_RECORDED_AUDIO);
+    const std::string result = Compare(temp / "sound.WAV", Reference(clip), 2, 0);
+    EXPECT_NE(result.find("channels=2 rate=48000"), std::string::npos) << result;
+    EXPECT_NE(result.find("equal=1"), std::string::npos) << result;
+    reader->Release();
+}
+
+TEST_F(AudioExtraction, SixChannelSoundGivesThreeStereoWaveProjects)
+{
+    const std::string clip = MakeClip(temp.Path().string(), ContainerClips()[0], 6); // AVI, 6-channel PCM
+    ASSERT_FALSE(clip.empty());
+    IZQVideoImportPlugIn* reader = CreateAviReaderModule();
+    auto video = std::make_unique<ProjektInfo>();
+    video->pi_VideoReader = static_cast<IUnknown*>(reader);
+    ProjektInfo* first = nullptr;
+    ASSERT_EQ(ExtractProjectAudio(clip.c_str(), video.get(), &first, 0, (temp / "six.avi").c_str()), 3);
+    EXPECT_NE(first, nullptr);
+    const std::string raw = Reference(clip);
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = temp / ("six_0" + std::to_string(i + 1) + ".WAV");
+        const std::string result = Compare(name, raw, 6, 2 * i);
+        EXPECT_NE(result.find("channels=2"), std::string::npos) << name << ": " << result;
+        EXPECT_NE(result.find("equal=1"), std::string::npos) << name << ": " << result;
+    }
+    ProjektInfo* none[3] = {};
+    EXPECT_FALSE(DecodeAudioToWaveProjects(reader, nullptr, clip.c_str(), none, 2, 0, "x.wav", nullptr))
+        << "one or three outputs only";
+    reader->Release();
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "TestSupport.h"
+
+#include "import/InfoZip.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using tev::test::ReadFileText;
+using tev::test::RunPythonScript;
+using tev::test::WriteFileText;
+
+TEST(InfoZip, PackedFilesReadBackWithAnotherReaderAndUnpackAgain)
+{
+    tev::test::TempDir temp;
+    WriteFileText(temp.Path() / "a.txt", "first");
+    WriteFileText(temp.Path() / "b.txt", "second");
+    const std::string a = temp / "a.txt", b = temp / "b.txt";
+    const char* names[] = {a.c_str(), b.c_str()};
+    CInfoZip zip;
+    ASSERT_EQ(zip.LoadZipDll(), 1);
+    ASSERT_EQ(zip.Zip((temp / "pack.zip").c_str(), names, 2), 1);
+    EXPECT_EQ(RunPythonScript("import/zip_tool.py", {"list", temp / "pack.zip"}).output,
+              "a.txt\tfirst\nb.txt\tsecond\n");
+
+    std::filesystem::create_directories(temp.Path() / "out");
+    const auto before = std::filesystem::current_path();
+    ASSERT_EQ(zip.LoadUnzipDll(), 1);
+    ASSERT_EQ(zip.Unzip((temp / "pack.zip").c_str(), (temp / "out").c_str()), 1);
+    EXPECT_EQ(std::filesystem::current_path(), before) << "the current folder never changes";
+    EXPECT_EQ(ReadFileText(temp.Path() / "out" / "b.txt"), "second");
+    EXPECT_TRUE(zip.UnzipFile((temp / "pack.zip").c_str(), "a.txt", (temp / "one").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() / "one" / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "one" / "b.txt"));
+    EXPECT_FALSE(zip.UnzipFile((temp / "pack.zip").c_str(), "missing.txt", (temp / "one").c_str()));
+    EXPECT_STREQ(zip.GetReportedFile(0), "a.txt");
+    EXPECT_EQ(zip.GetReportedFile(99), nullptr);
+    EXPECT_EQ(zip.Unzip((temp / "nothing.zip").c_str(), (temp / "out").c_str()), 0) << "a failure is reported";
+}
+
+TEST(InfoZip, EntriesLeavingTheFolderAreRefusedAndNothingIsWritten)
+{
+    tev::test::TempDir temp;
+    std::filesystem::create_directories(temp.Path() / "in" / "target");
+    const struct {
+        const char* entry;
+    } table[] = {{"../x=escaped"}, {"/abs.txt=absolute"}, {"sub/../../x=escaped"}, {"link:ln=/etc"}};
+    for (const auto& row : table) {
+        const std::string archive = temp / "bad.zip";
+        ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"make", archive, "good.txt=fine", row.entry}).exitCode, 0);
+        CInfoZip zip;
+        EXPECT_EQ(zip.Unzip(archive.c_str(), (temp.Path() / "in" / "target").c_str()), 0) << row.entry;
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() / "in" / "x")) << row.entry;
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() / "in" / "target" / "good.txt"))
+            << "nothing is written from an archive with an unsafe entry: " << row.entry;
+    }
+}
+
+TEST(InfoZip, OneHolderOfEachSideAtATime)
+{
+    CInfoZip first, second;
+    ASSERT_EQ(first.LoadZipDll(), 1);
+    EXPECT_EQ(second.LoadZipDll(), 0);
+    EXPECT_EQ(second.LastError(), 0) << "no error code, only a refusal";
+    EXPECT_EQ(second.GetZipVersion(), 0u);
+    EXPECT_EQ(second.LastError(), CInfoZip::kNotLoaded);
+    EXPECT_GT(first.GetZipVersion(), 0u);
+    second.UnloadZipDll();
+    first.UnloadZipDll();
+    EXPECT_EQ(second.LoadZipDll(), 1);
+}
+
+} // namespace

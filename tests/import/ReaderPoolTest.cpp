@@ -1,0 +1,259 @@
+#include "import/ImportController.h"
+#include "import/ReaderPool.h"
+#include "import/ReaderWrapper.h"
+#include "import/RingBufferQueue.h"
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A reader of made-up video: its frame's first byte tells the file opened
+// (its first letter) and the second the time asked, so a frame shows which
+// reader state made it. Counts what it is asked.
+struct FakeCounts {
+    int created = 0, opened = 0, begun = 0, infoCalls = 0, colorCalls = 0;
+    bool emptyRect = false;
+};
+FakeCounts g_counts;
+
+class FakeReader final : public IZQVideoImportPlugIn, public IZQVideoStream, public IZQColorFormatSupport {
+public:
+    FakeReader() { ++g_counts.created; }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IZQVideoImportPlugIn)
+            *object = static_cast<IZQVideoImportPlugIn*>(this);
+        else if (iid == IID_IZQVideoStream)
+            *object = static_cast<IZQVideoStream*>(this);
+        else if (iid == IID_IZQColorFormatSupport)
+            *object = static_cast<IZQColorFormatSupport*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    HRESULT GetPlugInInfo(ImportPlugInInfo* info) override
+    {
+        FillImportPlugInInfo(info, "FAK", nullptr, "Fake");
+        return S_OK;
+    }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT InitVideoStream(const char* name, GUID, DWORD) override
+    {
+        ++g_counts.opened;
+        m_file = name ? name[0] : 0;
+        return S_OK;
+    }
+    HRESULT ExitVideoStream() override
+    {
+        m_file = 0;
+        m_begun = false;
+        return S_OK;
+    }
+    HRESULT GetStreamInfo(VideoStreamInfo* info) override
+    {
+        ++g_counts.infoCalls;
+        if (!m_file)
+            return OLE_E_ADVF;
+        info->vsi_Mask = VSI_MASK_KIND | VSI_MASK_FRAME_RECT;
+        info->vsi_Kind = 0;
+        info->vsi_Frame[2] = g_counts.emptyRect ? 0 : 4;
+        info->vsi_Frame[3] = 2;
+        return S_OK;
+    }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override
+    {
+        ++g_counts.begun;
+        m_begun = true;
+        return S_OK;
+    }
+    HRESULT EndFrameRead() override
+    {
+        m_begun = false;
+        return S_OK;
+    }
+    HRESULT GetVideoFrame(DWORD, LONGLONG* time, LONGLONG*, BITMAPINFOHEADER** frame, DWORD, DWORD) override
+    {
+        if (!m_begun || !m_file)
+            return OLE_E_ADVF;
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(m_dib);
+        *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
+        m_dib[sizeof(BITMAPINFOHEADER)] = BYTE(m_file);
+        m_dib[sizeof(BITMAPINFOHEADER) + 1] = BYTE(*time / 1000);
+        *frame = h;
+        return S_OK;
+    }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT SetColorFormat(GUID, LONG, DWORD) override
+    {
+        ++g_counts.colorCalls;
+        return S_OK;
+    }
+
+private:
+    ~FakeReader() = default;
+    std::atomic<ULONG> m_refs{1};
+    char m_file = 0;
+    bool m_begun = false;
+    BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};
+};
+
+IZQVideoImportPlugIn* MakeFake() { return new FakeReader; }
+
+class ReaderPool : public ::testing::Test {
+protected:
+    void SetUp() override { g_counts = {}; }
+    void TearDown() override
+    {
+        for (IZQVideoImportPlugIn* w : wrappers)
+            w->Release();
+        pool.ClearReaderPool();
+        ReaderUsageMap().clear();
+    }
+    IZQVideoStream* OpenWrapper(const char* file)
+    {
+        IZQVideoImportPlugIn* w = CreatePooledReader(MakeFake, &pool, 0, CLSID_Mpeg2ReaderModule);
+        wrappers.push_back(w);
+        IZQVideoStream* stream = nullptr;
+        w->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+        stream->Release(); // the wrapper stays alive in `wrappers`
+        EXPECT_EQ(stream->InitVideoStream(file, MEDIASUBTYPE_RGB24, 0), S_OK);
+        EXPECT_EQ(stream->BeginFrameRead(0, 0, 0), S_OK);
+        return stream;
+    }
+    // The file letter and second of the frame delivered at the time.
+    std::pair<char, int> Frame(IZQVideoStream* stream, LONGLONG ms)
+    {
+        IZQVideoStreamWrapperSafeBuffer* safe = nullptr;
+        stream->QueryInterface(IID_IZQVideoStreamWrapperSafeBuffer, reinterpret_cast<void**>(&safe));
+        IZQVideoFrame* frame = nullptr;
+        const HRESULT hr = safe->GetSafeVideoFrame(2, &ms, nullptr, &frame, 0, nullptr, 0, 0);
+        safe->Release();
+        if (hr != S_OK)
+            return {'?', -1};
+        const std::pair<char, int> seen{char(frame->GetBits()[0]), frame->GetBits()[1]};
+        frame->Release();
+        return seen;
+    }
+
+    CVideoReaderPool pool;
+    std::vector<IZQVideoImportPlugIn*> wrappers;
+};
+
+TEST_F(ReaderPool, OutsideARunWrappersOfOneClassTakeTheOneReaderFromEachOther)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    IZQVideoStream* b = OpenWrapper("b.mpg");
+    const struct {
+        IZQVideoStream* stream;
+        char file;
+        LONGLONG ms;
+    } steps[] = {{a, 'a', 1000}, {b, 'b', 2000}, {a, 'a', 3000}, {a, 'a', 4000}, {b, 'b', 5000}};
+    for (const auto& s : steps)
+        EXPECT_EQ(Frame(s.stream, s.ms), std::make_pair(s.file, int(s.ms / 1000)));
+    EXPECT_EQ(g_counts.created, 1) << "the class's limit is one reader";
+    EXPECT_EQ(g_counts.opened, 6) << "each switch re-opens the file of the wrapper that takes the reader";
+    EXPECT_EQ(g_counts.begun, 6) << "and begins frame reading again";
+    EXPECT_EQ(pool.GetPoolReaderCount(), 1);
+}
+
+TEST_F(ReaderPool, ARunAskingOneFileTwicePerFrameGivesItASecondReaderNearEachTime)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    Frame(a, 0);
+    const int openedBefore = g_counts.opened;
+    // Two objects of one file, 10 s apart, in each of three frames.
+    for (int frame = 0; frame < 3; ++frame) {
+        NotifyReaderWrappers(true);
+        EXPECT_EQ(Frame(a, 1000 + frame * 40).first, 'a');
+        EXPECT_EQ(Frame(a, 11000 + frame * 40).first, 'a');
+        NotifyReaderWrappers(false);
+    }
+    EXPECT_EQ(pool.LearnedLimits(CLSID_Mpeg2ReaderModule).first, 2);
+    EXPECT_EQ(g_counts.created, 2);
+    EXPECT_EQ(pool.CountClassReaders(CLSID_Mpeg2ReaderModule, 2), 2);
+    EXPECT_EQ(g_counts.opened - openedBefore, 1) << "only the new reader opens the file; then each stays near its time";
+}
+
+TEST_F(ReaderPool, ColourAnswersAndValidStreamInformationAreCached)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    IZQColorFormatSupport* color = nullptr;
+    a->QueryInterface(IID_IZQColorFormatSupport, reinterpret_cast<void**>(&color));
+    ASSERT_NE(color, nullptr);
+    color->SetColorFormat(MEDIASUBTYPE_RGB32, 0, COLOR_FORMAT_QUERY);
+    color->SetColorFormat(MEDIASUBTYPE_RGB32, 0, COLOR_FORMAT_QUERY);
+    EXPECT_EQ(g_counts.colorCalls, 1);
+    color->Release();
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    const int before = g_counts.infoCalls;
+    a->GetStreamInfo(&info);
+    a->GetStreamInfo(&info);
+    EXPECT_EQ(g_counts.infoCalls - before, 1);
+    g_counts.emptyRect = true;
+    IZQVideoStream* b = OpenWrapper("b.mpg");
+    const int again = g_counts.infoCalls;
+    b->GetStreamInfo(&info);
+    b->GetStreamInfo(&info);
+    EXPECT_EQ(g_counts.infoCalls - again, 2) << "an empty frame rectangle is never cached";
+    void* getter = nullptr;
+    EXPECT_EQ(a->QueryInterface(IID_IZQVideoStreamFrameGetter, &getter), E_NOINTERFACE) << "a software reader";
+}
+
+TEST(ReaderPoolRules, PooledClassesAndHardwareLimits)
+{
+    DWORD mask = 0;
+    EXPECT_TRUE(IsPooledModule(CLSID_Mpeg2ReaderModule, &mask));
+    EXPECT_EQ(mask, 0xFFu);
+    EXPECT_FALSE(IsPooledModule(CLSID_InternalOggImport, &mask));
+    EXPECT_FALSE(IsGpuReaderEnabled()) << "no video hardware";
+    EXPECT_TRUE(IsHardwareReaderPossible(1280, 720)) << "true while hardware readers are off";
+}
+
+TEST(RingBufferQueue, GrowsWrapsAndReadsWhatItHolds)
+{
+    CRingBufferQueue q;
+    ASSERT_EQ(q.Reserve(8), 1);
+    const char ten[] = "0123456789";
+    ASSERT_EQ(q.WriteQueue(ten, 10), 1);
+    EXPECT_EQ(q.Capacity(), 16u) << "doubled until ten fit";
+    char out[32] = {};
+    ASSERT_EQ(q.ReadQueue(out, 6), 1);
+    EXPECT_EQ(std::string(out, 6), "012345");
+    ASSERT_EQ(q.WriteQueue("abcdefghij", 10), 1); // wraps at 16
+    ASSERT_EQ(q.WriteQueue("KLMNOPQRST", 10), 1); // grows while wrapped
+    std::memset(out, 0, sizeof out);
+    ASSERT_EQ(q.ReadQueue(out, 100), 1) << "asking for more delivers what is there";
+    EXPECT_EQ(std::string(out), "6789abcdefghijKLMNOPQRST");
+    EXPECT_EQ(q.Stored(), 0u);
+    EXPECT_EQ(q.WriteQueue(nullptr, 3), 0);
+    EXPECT_EQ(q.ReadQueue(out, 0), 0);
+    EXPECT_EQ(q.Reserve(0), 0);
+
+    BITMAPINFOHEADER h{sizeof h, 3, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
+    EXPECT_TRUE(IsPacked24BitImageSizeValid(&h));
+    h.biSizeImage = 18;
+    EXPECT_FALSE(IsPacked24BitImageSizeValid(&h));
+    EXPECT_FALSE(IsPacked24BitImageSizeValid(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+#include "ArrangementBuilder.h"
+#include "MediaClips.h"
+#include "ModelFixture.h"
+
+#include "import/ImportController.h"
+#include "import/MediaFileReader.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "pictures/DibToolkit.h"
+#include "video/ReaderFrames.h"
+#include "video/SourceFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<tev::test::TempDir> g_clips;
+std::map<std::string, std::string> g_paths;
+
+// The clip of that name, made on first use.
+const std::string& ClipPath(const std::string& name)
+{
+    std::string& path = g_paths[name];
+    for (const MediaClip& clip : ContainerClips())
+        if (path.empty() && clip.name == name)
+            path = MakeClip(g_clips->Path().string(), clip);
+    return path;
+}
+
+// The grey of the frame's centre, and whether every pixel has it.
+int CentreGrey(IZQVideoFrame* frame, bool* uniform = nullptr)
+{
+    BITMAPINFOHEADER* h = frame->GetFormat();
+    const int height = DibHeight(h);
+    const BYTE* centre = DibRowAddress(h, frame->GetBits(), height / 2) + (h->biWidth / 2) * 3;
+    if (uniform) {
+        *uniform = true;
+        for (int y = 2; y < height - 2; y += 3)
+            for (int x = 2; x < h->biWidth - 2; x += 3) {
+                const BYTE* p = DibRowAddress(h, frame->GetBits(), y) + x * 3;
+                if (std::abs(p[1] - centre[1]) > 3)
+                    *uniform = false;
+            }
+    }
+    return centre[1];
+}
+
+class SourceFrames : public ModelFixture {
+protected:
+    static void SetUpTestSuite() { g_clips = std::make_unique<tev::test::TempDir>(); }
+    static void TearDownTestSuite()
+    {
+        g_paths.clear();
+        g_clips.reset();
+    }
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        controller = CreateImportController();
+    }
+    void TearDown() override
+    {
+        for (IZQVideoImportPlugIn* r : readers)
+            r->Release();
+        DestroyImportController();
+        ModelFixture::TearDown();
+    }
+    // A wrapped (pooled where the module is) reader opened on the clip.
+    IUnknown* Open(const std::string& name, GUID* module = nullptr)
+    {
+        const std::string& path = ClipPath(name);
+        GUID found = GUID_NULL;
+        const int code = controller->FindModuleForFile(path.c_str(), &found, 0);
+        if (code <= 0) {
+            ADD_FAILURE() << name << ": no module, " << code;
+            return nullptr;
+        }
+        IZQVideoImportPlugIn* reader = nullptr;
+        if (FAILED(controller->CreateReader(found, &reader, CREATE_READER_WRAPPED)) || !reader) {
+            ADD_FAILURE() << name << ": no reader of " << GuidToString(found);
+            return nullptr;
+        }
+        readers.push_back(reader);
+        IZQVideoStream* stream = nullptr;
+        reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+        if (!stream || FAILED(stream->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, 0)) ||
+            FAILED(stream->BeginFrameRead(0, 0, 0))) {
+            ADD_FAILURE() << name << ": not opened";
+            SafeRelease(stream);
+            return nullptr;
+        }
+        stream->Release();
+        if (module)
+            *module = found;
+        return reader;
+    }
+    // The frame number shown at the media time.
+    int FrameAt(IUnknown* reader, LONGLONG ms)
+    {
+        IZQVideoFrame* frame = nullptr;
+        if (VideoReader_GetFrameRGB24(reader, &ms, &frame, 0, __FILE__, __LINE__) != S_OK || !frame)
+            return -1;
+        const int n = FrameNumberOfGrey(CentreGrey(frame));
+        frame->Release();
+        return n;
+    }
+
+    iFileImportController* controller = nullptr;
+    std::vector<IZQVideoImportPlugIn*> readers;
+};
+
+struct ContainerRow {
+    const char* clip;
+    GUID module;
+};
+
+class ContainerFrames : public SourceFrames, public ::testing::WithParamInterface<ContainerRow> {};
+
+TEST_P(ContainerFrames, TheModuleOfTheFileSeeksToTheExactFrame)
+{
+    const ContainerRow& row = GetParam();
+    // Forwards, far ahead, backwards, and twice the same frame.
+    const LONGLONG times[] = {1, 41, 521, 1961, 401, 1201, 81, 1999, 1999, 0};
+    ASSERT_FALSE(ClipPath(row.clip).empty()) << row.clip;
+    GUID module = GUID_NULL;
+    IUnknown* reader = Open(row.clip, &module);
+    ASSERT_NE(reader, nullptr) << row.clip;
+    EXPECT_EQ(GuidToString(module), GuidToString(row.module)) << row.clip;
+    for (LONGLONG t : times)
+        EXPECT_EQ(FrameAt(reader, t), int(t / 40)) << row.clip << " at " << t << " ms";
+    IZQVideoStream* stream = nullptr;
+    reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+    LONGLONG end = 0;
+    EXPECT_EQ(stream->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &end), S_OK);
+    EXPECT_NEAR(double(end), 2000.0, 80.0) << row.clip;
+    EXPECT_EQ(stream->GetStreamTime(2, 1, &end), ZQ_E_TIME_FORMAT);
+    stream->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ContainerFrames,
+                         ::testing::Values(ContainerRow{"clip.avi", CLSID_AviReaderModule},
+                                           ContainerRow{"clip.mp4", CLSID_DirectShowAviImport},
+                                           ContainerRow{"clip.mts", CLSID_DirectShowAviImport},
+                                           ContainerRow{"clip.mpg", CLSID_Mpeg2ReaderModule},
+                                           ContainerRow{"clip.mov", CLSID_QtmReaderModule},
+                                           ContainerRow{"clip.dv", CLSID_AviReaderModule}),
+                         [](const auto& info) {
+                             std::string name = info.param.clip;
+                             return name.substr(name.find('.') + 1);
+                         });
+
+TEST_F(SourceFrames, ObjectsShowTheFrameOfTheirOffsetLoopReverseStretchAndSpeed)
+{
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    ArrangementBuilder source(1, false);
+    source.vip->pi_VideoReader = reader;
+    std::snprintf(source.vip->pi_FileName, sizeof source.vip->pi_FileName, "%s", ClipPath("clip.mpg").c_str());
+    source.Track(0)->si_MediaFlags = MF_VIDEO;
+    const int32_t rate = source.vip->pi_Periods;
+    const int32_t frame = rate / 25; // samples of one video frame
+
+    enum class Kind { Plain, Offset, Reverse, Loop, Stretch, Speed };
+    const struct {
+        Kind kind;
+        int32_t position; // frames into the object
+        int expected;     // frame of the media shown
+    } table[] = {
+        {Kind::Plain, 12, 12}, {Kind::Offset, 12, 37}, {Kind::Reverse, 12, 38}, {Kind::Reverse, 0, 49},
+        {Kind::Loop, 25, 5},   {Kind::Loop, 7, 7},     {Kind::Stretch, 24, 12}, {Kind::Speed, 12, 24},
+    };
+    for (const auto& row : table) {
+        ArrangementBuilder arrangement(1);
+        ASSERT_EQ(arrangement.vip->pi_Periods, rate);
+        PlayListEntry* o = arrangement.Add(0, 0, 250 * frame, MF_VIDEO);
+        o->ple_PI = source.vip;
+        o->ple_EndSample = o->ple_OrigEndSample = 2 * rate - 1;
+        switch (row.kind) {
+        case Kind::Offset: o->ple_StartSample = o->ple_OrigStartSample = 25 * frame; break;
+        case Kind::Reverse: SFXSetActive(o, FX_REVERSE); break;
+        case Kind::Loop:
+            o->ple_EndSample = 250 * frame;
+            o->ple_Flags |= PLE_LOOP_INIT;
+            o->ple_OrigLoopStart = 0;
+            o->ple_OrigLoopEnd = 10 * frame;
+            break;
+        case Kind::Stretch:
+            o->ple_Tsps.ts_TempoFactor = 2.0f;
+            o->ple_EndSample = 2 * o->ple_OrigEndSample;
+            break;
+        case Kind::Speed: SFXSetActive(o, FX_SPEED_DOUBLE); break;
+        case Kind::Plain: break;
+        }
+        const int32_t position = row.position * frame;
+        const int32_t local = CalcLocalPosition(o, position);
+        const int64_t ms = SamplesToMilliSecondsForGetVideoFrame(o, local);
+        VideoFrameInfo info{};
+        info.Set(MEDIASUBTYPE_RGB24, SIZE{160, 120}, -1.0, 0);
+        IZQVideoFrame* shown = GetVideoFrameFromPhysicalPI(source.vip, ms, position, &info, 0, o);
+        ASSERT_NE(shown, nullptr) << int(row.kind);
+        EXPECT_EQ(FrameNumberOfGrey(CentreGrey(shown)), row.expected) << int(row.kind) << " at " << row.position;
+        shown->Release();
+    }
+    source.vip->pi_VideoReader = nullptr;
+}
+
+TEST_F(SourceFrames, LoopsFoldAndEmptyLoopsAndMissingSourcesAreReported)
+{
+    ArrangementBuilder arrangement(1);
+    PlayListEntry* o = arrangement.Add(0, 0, 100000, MF_PICTURE);
+    o->ple_Flags |= PLE_LOOP_INIT;
+    o->ple_OrigLoopStart = 100;
+    o->ple_OrigLoopEnd = 200;
+    int32_t v = 99;
+    DoLoopingForCalcLocalPosition(o, &v, LOCAL_HONOUR_LOOPING);
+    EXPECT_EQ(v, 199) << "a position before the loop folds in from its end";
+    v = 99;
+    DoLoopingForCalcLocalPosition(o, &v, 0);
+    EXPECT_EQ(v, 99) << "looping not honoured";
+    o->ple_OrigLoopEnd = 100;
+    DoLoopingForCalcLocalPosition(o, &v, LOCAL_HONOUR_LOOPING);
+    EXPECT_EQ(v, 0) << "an empty loop";
+    EXPECT_EQ(SamplesToMilliSecondsForGetVideoFrame(nullptr, 10), -1);
+    EXPECT_EQ(SamplesToMilliSecondsForGetVideoFrame(o, 10), -1) << "no source project";
+    IZQVideoFrame* frame = nullptr;
+    LONGLONG t = 0;
+    EXPECT_EQ(ProjektReader_GetFrameRGB24(arrangement.vip, &t, &frame, 0, __FILE__, __LINE__), E_INVALIDARG);
+    EXPECT_EQ(GetVideoFrame(nullptr, &t, &frame, nullptr, 0, 0, __FILE__, __LINE__, -1.0), E_POINTER);
+}
+
+TEST_F(SourceFrames, ThreadsSharingOnePooledReaderGetNoTornFrames)
+{
+    constexpr int kThreads = 4, kReads = 6;
+    std::vector<IUnknown*> wrappers;
+    for (int i = 0; i < kThreads; ++i) {
+        IUnknown* r = Open("clip.mpg");
+        ASSERT_NE(r, nullptr);
+        wrappers.push_back(r);
+    }
+    std::atomic<int> wrong{0}, torn{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            std::mt19937 random(i);
+            for (int n = 0; n < kReads; ++n) {
+                const int expected = int(random() % 50);
+                LONGLONG t = expected * 40 + 1;
+                IZQVideoFrame* frame = nullptr;
+                IZQVideoStreamWrapperSafeBuffer* safe = nullptr;
+                wrappers[i]->QueryInterface(IID_IZQVideoStreamWrapperSafeBuffer, reinterpret_cast<void**>(&safe));
+                // The wrapper's own frame: its bits stay while it is held.
+                if (!safe || safe->GetSafeVideoFrame(2, &t, nullptr, &frame, 0, &MEDIASUBTYPE_RGB24, 0, 0) != S_OK) {
+                    ++failed;
+                    SafeRelease(safe);
+                    continue;
+                }
+                bool uniform = false;
+                if (FrameNumberOfGrey(CentreGrey(frame)) != expected)
+                    ++wrong;
+                std::this_thread::yield();
+                if (FrameNumberOfGrey(CentreGrey(frame, &uniform)) != expected || !uniform)
+                    ++torn;
+                frame->Release();
+                safe->Release();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(GetReaderPool()->CountClassReaders(CLSID_Mpeg2ReaderModule, 2), 1)
+        << "outside a run one reader serves the class";
+}
+
+} // namespace
