@@ -333,6 +333,12 @@ def emit_tables(compiler, resources, out_cpp, out_ids):
         lines.append(f"    {{{ident}u, {name_of(name)}, icon{index}, sizeof icon{index}}},")
     lines += ["    {0u, nullptr, nullptr, 0}," if not compiler.icons else "", "};",
               f"const size_t g_ResourceIconCount = {len(compiler.icons)};"]
+    # The symbolic names by name, for layouts and help keys that name controls.
+    lines.append("const ResourceName g_ResourceNames[] = {")
+    for name, value in sorted(compiler.defines.items()):
+        lines.append(f"    {{{c_string(name)}, {value}u}},")
+    lines += ["    {nullptr, 0u}," if not compiler.defines else "", "};",
+              f"const size_t g_ResourceNameCount = {len(compiler.defines)};"]
     write_if_changed(out_cpp, "\n".join(l for l in lines) + "\n")
 
     ids = ["// Generated from the define lines of resources/ui/*.txt. Do not edit.", "#pragma once", ""]

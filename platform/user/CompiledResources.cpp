@@ -4,6 +4,7 @@
 #include "platform/user/Resources.h"
 #include "platform/win32/Errors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -94,6 +95,24 @@ HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
 }
 
 const ResourceDialog* FindResourceDialog(LPCSTR name) { return FindIn(g_ResourceDialogs, g_ResourceDialogCount, name); }
+
+int ResourceIdForName(const char* name)
+{
+    if (!name)
+        return -1;
+    const ResourceName* end = g_ResourceNames + g_ResourceNameCount;
+    const ResourceName* at = std::lower_bound(
+        g_ResourceNames, end, name, [](const ResourceName& r, const char* n) { return std::strcmp(r.name, n) < 0; });
+    return at != end && std::strcmp(at->name, name) == 0 ? int(at->id) : -1;
+}
+
+std::string ResourceNameForId(int id)
+{
+    for (size_t i = 0; i < g_ResourceNameCount; ++i)
+        if (int(g_ResourceNames[i].id) == id)
+            return g_ResourceNames[i].name;
+    return {};
+}
 
 HICON LoadIcon(HINSTANCE, LPCSTR name)
 {

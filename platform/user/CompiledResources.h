@@ -6,6 +6,8 @@
 
 #include "platform/user/ResourceData.h"
 
+#include <string>
+
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // A new menu (the caller destroys it), null when there is no such resource.
@@ -13,6 +15,10 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 // The table, made once and shared for the rest of the run.
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 const ResourceDialog* FindResourceDialog(LPCSTR name);
+// The id of a symbolic resource name (exact case), -1 when there is none;
+// the name of an id, empty when there is none.
+int ResourceIdForName(const char* name);
+std::string ResourceNameForId(int id);
 
 // Icons are shared: LoadIcon gives the same handle each time and
 // DestroyIcon leaves shared icons alone.

@@ -59,6 +59,12 @@ struct ResourceIcon {
     size_t size;
 };
 
+// A symbolic id of the resources (a define line).
+struct ResourceName {
+    const char* name;
+    UINT id;
+};
+
 extern const ResourceMenu g_ResourceMenus[];
 extern const size_t g_ResourceMenuCount;
 extern const ResourceAccelerators g_ResourceAccelerators[];
@@ -67,3 +73,5 @@ extern const ResourceDialog g_ResourceDialogs[];
 extern const size_t g_ResourceDialogCount;
 extern const ResourceIcon g_ResourceIcons[];
 extern const size_t g_ResourceIconCount;
+extern const ResourceName g_ResourceNames[]; // sorted by name
+extern const size_t g_ResourceNameCount;

@@ -114,4 +114,31 @@ void WriteFileText(const std::filesystem::path& path, const std::string& text)
     out << text;
 }
 
+void WriteBmp(const std::filesystem::path& path, int w, int h, const std::function<uint32_t(int, int)>& color)
+{
+    const uint32_t stride = uint32_t(w * 3 + 3) / 4 * 4, imageBytes = stride * uint32_t(h);
+    std::string file(54 + imageBytes, '\0');
+    auto put = [&file](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, uint32_t(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(w), 4);
+    put(22, uint32_t(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, imageBytes, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = color(x, y);
+            const size_t at = 54 + size_t(h - 1 - y) * stride + size_t(x) * 3;
+            put(at, (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16, 3);
+        }
+    WriteFileText(path, file);
+}
+
 } // namespace tev::test

@@ -2,7 +2,9 @@
 // running an independent checker program (python, sox, ffprobe...).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +50,8 @@ void IsolateUserFolders(const std::filesystem::path& root);
 
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
+// A 24-bit BMP file whose pixel (x, y) (top-left origin) is color(x, y), a
+// colour word with red in the low byte.
+void WriteBmp(const std::filesystem::path& path, int w, int h, const std::function<uint32_t(int, int)>& color);
 
 } // namespace tev::test

@@ -18,30 +18,11 @@
 using tev::test::FillPicture;
 using tev::test::PictureCanvas;
 using tev::test::TempDir;
+using tev::test::WriteBmp;
 
 namespace {
 
 // A 24-bit bottom-up BMP file of the picture f(x, y).
-void WriteBmp(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& f)
-{
-    int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<BYTE> data(size_t(stride) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = f(x, y);
-            BYTE* p = &data[size_t(h - 1 - y) * stride + x * 3];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    BITMAPFILEHEADER fh{0x4D42, DWORD(54 + data.size()), 0, 0, 54};
-    BITMAPINFOHEADER ih{40, w, h, 1, 24, BI_RGB, DWORD(data.size()), 0, 0, 0, 0};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
-    out.write(reinterpret_cast<const char*>(&ih), sizeof(ih));
-    out.write(reinterpret_cast<const char*>(data.data()), data.size());
-}
-
 bool RegionHas(CRgn& r, int x, int y) { return PtInRegion(static_cast<HRGN>(r.GetSafeHandle()), x, y) != FALSE; }
 
 } // namespace

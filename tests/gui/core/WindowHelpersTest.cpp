@@ -1,5 +1,6 @@
 // Safe window helpers, placement and dialog rescaling on real windows of the
 // window layer.
+#include "gui/core/BorderDrawing.h"
 #include "gui/core/DialogFont.h"
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowPlacement.h"
@@ -340,4 +341,58 @@ TEST(DialogFontTest, SubstitutionFollowsTheMode)
     EXPECT_TRUE(IsFontFaceUsable("Tahoma"));
     SetDialogFont("Tahoma", 8);
     SetDialogFontMode(previous);
+}
+
+// ---- 3D borders ----
+
+namespace {
+
+// A 100 x 100 memory picture filled with an unused colour.
+struct BorderCanvas {
+    static constexpr COLORREF kFill = RGB(1, 2, 3);
+    BorderCanvas()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 100, 100, kFill);
+    }
+    COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+    CDC dc;
+    CBitmap bitmap;
+};
+
+} // namespace
+
+TEST(BorderDrawing, EdgePairsFramesAndSeparators)
+{
+    const COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW),
+                   dk = GetSysColor(COLOR_3DDKSHADOW);
+    {
+        BorderCanvas c;
+        RECT r{2, 2, 12, 12};
+        Draw3DBorder(&c.dc, &r, 3); // double and sunken
+        EXPECT_EQ(c.At(2, 6), dk) << "outer left: dark shadow";
+        EXPECT_EQ(c.At(6, 2), dk) << "outer top";
+        EXPECT_EQ(c.At(6, 12), hi) << "outer bottom: highlight";
+        EXPECT_EQ(c.At(12, 6), hi) << "outer right";
+        EXPECT_EQ(c.At(11, 6), hi) << "inner right";
+    }
+    {
+        BorderCanvas c;
+        DrawEdgePair(&c.dc, 2, 5, 12, 6, hi, sh, TRUE); // one pixel high
+        EXPECT_EQ(c.At(6, 5), hi);
+        EXPECT_EQ(c.At(6, 6), sh);
+        EXPECT_EQ(c.At(12, 4), BorderCanvas::kFill) << "no right edge on a one-pixel rectangle";
+        DrawEdgePair(nullptr, 0, 0, 1, 1, hi, sh, TRUE);
+    }
+    {
+        Fixture f;
+        CWnd* control = f.AddChild(7, {20, 30, 80, 50});
+        BorderCanvas c;
+        Draw3DBorderAroundControl(&f.top, control, &c.dc, 1);
+        EXPECT_EQ(c.At(40, 30), sh) << "separator: shadow above";
+        EXPECT_EQ(c.At(40, 31), hi) << "highlight below";
+        EXPECT_EQ(c.At(40, 45), BorderCanvas::kFill);
+    }
 }

@@ -1,0 +1,118 @@
+#include "gui/dialogs/PakoBeautyDialog.h"
+
+#include "core/SpecialFolders.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "gui/core/SkinIni.h"
+#include "platform/user/CompiledResources.h"
+
+#include <string>
+
+namespace {
+
+constexpr UINT kLayoutMissingText = 5082;
+
+// The program folder joined with a relative path; empty when the result
+// does not fit the 260 characters of a path.
+std::string ProgramPath(const char* relative)
+{
+    char path[260];
+    const int length = GetProgramFilePath(path, relative ? relative : "", int(sizeof(path)));
+    return length > 0 && length < int(sizeof(path)) && path[length - 1] == 0 ? std::string(path) : std::string();
+}
+
+// The text with its first two "%s" replaced by a and b (the table's text
+// is never used as a format).
+std::string FillTwo(std::string text, const std::string& a, const std::string& b)
+{
+    for (const std::string* value : {&a, &b}) {
+        size_t at = text.find("%s");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, *value);
+    }
+    return text;
+}
+
+} // namespace
+
+CZQPako_BeautyDialog::CZQPako_BeautyDialog(UINT templateId, CWnd* parent, DWORD constructionOptions)
+    : CZQ_BeautyDialog(templateId, parent, constructionOptions)
+{
+}
+
+CZQPako_BeautyDialog::CZQPako_BeautyDialog() = default;
+
+bool CZQPako_BeautyDialog::LoadDialogLayout(const char* file, bool endDialogOnError, const char* folder, bool quiet)
+{
+    const std::string absolute = ProgramPath(folder);
+    const bool loaded = !absolute.empty() && LoadLayout(absolute.c_str(), file, this);
+    if (OnLayoutLoadResult(loaded, endDialogOnError ? 2 : 0, "", ""))
+        return true;
+    if (!quiet)
+        ReportLayoutLoadError(absolute.empty() ? folder : absolute.c_str(), file);
+    return false;
+}
+
+bool CZQPako_BeautyDialog::SetCaptionTexFont(const char* controlName, const char* fontName, bool endDialogOnError,
+                                             bool useDialogText)
+{
+    const int id = GetControlId(controlName);
+    CWnd* control = id == -1 || !GetSafeHwnd() ? nullptr : GetDlgItem(id);
+    if (!control || !control->IsWindowEnabled())
+        return true;
+    const std::string fontFolder = ProgramPath(kCaptionFontFolder);
+    const std::string path = fontFolder + (fontName ? fontName : "");
+    tagsZQBDLGCaptionFont caption;
+    caption.mode = useDialogText ? ZQBDLG_CFM_USEDIALOGTEXT | ZQBDLG_CFM_ERASECTRLBKGND : ZQBDLG_CFM_ERASECTRLBKGND;
+    caption.fontPath = path.c_str();
+    caption.activeColor = captionFontColor;
+    caption.inactiveColor = captionFontInactive;
+    caption.backgroundColor = GetBackgroundColor();
+    caption.controlId = id;
+    caption.height = captionFontHeight;
+    const bool loaded = !fontFolder.empty() && SetCaptionFont(&caption);
+    if (OnLayoutLoadResult(loaded, endDialogOnError ? 2 : 0, "", ""))
+        return true;
+    ReportLayoutLoadError(fontFolder.c_str(), "");
+    return false;
+}
+
+void CZQPako_BeautyDialog::ReportLayoutLoadError(const char* folder, const char* file)
+{
+    const char* text = FindStringTableText(kLayoutMissingText);
+    const std::string message = FillTwo(text ? text : "Could not load dialog from template %s%s.\n",
+                                        folder ? folder : "", file ? file : "");
+    ShowMessageBox(message.c_str(), MB_OK, 0);
+}
+
+int CZQPako_BeautyDialog::GetControlId(const char* name)
+{
+    const int id = CZQ_BeautyDialog::GetControlId(name);
+    if (id != -1)
+        return id;
+    const int named = ResourceIdForName(name);
+    return named != -1 && GetSafeHwnd() && ::GetDlgItem(m_hWnd, named) ? named : -1;
+}
+
+void CZQPako_BeautyDialog::DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
+                                                      CZQControlTemplateCacheEntry* own)
+{
+    CZQ_BeautyDialog::DispatchTemplateFileLoaded(reader, shared, own);
+    CZQIniFileReader* ini = shared ? shared->GetIniReader() : nullptr;
+    if (!ini)
+        return;
+    const auto color = [ini](const char* key, COLORREF& field) {
+        char text[256] = {};
+        ini->GetString("initialization", key, "", text, sizeof(text));
+        if (*text)
+            ParseColorString(text, &field);
+    };
+    color("captionFontColor", captionFontColor);
+    color("captionFontInactive", captionFontInactive);
+    captionFontHeight = ini->GetInt("initialization", "captionFontHeight", captionFontHeight);
+    color("diagramFontColor", diagramFontColor);
+    color("diagramGridColor", diagramGridColor);
+    color("diagramGridBackGroundColor", diagramGridBackGroundColor);
+    color("diagramWaveColor", diagramWaveColor);
+}

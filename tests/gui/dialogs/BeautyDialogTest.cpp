@@ -1,0 +1,179 @@
+// A skinned dialog loaded from a fixture skin and layout, looked at on the
+// composed offscreen screen: background, region, caption, dragging,
+// resizing with the anchor rules, and the darkening of a disabled dialog.
+#include "SkinFixture.h"
+
+#include "gui/core/SafeWindow.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tev::test;
+
+namespace {
+
+struct SkinnedDialog : ::testing::Test {
+    void SetUp() override
+    {
+        UseManualUserClock(500000);
+        ASSERT_TRUE(dialog.Open(100, 80));
+        ASSERT_TRUE(dialog.loaded);
+    }
+    void TearDown() override
+    {
+        dialog.DestroyWindow();
+        Pump();
+        UseRealUserClock();
+    }
+    RECT Window()
+    {
+        RECT r;
+        dialog.GetWindowRect(&r);
+        return r;
+    }
+    RECT Control(const char* name)
+    {
+        RECT r{};
+        if (CWnd* w = dialog.GetControlWindow(name))
+            SafeGetWindowRectInParent(w, &r);
+        return r;
+    }
+    SkinFolder skin;
+    CTestSkinnedDialog dialog{skin, "CTestDialog.ini"};
+};
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+} // namespace
+
+TEST_F(SkinnedDialog, RendersBackgroundShapeAndCaptionFromTheSkin)
+{
+    RECT w = Window();
+    EXPECT_EQ(w.right - w.left, 300) << "the frame is gone and the layout's size applied";
+    EXPECT_EQ(w.bottom - w.top, 200);
+    EXPECT_EQ(dialog.GetDialogFlags() & ZQBDLG_FLG_NO_DLGFRAME, ZQBDLG_FLG_NO_DLGFRAME);
+    EXPECT_EQ(dialog.GetCaptionBarHeight(), 24);
+    // Background pixels: the bitmap 1:1 at client coordinates, sampled away
+    // from the controls.
+    for (POINT p : {POINT{60, 20}, POINT{110, 160}, POINT{160, 190}, POINT{5, 100}})
+        EXPECT_EQ(ScreenAt(w.left + p.x, w.top + p.y), SkinBackgroundAt(p.x, p.y)) << p.x << "," << p.y;
+    // The rounded region cuts the corners out: the desktop shows there.
+    EXPECT_EQ(ScreenAt(w.left + 1, w.top + 1), kDesktop);
+    EXPECT_EQ(ScreenAt(w.right - 2, w.bottom - 2), kDesktop);
+    EXPECT_NE(ScreenAt(w.left + 20, w.top + 1), kDesktop);
+    // The caption "ABC" in the bitmap font at (30, 4), 16 pixels high.
+    int ink = 0;
+    for (int x = 30; x < 50; ++x)
+        ink += ScreenAt(w.left + x, w.top + 10) == kCaptionInk;
+    EXPECT_GT(ink, 6);
+    char title[16];
+    dialog.GetWindowText(title, sizeof(title));
+    EXPECT_STREQ(title, "ABC");
+    // The close caption button sits 3 from the right, 4 from the top.
+    CWnd* close = nullptr;
+    ASSERT_TRUE(dialog.GetCaptionButton(ZQBDLG_FLG_CLOSE_BUTTON, &close, nullptr));
+    ASSERT_NE(close, nullptr);
+    RECT c;
+    SafeGetWindowRectInParent(close, &c);
+    EXPECT_EQ(c.right, 300 - 3);
+    EXPECT_EQ(c.top, 4);
+    EXPECT_FALSE(dialog.GetCaptionButton(ZQBDLG_FLG_MINIMIZE_BUTTON, &close, nullptr));
+}
+
+TEST_F(SkinnedDialog, CaptionDragsTheWindowAndTheBodyDoesNot)
+{
+    RECT before = Window();
+    InjectMouseButton(MouseButton::Left, true, before.left + 100, before.top + 10);
+    InjectMouseMove(before.left + 140, before.top + 60);
+    InjectMouseButton(MouseButton::Left, false, before.left + 140, before.top + 60);
+    Pump();
+    RECT after = Window();
+    EXPECT_EQ(after.left, before.left + 40);
+    EXPECT_EQ(after.top, before.top + 50);
+    EXPECT_EQ(after.right - after.left, 300);
+
+    // Hit-testing: the sizing bands of the frame the dialog had, the caption
+    // strip below them, and the body.
+    const auto hit = [&](int x, int y) {
+        return dialog.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(after.left + x, after.top + y));
+    };
+    EXPECT_EQ(hit(150, 5), HTCAPTION);
+    EXPECT_EQ(hit(150, 100), HTCLIENT);
+    EXPECT_EQ(hit(1, 100), HTLEFT);
+    EXPECT_EQ(hit(299, 199), HTBOTTOMRIGHT);
+    EXPECT_EQ(hit(150, 1), HTTOP);
+}
+
+TEST_F(SkinnedDialog, ResizingReplacesControlsByTheAnchorRules)
+{
+    EXPECT_TRUE(Same(Control("IDOK"), {220, 160, 290, 190}));
+    EXPECT_TRUE(Same(Control("IDC_LIST"), {10, 30, 290, 150}));
+    dialog.SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    EXPECT_TRUE(Same(Control("IDOK"), {420, 360, 490, 390}));
+    EXPECT_TRUE(Same(Control("IDC_LIST"), {10, 30, 490, 350}));
+    // Only the two good rules (each with its counterpart) were added.
+    ASSERT_NE(dialog.GetLayoutManager(), nullptr);
+    EXPECT_EQ(dialog.GetLayoutManager()->GetRuleCount(), 4);
+    // The shape follows the new size.
+    RECT w = Window();
+    EXPECT_EQ(ScreenAt(w.right - 2, w.bottom - 2), kDesktop);
+    EXPECT_NE(ScreenAt(w.right - 60, w.bottom - 2), kDesktop);
+}
+
+TEST_F(SkinnedDialog, DisabledDialogDarkensOverTimerTicksAndLightensAgain)
+{
+    ASSERT_TRUE(dialog.HasDarkenWindow());
+    CZQ_DecorationWindow* dark = dialog.GetDecorationWindow().Get();
+    RECT w = Window();
+    const COLORREF lit = ScreenAt(w.left + 60, w.top + 100);
+    dialog.EnableWindow(FALSE);
+    EXPECT_TRUE(dialog.IsDarkened());
+    Advance(100);
+    short half = dark->GetAlpha();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 120);
+    Advance(200);
+    EXPECT_EQ(dark->GetAlpha(), 120);
+    COLORREF dimmed = ScreenAt(w.left + 60, w.top + 100);
+    EXPECT_LT(GetRValue(dimmed), GetRValue(lit));
+    EXPECT_NEAR(GetRValue(dimmed), GetRValue(lit) * (255 - 120) / 255, 2);
+
+    dialog.EnableWindow(TRUE);
+    EXPECT_FALSE(dialog.IsDarkened());
+    Advance(150);
+    EXPECT_EQ(dark->GetAlpha(), 0);
+    EXPECT_EQ(ScreenAt(w.left + 60, w.top + 100), lit);
+
+    // A disabler keeps a short disable from darkening.
+    {
+        CZQDarkeningWndDisabler quiet(&dialog);
+        dialog.EnableWindow(FALSE);
+        EXPECT_FALSE(dialog.IsDarkened());
+        dialog.EnableWindow(TRUE);
+    }
+    EXPECT_TRUE(dialog.IsDarkeningEnabled());
+}
+
+TEST_F(SkinnedDialog, WheelIsForwardedToTheWindowUnderTheCursor)
+{
+    struct Wheel : CWnd {
+        int delta = 0;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override
+        {
+            if (m == WM_ZQ_FORWARDED_WHEEL)
+                delta = int(LONG_PTR(wp));
+            return CWnd::WindowProc(m, wp, lp);
+        }
+    };
+    CWnd* list = dialog.GetControlWindow("IDC_LIST");
+    ASSERT_NE(list, nullptr);
+    Wheel spy;
+    ASSERT_TRUE(spy.SubclassWindow(list->m_hWnd));
+    RECT r;
+    list->GetWindowRect(&r);
+    dialog.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(r.left + 5, r.top + 5));
+    EXPECT_EQ(spy.delta, -120);
+    spy.UnsubclassWindow();
+}
