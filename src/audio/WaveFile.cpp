@@ -723,7 +723,8 @@ ChunkRead ReadWaveFileInfo(WaveFileInfoTexts* info, HMMIO file, const char* /*pa
             channels = GetU16(fmt.data(), 2);
             rate = GetU32(fmt.data(), 4);
             const int bits = GetU16(fmt.data(), 14);
-            bytesPerSample = bits <= 8 ? 1 : (bits <= 16 ? 2 : 4);
+            // The data chunk holds packed values: a 24-bit value takes three bytes.
+            bytesPerSample = bits > 0 && bits <= 32 ? (bits + 7) / 8 : 0;
             char text[128];
             std::snprintf(text, sizeof text, LoadResString(channels == 2 ? 1939 : 1937), static_cast<long>(rate),
                           static_cast<long>(bits));

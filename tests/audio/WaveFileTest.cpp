@@ -393,6 +393,26 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     GetModelMixServices().SetDspMarkers = nullptr;
 }
 
+TEST(WaveFile, InfoShowsTheLengthOfEveryBitDepth)
+{
+    TempDir dir;
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << bits << " bit");
+        const std::string path = dir / ("len" + std::to_string(bits) + ".wav");
+        auto sox = RunCommand(
+            {"sox", "-n", "-r", "8000", "-b", std::to_string(bits), "-c", "2", path, "synth", "1.25", "sine", "440"});
+        ASSERT_EQ(sox.exitCode, 0) << sox.output;
+        HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+        ASSERT_NE(file, nullptr);
+        WaveFileInfoTexts info;
+        EXPECT_EQ(ReadWaveFileInfo(&info, file, path.c_str()), ChunkRead::Applied);
+        mmioClose(file, 0);
+        EXPECT_EQ(info.length, "1.250 sec.");
+        EXPECT_NE(info.format.find("8000"), std::string::npos) << info.format;
+        EXPECT_NE(info.format.find(std::to_string(bits)), std::string::npos) << info.format;
+    }
+}
+
 TEST(WaveFile, FindMarkerByCueIdTakesTheFirstMatch)
 {
     ProjektInfo project{};
