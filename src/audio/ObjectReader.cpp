@@ -128,8 +128,10 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
     const int ch = sample && sample->si_Channels == 1 ? 1 : 2;
     float* region = objectBuffer + 2 * static_cast<int64_t>(frameIndex);
 
+    // A source chain is pulled even with reading off (the effect tail): what
+    // its stretcher still holds after the object's end plays into the tail.
     bool viaChain = false;
-    if (read && GetMixEffectServices().ReadThroughSourceChain) {
+    if (GetMixEffectServices().ReadThroughSourceChain) {
         bool ok = true;
         viaChain = GetMixEffectServices().ReadThroughSourceChain(unit, object, track, region, frames, position, &ok);
         if (viaChain && !ok)

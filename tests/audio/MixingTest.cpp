@@ -278,6 +278,31 @@ TEST_F(MixingTest, OverlongFadesLeaveTheObjectOut)
         ASSERT_EQ(unit.pu_MixBuffer[i], 0.0f);
 }
 
+// The effect tail reads nothing from the sample but still pulls the
+// object's source chain: what the chain delivers after the end is heard.
+TEST_F(MixingTest, EffectTailPullsTheSourceChain)
+{
+    Arrangement a(1, 4000);
+    MemorySample s(std::vector<int16_t>(2 * 1000, 8192), 2, 4096);
+    PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
+    GetMixEffectServices().HasActiveTailEffect = [](PlayListEntry*) { return true; };
+    static std::vector<int32_t> pulled;
+    pulled.clear();
+    GetMixEffectServices().ReadThroughSourceChain = [](PlayUnit*, PlayListEntry*, SampleInfo*, float* buffer,
+                                                       int32_t frames, int32_t position, bool* ok) {
+        pulled.push_back(position);
+        std::fill(buffer, buffer + 2 * frames, 0.125f);
+        *ok = true;
+        return true;
+    };
+    PlayState ps = OpenUnit(a, 512);
+    ASSERT_EQ(Mix(ps, 768, 512), 1); // body up to 1000, then the tail
+    EXPECT_EQ(pulled.back(), 1000) << "the tail pulls from the object's end";
+    for (int i = 0; i < 2 * 512; ++i)
+        ASSERT_EQ(unit.pu_MixBuffer[i], 0.125f) << "element " << i;
+    EXPECT_NE(o->ple_EffectTail & 1u, 0u);
+}
+
 // Plain 16-bit stereo objects take one fused read-shape-add pass; with a
 // source-chain hook present (here one that passes every read on) they take
 // the kernels one by one. Both give the same mix, bit for bit: fades of
