@@ -196,7 +196,10 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
                 finished = true;
                 break;
             }
-            // Loop wrap: the next block is a fresh start and the chains restart.
+            // Loop wrap: the MIDI engine leaves the range end, the next block is
+            // a fresh start and the chains restart.
+            if (unit->pu_IsMainUnit)
+                Call(GetMixMidiServices().MidiLocate, unit->pu_RangeEnd);
             g_MidiSyncPosition = unit->pu_RangeStart;
             StopProjectChains(ps->project);
             ps->position = ps->loopStart;

@@ -195,10 +195,18 @@ TEST_F(PlaybackBuffers, ArrangementLoopShorterThanTheBufferIsMixedOnceAndRepeate
     p.project.RangeInfo.ri_Right = 150;
     OpenArrangementUnit(&p.project, 256);
     unit.pu_Position = 100;
+    unit.pu_RangeStart = 100; // kept by the buffer production's range update
+    unit.pu_RangeEnd = 150;
+    static std::vector<int32_t> locates;
+    locates.clear();
+    GetMixMidiServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
     ASSERT_EQ(PrepareNextDeviceBuffer(&unit, 0), 1);
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_FLOAT_EQ(MixLeft(i), LeftValue(100 + i % 50) / 32768.0f) << i;
     EXPECT_EQ(unit.pu_Position, 100 + (256 - 50) % 50);
+    // The wrap tells the MIDI engine it leaves the range end; it syncs from the range start.
+    EXPECT_EQ(locates, std::vector<int32_t>{150});
+    EXPECT_EQ(g_MidiSyncPosition, 100);
 }
 
 TEST_F(PlaybackBuffers, ArrangementPlayOnceEndsAndStaysSilent)
