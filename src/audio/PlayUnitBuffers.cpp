@@ -154,6 +154,7 @@ bool UpdateUnitRange(PlayUnit* unit)
     if (unit->pu_Position < start || unit->pu_Position >= end || g_RelocationRequest || (unit->pu_Flags & 0x200)) {
         g_RelocationRequest = false;
         unit->pu_Flags &= ~0x200u;
+        Call(GetMixMidiServices().MidiLocate, unit->pu_Position);
         unit->pu_Position = backwards ? end : start;
         PublishPosition(unit, unit->pu_Position);
         if (auto* stop = GetMixEffectServices().StopProjectChains)
@@ -316,6 +317,7 @@ int AdvanceForward(PlayUnit* unit)
         ClearTrackTails(unit, rest);
         return 1;
     }
+    Call(GetMixMidiServices().MidiLocate, e);
     PublishPosition(unit, s);
     unit->pu_Position = s;
     unit->pu_LoopStartCopy = s;

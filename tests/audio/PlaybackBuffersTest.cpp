@@ -119,6 +119,10 @@ TEST_F(PlaybackBuffers, WaveProjectLoopShorterThanTheBufferRepeats)
     p.project.RangeInfo.ri_Left = 1000;
     p.project.RangeInfo.ri_Right = 1100;
     OpenWaveUnit(&p.project, 1764);
+    static std::vector<int32_t> locates;
+    locates.clear();
+    GetMixMidiServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
+    unit.pu_Position = 3000;
     ASSERT_TRUE(UpdateUnitRange(&unit));
     EXPECT_EQ(unit.pu_Position, 1000);
     ASSERT_EQ(ProduceBuffer(&unit, true, -1), 1);
@@ -127,6 +131,9 @@ TEST_F(PlaybackBuffers, WaveProjectLoopShorterThanTheBufferRepeats)
         ASSERT_EQ(Device()[2 * i + 1], -LeftValue(1000 + i % 100)) << i;
     }
     EXPECT_EQ(unit.pu_Position, 1000 + 1664 % 100);
+    // The MIDI engine hears where playback leaves: the old position at the
+    // relocation into the range, then the range end at the wrap.
+    EXPECT_EQ(locates, (std::vector<int32_t>{3000, 1100}));
 }
 
 TEST_F(PlaybackBuffers, WaveProjectPlayOnceAndBackwards)
