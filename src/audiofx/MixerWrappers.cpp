@@ -34,9 +34,9 @@ void CTevFXWrapper::Process(float* samples, int32_t frames, int channels)
         wrapped_->GlobalPlayStop();
         wrapped_->SetAudioProperty(4, format);
         wrapped_->SetAudioProperty(5, format);
-        AFXPlaySpec spec = playSpec_;
-        spec.words[0] = (spec.words[0] & ~PLAY_MODE_MASK) | PLAY_MODE_SYNCHRON;
-        if (wrapped_->GlobalPlayStart(&spec) < 0 || wrapped_->LocalPlayStart(0) < 0)
+        AFXPlaySpec synchronPlay = playSpec_;
+        synchronPlay.words[0] = (synchronPlay.words[0] & ~PLAY_MODE_MASK) | PLAY_MODE_SYNCHRON;
+        if (wrapped_->GlobalPlayStart(&synchronPlay) < 0 || wrapped_->LocalPlayStart(0) < 0)
             return;
     }
     wrapped_->DoEffect(samples, frames * FormatFrameBytes(format), -1);

@@ -189,8 +189,8 @@ bool CZQMemoryRCDrawingManager::DrawAll(IZQMemoryRC* target, const RECT* clip, i
         IZQMemoryRC* picture = e.drawer->GetMemoryRC();
         if (!picture)
             continue;
-        MemoryRCBlitSpec spec{picture->IsTransparent() ? 3 : 1, control->GetAlpha()};
-        picture->Blit(targetDC, &rect, &spec);
+        MemoryRCBlitSpec blit{picture->IsTransparent() ? 3 : 1, control->GetAlpha()};
+        picture->Blit(targetDC, &rect, &blit);
     }
     m_dirty = false;
     return true;
