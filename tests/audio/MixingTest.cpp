@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 #include "MemorySample.h"
 #include "TestSupport.h"
+#include "ToneArrangement.h"
 
 #include "audio/DeviceBuffer.h"
 #include "audio/MixHooks.h"
@@ -32,43 +33,9 @@
 
 namespace {
 
-struct Arrangement {
-    ProjektInfo project{};
-    std::vector<std::unique_ptr<SampleInfo>> tracks;
-    std::vector<std::unique_ptr<PlayListEntry>> objects;
-
-    explicit Arrangement(int trackCount, int32_t size)
-    {
-        NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
-        project.pi_Kind = PROJEKT_KIND_VIP;
-        project.pi_Periods = 44100;
-        project.pi_Size = size;
-        for (int i = 0; i < trackCount; ++i) {
-            auto t = std::make_unique<SampleInfo>();
-            NewList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
-            t->si_Channels = 2;
-            t->si_Flags = 0x3000;
-            t->si_MinValue = -32768;
-            t->si_MaxValue = 32767;
-            AddTailNode(&project.pi_SampleInfoList, t.get(), &project.pi_SampleInfoCount, 0);
-            tracks.push_back(std::move(t));
-        }
-        ResetProjectMixSettings(&project);
-    }
-    ~Arrangement() { ReleaseProjectMixing(&project); }
-
-    PlayListEntry* Add(int track, SampleInfo* sample, int32_t start, int32_t end)
-    {
-        auto o = std::make_unique<PlayListEntry>();
-        o->ple_SI = sample;
-        o->ple_StartZeit = start;
-        o->ple_EndZeit = end;
-        o->ple_Volume = 65535;
-        SampleInfo* t = tracks[static_cast<size_t>(track)].get();
-        AddTailNode(&t->si_PlayListEntryList, o.get(), &t->si_PlayListEntryCount, 0);
-        objects.push_back(std::move(o));
-        return objects.back().get();
-    }
+// Mixed at 44.1 kHz.
+struct Arrangement : ToneArrangement {
+    Arrangement(int trackCount, int32_t size) : ToneArrangement(trackCount, 44100, size) {}
 };
 
 class MixingTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // A hand-built arrangement of stereo tracks whose objects play sine tones
-// from memory: the export tests and the export benchmark mix it.
+// from memory (or any sample): the mixing and export tests and the export
+// benchmark mix it.
 #pragma once
 
 #include "MemorySample.h"
@@ -53,11 +54,18 @@ struct ToneArrangement {
             values[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(std::lround(right * wave));
         }
         samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
+        PlayListEntry* o = Add(track, &samples.back()->info, start, end);
+        o->ple_TempEndZeit = end;
+        return o;
+    }
+
+    // An object of the sample on [start, end) of the track, at full volume.
+    PlayListEntry* Add(int track, SampleInfo* sample, int32_t start, int32_t end)
+    {
         auto o = std::make_unique<PlayListEntry>();
-        o->ple_SI = &samples.back()->info;
+        o->ple_SI = sample;
         o->ple_StartZeit = start;
         o->ple_EndZeit = end;
-        o->ple_TempEndZeit = end;
         o->ple_Volume = 65535;
         SampleInfo* t = tracks[static_cast<size_t>(track)].get();
         AddTailNode(&t->si_PlayListEntryList, o.get(), &t->si_PlayListEntryCount, 0);
