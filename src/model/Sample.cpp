@@ -356,8 +356,14 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
     const int32_t bytes = BytesPerSampleFromBits(bits);
     SetSampleFormat(sample, bits, bytes ? bytes : 2);
     if (length <= 0 && ext->fsi_File) {
-        const int64_t dataBytes = (mediaFlags & MF_WAVEFILE) ? static_cast<int64_t>(ext->fsi_DataChunk.cksize)
-                                                             : GetFileSize64(ext->fsi_Name);
+        const int64_t fileBytes = GetFileSize64(ext->fsi_Name);
+        int64_t dataBytes = fileBytes;
+        if (mediaFlags & MF_WAVEFILE) {
+            // A data chunk that claims more than the file holds (a cut
+            // recording, a damaged header) holds only what is there.
+            const int64_t held = std::max<int64_t>(0, fileBytes - ext->fsi_DataOffset);
+            dataBytes = std::min<int64_t>(ext->fsi_DataChunk.cksize, held);
+        }
         length = dataBytes / sample->si_FileBytesPerSample;
     }
     if (!SplitSampleDataIntoBlocks(sample, sample->si_BytesPerSample, length))

@@ -107,7 +107,8 @@ TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
 
 // A 244-byte file whose data chunk claims 2 GB once had its overview built
 // over the claimed length; an empty pako chunk was copied from no data; a
-// format of no bit depth made a negative shift.
+// format of no bit depth made a negative shift; more channels than the data
+// has bytes left the sample open over the claimed size.
 TEST_F(WaveProjects, DamagedWaveFilesLoadWhatTheyHoldOrNothing)
 {
     const std::string cut = dir / "media/cut.wav";
@@ -122,6 +123,17 @@ TEST_F(WaveProjects, DamagedWaveFilesLoadWhatTheyHoldOrNothing)
     p = Full(pako);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->pi_Size, 80);
+    DeleteProjekt(p);
+
+    // 24,578 channels of one byte: not one frame in 592 bytes of data that
+    // claims 4 GB; the sample was once opened over the claimed size.
+    const std::string channels = dir / "media/channels.wav";
+    std::filesystem::copy_file(tev::test::FuzzRegressionInput("wave/more-channels-than-data-frames.wav"), channels);
+    p = Full(channels);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->si_Size, 592) << "the bytes the file holds";
     DeleteProjekt(p);
 
     const std::string noDepth = dir / "media/nodepth.wav";
