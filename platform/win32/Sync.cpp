@@ -1,6 +1,7 @@
 #include "platform/win32/Sync.h"
 
 #include "platform/win32/Errors.h"
+#include "platform/win32/KernelObject.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -32,20 +33,6 @@ DWORD CurrentThreadId()
     static std::atomic<DWORD> next{1};
     thread_local DWORD id = next++;
     return id;
-}
-
-struct KernelObject {
-    std::atomic<int> refs{1};
-    virtual ~KernelObject() = default;
-    // Both called with StateLock() held.
-    virtual bool IsSignalled(DWORD thread) const = 0;
-    virtual void Acquire(DWORD /*thread*/) {}
-};
-
-void Release(KernelObject* obj)
-{
-    if (obj->refs.fetch_sub(1) == 1)
-        delete obj;
 }
 
 struct Event : KernelObject {
@@ -89,14 +76,6 @@ struct Thread : KernelObject {
     bool IsSignalled(DWORD) const override { return finished; }
 };
 
-template <class T>
-T* As(HANDLE h)
-{
-    if (!h || h == INVALID_HANDLE_VALUE)
-        return nullptr;
-    return dynamic_cast<T*>(static_cast<KernelObject*>(h));
-}
-
 void Launch(Thread* t)
 {
     t->started = true;
@@ -114,11 +93,17 @@ void Launch(Thread* t)
             t->finished = true;
         }
         StateChanged().notify_all();
-        Release(t);
+        ReleaseKernelObject(t);
     }).detach();
 }
 
 } // namespace
+
+void ReleaseKernelObject(KernelObject* obj)
+{
+    if (obj->refs.fetch_sub(1) == 1)
+        delete obj;
+}
 
 void InitializeCriticalSection(CRITICAL_SECTION* cs)
 {
@@ -158,7 +143,7 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR)
 
 static BOOL SetEventState(HANDLE h, bool state)
 {
-    Event* e = As<Event>(h);
+    Event* e = HandleAs<Event>(h);
     if (!e) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -185,7 +170,7 @@ HANDLE CreateMutex(void*, BOOL initialOwner, LPCSTR)
 
 BOOL ReleaseMutex(HANDLE h)
 {
-    Mutex* m = As<Mutex>(h);
+    Mutex* m = HandleAs<Mutex>(h);
     if (!m)
         return FALSE;
     {
@@ -210,7 +195,7 @@ HANDLE CreateSemaphore(void*, LONG initialCount, LONG maximumCount, LPCSTR)
 
 BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount)
 {
-    Semaphore* s = As<Semaphore>(h);
+    Semaphore* s = HandleAs<Semaphore>(h);
     if (!s || releaseCount <= 0)
         return FALSE;
     {
@@ -246,7 +231,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* param, DW
 
 DWORD ResumeThread(HANDLE h)
 {
-    Thread* t = As<Thread>(h);
+    Thread* t = HandleAs<Thread>(h);
     if (!t)
         return static_cast<DWORD>(-1);
     if (t->started)
@@ -257,7 +242,7 @@ DWORD ResumeThread(HANDLE h)
 
 BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode)
 {
-    Thread* t = As<Thread>(h);
+    Thread* t = HandleAs<Thread>(h);
     if (!t || !exitCode)
         return FALSE;
     std::lock_guard lock(StateLock());
@@ -267,7 +252,7 @@ BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode)
 
 DWORD GetThreadId(HANDLE h)
 {
-    Thread* t = As<Thread>(h);
+    Thread* t = HandleAs<Thread>(h);
     if (!t)
         return 0;
     std::unique_lock lock(StateLock());
@@ -287,7 +272,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     }
     std::vector<KernelObject*> objects(count);
     for (DWORD i = 0; i < count; ++i) {
-        objects[i] = As<KernelObject>(handles[i]);
+        objects[i] = HandleAs<KernelObject>(handles[i]);
         if (!objects[i]) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
@@ -329,12 +314,12 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 
 BOOL CloseHandle(HANDLE h)
 {
-    KernelObject* obj = As<KernelObject>(h);
+    KernelObject* obj = HandleAs<KernelObject>(h);
     if (!obj) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Release(obj);
+    ReleaseKernelObject(obj);
     return TRUE;
 }
 
