@@ -1,41 +1,14 @@
-// The progress and cancel callback of long operations (an export, a
-// module's own pass): the callback interface, the program's global user
-// interface on the UI sink, and the export's front that asks whether to
+// Implementations of the progress and cancel callback (the interface is in
+// import/ProgressCallback.h): a reference-counted base, the program's global
+// user interface on the UI sink, and the export's front that asks whether to
 // really cancel when the user presses Escape.
 #pragma once
 
+#include "import/ProgressCallback.h"
 #include "platform/com/Com.h"
 
 #include <atomic>
 #include <cstdint>
-
-class IZQUserInterfaceCallback : public IUnknown {
-public:
-    // A reserved value above 0 makes the call a no-op.
-    virtual HRESULT SetProgressText(const char* text, int32_t reserved) = 0;
-    virtual HRESULT OpenProgress(const char* title, int32_t start, int32_t end) = 0;
-    // value >= 0: absolute position; value < 0: advance by -value times the scale.
-    virtual HRESULT SetProgress(int32_t value) = 0;
-    virtual HRESULT CloseProgress() = 0;
-    // The user interface was closed: the operation must stop (E_ABORT).
-    virtual HRESULT CloseUI() = 0;
-    // 0 to go on, a negative code to stop.
-    virtual HRESULT CheckContinue() = 0;
-    virtual HRESULT ReportMessage(const char* text, int32_t level) = 0;
-    virtual HRESULT SetMode(uint32_t flags, void* data, uint32_t size) = 0;
-
-protected:
-    ~IZQUserInterfaceCallback() = default;
-};
-
-// clang-format off
-inline constexpr IID IID_IZQUserInterfaceCallback = {0xCED48C11, 0x2DEA, 0x406B, {0xAB, 0x3D, 0x3A, 0x68, 0x8D, 0x76, 0xA7, 0xA9}};
-// clang-format on
-
-// SetMode flags.
-constexpr uint32_t SET_CONTINUE_RESULT = 0x10;
-constexpr uint32_t SET_PROGRESS_SCALE = 0x20;
-constexpr uint32_t GET_CONTINUE_RESULT = 0x80;
 
 // A reference-counted callback base: IUnknown answers for the callback.
 class CUserInterfaceCallbackBase : public IZQUserInterfaceCallback {
