@@ -1,5 +1,7 @@
 #include "import/ZQVFrameTable.h"
 
+#include "ZQVFiles.h"
+
 #include "TestSupport.h"
 #include "import/Riff64.h"
 #include "platform/mmio/Files.h"
@@ -14,61 +16,6 @@
 
 namespace {
 
-HANDLE OpenFile(const std::string& path, DWORD access = GENERIC_READ | GENERIC_WRITE)
-{
-    return CreateFile(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-struct Frame {
-    bool video;
-    uint32_t bytes;
-};
-
-// A file as an interrupted writer leaves it: headers, then a frames list of
-// size 0 and no table. Audio frames carry 100 samples each. Answers the
-// table a writer would have kept.
-CZQVFrameTable WriteUnindexed(const std::string& path, const std::vector<Frame>& frames)
-{
-    HANDLE f = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    R64ListDesc* root = nullptr;
-    R64CreateList(f, &root, "ZQRIFF64", "ZQJVID64");
-    R64ChunkDesc* header = nullptr;
-    R64CreateChunk(f, &header, "ZQJVH264");
-    const std::vector<BYTE> zeros(112, 0);
-    DWORD done = 0;
-    WriteFile(f, zeros.data(), 112, &done, nullptr);
-    R64CloseChunk(f, header);
-    R64CloseList(f, root);
-    R64ListDesc* list = nullptr;
-    R64CreateList(f, &list, "ZQLIST64", "ZQJVFL64");
-    CZQVFrameTable kept;
-    uint64_t sample = 0;
-    for (const Frame& frame : frames) {
-        const int64_t at = R64Seek(f, 0, FILE_CURRENT);
-        R64ChunkDesc* chunk = nullptr;
-        R64CreateChunk(f, &chunk, frame.video ? "ZQJVVF64" : "ZQJVAF64");
-        std::vector<BYTE> body(frame.bytes, BYTE(0x5A));
-        if (!frame.video) {
-            const ZqvAudioHead head{16, sample, 100};
-            std::memcpy(body.data(), &head, sizeof head);
-        }
-        WriteFile(f, body.data(), DWORD(body.size()), &done, nullptr);
-        R64CloseChunk(f, chunk);
-        R64FreeDesc(&chunk);
-        if (frame.video) {
-            kept.AppendVideoEntry(uint64_t(at), frame.bytes + 16);
-        } else {
-            kept.AppendAudioEntry(uint64_t(at), frame.bytes + 16, sample, 100);
-            sample += 100;
-        }
-    }
-    R64FreeDesc(&header);
-    R64FreeDesc(&list);
-    R64FreeDesc(&root);
-    CloseHandle(f);
-    return kept;
-}
-
 void ExpectSameEntries(const CZQVFrameTable& a, const CZQVFrameTable& b)
 {
     ASSERT_EQ(a.NumVideoEntries(), b.NumVideoEntries());
@@ -82,9 +29,6 @@ void ExpectSameEntries(const CZQVFrameTable& a, const CZQVFrameTable& b)
         EXPECT_EQ(a.AudioEntry(i).ui64StartSample, b.AudioEntry(i).ui64StartSample) << i;
     }
 }
-
-const std::vector<Frame> kFrames = {{true, 301},  {false, 416}, {true, 290},  {true, 333},
-                                    {false, 416}, {true, 257},  {false, 416}, {true, 401}};
 
 } // namespace
 
@@ -130,7 +74,7 @@ TEST(ZQVFrameTable, WrittenTablesReadBackInBothVersions)
     tev::test::TempDir dir;
     const std::string path = dir / "clip.zqv";
     const CZQVFrameTable kept = WriteUnindexed(path, kFrames);
-    HANDLE f = OpenFile(path);
+    HANDLE f = OpenZqvFile(path);
     ASSERT_EQ(kept.AppendFrameTableToFile(f, 0), S_OK);
     CloseHandle(f);
 
@@ -140,7 +84,7 @@ TEST(ZQVFrameTable, WrittenTablesReadBackInBothVersions)
     EXPECT_NE(tree.output.find("    VFTE 12\n"), std::string::npos);
     EXPECT_NE(tree.output.find("    AFTE 24\n"), std::string::npos);
 
-    f = OpenFile(path, GENERIC_READ);
+    f = OpenZqvFile(path, GENERIC_READ);
     std::unique_ptr<CZQVFrameTable> read(CZQVFrameTable::Read(f, 3, 5, 3));
     ASSERT_TRUE(read);
     ExpectSameEntries(*read, kept);
@@ -191,7 +135,7 @@ TEST(ZQVFrameTable, RebuildsWhatACutFileHolds)
             const std::string path = dir / "cut.zqv";
             std::filesystem::copy_file(whole, path, std::filesystem::copy_options::overwrite_existing);
             std::filesystem::resize_file(path, std::min(cut, size));
-            HANDLE f = OpenFile(path);
+            HANDLE f = OpenZqvFile(path);
             std::unique_ptr<CZQVFrameTable> built(CZQVFrameTable::Build(f, nullptr));
             const uint64_t whole = cut == e.ui64Pos + e.sztSize ? i + 1 : i;
             if (whole == 0) {
@@ -211,7 +155,7 @@ TEST(ZQVFrameTable, RebuildsWhatACutFileHolds)
             CloseHandle(f);
             const tev::test::CommandResult tree = tev::test::RunPythonScript("import/riff64_walk.py", {path});
             EXPECT_EQ(tree.exitCode, 0) << tree.output;
-            f = OpenFile(path, GENERIC_READ);
+            f = OpenZqvFile(path, GENERIC_READ);
             std::unique_ptr<CZQVFrameTable> read(
                 CZQVFrameTable::Read(f, 3, built->NumVideoEntries(), built->NumAudioEntries()));
             CloseHandle(f);
