@@ -166,14 +166,7 @@ HRESULT CPictureExport::GetStatus(void* buffer, uint64_t* size, int32_t)
 {
     if (!size)
         return E_POINTER;
-    if (!buffer) {
-        *size = sizeof m_settings;
-        return S_OK;
-    }
-    if (*size != sizeof m_settings)
-        return E_INVALIDARG;
-    std::memcpy(buffer, &m_settings, sizeof m_settings);
-    return S_OK;
+    return CopyStatusBlob(m_settings, buffer, size);
 }
 
 HRESULT CPictureExport::SetStatus(const void* buffer, uint64_t size, uint32_t flags)

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "export/ExportInterfaces.h"
+#include "platform/win32/Errors.h"
 
 #include <atomic>
+#include <cstring>
 
 class VideoExport : public IZQVideoExport {
 public:
@@ -21,6 +23,21 @@ protected:
 private:
     std::atomic<ULONG> m_references{1};
 };
+
+// GetStatus of a module whose state is one record: its size for a null
+// buffer, else the record copied into a buffer of exactly that size.
+template <class Settings>
+HRESULT CopyStatusBlob(const Settings& settings, void* buffer, uint64_t* size)
+{
+    if (!buffer) {
+        *size = sizeof settings;
+        return S_OK;
+    }
+    if (*size != sizeof settings)
+        return E_INVALIDARG;
+    std::memcpy(buffer, &settings, sizeof settings);
+    return S_OK;
+}
 
 // The IUnknown of a module's further interfaces: all share the module's count.
 #define TEV_FORWARD_IUNKNOWN_TO(Base)                                                                                  \

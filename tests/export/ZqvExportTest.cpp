@@ -1,0 +1,226 @@
+#include "export/ZqvExport.h"
+
+#include "TestSupport.h"
+#include "import/ZQVFileInfo.h"
+#include "pictures/DibToolkit.h"
+#include "platform/win32/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// A packed bottom-up 24-bit picture: even picture rows one colour, odd rows
+// another (as two fields of an interlaced frame would be).
+std::vector<BYTE> Picture(int w, int h, const BYTE even[3], const BYTE odd[3])
+{
+    const int stride = DibRowBytes(w, 24);
+    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + size_t(stride) * size_t(h));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
+    InitDibHeader(header, w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* c = y % 2 == 0 ? even : odd; // picture row y
+            BYTE* px = bytes.data() + sizeof *header + size_t(h - 1 - y) * size_t(stride) + size_t(x) * 3;
+            px[0] = c[2];
+            px[1] = c[1];
+            px[2] = c[0];
+        }
+    return bytes;
+}
+
+std::map<std::string, std::string> Facts(const std::string& output)
+{
+    std::map<std::string, std::string> facts;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (auto eq = line.find('='); eq != std::string::npos)
+            facts[line.substr(0, eq)] = line.substr(eq + 1);
+    return facts;
+}
+
+// The mean colour of a JPEG as the reference decoder sees it, and its size.
+struct Decoded {
+    int width = 0, height = 0;
+    double mean[3] = {};
+};
+
+Decoded Decode(const std::string& jpg, const tev::test::TempDir& dir)
+{
+    const std::string ppm = dir / "decoded.ppm";
+    EXPECT_EQ(tev::test::RunCommand({"djpeg", "-outfile", ppm, jpg}).exitCode, 0) << jpg;
+    std::ifstream in(ppm, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    Decoded d;
+    in >> magic >> d.width >> d.height >> max;
+    in.get();
+    std::vector<BYTE> rgb(size_t(d.width) * size_t(d.height) * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    for (size_t i = 0; i < rgb.size(); ++i)
+        d.mean[i % 3] += rgb[i];
+    for (double& m : d.mean)
+        m /= double(d.width) * d.height;
+    return d;
+}
+
+class ZqvExport : public ::testing::Test {
+protected:
+    tev::test::TempDir dir;
+    CJpegVideoExport* writer = new CJpegVideoExport;
+    void TearDown() override { writer->Release(); }
+
+    void Configure(int w, int h, int interlace, int audioMode)
+    {
+        ZqvSettings s = DefaultZqvSettings();
+        s.width = w;
+        s.height = h;
+        s.interlaceMode = interlace;
+        s.audioMode = audioMode;
+        s.nSamplesPerSec = 48000;
+        ASSERT_EQ(writer->SetStatus(&s, sizeof s, 0), S_OK);
+    }
+    std::map<std::string, std::string> Check(const std::string& path, const std::string& payloads = "")
+    {
+        std::vector<std::string> args{path};
+        if (!payloads.empty())
+            args.push_back(payloads);
+        const tev::test::CommandResult r = tev::test::RunPythonScript("export/zqv_check.py", args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return Facts(r.output);
+    }
+};
+
+const BYTE kRed[3] = {220, 30, 30}, kBlue[3] = {30, 30, 220}, kGreen[3] = {40, 200, 60};
+
+} // namespace
+
+TEST_F(ZqvExport, FramesAndAudioMakeAFileThatAnIndependentReaderAccepts)
+{
+    Configure(64, 48, 0, 0);
+    const std::string path = dir / "clip.zqv";
+    const std::vector<BYTE> green = Picture(64, 48, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(green.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), frame, 0, nullptr, 0), S_OK);
+    std::vector<int16_t> audio(1920 * 2, 1000);
+    uint64_t sample = 0;
+    // Frames at 0, 40, 80 ms, then 200 ms (two periods missed) and 240 ms.
+    for (int64_t ms : {0, 40, 80, 200, 240}) {
+        uint32_t written = 0;
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_MILLISECONDS, ms, frame, &written, 0), S_OK);
+        EXPECT_GT(written, 16u);
+        ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, int64_t(sample), audio.data(), 1920, &written, 0),
+                  S_OK);
+        EXPECT_EQ(written, 32u + 1920 * 4);
+        sample += 1920;
+    }
+    EXPECT_EQ(writer->VideoFramesWritten(), 7u);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+
+    const auto facts = Check(path, dir.Path().string());
+    EXPECT_EQ(facts.at("version"), "3");
+    EXPECT_EQ(facts.at("frames"), "7");
+    EXPECT_EQ(facts.at("entries"), "7");
+    EXPECT_EQ(facts.at("dropped"), "2");
+    EXPECT_EQ(facts.at("audio"), "5");
+    EXPECT_EQ(facts.at("audio_length"), std::to_string(5 * 1920));
+    EXPECT_EQ(facts.at("flags"), std::to_string(ZQV_FLAG_AVI));
+    EXPECT_EQ(facts.at("maxv"), facts.at("maxv_actual"));
+    EXPECT_EQ(facts.at("maxa"), std::to_string(32 + 1920 * 4));
+    const Decoded d = Decode(dir / "0.jpg", dir);
+    EXPECT_EQ(d.width, 64);
+    EXPECT_EQ(d.height, 48);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(d.mean[c], kGreen[c], 4.0) << c;
+
+    // The program's own reader side finds the table as written.
+    CZQVFileInfo* info = nullptr;
+    ASSERT_EQ(CZQVFileInfo::Open(&info, path.c_str(), ZQV_MODE_READER), S_OK);
+    EXPECT_EQ(info->ReadFrameTable(3, 7, 5, nullptr), S_OK);
+    EXPECT_EQ(info->NumVideoFrames(), 7);
+    info->Release();
+}
+
+TEST_F(ZqvExport, InterlacedFramesAreStoredAsTwoFieldsTopFirst)
+{
+    Configure(48, 32, 2, 1);
+    const std::string path = dir / "fields.zqv";
+    const std::vector<BYTE> picture = Picture(48, 32, kRed, kBlue);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), frame, 0, nullptr, 0), S_OK);
+    uint32_t written = 0;
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, frame, &written, 0), S_OK);
+    std::vector<int16_t> audio(200, 0);
+    ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 0, audio.data(), 100, &written, 0), S_OK);
+    EXPECT_EQ(written, 100u) << "audio off: reported as written";
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+
+    const auto facts = Check(path, dir.Path().string());
+    EXPECT_EQ(facts.at("flags"), std::to_string(ZQV_FLAG_NO_AUDIO | ZQV_FLAG_TOP_FIELD_FIRST));
+    EXPECT_EQ(facts.at("audio"), "0");
+    EXPECT_EQ(facts.at("audio_length"), "0");
+    const Decoded top = Decode(dir / "0_a.jpg", dir), bottom = Decode(dir / "0_b.jpg", dir);
+    EXPECT_EQ(top.height, 16);
+    EXPECT_GT(top.mean[0], 180) << "the top field holds the even (red) rows";
+    EXPECT_GT(bottom.mean[2], 180) << "the bottom field the odd (blue) rows";
+}
+
+TEST_F(ZqvExport, RefusesWhatItCannotWrite)
+{
+    Configure(32, 32, 0, 0);
+    ZqvSettings bad = DefaultZqvSettings();
+    bad.frameRate = 500;
+    EXPECT_EQ(writer->SetStatus(&bad, sizeof bad, 0), E_FAIL) << "a settings blob is checked before use";
+    EXPECT_EQ(writer->SetStatus(&bad, 12, 0), E_INVALIDARG);
+
+    const std::vector<BYTE> big = Picture(64, 48, kRed, kRed);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(big.data());
+    EXPECT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, frame, nullptr, 0), HRESULT(0x80040001));
+    ASSERT_EQ(writer->InitWriter((dir / "small.zqv").c_str(), nullptr, 0, nullptr, 0), S_OK);
+    EXPECT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, frame, nullptr, 0), E_FAIL) << "larger than the file";
+    EXPECT_EQ(writer->PrepareSettings(nullptr, 0, 0, 0, nullptr), E_FAIL) << "not while writing";
+
+    FormatInfo info{};
+    info.vsi_Mask = 0x80 | 0x100;
+    ASSERT_EQ(writer->GetFormatInfo(&info, nullptr), S_OK);
+    EXPECT_STREQ(info.vsi_Extension, "zqv");
+    EXPECT_STREQ(info.vsi_Description, "ZQV Export: \r\nVideo: 32x32; 25.00 Frames/s\r\nAudio: 48000 Hz; Stereo; PCM");
+    EXPECT_EQ(writer->CloseWriter(), E_FAIL) << "a file without a frame has no table to write";
+}
+
+TEST_F(ZqvExport, ASizeLimitSplitsIntoNumberedPartsEachWhole)
+{
+    Configure(64, 48, 0, 1);
+    const std::string path = dir / "clip.zqv";
+    const std::vector<BYTE> picture = Picture(64, 48, kGreen, kRed);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->SetMaxFileSize(6000, 0), S_OK);
+    ASSERT_EQ(writer->InitWriter(path.c_str(), frame, 0, nullptr, 0), S_OK);
+    for (int64_t n = 0; n < 12; ++n) {
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, n, frame, nullptr, 0), S_OK) << n;
+    }
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    uint32_t parts = 0;
+    ASSERT_EQ(writer->GetFileCount(&parts), S_OK);
+    ASSERT_GE(parts, 2u);
+    int frames = 0;
+    for (uint32_t i = 0; i < parts; ++i) {
+        char name[MAX_PATH] = {};
+        uint32_t size = sizeof name;
+        ASSERT_EQ(writer->GetPartFileInfo(i, nullptr, name, &size), S_OK);
+        if (i > 0) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "clip_%03u.zqv", i);
+            EXPECT_NE(std::string(name).find(expected), std::string::npos) << name;
+        }
+        const auto facts = Check(name);
+        frames += std::stoi(facts.at("frames"));
+        EXPECT_LE(std::filesystem::file_size(name), 6000u) << name;
+    }
+    EXPECT_EQ(frames, 12);
+}
