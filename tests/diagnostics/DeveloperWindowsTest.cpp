@@ -6,6 +6,7 @@
 #include "audio/SampleBase.h"
 #include "core/PerformanceTimers.h"
 #include "diagnostics/DeveloperWindows.h"
+#include "diagnostics/FrameTiming.h"
 #include "diagnostics/LoggerControlDialog.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
@@ -428,4 +429,32 @@ TEST_F(Inspector, ListsTheObjectsDumpsTheModelAndSelectsWhatChanged)
     Pump();
     EXPECT_FALSE(IsVIPObjectsListOpen());
     EXPECT_EQ(GetPrivateProfileInt("dbgdlg_1018", "status", 7, DebugIni().c_str()), 0u);
+}
+
+TEST_F(Inspector, FrameTimingIsStampedCentredAcrossTheTop)
+{
+    constexpr int kWidth = 560, kHeight = 280;
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<BYTE> bits(size_t(kWidth) * kHeight * 3, 0x80);
+    const auto pixel = [&](int x, int y) { // y from the top of the picture
+        const BYTE* p = &bits[(size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3];
+        return RGB(p[2], p[1], p[0]);
+    };
+    ASSERT_TRUE(StampFrameTiming(&header, bits.data(), 50, 40.0, 1.5));
+    int ink = 0, white = 0; // the glyphs are smoothed: dark counts as ink
+    for (int y = 0; y < kHeight / 28; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            ink += GetGValue(pixel(x, y)) < 0x40;
+            white += pixel(x, y) == RGB(255, 255, 255);
+        }
+    EXPECT_GT(ink, 60);
+    EXPECT_GT(white, 200) << "black on white";
+    EXPECT_EQ(pixel(0, 2), RGB(0x80, 0x80, 0x80)) << "centred: the left edge keeps the picture";
+    EXPECT_EQ(pixel(kWidth - 1, 2), RGB(0x80, 0x80, 0x80));
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), RGB(0x80, 0x80, 0x80));
+
+    g_current = nullptr;
+    const std::vector<BYTE> before = bits;
+    EXPECT_FALSE(StampFrameTiming(&header, bits.data(), 51, 40.0, 1.5)) << "no current project";
+    EXPECT_EQ(bits, before);
 }
