@@ -5,3 +5,10 @@
 
 void InstallDeveloperWindows();
 void RemoveDeveloperWindows();
+
+// At start-up: the permanent performance timers, then the monitor and the
+// model inspector when they were open when the program last ended.
+void OpenDeveloperWindowsAtStart();
+// At exit: the windows go without the user closing them (so they open
+// again), then the timers are freed.
+void CloseDeveloperWindowsAtExit();

@@ -458,3 +458,31 @@ TEST_F(Inspector, FrameTimingIsStampedCentredAcrossTheTop)
     EXPECT_FALSE(StampFrameTiming(&header, bits.data(), 51, 40.0, 1.5)) << "no current project";
     EXPECT_EQ(bits, before);
 }
+
+TEST_F(Inspector, WindowsOpenAtExitOpenAgainAtTheNextStart)
+{
+    OpenDeveloperWindowsAtStart();
+    EXPECT_FALSE(IsPerformanceDialogOpen()) << "no ini file: nothing opens";
+    EXPECT_FALSE(IsVIPObjectsListOpen());
+    ASSERT_NE(*PerformanceTimerSlot(kPtOneFrame), nullptr) << "the permanent timers exist";
+
+    TogglePerformanceDialog(nullptr);
+    ShowVIPObjectsListDialog(nullptr);
+    CloseDeveloperWindowsAtExit();
+    Pump();
+    EXPECT_FALSE(IsPerformanceDialogOpen());
+    EXPECT_FALSE(IsVIPObjectsListOpen());
+    EXPECT_EQ(*PerformanceTimerSlot(kPtOneFrame), nullptr);
+
+    OpenDeveloperWindowsAtStart();
+    EXPECT_TRUE(IsPerformanceDialogOpen());
+    EXPECT_TRUE(IsVIPObjectsListOpen());
+    GetVIPObjectsListDialog()->SendMessage(WM_CLOSE); // the user closes one of them
+    CloseDeveloperWindowsAtExit();
+    Pump();
+    OpenDeveloperWindowsAtStart();
+    EXPECT_TRUE(IsPerformanceDialogOpen());
+    EXPECT_FALSE(IsVIPObjectsListOpen());
+    CloseDeveloperWindowsAtExit();
+    Pump();
+}
