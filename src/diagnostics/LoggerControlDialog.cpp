@@ -1,5 +1,6 @@
 #include "diagnostics/LoggerControlDialog.h"
 
+#include "core/TextFormat.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
 
@@ -77,9 +78,7 @@ void CLoggerControlDialog::OnOK()
     GetDlgItemText(IDC_LOG_THRESHOLD, threshold);
     GetDlgItemText(IDC_LOG_FILE, path);
     m_record.threshold = ReadTypedLogLevel(threshold.GetString(), nullptr);
-    std::string kept = path.GetString();
-    kept.resize(std::min(kept.size(), size_t(LOG_PATH_MAX)));
-    std::snprintf(m_record.logFile, sizeof m_record.logFile, "%s", kept.c_str());
+    StrCopySafe(m_record.logFile, path.GetString(), sizeof m_record.logFile);
     CZQPako_BeautyDialog::OnOK();
 }
 

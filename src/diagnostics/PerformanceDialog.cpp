@@ -269,8 +269,11 @@ void CPerformanceDialog::FillList()
     const double period = double(timeGetTime() - m_periodStart);
     int row = 0;
     for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextVisibleItem(item), ++row) {
+        // An item may outlive its node when the timers were freed behind the monitor's back.
         auto* node = reinterpret_cast<PerformanceTimerNode*>(tree.GetItemData(item));
-        CPerfTimer* timer = node && IsPerformanceTimerNode(node) ? *node->slot : nullptr;
+        if (!IsPerformanceTimerNode(node))
+            node = nullptr;
+        CPerfTimer* timer = node ? *node->slot : nullptr;
         const std::string indent(size_t(std::max(0, node ? node->depth : 0)) * 2, ' ');
         list.InsertItem(row, (indent + (timer ? timer->GetName() : "")).c_str());
         if (!timer)
