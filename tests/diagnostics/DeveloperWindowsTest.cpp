@@ -486,3 +486,41 @@ TEST_F(Inspector, WindowsOpenAtExitOpenAgainAtTheNextStart)
     CloseDeveloperWindowsAtExit();
     Pump();
 }
+
+namespace {
+
+// A window that counts the key presses posted to it.
+class CKeyCounter : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN)
+            keys.push_back(UINT(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> keys;
+};
+
+} // namespace
+
+TEST_F(DeveloperWindows, MonitorHandsKeysToItsParentButNotTheEditBoxes)
+{
+    CKeyCounter parent;
+    ASSERT_TRUE(parent.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    RegisterPermanentTimers();
+    TogglePerformanceDialog(&parent);
+    CPerformanceDialog* monitor = GetPerformanceDialog();
+    ASSERT_NE(monitor, nullptr);
+    const auto press = [](HWND target, UINT key) {
+        ::PostMessage(target, WM_KEYDOWN, key, 0);
+        Pump();
+    };
+    press(monitor->GetFrame().GetTree().m_hWnd, 'A');
+    press(monitor->GetFrame().GetTree().m_hWnd, VK_F4);
+    press(monitor->GetDlgItem(IDC_PERF_PERIOD)->m_hWnd, 'B');
+    press(monitor->GetFrame().GetTree().m_hWnd, VK_SPACE); // to the active view; there is none
+    EXPECT_EQ(parent.keys, std::vector<UINT>{'A'});
+    TogglePerformanceDialog(nullptr);
+    Pump();
+    parent.DestroyWindow();
+}
