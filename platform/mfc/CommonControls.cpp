@@ -5,6 +5,7 @@
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
@@ -86,6 +87,60 @@ BOOL CImageList::Draw(CDC* dc, int index, POINT at, UINT style)
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_HEADER, nullptr, style, rect, parent, id);
+}
+
+BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(WC_TREEVIEW, nullptr, style, rect, parent, id);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, HTREEITEM parent, HTREEITEM after)
+{
+    TVINSERTSTRUCT insert{parent, after, TVITEM{TVIF_TEXT, nullptr, 0, 0, const_cast<LPSTR>(text), 0, 0, 0, 0, 0}};
+    return InsertItem(&insert);
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM item) const
+{
+    char text[1024] = {};
+    TVITEM tv{TVIF_TEXT, item, 0, 0, text, int(sizeof text), 0, 0, 0, 0};
+    return GetItem(&tv) ? CString(text) : CString();
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const
+{
+    TVITEM tv{TVIF_PARAM, item, 0, 0, nullptr, 0, 0, 0, 0, 0};
+    return GetItem(&tv) ? static_cast<DWORD_PTR>(tv.lParam) : 0;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data)
+{
+    TVITEM tv{TVIF_PARAM, item, 0, 0, nullptr, 0, 0, 0, 0, static_cast<LPARAM>(data)};
+    return SetItem(&tv);
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const
+{
+    TVITEM tv{TVIF_STATE, item, 0, mask, nullptr, 0, 0, 0, 0, 0};
+    return GetItem(&tv) ? tv.state : 0;
+}
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const
+{
+    if (!rect)
+        return FALSE;
+    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    return static_cast<BOOL>(
+        SendMessage(TVM_GETITEMRECT, static_cast<WPARAM>(textOnly), reinterpret_cast<LPARAM>(rect)));
+}
+
+HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const
+{
+    TVHITTESTINFO info{point, 0, nullptr};
+    auto item = reinterpret_cast<HTREEITEM>(SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    if (flags)
+        *flags = info.flags;
+    return item;
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

@@ -290,8 +290,10 @@ BOOL CWnd::DestroyWindow()
         return FALSE;
     HWND hwnd = m_hWnd;
     BOOL ok = ::DestroyWindow(hwnd);
-    // A window that was not ours (attached only) leaves the map too.
-    if (m_hWnd == hwnd && !::IsWindow(hwnd))
+    // A window that was not ours (attached only) leaves the map too. An
+    // object that deleted itself at WM_NCDESTROY is no longer mapped and
+    // must not be touched.
+    if (FromHandlePermanent(hwnd) == this && !::IsWindow(hwnd))
         Detach();
     return ok;
 }

@@ -116,6 +116,7 @@ void RegisterUpDownClass(State& s);
 void RegisterStatusBarClass(State& s);
 void RegisterTabClass(State& s);
 void RegisterListViewClasses(State& s);
+void RegisterTreeViewClass(State& s);
 void RegisterHeaderClass(State& s);
 void RegisterDateTimeClass(State& s);
 void RegisterRichEditClass(State& s);

@@ -119,7 +119,9 @@ void PaintButton(HWND hwnd, HDC dc)
                 label.right = box.left - 4;
             else
                 label.left = box.right + 4;
-            DrawText(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            // A multi-line label breaks at its line breaks and wraps at the edge.
+            const UINT lines = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE;
+            DrawText(dc, text.c_str(), -1, &label, DT_LEFT | lines);
         }
     }
     SelectObject(dc, oldFont);
@@ -414,6 +416,7 @@ void RegisterBuiltinClasses(State& s)
     RegisterStatusBarClass(s);
     RegisterTabClass(s);
     RegisterListViewClasses(s);
+    RegisterTreeViewClass(s);
     RegisterDateTimeClass(s);
     RegisterRichEditClass(s);
     RegisterMdiClientClass(s);

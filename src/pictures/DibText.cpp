@@ -6,7 +6,7 @@
 #include <cstring>
 
 bool DrawTextOnDib(const BITMAPINFOHEADER* header, BYTE* bits, const char* text, int x, int y, int height,
-                   COLORREF color, const char* face)
+                   COLORREF color, const char* face, COLORREF background)
 {
     if (!header || !bits || !text || header->biBitCount != 24 || header->biCompression != BI_RGB || height <= 0)
         return false;
@@ -24,8 +24,15 @@ bool DrawTextOnDib(const BITMAPINFOHEADER* header, BYTE* bits, const char* text,
     HGDIOBJ oldBitmap = SelectObject(dc, section);
     HFONT font = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, face);
     HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
+    SetBkMode(dc, background == DIBTEXT_TRANSPARENT ? TRANSPARENT : OPAQUE);
+    if (background != DIBTEXT_TRANSPARENT)
+        SetBkColor(dc, background);
     SetTextColor(dc, color);
+    if (x == DIBTEXT_CENTRED) {
+        SIZE extent{};
+        GetTextExtentPoint32(dc, text, int(std::strlen(text)), &extent);
+        x = (int(header->biWidth) - int(extent.cx)) / 2;
+    }
     const BOOL drawn = TextOut(dc, x, y, text, -1);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);

@@ -1,16 +1,25 @@
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include "core/Logger.h"
+#include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "gui/core/SkinIni.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
 
 constexpr UINT kLayoutMissingText = 5082;
+constexpr size_t kDropPathMax = 260;
 
 // The program folder joined with a relative path; empty when the result
 // does not fit the 260 characters of a path.
@@ -115,4 +124,71 @@ void CZQPako_BeautyDialog::DispatchTemplateFileLoaded(CZQIniFileReader* reader, 
     color("diagramGridColor", diagramGridColor);
     color("diagramGridBackGroundColor", diagramGridBackGroundColor);
     color("diagramWaveColor", diagramWaveColor);
+}
+
+INT_PTR CZQPako_BeautyDialog::DoModal()
+{
+    if (!m_pParentWnd) {
+        CWnd* main = AfxGetMainWnd();
+        HWND active = ::GetActiveWindow();
+        CWnd* owner = active ? CWnd::FromHandle(::GetAncestor(active, GA_ROOT)) : nullptr;
+        if (main && owner && owner->m_hWnd != main->m_hWnd &&
+            Call(GetPakoDialogServices().IsLayoutWindow, false, owner)) {
+            m_pParentWnd = main;
+            TracePrintf(
+                "%s(%ld): INFO: Set parent to main window to avoid open modal dialog not centered to main "
+                "window.\n",
+                __FILE__, long(__LINE__));
+        }
+    }
+    return CZQ_BeautyDialog::DoModal();
+}
+
+void CZQPako_BeautyDialog::DispatchDialogSectionRead(tagsZQBDDDialogDesc* desc, CZQIniFileReader* reader)
+{
+    CZQ_BeautyDialog::DispatchDialogSectionRead(desc, reader);
+    if (!desc)
+        return;
+    // The folder stays as the layout wrote it; only the file name follows the skin.
+    for (std::string* name : {&desc->controlTemplateFile, &desc->dialogControlTemplateFile}) {
+        if (name->empty())
+            continue;
+        const std::filesystem::path written(*name);
+        const std::filesystem::path mapped(GetSkinFilePath(GetLayoutFolder() + *name));
+        *name = (written.parent_path() / mapped.filename()).string();
+    }
+}
+
+PakoDialogServices& GetPakoDialogServices() { return ServiceTable<PakoDialogServices>(); }
+
+bool SetFileDropData(const CString& path, COleDataSource* source)
+{
+    const std::string text = path.GetString();
+    if (!source || text.size() > kDropPathMax)
+        return false;
+    const FORMATETC description{0, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    const auto cache = [&](CLIPFORMAT format, const void* data, size_t bytes, size_t blockSize) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize);
+        void* at = block ? GlobalLock(block) : nullptr;
+        if (!at) {
+            if (block)
+                GlobalFree(block);
+            return false;
+        }
+        std::memcpy(at, data, bytes);
+        GlobalUnlock(block);
+        FORMATETC d = description;
+        d.cfFormat = format;
+        source->CacheGlobalData(format, block, &d);
+        return true;
+    };
+    if (!cache(CLIPFORMAT(RegisterClipboardFormat("FileName")), text.data(), text.size(), kDropPathMax + 1))
+        return false;
+    // One file in UTF-16, ended by two zero characters.
+    const std::u16string wide = Utf8ToUtf16(text);
+    std::vector<uint8_t> drop(sizeof(DROPFILES) + (wide.size() + 2) * sizeof(char16_t), 0);
+    const DROPFILES header{DWORD(sizeof(DROPFILES)), POINT{0, 0}, FALSE, TRUE};
+    std::memcpy(drop.data(), &header, sizeof header);
+    std::memcpy(drop.data() + sizeof header, wide.data(), wide.size() * sizeof(char16_t));
+    return cache(CLIPFORMAT(CF_HDROP), drop.data(), drop.size(), drop.size());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/dialogs/BeautyDialog.h"
+#include "platform/mfc/OleDataSource.h"
 
 // Where the program's dialog layouts and caption fonts live, below the
 // program folder.
@@ -24,9 +25,15 @@ public:
     bool SetCaptionTexFont(const char* controlName, const char* fontName, bool endDialogOnError, bool useDialogText);
     void ReportLayoutLoadError(const char* folder, const char* file);
 
+    // Without a parent, a dialog that would belong to a floating layout
+    // window of the main window gets the main window as its parent.
+    INT_PTR DoModal() override;
+
     // The designer's names first, then the program's resource names (only
     // for controls the dialog has).
     int GetControlId(const char* name) override;
+    // The template files of the selected skin's variants, where they exist.
+    void DispatchDialogSectionRead(tagsZQBDDDialogDesc* desc, CZQIniFileReader* reader) override;
     void DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
                                     CZQControlTemplateCacheEntry* own) override;
 
@@ -38,3 +45,16 @@ public:
     COLORREF captionFontInactive = RGB(187, 187, 187);
     int captionFontHeight = 17;
 };
+
+// What the program's dialogs ask of the main window's layout; an empty
+// entry answers false.
+struct PakoDialogServices {
+    bool (*IsLayoutWindow)(CWnd* window) = nullptr; // false
+};
+PakoDialogServices& GetPakoDialogServices();
+
+// The data of a file dragged out of the program: its path under the
+// program's clipboard format "FileName" and a CF_HDROP list of that one
+// file. False without a source, for a path longer than 260 bytes, or when a
+// block cannot be made (a format cached before stays).
+bool SetFileDropData(const CString& path, COleDataSource* source);

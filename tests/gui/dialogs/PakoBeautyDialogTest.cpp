@@ -5,12 +5,17 @@
 
 #include "core/HeadlessUiSink.h"
 #include "core/SpecialFolders.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace tev::test;
@@ -105,4 +110,106 @@ TEST_F(ProgramDialog, TemplateFileColoursAndResourceNames)
     EXPECT_GE(dialog.GetControlId("IDOK"), 101) << "the layout's own names come first";
     EXPECT_TRUE(dialog.SetCaptionTexFont("IDC_NO_SUCH", "caption", true, true)) << "no control: nothing to do";
     dialog.DestroyWindow();
+}
+
+TEST_F(ProgramDialog, SelectedSkinPicksTheVariantOfTheTemplateFile)
+{
+    std::string variant = ReadFileText(skin.dir / "templates.ini");
+    variant.replace(variant.find("backgroundColor=30,30,30"), 24, "backgroundColor=9,99,199");
+    WriteFileText(skin.dir / "templates_skin03.ini", variant);
+    struct Case {
+        int skin;
+        COLORREF background;
+    };
+    for (const Case& c : {Case{3, RGB(9, 99, 199)}, Case{4, RGB(30, 30, 30)}, Case{0, RGB(30, 30, 30)}}) {
+        SetSelectedSkinNumber(c.skin);
+        CProgramDialog dialog(ProgramRelative(skin.Folder()), "CTestDialog.ini", false);
+        ASSERT_TRUE(dialog.Open());
+        ASSERT_TRUE(dialog.loaded);
+        EXPECT_EQ(dialog.GetBackgroundColor(), c.background) << "skin " << c.skin << " (4 has no variant)";
+        dialog.DestroyWindow();
+    }
+    SetSelectedSkinNumber(0);
+    if (CZQControlTemplateCacheEntry* entry = GetControlTemplate(skin.Folder().c_str(), "templates_skin03.ini"))
+        RemoveControlTemplate(entry);
+}
+
+namespace {
+
+// A modal program dialog that notes its parent and ends at once.
+class CParentProbe : public CZQPako_BeautyDialog {
+public:
+    CParentProbe()
+    {
+        InitModalIndirect([] {
+            DialogTemplate t;
+            t.style = WS_POPUP | WS_CAPTION;
+            t.cx = 60;
+            t.cy = 40;
+            return t;
+        }());
+    }
+    BOOL OnInitDialog() override
+    {
+        CZQPako_BeautyDialog::OnInitDialog();
+        owner = ::GetWindow(m_hWnd, GW_OWNER);
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    HWND owner = nullptr;
+};
+
+bool g_layoutWindow = false;
+
+} // namespace
+
+TEST_F(ProgramDialog, ModalDialogOverALayoutWindowBelongsToTheMainWindow)
+{
+    CWinApp app("probe");
+    CWnd main, floating;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(floating.CreateEx(0, "STATIC", "layout", WS_POPUP | WS_VISIBLE, CRect(320, 0, 420, 100), nullptr, 0));
+    app.m_pMainWnd = &main;
+    GetPakoDialogServices().IsLayoutWindow = [](CWnd*) { return g_layoutWindow; };
+    for (bool layout : {true, false}) {
+        g_layoutWindow = layout;
+        ::SetActiveWindow(floating.m_hWnd);
+        CParentProbe dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.owner, layout ? main.m_hWnd : floating.m_hWnd);
+    }
+    GetPakoDialogServices() = {};
+    app.m_pMainWnd = nullptr;
+    floating.DestroyWindow();
+    main.DestroyWindow();
+}
+
+TEST(FileDropData, PathUnderTheProgramsFormatAndAsADropList)
+{
+    COleDataSource source;
+    EXPECT_FALSE(SetFileDropData("/media/a.avi", nullptr));
+    ASSERT_TRUE(SetFileDropData("/media/clip è.avi", &source));
+    HGLOBAL name = source.GetCachedData(CLIPFORMAT(RegisterClipboardFormat("FileName")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GlobalSize(name), 261u);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(name)), "/media/clip è.avi");
+    GlobalUnlock(name);
+
+    HGLOBAL drop = source.GetCachedData(CLIPFORMAT(CF_HDROP));
+    ASSERT_NE(drop, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(drop));
+    DROPFILES header;
+    std::memcpy(&header, bytes, sizeof header);
+    EXPECT_EQ(header.pFiles, 20u);
+    EXPECT_TRUE(header.fWide);
+    const std::u16string expected = u"/media/clip è.avi";
+    EXPECT_EQ(GlobalSize(drop), 20 + (expected.size() + 2) * 2);
+    std::u16string listed(expected.size() + 2, u'?');
+    std::memcpy(listed.data(), bytes + 20, listed.size() * 2);
+    EXPECT_EQ(listed, expected + std::u16string(2, u'\0'));
+    GlobalUnlock(drop);
+
+    // A path that does not fit the 261-byte block is refused, not cut.
+    EXPECT_FALSE(SetFileDropData(CString(std::string(261, 'a').c_str()), &source));
+    EXPECT_EQ(source.GetCachedData(CLIPFORMAT(CF_HDROP)), drop) << "what was cached stays";
 }

@@ -231,6 +231,34 @@ END_MESSAGE_MAP()
 
 } // namespace
 
+namespace {
+
+// A window object that deletes itself when its window is gone, as modeless
+// dialogs do.
+class CSelfDeleting : public CWnd {
+public:
+    explicit CSelfDeleting(bool* deleted) : m_deleted(deleted) {}
+    ~CSelfDeleting() override { *m_deleted = true; }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    bool* m_deleted;
+};
+
+} // namespace
+
+TEST(WndTest, AnObjectThatDeletesItselfIsNotTouchedAfterItsWindowIsDestroyed)
+{
+    RegisterTestClasses();
+    bool deleted = false;
+    auto* window = new CSelfDeleting(&deleted);
+    ASSERT_TRUE(window->CreateEx(0, "MfcTestPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    const HWND hwnd = window->m_hWnd;
+    EXPECT_TRUE(window->DestroyWindow()); // reads nothing of the freed object (ASan, valgrind)
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
+}
+
 TEST(DialogTest, ModalDialogFromATemplateEndsWithTheClickedButtonsId)
 {
     RegisterTestClasses();
