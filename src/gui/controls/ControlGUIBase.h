@@ -8,6 +8,8 @@
 #include "gui/core/ControlBase.h"
 #include "gui/core/ControlRC.h"
 
+#include <string>
+
 class CZQ_ControlGUIBase {
 public:
     using Self = CZQ_ControlGUIBase;
@@ -61,3 +63,8 @@ inline RGBAColor<short> FromColorRef(COLORREF c)
 {
     return {static_cast<short>(GetRValue(c)), static_cast<short>(GetGValue(c)), static_cast<short>(GetBValue(c)), 255};
 }
+
+// The longest piece of `text` between any of `separators` (empty pieces
+// skipped; of equally long pieces the first): the line or word a caption's
+// width is measured by.
+std::string LongestPiece(const std::string& text, const char* separators);

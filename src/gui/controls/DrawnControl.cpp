@@ -8,6 +8,7 @@ void CZQ_DrawnControl::MarkSetUp()
         handler && handler->IsControlBlittingEnabled())
         handler->RegisterDrawer(this);
     RenderContext().SetSize(GetSize());
+    BeforeFirstDraw();
     PaintNow();
 }
 

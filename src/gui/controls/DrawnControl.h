@@ -40,6 +40,8 @@ protected:
     virtual bool IsTrackingMouse() const { return false; }
     // Called after the render context followed a new size.
     virtual void OnRenderSizeChanged() {}
+    // Called by MarkSetUp after the registration, before the first drawing.
+    virtual void BeforeFirstDraw() {}
     // Hands a mouse message to the manager when one manages the control
     // and no press is tracked; false when the control handles it itself.
     bool RouteMouseToManager(int kind, int button, WPARAM keys, LPARAM point);

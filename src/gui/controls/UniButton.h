@@ -113,9 +113,6 @@ public:
     CZQ_UniButton();
     ~CZQ_UniButton() override;
 
-    using CZQ_UniButtonListenerAccu::AddListener;
-    using CZQ_UniButtonListenerAccu::RemoveListener;
-
     // ---- set-up ----
     bool Setup(CWnd* parent, UINT id, const tagsZQBDescription* record);
     void InitButton(int id, CZQ_DIB* standard, CZQ_DIB* pressed, const char* caption, unsigned flags, CZQ_DIB* second,

@@ -74,22 +74,6 @@ RECT ClientOf(const CZQ_ControlBase* control)
     return {0, 0, s.cx, s.cy};
 }
 
-// The longest piece of `text` between any of `separators`.
-std::string LongestPiece(const std::string& text, const char* separators)
-{
-    std::string best, piece;
-    for (char c : text + separators[0]) {
-        if (std::strchr(separators, c)) {
-            if (piece.size() > best.size())
-                best = piece;
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 // ---- listener list ----
