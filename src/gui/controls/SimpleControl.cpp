@@ -170,6 +170,9 @@ LRESULT CZQ_SimpleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_parent->SendMessage(message, wParam, lParam);
         return CStatic::WindowProc(message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    // The system's static lets the mouse through to its parent; a skinned
+    // control takes its own input.
+    case WM_NCHITTEST: return HTCLIENT;
     case kUpdateUiState: return 1;
     default: return CStatic::WindowProc(message, wParam, lParam);
     }
