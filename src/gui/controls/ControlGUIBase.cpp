@@ -24,3 +24,18 @@ std::string LongestPiece(const std::string& text, const char* separators)
     }
     return best;
 }
+
+SmartPointer<tagsZQGUIGenericOptions> NewRendererOptions(WORD type)
+{
+    auto* o = new tagsZQGUIGenericOptions;
+    InitGenericOptions(o);
+    o->type = type;
+    o->borders = {10, 0, 10, 0};
+    o->left = 4;
+    o->top = 2;
+    o->right = 4;
+    o->bottom = 2;
+    o->center = 1;
+    o->quality = 1;
+    return SmartPointer<tagsZQGUIGenericOptions>(o);
+}

@@ -64,6 +64,11 @@ inline RGBAColor<short> FromColorRef(COLORREF c)
     return {static_cast<short>(GetRValue(c)), static_cast<short>(GetGValue(c)), static_cast<short>(GetBValue(c)), 255};
 }
 
+// The generic drawing options a renderer starts with: `type`, borders
+// (10, 0, 10, 0), edge modes (4, 2, 4, 2), centre mode 1, quality 1 and the
+// record's defaults for the rest.
+SmartPointer<tagsZQGUIGenericOptions> NewRendererOptions(WORD type);
+
 // The longest piece of `text` between any of `separators` (empty pieces
 // skipped; of equally long pieces the first): the line or word a caption's
 // width is measured by.

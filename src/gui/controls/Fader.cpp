@@ -48,20 +48,8 @@ BOOL CZQ_Fader::Setup(CWnd* parent, UINT id, const tagsZQFDescription* d)
     if (!parent || !d)
         return FALSE;
     const DWORD o = d->options;
-    if ((o & ZQF_OPT_SUBCLASS) && !SubclassItem(id, parent))
+    if (!ApplyWindowSteps(parent, id, o, d->style, d->windowRect, d->styleEx, "STATIC"))
         return FALSE;
-    if (o & ZQF_OPT_CREATE) {
-        if (!Create(nullptr, d->style | WS_CHILD, d->windowRect, parent, id))
-            return FALSE;
-        InitGeometry();
-    }
-    if (o & ZQF_OPT_STYLEEX)
-        ModifyStyleEx(0, d->styleEx);
-    if (o & ZQF_OPT_MOVEWINDOW) {
-        const RECT& r = d->windowRect;
-        SetPosition({r.left, r.top});
-        SetSize({r.right - r.left, r.bottom - r.top});
-    }
     if (o & ZQF_OPT_PREGENERIC)
         SetGenericType(&d->genericOffset, static_cast<int>(d->genericType));
     if (o & ZQF_OPT_PREGENERICSTRUCT)

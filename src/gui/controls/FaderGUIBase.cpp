@@ -28,23 +28,6 @@ namespace {
 
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
-SmartPointer<tagsZQGUIGenericOptions> NewOptions(WORD type, bool faderBorders)
-{
-    auto* o = new tagsZQGUIGenericOptions;
-    InitGenericOptions(o);
-    if (faderBorders) {
-        o->type = type;
-        o->borders = {10, 0, 10, 0};
-        o->left = 4;
-        o->top = 2;
-        o->right = 4;
-        o->bottom = 2;
-        o->center = 1;
-        o->quality = 1;
-    }
-    return SmartPointer<tagsZQGUIGenericOptions>(o);
-}
-
 CZQ_Fader* FaderOf(CZQ_ControlBase* control) { return dynamic_cast<CZQ_Fader*>(control); }
 bool IsHorizontal(const CZQ_Fader* f) { return f->GetFlags() & ZQF_HORIZONTAL; }
 // Small and smart controls span the whole client area.
@@ -59,8 +42,10 @@ CZQ_FaderGUIBase::CZQ_FaderGUIBase()
       ThumbSize(&m_faderOwner, &CZQ_FaderGUIBase::GetThumbSize, &CZQ_FaderGUIBase::SetThumbSize),
       ThumbMargins(&m_faderOwner, &CZQ_FaderGUIBase::GetThumbMargins, &CZQ_FaderGUIBase::SetThumbMargins)
 {
-    m_data->options[0] = NewOptions(ZQF_GENERIC_HORIZONTAL, true);
-    m_data->options[1] = NewOptions(0, false);
+    m_data->options[0] = NewRendererOptions(ZQF_GENERIC_HORIZONTAL);
+    auto* thumb = new tagsZQGUIGenericOptions;
+    InitGenericOptions(thumb);
+    m_data->options[1] = SmartPointer<tagsZQGUIGenericOptions>(thumb);
     m_faderOwner = this;
 }
 

@@ -84,6 +84,25 @@ bool CZQ_SimpleControl::SubclassItem(UINT id, CWnd* parent)
     return true;
 }
 
+bool CZQ_SimpleControl::ApplyWindowSteps(CWnd* parent, UINT id, DWORD options, DWORD style, const RECT& rect,
+                                         DWORD styleEx, const char* windowClass)
+{
+    if ((options & 0x1) && !SubclassItem(id, parent))
+        return false;
+    if (options & 0x2) {
+        if (!CreateEx(0, windowClass, nullptr, style | WS_CHILD, rect, parent, id))
+            return false;
+        InitGeometry();
+    }
+    if (options & 0x4)
+        ModifyStyleEx(0, styleEx);
+    if (options & 0x8) {
+        SetPosition({rect.left, rect.top});
+        SetSize({rect.right - rect.left, rect.bottom - rect.top});
+    }
+    return true;
+}
+
 void CZQ_SimpleControl::MapScreenRectToParent(CWnd* window, RECT* rect)
 {
     if (!window || !rect || !window->GetSafeHwnd() || !(window->GetStyle() & WS_CHILD))

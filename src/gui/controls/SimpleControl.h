@@ -46,6 +46,12 @@ public:
 
     // Takes the dialog item over and brings its text and geometry along.
     bool SubclassItem(UINT id, CWnd* parent);
+    // The window steps that the records of the self-painting controls share,
+    // by the same option bits: take the item over (0x1) or create a window
+    // of `windowClass` (0x2), add the extended style (0x4), move to the
+    // rectangle (0x8). False when taking over or creating fails.
+    bool ApplyWindowSteps(CWnd* parent, UINT id, DWORD options, DWORD style, const RECT& rect, DWORD styleEx,
+                          const char* windowClass);
     // Refreshes parent, text, position and size from the window.
     void InitGeometry();
     static void MapScreenRectToParent(CWnd* window, RECT* rect);

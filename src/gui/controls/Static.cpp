@@ -67,20 +67,8 @@ bool CZQ_Static::Setup(CWnd* parent, UINT id, const tagsZQSDescription* d)
     if (!parent || !d)
         return false;
     const DWORD o = d->options;
-    if ((o & ZQS_OPT_SUBCLASS) && !SubclassItem(id, parent))
+    if (!ApplyWindowSteps(parent, id, o, d->style, d->windowRect, d->styleEx, "STATIC"))
         return false;
-    if (o & ZQS_OPT_CREATE) {
-        if (!Create(nullptr, d->style | WS_CHILD, d->windowRect, parent, id))
-            return false;
-        InitGeometry();
-    }
-    if (o & ZQS_OPT_STYLEEX)
-        ModifyStyleEx(0, d->styleEx);
-    if (o & ZQS_OPT_MOVEWINDOW) {
-        const RECT& r = d->windowRect;
-        SetPosition({r.left, r.top});
-        SetSize({r.right - r.left, r.bottom - r.top});
-    }
     if (o & ZQS_OPT_PREGENERIC) {
         const RECT& g = d->genericOffset;
         SetGenericBorders(g.left, g.top, g.right, g.bottom, static_cast<int>(d->genericType));

@@ -30,27 +30,6 @@ namespace {
 
 constexpr size_t kTextBuffer = 2048;
 
-SmartPointer<tagsZQGUIGenericOptions> DefaultStaticOptions()
-{
-    auto* o = new tagsZQGUIGenericOptions;
-    InitGenericOptions(o);
-    o->type = ZQS_GENERIC_HORIZONTAL;
-    o->flags = 0;
-    o->source = o->inner = RECT{};
-    o->borders = {10, 0, 10, 0};
-    o->left = 4;
-    o->top = 2;
-    o->right = 4;
-    o->bottom = 2;
-    o->center = 1;
-    o->quality = 1;
-    o->ROP = SRCCOPY;
-    o->transparency = 0xFF00FF;
-    o->centerColor = 0xFFFFFFFF;
-    o->alpha = 255;
-    return SmartPointer<tagsZQGUIGenericOptions>(o);
-}
-
 DWORD StyleOf(CZQ_ControlBase* control)
 {
     auto* window = dynamic_cast<CWnd*>(control);
@@ -101,7 +80,7 @@ CZQ_StaticGUIBase::CZQ_StaticGUIBase()
       BackgroundDib(&m_staticOwner, &CZQ_StaticGUIBase::GetBackgroundDib, &CZQ_StaticGUIBase::SetBackgroundDib),
       GenericOptions(&m_staticOwner, &CZQ_StaticGUIBase::GetGenericOptions, &CZQ_StaticGUIBase::SetGenericOptions)
 {
-    m_data->options = DefaultStaticOptions();
+    m_data->options = NewRendererOptions(ZQS_GENERIC_HORIZONTAL);
     m_staticOwner = this;
 }
 

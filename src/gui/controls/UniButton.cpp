@@ -53,20 +53,8 @@ bool CZQ_UniButton::Setup(CWnd* parent, UINT id, const tagsZQBDescription* d)
     if (!parent || !d)
         return false;
     const DWORD o = d->options;
-    if ((o & ZQB_OPT_SUBCLASS) && !SubclassItem(id, parent))
+    if (!ApplyWindowSteps(parent, id, o, d->style, d->windowRect, d->styleEx, "Button"))
         return false;
-    if (o & ZQB_OPT_CREATE) {
-        if (!CreateEx(0, "Button", nullptr, d->style | WS_CHILD, d->windowRect, parent, id))
-            return false;
-        InitGeometry();
-    }
-    if (o & ZQB_OPT_STYLEEX)
-        ModifyStyleEx(0, d->styleEx);
-    if (o & ZQB_OPT_MOVEWINDOW) {
-        const RECT& r = d->windowRect;
-        SetPosition({r.left, r.top});
-        SetSize({r.right - r.left, r.bottom - r.top});
-    }
     if (o & ZQB_OPT_PREGENERIC) {
         const RECT& g = d->genericOffset;
         SetGenericOffset(g.left, g.top, g.right, g.bottom, d->genericType);

@@ -44,27 +44,6 @@ constexpr int kDefaultFontHeight = 14;
 constexpr COLORREF kMarkerDark = 0x878281;
 constexpr COLORREF kMarkerLight = 0xF2F2F2;
 
-SmartPointer<tagsZQGUIGenericOptions> DefaultButtonOptions()
-{
-    auto* o = new tagsZQGUIGenericOptions;
-    InitGenericOptions(o);
-    o->type = ZQB_GENERIC_HORIZONTAL;
-    o->flags = 0;
-    o->source = o->inner = RECT{};
-    o->borders = {10, 0, 10, 0};
-    o->left = 4;
-    o->top = 2;
-    o->right = 4;
-    o->bottom = 2;
-    o->center = 1;
-    o->quality = 1;
-    o->ROP = SRCCOPY;
-    o->transparency = 0xFF00FF;
-    o->centerColor = 0xFFFFFFFF;
-    o->alpha = 255;
-    return SmartPointer<tagsZQGUIGenericOptions>(o);
-}
-
 CDC* DcOf(IZQMemoryRC* rc) { return rc ? rc->GetDC() : nullptr; }
 
 // The control rectangle (0, 0, W, H).
@@ -126,7 +105,7 @@ CZQ_UniButtonGUIBase::CZQ_UniButtonGUIBase()
     base.lfHeight = kDefaultFontHeight;
     for (auto& f : m_data->fonts)
         f = SmartPointer<LOGFONT>(new LOGFONT(base));
-    m_data->options = DefaultButtonOptions();
+    m_data->options = NewRendererOptions(ZQB_GENERIC_HORIZONTAL);
     m_buttonOwner = this;
 }
 

@@ -171,4 +171,34 @@ TEST_F(StaticFixture, DisabledStyleComesOutDisabledAndSizingFollowsTheText)
     EXPECT_EQ(centred->GetPosition(), (CZQPoint<int>{120 + (100 - extent.cx) / 2, 70 + (40 - extent.cy) / 2}));
 }
 
+// A parent that raises the skinned dialog's text and activation events.
+class CaptionDialog : public RecordingParent, public CZQ_BeautyDialogDesigner {
+public:
+    using RecordingParent::RecordingParent;
+};
+
+TEST_F(StaticFixture, CaptionStaticFollowsItsSkinnedDialog)
+{
+    CaptionDialog dialog{kX, kY + 200, 200, 60};
+    dialog.SetWindowText("First");
+    tagsZQSDescription d;
+    d.options = ZQS_OPT_CREATE | ZQS_OPT_INIT;
+    d.style = WS_CHILD | WS_VISIBLE;
+    d.windowRect = {0, 0, 150, 20};
+    d.flags = ZQS_CAPTIONSTATIC;
+    CZQ_Static caption;
+    ASSERT_TRUE(caption.Setup(&dialog, 5, &d));
+    EXPECT_EQ(caption.GetTextValue(), "First");
+    EXPECT_TRUE(caption.GetState() & ZQS_STATE_ACTIVE);
+    dialog.SetWindowText("Second");
+    dialog.DispatchDialogTextSet(&dialog);
+    EXPECT_EQ(caption.GetTextValue(), "Second");
+    dialog.DispatchDialogActivate(&dialog, WA_INACTIVE, nullptr, FALSE);
+    EXPECT_FALSE(caption.GetState() & ZQS_STATE_ACTIVE);
+    dialog.DispatchDialogActivate(&dialog, WA_CLICKACTIVE, nullptr, FALSE);
+    EXPECT_TRUE(caption.GetState() & ZQS_STATE_ACTIVE);
+    caption.DestroyWindow();
+    dialog.DispatchDialogTextSet(&dialog); // detached: nothing reaches the gone static
+}
+
 } // namespace
