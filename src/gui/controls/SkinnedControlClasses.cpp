@@ -1,0 +1,84 @@
+#include "gui/controls/SkinnedControlClasses.h"
+
+#include "gui/controls/Edit.h"
+#include "gui/controls/ScrollBar.h"
+#include "gui/dialogs/DesignerControls.h"
+
+#include <cstdio>
+
+namespace {
+
+// Fills the window fields of a control's record from the layout: create
+// or take the item over, the style, and the rectangle to move to.
+template <class Record>
+void ApplyLayout(Record& record, const DesignerControlSetup& s, CWnd* object, DWORD subclass, DWORD create, DWORD move)
+{
+    record.options &= ~(subclass | create);
+    record.options |= s.create ? create : subclass;
+    if (object->GetSafeHwnd())
+        record.options &= ~subclass;
+    if (s.style)
+        record.style = s.style;
+    if (s.move) {
+        record.windowRect = s.rect;
+        record.options |= move;
+    }
+}
+
+// A skinned class: made by `make`, set up from a copy of the template's
+// record with the layout applied.
+template <class Control, class Record, class Setup>
+DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setup setup)
+{
+    DesignerControlClass c;
+    c.make = [] { return new Control; };
+    c.isInstance = [](const CWnd* w) { return dynamic_cast<const Control*>(w) != nullptr; };
+    c.setup = [=](CWnd* object, CWnd* parent, const DesignerControlSetup& s) {
+        auto* control = dynamic_cast<Control*>(object);
+        if (!control || !parent)
+            return false;
+        Record record;
+        if (auto* fromTemplate = dynamic_cast<const Record*>(s.templ.record))
+            record = *fromTemplate;
+        ApplyLayout(record, s, object, subclass, create, move);
+        return setup(*control, parent, s, record);
+    };
+    return c;
+}
+
+} // namespace
+
+void RegisterSkinnedControlClasses()
+{
+    RegisterDesignerControlClass(
+        "CZQ_UniButton", SkinnedClass<CZQ_UniButton, tagsZQBDescription>(
+                             ZQB_OPT_SUBCLASS, ZQB_OPT_CREATE, ZQB_OPT_MOVEWINDOW,
+                             [](CZQ_UniButton& b, CWnd* parent, const DesignerControlSetup& s, tagsZQBDescription& r) {
+                                 if (!s.text.empty())
+                                     std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+                                 return b.Setup(parent, static_cast<UINT>(s.id), &r);
+                             }));
+    RegisterDesignerControlClass(
+        "CZQ_Static", SkinnedClass<CZQ_Static, tagsZQSDescription>(
+                          ZQS_OPT_SUBCLASS, ZQS_OPT_CREATE, ZQS_OPT_MOVEWINDOW,
+                          [](CZQ_Static& st, CWnd* parent, const DesignerControlSetup& s, tagsZQSDescription& r) {
+                              if (!s.text.empty())
+                                  std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+                              return st.Setup(parent, static_cast<UINT>(s.id), &r);
+                          }));
+    RegisterDesignerControlClass(
+        "CZQ_Fader", SkinnedClass<CZQ_Fader, tagsZQFDescription>(
+                         ZQF_OPT_SUBCLASS, ZQF_OPT_CREATE, ZQF_OPT_MOVEWINDOW,
+                         [](CZQ_Fader& f, CWnd* parent, const DesignerControlSetup& s, tagsZQFDescription& r) {
+                             return f.Setup(parent, static_cast<UINT>(s.id), &r) != FALSE;
+                         }));
+    RegisterDesignerControlClass("CZQ_ScrollBar",
+                                 SkinnedClass<CZQ_ScrollBar, tagsZQSBDescription>(
+                                     ZQSB_OPT_SUBCLASS, ZQSB_OPT_CREATE, ZQSB_OPT_MOVEWINDOW,
+                                     [](CZQ_ScrollBar& b, CWnd* parent, const DesignerControlSetup& s,
+                                        tagsZQSBDescription& r) { return b.Setup(parent, s.id, &r) != 0; }));
+    RegisterDesignerControlClass("CZQ_Edit", SkinnedClass<CZQ_Edit, tagsZQEDescription>(
+                                                 ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
+                                                 [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s,
+                                                    tagsZQEDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+}

@@ -1,0 +1,134 @@
+// One window holding each skinned control kind, made through the dialog
+// designer's class registry as layout files make them, sampled on the
+// composed screen and written to a PNG to be looked at.
+#include "ControlFixture.h"
+
+#include "gui/controls/Edit.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/dialogs/DesignerControls.h"
+#include "platform/user/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kX = 400, kY = 300;
+constexpr COLORREF kButton = RGB(60, 90, 160), kTrack = RGB(50, 50, 50), kThumb = RGB(240, 180, 40),
+                   kArrow = RGB(120, 120, 120), kLabel = RGB(30, 100, 40);
+
+TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
+{
+    UseManualUserClock(700000);
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    auto buttonFace = MakeStrip(100, 30, {kButton});
+    auto track = MakeStrip(160, 20, {kTrack});
+    auto thumb = MakeStrip(11, 20, {kThumb});
+    auto arrow = MakeStrip(16, 16, {kArrow});
+
+    tagsZQBDescription button;
+    button.options = ZQB_OPT_INIT | ZQB_OPT_TEXTCOLOR;
+    button.standardDib = button.pressedDib = buttonFace.get();
+    button.placement = {0, 0, 100, 30};
+    button.textColor = button.pressedColor = button.mouseOverColor = RGB(255, 255, 255);
+    button.hiliteColor = button.disabledColor = static_cast<COLORREF>(-1);
+    tagsZQSDescription label;
+    label.options = ZQS_OPT_INIT | ZQS_OPT_BKGCOLOR;
+    label.flags = ZQS_USER_BACKGRND | ZQS_TEXTALIGN_LEFT;
+    label.textHeight = 14;
+    label.textColor = RGB(255, 255, 255);
+    label.backgroundColor = kLabel;
+    tagsZQFDescription fader;
+    fader.options = ZQF_OPT_INIT | ZQF_OPT_SETRANGE | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
+    fader.flags = ZQF_HORIZONTAL;
+    fader.initValues[0] = 100;
+    fader.initValues[2] = 25;
+    fader.rangeMaximum = 100;
+    fader.backgroundDib = track.get();
+    fader.backgroundPlacement = {0, 0, 160, 20};
+    fader.thumbDib = thumb.get();
+    fader.thumbPlacement = {0, 0, 11, 20};
+    tagsZQBDescription arrowButton;
+    arrowButton.options = ZQB_OPT_INIT;
+    arrowButton.standardDib = arrowButton.pressedDib = arrow.get();
+    arrowButton.placement = {0, 0, 16, 16};
+    tagsZQFDescription barFader = fader;
+    barFader.flags = ZQF_GADGETFADER;
+    barFader.options = ZQF_OPT_INIT | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
+    tagsZQSBDescription bar;
+    bar.options = ZQSB_OPT_INIT | ZQSB_OPT_CREATEZQCONTROLS | ZQSB_OPT_BUTTONLESS | ZQSB_OPT_BUTTONMORE |
+                  ZQSB_OPT_FADERSCROLL;
+    bar.flags = ZQSB_FLAG_USEZQCONTROLS | ZQSB_FLAG_VERTICAL;
+    bar.buttonLess.templateRecord = bar.buttonMore.templateRecord = &arrowButton;
+    bar.faderScroll.templateRecord = &barFader;
+    for (tagsZQScrollBarPart* part : {&bar.buttonLess, &bar.buttonMore, &bar.faderScroll}) {
+        part->style = WS_CHILD | WS_VISIBLE;
+        part->windowRect = {0, 0, 16, 16};
+    }
+    tagsZQEDescription edit;
+    edit.options = ZQE_OPT_INIT | ZQE_OPT_FORMATSTRING;
+    edit.flags = ZQE_FLOAT_EDIT;
+    edit.initValues[0] = 1;
+    edit.initValues[1] = 100;
+    std::snprintf(edit.formatString, sizeof(edit.formatString), "%%.1f dB");
+
+    struct Item {
+        const char* type;
+        tagsZQTemplateRecord* record;
+        RECT rect;
+        DWORD style;
+        const char* text;
+    };
+    const Item items[] = {
+        {"CZQ_UniButton", &button, {10, 10, 110, 40}, WS_VISIBLE, "Apply"},
+        {"CZQ_Static", &label, {120, 10, 280, 34}, WS_VISIBLE, "Volume"},
+        {"CZQ_Fader", &fader, {10, 60, 170, 80}, WS_VISIBLE, ""},
+        {"CZQ_ScrollBar", &bar, {290, 10, 306, 190}, WS_VISIBLE | SBS_VERT, ""},
+        {"CZQ_Edit", &edit, {10, 100, 110, 124}, WS_VISIBLE | WS_BORDER, ""},
+    };
+    std::vector<std::unique_ptr<CWnd>> controls;
+    int id = 1000;
+    for (const Item& item : items) {
+        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
+        ASSERT_NE(c, nullptr) << item.type;
+        controls.emplace_back(c->make());
+        DesignerControlSetup setup;
+        setup.create = true;
+        setup.id = ++id;
+        setup.style = item.style | WS_CHILD;
+        setup.rect = item.rect;
+        setup.move = true;
+        setup.text = item.text;
+        setup.templ.record = item.record;
+        setup.templ.controlClass = item.type;
+        EXPECT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
+        EXPECT_TRUE(c->isInstance(controls.back().get()));
+    }
+    static_cast<CZQ_Edit*>(controls[4].get())->SetValue(12.5, nullptr, false);
+    PumpMessages();
+
+    EXPECT_EQ(PixelAt(kX + 12, kY + 12), kButton);
+    EXPECT_EQ(PixelAt(kX + 275, kY + 12), kLabel);
+    EXPECT_EQ(PixelAt(kX + 150, kY + 62), kTrack);
+    const auto* f = static_cast<CZQ_Fader*>(controls[2].get());
+    EXPECT_EQ(PixelAt(kX + 10 + static_cast<int>(f->GetRenderer()->GetThumbPixel()), kY + 70), kThumb);
+    EXPECT_EQ(PixelAt(kX + 298, kY + 12), kArrow) << "the bar's up button";
+    CString text;
+    controls[4]->GetWindowText(text);
+    EXPECT_EQ(text, "12.5 dB") << "formatted by the skin's format";
+
+    const std::string png = std::string(TEV_BINARY_DIR) + "/composed-controls.png";
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
+    EXPECT_GT(std::filesystem::file_size(png), 100u);
+    for (auto& c : controls)
+        if (c->GetSafeHwnd())
+            c->DestroyWindow();
+    PumpMessages();
+    UseRealUserClock();
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// The skinned fader: values and pixels both ways as a table (with an empty
+// range and a track without length), clicks beside the thumb, drags and
+// their scroll codes, double clicks, the wheel, trackbar messages and the
+// drawn track and thumb.
+#include "ControlFixture.h"
+
+#include "gui/controls/Fader.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kX = 100, kY = 400;
+constexpr COLORREF kTrack = RGB(40, 40, 90), kThumb = RGB(230, 200, 20), kThumbAtDefault = RGB(20, 230, 230);
+
+struct StepLog : CZQ_FaderListener {
+    bool veto = false;
+    std::vector<long> steps, requests;
+    bool OnFaderStepRequest(const CZQ_Sender&, long step) override
+    {
+        requests.push_back(step);
+        return !veto;
+    }
+    void OnFaderStep(const CZQ_Sender&, long step) override { steps.push_back(step); }
+};
+
+struct FaderFixture : ::testing::Test {
+    void SetUp() override
+    {
+        UseManualUserClock(400000);
+        parent.logged = {WM_HSCROLL, WM_VSCROLL};
+        track = MakeStrip(100, 20, {kTrack});
+        thumb = MakeStrip(11, 20, {kThumb});
+        thumbAtDefault = MakeStrip(11, 20, {kThumbAtDefault});
+    }
+    void TearDown() override
+    {
+        for (auto& f : faders)
+            if (f->GetSafeHwnd())
+                f->DestroyWindow();
+        PumpMessages();
+        UseRealUserClock();
+    }
+    CZQ_Fader* Make(RECT rect, unsigned flags, long position = 30)
+    {
+        tagsZQFDescription d;
+        d.options = ZQF_OPT_CREATE | ZQF_OPT_INIT | ZQF_OPT_SETRANGE | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB |
+                    ZQF_OPT_THUMBDEF;
+        d.style = WS_CHILD | WS_VISIBLE;
+        d.windowRect = rect;
+        d.flags = flags;
+        d.initValues[0] = 100;
+        d.initValues[1] = 50;
+        d.initValues[2] = static_cast<int>(position);
+        d.rangeMinimum = 0;
+        d.rangeMaximum = 100;
+        d.backgroundDib = track.get();
+        d.backgroundPlacement = {0, 0, 100, 20};
+        d.thumbDib = thumb.get();
+        d.thumbPlacement = {0, 0, 11, 20};
+        d.thumbDefaultDib = thumbAtDefault.get();
+        d.thumbDefaultPlacement = {0, 0, 11, 20};
+        auto& f = faders.emplace_back(std::make_unique<CZQ_Fader>());
+        EXPECT_TRUE(f->Setup(&parent, 700 + static_cast<UINT>(faders.size()), &d));
+        f->CZQ_FaderListenerAccu::AddListener(&log, 0);
+        PumpMessages();
+        return f.get();
+    }
+    void Mouse(int x, int y, int button) // button: 1 down, -1 up, 0 move
+    {
+        if (button == 0)
+            InjectMouseMove(kX + x, kY + y);
+        else
+            InjectMouseButton(MouseButton::Left, button > 0, kX + x, kY + y);
+        PumpMessages();
+    }
+    std::vector<int> ScrollCodes()
+    {
+        PumpMessages();
+        std::vector<int> codes;
+        for (const ParentMessage& m : parent.messages)
+            codes.push_back(LOWORD(m.wParam));
+        parent.messages.clear();
+        return codes;
+    }
+
+    RecordingParent parent{kX, kY, 300, 200};
+    std::unique_ptr<CZQ_DIB> track, thumb, thumbAtDefault;
+    std::vector<std::unique_ptr<CZQ_Fader>> faders;
+    StepLog log;
+};
+
+TEST_F(FaderFixture, ValuesAndPixelsBothWays)
+{
+    CZQ_Fader* h = Make({0, 0, 100, 20}, ZQF_HORIZONTAL);
+    CZQ_Fader* v = Make({120, 0, 140, 100}, 0);
+    v->GetRenderer()->SetThumbSize({20, 11});
+    CZQ_FaderGUIBase* hr = h->GetRenderer();
+    CZQ_FaderGUIBase* vr = v->GetRenderer();
+    hr->UpdateTrack(h);
+    vr->UpdateTrack(v);
+    EXPECT_EQ(hr->GetTrackStart(), 5);
+    EXPECT_EQ(hr->GetTrackEnd(), 94);
+    struct Case {
+        CZQ_Fader* fader;
+        long value;
+        long pixel;
+    };
+    const Case cases[] = {{h, 0, 5}, {h, 100, 94}, {h, 50, 49}, {v, 100, 5}, {v, 0, 94}, {v, 50, 50}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.fader->GetRenderer()->ValueToPixel(c.value, c.fader), c.pixel) << c.value;
+        POINT p = c.fader == h ? POINT{static_cast<LONG>(c.pixel), 10} : POINT{10, static_cast<LONG>(c.pixel)};
+        EXPECT_NEAR(c.fader->GetRenderer()->PixelToValue(&p, c.fader), c.value, 1) << c.pixel;
+    }
+    // An empty range maps every value to the track end and back to the maximum.
+    h->SetRange(40, 40, 40);
+    EXPECT_EQ(hr->ValueToPixel(40, h), 94);
+    POINT p{20, 10};
+    EXPECT_EQ(hr->PixelToValue(&p, h), 40);
+    // A track without length: every point is the maximum.
+    h->SetRange(0, 100, 50);
+    hr->SetThumbSize({100, 20});
+    hr->SetThumbMargins({0, 0, 0, 0});
+    hr->UpdateTrack(h);
+    EXPECT_EQ(hr->GetTrackStart(), hr->GetTrackEnd());
+    EXPECT_EQ(hr->PixelToValue(&p, h), 100);
+}
+
+TEST_F(FaderFixture, ClicksBesideTheThumbStepUnlessVetoed)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL, 50);
+    const long t = f->GetRenderer()->GetThumbPixel();
+    struct Case {
+        int dx;
+        long expected;
+    };
+    const Case cases[] = {{3, 50}, {6, 60}, {-12, 50}};
+    for (const Case& c : cases) {
+        f->PageStepAt(static_cast<int>(f->GetRenderer()->GetThumbPixel()) + c.dx, 10);
+        EXPECT_EQ(f->GetPos(), c.expected) << c.dx;
+    }
+    EXPECT_EQ(log.requests, (std::vector<long>{10, -10})) << "no request on the thumb";
+    EXPECT_EQ(log.steps.size(), 3u) << "OnFaderStep comes for every click";
+    log.veto = true;
+    f->PageStepAt(static_cast<int>(t) + 30, 10);
+    EXPECT_EQ(f->GetPos(), 50);
+    EXPECT_EQ(log.steps.size(), 4u);
+
+    CZQ_Fader* vertical = Make({120, 0, 140, 100}, 0, 50);
+    log.veto = false;
+    vertical->PageStepAt(10, static_cast<int>(vertical->GetRenderer()->GetThumbPixel()) + 30);
+    EXPECT_EQ(vertical->GetPos(), 40) << "below a vertical thumb steps down";
+}
+
+TEST_F(FaderFixture, DragReportsTrackCodesStopsAtTheEndsAndEndsWithThePosition)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL, 50);
+    const int t = static_cast<int>(f->GetRenderer()->GetThumbPixel());
+    Mouse(t, 10, 1);
+    ASSERT_TRUE(f->GetState() & ZQF_STATE_TRACKING);
+    Mouse(t + 10, 10, 0);
+    EXPECT_EQ(f->GetPos(), 60) << "100 x (59 - 5) / 89, truncated";
+    Mouse(t + 80, 10, 0); // beyond the track end
+    EXPECT_EQ(f->GetPos(), 100);
+    Mouse(t + 60, 10, 0); // back, but still beyond where the thumb left the track
+    EXPECT_EQ(f->GetPos(), 100);
+    Mouse(t + 30, 10, 0);
+    EXPECT_LT(f->GetPos(), 100);
+    Mouse(t + 30, 10, -1);
+    EXPECT_EQ(ScrollCodes(), (std::vector<int>{SB_THUMBTRACK, SB_BOTTOM, SB_BOTTOM, SB_THUMBTRACK, SB_THUMBPOSITION}));
+    EXPECT_FALSE(f->GetState() & ZQF_STATE_TRACKING);
+}
+
+TEST_F(FaderFixture, DoubleClickTogglesBetweenDefaultAndThePreviousValue)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL, 30);
+    const auto thumbX = [&] { return static_cast<int>(f->GetRenderer()->GetThumbPixel()); };
+    f->OnDoubleClickAt(0, thumbX(), 10);
+    EXPECT_EQ(f->GetPos(), 50);
+    PumpMessages(); // painted: the thumb is where the value is
+    f->OnDoubleClickAt(0, thumbX(), 10);
+    EXPECT_EQ(f->GetPos(), 30);
+    f->SetFaderFlags(ZQF_HORIZONTAL | ZQF_NO_DEFAULT_VALUE_VIA_DBL_CLICK, 0);
+    PumpMessages();
+    f->OnDoubleClickAt(0, thumbX(), 10);
+    EXPECT_EQ(f->GetPos(), 30);
+}
+
+TEST_F(FaderFixture, RangeWheelAndTrackbarMessages)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL | ZQF_ACCEPT_TBMESSAGES, 30);
+    f->SetRange(0, 100, 150);
+    EXPECT_EQ(f->GetDefaultValue(), 100);
+    f->SendMessage(ZQ_MSG_FORWARDED_WHEEL, MAKEWPARAM(static_cast<WORD>(-120), 0), 0);
+    EXPECT_EQ(f->GetPos(), 20);
+    f->SendMessage(ZQ_MSG_FORWARDED_WHEEL, 0, 0);
+    EXPECT_EQ(f->GetPos(), 20) << "a zero delta does nothing";
+    EXPECT_EQ(f->SendMessage(TBM_SETPOS, 0, 77), 1);
+    EXPECT_EQ(f->SendMessage(TBM_GETPOS), 77);
+    f->SendMessage(TBM_SETRANGE, 0, MAKELPARAM(90, 10)); // minimum above maximum: unchanged
+    EXPECT_EQ(f->SendMessage(TBM_GETRANGEMAX), 100);
+    CZQ_Fader* plain = Make({0, 30, 100, 50}, ZQF_HORIZONTAL, 30);
+    plain->SendMessage(TBM_SETPOS, 0, 77);
+    EXPECT_EQ(plain->GetPos(), 30) << "without the flag the trackbar messages do nothing";
+}
+
+TEST_F(FaderFixture, DrawsTheTrackAndTheThumbOfItsPosition)
+{
+    CZQ_Fader* f = Make({10, 10, 110, 30}, ZQF_HORIZONTAL, 30);
+    const int t = static_cast<int>(f->GetRenderer()->GetThumbPixel());
+    EXPECT_EQ(PixelAt(kX + 10 + t, kY + 20), kThumb);
+    EXPECT_EQ(PixelAt(kX + 10 + t + 8, kY + 20), kTrack);
+    f->SetPos(50, FALSE, FALSE);
+    const int d = static_cast<int>(f->GetRenderer()->GetThumbPixel());
+    EXPECT_EQ(PixelAt(kX + 10 + d, kY + 20), kThumbAtDefault) << "the default position has its own thumb";
+    EXPECT_EQ(PixelAt(kX + 10 + t, kY + 20), kTrack);
+}
+
+} // namespace

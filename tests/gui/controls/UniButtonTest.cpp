@@ -1,0 +1,288 @@
+// The skinned button driven through the window layer: mouse, keys, listener
+// events and parent messages in order, auto-repeat on the manual clock, radio
+// groups, and each state rendered from a synthetic skin and sampled on the
+// composed screen.
+#include "ControlFixture.h"
+
+#include "gui/controls/UniButton.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr COLORREF kStandard = RGB(200, 30, 30), kPressed = RGB(30, 200, 30), kOver = RGB(30, 30, 200),
+                   kDisabled = RGB(90, 90, 90), kBack = RGB(5, 5, 5);
+
+struct EventLog : CZQ_UniButtonListener {
+    std::vector<std::string> events;
+    bool refuse = false;
+    bool OnQueryButtonDown(const CZQ_Sender&, UINT, POINT*) override
+    {
+        events.push_back("query");
+        return !refuse;
+    }
+    void OnButtonDown(const CZQ_Sender&, UINT, POINT*) override { events.push_back("down"); }
+    void OnButtonUp(const CZQ_Sender&, UINT, POINT*) override { events.push_back("up"); }
+    void OnClicked(const CZQ_Sender&, UINT, POINT*) override { events.push_back("clicked"); }
+    void OnMouseEnter(const CZQ_Sender&, POINT*, UINT) override { events.push_back("enter"); }
+    void OnMouseLeave(const CZQ_Sender&) override { events.push_back("leave"); }
+};
+
+struct ButtonFixture : ::testing::Test {
+    static constexpr int kX = 100, kY = 100;
+    void SetUp() override
+    {
+        UseManualUserClock(1000000);
+        parent.logged = {WM_COMMAND, ZQB_MSG_PRESSED};
+        standard = MakeStrip(60, 24, {kStandard});
+        pressed = MakeStrip(60, 24, {kPressed});
+        over = MakeStrip(60, 24, {kOver});
+        disabled = MakeStrip(60, 24, {kDisabled});
+    }
+    void TearDown() override
+    {
+        for (auto& b : buttons)
+            if (b->GetSafeHwnd())
+                b->DestroyWindow();
+        PumpMessages();
+        UseRealUserClock();
+    }
+    tagsZQBDescription Record(RECT rect, unsigned flags = 0)
+    {
+        tagsZQBDescription d;
+        d.options = ZQB_OPT_CREATE | ZQB_OPT_INIT | ZQB_OPT_MOUSEOVERSTATE;
+        d.style = WS_CHILD | WS_VISIBLE;
+        d.windowRect = rect;
+        d.flags = flags;
+        d.standardDib = standard.get();
+        d.pressedDib = pressed.get();
+        d.hiliteDib = over.get();
+        d.placement = d.hilitePlacement = {0, 0, 60, 24};
+        d.backgroundColor = kBack;
+        return d;
+    }
+    CZQ_UniButton* Make(UINT id, RECT rect = {10, 10, 70, 34}, unsigned flags = 0)
+    {
+        auto& b = buttons.emplace_back(std::make_unique<CZQ_UniButton>());
+        tagsZQBDescription d = Record(rect, flags);
+        EXPECT_TRUE(b->Setup(&parent, id, &d));
+        b->CZQ_UniButtonListenerAccu::AddListener(&log, 0);
+        PumpMessages();
+        return b.get();
+    }
+    void Press(int x, int y, bool down)
+    {
+        InjectMouseButton(MouseButton::Left, down, kX + x, kY + y);
+        PumpMessages();
+    }
+    std::vector<ParentMessage> Commands()
+    {
+        PumpMessages();
+        return parent.messages;
+    }
+
+    RecordingParent parent{kX, kY, 200, 120};
+    std::unique_ptr<CZQ_DIB> standard, pressed, over, disabled;
+    std::vector<std::unique_ptr<CZQ_UniButton>> buttons;
+    EventLog log;
+};
+
+ParentMessage Command(const CZQ_UniButton* b, WORD code)
+{
+    return {WM_COMMAND, MAKEWPARAM(b->GetType(), code), reinterpret_cast<LPARAM>(b->GetSafeHwnd())};
+}
+
+TEST_F(ButtonFixture, ClickReportsToListenersAndParentInOrder)
+{
+    struct Case {
+        const char* name;
+        POINT release;
+        bool refuse;
+        std::vector<std::string> events;
+        std::vector<WORD> codes; // WM_COMMAND codes; 0x9029 comes first when pressed
+    };
+    const Case cases[] = {
+        {"inside", {40, 20}, false, {"query", "down", "up", "clicked"}, {ZQB_CMD_DOWN, ZQB_CMD_UP, BN_CLICKED}},
+        {"released outside", {150, 90}, false, {"query", "down", "up"}, {ZQB_CMD_DOWN}},
+        {"refused", {40, 20}, true, {"query"}, {}},
+    };
+    UINT id = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdvanceClock(1000, 250); // two presses at one time and place would be a double click
+        CZQ_UniButton* b = Make(++id);
+        log.events.clear();
+        log.refuse = c.refuse;
+        parent.messages.clear();
+        Press(40, 20, true);
+        EXPECT_EQ((b->GetState() & ZQB_STATE_PRESSED) != 0, !c.refuse);
+        Press(c.release.x, c.release.y, false);
+        EXPECT_EQ(log.events, c.events);
+        std::vector<ParentMessage> expected;
+        if (!c.refuse)
+            expected.push_back({ZQB_MSG_PRESSED, 0, 0});
+        for (WORD code : c.codes)
+            expected.push_back(Command(b, code));
+        EXPECT_EQ(Commands(), expected);
+        EXPECT_EQ(b->GetState() & (ZQB_STATE_PRESSED | ZQB_STATE_TRACKING), 0u);
+        b->DestroyWindow();
+    }
+}
+
+TEST_F(ButtonFixture, ReturnAndPageKeysClickButSpaceDoesNotByDefault)
+{
+    CZQ_UniButton* b = Make(7);
+    const std::pair<UINT, bool> keys[] = {{VK_RETURN, true}, {VK_PRIOR, true}, {VK_NEXT, true}, {VK_SPACE, false}};
+    for (auto [key, clicks] : keys) {
+        parent.messages.clear();
+        b->SendMessage(WM_KEYDOWN, key, 1);
+        bool clicked = false;
+        for (const ParentMessage& m : Commands())
+            clicked |= m == Command(b, BN_CLICKED);
+        EXPECT_EQ(clicked, clicks) << key;
+    }
+}
+
+TEST_F(ButtonFixture, StatusRadioButtonsStayCheckedAndUncheckTheirGroup)
+{
+    CZQ_UniButton* a = Make(1, {10, 10, 70, 34}, ZQB_STATUS | ZQB_RADIO);
+    CZQ_UniButton* b = Make(2, {80, 10, 140, 34}, ZQB_STATUS | ZQB_RADIO);
+    b->ModifyStyle(0, WS_GROUP);
+    CZQ_UniButton* c = Make(3, {10, 50, 70, 74}, ZQB_STATUS | ZQB_RADIO);
+    c->ModifyStyle(0, WS_GROUP); // a group of its own
+    a->SetCheck(1, false);
+    c->SetCheck(1, false);
+    b->Click();
+    EXPECT_EQ(b->GetCheck(), 1);
+    EXPECT_EQ(a->GetCheck(), 1) << "a is before b's WS_GROUP: another group";
+    b->Click();
+    EXPECT_EQ(b->GetCheck(), 1) << "a click never unchecks a radio button";
+    // Checking the first of the group unchecks the others up to the next group.
+    b->SetCheck(0, false);
+    a->SetCheck(0, false);
+    CZQ_UniButton* d = Make(4, {80, 50, 140, 74}, ZQB_STATUS | ZQB_RADIO);
+    d->SetCheck(1, false);
+    c->SetCheck(2, false);
+    EXPECT_EQ(c->GetCheck(), 1);
+    EXPECT_EQ(d->GetCheck(), 0);
+    EXPECT_EQ(b->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON, DLGC_RADIOBUTTON);
+}
+
+TEST_F(ButtonFixture, HeldPressButtonRepeatsFasterAndFaster)
+{
+    CZQ_UniButton* b = Make(9, {10, 10, 70, 34}, ZQB_PRESS_BUTTON);
+    Press(40, 20, true);
+    parent.messages.clear();
+    // Time of each repeat from the press.
+    std::vector<unsigned> at;
+    unsigned now = 0;
+    size_t seen = 0;
+    while (now < 12000 && at.size() < 70) {
+        AdvanceClock(1, 1);
+        ++now;
+        std::vector<ParentMessage> m = Commands();
+        for (; seen < m.size(); ++seen)
+            if (m[seen] == Command(b, BN_CLICKED))
+                at.push_back(now);
+    }
+    ASSERT_GE(at.size(), 66u);
+    EXPECT_NEAR(at[0], 160u, 1u);
+    EXPECT_NEAR(at[1] - at[0], 159u, 1u);
+    EXPECT_NEAR(at[10] - at[9], 110u, 1u) << "150 jumps to 110";
+    EXPECT_NEAR(at[46] - at[45], 20u, 1u) << "20 ms after 45 repeats";
+    Press(40, 20, false);
+    PumpMessages();
+    const size_t count = Commands().size();
+    AdvanceClock(400);
+    EXPECT_EQ(Commands().size(), count) << "the release stops the repeat";
+}
+
+TEST_F(ButtonFixture, EachStateShowsItsPicture)
+{
+    CZQ_UniButton* b = Make(11);
+    b->SetStatePicture(ZQB_DIB_DISABLED, disabled.get(), std::make_unique<RECT>(RECT{0, 0, 60, 24}).get());
+    const auto sample = [&] { return PixelAt(kX + 40, kY + 20); };
+    EXPECT_EQ(sample(), kStandard);
+    InjectMouseMove(kX + 40, kY + 20);
+    EXPECT_EQ(sample(), kOver) << "hover shows the mouse-over picture";
+    EXPECT_TRUE(b->GetState() & ZQB_STATE_HOVER);
+    Press(40, 20, true);
+    EXPECT_EQ(sample(), kPressed);
+    Press(40, 20, false);
+    InjectMouseMove(kX + 190, kY + 110);
+    AdvanceClock(100);
+    EXPECT_FALSE(b->GetState() & ZQB_STATE_HOVER) << "the leave timer saw the cursor outside";
+    EXPECT_EQ(sample(), kStandard);
+    EXPECT_EQ(log.events.front(), "enter");
+    b->SetCheck(1, true);
+    EXPECT_EQ(sample(), kPressed) << "checked draws pressed";
+    b->SetCheck(0, true);
+    b->EnableWindow(FALSE);
+    EXPECT_EQ(sample(), kDisabled);
+}
+
+TEST_F(ButtonFixture, DisabledWithoutPictureShowsGreyStandard)
+{
+    CZQ_UniButton* b = Make(12);
+    b->EnableWindow(FALSE);
+    const BYTE grey = (GetRValue(kStandard) + GetGValue(kStandard) + GetBValue(kStandard)) / 3;
+    EXPECT_EQ(PixelAt(kX + 40, kY + 20), RGB(grey, grey, grey));
+}
+
+TEST_F(ButtonFixture, CaptionIsCentredAndMarkerCentredOnTheClientArea)
+{
+    CZQ_UniButton* b = Make(13, {10, 10, 110, 40});
+    b->SetTextColors(RGB(255, 255, 0));
+    b->SetCaption("Go");
+    SIZE size = b->GetPreferredSize();
+    EXPECT_GT(size.cx, 5);
+    EXPECT_GT(size.cy, 5);
+    // Yellow ink lies only around the centre of the 100 x 30 button.
+    int left = 1000, right = -1;
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 30; ++y)
+            if (PixelAt(kX + 10 + x, kY + 10 + y) == RGB(255, 255, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LE(left, right) << "the caption was drawn";
+    // Placed by its measured extent: left = W / 2 - cx / 2.
+    EXPECT_GE(left, 50 - size.cx / 2);
+    EXPECT_LT(right, 50 - size.cx / 2 + size.cx);
+    EXPECT_LT(left, 50);
+    // A centred marker of 10 x 6 in a 30 x 20 client area lies at (10, 7, 20, 13).
+    CZQ_UniButton* m = Make(14, {120, 60, 150, 80});
+    m->SetMarker(RGB(0, 255, 255), 0, 0, 10, 6, ZQB_MST_CENTERED);
+    EXPECT_EQ(MarginsOf(m->GetRenderer()->GetMarkerRect()).left, 10);
+    EXPECT_EQ(MarginsOf(m->GetRenderer()->GetMarkerRect()).top, 7);
+    EXPECT_EQ(PixelAt(kX + 120 + 15, kY + 60 + 10), RGB(0, 255, 255));
+    EXPECT_EQ(PixelAt(kX + 120 + 5, kY + 60 + 10), kStandard);
+}
+
+TEST_F(ButtonFixture, TextFormatFollowsTheFlagsUnlessSetBefore)
+{
+    struct Case {
+        unsigned flags;
+        bool setBefore;
+        unsigned format;
+    };
+    const Case cases[] = {{ZQB_MULTILINE, false, 0x11},
+                          {ZQB_MULTILINE | ZQB_TEXT_RIGHT, false, 0x12},
+                          {ZQB_MULTIPLE_FONTS | ZQB_TEXT_LEFT, false, 0x8024},
+                          {ZQB_MULTILINE, true, 0x5}};
+    for (const Case& c : cases) {
+        CZQ_UniButton b;
+        if (c.setBefore)
+            b.SetButtonTextFormat(0x5);
+        b.InitTextAndFlags(1, "x", c.flags, 0);
+        EXPECT_EQ(b.GetRenderer()->GetTextFormat(), c.format) << c.flags;
+    }
+}
+
+} // namespace
