@@ -1,5 +1,6 @@
 #include "editing/EditingInstall.h"
 
+#include "editing/AlbumImport.h"
 #include "editing/ObjectColors.h"
 #include "editing/TemplateSlots.h"
 
@@ -19,6 +20,7 @@ void InstallEditingServices()
                                                               PlayListEntry* object) {
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
+    InstallAlbumImport();
 }
 
 void RemoveEditingServices()
@@ -27,4 +29,5 @@ void RemoveEditingServices()
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
+    RemoveAlbumImport();
 }

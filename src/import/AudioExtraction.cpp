@@ -1,9 +1,11 @@
 #include "import/AudioExtraction.h"
 
+#include "core/File.h"
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "import/WaveProjects.h"
+#include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr DWORD kBlockBytes = 131072;
 constexpr DWORD kSixChannelKind = 12;
+constexpr UINT kDiskFullText = 5211;
 
 // One wave file being written: header first, data chunk sized at the end.
 class WaveWriter {
@@ -70,6 +73,24 @@ std::string WithWavExtension(const std::string& path)
     return stem + ".WAV";
 }
 
+// Whether the target's volume holds the decoded sound; otherwise the user is
+// told so in a box titled "FEHLER".
+bool HasRoomFor(const char* target, const AudioStreamInfo& info)
+{
+    const std::string folder = GetDirectoryString(target);
+    const ULONGLONG needed = ULONGLONG(std::max<LONGLONG>(0, info.asi_Length)) * info.asi_Format.nBlockAlign;
+    if (GetDiskFreeBytes(folder.c_str()) >= needed)
+        return true;
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadStringChecked(kDiskFullText).c_str(), folder.c_str());
+    UiMessageBox box;
+    box.text = text;
+    box.caption = "FEHLER";
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    GetUiSink().ShowBox(box);
+    return false;
+}
+
 } // namespace
 
 void CWorkSimple::Start(int total)
@@ -119,6 +140,8 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
         if (FAILED(audio->InitAudioStream(source, nullptr, 0, nullptr)) || FAILED(audio->GetAudioInfo(&info, 0)))
             return false;
     }
+    if (!HasRoomFor(target, info))
+        return false;
     if (FAILED(audio->BeginAudioRead(0, 0)))
         return false;
     const WAVEFORMATEX& in = info.asi_Format;
@@ -179,6 +202,51 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
     return ok;
 }
 
+namespace {
+
+// The reader kinds that choose the road of the sound.
+constexpr DWORD kKindPlain = 0, kKindModule = 2, kKindStreamed = 512, kKindNoAudio = 0x4000;
+constexpr DWORD kKindAvi = VSI_KIND_AVI, kKindWriting = 32, kKindUnknown = 0xFFFFFFFF;
+constexpr HRESULT kProtectedAudio = 0x4000A;
+constexpr UINT kProtectedText = 4948;
+
+bool HasSixChannelSound(IUnknown* reader, const char* source)
+{
+    IZQBasicAudioReader* audio = AudioSideOf(reader);
+    AudioStreamInfo info{};
+    info.asi_Size = AUDIO_STREAM_INFO_SIZE;
+    const bool six = audio &&
+                     (SUCCEEDED(audio->GetAudioInfo(&info, 0)) ||
+                      (SUCCEEDED(audio->InitAudioStream(source, nullptr, 0, nullptr)) &&
+                       SUCCEEDED(audio->GetAudioInfo(&info, 0)))) &&
+                     info.asi_Kind == kSixChannelKind && info.asi_Format.nChannels == 6;
+    SafeRelease(audio);
+    return six;
+}
+
+// The reader writes its sound into the wave file, which is then loaded.
+ProjektInfo* LetReaderWrite(IZQVideoStream* stream, const char* source, const std::string& wave, CWorkSimple* work)
+{
+    const HRESULT r = stream->HasAudio(wave.c_str(), nullptr, work, 0);
+    if (r == S_OK)
+        return LoadWaveProjectQuick(wave.c_str(), false, false, nullptr);
+    if (r == kProtectedAudio) {
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadStringChecked(kProtectedText).c_str(), source);
+        ShowMessageText(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return nullptr;
+}
+
+// The sound decoded from the reader's audio side into one wave project.
+ProjektInfo* Decode(IUnknown* reader, const char* source, const std::string& wave, DWORD flags)
+{
+    ProjektInfo* made = nullptr;
+    return DecodeAudioToWaveProjects(reader, nullptr, source, &made, 1, flags, wave.c_str(), nullptr) ? made : nullptr;
+}
+
+} // namespace
+
 int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektInfo** waveProject, DWORD flags,
                         const char* target)
 {
@@ -186,31 +254,52 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
     if (!reader || !source)
         return 0;
     const std::string wave = WithWavExtension(target && *target ? target : source);
-    IZQBasicAudioReader* audio = AudioSideOf(reader);
-    AudioStreamInfo info{};
-    info.asi_Size = AUDIO_STREAM_INFO_SIZE;
-    const bool sixChannels = audio &&
-                             (SUCCEEDED(audio->GetAudioInfo(&info, 0)) ||
-                              (SUCCEEDED(audio->InitAudioStream(source, nullptr, 0, nullptr)) &&
-                               SUCCEEDED(audio->GetAudioInfo(&info, 0)))) &&
-                             info.asi_Kind == kSixChannelKind && info.asi_Format.nChannels == 6;
-    SafeRelease(audio);
-    if (sixChannels) {
-        ProjektInfo* three[3] = {};
-        if (!DecodeAudioToWaveProjects(reader, nullptr, source, three, 3, flags, wave.c_str(), nullptr))
-            return -1;
-        if (waveProject)
-            *waveProject = three[0];
-        return 3;
-    }
+    IZQVideoStream* stream = nullptr;
+    reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    // A reader that gives no stream information is decoded from its audio side.
+    const DWORD kind = stream && SUCCEEDED(stream->GetStreamInfo(&info)) ? info.vsi_Kind : kKindUnknown;
+    CWorkSimple work;
     ProjektInfo* made = nullptr;
-    if (!DecodeAudioToWaveProjects(reader, nullptr, source, &made, 1, flags, wave.c_str(), nullptr))
-        return 0;
+    std::string soundFile = wave;
+    int result = 1;
+    if (kind == kKindNoAudio) {
+        // No sound to extract.
+    } else if (HasSixChannelSound(reader, source)) {
+        // Every reader here decodes six channels the same way, whatever its
+        // kind: three stereo wave projects, as the engine mixes them.
+        ProjektInfo* three[3] = {};
+        result = DecodeAudioToWaveProjects(reader, nullptr, source, three, 3, flags, wave.c_str(), nullptr) ? 3 : -1;
+        made = three[0];
+    } else if (kind == kKindPlain || kind == kKindModule || kind == kKindWriting) {
+        made = LetReaderWrite(stream, source, wave, &work);
+    } else if (kind != kKindStreamed && (videoProject->pi_Flags & PI_FLAG_RECORDED_AUDIO) &&
+               videoProject->pi_RecordedAudioFilePath[0]) {
+        soundFile = videoProject->pi_RecordedAudioFilePath;
+        made = LoadWaveProjectQuick(soundFile.c_str(), true, false, nullptr);
+    } else if (kind != kKindAvi || stream->HasAudio(nullptr, nullptr, nullptr, 0) == S_OK) {
+        // The streamed kind's own audio file type has no importer here: its
+        // sound takes the decoding road, as the other kinds' does.
+        made = Decode(reader, source, wave, flags);
+    }
+    SafeRelease(stream);
     if (waveProject)
         *waveProject = made;
-    // The video project names the wave file that holds its sound.
+    if (result != 1)
+        return result;
+    if (!made)
+        return 0;
+    // The video project names the wave file of its sound; the wave project
+    // names the video it came from.
     std::snprintf(videoProject->pi_RecordedAudioFilePath, sizeof videoProject->pi_RecordedAudioFilePath, "%s",
-                  wave.c_str());
+                  soundFile.c_str());
     videoProject->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
+    if (std::strcmp(made->pi_SourceFileName, source) != 0) {
+        std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", source);
+        MarkProjektChanged(made, __FILE__, __LINE__);
+    }
+    if (made->pi_ChangeCount)
+        SaveWaveProjektHeader(made);
     return 1;
 }

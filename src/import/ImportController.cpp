@@ -1,5 +1,6 @@
 #include "import/ImportController.h"
 
+#include "import/AlbumFile.h"
 #include "import/CompressedAudio.h"
 #include "import/FileKinds.h"
 #include "import/MediaFileReader.h"
@@ -186,6 +187,9 @@ HRESULT CFileImportController::Initialize()
     // exist; until then their files are answered like unclaimed files.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
+              nullptr);
+    AddModule(MakeModule({"Internal ALB/ZAV Import", CLSID_InternalAlbumImport, 5, nullptr, "ALB|ZAV"}, 0,
+                         [](CImportModule* m) { m->m_testOpenNameCode = CheckAlbumFileType; }),
               nullptr);
     AddModule(MakeModule({"Internal RIFF Import", CLSID_InternalRiffImport, 14, "AVI|BMP", "WAV"}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyWaveFile; }),

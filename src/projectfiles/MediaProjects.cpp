@@ -2,12 +2,15 @@
 
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/VideoDescription.h"
 
+#include "import/AudioExtraction.h"
 #include "import/FileKinds.h"
 #include "import/WaveProjects.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/RecordFields.h"
 #include "core/TextFormat.h"
@@ -295,4 +298,33 @@ ProjektInfo* FindOrCreateHdpForDataFile(const char* media, int32_t length, char*
         }
         candidate = folder + title + letters + Extension(media);
     }
+}
+
+int ExtractAudioToFile(char* target, int size, const char* source, DWORD flags)
+{
+    ProjektInfo* video = source ? FindProjektByPath(source) : nullptr;
+    if (!video || !target || !*target || size <= 0)
+        return 0;
+    std::string path = target;
+    if (!PathExists(GetDirectoryString(target))) {
+        char folder[MAX_PATH] = {};
+        Call(GetSettingsServices().GetWorkFolder, 6, folder, int(sizeof folder));
+        path = JoinPathString(folder, GetFileNameString(target).c_str());
+    }
+    ProjektInfo* wave = nullptr;
+    const int made = ExtractProjectAudio(source, video, &wave, flags, path.c_str());
+    if (made <= 0 || !wave)
+        return 0;
+    video->pi_RecordedAudioRange[0] = 0;
+    video->pi_RecordedAudioRange[1] = wave->pi_Size;
+    if (WriteVideoDescriptionFile(video, nullptr, nullptr) != MMSYSERR_NOERROR)
+        TracePrintf("ExtractAudioToFile: the description file of %s was not written\n", source);
+    // Three outputs of six-channel sound: the first one's file.
+    const std::string wavePath = made == 1 ? std::string(video->pi_RecordedAudioFilePath)
+                                           : PathWithoutExtension(path) + "_01.WAV";
+    std::snprintf(target, size_t(size), "%s", wavePath.c_str());
+    std::snprintf(wave->pi_ParentVideoFilePath, sizeof wave->pi_ParentVideoFilePath, "%s", source);
+    wave->pi_Flags |= PI_FLAG_PARENT_VIDEO | PI_FLAG_KEEP_FILES;
+    CloseProjekt(wave);
+    return 1;
 }

@@ -2,10 +2,13 @@
 // projects by name and folder, by the source file a wave project records,
 // by numbered names, and the sample project (".HDP") of a media file with
 // its fallbacks. Also the two tests whether a wave project found under a
-// media file's name belongs to another, same-named file.
+// media file's name belongs to another, same-named file. And the sound of a
+// loaded video extracted into a wave file of a chosen name.
 #pragma once
 
 #include "projectfiles/LoadedProjects.h"
+
+#include "platform/win32/Types.h"
 
 #include <cstdint>
 #include <string>
@@ -45,3 +48,10 @@ int IsWaveProjectOfOtherLoadedFile(const char* media, ProjektInfo* wave);
 // 1 when the wave project was made from a file of the same title but
 // another extension that is not the media file's parent video.
 int IsWaveProjectOfNamesakeFile(const char* media, ProjektInfo* wave);
+
+// The sound of the loaded project of `source` extracted into a wave file at
+// `target` (a buffer of `size`), which is placed into the work folder of
+// kind 6 when its folder does not exist. The video project records the wave
+// file and its description file is written; the wave project keeps its
+// files and is closed. 1 with the wave file's full path in target, else 0.
+int ExtractAudioToFile(char* target, int size, const char* source, DWORD flags);

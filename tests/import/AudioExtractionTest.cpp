@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -81,6 +82,49 @@ TEST_F(AudioExtraction, SixChannelSoundGivesThreeStereoWaveProjects)
     EXPECT_FALSE(DecodeAudioToWaveProjects(reader, nullptr, clip.c_str(), none, 2, 0, "x.wav", nullptr))
         << "one or three outputs only";
     reader->Release();
+}
+
+// An audio reader that claims more sound than any disk holds.
+struct EndlessAudio : IZQBasicAudioReader {
+    HRESULT QueryInterface(REFIID, void** out) override
+    {
+        *out = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return S_OK; }
+    HRESULT ExitAudioStream() override { return S_OK; }
+    HRESULT GetAudioInfo(AudioStreamInfo* info, DWORD) override
+    {
+        info->asi_Length = LONGLONG(1) << 50;
+        info->asi_Format = {WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+        return S_OK;
+    }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return S_OK; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD* got) override
+    {
+        *got = 0;
+        return S_OK;
+    }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+};
+
+TEST_F(AudioExtraction, TooLittleDiskSpaceIsShownAndNothingIsMade)
+{
+    EndlessAudio audio;
+    ProjektInfo* out = nullptr;
+    const std::string target = temp / "huge.wav";
+    EXPECT_FALSE(DecodeAudioToWaveProjects(nullptr, &audio, "source.mpg", &out, 1, 0, target.c_str(), nullptr));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "FEHLER");
+    EXPECT_NE(boxes[0].text.find(temp.Path().string()), std::string::npos) << boxes[0].text;
+    sink.Clear();
 }
 
 } // namespace

@@ -197,13 +197,13 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 17);
+    EXPECT_EQ(count, 18);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);
     EXPECT_EQ(c->GetModule(-1, &module, 0), E_FAIL);
     EXPECT_EQ(c->GetModule(0, nullptr, 0), E_POINTER);
-    ASSERT_EQ(c->GetModule(2, &module, 0), S_OK);
+    ASSERT_EQ(c->GetModule(3, &module, 0), S_OK);
     ImportPlugInInfo info{};
     ASSERT_EQ(module->GetPlugInInfo(&info), S_OK);
     EXPECT_STREQ(info.ipi_ModuleName, "Internal OGG Import");
