@@ -262,7 +262,16 @@ HRESULT SendFileByMail(const char* path)
 
 bool SplitPlayerCommand(const std::string& commandLine, std::string* program, std::string* parameters)
 {
-    const size_t slash = commandLine.find('/');
+    // The first "/" outside quotes starts the switches: a quoted program
+    // path of this system holds slashes of its own.
+    size_t slash = std::string::npos;
+    bool quoted = false;
+    for (size_t i = 0; i < commandLine.size() && slash == std::string::npos; ++i) {
+        if (commandLine[i] == '"')
+            quoted = !quoted;
+        else if (commandLine[i] == '/' && !quoted)
+            slash = i;
+    }
     if (slash == std::string::npos)
         return false;
     *program = Trimmed(commandLine.substr(0, slash));

@@ -62,7 +62,7 @@ constexpr uint32_t PI_FLAG_PLAYOUT = 0x40000000u; // pi_Flags: the playout start
 HRESULT SendFileByMail(const char* path);
 // The media player's registered open command with the file.
 HRESULT SendFileToITunes(const char* path);
-// Splits a registered command line at its first "/": program and parameters,
+// Splits a registered command line at its first "/" outside quotes: program and parameters,
 // each trimmed; false without "/" or with an empty part.
 bool SplitPlayerCommand(const std::string& commandLine, std::string* program, std::string* parameters);
 
