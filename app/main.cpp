@@ -1,5 +1,6 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "export/ModuleHost.h"
 #include "platform/win32/VersionInfo.h"
 #include "shell/PlayFromCommandLine.h"
 #include "shell/ProgramServices.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     // A project or media file on the command line is played to its end.
     const int result = argc > 1 ? PlayFileToTheEnd(argv[1]) : 0;
     RemoveProgramServices();
+    // The module libraries are handed back their host and unloaded last.
+    (void)FreeDllPool();
 
     CloseGlobalLogger();
     return result;

@@ -88,3 +88,11 @@ function(tev_benchmark name)
   add_executable(bench_${name} ${sources})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# tev_module_library(<target>): a library the program loads at run time and
+# unloads at exit. It exports only its entry points; unique symbols (the
+# inline interface identifiers) would keep it loaded after dlclose.
+function(tev_module_library target)
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fno-gnu-unique)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()

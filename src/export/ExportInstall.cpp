@@ -1,6 +1,8 @@
 #include "export/ExportInstall.h"
 
 #include "audio/MixHooks.h"
+#include "export/Export.h"
+#include "export/ExportConfigEasy.h"
 #include "export/ExportEngine.h"
 #include "export/ExportUtilities.h"
 #include "model/ModelServices.h"
@@ -26,6 +28,7 @@ void InstallExportServices()
     GetMixPlaybackServices().IsExportRunning = &IsExportRunning;
     GetMixPlaybackServices().GetExportFrameRate = &ExportFrameRate;
     GetPlaybackServices().IsExportRunning = &IsExportRunning;
+    InstallExportConfigServices();
 }
 
 void RemoveExportServices()
@@ -33,4 +36,5 @@ void RemoveExportServices()
     GetMixPlaybackServices().IsExportRunning = nullptr;
     GetMixPlaybackServices().GetExportFrameRate = nullptr;
     GetPlaybackServices().IsExportRunning = nullptr;
+    GetExportConfigServices().ResolveEasyRecord = nullptr;
 }

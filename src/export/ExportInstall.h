@@ -1,5 +1,6 @@
 // The export engine's answers to the engine and model tables: whether an
-// export runs, and the frame rate of the module an export of a project uses.
+// export runs, the frame rate of the module an export of a project uses,
+// and the easy configuration that resolves easy records.
 // The shell installs them at start-up.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "export/ExportInterfaces.h"
 
+#include "core/InfoException.h"
+
 #include <cstring>
 
 FormatInfo MakeFormatInfo(uint32_t mask)
@@ -27,4 +29,15 @@ WAVEFORMATEX AudioFormatOf(const FormatInfo& info)
     format.nBlockAlign = info.vsi_nBlockAlign;
     format.wBitsPerSample = info.vsi_wBitsPerSample;
     return format;
+}
+
+IZQStatus* RequireStatusInterface(IUnknown* module, const char* sourceUnit, int line)
+{
+    IZQStatus* status = nullptr;
+    const HRESULT result = module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status));
+    if (FAILED(result))
+        ThrowInfoException(result, sourceUnit, line);
+    if (!status)
+        ThrowInfoException(E_POINTER, sourceUnit, line);
+    return status;
 }

@@ -111,6 +111,16 @@ FormatInfo MakeFormatInfo(uint32_t mask);
 // True when format tag, channels, rate, bytes per second and block align are
 // all set.
 bool IsAudioFormatValid(const FormatInfo& info);
+// Answers 16-bit stereo PCM at 48 kHz as the module's audio format.
+inline void SetStereoPcm48k(FormatInfo& info)
+{
+    info.vsi_wFormatTag = WAVE_FORMAT_PCM;
+    info.vsi_nChannels = 2;
+    info.vsi_nSamplesPerSec = 48000;
+    info.vsi_nAvgBytesPerSec = 192000;
+    info.vsi_nBlockAlign = 4;
+    info.vsi_wBitsPerSample = 16;
+}
 // The audio format of a record (extra size 0).
 WAVEFORMATEX AudioFormatOf(const FormatInfo& info);
 
@@ -140,6 +150,9 @@ constexpr uint32_t SETTING_ASPECT = 0x400;
 constexpr uint32_t SETTING_STREAM_KIND = 0x800;
 constexpr uint32_t SETTING_INTERLACE = 0x1000;
 constexpr uint32_t SETTING_OPTIONS = 0x2000;
+constexpr uint32_t SETTING_VIDEO_STANDARD = 0x4000;
+constexpr uint32_t SETTING_SAMPLE_RATE = 0x8000;
+constexpr uint32_t SETTING_CHANNELS = 0x10000;
 constexpr uint32_t SETTING_MASK = 0xFFF00;
 constexpr uint32_t SETTING_OP_TEST = 1;
 constexpr uint32_t SETTING_OP_GET = 8;
@@ -307,6 +320,10 @@ inline constexpr IID IID_IZQExportFrameBuffer = {0x04BE6A46, 0x8D00, 0x4532, {0x
 inline constexpr IID IID_IZQChapterInfo = {0xE3AD145F, 0xFFA4, 0x4CEE, {0xA5, 0x76, 0xB4, 0xFD, 0x16, 0x64, 0xD0, 0xFC}};
 inline constexpr IID IID_IZQExportSegmentList = {0x853FD027, 0xE76F, 0x4BC0, {0xA8, 0xEF, 0x4E, 0xE5, 0xFB, 0x3F, 0xB3, 0xF2}};
 // clang-format on
+
+// A module's state interface, raised as a CInfoException of the source unit
+// when the module fails the query (its code) or answers null (E_POINTER).
+IZQStatus* RequireStatusInterface(IUnknown* module, const char* sourceUnit, int line);
 
 // QueryInterface into a typed pointer; null when the object lacks it.
 template <class T>

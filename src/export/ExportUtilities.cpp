@@ -50,6 +50,8 @@ bool FileExistsAt(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+} // namespace
+
 // Starts a program with its arguments: no shell sees them, and no
 // descriptor of ours beyond the standard three reaches the child.
 bool SpawnProgram(const std::vector<std::string>& args)
@@ -69,8 +71,6 @@ bool SpawnProgram(const std::vector<std::string>& args)
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
     return true;
 }
-
-} // namespace
 
 int GetExportLogLevel() { return EngineChannel().GetLevel(); }
 

@@ -8,6 +8,8 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The level of the channel "Export: Engine".
 int GetExportLogLevel();
@@ -35,6 +37,10 @@ HRESULT CheckTargetDiskSpace(const char* path, int32_t* checkInterval, int64_t m
 // The range to export: the whole project, or the range markers (the user
 // may choose the whole movie unless silent).
 void GetExportRangeText(ProjektInfo* project, int32_t* start, int32_t* length, bool silent, bool useMarkers);
+
+// Starts a program with its arguments, no shell and no descriptor beyond
+// the standard three; false when it could not be started.
+bool SpawnProgram(const std::vector<std::string>& args);
 
 // The external preview program (settings; empty: none). It is started with
 // the file as its one argument, never through a shell.

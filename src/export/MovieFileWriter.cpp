@@ -1,0 +1,340 @@
+#include "export/MovieFileWriter.h"
+
+#include "export/ExportInterfaces.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The pixel format an encoder takes: DV follows its standard (4:2:0 in
+// PAL, 4:1:1 in NTSC), the others their first offered format.
+AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int32_t height)
+{
+    if (codec->id == AV_CODEC_ID_DVVIDEO)
+        return height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
+    if (codec->id == AV_CODEC_ID_RAWVIDEO)
+        return AV_PIX_FMT_BGR24;
+    const AVPixelFormat* formats = nullptr;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_PIX_FORMAT, 0,
+                                 reinterpret_cast<const void**>(&formats), nullptr);
+#else
+    formats = codec->pix_fmts;
+#endif
+    return formats ? formats[0] : AV_PIX_FMT_YUV420P;
+}
+
+AVSampleFormat EncoderSampleFormat(const AVCodec* codec)
+{
+    const AVSampleFormat* formats = nullptr;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, 0,
+                                 reinterpret_cast<const void**>(&formats), nullptr);
+#else
+    formats = codec->sample_fmts;
+#endif
+    return formats ? formats[0] : AV_SAMPLE_FMT_S16;
+}
+
+} // namespace
+
+struct CMovieFileWriter::State {
+    AVFormatContext* container = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    int64_t framesWritten = 0;
+    int64_t audioSamplesQueued = 0; // sample frames handed to the audio encoder
+    int channels = 0;
+    std::vector<int16_t> pending; // interleaved samples waiting for a full encoder frame
+    bool headerWritten = false;
+
+    ~State() { Release(); }
+
+    void Release()
+    {
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        swr_free(&resampler);
+        av_frame_free(&picture);
+        av_frame_free(&sound);
+        av_packet_free(&packet);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        if (container) {
+            if (container->pb)
+                avio_closep(&container->pb);
+            avformat_free_context(container);
+            container = nullptr;
+        }
+        videoStream = audioStream = nullptr;
+        headerWritten = false;
+        pending.clear();
+    }
+
+    HRESULT Drain(AVCodecContext* codec, AVStream* stream)
+    {
+        for (;;) {
+            const int r = avcodec_receive_packet(codec, packet);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return S_OK;
+            if (r < 0)
+                return E_FAIL;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(container, packet) < 0)
+                return E_FAIL;
+        }
+    }
+
+    HRESULT Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
+    {
+        if (avcodec_send_frame(codec, frame) < 0)
+            return E_FAIL;
+        return Drain(codec, stream);
+    }
+
+    HRESULT EncodeAudioFrames(bool flush)
+    {
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1152;
+        size_t offset = 0;
+        while (pending.size() - offset >= static_cast<size_t>(frameSize * channels) ||
+               (flush && pending.size() > offset)) {
+            const int count = std::min<int>(
+                frameSize, static_cast<int>((pending.size() - offset) / static_cast<size_t>(channels)));
+            if (av_frame_make_writable(sound) < 0)
+                return E_FAIL;
+            sound->nb_samples = count;
+            const uint8_t* in = reinterpret_cast<const uint8_t*>(pending.data() + offset);
+            if (swr_convert(resampler, sound->data, count, &in, count) < 0)
+                return E_FAIL;
+            sound->pts = audioSamplesQueued;
+            audioSamplesQueued += count;
+            if (FAILED(Encode(audio, audioStream, sound)))
+                return E_FAIL;
+            offset += static_cast<size_t>(count * channels);
+            if (!(audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && count < frameSize)
+                break;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
+        return S_OK;
+    }
+};
+
+CMovieFileWriter::CMovieFileWriter() : m_state(std::make_unique<State>()) {}
+CMovieFileWriter::~CMovieFileWriter() { (void)Close(); }
+
+bool CMovieFileWriter::HasEncoder(const char* name) { return name && avcodec_find_encoder_by_name(name); }
+
+bool CMovieFileWriter::IsOpen() const { return m_state->headerWritten; }
+
+HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, const WAVEFORMATEX* audioFormat)
+{
+    State& s = *m_state;
+    s.Release();
+    s.framesWritten = s.audioSamplesQueued = 0;
+    if (!path || !*path || !format.container)
+        return E_INVALIDARG;
+    if (avformat_alloc_output_context2(&s.container, nullptr, format.container, path) < 0 || !s.container)
+        return E_FAIL;
+    s.packet = av_packet_alloc();
+    const bool globalHeader = s.container->oformat->flags & AVFMT_GLOBALHEADER;
+
+    if (format.videoCodec) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(format.videoCodec);
+        if (!codec || format.width <= 0 || format.height <= 0) {
+            s.Release();
+            return VID_E_EXP_VIDEO_CODEC;
+        }
+        s.video = avcodec_alloc_context3(codec);
+        s.video->width = format.width;
+        s.video->height = format.height;
+        s.video->time_base = AVRational{format.rateDenominator, format.rateNumerator};
+        s.video->framerate = AVRational{format.rateNumerator, format.rateDenominator};
+        s.video->pix_fmt = EncoderPixelFormat(codec, format.height);
+        s.video->sample_aspect_ratio = av_d2q(format.aspectRatio * format.height / format.width, 1000);
+        if (format.videoBitRate > 0)
+            s.video->bit_rate = format.videoBitRate;
+        if (format.gopSize > 0)
+            s.video->gop_size = format.gopSize;
+        if (format.maxBFrames >= 0)
+            s.video->max_b_frames = format.maxBFrames;
+        if (format.interlacedBottomFirst)
+            s.video->field_order = AV_FIELD_BB;
+        if (globalHeader)
+            s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(s.video, codec, nullptr) < 0) {
+            s.Release();
+            return VID_E_EXP_VIDEO_CODEC;
+        }
+        s.videoStream = avformat_new_stream(s.container, nullptr);
+        avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
+        s.videoStream->time_base = s.video->time_base;
+        s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
+        s.picture = av_frame_alloc();
+        s.picture->format = s.video->pix_fmt;
+        s.picture->width = format.width;
+        s.picture->height = format.height;
+        if (av_frame_get_buffer(s.picture, 0) < 0) {
+            s.Release();
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    if (format.audioCodec && audioFormat) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(format.audioCodec);
+        if (!codec || audioFormat->nChannels < 1 || audioFormat->wBitsPerSample != 16) {
+            s.Release();
+            return VID_E_EXP_AUDIO_CODEC;
+        }
+        s.channels = audioFormat->nChannels;
+        s.audio = avcodec_alloc_context3(codec);
+        s.audio->sample_rate = static_cast<int>(audioFormat->nSamplesPerSec);
+        s.audio->sample_fmt = EncoderSampleFormat(codec);
+        av_channel_layout_default(&s.audio->ch_layout, s.channels);
+        s.audio->time_base = AVRational{1, s.audio->sample_rate};
+        if (format.audioBitRate > 0)
+            s.audio->bit_rate = format.audioBitRate;
+        if (globalHeader)
+            s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(s.audio, codec, nullptr) < 0) {
+            s.Release();
+            return VID_E_EXP_AUDIO_CODEC;
+        }
+        s.audioStream = avformat_new_stream(s.container, nullptr);
+        avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
+        s.audioStream->time_base = s.audio->time_base;
+        if (swr_alloc_set_opts2(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, s.audio->sample_rate,
+                                &s.audio->ch_layout, AV_SAMPLE_FMT_S16, s.audio->sample_rate, 0, nullptr) < 0 ||
+            swr_init(s.resampler) < 0) {
+            s.Release();
+            return VID_E_EXP_AUDIO_CODEC;
+        }
+        s.sound = av_frame_alloc();
+        s.sound->format = s.audio->sample_fmt;
+        av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout);
+        s.sound->sample_rate = s.audio->sample_rate;
+        s.sound->nb_samples = s.audio->frame_size > 0 ? s.audio->frame_size : 1152;
+        if (av_frame_get_buffer(s.sound, 0) < 0) {
+            s.Release();
+            return E_OUTOFMEMORY;
+        }
+    }
+    if (!s.video && !s.audio) {
+        s.Release();
+        return E_INVALIDARG;
+    }
+    if (!(s.container->oformat->flags & AVFMT_NOFILE) && avio_open(&s.container->pb, path, AVIO_FLAG_WRITE) < 0) {
+        s.Release();
+        return E_FAIL;
+    }
+    if (avformat_write_header(s.container, nullptr) < 0) {
+        s.Release();
+        return E_FAIL;
+    }
+    s.headerWritten = true;
+    return S_OK;
+}
+
+HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
+{
+    State& s = *m_state;
+    if (!s.headerWritten || !s.video)
+        return VID_E_EXP_NOT_OPEN;
+    if (!frame || frame->biBitCount != 24 || frame->biWidth <= 0 || frame->biHeight == 0)
+        return E_INVALIDARG;
+    const int width = frame->biWidth, height = std::abs(frame->biHeight);
+    const int stride = ((width * 3) + 3) & ~3;
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(frame) + frame->biSize;
+    // A bottom-up DIB is read from its last line with a negative stride.
+    const uint8_t* planes[1] = {frame->biHeight > 0 ? bits + static_cast<ptrdiff_t>(stride) * (height - 1) : bits};
+    const int strides[1] = {frame->biHeight > 0 ? -stride : stride};
+    s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_BGR24, s.video->width, s.video->height,
+                                    s.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!s.scaler || av_frame_make_writable(s.picture) < 0)
+        return E_FAIL;
+    sws_scale(s.scaler, planes, strides, 0, height, s.picture->data, s.picture->linesize);
+    s.picture->pts = s.framesWritten++;
+    return s.Encode(s.video, s.videoStream, s.picture);
+}
+
+HRESULT CMovieFileWriter::WriteCompressedFrame(const void* data, size_t size)
+{
+    State& s = *m_state;
+    if (!s.headerWritten || !s.videoStream)
+        return VID_E_EXP_NOT_OPEN;
+    if (!data || size == 0)
+        return E_INVALIDARG;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet || av_new_packet(packet, static_cast<int>(size)) < 0) {
+        av_packet_free(&packet);
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(packet->data, data, size);
+    packet->pts = packet->dts = s.framesWritten++;
+    packet->duration = 1;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    av_packet_rescale_ts(packet, s.video->time_base, s.videoStream->time_base);
+    packet->stream_index = s.videoStream->index;
+    const int r = av_interleaved_write_frame(s.container, packet);
+    av_packet_free(&packet);
+    return r < 0 ? E_FAIL : S_OK;
+}
+
+HRESULT CMovieFileWriter::WriteAudio(const void* samples, uint32_t sampleFrames)
+{
+    State& s = *m_state;
+    if (!s.headerWritten)
+        return VID_E_EXP_NOT_OPEN;
+    if (!s.audio || sampleFrames == 0)
+        return S_OK;
+    if (!samples)
+        return E_INVALIDARG;
+    const auto* in = static_cast<const int16_t*>(samples);
+    s.pending.insert(s.pending.end(), in, in + static_cast<size_t>(sampleFrames) * static_cast<size_t>(s.channels));
+    return s.EncodeAudioFrames(false);
+}
+
+HRESULT CMovieFileWriter::Close()
+{
+    State& s = *m_state;
+    if (!s.headerWritten) {
+        s.Release();
+        return S_OK;
+    }
+    HRESULT result = S_OK;
+    if (s.audio && (FAILED(s.EncodeAudioFrames(true)) || FAILED(s.Encode(s.audio, s.audioStream, nullptr))))
+        result = E_FAIL;
+    if (s.video && s.video->codec && FAILED(s.Encode(s.video, s.videoStream, nullptr)))
+        result = E_FAIL;
+    if (av_write_trailer(s.container) < 0)
+        result = E_FAIL;
+    s.Release();
+    return result;
+}
+
+int64_t CMovieFileWriter::FramesWritten() const { return m_state->framesWritten; }
+
+int64_t CMovieFileWriter::BytesWritten() const
+{
+    const State& s = *m_state;
+    return s.container && s.container->pb ? avio_tell(s.container->pb) : 0;
+}

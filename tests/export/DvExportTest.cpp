@@ -1,0 +1,214 @@
+// The DV module: arrangements exported to DV type-2 AVI read back by ffprobe,
+// DV frames of a source copied unchanged (framemd5 of both), and the
+// module's flags, format information, status and settings.
+#include "ArrangementBuilder.h"
+#include "ExportFixture.h"
+
+#include "export/DvExport.h"
+#include "export/MovieFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                         IZQVideoAllocator* allocator)
+{
+    return FilledFrame(wanted, allocator, 0x808080);
+}
+
+std::string Probe(const std::string& path)
+{
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",
+                                          "format=format_name:stream=codec_name,width,height,r_frame_rate,sample_rate,"
+                                          "channels",
+                                          "-of", "compact=p=0:nk=1", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+// The hashes of framemd5 of a file's video stream, one per frame.
+std::vector<std::string> FrameHashes(const std::string& path)
+{
+    const auto r = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> hashes;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            hashes.push_back(line.substr(line.rfind(',') + 1));
+    return hashes;
+}
+
+class DvExportTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
+    }
+    void TearDown() override
+    {
+        GetVideoSourceServices() = {};
+        ExportFixture::TearDown();
+    }
+    static C1394Export* Module(uint32_t flags)
+    {
+        auto* module = static_cast<C1394Export*>(CreateDvExportModule());
+        const DvStatusRecord record{8, 12, flags};
+        EXPECT_EQ(module->SetStatus(&record, sizeof record, 0), S_OK);
+        return module;
+    }
+};
+
+TEST_F(DvExportTest, AnArrangementBecomesDvVideoWithPcmAudioInAvi)
+{
+    struct Case {
+        uint32_t flags;
+        double rate;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{DV_SMART_RENDER, 25.0, "dvvideo|720|576|25/1"}, Case{DV_NTSC, 29.97, "dvvideo|720|480|30000/1001"}}) {
+        SCOPED_TRACE(c.expected);
+        ArrangementBuilder b(1);
+        b.Add(0, 0, 9600, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = 9600; // five or six frames at 48 kHz
+        b.vip->pi_FrameRate = c.rate;
+        C1394Export* module = Module(c.flags);
+        const std::string path = temp / "movie.avi";
+        ExportParams p = Job(b.vip, module, path);
+        CExport front;
+        ASSERT_EQ(front.Export(&p), S_OK);
+        const std::string seen = Probe(path);
+        EXPECT_NE(seen.find(c.expected), std::string::npos) << seen;
+        EXPECT_NE(seen.find("pcm_s16le|48000|2"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("\navi\n"), std::string::npos) << seen;
+        uint32_t count = 0;
+        EXPECT_EQ(module->GetCount(0, &count), S_OK);
+        EXPECT_EQ(count, 1u) << "the written file is listed";
+        SourceVideoStream entry{};
+        EXPECT_EQ(module->GetEntry(0, 0, &entry), S_OK);
+        EXPECT_EQ(path, entry.svs_Path);
+        EXPECT_GT(entry.svs_End, 150.0);
+        module->Release();
+    }
+}
+
+TEST_F(DvExportTest, CopiedDvFramesAreByteIdenticalToTheSource)
+{
+    const std::string source = temp / "source.dv";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "testsrc=size=720x576:rate=25:duration=0.2", "-c:v", "dvvideo", "-pix_fmt",
+                                             "yuv420p", "-f", "dv", source});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kPalFrame = 144000;
+    ASSERT_EQ(bytes.size(), 5 * kPalFrame);
+
+    C1394Export* module = Module(DV_SMART_RENDER);
+    int reference = 0;
+    ASSERT_EQ(module->SetCopyReference(COMPRESSED_KIND_DV, &reference, 16), S_OK);
+    BITMAPINFOHEADER format{sizeof(BITMAPINFOHEADER), 720, 576, 1, 24, 0, 720 * 576 * 3, 0, 0, 0, 0};
+    const std::string target = temp / "copy.avi";
+    ASSERT_EQ(module->InitWriter(target.c_str(), &format, 6, nullptr, 0), S_OK);
+    std::vector<uint8_t> rendered(sizeof format + format.biSizeImage, 0x40);
+    std::memcpy(rendered.data(), &format, sizeof format);
+    for (int64_t i = 0; i < 5; ++i) {
+        CompressedFrameSample sample{bytes.data() + i * kPalFrame, kPalFrame};
+        CompressedDataInfo info{48, COMPRESSED_KIND_DV | COMPRESSED_FLAG_SET, 0, TIME_FORMAT_FRAMES, i, i, 0, &sample};
+        ASSERT_EQ(module->WriteCompressedData(&info, nullptr), S_OK);
+    }
+    ASSERT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, 5, reinterpret_cast<BITMAPINFOHEADER*>(rendered.data()),
+                                      nullptr, 0),
+              S_OK);
+    CompressedDataInfo wrong{48, COMPRESSED_KIND_DV | COMPRESSED_FLAG_SET, 0, TIME_FORMAT_SECONDS, 0, 0, 0, nullptr};
+    EXPECT_EQ(module->WriteCompressedData(&wrong, nullptr), E_INVALIDARG);
+    wrong.cdi_TimeFormat = TIME_FORMAT_FRAMES;
+    wrong.cdi_Last = 1;
+    EXPECT_EQ(module->WriteCompressedData(&wrong, nullptr), E_INVALIDARG);
+    ASSERT_EQ(module->CloseWriter(), S_OK);
+    EXPECT_EQ(module->DeliveredFrames(), 6);
+
+    const auto sourceHashes = FrameHashes(source), copyHashes = FrameHashes(target);
+    ASSERT_EQ(sourceHashes.size(), 5u);
+    ASSERT_EQ(copyHashes.size(), 6u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(copyHashes[i], sourceHashes[i]) << "frame " << i;
+    EXPECT_NE(copyHashes[5], copyHashes[4]) << "the rendered frame was encoded";
+    module->Release();
+}
+
+TEST_F(DvExportTest, FormatInformationFollowsTheFlags)
+{
+    C1394Export* module = Module(DV_NTSC | DV_WIDE | DV_SMART_RENDER);
+    FormatInfo info = MakeFormatInfo(0xFFFF);
+    ASSERT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+    EXPECT_EQ(info.vsi_Rect.bottom, 480);
+    EXPECT_NEAR(info.vsi_FrameRate, 29.97, 1e-5);
+    EXPECT_DOUBLE_EQ(info.vsi_AspectRatio, 16.0 / 9.0);
+    EXPECT_EQ(info.vsi_nSamplesPerSec, 48000u);
+    EXPECT_STREQ(info.vsi_Description, "DV Export:\r\nVideo: 720x480, NTSC, 29.97 Frames/s, 16:9\r\nAudio: 48000 Hz");
+
+    DvSettingsRecord record{};
+    FormatHeaderRef header{&record, sizeof record};
+    EXPECT_EQ(module->GetFormatInfo(nullptr, &header), E_FAIL) << "no encoder before InitWriter";
+    EXPECT_EQ(record.format, 0);
+
+    const DvStatusRecord refs{8, 12, DV_REFERENCES | DV_NO_AUDIO};
+    EXPECT_EQ(module->SetStatus(&refs, sizeof refs, 0), S_OK);
+    EXPECT_EQ(module->DvFlags(), DV_NO_AUDIO) << "references need smart render";
+    info = MakeFormatInfo(VSI_ALL);
+    ASSERT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+    EXPECT_EQ(info.vsi_Mask & VSI_AUDIO, 0u);
+    EXPECT_EQ(module->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 0, nullptr, 100, nullptr, 0), S_OK);
+
+    const uint8_t on[4] = {1, 0, 0, 0};
+    EXPECT_EQ(module->SetParameter(DV_PARAM_TRANSMIT, 13, on, 4, 0), S_OK);
+    EXPECT_EQ(module->DvFlags(), DV_TRANSMIT) << "transmission turns the audio on";
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    value.sv_StreamKind = 1;
+    EXPECT_EQ(module->DoWithSettings(&value, SETTING_STREAM_KIND | SETTING_OP_SET), S_FALSE);
+    value.sv_AspectRatio = 16.0 / 9.0;
+    EXPECT_EQ(module->DoWithSettings(&value, SETTING_ASPECT | SETTING_OP_SET), S_OK);
+    EXPECT_EQ(value.sv_Code, SETTING_ASPECT);
+    value.sv_AspectRatio = 2.0;
+    EXPECT_EQ(module->DoWithSettings(&value, SETTING_ASPECT | SETTING_OP_TEST), S_FALSE);
+    const DvStatusRecord damaged{7, 12, 0};
+    EXPECT_EQ(module->SetStatus(&damaged, sizeof damaged, 0), E_FAIL);
+    module->Release();
+}
+
+TEST_F(DvExportTest, FieldModeDeliversOneFrameForTwoHalfFrames)
+{
+    C1394Export* module = Module(DV_SMART_RENDER | DV_NO_AUDIO);
+    DvSettingsRecord settings{DVENCODERFORMAT_DVSD, DVENCODERRESOLUTION_720x480, DV_ENCODER_PAL, DV_EXPORT_FIELD_MODE,
+                              DV_SMART_RENDER | DV_NO_AUDIO};
+    FormatHeaderRef header{&settings, sizeof settings};
+    ASSERT_EQ(module->PrepareSettings(nullptr, 0, 1, 0, &header), S_OK);
+    FormatInfo info = MakeFormatInfo(VSI_FRAMERATE);
+    ASSERT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+    EXPECT_DOUBLE_EQ(info.vsi_FrameRate, 50.0);
+    BITMAPINFOHEADER format{sizeof(BITMAPINFOHEADER), 720, 576, 1, 24, 0, 720 * 576 * 3, 0, 0, 0, 0};
+    const std::string target = temp / "fields.avi";
+    ASSERT_EQ(module->InitWriter(target.c_str(), &format, 4, nullptr, 0), S_OK);
+    std::vector<uint8_t> frame(sizeof format + format.biSizeImage, 0x20);
+    std::memcpy(frame.data(), &format, sizeof format);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, i, reinterpret_cast<BITMAPINFOHEADER*>(frame.data()),
+                                          nullptr, 0),
+                  S_OK);
+    EXPECT_EQ(module->DeliveredFrames(), 2);
+    ASSERT_EQ(module->CloseWriter(), S_OK);
+    EXPECT_EQ(FrameHashes(target).size(), 2u);
+    module->Release();
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The export type switch: its table over every type number, the runs of
+// commands that fail, and end-to-end exports of a few types.
+#include "ArrangementBuilder.h"
+#include "ExportFixture.h"
+
+#include "export/ExportTypeSwitch.h"
+#include "export/ModuleHost.h"
+#include "export/PlayoutEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <map>
+
+namespace {
+
+IZQVideoFrame* BlueFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                         IZQVideoAllocator* allocator)
+{
+    return FilledFrame(wanted, allocator, 0xC04020);
+}
+
+std::string g_exportFolder;
+
+bool ExportFolderSetting(const char* key, const char*, char* out, int size)
+{
+    if (std::strcmp(key, "ExportDirectory") != 0)
+        return false;
+    std::snprintf(out, static_cast<size_t>(size), "%s", g_exportFolder.c_str());
+    return true;
+}
+
+class ExportTypeSwitchTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &BlueFrame;
+        g_exportFolder = temp / "exports";
+        std::filesystem::create_directories(g_exportFolder);
+        GetAudioEngineServices().GetPathSetting = &ExportFolderSetting;
+    }
+    void TearDown() override
+    {
+        GetAudioEngineServices().GetPathSetting = nullptr;
+        GetVideoSourceServices() = {};
+        SetModuleLibraryFolder(nullptr);
+        ExportFixture::TearDown();
+    }
+    std::string Probe(const std::string& path)
+    {
+        const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",
+                                              "format=format_name:stream=codec_name", "-of", "csv=p=0", path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+};
+
+TEST_F(ExportTypeSwitchTest, EveryTypeHasItsModuleExtensionAndFilter)
+{
+    struct Row {
+        uint32_t kind; // of the module the factory makes, 0: no factory
+        const char* extension;
+        uint32_t filter;
+    };
+    // clang-format off
+    const std::map<int32_t, Row> expected = {
+        {2, {0x800000, "WAV", 1518}}, {3, {0x800000, "WAV", 1518}}, {6, {0x20, "", 265}},
+        {9, {0, "OGG", 2777}}, {35, {0x4000000, "BMP", 266}}, {36, {0x20000, "BMP", 266}},
+        {37, {0x4000000, "JPG", 267}}, {38, {0x1, "AVI", 259}}, {39, {0x8, "AVI", 259}}, {40, {0x40000, "AVI", 259}},
+        {41, {0x2, "", 1784}}, {42, {0x20, "", 265}}, {43, {0x100, "", 260}}, {44, {0, "", 1785}},
+        {45, {0, "ZQV", 1785}}, {46, {0x4, "", 1635}}, {47, {0x4, "", 1635}}, {48, {0x4, "", 1635}},
+        {49, {0x4, "", 1635}}, {50, {0x4, "", 1635}}, {51, {0, "3GP", 263}}, {52, {0, "3G2", 268}},
+        {53, {0, "MP4", 6104}}, {58, {0x7000000, "", 6104}}, {59, {0, "GIF", 7335}}, {60, {0, "AVI", 259}},
+        {61, {0, "", 8097}}, {62, {0, "", 8418}},
+        {1, {0, "", 0}}, {4, {0, "", 0}}, {5, {0, "", 0}}, {10, {0, "", 0}}, {11, {0, "", 0}}, {12, {0, "", 0}},
+        {33, {0, "", 0}}, {34, {0, "", 0}}, {54, {0, "", 0}}, {55, {0, "", 0}}, {56, {0, "", 0}}, {57, {0, "", 0}},
+    };
+    // clang-format on
+    for (int32_t type = 1; type <= 77; ++type) {
+        SCOPED_TRACE(type);
+        const ExportTypeRow* row = FindExportTypeRow(type);
+        const auto it = expected.find(type);
+        if (it == expected.end() && type != 7 && type != 8) {
+            EXPECT_EQ(row, nullptr) << "no row for 13 to 32 and 63 on";
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        if (type == 7 || type == 8) { // MP3: present where the encoder is installed
+            EXPECT_STREQ(row->extension, ".MP3");
+            continue;
+        }
+        EXPECT_EQ(row->filterTextId, it->second.filter);
+        EXPECT_STREQ(row->extension ? row->extension + 1 : "", it->second.extension);
+        CreateExporterFn factory = GetExportTypeFactory(type);
+        if (!it->second.kind) {
+            EXPECT_EQ(factory, nullptr);
+            continue;
+        }
+        ASSERT_NE(factory, nullptr);
+        IZQVideoExport* module = factory();
+        ASSERT_NE(module, nullptr);
+        FormatInfo info = MakeFormatInfo(VSI_KIND);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_EQ(info.vsi_ExportKind, it->second.kind);
+        module->Release();
+    }
+}
+
+TEST_F(ExportTypeSwitchTest, CommandsWithoutAnExportFail)
+{
+    ArrangementBuilder b(1);
+    b.Add(0, 0, 4800, MF_VIDEO);
+    for (uint32_t command : {34901u, 34727u, 34902u, 34850u})
+        EXPECT_EQ(OnExportCommand(b.vip, command, 0), E_FAIL) << command;
+    ProjektInfo stranger{};
+    EXPECT_EQ(ExportByType(&stranger, 2, nullptr), E_POINTER);
+}
+
+TEST_F(ExportTypeSwitchTest, ConfiguredJobsExportTheirTypesIntoTheExportFolder)
+{
+    ArrangementBuilder b(1);
+    b.Add(0, 0, 9600, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Size = 9600;
+    b.vip->pi_FrameRate = 25.0;
+    ASSERT_TRUE(SetCurrentProjectPath((temp / "Holiday.MVM").c_str()));
+    struct Case {
+        int32_t type;
+        const char* file;
+        const char* probe;
+    };
+    for (const Case& c : {Case{2, "Holiday.WAV", "pcm_s16le"}, Case{39, "Holiday.AVI", "dvvideo"},
+                          Case{46, "Holiday.mpg", "mpeg2video"}, Case{39, "Holiday_001.AVI", "dvvideo"}}) {
+        SCOPED_TRACE(c.file);
+        ExportParams p;
+        p.Clear();
+        p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT;
+        ASSERT_EQ(ExportByType(b.vip, c.type, &p), S_OK);
+        const std::string written = std::string(g_exportFolder) + "/" + c.file;
+        EXPECT_EQ(p.ep_szFileName, written);
+        ASSERT_TRUE(std::filesystem::exists(written));
+        EXPECT_NE(Probe(written).find(c.probe), std::string::npos) << Probe(written);
+    }
+}
+
+TEST_F(ExportTypeSwitchTest, TheCurrentProjectPathKeepsItsLimit)
+{
+    ASSERT_TRUE(SetCurrentProjectPathFromParts("/videos", "a.MVM"));
+    EXPECT_STREQ(GetCurrentProjectPath(), "/videos/a.MVM");
+    EXPECT_FALSE(SetCurrentProjectPathFromParts(std::string(200, 'f').c_str(), std::string(60, 'n').c_str()));
+    EXPECT_STREQ(GetCurrentProjectPath(), "/videos/a.MVM");
+}
+
+// What the batch counters received.
+std::vector<std::string> g_counted;
+void RecordUse(const char* section, const char* key, uint32_t, int32_t amount)
+{
+    g_counted.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
+}
+
+TEST_F(ExportTypeSwitchTest, BatchRunsAreCountedByTheTargetsExtension)
+{
+    GetExportHostServices().CountUse = &RecordUse;
+    CountBatchExportUse("/x/clip.mpg", 1, 1);
+    EXPECT_TRUE(g_counted.empty());
+    CountBatchExportUse("/x/clip.mpg", 3, 1);
+    EXPECT_EQ(g_counted, (std::vector<std::string>{"EXPORT_TYPES_BATCH .mpg@NofBatchRuns 1",
+                                                   "EXPORT_TYPES_BATCH .mpg@NofFilesProcessed 3",
+                                                   "EXPORT_TYPES_BATCH .mpg@NofBatchRunsModeObjectsOfVIP 1"}));
+    GetExportHostServices() = {};
+}
+
+} // namespace

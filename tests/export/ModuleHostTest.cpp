@@ -1,0 +1,185 @@
+// The module host: libraries of the build's RegModule folder loaded pooled
+// and alone, the host object they are handed, the unload order at exit, and
+// the host object's answers.
+#include "TestSupport.h"
+
+#include "export/ModuleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// clang-format off
+constexpr CLSID kAnyClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+// clang-format on
+
+class ModuleHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        log = dir / "modules.log";
+        setenv("TEV_TEST_MODULE_LOG", log.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("TEV_TEST_MODULE_LOG");
+        SetModuleLibraryFolder(nullptr);
+    }
+
+    IZQVideoExport* Create(const char* library, uint32_t flags, HRESULT* result = nullptr)
+    {
+        void* module = nullptr;
+        const HRESULT r = CreateModuleInstance(library, &kAnyClass, &IID_IZQVideoExport, &module, flags, nullptr);
+        if (result)
+            *result = r;
+        return static_cast<IZQVideoExport*>(module);
+    }
+    std::string Events() const { return tev::test::ReadFileText(log); }
+
+    tev::test::TempDir dir;
+    std::string log;
+};
+
+TEST_F(ModuleHostTest, APooledLibraryIsLoadedOnceGivenTheHostOnceAndUnloadedAfterTheHostIsTakenBack)
+{
+    IZQVideoExport* first = Create("testexport.dll", MODULE_POOLED_WITH_HOST);
+    IZQVideoExport* second = Create("testexport.dll", MODULE_POOLED_WITH_HOST);
+    ASSERT_TRUE(first && second);
+    FormatInfo info = MakeFormatInfo(VSI_KIND);
+    EXPECT_EQ(first->GetFormatInfo(&info, nullptr), S_OK);
+    EXPECT_EQ(info.vsi_ExportKind, 0x1234u);
+    first->Release();
+    second->Release();
+    EXPECT_EQ(Events(), "testexport loaded\ntestexport host given\ntestexport create\ntestexport create\n")
+        << "the host answered the library's question about its folder";
+
+    EXPECT_EQ(FreeDllPool(), S_OK);
+    EXPECT_EQ(Events(),
+              "testexport loaded\ntestexport host given\ntestexport create\ntestexport create\n"
+              "testexport host null\ntestexport unloaded\n");
+    HRESULT result = S_OK;
+    EXPECT_EQ(Create("testexport.dll", MODULE_POOLED_WITH_HOST, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL) << "the pool is closed for good";
+}
+
+TEST_F(ModuleHostTest, AnUnpooledLibraryIsHandedTheHostAtEveryCreationAndStaysLoaded)
+{
+    IZQVideoExport* module = Create("testexport.dll", 0);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    module = Create("testexport.dll", 0);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    EXPECT_EQ(FreeDllPool(), S_OK);
+    EXPECT_EQ(Events(),
+              "testexport loaded\ntestexport host given\ntestexport create\n"
+              "testexport host given\ntestexport create\n");
+}
+
+TEST_F(ModuleHostTest, ALibraryWithoutZQSetHostStillGivesItsComponent)
+{
+    IZQVideoExport* module = Create("testnohost.dll", MODULE_POOLED_WITH_HOST);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    EXPECT_EQ(Events(), "testnohost loaded\ntestnohost create\n");
+}
+
+TEST_F(ModuleHostTest, LibrariesComeOnlyFromTheModuleFolderByAbsolutePath)
+{
+    HRESULT result = S_OK;
+    for (const char* name : {"../RegModule/testexport.dll", "sub/testexport.dll", "missing.dll"}) {
+        EXPECT_EQ(Create(name, 0, &result), nullptr) << name;
+        EXPECT_EQ(result, E_FAIL) << name;
+    }
+    EXPECT_EQ(Create("testexport.so", MODULE_FULL_PATH, &result), nullptr) << "a relative full path";
+    const std::string absolute = std::string(TEV_BINARY_DIR) + "/RegModule/testexport.so";
+    IZQVideoExport* module = Create(absolute.c_str(), MODULE_FULL_PATH);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    EXPECT_EQ(ModuleLibraryFileName("zqexp.DLL"), "zqexp.so");
+}
+
+TEST_F(ModuleHostTest, TheHostAnswersDefaultsFeaturesAndParameters)
+{
+    IZQHostComm* host = GetHostCommObject();
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    value.sv_Code = SETTING_FRAME_SIZE | SETTING_FRAME_RATE | SETTING_ASPECT | SETTING_VIDEO_STANDARD |
+                    SETTING_CHANNELS;
+    EXPECT_EQ(host->GetDefaultSettings(nullptr, &value, 0), S_OK);
+    EXPECT_EQ(value.sv_Width, 720);
+    EXPECT_EQ(value.sv_Height, 576);
+    EXPECT_DOUBLE_EQ(value.sv_FrameRate, 25.0);
+    EXPECT_DOUBLE_EQ(value.sv_AspectRatio, 4.0 / 3.0);
+    EXPECT_EQ(value.sv_VideoStandard, 1);
+    EXPECT_EQ(value.sv_Channels, 2);
+    value.sv_Size = 60;
+    EXPECT_EQ(host->GetDefaultSettings(nullptr, &value, 0), E_FAIL);
+
+    IZQParameter* parameter = nullptr;
+    ASSERT_EQ(host->QueryInterface(IID_IZQParameter, reinterpret_cast<void**>(&parameter)), S_OK);
+    uint32_t type = PARAM_TYPE_CODE, size = 4;
+    uint8_t feature = 3;
+    EXPECT_EQ(parameter->GetParameter(28, &type, &feature, &size, 0), S_FALSE);
+    feature = 26;
+    EXPECT_EQ(parameter->GetParameter(28, &type, &feature, &size, 0), S_OK);
+    feature = 28;
+    EXPECT_EQ(parameter->GetParameter(28, &type, &feature, &size, 0), E_FAIL);
+    uint32_t record[4] = {};
+    type = 0;
+    size = 0;
+    EXPECT_EQ(parameter->GetParameter(5, &type, nullptr, &size, 0), S_OK);
+    EXPECT_EQ(type, PARAM_TYPE_RECORD);
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(parameter->GetParameter(5, &type, record, &size, 0), S_OK);
+    EXPECT_EQ(record[0], 1u);
+    EXPECT_EQ(record[1], 2u);
+    char folder[8] = {};
+    type = PARAM_TYPE_TEXT;
+    size = sizeof folder;
+    EXPECT_EQ(parameter->GetParameter(42, &type, folder, &size, 0), E_INVALIDARG) << "too small for the path";
+    EXPECT_EQ(parameter->GetParameter(99, &type, folder, &size, 0), E_INVALIDARG);
+    parameter->Release();
+
+    IZQLogDelegator* logger = nullptr;
+    ASSERT_EQ(host->QueryInterface(IID_IZQLogDelegator, reinterpret_cast<void**>(&logger)), S_OK);
+    EXPECT_EQ(logger->LogMessage(1, 0, "from a 3D module"), S_OK);
+    EXPECT_EQ(logger->LogMessage(3, 0, "no such channel"), E_FAIL);
+    logger->Release();
+    EXPECT_EQ(VideoStandardOfFrameSize(352, 240), 2);
+    EXPECT_EQ(VideoStandardOfFrameSize(1920, 1152), 1);
+    EXPECT_EQ(VideoStandardOfFrameSize(640, 480), 0);
+}
+
+TEST_F(ModuleHostTest, TheFfmpegLibrariesMakeTheirModulesOrReportThemNotInstalled)
+{
+    struct Case {
+        IZQVideoExport* (*create)();
+        uint32_t kind;
+        const char* extension;
+    };
+    for (const Case& c : {Case{&CreateExportModule3, 0x4, "mpg"}, Case{&CreateAviExportModule, 0x1, "avi"},
+                          Case{&CreateDefaultExportModule, 0x20, "wmv"}, Case{&CreateQuickTimeExportModule, 0x2, "mov"},
+                          Case{&CreateSecondaryExportModule, 0x800000, "wav"}}) {
+        IZQVideoExport* module = c.create();
+        ASSERT_NE(module, nullptr) << c.extension;
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_EQ(info.vsi_ExportKind, c.kind);
+        EXPECT_STREQ(info.vsi_Extension, c.extension);
+        module->Release();
+    }
+    void* missing = nullptr;
+    // clang-format off
+    constexpr CLSID unknownClass = {0x0BADC0DE, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    // clang-format on
+    EXPECT_EQ(CreateModuleInstance("zqexp.dll", &unknownClass, &IID_IZQVideoExport, &missing, 3, nullptr),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(missing, nullptr);
+}
+
+} // namespace
