@@ -42,6 +42,9 @@ public:
 
     int32_t GetEffectType() const override { return type_; }
     int GetEffectKind() const override { return AFX_KIND_CHAIN; }
+    // A chain whose members come with it: its stored members are loaded
+    // into the ones it has rather than added.
+    virtual bool HasFixedMembers() const { return false; }
 
     int AddEffect(CAudioEffect* effect) override { return AddEffectAtPosition(effect, nullptr, true); }
     virtual int AddEffectOfType(int32_t type, CAudioEffect* reference, bool after);
@@ -140,6 +143,7 @@ class CCompoundEffChain : public CAudioEffChain {
 public:
     CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     int GetEffectKind() const override { return AFX_KIND_COMPOUND; }
+    bool HasFixedMembers() const override { return true; }
     const char* GetEffectName() const override;
     void Reset() override;
     bool IsOn(bool deep = false) const override;

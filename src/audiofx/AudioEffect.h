@@ -64,6 +64,7 @@ constexpr uint32_t AFX_PROP_NOT_RESTORED = 0x40000;
 constexpr uint32_t AFX_PROP_VIRTUAL_DUPLICATE = 0x100000;
 constexpr uint32_t AFX_PROP_NEED_GLOBAL_PLAY_POSITION = 0x400000;
 constexpr uint32_t AFX_PROP_CONVERTER = 0x800000;
+constexpr uint32_t AFX_PROP_NOT_A_TEMPO_FACTOR = 0x2000000; // a tempo-family effect whose parameters are no factors
 constexpr uint32_t AFX_PROPERTY_SUPPORT_SIDE_CHAINING = 0x1000000;
 
 // Mode flags: the switching word.
@@ -273,6 +274,9 @@ public:
     void SetState(uint32_t state);
     uint32_t GetState() const { return state_ & 0xFF; }
     uint32_t GetStateFlags() const { return state_ & ~0xFFu; }
+    // The format version of the settings the effect was loaded from (0: made here).
+    int32_t GetSettingsVersion() const { return settingsVersion_; }
+    void SetSettingsVersion(int32_t version) { settingsVersion_ = version; }
     void SetStateFlags(uint32_t flags) { state_ |= flags & ~0xFFu; }
     void ClearStateFlags(uint32_t flags) { state_ &= ~(flags & ~0xFFu); }
     bool CheckState(uint32_t required, int level, bool mustDiffer, const char* context);
