@@ -95,6 +95,9 @@ public:
     // records), then per effect its index and its own words.
     const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words) override;
     int LoadEffectSpecFromDWORDBuf(const uint32_t* words) override;
+    bool SaveEffectChunk(HMMIO file, uint32_t saveFlags, uint32_t version) override;
+    bool LoadEffectData(HMMIO file, const MMCKINFO& effectList, const EffectChunkHeader& header,
+                        AFXPlaySpec* context) override;
     // Merges another chain's effects into this one (flags: 1 take only
     // unchanged effects of the source where this chain has the family, 2
     // take every one, 4 keep no effect of this chain that the source lacks,

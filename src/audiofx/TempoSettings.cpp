@@ -650,7 +650,7 @@ bool PrepareTempoPitchMode(void** slots, PlayListEntry* object, int mode)
         set(CTempoPitchEff::kPlaybackMode, 1.0f);
         return true;
     }
-    if (!source || !object->ple_SI || !(object->ple_SI->si_Flags & 0x23))
+    if (!source || !object->ple_SI || !(object->ple_SI->si_MediaFlags & MF_AUDIO_MASK))
         return true;
     const int m = algoInfo & 0xFF;
     int beats = 0;

@@ -1,10 +1,9 @@
 // Key names and intervals, the block size of a stretching effect, and the
 // speed and tempo factors an object gets from its source and arrangement.
 #include "ArrangementBuilder.h"
+#include "AudioObjectFixture.h"
 #include "ModelFixture.h"
-#include "audiofx/AudioFXSlots.h"
 #include "audiofx/Converters.h"
-#include "audiofx/EffectFactory.h"
 #include "audiofx/TempoSettings.h"
 #include "core/List.h"
 
@@ -12,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -111,52 +109,15 @@ CTspsResContainer* ContainerOf(void* slot)
     return chain ? dynamic_cast<CTspsResContainer*>(chain->FindFirstEff(150, AFX_FIND_NO_CREATE)) : nullptr;
 }
 
-class TspsTest : public ModelFixture {
-protected:
-    void SetUp() override
-    {
-        ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
-        FreeDspModules();
-        made = std::make_unique<ArrangementBuilder>(1, false);
-        builder.vip = made->vip;
-        builder.vip->pi_Periods = 48000;
-        object = made->Add(0, 0, 1000, MF_MEMORY);
-        object->ple_SI->si_Flags |= 1; // audio material
-    }
-    void TearDown() override
-    {
-        FreeObjectAudioChain(object);
-        FreeMasterAudioFX(builder.vip);
-        made.reset();
-        SetDspModuleFolder(nullptr);
-        ModelFixture::TearDown();
-    }
-    // Slots of one chain holding the container, as the master has after loading.
-    void GiveMasterAContainer()
-    {
-        InitMasterAudioFX(builder.vip);
-        InsertEffectOfKind(GetMasterChain(0), 150, AFX_OWNER_MASTER, 1);
-    }
-    CAudioEffChain* GetMasterChain(int slot)
-    {
-        int32_t count = 0;
-        return static_cast<CAudioEffChain*>(GetMasterSlots(builder.vip, &count)[slot]);
-    }
-    std::unique_ptr<ArrangementBuilder> made; // after the model is up
-    struct {
-        ProjektInfo* vip = nullptr;
-    } builder;
-    PlayListEntry* object = nullptr;
-};
+using TspsTest = AudioObjectFixture;
 
 TEST_F(TspsTest, AnAudioObjectsTempoLivesInItsContainer)
 {
     // Without slots and without the update flag nothing is made.
-    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.2, 0x200, builder.vip));
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.2, 0x200, vip));
     EXPECT_EQ(object->ple_AudioFX, nullptr);
 
-    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
     ASSERT_TRUE(object->ple_AudioFX);
     CTspsResContainer* container = ContainerOf(object->ple_AudioFX[0]);
     ASSERT_TRUE(container);
@@ -165,34 +126,34 @@ TEST_F(TspsTest, AnAudioObjectsTempoLivesInItsContainer)
     EXPECT_TRUE(member->IsOn());
     EXPECT_FALSE(member->HasProperty(AFX_PROP_INVISIBLE));
     EXPECT_TRUE(container->Member(149)->HasProperty(AFX_PROP_INVISIBLE));
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, builder.vip), 1.2, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 1.2, 1e-6);
     EXPECT_FLOAT_EQ(object->ple_Tsps.ts_TempoFactor, 1.2f); // what the mixer reads
 
     // The sample-rate adaption goes to the invisible resample effect; the total is both.
-    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.5, 0x401, builder.vip));
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, builder.vip), 1.5, 1e-6);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, builder.vip), 1.8, 1e-6);
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.5, 0x401, vip));
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 1.5, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, vip), 1.8, 1e-6);
     EXPECT_FLOAT_EQ(object->ple_Tsps.ts_RateFactor, 1.5f);
     // Both the user's and the adaption flag: the container is read.
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x600, builder.vip), 1.2, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x600, vip), 1.2, 1e-6);
 
     // A factor within a millionth of 1 is stored as exactly 1, and the member goes off.
-    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.0000005, 0x201, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.0000005, 0x201, vip));
     container = ContainerOf(object->ple_AudioFX[0]);
     EXPECT_EQ(container->Member(148)->GetParameterValueById(CTempoPitchEff::kTempo), 1.0f);
     EXPECT_FALSE(container->Member(148)->IsOn());
-    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, builder.vip)); // nothing to change
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, vip)); // nothing to change
 
     // The pitch alone.
-    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 3.0, 0x203, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 3.0, 0x203, vip));
     EXPECT_NEAR(GetPlayListEntryPitchFactor(object, 0x200), 3.0, 1e-6);
     EXPECT_FLOAT_EQ(object->ple_Tsps.ts_Pitch, 3.0f);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, builder.vip), 1.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 1.0, 1e-6);
 }
 
 TEST_F(TspsTest, SlotsMadeForANeutralSettingGoAgain)
 {
-    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, builder.vip));
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, vip));
     EXPECT_EQ(object->ple_AudioFX, nullptr);
     EXPECT_FALSE(SetObjectTempoAlgorithm(object, 0, 0x201));
     EXPECT_EQ(object->ple_AudioFX, nullptr);
@@ -200,7 +161,7 @@ TEST_F(TspsTest, SlotsMadeForANeutralSettingGoAgain)
 
 TEST_F(TspsTest, AlgorithmCodesRoundTripThroughTheMembers)
 {
-    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
     struct Case {
         uint32_t code;
         uint32_t readBack;
@@ -221,9 +182,9 @@ TEST_F(TspsTest, AlgorithmCodesRoundTripThroughTheMembers)
     EXPECT_FALSE(container->Member(148)->IsOn());
     EXPECT_TRUE(container->Member(148)->HasProperty(AFX_PROP_INVISIBLE));
     EXPECT_EQ(container->Member(149)->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
-    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0.8, 0, 0x20D, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0.8, 0, 0x20D, vip));
     EXPECT_EQ(GetObjectTempoState(object, 0x200), 1u);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, builder.vip), 0.8, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 0.8, 1e-6);
     // Back to tempo-pitch with code 8: the resample member goes off.
     EXPECT_TRUE(SetObjectTempoAlgorithm(object, 8, 0x201));
     EXPECT_FALSE(container->Member(149)->IsOn());
@@ -234,37 +195,37 @@ TEST_F(TspsTest, AlgorithmCodesRoundTripThroughTheMembers)
 TEST_F(TspsTest, MidiAndVideoObjectsKeepTheirFactorsInTheRecord)
 {
     object->ple_SI->si_MediaFlags |= MF_MIDI;
-    builder.vip->pi_BPMInitial = 100.0;
+    vip->pi_BPMInitial = 100.0;
     object->ple_BPM = 150.0f;
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, builder.vip), 1.25, 1e-9);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, vip), 1.25, 1e-9);
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, nullptr), 1.5, 1e-9); // its arrangement
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, builder.vip), 100.0 / 120.0, 1e-9);
-    EXPECT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 2.6, 0x202, builder.vip));
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 100.0 / 120.0, 1e-9);
+    EXPECT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 2.6, 0x202, vip));
     EXPECT_EQ(object->ple_Transpose, 3);
     EXPECT_NEAR(GetPlayListEntryPitchFactor(object, 0x200), 3.0, 1e-9);
     object->ple_SI->si_MediaFlags &= ~MF_MIDI;
 
-    object->ple_SI->si_Flags &= ~3u; // no audio: the stored factor
+    object->ple_SI->si_MediaFlags &= ~3u; // no audio: the stored factor
     object->ple_Tsps.ts_TempoFactor = 1.0f;
     EXPECT_EQ(GetObjectTempoState(object, 0x200), 0u);
-    EXPECT_TRUE(SetPlayListEntryTimeFactor(object, 0.5, 0x200, builder.vip));
+    EXPECT_TRUE(SetPlayListEntryTimeFactor(object, 0.5, 0x200, vip));
     EXPECT_EQ(object->ple_Tsps.ts_TempoFactor, 0.5f);
     EXPECT_EQ(GetObjectTempoState(object, 0x200), 8u);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, builder.vip), 0.5, 1e-9);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 0.5, 1e-9);
     EXPECT_EQ(object->ple_AudioFX, nullptr);
 }
 
 TEST_F(TspsTest, MasterTempoPitchAndModes)
 {
-    EXPECT_EQ(GetMasterTempoFactor(builder.vip, 0x200), 1.0);      // no slots
-    EXPECT_FALSE(SetMasterTempoPitch(builder.vip, 1.1, 0, 0x204)); // no update: nothing made
-    EXPECT_EQ(builder.vip->pi_AudioFX, nullptr);
-    ASSERT_TRUE(SetMasterTempoPitch(builder.vip, 1.1, 0, 0x205));
-    EXPECT_NEAR(GetMasterTempoFactor(builder.vip, 0x200), 1.1, 1e-6);
-    EXPECT_EQ(GetMasterTempoState(builder.vip, 0x200), 0u); // mode value 0
+    EXPECT_EQ(GetMasterTempoFactor(vip, 0x200), 1.0);      // no slots
+    EXPECT_FALSE(SetMasterTempoPitch(vip, 1.1, 0, 0x204)); // no update: nothing made
+    EXPECT_EQ(vip->pi_AudioFX, nullptr);
+    ASSERT_TRUE(SetMasterTempoPitch(vip, 1.1, 0, 0x205));
+    EXPECT_NEAR(GetMasterTempoFactor(vip, 0x200), 1.1, 1e-6);
+    EXPECT_EQ(GetMasterTempoState(vip, 0x200), 0u); // mode value 0
 
     int32_t count = 0;
-    void** slots = GetMasterSlots(builder.vip, &count);
+    void** slots = GetMasterSlots(vip, &count);
     EXPECT_TRUE(PrepareTempoPitchMode(slots, nullptr, 0));
     CAudioEffect* member = ContainerOf(slots[0])->Member(148);
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
@@ -275,9 +236,9 @@ TEST_F(TspsTest, MasterTempoPitchAndModes)
 
     // Old master modes are converted.
     member->SetParameterValueById(CTempoPitchEff::kMode, 2.0f);
-    EXPECT_EQ(ConvertMasterTempoModes(builder.vip), 1);
+    EXPECT_EQ(ConvertMasterTempoModes(vip), 1);
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 3.0f);
-    EXPECT_EQ(ConvertMasterTempoModes(builder.vip), 0);
+    EXPECT_EQ(ConvertMasterTempoModes(vip), 0);
 }
 
 TEST_F(TspsTest, PlaybackModeOfAnObjectFollowsItsSource)
@@ -286,7 +247,7 @@ TEST_F(TspsTest, PlaybackModeOfAnObjectFollowsItsSource)
     NewList(&source.pi_CursorList, &source.pi_CursorCount);
     source.pi_Pako.pako_TsAlgoInfo = 0x200 | 1; // method 1, use beat markers
     object->ple_PI = &source;
-    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, builder.vip));
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
     void** slots = object->ple_AudioFX;
     CAudioEffect* member = ContainerOf(slots[0])->Member(148);
 
@@ -318,10 +279,10 @@ TEST_F(TspsTest, StoredFactorsComeBackAtAnotherSampleRate)
     ProjektInfo source{};
     source.pi_Periods = 44100;
     object->ple_PI = &source;
-    InitObjectAudioFX(builder.vip, object, nullptr, -1);
+    InitObjectAudioFX(vip, object, nullptr, -1);
     RestoreObjectTimeFactors(object, 48000, 2.0);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, builder.vip), 44100.0 / 48000.0, 1e-6);
-    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, builder.vip), 2.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 44100.0 / 48000.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 2.0, 1e-6);
     object->ple_PI = nullptr;
 }
 
