@@ -22,6 +22,14 @@ private:
     int reason_;
 };
 
+// Off, reset and unchanged since: an effect nobody set up (clears both marks).
+bool IsUnused(CAudioEffect* e)
+{
+    const bool wasReset = e->TakeWasReset(true);
+    const bool changed = e->TakeSettingsChanged(true, true);
+    return !e->IsOn() && wasReset && !changed;
+}
+
 bool IsChainKind(const CAudioEffect* e)
 {
     return e->GetEffectKind() == AFX_KIND_CHAIN || e->GetEffectKind() == AFX_KIND_COMPOUND;
@@ -201,9 +209,9 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* effect, bool release)
     ChainLock lock(this, 21);
     list_.PushPosition();
     bool found = list_.GetCurrent() == effect;
-    if (!found)
-        for (CAudioEffect* e = list_.GetFirst(); e && !found; e = list_.GetNext())
-            found = e == effect;
+    // Stops with `effect` current, so that it is the one removed.
+    for (CAudioEffect* e = found ? nullptr : list_.GetFirst(); e && !(found = e == effect);)
+        e = list_.GetNext();
     if (found) {
         if (state_ & EFFECT_LOCAL_PREPARED)
             CAudioEffect::UnprepareLocalPlay();
@@ -275,14 +283,16 @@ int CAudioEffChain::RemoveInactiveEffects()
 {
     for (CAudioEffect* e : Effects()) {
         bool drop;
-        if (e->GetEffectKind() == AFX_KIND_CHAIN) {
+        if (e->GetEffectKind() == AFX_KIND_CHAIN && static_cast<CAudioEffChain*>(e)->HasFixedMembers()) {
+            // Members that come with their chain stay; the chain goes when none of them is in use.
+            const std::vector<CAudioEffect*> members = static_cast<CAudioEffChain*>(e)->Effects();
+            drop = std::all_of(members.begin(), members.end(), IsUnused);
+        } else if (e->GetEffectKind() == AFX_KIND_CHAIN) {
             drop = static_cast<CAudioEffChain*>(e)->RemoveInactiveEffects() == 0;
         } else if (e->GetEffectKind() == AFX_KIND_VIRTUAL) {
             drop = true;
         } else {
-            const bool wasReset = e->TakeWasReset(true);
-            const bool changed = e->TakeSettingsChanged(true, true);
-            drop = !e->IsOn() && wasReset && !changed;
+            drop = IsUnused(e);
         }
         if (drop)
             RemoveEffect(e, true);
@@ -390,8 +400,9 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
             return e->ReplaceEffect(old, replacement, releaseOld, quietOld);
     bool found = false;
     list_.PushPosition();
-    for (CAudioEffect* e = list_.GetFirst(); e && !found; e = list_.GetNext())
-        found = e == old;
+    // Stops with `old` current, so that it is the one replaced.
+    for (CAudioEffect* e = list_.GetFirst(); e && !(found = e == old);)
+        e = list_.GetNext();
     if (found) {
         if ((state_ & EFFECT_GLOBAL_PLAYING) && replacement->GetEffectKind() != AFX_KIND_VIRTUAL &&
             !(replacement->GetStateFlags() & EFFECT_GLOBAL_PLAYING))

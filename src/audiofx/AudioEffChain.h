@@ -42,6 +42,9 @@ public:
 
     int32_t GetEffectType() const override { return type_; }
     int GetEffectKind() const override { return AFX_KIND_CHAIN; }
+    // A chain whose members come with it: its stored members are loaded
+    // into the ones it has rather than added.
+    virtual bool HasFixedMembers() const { return false; }
 
     int AddEffect(CAudioEffect* effect) override { return AddEffectAtPosition(effect, nullptr, true); }
     virtual int AddEffectOfType(int32_t type, CAudioEffect* reference, bool after);
@@ -92,6 +95,9 @@ public:
     // records), then per effect its index and its own words.
     const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words) override;
     int LoadEffectSpecFromDWORDBuf(const uint32_t* words) override;
+    bool SaveEffectChunk(HMMIO file, uint32_t saveFlags, uint32_t version) override;
+    bool LoadEffectData(HMMIO file, const MMCKINFO& effectList, const EffectChunkHeader& header,
+                        AFXPlaySpec* context) override;
     // Merges another chain's effects into this one (flags: 1 take only
     // unchanged effects of the source where this chain has the family, 2
     // take every one, 4 keep no effect of this chain that the source lacks,
@@ -140,6 +146,7 @@ class CCompoundEffChain : public CAudioEffChain {
 public:
     CCompoundEffChain(int32_t type, uint32_t modeFlags, uint32_t properties, const AFXPlaySpec* playSpec);
     int GetEffectKind() const override { return AFX_KIND_COMPOUND; }
+    bool HasFixedMembers() const override { return true; }
     const char* GetEffectName() const override;
     void Reset() override;
     bool IsOn(bool deep = false) const override;

@@ -113,6 +113,12 @@ int32_t CAudioParameterBuffer::SetBufferData(const void* data, int32_t bytes, in
     return bytes;
 }
 
+void CAudioParameterBuffer::SetInitialData(const void* data, int32_t bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    defaultData_.assign(p, p + std::max(0, bytes));
+}
+
 void CAudioParameterBuffer::ResetToDefault()
 {
     std::fill(data_.begin(), data_.end(), 0);

@@ -14,6 +14,7 @@
 #include "audiofx/AFXInterface.h"
 #include "audiofx/EffectPresets.h"
 #include "audiofx/MRList.h"
+#include "platform/mmio/Mmio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +65,7 @@ constexpr uint32_t AFX_PROP_NOT_RESTORED = 0x40000;
 constexpr uint32_t AFX_PROP_VIRTUAL_DUPLICATE = 0x100000;
 constexpr uint32_t AFX_PROP_NEED_GLOBAL_PLAY_POSITION = 0x400000;
 constexpr uint32_t AFX_PROP_CONVERTER = 0x800000;
+constexpr uint32_t AFX_PROP_NOT_A_TEMPO_FACTOR = 0x2000000; // a tempo-family effect whose parameters are no factors
 constexpr uint32_t AFX_PROPERTY_SUPPORT_SIDE_CHAINING = 0x1000000;
 
 // Mode flags: the switching word.
@@ -179,6 +181,11 @@ public:
     uint32_t Flags() const { return flags_; }
     int32_t ElementSize() const { return elementSize_; }
     int32_t SizeBytes() const { return static_cast<int32_t>(data_.size()); }
+    const uint8_t* Data() const { return data_.data(); }
+    // The kind a stored block of this buffer's data has: 8 for bytes, 2 for floats.
+    int32_t TypeNumber() const { return elementSize_ == 1 ? 8 : 2; }
+    // What ResetToDefault brings back.
+    void SetInitialData(const void* data, int32_t bytes);
     // The data grown to at least `count` elements.
     uint8_t* GetData(int32_t count);
     // Copies bytes in at an offset, growing the data; returns the bytes taken.
@@ -196,6 +203,17 @@ private:
     uint32_t flags_;
     std::vector<uint8_t> data_, defaultData_;
     int32_t useCount_ = 0;
+};
+
+// FXHD, the header of a stored effect (32 bytes in the file).
+struct EffectChunkHeader {
+    uint32_t version = 0;
+    uint32_t reserved = 0;
+    uint32_t count = 0;    // parameters, or a chain's saved effects
+    uint32_t typeWord = 0; // type | 0x10000000 not restored | 0x20000000 module only
+    uint32_t modeFlags = 0;
+    uint32_t properties = 0;
+    uint32_t reserved2 = 0, reserved3 = 0;
 };
 
 // The program-wide host of the effects (one static instance).
@@ -273,6 +291,9 @@ public:
     void SetState(uint32_t state);
     uint32_t GetState() const { return state_ & 0xFF; }
     uint32_t GetStateFlags() const { return state_ & ~0xFFu; }
+    // The format version of the settings the effect was loaded from (0: made here).
+    int32_t GetSettingsVersion() const { return settingsVersion_; }
+    void SetSettingsVersion(int32_t version) { settingsVersion_ = version; }
     void SetStateFlags(uint32_t flags) { state_ |= flags & ~0xFFu; }
     void ClearStateFlags(uint32_t flags) { state_ &= ~(flags & ~0xFFu); }
     bool CheckState(uint32_t required, int level, bool mustDiffer, const char* context);
@@ -411,6 +432,12 @@ public:
     virtual int LoadEffectSpecFromDWORDBuf(const uint32_t* words);
     virtual const void* GetUserData(int32_t* size) const;
     virtual int SetUserData(const void* data, int32_t size);
+
+    // Persistence in RIFF chunks (EffectChunks.cpp): the effect's list AFXE,
+    // and the reading of its list AFXD behind a header already read.
+    virtual bool SaveEffectChunk(HMMIO file, uint32_t saveFlags, uint32_t version);
+    virtual bool LoadEffectData(HMMIO file, const MMCKINFO& effectList, const EffectChunkHeader& header,
+                                AFXPlaySpec* context);
 
     // Interfaces to clients outside the audio path (effect windows).
     int RequestInterface(uint32_t kindFlags, CAFXInterface** out) { return RegisterInterface(kindFlags, out); }

@@ -557,7 +557,7 @@ int GetObjectProcessingFormats(PlayListEntry* object, int* inputFormat, int* out
 
 bool ObjectHasAudio(const PlayListEntry* object)
 {
-    return object && object->ple_SI && (object->ple_SI->si_Flags & 0x3);
+    return object && object->ple_SI && (object->ple_SI->si_MediaFlags & (MF_MEMORY | MF_FILE));
 }
 
 CAudioEffChain* GetObjectChain(PlayListEntry* object, int index)

@@ -8,7 +8,7 @@
 // they pass the audio through unchanged.
 #pragma once
 
-#include "audiofx/AudioEffect.h"
+#include "audiofx/AudioEffChain.h"
 
 class CAFXShortFloatConverter : public CAudioEffect {
 public:
@@ -25,10 +25,13 @@ public:
     const char* GetEffectName() const override { return "mono to stereo converter"; }
 };
 
-// Tempo factor (parameter 0), pitch in semitones (1), resample factor (2), mode (3).
+// Tempo factor (parameter 0), pitch in semitones (1), resample factor (2),
+// mode (3: the stretching algorithm 0 to 9), whether the mode follows beat
+// markers (6), use beat markers (13) and the mode chosen for playback (1013).
 class CTempoPitchEff : public CAudioEffect {
 public:
-    static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3;
+    static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3, kModeUsesMarkers = 6,
+                             kUseBeatMarkers = 13, kPlaybackMode = 1013;
     explicit CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type = 148);
     const char* GetEffectName() const override;
     bool IsActive(uint32_t) override;
@@ -47,8 +50,29 @@ public:
     using CTempoPitchEff::CTempoPitchEff;
 };
 
-// Resampling (147, 149), its inverse (156) and the tempo-pitch/resample container (150).
+// Resampling (147, 149) and the invisible sample-rate adaption (156).
 class CResampleEff : public CTempoPitchEff {
 public:
     CResampleEff(const AFXPlaySpec* playSpec, int32_t type) : CTempoPitchEff(playSpec, type) {}
+};
+
+// The user's tempo-pitch/resample setting (150): a chain holding one
+// tempo-pitch member (148) and one resample member (149), of which parameter
+// 5 selects the one that is shown (1.0 the resample member). The members
+// come with the container; loading and copying fill them in place.
+class CTspsResContainer : public CAudioEffChain {
+public:
+    static constexpr int32_t kMember = 5;
+    explicit CTspsResContainer(const AFXPlaySpec* playSpec);
+    const char* GetEffectName() const override;
+    bool HasFixedMembers() const override { return true; }
+    CAudioEffect* Duplicate(uint32_t flags) override;
+    CAudioEffect* Member(int32_t type);
+    // The member parameter 5 selects.
+    CAudioEffect* SelectedMember();
+    // Shows the selected member and hides the other.
+    void UpdateMembers();
+
+protected:
+    void ParameterChanged(int32_t id) override;
 };

@@ -224,7 +224,7 @@ Made MakeBuiltIn(int32_t type, AFXPlaySpec* playSpec, uint32_t flags)
             playSpec->words[11] = 1;
         m.effect = new CTempoPitchEff(playSpec);
         break;
-    case 150: moduleFirst([&] { return new CResampleEff(playSpec, 150); }); break;
+    case 150: moduleFirst([&] { return new CTspsResContainer(playSpec); }); break;
     case 151:
         if (playSpec)
             playSpec->words[11] = 1;

@@ -742,7 +742,10 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
         if ((rc = WriteChunk(file, CK_OTRN, record, OBJECT_TEMPO_SIZE)))
             return rc;
     }
-    // The audio-effect chains come with the audio effect framework.
+    // The audio effect slots; a failure is only traced.
+    if (const auto save = GetObjectExtraServices().SaveObjectAudioEffects; save && !(flags & SAVE_NO_AUDIO_FX))
+        if (!save(file, o))
+            TracePrintf("SaveObjectInFile: error while writing audio fx chunk\n");
     if ((rc = SavePluginChainChunk(file, o, flags)) || (rc = SaveMidiObjectChunk(file, o)))
         return rc;
     if (!(flags & SAVE_NO_CURVES))
@@ -1144,10 +1147,15 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     case CK_ORUP: static_cast<void>(ReadObjectCurvePoint(o, ck, name, file, curves)); return true;
     case CK_RECS: static_cast<void>(ReadRecsChunk(o, ck, name, file)); return true;
     case CK_AUFX:
-        // The audio-effect chains come with the audio effect framework.
+        // Old effect settings; an object loads without them when they cannot be read.
+        if (const auto load = GetObjectExtraServices().LoadOldObjectAudioEffects; load && !load(file, ck, o, project))
+            TracePrintf("error loading audio fx chunk\n");
         return true;
     case FOURCC_LIST:
-        // LIST AUFX (audio effects), cfxu and ifxu (applied effect files).
+        // LIST AUFX (audio effects); cfxu and ifxu (applied effect files) are not kept.
+        if (const auto load = GetObjectExtraServices().LoadObjectAudioEffects;
+            load && ck.fccType == CK_AUFX && !load(file, ck, o, project))
+            TracePrintf("error loading audio fx chunk\n");
         return true;
     default: break;
     }

@@ -104,5 +104,13 @@ struct ObjectExtraServices {
     int32_t (*SaveDxChain)(PlayListEntry* object, void* buffer, int32_t size) = nullptr;
     // Builds the object's chain from a stored stream; false: not taken.
     bool (*LoadDxChain)(PlayListEntry* object, const void* data, int32_t size, const char* fileName) = nullptr;
+    // The object's audio effect slots as a list AUFX (nothing for an object
+    // without audio), and read back from a list AUFX or an old plain chunk
+    // AUFX; false: failed. Empty entries: the effects are neither written nor read.
+    bool (*SaveObjectAudioEffects)(HMMIO file, PlayListEntry* object) = nullptr;
+    bool (*LoadObjectAudioEffects)(HMMIO file, const MMCKINFO& list, PlayListEntry* object,
+                                   ProjektInfo* project) = nullptr;
+    bool (*LoadOldObjectAudioEffects)(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object,
+                                      ProjektInfo* project) = nullptr;
 };
 ObjectExtraServices& GetObjectExtraServices();

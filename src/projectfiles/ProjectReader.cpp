@@ -41,6 +41,9 @@ namespace {
 
 ProjectReaderHooks g_hooks;
 
+constexpr FOURCC LIST_AUFX = mmioFOURCC('A', 'U', 'F', 'X');
+constexpr FOURCC CK_MAFX_OLD = mmioFOURCC('M', 'A', 'F', 'X'); // master effects of old files
+
 constexpr int32_t kMarkerTypeStart = 1;
 constexpr int32_t kMarkerTypeEnd = 2;
 constexpr int32_t kMarkerTypeScript = 3;
@@ -152,12 +155,14 @@ private:
                 return true;
             case LIST_CRSS: return Markers(ck);
             case LIST_OBJS: return Objects(ck);
+            case LIST_AUFX: return MasterAudioEffects(ck);
             default: break;
             }
         }
         if (!m_project)
             return true; // a plain chunk without a project is skipped
         switch (ck.ckid) {
+        case CK_MAFX_OLD: return MasterAudioEffects(ck);
         case CK_SCOI: return TransitionBlock(ck);
         case CK_HOVN: return ParentVideoPath(ck);
         case CK_MP3T:
@@ -742,6 +747,14 @@ private:
             preview->pi_Flags |= 0x1000;
         }
         return true; // the effects load without their preview too
+    }
+
+    // A movie loads without master effects that cannot be read.
+    bool MasterAudioEffects(const MMCKINFO& ck)
+    {
+        if (g_hooks.ReadMasterAudioEffects && !g_hooks.ReadMasterAudioEffects(m_file, ck, m_project))
+            TracePrintf("error loading master audio fx chunk\n");
+        return true;
     }
 
     // Per sub-chunk, in file order: crsr makes a marker, mcin and hcin apply

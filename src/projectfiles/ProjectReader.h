@@ -88,6 +88,9 @@ struct ProjectReaderHooks {
     // The disc module's marker content (mcin); empty: skipped.
     ChunkRead (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker,
                                    const MMCKINFO& chunk) = nullptr;
+    // The master's audio effects: a list AUFX, or an old plain chunk MAFX;
+    // false: not read (the load goes on). Empty: skipped.
+    bool (*ReadMasterAudioEffects)(HMMIO file, const MMCKINFO& chunk, ProjektInfo* movie) = nullptr;
     // The first undo snapshot of a loaded movie.
     void (*CreateFirstUndoSnapshot)(ProjektInfo* movie) = nullptr;
     // One top-level LIST objs (object, title, clip-effect, effect and

@@ -4,6 +4,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/EffectChunks.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "export/ExportInstall.h"
@@ -12,7 +13,10 @@
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
+#include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 namespace {
 
@@ -42,6 +46,21 @@ void InstallShellLinks()
         target->ple_AudioFXCount = target->ple_AudioFX ? source->ple_AudioFXCount : 0;
     };
     InstallAudioEffectServices();
+    // The effect chunks of objects and movies in the project files.
+    ObjectExtraServices& extras = GetObjectExtraServices();
+    extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
+        return !ObjectHasAudio(o) || SaveObjectAudioFx(file, o, 0);
+    };
+    extras.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
+        return LoadObjectAudioFx(file, list, o, false, project, 0.0);
+    };
+    extras.LoadOldObjectAudioEffects = &LoadLegacyObjectAudioFx;
+    GetProjectReaderHooks().ReadMasterAudioEffects = [](HMMIO file, const MMCKINFO& ck, ProjektInfo* movie) {
+        return ck.ckid == FOURCC_LIST ? LoadMasterAudioFx(file, ck, movie) : LoadLegacyMasterAudioFx(file, ck, movie);
+    };
+    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
+        return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
+    };
 }
 
 void RemoveShellLinks()
@@ -53,6 +72,12 @@ void RemoveShellLinks()
     effects.InitMasterEffects = nullptr;
     effects.ReleaseObjectAudioFX = nullptr;
     effects.CloneObjectAudioFX = nullptr;
+    ObjectExtraServices& extras = GetObjectExtraServices();
+    extras.SaveObjectAudioEffects = nullptr;
+    extras.LoadObjectAudioEffects = nullptr;
+    extras.LoadOldObjectAudioEffects = nullptr;
+    GetProjectReaderHooks().ReadMasterAudioEffects = nullptr;
+    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
 }
 
 // Each providing subsystem fills its entries, in the order the tables depend

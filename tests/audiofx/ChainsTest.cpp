@@ -109,6 +109,19 @@ TEST_F(ChainsTest, SortingAndInterchanging)
     EXPECT_EQ(chain->InterchangeTwoEffects(volume, volume), -2); // the last one
 }
 
+TEST_F(ChainsTest, RemovingAndReplacingAnEffectInTheMiddleTouchesOnlyThatOne)
+{
+    EffectPtr made(ChainOf({24, 46, 191}));
+    auto* chain = static_cast<CAudioEffChain*>(made.get());
+    CAudioEffect* echo = chain->GetEffectAt(1);
+    AFXPlaySpec playSpec = PlaySpec();
+    CAudioEffect* compressor = CreateAudioEffect(81, &playSpec, 0, nullptr);
+    EXPECT_EQ(chain->ReplaceEffect(echo, compressor, true, false), compressor);
+    EXPECT_EQ(TypesOf(chain), (std::vector<int32_t>{24, 81, 191}));
+    EXPECT_EQ(chain->RemoveEffect(chain->GetEffectAt(0), true), 0);
+    EXPECT_EQ(TypesOf(chain), (std::vector<int32_t>{81, 191}));
+}
+
 TEST_F(ChainsTest, PullingChainProcessesEveryEffectOnce)
 {
     EffectPtr made(ChainOf({}));

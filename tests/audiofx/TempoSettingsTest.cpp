@@ -1,13 +1,18 @@
 // Key names and intervals, the block size of a stretching effect, and the
 // speed and tempo factors an object gets from its source and arrangement.
 #include "ArrangementBuilder.h"
+#include "AudioObjectFixture.h"
 #include "ModelFixture.h"
+#include "audiofx/Converters.h"
 #include "audiofx/TempoSettings.h"
+#include "core/List.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +100,202 @@ TEST_F(TempoFactorsTest, ArrangementAndSourceTempos)
     EXPECT_EQ(GetObjectSpeedFactor(nullptr), 1.0);
     o->ple_SI->si_MediaFlags &= ~MF_MIDI;
     o->ple_PI = nullptr;
+}
+
+// The container and the invisible resample effect of a slot 0 chain.
+CTspsResContainer* ContainerOf(void* slot)
+{
+    auto* chain = static_cast<CAudioEffect*>(slot);
+    return chain ? dynamic_cast<CTspsResContainer*>(chain->FindFirstEff(150, AFX_FIND_NO_CREATE)) : nullptr;
+}
+
+using TspsTest = AudioObjectFixture;
+
+TEST_F(TspsTest, AnAudioObjectsTempoLivesInItsContainer)
+{
+    // Without slots and without the update flag nothing is made.
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.2, 0x200, vip));
+    EXPECT_EQ(object->ple_AudioFX, nullptr);
+
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
+    ASSERT_TRUE(object->ple_AudioFX);
+    CTspsResContainer* container = ContainerOf(object->ple_AudioFX[0]);
+    ASSERT_TRUE(container);
+    CAudioEffect* member = container->Member(148);
+    EXPECT_FLOAT_EQ(member->GetParameterValueById(CTempoPitchEff::kTempo), 1.2f);
+    EXPECT_TRUE(member->IsOn());
+    EXPECT_FALSE(member->HasProperty(AFX_PROP_INVISIBLE));
+    EXPECT_TRUE(container->Member(149)->HasProperty(AFX_PROP_INVISIBLE));
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 1.2, 1e-6);
+    EXPECT_FLOAT_EQ(object->ple_Tsps.ts_TempoFactor, 1.2f); // what the mixer reads
+
+    // The sample-rate adaption goes to the invisible resample effect; the total is both.
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.5, 0x401, vip));
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 1.5, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, vip), 1.8, 1e-6);
+    EXPECT_FLOAT_EQ(object->ple_Tsps.ts_RateFactor, 1.5f);
+    // Both the user's and the adaption flag: the container is read.
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x600, vip), 1.2, 1e-6);
+
+    // A factor within a millionth of 1 is stored as exactly 1, and the member goes off.
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.0000005, 0x201, vip));
+    container = ContainerOf(object->ple_AudioFX[0]);
+    EXPECT_EQ(container->Member(148)->GetParameterValueById(CTempoPitchEff::kTempo), 1.0f);
+    EXPECT_FALSE(container->Member(148)->IsOn());
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, vip)); // nothing to change
+
+    // The pitch alone.
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 3.0, 0x203, vip));
+    EXPECT_NEAR(GetPlayListEntryPitchFactor(object, 0x200), 3.0, 1e-6);
+    EXPECT_FLOAT_EQ(object->ple_Tsps.ts_Pitch, 3.0f);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 1.0, 1e-6);
+}
+
+TEST_F(TspsTest, SlotsMadeForANeutralSettingGoAgain)
+{
+    EXPECT_FALSE(SetPlayListEntryTimeFactor(object, 1.0, 0x201, vip));
+    EXPECT_EQ(object->ple_AudioFX, nullptr);
+    EXPECT_FALSE(SetObjectTempoAlgorithm(object, 0, 0x201));
+    EXPECT_EQ(object->ple_AudioFX, nullptr);
+}
+
+TEST_F(TspsTest, AlgorithmCodesRoundTripThroughTheMembers)
+{
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
+    struct Case {
+        uint32_t code;
+        uint32_t readBack;
+        float mode;
+    };
+    for (const Case& c :
+         {Case{4, 4, 2.0f}, Case{8, 8, 1.0f}, Case{16, 16, 4.0f}, Case{32, 32, 3.0f}, Case{512, 512, 5.0f},
+          Case{2048, 2048, 8.0f}, Case{4096, 4096, 9.0f}, Case{128, 0, 7.0f}, Case{1024, 0, 6.0f}, Case{2, 0, 0.0f}}) {
+        SetObjectTempoAlgorithm(object, static_cast<int32_t>(c.code), 0x201);
+        CTspsResContainer* container = ContainerOf(object->ple_AudioFX[0]);
+        EXPECT_EQ(container->Member(148)->GetParameterValueById(CTempoPitchEff::kMode), c.mode) << c.code;
+        EXPECT_EQ(GetObjectTempoState(object, 0x200), c.readBack) << c.code;
+    }
+    // The resample member: the tempo-pitch member goes off, the container shows the other.
+    EXPECT_TRUE(SetObjectTempoAlgorithm(object, 256, 0x201));
+    CTspsResContainer* container = ContainerOf(object->ple_AudioFX[0]);
+    EXPECT_EQ(container->GetParameterValueById(CTspsResContainer::kMember), 1.0f);
+    EXPECT_FALSE(container->Member(148)->IsOn());
+    EXPECT_TRUE(container->Member(148)->HasProperty(AFX_PROP_INVISIBLE));
+    EXPECT_EQ(container->Member(149)->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0.8, 0, 0x20D, vip));
+    EXPECT_EQ(GetObjectTempoState(object, 0x200), 1u);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 0.8, 1e-6);
+    // Back to tempo-pitch with code 8: the resample member goes off.
+    EXPECT_TRUE(SetObjectTempoAlgorithm(object, 8, 0x201));
+    EXPECT_FALSE(container->Member(149)->IsOn());
+    EXPECT_EQ(container->GetParameterValueById(CTspsResContainer::kMember), 0.0f);
+    EXPECT_EQ(GetObjectTempoState(object, 0x200), 8u);
+}
+
+TEST_F(TspsTest, MidiAndVideoObjectsKeepTheirFactorsInTheRecord)
+{
+    object->ple_SI->si_MediaFlags |= MF_MIDI;
+    vip->pi_BPMInitial = 100.0;
+    object->ple_BPM = 150.0f;
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x100, vip), 1.25, 1e-9);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, nullptr), 1.5, 1e-9); // its arrangement
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 100.0 / 120.0, 1e-9);
+    EXPECT_TRUE(SetPlayListEntryTSPSResParams(object, 0, 2.6, 0x202, vip));
+    EXPECT_EQ(object->ple_Transpose, 3);
+    EXPECT_NEAR(GetPlayListEntryPitchFactor(object, 0x200), 3.0, 1e-9);
+    object->ple_SI->si_MediaFlags &= ~MF_MIDI;
+
+    object->ple_SI->si_MediaFlags &= ~3u; // no audio: the stored factor
+    object->ple_Tsps.ts_TempoFactor = 1.0f;
+    EXPECT_EQ(GetObjectTempoState(object, 0x200), 0u);
+    EXPECT_TRUE(SetPlayListEntryTimeFactor(object, 0.5, 0x200, vip));
+    EXPECT_EQ(object->ple_Tsps.ts_TempoFactor, 0.5f);
+    EXPECT_EQ(GetObjectTempoState(object, 0x200), 8u);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 0.5, 1e-9);
+    EXPECT_EQ(object->ple_AudioFX, nullptr);
+}
+
+TEST_F(TspsTest, MasterTempoPitchAndModes)
+{
+    EXPECT_EQ(GetMasterTempoFactor(vip, 0x200), 1.0);      // no slots
+    EXPECT_FALSE(SetMasterTempoPitch(vip, 1.1, 0, 0x204)); // no update: nothing made
+    EXPECT_EQ(vip->pi_AudioFX, nullptr);
+    ASSERT_TRUE(SetMasterTempoPitch(vip, 1.1, 0, 0x205));
+    EXPECT_NEAR(GetMasterTempoFactor(vip, 0x200), 1.1, 1e-6);
+    EXPECT_EQ(GetMasterTempoState(vip, 0x200), 0u); // mode value 0
+
+    int32_t count = 0;
+    void** slots = GetMasterSlots(vip, &count);
+    EXPECT_TRUE(PrepareTempoPitchMode(slots, nullptr, 0));
+    CAudioEffect* member = ContainerOf(slots[0])->Member(148);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kPlaybackMode), 1.0f);
+    member->SetParameterValueById(CTempoPitchEff::kMode, 0.0f);
+    EXPECT_TRUE(PrepareTempoPitchMode(slots, nullptr, 2));
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 8.0f);
+
+    // Old master modes are converted.
+    member->SetParameterValueById(CTempoPitchEff::kMode, 2.0f);
+    EXPECT_EQ(ConvertMasterTempoModes(vip), 1);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 3.0f);
+    EXPECT_EQ(ConvertMasterTempoModes(vip), 0);
+}
+
+TEST_F(TspsTest, PlaybackModeOfAnObjectFollowsItsSource)
+{
+    ProjektInfo source{};
+    NewList(&source.pi_CursorList, &source.pi_CursorCount);
+    source.pi_Pako.pako_TsAlgoInfo = 0x200 | 1; // method 1, use beat markers
+    object->ple_PI = &source;
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
+    void** slots = object->ple_AudioFX;
+    CAudioEffect* member = ContainerOf(slots[0])->Member(148);
+
+    // Method 1 without beat markers: the standard mode.
+    EXPECT_TRUE(PrepareTempoPitchMode(slots, object, 0));
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kUseBeatMarkers), 1.0f);
+    // A mode already chosen: only the beat-marker use is refreshed.
+    source.pi_Pako.pako_TsAlgoInfo = 1;
+    EXPECT_FALSE(PrepareTempoPitchMode(slots, object, 0));
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kUseBeatMarkers), 0.0f);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
+
+    // Three beat markers and method 1: the beat-marker mode.
+    member->SetParameterValueById(CTempoPitchEff::kMode, 0.0f);
+    std::vector<MarkerListEntry> markers(3);
+    for (MarkerListEntry& m : markers) {
+        std::strcpy(m.mle_Name, "beat");
+        AddTailNode(&source.pi_CursorList, &m, &source.pi_CursorCount, 0);
+    }
+    EXPECT_TRUE(PrepareTempoPitchMode(slots, object, 0));
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 2.0f);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kModeUsesMarkers), 1.0f);
+    object->ple_PI = nullptr;
+}
+
+TEST_F(TspsTest, StoredFactorsComeBackAtAnotherSampleRate)
+{
+    ProjektInfo source{};
+    source.pi_Periods = 44100;
+    object->ple_PI = &source;
+    InitObjectAudioFX(vip, object, nullptr, -1);
+    RestoreObjectTimeFactors(object, 48000, 2.0);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x400, vip), 44100.0 / 48000.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, 0x200, vip), 2.0, 1e-6);
+    object->ple_PI = nullptr;
+}
+
+TEST(TempoSettings, TemporaryFilesAreMadeInTheTemporaryFolder)
+{
+    char name[256];
+    ASSERT_TRUE(MakeTempFileName(name, sizeof name));
+    EXPECT_NE(std::strstr(name, "/PAK"), nullptr);
+    EXPECT_EQ(std::string(name).substr(std::strlen(name) - 4), ".tmp");
+    EXPECT_EQ(access(name, F_OK), 0);
+    std::remove(name);
+    char tiny[8];
+    EXPECT_FALSE(MakeTempFileName(tiny, sizeof tiny));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
+#include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
@@ -137,9 +138,31 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
         EXPECT_NEAR(peaks[b], 0.5, 0.01) << "block " << b;
 
     // Saving: the arrangement as a project file, the tone in its wave file.
+    // The object's and the master's effect slots go with the arrangement.
+    InitObjectAudioFX(vip, o, nullptr, -1);
+    GetObjectChain(o, 1)->FindFirstEff(24, AFX_FIND_NO_CREATE)->SetParameterValueById(2, 0.4f);
+    int32_t masterSlots = 0;
+    ASSERT_NE(GetMasterSlots(vip, &masterSlots), nullptr);
     const std::string path = dir / "arrangement.mvm";
     EXPECT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
     EXPECT_EQ(tev::test::ReadFileText(path).substr(0, 4), "RIFF");
+    const tev::test::CommandResult dump = tev::test::RunPythonScript("audiofx/dump_effect_chunks.py", {path});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    EXPECT_NE(dump.output.find("effect type=102 "), std::string::npos) << dump.output; // the master's
+    EXPECT_NE(dump.output.find("param id=2 name=Wet min=0 max=1 default=0 value=0.4"), std::string::npos)
+        << dump.output;
+    if (ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0)) {
+        SampleInfo* t = FirstEntry<SampleInfo>(&again->pi_SampleInfoList);
+        PlayListEntry* read = t ? FirstEntry<PlayListEntry>(&t->si_PlayListEntryList) : nullptr;
+        ASSERT_NE(read, nullptr);
+        CAudioEffChain* chain = GetObjectChain(read, 1);
+        ASSERT_NE(chain, nullptr);
+        EXPECT_FLOAT_EQ(chain->FindFirstEff(24, AFX_FIND_NO_CREATE)->GetParameterValueById(2), 0.4f);
+        EXPECT_NE(GetMasterSlots(again, &masterSlots), nullptr);
+        DeleteProjekt(again);
+    } else {
+        ADD_FAILURE() << "the saved arrangement does not load";
+    }
     EXPECT_TRUE(SaveWaveProjektHeader(wave));
     std::string wavePath;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
