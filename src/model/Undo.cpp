@@ -145,6 +145,41 @@ void KeepStartAndEndMarkers(ProjektInfo* p, ProjektInfo* s)
     p->RangeInfo.ri_Right = end ? end->mle_StartSample : p->RangeInfo.ri_Right;
 }
 
+// An edit that moved the block itself (a paste marks the pasted span) left
+// it as its snapshot records it; stepping away from that snapshot while the
+// block still stands there puts back the block of the snapshot stepped to.
+// A block the user moved since the edit stays where it is.
+bool BlockIsAsRecorded(ProjektInfo* p, const ProjektInfo* s)
+{
+    return s && GetStartMarkerPosition(p) == s->RangeInfo.ri_Left && GetEndMarkerPosition(p) == s->RangeInfo.ri_Right;
+}
+
+void PutBackRecordedBlock(ProjektInfo* p, const ProjektInfo* left, const ProjektInfo* reached)
+{
+    const int32_t a = reached->RangeInfo.ri_Left, b = reached->RangeInfo.ri_Right;
+    if (a == left->RangeInfo.ri_Left && b == left->RangeInfo.ri_Right)
+        return;
+    if (a < b && SetStartEndMarkers(p, a, b)) {
+        p->RangeInfo.ri_Left = a;
+        p->RangeInfo.ri_Right = b;
+    }
+}
+
+// Undo and redo: restores the snapshot `step` places away; 1 when tracks
+// or views changed.
+int StepUndoIndex(ProjektInfo* p, int32_t step)
+{
+    AudioLockScope audio(INTERN_PI, __LINE__);
+    ProjektInfo* left = SnapshotAt(p, p->pi_UndoIndex);
+    const bool blockAsLeft = BlockIsAsRecorded(p, left);
+    p->pi_UndoIndex += step;
+    const bool changedTracks = RestoreFromUndoProjekt(p, nullptr);
+    if (blockAsLeft)
+        if (ProjektInfo* reached = SnapshotAt(p, p->pi_UndoIndex))
+            PutBackRecordedBlock(p, left, reached);
+    return changedTracks ? 1 : 0;
+}
+
 void ClampShownTracks(ProjektInfo* p)
 {
     const int32_t count = p->pi_SampleInfoCount;
@@ -415,9 +450,7 @@ int UndoProjekt(ProjektInfo* p)
         ShowMessage(LoadResStringDefault(1535, "Non è più possibile effettuare l'annullamento!"));
         return 0;
     }
-    AudioLockScope audio(INTERN_PI, __LINE__);
-    ++p->pi_UndoIndex;
-    return RestoreFromUndoProjekt(p, nullptr) ? 1 : 0;
+    return StepUndoIndex(p, 1);
 }
 
 int RedoProjekt(ProjektInfo* p)
@@ -428,9 +461,7 @@ int RedoProjekt(ProjektInfo* p)
         ShowMessage(LoadResStringDefault(1534, "Non è più possibile effettuare un ripristino!"));
         return 0;
     }
-    AudioLockScope audio(INTERN_PI, __LINE__);
-    --p->pi_UndoIndex;
-    return RestoreFromUndoProjekt(p, nullptr) ? 1 : 0;
+    return StepUndoIndex(p, -1);
 }
 
 void RestoreUndoProjekt(ProjektInfo* p, ProjektInfo* s, int mode)

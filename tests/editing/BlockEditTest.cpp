@@ -6,7 +6,10 @@
 
 #include "import/FileKinds.h"
 #include "model/Markers.h"
+#include "model/ModelDump.h"
+#include "model/ModelServices.h"
 #include "model/Ranges.h"
+#include "model/Undo.h"
 
 #include <algorithm>
 
@@ -120,6 +123,37 @@ TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
         EXPECT_EQ(GetStartMarkerPosition(b.vip), b.vip->RangeInfo.ri_Left) << int(c.kind);
         EXPECT_EQ(GetEndMarkerPosition(b.vip), b.vip->RangeInfo.ri_Right) << int(c.kind);
     }
+}
+
+TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
+{
+    const auto dump = [](ProjektInfo* p) { return DumpProjekt(p, DUMP_CANONICAL | DUMP_NO_UNDO | DUMP_STATE); };
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 1000;
+    b.Add(0, 0, 1000);
+    SetStartEndMarkers(b.vip, 100, 300);
+    b.vip->RangeInfo.ri_Left = 100;
+    b.vip->RangeInfo.ri_Right = 300;
+    ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
+    const std::string before = dump(b.vip);
+    ASSERT_EQ(CopyBlockToClipboard(b.vip), 1);
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return int32_t(500); };
+    ASSERT_EQ(PasteBlock(b.vip, PASTE_BLOCK_COMMAND, 1), 1);
+    GetPlaybackServices().GetPlayPosition = nullptr;
+    EXPECT_EQ(GetEndMarkerPosition(b.vip), 700);
+    const std::string after = dump(b.vip);
+
+    UndoProjekt(b.vip);
+    EXPECT_EQ(dump(b.vip), before);
+    RedoProjekt(b.vip);
+    EXPECT_EQ(dump(b.vip), after);
+
+    SetStartEndMarkers(b.vip, 20, 40); // moved by the user after the paste
+    b.vip->RangeInfo.ri_Left = 20;
+    b.vip->RangeInfo.ri_Right = 40;
+    UndoProjekt(b.vip);
+    EXPECT_EQ(b.vip->pi_Size, 1000);
+    EXPECT_EQ(std::make_pair(GetStartMarkerPosition(b.vip), GetEndMarkerPosition(b.vip)), std::make_pair(20, 40));
 }
 
 } // namespace
