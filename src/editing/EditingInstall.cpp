@@ -1,5 +1,7 @@
 #include "editing/EditingInstall.h"
 
+#include "editing/EditingServices.h"
+#include "editing/EffectFileLoading.h"
 #include "editing/ObjectColors.h"
 #include "editing/TemplateSlots.h"
 
@@ -19,6 +21,9 @@ void InstallEditingServices()
                                                               PlayListEntry* object) {
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
+    GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
+        return LoadEffectFileLocked(object, path, true) == 1;
+    };
 }
 
 void RemoveEditingServices()
@@ -27,4 +32,5 @@ void RemoveEditingServices()
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
+    GetEditingServices().LoadEffectFileIntoObject = nullptr;
 }
