@@ -3,6 +3,7 @@
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectFileRecords.h"
@@ -13,13 +14,22 @@
 #include "core/Logger.h"
 #include "model/AudioLock.h"
 #include "core/RecordFields.h"
+#include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/Groups.h"
 #include "model/ObjectMoves.h"
+#include "model/PlayListEntry.h"
+#include "model/TrackOperations.h"
+#include "core/PathNames.h"
+#include "projectfiles/ObjectGroups.h"
+#include "projectfiles/ProjectWriter.h"
+#include "projectfiles/SampleRateAdaptation.h"
 #include "model/Queries.h"
 #include "platform/mmio/RiffChunks.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -137,6 +147,133 @@ private:
     ProjektInfo* m_movie;
 };
 
+// LIST phys of a group file: the media of its objects, loaded as a movie's.
+bool LoadGroupMedia(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, const char* path, uint32_t mediaFlags)
+{
+    std::vector<PhysicalFileRecord> records;
+    bool complete = true;
+    WalkChunks(file, list, [&](const MMCKINFO& sub) {
+        if (sub.ckid != CK_FILE)
+            return true;
+        PhysicalFileRecord record;
+        if (!ReadPhysicalFileRecord(file, sub, &record)) {
+            complete = false;
+            return false;
+        }
+        CompleteFileRecordNames(&record);
+        records.push_back(record);
+        return true;
+    });
+    if (!complete)
+        return false;
+    ResetMediaFileNumbers();
+    if (auto* load = GetProjectReaderHooks().LoadPhysicalFiles)
+        (void)load(movie, records, path, nullptr, mediaFlags | 2);
+    return true;
+}
+
+void RemoveFromArrangement(ProjektInfo* movie, PlayListEntry* object)
+{
+    SampleInfo* track = nullptr;
+    if (FindVIPOfObjectEx(object, &track) != movie || !track)
+        return;
+    RemovePlayListEntry(track, object);
+    DeletePlayListEntry(object);
+}
+
+// The objects of a group file inserted around the target (the group's
+// leader gives the target its effects and is removed again).
+void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vector<PlayListEntry*> loaded,
+                            int32_t fileRate, bool antiCropping, int addMode, const char* path)
+{
+    if (loaded.empty() || !movie)
+        return;
+    AdaptObjectsToSampleRate(loaded, fileRate, movie);
+    for (PlayListEntry* o : loaded)
+        if (ObjectMediaFlags(o) & MF_VIDEO_PICTURE_TITLE_MASK) {
+            if (antiCropping)
+                SFXSetActive(o, RFX_ANTI_CROPPING);
+            else
+                SFXSetPassive(o, RFX_ANTI_CROPPING);
+        }
+    PlayListEntry* leader = nullptr;
+    for (auto it = loaded.begin(); it != loaded.end(); ++it)
+        if ((*it)->ple_ObjectGroupLeader == 1) {
+            leader = *it;
+            loaded.erase(it);
+            break;
+        }
+    if (FileExists(SetFileExtensionString(path, ".cfx").c_str()) && !HasExtension(path, ".cfx")) {
+        // The clip style that uses the objects belongs to the video style
+        // feature; the inserted objects do not stay.
+        if (leader)
+            RemoveFromArrangement(movie, leader);
+        for (PlayListEntry* o : loaded)
+            RemoveFromArrangement(movie, o);
+        return;
+    }
+    int32_t rangeStart, rangeEnd;
+    GetPendingObjectRange(target, &rangeStart, &rangeEnd);
+    rangeStart = rangeStart >= 0 ? rangeStart : target->ple_StartZeit;
+    rangeEnd = rangeEnd >= 0 ? rangeEnd : target->ple_EndZeit;
+    int32_t trackOffset = 0, startOffset = 0, lengthChange = 0;
+    if (leader) {
+        target->ple_ObjectGroupLeader = 1;
+        target->ple_ObjectGroupId = leader->ple_ObjectGroupId;
+        target->ple_ObjectGroupWord = leader->ple_ObjectGroupWord;
+        CVideoEffects effects;
+        effects.ReadFromPLE(leader, 0x10000000 | (HasObjectOption(leader, OBJECT_OPTION_RUBBERALIGN) ? 0x10 : 0));
+        LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile info - fx loaded from %s:\n", __FILE__,
+                  static_cast<long>(__LINE__), path ? path : "");
+        effects.Trace();
+        if (addMode == 1)
+            effects.AddToPLEVideoEffects(target);
+        else
+            effects.SetPLEVideoEffects(target, true);
+        trackOffset = GetTrackIndexOfObject(movie, target) - GetTrackIndexOfObject(movie, leader);
+        if (trackOffset < 0) {
+            const int32_t room = movie->pi_SampleInfoCount - 1 - GetTrackIndexOfObject(movie, target);
+            MoveObject(movie, 0, std::min(-trackOffset, std::max(room, 0)), target, kMoveFlags);
+            trackOffset = 0;
+        }
+        startOffset = rangeStart - leader->ple_StartZeit;
+        if (startOffset < 0) {
+            rangeStart = leader->ple_StartZeit;
+            rangeEnd -= startOffset;
+            startOffset = 0;
+        }
+        lengthChange = (rangeEnd - rangeStart) - (leader->ple_EndZeit - leader->ple_StartZeit);
+        leader->ple_ObjectGroupId = 0;
+        leader->ple_ObjectGroupLeader = 0;
+        RemoveFromArrangement(movie, leader);
+    }
+    if (target->ple_Group == 0)
+        target->ple_Group = FindFreeGroupNumber();
+    // Each track's stretchable objects share the length change.
+    std::map<int32_t, int32_t> stretchable;
+    for (PlayListEntry* o : loaded)
+        if (!IsFixedLengthObject(o))
+            ++stretchable[GetTrackIndexOfObject(movie, o)];
+    auto share = [&](int32_t track) { return lengthChange / std::max(stretchable[track], 1); };
+    std::map<PlayListEntry*, int32_t> shareOf;
+    for (PlayListEntry* o : loaded)
+        shareOf[o] = share(GetTrackIndexOfObject(movie, o));
+    for (PlayListEntry* o : loaded) {
+        PlaceInsertedObject(movie, o, trackOffset, startOffset, shareOf[o], lengthChange, target);
+        o->ple_Flags |= PLE_REDRAW;
+        o->ple_Group = target->ple_Group;
+    }
+    // A stretched object pushes the later stretchable members of its group
+    // on its track along by what it grew.
+    for (PlayListEntry* p : loaded) {
+        if (IsFixedLengthObject(p) || p->ple_ObjectGroupId == 0)
+            continue;
+        for (PlayListEntry* z = NextEntry(p); z; z = NextEntry(z))
+            if (z->ple_ObjectGroupId == p->ple_ObjectGroupId && !IsFixedLengthObject(z))
+                MoveObject(movie, shareOf[p], 0, z, kMoveFlags);
+    }
+}
+
 bool IsKindChunk(FOURCC id)
 {
     return id == CK_SIFX || id == CK_SAFX || id == CK_S3FX || id == CK_STFX || id == CK_SCFX;
@@ -220,7 +357,7 @@ void PlaceInsertedObject(ProjektInfo* arrangement, PlayListEntry* object, int32_
 }
 
 int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* object, int addMode, bool redraw,
-                              bool /*scaleAudio*/, uint32_t /*mediaFlags*/)
+                              bool /*scaleAudio*/, uint32_t mediaFlags)
 {
     if (!object || !file)
         return 0;
@@ -230,8 +367,14 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
         FillFileProjectInfo(movie, &header);
     else
         InitFileProjectInfoDefaults(&header, false);
+    const bool antiCropping = SFXIsActive(object, RFX_ANTI_CROPPING);
     FOURCC kind = 0;
-    bool group = false, failed = false;
+    bool group = false, style = false, failed = false;
+    ObjectGroupBlock block{};
+    ProjectReadState state;
+    state.fileName = path;
+    state.loadFlags = mediaFlags;
+    std::vector<PlayListEntry*> loaded;
 
     MMCKINFO form;
     if (FindRiffForm(file, FORM_AUFX, &form)) {
@@ -243,6 +386,15 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     SingleObjectRead single(file, path, object, movie);
     const bool isForm = WalkProjectForm(file, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_SCOI) {
+            uint8_t bytes[OBJECT_GROUP_BLOCK_SIZE] = {};
+            if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR) {
+                failed = true;
+                return false;
+            }
+            block = ObjectGroupBlock{GetI32(bytes, 0), GetI32(bytes, 4), GetI32(bytes, 8), GetI32(bytes, 12),
+                                     GetI32(bytes, 16)};
+            // Objects loaded before keep their group to themselves.
+            RenumberObjectGroup(block.groupId);
             group = true;
             return true;
         }
@@ -258,6 +410,21 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
                 return false;
             }
             DecodeFileProjectInfo(bytes, &header);
+            state.fileVersion = header.fileVersion;
+            std::memcpy(state.versionRecord, header.versionInfo, sizeof state.versionRecord);
+            state.saveDate = header.saveDate;
+            style = style || ck.ckid == CK_STFX || ck.ckid == CK_SCFX;
+            return true;
+        }
+        if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_PHYS && group && movie) {
+            failed = !LoadGroupMedia(file, ck, movie, path, mediaFlags);
+            return !failed;
+        }
+        if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS && group && movie) {
+            SampleInfo* first = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+            if (PlayListEntry* o = first ? LoadObjectChunks(file, ck, first, movie, -1, state, kind, false, &block)
+                                         : nullptr)
+                loaded.push_back(o);
             return true;
         }
         if (ck.ckid == FOURCC_LIST && ck.fccType == LIST_OBJS && !group) {
@@ -276,11 +443,16 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     if (kind != CK_SIFX && kind != CK_SCFX)
         addMode = 0;
     if (group) {
-        // Object groups are inserted by LoadObjectFile's group reading,
-        // which this load does not drive yet.
-        LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile - ERROR group files are not applied: %s\n", __FILE__,
-                  static_cast<long>(__LINE__), path ? path : "");
-        return 0;
+        PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, path);
+        if (style)
+            for (PlayListEntry* o : loaded)
+                if (FindVIPOfObject(o) == movie)
+                    o->ple_Flags2 |= PLE2_STYLE_WIZARD;
+        ReleasePlaceHolderIds(state);
+        SetPendingObjectRange(object, -1, -1);
+        if (redraw && movie)
+            Call(GetViewServices().RedrawArrangement, movie, 0);
+        return 1;
     }
 
     CVideoEffects effects = single.read ? single.effects : CVideoEffects();

@@ -11,6 +11,7 @@
 #include "model/TrackObjects.h"
 #include "model/ObjectMoves.h"
 #include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 
 #include "core/File.h"
@@ -24,14 +25,17 @@ constexpr int32_t kAntiCropping = 84;
 
 class EffectFileLoadingTest : public EditingTest {
 protected:
-    static PlayListEntry* PictureObject(ArrangementBuilder& b, ProjektInfo* picture, int32_t track)
+    // An object playing [0, end - start) of the media at [start, end).
+    static PlayListEntry* MediaObject(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start = 0,
+                                      int32_t end = 1000)
     {
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
-        o->ple_PI = picture;
-        o->ple_SI = FirstEntry<SampleInfo>(&picture->pi_SampleInfoList);
+        o->ple_PI = media;
+        o->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
         LockSample(o->ple_SI);
-        o->ple_EndZeit = o->ple_TempEndZeit = 1000;
-        o->ple_EndSample = o->ple_OrigEndSample = 1000;
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = o->ple_TempEndZeit = end;
+        o->ple_EndSample = o->ple_OrigEndSample = end - start;
         InsertObjectSorted(o, b.Track(track), true);
         return o;
     }
@@ -52,8 +56,8 @@ TEST_F(EffectFileLoadingTest, VideoEffectFilesAddAndAudioEffectFilesReplace)
     ArrangementBuilder b(3);
     ProjektInfo* picture = MediaStandInProjekt((dir / "media/pic.bmp").c_str(), MF_PICTURE, 1000, b.vip);
     ASSERT_NE(picture, nullptr);
-    PlayListEntry* source = PictureObject(b, picture, 0);
-    PlayListEntry* target = PictureObject(b, picture, 1);
+    PlayListEntry* source = MediaObject(b, picture, 0);
+    PlayListEntry* target = MediaObject(b, picture, 1);
     SFXSetActive(source, 12);
     source->ple_FXValues[12] = 40;
     SFXSetActive(target, 13);
@@ -114,6 +118,56 @@ TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)
     EXPECT_EQ(loop->ple_LoopStart, 100);
     EXPECT_EQ(loop->ple_LoopEnd, 5000);
     EXPECT_EQ(loop->ple_EndZeit, target->ple_EndZeit);
+}
+
+// A group file whose leader (4 s) heads its block, applied to a 10 s target
+// on track 0: the leader gives the target its place in the group and goes,
+// the two stretchable objects on the track below grow by 3 s each (the
+// second pushed along by the first), the RIGHTALIGN object keeps its length
+// and starts 6 s later.
+TEST_F(EffectFileLoadingTest, AGroupFileIsInsertedAroundTheTarget)
+{
+    const int32_t second = 8000;
+    const std::string tone = Tone("long.wav", second, 1, 12);
+    ProjektInfo* picture = nullptr;
+    ASSERT_EQ(
+        LoadProjectEx(&picture, tone.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+        S_OK);
+    ArrangementBuilder source(5);
+    source.vip->pi_Periods = second;
+    PlayListEntry* leader = MediaObject(source, picture, 2, 0, 4 * second);
+    PlayListEntry* a = MediaObject(source, picture, 3, 0, second);
+    PlayListEntry* c = MediaObject(source, picture, 3, second, 2 * second);
+    PlayListEntry* right = MediaObject(source, picture, 3, 2 * second, 3 * second);
+    std::strcpy(right->ple_Name, "RIGHTALIGN");
+    leader->ple_Flags3 |= PLE3_CURRENT;
+    for (PlayListEntry* o : {leader, a, c, right})
+        o->ple_Flags |= PLE_SELECTED;
+    const std::string path = dir / "clip.cfx";
+    HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_TRUE(SaveSelectedObjectsAsFile(source.vip, path.c_str(), file, CK_SCFX, 0, nullptr));
+    CloseFile(file);
+
+    ArrangementBuilder movie(5);
+    movie.vip->pi_Periods = second;
+    PlayListEntry* target = MediaObject(movie, picture, 0, 0, 10 * second);
+    ASSERT_EQ(LoadEffectFileLocked(target, path.c_str(), false), 1);
+    EXPECT_EQ(GetTrackIndexOfObject(movie.vip, target), 0);
+    EXPECT_EQ(target->ple_ObjectGroupLeader, 1);
+    EXPECT_NE(target->ple_ObjectGroupId, 0);
+    std::vector<ObjectRow> rows;
+    for (ObjectRow row : Rows(movie.vip))
+        if (std::get<0>(row) == 1)
+            rows.push_back(row);
+        else
+            EXPECT_EQ(row, ObjectRow(0, 0, 10 * second, 0, 10 * second)) << "only the target, the leader went";
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::get<1>(rows[0]), 0);
+    EXPECT_EQ(std::get<2>(rows[0]), 4 * second);
+    EXPECT_EQ(std::get<1>(rows[1]), 4 * second);
+    EXPECT_EQ(std::get<2>(rows[1]), 8 * second);
+    EXPECT_EQ(std::get<1>(rows[2]), 8 * second);
+    EXPECT_EQ(std::get<2>(rows[2]), 9 * second);
 }
 
 } // namespace
