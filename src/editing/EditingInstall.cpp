@@ -1,6 +1,8 @@
 #include "editing/EditingInstall.h"
 
 #include "editing/AlbumImport.h"
+#include "editing/EditingServices.h"
+#include "editing/EffectFileLoading.h"
 #include "editing/ObjectColors.h"
 #include "editing/TemplateSlots.h"
 
@@ -21,6 +23,9 @@ void InstallEditingServices()
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
     InstallAlbumImport();
+    GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
+        return LoadEffectFileLocked(object, path, true) == 1;
+    };
 }
 
 void RemoveEditingServices()
@@ -30,4 +35,5 @@ void RemoveEditingServices()
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
+    GetEditingServices().LoadEffectFileIntoObject = nullptr;
 }

@@ -75,6 +75,9 @@ struct EditingServices {
     // The effect selection dialog: which of the object's video effects to
     // take; false when cancelled (empty: every effect of the object).
     bool (*SelectObjectEffects)(PlayListEntry*, CVideoEffects* chosen) = nullptr;
+    // A video media project written anew to a path from its open reader
+    // (RGB24, the program's video output flags); false when not written.
+    bool (*RewriteVideoFromReader)(ProjektInfo* media, const char* path) = nullptr;
     // The audio of a video file extracted into a new wave project (import
     // layer): 0 or 1 with the project, any other answer a failure.
     int (*ExtractVideoAudio)(const char* path, ProjektInfo* arrangement, ProjektInfo** out) = nullptr; // 2

@@ -960,15 +960,20 @@ ProjectFileError ReadMovieFrameFromFile(const char* path, MovieFrameContents* ou
     return e;
 }
 
-void ShowProjectFileMessage(UINT id, const char* argument)
+std::string FormatProjectFileText(UINT id, const char* argument)
 {
     const char* format = FindStringTableText(id);
     std::string text = format ? format : "%s";
     const size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, argument ? argument : "");
+    return text;
+}
+
+void ShowProjectFileMessage(UINT id, const char* argument)
+{
     UiMessageBox box;
-    box.text = text;
+    box.text = FormatProjectFileText(id, argument);
     box.type = MB_OK | MB_ICONEXCLAMATION;
     GetUiSink().ShowBox(box);
 }

@@ -160,6 +160,8 @@ ProjectFileError ReadMovieFrameChunk(HMMIO file, const MMCKINFO& chunk, MovieFra
                                      std::string* reason = nullptr);
 // Tells the user that a project file cannot be read (string 19950).
 void ReportDamagedProjectFile(const char* path);
+// String-table text `id` with its "%s" replaced by `argument`.
+std::string FormatProjectFileText(UINT id, const char* argument);
 // Shows string-table text `id` with its "%s" replaced by `argument`.
 void ShowProjectFileMessage(UINT id, const char* argument);
 // Applies the header, settings and blocks that were read to a project.

@@ -1,4 +1,5 @@
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/DiscProjectReader.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -37,17 +38,6 @@ constexpr UINT kNewNameButton = 2597;
 constexpr UINT kCancelButton = 1583;
 constexpr int32_t kMinimumTracks = 8;
 constexpr int kNameNumberLimit = 99;
-
-// The text of a string-table entry with its one "%s" replaced.
-std::string FormatText(UINT id, const char* argument)
-{
-    const char* format = FindStringTableText(id);
-    std::string text = format ? format : "%s";
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, argument ? argument : "");
-    return text;
-}
 
 std::string NormalizedFolder(const char* folder)
 {
@@ -202,7 +192,7 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
         name = NameWithoutExtension(name) + ".MVM";
     std::string chosenName;
     while (!(openFlags & OPEN_ALLOW_SAME_NAME) && FindLoadedMovie(folder, name)) {
-        const std::string text = FormatText(kSameMovieName, name.c_str());
+        const std::string text = FormatProjectFileText(kSameMovieName, name.c_str());
         if (AskTwoButtons(text.c_str(), kNewNameButton, kCancelButton, MB_ICONQUESTION) != 1)
             return nullptr;
         name = NextMovieName(folder, name);
@@ -223,6 +213,8 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
         Call(g_services.SetDiscLoadingState, true);
         if (g_services.ReadDiscProject)
             result = g_services.ReadDiscProject(path, file, answer, openFlags);
+        else
+            (void)LoadDiscProjectFromOpenFile(path, file, windowFlags != 0, openFlags, answer);
         if (SampleBase)
             for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
                 if (m->pi_ExtraFlags & PI_EXTRA_DISC_MOVIE)

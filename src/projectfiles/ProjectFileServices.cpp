@@ -20,6 +20,7 @@ void InstallProjectFileServices()
     GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
+    GetProjectFileServices().SaveWaveProjektHeaderFile = SaveWaveProjectFile;
     ProjectReaderHooks& hooks = GetProjectReaderHooks();
     if (!hooks.LoadPhysicalFiles)
         hooks.LoadPhysicalFiles = LoadMovieMediaFiles;

@@ -530,6 +530,39 @@ bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, in
         path, [&](HMMIO file) { return SaveDiscProjectToRiffFile(disc, path, file, flags, option, writers); });
 }
 
+namespace {
+
+// A file the wave project reads its sound or picture from.
+bool NamesMediaOf(ProjektInfo* project, const char* path)
+{
+    for (const char* media : {project->pi_SourceFileName, project->pi_OriginalFileNameForHDP,
+                              project->pi_ParentVideoFilePath, project->pi_RecordedAudioFilePath})
+        if (*media && SamePath(media, path))
+            return true;
+    for (SampleInfo* s = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); s; s = NextEntry(s))
+        if (s->si_Extension && *s->si_Extension->fsi_Name && SamePath(s->si_Extension->fsi_Name, path))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool SaveWaveProjectFile(ProjektInfo* project)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_WAVE)
+        return false;
+    std::string path = JoinPathString(project->pi_DirName, project->pi_FileName);
+    if (project->pi_MediaFlags & MF_FILE) {
+        path = SetFileExtensionString(path.c_str(), ".HDP");
+        if (NamesMediaOf(project, path.c_str())) {
+            LogPrintf(2, "%s(%ld) SaveWaveProjectFile - ERROR %s is a media file of the project\n", __FILE__,
+                      static_cast<long>(__LINE__), path.c_str());
+            return false;
+        }
+    }
+    return SaveProjectFile(project, path.c_str(), false, 0);
+}
+
 // ---- saving a movie with its media ----------------------------------------
 
 bool CheckTrackMediaSavable(SampleInfo* track)

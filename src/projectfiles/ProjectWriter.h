@@ -17,6 +17,11 @@
 [[nodiscard]] bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_t flags,
                                    const MovieFrameWriters* writers = nullptr);
 
+// Saves a wave project into its own file (pi_DirName, pi_FileName). A
+// project whose sound lives in a file gets its header written under the
+// ".HDP" form of that name, so the header never replaces the sound; a
+// header path that still names one of the project's media files is refused.
+[[nodiscard]] bool SaveWaveProjectFile(ProjektInfo* project);
 // Saves a movie under its own folder and name after writing the unsaved
 // media projects it depends on as wave files; refuses a movie whose media
 // cannot be saved (message 1500) and projects that are not movies (1488).

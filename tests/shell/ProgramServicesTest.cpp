@@ -166,7 +166,8 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_TRUE(SaveWaveProjektHeader(wave));
     std::string wavePath;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        if (e.path().filename().string().rfind("tone.", 0) == 0 && e.path().extension() != ".H0")
+        if (e.path().filename().string().rfind("tone.", 0) == 0 && e.path().extension() != ".H0" &&
+            e.path().extension() != ".HDP")
             wavePath = e.path().string();
     auto stat = tev::test::RunCommand({"sox", wavePath, "-n", "stat"});
     ASSERT_EQ(stat.exitCode, 0) << stat.output;

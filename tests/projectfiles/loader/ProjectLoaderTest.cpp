@@ -403,9 +403,10 @@ TEST_F(ProjectLoading, SurroundSampleProjectsLoadInThreeParts)
     EXPECT_STREQ(p->pi_FileName, "Music_03.HDP");
     EXPECT_EQ(LoadProjectEx(&p, second.c_str(), LOAD_MODE_AUXILIARY, vip, LF_NO_REUSE, 0, -1, 120.0f, &surround),
               E_PROJECT_NOT_LOADED);
-    fs::remove(dir / "media/Music_03.HDP");
+    // Closing a wave project writes its header, so the part goes after.
     for (ProjektInfo* q; (q = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList));)
         DeleteProjekt(q);
+    fs::remove(dir / "media/Music_03.HDP");
     EXPECT_EQ(LoadProjectEx(&p, music.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, 0, -1, 120.0f, &surround),
               E_PROJECT_NOT_LOADED)
         << "a missing part fails the load";

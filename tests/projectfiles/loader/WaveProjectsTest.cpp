@@ -335,3 +335,40 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     SetStretchedCopyRenderer(nullptr);
     GetTempoServices().GetSampleTempo = nullptr;
 }
+
+// The model's save of a wave project writes its header file beside its
+// sound and loads back from it; a name that is the sound file's own still
+// writes the header under the ".HDP" name, and a header path that names
+// one of the project's media files is refused.
+TEST_F(WaveProjects, SavingAWaveProjectWritesItsHeaderBesideItsSound)
+{
+    const std::string wav = Tone("voice.wav", 44100, 1, 0.2);
+    const std::string sound = tev::test::ReadFileText(wav);
+    const std::string header = dir / "media/voice.HDP";
+    ProjektInfo* p = Full(wav);
+    ASSERT_NE(p, nullptr);
+    p->pi_Flags &= ~PI_FLAG_UNCHANGED;
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "voice.wav");
+    std::snprintf(p->pi_DirName, sizeof p->pi_DirName, "%s", (dir / "media/").c_str());
+    ASSERT_TRUE(SaveProjekt(p));
+    EXPECT_EQ(tev::test::ReadFileText(wav), sound);
+    const std::string written = tev::test::ReadFileText(header);
+    ASSERT_GT(written.size(), 20u);
+    EXPECT_EQ(written.substr(8, 8), "QOWASHDP");
+    const int64_t frames = p->pi_Size;
+    DeleteProjekt(p);
+
+    ProjektInfo* back = nullptr;
+    ClearImportFileInfoCache();
+    ASSERT_EQ(
+        LoadProjectEx(&back, header.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+        S_OK);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::filesystem::path(back->pi_SourceFileName), std::filesystem::path(wav));
+    EXPECT_EQ(back->pi_Size, frames);
+
+    std::snprintf(back->pi_SourceFileName, sizeof back->pi_SourceFileName, "%s", header.c_str());
+    back->pi_Flags &= ~PI_FLAG_UNCHANGED;
+    EXPECT_FALSE(SaveProjekt(back));
+    EXPECT_EQ(tev::test::ReadFileText(header), written);
+}

@@ -1,0 +1,174 @@
+// Effect files applied to objects in an arrangement: a video effect file
+// (.ifx) adds its effects and leaves the target's own and its anti-cropping
+// state alone, an audio effect file (.afx) replaces the video effect set;
+// the placement of inserted group objects by their keywords.
+#include "EditingFixture.h"
+
+#include "editing/EffectFileLoading.h"
+
+#include "model/EffectValues.h"
+#include "model/PlayListEntry.h"
+#include "model/TrackObjects.h"
+#include "model/ObjectMoves.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectReader.h"
+
+#include "core/File.h"
+
+#include <cstring>
+
+namespace editing {
+namespace {
+
+constexpr int32_t kAntiCropping = 84;
+
+class EffectFileLoadingTest : public EditingTest {
+protected:
+    // An object playing [0, end - start) of the media at [start, end).
+    static PlayListEntry* MediaObject(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start = 0,
+                                      int32_t end = 1000)
+    {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_PI = media;
+        o->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+        LockSample(o->ple_SI);
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = o->ple_TempEndZeit = end;
+        o->ple_EndSample = o->ple_OrigEndSample = end - start;
+        InsertObjectSorted(o, b.Track(track), true);
+        return o;
+    }
+    // The source object's effects written as an effect file of `kind`.
+    std::string Write(ArrangementBuilder& b, PlayListEntry* source, FOURCC kind, const char* name)
+    {
+        const std::string path = dir / name;
+        HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+        EXPECT_NE(file, nullptr);
+        EXPECT_TRUE(SaveObjectEffectsToFile(b.vip, b.Track(0), source, path.c_str(), file, kind, 0, nullptr));
+        CloseFile(file);
+        return path;
+    }
+};
+
+TEST_F(EffectFileLoadingTest, VideoEffectFilesAddAndAudioEffectFilesReplace)
+{
+    ArrangementBuilder b(3);
+    ProjektInfo* picture = MediaStandInProjekt((dir / "media/pic.bmp").c_str(), MF_PICTURE, 1000, b.vip);
+    ASSERT_NE(picture, nullptr);
+    PlayListEntry* source = MediaObject(b, picture, 0);
+    PlayListEntry* target = MediaObject(b, picture, 1);
+    SFXSetActive(source, 12);
+    source->ple_FXValues[12] = 40;
+    SFXSetActive(target, 13);
+    target->ple_FXValues[13] = 60;
+    SFXSetActive(target, kAntiCropping);
+    const std::string ifx = Write(b, source, CK_SIFX, "look.ifx");
+    const std::string afx = Write(b, source, CK_SAFX, "sound.afx");
+
+    ASSERT_EQ(LoadEffectFileLocked(target, ifx.c_str(), false), 1);
+    EXPECT_TRUE(SFXIsActive(target, 12));
+    EXPECT_EQ(target->ple_FXValues[12], 40);
+    EXPECT_TRUE(SFXIsActive(target, 13)) << "the target's own effect stays";
+    EXPECT_EQ(target->ple_FXValues[13], 60);
+    EXPECT_TRUE(SFXIsActive(target, kAntiCropping));
+
+    ASSERT_EQ(LoadEffectFileLocked(target, afx.c_str(), false), 1);
+    EXPECT_TRUE(SFXIsActive(target, 12));
+    EXPECT_FALSE(SFXIsActive(target, 13)) << "replaced by the file's set";
+
+    // Neither AUFX nor QOWA: the empty set replaces the target's effects.
+    const std::string text = dir / "note.ifx";
+    tev::test::WriteFileText(text, "not an effect file");
+    ASSERT_EQ(LoadEffectFileLocked(target, text.c_str(), false), 1);
+    EXPECT_FALSE(SFXIsActive(target, 12));
+    EXPECT_EQ(LoadEffectFileLocked(target, (dir / "missing.ifx").c_str(), false), 0);
+    EXPECT_EQ(LoadEffectFileLocked(nullptr, ifx.c_str(), false), 0);
+}
+
+// Target range 10 s long, leader 4 s: two stretchable objects on one track
+// grow by half the difference each, a RIGHTALIGN object keeps its length
+// and starts the difference later, a LOOP object whose loop was off ends at
+// the target end with its loop over its whole material.
+TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)
+{
+    ArrangementBuilder b(4);
+    const int32_t second = 44100;
+    PlayListEntry* target = b.Add(0, 0, 10 * second);
+    PlayListEntry* a = b.Add(1, 0, second);
+    PlayListEntry* c = b.Add(2, 0, second);
+    PlayListEntry* right = b.Add(3, 0, second);
+    std::strcpy(right->ple_Name, "RIGHTALIGN");
+    const int32_t change = 10 * second - 4 * second;
+    for (PlayListEntry* o : {a, c})
+        PlaceInsertedObject(b.vip, o, 0, 0, change / 2, change, target);
+    PlaceInsertedObject(b.vip, right, 0, 0, change / 2, change, target);
+    EXPECT_EQ(a->ple_EndZeit - a->ple_StartZeit, second + change / 2);
+    EXPECT_EQ(right->ple_EndZeit - right->ple_StartZeit, second);
+    EXPECT_EQ(right->ple_StartZeit, change);
+    EXPECT_TRUE(IsFixedLengthObject(right));
+    EXPECT_FALSE(IsFixedLengthObject(a));
+
+    PlayListEntry* loop = b.Add(1, 2 * second, 3 * second);
+    loop->ple_ObjectGroupWord = OBJECT_OPTION_LOOP;
+    loop->ple_StartSample = 100;
+    loop->ple_EndSample = 5000;
+    PlaceInsertedObject(b.vip, loop, 0, -1, 0, change, target);
+    EXPECT_TRUE(loop->ple_Flags & PLE_LOOP_INIT);
+    EXPECT_EQ(loop->ple_LoopStart, 100);
+    EXPECT_EQ(loop->ple_LoopEnd, 5000);
+    EXPECT_EQ(loop->ple_EndZeit, target->ple_EndZeit);
+}
+
+// A group file whose leader (4 s) heads its block, applied to a 10 s target
+// on track 0: the leader gives the target its place in the group and goes,
+// the two stretchable objects on the track below grow by 3 s each (the
+// second pushed along by the first), the RIGHTALIGN object keeps its length
+// and starts 6 s later.
+TEST_F(EffectFileLoadingTest, AGroupFileIsInsertedAroundTheTarget)
+{
+    const int32_t second = 8000;
+    const std::string tone = Tone("long.wav", second, 1, 12);
+    ProjektInfo* picture = nullptr;
+    ASSERT_EQ(
+        LoadProjectEx(&picture, tone.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+        S_OK);
+    ArrangementBuilder source(5);
+    source.vip->pi_Periods = second;
+    PlayListEntry* leader = MediaObject(source, picture, 2, 0, 4 * second);
+    PlayListEntry* a = MediaObject(source, picture, 3, 0, second);
+    PlayListEntry* c = MediaObject(source, picture, 3, second, 2 * second);
+    PlayListEntry* right = MediaObject(source, picture, 3, 2 * second, 3 * second);
+    std::strcpy(right->ple_Name, "RIGHTALIGN");
+    leader->ple_Flags3 |= PLE3_CURRENT;
+    for (PlayListEntry* o : {leader, a, c, right})
+        o->ple_Flags |= PLE_SELECTED;
+    const std::string path = dir / "clip.cfx";
+    HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_TRUE(SaveSelectedObjectsAsFile(source.vip, path.c_str(), file, CK_SCFX, 0, nullptr));
+    CloseFile(file);
+
+    ArrangementBuilder movie(5);
+    movie.vip->pi_Periods = second;
+    PlayListEntry* target = MediaObject(movie, picture, 0, 0, 10 * second);
+    ASSERT_EQ(LoadEffectFileLocked(target, path.c_str(), false), 1);
+    EXPECT_EQ(GetTrackIndexOfObject(movie.vip, target), 0);
+    EXPECT_EQ(target->ple_ObjectGroupLeader, 1);
+    EXPECT_NE(target->ple_ObjectGroupId, 0);
+    std::vector<ObjectRow> rows;
+    for (ObjectRow row : Rows(movie.vip))
+        if (std::get<0>(row) == 1)
+            rows.push_back(row);
+        else
+            EXPECT_EQ(row, ObjectRow(0, 0, 10 * second, 0, 10 * second)) << "only the target, the leader went";
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::get<1>(rows[0]), 0);
+    EXPECT_EQ(std::get<2>(rows[0]), 4 * second);
+    EXPECT_EQ(std::get<1>(rows[1]), 4 * second);
+    EXPECT_EQ(std::get<2>(rows[1]), 8 * second);
+    EXPECT_EQ(std::get<1>(rows[2]), 8 * second);
+    EXPECT_EQ(std::get<2>(rows[2]), 9 * second);
+}
+
+} // namespace
+} // namespace editing

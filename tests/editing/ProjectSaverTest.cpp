@@ -1,0 +1,211 @@
+// Saving a movie with copies of its media into a folder, listing the files
+// a movie consists of, and converting a medium to a WAV file; the saved
+// movie is loaded back from the target with the original media moved away.
+#include "EditingFixture.h"
+
+#include "editing/AddFile.h"
+#include "editing/ProjectSaver.h"
+#include "editing/WaveProjektObjects.h"
+
+#include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectWriter.h"
+
+#include <algorithm>
+
+namespace editing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    return tev::test::ReadFileText(a) == tev::test::ReadFileText(b) && fs::file_size(a) > 0;
+}
+
+class ProjectSaverTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        fs::create_directories(dir / "project");
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_VIP;
+        params.npp_Name = "Film.MVM";
+        const std::string folder = dir / "project/";
+        params.npp_Folder = folder.c_str();
+        params.npp_SampleRate = 44100;
+        params.npp_TrackCount = 8;
+        movie = CreateProjekt(&params, 0);
+        ASSERT_NE(movie, nullptr);
+        out = dir / "out";
+        fs::create_directories(out);
+    }
+    PlayListEntry* Add(const std::string& path, int32_t track)
+    {
+        return AddFileToArrangement(path.c_str(), path.c_str(), track, ENDLESS, movie, INSERT_OPTION_UPDATE_END, 1, 0,
+                                    0, -1);
+    }
+    std::vector<std::string> SortedList(const CProjectSaver& saver)
+    {
+        std::vector<std::string> files;
+        for (const std::string& f : saver.FileList())
+            files.push_back(fs::path(f).lexically_normal().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    static std::vector<std::string> FolderContent(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ProjektInfo* movie = nullptr;
+    std::string out;
+};
+
+TEST_F(ProjectSaverTest, SavedMovieLoadsFromTheTargetWithTheOriginalMediaMovedAway)
+{
+    const std::string a = Tone("a.wav", 44100, 2, 0.3);
+    const std::string b = Tone("b.wav", 44100, 1, 0.2);
+    PlayListEntry* first = Add(a, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Add(a, 1), nullptr); // the same medium twice: one copy
+    ASSERT_NE(Add(b, 2), nullptr);
+
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "a.HDP", "a.wav", "b.HDP", "b.wav"}));
+    EXPECT_TRUE(SameBytes(out + "/a.wav", a));
+    EXPECT_TRUE(SameBytes(out + "/b.wav", b));
+    ASSERT_EQ(saver.Names().size(), 2u);
+    EXPECT_EQ(fs::path(first->ple_PI->pi_SourceFileName), fs::path(out + "/a.wav"));
+    EXPECT_EQ(fs::path(first->ple_PI->pi_DirName) / first->ple_PI->pi_FileName, fs::path(out + "/a.HDP"));
+    EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(out + "/"));
+    EXPECT_EQ(GetProjektChangeCount(movie), 0);
+    // The sample projects' own header files are part of the movie too.
+    const std::string media = dir / "media/";
+    EXPECT_EQ(SortedList(saver), (std::vector<std::string>{media + "a.HDP", a, media + "b.HDP", b, out + "/Film.MVM"}));
+    for (SampleInfo* t : TracksOf(movie)) {
+        const bool used = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList) != nullptr;
+        EXPECT_EQ((t->si_Flags & 0x800) != 0, used);
+    }
+
+    // The program closes everything; the original media go away.
+    for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
+        while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
+            DeleteProjekt(p);
+    fs::rename(dir / "media", dir / "gone");
+    ProjektInfo* loaded = LoadProjectDefault((out + "/Film.MVM").c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    std::vector<std::string> sources;
+    for (SampleInfo* t : TracksOf(loaded))
+        for (PlayListEntry* o : ObjectsOf(t)) {
+            ASSERT_NE(o->ple_PI, nullptr);
+            sources.push_back(fs::path(o->ple_PI->pi_SourceFileName).filename().string());
+            EXPECT_EQ(fs::path(o->ple_PI->pi_SourceFileName).parent_path(), fs::path(out));
+        }
+    EXPECT_EQ(sources, (std::vector<std::string>{"a.wav", "a.wav", "b.wav"}));
+}
+
+TEST_F(ProjectSaverTest, NamesTakenInTheTargetGetNumberedTitles)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    ASSERT_NE(Add(a, 0), nullptr);
+    tev::test::WriteFileText(out + "/a.HDP", "taken");
+    tev::test::WriteFileText(out + "/a_001.wav", "taken");
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    ASSERT_EQ(saver.Names().size(), 1u);
+    EXPECT_EQ(fs::path(saver.Names()[0].newFile), fs::path(out + "/a_002.HDP"));
+    EXPECT_EQ(fs::path(saver.Names()[0].newSource), fs::path(out + "/a_002.wav"));
+    EXPECT_TRUE(SameBytes(out + "/a_002.wav", a));
+    EXPECT_EQ(tev::test::ReadFileText(out + "/a.HDP"), "taken");
+}
+
+TEST_F(ProjectSaverTest, ListingChangesNothing)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    PlayListEntry* object = Add(a, 0);
+    ASSERT_NE(object, nullptr);
+    const std::string ownFile = std::string(object->ple_PI->pi_DirName) + object->ple_PI->pi_FileName;
+    CProjectSaver saver(movie);
+    CProjectSaver::t_saveOptions options;
+    options.listOnly = 1;
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), &options), S_OK);
+    EXPECT_TRUE(FolderContent(out).empty());
+    EXPECT_EQ(fs::path(object->ple_PI->pi_SourceFileName), fs::path(a));
+    EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(dir / "project/"));
+    EXPECT_EQ(SortedList(saver),
+              (std::vector<std::string>{fs::path(ownFile).lexically_normal().string(), a, dir / "project/Film.MVM"}));
+}
+
+// The movies shown go into the target with their media; the disc project
+// is written there and again at its own place, and the sample projects get
+// their old names back.
+TEST_F(ProjectSaverTest, DiscProjectSavesItsShownMoviesAndReturnsHome)
+{
+    const ProjectWriterServices kept = GetProjectWriterServices();
+    GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
+        return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
+    };
+    ProjektInfo disc{};
+    disc.pi_Kind = PROJEKT_KIND_DISC;
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Disc.MFI");
+    std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/project/", dir.Path().c_str());
+
+    CProjectSaver saver;
+    EXPECT_EQ(saver.SaveProject(&disc, out.c_str(), nullptr), E_FAIL); // no movie shown
+    EXPECT_TRUE(FolderContent(out).empty());
+
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    PlayListEntry* object = Add(a, 0);
+    ASSERT_NE(object, nullptr);
+    int view = 0;
+    movie->pi_View = &view;
+    CProjectSaver::t_saveOptions options;
+    options.noMovieSave = 1;
+    EXPECT_EQ(saver.SaveProject(&disc, out.c_str(), &options), S_OK);
+    movie->pi_View = nullptr;
+    GetProjectWriterServices() = kept;
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Disc.MFI", "a.HDP", "a.wav"}));
+    EXPECT_TRUE(fs::exists(dir / "project/Disc.MFI"));
+    EXPECT_EQ(fs::path(disc.pi_DirName), fs::path(dir / "project/"));
+    EXPECT_EQ(fs::path(object->ple_PI->pi_SourceFileName), fs::path(a));
+    EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(out + "/"));
+    const std::string media = dir / "media/";
+    EXPECT_EQ(SortedList(saver), (std::vector<std::string>{media + "a.HDP", a, dir / "project/Disc.MFI"}));
+}
+
+TEST_F(ProjectSaverTest, RefusalsAndTheConversionToWav)
+{
+    CProjectSaver none(nullptr);
+    EXPECT_EQ(none.SaveMovie(out.c_str(), nullptr), E_FAIL);
+    CProjectSaver saver(movie);
+    EXPECT_EQ(saver.SaveMovie(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(saver.SaveProject(nullptr, out.c_str(), nullptr), E_FAIL);
+
+    const std::string a = Tone("a.wav", 22050, 1, 0.2);
+    ASSERT_NE(Add(a, 0), nullptr);
+    CProjectSaver::t_saveOptions options;
+    options.audioMode = 4; // no such conversion
+    EXPECT_EQ(saver.SaveMovie(out.c_str(), &options), E_FAIL);
+
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s/converted.mp3", out.c_str());
+    ASSERT_EQ(saver.Convert(CONVERT_TO_WAV, path, a.c_str(), true), S_OK);
+    EXPECT_EQ(fs::path(path), fs::path(out + "/Converted.WAV"));
+    tev::test::CommandResult info = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import wave,sys; w=wave.open(sys.argv[1]); print(w.getnchannels(), w.getframerate(), "
+         "w.getsampwidth(), w.getnframes())",
+         path});
+    EXPECT_EQ(info.output, "2 22050 2 4410\n");
+}
+
+} // namespace
+} // namespace editing
