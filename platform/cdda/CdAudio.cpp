@@ -20,10 +20,18 @@ std::mutex g_lock;
 bool g_declared = false;
 std::map<char, std::string> g_drives;
 
+// The library's own handler ends the process on an error message.
+void QuietLibrary()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+}
+
 void LoadDrives()
 {
     if (g_declared)
         return;
+    QuietLibrary();
     g_declared = true;
     if (const char* list = std::getenv("TEV4_CD_DRIVES")) {
         std::string rest = list;
@@ -92,9 +100,7 @@ CdAudioDevice::~CdAudioDevice() = default;
 
 std::unique_ptr<CdAudioDevice> CdAudioDevice::Open(const std::string& source)
 {
-    // The library's own handler ends the process on an error message.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+    QuietLibrary();
     auto h = std::make_unique<Handles>();
     h->cdio = IsCueSheet(source) ? cdio_open_cue(source.c_str()) : cdio_open(source.c_str(), DRIVER_DEVICE);
     if (!h->cdio || cdio_get_num_tracks(h->cdio) == CDIO_INVALID_TRACK)

@@ -1,0 +1,58 @@
+#include "LoaderFixture.h"
+#include "MediaClips.h"
+
+#include "projectfiles/MediaProjects.h"
+
+#include "import/MediaFileReader.h"
+#include "model/ModelServices.h"
+
+namespace loader {
+namespace {
+
+// The loaded project of a video stands in as its wave project with the
+// video reader; its sound goes into the work folder of kind 6 when the
+// target's folder does not exist.
+TEST_F(LoaderTest, ExtractAudioToFileWritesTheSoundIntoTheWorkFolder)
+{
+    const std::string clip = MakeClip(dir / "media", ContainerClips()[3]); // MPEG-2 with MPEG audio
+    ASSERT_FALSE(clip.empty());
+    static std::string sixth;
+    sixth = dir / "sixth";
+    std::filesystem::create_directories(sixth);
+    GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
+        std::snprintf(out, size_t(size), "%s", number == 6 ? sixth.c_str() : "");
+    };
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_VIDEO;
+    params.nsp_Length = 1;
+    params.npp_Name = "clip.PRV";
+    params.npp_Folder = work.c_str();
+    ProjektInfo* video = CreateProjekt(&params, 0);
+    ASSERT_NE(video, nullptr);
+    std::snprintf(video->pi_OriginalFileNameForHDP, sizeof video->pi_OriginalFileNameForHDP, "%s", clip.c_str());
+    IZQVideoImportPlugIn* reader = CreateMpeg2ReaderModule();
+    video->pi_VideoReader = static_cast<IUnknown*>(reader);
+
+    ASSERT_EQ(FindProjektByPath(clip.c_str()), video);
+    char target[MAX_PATH] = "/no/such/folder/sound.mpg";
+    ASSERT_EQ(ExtractAudioToFile(target, sizeof target, clip.c_str(), 0), 1);
+    EXPECT_EQ(std::string(target), sixth + "/sound.WAV");
+    EXPECT_STREQ(video->pi_RecordedAudioFilePath, target);
+    EXPECT_GT(video->pi_RecordedAudioRange[1], 0);
+    const std::string raw = dir / "reference.raw";
+    ASSERT_TRUE(loader::Run({"ffmpeg", "-v", "error", "-y", "-i", clip, "-map", "0:a", "-f", "s16le", raw}));
+    const std::string compared =
+        tev::test::RunPythonScript("import/compare_wave_pcm.py", {target, raw, "2", "0"}).output;
+    EXPECT_NE(compared.find("equal=1"), std::string::npos) << compared;
+
+    char none[MAX_PATH] = "/tmp/x.wav";
+    EXPECT_EQ(ExtractAudioToFile(none, sizeof none, "/no/such/video.mpg", 0), 0);
+    video->pi_VideoReader = nullptr;
+    reader->Release();
+    GetSettingsServices().GetWorkFolder = nullptr;
+}
+
+} // namespace
+} // namespace loader
