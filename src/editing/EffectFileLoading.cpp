@@ -476,7 +476,7 @@ int LoadEffectFileIntoObject(const char* path, HMMIO file, PlayListEntry* object
     return LoadObjectEffectsFromFile(path, file, object, 1, redraw, scaleAudio, mediaFlags);
 }
 
-int LoadEffectFileLocked(PlayListEntry* object, const char* path, bool report)
+int LoadEffectFileLockedEx(PlayListEntry* object, const char* path, bool report, bool scaleAudio, bool redraw)
 {
     HMMIO file = path ? OpenFile(path, MMIO_READ, report) : nullptr;
     if (!file)
@@ -484,8 +484,13 @@ int LoadEffectFileLocked(PlayListEntry* object, const char* path, bool report)
     int result;
     {
         AudioLockScope lock(__FILE__, __LINE__);
-        result = LoadEffectFileIntoObject(path, file, object, true, true, 0);
+        result = LoadEffectFileIntoObject(path, file, object, scaleAudio, redraw, 0);
     }
     CloseFile(file);
     return result;
+}
+
+int LoadEffectFileLocked(PlayListEntry* object, const char* path, bool report)
+{
+    return LoadEffectFileLockedEx(object, path, report, true, true);
 }

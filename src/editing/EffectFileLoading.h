@@ -29,6 +29,8 @@ int LoadEffectFileIntoObject(const char* path, HMMIO file, PlayListEntry* object
 // audio lock with the object's time factor and a redraw; 0 when the file
 // does not open.
 int LoadEffectFileLocked(PlayListEntry* object, const char* path, bool report);
+// The same with the given options.
+int LoadEffectFileLockedEx(PlayListEntry* object, const char* path, bool report, bool scaleAudio, bool redraw);
 
 // The range a following load gives the target in place of its own start and
 // end (-1: unset); a load resets it.

@@ -11,6 +11,7 @@
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/FileCopy.h"
 #include "projectfiles/FileTypes.h"
+#include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectWriter.h"
 
 #include "audio/SampleBase.h"
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr UINT IDS_LOADING_TITLE = 1555;
+constexpr UINT IDS_CDROM_NOT_WRITABLE = 1645;
 constexpr int kMaxNumberedNames = 998;
 
 void CopyPath(char* out, const std::string& path) { StrCopySafe(out, path.c_str(), MODEL_NAME_LEN); }
@@ -438,6 +440,24 @@ HRESULT CProjectSaver::SaveProject(ProjektInfo* disc, const char* target, const 
     SetDiscProjectFolder(disc, back.c_str());
     if (!SaveDiscProjectFile(disc, back.c_str(), 0, 0))
         hr = E_FAIL;
+    return hr;
+}
+
+HRESULT SaveMovieToFolder(ProjektInfo* movie, const char* folder)
+{
+    if (!folder)
+        return E_POINTER;
+    if (IsCdromPath(folder)) {
+        ShowProjectFileMessage(IDS_CDROM_NOT_WRITABLE, folder);
+        return E_FAIL;
+    }
+    char remembered[MODEL_NAME_LEN];
+    StrCopySafe(remembered, SampleBase->ssb_HDDirectory, sizeof remembered);
+    StrCopySafe(SampleBase->ssb_HDDirectory, WithTrailingSlash(folder).c_str(), sizeof SampleBase->ssb_HDDirectory);
+    CProjectSaver saver(movie);
+    const CProjectSaver::t_saveOptions copyEverything;
+    const HRESULT hr = saver.SaveMovie(folder, &copyEverything);
+    StrCopySafe(SampleBase->ssb_HDDirectory, remembered, sizeof SampleBase->ssb_HDDirectory);
     return hr;
 }
 

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+// Saves the movie with copies of all its media into `folder` (the work
+// folder of wave projects points there meanwhile); E_FAIL for a folder on a
+// CD-ROM (message 1645) and whatever the save answers.
+HRESULT SaveMovieToFolder(ProjektInfo* movie, const char* folder);
+
 // Conversion types of CProjectConverter::Convert (only WAV is written).
 constexpr int32_t CONVERT_TO_WAV = 3;
 

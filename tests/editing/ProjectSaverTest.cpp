@@ -112,6 +112,18 @@ TEST_F(ProjectSaverTest, SavedMovieLoadsFromTheTargetWithTheOriginalMediaMovedAw
     EXPECT_EQ(sources, (std::vector<std::string>{"a.wav", "a.wav", "b.wav"}));
 }
 
+// The folder backup copies everything and gives the work folder back.
+TEST_F(ProjectSaverTest, SavingToAFolderCopiesEverythingAndKeepsTheWorkFolder)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    ASSERT_NE(Add(a, 0), nullptr);
+    const std::string work = SampleBase->ssb_HDDirectory;
+    ASSERT_EQ(SaveMovieToFolder(movie, out.c_str()), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "a.HDP", "a.wav"}));
+    EXPECT_EQ(SampleBase->ssb_HDDirectory, work);
+    EXPECT_EQ(SaveMovieToFolder(movie, nullptr), E_POINTER);
+}
+
 TEST_F(ProjectSaverTest, NamesTakenInTheTargetGetNumberedTitles)
 {
     const std::string a = Tone("a.wav", 44100, 1, 0.1);

@@ -1,0 +1,198 @@
+#include "editing/EffectFileCommands.h"
+
+#include "editing/AddFile.h"
+#include "editing/EditingServices.h"
+#include "editing/EffectFileLoading.h"
+
+#include "import/FileKinds.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/VideoEffects.h"
+
+#include "core/File.h"
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
+#include "core/UiSink.h"
+#include "model/Groups.h"
+#include "model/ModelServices.h"
+#include "model/ObjectMoves.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_SAVE_VIDEO_EFFECTS = 2702;
+constexpr UINT IDS_LOAD_VIDEO_EFFECTS = 2703;
+constexpr UINT IDS_VIDEO_EFFECTS_FILTER = 1537;
+constexpr UINT IDS_GROUP_FILE_TITLE = 172;
+constexpr UINT IDS_OVERWRITE = 1642;
+constexpr UINT IDS_OVERWRITE_BUTTON = 1643;
+constexpr UINT IDS_NO = 1940;
+constexpr UINT IDS_CANCEL = 1583;
+constexpr UINT IDS_FILE_NOT_FOUND = 235;
+constexpr UINT IDS_RETRY = 1581;
+constexpr int kEffectFileType = 202;
+constexpr uint32_t kInsertFlags = 0x4080;
+constexpr uint32_t kInsertMode = 2;
+
+std::string VideoEffectsFolder()
+{
+    char folder[MAX_PATH] = {};
+    GetStandardVideoEffectsFolder(folder, sizeof folder);
+    return folder;
+}
+
+// A default name: the object's name with the command's extension, without
+// characters a file name cannot hold.
+std::string DefaultName(const char* folder, const PlayListEntry* object, const char* extension)
+{
+    char name[MAX_PATH] = {};
+    std::memcpy(name, object->ple_Name, std::min(sizeof object->ple_Name, sizeof name - 8));
+    RemoveInvalidFileNameChars(name);
+    SetFileExtension(name, extension, true);
+    return JoinPathString(folder, name);
+}
+
+bool AskPath(UINT titleId, UINT filterId, const std::string& proposal, const char* extension, char* path)
+{
+    bool changed = false;
+    if (!Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path, MAX_PATH, &changed))
+        return false;
+    SetFileExtension(path, extension, false);
+    return true;
+}
+
+// The requester until the user takes a name that is free or may be
+// overwritten; false when the requester was cancelled.
+bool AskSavePath(UINT titleId, UINT filterId, const std::string& proposal, const char* extension, UINT secondButton,
+                 char* path)
+{
+    while (AskPath(titleId, filterId, proposal, extension, path)) {
+        if (!FileExists(path))
+            return true;
+        const std::string text = FormatProjectFileText(IDS_OVERWRITE, ShortenPathForDisplay(path, 40, false).c_str());
+        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, secondButton, MB_ICONEXCLAMATION) == 1)
+            return true;
+    }
+    return false;
+}
+
+// The requester until the user takes a file that exists or stops.
+bool AskLoadPath(UINT titleId, UINT filterId, const std::string& proposal, const char* extension, char* path)
+{
+    while (AskPath(titleId, filterId, proposal, extension, path)) {
+        if (FileExists(path))
+            return true;
+        if (AskTwoButtonsId(IDS_FILE_NOT_FOUND, IDS_RETRY, IDS_CANCEL) != 1)
+            return false;
+    }
+    return false;
+}
+
+HMMIO CreateForWriting(const char* path) { return OpenFile(path, MMIO_CREATE | MMIO_READWRITE, true); }
+
+} // namespace
+
+int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report)
+{
+    return LoadEffectFileLockedEx(object, path, report, true, true);
+}
+
+int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object)
+{
+    if (!arrangement || !object || !(ObjectMediaFlags(object) & MF_VISUAL_MASK))
+        return 0;
+    CVideoEffects chosen;
+    chosen.ReadFromPLE(object, 0);
+    if (GetEditingServices().SelectObjectEffects && !GetEditingServices().SelectObjectEffects(object, &chosen))
+        return 0;
+    // The file carries the chosen effects; the object keeps all of its own.
+    CVideoEffects own;
+    own.ReadFromPLE(object, 0);
+    chosen.SetPLEVideoEffects(object, false);
+    char path[MAX_PATH] = {};
+    int written = 0;
+    if (AskSavePath(IDS_SAVE_VIDEO_EFFECTS, IDS_VIDEO_EFFECTS_FILTER,
+                    DefaultName(VideoEffectsFolder().c_str(), object, ".ifx"), ".ifx", IDS_NO, path))
+        if (HMMIO file = CreateForWriting(path)) {
+            written = SaveObjectEffectsToFile(arrangement, FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList),
+                                              object, path, file, CK_SIFX, 0, nullptr)
+                          ? 1
+                          : 0;
+            CloseFile(file);
+        }
+    own.SetPLEVideoEffects(object, false);
+    return written;
+}
+
+int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected)
+{
+    if (!object)
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskLoadPath(IDS_LOAD_VIDEO_EFFECTS, IDS_VIDEO_EFFECTS_FILTER, VideoEffectsFolder(), ".ifx", path))
+        return 0;
+    ProjektInfo* arrangement = FindVIPOfObject(object);
+    int result = 0;
+    if (allSelected && arrangement) {
+        for (SampleInfo* track : TracksOf(arrangement))
+            for (PlayListEntry* o : ObjectsOf(track))
+                if ((o->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(o) & MF_VIDEO_PICTURE_TITLE_MASK))
+                    result |= LoadEffectFileDefault(o, path, true);
+    } else {
+        result = LoadEffectFileDefault(object, path, true);
+    }
+    if (arrangement) {
+        Call(GetViewServices().RedrawArrangement, arrangement, 0);
+        MarkProjektChanged(arrangement, __FILE__, __LINE__);
+    }
+    return result;
+}
+
+int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const char* extension, UINT filterId,
+                               const char* subject, const char* folder)
+{
+    if (!arrangement || !extension)
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskSavePath(IDS_GROUP_FILE_TITLE, filterId, folder ? folder : "", extension, IDS_CANCEL, path))
+        return 0;
+    HMMIO file = CreateForWriting(path);
+    if (!file)
+        return 0;
+    const bool ok = SaveSelectedObjectsAsFile(arrangement, path, file, kindId, 0, subject);
+    CloseFile(file);
+    return ok ? 1 : 0;
+}
+
+void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                        bool /*report*/, bool redraw)
+{
+    if (!arrangement || !object || !path || !(start < end) || start < object->ple_StartZeit ||
+        end > object->ple_EndZeit || GetImportFileType(path, __FILE__, __LINE__) != kEffectFileType)
+        return;
+    if (HasExtension(path, ".tfx"))
+        return; // title presets are inserted by the title editor
+    SetPendingObjectRange(object, start, end);
+    const int32_t track = GetTrackIndexOfObject(arrangement, object);
+    (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
+                               kInsertFlags, -1);
+    CreateUndoProjekt(arrangement);
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t))
+            o->ple_Flags &= ~PLE_SELECTED;
+    if (object->ple_Group > 0)
+        SelectObjectsOfGroup(arrangement, object->ple_Group);
+    else
+        object->ple_Flags |= PLE_SELECTED;
+    if (redraw)
+        Call(GetViewServices().RedrawArrangement, arrangement, 0);
+}

@@ -1,0 +1,27 @@
+// The user's commands on effect files: the video effects of an object saved
+// (a chosen subset) and loaded onto it or onto every selected visual object,
+// selected objects saved as a group file, and an effect file inserted into
+// a range of an object. Names are asked with the file requester; an
+// existing file is overwritten only when the user agrees.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mmio/Mmio.h"
+
+// LoadEffectFileLockedEx with both options on.
+int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report);
+
+// Video and picture objects only; the chosen effects are saved, the
+// object keeps all of its own. 1 when a file was written.
+int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object);
+// Loads a video effect file onto the object, or with `allSelected` onto
+// every selected video, picture or title object of its arrangement.
+int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected);
+// Writes the arrangement's selected objects as a group file of `kindId`;
+// 1 when a file was written.
+int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const char* extension, UINT filterId,
+                               const char* subject, const char* folder);
+// An effect file (type 202) applied to [start, end) of the object, which
+// must hold the range; the object or its group is selected afterwards.
+void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                        bool report, bool redraw);

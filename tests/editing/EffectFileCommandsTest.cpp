@@ -1,0 +1,116 @@
+// The effect-file commands: a chosen subset of an object's video effects
+// saved after the overwrite question (declining shows the requester again),
+// the object keeping all of its own; loading onto every selected visual
+// object; an insertion outside the object's range changing nothing.
+#include "EditingFixture.h"
+
+#include "editing/EditingServices.h"
+#include "editing/EffectFileCommands.h"
+
+#include "model/EffectValues.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
+#include "projectfiles/VideoEffects.h"
+
+#include <deque>
+
+namespace editing {
+namespace {
+
+std::deque<std::string> g_answers;
+std::vector<std::string> g_proposals;
+
+bool Answer(UINT, UINT, const char* proposal, char* path, int size, bool* changed)
+{
+    g_proposals.push_back(proposal);
+    if (g_answers.empty())
+        return false;
+    std::snprintf(path, size_t(size), "%s", g_answers.front().c_str());
+    g_answers.pop_front();
+    *changed = true;
+    return true;
+}
+
+class EffectFileCommandsTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        GetRequesterServices().AskFileName = Answer;
+        g_answers.clear();
+        g_proposals.clear();
+        picture = MediaStandInProjekt((dir / "media/pic.bmp").c_str(), MF_PICTURE, 1000, nullptr);
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskFileName = nullptr;
+        GetEditingServices().SelectObjectEffects = nullptr;
+        EditingTest::TearDown();
+    }
+    PlayListEntry* Object(ArrangementBuilder& b, int32_t track)
+    {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_PI = picture;
+        o->ple_SI = FirstEntry<SampleInfo>(&picture->pi_SampleInfoList);
+        LockSample(o->ple_SI);
+        o->ple_EndZeit = o->ple_TempEndZeit = o->ple_EndSample = o->ple_OrigEndSample = 1000;
+        std::snprintf(o->ple_Name, sizeof o->ple_Name, "Look");
+        InsertObjectSorted(o, b.Track(track), true);
+        return o;
+    }
+    ProjektInfo* picture = nullptr;
+};
+
+TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
+{
+    ArrangementBuilder b(3);
+    PlayListEntry* object = Object(b, 0);
+    SFXSetActive(object, 12);
+    SFXSetActive(object, 13);
+    GetEditingServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
+        chosen->sfxSet.Clear(13);
+        return true;
+    };
+    const std::string taken = dir / "taken.ifx";
+    tev::test::WriteFileText(taken, "keep me");
+    g_answers = {taken, dir / "fresh"};
+    sink.QueueAnswer(2); // not overwritten: the requester comes back
+    ASSERT_EQ(SaveImageEffectsCommand(b.vip, object), 1);
+    EXPECT_EQ(g_proposals.size(), 2u);
+    EXPECT_NE(g_proposals[0].find("Look.ifx"), std::string::npos) << g_proposals[0];
+    EXPECT_EQ(tev::test::ReadFileText(taken), "keep me");
+    EXPECT_TRUE(SFXIsActive(object, 12));
+    EXPECT_TRUE(SFXIsActive(object, 13)) << "the object keeps what was not saved";
+
+    // Loaded onto every selected visual object: only the saved subset.
+    PlayListEntry* first = Object(b, 1);
+    PlayListEntry* second = Object(b, 2);
+    PlayListEntry* unselected = Object(b, 2);
+    first->ple_Flags |= PLE_SELECTED;
+    second->ple_Flags |= PLE_SELECTED;
+    g_answers = {dir / "fresh.ifx"};
+    ASSERT_EQ(LoadImageEffectsCommand(first, true), 1);
+    for (PlayListEntry* o : {first, second}) {
+        EXPECT_TRUE(SFXIsActive(o, 12));
+        EXPECT_FALSE(SFXIsActive(o, 13));
+    }
+    EXPECT_FALSE(SFXIsActive(unselected, 12));
+
+    // A cancelled requester writes nothing.
+    EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
+}
+
+TEST_F(EffectFileCommandsTest, AnInsertionOutsideTheObjectChangesNothing)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* object = Object(b, 0);
+    const std::vector<ObjectRow> before = Rows(b.vip);
+    InsertEffectFileAt(b.vip, object, (dir / "none.ifx").c_str(), 500, 1500, false, false);
+    InsertEffectFileAt(b.vip, object, (dir / "none.ifx").c_str(), 600, 600, false, false);
+    EXPECT_EQ(Rows(b.vip), before);
+    EXPECT_EQ(b.vip->pi_UndoPICount, 0);
+}
+
+} // namespace
+} // namespace editing
