@@ -4,14 +4,15 @@
 // Reported in ms of CPU per frame and as a multiple of a memcpy of the
 // frame's bytes measured in the same run.
 #include "ArrangementBuilder.h"
+#include "BenchSupport.h"
 #include "audio/SampleBase.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "pictures/BitmapCache.h"
-#include "pictures/ColorTables.h"
 #include "pictures/PictureFiles.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
+#include "video/ObjectGeometry.h"
 #include "video/VideoEngineServices.h"
 
 #include <benchmark/benchmark.h>
@@ -25,15 +26,6 @@
 #include <vector>
 
 namespace {
-
-// CPU time of this thread: the machine may be shared, and a frame is
-// computed on one core.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 // Pre-rendered source pictures, copied into the reader's frame as a decoder
 // would deliver them.
@@ -55,16 +47,6 @@ IZQVideoFrame* ReadFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* w
     return frame;
 }
 
-// The colour effect: brightness from effect 12 through a lookup table.
-HRESULT Brightness(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER*, BYTE*, const RECT*, PlayListEntry* object,
-                   SampleInfo*, int32_t, uint32_t, const CEffFlags*, uint32_t)
-{
-    static CColorLookupTable table;
-    table.Build(ColorTableType::Brightness, SFXGetValue(object, RFX_BRIGHTNESS) / 128);
-    table.Apply(header, bits);
-    return S_OK;
-}
-
 std::vector<BYTE> Checker(int w, int h, int square, BYTE a, BYTE b)
 {
     const int row = DibRowBytes(w, 24);
@@ -80,8 +62,6 @@ public:
     Arrangement(int w, int h) : builder(4), width(w), height(h)
     {
         GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
-        GetVideoEffectServices().DoVideoFX24 = &Brightness;
-        GetVideoGeometryServices().GetObjectDestRect = &Placement;
         PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, Checker(w, h, 32, 200, 40));
         PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 48, 90, 160));
         left->ple_Flags |= PLE_CROSSFADE_NEXT;
@@ -91,15 +71,18 @@ public:
         PlayListEntry* bright = Video(2, 0, 40000, 0, Checker(w, h, 16, 30, 10));
         SFXSetActive(bright, RFX_BRIGHTNESS);
         SFXSetValue(bright, RFX_BRIGHTNESS, 2560, false);
-        s_placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 8, 255, 0));
+        // The top video fills the middle three quarters of the frame.
+        PlayListEntry* placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 8, 255, 0));
+        for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
+            SFXSetActive(placed, id);
+            placed->ple_FXValues[id] = EffectValueToPoint(0.75);
+        }
     }
     ~Arrangement()
     {
         for (PlayListEntry* o : ObjectsOf(builder.Track(1)))
             o->ple_PI = nullptr;
         GetVideoSourceServices() = {};
-        GetVideoEffectServices() = {};
-        GetVideoGeometryServices() = {};
         Sources().clear();
         ClearBitmapCache();
         std::filesystem::remove(picturePath);
@@ -136,43 +119,11 @@ private:
         o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
         o->ple_PI = &source;
     }
-    // The top video fills the middle of the frame.
-    static bool Placement(PlayListEntry* o, SampleInfo*, int32_t, double, SIZE size, DoubleRect* out)
-    {
-        *out = DoubleRect{size.cx * 0.125, size.cy * 0.125, size.cx * 0.875, size.cy * 0.875};
-        return o == s_placed;
-    }
-
     ArrangementBuilder builder;
     ProjektInfo source{};
     std::string picturePath;
     int width, height;
-    static inline PlayListEntry* s_placed = nullptr;
 };
-
-void StartModel()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        return InitAudioEngine() == 1;
-    }();
-    (void)started;
-}
-
-// The best of several copies of the frame's bytes.
-double MemcpySeconds(size_t bytes)
-{
-    std::vector<BYTE> a(bytes, 1), b(bytes);
-    double best = 1e9;
-    for (int i = 0; i < 30; ++i) {
-        const double t0 = ThreadSeconds();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        best = std::min(best, ThreadSeconds() - t0);
-    }
-    return best;
-}
 
 void BM_FourLayerFrame(benchmark::State& state)
 {

@@ -237,6 +237,9 @@ void FreeObjectExtras(PlayListEntry* o)
     }
     FreeObjectSpecialPosition(o);
     FreeObjectDxChainStream(o);
+    std::free(o->ple_RedEyeRegions);
+    o->ple_RedEyeRegions = nullptr;
+    o->ple_RedEyeCount = 0;
     FreeTitleData(o);
     if (!GetEffectServices().ReleaseObjectResources && o->ple_pEffectData) {
         FreeEffectDataBlock(o->ple_pEffectData);
@@ -255,6 +258,13 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
     target->ple_SpecialPosition = source->ple_SpecialPosition
                                       ? CopyBytes(source->ple_SpecialPosition, SPECIAL_POSITION_SIZE)
                                       : nullptr;
+    target->ple_RedEyeRegions = nullptr;
+    target->ple_RedEyeCount = 0;
+    if (source->ple_RedEyeRegions && source->ple_RedEyeCount > 0) {
+        const size_t bytes = sizeof(*source->ple_RedEyeRegions) * static_cast<size_t>(source->ple_RedEyeCount);
+        target->ple_RedEyeRegions = reinterpret_cast<double(*)[4]>(CopyBytes(source->ple_RedEyeRegions, bytes));
+        target->ple_RedEyeCount = target->ple_RedEyeRegions ? source->ple_RedEyeCount : 0;
+    }
     target->ple_DxChainStream = nullptr;
     target->ple_DxChainStreamSize = 0;
     if (source->ple_DxChainStream && source->ple_DxChainStreamSize > 0)

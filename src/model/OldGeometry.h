@@ -30,9 +30,6 @@ double GetOldPositionFractionAt(PlayListEntry* object, int32_t position, int32_t
 // The static value moved so that the position effect gives the fraction.
 void SetOldPositionFraction(PlayListEntry* object, int32_t position, int32_t id, double fraction);
 
-struct DoubleRect {
-    double left, top, right, bottom;
-};
 // The object's rectangle in a placement of Wp x Hp pixels from a base
 // rectangle, under the old interpretation.
 DoubleRect ComputeOldDestRect(PlayListEntry* object, int32_t position, const RECT& placement, const RECT& base);

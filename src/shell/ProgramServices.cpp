@@ -9,6 +9,7 @@
 #include "editing/EditingInstall.h"
 #include "export/ExportInstall.h"
 #include "video/SourceFrames.h"
+#include "video/VideoEffects.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -92,6 +93,7 @@ void InstallServiceTables()
     InstallShellLinks();
     InstallImportServices();
     InstallVideoSourceServices();
+    InstallVideoEffectServices();
     InstallProjectFileServices();
     InstallEditingServices();
     InstallExportServices();
@@ -102,6 +104,7 @@ void RemoveServiceTables()
     RemoveExportServices();
     RemoveEditingServices();
     RemoveProjectFileServices();
+    RemoveVideoEffectServices();
     RemoveVideoSourceServices();
     RemoveImportServices();
     RemoveShellLinks();

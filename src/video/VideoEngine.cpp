@@ -2,8 +2,10 @@
 
 #include "audio/Mixer.h"
 #include "core/Logger.h"
+#include "model/EffectValues.h"
 #include "platform/profile/Profile.h"
 #include "video/VideoAllocator.h"
+#include "video/VideoEffects.h"
 #include "video/VideoEngineServices.h"
 
 #include <condition_variable>
@@ -370,61 +372,15 @@ void CVideoEngine::PrepareDirectFormat()
         m_state &= ~1u;
 }
 
-CVideoListEntry* CVideoEngine::MixTransition(CVideoListEntry* entry, HRESULT* result)
-{
-    CVideoListEntry* left = (entry->flags & CrossFadeLeft) ? entry : GetCrossFadePartner(entry);
-    CVideoListEntry* right = left ? GetCrossFadePartner(left) : nullptr;
-    *result = S_OK;
-    if (!left || !right) {
-        *result = entry->RenderEntry(&m_result);
-        return entry->Next();
-    }
-    // Each half without its own fade: the cross-fade weighs them.
-    const uint32_t readMode = (m_requestFlags & VRQ_EFFECT_OPTIONS) | VRQ_NO_FADES;
-    IZQVideoFrame* a = left->GetFrameForMix(readMode);
-    IZQVideoFrame* b = right->GetFrameForMix(readMode);
-    CVideoListEntry* next = right->Next();
-    if (a && b && SUCCEEDED(MakeFrameWritable(&a, m_allocator))) {
-        bool alphaActive = a->GetAlphaFormat() != nullptr;
-        const RECT rect = b->GetRect();
-        *result = CrossFade(a->GetFormat(), a->GetBits(), &rect, a->GetAlphaFormat(), a->GetAlphaBits(), &alphaActive,
-                            left->fadeWeight, b->GetFormat(), b->GetBits(), &rect, b->GetAlphaFormat(),
-                            b->GetAlphaBits(), right->fadeWeight);
-        if (SUCCEEDED(*result)) {
-            *result = S_OK;
-            SafeRelease(left->frame);
-            left->frame = a;
-            a->AddRef();
-            left->fadeWeight = 256;
-            left->mixType = GetObjectMixType(left->object);
-            if (!m_result && left->mixLayer == 0 && !(left->flags & NeedsBackground)) {
-                m_result = a;
-                a->AddRef();
-            } else {
-                if (!m_result)
-                    m_result = left->NewDstFrame();
-                *result = m_result ? left->MixWithDst(&m_result) : E_OUTOFMEMORY;
-            }
-        }
-    } else {
-        *result = E_UNEXPECTED;
-    }
-    SafeRelease(a);
-    SafeRelease(b);
-    DeleteEntry(left);
-    DeleteEntry(right);
-    return next;
-}
-
 HRESULT CVideoEngine::MixAll()
 {
     HRESULT last = S_OK;
     CVideoListEntry* e = FirstListEntry();
+    const CVideoListEntry* survivor = nullptr;
     while (e) {
-        if (GetCrossFadePartner(e)) {
-            e = MixTransition(e, &last);
-            if (FAILED(last))
-                return last;
+        if (e != survivor && (GetCrossFadePartner(e) || GetTransitionEntry(e))) {
+            // The transition leaves one entry holding the mixed frame, mixed next as any other.
+            survivor = e = MixTransition(e);
             continue;
         }
         last = e->RenderEntry(&m_result);
@@ -445,11 +401,10 @@ HRESULT CVideoEngine::ApplyCurrentTrackCorrection()
     if (FAILED(EnsureWritableResult()))
         return E_FAIL;
     PlayListEntry* first = Call(GetVideoViewServices().GetFirstObjectOfCurrentTrack, nullptr, m_project);
-    const RECT whole{0, 0, m_request.width, m_request.height};
-    return Call(GetVideoEffectServices().DoVideoFX24, S_OK, m_result->GetFormat(), m_result->GetBits(),
-                static_cast<BITMAPINFOHEADER*>(nullptr), static_cast<BYTE*>(nullptr), &whole, first,
-                static_cast<SampleInfo*>(nullptr), m_position, 0u, &EMPTY_EFFECT_SET,
-                m_requestFlags & VRQ_EFFECT_OPTIONS);
+    RECT whole{0, 0, m_request.width, m_request.height};
+    DoVideoFX24(m_result->GetFormat(), m_result->GetBits(), nullptr, nullptr, &whole, first, nullptr, m_position, 0,
+                EMPTY_EFFECT_SET, m_requestFlags & VRQ_EFFECT_OPTIONS, SFX_HONOUR_SUPPRESSION);
+    return S_OK;
 }
 
 HRESULT CVideoEngine::EnsureWritableResult()

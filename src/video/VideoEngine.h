@@ -73,8 +73,19 @@ private:
                  IZQVideoAllocator* allocator);
     void DeleteAllEntries();
     bool CollectTrackEntries();
-    // Mixes a cross-fade pair; returns the entry to go on with.
-    CVideoListEntry* MixTransition(CVideoListEntry* entry, HRESULT* result);
+    // Transitions: each mix returns the entry MixAll goes on with (it then
+    // mixes as an ordinary entry) and leaves a result code in *code.
+    CVideoListEntry* MixTransition(CVideoListEntry* entry);
+    CVideoListEntry* MixCrossFadePair(CVideoListEntry* entry, HRESULT* code);
+    CVideoListEntry* MixCrossFade(CVideoListEntry* lower, CVideoListEntry* upper, HRESULT* code);
+    CVideoListEntry* MixTransitionFallback(CVideoListEntry* lower, CVideoListEntry* transition, CVideoListEntry* upper,
+                                           HRESULT* code);
+    CVideoListEntry* MixAlphaTransition(CVideoListEntry* lower, CVideoListEntry* transition, CVideoListEntry* upper,
+                                        HRESULT* code);
+    CVideoListEntry* MixVfxTransition(CVideoListEntry* lower, CVideoListEntry* transition, CVideoListEntry* upper,
+                                      HRESULT* code);
+    // An entry's frame made ready for a cross fade (TRANSITION_* needs); null when none.
+    IZQVideoFrame* GetFrameForCrossFade(CVideoListEntry* entry, uint32_t needs);
     HRESULT ApplyCurrentTrackCorrection();
     HRESULT EnsureWritableResult();
     bool CurrentTrackHasPictureCorrection() const;
@@ -104,6 +115,20 @@ IZQVideoFrame* GetArrangementVideoFrame(ProjektInfo* project, int32_t position, 
 // refused), and a failed mix comes back as its error code and no frame.
 HRESULT GetArrangementVideoFrameForExport(ProjektInfo* project, int32_t position, const VideoFrameInfo* request,
                                           uint32_t flags, IZQVideoAllocator* allocator, IZQVideoFrame** frame);
+
+// Needs of the frames a transition mixes.
+constexpr uint32_t TRANSITION_ALPHA_REQUIRED = 0x2;
+constexpr uint32_t TRANSITION_WRITABLE = 0x4;
+
+// The results of alpha transitions, kept for a repeated request with the
+// same two input frames and keys: five records, the least recently used
+// evicted. A hit comes back with a reference.
+void AddMixResultToCache(IZQVideoFrame* result, IZQVideoFrame* inputA, IZQVideoFrame* inputB, int32_t key1,
+                         int32_t key2, int32_t key3);
+IZQVideoFrame* FindCachedMixResult(IZQVideoFrame* inputA, IZQVideoFrame* inputB, int32_t key1, int32_t key2,
+                                   int32_t key3);
+void ClearMixResultCache();
+int32_t MixResultCacheSize();
 
 // The selection mode of the track walk: 'T' a track is soloed for video, 'P'
 // an object is marked for preview, else 0.

@@ -18,15 +18,8 @@ struct VideoSourceServices {
                                                   PlayListEntry* object, IZQVideoAllocator* allocator) = nullptr;
 };
 
-// Filled by the object geometry (not built yet): where the object's frame
-// lands in an output of the requested size, in sub-pixel output
-// coordinates; false (the neutral answer) places it over the whole output.
-struct VideoGeometryServices {
-    bool (*GetObjectDestRect)(PlayListEntry* object, SampleInfo* track, int32_t position, double aspectRatio,
-                              SIZE requested, DoubleRect* destination) = nullptr;
-};
-
-// Filled by the video effects (not built yet).
+// Filled by the video effects (InstallVideoEffectServices, video/VideoEffects.h)
+// for the subsystems above the engine.
 struct VideoEffectServices {
     // Applies the object's video effects to a frame in place (mode bit 0:
     // build the alpha plane, bit 1: warped placement); 0 when done or none.
@@ -43,7 +36,6 @@ struct VideoViewServices {
 };
 
 inline VideoSourceServices& GetVideoSourceServices() { return ServiceTable<VideoSourceServices>(); }
-inline VideoGeometryServices& GetVideoGeometryServices() { return ServiceTable<VideoGeometryServices>(); }
 inline VideoEffectServices& GetVideoEffectServices() { return ServiceTable<VideoEffectServices>(); }
 inline VideoViewServices& GetVideoViewServices() { return ServiceTable<VideoViewServices>(); }
 

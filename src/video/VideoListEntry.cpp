@@ -1,15 +1,22 @@
 #include "video/VideoListEntry.h"
 
+#include "video/BitmapWarps.h"
+#include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
+#include "video/SourcePreparation.h"
+#include "video/VideoEffectGroups.h"
+#include "video/VideoEffects.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/PerfTimer.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/MixLoops.h"
+#include "platform/gdi/Rect.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 
@@ -17,10 +24,17 @@
 #include <map>
 #include <mutex>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 const char* const kSource = "Video3";
+
+CPerfTimer& ResizeTimer()
+{
+    static CPerfTimer timer("ResizePosRotate");
+    return timer;
+}
 std::atomic<uint32_t> g_entrySerial{0};
 
 bool SameRect(const RECT& a, const RECT& b)
@@ -89,34 +103,47 @@ void CVideoListEntry::PreparePlacement()
 {
     const VideoFrameInfo& request = EngineRequest();
     const SIZE requested{request.width, request.height};
-    destRect = DoubleRect{0, 0, static_cast<double>(requested.cx), static_cast<double>(requested.cy)};
-    DoubleRect placed{};
-    if (Call(GetVideoGeometryServices().GetObjectDestRect, false, object, track, EnginePosition(),
-             request.GetAspectRatio(), requested, &placed))
-        destRect = placed;
+    uint32_t change = 0;
+    destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, request.GetAspectRatio(), 0, 1,
+                                 &change);
+    // Animated positions glide by sub-pixel moves; an animated size is stretched.
+    geometryFlags = MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY | (change & (CHANGE_X | CHANGE_SIZE));
     sourceRect = RECT{0, 0, 0, 0};
     if (ObjectMediaFlags(object) & VIDEO_KIND_MASK) {
         const SIZE source = SourceVideoSize(object, requested);
         sourceRect = RECT{0, 0, source.cx, source.cy};
         flags |= HasSourceRect;
     }
-    placementRect = RECT{static_cast<LONG>(std::lround(destRect.left)), static_cast<LONG>(std::lround(destRect.top)),
-                         static_cast<LONG>(std::lround(destRect.right)),
-                         static_cast<LONG>(std::lround(destRect.bottom))};
-    outputRect = placementRect;
-    // The placement test: does the placed frame cover the whole output?
-    const bool covers = destRect.left <= 0 && destRect.top <= 0 && destRect.right >= requested.cx &&
-                        destRect.bottom >= requested.cy;
-    if (covers)
-        flags |= Warp;
-    if (IsEffectActiveOn(object, track, RFX_ROTATION_Z)) {
+    placementRect = ComputeObjectPlacement(object, EngineProject(), requested, 1);
+    outputRect = RECT{static_cast<LONG>(std::floor(destRect.left)), static_cast<LONG>(std::floor(destRect.top)),
+                      static_cast<LONG>(std::ceil(destRect.right)), static_cast<LONG>(std::ceil(destRect.bottom))};
+    if (object && RotationCode(object->ple_PictureFlags))
+        flags |= Rotated;
+    if (IsEffectActiveOn(object, track, RFX_ROTATION_Z) || RubberIsActive(object, RFX_ROTATION_Z, 0)) {
         flags |= RotationZ;
         if (RubberIsActive(object, RFX_ROTATION_Z, 0))
-            geometryFlags |= 0x40;
+            geometryFlags |= MSF_NO_LOSSLESS_QUARTER;
     }
-    if (IsAnyEffectActive(object, track, NeighbourEffects()) || IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
+    // The placement test: does the placed frame cover the whole output?
+    const bool turned = (flags & (Rotated | RotationZ)) || Has3DPlacement();
+    if (!turned && DoesRectCoverFrame(requested, destRect, outputRect, geometryFlags))
+        flags |= Warp;
+    if (turned || IsAnyEffectActive(object, track, NeighbourEffects()) ||
+        IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
         outputRect = RECT{0, 0, requested.cx, requested.cy};
+    else
+        IntersectRect(&outputRect, &outputRect, &placementRect);
 }
+
+RECT CVideoListEntry::VisibleSourceRect(SIZE frameSize) const
+{
+    SIZE source = GetSourceVideoSize(object);
+    if (source.cx <= 0 || source.cy <= 0)
+        source = frameSize; // a medium of unknown size is taken as delivered
+    return ComputeObjectVisibleRect(PICTURE_CROP_FROM_EFFECT, object, source, 0, frameSize, 1);
+}
+
+bool CVideoListEntry::Has3DPlacement() const { return Has3DCorners(object) || HasXYRotation(object); }
 
 void CVideoListEntry::Prepare(int32_t layer)
 {
@@ -361,7 +388,7 @@ void CVideoListEntry::PrepareFormat()
         flags &= ~(KeepDstFormat | NativeRead);
         return;
     }
-    if (NeedsGeometry())
+    if (NeedsGeometry() || NeedsFramePreparation(object, SFX_HONOUR_SUPPRESSION))
         flags &= ~(KeepDstFormat | NativeRead);
     if (NeedsVideoFxPass(object, track, EMPTY_EFFECT_SET, EngineRequestFlags() | 1)) {
         flags &= ~(KeepDstFormat | NativeRead);
@@ -504,6 +531,11 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame() : GetSrcVideoFrame();
     if (!f)
         return nullptr;
+    const uint32_t query = (EngineRequestFlags() & VRQ_EFFECT_QUERY_0) ? 0 : SFX_HONOUR_SUPPRESSION;
+    f = PrepareSourceFrame(
+        SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
+    if (!f)
+        return nullptr;
     (void)ResizePosRotate(&f);
     (void)DoFX(&f, readMode);
     (void)DoSingleFX(&f, readMode);
@@ -617,38 +649,333 @@ IZQVideoFrame* CVideoListEntry::GetPictureFrame()
 
 HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
 {
+    if (!f || !*f)
+        return E_INVALIDARG;
+    BITMAPINFOHEADER* sh = (*f)->GetFormat();
+    if (!sh || sh->biCompression != BI_RGB || sh->biBitCount != 24)
+        return 1;
     const VideoFrameInfo& request = EngineRequest();
     const SIZE size = (*f)->GetFrameSize();
-    const RECT whole{0, 0, request.width, request.height};
-    const bool plain = size.cx == request.width && size.cy == request.height && SameRect(placementRect, whole) &&
-                       sourceRect.right - sourceRect.left == size.cx && sourceRect.bottom - sourceRect.top == size.cy &&
-                       !(flags & AlphaShape);
+    const RECT crop = VisibleSourceRect(size);
+    const bool uncropped = crop.right - crop.left == size.cx && crop.bottom - crop.top == size.cy;
+    const bool plain = size.cx == request.width && size.cy == request.height && (flags & Warp) && uncropped &&
+                       destRect.left == 0 && destRect.top == 0 && destRect.right == request.width &&
+                       destRect.bottom == request.height && !(flags & (AlphaShape | Rotated | RotationZ)) &&
+                       !Has3DPlacement();
     if (plain)
         return 1;
+    CPerfTimer& timer = ResizeTimer();
+    timer.Start();
     IZQVideoAllocator* allocator = Allocator();
-    BITMAPINFOHEADER* sh = (*f)->GetFormat();
-    if (!allocator || !sh || sh->biBitCount != 24)
-        return E_FAIL;
     const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
     const bool alpha = (flags & Layered) != 0;
     IZQVideoFrame* placed = nullptr;
-    if (FAILED(allocator->AllocVideoFrame(&placed, &info, VFA_REUSABLE | VFA_BLACK | (alpha ? VFA_ALPHA : 0), kSource,
-                                          __LINE__)))
+    if (!allocator ||
+        FAILED(allocator->AllocVideoFrame(&placed, &info, VFA_REUSABLE | (alpha ? VFA_ALPHA : 0), kSource, __LINE__))) {
+        timer.Stop();
         return E_OUTOFMEMORY;
-    const RECT crop = SameRect(sourceRect, RECT{0, 0, 0, 0}) ? RECT{0, 0, size.cx, size.cy} : sourceRect;
-    HQStretchBitmap(placed->GetFormat(), placed->GetBits(), destRect, sh, (*f)->GetBits(), crop);
-    if (BITMAPINFOHEADER* ah = placed->GetAlphaFormat()) {
-        BITMAPINFOHEADER* sa = (*f)->GetAlphaFormat();
-        if (sa)
-            HQStretchAlpha(ah, placed->GetAlphaBits(), destRect, sa, (*f)->GetAlphaBits(), crop);
-        else
-            FillAlphaRectCoverage(ah, placed->GetAlphaBits(), destRect);
     }
-    const RECT rect = outputRect;
-    placed->SetRect(&rect);
+    HRESULT hr;
+    if (size.cx > 0 && size.cy > 0) {
+        hr = ResizePosRotateCPU(placed, *f);
+    } else {
+        TracePrintf("%s(%ld) CVideoListEntry::ResizePosRotate ERROR: color format unsupported\n", kSource,
+                    0L + __LINE__);
+        hr = E_INVALIDARG;
+    }
+    if (SUCCEEDED(hr)) {
+        (*f)->Release();
+        *f = placed;
+    } else {
+        placed->Release();
+    }
+    RECT rect = (*f)->GetRect();
+    IntersectRect(&rect, &rect, &outputRect);
+    (*f)->SetRect(&rect);
+    timer.Stop();
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+IZQVideoFrame* CVideoListEntry::GenSrcAlpha(IZQVideoFrame* source, const char* file, int line)
+{
+    IZQVideoAllocator* allocator = Allocator();
+    if (!source || !allocator)
+        return nullptr;
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB8, source->GetFrameSize(), -1.0, 0);
+    IZQVideoFrame* plane = nullptr;
+    if (FAILED(allocator->AllocVideoFrame(&plane, &info, VFA_REUSABLE, file, line)) || !plane)
+        return nullptr;
+    const RECT rect = source->GetRect();
+    GenAlpha(plane->GetFormat(), plane->GetBits(), source->GetFormat(), source->GetBits(), object, &rect);
+    return plane;
+}
+
+void CVideoListEntry::GetMaxWorkSize(SIZE* limit) const
+{
+    constexpr LONG kUnlimited = 2147483647;
+    *limit = SIZE{kUnlimited, kUnlimited};
+    if (!Has3DPlacement() && ((flags & RotationZ) || RotationCode(object ? object->ple_PictureFlags : 0)))
+        limit->cx = 8192;
+}
+
+SIZE CVideoListEntry::LimitWorkSize(SIZE size) const
+{
+    SIZE limit;
+    GetMaxWorkSize(&limit);
+    while ((size.cx > limit.cx || size.cy > limit.cy) && size.cx > 0 && size.cy > 0) {
+        size.cx /= 2;
+        size.cy /= 2;
+    }
+    return size;
+}
+
+HRESULT CVideoListEntry::ShrinkFrameToLimit(IZQVideoFrame** f, SIZE target)
+{
+    if (!f || !*f)
+        return E_INVALIDARG;
+    const SIZE size = (*f)->GetFrameSize();
+    if (size.cx <= target.cx && size.cy <= target.cy)
+        return 1;
+    const RECT old = (*f)->GetRect();
+    const RECT part = (flags & HasSourceRect) ? sourceRect : RECT{0, 0, size.cx, size.cy};
+    (*f)->SetRect(&part);
+    IZQVideoFrame* copy = CopyVideoFrameRect(*f, target, Allocator(), (*f)->GetAlphaFormat() ? VFA_ALPHA : 0, kSource,
+                                             __LINE__);
+    (*f)->SetRect(&old);
+    if (!copy)
+        return E_OUTOFMEMORY;
     (*f)->Release();
-    *f = placed;
+    *f = copy;
     return S_OK;
+}
+
+HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideoFrame* sourceFrame)
+{
+    if (!prepared)
+        return E_UNEXPECTED;
+    if (!destination || !sourceFrame || !destination->GetFormat() || !destination->GetBits() ||
+        !sourceFrame->GetFormat() || !sourceFrame->GetBits())
+        return E_INVALIDARG;
+    IZQVideoFrame* source = sourceFrame;
+    source->AddRef();
+    RECT srcOut = source->GetRect();
+    if (flags & HasSourceRect)
+        srcOut = VisibleSourceRect(source->GetFrameSize());
+    PictureBuffers dst{destination->GetFormat(), destination->GetBits(), destination->GetAlphaFormat(),
+                       destination->GetAlphaBits()};
+    IZQVideoFrame* generated = nullptr;
+    BITMAPINFOHEADER* srcAlphaHeader = source->GetAlphaFormat();
+    BYTE* srcAlphaBits = source->GetAlphaBits();
+    if (dst.HasAlpha()) {
+        const bool plainShape = ((ObjectMixFlags(object) & MIX_PLAIN_ALPHA) || !IsKeyedObject(object)) &&
+                                !(flags & RotationZ) && !Has3DPlacement() && (geometryFlags & 0x600);
+        if ((flags & AlphaShape) && !srcAlphaHeader && !plainShape) {
+            generated = GenSrcAlpha(source, kSource, __LINE__);
+            if (generated) {
+                srcAlphaHeader = generated->GetFormat();
+                srcAlphaBits = generated->GetBits();
+            } else {
+                TracePrintf("%s(%ld) CVideoListEntry::ResizePosRotate ERROR: failed to create source alpha channel\n",
+                            kSource, 0L + __LINE__);
+                dst.alphaHeader = nullptr;
+                dst.alphaBits = nullptr;
+            }
+        }
+        if (dst.HasAlpha() && ((flags & AlphaShape) || srcAlphaHeader)) {
+            if (!(flags & Warp))
+                FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
+            mixType = 1;
+            flags |= MixByAlpha;
+        } else if (dst.HasAlpha()) {
+            destination->SetFlags(destination->GetFlags() | VFI_ALPHA_HIDDEN);
+            dst.alphaHeader = nullptr;
+            dst.alphaBits = nullptr;
+            srcAlphaHeader = nullptr;
+            srcAlphaBits = nullptr;
+        }
+    } else {
+        srcAlphaHeader = nullptr;
+        srcAlphaBits = nullptr;
+    }
+    if ((flags & AlphaShape) && !dst.HasAlpha()) {
+        TracePrintf(
+            "%s(%ld) CVideoListEntry::ResizePosRotate ERROR: unable to write dest alpha channel -> expect alpha "
+            "problems\n",
+            kSource, 0L + __LINE__);
+        flags &= ~AlphaShape;
+    }
+    if (!(flags & Warp)) {
+        COLORREF fill = source->GetAlphaFormat() ? 0 : static_cast<COLORREF>(GetObjectFillColour(object, 256));
+        if (IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
+            fill = static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND));
+        FillDibRectColor(dst.header, dst.bits, fill, nullptr);
+    }
+    // Oversized sources are halved before they are warped.
+    const SIZE sourceSize = source->GetFrameSize();
+    const SIZE work = LimitWorkSize(sourceSize);
+    if (work.cx < sourceSize.cx || work.cy < sourceSize.cy) {
+        const bool ownAlpha = srcAlphaHeader && srcAlphaHeader == source->GetAlphaFormat();
+        if (ShrinkFrameToLimit(&source, work) != S_OK) {
+            SafeRelease(generated);
+            source->Release();
+            return E_OUTOFMEMORY;
+        }
+        if (ownAlpha) {
+            srcAlphaHeader = source->GetAlphaFormat();
+            srcAlphaBits = source->GetAlphaBits();
+        } else if (srcAlphaHeader) {
+            // A generated plane of the old size no longer fits the halved picture.
+            srcAlphaHeader = nullptr;
+            srcAlphaBits = nullptr;
+        }
+        srcOut = source->GetRect();
+    }
+    PictureBuffers src{source->GetFormat(), source->GetBits(), srcAlphaHeader, srcAlphaBits};
+    if (IsStillPicture(object)) {
+        RECT rolled{};
+        PictureBuffers roll = src;
+        if (RollStillPicture(object, EnginePosition(), EngineRequest().width, EngineRequest().height, &roll, &rolled) ==
+            S_OK) {
+            src = roll;
+            srcOut = rolled;
+        }
+    }
+    const VideoFrameInfo& request = EngineRequest();
+    const SIZE frameSize{request.width, request.height};
+    const double aspect = request.GetAspectRatio();
+    const int quarter = RotationCode(object ? object->ple_PictureFlags : 0);
+    if (Has3DPlacement()) {
+        Quad quad = GetObjectDestCorners(object, EnginePosition(), frameSize, aspect, destRect);
+        if (quarter) {
+            const Quad old = quad;
+            for (int i = 0; i < 4; ++i)
+                quad.p[i] = old.p[(i + quarter) % 4];
+        }
+        (void)WarpPerspective(dst, quad, nullptr, src, srcOut);
+    } else if ((flags & RotationZ) || quarter) {
+        EffectTimerScope warpTimer("iplWarpAffine", 0);
+        double angle = GetZRotationRadians(object, EnginePosition());
+        DoubleRect rect = destRect;
+        if (quarter) {
+            rect = RotateRectQuarterTurnsWithAspect(rect, static_cast<uint32_t>((4 - quarter) % 4),
+                                                    GetAspectCorrectionFactor(frameSize, aspect));
+            angle += quarter * Pi() / 2;
+        }
+        MoveStretchRotateBuffers(dst, src, aspect, frameSize, rect, srcOut, angle, &geometryFlags, nullptr, nullptr);
+    } else {
+        const RECT rounded{static_cast<LONG>(std::lround(destRect.left)), static_cast<LONG>(std::lround(destRect.top)),
+                           static_cast<LONG>(std::lround(destRect.right)),
+                           static_cast<LONG>(std::lround(destRect.bottom))};
+        MoveStretchBuffers(dst, rounded, destRect, src, srcOut, &geometryFlags);
+    }
+    // A sub-pixel move of straight colours leaves them premultiplied.
+    if (geometryFlags & MSF_PREMULTIPLIED)
+        flags |= FadeWithAlpha;
+    RECT rect = destination->GetRect();
+    IntersectRect(&rect, &rect, &outputRect);
+    destination->SetRect(&rect);
+    SafeRelease(generated);
+    source->Release();
+    return S_OK;
+}
+
+namespace {
+
+// The roll's two work bitmaps (picture and alpha), kept per thread and
+// grown when a larger one is needed.
+struct RollBuffers {
+    std::vector<BYTE> bytes;
+    int32_t width = 0, height = 0;
+};
+
+} // namespace
+
+HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,
+                         PictureBuffers* picture, RECT* rect)
+{
+    if (!object || !IsStillPicture(object) || !picture || !picture->header || !picture->bits || !rect)
+        return E_INVALIDARG;
+    const uint8_t roll = object->ple_RollFlags;
+    if (!(roll & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL)) || object->ple_EndZeit <= object->ple_StartZeit)
+        return 1;
+    const double t = static_cast<double>(position - object->ple_StartZeit) /
+                     (object->ple_EndZeit - object->ple_StartZeit);
+    const int32_t pw = picture->header->biWidth, ph = DibHeight(picture->header);
+    auto along = [t](bool on, bool reverse, int32_t output, int32_t size, int32_t* work) {
+        if (!on) {
+            *work = size;
+            return 0.0;
+        }
+        *work = output;
+        const double from = reverse ? -size : output, to = reverse ? output : -size;
+        return from + t * (to - from);
+    };
+    int32_t ww, wh;
+    const double x = along(roll & PLE_ROLL_HORIZONTAL, roll & PLE_ROLL_REVERSE_X, outputWidth, pw, &ww);
+    const double y = along(roll & PLE_ROLL_VERTICAL, roll & PLE_ROLL_REVERSE_Y, outputHeight, ph, &wh);
+    if (ww <= 0 || wh <= 0)
+        return E_INVALIDARG;
+    thread_local RollBuffers work;
+    const size_t colour = 40 + static_cast<size_t>(DibRowBytes(ww, 24)) * wh;
+    const size_t alpha = 1064 + static_cast<size_t>(DibRowBytes(ww, 8)) * wh;
+    try {
+        if (work.bytes.size() < colour + alpha)
+            work.bytes.resize(colour + alpha);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    auto* ch = reinterpret_cast<BITMAPINFOHEADER*>(work.bytes.data());
+    auto* ah = reinterpret_cast<BITMAPINFOHEADER*>(work.bytes.data() + colour);
+    InitDibHeader(ch, ww, wh, 24);
+    InitDibHeader(ah, ww, wh, 8);
+    BYTE* cb = work.bytes.data() + 40;
+    BYTE* ab = work.bytes.data() + colour + 1064;
+    FillDibRectBlack(ch, cb, nullptr);
+    FillDibBytes(ah, ab, 0, nullptr);
+    const LONG left = static_cast<LONG>(std::lround(x)), top = static_cast<LONG>(std::lround(y));
+    PictureBuffers out{ch, cb, ah, ab};
+    uint32_t mode = MSF_SUBPIXEL_SAME_SIZE | ((roll & PLE_ROLL_HORIZONTAL) ? 0x10 : 0) |
+                    ((roll & PLE_ROLL_VERTICAL) ? 0x20 : 0);
+    const RECT whole{0, 0, pw, ph};
+    MoveStretchBuffers(out, RECT{left, top, left + pw, top + ph},
+                       DoubleRect{static_cast<double>(left), static_cast<double>(top), static_cast<double>(left + pw),
+                                  static_cast<double>(top + ph)},
+                       *picture, whole, &mode);
+    *picture = out;
+    *rect = RECT{0, 0, ww, wh};
+    return S_OK;
+}
+
+IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* frame, const char* file, int line)
+{
+    if (!entry || !frame || !frame->GetFormat())
+        return nullptr;
+    const VideoFrameInfo wanted = entry->DstVideoFrameInfo(SubtypeFromBitmapInfo(frame->GetFormat()));
+    VideoFrameInfo own;
+    GetVideoFrameInfo(&own, frame);
+    if (!wanted.IsValid() || !IsSameFrameFormat(wanted, own)) {
+        TracePrintf("%s(%ld) CopyToNewDstVideoFrame ERROR - incorrect source video frame format\n", kSource,
+                    0L + __LINE__);
+        return nullptr;
+    }
+    IZQVideoAllocator* allocator = entry->Allocator();
+    IZQVideoFrame* copy = nullptr;
+    const DWORD alloc = VFA_REUSABLE | ((entry->flags & Layered) ? VFA_ALPHA : 0);
+    if (!allocator || FAILED(allocator->AllocVideoFrame(&copy, &wanted, alloc, file, line)) || !copy)
+        return nullptr;
+    CopyBitmap(copy->GetFormat(), copy->GetBits(), nullptr, frame->GetFormat(), frame->GetBits(), nullptr);
+    const RECT rect = frame->GetRect();
+    copy->SetRect(&rect);
+    if (copy->GetAlphaFormat()) {
+        if (frame->GetAlphaFormat())
+            CopyBitmap(copy->GetAlphaFormat(), copy->GetAlphaBits(), nullptr, frame->GetAlphaFormat(),
+                       frame->GetAlphaBits(), nullptr);
+        else
+            copy->SetFlags(copy->GetFlags() | VFI_ALPHA_HIDDEN);
+    }
+    return copy;
 }
 
 HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
@@ -673,8 +1000,10 @@ HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
         return S_OK;
     if ((flags & MixByAlpha) && !(*f)->GetAlphaFormat())
         (*f)->SetFlags((*f)->GetFlags() & ~VFI_ALPHA_HIDDEN);
-    Call(GetVideoEffectServices().DoVideoFX24, S_OK, (*f)->GetFormat(), (*f)->GetBits(), (*f)->GetAlphaFormat(),
-         (*f)->GetAlphaBits(), &placementRect, object, track, EnginePosition(), mode, &leftOut, requestFlags);
+    RECT objectRect = placementRect;
+    DoVideoFX24((*f)->GetFormat(), (*f)->GetBits(), (*f)->GetAlphaFormat(), (*f)->GetAlphaBits(), &objectRect, object,
+                track, EnginePosition(), mode, leftOut, requestFlags,
+                (EngineRequestFlags() & VRQ_EFFECT_QUERY_0) ? 0 : SFX_HONOUR_SUPPRESSION);
     return S_OK;
 }
 

@@ -119,6 +119,16 @@ private:
     HRESULT RequestFromDynamicCache();
     IZQVideoFrame* GetPictureFrame();
     HRESULT ResizePosRotate(IZQVideoFrame** frame);
+    HRESULT ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideoFrame* source);
+    // An 8-bit frame of the frame's size holding the object's key alpha.
+    IZQVideoFrame* GenSrcAlpha(IZQVideoFrame* frame, const char* file, int line);
+    // Work-size limits of the warps: sources above them are halved first.
+    void GetMaxWorkSize(SIZE* limit) const;
+    SIZE LimitWorkSize(SIZE size) const;
+    HRESULT ShrinkFrameToLimit(IZQVideoFrame** frame, SIZE target);
+    bool Has3DPlacement() const;
+    // The cropped part of the source in a frame of the size.
+    RECT VisibleSourceRect(SIZE frameSize) const;
     HRESULT DoFX(IZQVideoFrame** frame, uint32_t requestFlags);
     HRESULT DoSingleFX(IZQVideoFrame** frame, uint32_t requestFlags);
     void PrepareCrossFade(int32_t layer);
@@ -145,6 +155,15 @@ void UpdateSimpleAspectRatioCounter(ProjektInfo* project, double aspect);
 // the counters visited are freed. False when no project had one.
 bool GetDominantAspectRatio(ProjektInfo* project, double* aspect);
 void FreeAspectRatioCounter(ProjektInfo* project);
+
+struct PictureBuffers;
+// A still picture rolling through the output (ple_RollFlags): replaces the
+// picture by a work picture of the roll's size with the picture at its
+// place; 1 when the object does not roll.
+HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,
+                         PictureBuffers* picture, RECT* rect);
+// A new frame in the entry's destination format holding a copy of the frame.
+IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* frame, const char* file, int line);
 
 // Writable copies: a read-only frame (flag word not 0) is replaced by a copy
 // from the allocator before any pixel is written. 0, or E_FAIL when no copy

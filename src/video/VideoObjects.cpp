@@ -160,7 +160,8 @@ bool NeedsVideoFxPass(const PlayListEntry* o, const SampleInfo* track, const CEf
     if (requestFlags & 4)
         set.Clear(FX_ANTIFLIMMER);
     set.Clear(RFX_BLEND);
-    return IsAnyEffectActive(o, track, set);
+    // An effect driven by its curve alone needs the pass too.
+    return IsAnyEffectActive(o, track, set) || (o && !IsGeneratedMedium(o) && o->ple_RubberActive.Intersects(set));
 }
 
 const CEffFlags& PictureCorrectionEffects()

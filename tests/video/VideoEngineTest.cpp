@@ -1,8 +1,10 @@
 #include "VideoTestReader.h"
 
 #include "core/Logger.h"
+#include "model/EffectValues.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
+#include "video/ObjectGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,7 @@ constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
 
 class VideoEngineTest : public ModelFixture {
 protected:
-    void TearDown() override
-    {
-        GetVideoGeometryServices() = {};
-        ModelFixture::TearDown();
-    }
+    void TearDown() override { ModelFixture::TearDown(); }
     // An object of the given mix word on a track.
     PlayListEntry* Video(ArrangementBuilder& b, int track, int start, int end, uint32_t mix = MIX_PLAIN_ALPHA)
     {
@@ -341,13 +339,11 @@ TEST_F(VideoEngineTest, APartialPlacementMixesThroughItsShapeAndKeepsTheRest)
     PlayListEntry* above = Video(b, 1, 0, 5000);
     reader[below].color = kBlue;
     reader[above].color = kRed;
-    static PlayListEntry* placed;
-    placed = above;
-    GetVideoGeometryServices().GetObjectDestRect = [](PlayListEntry* o, SampleInfo*, int32_t, double, SIZE size,
-                                                      DoubleRect* out) {
-        *out = DoubleRect{0, 0, size.cx / 2.0, static_cast<double>(size.cy)}; // the left half
-        return o == placed;
-    };
+    // Half as wide, its centre a quarter of the width left of the middle: the left half.
+    SFXSetActive(above, RFX_WIDTH);
+    above->ple_FXValues[RFX_WIDTH] = EffectValueToPoint(0.5);
+    SFXSetActive(above, RFX_X_POSITION);
+    above->ple_FXValues[RFX_X_POSITION] = -8192;
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 5, 5), (Bgr{0, 0, 255}));

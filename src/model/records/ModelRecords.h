@@ -266,6 +266,10 @@ struct ProjektInfo : ListNode {
     double pi_AspectRatio;
     double pi_FrameRate;
     int32_t pi_VideoDefaults[4];
+    // The TV-safe area: margins left, top, right, bottom in half percent,
+    // and whether objects keep inside it.
+    int32_t pi_SafeAreaMargins[4];
+    uint8_t pi_SafeAreaOn;
     uint32_t pi_VideoDefaultFlags;
     // RIFF INFO texts of the project's media file (AllocMem category 12,
     // null when absent, freed with the project).
@@ -709,7 +713,26 @@ struct PlayListEntry : ListNode {
     int32_t ple_ObjectGroupId;
     int32_t ple_ObjectGroupLeader;
     int32_t ple_ObjectGroupWord;
+
+    // Video geometry and source preparation: the source frame size once known
+    // (0 until computed), the still-picture roll (PLE_ROLL_*), the
+    // field-restore setting (both halves nonzero to restore), the source
+    // fixes and the red-eye regions (left, top, right,
+    // bottom relative to the picture; malloc'd, copied and freed with the
+    // object, model/ObjectExtras.h).
+    int32_t ple_FrameSize[2];
+    uint8_t ple_RollFlags;
+    uint8_t ple_FieldRestore;
+    uint32_t ple_SourceFixFlags; // of picture sources: 0x10 interpolates one field
+    double (*ple_RedEyeRegions)[4];
+    int32_t ple_RedEyeCount;
 };
+
+// Still-picture roll (ple_RollFlags).
+constexpr uint8_t PLE_ROLL_HORIZONTAL = 0x10;
+constexpr uint8_t PLE_ROLL_VERTICAL = 0x20;
+constexpr uint8_t PLE_ROLL_REVERSE_X = 0x40;
+constexpr uint8_t PLE_ROLL_REVERSE_Y = 0x80;
 
 // Object flags (ple_Flags); the object record (objc) calls them flags A.
 constexpr uint32_t PLE_SELECTED = 0x01;

@@ -1,0 +1,63 @@
+// What the video benchmarks share: the model they run on, the clock (CPU
+// time of the calling thread: the machine may be shared, and a frame is
+// computed on one core) and the yardstick (the best of several copies of a
+// frame's bytes).
+#pragma once
+
+#include "audio/SampleBase.h"
+#include "model/ModelServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+inline void StartModel()
+{
+    static const bool started = [] {
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        return InitAudioEngine() == 1;
+    }();
+    (void)started;
+}
+
+inline double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+inline double MemcpySeconds(size_t bytes)
+{
+    std::vector<unsigned char> a(bytes, 1), b(bytes);
+    double best = 1e9;
+    for (int i = 0; i < 30; ++i) {
+        const double t0 = ThreadSeconds();
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        best = std::min(best, ThreadSeconds() - t0);
+    }
+    return best;
+}
+
+// Runs `step` once per iteration and reports its CPU time per frame in ms
+// and as a multiple of a memcpy of `bytes`.
+template <class Step>
+void MeasureFrames(benchmark::State& state, size_t bytes, Step step)
+{
+    step(); // warm caches and scratch buffers
+    const double copy = MemcpySeconds(bytes);
+    double spent = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        step();
+        spent += ThreadSeconds() - t0;
+    }
+    const double perFrame = spent / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perFrame * 1000.0;
+    state.counters["x_memcpy"] = perFrame / copy;
+}

@@ -1,0 +1,125 @@
+// Size and placement arithmetic of video, picture and title objects: the
+// pixel size of an object's source, its visible (cropped, quarter-turned)
+// part, aspect corrections, the fit of a source into the output frame, the
+// size and position effects, and the writers that store those effect
+// values back from a wanted rectangle. Rectangles are left, top, right,
+// bottom (right and bottom exclusive), y downwards in output pixels.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+
+// The 16-bit effect value encodings.
+double EffectValueToFactor(int32_t value); // (v + 32768) / 32768, never below 0
+double EffectValueToOffset(int32_t value); // v / 32767
+int32_t EffectValueToPoint(double factor); // round(f x 32768) - 32768
+inline int32_t CropValueToPixel(int32_t value) { return value + 32768; }
+
+// Picture flags of an object (ple_PictureFlags).
+constexpr uint32_t PICTURE_ROTATION_MASK = 0x3;       // quarter turns clockwise
+constexpr uint32_t PICTURE_CROP_FROM_EFFECT = 0x1000; // caller's bit: the crop effect is the crop source
+constexpr uint32_t PICTURE_KEEP_LEFT = 0x10;          // still picture: not centred horizontally
+constexpr uint32_t PICTURE_KEEP_TOP = 0x20;           // still picture: not centred vertically
+// Keep-aspect bit of the object's flag word (ple_Flags).
+constexpr uint32_t PLE_KEEP_ASPECT = 0x80000000u;
+
+inline int RotationCode(uint32_t flags) { return static_cast<int>(flags & PICTURE_ROTATION_MASK); }
+inline bool IsQuarterTurnSideways(uint32_t flags) { return (flags & 1) != 0; }
+
+// The size/position state of an object at a position.
+constexpr uint32_t SIZEPOS_X_ANIMATED = 0x1;
+constexpr uint32_t SIZEPOS_Y_ANIMATED = 0x2;
+constexpr uint32_t SIZEPOS_WIDTH_ANIMATED = 0x4;
+constexpr uint32_t SIZEPOS_HEIGHT_ANIMATED = 0x8;
+constexpr uint32_t SIZEPOS_OLD_CALCULATION = 0x10;
+struct SizePosValues {
+    double x = 0.0, y = 0.0; // units of the placement size; y upwards
+    double width = 1.0, height = 1.0, zoom = 1.0;
+    uint32_t flags = 0;
+};
+// Caller flag: read with the old conversion.
+constexpr uint32_t SIZEPOS_READ_OLD = 0x4;
+SizePosValues GetSizePosValues(PlayListEntry* object, int32_t position, uint32_t callerFlags);
+// Where a w x h source lands in a reference rectangle under the state.
+DoubleRect PlaceBySizePos(const SizePosValues& values, const DoubleRect& reference, double w, double h, bool rounded,
+                          uint32_t veFlags);
+
+// Settings of section "Video Settings" the geometry reads.
+struct VideoGeometrySettings {
+    uint32_t veFlags = 0x10000007; // VEFlags; bit 0x1: sub-pixel placement of animated objects
+    int32_t stretchThreshold = 0;  // VideoRenderStretchThreshold
+    int32_t realtimePrecision = 0; // Realtime Precision
+};
+VideoGeometrySettings& GetVideoGeometrySettings();
+
+// Sizes.
+SIZE GetProjectVideoSize(const ProjektInfo* project);
+bool CacheObjectFrameSize(PlayListEntry* object);
+SIZE GetSourceVideoSize(PlayListEntry* object);
+SIZE GetOriginalVideoSize(PlayListEntry* object);
+SIZE GetObjectMaxSourceSize(PlayListEntry* object, ProjektInfo* arrangement, SIZE output);
+
+// Aspect helpers.
+double GetAspectCorrectionFactor(SIZE size, double aspect);
+SIZE CorrectSizeForAspect(SIZE size, double aspect);
+double AspectForRotation(double aspect, uint32_t flags);
+SIZE SwapSizeForRotation(SIZE size, uint32_t flags);
+double GetObjectAspectRatio(const PlayListEntry* object);
+double CorrectAspectForObject(PlayListEntry* object, SIZE size);
+double GetScaledObjectAspect(PlayListEntry* object);
+bool IsAspectOfSize(int32_t width, int32_t height, double aspect);
+bool DoAspectRangesOverlap(SIZE a, SIZE b);
+
+// Fit flags: 0 fit inside, 1 fill, 2 full width, 3 full height; 0x10 left,
+// 0x20 right, 0x40 top, 0x80 bottom (else centred).
+constexpr uint32_t FIT_INSIDE = 0, FIT_FILL = 1, FIT_FULL_WIDTH = 2, FIT_FULL_HEIGHT = 3;
+RECT FitRectToAspect(const RECT& rect, double aspect, uint32_t flags);
+DoubleRect FitRectToAspect(const DoubleRect& rect, double aspect, uint32_t flags);
+RECT RotateRect90(const RECT& rect, SIZE frame, uint32_t flags);
+void RotateQuadCornerOrder(POINT corners[4], uint32_t flags);
+DoubleRect RotateRectQuarterTurnsWithAspect(const DoubleRect& rect, uint32_t flags, double factor);
+
+// Visible source: mode bits 0-1 apply the rotation, 0x1000 moves a cropped
+// rectangle to the origin.
+constexpr uint32_t VISIBLE_ROTATE = 0x3;
+constexpr uint32_t VISIBLE_TO_ORIGIN = 0x1000;
+RECT ComputeObjectVisibleRect(uint32_t flags, PlayListEntry* object, SIZE source, uint32_t mode, SIZE target,
+                              uint32_t curveFlag);
+RECT GetObjectDestRect(PlayListEntry* object, uint32_t mode, SIZE target, uint32_t curveFlag);
+RECT GetObjectCropArea(PlayListEntry* object);
+RECT ComputeObjectPlacement(PlayListEntry* object, const ProjektInfo* arrangement, SIZE output, uint32_t curveFlag);
+// The safe area of an arrangement's margins (pi_VideoDefaults: left, top,
+// right, bottom, in half percent) applied to a rectangle.
+RECT ApplySafeArea(const RECT& rect, const int32_t margins[4]);
+double GetSafeAreaCentre(int32_t id, const ProjektInfo* arrangement);
+double GetSafeAreaScale(int32_t id, const ProjektInfo* arrangement);
+
+// Source rectangle flags: 0x1 rotated or 3D corners, 0x2 no size/position state.
+constexpr uint32_t SOURCE_RECT_TURNED = 0x1;
+constexpr uint32_t SOURCE_RECT_NO_SIZEPOS = 0x2;
+constexpr uint32_t SOURCE_RECT_UNROUNDED = 0x100;
+// Change flags: 0x2 size animated, 0x4 x, 0x8 y.
+constexpr uint32_t CHANGE_SIZE = 0x2, CHANGE_X = 0x4, CHANGE_Y = 0x8, CHANGE_MASK = 0x3e;
+DoubleRect FitObjectIntoPlacement(PlayListEntry* object, double aspect, const DoubleRect& placement, double factor);
+bool GetObjectSourceRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                         double outputAspect, double* x, double* y, double* w, double* h, uint32_t* changeFlags,
+                         uint32_t flags, uint32_t curveFlag);
+DoubleRect GetObjectDestQuad(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                             double outputAspect, uint32_t flags, uint32_t curveFlag, uint32_t* changeFlags = nullptr);
+// The same for a project's output size and aspect; false without project.
+bool GetObjectSourceRectForProject(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,
+                                   int32_t position, double* x, double* y, double* w, double* h);
+RECT GetObjectSourceRectInt(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                            double outputAspect, uint32_t flags, uint32_t curveFlag);
+
+// Writers.
+void SetObjectCropRect(PlayListEntry* object, const RECT& rect);
+void FitObjectCropToAspect(PlayListEntry* object, double frameAspect);
+void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                               double outputAspect, double left, double top, double width, double height);
+void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,
+                                      int32_t position, double left, double top, double width, double height);
+void ResetObjectSizePosEffects(PlayListEntry* object);
+void SetObjectKeepAspect(PlayListEntry* object, bool on);

@@ -1,0 +1,346 @@
+#include "video/VideoOutput.h"
+
+#include "core/Logger.h"
+#include "core/PerfTimer.h"
+#include "core/ServiceCall.h"
+#include "pictures/DibText.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PaintVideo.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+#include "video/ObjectGeometry.h"
+#include "video/SourceFrames.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoEffects.h"
+#include "video/VideoEngine.h"
+#include "video/VideoListEntry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kSource = "Video0_draw";
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A one-pixel outline on a 24-bit picture (image coordinates, inclusive).
+void OutlineRect(const BITMAPINFOHEADER* h, BYTE* bits, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 COLORREF colour)
+{
+    const RECT edges[4] = {{left, top, right + 1, top + 1},
+                           {left, bottom, right + 1, bottom + 1},
+                           {left, top, left + 1, bottom + 1},
+                           {right, top, right + 1, bottom + 1}};
+    for (const RECT& e : edges)
+        FillDibRectColor(h, bits, colour, &e);
+}
+
+} // namespace
+
+VideoOutputServices& GetVideoOutputServices() { return ServiceTable<VideoOutputServices>(); }
+
+VideoOutputSettings& GetVideoOutputSettings()
+{
+    static VideoOutputSettings settings;
+    return settings;
+}
+
+std::recursive_mutex& VideoDrawMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+uint32_t GetDrawOverlayFlags(uint32_t requestFlags)
+{
+    const VideoEngineSettings& s = GetVideoEngineSettings();
+    if (Call(GetVideoOutputServices().IsRecorderMode, false))
+        return 0;
+    if (IsVideoExportRunning())
+        return (s.debugMarkFrames & 0x8) ? OVERLAY_DEBUG_MARKS : 0;
+    uint32_t overlays = 0;
+    if (s.timeWindowFlags & 1)
+        overlays |= OVERLAY_TIME;
+    if (s.antiCroppingShowFrame && !(requestFlags & VRQ_NO_SAFE_FRAME))
+        overlays |= OVERLAY_SAFE_FRAME;
+    if (s.debugMarkFrames & 0x10)
+        overlays |= OVERLAY_DEBUG_MARKS;
+    return overlays;
+}
+
+// ---- contexts -------------------------------------------------------------------------------
+
+VideoOutputDevice* CreateVideoOutputDeviceForWindow(HWND window, int32_t kind)
+{
+    if (!window || !IsWindow(window))
+        return nullptr;
+    HDC dc = GetDC(window);
+    if (!dc)
+        return nullptr;
+    auto* context = new VideoOutputDevice;
+    context->window = window;
+    context->dc = dc;
+    context->kind = kind;
+    context->flags = VOD_RELEASE_DC;
+    GetClientRect(window, &context->rect);
+    return context;
+}
+
+VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project)
+{
+    VideoOutputServices& services = GetVideoOutputServices();
+    VideoOutputDevice* context = nullptr;
+    HDC dc = nullptr;
+    HWND window = nullptr;
+    RECT rect{};
+    if (Call(services.IsDiscMakerVisible, false) && Call(services.GetDiscMakerPreview, false, &dc, &rect)) {
+        context = new VideoOutputDevice;
+        context->dc = dc;
+        context->rect = rect;
+        context->kind = VOD_KIND_DISC_PREVIEW;
+    } else if (Call(services.GetPlayerWindow, false, &window, &rect)) {
+        context = CreateVideoOutputDeviceForWindow(window, VOD_KIND_PLAYER);
+        if (context)
+            context->rect = rect;
+    } else if (Call(services.GetStylePreviewWindow, false, &window, &rect)) {
+        context = CreateVideoOutputDeviceForWindow(window, VOD_KIND_STYLE_PREVIEW);
+        if (context)
+            context->rect = rect;
+    } else if (HWND monitor = Call(services.GetVideoMonitorWindow, static_cast<HWND>(nullptr), project)) {
+        TracePrintf("%s(%ld): WARNING! We didn't get the active video mode - was it destroyed by anyone?\n", kSource,
+                    0L + __LINE__);
+        context = CreateVideoOutputDeviceForWindow(monitor, VOD_KIND_MONITOR);
+    }
+    if (!context)
+        TracePrintf(
+            "%s(%ld): CreateVideoOutputDevicePtr: ERROR: no VideoOutputDevice pointer available - drawing will fail\n",
+            kSource, 0L + __LINE__);
+    return context;
+}
+
+void ReleaseVideoOutputDevice(VideoOutputDevice* context)
+{
+    if (!context)
+        return;
+    if ((context->flags & VOD_RELEASE_DC) && (!context->window || !ReleaseDC(context->window, context->dc)))
+        TracePrintf("%s(%ld) ReleaseVideoOutputDevice: failed to release DC\n", kSource, 0L + __LINE__);
+    delete context;
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+HRESULT DrawVideoAtPlayCursor(ProjektInfo* project)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
+        return S_OK;
+    return DrawVideoAtPosition(project, Call(GetVideoOutputServices().GetPlayCursorPos, 0, project), 0);
+}
+
+HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags)
+{
+    if (IsVideoExportRunning() && !(flags & 0x10))
+        return S_FALSE;
+    std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+    VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
+    if (!context)
+        return E_FAIL;
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    const HRESULT hr = DrawArrangementFrameOnDevice(context, project, position, flags, allocator);
+    SafeRelease(allocator);
+    ReleaseVideoOutputDevice(context);
+    return hr;
+}
+
+HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
+                                     IZQVideoAllocator* allocator)
+{
+    if (!project || !context)
+        return E_INVALIDARG;
+    if (IsEmpty(context->rect))
+        return S_FALSE;
+    static CPerfTimer timer("DrawArrangementFrame");
+    timer.Start();
+    VideoFrameInfo request;
+    request.SetForProject(project);
+    IZQVideoFrame* frame = GetArrangementVideoFrame(project, position, &request, flags | VRQ_READ_ONLY_OK, allocator);
+    if (!frame) {
+        timer.Stop();
+        return E_FAIL;
+    }
+    IZQVideoFrame* prepared = PrepareFrameForOutput(context, frame, allocator, project, position,
+                                                    GetDrawOverlayFlags(flags));
+    frame->Release();
+    if (!prepared) {
+        timer.Stop();
+        return E_FAIL;
+    }
+    const HRESULT hr = PaintVideoDirect(context, project, prepared);
+    prepared->Release();
+    timer.Stop();
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
+                                     ProjektInfo* project, int32_t, uint32_t overlays)
+{
+    if (!frame)
+        return nullptr;
+    static CPerfTimer timer("PrepareFrameForOutput");
+    timer.Start();
+    frame->AddRef();
+    if (overlays & OVERLAY_SAFE_FRAME) {
+        IZQVideoFrame* framed = DrawTVCropFrame(project, frame, allocator);
+        frame->Release();
+        frame = framed;
+    }
+    IZQVideoFrame* fitted = FitVideoToOutput(context, frame, allocator);
+    frame->Release();
+    if (fitted && (overlays & OVERLAY_DEBUG_MARKS)) {
+        IZQVideoFrame* marked = MarkFramesForDebugging(fitted, allocator, context);
+        fitted->Release();
+        fitted = marked;
+    }
+    timer.Stop();
+    return fitted;
+}
+
+HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame* frame)
+{
+    if (!context || !frame || !frame->GetFormat()) {
+        TracePrintf("%s(%ld): ERROR: PaintVideoDirect called with bad parameters\n", kSource, 0L + __LINE__);
+        return E_INVALIDARG;
+    }
+    if (!context->dc)
+        return E_FAIL;
+    static CPerfTimer timer("PaintVideo Direct");
+    timer.Start();
+    const SIZE size = frame->GetFrameSize();
+    const double aspect = frame->GetAspectRatio();
+    if (aspect > 0 && !IsAspectOfSize(size.cx, size.cy, aspect))
+        TracePrintf(
+            "%s(%ld) PaintVideoDirect() - VFWPaintVideo: ASPECT RATIO ERROR - paint bitmap aspect ratio (%g) "
+            "incompatible with paint aspect ratio (%g) (error in PaintVideoPrepareLPBI?)\n",
+            kSource, 0L + __LINE__, size.cy > 0 ? static_cast<double>(size.cx) / size.cy : -1.0, aspect);
+    const RECT whole{0, 0, size.cx, size.cy};
+    const bool painted = PaintVideo(context->dc, context->rect, frame->GetFormat(), frame->GetBits(), &whole);
+    timer.Stop();
+    return painted ? S_OK : E_FAIL;
+}
+
+HRESULT PrepareAndPaintFrame(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
+                             ProjektInfo* project, int32_t position, uint32_t overlays)
+{
+    static CPerfTimer timer("PaintVideo");
+    timer.Start();
+    IZQVideoFrame* prepared = PrepareFrameForOutput(context, frame, allocator, project, position, overlays);
+    const HRESULT hr = prepared ? PaintVideoDirect(context, project, prepared) : E_FAIL;
+    SafeRelease(prepared);
+    timer.Stop();
+    return hr;
+}
+
+// ---- fitting and overlays ---------------------------------------------------------------------
+
+IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator)
+{
+    if (!frame)
+        return nullptr;
+    if (!context) {
+        TracePrintf("%s(%ld): FitVideo ERROR: no output device\n", kSource, 0L + __LINE__);
+        frame->AddRef();
+        return frame;
+    }
+    const BITMAPINFOHEADER* h = frame->GetFormat();
+    if (!h || h->biCompression != BI_RGB) {
+        frame->AddRef();
+        return frame;
+    }
+    const RECT output{0, 0, context->rect.right - context->rect.left, context->rect.bottom - context->rect.top};
+    return FitVideo(output, frame, GetVideoOutputSettings().keepAspectForMonitor != 0, allocator);
+}
+
+IZQVideoFrame* FitVideo(const RECT& outputRect, IZQVideoFrame* frame, bool keepAspect, IZQVideoAllocator* allocator)
+{
+    if (IsEmpty(outputRect) || !frame || !frame->GetFormat())
+        return nullptr;
+    const double aspect = frame->GetAspectRatio();
+    const RECT target = keepAspect && aspect > 0 ? FitRectToAspect(outputRect, aspect, FIT_INSIDE) : outputRect;
+    const SIZE size = frame->GetFrameSize();
+    const LONG ow = outputRect.right - outputRect.left, oh = outputRect.bottom - outputRect.top;
+    if (size.cx == target.right - target.left && size.cy == target.bottom - target.top &&
+        target.right - target.left == ow && target.bottom - target.top == oh) {
+        frame->AddRef();
+        return frame;
+    }
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{ow, oh}, -1.0, 0);
+    IZQVideoFrame* paint = nullptr;
+    if (allocator) {
+        if (FAILED(allocator->AllocVideoFrame(&paint, &info, VFA_REUSABLE, kSource, __LINE__)))
+            paint = nullptr;
+    } else {
+        paint = CreateVideoFrame(info, 0, 18, kSource, __LINE__);
+    }
+    if (!paint) {
+        TracePrintf("%s(%ld): FitVideo error: couldn't generate paint bitmap\n", kSource, 0L + __LINE__);
+        return nullptr;
+    }
+    RECT into{target.left - outputRect.left, target.top - outputRect.top, target.right - outputRect.left,
+              target.bottom - outputRect.top};
+    if (aspect >= 0.1 && aspect <= 10)
+        into = FitRectToAspect(into, aspect, FIT_INSIDE);
+    if (into.left > 0 || into.top > 0 || into.right < ow || into.bottom < oh) {
+        if (GetVideoEngineSettings().debugMarkFrames & 0x4)
+            FillDibRectColor(paint->GetFormat(), paint->GetBits(), 0xFFFFFF, nullptr);
+        else
+            FillDibRectBlack(paint->GetFormat(), paint->GetBits(), nullptr);
+    }
+    const RECT whole{0, 0, size.cx, size.cy};
+    StretchCopyBitmap(paint->GetFormat(), paint->GetBits(), &into, frame->GetFormat(), frame->GetBits(), &whole);
+    return paint;
+}
+
+IZQVideoFrame* DrawTVCropFrame(ProjektInfo* project, IZQVideoFrame* frame, IZQVideoAllocator* allocator)
+{
+    if (!frame)
+        return nullptr;
+    frame->AddRef();
+    if (!project || !GetVideoEngineSettings().antiCroppingShowFrame || IsVideoExportRunning())
+        return frame;
+    if (FAILED(MakeFrameWritable(&frame, allocator))) {
+        TracePrintf("%s(%ld) DrawTVCropFrame: failed\n", kSource, 0L + __LINE__);
+        return frame;
+    }
+    const SIZE size = frame->GetFrameSize();
+    const int32_t* m = project->pi_SafeAreaMargins;
+    const int32_t left = static_cast<int32_t>(size.cx * m[0] * 0.005);
+    const int32_t top = static_cast<int32_t>(size.cy * m[1] * 0.005);
+    const int32_t right = static_cast<int32_t>((size.cx - 1) - size.cx * m[2] * 0.005);
+    const int32_t bottom = static_cast<int32_t>((size.cy - 1) - size.cy * m[3] * 0.005);
+    OutlineRect(frame->GetFormat(), frame->GetBits(), left, top, right, bottom, 0xFFFFFF);
+    return frame;
+}
+
+IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* allocator, VideoOutputDevice*)
+{
+    if (!frame)
+        return nullptr;
+    frame->AddRef();
+    if (FAILED(MakeFrameWritable(&frame, allocator))) {
+        TracePrintf("%s(%ld) MarkFramesForDebugging: failed\n", kSource, 0L + __LINE__);
+        return frame;
+    }
+    const SIZE size = frame->GetFrameSize();
+    const int height = std::max<int>(12, size.cy / 30);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ldx%ld", static_cast<long>(size.cx), static_cast<long>(size.cy));
+    for (char* c = text; *c; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    DrawTextOnDib(frame->GetFormat(), frame->GetBits(), text, 10, 10, height, 0x00FF00);
+    DrawTextOnDib(frame->GetFormat(), frame->GetBits(), "no video mode", 10, height + 12, height, 0x00FF00);
+    return frame;
+}

@@ -1,0 +1,86 @@
+// Video on screen: where the picture goes (the disc maker's preview, the
+// player window, the style wizard's preview or the video monitor), the
+// arrangement frame computed for it, the overlays (TV-safe crop frame,
+// debug marks), the fit into the output rectangle and the paint into the
+// output's device context. All drawing is serialised by the video-draw
+// mutex, which the same thread may take again.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "pictures/VideoFrame.h"
+#include "platform/user/UserTypes.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// Where a context came from (VideoOutputDevice::kind).
+constexpr int32_t VOD_KIND_MONITOR = 2;
+constexpr int32_t VOD_KIND_PLAYER = 3;
+constexpr int32_t VOD_KIND_DISC_PREVIEW = 4;
+constexpr int32_t VOD_KIND_STYLE_PREVIEW = 5;
+constexpr uint32_t VOD_RELEASE_DC = 0x1; // the context's DC was taken from its window
+
+// The context of one drawing to the video output.
+struct VideoOutputDevice {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    int32_t outputType = 0;
+    RECT rect{0, 0, 0, 0};
+    int32_t kind = 0;
+    uint32_t flags = 0;
+    std::vector<RECT> regions; // empty: one region, the whole output
+};
+
+// Filled by the video output and preview monitors, the disc maker and the
+// style wizard (not built yet); each entry says its neutral answer.
+struct VideoOutputServices {
+    bool (*IsDiscMakerVisible)() = nullptr;                            // false
+    bool (*GetDiscMakerPreview)(HDC* dc, RECT* rect) = nullptr;        // false: no preview record
+    bool (*GetPlayerWindow)(HWND* window, RECT* rect) = nullptr;       // false: no player window
+    bool (*GetStylePreviewWindow)(HWND* window, RECT* rect) = nullptr; // false: not visible
+    HWND (*GetVideoMonitorWindow)(ProjektInfo* project) = nullptr;     // none
+    bool (*IsRecorderMode)() = nullptr;                                // false
+    int32_t (*GetPlayCursorPos)(ProjektInfo* project) = nullptr;       // 0
+    bool (*IsPlaying)() = nullptr;                                     // false
+};
+VideoOutputServices& GetVideoOutputServices();
+
+// Settings the drawing reads (program ini).
+struct VideoOutputSettings {
+    int32_t keepAspectForMonitor = 1; // "Video" KeepAspRatioForVideoMonitor
+    int32_t maxFrameCaches = 0;       // "Video" MaxFrameCaches
+};
+VideoOutputSettings& GetVideoOutputSettings();
+
+// The process-wide video-draw mutex.
+std::recursive_mutex& VideoDrawMutex();
+
+// Overlay bits: 0 time display, 1 TV-safe crop frame, 3 debug marks.
+constexpr uint32_t OVERLAY_TIME = 0x1, OVERLAY_SAFE_FRAME = 0x2, OVERLAY_DEBUG_MARKS = 0x8;
+uint32_t GetDrawOverlayFlags(uint32_t requestFlags);
+
+VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project);
+// A context painting into a window's client area (its DC is given back on release).
+VideoOutputDevice* CreateVideoOutputDeviceForWindow(HWND window, int32_t kind);
+void ReleaseVideoOutputDevice(VideoOutputDevice* context);
+
+HRESULT DrawVideoAtPlayCursor(ProjektInfo* project);
+HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags);
+HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
+                                     IZQVideoAllocator* allocator);
+IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
+                                     ProjektInfo* project, int32_t position, uint32_t overlays);
+HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo* project, IZQVideoFrame* frame);
+HRESULT PrepareAndPaintFrame(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
+                             ProjektInfo* project, int32_t position, uint32_t overlays);
+
+IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator);
+// A frame of exactly the output size holding the frame scaled in (the frame
+// itself, with a new reference, when it already fits); null for an empty
+// rectangle or no frame.
+IZQVideoFrame* FitVideo(const RECT& outputRect, IZQVideoFrame* frame, bool keepAspect, IZQVideoAllocator* allocator);
+// The frame with the TV-safe crop frame outlined (the project's margins).
+IZQVideoFrame* DrawTVCropFrame(ProjektInfo* project, IZQVideoFrame* frame, IZQVideoAllocator* allocator);
+IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* allocator, VideoOutputDevice* context);

@@ -1,0 +1,250 @@
+// Transitions of solid clips through the engine, source frame preparation,
+// and drawing finished frames into an output: fitted into an offscreen
+// bitmap and painted into a window of the window layer.
+#include "VideoTestReader.h"
+
+#include "pictures/VideoFrameInfo.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+#include "video/SourcePreparation.h"
+#include "video/VideoOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kW = 48, kH = 32;
+constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+
+class TransitionsTest : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        ClearMixResultCache();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Video(ArrangementBuilder& b, int track, int start, int end, uint32_t mix = MIX_PLAIN_ALPHA,
+                         uint32_t media = MF_VIDEO)
+    {
+        PlayListEntry* o = b.Add(track, start, end, media);
+        o->ple_VideoFXFlags[0] = mix;
+        return o;
+    }
+    IZQVideoFrame* Frame(ArrangementBuilder& b, int position)
+    {
+        const VideoFrameInfo request = RequestOf(kW, kH);
+        return GetVideoFrameFromVIP(b.vip, position, &request, 0, nullptr);
+    }
+    VideoTestReader reader;
+};
+
+TEST_F(TransitionsTest, AnAlphaTransitionShowsTheUpperClipWhereItsMaskIsBright)
+{
+    ArrangementBuilder b(3);
+    PlayListEntry* lower = Video(b, 0, 0, 5000);
+    PlayListEntry* mask = Video(b, 1, 0, 5000, MIX_ALPHA_TRANSITION);
+    PlayListEntry* upper = Video(b, 2, 0, 5000);
+    mask->ple_EffectDefaults[15] = 100; // luma 0..100 % opens the mask
+    reader[lower].color = kBlue;
+    reader[upper].color = kRed;
+    reader[mask].pixel = [](int x, int) { return x < kW / 2 ? 0xFFFFFFu : 0u; };
+    IZQVideoFrame* f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 3, 5), (Bgr{0, 0, 255}));
+    EXPECT_EQ(PixelAt(f, kW - 3, 5), (Bgr{255, 0, 0}));
+    f->Release();
+    // Without an upper clip the mask darkens the lower one where it is bright.
+    upper->ple_Flags |= PLE_MUTED;
+    f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 3, 5), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kW - 3, 5), (Bgr{255, 0, 0}));
+    f->Release();
+}
+
+TEST_F(TransitionsTest, EveryTransitionKindRunsOverItsWholeDuration)
+{
+    struct Kind {
+        uint32_t mix;
+        uint32_t media;
+    };
+    for (const Kind kind : {Kind{MIX_ALPHA_TRANSITION, MF_VIDEO}, Kind{MIX_PLAIN_ALPHA, MF_EFFECT}}) {
+        ArrangementBuilder b(3);
+        PlayListEntry* lower = Video(b, 0, 0, 4000);
+        PlayListEntry* transition = Video(b, 1, 1000, 3000, kind.mix, kind.media);
+        PlayListEntry* upper = Video(b, 2, 1000, 4000);
+        upper->ple_StartOffset = 2000; // fades in over the transition
+        transition->ple_EffectDefaults[15] = 100;
+        reader[lower].color = 0x404040;
+        reader[upper].color = 0xC0C0C0;
+        reader[transition].pixel = [](int x, int) { return x < kW / 2 ? 0xFFFFFFu : 0u; };
+        for (int position = 0; position < 4000; position += 250) {
+            IZQVideoFrame* f = Frame(b, position);
+            ASSERT_NE(f, nullptr) << position;
+            const int g = PixelAt(f, 2, 2).g;
+            f->Release();
+            SCOPED_TRACE(position);
+            if (position < 1000) {
+                EXPECT_EQ(g, 0x40);
+            } else if (position >= 3000) {
+                EXPECT_EQ(g, 0xC0);
+            } else if (kind.media == MF_EFFECT) {
+                // Without a plug-in host the transition falls back to the upper clip fading in.
+                EXPECT_NEAR(g, 0xC0 * (position - 1000) / 2000, 3);
+            } else {
+                EXPECT_GE(g, 0x40 - 2); // the mask lets the fading upper clip over the lower one
+                EXPECT_LE(g, 0xC0);
+            }
+        }
+    }
+}
+
+TEST_F(TransitionsTest, TheMixResultCacheKeepsFiveRecords)
+{
+    const VideoFrameInfo info = RequestOf(4, 4);
+    std::vector<IZQVideoFrame*> frames;
+    for (int i = 0; i < 8; ++i)
+        frames.push_back(CreateVideoFrame(info, 0, 18, __FILE__, __LINE__));
+    for (int i = 0; i < 6; ++i)
+        AddMixResultToCache(frames[7], frames[i], frames[6], 7, i, 0);
+    EXPECT_EQ(MixResultCacheSize(), 5);
+    IZQVideoFrame* hit = FindCachedMixResult(frames[5], frames[6], 7, 5, 0);
+    EXPECT_EQ(hit, frames[7]);
+    SafeRelease(hit);
+    EXPECT_EQ(FindCachedMixResult(frames[5], frames[6], 7, 4, 0), nullptr);
+    ClearMixResultCache();
+    for (IZQVideoFrame* f : frames)
+        f->Release();
+}
+
+// ---- source preparation -------------------------------------------------------------------
+
+TEST(SourcePreparation, InterpolatesOneFieldAndIgnoresRedEyeRegionsAtTheBorder)
+{
+    BITMAPINFOHEADER* h = AllocDib(2, 4, 24);
+    BYTE* bits = DibBits(h);
+    for (int line = 0; line < 4; ++line) {
+        const RECT row{0, line, 2, line + 1};
+        FillDibRectColor(h, bits, RGB(static_cast<BYTE>(line * 40), 0, 0), &row);
+    }
+    InterpolateField(h, bits, 0);
+    EXPECT_EQ(DibRowAddress(h, bits, 1)[2], (0 + 80) / 2);
+    EXPECT_EQ(DibRowAddress(h, bits, 3)[2], 80); // the last line copies the one above
+    EXPECT_EQ(DibRowAddress(h, bits, 2)[2], 80);
+    FreeDib(h);
+
+    BITMAPINFOHEADER* eye = AllocDib(20, 20, 24);
+    FillDibRectColor(eye, DibBits(eye), RGB(220, 40, 40), nullptr);
+    RedEyeEllipse(eye, DibBits(eye), 5, 5, 20, 15); // right = width: ignored
+    EXPECT_EQ(DibRowAddress(eye, DibBits(eye), 10)[2], 220);
+    RedEyeEllipse(eye, DibBits(eye), 5, 5, 15, 15);
+    const BYTE* centre = DibRowAddress(eye, DibBits(eye), 10) + 30;
+    EXPECT_LT(centre[2], 120);                                      // the red loses most of its saturation
+    EXPECT_EQ(DibRowAddress(eye, DibBits(eye), 5)[2 + 3 * 5], 220); // the corner stays
+    FreeDib(eye);
+    const double region[4] = {0.25, 0.5, 0.75, 1.0};
+    const RECT r = RedEyeRectToPixels(40, 30, region);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 30);
+}
+
+// ---- output drawing --------------------------------------------------------------------------
+
+class VideoOutputTest : public ModelFixture {
+protected:
+    IZQVideoFrame* Solid(int w, int h, COLORREF colour, double aspect)
+    {
+        VideoFrameInfo info = RequestOf(w, h);
+        info.SetAspectRatio(aspect);
+        CZQVideoFrame* f = CreateVideoFrame(info, 0, 18, __FILE__, __LINE__);
+        FillVideoFrame(f, colour);
+        return f;
+    }
+};
+
+TEST_F(VideoOutputTest, FitsFramesIntoTheOutputWithBars)
+{
+    IZQVideoFrame* pal = Solid(720, 576, 0x00FF00, 4.0 / 3);
+    IZQVideoFrame* fitted = FitVideo(RECT{0, 0, 640, 480}, pal, true, nullptr);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->GetFrameSize().cx, 640);
+    EXPECT_EQ(PixelAt(fitted, 0, 0), (Bgr{0, 255, 0}));
+    EXPECT_EQ(PixelAt(fitted, 639, 479), (Bgr{0, 255, 0}));
+    fitted->Release();
+    pal->Release();
+    IZQVideoFrame* wide = Solid(720, 576, 0x00FF00, 16.0 / 9);
+    fitted = FitVideo(RECT{0, 0, 640, 480}, wide, true, nullptr);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(PixelAt(fitted, 320, 10), (Bgr{0, 0, 0})); // letterbox band
+    EXPECT_EQ(PixelAt(fitted, 320, 240), (Bgr{0, 255, 0}));
+    fitted->Release();
+    GetVideoEngineSettings().debugMarkFrames = 0x4;
+    fitted = FitVideo(RECT{0, 0, 640, 480}, wide, true, nullptr);
+    EXPECT_EQ(PixelAt(fitted, 320, 10), (Bgr{255, 255, 255}));
+    fitted->Release();
+    GetVideoEngineSettings().debugMarkFrames = 0;
+    // A frame of the output's size is not copied.
+    IZQVideoFrame* same = FitVideo(RECT{0, 0, 720, 576}, wide, false, nullptr);
+    EXPECT_EQ(same, wide);
+    same->Release();
+    EXPECT_EQ(FitVideo(RECT{0, 0, 0, 0}, wide, true, nullptr), nullptr);
+    wide->Release();
+}
+
+TEST_F(VideoOutputTest, TheSafeFrameAndTheDebugMarksAreDrawnOnTheFrame)
+{
+    ProjektInfo project{};
+    for (int i = 0; i < 4; ++i)
+        project.pi_SafeAreaMargins[i] = 10;
+    GetVideoEngineSettings().antiCroppingShowFrame = 1;
+    IZQVideoFrame* f = Solid(720, 576, 0, 4.0 / 3);
+    IZQVideoFrame* framed = DrawTVCropFrame(&project, f, nullptr);
+    EXPECT_EQ(PixelAt(framed, 36, 300), (Bgr{255, 255, 255}));
+    EXPECT_EQ(PixelAt(framed, 35, 300), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(framed, 100, 28), (Bgr{255, 255, 255}));
+    GetVideoEngineSettings().antiCroppingShowFrame = 0;
+    IZQVideoFrame* marked = MarkFramesForDebugging(framed, nullptr, nullptr);
+    int green = 0;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 120; ++x)
+            green += PixelAt(marked, x, y) == Bgr{0, 255, 0};
+    EXPECT_GT(green, 20);
+    marked->Release();
+    framed->Release();
+    f->Release();
+}
+
+TEST_F(VideoOutputTest, AnArrangementFrameIsPaintedIntoAWindow)
+{
+    VideoTestReader reader;
+    SetVirtualScreenSize(320, 240);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TevVideoOutputTest";
+    RegisterClass(&wc);
+    HWND window = CreateWindowEx(0, "TevVideoOutputTest", "video", WS_POPUP | WS_VISIBLE, 20, 10, 160, 90, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ArrangementBuilder b(1);
+    b.vip->pi_Res[0] = 64;
+    b.vip->pi_Res[1] = 36;
+    b.vip->pi_AspectRatio = 16.0 / 9;
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+    reader[o].pixel = [](int x, int) { return x < 32 ? 0x0000FFu : 0xFF0000u; };
+    static HWND monitor;
+    monitor = window;
+    GetVideoOutputServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
+    EXPECT_EQ(DrawVideoAtPosition(b.vip, 100, 0), S_OK);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(20 + 10, 10 + 45), RGB(255, 0, 0));
+    EXPECT_EQ(screen.ColorAt(20 + 150, 10 + 45), RGB(0, 0, 255));
+    GetVideoOutputServices() = {};
+    DestroyWindow(window);
+}
+
+} // namespace
