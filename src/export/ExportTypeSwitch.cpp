@@ -14,6 +14,7 @@
 #include "export/PictureExport.h"
 #include "export/PlayoutEngine.h"
 #include "export/WavExport.h"
+#include "export/ZqvExport.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -147,6 +148,7 @@ HRESULT PrepareDoneAndFail(ExportWork& work)
 IZQVideoExport* CreateWav() { return CreateWavExportModule(); }
 IZQVideoExport* CreatePicture() { return CreatePictureExport(); }
 IZQVideoExport* CreateDv() { return CreateDvExportModule(); }
+IZQVideoExport* CreateZqv() { return new CJpegVideoExport(); }
 
 // clang-format off
 const ExportTypeRow kTypes[] = {
@@ -173,7 +175,7 @@ const ExportTypeRow kTypes[] = {
     {42, &PrepareModuleExport<1024>, &CreateDefaultExportModule, 265, nullptr},
     {43, &PrepareModuleExport<0>, &CreateRealMediaExportModule, 260, nullptr},
     {41, &PrepareModuleExport<0>, &CreateQuickTimeExportModule, 1784, nullptr},
-    {44, &PrepareModuleExport<0>, nullptr, 1785, nullptr},
+    {44, &PrepareModuleExport<0>, &CreateZqv, 1785, nullptr},
     {45, &PrepareFails, nullptr, 1785, ".ZQV"},
     {46, &PrepareMpeg, &CreateExportModule3, 1635, nullptr},
     {49, &PrepareMpeg, &CreateExportModule3, 1635, nullptr},

@@ -47,9 +47,10 @@ TEST(EncoderList, DescriptionsComeFromTheModulesElseTheEntrysExtension)
     EXPECT_EQ(description.rfind("DV Export:", 0), 0u) << description;
     description.clear();
     extension.clear();
-    EXPECT_EQ(CEncoders::GetEncoderDescription(list->FindEncoder(44), &description, &extension, 0), E_FAIL)
-        << "no ZQV module";
-    EXPECT_EQ(extension, "zqv");
+    SEncoder orphan;
+    ASSERT_TRUE(orphan.Init(45, 0, false, "zqv", 0));
+    EXPECT_EQ(CEncoders::GetEncoderDescription(&orphan, &description, &extension, 0), E_FAIL) << "no module";
+    EXPECT_EQ(extension, "zqv") << "the entry's own extension";
     SetModuleLibraryFolder(nullptr);
 }
 

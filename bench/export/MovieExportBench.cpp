@@ -1,0 +1,118 @@
+// Exporting 30 seconds of a two-layer 720x576 arrangement to DV and to
+// MPEG-2, in frames per second, against ffmpeg encoding the same number of
+// frames of that size with the same codec settings in the same run. The
+// counter vs_ffmpeg is ffmpeg's time divided by the export's (the target
+// is at least 0.7: the difference being our frame computation).
+#include "ArrangementBuilder.h"
+#include "TestSupport.h"
+
+#include "audio/MixKernels.h"
+#include "audio/PlayUnit.h"
+#include "audio/SampleBase.h"
+#include "export/DvExport.h"
+#include "export/Export.h"
+#include "export/ModuleHost.h"
+#include "model/ModelServices.h"
+#include "pictures/DibToolkit.h"
+#include "video/VideoEngineServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kFrames = 750; // 30 s at 25 frames per second
+
+IZQVideoFrame* LayerFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                          IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), 0x406080, nullptr);
+    return frame;
+}
+
+bool Started()
+{
+    static const bool started = [] {
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        return InitAudioEngine() == 1;
+    }();
+    return started;
+}
+
+void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
+                         std::vector<std::string> ffmpegCodec)
+{
+    if (!Started()) {
+        state.SkipWithError("the audio engine did not start");
+        return;
+    }
+    BuildDitherTable(1, 0.0);
+    g_PlaySpeed = 1.0;
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &LayerFrame;
+    tev::test::TempDir dir;
+    ArrangementBuilder b(2);
+    const int32_t length = kFrames * 1920;
+    b.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.Add(1, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Size = length;
+    b.vip->pi_FrameRate = 25.0;
+    std::vector<std::string> ffmpeg{"ffmpeg", "-v",    "error", "-y",
+                                    "-f",     "lavfi", "-i",    "color=c=gray:size=720x576:rate=25:duration=30",
+                                    "-f",     "lavfi", "-i",    "anullsrc=r=48000:cl=stereo",
+                                    "-t",     "30"};
+    ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
+    ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
+
+    double exportSeconds = 0, ffmpegSeconds = 0;
+    for (auto _ : state) {
+        IZQVideoExport* module = create();
+        if (!module) {
+            state.SkipWithError("the module is not installed");
+            break;
+        }
+        ExportParams p;
+        p.Clear();
+        p.ep_pProject = b.vip;
+        p.ep_pExporter = module;
+        p.SetFileName((dir / file).c_str());
+        p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT | JOB_NO_PROGRESS;
+        CExport front;
+        auto t0 = std::chrono::steady_clock::now();
+        if (FAILED(front.Export(&p)))
+            state.SkipWithError("the export failed");
+        exportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        module->Release();
+        t0 = std::chrono::steady_clock::now();
+        if (tev::test::RunCommand(ffmpeg).exitCode != 0)
+            state.SkipWithError("ffmpeg failed");
+        ffmpegSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    GetVideoSourceServices() = {};
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["export_fps"] = kFrames * runs / exportSeconds;
+    state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;
+    state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
+}
+
+void BM_DvExportAgainstFfmpeg(benchmark::State& state)
+{
+    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi",
+                        {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"});
+}
+BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
+{
+    ExportAgainstFfmpeg(
+        state, &CreateExportModule3, "movie.mpg",
+        {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
+}
+BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
