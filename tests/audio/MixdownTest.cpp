@@ -1,0 +1,92 @@
+// Mixdowns through the play engine into wave files, read back by python's
+// wave module and soxi; the numbered mixdown names and the mute and solo
+// states saved and brought back.
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "ToneArrangement.h"
+#include "audio/MixKernels.h"
+#include "audio/Mixdown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class MixdownTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        BuildDitherTable(1, 0.0);
+    }
+    tev::test::TempDir temp;
+};
+
+std::string Field(const std::string& json, const std::string& key)
+{
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos
+               ? ""
+               : json.substr(at + key.size() + 4, json.find_first_of(",}", at) - at - key.size() - 4);
+}
+
+TEST_F(MixdownTest, AnArrangementRendersIntoAWaveFileInStereoOrMono)
+{
+    // Silence, then a 440 Hz tone from 0.25 s to 0.5 s of one second (at the
+    // master's -6 dB); the tone's first value is its zero crossing.
+    ToneArrangement a(2, 48000, 48000);
+    a.AddTone(0, 12000, 24000, 440.0);
+    const std::string path = temp / "mix.wav";
+    ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1), 1);
+    const std::string report = tev::test::RunPythonScript("export/wavcheck.py", {path}).output;
+    EXPECT_EQ(Field(report, "channels"), "2") << report;
+    EXPECT_EQ(Field(report, "frames"), "48000") << report;
+    EXPECT_NE(report.find("\"peak\": [15000, 15000], \"runs\": [12001, 23999]"), std::string::npos) << report;
+    EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output, "48000\n");
+
+    // From a start and in mono: the left channel of the same mix.
+    const std::string mono = temp / "mono.wav";
+    ASSERT_EQ(MixdownToWaveFile(&a.project, mono.c_str(), 24000, true, 6000), 1);
+    const std::string monoReport = tev::test::RunPythonScript("export/wavcheck.py", {mono}).output;
+    EXPECT_EQ(Field(monoReport, "channels"), "1") << monoReport;
+    EXPECT_EQ(Field(monoReport, "frames"), "24000") << monoReport;
+    EXPECT_NE(monoReport.find("\"peak\": [15000], \"runs\": [6001, 17999]"), std::string::npos) << monoReport;
+    // The range and play mode come back.
+    EXPECT_EQ(a.project.RangeInfo.ri_Left, 0);
+    EXPECT_EQ(a.project.RangeInfo.ri_Right, 0);
+    EXPECT_EQ(a.project.pi_PlayMode, 0);
+    // Without a frame rate nothing is rendered.
+    a.project.pi_FrameRate = 0.0;
+    EXPECT_EQ(MixToOpenWaveFile(&a.project, reinterpret_cast<HMMIO>(1), "", 100, false, -1), 0);
+}
+
+TEST_F(MixdownTest, MixNamesAreNumberedPastTheTakenOnes)
+{
+    tev::test::WriteFileText(temp.Path() / "S0.HDP", "");
+    tev::test::WriteFileText(temp.Path() / "S1.HDP", "");
+    char name[64] = "S.HDP";
+    ASSERT_TRUE(MakeUniqueMixName(name, sizeof name, temp.Path().c_str()));
+    EXPECT_STREQ(name, "S2.HDP");
+}
+
+TEST_F(MixdownTest, MuteAndSoloAreSavedForcedAndBroughtBack)
+{
+    ToneArrangement a(3, 48000, 1000);
+    SampleInfo* t0 = a.tracks[0].get();
+    SampleInfo* t1 = a.tracks[1].get();
+    t0->si_Flags |= SI_TRACK_SOLO;
+    t1->si_Flags |= SI_MUTED;
+    SaveTrackMuteSolo(&a.project);
+    MuteAllTracks(&a.project);
+    ClearAllSolo(&a.project);
+    for (const auto& t : a.tracks)
+        EXPECT_EQ(t->si_Flags & (SI_MUTED | SI_TRACK_SOLO), SI_MUTED);
+    RestoreTrackMuteSolo(&a.project, true);
+    EXPECT_EQ(t0->si_Flags & (SI_MUTED | SI_TRACK_SOLO), SI_TRACK_SOLO);
+    EXPECT_EQ(t1->si_Flags & (SI_MUTED | SI_TRACK_SOLO), SI_MUTED);
+    EXPECT_EQ(a.tracks[2]->si_Flags & (SI_MUTED | SI_TRACK_SOLO), 0u);
+    EXPECT_EQ(t0->si_OverviewState & 0x16, 0); // forgotten
+}
+
+} // namespace
