@@ -17,6 +17,10 @@ struct RECT {
     LONG right;
     LONG bottom;
 };
+// A rectangle with sub-pixel edges (the video geometry's placements).
+struct DoubleRect {
+    double left, top, right, bottom;
+};
 struct POINTS {
     SHORT x;
     SHORT y;

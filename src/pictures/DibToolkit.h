@@ -71,10 +71,6 @@ bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, 
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
                        const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect);
 
-// A destination rectangle with sub-pixel edges.
-struct DoubleRect {
-    double left, top, right, bottom;
-};
 // Bilinear resize of a 24-bit picture (or 8-bit alpha) rectangle onto a
 // sub-pixel destination rectangle; pixels outside it stay. Negative on a
 // bad bitmap, 0 when done.
