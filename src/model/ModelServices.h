@@ -8,6 +8,7 @@
 
 #include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
+#include "platform/win32/Geometry.h"
 
 // Filled by the arranger's and storyboard's views (not built yet).
 struct ViewServices {
@@ -213,6 +214,35 @@ struct VideoServices {
     void (*ShowVideoFrameAt)(ProjektInfo*, int32_t position, bool cached) = nullptr;
     void (*ReleaseTrackVideoPlugin)(SampleInfo*) = nullptr;
     void (*FlushVideoFrameCache)() = nullptr;
+
+    // The object geometry, which the old size and position interpretation
+    // (model/OldGeometry.h) builds on. The object's placement area in an
+    // output of the size; the whole output.
+    RECT (*ComputeObjectPlacement)(PlayListEntry*, const ProjektInfo*, SIZE output) = nullptr;
+    // Its source fitted into the placement, before the size and position
+    // effects; false: the placement.
+    bool (*GetObjectBaseRect)(PlayListEntry*, const ProjektInfo*, int32_t position, SIZE output, double aspect,
+                              DoubleRect* out) = nullptr;
+    // The rectangle under the current interpretation (exact or rounded);
+    // false: the old interpretation's.
+    bool (*GetObjectDestQuad)(PlayListEntry*, const ProjektInfo*, int32_t position, SIZE output, double aspect,
+                              bool exact, DoubleRect* out) = nullptr;
+    // The current interpretation's writers: static values, or curve points
+    // at the position, that give the object the rectangle.
+    void (*SetObjectSizePosFromScale)(PlayListEntry*, const ProjektInfo*, int32_t position, SIZE output, double aspect,
+                                      double left, double top, double width, double height) = nullptr;
+    void (*SetObjectSizePosFromRect)(PlayListEntry*, const ProjektInfo*, int32_t position, SIZE output, double aspect,
+                                     const DoubleRect& rect) = nullptr;
+    SIZE (*GetSourceVideoSize)(PlayListEntry*) = nullptr; // 0 x 0
+};
+
+// Filled by the titles (not built yet).
+struct TitleServices {
+    // The paragraph alignment of the title's text: 1 left, 2 right, else
+    // centred.
+    int32_t (*GetTitleAlignment)(PlayListEntry*) = nullptr; // 0
+    // Fonts of titles written before the font sizes were scaled.
+    void (*RescaleOldTitleFonts)(PlayListEntry*, ProjektInfo*) = nullptr;
 };
 
 // Filled by the skin (not built yet).
@@ -248,6 +278,7 @@ inline ShellServices& GetShellServices() { return ServiceTable<ShellServices>();
 inline EffectServices& GetEffectServices() { return ServiceTable<EffectServices>(); }
 inline TempoServices& GetTempoServices() { return ServiceTable<TempoServices>(); }
 inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }
+inline TitleServices& GetTitleServices() { return ServiceTable<TitleServices>(); }
 inline SkinServices& GetSkinServices() { return ServiceTable<SkinServices>(); }
 inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }
 inline MidiServices& GetMidiServices() { return ServiceTable<MidiServices>(); }

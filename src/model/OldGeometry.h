@@ -3,6 +3,7 @@
 // curves still carry the old-representation flag, and used to convert them.
 #pragma once
 
+#include "model/Curves.h"
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Geometry.h"
 
@@ -39,3 +40,57 @@ DoubleRect ComputeOldDestRect(PlayListEntry* object, int32_t position, const REC
 // or time when the sizes are equal.
 double InterpolateSize(double p, double p0, double s0, double p1, double s1);
 double InterpolatePosition(double p, double s, double p0, double s0, double y0, double p1, double s1, double y1);
+
+// The object's rectangle in an output of the frame size under the old
+// interpretation: its source fitted into its placement (the video engine's
+// geometry), sized and placed by the old values. Exact, or as shown: edges
+// and size rounded to whole pixels.
+DoubleRect GetOldDestRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                          double aspect, bool exact);
+
+// Static values set so that the object gets a wanted width, height, left or
+// top edge; each answers what it reached.
+double FitOldWidth(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame, double aspect,
+                   double width);
+double FitOldHeight(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame, double aspect,
+                    double height);
+double PlaceOldX(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame, double aspect,
+                 double left);
+double PlaceOldY(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame, double aspect,
+                 double top);
+// Width, height, left and top in that order; nothing for an empty frame or
+// an empty rectangle.
+void SetOldDestRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame, double aspect,
+                    double left, double top, double width, double height);
+// The same in the project's frame size and aspect.
+void SetOldDestRectInProject(PlayListEntry* object, const ProjektInfo* project, int32_t position, double left,
+                             double top, double width, double height);
+
+// The curve variants: they write a curve point at the arrangement position.
+void SetOldPositionCurvePoint(PlayListEntry* object, int32_t position, int32_t id, double fraction);
+double PlaceOldXByCurve(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                        double aspect, double left);
+double PlaceOldYByCurve(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                        double aspect, double top);
+bool ScaleZoomCurvePoint(int32_t id, PlayListEntry* object, int32_t position, double factor);
+double FitOldWidthByCurve(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                          double aspect, double width);
+double FitOldHeightByCurve(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                           double aspect, double height);
+
+// The nearest key of the size and position curves at or before (after) the
+// arrangement position, and its position: else the object's start (end)
+// when the position lies inside, else -1.
+RubberPoint* FindSizePosKeyBefore(PlayListEntry* object, int32_t position);
+RubberPoint* FindSizePosKeyAfter(PlayListEntry* object, int32_t position);
+int32_t GetSizePosKeyPosBefore(PlayListEntry* object, int32_t position);
+int32_t GetSizePosKeyPosAfter(PlayListEntry* object, int32_t position);
+
+// Between the keys around the position: sizes geometric, positions along
+// the size. Zeros (and a trace) outside the object.
+DoubleRect InterpolateDblDestRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                                  double aspect);
+// The spline path for objects with a spline size or position curve, else
+// InterpolateDblDestRect.
+DoubleRect GetOldInterpolatedRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE frame,
+                                  double aspect);

@@ -940,3 +940,12 @@ void ReleaseUnusedMedia()
     Call(GetPlaybackServices().StopPlayback);
     CloseUnusedWaveProjekte();
 }
+
+double GetProjektAspectRatio(const ProjektInfo* project)
+{
+    if (!project)
+        return -1.0;
+    if (project->pi_AspectRatio >= 0.1 && project->pi_AspectRatio <= 10.0)
+        return project->pi_AspectRatio;
+    return project->pi_Res[1] > 0 ? static_cast<double>(project->pi_Res[0]) / project->pi_Res[1] : -1.0;
+}

@@ -72,6 +72,9 @@ bool GetProjektSourceName(ProjektInfo* project, char* buffer, int size);
 // Called by capture, the music tools, disc authoring and the media explorer
 // (not built yet).
 ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templateProject);
+// The project's picture aspect ratio: its own when within 0.1..10, else the
+// picture size's; -1 without a project.
+double GetProjektAspectRatio(const ProjektInfo* project);
 void CloseMarkedVIPs();
 void CloseMarkedWaveProjekte();
 void ReleaseUnusedMedia();

@@ -5,6 +5,7 @@
 // is the frame's (read-only marks and the hidden alpha plane).
 #pragma once
 
+#include "model/Projekt.h" // GetProjektAspectRatio
 #include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
 #include "platform/gdi/GdiTypes.h"
@@ -87,8 +88,5 @@ HRESULT InitBitmapHeaderForSubtype(BITMAPINFOHEADER* header, const GUID& subtype
 // A packed DIB for the description (buffer width x height in its layout);
 // null for a layout packed DIBs are not made in.
 BITMAPINFOHEADER* AllocDibForFrameInfo(const VideoFrameInfo& info, int category);
-// The project's picture aspect ratio: its own when within 0.1..10, else the
-// picture size's.
-double GetProjektAspectRatio(const ProjektInfo* project);
 // Same subtype, same height and same buffer width (0 standing for the width).
 bool IsSameFrameFormat(const VideoFrameInfo& a, const VideoFrameInfo& b);

@@ -1196,6 +1196,9 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
         return nullptr;
     if (fileKind == 0)
         LogPrintf(2, "Invalid File chunk ID supplied for file %s\n", read.Name());
+    const FileVersionInfo version = FileVersionOf(state);
+    const LoaderEffectFlags effectFlags{read.effects.flags, read.effects.flags3};
+    ConvertLoadedObject(o, project, track, groupBlock ? &effectFlags : nullptr, read.effectsVersion, &version);
     // A group's leader without a mix mode of its own takes none.
     if (groupBlock && o->ple_ObjectGroupLeader && read.effects.GetMixMode(nullptr) == 0) {
         o->ple_VideoFXFlags[0] &= ~PLE_VFX0_MIX_MODES;

@@ -17,6 +17,7 @@
 #include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
+#include "model/OldDataConversion.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -46,7 +47,6 @@ constexpr FOURCC CK_MAFX_OLD = mmioFOURCC('M', 'A', 'F', 'X'); // master effects
 
 constexpr int32_t kMarkerTypeStart = 1;
 constexpr int32_t kMarkerTypeEnd = 2;
-constexpr int32_t kMarkerTypeScript = 3;
 constexpr int32_t kMarkerTypePlay = 16;
 constexpr int32_t kMarkerTypeBeat = 17;
 
@@ -767,6 +767,7 @@ private:
                 uint8_t bytes[MARKER_RECORD_SIZE] = {};
                 if (!ReadRecord(ck, bytes, sizeof bytes))
                     return false;
+                RenumberOldMarker(bytes, sizeof bytes, FileVersionOf(m_state));
                 MarkerRecord r;
                 DecodeMarkerRecord(bytes, &r);
                 last = NewMarker(r);
@@ -788,7 +789,7 @@ private:
 
     MarkerListEntry* NewMarker(const MarkerRecord& r)
     {
-        int32_t type = ConvertOldMarkerType(r.type);
+        int32_t type = r.type;
         if (type == 0 && std::strcmp(r.name, "Beat") == 0)
             type = kMarkerTypeBeat;
         MarkerPlacement placement;
@@ -813,27 +814,6 @@ private:
             return nullptr;
         }
         return marker;
-    }
-
-    int32_t ConvertOldMarkerType(int32_t type) const
-    {
-        const uint32_t ms = m_state.versionRecord[2];
-        const uint32_t ls = m_state.versionRecord[3];
-        const bool v40 = (ms >> 16) == 4 && (ms & 0xFFFF) == 0;
-        const uint32_t buildHigh = ls >> 16;
-        const bool renumber = (m_state.fileVersion == 15 && v40 && buildHigh == 0) ||
-                              (m_state.fileVersion == 14 && v40 && buildHigh <= 1);
-        // This build carries a 4.0 version too: its own files already have
-        // the new numbers and must not be renumbered on every load.
-        uint8_t own[52];
-        GetProgramFixedVersionRecord(own);
-        const bool ownFile = GetU32(own, 8) == ms && GetU32(own, 12) == ls;
-        if (!renumber || ownFile)
-            return type;
-        LogPrintf(1, "Renumbering marker type %d!\n", type);
-        if (type == kMarkerTypeScript)
-            return kMarkerTypePlay;
-        return type > kMarkerTypeScript ? type - 1 : type;
     }
 
     // Objects of a transition file follow one anti-cropping decision: that
@@ -941,6 +921,14 @@ bool LoadMidiProject(ProjektInfo* movie, const MidiProjectRead& midi)
     m->pi_MidiProjectNumber = midi.header.number;
     AddTailNode(&movie->pi_MidiProjects, m, &movie->pi_MidiProjectCount, 0);
     return true;
+}
+
+FileVersionInfo FileVersionOf(const ProjectReadState& state)
+{
+    FileVersionInfo version;
+    version.productType = state.fileVersion != 0 ? state.fileVersion : PROJECT_FILE_VERSION;
+    std::copy(std::begin(state.versionRecord), std::end(state.versionRecord), version.fixed);
+    return version;
 }
 
 bool IsSupportedFileVersion(int32_t version)

@@ -6,6 +6,7 @@
 // handed to the readers registered in ProjectReaderHooks.
 #pragma once
 
+#include "model/OldDataConversion.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/RiffChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
@@ -40,6 +41,10 @@ struct ProjectReadState {
     // Place-holder descriptions made during this load, by the file's ids.
     std::map<int32_t, PlaceHolderRecord*> placeHolderIds;
 };
+
+// The writer of the file being read, for the conversions of old data: the
+// header's file version (15 without a header) and the version record.
+FileVersionInfo FileVersionOf(const ProjectReadState& state);
 
 // Header chunks of the other file kinds of the form: sample, range, effect,
 // title-effect, clip-effect and object files.

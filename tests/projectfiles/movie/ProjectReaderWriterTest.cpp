@@ -262,6 +262,7 @@ TEST_F(ProjectReaderWriterTest, ReaderRules)
     old[20] = 15;
     old[50] = 4; // file version 4.0 ...
     old[52] = 5; // ... build 0.5
+    old[58] = 4; // product version 4.0 (build 0)
     std::string crsr(128, '\0');
     crsr[1] = 0x10; // position 4096
     std::memcpy(&crsr[12], "Old scene", 9);

@@ -851,3 +851,23 @@ TEST_F(ObjectReading, AnObjectWhoseSampleItsMediaLacksFailsTheSave)
         told = told || e.text.find("Problemi in salva oggetto") != std::string::npos;
     EXPECT_TRUE(told);
 }
+
+TEST_F(ObjectReading, ObjectsOfOlderFilesAreBroughtUpToDateAsTheyAreRead)
+{
+    // A record of effect version 4, in a file without version words.
+    std::string oeff(FILE_EFFECTS_SIZE, '\0');
+    const int32_t effectVersion = 4;
+    std::memcpy(&oeff[220], &effectVersion, 4);
+    PlayListEntry* o = Read(Chunk("objc", ObjcBytes::Of(1, 0, 4410).bytes) + Chunk("oeff", oeff));
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->ple_VideoFXFlags[1] & 0x8000000);
+    EXPECT_EQ(o->ple_LoopEnd, 4410);
+
+    // A file of a release before the one loop points came with (line 15's
+    // 2.0; 14/2.0 stands for 15/2.5): loop points without their flag go.
+    state.versionRecord[2] = 2u << 16;
+    o = Read(Chunk("objc", ObjcBytes::Of(1, 0, 4410).bytes));
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->ple_VideoFXFlags[1] & 0x8000000);
+    EXPECT_EQ(o->ple_LoopEnd, 0);
+}
