@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// jpeglib.h first: jerror.h needs its types.
+#include <jerror.h>
 
 namespace {
 
@@ -104,8 +106,11 @@ struct MemJpegSource {
     int height = 0;
     bool hasData = false;
     // A stream that ends early is fed end-of-image markers, so what it holds
-    // still decodes.
+    // still decodes; a decoder that keeps asking after that many is stuck in
+    // a damaged stream and is stopped.
     const JOCTET endOfImage[2] = {0xFF, 0xD9};
+    int endMarkersFed = 0;
+    static constexpr int kMaxEndMarkers = 4096;
 
     BITMAPINFOHEADER* Header() { return reinterpret_cast<BITMAPINFOHEADER*>(dib.data()); }
 };
@@ -155,15 +160,18 @@ void AttachSource(j_decompress_ptr c, MemJpegSource* source, const void* data, s
         s->mgr.next_input_byte = s->data + s->start;
         s->mgr.bytes_in_buffer = s->size - s->start;
         s->skipped = 0;
+        s->endMarkersFed = 0;
     };
     source->mgr.fill_input_buffer = [](j_decompress_ptr c) -> boolean {
         MemJpegSource* s = SourceOf(c);
         if (!s)
             return FALSE;
-        if (s->mgr.bytes_in_buffer == 0) {
-            s->mgr.next_input_byte = s->endOfImage;
-            s->mgr.bytes_in_buffer = sizeof s->endOfImage;
-        }
+        // The whole stream was handed over at the start; libjpeg asks again
+        // only when its own copy of the count ran out (ours may be stale).
+        if (++s->endMarkersFed > MemJpegSource::kMaxEndMarkers)
+            ERREXIT(c, JERR_INPUT_EOF);
+        s->mgr.next_input_byte = s->endOfImage;
+        s->mgr.bytes_in_buffer = sizeof s->endOfImage;
         return TRUE;
     };
     source->mgr.skip_input_data = [](j_decompress_ptr c, long count) {

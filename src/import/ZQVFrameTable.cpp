@@ -453,9 +453,10 @@ CZQVFrameTable* CZQVFrameTable::Build(HANDLE file, IZQUserInterfaceCallback* cal
         while (R64Descend(file, &chunk, lists.frames)) {
             const std::string_view id(chunk.id, 8);
             if (id == "ZQJVVF64") {
-                table->AppendVideoEntry(uint64_t(chunk.offset),
-                                        uint32_t(std::min<uint64_t>(chunk.size + 16, kAllBits32 - 1)));
-                last = Last::Video;
+                // A frame whose entry cannot be made is passed over.
+                const bool kept = table->AppendVideoEntry(
+                    uint64_t(chunk.offset), uint32_t(std::min<uint64_t>(chunk.size + 16, kAllBits32 - 1)));
+                last = kept ? Last::Video : Last::None;
             } else if (id == "ZQJVAF64") {
                 ZqvAudioHead head{};
                 const DWORD want = DWORD(std::min<uint64_t>(chunk.size, sizeof head));
@@ -464,10 +465,10 @@ CZQVFrameTable* CZQVFrameTable::Build(HANDLE file, IZQUserInterfaceCallback* cal
                     normalEnd = false;
                     break;
                 }
-                table->AppendAudioEntry(uint64_t(chunk.offset),
-                                        uint32_t(std::min<uint64_t>(chunk.size + 16, kAllBits32 - 1)), head.startSample,
-                                        head.lengthSamples);
-                last = Last::Audio;
+                const bool kept = table->AppendAudioEntry(uint64_t(chunk.offset),
+                                                          uint32_t(std::min<uint64_t>(chunk.size + 16, kAllBits32 - 1)),
+                                                          head.startSample, head.lengthSamples);
+                last = kept ? Last::Audio : Last::None;
             } else if (id == "ZQJVFT64" || (id == "ZQLIST32" && std::string_view(chunk.type, 8) == "ZQJVTL32")) {
                 last = Last::None;
             } else {

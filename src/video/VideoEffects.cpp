@@ -221,7 +221,7 @@ void GenAlpha(const BITMAPINFOHEADER* ah, BYTE* ab, const BITMAPINFOHEADER* h, c
     RECT r{0, 0, w, ht};
     if (rectIn && !(rectIn->left <= 0 && rectIn->top <= 0 && rectIn->right >= w && rectIn->bottom >= ht)) {
         FillDibBytes(ah, ab, 0, nullptr);
-        r = RECT{std::max(0L + rectIn->left, 0L), std::max(0L + rectIn->top, 0L), std::min<LONG>(rectIn->right, w),
+        r = RECT{std::max<LONG>(rectIn->left, 0), std::max<LONG>(rectIn->top, 0), std::min<LONG>(rectIn->right, w),
                  std::min<LONG>(rectIn->bottom, ht)};
         if (r.right <= r.left || r.bottom <= r.top)
             return;
