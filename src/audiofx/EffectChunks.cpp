@@ -318,14 +318,14 @@ CAudioEffect* ConvertOldEnhancer(CAudioEffect* old, uint32_t factoryFlags, AFXPl
 // The slot chain an array is saved as.
 AFXPlaySpec SlotChainPlaySpec()
 {
-    AFXPlaySpec spec{};
-    spec.words[0] = 0x10;
-    spec.words[1] = 0xFFFFFFFFu;
-    spec.words[2] = 0xFFFFFFFFu;
-    spec.words[3] = 44100;
-    spec.words[7] = 0xFFFFFFFFu;
-    spec.words[11] = 1;
-    return spec;
+    AFXPlaySpec playSpec{};
+    playSpec.words[0] = 0x10;
+    playSpec.words[1] = 0xFFFFFFFFu;
+    playSpec.words[2] = 0xFFFFFFFFu;
+    playSpec.words[3] = 44100;
+    playSpec.words[7] = 0xFFFFFFFFu;
+    playSpec.words[11] = 1;
+    return playSpec;
 }
 
 // An old single tempo effect goes into the tempo-pitch container of the slots.
@@ -502,8 +502,8 @@ bool WriteEffectArrayChunk(HMMIO file, void* const* slots, int32_t count, uint32
         return true;
     if (!file || count <= 0)
         return false;
-    const AFXPlaySpec spec = SlotChainPlaySpec();
-    auto* chain = new CAudioEffChain(0, 3, &spec);
+    const AFXPlaySpec playSpec = SlotChainPlaySpec();
+    auto* chain = new CAudioEffChain(0, 3, &playSpec);
     for (int32_t i = 0; i < count; ++i)
         chain->AddEffect(slots[i] ? static_cast<CAudioEffect*>(slots[i])->Duplicate(0) : new CNULLEffect);
     MMCKINFO list{};

@@ -126,9 +126,9 @@ TEST_F(EffectChunksTest, AnObjectsSlotsRoundTripThroughTheFile)
     InitObjectAudioFX(vip, other, nullptr, 0);
     other->ple_SI = object->ple_SI;
     ASSERT_TRUE(ReadArrayList(path, [&](HMMIO f, const MMCKINFO& list) {
-        AFXPlaySpec spec;
-        InitPlaySpec(&spec, vip);
-        EXPECT_TRUE(LoadEffectArray(f, list, other->ple_AudioFX, other->ple_AudioFXCount, &spec));
+        AFXPlaySpec playSpec;
+        InitPlaySpec(&playSpec, vip);
+        EXPECT_TRUE(LoadEffectArray(f, list, other->ple_AudioFX, other->ple_AudioFXCount, &playSpec));
     }));
     // The converter of the saved chain is the only difference.
     CAudioEffChain* saved0 = GetObjectChain(object, 0);
@@ -164,11 +164,11 @@ TEST_F(EffectChunksTest, EmptySlotsWriteNothingAndCopiesDropTheTempo)
 
 TEST_F(EffectChunksTest, StoredSlotsBeyondTheOwnersAreMergedIntoTheFirst)
 {
-    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
     const int32_t first[] = {24, 191};
     const int32_t second[] = {191, 46};
-    void* slots[2] = {CreateEffectChainFromTypes(first, 2, &spec, nullptr),
-                      CreateEffectChainFromTypes(second, 2, &spec, nullptr)};
+    void* slots[2] = {CreateEffectChainFromTypes(first, 2, &playSpec, nullptr),
+                      CreateEffectChainFromTypes(second, 2, &playSpec, nullptr)};
     CAudioEffect* volume = static_cast<CAudioEffect*>(slots[1])->GetEffectAt(0);
     volume->SetParameterValueById(volume->GetParameterId(0), 0.5f);
     const std::string path = dir / "two.fx";
@@ -177,9 +177,9 @@ TEST_F(EffectChunksTest, StoredSlotsBeyondTheOwnersAreMergedIntoTheFirst)
         static_cast<CAudioEffect*>(slot)->Release();
 
     const int32_t mine[] = {81, 191};
-    void* one[1] = {CreateEffectChainFromTypes(mine, 2, &spec, nullptr)};
+    void* one[1] = {CreateEffectChainFromTypes(mine, 2, &playSpec, nullptr)};
     ASSERT_TRUE(ReadArrayList(
-        path, [&](HMMIO f, const MMCKINFO& list) { EXPECT_TRUE(LoadEffectArray(f, list, one, 1, &spec)); }));
+        path, [&](HMMIO f, const MMCKINFO& list) { EXPECT_TRUE(LoadEffectArray(f, list, one, 1, &playSpec)); }));
     // Slot 0 was replaced by the stored first chain; the second chain's
     // volume replaced the one there and its echo was appended.
     auto* chain = static_cast<CAudioEffect*>(one[0]);
