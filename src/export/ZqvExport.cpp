@@ -28,12 +28,6 @@ namespace {
 constexpr uint32_t kZqvKind = EXPORT_KIND_ZQV;
 constexpr int kChunkHeader = 16;
 
-bool IsYuy2Family(uint32_t compression)
-{
-    return compression == mmioFOURCC('V', '4', '2', '2') || compression == mmioFOURCC('Y', 'U', 'Y', '2') ||
-           compression == mmioFOURCC('Y', 'U', 'N', 'V') || compression == mmioFOURCC('Y', 'U', 'Y', 'V');
-}
-
 // The codec record's class identifier, in the usual GUID byte layout.
 constexpr BYTE kCodecRecord[24] = {0x7F, 0x74, 0x96, 0xB5, 0xE3, 0x71, 0x87, 0x4D, 0x9A, 0x8F, 0x1C, 0x69,
                                    0xEA, 0xA3, 0xE4, 0x16, 0,    0,    0,    0,    0,    0,    0,    0};
@@ -84,7 +78,7 @@ bool ConvertYUY2ToYV12(const BITMAPINFOHEADER* from, const BYTE* src, BITMAPINFO
 bool TakeField(const BITMAPINFOHEADER* frame, const BYTE* bits, int parity, BITMAPINFOHEADER* field)
 {
     const bool rgb = frame->biCompression == 0 && frame->biBitCount == 24;
-    if (frame->biCompression != field->biCompression || (!rgb && !IsYuy2Family(frame->biCompression)))
+    if (frame->biCompression != field->biCompression || (!rgb && !IsPackedYuvFormat(frame->biCompression)))
         return false;
     const int rowBytes = DibRowBytes(frame->biWidth, frame->biBitCount);
     if (rowBytes != DibRowBytes(field->biWidth, field->biBitCount))
@@ -104,9 +98,6 @@ bool TakeField(const BITMAPINFOHEADER* frame, const BYTE* bits, int parity, BITM
     }
     return true;
 }
-
-// The pixels of a frame handed in: behind the header and its colour table.
-const BYTE* FrameBits(const BITMAPINFOHEADER* dib) { return DibBits(dib); }
 
 } // namespace
 
@@ -158,7 +149,7 @@ HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header)
         return E_FAIL;
     const int64_t kept = R64Seek(file, 0, FILE_CURRENT);
     ZqvHeader written = header;
-    if (IsYuy2Family(written.jpgvh_ulCompression))
+    if (IsPackedYuvFormat(written.jpgvh_ulCompression))
         written.jpgvh_ulCompression = FOURCC_YV12;
     bool full = false, short0 = false;
     if (R64ListDesc* root = R64FindRiff(file, "ZQJVID64")) {
@@ -507,7 +498,7 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
 HRESULT CJpegVideoExport::WriteHeaders(HANDLE file)
 {
     ZqvHeader written = m_header;
-    if (IsYuy2Family(written.jpgvh_ulCompression))
+    if (IsPackedYuvFormat(written.jpgvh_ulCompression))
         written.jpgvh_ulCompression = FOURCC_YV12;
     bool ok = WritePlainChunk(file, "ZQJVH264", &written, sizeof written) &&
               WritePlainChunk(file, "ZQJVHD64", &written, ZQV_HEADER_V0_SIZE);
@@ -558,7 +549,7 @@ HRESULT CJpegVideoExport::InitializeFile(const BITMAPINFOHEADER* format)
         if (!m_field)
             return E_OUTOFMEMORY;
     }
-    if (IsYuy2Family(compression)) {
+    if (IsPackedYuvFormat(compression)) {
         const int yvHeight = m_field ? DibHeight(m_field) : height;
         if (!m_yv12 || m_yv12->biWidth != width || DibHeight(m_yv12) != yvHeight) {
             FreeDib(m_yv12);
@@ -688,7 +679,7 @@ void CJpegVideoExport::RecordDroppedFrames(int64_t frames)
 
 HRESULT CJpegVideoExport::CompressDib(const BITMAPINFOHEADER* dib, const BYTE* bits, int reserve, int* size, void** out)
 {
-    if (IsYuy2Family(dib->biCompression)) {
+    if (IsPackedYuvFormat(dib->biCompression)) {
         if (!m_yv12) {
             TracePrintf("%s(%ld) CJpegVideoExport::CompressDIB:  ERROR no conversion buffer available\n", __FILE__,
                         long(__LINE__));
@@ -716,13 +707,13 @@ HRESULT CJpegVideoExport::CompressAndWrite(const BITMAPINFOHEADER* frame, uint32
     int size = 0;
     const uint32_t flags = m_header.jpgvh_ulFlags;
     if (!(flags & (ZQV_FLAG_TOP_FIELD_FIRST | ZQV_FLAG_BOTTOM_FIELD_FIRST))) {
-        if (const HRESULT hr = CompressDib(frame, FrameBits(frame), kChunkHeader, &size, &out); hr != S_OK)
+        if (const HRESULT hr = CompressDib(frame, DibBits(frame), kChunkHeader, &size, &out); hr != S_OK)
             return hr;
     } else {
         // "FLDA", its length and the first field's JPEG, then "FLDB", its
         // length and the second's, compressed behind the first.
         const int first = (flags & ZQV_FLAG_TOP_FIELD_FIRST) ? 0 : 1;
-        if (!TakeField(frame, FrameBits(frame), first, m_field))
+        if (!TakeField(frame, DibBits(frame), first, m_field))
             return E_FAIL;
         if (const HRESULT hr = CompressDib(m_field, DibBits(m_field), kChunkHeader + 8, &size, &out); hr != S_OK)
             return hr;
@@ -731,7 +722,7 @@ HRESULT CJpegVideoExport::CompressAndWrite(const BITMAPINFOHEADER* frame, uint32
         std::memcpy(static_cast<BYTE*>(out) + kChunkHeader + 4, &firstLength, 4);
         const int firstEnd = size;
         int both = 0;
-        if (TakeField(frame, FrameBits(frame), 1 - first, m_field) &&
+        if (TakeField(frame, DibBits(frame), 1 - first, m_field) &&
             CompressDib(m_field, DibBits(m_field), firstEnd + 8, &both, &out) == S_OK) {
             const uint32_t secondLength = uint32_t(both - firstEnd - 8);
             std::memcpy(static_cast<BYTE*>(out) + firstEnd, "FLDB", 4);

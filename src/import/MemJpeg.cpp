@@ -719,6 +719,8 @@ int CopyDibToJpegBuff_IJG(MemJpegCodec* codec, void** out, int* size, const BITM
     return stream > 0 ? 1 : 0;
 }
 
+bool IsPackedYuvFormat(DWORD format) { return GroupOf(format) == YuvGroup::Packed; }
+
 int WriteDibToJpegFile(const BITMAPINFOHEADER* dib, void*, const char* path, int quality)
 {
     if (!dib || !path)

@@ -54,5 +54,8 @@ int CopyDibToJpegBuff(MemJpegCodec* codec, void** out, int* size, const BITMAPIN
 int CopyDibToJpegBuff_IJG(MemJpegCodec* codec, void** out, int* size, const BITMAPINFOHEADER* dib, const void* bits,
                           int quality);
 
+// True for the packed 4:2:2 layouts ("YUY2", "YUYV", "YUNV", "V422").
+bool IsPackedYuvFormat(DWORD format);
+
 // A packed DIB (bits behind its 40-byte header) as a JPEG file.
 int WriteDibToJpegFile(const BITMAPINFOHEADER* dib, void* reserved, const char* path, int quality);
