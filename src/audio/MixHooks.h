@@ -136,8 +136,8 @@ struct MixMidiServices {
 
 // Filled by the program settings (not built yet).
 struct MixSettingsServices {
-    uint32_t (*ProgramOptionFlags)() = nullptr;                   // 0
-    int32_t (*GetArrangementModeSetting)(ProjektInfo*) = nullptr; // 1
+    uint32_t (*ProgramOptionFlags)() = nullptr;                         // 0
+    int32_t (*GetArrangementModeSetting)(const ProjektInfo*) = nullptr; // 1
 };
 
 inline ModelMixServices& GetModelMixServices() { return ServiceTable<ModelMixServices>(); }

@@ -2,52 +2,57 @@
 
 #include "audio/MixHooks.h"
 
-uint32_t g_MouseModeFlags = 0x402;
-
 namespace {
 
-struct MouseModeRow {
-    int command;
-    uint32_t flags;
-};
-constexpr MouseModeRow kMouseModes[] = {
-    {482, 0x402}, {483, 0x2}, {484, 0x4}, {485, 0x4002}, {486, 0x2002}, {487, 0x8002},
-};
+uint32_t g_MouseModeWord = DEFAULT_MOUSE_MODE_WORD;
 
-int32_t ArrangementMode(ProjektInfo* project)
+struct MouseMode {
+    UINT command;
+    uint32_t word;
+};
+constexpr MouseMode kMouseModes[] = {
+    {MOUSE_MODE_INTELLI, 0x402},  {MOUSE_MODE_OBJECT, 0x002},   {MOUSE_MODE_RUBBER, 0x004},
+    {MOUSE_MODE_STRETCH, 0x4002}, {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
+};
+constexpr uint32_t kContextWord = 0x40000;
+
+bool LinkedModeOff(const ProjektInfo* project)
 {
-    return Call(GetMixSettingsServices().GetArrangementModeSetting, 1, project);
+    return project && Call(GetMixSettingsServices().GetArrangementModeSetting, 1, project) == 0;
 }
 
 } // namespace
 
-uint32_t MouseModeForCommand(int command)
+uint32_t GetMouseModeWord() { return g_MouseModeWord; }
+void SetMouseModeWord(uint32_t word) { g_MouseModeWord = word; }
+
+uint32_t MouseModeForCommand(UINT command)
 {
-    for (const MouseModeRow& row : kMouseModes)
-        if (row.command == command)
-            return row.flags;
-    return 0x40000;
+    for (const MouseMode& m : kMouseModes)
+        if (m.command == command)
+            return m.word;
+    return kContextWord;
 }
 
-int CommandForMouseMode(uint32_t flags)
+UINT CommandForMouseMode(uint32_t word)
 {
-    for (const MouseModeRow& row : kMouseModes)
-        if (row.flags == flags)
-            return row.command;
-    return 488;
+    for (const MouseMode& m : kMouseModes)
+        if (m.word == word)
+            return m.command;
+    return MOUSE_MODE_CONTEXT;
 }
 
-bool IsMouseModeFlagSet(uint32_t flag, ProjektInfo* project)
+bool IsMouseModeFlagSet(uint32_t flag, const ProjektInfo* project)
 {
-    uint32_t word = g_MouseModeFlags;
-    if (project && ArrangementMode(project) == 0)
+    uint32_t word = g_MouseModeWord;
+    if (LinkedModeOff(project))
         word &= ~0x400u;
     return (word & flag) != 0;
 }
 
-bool IsCurrentMouseModeCommand(int command, ProjektInfo* project)
+bool IsCurrentMouseModeCommand(UINT command, const ProjektInfo* project)
 {
-    if (command == 482 && project && ArrangementMode(project) == 0)
+    if (command == MOUSE_MODE_INTELLI && LinkedModeOff(project))
         return false;
-    return command == CommandForMouseMode(g_MouseModeFlags);
+    return command == CommandForMouseMode(g_MouseModeWord);
 }

@@ -60,7 +60,7 @@ class MoveFrame {
 public:
     explicit MoveFrame(ProjektInfo* p) : m_Project(p), m_Mode(GetMouseModeWord())
     {
-        SetMouseModeWord(MouseModeWordFromCommand(kSingleObjectMode));
+        SetMouseModeWord(MouseModeForCommand(kSingleObjectMode));
         ParkSelection(p);
     }
     ~MoveFrame()

@@ -37,8 +37,6 @@ struct ViewServices {
     void (*ScaleCurrentTrackView)(ProjektInfo*, double factor) = nullptr;
     // The displayed extent of an object; [start, end) when empty.
     void (*GetObjectDisplayExtent)(ProjektInfo*, PlayListEntry*, int32_t* from, int32_t* to) = nullptr;
-    // The mouse mode flags of the arranger (0x400 Intelli, 0x4000 Stretch).
-    bool (*IsMouseModeFlagSet)(uint32_t flag) = nullptr; // false
     void (*DrawTrackInViews)(ProjektInfo*, int32_t trackIndex) = nullptr;
     void (*RefreshProjectsUsingSample)(ProjektInfo*) = nullptr;
     void (*RefreshProjectInfoTexts)(ProjektInfo*) = nullptr;

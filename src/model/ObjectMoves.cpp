@@ -17,23 +17,12 @@
 namespace {
 
 int32_t g_MoveState[MOVE_STATE_SWITCHES] = {};
-uint32_t g_MouseModeWord = 0x002;
-
-struct MouseMode {
-    UINT command;
-    uint32_t word;
-};
-const MouseMode kMouseModes[] = {
-    {MOUSE_MODE_INTELLI, 0x402},   {MOUSE_MODE_OBJECT, 0x002},   {MOUSE_MODE_RUBBER, 0x004},
-    {MOUSE_MODE_STRETCH, 0x4002},  {MOUSE_MODE_PREVIEW, 0x2002}, {MOUSE_MODE_SCRUBB, 0x8002},
-    {MOUSE_MODE_CONTEXT, 0x40000},
-};
 
 // The Intelli mode as an arrangement sees it: while the project keeps an
 // object reference, its moves act on single objects.
 bool IsIntelliMode(const ProjektInfo* p)
 {
-    return IsMouseModeCurrent(MOUSE_MODE_INTELLI) && !(p && p->pi_KeptObjects[0]);
+    return IsCurrentMouseModeCommand(MOUSE_MODE_INTELLI, p) && !(p && p->pi_KeptObjects[0]);
 }
 
 struct Placed {
@@ -123,26 +112,6 @@ void SetMoveStateSwitch(int index, int32_t value)
 }
 
 int32_t GetMoveStateSwitch(int index) { return index >= 0 && index < MOVE_STATE_SWITCHES ? g_MoveState[index] : 0; }
-
-uint32_t MouseModeWordFromCommand(UINT command)
-{
-    for (const MouseMode& m : kMouseModes)
-        if (m.command == command)
-            return m.word;
-    return 0;
-}
-
-UINT MouseModeCommandFromWord(uint32_t word)
-{
-    for (const MouseMode& m : kMouseModes)
-        if (m.word == word)
-            return m.command;
-    return 0;
-}
-
-uint32_t GetMouseModeWord() { return g_MouseModeWord; }
-void SetMouseModeWord(uint32_t word) { g_MouseModeWord = word; }
-bool IsMouseModeCurrent(UINT command) { return g_MouseModeWord == MouseModeWordFromCommand(command); }
 
 // ---- placement ---------------------------------------------------------------------
 
@@ -443,7 +412,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     o->ple_Flags |= PLE_SELECTED;
     const uint32_t mouseMode = GetMouseModeWord();
     if (flags & MOA_OBJECT_MODE)
-        SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     if (!(flags & MOA_NO_GROUP))
         SetGroupFlags(p, o, PLE_SELECTED);
     const bool intelli = IsIntelliMode(p);
@@ -535,7 +504,7 @@ bool RippleMoveObject(ProjektInfo* p, PlayListEntry* o, int32_t dt)
     if (dt == 0)
         return true;
     const uint32_t mouseMode = GetMouseModeWord();
-    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_INTELLI));
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
     const uint32_t remembered = o->ple_Flags;
     ParkSelection(p);
     o->ple_Flags |= PLE_SELECTED;

@@ -4,9 +4,10 @@
 // its group, partners and followers, and the partner marks.
 #pragma once
 
+#include "audio/MouseModes.h"
 #include "model/records/ModelRecords.h"
 
-// ---- move state and mouse mode ---------------------------------------------
+// ---- move state ---------------------------------------------
 
 constexpr int MOVE_STATE_SWITCHES = 9;
 constexpr int MOVE_START_EDGE = 0;
@@ -16,21 +17,6 @@ constexpr int MOVE_START_TRIM = 6;
 void ClearMoveState();
 void SetMoveStateSwitch(int index, int32_t value = 1);
 int32_t GetMoveStateSwitch(int index);
-
-// Mouse modes by command number and their words.
-constexpr UINT MOUSE_MODE_INTELLI = 482;
-constexpr UINT MOUSE_MODE_OBJECT = 483;
-constexpr UINT MOUSE_MODE_RUBBER = 484;
-constexpr UINT MOUSE_MODE_STRETCH = 485;
-constexpr UINT MOUSE_MODE_PREVIEW = 486;
-constexpr UINT MOUSE_MODE_SCRUBB = 487;
-constexpr UINT MOUSE_MODE_CONTEXT = 488;
-
-uint32_t MouseModeWordFromCommand(UINT command); // 0 for an unknown command
-UINT MouseModeCommandFromWord(uint32_t word);    // 0 for an unknown word
-uint32_t GetMouseModeWord();
-void SetMouseModeWord(uint32_t word);
-bool IsMouseModeCurrent(UINT command);
 
 // ---- placement of the selected objects ---------------------------------------
 

@@ -1,5 +1,7 @@
 #include "model/TrackObjects.h"
 
+#include "audio/MouseModes.h"
+
 #include "core/Logger.h"
 #include "core/Rounding.h"
 #include "model/Curves.h"
@@ -162,7 +164,7 @@ bool IsObjectTimeStretched(const PlayListEntry* o)
 {
     if (!o)
         return false;
-    const bool stretchMode = Call(GetViewServices().IsMouseModeFlagSet, false, 0x4000);
+    const bool stretchMode = IsMouseModeFlagSet(0x4000);
     return (stretchMode || (o->ple_Flags & PLE_RESIZING)) && (Media(o) & 0x3B);
 }
 
@@ -623,7 +625,7 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
 {
     if (!project || !o || !t)
         return;
-    if (Call(GetViewServices().IsMouseModeFlagSet, false, 0x400) && !(o->ple_Flags & PLE_RIPPLE_MARK))
+    if (IsMouseModeFlagSet(0x400, project) && !(o->ple_Flags & PLE_RIPPLE_MARK))
         return;
     const int32_t layout = Call(GetSettingsServices().GetTrackLayoutType, 0);
     if (layout == 2 || layout == 4) {

@@ -736,13 +736,15 @@ TEST(ArrangerTables, MouseModesSizeLabelsAndEmptyObjects)
 
     ProjektInfo arrangement{};
     arrangement.pi_Kind = PROJEKT_KIND_VIP;
-    GetMixSettingsServices().GetArrangementModeSetting = [](ProjektInfo*) { return 0; };
-    g_MouseModeFlags = 0x402;
+    GetMixSettingsServices().GetArrangementModeSetting = [](const ProjektInfo*) { return 0; };
+    const uint32_t saved = GetMouseModeWord();
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
     EXPECT_FALSE(IsMouseModeFlagSet(0x400, &arrangement));
     EXPECT_TRUE(IsMouseModeFlagSet(0x400, nullptr));
     EXPECT_FALSE(IsCurrentMouseModeCommand(482, &arrangement));
     EXPECT_TRUE(IsCurrentMouseModeCommand(482, nullptr));
     GetMixSettingsServices().GetArrangementModeSetting = nullptr;
+    SetMouseModeWord(saved);
 }
 
 } // namespace

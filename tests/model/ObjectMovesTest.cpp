@@ -168,7 +168,7 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         for (PlayListEntry* o : objects)
             selectedBefore.push_back(o->ple_Flags & PLE_SELECTED);
 
-        SetMouseModeWord(MouseModeWordFromCommand(c.mouseMode));
+        SetMouseModeWord(MouseModeForCommand(c.mouseMode));
         PlayListEntry* anchor = objects[c.anchor];
         int32_t applied = 0;
         switch (c.op) {
@@ -182,7 +182,7 @@ TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
         case Op::ResizeStart: applied = ResizeObjectStart(b.vip, c.dt, anchor, c.flags); break;
         }
         EXPECT_EQ(applied, c.expectedOffset);
-        EXPECT_EQ(GetMouseModeWord(), MouseModeWordFromCommand(c.mouseMode)) << "the mouse mode is restored";
+        EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(c.mouseMode)) << "the mouse mode is restored";
         for (size_t i = 0; i < objects.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(GetTrackIndexOfObject(b.vip, objects[i]), c.expected[i].track);
@@ -279,7 +279,7 @@ TEST_F(ObjectMovesTest, PlacementModeBits)
     };
     // clang-format on
     const OptionWordScope optionWord(OPTION_KEEP_MARKED_IN_MOVES);
-    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ArrangementBuilder b(1);
@@ -314,7 +314,7 @@ TEST_F(ObjectMovesTest, OnlyTheCrossfadeBitsOfTheMovedObjectChange)
     PlayListEntry* a = b.Add(0, 0, 1000, AUDIO);
     PlayListEntry* c = b.Add(0, 2000, 3000, AUDIO);
     a->ple_Flags |= PLE_MUTED | PLE_AUDIO_MARK;
-    SetMouseModeWord(MouseModeWordFromCommand(MOUSE_MODE_OBJECT));
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     MoveObject(b.vip, 1500, 0, a, 0); // now overlapping c
     EXPECT_EQ(a->ple_Flags & (PLE_MUTED | PLE_AUDIO_MARK), PLE_MUTED | PLE_AUDIO_MARK);
     EXPECT_EQ(a->ple_Flags & PLE_SELECTED, 0u);
@@ -407,11 +407,11 @@ TEST(MouseModeWords, MapCommandsToWordsAndBack)
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(MouseModeWordFromCommand(c.command), c.word) << c.command;
-        EXPECT_EQ(MouseModeCommandFromWord(c.word), c.command) << c.word;
+        EXPECT_EQ(MouseModeForCommand(c.command), c.word) << c.command;
+        EXPECT_EQ(CommandForMouseMode(c.word), c.command) << c.word;
     }
-    EXPECT_EQ(MouseModeWordFromCommand(481), 0u);
-    EXPECT_EQ(MouseModeCommandFromWord(0x8000), 0u);
+    EXPECT_EQ(MouseModeForCommand(481), 0x40000u);
+    EXPECT_EQ(CommandForMouseMode(0x8000), MOUSE_MODE_CONTEXT);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "audio/MouseModes.h"
 #include "model/ModelServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
@@ -23,9 +24,11 @@ protected:
         vip->pi_Periods = 48000;
         vip->pi_FrameRate = 25.0;
         vip->pi_TimeUnit = TIMEUNIT_BARS;
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     }
     void TearDown() override
     {
+        SetMouseModeWord(savedMouseMode);
         ClearModelCallTables();
         builder.reset();
         ModelFixture::TearDown();
@@ -62,6 +65,7 @@ protected:
 
     std::unique_ptr<ArrangementBuilder> builder;
     ProjektInfo* vip = nullptr;
+    const uint32_t savedMouseMode = GetMouseModeWord();
 };
 
 } // namespace
@@ -178,6 +182,19 @@ TEST_F(TrackObjectsTest, StretchLimits)
     d = -8000;
     ClampEndSampleDelta(video, &d, true);
     EXPECT_EQ(d, -8000);
+}
+
+TEST_F(TrackObjectsTest, TheArrangersStretchModeStretchesAudioObjects)
+{
+    PlayListEntry* audio = builder->Add(0, 0, 10000, MF_WAVEFILE);
+    const struct {
+        UINT mode;
+        bool stretched;
+    } cases[] = {{MOUSE_MODE_STRETCH, true}, {MOUSE_MODE_OBJECT, false}, {MOUSE_MODE_INTELLI, false}};
+    for (const auto& c : cases) {
+        SetMouseModeWord(MouseModeForCommand(c.mode));
+        EXPECT_EQ(IsObjectTimeStretched(audio), c.stretched) << c.mode;
+    }
 }
 
 TEST_F(TrackObjectsTest, EdgeMovesKeepLengthsTied)
@@ -390,6 +407,11 @@ TEST_F(TrackObjectsTest, MoveAndTrackDeltas)
     t = 1;
     ClampTrackDelta(vip, sound, 1, &t);
     EXPECT_EQ(t, 1);
+    // Linked moves leave the track delta of an object outside the ripple alone.
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    t = 2;
+    ClampTrackDelta(vip, sound, 1, &t);
+    EXPECT_EQ(t, 2);
 }
 
 TEST_F(TrackObjectsTest, SourceEndMarksAndPartners)
