@@ -281,23 +281,32 @@ std::string EnvOr(const char* name, const std::string& fallback)
 
 } // namespace
 
+namespace {
+
+auto LowerBound(const std::vector<std::unique_ptr<RegistryNode>>& subkeys, const std::string& key)
+{
+    return std::lower_bound(subkeys.begin(), subkeys.end(), key,
+                            [](const auto& node, const std::string& k) { return node->foldedName < k; });
+}
+
+} // namespace
+
 RegistryNode* RegistryNode::FindSubkey(std::string_view child) const
 {
     const std::string key = FoldCase(child);
-    auto it = std::lower_bound(subkeys.begin(), subkeys.end(), key,
-                               [](const auto& node, const std::string& k) { return FoldCase(node->name) < k; });
-    return (it != subkeys.end() && FoldCase((*it)->name) == key) ? it->get() : nullptr;
+    auto it = LowerBound(subkeys, key);
+    return (it != subkeys.end() && (*it)->foldedName == key) ? it->get() : nullptr;
 }
 
 RegistryNode* RegistryNode::AddSubkey(std::string_view child)
 {
-    if (auto* existing = FindSubkey(child))
-        return existing;
-    const std::string key = FoldCase(child);
-    auto it = std::lower_bound(subkeys.begin(), subkeys.end(), key,
-                               [](const auto& node, const std::string& k) { return FoldCase(node->name) < k; });
+    std::string key = FoldCase(child);
+    auto it = LowerBound(subkeys, key);
+    if (it != subkeys.end() && (*it)->foldedName == key)
+        return it->get();
     auto node = std::make_unique<RegistryNode>();
     node->name = std::string(child);
+    node->foldedName = std::move(key);
     return subkeys.insert(it, std::move(node))->get();
 }
 

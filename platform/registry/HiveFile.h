@@ -38,6 +38,7 @@ struct RegistryValue {
 
 struct RegistryNode {
     std::string name;
+    std::string foldedName;                             // the key the sorted lookups compare, folded once
     std::vector<RegistryValue> values;                  // in creation order
     std::vector<std::unique_ptr<RegistryNode>> subkeys; // sorted, case-insensitive
 
