@@ -36,7 +36,7 @@ enum PropertyAccess { ReadOnly = 1, ReadWrite = 3 };
 
 // Owner: the owning class; T: the value type; Access: ReadOnly or ReadWrite.
 // The owner keeps one `Owner* ` slot that it fills as the last step of its
-// constructor; until then Set does nothing.
+// constructor; until then Get answers the type's default and Set does nothing.
 template <class Owner, class T, int Access = ReadWrite>
 class Property : public PropertyListenerAccu {
 public:
@@ -61,7 +61,7 @@ public:
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
 
-    T Get() const { return m_get(*m_owner); }
+    T Get() const { return *m_owner ? m_get(*m_owner) : T{}; }
     T Set(T value)
     {
         if constexpr (Access == ReadWrite) {

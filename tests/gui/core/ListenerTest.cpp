@@ -220,6 +220,12 @@ TEST(PropertyTest, GettersSettersAndDestruction)
     EXPECT_EQ(base.Name.Set("other"), "other"); // read-only: nothing changes
     EXPECT_EQ(base.Name.Get(), "owner");
 
+    // Before its owner's constructor fills the slot, a property answers the default.
+    Owner* unset = nullptr;
+    conceptual::Property<Owner, int> early(&unset, &Owner::GetWidth, &Owner::SetWidth);
+    EXPECT_EQ(early.Get(), 0);
+    EXPECT_EQ(early.Set(7), 7);
+
     std::vector<int> log;
     DestroyWatcher w1(log, 1), w2(log, 2);
     {
