@@ -1,6 +1,7 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
 #include "gui/controls/Edit.h"
+#include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/dialogs/DesignerControls.h"
 
@@ -26,8 +27,8 @@ void ApplyLayout(Record& record, const DesignerControlSetup& s, CWnd* object, DW
 }
 
 // A skinned class: made by `make`, set up from a copy of the template's
-// record with the layout applied.
-template <class Control, class Record, class Setup>
+// record (`Templ`, the record or a base of it) with the layout applied.
+template <class Control, class Record, class Setup, class Templ = Record>
 DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setup setup)
 {
     DesignerControlClass c;
@@ -38,8 +39,8 @@ DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setu
         if (!control || !parent)
             return false;
         Record record;
-        if (auto* fromTemplate = dynamic_cast<const Record*>(s.templ.record))
-            record = *fromTemplate;
+        if (auto* fromTemplate = dynamic_cast<const Templ*>(s.templ.record))
+            static_cast<Templ&>(record) = *fromTemplate;
         ApplyLayout(record, s, object, subclass, create, move);
         return setup(*control, parent, s, record);
     };
@@ -81,4 +82,19 @@ void RegisterSkinnedControlClasses()
                                                  ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
                                                  [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s,
                                                     tagsZQEDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+
+    // Meters, knobs and colour controls.
+    const auto meterSetup = [](CZQ_PeakMeterCtrl& m, CWnd* parent, const DesignerControlSetup& s,
+                               tagsZQPMDescription& r) {
+        r.range = 100.0f;
+        return m.Setup(parent, s.id, &r) != 0;
+    };
+    RegisterDesignerControlClass(
+        "CZQ_PeakMeterCtrl",
+        SkinnedClass<CZQ_PeakMeterCtrl, tagsZQPMDescription, decltype(meterSetup), tagsZQPeakMeterTemplate>(
+            ZQPM_OPT_SUBCLASS, ZQPM_OPT_CREATE, ZQPM_OPT_MOVEWINDOW, meterSetup));
+    RegisterDesignerControlClass(
+        "CZQ_ProgressCtrl",
+        SkinnedClass<CZQ_ProgressCtrl, tagsZQPMDescription, decltype(meterSetup), tagsZQPeakMeterTemplate>(
+            ZQPM_OPT_SUBCLASS, ZQPM_OPT_CREATE, ZQPM_OPT_MOVEWINDOW, meterSetup));
 }
