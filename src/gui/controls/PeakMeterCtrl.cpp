@@ -359,15 +359,7 @@ void CZQ_PeakMeterCtrl::MarkSetUp()
     RenderContext().SetSize(GetSize());
 }
 
-void CZQ_PeakMeterCtrl::DrawInto(CDC* dc)
-{
-    if (!m_renderer || !IsSetUp())
-        return;
-    IZQMemoryRC* rc = GetMemoryRC();
-    rc->BeginPaint(dc);
-    m_renderer->DrawNormal(rc, this);
-    rc->EndPaint();
-}
+void CZQ_PeakMeterCtrl::DrawInto(CDC* dc) { DrawThrough(m_renderer, dc, false); }
 
 void CZQ_PeakMeterCtrl::OnRenderSizeChanged()
 {

@@ -1,6 +1,7 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
 #include "gui/controls/Edit.h"
+#include "gui/controls/Knob.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/dialogs/DesignerControls.h"
@@ -97,4 +98,8 @@ void RegisterSkinnedControlClasses()
         "CZQ_ProgressCtrl",
         SkinnedClass<CZQ_ProgressCtrl, tagsZQPMDescription, decltype(meterSetup), tagsZQPeakMeterTemplate>(
             ZQPM_OPT_SUBCLASS, ZQPM_OPT_CREATE, ZQPM_OPT_MOVEWINDOW, meterSetup));
+    RegisterDesignerControlClass("CZQ_Knob", SkinnedClass<CZQ_Knob, tagsZQKDescription>(
+                                                 ZQK_OPT_SUBCLASS, ZQK_OPT_CREATE, ZQK_OPT_MOVEWINDOW,
+                                                 [](CZQ_Knob& k, CWnd* parent, const DesignerControlSetup& s,
+                                                    tagsZQKDescription& r) { return k.Setup(parent, s.id, &r) != 0; }));
 }
