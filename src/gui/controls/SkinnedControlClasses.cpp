@@ -1,5 +1,6 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
+#include "gui/controls/ColorFrame.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/Knob.h"
 #include "gui/controls/ProgressCtrl.h"
@@ -102,4 +103,15 @@ void RegisterSkinnedControlClasses()
                                                  ZQK_OPT_SUBCLASS, ZQK_OPT_CREATE, ZQK_OPT_MOVEWINDOW,
                                                  [](CZQ_Knob& k, CWnd* parent, const DesignerControlSetup& s,
                                                     tagsZQKDescription& r) { return k.Setup(parent, s.id, &r) != 0; }));
+    RegisterDesignerControlClass(
+        "CZQ_ColorFrame",
+        SkinnedClass<CZQ_ColorFrame, tagsZQCOLFDescription>(
+            ZQCOLF_OPT_SUBCLASS, ZQCOLF_OPT_CREATE, ZQCOLF_OPT_MOVEWINDOW,
+            [](CZQ_ColorFrame& f, CWnd* parent, const DesignerControlSetup& s, tagsZQCOLFDescription& r) {
+                if (!s.text.empty()) {
+                    std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+                    r.options |= ZQCOLF_OPT_SETTEXT;
+                }
+                return f.Setup(parent, s.id, &r);
+            }));
 }
