@@ -1,6 +1,7 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
 #include "gui/controls/ColorFrame.h"
+#include "gui/controls/ColorWheel.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/Knob.h"
 #include "gui/controls/ProgressCtrl.h"
@@ -114,4 +115,11 @@ void RegisterSkinnedControlClasses()
                 }
                 return f.Setup(parent, s.id, &r);
             }));
+    const auto wheelSetup = [](CZQ_ColorWheel& w, CWnd* parent, const DesignerControlSetup& s, tagsZQCWDescription& r) {
+        return w.Setup(parent, s.id, &r);
+    };
+    RegisterDesignerControlClass(
+        "CZQ_ColorWheel",
+        SkinnedClass<CZQ_ColorWheel, tagsZQCWDescription, decltype(wheelSetup), tagsZQColorWheelTemplate>(
+            ZQCW_OPT_SUBCLASS, ZQCW_OPT_CREATE, ZQCW_OPT_MOVEWINDOW, wheelSetup));
 }
