@@ -3,6 +3,7 @@
 #include "gui/controls/ColorFrame.h"
 #include "gui/controls/ColorWheel.h"
 #include "gui/controls/Edit.h"
+#include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/ScrollBar.h"
@@ -122,4 +123,14 @@ void RegisterSkinnedControlClasses()
         "CZQ_ColorWheel",
         SkinnedClass<CZQ_ColorWheel, tagsZQCWDescription, decltype(wheelSetup), tagsZQColorWheelTemplate>(
             ZQCW_OPT_SUBCLASS, ZQCW_OPT_CREATE, ZQCW_OPT_MOVEWINDOW, wheelSetup));
+    const auto tableSetup = [](CZQ_FarbTafelCtrl& t, CWnd* parent, const DesignerControlSetup& s,
+                               tagsZQFTCDescription& r) {
+        r.parentWindow = parent;
+        r.controlId = s.id;
+        return t.Setup(&r);
+    };
+    RegisterDesignerControlClass(
+        "CZQ_FarbTafelCtrl",
+        SkinnedClass<CZQ_FarbTafelCtrl, tagsZQFTCDescription, decltype(tableSetup), tagsZQFarbTafelTemplate>(
+            ZQFTC_OPTION_SUBCLASS, ZQFTC_OPTION_CREATE, ZQFTC_OPTION_MOVEWINDOW, tableSetup));
 }
