@@ -5,6 +5,7 @@
 #include "gui/controls/Edit.h"
 #include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
+#include "gui/controls/PointField.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/dialogs/DesignerControls.h"
@@ -133,4 +134,21 @@ void RegisterSkinnedControlClasses()
         "CZQ_FarbTafelCtrl",
         SkinnedClass<CZQ_FarbTafelCtrl, tagsZQFTCDescription, decltype(tableSetup), tagsZQFarbTafelTemplate>(
             ZQFTC_OPTION_SUBCLASS, ZQFTC_OPTION_CREATE, ZQFTC_OPTION_MOVEWINDOW, tableSetup));
+    // The point field has no template: the designer makes it without notify
+    // window, draw function or callback object.
+    DesignerControlClass pointField;
+    pointField.make = [] { return new CZQ_PointField(nullptr, nullptr, nullptr); };
+    pointField.isInstance = [](const CWnd* w) { return dynamic_cast<const CZQ_PointField*>(w) != nullptr; };
+    pointField.setup = [](CWnd* object, CWnd* parent, const DesignerControlSetup& s) {
+        auto* field = dynamic_cast<CZQ_PointField*>(object);
+        if (!field || !parent)
+            return false;
+        if (field->GetSafeHwnd())
+            return true;
+        if (!s.create)
+            return field->SubclassItem(static_cast<UINT>(s.id), parent);
+        return field->CreateEx(s.exStyle, "STATIC", "", s.style ? s.style : WS_CHILD | WS_VISIBLE, s.rect, parent,
+                               static_cast<UINT>(s.id)) != FALSE;
+    };
+    RegisterDesignerControlClass("CZQ_PointField", pointField);
 }
