@@ -39,6 +39,19 @@ RECT CZQ_DrawnControl::WindowRectInParent() const
     return r;
 }
 
+void CZQ_DrawnControl::DrawThrough(CZQ_ControlGUIBase* renderer, CDC* dc, bool showDisabled)
+{
+    if (!renderer || !IsSetUp())
+        return;
+    IZQMemoryRC* rc = GetMemoryRC();
+    rc->BeginPaint(dc);
+    if (showDisabled && !(GetState() & 1u))
+        renderer->DrawDisabled(rc, this);
+    else
+        renderer->DrawNormal(rc, this);
+    rc->EndPaint();
+}
+
 bool CZQ_DrawnControl::RouteMouseToManager(int kind, int button, WPARAM keys, LPARAM point)
 {
     if (m_querying || IsTrackingMouse())

@@ -5,6 +5,7 @@
 // share this part; each supplies its drawing and its managed mouse handling.
 #pragma once
 
+#include "gui/controls/ControlGUIBase.h"
 #include "gui/controls/SimpleControl.h"
 #include "gui/core/MemoryRCDrawing.h"
 
@@ -46,6 +47,10 @@ protected:
     // and no press is tracked; false when the control handles it itself.
     bool RouteMouseToManager(int kind, int button, WPARAM keys, LPARAM point);
     RECT WindowRectInParent() const;
+    // Draws through `renderer` into the render context on `dc` once set up:
+    // the normal look, or the disabled one for a disabled control when
+    // `showDisabled`.
+    void DrawThrough(CZQ_ControlGUIBase* renderer, CDC* dc, bool showDisabled);
 
 private:
     bool m_querying = false;

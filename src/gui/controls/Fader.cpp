@@ -324,18 +324,7 @@ void CZQ_Fader::Redraw(BOOL erase)
     RequestRedraw();
 }
 
-void CZQ_Fader::DrawInto(CDC* dc)
-{
-    if (!m_renderer || !IsSetUp())
-        return;
-    IZQMemoryRC* rc = GetMemoryRC();
-    rc->BeginPaint(dc);
-    if (GetState() & 1u)
-        m_renderer->DrawNormal(rc, this);
-    else
-        m_renderer->DrawDisabled(rc, this);
-    rc->EndPaint();
-}
+void CZQ_Fader::DrawInto(CDC* dc) { DrawThrough(m_renderer, dc, true); }
 
 void CZQ_Fader::MarkSetUp() { CZQ_DrawnControl::MarkSetUp(); }
 

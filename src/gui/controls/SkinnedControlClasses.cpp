@@ -1,6 +1,12 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
+#include "gui/controls/ColorFrame.h"
+#include "gui/controls/ColorWheel.h"
 #include "gui/controls/Edit.h"
+#include "gui/controls/FarbTafelCtrl.h"
+#include "gui/controls/Knob.h"
+#include "gui/controls/PointField.h"
+#include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/dialogs/DesignerControls.h"
 
@@ -26,8 +32,8 @@ void ApplyLayout(Record& record, const DesignerControlSetup& s, CWnd* object, DW
 }
 
 // A skinned class: made by `make`, set up from a copy of the template's
-// record with the layout applied.
-template <class Control, class Record, class Setup>
+// record (`Templ`, the record or a base of it) with the layout applied.
+template <class Control, class Record, class Setup, class Templ = Record>
 DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setup setup)
 {
     DesignerControlClass c;
@@ -38,8 +44,8 @@ DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setu
         if (!control || !parent)
             return false;
         Record record;
-        if (auto* fromTemplate = dynamic_cast<const Record*>(s.templ.record))
-            record = *fromTemplate;
+        if (auto* fromTemplate = dynamic_cast<const Templ*>(s.templ.record))
+            static_cast<Templ&>(record) = *fromTemplate;
         ApplyLayout(record, s, object, subclass, create, move);
         return setup(*control, parent, s, record);
     };
@@ -81,4 +87,68 @@ void RegisterSkinnedControlClasses()
                                                  ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
                                                  [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s,
                                                     tagsZQEDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+
+    // Meters, knobs and colour controls.
+    const auto meterSetup = [](CZQ_PeakMeterCtrl& m, CWnd* parent, const DesignerControlSetup& s,
+                               tagsZQPMDescription& r) {
+        r.range = 100.0f;
+        return m.Setup(parent, s.id, &r) != 0;
+    };
+    RegisterDesignerControlClass(
+        "CZQ_PeakMeterCtrl",
+        SkinnedClass<CZQ_PeakMeterCtrl, tagsZQPMDescription, decltype(meterSetup), tagsZQPeakMeterTemplate>(
+            ZQPM_OPT_SUBCLASS, ZQPM_OPT_CREATE, ZQPM_OPT_MOVEWINDOW, meterSetup));
+    RegisterDesignerControlClass(
+        "CZQ_ProgressCtrl",
+        SkinnedClass<CZQ_ProgressCtrl, tagsZQPMDescription, decltype(meterSetup), tagsZQPeakMeterTemplate>(
+            ZQPM_OPT_SUBCLASS, ZQPM_OPT_CREATE, ZQPM_OPT_MOVEWINDOW, meterSetup));
+    RegisterDesignerControlClass("CZQ_Knob", SkinnedClass<CZQ_Knob, tagsZQKDescription>(
+                                                 ZQK_OPT_SUBCLASS, ZQK_OPT_CREATE, ZQK_OPT_MOVEWINDOW,
+                                                 [](CZQ_Knob& k, CWnd* parent, const DesignerControlSetup& s,
+                                                    tagsZQKDescription& r) { return k.Setup(parent, s.id, &r) != 0; }));
+    RegisterDesignerControlClass(
+        "CZQ_ColorFrame",
+        SkinnedClass<CZQ_ColorFrame, tagsZQCOLFDescription>(
+            ZQCOLF_OPT_SUBCLASS, ZQCOLF_OPT_CREATE, ZQCOLF_OPT_MOVEWINDOW,
+            [](CZQ_ColorFrame& f, CWnd* parent, const DesignerControlSetup& s, tagsZQCOLFDescription& r) {
+                if (!s.text.empty()) {
+                    std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+                    r.options |= ZQCOLF_OPT_SETTEXT;
+                }
+                return f.Setup(parent, s.id, &r);
+            }));
+    const auto wheelSetup = [](CZQ_ColorWheel& w, CWnd* parent, const DesignerControlSetup& s, tagsZQCWDescription& r) {
+        return w.Setup(parent, s.id, &r);
+    };
+    RegisterDesignerControlClass(
+        "CZQ_ColorWheel",
+        SkinnedClass<CZQ_ColorWheel, tagsZQCWDescription, decltype(wheelSetup), tagsZQColorWheelTemplate>(
+            ZQCW_OPT_SUBCLASS, ZQCW_OPT_CREATE, ZQCW_OPT_MOVEWINDOW, wheelSetup));
+    const auto tableSetup = [](CZQ_FarbTafelCtrl& t, CWnd* parent, const DesignerControlSetup& s,
+                               tagsZQFTCDescription& r) {
+        r.parentWindow = parent;
+        r.controlId = s.id;
+        return t.Setup(&r);
+    };
+    RegisterDesignerControlClass(
+        "CZQ_FarbTafelCtrl",
+        SkinnedClass<CZQ_FarbTafelCtrl, tagsZQFTCDescription, decltype(tableSetup), tagsZQFarbTafelTemplate>(
+            ZQFTC_OPTION_SUBCLASS, ZQFTC_OPTION_CREATE, ZQFTC_OPTION_MOVEWINDOW, tableSetup));
+    // The point field has no template: the designer makes it without notify
+    // window, draw function or callback object.
+    DesignerControlClass pointField;
+    pointField.make = [] { return new CZQ_PointField(nullptr, nullptr, nullptr); };
+    pointField.isInstance = [](const CWnd* w) { return dynamic_cast<const CZQ_PointField*>(w) != nullptr; };
+    pointField.setup = [](CWnd* object, CWnd* parent, const DesignerControlSetup& s) {
+        auto* field = dynamic_cast<CZQ_PointField*>(object);
+        if (!field || !parent)
+            return false;
+        if (field->GetSafeHwnd())
+            return true;
+        if (!s.create)
+            return field->SubclassItem(static_cast<UINT>(s.id), parent);
+        return field->CreateEx(s.exStyle, "STATIC", "", s.style ? s.style : WS_CHILD | WS_VISIBLE, s.rect, parent,
+                               static_cast<UINT>(s.id)) != FALSE;
+    };
+    RegisterDesignerControlClass("CZQ_PointField", pointField);
 }

@@ -336,18 +336,7 @@ void CZQ_Static::SetGenericOptions(const tagsZQGUIGenericOptions* options)
 
 // ---- drawing ----
 
-void CZQ_Static::DrawInto(CDC* dc)
-{
-    if (!m_renderer || !IsSetUp())
-        return;
-    IZQMemoryRC* rc = GetMemoryRC();
-    rc->BeginPaint(dc);
-    if (GetState() & 1u)
-        m_renderer->DrawNormal(rc, this);
-    else
-        m_renderer->DrawDisabled(rc, this);
-    rc->EndPaint();
-}
+void CZQ_Static::DrawInto(CDC* dc) { DrawThrough(m_renderer, dc, true); }
 
 void CZQ_Static::Refresh(bool erase)
 {
