@@ -2,6 +2,7 @@
 
 #include "gui/core/DCLayer.h"
 #include "gui/core/GuiLibrary.h"
+#include "gui/render/MarkupTextDocument.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +37,9 @@ struct ButtonDrawData {
     CZQIntRect iconRect;
     int currentIndex = 0;
     SmartPointer<tagsZQGUIGenericOptions> options;
+    // Made on the first markup caption and kept: it keeps the caption, font
+    // and line breaks of its first draw.
+    SmartPointer<CZQMarkupTextDocument> markup;
 };
 
 namespace {
@@ -482,8 +486,26 @@ void CZQ_UniButtonGUIBase::DrawCaption(IZQMemoryRC* rc, CZQ_ControlBase* control
         return;
     RECT client = ClientOf(control);
     FireBeforeText(CZQ_Sender(this, control->GetNotificationId()), dc, &client);
-    // Markup captions are drawn as their plain text until the markup engine exists.
-    DrawPlainText(rc, control);
+    if (control->GetExtendedFlags() & ZQB_XFLG_MARKUPTEXTFORMAT)
+        DrawMarkupText(rc, control);
+    else
+        DrawPlainText(rc, control);
+}
+
+void CZQ_UniButtonGUIBase::DrawMarkupText(IZQMemoryRC* rc, CZQ_ControlBase* control)
+{
+    if (!DcOf(rc) || !control)
+        return;
+    const RECT client = ClientOf(control);
+    const RECT offset = MarginsOf(m_data->textOffset);
+    const RECT area{offset.left, offset.top, client.right - offset.right, client.bottom - offset.bottom};
+    if (!m_data->markup) {
+        m_data->markup = SmartPointer<CZQMarkupTextDocument>(new CZQMarkupTextDocument(0));
+        // A caption that fails to parse draws nothing; it is not tried again.
+        (void)m_data->markup->SetText(control->GetText(), static_cast<int>(m_data->textFormat),
+                                      m_data->fonts[kNormalFont]);
+    }
+    m_data->markup->Draw(rc, &area);
 }
 
 void CZQ_UniButtonGUIBase::DrawPlainText(IZQMemoryRC* rc, CZQ_ControlBase* control)

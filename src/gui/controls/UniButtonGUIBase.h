@@ -213,6 +213,8 @@ public:
     // ---- drawing steps ----
     void DrawCaption(IZQMemoryRC* rc, CZQ_ControlBase* control);
     void DrawPlainText(IZQMemoryRC* rc, CZQ_ControlBase* control);
+    // The caption as formatted markup text (ZQB_XFLG_MARKUPTEXTFORMAT).
+    void DrawMarkupText(IZQMemoryRC* rc, CZQ_ControlBase* control);
     void DrawMarker(IZQMemoryRC* rc, CZQ_ControlBase* control);
     void DrawFocusFrame(IZQMemoryRC* rc, CZQ_ControlBase* control);
     void DrawDottedRect(IZQMemoryRC* rc, const RECT* rect, COLORREF colour, CZQ_ControlBase* control);

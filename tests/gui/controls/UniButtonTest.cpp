@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace tev::test;
@@ -283,6 +284,63 @@ TEST_F(ButtonFixture, TextFormatFollowsTheFlagsUnlessSetBefore)
         b.InitTextAndFlags(1, "x", c.flags, 0);
         EXPECT_EQ(b.GetRenderer()->GetTextFormat(), c.format) << c.flags;
     }
+}
+
+// The bounding box of the pixels of one colour in a rectangle of the screen,
+// relative to its corner; empty when there are none.
+RECT InkOf(COLORREF colour, RECT area)
+{
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (PixelAt(x, y) == colour)
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+    return {box.left - area.left, box.top - area.top, box.right - area.left, box.bottom - area.top};
+}
+
+TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
+{
+    constexpr COLORREF kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255);
+    auto plate = MakeStrip(180, 70, {kStandard});
+    tagsZQBDescription d = Record({10, 10, 190, 80});
+    d.options |= ZQB_OPT_TEXTFORMAT | ZQB_OPT_SETFONT | ZQB_OPT_TEXTOFFSET;
+    d.standardDib = d.pressedDib = d.hiliteDib = plate.get();
+    d.placement = d.hilitePlacement = {0, 0, 180, 70};
+    d.extendedFlags = ZQB_XFLG_MARKUPTEXTFORMAT;
+    d.textFormat = DT_CENTER;
+    d.textOffset = {4, 6, 4, 4};
+    d.font.lfHeight = -16;
+    std::strcpy(d.font.lfFaceName, "DejaVu Sans");
+    std::strcpy(d.text,
+                "<textblock foreground=\"#FFFF00\"><bold>Play</bold></textblock><linebreak/>"
+                "<textblock foreground=\"#00FFFF\"><bold>Pause & stop</bold></textblock>");
+    CZQ_UniButton button;
+    ASSERT_TRUE(button.Setup(&parent, 20, &d));
+    const RECT face{kX + 10, kY + 10, kX + 190, kY + 80};
+    const RECT first = InkOf(kYellow, face), second = InkOf(kCyan, face);
+    ASSERT_LT(first.left, first.right) << "the first line was drawn";
+    ASSERT_LT(second.left, second.right) << "the second line was drawn";
+    // Each line centred in the 172 pixels between the offsets, the second below the first.
+    EXPECT_LE(std::abs((first.left - 4) - (176 - first.right)), 2);
+    EXPECT_LE(std::abs((second.left - 4) - (176 - second.right)), 2);
+    EXPECT_GT(second.right - second.left, first.right - first.left);
+    EXPECT_GE(first.top, 6);
+    EXPECT_GT(second.top, first.bottom - 2);
+    const std::string png = std::string(TEV_BINARY_DIR) + "/markup-caption.png";
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), face));
+
+    // A new caption and a narrower button change nothing of the first layout.
+    button.SetCaption("Other");
+    button.MoveWindow(10, 10, 120, 70);
+    PumpMessages();
+    const RECT narrow{kX + 10, kY + 10, kX + 130, kY + 80};
+    const RECT moved = InkOf(kYellow, narrow);
+    EXPECT_EQ(moved.left, first.left);
+    EXPECT_EQ(moved.top, first.top);
+    EXPECT_EQ(InkOf(kCyan, narrow).left, second.left) << "still one line, placed in the first width";
+    EXPECT_EQ(InkOf(kCyan, narrow).top, second.top);
+    button.DestroyWindow();
 }
 
 } // namespace
