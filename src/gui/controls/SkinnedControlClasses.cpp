@@ -1,5 +1,6 @@
 #include "gui/controls/SkinnedControlClasses.h"
 
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/dialogs/DesignerControls.h"
@@ -81,4 +82,12 @@ void RegisterSkinnedControlClasses()
                                                  ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
                                                  [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s,
                                                     tagsZQEDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+
+    // The skins of the standard controls.
+    RegisterDesignerControlClass(
+        "CZQ_ComboBox", SkinnedClass<CZQ_ComboBox, tagsZQCBDescription>(
+                            ZQCB_OPT_SUBCLASS, ZQCB_OPT_CREATE, ZQCB_OPT_MOVEWINDOW,
+                            [](CZQ_ComboBox& c, CWnd* parent, const DesignerControlSetup& s, tagsZQCBDescription& r) {
+                                return c.Setup(parent, static_cast<UINT>(s.id), &r);
+                            }));
 }
