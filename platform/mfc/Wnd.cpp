@@ -149,6 +149,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 {
     if (!::IsWindow(hwnd) || !Attach(hwnd))
         return FALSE;
+    PreSubclassWindow();
     HookProcedure(hwnd);
     return TRUE;
 }

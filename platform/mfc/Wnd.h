@@ -166,6 +166,9 @@ public:
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND UnsubclassWindow();
+    // Called by SubclassWindow once the object holds the window and before
+    // its messages are routed here: the place to adjust the window's style.
+    virtual void PreSubclassWindow() {}
 
     // ---- creation ----
     // Registers (once) and returns a window class name for framework windows.

@@ -36,6 +36,14 @@ private:
     }
     LRESULT Selection() const { return List(LB_GETCURSEL); }
     std::string ItemText(LRESULT i) const;
+    // The list's drawing bits that follow the combo's style.
+    DWORD ListDrawStyle() const
+    {
+        DWORD style = Style();
+        return (style & CBS_OWNERDRAWFIXED ? LBS_OWNERDRAWFIXED : 0u) |
+               (style & CBS_OWNERDRAWVARIABLE ? LBS_OWNERDRAWVARIABLE : 0u) |
+               (style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0u);
+    }
     void Create(const CREATESTRUCT& cs);
     void Layout();
     void ShowSelection(); // the selected item's text in the field
@@ -82,10 +90,7 @@ std::string ComboBoxControl::ItemText(LRESULT i) const
 void ComboBoxControl::Create(const CREATESTRUCT& cs)
 {
     DWORD style = Style();
-    DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | (style & CBS_SORT ? LBS_SORT : 0u) |
-                      (style & CBS_OWNERDRAWFIXED ? LBS_OWNERDRAWFIXED : 0u) |
-                      (style & CBS_OWNERDRAWVARIABLE ? LBS_OWNERDRAWVARIABLE : 0u) |
-                      (style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0u);
+    DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | (style & CBS_SORT ? LBS_SORT : 0u) | ListDrawStyle();
     m_dropHeight = cs.cy;
     if (DropsDown())
         m_list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | listStyle, 0, 0, 10, 10,
@@ -319,11 +324,28 @@ LRESULT ComboBoxControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             return Default(msg, wParam, lParam);
         return 0;
     case WM_CHAR:
+        // The item a typed character chooses is asked of the combo's own
+        // window, so a subclassing procedure can refuse it (answer -2).
         if (!m_edit && wParam >= 0x20) {
-            char prefix[2] = {static_cast<char>(wParam), 0};
-            LRESULT found = List(LB_FINDSTRING, static_cast<WPARAM>(Selection()), reinterpret_cast<LPARAM>(prefix));
+            LRESULT found = SendMessage(hwnd(), WM_CHARTOITEM,
+                                        MAKEWPARAM(static_cast<WORD>(wParam), static_cast<WORD>(Selection())),
+                                        reinterpret_cast<LPARAM>(m_list));
             if (found >= 0)
                 Select(found, true);
+        }
+        return 0;
+    case WM_CHARTOITEM: {
+        char prefix[2] = {static_cast<char>(LOWORD(static_cast<DWORD>(wParam))), 0};
+        return List(LB_FINDSTRING, static_cast<WPARAM>(Selection()), reinterpret_cast<LPARAM>(prefix));
+    }
+    case WM_STYLECHANGED:
+        // The list draws as the combo says, also when its style changes
+        // after creation (a subclassing object making it owner-drawn).
+        if (static_cast<int>(wParam) == GWL_STYLE && m_list) {
+            constexpr DWORD kShared = LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS;
+            DWORD listStyle = static_cast<DWORD>(GetWindowLongPtr(m_list, GWL_STYLE));
+            SetWindowLongPtr(m_list, GWL_STYLE, static_cast<LONG_PTR>((listStyle & ~kShared) | ListDrawStyle()));
+            Invalidate();
         }
         return 0;
     case WM_MOUSEWHEEL:

@@ -2,6 +2,7 @@
 
 #include "gui/controls/ColorFrame.h"
 #include "gui/controls/ColorWheel.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
@@ -151,4 +152,11 @@ void RegisterSkinnedControlClasses()
                                static_cast<UINT>(s.id)) != FALSE;
     };
     RegisterDesignerControlClass("CZQ_PointField", pointField);
+    // The skins of the standard controls.
+    RegisterDesignerControlClass(
+        "CZQ_ComboBox", SkinnedClass<CZQ_ComboBox, tagsZQCBDescription>(
+                            ZQCB_OPT_SUBCLASS, ZQCB_OPT_CREATE, ZQCB_OPT_MOVEWINDOW,
+                            [](CZQ_ComboBox& c, CWnd* parent, const DesignerControlSetup& s, tagsZQCBDescription& r) {
+                                return c.Setup(parent, static_cast<UINT>(s.id), &r);
+                            }));
 }

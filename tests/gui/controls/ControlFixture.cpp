@@ -82,6 +82,17 @@ COLORREF PixelAt(int x, int y)
     return ComposeScreen().ColorAt(x, y);
 }
 
+int CountColor(RECT area, COLORREF colour)
+{
+    PumpMessages();
+    const ScreenImage& screen = ComposeScreen();
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += screen.ColorAt(x, y) == colour;
+    return count;
+}
+
 } // namespace tev::test
 
 #include <png.h>

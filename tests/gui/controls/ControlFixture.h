@@ -42,6 +42,8 @@ void PumpMessages();
 void AdvanceClock(unsigned ms, unsigned step = 5);
 // The composed screen at a point (pumps first).
 COLORREF PixelAt(int x, int y);
+// How many pixels of the composed screen's rectangle have the colour.
+int CountColor(RECT area, COLORREF colour);
 // Writes the composed screen's rectangle to a PNG file (for looking at).
 bool WriteScreenPng(const char* path, RECT area);
 
