@@ -11,6 +11,7 @@
 #include "video/DrawingWorker.h"
 #include "video/ObjectGeometry.h"
 #include "video/SingleObjectFrames.h"
+#include "video/TimeDisplay.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
@@ -246,7 +247,7 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
 }
 
 IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
-                                     ProjektInfo* project, int32_t, uint32_t overlays)
+                                     ProjektInfo* project, int32_t position, uint32_t overlays)
 {
     if (!frame)
         return nullptr;
@@ -260,6 +261,8 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
     }
     IZQVideoFrame* fitted = FitVideoToOutput(context, frame, allocator);
     frame->Release();
+    if (fitted && (overlays & OVERLAY_TIME))
+        (void)DrawTime(&fitted, allocator, project, position); // a failure leaves the picture without time
     if (fitted && (overlays & OVERLAY_DEBUG_MARKS)) {
         IZQVideoFrame* marked = MarkFramesForDebugging(fitted, allocator, context);
         fitted->Release();
