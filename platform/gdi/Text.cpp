@@ -87,8 +87,8 @@ const char* AliasFor(const std::string& face, BYTE pitchFamily)
 std::string FaceKey(const LOGFONT& lf)
 {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s|%d|%d|%d|%d|%d|%d|%d", lf.lfFaceName, int(lf.lfHeight), int(lf.lfWeight),
-                  int(lf.lfItalic), int(lf.lfUnderline), int(lf.lfStrikeOut), int(lf.lfQuality),
+    std::snprintf(buf, sizeof buf, "%s|%d|%d|%d|%d|%d|%d|%d|%d", lf.lfFaceName, int(lf.lfHeight), int(lf.lfWidth),
+                  int(lf.lfWeight), int(lf.lfItalic), int(lf.lfUnderline), int(lf.lfStrikeOut), int(lf.lfQuality),
                   int(lf.lfPitchAndFamily));
     return buf;
 }
@@ -156,7 +156,13 @@ std::shared_ptr<FontFace> Realize(const LOGFONT& lf)
         em = 12;
     em = std::min(em, 2000);
     f->em = em;
-    FT_Set_Pixel_Sizes(ft, 0, FT_UInt(em));
+    // A width asks for glyphs squeezed or stretched so that the average
+    // character is that wide.
+    const double average = os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2;
+    int emX = em;
+    if (lf.lfWidth > 0)
+        emX = std::clamp(int(std::lround(lf.lfWidth * upem / average)), 1, 2000);
+    FT_Set_Pixel_Sizes(ft, FT_UInt(emX), FT_UInt(em));
     if (f->synthItalic) {
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
         FT_Set_Transform(ft, &shear, nullptr);
@@ -169,8 +175,9 @@ std::shared_ptr<FontFace> Realize(const LOGFONT& lf)
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - em);
     double lineGap = (ft->ascender - ft->descender + (ft->height - (ft->ascender - ft->descender))) - (asc + desc);
     tm.tmExternalLeading = std::max<LONG>(0, LONG(std::lround(lineGap * scale)));
-    tm.tmAveCharWidth = LONG(std::lround((os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2) * scale));
-    tm.tmMaxCharWidth = LONG(std::lround(ft->max_advance_width * scale));
+    const double scaleX = emX / upem;
+    tm.tmAveCharWidth = LONG(std::lround(average * scaleX));
+    tm.tmMaxCharWidth = LONG(std::lround(ft->max_advance_width * scaleX));
     tm.tmWeight = f->synthBold ? FW_BOLD : LONG(FcWeightToOpenType(matchedWeight));
     if (f->synthBold)
         tm.tmAveCharWidth += 1;

@@ -110,6 +110,17 @@ uint32_t GetBitmapCacheFlags(const ProjektInfo* source)
     return it == cache.slots.end() ? 0 : it->second.flags;
 }
 
+void ClearBitmapCacheFlags(const ProjektInfo* source, uint32_t flags)
+{
+    if (!source)
+        return;
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    auto it = cache.slots.find(KeyOf(source));
+    if (it != cache.slots.end())
+        it->second.flags &= ~flags;
+}
+
 SIZE GetPictureProjectSize(const ProjektInfo* source)
 {
     const std::shared_ptr<CachedPicture> p = GetObjectBitmapFromCache(source);

@@ -37,6 +37,7 @@ std::shared_ptr<CachedPicture> GetObjectBitmapFromCache(const ProjektInfo* sourc
 // cannot be read.
 bool PreloadPicture(const ProjektInfo* source);
 uint32_t GetBitmapCacheFlags(const ProjektInfo* source);
+void ClearBitmapCacheFlags(const ProjektInfo* source, uint32_t flags);
 // Bitmap size of a picture project (0 x 0 without one).
 SIZE GetPictureProjectSize(const ProjektInfo* source);
 void ClearProjektFrameCaches(const ProjektInfo* source);

@@ -85,6 +85,11 @@ void LoadVideoEngineSettings(const char* iniPath)
     s.antiCroppingShowFrame = read("Video Settings", "AntiCroppingShowFrame", 0);
     s.timeWindowFlags = static_cast<uint32_t>(read("Colors", "TimeWindowFlags", 0x12));
     s.debugMarkFrames = read("Special", "DebugMarkFrames", 0);
+    s.timeWindowBack = static_cast<uint32_t>(read("Colors", "TimeWindowBack", 0));
+    s.timeWindowFont = static_cast<uint32_t>(read("Colors", "TimeWindowFont", 0xFFFFFF));
+    s.threadedArrangerHandlingFlags = static_cast<uint32_t>(read("system", "ThreadedArrangerHandlingFlags", 31));
+    s.threadedArrangerPriority = read("system", "ThreadedArrangerHandlingPriority_0", 0);
+    s.bitmapPreloadTime = read("system", "BitmapPreloadTime", 10000);
     SetMaxBitmapPixels(s.maxBitmapRestriction ? s.maxBitmapPixels : 0);
 }
 

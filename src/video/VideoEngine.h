@@ -23,11 +23,18 @@ constexpr uint32_t VRQ_WITH_MUTED = 0x1000;
 
 // The program ini settings the engine reads (loaded at start-up).
 struct VideoEngineSettings {
-    int32_t maxBitmapRestriction = 0;  // "Video Settings" MaxBitmapRestriction
-    int32_t maxBitmapPixels = 4000000; // "Video Settings" MaxBitmapPixels
-    int32_t antiCroppingShowFrame = 0; // "Video Settings" AntiCroppingShowFrame
-    uint32_t timeWindowFlags = 0x12;   // "Colors" TimeWindowFlags
-    int32_t debugMarkFrames = 0;       // "Special" DebugMarkFrames
+    int32_t maxBitmapRestriction = 0;   // "Video Settings" MaxBitmapRestriction
+    int32_t maxBitmapPixels = 4000000;  // "Video Settings" MaxBitmapPixels
+    int32_t antiCroppingShowFrame = 0;  // "Video Settings" AntiCroppingShowFrame
+    uint32_t timeWindowFlags = 0x12;    // "Colors" TimeWindowFlags
+    int32_t debugMarkFrames = 0;        // "Special" DebugMarkFrames
+    uint32_t timeWindowBack = 0;        // "Colors" TimeWindowBack
+    uint32_t timeWindowFont = 0xFFFFFF; // "Colors" TimeWindowFont
+    // "system" ThreadedArrangerHandlingFlags: bits 0 and 1 draw on the
+    // worker thread, bit 4 preloads pictures.
+    uint32_t threadedArrangerHandlingFlags = 31;
+    int32_t threadedArrangerPriority = 0; // "system" ThreadedArrangerHandlingPriority_0
+    int32_t bitmapPreloadTime = 10000;    // "system" BitmapPreloadTime, milliseconds
 };
 VideoEngineSettings& GetVideoEngineSettings();
 // Reads the settings from an ini file and sets the picture pixel limit.

@@ -8,7 +8,10 @@
 #include "pictures/PaintVideo.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
+#include "video/DrawingWorker.h"
 #include "video/ObjectGeometry.h"
+#include "video/SingleObjectFrames.h"
+#include "video/TimeDisplay.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
@@ -139,18 +142,78 @@ HRESULT DrawVideoAtPlayCursor(ProjektInfo* project)
     return DrawVideoAtPosition(project, Call(GetVideoOutputServices().GetPlayCursorPos, 0, project), 0);
 }
 
-HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags)
+namespace {
+
+// Under the video-draw mutex: the project's output context and the default
+// allocator for one drawing.
+template <class Draw>
+HRESULT DrawOnProjectOutput(ProjektInfo* project, Draw draw)
 {
-    if (IsVideoExportRunning() && !(flags & 0x10))
-        return S_FALSE;
     std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
     VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
     if (!context)
         return E_FAIL;
     IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-    const HRESULT hr = DrawArrangementFrameOnDevice(context, project, position, flags, allocator);
+    const HRESULT hr = draw(context, allocator);
     SafeRelease(allocator);
     ReleaseVideoOutputDevice(context);
+    return hr;
+}
+
+} // namespace
+
+HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags)
+{
+    if (IsVideoExportRunning() && !(flags & 0x10))
+        return S_FALSE;
+    return DrawOnProjectOutput(project, [&](VideoOutputDevice* context, IZQVideoAllocator* allocator) {
+        return DrawArrangementFrameOnDevice(context, project, position, flags, allocator);
+    });
+}
+
+HRESULT DrawVideoAtPositionMaybeCached(ProjektInfo* project, int32_t position, uint32_t flags)
+{
+    const VideoEngineSettings& settings = GetVideoEngineSettings();
+    if ((settings.threadedArrangerHandlingFlags & 0x3) == 0x3)
+        return CThreadedDRBAA::Instance().Request(project, position, flags, settings.threadedArrangerPriority, nullptr)
+                   ? S_OK
+                   : E_FAIL;
+    return DrawVideoAtPosition(project, position, flags);
+}
+
+HRESULT DrawObjectVideoFrame(PlayListEntry* object, int32_t position, uint32_t flags)
+{
+    if (Call(GetVideoOutputServices().IsPlaying, false))
+        return S_FALSE;
+    return DrawOnProjectOutput(FindVIPOfObject(object), [&](VideoOutputDevice* context, IZQVideoAllocator* allocator) {
+        return DrawObjectFrameOnDevice(context, object, position, flags, allocator);
+    });
+}
+
+HRESULT DrawObjectVideoFrameMaybeMarked(PlayListEntry* object, int32_t position, uint32_t flags)
+{
+    if ((GetVideoEngineSettings().threadedArrangerHandlingFlags & 0x9) == 0x9)
+        flags |= VRQ_SINGLE_OBJECT;
+    return DrawObjectVideoFrame(object, position, flags);
+}
+
+HRESULT DrawObjectFrameOnDevice(VideoOutputDevice* context, PlayListEntry* object, int32_t position, uint32_t flags,
+                                IZQVideoAllocator* allocator)
+{
+    if (!context || !object)
+        return E_INVALIDARG;
+    if (IsEmpty(context->rect))
+        return S_FALSE;
+    ProjektInfo* arrangement = FindVIPOfObject(object);
+    VideoFrameInfo request;
+    request.SetForProject(arrangement);
+    IZQVideoFrame* frame = GetVideoFrameForObjectWithAllocator(object, position, request, flags | VRQ_READ_ONLY_OK,
+                                                               allocator);
+    if (!frame)
+        return E_FAIL;
+    const HRESULT hr = PrepareAndPaintFrame(context, frame, allocator, arrangement, position,
+                                            GetDrawOverlayFlags(flags));
+    frame->Release();
     return hr;
 }
 
@@ -184,7 +247,7 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
 }
 
 IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
-                                     ProjektInfo* project, int32_t, uint32_t overlays)
+                                     ProjektInfo* project, int32_t position, uint32_t overlays)
 {
     if (!frame)
         return nullptr;
@@ -198,6 +261,8 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
     }
     IZQVideoFrame* fitted = FitVideoToOutput(context, frame, allocator);
     frame->Release();
+    if (fitted && (overlays & OVERLAY_TIME))
+        (void)DrawTime(&fitted, allocator, project, position); // a failure leaves the picture without time
     if (fitted && (overlays & OVERLAY_DEBUG_MARKS)) {
         IZQVideoFrame* marked = MarkFramesForDebugging(fitted, allocator, context);
         fitted->Release();

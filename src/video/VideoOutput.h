@@ -68,6 +68,15 @@ void ReleaseVideoOutputDevice(VideoOutputDevice* context);
 
 HRESULT DrawVideoAtPlayCursor(ProjektInfo* project);
 HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags);
+// Hands the drawing to the drawing worker when ThreadedArrangerHandlingFlags
+// holds bits 0 and 1, else draws at once.
+HRESULT DrawVideoAtPositionMaybeCached(ProjektInfo* project, int32_t position, uint32_t flags);
+// One object's frame on the output of its arrangement; nothing while playing.
+HRESULT DrawObjectVideoFrame(PlayListEntry* object, int32_t position, uint32_t flags);
+// The same with request flag 0x100 when ThreadedArrangerHandlingFlags holds bits 0 and 3.
+HRESULT DrawObjectVideoFrameMaybeMarked(PlayListEntry* object, int32_t position, uint32_t flags);
+HRESULT DrawObjectFrameOnDevice(VideoOutputDevice* context, PlayListEntry* object, int32_t position, uint32_t flags,
+                                IZQVideoAllocator* allocator);
 HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
                                      IZQVideoAllocator* allocator);
 IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,

@@ -210,6 +210,27 @@ TEST(GdiText, ExtentsAddUpAndDecodeUtf8)
     DeleteObject(bold);
 }
 
+TEST(GdiText, AWidthSqueezesTheGlyphsToThatAverage)
+{
+    TextCanvas c(4, 4, -40);
+    const SIZE natural = c.Extent("0000");
+    LOGFONT lf{};
+    lf.lfHeight = -40;
+    lf.lfWidth = 6;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "DejaVu Sans");
+    HFONT narrow = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(c.dc, narrow);
+    TEXTMETRIC tm;
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 6);
+    EXPECT_EQ(tm.tmHeight, c.tm.tmHeight); // the height stays
+    const SIZE squeezed = c.Extent("0000");
+    EXPECT_LT(squeezed.cx, natural.cx * 2 / 3);
+    EXPECT_EQ(squeezed.cy, natural.cy);
+    SelectObject(c.dc, old);
+    DeleteObject(narrow);
+}
+
 TEST(GdiText, DrawTextMeasuresAndPlacesLines)
 {
     TextCanvas c(200, 100, -16);
