@@ -747,7 +747,7 @@ void CExportEngine::StartProgress(bool first, int32_t initial)
         EXPORT_FAIL(E_FAIL, "no callback");
     if (first && m_status) {
         StatusContext context{};
-        context.sc_Word1 = 28;
+        context.sc_Size = 28;
         context.sc_Callback = m_callback;
         if (m_status->SetStatusContext(&context) == S_OK && (m_vsi.vsi_Caps & VSI_CAP_OWN_PROGRESS))
             m_ownProgress = true;

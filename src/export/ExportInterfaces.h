@@ -5,6 +5,7 @@
 // and modules of separately built libraries implement the same tables.
 #pragma once
 
+#include "import/ImportInterfaces.h"
 #include "platform/com/Com.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/media/WaveFormat.h"
@@ -161,14 +162,6 @@ constexpr uint32_t SETTING_OPTION_OWN_ASPECT = 0x400;
 
 class IZQUserInterfaceCallback;
 
-// Handed to SetStatusContext: the export's callback.
-struct StatusContext {
-    uint32_t sc_Word0; // 0
-    uint32_t sc_Word1; // 28
-    uint32_t sc_Reserved[11];
-    IZQUserInterfaceCallback* sc_Callback;
-};
-
 // One piece of compressed material for WriteCompressedData (48 bytes in the
 // module libraries' 32-bit layout).
 struct CompressedDataInfo {
@@ -213,17 +206,6 @@ protected:
     ~IZQVideoExport() = default;
 };
 
-class IZQStatus : public IUnknown {
-public:
-    virtual HRESULT GetStatus(void* buffer, uint64_t* size, int32_t which) = 0;
-    virtual HRESULT SetStatus(const void* buffer, uint64_t size, uint32_t flags) = 0;
-    virtual HRESULT SetStatusContext(const StatusContext* context) = 0;
-
-protected:
-    ~IZQStatus() = default;
-};
-constexpr uint32_t STATUS_FLAG_RESET = 0x100000;
-
 class IZQExportSettings : public IUnknown {
 public:
     virtual HRESULT DoWithSettings(SettingValue* value, uint32_t request) = 0;
@@ -231,14 +213,6 @@ public:
 
 protected:
     ~IZQExportSettings() = default;
-};
-
-class IZQColorFormatSupport : public IUnknown {
-public:
-    virtual HRESULT IsColorFormatSupported(GUID subtype, uint32_t reserved1, uint32_t reserved2) = 0;
-
-protected:
-    ~IZQColorFormatSupport() = default;
 };
 
 class IZQExportFileSplitter : public IUnknown {
@@ -308,9 +282,7 @@ protected:
 
 // clang-format off
 inline constexpr IID IID_IZQVideoExport = {0xE36E358A, 0x8028, 0x4B86, {0x83, 0xC1, 0xBF, 0x12, 0x33, 0x7D, 0x57, 0xE2}};
-inline constexpr IID IID_IZQStatus = {0x8D69F388, 0x7DC9, 0x4DAA, {0x9A, 0x35, 0xA5, 0xCC, 0x3E, 0x30, 0x98, 0x87}};
 inline constexpr IID IID_IZQExportSettings = {0xAA622C93, 0xC338, 0x4F90, {0x91, 0x9D, 0x04, 0x93, 0xC3, 0x1F, 0x12, 0x36}};
-inline constexpr IID IID_IZQColorFormatSupport = {0x2BD138D9, 0x090E, 0x47EE, {0x9B, 0xB7, 0x77, 0xFE, 0x63, 0x15, 0x0E, 0x3B}};
 inline constexpr IID IID_IZQExportFileSplitter = {0x476148B4, 0xE1F1, 0x45E9, {0x9F, 0xB2, 0xA9, 0xC8, 0x84, 0x42, 0xEF, 0x02}};
 inline constexpr IID IID_IZQCompressedVideoExport = {0x5D54E97F, 0xF1B2, 0x4D0D, {0xA0, 0x10, 0x93, 0xBB, 0x2C, 0x65, 0x4E, 0x51}};
 inline constexpr IID IID_IZQParameter = {0xA1AD26B3, 0x77B5, 0x48B1, {0xB6, 0x08, 0x09, 0x88, 0x0D, 0xF8, 0x12, 0x51}};

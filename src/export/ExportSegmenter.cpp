@@ -362,8 +362,8 @@ void CExportSegmenter::AnalyzeSegments()
         SEGMENTER_FAIL(result);
     m_exporterYuy2 = m_exporterYv12 = false;
     if (auto* colors = QueryExportInterface<IZQColorFormatSupport>(m_exporter, IID_IZQColorFormatSupport)) {
-        m_exporterYuy2 = colors->IsColorFormatSupported(MEDIASUBTYPE_YUY2, 0, 4) == S_OK;
-        m_exporterYv12 = colors->IsColorFormatSupported(MEDIASUBTYPE_YV12, 0, 4) == S_OK;
+        m_exporterYuy2 = colors->SetColorFormat(MEDIASUBTYPE_YUY2, 0, COLOR_FORMAT_QUERY) == S_OK;
+        m_exporterYv12 = colors->SetColorFormat(MEDIASUBTYPE_YV12, 0, COLOR_FORMAT_QUERY) == S_OK;
         colors->Release();
     }
     for (CExportSegment& segment : m_segments) {
@@ -555,7 +555,7 @@ bool CExportSegmenter::TryYuy2Mode(CExportSegment& segment, Context& c)
         Append(c, "\r\n\t-> %s (no video reader...)", kWhat);
     } else {
         auto* colors = QueryExportInterface<IZQColorFormatSupport>(reader, IID_IZQColorFormatSupport);
-        const bool sourceYuy2 = colors && colors->IsColorFormatSupported(MEDIASUBTYPE_YUY2, 0, 4) == S_OK;
+        const bool sourceYuy2 = colors && colors->SetColorFormat(MEDIASUBTYPE_YUY2, 0, COLOR_FORMAT_QUERY) == S_OK;
         if (colors)
             colors->Release();
         if (sourceYuy2 && m_exporterYuy2) {

@@ -430,7 +430,7 @@ HRESULT CJpegVideoExport::DoWithSettings(SettingValue* value, uint32_t request)
 // not built yet.
 HRESULT CJpegVideoExport::ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) { return E_NOTIMPL; }
 
-HRESULT CJpegVideoExport::IsColorFormatSupported(GUID subtype, uint32_t, uint32_t)
+HRESULT CJpegVideoExport::SetColorFormat(GUID subtype, LONG, DWORD)
 {
     return subtype == MEDIASUBTYPE_RGB24 || subtype == MEDIASUBTYPE_YV12 || subtype == MEDIASUBTYPE_YUY2 ? S_OK : 1;
 }

@@ -88,7 +88,7 @@ public:
     HRESULT DoWithSettings(SettingValue* value, uint32_t request) override;
     HRESULT ShowSettingsDialog(HWND parent, void* options, uint32_t optionsSize, uint32_t flags) override;
 
-    HRESULT IsColorFormatSupported(GUID subtype, uint32_t reserved1, uint32_t reserved2) override;
+    HRESULT SetColorFormat(GUID subtype, LONG pitch, DWORD mode) override;
 
     // Finishes the current part file and goes on in the next numbered one
     // ("clip.zqv", "clip_001.zqv", ...).

@@ -9,6 +9,8 @@
 #include "platform/media/WaveFormat.h"
 #include "platform/win32/Types.h"
 
+#include <cstdint>
+
 struct BITMAPINFOHEADER;
 class IZQVideoFrame;
 class IZQVideoExport;
@@ -117,7 +119,7 @@ int FillImportPlugInInfo(ImportPlugInInfo* info, const char* handled, const char
 // Frees the three texts (the receiver's duty) and nulls them.
 void FreeImportPlugInInfoStrings(ImportPlugInInfo* info);
 
-// ---- StatusHostInfo ---------------------------------------------------------
+// ---- StatusContext ----------------------------------------------------------
 struct StatusHostResolution {
     DWORD shr_Word0;
     DWORD shr_Width;  // the project's frame width
@@ -126,12 +128,17 @@ struct StatusHostResolution {
 };
 static_assert(sizeof(StatusHostResolution) == 40);
 
-struct StatusHostInfo {
-    DWORD shi_Mask; // 7
-    DWORD shi_Reserved[7];
-    const StatusHostResolution* shi_Resolution;
-    LONGLONG shi_Tempo; // the project's tempo truncated toward zero
-    IZQUserInterfaceCallback* shi_Callback;
+// The host's record for IZQStatus::SetStatusContext (56 bytes in the module
+// libraries' 32-bit layout). Readers get the mask 7 with the project's
+// picture size, tempo and callback; export modules get the mask 0, the size
+// word 28 and the export's callback (null withdraws it).
+struct StatusContext {
+    DWORD sc_Mask;
+    DWORD sc_Size;
+    DWORD sc_Reserved[6];
+    const StatusHostResolution* sc_Resolution;
+    LONGLONG sc_Tempo; // the project's tempo truncated toward zero
+    IZQUserInterfaceCallback* sc_Callback;
 };
 
 // ---- audio records ----------------------------------------------------------
@@ -211,12 +218,18 @@ public:
     virtual HRESULT GetAudioFileInfo(void* block) = 0;
 };
 
+// The state blob of a reader or export module, and the host's context.
 class IZQStatus : public IUnknown {
 public:
-    virtual HRESULT GetState(void* buffer, DWORD size[2], DWORD reserved) = 0;
-    virtual HRESULT SetState(const void* data, DWORD sizeLow, DWORD sizeHigh, DWORD reserved) = 0;
-    virtual HRESULT SetHostInfo(const StatusHostInfo* info) = 0;
+    // A null buffer asks for the blob's size. A negative `which` asks a
+    // writer for a live object of its own (the ZQV writer: its file
+    // information, ZQV_STATUS_FILE_INFO).
+    virtual HRESULT GetStatus(void* buffer, uint64_t* size, int32_t which) = 0;
+    virtual HRESULT SetStatus(const void* data, uint64_t size, uint32_t flags) = 0;
+    virtual HRESULT SetStatusContext(const StatusContext* context) = 0;
 };
+constexpr uint32_t STATUS_FLAG_RESET = 0x100000;
+constexpr int32_t ZQV_STATUS_FILE_INFO = static_cast<int32_t>(0x80000000u);
 
 class IZQVideoImportPlugIn : public IUnknown {
 public:
@@ -227,6 +240,8 @@ constexpr DWORD COLOR_FORMAT_QUERY = 4;
 constexpr DWORD COLOR_FORMAT_SELECT = 1;
 constexpr DWORD COLOR_FORMAT_SELECT_PITCH = 9;
 
+// Readers deliver frames in a chosen colour format; export modules answer
+// which formats they take (COLOR_FORMAT_QUERY).
 class IZQColorFormatSupport : public IUnknown {
 public:
     virtual HRESULT SetColorFormat(GUID subtype, LONG pitch, DWORD mode) = 0;

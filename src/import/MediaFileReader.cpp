@@ -1,5 +1,7 @@
 #include "import/MediaFileReader.h"
 
+#include "import/VideoStream.h"
+
 #include "core/Logger.h"
 #include "import/ImportController.h"
 #include "platform/media/WaveFormat.h"
@@ -485,40 +487,13 @@ private:
 
 constexpr DWORD kAudioKindVideoFile = 12;
 
-class CMediaFileReader final : public IZQVideoImportPlugIn,
-                               public IZQVideoStream,
-                               public IZQBasicAudioReader,
-                               public IZQColorFormatSupport {
+class CMediaFileReader final : public VideoStream, public IZQBasicAudioReader, public IZQColorFormatSupport {
 public:
     explicit CMediaFileReader(const ReaderModuleDescription& d) : m_description(d) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IZQVideoImportPlugIn))
-            *object = static_cast<IZQVideoImportPlugIn*>(this);
-        else if (IsEqualIID(iid, IID_IZQVideoStream))
-            *object = static_cast<IZQVideoStream*>(this);
-        else if (IsEqualIID(iid, IID_IZQBasicAudioReader))
-            *object = static_cast<IZQBasicAudioReader*>(this);
-        else if (IsEqualIID(iid, IID_IZQColorFormatSupport))
-            *object = static_cast<IZQColorFormatSupport*>(this);
-        else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** object) override { return VideoStream::QueryInterface(iid, object); }
+    ULONG AddRef() override { return VideoStream::AddRef(); }
+    ULONG Release() override { return VideoStream::Release(); }
 
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override
     {
@@ -760,7 +735,16 @@ public:
     HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
 
 private:
-    ~CMediaFileReader()
+    void* QueryOwnInterface(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IZQBasicAudioReader))
+            return static_cast<IZQBasicAudioReader*>(this);
+        if (IsEqualIID(iid, IID_IZQColorFormatSupport))
+            return static_cast<IZQColorFormatSupport*>(this);
+        return nullptr;
+    }
+
+    ~CMediaFileReader() override
     {
         m_video.Close();
         m_audio.Close();
@@ -786,7 +770,6 @@ private:
         return sawVideo ? S_OK : S_FALSE;
     }
 
-    std::atomic<ULONG> m_refs{1};
     ReaderModuleDescription m_description;
     VideoDecoder m_video;
     AudioDecoder m_audio;
@@ -831,7 +814,10 @@ IZQVideoImportPlugIn* CreateMediaFileReader(const ReaderModuleDescription& descr
     QuietLibraries();
     if (!DemuxersPresent(description.demuxers))
         return nullptr;
-    return new (std::nothrow) CMediaFileReader(description);
+    auto* reader = new (std::nothrow) CMediaFileReader(description);
+    if (reader)
+        reader->AddRef();
+    return reader;
 }
 
 IZQVideoImportPlugIn* CreateMpeg2ReaderModule() { return CreateMediaFileReader(kMpeg2Module); }

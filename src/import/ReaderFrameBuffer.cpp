@@ -52,13 +52,12 @@ int CreateReaderFrameBuffer(ReaderFrameBuffer** buffer, IZQVideoStream* reader)
     int result = 0;
     IZQStatus* status = nullptr;
     if (SUCCEEDED(reader->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) && status) {
-        DWORD size[2] = {0, 0};
-        if (SUCCEEDED(status->GetState(nullptr, size, 0))) {
-            ULONGLONG bytes = ULONGLONG(size[0]) | (ULONGLONG(size[1]) << 32);
+        uint64_t bytes = 0;
+        if (SUCCEEDED(status->GetStatus(nullptr, &bytes, 0))) {
             if (bytes > record->rfb_BlobSize && bytes <= 0x7FFFFFFF) {
                 DeleteReaderFrameBufferBlob(record);
                 void* block = std::malloc(size_t(bytes));
-                if (block && SUCCEEDED(status->GetState(block, size, 0))) {
+                if (block && SUCCEEDED(status->GetStatus(block, &bytes, 0))) {
                     record->rfb_Blob = block;
                     record->rfb_BlobSize = bytes;
                     result = 1;
@@ -113,7 +112,7 @@ HRESULT ApplyReaderSettings(IUnknown* reader, ProjektInfo* project, const Reader
         return E_FAIL;
     HRESULT hr = S_OK;
     if (buffer && buffer->rfb_Blob && buffer->rfb_BlobSize) {
-        hr = status->SetState(buffer->rfb_Blob, DWORD(buffer->rfb_BlobSize), DWORD(buffer->rfb_BlobSize >> 32), 0);
+        hr = status->SetStatus(buffer->rfb_Blob, buffer->rfb_BlobSize, 0);
         if (FAILED(hr)) {
             status->Release();
             return hr;
@@ -123,12 +122,12 @@ HRESULT ApplyReaderSettings(IUnknown* reader, ProjektInfo* project, const Reader
         StatusHostResolution resolution{};
         resolution.shr_Width = DWORD(project->pi_Res[0]);
         resolution.shr_Height = DWORD(project->pi_Res[1]);
-        StatusHostInfo info{};
-        info.shi_Mask = 7;
-        info.shi_Resolution = &resolution;
-        info.shi_Tempo = LONGLONG(project->pi_BPM);
-        info.shi_Callback = GetUserInterfaceCallback();
-        hr = status->SetHostInfo(&info);
+        StatusContext info{};
+        info.sc_Mask = 7;
+        info.sc_Resolution = &resolution;
+        info.sc_Tempo = LONGLONG(project->pi_BPM);
+        info.sc_Callback = GetUserInterfaceCallback();
+        hr = status->SetStatusContext(&info);
     }
     status->Release();
     return hr;

@@ -328,13 +328,13 @@ void CZQVideoReaderWrapper::SaveState()
 {
     if (!m_status)
         return;
-    DWORD size[2] = {0, 0};
-    if (FAILED(m_status->GetState(nullptr, size, 0)) || size[0] == 0 || size[1] != 0)
+    uint64_t size = 0;
+    if (FAILED(m_status->GetStatus(nullptr, &size, 0)) || size == 0 || size > 0xFFFFFFFFu)
         return;
-    if ((m_record.wordA & REC_BLOB) && size[0] == m_record.blob.size())
+    if ((m_record.wordA & REC_BLOB) && size == m_record.blob.size())
         return;
-    std::vector<BYTE> blob(size[0]);
-    if (SUCCEEDED(m_status->GetState(blob.data(), size, 0))) {
+    std::vector<BYTE> blob(size);
+    if (SUCCEEDED(m_status->GetStatus(blob.data(), &size, 0))) {
         m_record.blob = std::move(blob);
         m_record.blobReserved = 0;
         m_record.wordA |= REC_BLOB;
@@ -366,10 +366,10 @@ HRESULT CZQVideoReaderWrapper::ReapplyState(IUnknown* reader)
         return m_unknown ? S_OK : E_FAIL;
     ReaderCallRecord& r = m_record;
     if (r.wordA & REC_BLOB) {
-        if (!m_status || FAILED(m_status->SetState(r.blob.data(), DWORD(r.blob.size()), 0, r.blobReserved)))
+        if (!m_status || FAILED(m_status->SetStatus(r.blob.data(), r.blob.size(), r.blobReserved)))
             return E_FAIL;
     }
-    if ((r.wordA & REC_HOST_INFO) && (!m_status || FAILED(m_status->SetHostInfo(&r.hostInfo))))
+    if ((r.wordA & REC_HOST_INFO) && (!m_status || FAILED(m_status->SetStatusContext(&r.hostInfo))))
         return E_FAIL;
     if ((r.wordA & REC_VIDEO_OPENED) && !(m_state & WRAPPER_FILE_OPEN_ON_READER)) {
         if (FAILED(m_stream->InitVideoStream(r.videoName.c_str(), r.subtype, r.openFlags)))
@@ -702,41 +702,41 @@ HRESULT CZQVideoReaderWrapper::GetAudioBuffer(LONGLONG startSample, void* buffer
 
 HRESULT CZQVideoReaderWrapper::GetAudioFileInfo(void* block) { TEV_READER_CALL(m_audio, GetAudioFileInfo(block)); }
 
-HRESULT CZQVideoReaderWrapper::GetState(void* buffer, DWORD size[2], DWORD reserved)
+HRESULT CZQVideoReaderWrapper::GetStatus(void* buffer, uint64_t* size, int32_t which)
 {
-    TEV_READER_CALL(m_status, GetState(buffer, size, reserved));
+    TEV_READER_CALL(m_status, GetStatus(buffer, size, which));
 }
 
-HRESULT CZQVideoReaderWrapper::SetState(const void* data, DWORD sizeLow, DWORD sizeHigh, DWORD reserved)
+HRESULT CZQVideoReaderWrapper::SetStatus(const void* data, uint64_t size, uint32_t reserved)
 {
     std::lock_guard lock(GetReaderLock());
     if (const HRESULT checked = CheckReaderInstance(); FAILED(checked))
         return checked;
     if (!m_status)
         return E_NOTIMPL;
-    const HRESULT hr = m_status->SetState(data, sizeLow, sizeHigh, reserved);
-    if (SUCCEEDED(hr) && data && sizeHigh == 0) {
-        m_record.blob.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + sizeLow);
+    const HRESULT hr = m_status->SetStatus(data, size, reserved);
+    if (SUCCEEDED(hr) && data && size <= 0xFFFFFFFFu) {
+        m_record.blob.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
         m_record.blobReserved = reserved;
         m_record.wordA |= REC_BLOB;
     }
     return hr;
 }
 
-HRESULT CZQVideoReaderWrapper::SetHostInfo(const StatusHostInfo* info)
+HRESULT CZQVideoReaderWrapper::SetStatusContext(const StatusContext* info)
 {
     std::lock_guard lock(GetReaderLock());
     if (const HRESULT checked = CheckReaderInstance(); FAILED(checked))
         return checked;
     if (!m_status)
         return E_NOTIMPL;
-    const HRESULT hr = m_status->SetHostInfo(info);
+    const HRESULT hr = m_status->SetStatusContext(info);
     if (SUCCEEDED(hr) && info) {
         // Kept with its resolution record so that another reader gets the same.
         m_record.hostInfo = *info;
-        if (info->shi_Resolution) {
-            m_record.hostResolution = *info->shi_Resolution;
-            m_record.hostInfo.shi_Resolution = &m_record.hostResolution;
+        if (info->sc_Resolution) {
+            m_record.hostResolution = *info->sc_Resolution;
+            m_record.hostInfo.sc_Resolution = &m_record.hostResolution;
         }
         m_record.wordA |= REC_HOST_INFO;
     }

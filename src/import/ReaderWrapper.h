@@ -68,7 +68,7 @@ struct ReaderCallRecord {
     DWORD openFlags = 0;
     std::vector<BYTE> blob;
     DWORD blobReserved = 0;
-    StatusHostInfo hostInfo{};
+    StatusContext hostInfo{};
     StatusHostResolution hostResolution{};
     std::string audioName;
     DWORD audioKind = 0;
@@ -155,9 +155,9 @@ public:
     HRESULT GetAudioBuffer(LONGLONG startSample, void* buffer, DWORD bytes, DWORD* result) override;
     HRESULT GetAudioFileInfo(void* block) override;
 
-    HRESULT GetState(void* buffer, DWORD size[2], DWORD reserved) override;
-    HRESULT SetState(const void* data, DWORD sizeLow, DWORD sizeHigh, DWORD reserved) override;
-    HRESULT SetHostInfo(const StatusHostInfo* info) override;
+    HRESULT GetStatus(void* buffer, uint64_t* size, int32_t which) override;
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t reserved) override;
+    HRESULT SetStatusContext(const StatusContext* info) override;
 
     HRESULT SetColorFormat(GUID subtype, LONG pitch, DWORD mode) override;
     HRESULT SetAbstractStreamReader(IUnknown* partner) override;

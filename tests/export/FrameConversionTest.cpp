@@ -87,19 +87,28 @@ TEST_F(FrameConversionTest, ConvertsYuy2AndResizesRgb)
     EXPECT_EQ(out->biWidth, 4);
     EXPECT_EQ(reinterpret_cast<const BYTE*>(out)[sizeof(BITMAPINFOHEADER) + 5], 77);
 
-    // Keeping field 0 copies its lines over field 1; rebuilding field 1
-    // takes the mean of the lines around.
+    // Fields count from the top picture row, the last row in memory.
+    // Keeping field 0 copies its lines over field 1's below them;
+    // rebuilding field 1 takes the mean of the lines around.
     auto fields = Packed(2, 4, 24, BI_RGB, 0);
     BYTE* f = fields.data() + sizeof(BITMAPINFOHEADER);
-    for (int y = 0; y < 4; ++y)
-        std::memset(f + y * 8, y * 10, 8);
+    auto fill = [&] {
+        for (int y = 0; y < 4; ++y)
+            std::memset(f + y * 8, y * 10, 8); // memory rows 0, 10, 20, 30: the top row is 30
+    };
+    fill();
     ApplyFieldOperation(Header(fields), f, FIELD_KEEP_0);
-    EXPECT_EQ(f[8], 0);
-    EXPECT_EQ(f[24], 20);
-    for (int y = 0; y < 4; ++y)
-        std::memset(f + y * 8, y * 10, 8);
-    ApplyFieldOperation(Header(fields), f, FIELD_REBUILD_1);
-    EXPECT_EQ(f[8], 10); // the mean of 0 and 20
+    EXPECT_EQ(f[16], 30); // the second picture row takes the top row
+    EXPECT_EQ(f[0], 10);  // the bottom row the third
+    EXPECT_EQ(f[24], 30);
+    fill();
+    ApplyFieldOperation(Header(fields), f, FIELD_DOUBLE_1);
+    EXPECT_EQ(f[24], 20); // the top row takes the second
+    EXPECT_EQ(f[8], 20);
+    fill();
+    ApplyFieldOperation(Header(fields), f, FIELD_REBUILD_0);
+    EXPECT_EQ(f[24], 20); // the top row has only the second beside it
+    EXPECT_EQ(f[8], 10);  // the mean of 20 and 0
 }
 
 TEST_F(FrameConversionTest, ImageSizesAndSourceTests)

@@ -22,7 +22,7 @@ public:
     DWORD interlace = 0, mask = VSI_MASK_KIND;
     std::string blob = "state";
     std::string restored;
-    StatusHostInfo host{};
+    StatusContext host{};
     StatusHostResolution resolution{};
     int channels = 6;
     DWORD streamKind = AUDIO_STREAM_KIND_CHANNELS;
@@ -86,23 +86,22 @@ public:
     HRESULT EndAudioRead() override { return S_OK; }
     HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return S_OK; }
     HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
-    HRESULT GetState(void* buffer, DWORD size[2], DWORD) override
+    HRESULT GetStatus(void* buffer, uint64_t* size, int32_t) override
     {
         if (buffer)
             std::memcpy(buffer, blob.data(), blob.size());
-        size[0] = DWORD(blob.size());
-        size[1] = 0;
+        *size = blob.size();
         return S_OK;
     }
-    HRESULT SetState(const void* data, DWORD low, DWORD, DWORD) override
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t) override
     {
-        restored.assign(static_cast<const char*>(data), low);
+        restored.assign(static_cast<const char*>(data), size);
         return S_OK;
     }
-    HRESULT SetHostInfo(const StatusHostInfo* info) override
+    HRESULT SetStatusContext(const StatusContext* info) override
     {
         host = *info;
-        resolution = *info->shi_Resolution;
+        resolution = *info->sc_Resolution;
         return S_OK;
     }
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override
@@ -177,8 +176,8 @@ TEST(MediaReader, FrameBufferKeepsBlobClassAndFieldOrder)
     project->pi_BPM = 121.9;
     EXPECT_EQ(ApplyReaderSettings(static_cast<IZQVideoStream*>(&reader), project, buffer), S_OK);
     EXPECT_EQ(reader.restored, "a longer state");
-    EXPECT_EQ(reader.host.shi_Mask, 7u);
-    EXPECT_EQ(reader.host.shi_Tempo, 121);
+    EXPECT_EQ(reader.host.sc_Mask, 7u);
+    EXPECT_EQ(reader.host.sc_Tempo, 121);
     EXPECT_EQ(reader.resolution.shr_Width, 720u);
     EXPECT_EQ(reader.resolution.shr_Height, 576u);
     EXPECT_EQ(ApplyReaderSettings(nullptr, project, buffer), E_FAIL);
