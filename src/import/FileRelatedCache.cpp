@@ -74,7 +74,9 @@ DWORD VolumeSerial(const std::string& path)
 
 bool IsWritableFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
-HKEY OpenSettingsKey()
+} // namespace
+
+HKEY OpenThumbnailCacheKey()
 {
     HKEY key = nullptr;
     if (RegCreateKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -82,8 +84,6 @@ HKEY OpenSettingsKey()
         return nullptr;
     return key;
 }
-
-} // namespace
 
 // ---- the file ---------------------------------------------------------------------
 
@@ -200,7 +200,7 @@ IFileRelatedCacheObjectFileAccessFactory* GetDefaultCacheFileAccess()
 
 std::string GetCDCacheFolder()
 {
-    HKEY key = OpenSettingsKey();
+    HKEY key = OpenThumbnailCacheKey();
     if (!key)
         return std::string();
     DWORD enabled = 1, type = 0, size = sizeof enabled;

@@ -20,6 +20,7 @@
 // before anything is read or allocated.
 #pragma once
 
+#include "platform/registry/Registry.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -208,6 +209,10 @@ public:
     using CFileRelatedCacheObject::CFileRelatedCacheObject;
     bool GetCDCachePath(std::string* path, const char* name) override;
 };
+
+// The key of the thumbnail and CD cache settings (per user), created when
+// missing; null when it cannot be. The caller closes it.
+HKEY OpenThumbnailCacheKey();
 
 // Settings of the CD cache (per user): "CD-Cache-enabled" (written as 1 when
 // missing) and the folder "CD-Cache" (made below the user's application data
