@@ -1,4 +1,5 @@
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/ThumbnailSettings.h"
 
 #include "editing/MediaThumbnails.h"
 
@@ -13,13 +14,7 @@
 
 namespace {
 
-void SetSetting(const char* name, DWORD value, DWORD type = REG_DWORD)
-{
-    HKEY key = OpenThumbnailCacheKey();
-    ASSERT_NE(key, nullptr);
-    RegSetValueEx(key, name, 0, type, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
+using tev::test::SetThumbnailSetting;
 
 // A smooth picture (so that differently filtered downscales agree); in the
 // video the blue channel tells the time.
@@ -172,7 +167,7 @@ TEST_F(MediaThumbnailsTest, AWidePictureIsDrawnCentredOnTheBackground)
 
 TEST_F(MediaThumbnailsTest, WithCachingOffAPictureIsStillDrawn)
 {
-    SetSetting("Enabled", 0);
+    SetThumbnailSetting("Enabled", 0);
     const std::string png = Picture(64, 32);
     HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     HBITMAP bitmap = GetPictureThumbnailBitmap(png.c_str(), false, screen, 32, 32, THUMBNAIL_EXPLORER_BACKGROUND);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "tests/support/ThumbnailSettings.h"
 
 #include "import/LockedWriteThroughCacheFile.h"
 #include "import/ThumbnailCache.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-void SetSetting(const char* name, DWORD value, DWORD type = REG_DWORD)
-{
-    HKEY key = OpenThumbnailCacheKey();
-    ASSERT_NE(key, nullptr);
-    RegSetValueEx(key, name, 0, type, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
+using tev::test::SetThumbnailSetting;
 
 // A picture whose every pixel differs from its neighbours.
 BITMAPINFOHEADER* Gradient(int32_t width, int32_t height)
@@ -97,7 +92,7 @@ TEST_F(ThumbnailCacheTest, MissingSettingsAreWrittenWithTheirDefaults)
     RegCloseKey(key);
     EXPECT_EQ(type, REG_NONE);
     EXPECT_EQ(value, 48u);
-    SetSetting("Enabled", 0);
+    SetThumbnailSetting("Enabled", 0);
     EXPECT_FALSE(IsThumbnailCacheEnabled());
 }
 
@@ -121,14 +116,14 @@ TEST_F(ThumbnailCacheTest, AThumbnailComesBackInEitherFormat)
     EXPECT_LE(MaxDifference(jpeg, picture), 40);
     FreeDib(jpeg);
 
-    SetSetting("Format", THUMBNAIL_FORMAT_BITMAP);
+    SetThumbnailSetting("Format", THUMBNAIL_FORMAT_BITMAP);
     EXPECT_EQ(ReadBack(), nullptr); // the JPEG record counts as absent now
     BITMAPINFOHEADER* bitmap = StoreAndReadBack();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(MaxDifference(bitmap, picture), 0);
     FreeDib(bitmap);
 
-    SetSetting("Size", 64, REG_NONE);
+    SetThumbnailSetting("Size", 64, REG_NONE);
     EXPECT_EQ(ReadBack(), nullptr);
 }
 
@@ -148,7 +143,7 @@ TEST_F(ThumbnailCacheTest, ChangingTheMediaFileOrItsSideCarMakesTheThumbnailStal
 
 TEST_F(ThumbnailCacheTest, ATinyPictureIsStillEncoded)
 {
-    SetSetting("Size", 4, REG_NONE);
+    SetThumbnailSetting("Size", 4, REG_NONE);
     const CThumbnailCacheObjectBase base;
     BITMAPINFOHEADER* tiny = Gradient(4, 4);
     std::vector<uint8_t> jpeg;
@@ -162,7 +157,7 @@ TEST_F(ThumbnailCacheTest, ATinyPictureIsStillEncoded)
 
 TEST_F(ThumbnailCacheTest, MalformedBitmapRecordsAreRefused)
 {
-    SetSetting("Format", THUMBNAIL_FORMAT_BITMAP);
+    SetThumbnailSetting("Format", THUMBNAIL_FORMAT_BITMAP);
     const CThumbnailCacheObjectBase base;
     std::vector<uint8_t> good;
     ASSERT_TRUE(base.EncodeThumbnailRecord(picture, &good));
