@@ -8,7 +8,10 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "model/ObjectNumbers.h"
 #include "model/Queries.h"
+#include "projectfiles/MediaProjects.h"
+#include "projectfiles/MovieProject.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +22,16 @@
 namespace {
 
 constexpr int kHighestNumber = 99;
+// Second project flags of this unit: a movie being replaced, and a movie
+// made for the disc project.
+constexpr uint32_t kFlag2Replaced = 0x20000;
+constexpr uint32_t kFlag2DiscMovie = 0x40000;
+// Project flags and second flags of the video format.
+constexpr uint32_t kVideoFormatFlags = 0x1C000000;
+constexpr uint32_t kVideoFormatFlags2 = 0x100;
+// Draw mode flags: offered for new movies, hidden.
+constexpr uint32_t kDrawModeForNewMovies = 0x10000;
+constexpr uint32_t kDrawModeHidden = 0x100;
 constexpr const char* kSeparator = " - ";
 
 std::string TitleOf(const char* fileName) { return NameWithoutExtension(GetFileNameString(fileName)); }
@@ -192,4 +205,100 @@ int32_t GetDefaultTrackCount(int32_t mode)
     if (layout == 2 || layout == 4)
         return 8;
     return mode >= 0 && mode < 20 ? kTracks[mode] : 0;
+}
+
+std::string MakeNewVipName(ProjektInfo* exclude)
+{
+    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    if (!disc)
+        return SampleBase ? SampleBase->sb_DefaultProjektName : "";
+    const std::string base = TitleOf(disc->pi_FileName);
+    bool taken = false;
+    int highest = 1;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p)) {
+        if (p == exclude || !HasProjektView(p))
+            continue;
+        const std::string title = TitleOf(p->pi_FileName);
+        if (strcasecmp(title.c_str(), base.c_str()) == 0)
+            taken = true;
+        else if (title.find(base) != std::string::npos)
+            highest = std::max(highest, ParseNameNumberSuffix(title));
+    }
+    return taken ? ComposeNumberedName(base, highest + 1, true) : base;
+}
+
+std::string MakeFreeMovieName(const std::string& folder, const std::string& name, ProjektInfo* exclude)
+{
+    std::string candidate = name;
+    for (int counter = 2; counter <= kHighestNumber + 1; ++counter) {
+        ProjektInfo* p = FindProjektByName(candidate.c_str(), folder.c_str(), FIND_IN_ARRANGEMENTS, nullptr);
+        if (!p || p == exclude || (p->pi_Flags2 & kFlag2Replaced))
+            return candidate;
+        candidate = ComposeNumberedName(NameWithoutExtension(candidate), counter, false) + ".MVM";
+    }
+    return candidate;
+}
+
+void SyncDiscProjectNameWithMovie(ProjektInfo* discProject, ProjektInfo* movie)
+{
+    if (!discProject || !movie || !HasProjektView(movie) || CountShownMovies() != 1 || discProject->pi_UserNamed)
+        return;
+    SetDiscProjectName(discProject, (TitleOf(movie->pi_FileName) + ".MFI").c_str());
+}
+
+bool MakeDiscMovieFileName(ProjektInfo* movie, std::string* name, std::string* folder)
+{
+    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    if (!movie || !(movie->pi_Flags2 & kFlag2DiscMovie) || !name || !folder || !disc)
+        return false;
+    std::string target = disc->pi_DirName[0] ? WithTrailingSlash(disc->pi_DirName) : std::string();
+    const std::string joined = TitleOf(disc->pi_FileName) + " " + TitleOf(movie->pi_FileName);
+    *name = MakeUniqueMovieName(joined, true, true, target) + ".MVM";
+    *folder = target;
+    return true;
+}
+
+void SetTrackFlagsForLayout(ProjektInfo* vip, int32_t trackMode)
+{
+    if (!vip || vip->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    static constexpr int32_t kAllArmed[] = {1, 2, 3, 8, 12, 13};
+    const bool all = std::find(std::begin(kAllArmed), std::end(kAllArmed), trackMode) != std::end(kAllArmed);
+    bool first = true;
+    for (auto* track = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList); track; track = NextEntry(track)) {
+        if (first || all)
+            track->si_Flags |= SI_TRACK_ARMED;
+        first = false;
+    }
+}
+
+void CopyVideoSettings(ProjektInfo* target, const ProjektInfo* source)
+{
+    if (!target || !source)
+        return;
+    std::copy(std::begin(source->pi_Res), std::end(source->pi_Res), target->pi_Res);
+    target->pi_AspectRatio = source->pi_AspectRatio;
+    target->pi_FrameRate = source->pi_FrameRate;
+    target->pi_VideoStandard = source->pi_VideoStandard;
+    target->pi_VideoStandardRow = source->pi_VideoStandardRow;
+    std::copy(std::begin(source->pi_VideoDefaults), std::end(source->pi_VideoDefaults), target->pi_VideoDefaults);
+    target->pi_VideoDefaultFlags = source->pi_VideoDefaultFlags;
+    std::copy(std::begin(source->pi_SafeAreaMargins), std::end(source->pi_SafeAreaMargins), target->pi_SafeAreaMargins);
+    target->pi_SafeAreaOn = source->pi_SafeAreaOn;
+    target->pi_Flags = (target->pi_Flags & ~kVideoFormatFlags) | (source->pi_Flags & kVideoFormatFlags);
+    target->pi_Flags2 = (target->pi_Flags2 & ~kVideoFormatFlags2) | (source->pi_Flags2 & kVideoFormatFlags2);
+}
+
+int32_t GetFirstSelectableDrawMode()
+{
+    auto flags = [](int mode) { return Call(GetProjectFileHooks().GetDrawModeFlags, 0u, mode); };
+    int32_t lastShown = -1;
+    for (int mode = 0; mode < 4; ++mode) {
+        if (flags(mode) & kDrawModeHidden)
+            continue;
+        if (flags(mode) & kDrawModeForNewMovies)
+            return mode;
+        lastShown = mode;
+    }
+    return lastShown >= 0 && lastShown <= 3 ? lastShown : 0;
 }

@@ -24,6 +24,29 @@ std::string MakeUniqueDiscProjectName(const std::string& name, std::string& fold
 // "Disco" and the title, or today's date without one, made unique.
 std::string MakeDefaultDiscProjectName(const std::string& title, std::string& folder);
 
+// The name of a new movie: the current disc project's name (numbered after
+// the highest number among the shown movies that carry it, when one of them
+// already has it), else the program's default movie name. exclude is left
+// out of the comparison.
+std::string MakeNewVipName(ProjektInfo* exclude);
+// The movie file name (with ".MVM") numbered until no loaded movie of the
+// folder other than exclude (and not being replaced) has it.
+std::string MakeFreeMovieName(const std::string& folder, const std::string& name, ProjektInfo* exclude);
+// A disc project not named by the user takes the name of its only shown movie.
+void SyncDiscProjectNameWithMovie(ProjektInfo* discProject, ProjektInfo* movie);
+// The file name and folder of a movie made for the current disc project:
+// the disc project's folder, and its name and the movie's joined and made
+// unique. False (nothing written) for other movies or without a disc project.
+bool MakeDiscMovieFileName(ProjektInfo* movie, std::string* name, std::string* folder);
+
 // Track modes from the "TrackNumber" setting and their track counts.
 int32_t GetDefaultTrackMode();
 int32_t GetDefaultTrackCount(int32_t mode);
+// Arms the first track of a new movie, or every track in the modes whose
+// tracks are all recorded at once.
+void SetTrackFlagsForLayout(ProjektInfo* vip, int32_t trackMode);
+// The video format of one project given to another.
+void CopyVideoSettings(ProjektInfo* target, const ProjektInfo* source);
+// The first draw mode offered for new movies (flag 0x10000 without 0x100),
+// else the last that is not hidden (0x100); 0 when none fits.
+int32_t GetFirstSelectableDrawMode();

@@ -4,6 +4,7 @@
 
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/ObjectEffectRendering.h"
+#include "audiofx/TempoSettings.h"
 
 #include "audio/SampleBase.h"
 #include "audio/WaveFile.h"
@@ -20,6 +21,7 @@
 #include "model/Ranges.h"
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
+#include "model/TextFields.h"
 #include "model/Undo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -175,6 +177,29 @@ void RenderObjectEffects(ProjektInfo* source, ProjektInfo* copy, PlayListEntry* 
     ApplyObjectEffectsToSamples(copy, object, true);
 }
 
+// The markers of a copy whose sound was stretched by 1 / factor: each one
+// whose stretched position lies within the copy becomes a beat marker
+// there; the block's start and end markers stay with the block.
+void ScaleBeatMarkers(ProjektInfo* project, double factor, int32_t offset)
+{
+    std::vector<MarkerListEntry*> moved;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m)) {
+        const double position = m->mle_StartSample * factor + offset;
+        if (m->mle_Type != MARKER_START && m->mle_Type != MARKER_END && position >= 0 && position <= project->pi_Size)
+            moved.push_back(m);
+    }
+    for (MarkerListEntry* m : moved) {
+        const auto position = int32_t(std::lround(m->mle_StartSample * factor)) + offset;
+        DeleteCursorEntry(project, m);
+        MarkerPlacement beat;
+        beat.mp_Position = beat.mp_Position2 = position;
+        beat.mp_Name = "Beat";
+        MarkerListEntry* made = NewCursorEntry(project, MARKER_BEAT, &beat, nullptr);
+        if (made)
+            CopyModelText(made->mle_Name, "Beat");
+    }
+}
+
 // An object switched to the rendering of its effects: a tail bar added to
 // its end, its original positions those of the rendered sound, the copy's
 // tempo scaled with the stretch it now holds, and the object itself no
@@ -198,8 +223,17 @@ void AdaptObjectToRenderedCopy(PlayListEntry* o, ProjektInfo* copy, ProjektInfo*
     o->ple_OrigEndSample = o->ple_EndSample;
     o->ple_OrigLoopStart = o->ple_LoopStart;
     o->ple_OrigLoopEnd = o->ple_LoopEnd;
-    if (t > 0 && !IsUnitFactor(t) && tempo > 0 && SetSampleTempo(&block, tempo * t, false))
-        PakoInfoToProject(block, copy);
+    // The copy sounds as the object played it: in the key it was shifted
+    // to, with its beats where the stretch put them.
+    const double pitch = GetPlayListEntryPitchFactor(o, TIME_FACTOR_TOTAL);
+    if (pitch >= -12 && pitch <= 12 && t != 0)
+        TransposeKeyName(block.pako_Harmony, pitch);
+    if (t > 0 && !IsUnitFactor(t)) {
+        ScaleBeatMarkers(copy, 1.0 / t, 0);
+        if (tempo > 0)
+            SetSampleTempo(&block, tempo * t, false);
+    }
+    PakoInfoToProject(block, copy);
     o->ple_Tsps.ts_TempoFactor = 1.0f;
     o->ple_Tsps.ts_RateFactor = 1.0f;
     copy->pi_BPMAdaptRealtime = 0;

@@ -4,6 +4,8 @@
 #include "editing/SampleCopy.h"
 #include "editing/SourceAudio.h"
 
+#include "import/CompressedAudio.h"
+
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
 #include "core/File.h"
@@ -146,6 +148,27 @@ int CheckDiskSpaceForSample(ProjektInfo* p, const NewProjektParams* params)
     return RoomFor(folder, size) ? 1 : 0;
 }
 
+namespace {
+
+// A project that reads a compressed file of its own takes that file along:
+// the copy in the new folder (made unless one is there) is what it reads.
+void MoveReferencedFile(const SampleInfo* from, ProjektInfo* copy, const std::string& folder)
+{
+    SampleInfo* to = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+    if (!(copy->pi_MediaFlags & MF_NO_OWN_FILE) || !to || !to->si_Extension || !from || !from->si_Extension)
+        return;
+    const std::string referenced = from->si_Extension->fsi_Name;
+    const std::string moved = JoinPathString(folder.c_str(), GetFileNameString(referenced.c_str()).c_str());
+    CopyTextField(to->si_Extension->fsi_Name, sizeof to->si_Extension->fsi_Name, moved.c_str());
+    if (!FileExists(moved.c_str())) {
+        std::error_code ec;
+        std::filesystem::copy_file(ToNativePath(referenced.c_str()), ToNativePath(moved.c_str()), ec);
+    }
+    AttachCompressedAudioReader(copy, to, moved.c_str(), nullptr);
+}
+
+} // namespace
+
 int SaveWaveProjektCopyAs(ProjektInfo* p, const char* path, ProjektInfo** out)
 {
     if (!p || !path || !*path)
@@ -198,6 +221,7 @@ int SaveWaveProjektCopyAs(ProjektInfo* p, const char* path, ProjektInfo** out)
                   JoinPathString(folder.c_str(), GetFileNameString(p->pi_OriginalFileNameForHDP).c_str()).c_str());
     CopyTextField(copy->pi_SourceFileName, MODEL_NAME_LEN, p->pi_SourceFileName);
     CopyTextField(copy->pi_InitialFileName, MODEL_NAME_LEN, p->pi_InitialFileName);
+    MoveReferencedFile(first, copy, folder);
     WriteAllPagesForProject(copy);
     (void)SaveWaveProjektHeader(copy);
     ReplaceSourceProjekt(p, copy, 0);

@@ -74,7 +74,9 @@ DWORD VolumeSerial(const std::string& path)
 
 bool IsWritableFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
-HKEY OpenSettingsKey()
+} // namespace
+
+HKEY OpenThumbnailCacheKey()
 {
     HKEY key = nullptr;
     if (RegCreateKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -83,33 +85,54 @@ HKEY OpenSettingsKey()
     return key;
 }
 
-} // namespace
-
 // ---- the file ---------------------------------------------------------------------
 
-CacheFile::~CacheFile() { Close(); }
+CacheFile::~CacheFile() { CloseDisk(); }
 
 bool CacheFile::Open(const std::string& path, bool* created)
 {
     Close();
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     *created = false;
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        *created = fd >= 0;
+    if (!OpenDisk(path, O_RDWR | O_CLOEXEC)) {
+        if (errno != ENOENT || !OpenDisk(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC))
+            return false;
+        *created = true;
     }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        CloseDisk();
+        return false;
+    }
+    return true;
+}
+
+void CacheFile::Close() { CloseDisk(); }
+
+void CacheFile::Read(int64_t offset, void* bytes, int64_t count) { ReadDisk(offset, bytes, count); }
+
+void CacheFile::Write(int64_t offset, const void* bytes, int64_t count) { WriteDisk(offset, bytes, count); }
+
+int64_t CacheFile::Length() { return DiskLength(); }
+
+void CacheFile::SetLength(int64_t length) { SetDiskLength(length); }
+
+void CacheFile::Flush()
+{
+    if (m_fd >= 0)
+        ::fdatasync(m_fd);
+}
+
+bool CacheFile::OpenDisk(const std::string& path, int flags)
+{
+    CloseDisk();
+    const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
     m_fd = fd;
     m_path = path;
     return true;
 }
 
-void CacheFile::Close()
+void CacheFile::CloseDisk()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -117,7 +140,7 @@ void CacheFile::Close()
     m_path.clear();
 }
 
-void CacheFile::Read(int64_t offset, void* bytes, int64_t count) const
+void CacheFile::ReadDisk(int64_t offset, void* bytes, int64_t count) const
 {
     auto* out = static_cast<uint8_t*>(bytes);
     while (count > 0) {
@@ -132,7 +155,7 @@ void CacheFile::Read(int64_t offset, void* bytes, int64_t count) const
     }
 }
 
-void CacheFile::Write(int64_t offset, const void* bytes, int64_t count)
+void CacheFile::WriteDisk(int64_t offset, const void* bytes, int64_t count)
 {
     const auto* in = static_cast<const uint8_t*>(bytes);
     while (count > 0) {
@@ -147,7 +170,7 @@ void CacheFile::Write(int64_t offset, const void* bytes, int64_t count)
     }
 }
 
-int64_t CacheFile::Length() const
+int64_t CacheFile::DiskLength() const
 {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
@@ -155,16 +178,10 @@ int64_t CacheFile::Length() const
     return st.st_size;
 }
 
-void CacheFile::SetLength(int64_t length)
+void CacheFile::SetDiskLength(int64_t length)
 {
     if (length > INT32_MAX || ::ftruncate(m_fd, length) != 0)
         Fail(ErrnoText("cannot set the length of", m_path));
-}
-
-void CacheFile::Flush()
-{
-    if (m_fd >= 0)
-        ::fdatasync(m_fd);
 }
 
 void CFileRelatedCacheObject_SimpleFileAccess::Unlock(CacheFile* file)
@@ -183,7 +200,7 @@ IFileRelatedCacheObjectFileAccessFactory* GetDefaultCacheFileAccess()
 
 std::string GetCDCacheFolder()
 {
-    HKEY key = OpenSettingsKey();
+    HKEY key = OpenThumbnailCacheKey();
     if (!key)
         return std::string();
     DWORD enabled = 1, type = 0, size = sizeof enabled;

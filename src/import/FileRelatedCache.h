@@ -20,6 +20,7 @@
 // before anything is read or allocated.
 #pragma once
 
+#include "platform/registry/Registry.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -37,22 +38,32 @@ constexpr int32_t CACHE_KEY_FIELD = 260;
 class CacheFile {
 public:
     CacheFile() = default;
-    ~CacheFile();
+    virtual ~CacheFile();
     CacheFile(const CacheFile&) = delete;
     CacheFile& operator=(const CacheFile&) = delete;
 
     // Opens for reading and writing, not shared with another opener (an
     // exclusive lock); `created` tells whether the file was made new.
-    bool Open(const std::string& path, bool* created);
-    void Close();
+    virtual bool Open(const std::string& path, bool* created);
+    virtual void Close();
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
 
-    void Read(int64_t offset, void* bytes, int64_t count) const;
-    void Write(int64_t offset, const void* bytes, int64_t count);
-    int64_t Length() const;
-    void SetLength(int64_t length);
-    void Flush();
+    virtual void Read(int64_t offset, void* bytes, int64_t count);
+    virtual void Write(int64_t offset, const void* bytes, int64_t count);
+    virtual int64_t Length();
+    virtual void SetLength(int64_t length);
+    virtual void Flush();
+
+protected:
+    // The disk file itself, under whatever the subclass keeps in memory.
+    bool OpenDisk(const std::string& path, int flags);
+    void CloseDisk();
+    void ReadDisk(int64_t offset, void* bytes, int64_t count) const;
+    void WriteDisk(int64_t offset, const void* bytes, int64_t count);
+    int64_t DiskLength() const;
+    void SetDiskLength(int64_t length);
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;
@@ -133,6 +144,10 @@ public:
     bool FindFirst(const char* folder, const DWORD* discSerial, std::string* key) override;
     bool FindNext(std::string* key) override;
 
+    // The file object under the cache (made on first use); callers bracket
+    // a sequence of operations on it.
+    CacheFile* GetCacheFile();
+
     std::string GetCachePath() override { return m_cachePath; }
     bool WriteObject(DWORD id, const void* data, int32_t length, int32_t offset, int32_t objectSize) override;
     bool ReadObject(DWORD id, void* buffer, int32_t length, int32_t offset) override;
@@ -158,7 +173,6 @@ private:
 
     template <class Operation>
     bool Guarded(Operation operation);
-    CacheFile* GetCacheFile();
     void OpenCacheFile(const std::string& path);
     void CloseCacheFile();
     void ResetFile();
@@ -195,6 +209,10 @@ public:
     using CFileRelatedCacheObject::CFileRelatedCacheObject;
     bool GetCDCachePath(std::string* path, const char* name) override;
 };
+
+// The key of the thumbnail and CD cache settings (per user), created when
+// missing; null when it cannot be. The caller closes it.
+HKEY OpenThumbnailCacheKey();
 
 // Settings of the CD cache (per user): "CD-Cache-enabled" (written as 1 when
 // missing) and the folder "CD-Cache" (made below the user's application data

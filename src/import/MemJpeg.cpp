@@ -438,6 +438,26 @@ BITMAPINFOHEADER* PrepareRgbDib(MemJpegCodec* codec, int width, int height)
 
 } // namespace
 
+bool GetJpegBuffSize(MemJpegCodec* codec, const void* data, int size, int* width, int* height)
+{
+    if (!codec || !data || size <= 0 || !width || !height)
+        return false;
+    jpeg_decompress_struct cinfo;
+    JpegFailure failure;
+    cinfo.err = &failure.mgr;
+    SetUpErrors(&failure);
+    if (setjmp(failure.jump)) {
+        ReportLibraryExit();
+        return false;
+    }
+    if (!ReadHeaderFromMemory(&cinfo, SourceOf(codec), data, size))
+        return false;
+    *width = int(cinfo.image_width);
+    *height = int(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
 int CopyJpegBuffToDib_IJL(MemJpegCodec* codec, const void* data, int size, int scale, BITMAPINFOHEADER** dib,
                           DWORD colorFormat, int minWidth, int minHeight)
 {

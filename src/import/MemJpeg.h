@@ -38,6 +38,9 @@ void DeleteJpegCodec(MemJpegCodec** codec);
 // *dib set, else 0 and *dib null for a YUV format.
 int CopyJpegBuffToDib(MemJpegCodec* codec, const void* data, int size, BITMAPINFOHEADER** dib, DWORD colorFormat,
                       int minWidth, int minHeight);
+// The picture size a stream declares, from its header alone; false when the
+// header cannot be read.
+bool GetJpegBuffSize(MemJpegCodec* codec, const void* data, int size, int* width, int* height);
 // 24-bit RGB at scale 1, 2, 4 or 8.
 int CopyJpegBuffToDib_IJL(MemJpegCodec* codec, const void* data, int size, int scale, BITMAPINFOHEADER** dib,
                           DWORD colorFormat, int minWidth, int minHeight);

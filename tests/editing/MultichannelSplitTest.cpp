@@ -4,6 +4,10 @@
 #include "editing/WaveProjektSize.h"
 
 #include "core/File.h"
+#include "import/CompressedAudio.h"
+#include "import/WaveProjects.h"
+
+#include <filesystem>
 
 #include <cstring>
 
@@ -127,6 +131,27 @@ TEST_F(MultichannelSplitTest, FileSizeOfATenSecondStereoWaveProject)
     p->pi_Size = 441000;
     p->pi_BytesPerSample = 2;
     EXPECT_EQ(GetWaveProjektFileSize(p), 1777857);
+}
+
+TEST_F(MultichannelSplitTest, AProjectOfACompressedFileSavedElsewhereTakesTheFileAlong)
+{
+    const std::string mp3 = dir / "media/tone.mp3";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-c:a",
+                 "libmp3lame", mp3});
+    HMMIO file = mmioOpen(mp3.c_str(), nullptr, MMIO_READ);
+    ProjektInfo* p = LoadHDProjektBody(file, nullptr, HDP_LOAD_SAMPLE, mp3.c_str(), nullptr, 0);
+    mmioClose(file, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->pi_MediaFlags & MF_NO_OWN_FILE) << std::hex << p->pi_MediaFlags;
+    const std::string elsewhere = work + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    ProjektInfo* copy = nullptr;
+    ASSERT_EQ(SaveWaveProjektCopyAs(p, (elsewhere + "/moved.HDP").c_str(), &copy), 1);
+    ASSERT_NE(copy, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+    EXPECT_STREQ(s->si_Extension->fsi_Name, (elsewhere + "/tone.mp3").c_str());
+    EXPECT_TRUE(std::filesystem::exists(elsewhere + "/tone.mp3"));
+    EXPECT_NE(GetSampleReader(copy), nullptr);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "editing/ProjectNaming.h"
 
+#include "editing/EditingServices.h"
 #include "model/ModelServices.h"
+#include "projectfiles/MovieProject.h"
 
 #include <ctime>
 #include <filesystem>
@@ -85,6 +87,100 @@ TEST_F(ProjectNamingTest, DefaultDiscNameAndTrackModes)
     GetSettingsServices().GetTrackLayoutType = [] { return int32_t(4); };
     EXPECT_EQ(GetDefaultTrackCount(0), 8);
     GetSettingsServices().GetTrackLayoutType = nullptr;
+}
+
+TEST_F(ProjectNamingTest, NewMoviesAreNamedAfterTheDiscProject)
+{
+    EXPECT_EQ(MakeNewVipName(nullptr), SampleBase->sb_DefaultProjektName);
+    static ArrangementBuilder* disc = nullptr;
+    ArrangementBuilder discProject(0, false), shown(1), other(1);
+    disc = &discProject;
+    discProject.vip->pi_Kind = PROJEKT_KIND_DISC;
+    std::snprintf(discProject.vip->pi_FileName, MODEL_NAME_LEN, "Holiday.MFI");
+    std::snprintf(discProject.vip->pi_DirName, MODEL_NAME_LEN, "%s", work.c_str());
+    GetEditingServices().GetCurrentDiscProject = [] { return disc->vip; };
+    std::snprintf(shown.vip->pi_FileName, MODEL_NAME_LEN, "Beach.MVM");
+    std::snprintf(other.vip->pi_FileName, MODEL_NAME_LEN, "Holiday - 04.MVM");
+    EXPECT_EQ(MakeNewVipName(nullptr), "Holiday");
+    std::snprintf(shown.vip->pi_FileName, MODEL_NAME_LEN, "holiday.MVM");
+    EXPECT_EQ(MakeNewVipName(nullptr), "Holiday - 05");
+    EXPECT_EQ(MakeNewVipName(shown.vip), "Holiday");
+
+    // A movie made for the disc takes the disc's folder and both names.
+    std::string name, folder;
+    EXPECT_FALSE(MakeDiscMovieFileName(other.vip, &name, &folder));
+    other.vip->pi_Flags2 |= 0x40000;
+    std::snprintf(other.vip->pi_FileName, MODEL_NAME_LEN, "Sea.MVM");
+    std::ofstream(work + "/Holiday Sea.MVM") << "x";
+    ASSERT_TRUE(MakeDiscMovieFileName(other.vip, &name, &folder));
+    EXPECT_EQ(name, "Holiday Sea - 02.MVM");
+    EXPECT_EQ(folder, work + "/");
+
+    // The disc project follows its only shown movie unless the user named it.
+    other.vip->pi_View = nullptr;
+    SyncDiscProjectNameWithMovie(discProject.vip, shown.vip);
+    EXPECT_STREQ(discProject.vip->pi_FileName, "holiday.MFI");
+    discProject.vip->pi_UserNamed = 1;
+    std::snprintf(shown.vip->pi_FileName, MODEL_NAME_LEN, "Other.MVM");
+    SyncDiscProjectNameWithMovie(discProject.vip, shown.vip);
+    EXPECT_STREQ(discProject.vip->pi_FileName, "holiday.MFI");
+    GetEditingServices().GetCurrentDiscProject = nullptr;
+}
+
+TEST_F(ProjectNamingTest, AFreeMovieNameSkipsTheLoadedMoviesOfTheFolder)
+{
+    ArrangementBuilder first(1), second(1);
+    for (auto [p, name] : {std::pair{first.vip, "Film.MVM"}, std::pair{second.vip, "Film - 02.MVM"}}) {
+        std::snprintf(p->pi_FileName, MODEL_NAME_LEN, "%s", name);
+        std::snprintf(p->pi_DirName, MODEL_NAME_LEN, "%s/", work.c_str());
+    }
+    EXPECT_EQ(MakeFreeMovieName(work + "/", "Film.MVM", nullptr), "Film - 03.MVM");
+    EXPECT_EQ(MakeFreeMovieName(work + "/", "Film.MVM", first.vip), "Film.MVM");
+    second.vip->pi_Flags2 |= 0x20000; // being replaced
+    EXPECT_EQ(MakeFreeMovieName(work + "/", "Film.MVM", nullptr), "Film - 02.MVM");
+    EXPECT_EQ(MakeFreeMovieName(work + "/other/", "Film.MVM", nullptr), "Film.MVM");
+}
+
+TEST_F(ProjectNamingTest, NewMovieLayoutTrackArmingDrawModeAndVideoFormat)
+{
+    const struct {
+        int32_t mode;
+        uint32_t first, others;
+    } cases[] = {{3, SI_TRACK_ARMED, SI_TRACK_ARMED}, {13, SI_TRACK_ARMED, SI_TRACK_ARMED}, {4, SI_TRACK_ARMED, 0}};
+    for (const auto& c : cases) {
+        ArrangementBuilder movie(3);
+        SetTrackFlagsForLayout(movie.vip, c.mode);
+        std::vector<uint32_t> armed;
+        for (SampleInfo* t : TracksOf(movie.vip))
+            armed.push_back(t->si_Flags & SI_TRACK_ARMED);
+        EXPECT_EQ(armed, (std::vector<uint32_t>{c.first, c.others, c.others})) << c.mode;
+    }
+
+    static uint32_t modes[4];
+    GetProjectFileHooks().GetDrawModeFlags = [](int mode) { return modes[mode]; };
+    const struct {
+        uint32_t flags[4];
+        int32_t first;
+    } drawCases[] = {{{0, 0x10100, 0x10000, 0}, 2}, {{0, 0, 0x100, 0x100}, 1}, {{0x100, 0x100, 0x100, 0x100}, 0}};
+    for (const auto& c : drawCases) {
+        std::copy(std::begin(c.flags), std::end(c.flags), modes);
+        EXPECT_EQ(GetFirstSelectableDrawMode(), c.first);
+    }
+    GetProjectFileHooks().GetDrawModeFlags = nullptr;
+
+    ArrangementBuilder source(1), target(1);
+    source.vip->pi_Res[0] = 1920;
+    source.vip->pi_Res[1] = 1080;
+    source.vip->pi_AspectRatio = 16.0 / 9.0;
+    source.vip->pi_FrameRate = 25.0;
+    source.vip->pi_Flags = 0x1C000001;
+    target.vip->pi_Flags = 0x2;
+    CopyVideoSettings(target.vip, source.vip);
+    EXPECT_EQ(target.vip->pi_Res[0], 1920);
+    EXPECT_EQ(target.vip->pi_Res[1], 1080);
+    EXPECT_EQ(target.vip->pi_AspectRatio, 16.0 / 9.0);
+    EXPECT_EQ(target.vip->pi_FrameRate, 25.0);
+    EXPECT_EQ(target.vip->pi_Flags, 0x1C000002u);
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 #include "editing/SourceAudio.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "model/Markers.h"
+#include "model/PlayListEntry.h"
+
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/TempoSettings.h"
 #include "audiofx/Volume.h"
 
 #include <string>
@@ -14,6 +18,27 @@ namespace {
 
 class SampleKernelsTest : public EditingTest {
 protected:
+    // The selected object, with an audio effect chain, of an arrangement
+    // that plays the whole source.
+    static PlayListEntry* SelectedObjectWithEffects(ArrangementBuilder& b, ProjektInfo* source)
+    {
+        b.vip->pi_Periods = 44100;
+        SampleBase->sb_CurrentWaveProjekt = source;
+        WaveObjectStyle style;
+        PlayListEntry* o = CreateObjectsFromWaveProjekt(b.vip, 0, 0, style);
+        if (o) {
+            o->ple_Flags |= PLE_SELECTED;
+            InitObjectAudioFX(b.vip, o, nullptr, 0);
+        }
+        return o;
+    }
+    static void RenderSelectedObjects(ProjektInfo* vip)
+    {
+        ProcessRequest request;
+        request.project = vip;
+        request.command = PROCESS_RENDER_EFFECTS;
+        EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+    }
     ProjektInfo* EmptyWave(const char* name, int32_t frames, int channels = 1)
     {
         ProjektInfo* p = FilledWaveProjekt(name, frames, channels);
@@ -137,21 +162,13 @@ TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
 TEST_F(SampleKernelsTest, RenderingAnObjectsEffectsWritesThemIntoItsOwnCopy)
 {
     ArrangementBuilder b(1);
-    b.vip->pi_Periods = 44100;
     ProjektInfo* source = FilledWaveProjekt("voice.wav", 3000, 2);
-    SampleBase->sb_CurrentWaveProjekt = source;
-    WaveObjectStyle style;
-    PlayListEntry* o = CreateObjectsFromWaveProjekt(b.vip, 0, 0, style);
+    PlayListEntry* o = SelectedObjectWithEffects(b, source);
     ASSERT_NE(o, nullptr);
-    o->ple_Flags |= PLE_SELECTED;
-    InitObjectAudioFX(b.vip, o, nullptr, 0);
     AFXPlaySpec playSpec;
     InitPlaySpec(&playSpec, b.vip);
     GetObjectChain(o, 1)->AddEffect(new CVolume(&playSpec, 0.5f, 0.25f));
-    ProcessRequest request;
-    request.project = b.vip;
-    request.command = PROCESS_RENDER_EFFECTS;
-    EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+    RenderSelectedObjects(b.vip);
     ProjektInfo* copy = o->ple_PI;
     ASSERT_NE(copy, source);
     EXPECT_EQ(copy->pi_Size, 3000); // no tail: the volume has none
@@ -163,6 +180,29 @@ TEST_F(SampleKernelsTest, RenderingAnObjectsEffectsWritesThemIntoItsOwnCopy)
     }
     EXPECT_EQ(std::make_pair(o->ple_StartSample, o->ple_EndSample), std::make_pair(0, 3000));
     EXPECT_EQ(o->ple_OrigEndSample, 3000);
+}
+
+TEST_F(SampleKernelsTest, ARenderedStretchAndPitchShiftMoveTheMarkersAndTheKey)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo* source = FilledWaveProjekt("song.wav", 4000, 2);
+    std::snprintf(source->pi_Pako.pako_Harmony, sizeof source->pi_Pako.pako_Harmony, "C");
+    SetCursorEntry(source, "verse", MARKER_GENERAL, 1000, 0);
+    SetCursorEntry(source, "chorus", MARKER_GENERAL, 3000, 0);
+    PlayListEntry* o = SelectedObjectWithEffects(b, source);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(o, 2.0, 2.0, TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_TEMPO_PITCH, b.vip));
+    ASSERT_DOUBLE_EQ(GetPlayListEntryPitchFactor(o, TIME_FACTOR_TOTAL), 2.0);
+    RenderSelectedObjects(b.vip);
+    ProjektInfo* copy = o->ple_PI;
+    ASSERT_NE(copy, source);
+    EXPECT_STREQ(copy->pi_Pako.pako_Harmony, "D");
+    std::vector<std::tuple<int32_t, int32_t, std::string>> markers;
+    for (auto* m = FirstEntry<MarkerListEntry>(&copy->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type != MARKER_START && m->mle_Type != MARKER_END)
+            markers.emplace_back(m->mle_Type, m->mle_StartSample, m->mle_Name);
+    using Marker = std::tuple<int32_t, int32_t, std::string>;
+    EXPECT_EQ(markers, (std::vector<Marker>{{MARKER_BEAT, 500, "Beat"}, {MARKER_BEAT, 1500, "Beat"}}));
 }
 
 } // namespace
