@@ -129,10 +129,10 @@ BITMAPINFOHEADER* ReadVideoFrame(const char* file, const GUID& readerClass, doub
     }
     IZQStatus* status = nullptr;
     if (SUCCEEDED(plugIn->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) && status) {
-        StatusHostInfo host{};
-        host.shi_Mask = kHostInfoCallback;
-        host.shi_Callback = GetUserInterfaceCallback();
-        status->SetHostInfo(&host);
+        StatusContext context{};
+        context.sc_Mask = kHostInfoCallback;
+        context.sc_Callback = GetUserInterfaceCallback();
+        status->SetStatusContext(&context);
         ReleaseInterface(status);
     }
     BITMAPINFOHEADER* dib = nullptr;
