@@ -604,7 +604,10 @@ void CFileRelatedCacheObject::Compact(bool checkExistence, const std::string& fo
     std::vector<Kept> kept;
     bool leftOut = false;
     for (const ChainInfo* entry : entries) {
-        if (checkExistence && !std::filesystem::exists(ToNativePath((folder + entry->key).c_str()))) {
+        // A key the file system cannot even look up (a name too long, say)
+        // names no media file either: its entry goes like a deleted file's.
+        std::error_code ec;
+        if (checkExistence && !std::filesystem::exists(ToNativePath((folder + entry->key).c_str()), ec)) {
             leftOut = true;
             continue;
         }

@@ -184,6 +184,9 @@ TEST_F(FileRelatedCacheTest, KeysFitTheirFieldAndCleanUpDropsMissingMedia)
         ASSERT_TRUE(cache.Open(Media(name).c_str(), nullptr));
         ASSERT_TRUE(cache.WriteObject(1, &byte, 1, 0, 1));
     }
+    // A key no file can carry: one name longer than the file system allows.
+    ASSERT_TRUE(cache.Open((media / std::string(256, 'n')).c_str(), nullptr));
+    ASSERT_TRUE(cache.WriteObject(1, &byte, 1, 0, 1));
     std::filesystem::remove(media / "gone.png");
     ASSERT_TRUE(cache.CleanUpFolder(media.c_str()));
     EXPECT_EQ(Listed(CacheFile()), "file 297 wasted 0\nentry 16 kept.png\nobject 284 1 1 01\n");
