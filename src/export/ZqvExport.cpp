@@ -1,10 +1,12 @@
 #include "export/ZqvExport.h"
 
+#include "core/DebugFlags.h"
 #include "core/Logger.h"
 #include "export/ExportOptions.h"
 #include "export/ExportUtilities.h"
 #include "import/MemJpeg.h"
 #include "import/Riff64.h"
+#include "import/SubFileWriter.h"
 #include "import/ZQVFileInfo.h"
 #include "import/ZQVFrameTable.h"
 #include "model/ModelServices.h"
@@ -16,6 +18,7 @@
 #include "platform/mmio/Files.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/win32/Errors.h"
+#include "platform/win32/Time.h"
 #include "platform/win32/VersionInfo.h"
 
 #include <algorithm>
@@ -27,6 +30,15 @@ namespace {
 
 constexpr uint32_t kZqvKind = EXPORT_KIND_ZQV;
 constexpr int kChunkHeader = 16;
+constexpr uint32_t kJitterVideo = 0x2;
+
+double NowMs()
+{
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart > 0 ? double(count.QuadPart) * 1000.0 / double(frequency.QuadPart) : 0.0;
+}
 
 // The codec record's class identifier, in the usual GUID byte layout.
 constexpr BYTE kCodecRecord[24] = {0x7F, 0x74, 0x96, 0xB5, 0xE3, 0x71, 0x87, 0x4D, 0x9A, 0x8F, 0x1C, 0x69,
@@ -143,32 +155,6 @@ bool IsValidZqvSettings(const ZqvSettings& s)
     return s.audioMode == 1 || (s.nChannels <= 7 && s.nSamplesPerSec >= 8000 && s.nSamplesPerSec <= 96000);
 }
 
-HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header)
-{
-    if (!file || file == INVALID_HANDLE_VALUE)
-        return E_FAIL;
-    const int64_t kept = R64Seek(file, 0, FILE_CURRENT);
-    ZqvHeader written = header;
-    if (IsPackedYuvFormat(written.jpgvh_ulCompression))
-        written.jpgvh_ulCompression = FOURCC_YV12;
-    bool full = false, short0 = false;
-    if (R64ListDesc* root = R64FindRiff(file, "ZQJVID64")) {
-        R64ListDesc child{};
-        while (!(full && short0) && R64Descend(file, &child, root)) {
-            const std::string_view id(child.id, 8);
-            if (id == "ZQJVH264")
-                full = WriteAll(file, &written, DWORD(std::min<uint64_t>(child.size, sizeof written)));
-            else if (id == "ZQJVHD64")
-                short0 = WriteAll(file, &written, DWORD(std::min<uint64_t>(child.size, ZQV_HEADER_V0_SIZE)));
-            if (!R64Ascend(file, &child))
-                break;
-        }
-        delete root;
-    }
-    R64Seek(file, kept, FILE_BEGIN);
-    return full && short0 ? S_OK : E_FAIL;
-}
-
 CJpegVideoExport::CJpegVideoExport()
 {
     m_settings = DefaultZqvSettings();
@@ -178,6 +164,8 @@ CJpegVideoExport::CJpegVideoExport()
 CJpegVideoExport::~CJpegVideoExport()
 {
     ReleaseFile();
+    for (CZQVFileInfo* part : m_deferredParts)
+        part->Release();
     R64FreeDesc(&m_riff);
     R64FreeDesc(&m_frames);
 }
@@ -442,7 +430,7 @@ HRESULT CJpegVideoExport::PreviewFile() { return PreviewExportedFile(m_fileName.
 // ---- the file
 
 HRESULT CJpegVideoExport::InitWriter(const char* path, const BITMAPINFOHEADER* videoFormat, int64_t,
-                                     const WAVEFORMATEX*, uint32_t)
+                                     const WAVEFORMATEX*, uint32_t flags)
 {
     if (!videoFormat)
         TracePrintf("%s(%ld) CJpegVideoExport::InitWriter:  WARNING no BITMAPINFOHEADER supplied\n", __FILE__,
@@ -467,9 +455,13 @@ HRESULT CJpegVideoExport::InitWriter(const char* path, const BITMAPINFOHEADER* v
     m_smallestPayload = ~0u;
     m_audioSamples = m_audioChunks = m_audioBytes = 0;
     m_largestAudioChunk = 0;
-    m_diskFull = false;
+    m_diskFull = m_trimmed = false;
     m_pendingStartFrames = 0;
-    m_lastSampleRateWritten = int32_t(m_settings.nSamplesPerSec);
+    m_loadSum = 0;
+    m_loadCount = 0;
+    m_peakLoad = 0;
+    m_deferred = (flags & 0x800000) != 0;
+    m_lastSampleRateWritten = SampleRateWritten();
     m_state = kStateWriting;
     ResetFileList();
     AddFile(path, nullptr);
@@ -492,7 +484,37 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
         return E_FAIL;
     }
     m_fileInfo->writePosition = uint64_t(R64Seek(file, 0, FILE_CURRENT));
+    if (m_header.jpgvh_ulFlags & ZQV_FLAG_AVI) {
+        // The recording's waveform beside it; the file is written without
+        // one when that fails.
+        const WAVEFORMATEX format{WAVE_FORMAT_PCM,
+                                  m_settings.nChannels,
+                                  DWORD(SampleRateWritten()),
+                                  m_settings.nAvgBytesPerSec,
+                                  m_settings.nBlockAlign,
+                                  16,
+                                  0};
+        m_overview = new CSubFileWriter;
+        if (m_overview->OpenSubFile(path) != S_OK) {
+            TracePrintf("%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to open subfile '%s' for '%s'\n", __FILE__,
+                        long(__LINE__), m_overview->Path().c_str(), path);
+            delete m_overview;
+            m_overview = nullptr;
+        } else if (m_overview->NotifyWaveFormatEx(&format) < 0) {
+            TracePrintf(
+                "%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to set subfile audio format (NotifyWaveFormatEx)\n",
+                __FILE__, long(__LINE__));
+            m_overview->CloseSubFile();
+            delete m_overview;
+            m_overview = nullptr;
+        }
+    }
     return S_OK;
+}
+
+int32_t CJpegVideoExport::SampleRateWritten() const
+{
+    return m_sampleRateOverride > 0 ? m_sampleRateOverride : int32_t(m_settings.nSamplesPerSec);
 }
 
 HRESULT CJpegVideoExport::WriteHeaders(HANDLE file)
@@ -505,7 +527,7 @@ HRESULT CJpegVideoExport::WriteHeaders(HANDLE file)
     if (ok && (m_header.jpgvh_ulFlags & ZQV_FLAG_AVI)) {
         const WAVEFORMATEX written{WAVE_FORMAT_PCM,
                                    m_settings.nChannels,
-                                   m_settings.nSamplesPerSec,
+                                   DWORD(SampleRateWritten()),
                                    m_settings.nAvgBytesPerSec,
                                    m_settings.nBlockAlign,
                                    16,
@@ -612,11 +634,17 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
             return hr;
         RewriteHeaders();
     }
+    const double started = NowMs();
+    // Jitter correction moves the position by the frames it inserted and
+    // dropped so far.
+    int64_t position = time;
+    if (m_jitterFlags & kJitterVideo)
+        CalcJitterCorrectedPosition(timeFormat, &position);
     // How many frame periods this one advances: more than one leaves
     // dropped frames behind the last one written.
     int64_t advance = 0;
     if (m_firstFrame) {
-        advance = PosToFrames(timeFormat, time, 0.5);
+        advance = PosToFrames(timeFormat, position, 0.5);
         m_unit = timeFormat;
     } else if (timeFormat != m_unit) {
         TracePrintf(
@@ -625,13 +653,15 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
             __FILE__, long(__LINE__));
         m_unit = timeFormat;
     } else {
-        advance = PosToFrames(timeFormat, time - m_lastPosition, 0.5);
+        advance = PosToFrames(timeFormat, position - m_lastPosition, 0.5);
     }
     if (advance <= 0 && m_lastPosition > 0)
         TracePrintf(
             "%s(%ld) CJpegVideoExport::WriteVideoFrame:  ERROR video frame position decreased - cannot "
             "calculate dropped frames correctly\n",
             __FILE__, long(__LINE__));
+    if ((m_jitterFlags & kJitterVideo) && NoWritingAfterJitter(timeFormat, &position, &advance))
+        return S_OK;
     // A frame that would take the file and its table past the size limit
     // starts the next part; checked before the frame, so that no part is
     // left without one.
@@ -643,17 +673,22 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
     }
     if (advance > 1 && m_lastPosition != 0)
         RecordDroppedFrames(advance);
+    if (ProgramDebugFlags() & DEBUG_FRAME_STAMPS)
+        frame = StampFrame(frame);
     uint32_t bytes = 0;
     const HRESULT hr = CompressAndWrite(frame, &bytes);
     if (hr != S_OK) {
         m_diskFull = true;
         return hr;
     }
-    m_lastPosition = time;
+    m_lastPosition = position;
     m_bytesWritten += bytes;
     if (written)
         *written = bytes;
+    if (m_firstFrame)
+        FlushFileBuffers(m_fileInfo->Handle());
     m_firstFrame = false;
+    MeasureLoad(NowMs() - started);
     return S_OK;
 }
 
@@ -820,29 +855,31 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
         m_largestAudioChunk = std::max(m_largestAudioChunk, uint32_t(counted));
     }
     m_fileInfo->Unlock();
+    if (counted > 16 && m_overview && m_overview->WriteSamples(samples, bytes) < 0)
+        TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR failed to write subfile for buffer\n", __FILE__,
+                    long(__LINE__));
     if (written)
         *written = uint32_t(counted);
     return hr;
 }
 
-HRESULT CJpegVideoExport::WriteFrameTable()
+HRESULT CJpegVideoExport::WriteFrameTable(bool deferred)
 {
     m_fileInfo->Lock();
     HANDLE file = m_fileInfo->Handle();
     CZQVFrameTable* table = m_fileInfo->Table();
     m_header.jpgvh_ui64FrameTablePos = m_fileInfo->writePosition;
-    // Copies of the first frame for the frames that passed before it.
-    if (m_pendingStartFrames > 0 && table->NumVideoEntries() > 0) {
-        const vfte first = table->VideoEntry(0);
-        CZQVFrameTable* copies = CZQVFrameTable::Create(0, 0);
-        for (int32_t i = 0; i < m_pendingStartFrames; ++i)
-            copies->AppendVideoEntry(first.ui64Pos, first.sztSize);
-        table->InsertVideoEntries(0, *copies);
-        delete copies;
-        m_pendingStartFrames = 0;
-    }
+    InsertStartFrames();
     uint32_t maxV0 = 0;
-    HRESULT hr = Seek(file, m_fileInfo->writePosition) ? table->Write(file, m_header.jpgvh_ulFlags, &maxV0) : E_FAIL;
+    HRESULT hr = S_OK;
+    if (!deferred) {
+        hr = Seek(file, m_fileInfo->writePosition) ? table->Write(file, m_header.jpgvh_ulFlags, &maxV0) : E_FAIL;
+    } else {
+        // CloseWriter appends this part's table once the recording ends.
+        maxV0 = table->MaxVideoFrameSizeVersion0();
+        m_fileInfo->AddRef();
+        m_deferredParts.push_back(m_fileInfo);
+    }
     m_header.jpgvh_ulMaxVideoFrameSizeV0 = maxV0;
     m_header.jpgvh_ui64NumVideoFrames = table->NumVideoEntries();
     m_header.jpgvh_ulMaxVideoFrameSize = m_largestPayload;
@@ -860,7 +897,7 @@ HRESULT CJpegVideoExport::RewriteHeaders()
     m_fileInfo->Lock();
     HANDLE file = m_fileInfo->Handle();
     HRESULT hr = RewriteHeaderChunks(file, m_header);
-    const int32_t rate = int32_t(m_settings.nSamplesPerSec);
+    const int32_t rate = SampleRateWritten();
     if ((m_header.jpgvh_ulFlags & ZQV_FLAG_AVI) && rate != m_lastSampleRateWritten) {
         const int64_t kept = R64Seek(file, 0, FILE_CURRENT);
         R64ListDesc* root = R64FindRiff(file, "ZQJVID64");
@@ -877,25 +914,63 @@ HRESULT CJpegVideoExport::RewriteHeaders()
     return hr;
 }
 
+// After a failed write: frames come off the end until the space they held
+// takes the frame table, so that the table fits where the disk ended.
+void CJpegVideoExport::TrimForFrameTable()
+{
+    m_fileInfo->Lock();
+    const CZQVFrameTable* table = m_fileInfo->Table();
+    const uint64_t videos = table->NumVideoEntries();
+    const uint64_t needed = 40 + 28 * videos + 32 * table->NumAudioEntries();
+    uint64_t keep = videos, freed = 0;
+    while (keep > 0 && freed < needed)
+        freed += table->VideoEntry(--keep).sztSize;
+    m_fileInfo->Unlock();
+    if (keep > 0)
+        TrimEndOfFile(keep, nullptr, nullptr);
+}
+
 // Table, root size and headers of the current file; the file information
 // is released and a file that failed before holding any frame deleted.
-HRESULT CJpegVideoExport::FinishCurrentFile()
+HRESULT CJpegVideoExport::FinishCurrentFile(bool deferred)
 {
     m_fileInfo->Lock();
     HANDLE file = m_fileInfo->Handle();
     HRESULT result = Seek(file, m_fileInfo->writePosition) ? S_OK : E_FAIL;
-    const bool deleteFile = m_diskFull && m_fileInfo->Table()->NumVideoEntries() == 0;
+    bool deleteFile = false;
+    if (result == S_OK && m_diskFull) {
+        deleteFile = m_fileInfo->Table()->NumVideoEntries() == 0;
+        if (!deleteFile)
+            TrimForFrameTable();
+        result = Seek(file, m_fileInfo->writePosition) ? S_OK : E_FAIL;
+    }
     if (result == S_OK) {
         if (!R64CloseList(file, m_frames))
             result = E_FAIL;
-        if (WriteFrameTable() != S_OK)
+        if (WriteFrameTable(deferred) != S_OK)
             result = E_FAIL;
+        const int64_t tableEnd = R64Seek(file, 0, FILE_CURRENT);
         if (!R64CloseList(file, m_riff))
             result = E_FAIL;
         if (RewriteHeaders() != S_OK)
             result = E_FAIL;
+        if (m_trimmed) {
+            // What lay behind the trimmed frames goes with them.
+            m_trimmed = false;
+            result = R64Seek(file, tableEnd, FILE_BEGIN) == tableEnd && SetEndOfFile(file) ? result : E_FAIL;
+        }
     }
+    uint64_t audioLength = 0;
+    if (const CZQVFrameTable* table = m_fileInfo->Table(); table && table->NumAudioEntries() > 0)
+        audioLength = uint64_t(std::max<int64_t>(table->AudioTotalLengthSamples(), 0));
     m_fileInfo->Unlock();
+    if (m_overview) {
+        if (m_overview->CloseSubFile(audioLength) != S_OK)
+            TracePrintf("%s(%ld) CJpegVideoExport::FinalizeFile:  ERROR failed to close subfile\n", __FILE__,
+                        long(__LINE__));
+        delete m_overview;
+        m_overview = nullptr;
+    }
     const std::string name = m_fileName;
     ReleaseFile();
     if (deleteFile)
@@ -905,53 +980,115 @@ HRESULT CJpegVideoExport::FinishCurrentFile()
 
 HRESULT CJpegVideoExport::FinalizeFile()
 {
-    const HRESULT result = FinishCurrentFile();
+    const HRESULT result = FinishCurrentFile(m_deferred);
     m_state = 0;
     return result;
+}
+
+CJpegVideoExport::PartFile CJpegVideoExport::TakePart()
+{
+    const PartFile part{m_fileInfo, m_riff, m_frames, m_overview};
+    m_fileInfo = nullptr;
+    m_riff = m_frames = nullptr;
+    m_overview = nullptr;
+    return part;
+}
+
+void CJpegVideoExport::PutPart(const PartFile& part)
+{
+    m_fileInfo = part.info;
+    m_riff = part.riff;
+    m_frames = part.frames;
+    m_overview = part.overview;
 }
 
 HRESULT CJpegVideoExport::SplitFile()
 {
     if (!m_fileInfo)
         return E_FAIL;
+    CZQVFileInfo* current = m_fileInfo;
+    current->AddRef();
+    current->Lock();
     char next[MAX_PATH] = {};
     std::snprintf(next, sizeof next, "%s", m_fileName.c_str());
     if (MakeFreeNumberedPath(next, true) != S_OK) {
         TracePrintf("%s(%ld) CJpegVideoExport::SplitFile:  ERROR GetNextFileName failed\n", __FILE__, long(__LINE__));
+        current->Unlock();
+        current->Release();
         FinalizeFile();
         return E_FAIL;
     }
+    // The next part opens first, so that the audio running ahead of the
+    // video can move into it.
     const uint32_t compression = m_header.jpgvh_ulCompression;
-    const HRESULT finished = FinishCurrentFile();
-    // The next part starts with its own counts and table.
+    const ZqvHeader kept = m_header;
+    const PartFile old = TakePart();
     DeriveHeader();
     m_header.jpgvh_ulCompression = compression;
-    HRESULT hr = InitFile(next);
-    if (hr == S_OK)
-        hr = InitializeFile(nullptr);
-    if (hr != S_OK) {
+    PartFile fresh;
+    if (InitFile(next) == S_OK)
+        fresh = TakePart();
+    else
         TracePrintf("%s(%ld) CJpegVideoExport::SplitFile:  ERROR InitFile failed\n", __FILE__, long(__LINE__));
+    const ZqvHeader freshHeader = m_header;
+    m_header = kept;
+    PutPart(old);
+    if (fresh.info)
+        TrimEndOfFile(uint64_t(m_fileInfo->NumVideoFrames()), fresh.info, fresh.overview);
+    const HRESULT finished = FinishCurrentFile(m_deferred);
+    current->Unlock();
+    current->Release();
+    if (!fresh.info) {
+        m_state = 0;
+        return E_FAIL;
+    }
+    PutPart(fresh);
+    m_header = freshHeader;
+    if (InitializeFile(nullptr) != S_OK) {
+        TracePrintf("%s(%ld) CJpegVideoExport::SplitFile:  ERROR InitWriteAudioVideo failed\n", __FILE__,
+                    long(__LINE__));
+        delete m_overview;
+        m_overview = nullptr;
         ReleaseFile();
         m_state = 0;
         return E_FAIL;
     }
     m_fileName = next;
-    m_lastSampleRateWritten = int32_t(m_settings.nSamplesPerSec);
+    m_lastSampleRateWritten = SampleRateWritten();
     m_largestPayload = 0;
     m_largestAudioChunk = 0;
     AddFile(next, nullptr);
     return finished;
 }
 
+HRESULT CJpegVideoExport::WriteDeferredTables()
+{
+    HRESULT result = S_OK;
+    for (CZQVFileInfo* part : m_deferredParts) {
+        if (part->AppendFrameTable(m_header.jpgvh_ulFlags) != S_OK)
+            result = E_FAIL;
+        part->Release();
+    }
+    m_deferredParts.clear();
+    return result;
+}
+
 HRESULT CJpegVideoExport::CloseWriter()
 {
     if (!m_fileInfo)
         return E_FAIL;
-    return FinalizeFile();
+    const HRESULT earlier = WriteDeferredTables();
+    m_deferred = false;
+    const HRESULT result = FinalizeFile();
+    return result == S_OK ? earlier : result;
 }
 
 void CJpegVideoExport::ReleaseFile()
 {
+    delete m_overview;
+    m_overview = nullptr;
+    FreeDib(m_stamped);
+    m_stamped = nullptr;
     DeleteJpegCodec(&m_codec);
     FreeDib(m_field);
     FreeDib(m_yv12);

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct MemJpegCodec;
 struct R64ListDesc;
+class CSubFileWriter;
 class CZQVFileInfo;
 
 #pragma pack(push, 1)
@@ -48,10 +50,6 @@ static_assert(sizeof(ZqvSettings) == 136);
 // 44100 Hz without one).
 ZqvSettings DefaultZqvSettings();
 bool IsValidZqvSettings(const ZqvSettings& settings);
-
-// Rewrites the two header chunks of a ZQV file in place (a YUY2-family
-// compression written as YV12); the file position is kept.
-HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header);
 
 class CJpegVideoExport final : public VideoExport,
                                public IZQStatus,
@@ -99,8 +97,40 @@ public:
     uint64_t VideoFramesWritten() const { return jpgv_n64VideoFramesWritten; }
 
     // Frame counts of positions in a time format at the header's rate
-    // (rounding: 0 truncates, 0.5 to nearest, 1 up).
+    // (rounding: 0 truncates, 0.5 to nearest, 1 up), and back.
     int64_t PosToFrames(uint32_t unit, int64_t position, double rounding) const;
+    int64_t FramesToPos(uint32_t unit, int64_t frames, double rounding) const;
+    // Samples of that many frames at the audio rate written.
+    int64_t FramesToSamples(int64_t frames) const;
+
+    // ---- the capture controllers' side
+    // Starts the jitter correction anew: flag 0x2 inserts frames while the
+    // capture clock lags the wall clock by more than 1.2 frames and drops
+    // single frames while it leads by more than 0.9.
+    void SetJitterParams(uint32_t flags, double expectedFrameRate);
+    // Stops it and keeps the frame rate the recording really had.
+    void NoMoreJitterCorrection();
+    uint64_t InsertedFrames() const { return m_inserted; }
+    uint64_t DroppedFrames() const { return m_dropped; }
+    double CorrectedFrameRate() const { return m_correctedRate; }
+    // The wall clock of the jitter correction, in milliseconds (the tick
+    // count unless set).
+    void SetJitterClock(int64_t (*nowMs)()) { m_clock = nowMs; }
+    // Copies of the first frame to put in front of the video (negative:
+    // frames to remove from the start) when the frame table is written.
+    void SetInsertStartFrames(int32_t count) { m_insertStartFrames = count; }
+    // The mean write load in percent of the frame period since the last
+    // call, and the peak; each clears what it answers.
+    int32_t GetAverageLoad();
+    int32_t TakePeakLoad();
+    // The audio rate measured by the capture, written into the wave
+    // format when the headers are rewritten. E_FAIL for a file without audio.
+    HRESULT SetAndRewriteSampleRate(int32_t rate);
+    // Cuts the current file back to `keep` video frames and the audio that
+    // runs with them; with a next part, what is cut goes there (the tail of
+    // an audio frame that runs on as a chunk of its own). Stops at the first
+    // failed read or write with every table entry on whole data.
+    HRESULT TrimEndOfFile(uint64_t keep, CZQVFileInfo* next, CSubFileWriter* nextOverview);
 
 protected:
     ~CJpegVideoExport() override;
@@ -110,18 +140,36 @@ private:
     static constexpr uint32_t kStateWriting = 2;
     static constexpr uint32_t kStatePaused = 0x10;
 
+    // The file being written and what belongs to it.
+    struct PartFile {
+        CZQVFileInfo* info = nullptr;
+        R64ListDesc* riff = nullptr;
+        R64ListDesc* frames = nullptr;
+        CSubFileWriter* overview = nullptr;
+    };
+    PartFile TakePart();
+    void PutPart(const PartFile& part);
+
     void DeriveHeader();
+    int32_t SampleRateWritten() const;
     HRESULT InitFile(const char* path);
+    bool CalcJitterCorrectedPosition(uint32_t unit, int64_t* position);
+    bool NoWritingAfterJitter(uint32_t unit, int64_t* position, int64_t* frames);
+    void MeasureLoad(double milliseconds);
+    void InsertStartFrames();
+    const BITMAPINFOHEADER* StampFrame(const BITMAPINFOHEADER* frame);
     HRESULT WriteHeaders(HANDLE file);
     HRESULT InitializeFile(const BITMAPINFOHEADER* format);
     HRESULT CompressAndWrite(const BITMAPINFOHEADER* frame, uint32_t* written);
     HRESULT CompressDib(const BITMAPINFOHEADER* dib, const BYTE* bits, int reserve, int* size, void** out);
     HRESULT WriteFileEnd(void* chunk, uint32_t payload);
     void RecordDroppedFrames(int64_t frames);
-    HRESULT WriteFrameTable();
+    HRESULT WriteFrameTable(bool deferred);
     HRESULT RewriteHeaders();
     HRESULT FinalizeFile();
-    HRESULT FinishCurrentFile();
+    HRESULT FinishCurrentFile(bool deferred);
+    void TrimForFrameTable();
+    HRESULT WriteDeferredTables();
     void ReleaseFile();
 
     ZqvSettings m_settings{};
@@ -133,6 +181,10 @@ private:
     std::string m_fileName;
     R64ListDesc* m_riff = nullptr;
     R64ListDesc* m_frames = nullptr;
+    CSubFileWriter* m_overview = nullptr;
+    // Parts whose frame table CloseWriter appends (InitWriter flag 0x800000).
+    bool m_deferred = false;
+    std::vector<CZQVFileInfo*> m_deferredParts;
 
     MemJpegCodec* m_codec = nullptr;
     BITMAPINFOHEADER* m_field = nullptr; // one field of a frame
@@ -151,5 +203,29 @@ private:
     uint64_t m_audioBytes = 0;
     uint32_t m_largestAudioChunk = 0;
     bool m_diskFull = false;
+    bool m_trimmed = false;
     int32_t m_pendingStartFrames = 0;
+    int32_t m_insertStartFrames = INT32_MAX; // never set
+    int32_t m_sampleRateOverride = -1;
+    BITMAPINFOHEADER* m_stamped = nullptr; // a frame with its debug stamp
+    double m_lastFrameMs = 0;
+
+    // Jitter correction.
+    uint32_t m_jitterFlags = 0;
+    double m_expectedRate = 0;
+    int64_t m_startFrame = 0;
+    int64_t m_firstFrameTime = 0; // ms; 0 until the first frame
+    uint64_t m_inserted = 0;
+    uint64_t m_dropped = 0;
+    int32_t m_countdown = 0;
+    int32_t m_armed = 0;
+    bool m_jitterStopped = false;
+    double m_correctedRate = 0;
+    int64_t (*m_clock)() = nullptr;
+
+    // Write load: the sum of the per-frame ratios of write time to frame
+    // period, their count, and the peak in percent.
+    double m_loadSum = 0;
+    uint64_t m_loadCount = 0;
+    int32_t m_peakLoad = 0;
 };

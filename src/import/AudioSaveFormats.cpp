@@ -96,17 +96,22 @@ std::string FormatAudioFormatInfo(int32_t kind, const char* encoderName)
     return text;
 }
 
-void ComputeStereoPeaks(const int16_t* frames, int32_t count, int16_t peaks[2])
+void ComputeChannelPeaks(const int16_t* frames, int32_t count, int channels, int16_t* peaks)
 {
-    for (int channel = 0; channel < 2; ++channel) {
+    for (int channel = 0; channel < channels; ++channel) {
         int32_t maximum = 0, minimum = 0;
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t v = frames[2 * i + channel];
+            const int32_t v = frames[size_t(i) * size_t(channels) + size_t(channel)];
             maximum = std::max(maximum, v);
             minimum = std::min(minimum, v);
         }
         peaks[channel] = static_cast<int16_t>(PeakOf(maximum, minimum));
     }
+}
+
+void ComputeStereoPeaks(const int16_t* frames, int32_t count, int16_t peaks[2])
+{
+    ComputeChannelPeaks(frames, count, 2, peaks);
 }
 
 CFormatSave::CFormatSave(IAudioFrameSink* sink, int /*reserved*/, const char* path, bool withPeaks) : m_sink(sink)

@@ -93,6 +93,8 @@ private:
 // them: the larger of the maximum and the negated minimum, -32768 counting
 // as 32767.
 void ComputeStereoPeaks(const int16_t* frames, int32_t count, int16_t peaks[2]);
+// The same for interleaved frames of any channel count: one peak each.
+void ComputeChannelPeaks(const int16_t* frames, int32_t count, int channels, int16_t* peaks);
 
 // ---- recent folders ----
 

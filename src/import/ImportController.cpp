@@ -6,6 +6,7 @@
 #include "import/MediaFileReader.h"
 #include "import/ReaderPool.h"
 #include "import/OGGReader.h"
+#include "import/ZQVReader.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -181,7 +182,7 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 HRESULT CFileImportController::Initialize()
 {
     // The internal modules and video readers built so far, in their fixed
-    // order. The ZQV reader, the web stream and the modules whose tests
+    // order. The web stream and the modules whose tests
     // belong to subsystems not built yet (video plug-ins, 3D transitions,
     // title files, the system's media decoders) join the table when they
     // exist; until then their files are answered like unclaimed files.
@@ -210,6 +211,7 @@ HRESULT CFileImportController::Initialize()
               nullptr);
     AddModule(CreateMpeg2ReaderModule(), CreateMpegReaderModule);
     AddModule(CreateX3dReaderModule(), CreateX3dReaderModule);
+    AddModule(CreateZqvReader(), CreateZqvReader);
     AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };

@@ -3,8 +3,15 @@
 #include "core/Logger.h"
 #include "import/ProgressCallback.h"
 #include "import/ZQVFrameTable.h"
+#include "pictures/DibToolkit.h"
+#include "import/MemJpeg.h"
+#include "import/Riff64.h"
+#include "import/ZQVFormat.h"
 #include "platform/mmio/Files.h"
 #include "platform/win32/Errors.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +24,39 @@ HANDLE OpenWithMode(const std::string& path, uint32_t mode)
     return CreateFile(path.c_str(), access, FILE_SHARE_READ, nullptr, creation, 0, nullptr);
 }
 
+bool WriteAll(HANDLE file, const void* data, DWORD n)
+{
+    DWORD done = 0;
+    return WriteFile(file, data, n, &done, nullptr) && done == n;
+}
+
 } // namespace
+
+HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header)
+{
+    if (!file || file == INVALID_HANDLE_VALUE)
+        return E_FAIL;
+    const int64_t kept = R64Seek(file, 0, FILE_CURRENT);
+    ZqvHeader written = header;
+    if (IsPackedYuvFormat(written.jpgvh_ulCompression))
+        written.jpgvh_ulCompression = FOURCC_YV12;
+    bool full = false, short0 = false;
+    if (R64ListDesc* root = R64FindRiff(file, "ZQJVID64")) {
+        R64ListDesc child{};
+        while (!(full && short0) && R64Descend(file, &child, root)) {
+            const std::string_view id(child.id, 8);
+            if (id == "ZQJVH264")
+                full = WriteAll(file, &written, DWORD(std::min<uint64_t>(child.size, sizeof written)));
+            else if (id == "ZQJVHD64")
+                short0 = WriteAll(file, &written, DWORD(std::min<uint64_t>(child.size, ZQV_HEADER_V0_SIZE)));
+            if (!R64Ascend(file, &child))
+                break;
+        }
+        delete root;
+    }
+    R64Seek(file, kept, FILE_BEGIN);
+    return full && short0 ? S_OK : E_FAIL;
+}
 
 HRESULT CZQVFileInfo::Open(CZQVFileInfo** out, const char* path, uint32_t mode, HANDLE handle)
 {
@@ -152,7 +191,9 @@ HRESULT CZQVFileInfo::ReadFrameTable(uint32_t version, uint64_t videoCount, uint
     m_table = CZQVFrameTable::Build(m_file, callback);
     if (!m_table)
         return E_FAIL;
-    if (answer == 0) {
+    // Nothing goes into the file unless the rebuilt table holds together:
+    // a file the scan misread is left as it was.
+    if (answer == 0 && m_table->Check() == S_OK) {
         const uint32_t stored = m_mode;
         if (HANDLE file = OpenFile(ZQV_MODE_REWRITE); file != INVALID_HANDLE_VALUE)
             m_table->AppendFrameTableToFile(file, 0);

@@ -12,6 +12,7 @@
 
 class CZQVFrameTable;
 class IZQUserInterfaceCallback;
+struct ZqvHeader;
 
 // Open modes.
 constexpr uint32_t ZQV_OPEN_READ = 0x01;
@@ -26,6 +27,10 @@ constexpr uint32_t ZQV_MODE_REWRITE = 0x03;
 
 // ReadFrameTable's success when the table was rebuilt from the chunks.
 constexpr HRESULT ZQV_S_TABLE_REBUILT = 0x4000E;
+
+// Rewrites the two header chunks of a ZQV file in place, each in one write
+// (a YUY2-family compression written as YV12); the file position is kept.
+HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header);
 
 class CZQVFileInfo {
 public:
@@ -60,6 +65,7 @@ public:
     CZQVFrameTable* Table() const { return m_table; }
     void SetTable(CZQVFrameTable* table);  // takes ownership
     uint64_t writePosition = ~uint64_t(0); // where the writer puts the next chunk
+    uint64_t readPosition = ~uint64_t(0);  // where the handle's pointer stands after the last read
     uint32_t Mode() const { return m_mode; }
     void SetShared(bool shared);
 

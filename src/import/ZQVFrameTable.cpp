@@ -323,6 +323,12 @@ HRESULT CZQVFrameTable::Write(HANDLE file, uint32_t headerFlags, uint32_t* maxFr
 CZQVFrameTable* CZQVFrameTable::Read(HANDLE file, uint32_t version, uint64_t videoCount, uint64_t audioCount)
 {
     CZQVFrameTable* table = nullptr;
+    // Every entry takes a short chunk of the file: counts beyond that come
+    // from a damaged header and would only allocate a table never filled.
+    LARGE_INTEGER fileSize{};
+    if (!GetFileSizeEx(file, &fileSize) || videoCount > uint64_t(fileSize.QuadPart) / R32_CHUNK_HEADER ||
+        audioCount > uint64_t(fileSize.QuadPart) / R32_CHUNK_HEADER)
+        return nullptr;
     OpenLists lists;
     lists.root = R64FindRiff(file, "ZQJVID64");
     R64ListDesc* list = lists.root ? R64FindList32(file, lists.root, "ZQJVTL32") : nullptr;

@@ -39,6 +39,9 @@ public:
     uint64_t NumAudioEntries() const { return ft_pafte.size(); }
     const vfte& VideoEntry(uint64_t index) const { return ft_pvfte[index]; }
     const afte& AudioEntry(uint64_t index) const { return ft_pafte[index]; }
+    // For a writer that moves chunks within its file.
+    void MoveVideoEntry(uint64_t index, uint64_t pos) { ft_pvfte[index].ui64Pos = pos; }
+    void MoveAudioEntry(uint64_t index, uint64_t pos) { ft_pafte[index].ui64Pos = pos; }
     // The entry of the frame really written for that index: a dropped frame
     // stands for the latest earlier frame that is not; the invalid entry
     // when there is none.

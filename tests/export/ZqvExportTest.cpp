@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -223,4 +224,155 @@ TEST_F(ZqvExport, ASizeLimitSplitsIntoNumberedPartsEachWhole)
         EXPECT_LE(std::filesystem::file_size(name), 6000u) << name;
     }
     EXPECT_EQ(frames, 12);
+}
+
+namespace {
+
+int64_t g_nowMs = 0;
+int64_t ScriptedClock() { return g_nowMs; }
+
+} // namespace
+
+TEST_F(ZqvExport, JitterCorrectionInsertsFramesForALaggingClockAndDropsWhenItLeads)
+{
+    Configure(32, 32, 0, 1);
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    writer->SetJitterClock(ScriptedClock);
+    writer->SetJitterParams(0x2, 25.0);
+    ASSERT_EQ(writer->InitWriter((dir / "jitter.zqv").c_str(), nullptr, 0, nullptr, 0), S_OK);
+    // Frame i arrives on time up to the start frame (24), then 2.5 frames
+    // late: frame 25 arms the countdown, 24 frames later 2 are inserted.
+    for (int64_t i = 0; i < 50; ++i) {
+        g_nowMs = 960 + (i <= 24 ? 40 * i : int64_t(40 * (i + 1.5)));
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, i, frame, nullptr, 0), S_OK) << i;
+        EXPECT_EQ(writer->InsertedFrames(), i < 49 ? 0u : 2u) << i;
+    }
+    EXPECT_EQ(writer->VideoFramesWritten(), 52u) << "the inserted frames repeat the one before";
+    // Now ahead of the clock by one frame: this frame alone is dropped.
+    g_nowMs = 960 + 40 * 50;
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 50, frame, nullptr, 0), S_OK);
+    EXPECT_EQ(writer->DroppedFrames(), 1u);
+    EXPECT_EQ(writer->VideoFramesWritten(), 52u);
+    g_nowMs += 2000;
+    writer->NoMoreJitterCorrection();
+    EXPECT_NEAR(writer->CorrectedFrameRate(), 52 / (double(g_nowMs - 960) / 1000), 0.01);
+    EXPECT_GE(writer->GetAverageLoad(), 0);
+    EXPECT_EQ(writer->GetAverageLoad(), 0) << "taking the average clears it";
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    const auto facts = Check(dir / "jitter.zqv");
+    EXPECT_EQ(facts.at("entries"), "52");
+    EXPECT_EQ(facts.at("dropped"), "2");
+}
+
+TEST_F(ZqvExport, StartFramesAreInsertedOrRemovedWhenTheTableIsWritten)
+{
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    const struct {
+        int32_t count;
+        const char* entries;
+        const char* dropped;
+    } cases[] = {{-3, "2", "0"}, {2, "7", "2"}, {0, "5", "0"}};
+    for (const auto& c : cases) {
+        Configure(32, 32, 0, 1);
+        const std::string path = dir / ("start" + std::to_string(c.count) + ".zqv");
+        ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+        for (int64_t i = 0; i < 5; ++i)
+            ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, i, frame, nullptr, 0), S_OK);
+        writer->SetInsertStartFrames(c.count);
+        ASSERT_EQ(writer->CloseWriter(), S_OK);
+        const auto facts = Check(path);
+        EXPECT_EQ(facts.at("entries"), c.entries) << c.count;
+        EXPECT_EQ(facts.at("dropped"), c.dropped) << c.count;
+    }
+}
+
+namespace {
+
+std::vector<int16_t> Sound(int64_t first, int frames)
+{
+    std::vector<int16_t> s(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        s[size_t(i) * 2] = int16_t((first + i) % 20000);
+        s[size_t(i) * 2 + 1] = int16_t(-((first + i) % 20000));
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(ZqvExport, ASplitCarriesTheSoundRunningAheadIntoTheNextPart)
+{
+    Configure(32, 32, 0, 0); // 25 frames/s, 48000 Hz: 1920 samples a frame
+    const std::string path = dir / "split.zqv";
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(writer->SetAndRewriteSampleRate(48010), S_OK);
+    auto audio = [&](int64_t start, int frames) {
+        const std::vector<int16_t> s = Sound(start, frames);
+        ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, start, s.data(), uint32_t(frames), nullptr, 0), S_OK);
+    };
+    // Half a buffer ahead of the one frame: 2880 samples against 1920.
+    audio(0, 960);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, frame, nullptr, 0), S_OK);
+    audio(960, 1920);
+    ASSERT_EQ(writer->SplitFile(), S_OK);
+    ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, 1, frame, nullptr, 0), S_OK);
+    audio(2880, 1920);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+
+    const auto first = Check(path);
+    EXPECT_EQ(first.at("audio_length"), "2880") << "the whole buffer stays in the first part";
+    EXPECT_EQ(first.at("sample_rate"), "48010") << "the measured rate reaches the wave format";
+    const std::string nextPath = dir / "split_001.zqv";
+    const auto next = Check(nextPath);
+    EXPECT_EQ(next.at("audio_start"), "1920") << "the carried half starts at the cut sample";
+    EXPECT_EQ(next.at("audio_first_length"), "960");
+    EXPECT_EQ(next.at("audio_length"), std::to_string(960 + 1920));
+
+    // The carried samples are the tail of that buffer, byte for byte, and
+    // each part has its overview of one peak per channel and 128 frames.
+    std::ifstream in(nextPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<int16_t> tail = Sound(1920, 960);
+    const std::string wanted(reinterpret_cast<const char*>(tail.data()), tail.size() * 2);
+    EXPECT_NE(bytes.find(wanted), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(dir / "split.H0"), (2880u + 127) / 128 * 4);
+    EXPECT_EQ(std::filesystem::file_size(dir / "split_001.H0"), (2880u + 127) / 128 * 4);
+    std::ifstream peaks(dir / "split.H0", std::ios::binary);
+    int16_t firstPeaks[2] = {};
+    peaks.read(reinterpret_cast<char*>(firstPeaks), 4);
+    EXPECT_EQ(firstPeaks[0], 127);
+    EXPECT_EQ(firstPeaks[1], 127);
+}
+
+TEST_F(ZqvExport, TrimmingKeepsTheSoundOfTheKeptFramesAndClosesUpTheFile)
+{
+    Configure(32, 32, 0, 0);
+    const std::string path = dir / "trim.zqv";
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    // The sound lags a frame behind: V0 V1 A0 V2 A1 V3 A2 V4 A3.
+    for (int64_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, i, frame, nullptr, 0), S_OK);
+        if (i > 0) {
+            const std::vector<int16_t> s = Sound((i - 1) * 1920, 1920);
+            ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, (i - 1) * 1920, s.data(), 1920, nullptr, 0), S_OK);
+        }
+    }
+    // Two frames stay with their 3840 samples; A1 moves down over V2.
+    ASSERT_EQ(writer->TrimEndOfFile(2, nullptr, nullptr), S_OK);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    const auto facts = Check(path);
+    EXPECT_EQ(facts.at("entries"), "2");
+    EXPECT_EQ(facts.at("audio_entries"), "2");
+    EXPECT_EQ(facts.at("audio_length"), "3840");
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<int16_t> moved = Sound(1920, 1920);
+    EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(moved.data()), moved.size() * 2)),
+              std::string::npos);
 }

@@ -48,6 +48,10 @@ def main():
         fail("chunk order %s" % ids)
     if data[kids[1][4]:kids[1][4] + 72] != header[:72]:
         fail("short header differs")
+    sample_rate = 0
+    if flags & 4:
+        fmt = next(k for k in kids if k[1] == b"ZQWFMT64")
+        sample_rate = struct.unpack_from("<I", data, fmt[4] + 4)[0]
     frames = next(k for k in kids if k[1] == b"ZQLIST64")
     if frames[3] != b"ZQJVFL64":
         fail("frames list type")
@@ -103,7 +107,8 @@ def main():
     facts = dict(version=version, frames=nvideo, entries=len(vfte), dropped=dropped, audio=naudio,
                  audio_entries=len(afte), audio_length=audio_len, flags=flags, width=width, height=height,
                  quality=quality, maxv=maxv, maxv_actual=max(len(p) for p in payloads),
-                 maxa=maxa, rate=rate)
+                 maxa=maxa, rate=rate, audio_start=afte[0][2] if afte else -1,
+                 audio_first_length=afte[0][3] if afte else -1, sample_rate=sample_rate)
     for key in sorted(facts):
         print("%s=%s" % (key, facts[key]))
 
