@@ -1,11 +1,13 @@
 #include "editing/EditingInstall.h"
 
+#include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
 #include "editing/ObjectColors.h"
 #include "editing/TemplateSlots.h"
 
+#include "export/BatchExporter.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
 
@@ -26,6 +28,9 @@ void InstallEditingServices()
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
+    GetBatchServices().ImportFileIntoProject = [](const char* path, ProjektInfo* project) {
+        return AddFileToArrangement(path, path, 0, 0, project, 2, 1, 0, 0, -1) != nullptr;
+    };
 }
 
 void RemoveEditingServices()
@@ -36,4 +41,5 @@ void RemoveEditingServices()
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetBatchServices().ImportFileIntoProject = nullptr;
 }

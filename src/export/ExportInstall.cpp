@@ -1,10 +1,12 @@
 #include "export/ExportInstall.h"
 
 #include "audio/MixHooks.h"
+#include "export/BatchExporter.h"
 #include "export/Export.h"
 #include "export/ExportConfigEasy.h"
 #include "export/ExportEngine.h"
 #include "export/ExportUtilities.h"
+#include "export/ListRequesterDialog.h"
 #include "model/ModelServices.h"
 
 namespace {
@@ -29,6 +31,7 @@ void InstallExportServices()
     GetMixPlaybackServices().GetExportFrameRate = &ExportFrameRate;
     GetPlaybackServices().IsExportRunning = &IsExportRunning;
     InstallExportConfigServices();
+    GetBatchServices().ShowResultsList = &ShowListRequesterWithTimeout;
 }
 
 void RemoveExportServices()
@@ -37,4 +40,5 @@ void RemoveExportServices()
     GetMixPlaybackServices().GetExportFrameRate = nullptr;
     GetPlaybackServices().IsExportRunning = nullptr;
     GetExportConfigServices().ResolveEasyRecord = nullptr;
+    GetBatchServices().ShowResultsList = nullptr;
 }

@@ -385,3 +385,9 @@ HRESULT DispatchConnectorMessage(CZqUiGlobalMainFrameConnector* connector, uint3
     registration.UnlockRegistry();
     return result;
 }
+
+LRESULT OnUiConnectorWindowMessage(WPARAM wParam, LPARAM lParam)
+{
+    auto* connector = reinterpret_cast<CZqUiGlobalMainFrameConnector*>(wParam);
+    return connector ? DispatchConnectorMessage(connector, static_cast<uint32_t>(lParam)) : E_FAIL;
+}

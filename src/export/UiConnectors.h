@@ -139,3 +139,6 @@ void SetUiConnectorMainWindow(HWND window);
 // The main window's handler of WM_UI_CONNECTOR: the connector's Dispatch
 // while it is still alive, else E_FAIL.
 HRESULT DispatchConnectorMessage(CZqUiGlobalMainFrameConnector* connector, uint32_t code);
+// The main window's WM_UI_CONNECTOR entry: the connector in wParam, the
+// code in lParam, as Notify sends them; the dispatch result.
+LRESULT OnUiConnectorWindowMessage(WPARAM wParam, LPARAM lParam);

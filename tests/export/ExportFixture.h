@@ -15,6 +15,8 @@
 #include "pictures/VideoFrame.h"
 #include "video/VideoEngineServices.h"
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +74,17 @@ inline WaveReport ReadWave(const std::string& path)
     w.first = JsonList(r.output, "first");
     w.peak = JsonList(r.output, "peak");
     return w;
+}
+
+// The folder the path setting "ExportDirectory" answers with, for tests
+// that install ExportFolderSetting as the path setting.
+inline std::string g_exportFolder;
+inline bool ExportFolderSetting(const char* key, const char*, char* out, int size)
+{
+    if (std::strcmp(key, "ExportDirectory") != 0)
+        return false;
+    std::snprintf(out, static_cast<size_t>(size), "%s", g_exportFolder.c_str());
+    return true;
 }
 
 class ExportFixture : public ModelFixture {

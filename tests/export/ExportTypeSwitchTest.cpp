@@ -21,16 +21,6 @@ IZQVideoFrame* BlueFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* w
     return FilledFrame(wanted, allocator, 0xC04020);
 }
 
-std::string g_exportFolder;
-
-bool ExportFolderSetting(const char* key, const char*, char* out, int size)
-{
-    if (std::strcmp(key, "ExportDirectory") != 0)
-        return false;
-    std::snprintf(out, static_cast<size_t>(size), "%s", g_exportFolder.c_str());
-    return true;
-}
-
 class ExportTypeSwitchTest : public ExportFixture {
 protected:
     void SetUp() override

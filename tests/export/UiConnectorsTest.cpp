@@ -4,6 +4,8 @@
 #include "ExportFixture.h"
 
 #include "export/UiConnectors.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,36 @@ TEST(UiConnectors, TheMainFrameConnectorReplaysOnItsTargetWhileItLives)
     connector->Release(); // destroyed: its late messages are dropped
     EXPECT_EQ(DispatchConnectorMessage(connector, UI_MSG_CLOSE_PROGRESS), E_FAIL);
     EXPECT_EQ(target->lines.size(), 2u);
+    target->Release();
+}
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_UI_CONNECTOR)
+        return OnUiConnectorWindowMessage(wParam, lParam);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(UiConnectors, TheMainWindowRoutesConnectorMessagesToTheTarget)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &MainWindowProc;
+    wc.lpszClassName = "TevConnectorMain";
+    RegisterClass(&wc);
+    HWND main = CreateWindowEx(0, "TevConnectorMain", "main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(main, nullptr);
+    SetUiConnectorMainWindow(main);
+    auto* target = new RecordingTarget();
+    auto* connector = new CZqUiGlobalMainFrameConnector(target);
+    // Sent on the window's own thread: handled before the call returns.
+    EXPECT_EQ(connector->OpenProgress("Batch", 0, 10), S_OK);
+    EXPECT_EQ(connector->SetProgressText("one", 0), S_OK);
+    EXPECT_EQ(target->lines, (std::vector<std::string>{"open Batch 0-10", "text one"}));
+    EXPECT_EQ(OnUiConnectorWindowMessage(0, UI_MSG_CLOSE_PROGRESS), E_FAIL);
+    connector->Release();
+    SetUiConnectorMainWindow(nullptr);
+    DestroyWindow(main);
     target->Release();
 }
 
