@@ -3,12 +3,16 @@
 #include "gui/controls/ColorFrame.h"
 #include "gui/controls/ColorWheel.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
 #include "gui/controls/PointField.h"
 #include "gui/controls/ProgressCtrl.h"
+#include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/ScrollBar.h"
+#include "gui/controls/SpinButtonCtrl.h"
+#include "gui/controls/StatusBarCtrl.h"
 #include "gui/dialogs/DesignerControls.h"
 
 #include <cstdio>
@@ -159,4 +163,30 @@ void RegisterSkinnedControlClasses()
                             [](CZQ_ComboBox& c, CWnd* parent, const DesignerControlSetup& s, tagsZQCBDescription& r) {
                                 return c.Setup(parent, static_cast<UINT>(s.id), &r);
                             }));
+    RegisterDesignerControlClass("CZQ_SpinButtonCtrl", SkinnedClass<CZQ_SpinButtonCtrl, tagsZQSPDescription>(
+                                                           ZQSP_OPT_SUBCLASS, ZQSP_OPT_CREATE, ZQSP_OPT_MOVEWINDOW,
+                                                           [](CZQ_SpinButtonCtrl& spin, CWnd* parent,
+                                                              const DesignerControlSetup& s, tagsZQSPDescription& r) {
+                                                               return spin.Setup(parent, static_cast<UINT>(s.id), &r);
+                                                           }));
+    // The dialog sets its status bar up itself.
+    DesignerControlClass statusBar;
+    statusBar.make = [] { return new CZQ_StatusBarCtrl; };
+    statusBar.isInstance = [](const CWnd* w) { return dynamic_cast<const CZQ_StatusBarCtrl*>(w) != nullptr; };
+    RegisterDesignerControlClass("CZQ_StatusBarCtrl", statusBar);
+    RegisterDesignerControlClass("CZQ_RichEditCtrlEx",
+                                 SkinnedClass<CZQ_RichEditCtrlEx, tagsZQREDescription>(
+                                     ZQRE_OPT_SUBCLASS, ZQRE_OPT_CREATE, ZQRE_OPT_MOVEWINDOW,
+                                     [](CZQ_RichEditCtrlEx& e, CWnd* parent, const DesignerControlSetup& s,
+                                        tagsZQREDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+    const auto dateTimeSetup = [](CZQ_DateTimeCtrl& c, CWnd* parent, const DesignerControlSetup& s,
+                                  tagsZQDTCDescription& r) {
+        r.parentWindow = parent;
+        r.controlId = s.id;
+        return c.Setup(&r);
+    };
+    RegisterDesignerControlClass(
+        "CZQ_DateTimeCtrl",
+        SkinnedClass<CZQ_DateTimeCtrl, tagsZQDTCDescription, decltype(dateTimeSetup), tagsZQDateTimeTemplate>(
+            ZQDTC_OPTION_SUBCLASS, ZQDTC_OPTION_CREATE, ZQDTC_OPTION_MOVEWINDOW, dateTimeSetup));
 }

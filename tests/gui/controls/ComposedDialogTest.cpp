@@ -3,9 +3,13 @@
 // composed screen and written to a PNG to be looked at.
 #include "ControlFixture.h"
 
+#include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"
+#include "gui/controls/RichEditCtrlEx.h"
+#include "gui/controls/StatusBarCtrl.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/dialogs/DesignerControls.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +128,92 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     const std::string png = std::string(TEV_BINARY_DIR) + "/composed-controls.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
+    for (auto& c : controls)
+        if (c->GetSafeHwnd())
+            c->DestroyWindow();
+    PumpMessages();
+    UseRealUserClock();
+}
+
+TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
+{
+    UseManualUserClock(710000);
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    auto spinFace = MakeStrip(16, 24, {kButton, kThumb});
+    tagsZQSPDescription spin;
+    spin.options = ZQSP_OPT_INIT | ZQSP_OPT_SETDIBS;
+    spin.flags = ZQSP_FLAG_OWNERDRAWN;
+    for (int i = 0; i < 6; ++i) {
+        spin.dibs[i] = spinFace.get();
+        spin.placements[i] = {16 * (i % 2), 0, 16 * (i % 2) + 16, 24};
+    }
+    tagsZQREDescription rich;
+    rich.options = ZQRE_OPT_BACKGROUNDCOLOR;
+    rich.colorBackground = kLabel;
+    tagsZQDateTimeTemplate dateTime;
+    dateTime.options = ZQDTC_OPTION_INIT;
+
+    struct Item {
+        const char* type;
+        tagsZQTemplateRecord* record;
+        RECT rect;
+        DWORD style;
+        const char* windowClass;
+    };
+    const Item items[] = {
+        {"CZQ_SpinButtonCtrl", &spin, {10, 10, 26, 58}, WS_VISIBLE, UPDOWN_CLASS},
+        {"CZQ_RichEditCtrlEx", &rich, {40, 10, 300, 90}, WS_VISIBLE | ES_MULTILINE, RICHEDIT_CLASS},
+        {"CZQ_DateTimeCtrl", &dateTime, {40, 100, 200, 124}, WS_VISIBLE, DATETIMEPICK_CLASS},
+    };
+    std::vector<std::unique_ptr<CWnd>> controls;
+    int id = 1100;
+    for (const Item& item : items) {
+        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
+        ASSERT_NE(c, nullptr) << item.type;
+        controls.emplace_back(c->make());
+        DesignerControlSetup setup;
+        setup.create = true;
+        setup.id = ++id;
+        setup.style = item.style | WS_CHILD;
+        setup.rect = item.rect;
+        setup.move = true;
+        setup.templ.record = item.record;
+        setup.templ.controlClass = item.type;
+        ASSERT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
+        EXPECT_TRUE(c->isInstance(controls.back().get()));
+        char name[64] = {};
+        ::GetClassName(controls.back()->GetSafeHwnd(), name, sizeof name);
+        EXPECT_STREQ(name, item.windowClass);
+        EXPECT_EQ(controls.back()->GetDlgCtrlID(), id);
+    }
+    controls[1]->SetWindowText("Rich text in a skinned dialog");
+    // The status bar's object comes from the designer; the dialog takes its
+    // item over itself, and it keeps working as the standard bar.
+    const DesignerControlClass* bar = FindDesignerControlClass("CZQ_StatusBarCtrl", true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->setup);
+    std::unique_ptr<CWnd> status(bar->make());
+    ASSERT_NE(dynamic_cast<CZQ_ControlBase*>(status.get()), nullptr);
+    ::CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, dialog.GetSafeHwnd(),
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(1200)), nullptr, nullptr);
+    ASSERT_TRUE(status->SubclassDlgItem(1200, &dialog));
+    auto* statusBar = static_cast<CZQ_StatusBarCtrl*>(status.get());
+    int edges[] = {120, -1};
+    EXPECT_TRUE(statusBar->SetParts(2, edges));
+    EXPECT_TRUE(statusBar->SetText("Ready", 0, 0));
+    EXPECT_EQ(statusBar->GetText(0), "Ready");
+    PumpMessages();
+
+    EXPECT_EQ(PixelAt(kX + 18, kY + 12), kButton) << "the spin's up picture";
+    EXPECT_EQ(PixelAt(kX + 18, kY + 50), kThumb) << "the spin's down picture";
+    EXPECT_EQ(PixelAt(kX + 295, kY + 85), kLabel) << "the rich edit's background colour";
+    RECT statusRect;
+    status->GetWindowRect(&statusRect);
+    EXPECT_EQ(statusRect.bottom, kY + 200) << "the bar sits at the bottom";
+    const std::string png = std::string(TEV_BINARY_DIR) + "/composed-standard-skins.png";
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
+    status->DestroyWindow();
     for (auto& c : controls)
         if (c->GetSafeHwnd())
             c->DestroyWindow();
