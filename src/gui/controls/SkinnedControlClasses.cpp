@@ -57,6 +57,16 @@ DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setu
     return c;
 }
 
+// The setup of controls whose record holds parent and id (their Setup
+// takes the record alone).
+template <class Control, class Record>
+bool SetupWithParentInRecord(Control& control, CWnd* parent, const DesignerControlSetup& s, Record& r)
+{
+    r.parentWindow = parent;
+    r.controlId = s.id;
+    return control.Setup(&r);
+}
+
 } // namespace
 
 void RegisterSkinnedControlClasses()
@@ -129,12 +139,7 @@ void RegisterSkinnedControlClasses()
         "CZQ_ColorWheel",
         SkinnedClass<CZQ_ColorWheel, tagsZQCWDescription, decltype(wheelSetup), tagsZQColorWheelTemplate>(
             ZQCW_OPT_SUBCLASS, ZQCW_OPT_CREATE, ZQCW_OPT_MOVEWINDOW, wheelSetup));
-    const auto tableSetup = [](CZQ_FarbTafelCtrl& t, CWnd* parent, const DesignerControlSetup& s,
-                               tagsZQFTCDescription& r) {
-        r.parentWindow = parent;
-        r.controlId = s.id;
-        return t.Setup(&r);
-    };
+    const auto tableSetup = &SetupWithParentInRecord<CZQ_FarbTafelCtrl, tagsZQFTCDescription>;
     RegisterDesignerControlClass(
         "CZQ_FarbTafelCtrl",
         SkinnedClass<CZQ_FarbTafelCtrl, tagsZQFTCDescription, decltype(tableSetup), tagsZQFarbTafelTemplate>(
@@ -179,12 +184,7 @@ void RegisterSkinnedControlClasses()
                                      ZQRE_OPT_SUBCLASS, ZQRE_OPT_CREATE, ZQRE_OPT_MOVEWINDOW,
                                      [](CZQ_RichEditCtrlEx& e, CWnd* parent, const DesignerControlSetup& s,
                                         tagsZQREDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
-    const auto dateTimeSetup = [](CZQ_DateTimeCtrl& c, CWnd* parent, const DesignerControlSetup& s,
-                                  tagsZQDTCDescription& r) {
-        r.parentWindow = parent;
-        r.controlId = s.id;
-        return c.Setup(&r);
-    };
+    const auto dateTimeSetup = &SetupWithParentInRecord<CZQ_DateTimeCtrl, tagsZQDTCDescription>;
     RegisterDesignerControlClass(
         "CZQ_DateTimeCtrl",
         SkinnedClass<CZQ_DateTimeCtrl, tagsZQDTCDescription, decltype(dateTimeSetup), tagsZQDateTimeTemplate>(

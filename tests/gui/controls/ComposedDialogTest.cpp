@@ -24,6 +24,43 @@ constexpr int kX = 400, kY = 300;
 constexpr COLORREF kButton = RGB(60, 90, 160), kTrack = RGB(50, 50, 50), kThumb = RGB(240, 180, 40),
                    kArrow = RGB(120, 120, 120), kLabel = RGB(30, 100, 40);
 
+// One control of a layout file: its type, template record, place, style and text.
+struct LayoutItem {
+    const char* type;
+    tagsZQTemplateRecord* record;
+    RECT rect;
+    DWORD style;
+    const char* text = "";
+};
+
+// Makes the items through the designer's class registry, as a layout file
+// makes them, with the ids firstId + 1, firstId + 2...
+std::vector<std::unique_ptr<CWnd>> MakeThroughDesigner(CWnd& dialog, const std::vector<LayoutItem>& items, int firstId)
+{
+    std::vector<std::unique_ptr<CWnd>> controls;
+    int id = firstId;
+    for (const LayoutItem& item : items) {
+        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
+        if (!c) {
+            ADD_FAILURE() << "no class " << item.type;
+            continue;
+        }
+        controls.emplace_back(c->make());
+        DesignerControlSetup setup;
+        setup.create = true;
+        setup.id = ++id;
+        setup.style = item.style | WS_CHILD;
+        setup.rect = item.rect;
+        setup.move = true;
+        setup.text = item.text;
+        setup.templ.record = item.record;
+        setup.templ.controlClass = item.type;
+        EXPECT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
+        EXPECT_TRUE(c->isInstance(controls.back().get()));
+    }
+    return controls;
+}
+
 TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
 {
     UseManualUserClock(700000);
@@ -80,38 +117,15 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     edit.initValues[1] = 100;
     std::snprintf(edit.formatString, sizeof(edit.formatString), "%%.1f dB");
 
-    struct Item {
-        const char* type;
-        tagsZQTemplateRecord* record;
-        RECT rect;
-        DWORD style;
-        const char* text;
-    };
-    const Item items[] = {
-        {"CZQ_UniButton", &button, {10, 10, 110, 40}, WS_VISIBLE, "Apply"},
-        {"CZQ_Static", &label, {120, 10, 280, 34}, WS_VISIBLE, "Volume"},
-        {"CZQ_Fader", &fader, {10, 60, 170, 80}, WS_VISIBLE, ""},
-        {"CZQ_ScrollBar", &bar, {290, 10, 306, 190}, WS_VISIBLE | SBS_VERT, ""},
-        {"CZQ_Edit", &edit, {10, 100, 110, 124}, WS_VISIBLE | WS_BORDER, ""},
-    };
-    std::vector<std::unique_ptr<CWnd>> controls;
-    int id = 1000;
-    for (const Item& item : items) {
-        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
-        ASSERT_NE(c, nullptr) << item.type;
-        controls.emplace_back(c->make());
-        DesignerControlSetup setup;
-        setup.create = true;
-        setup.id = ++id;
-        setup.style = item.style | WS_CHILD;
-        setup.rect = item.rect;
-        setup.move = true;
-        setup.text = item.text;
-        setup.templ.record = item.record;
-        setup.templ.controlClass = item.type;
-        EXPECT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
-        EXPECT_TRUE(c->isInstance(controls.back().get()));
-    }
+    std::vector<std::unique_ptr<CWnd>> controls = MakeThroughDesigner(
+        dialog,
+        {{"CZQ_UniButton", &button, {10, 10, 110, 40}, WS_VISIBLE, "Apply"},
+         {"CZQ_Static", &label, {120, 10, 280, 34}, WS_VISIBLE, "Volume"},
+         {"CZQ_Fader", &fader, {10, 60, 170, 80}, WS_VISIBLE},
+         {"CZQ_ScrollBar", &bar, {290, 10, 306, 190}, WS_VISIBLE | SBS_VERT},
+         {"CZQ_Edit", &edit, {10, 100, 110, 124}, WS_VISIBLE | WS_BORDER}},
+        1000);
+    ASSERT_EQ(controls.size(), 5u);
     static_cast<CZQ_Edit*>(controls[4].get())->SetValue(12.5, nullptr, false);
     PumpMessages();
 
@@ -154,38 +168,19 @@ TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
     tagsZQDateTimeTemplate dateTime;
     dateTime.options = ZQDTC_OPTION_INIT;
 
-    struct Item {
-        const char* type;
-        tagsZQTemplateRecord* record;
-        RECT rect;
-        DWORD style;
-        const char* windowClass;
-    };
-    const Item items[] = {
-        {"CZQ_SpinButtonCtrl", &spin, {10, 10, 26, 58}, WS_VISIBLE, UPDOWN_CLASS},
-        {"CZQ_RichEditCtrlEx", &rich, {40, 10, 300, 90}, WS_VISIBLE | ES_MULTILINE, RICHEDIT_CLASS},
-        {"CZQ_DateTimeCtrl", &dateTime, {40, 100, 200, 124}, WS_VISIBLE, DATETIMEPICK_CLASS},
-    };
-    std::vector<std::unique_ptr<CWnd>> controls;
-    int id = 1100;
-    for (const Item& item : items) {
-        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
-        ASSERT_NE(c, nullptr) << item.type;
-        controls.emplace_back(c->make());
-        DesignerControlSetup setup;
-        setup.create = true;
-        setup.id = ++id;
-        setup.style = item.style | WS_CHILD;
-        setup.rect = item.rect;
-        setup.move = true;
-        setup.templ.record = item.record;
-        setup.templ.controlClass = item.type;
-        ASSERT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
-        EXPECT_TRUE(c->isInstance(controls.back().get()));
+    std::vector<std::unique_ptr<CWnd>> controls = MakeThroughDesigner(
+        dialog,
+        {{"CZQ_SpinButtonCtrl", &spin, {10, 10, 26, 58}, WS_VISIBLE},
+         {"CZQ_RichEditCtrlEx", &rich, {40, 10, 300, 90}, WS_VISIBLE | ES_MULTILINE},
+         {"CZQ_DateTimeCtrl", &dateTime, {40, 100, 200, 124}, WS_VISIBLE}},
+        1100);
+    ASSERT_EQ(controls.size(), 3u);
+    const char* windowClasses[] = {UPDOWN_CLASS, RICHEDIT_CLASS, DATETIMEPICK_CLASS};
+    for (size_t i = 0; i < controls.size(); ++i) {
         char name[64] = {};
-        ::GetClassName(controls.back()->GetSafeHwnd(), name, sizeof name);
-        EXPECT_STREQ(name, item.windowClass);
-        EXPECT_EQ(controls.back()->GetDlgCtrlID(), id);
+        ::GetClassName(controls[i]->GetSafeHwnd(), name, sizeof name);
+        EXPECT_STREQ(name, windowClasses[i]);
+        EXPECT_EQ(controls[i]->GetDlgCtrlID(), 1101 + static_cast<int>(i));
     }
     controls[1]->SetWindowText("Rich text in a skinned dialog");
     // The status bar's object comes from the designer; the dialog takes its
