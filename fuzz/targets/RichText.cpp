@@ -52,12 +52,12 @@ bool StreamIn(CZQ_RichEditCtrlEx& edit, std::string_view bytes)
     return stream.dwError == 0;
 }
 
-// Made once and kept: the window layer is gone by the time static objects
-// are destroyed.
+// Made once and kept (held by statics, so the leak checker sees them): the
+// window layer is gone by the time static objects are destroyed.
 CZQ_RichEditCtrlEx& Edit()
 {
+    static CWnd* parent = new CWnd;
     static CZQ_RichEditCtrlEx* edit = [] {
-        auto* parent = new CWnd;
         parent->CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0);
         auto* e = new CZQ_RichEditCtrlEx;
         const RECT r{0, 0, 280, 180};
@@ -72,6 +72,7 @@ CZQ_RichEditCtrlEx& Edit()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CreateGuiLibraryObjects();
+    tev::fuzz::LeakCheckPause fontLibrary;
     (void)Edit();
     return 0;
 }
