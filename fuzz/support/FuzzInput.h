@@ -11,7 +11,23 @@
 #include <utility>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define TEV_FUZZ_LSAN 1
+#endif
+#endif
+
 namespace tev::fuzz {
+
+// While it lives, memory kept where the leak checker cannot see it (the
+// system font library's, for fonts a control makes) is not reported as
+// leaked; memory errors are still caught.
+struct LeakCheckPause {
+#ifdef TEV_FUZZ_LSAN
+    __lsan::ScopedDisabler disabler;
+#endif
+};
 
 // Created at first use, removed when the program ends.
 const std::filesystem::path& Scratch();

@@ -11,13 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define TEV_LEAK_CHECK_PAUSE 1
-#endif
-#endif
-
 namespace {
 
 constexpr const char* kTemplates =
@@ -45,9 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CreateGuiLibraryObjects();
     tev::fuzz::WriteScratchFile("templates.ini", kTemplates);
     CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((tev::fuzz::Scratch() / "overlay/").c_str());
-#ifdef TEV_LEAK_CHECK_PAUSE
-    __lsan::ScopedDisabler fontLibrary;
-#endif
+    tev::fuzz::LeakCheckPause fontLibrary;
     DialogTemplate t;
     t.cx = 100;
     t.cy = 80;
@@ -64,9 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string folder = tev::fuzz::Scratch().string() + "/";
     GetCachedIniFile((folder + "layout.ini").c_str(), true);
     CZQ_BeautyDialog& dialog = Dialog();
-#ifdef TEV_LEAK_CHECK_PAUSE
-    __lsan::ScopedDisabler fontLibrary;
-#endif
+    tev::fuzz::LeakCheckPause fontLibrary;
     if (dialog.LoadLayout(folder.c_str(), "layout.ini", &dialog)) {
         dialog.SetWindowPos(nullptr, 0, 0, 240, 190, SWP_NOMOVE | SWP_NOZORDER);
         (void)dialog.WriteLayout(nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The date and time picker's window object.
 #include "platform/user/ControlSupport.h"
 #include "platform/user/DateTimePicker.h"
+#include "platform/user/UpDown.h"
 #include "platform/win32/Time.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ private:
     std::string Shown(const Token& t) const;
     bool Editable(size_t i) const { return i < m_tokens.size() && m_tokens[i].part != Part::Literal; }
     int PartWidth() const { return 16; } // the arrows
+    RECT ArrowRect() const;
+    void CreateSpin();
     RECT TokenRect(size_t i) const;
     void MoveField(int step);
     void Change(SYSTEMTIME next); // within the range, with DTN_DATETIMECHANGE
@@ -107,6 +110,7 @@ private:
     int m_typed = 0; // digits typed into the field so far
     int m_typedValue = 0;
     bool m_focus = false;
+    HWND m_spin = nullptr; // the up-down child of DTS_UPDOWN, which draws the arrows
 };
 
 std::string DateTimeControl::Shown(const Token& t) const
@@ -236,11 +240,28 @@ void DateTimeControl::Digit(int digit)
     }
 }
 
+RECT DateTimeControl::ArrowRect() const
+{
+    RECT rc = Client();
+    return RECT{rc.right - PartWidth() - 2, 2, rc.right - 2, rc.bottom - 2};
+}
+
+void DateTimeControl::CreateSpin()
+{
+    RECT r = ArrowRect();
+    m_spin = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, hwnd(), nullptr, nullptr, nullptr);
+    // The spin only reports steps (refused in UDN_DELTAPOS); its position
+    // sits in the middle of a range where up is up.
+    SendMessage(m_spin, UDM_SETRANGE32, 0, 2);
+    SendMessage(m_spin, UDM_SETPOS32, 0, 1);
+}
+
+// The background goes in WM_ERASEBKGND, so a window that erases it
+// otherwise keeps its own under the text.
 void DateTimeControl::Paint(HDC dc)
 {
     RECT rc = Client();
-    FillRect(dc, &rc, ParentBrush(hwnd(), dc, WM_CTLCOLOREDIT));
-    DrawEdge(dc, &rc, EDGE_SUNKEN, BF_RECT);
     SetBkMode(dc, TRANSPARENT);
     bool enabled = IsWindowEnabled(hwnd()) && !m_none;
     if (Style() & DTS_SHOWNONE) {
@@ -260,7 +281,9 @@ void DateTimeControl::Paint(HDC dc)
         std::string text = Shown(m_tokens[i]);
         DrawText(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    RECT arrows{rc.right - PartWidth() - 2, 2, rc.right - 2, rc.bottom - 2};
+    if (m_spin)
+        return;
+    RECT arrows = ArrowRect();
     for (int half = 0; half < 2; ++half) {
         RECT r = arrows;
         (half == 0 ? r.bottom : r.top) = (arrows.top + arrows.bottom) / 2;
@@ -285,6 +308,8 @@ LRESULT DateTimeControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         else if (Style() & DTS_LONGDATEFORMAT)
             m_tokens = Parse("d MMMM yyyy");
         m_time.wMilliseconds = 0;
+        if (Style() & DTS_UPDOWN)
+            CreateSpin();
         MoveField(0);
         if (!Editable(m_field))
             MoveField(1);
@@ -296,6 +321,27 @@ LRESULT DateTimeControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         Invalidate();
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND: {
+        auto dc = reinterpret_cast<HDC>(wParam);
+        RECT rc = Client();
+        FillRect(dc, &rc, ParentBrush(hwnd(), dc, WM_CTLCOLOREDIT));
+        DrawEdge(dc, &rc, EDGE_SUNKEN, BF_RECT);
+        return 1;
+    }
+    case WM_SIZE:
+        if (m_spin) {
+            RECT r = ArrowRect();
+            MoveWindow(m_spin, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMUPDOWN*>(lParam);
+        if (!m_spin || !nm || nm->hdr.hwndFrom != m_spin || nm->hdr.code != UDN_DELTAPOS)
+            return 0;
+        SetFocus(hwnd());
+        Step(nm->iDelta > 0 ? 1 : -1);
+        return 1;
+    }
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd());
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -2,6 +2,8 @@
 // a time in a format, edited a part (day, month, year, hour...) at a time
 // with the arrow keys, digits or its up-down arrows, kept within a range.
 // There is no drop-down month calendar: the arrows step the chosen part.
+// With DTS_UPDOWN the arrows are an up-down child window (its first child).
+// The background is drawn in WM_ERASEBKGND, the text over it in WM_PAINT.
 #pragma once
 
 #include "platform/user/CommonControls.h"

@@ -12,6 +12,7 @@
 #include "platform/user/CommonControls.h"
 
 constexpr UINT EM_EXGETSEL = WM_USER + 52;
+constexpr UINT EM_AUTOURLDETECT = WM_USER + 91; // taken; links are not marked here
 constexpr UINT EM_EXSETSEL = WM_USER + 55;
 constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;
 constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
@@ -61,6 +62,23 @@ struct CHARFORMAT {
     char szFaceName[32];
 };
 
+// The larger form: the fields above, then these, which this edit neither
+// applies nor fills in.
+struct CHARFORMAT2 : CHARFORMAT {
+    WORD wWeight;
+    SHORT sSpacing;
+    COLORREF crBackColor;
+    DWORD lcid;
+    DWORD dwReserved;
+    SHORT sStyle;
+    WORD wKerning;
+    BYTE bUnderlineType;
+    BYTE bAnimation;
+    BYTE bRevAuthor;
+    BYTE bReserved1;
+};
+static_assert(sizeof(CHARFORMAT2) == 84);
+
 constexpr DWORD PFM_ALIGNMENT = 0x00000008;
 constexpr WORD PFA_LEFT = 1;
 constexpr WORD PFA_RIGHT = 2;
@@ -78,6 +96,24 @@ struct PARAFORMAT {
     LONG rgxTabs[32];
 };
 
+struct PARAFORMAT2 : PARAFORMAT {
+    LONG dySpaceBefore;
+    LONG dySpaceAfter;
+    LONG dyLineSpacing;
+    SHORT sStyle;
+    BYTE bLineSpacingRule;
+    BYTE bOutlineLevel;
+    WORD wShadingWeight;
+    WORD wShadingStyle;
+    WORD wNumberingStart;
+    WORD wNumberingStyle;
+    WORD wNumberingTab;
+    WORD wBorderSpace;
+    WORD wBorderWidth;
+    WORD wBorders;
+};
+static_assert(sizeof(PARAFORMAT2) == 188);
+
 constexpr WPARAM SF_TEXT = 0x0001;
 constexpr WPARAM SF_RTF = 0x0002;
 constexpr WPARAM SFF_SELECTION = 0x8000;
@@ -93,6 +129,7 @@ struct EDITSTREAM {
 
 constexpr DWORD ENM_CHANGE = 0x00000001;
 constexpr DWORD ENM_UPDATE = 0x00000002;
+constexpr DWORD ENM_REQUESTRESIZE = 0x00040000; // taken, never sent here
 constexpr DWORD ENM_SELCHANGE = 0x00080000;
 constexpr UINT EN_SELCHANGE = 0x0702;
 struct SELCHANGE {

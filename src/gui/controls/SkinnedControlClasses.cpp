@@ -3,12 +3,16 @@
 #include "gui/controls/ColorFrame.h"
 #include "gui/controls/ColorWheel.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
 #include "gui/controls/PointField.h"
 #include "gui/controls/ProgressCtrl.h"
+#include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/ScrollBar.h"
+#include "gui/controls/SpinButtonCtrl.h"
+#include "gui/controls/StatusBarCtrl.h"
 #include "gui/dialogs/DesignerControls.h"
 
 #include <cstdio>
@@ -51,6 +55,16 @@ DesignerControlClass SkinnedClass(DWORD subclass, DWORD create, DWORD move, Setu
         return setup(*control, parent, s, record);
     };
     return c;
+}
+
+// The setup of controls whose record holds parent and id (their Setup
+// takes the record alone).
+template <class Control, class Record>
+bool SetupWithParentInRecord(Control& control, CWnd* parent, const DesignerControlSetup& s, Record& r)
+{
+    r.parentWindow = parent;
+    r.controlId = s.id;
+    return control.Setup(&r);
 }
 
 } // namespace
@@ -125,12 +139,7 @@ void RegisterSkinnedControlClasses()
         "CZQ_ColorWheel",
         SkinnedClass<CZQ_ColorWheel, tagsZQCWDescription, decltype(wheelSetup), tagsZQColorWheelTemplate>(
             ZQCW_OPT_SUBCLASS, ZQCW_OPT_CREATE, ZQCW_OPT_MOVEWINDOW, wheelSetup));
-    const auto tableSetup = [](CZQ_FarbTafelCtrl& t, CWnd* parent, const DesignerControlSetup& s,
-                               tagsZQFTCDescription& r) {
-        r.parentWindow = parent;
-        r.controlId = s.id;
-        return t.Setup(&r);
-    };
+    const auto tableSetup = &SetupWithParentInRecord<CZQ_FarbTafelCtrl, tagsZQFTCDescription>;
     RegisterDesignerControlClass(
         "CZQ_FarbTafelCtrl",
         SkinnedClass<CZQ_FarbTafelCtrl, tagsZQFTCDescription, decltype(tableSetup), tagsZQFarbTafelTemplate>(
@@ -159,4 +168,25 @@ void RegisterSkinnedControlClasses()
                             [](CZQ_ComboBox& c, CWnd* parent, const DesignerControlSetup& s, tagsZQCBDescription& r) {
                                 return c.Setup(parent, static_cast<UINT>(s.id), &r);
                             }));
+    RegisterDesignerControlClass("CZQ_SpinButtonCtrl", SkinnedClass<CZQ_SpinButtonCtrl, tagsZQSPDescription>(
+                                                           ZQSP_OPT_SUBCLASS, ZQSP_OPT_CREATE, ZQSP_OPT_MOVEWINDOW,
+                                                           [](CZQ_SpinButtonCtrl& spin, CWnd* parent,
+                                                              const DesignerControlSetup& s, tagsZQSPDescription& r) {
+                                                               return spin.Setup(parent, static_cast<UINT>(s.id), &r);
+                                                           }));
+    // The dialog sets its status bar up itself.
+    DesignerControlClass statusBar;
+    statusBar.make = [] { return new CZQ_StatusBarCtrl; };
+    statusBar.isInstance = [](const CWnd* w) { return dynamic_cast<const CZQ_StatusBarCtrl*>(w) != nullptr; };
+    RegisterDesignerControlClass("CZQ_StatusBarCtrl", statusBar);
+    RegisterDesignerControlClass("CZQ_RichEditCtrlEx",
+                                 SkinnedClass<CZQ_RichEditCtrlEx, tagsZQREDescription>(
+                                     ZQRE_OPT_SUBCLASS, ZQRE_OPT_CREATE, ZQRE_OPT_MOVEWINDOW,
+                                     [](CZQ_RichEditCtrlEx& e, CWnd* parent, const DesignerControlSetup& s,
+                                        tagsZQREDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+    const auto dateTimeSetup = &SetupWithParentInRecord<CZQ_DateTimeCtrl, tagsZQDTCDescription>;
+    RegisterDesignerControlClass(
+        "CZQ_DateTimeCtrl",
+        SkinnedClass<CZQ_DateTimeCtrl, tagsZQDTCDescription, decltype(dateTimeSetup), tagsZQDateTimeTemplate>(
+            ZQDTC_OPTION_SUBCLASS, ZQDTC_OPTION_CREATE, ZQDTC_OPTION_MOVEWINDOW, dateTimeSetup));
 }

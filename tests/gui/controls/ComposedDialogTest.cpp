@@ -3,9 +3,13 @@
 // composed screen and written to a PNG to be looked at.
 #include "ControlFixture.h"
 
+#include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"
+#include "gui/controls/RichEditCtrlEx.h"
+#include "gui/controls/StatusBarCtrl.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/dialogs/DesignerControls.h"
+#include "platform/user/StatusBar.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,43 @@ namespace {
 constexpr int kX = 400, kY = 300;
 constexpr COLORREF kButton = RGB(60, 90, 160), kTrack = RGB(50, 50, 50), kThumb = RGB(240, 180, 40),
                    kArrow = RGB(120, 120, 120), kLabel = RGB(30, 100, 40);
+
+// One control of a layout file: its type, template record, place, style and text.
+struct LayoutItem {
+    const char* type;
+    tagsZQTemplateRecord* record;
+    RECT rect;
+    DWORD style;
+    const char* text = "";
+};
+
+// Makes the items through the designer's class registry, as a layout file
+// makes them, with the ids firstId + 1, firstId + 2...
+std::vector<std::unique_ptr<CWnd>> MakeThroughDesigner(CWnd& dialog, const std::vector<LayoutItem>& items, int firstId)
+{
+    std::vector<std::unique_ptr<CWnd>> controls;
+    int id = firstId;
+    for (const LayoutItem& item : items) {
+        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
+        if (!c) {
+            ADD_FAILURE() << "no class " << item.type;
+            continue;
+        }
+        controls.emplace_back(c->make());
+        DesignerControlSetup setup;
+        setup.create = true;
+        setup.id = ++id;
+        setup.style = item.style | WS_CHILD;
+        setup.rect = item.rect;
+        setup.move = true;
+        setup.text = item.text;
+        setup.templ.record = item.record;
+        setup.templ.controlClass = item.type;
+        EXPECT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
+        EXPECT_TRUE(c->isInstance(controls.back().get()));
+    }
+    return controls;
+}
 
 TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
 {
@@ -76,38 +117,15 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     edit.initValues[1] = 100;
     std::snprintf(edit.formatString, sizeof(edit.formatString), "%%.1f dB");
 
-    struct Item {
-        const char* type;
-        tagsZQTemplateRecord* record;
-        RECT rect;
-        DWORD style;
-        const char* text;
-    };
-    const Item items[] = {
-        {"CZQ_UniButton", &button, {10, 10, 110, 40}, WS_VISIBLE, "Apply"},
-        {"CZQ_Static", &label, {120, 10, 280, 34}, WS_VISIBLE, "Volume"},
-        {"CZQ_Fader", &fader, {10, 60, 170, 80}, WS_VISIBLE, ""},
-        {"CZQ_ScrollBar", &bar, {290, 10, 306, 190}, WS_VISIBLE | SBS_VERT, ""},
-        {"CZQ_Edit", &edit, {10, 100, 110, 124}, WS_VISIBLE | WS_BORDER, ""},
-    };
-    std::vector<std::unique_ptr<CWnd>> controls;
-    int id = 1000;
-    for (const Item& item : items) {
-        const DesignerControlClass* c = FindDesignerControlClass(item.type, true);
-        ASSERT_NE(c, nullptr) << item.type;
-        controls.emplace_back(c->make());
-        DesignerControlSetup setup;
-        setup.create = true;
-        setup.id = ++id;
-        setup.style = item.style | WS_CHILD;
-        setup.rect = item.rect;
-        setup.move = true;
-        setup.text = item.text;
-        setup.templ.record = item.record;
-        setup.templ.controlClass = item.type;
-        EXPECT_TRUE(c->setup(controls.back().get(), &dialog, setup)) << item.type;
-        EXPECT_TRUE(c->isInstance(controls.back().get()));
-    }
+    std::vector<std::unique_ptr<CWnd>> controls = MakeThroughDesigner(
+        dialog,
+        {{"CZQ_UniButton", &button, {10, 10, 110, 40}, WS_VISIBLE, "Apply"},
+         {"CZQ_Static", &label, {120, 10, 280, 34}, WS_VISIBLE, "Volume"},
+         {"CZQ_Fader", &fader, {10, 60, 170, 80}, WS_VISIBLE},
+         {"CZQ_ScrollBar", &bar, {290, 10, 306, 190}, WS_VISIBLE | SBS_VERT},
+         {"CZQ_Edit", &edit, {10, 100, 110, 124}, WS_VISIBLE | WS_BORDER}},
+        1000);
+    ASSERT_EQ(controls.size(), 5u);
     static_cast<CZQ_Edit*>(controls[4].get())->SetValue(12.5, nullptr, false);
     PumpMessages();
 
@@ -124,6 +142,73 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     const std::string png = std::string(TEV_BINARY_DIR) + "/composed-controls.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
+    for (auto& c : controls)
+        if (c->GetSafeHwnd())
+            c->DestroyWindow();
+    PumpMessages();
+    UseRealUserClock();
+}
+
+TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
+{
+    UseManualUserClock(710000);
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    auto spinFace = MakeStrip(16, 24, {kButton, kThumb});
+    tagsZQSPDescription spin;
+    spin.options = ZQSP_OPT_INIT | ZQSP_OPT_SETDIBS;
+    spin.flags = ZQSP_FLAG_OWNERDRAWN;
+    for (int i = 0; i < 6; ++i) {
+        spin.dibs[i] = spinFace.get();
+        spin.placements[i] = {16 * (i % 2), 0, 16 * (i % 2) + 16, 24};
+    }
+    tagsZQREDescription rich;
+    rich.options = ZQRE_OPT_BACKGROUNDCOLOR;
+    rich.colorBackground = kLabel;
+    tagsZQDateTimeTemplate dateTime;
+    dateTime.options = ZQDTC_OPTION_INIT;
+
+    std::vector<std::unique_ptr<CWnd>> controls = MakeThroughDesigner(
+        dialog,
+        {{"CZQ_SpinButtonCtrl", &spin, {10, 10, 26, 58}, WS_VISIBLE},
+         {"CZQ_RichEditCtrlEx", &rich, {40, 10, 300, 90}, WS_VISIBLE | ES_MULTILINE},
+         {"CZQ_DateTimeCtrl", &dateTime, {40, 100, 200, 124}, WS_VISIBLE}},
+        1100);
+    ASSERT_EQ(controls.size(), 3u);
+    const char* windowClasses[] = {UPDOWN_CLASS, RICHEDIT_CLASS, DATETIMEPICK_CLASS};
+    for (size_t i = 0; i < controls.size(); ++i) {
+        char name[64] = {};
+        ::GetClassName(controls[i]->GetSafeHwnd(), name, sizeof name);
+        EXPECT_STREQ(name, windowClasses[i]);
+        EXPECT_EQ(controls[i]->GetDlgCtrlID(), 1101 + static_cast<int>(i));
+    }
+    controls[1]->SetWindowText("Rich text in a skinned dialog");
+    // The status bar's object comes from the designer; the dialog takes its
+    // item over itself, and it keeps working as the standard bar.
+    const DesignerControlClass* bar = FindDesignerControlClass("CZQ_StatusBarCtrl", true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->setup);
+    std::unique_ptr<CWnd> status(bar->make());
+    ASSERT_NE(dynamic_cast<CZQ_ControlBase*>(status.get()), nullptr);
+    ::CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, dialog.GetSafeHwnd(),
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(1200)), nullptr, nullptr);
+    ASSERT_TRUE(status->SubclassDlgItem(1200, &dialog));
+    auto* statusBar = static_cast<CZQ_StatusBarCtrl*>(status.get());
+    int edges[] = {120, -1};
+    EXPECT_TRUE(statusBar->SetParts(2, edges));
+    EXPECT_TRUE(statusBar->SetText("Ready", 0, 0));
+    EXPECT_EQ(statusBar->GetText(0), "Ready");
+    PumpMessages();
+
+    EXPECT_EQ(PixelAt(kX + 18, kY + 12), kButton) << "the spin's up picture";
+    EXPECT_EQ(PixelAt(kX + 18, kY + 50), kThumb) << "the spin's down picture";
+    EXPECT_EQ(PixelAt(kX + 295, kY + 85), kLabel) << "the rich edit's background colour";
+    RECT statusRect;
+    status->GetWindowRect(&statusRect);
+    EXPECT_EQ(statusRect.bottom, kY + 200) << "the bar sits at the bottom";
+    const std::string png = std::string(TEV_BINARY_DIR) + "/composed-standard-skins.png";
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
+    status->DestroyWindow();
     for (auto& c : controls)
         if (c->GetSafeHwnd())
             c->DestroyWindow();
