@@ -1,14 +1,19 @@
 // The small files kept beside projects and media, each input read by all
 // their readers: the quick looks into project, object, effect and take
 // files, envelope-curve files (.MOK), the backup descriptor Content.plv and
-// backup zip archives (unpacked into a scratch folder).
+// backup zip archives (unpacked into a scratch folder), and the lists of
+// applied effect files (cfxu, ifxu) among the chunks of a QOWA form.
 #include "FuzzInput.h"
 #include "LoaderSetting.h"
 
 #include "model/Curves.h"
+#include "model/PlayListEntry.h"
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/BackupRestore.h"
 #include "projectfiles/CurveFiles.h"
 #include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "platform/mmio/RiffChunks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)TakeFileHasTitle("");
     if (RubberCurve* curve = LoadObjectRubberBandFromFile(path.c_str(), true))
         FreeRubberCurve(&curve);
+    if (HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ)) {
+        MMCKINFO form{};
+        if (FindRiffForm(file, FORM_QOWA, &form))
+            if (PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__)) {
+                static_cast<void>(WalkChunks(file, form, [&](const MMCKINFO& ck) {
+                    if (ck.ckid == FOURCC_LIST && (ck.fccType == LIST_CFXU || ck.fccType == LIST_IFXU))
+                        (void)ReadAppliedEffectFileChunk(object, ck, path.c_str(), file,
+                                                         ck.fccType == LIST_IFXU ? APPLIED_IMAGE_EFFECT
+                                                                                 : APPLIED_CLIP_EFFECT);
+                    return true;
+                }));
+                FreeAppliedEffectFile(object, APPLIED_CLIP_EFFECT);
+                FreeAppliedEffectFile(object, APPLIED_IMAGE_EFFECT);
+                FreePlayListEntry(object);
+            }
+        mmioClose(file, 0);
+    }
     DiscBackupDescriptor descriptor;
     (void)ReadDiscBackupDescriptor(path, &descriptor);
     const std::filesystem::path disc = tev::fuzz::Scratch() / "disc", unpacked = tev::fuzz::Scratch() / "unpacked";

@@ -79,6 +79,7 @@ int InitAudioEngine()
     for (int i = 0; i < 5; ++i)
         NewList(&sb->sb_FurtherLists[i], &sb->sb_FurtherCounts[i]);
     NewList(&sb->sb_ViewEntryList, &sb->sb_ViewEntryCount);
+    NewList(&sb->sb_FileRecordList, &sb->sb_FileRecordCount);
     sb->sb_MaxPages = INITIAL_MAX_PAGES;
     sb->sb_PageClock = 0;
     sb->sb_ClockRate = 44100;

@@ -9,6 +9,12 @@
 
 class CGeneralProgramListenerAccu;
 
+// One entry of SampleBase's list of file records (memory category 12).
+struct FileRecord {
+    ListNode fr_Node;
+    char fr_Path[260];
+};
+
 struct SampleBaseInfo {
     ListHeader sb_ProjektList; // wave projects
     int32_t sb_ProjektCount;
@@ -32,6 +38,8 @@ struct SampleBaseInfo {
     int32_t sb_FurtherCounts[5];
     ListHeader sb_ViewEntryList; // view entries emptied by CloseAllVIPs
     int32_t sb_ViewEntryCount;
+    ListHeader sb_FileRecordList; // FileRecord entries, freed when the main window closes
+    int32_t sb_FileRecordCount;
 
     // Play clock.
     int32_t sb_ClockRate;

@@ -153,6 +153,8 @@ void AdjustAfterBlockEdit(ProjektInfo* p, int32_t oldLength, int32_t a, int32_t 
     if (!p)
         return;
     ViewServices& views = GetViewServices();
+    if (Call(views.ViewModeHandlesBlockEdit, false, p, oldLength, a, b, int(kind), factor))
+        return;
     if (Call(views.IsStoryboardDrawMode, false, p->pi_DrawMode)) {
         Call(views.RefreshStoryboard, p);
     } else {

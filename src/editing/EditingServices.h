@@ -94,6 +94,10 @@ struct EditingServices {
     bool (*GetPreviewSourceFile)(std::string* path) = nullptr; // false: no preview source
     bool (*InsertPreviewIntoTemplate)(const char* path, int32_t start, int32_t end) = nullptr; // false
     void (*EndPreviewInsert)() = nullptr;
+    // The mixer's windows and the audio recording window, those that exist
+    // (raised when the video monitor is activated).
+    void (*GetFloatingWindows)(std::vector<void*>* windows) = nullptr;
+    bool (*IsTvRecorderMode)() = nullptr; // false
 };
 
 inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }

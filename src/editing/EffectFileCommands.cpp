@@ -5,6 +5,7 @@
 #include "editing/EffectFileLoading.h"
 
 #include "import/FileKinds.h"
+#include "projectfiles/CurveFiles.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectReader.h"
@@ -15,6 +16,8 @@
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "audio/SampleBase.h"
+#include "model/Curves.h"
 #include "model/Groups.h"
 #include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
@@ -24,6 +27,7 @@
 #include "model/Undo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,6 +43,9 @@ constexpr UINT IDS_NO = 1940;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr UINT IDS_FILE_NOT_FOUND = 235;
 constexpr UINT IDS_RETRY = 1581;
+constexpr UINT IDS_SAVE_CURVE = 3607;
+constexpr UINT IDS_CURVE_FILTER = 3645;
+constexpr UINT IDS_LOAD_CURVE = 3646;
 constexpr int kEffectFileType = 202;
 constexpr uint32_t kInsertFlags = 0x4080;
 constexpr uint32_t kInsertMode = 2;
@@ -98,6 +105,17 @@ bool AskLoadPath(UINT titleId, UINT filterId, const std::string& proposal, const
 }
 
 HMMIO CreateForWriting(const char* path) { return OpenFile(path, MMIO_CREATE | MMIO_READWRITE, true); }
+
+std::string ExportFolder() { return SampleBase ? SampleBase->ssb_ExportDirectory : ""; }
+
+// The folder the user chose becomes the export folder.
+void RememberExportFolder(const char* path)
+{
+    if (!SampleBase)
+        return;
+    const std::string folder = GetDirectoryString(path);
+    std::snprintf(SampleBase->ssb_ExportDirectory, sizeof SampleBase->ssb_ExportDirectory, "%s", folder.c_str());
+}
 
 } // namespace
 
@@ -195,4 +213,31 @@ void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const c
         object->ple_Flags |= PLE_SELECTED;
     if (redraw)
         Call(GetViewServices().RedrawArrangement, arrangement, 0);
+}
+
+int SaveCurveFileCommand(PlayListEntry* object, int32_t curveId)
+{
+    if (!object)
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskSavePath(IDS_SAVE_CURVE, IDS_CURVE_FILTER, DefaultName(ExportFolder().c_str(), object, ".MOK"), ".MOK",
+                     IDS_CANCEL, path))
+        return 0;
+    RememberExportFolder(path);
+    const RubberCurve* curve = GetRubberCurve(object, curveId, false);
+    return curve && SaveCurveFile(curve, path) ? 1 : 0;
+}
+
+int LoadCurveFileCommand(PlayListEntry* object, bool stretchFlag)
+{
+    if (!object)
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskLoadPath(IDS_LOAD_CURVE, IDS_CURVE_FILTER, JoinPathString(ExportFolder().c_str(), "*.MOK"), ".MOK", path))
+        return 0;
+    RememberExportFolder(path);
+    const int loaded = LoadCurveFile(object, path, stretchFlag, -1) ? 1 : 0;
+    if (ProjektInfo* arrangement = loaded ? FindVIPOfObject(object) : nullptr)
+        MarkProjektChanged(arrangement, __FILE__, __LINE__);
+    return loaded;
 }

@@ -25,3 +25,10 @@ int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const ch
 // must hold the range; the object or its group is selected afterwards.
 void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
                         bool report, bool redraw);
+
+// The object's curve of `curveId` saved as an envelope-curve file (".MOK")
+// under a name the user chooses in the export folder; 1 when written.
+int SaveCurveFileCommand(PlayListEntry* object, int32_t curveId);
+// An envelope-curve file the user chooses, loaded onto the object (bit 0 of
+// its flags: stretched with the object); 1 when loaded.
+int LoadCurveFileCommand(PlayListEntry* object, bool stretchFlag);

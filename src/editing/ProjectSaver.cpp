@@ -25,10 +25,13 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "listeners/ProgramNotify.h"
+#include "model/ModelServices.h"
 #include "model/Undo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -459,6 +462,98 @@ HRESULT SaveMovieToFolder(ProjektInfo* movie, const char* folder)
     const HRESULT hr = saver.SaveMovie(folder, &copyEverything);
     StrCopySafe(SampleBase->ssb_HDDirectory, remembered, sizeof SampleBase->ssb_HDDirectory);
     return hr;
+}
+
+namespace {
+
+constexpr UINT IDS_BACKUP_FOLDER_TITLE = 2706;
+constexpr UINT IDS_DIRECTORY_LABEL = 1626;
+
+bool AskBackupFolder(char* folder, int size)
+{
+    return Call(GetRequesterServices().AskFolder, false, IDS_BACKUP_FOLDER_TITLE, IDS_DIRECTORY_LABEL,
+                SampleBase->ssb_ExportDirectory, folder, size);
+}
+
+} // namespace
+
+HRESULT BackupMovieToFolder(ProjektInfo* movie)
+{
+    char folder[MODEL_NAME_LEN] = {};
+    if (!movie || !AskBackupFolder(folder, int(sizeof folder)))
+        return E_FAIL;
+    Call(GetEditingServices().CountUse, "MODULES", "FilmBackupInVerzeichnis");
+    return SaveMovieToFolder(movie, folder);
+}
+
+HRESULT BackupProjektToFolder()
+{
+    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    if (!disc || !SaveDiscProjectFile(disc, JoinPathString(disc->pi_DirName, disc->pi_FileName).c_str(), 0, 0))
+        return E_FAIL;
+    char folder[MODEL_NAME_LEN] = {};
+    if (!AskBackupFolder(folder, int(sizeof folder)))
+        return E_FAIL;
+    Call(GetEditingServices().CountUse, "MODULES", "ProjektBackupInVerzeichnis");
+    CProjectSaver saver;
+    CProjectSaver::t_saveOptions options; // copy everything
+    options.noMovieSave = 1;              // the movies go inside the disc project file
+    return saver.SaveProject(disc, folder, &options);
+}
+
+namespace {
+
+constexpr uint32_t FLAGS6_AUTO_BACKUP = 0x40000;
+constexpr uint32_t FLAGS6_NUMBERED_BACKUPS = 0x80000;
+constexpr int32_t NUMBERED_BACKUPS = 10;
+
+bool IsUnsavedChange(int32_t count) { return count != 0 && count != CHANGES_AUTO_SAVED; }
+
+template <class Visit>
+void ForShownMovies(Visit visit)
+{
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p->pi_View)
+            visit(p);
+}
+
+} // namespace
+
+void AutoSaveDiscProject()
+{
+    const auto flags6 = uint32_t(Call(GetSettingsServices().GetProgramSetting, 0, "Factors", "Flags6", 0));
+    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    if (!(flags6 & FLAGS6_AUTO_BACKUP) || !disc || !SampleBase || !disc->pi_UserNamed || !disc->pi_DirName[0] ||
+        !disc->pi_FileName[0] || Call(GetEditingServices().IsTvRecorderMode, false))
+        return;
+    if (!IsUnsavedChange(GetProjektChangeCount(disc))) {
+        bool changed = false;
+        ForShownMovies([&](ProjektInfo* movie) { changed = changed || IsUnsavedChange(GetProjektChangeCount(movie)); });
+        if (!changed)
+            return;
+    }
+    const std::string folder = disc->pi_DirName, name = disc->pi_FileName;
+    CProjectFileName own;
+    own.SetPath(JoinPathString(folder.c_str(), name.c_str()).c_str());
+    char derived[MAX_PATH] = {};
+    if (!own.MakeDerivedPath(derived, nullptr, FOLDER_OWN, NAME_BACKUP, 0, nullptr))
+        return;
+    std::string file = GetFileNameString(derived);
+    if (flags6 & FLAGS6_NUMBERED_BACKUPS) {
+        // The counter follows "_BAK"; the name never serves as a format.
+        const int32_t counter = std::clamp(disc->pi_BackupCopyCounter, 0, NUMBERED_BACKUPS - 1);
+        const size_t dot = file.rfind('.');
+        file.insert(dot == std::string::npos ? file.size() : dot, std::to_string(counter));
+        disc->pi_BackupCopyCounter = (counter + 1) % NUMBERED_BACKUPS;
+    }
+    char movieFolder[MAX_PATH] = {};
+    Call(GetSettingsServices().GetWorkFolder, 1, movieFolder, int(sizeof movieFolder));
+    const std::string path = JoinPathString(movieFolder, file.c_str());
+    static_cast<void>(SaveDiscProjectFile(disc, path.c_str(), 1, 0));
+    SetDiscProjectFolder(disc, folder.c_str());
+    SetDiscProjectName(disc, name.c_str());
+    SetProjektChangeCount(disc, CHANGES_AUTO_SAVED);
+    ForShownMovies([](ProjektInfo* movie) { SetProjektChangeCount(movie, CHANGES_AUTO_SAVED); });
 }
 
 // ---- conversion ----

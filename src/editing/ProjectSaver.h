@@ -16,6 +16,20 @@
 // folder of wave projects points there meanwhile); E_FAIL for a folder on a
 // CD-ROM (message 1645) and whatever the save answers.
 HRESULT SaveMovieToFolder(ProjektInfo* movie, const char* folder);
+// The user picks a folder (starting in the export folder) and the movie is
+// saved there with its media; E_FAIL when the requester is cancelled.
+HRESULT BackupMovieToFolder(ProjektInfo* movie);
+// The current disc project is saved in place, then copied with all its
+// media into a folder the user picks, its movies inside the disc project
+// file; E_FAIL without a disc project, on a failed save or a cancel.
+HRESULT BackupProjektToFolder();
+// The timed backup: when it is switched on and the current disc project
+// (named by the user) or a shown movie changed since, the disc project is
+// written as "<name>_BAK" (or, numbered, "_BAK0".."_BAK9" in turn) into the
+// movie folder, and the changes count as saved by the backup.
+void AutoSaveDiscProject();
+// The change count that means "changed, but saved by the automatic backup".
+constexpr int32_t CHANGES_AUTO_SAVED = 1234567;
 
 // Conversion types of CProjectConverter::Convert (only WAV is written).
 constexpr int32_t CONVERT_TO_WAV = 3;

@@ -1,6 +1,11 @@
 #include "editing/SystemHelpers.h"
 
+#include "editing/EditingServices.h"
 #include "projectfiles/MovieProject.h"
+
+#include "audio/SampleBase.h"
+#include "core/List.h"
+#include "core/Memory.h"
 
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -135,4 +140,22 @@ void CollapseWindowBand(HWND window, int top, int bottom, bool move)
     if (move)
         for (const auto& [child, r] : moved)
             MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void FreeFileRecords()
+{
+    if (!SampleBase)
+        return;
+    CListAccess lock;
+    while (ListNode* node = RemoveHeadNode(&SampleBase->sb_FileRecordList, &SampleBase->sb_FileRecordCount, 0))
+        FreeMem(node, sizeof(FileRecord), 12);
+}
+
+void RaiseFloatingWindows()
+{
+    std::vector<void*> windows;
+    Call(GetEditingServices().GetFloatingWindows, &windows);
+    for (void* w : windows)
+        if (w)
+            SetWindowPos(static_cast<HWND>(w), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

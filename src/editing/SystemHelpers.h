@@ -29,3 +29,9 @@ void ListLogicalDrives(std::vector<std::string>& roots);
 // client area; the others move up by the band's height or shrink by their
 // overlap with it (moved only with the flag).
 void CollapseWindowBand(HWND window, int top, int bottom, bool move);
+// Unlinks and frees every entry of SampleBase's list of file records; the
+// main window calls it when it closes.
+void FreeFileRecords();
+// Puts the mixer's windows and the audio recording window at the top of the
+// z-order without activating, moving or sizing them.
+void RaiseFloatingWindows();

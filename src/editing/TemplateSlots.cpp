@@ -7,6 +7,7 @@
 #include "editing/VirtClip.h"
 
 #include "projectfiles/VideoEffects.h"
+#include "video/ObjectGeometry.h"
 
 #include "audio/SampleBase.h"
 #include "core/List.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,82 @@ PlayListEntry* Neighbour(PlayListEntry* o, bool forward)
 }
 
 char* CopyText(const char* text) { return text ? strdup(text) : nullptr; }
+
+void Unlink(SampleInfo* track, PlayListEntry* o) { RemoveNode(o, &track->si_PlayListEntryCount, 0); }
+
+// The template member of a slot and the parked objects right beside it,
+// taken off the track while the slot is filled. What is not linked back
+// is freed with the audio partner the member had.
+struct ParkedAside {
+    PlayListEntry* member = nullptr;
+    PlayListEntry* partner = nullptr;
+    SampleInfo* partnerTrack = nullptr;
+    PlayListEntry* parked[2] = {nullptr, nullptr}; // before, behind
+
+    void TakeOff(SampleInfo* track, PlayListEntry* m)
+    {
+        partner = FindObjectOnNextTrack(m, track, 7, -1);
+        partnerTrack = partner ? NextEntry(track) : nullptr;
+        PlayListEntry* p = PrevEntry(m);
+        PlayListEntry* n = NextEntry(m);
+        parked[0] = IsParkedObject(p) ? p : nullptr;
+        parked[1] = IsParkedObject(n) ? n : nullptr;
+        for (PlayListEntry* o : {parked[0], m, parked[1]})
+            if (o)
+                Unlink(track, o);
+        member = m;
+    }
+
+    // The member goes behind `after` (the track's start without one) and
+    // ends at `end`, unless the material left it no room there.
+    void PutBack(SampleInfo* track, ProjektInfo* templ, PlayListEntry* after, int32_t end)
+    {
+        if (!member)
+            return;
+        const int32_t at = after ? after->ple_EndZeit : 0;
+        PlayListEntry* next = after ? NextEntry(after) : GetFirstTrackObject(track);
+        if ((next && next->ple_StartZeit < at) || at >= end)
+            return;
+        const int32_t fadeIn = member->ple_StartOffset, fadeOut = member->ple_EndOffset;
+        member->ple_EndZeit += at - member->ple_StartZeit;
+        member->ple_TempEndZeit = member->ple_EndZeit;
+        member->ple_StartZeit = at;
+        InsertObjectSorted(member, track, true);
+        ShiftObjectEnd(member, std::max(end, at) - member->ple_EndZeit, templ);
+        member->ple_StartOffset = fadeIn;
+        member->ple_EndOffset = fadeOut;
+        member = nullptr;
+        partner = nullptr;
+    }
+
+    bool LinkParked(SampleInfo* track, int side, int32_t edge)
+    {
+        PlayListEntry* p = parked[side];
+        if (!p)
+            return false;
+        const int32_t length = p->ple_EndZeit - p->ple_StartZeit;
+        p->ple_StartZeit = side == 0 ? std::max(0, edge - length) : edge;
+        p->ple_EndZeit = p->ple_TempEndZeit = p->ple_StartZeit + length;
+        InsertObjectSorted(p, track, side == 1);
+        parked[side] = nullptr;
+        return true;
+    }
+    bool LinkInFront(SampleInfo* track, PlayListEntry* first) { return LinkParked(track, 0, first->ple_StartZeit); }
+    bool LinkBehind(SampleInfo* track, PlayListEntry* last) { return LinkParked(track, 1, last->ple_EndZeit); }
+
+    void Drop()
+    {
+        for (PlayListEntry*& p : parked)
+            if (p)
+                DeletePlayListEntry(std::exchange(p, nullptr));
+        if (member) {
+            DeletePlayListEntry(std::exchange(member, nullptr));
+            if (partner && partnerTrack)
+                RemovePlayListEntry(partnerTrack, partner);
+        }
+    }
+    ~ParkedAside() { Drop(); }
+};
 
 } // namespace
 
@@ -248,6 +326,40 @@ HRESULT CheckSlotLength(ProjektInfo* clip, int32_t slotLength)
     return S_OK;
 }
 
+HRESULT CopySlotEffectsToClip(ProjektInfo* clip, PlayListEntry* slotTemplate)
+{
+    if (!clip || !slotTemplate)
+        return S_OK;
+    CVideoEffects effects;
+    effects.ReadFromPLE(slotTemplate, 0);
+    effects.fadeIn = effects.fadeOut = -1; // the material keeps its own fades
+    for (SampleInfo* t : TracksOf(clip))
+        for (PlayListEntry* o : ObjectsOf(t))
+            effects.AddToPLEVideoEffects(o);
+    return S_OK;
+}
+
+HRESULT ApplySlotAspectToClip(ProjektInfo* clip, PlayListEntry* object)
+{
+    if (!object || !object->ple_PlaceHolder)
+        return E_INVALIDARG;
+    const int32_t* ratio = object->ple_PlaceHolder->ph_AspectRatio;
+    if (!clip || ratio[0] <= 0 || ratio[1] <= 0)
+        return S_OK;
+    for (SampleInfo* t : TracksOf(clip))
+        for (PlayListEntry* o : ObjectsOf(t))
+            FitObjectCropToAspect(o, double(ratio[0]) / ratio[1]);
+    return S_OK;
+}
+
+HRESULT MakeRoomForSlot(ProjektInfo* templ, PlayListEntry* audio, int32_t slotEnd, int32_t nextStart, int32_t growth)
+{
+    const HRESULT r = MoveObjectsFrom(templ, std::min(slotEnd, nextStart), growth, true, ALL_TRACKS);
+    if (SUCCEEDED(r) && audio)
+        ShiftObjectEnd(audio, growth, templ);
+    return r;
+}
+
 void RemoveObjectAndPartner(SampleInfo* track, PlayListEntry* object)
 {
     if (!track || !object)
@@ -363,6 +475,9 @@ HRESULT CVirtClip::ReplaceSlot(PlayListEntry* member, SampleInfo* track, Projekt
 
     PlayListEntry* first = FirstSlotMember(member);
     PlayListEntry* last = LastSlotMember(member);
+    PlayListEntry* before = PrevEntry(first);
+    while (before && IsParkedObject(before))
+        before = PrevEntry(before);
     PlayListEntry* audio = FindSlotAudioObject(member, templ);
     bool behind = (flags & ADDF_BEHIND_SLOT) != 0;
     if (flags & ADDF_SELECTED_SLOT_MEMBER) {
@@ -386,24 +501,40 @@ HRESULT CVirtClip::ReplaceSlot(PlayListEntry* member, SampleInfo* track, Projekt
     if (!(flags & ADDF_NO_LENGTH_QUESTION) && CheckSlotLength(clip, slotEnd - slotStart) == E_SELECT_PARTS)
         return E_SELECT_PARTS;
 
-    // The new material becomes a member of the same slot with the slot's
-    // effects (without its fades) and picture aspect.
-    ShareFilledPlaceHolder(clip, first);
-    CVideoEffects effects;
-    effects.ReadFromPLE(slotTemplate, 0);
-    for (SampleInfo* t : TracksOf(clip))
-        for (PlayListEntry* o : ObjectsOf(t))
-            effects.AddToPLEVideoEffects(o);
+    // The slot's inner fades give way to the material; the template's own
+    // fades come back at the slot's new ends.
+    if (IsFilled(first))
+        first->ple_StartOffset = 0;
+    if (IsFilled(last))
+        last->ple_EndOffset = 0;
+    else if (PlayListEntry* beforeLast = PrevSlotMember(last))
+        beforeLast->ple_EndOffset = 0;
 
+    // The new material becomes a member of the same slot with the slot's
+    // effects and picture aspect.
+    ShareFilledPlaceHolder(clip, first);
+    CopySlotEffectsToClip(clip, slotTemplate);
+    ApplySlotAspectToClip(clip, slotTemplate);
+
+    const bool lastFollowsMember = NextSlotMember(member) != nullptr;
+    const bool manyMembers = first != last;
     int32_t length = Length();
     int32_t end = insertAt + length;
-    // The template's own member leaves the track for the material.
-    const bool templateLast = !IsFilled(last) && IdOf(last) == record->ph_Id;
+    if (IsFilled(last) && !behind && length > 0 && !lastFollowsMember && (member->ple_Flags & PLE_SELECTED) &&
+        (flags & ADDF_KEEP_SELECTED_MEMBERS))
+        end -= slotTemplate->ple_EndOffset;
+    if (!lastFollowsMember && manyMembers && length == 0)
+        end = member->ple_StartZeit;
+
+    // The template's own member leaves the track with the parked objects
+    // beside it; it comes back behind the material when room is left.
+    ParkedAside aside;
+    if (!IsFilled(last) && IdOf(last) == record->ph_Id)
+        aside.TakeOff(track, last);
     if (!(flags & ADDF_KEEP_SELECTED_MEMBERS))
-        for (PlayListEntry* m = behind ? nullptr : member; m && (m->ple_Flags & PLE_SELECTED);) {
+        for (PlayListEntry* m = behind || member == aside.member ? nullptr : member;
+             m && (m->ple_Flags & PLE_SELECTED);) {
             PlayListEntry* next = NextSlotMember(m);
-            if (m == last)
-                last = nullptr;
             RemoveObjectAndPartner(track, m);
             m = next;
         }
@@ -421,9 +552,7 @@ HRESULT CVirtClip::ReplaceSlot(PlayListEntry* member, SampleInfo* track, Projekt
             m = next;
         }
     }
-    if (templateLast && last)
-        RemoveObjectAndPartner(track, last);
-    if (end == slotStart || Length() == 0) {
+    if (end == slotStart) {
         // An emptied slot gets its template place-holder object back.
         SampleInfo* clipTrack = FirstEntry<SampleInfo>(&clip->pi_SampleInfoList);
         PlayListEntry* copy = CopyObjectIntoTrack(clipTrack, slotTemplate, nullptr, OBJECT_COPY_WHOLE);
@@ -435,18 +564,31 @@ HRESULT CVirtClip::ReplaceSlot(PlayListEntry* member, SampleInfo* track, Projekt
         end = slotStart + Length();
     }
     const int32_t growth = end - slotEnd;
-    if (record->ph_Kind == PLACE_HOLDER_MATERIAL_TO_SLOT) {
+    bool cut = record->ph_Kind == PLACE_HOLDER_MATERIAL_TO_SLOT;
+    if (record->ph_Kind == PLACE_HOLDER_SLOT_TO_MATERIAL && growth != 0)
+        cut = FAILED(MakeRoomForSlot(templ, audio, slotEnd, nextStart, growth));
+    if (cut) {
         ClearTracksRange(clip, GetFirstObjectStart(clip) + (slotEnd - insertAt), ENDLESS, ALL_TRACKS);
-    } else if (record->ph_Kind == PLACE_HOLDER_SLOT_TO_MATERIAL && growth != 0) {
-        if (SUCCEEDED(MoveObjectsFrom(templ, std::min(slotEnd, nextStart), growth, true, ALL_TRACKS)) && audio)
-            ShiftObjectEnd(audio, growth, templ);
+        end = slotEnd;
     }
     PasteMoving(templ, insertAt, GetProjektTrackIndex(templ, track));
-    if (PlayListEntry* firstNow = FindFirstObjectOfSlot(templ, record->ph_Id)) {
-        firstNow->ple_StartOffset = slotTemplate->ple_StartOffset;
-        if (PlayListEntry* lastNow = LastSlotMember(firstNow))
+
+    PlayListEntry* firstNow = nullptr;
+    PlayListEntry* lastNow = nullptr;
+    for (PlayListEntry* o : ObjectsOf(track))
+        if (IdOf(o) == record->ph_Id) {
+            firstNow = firstNow ? firstNow : o;
+            lastNow = o;
+        }
+    aside.PutBack(track, templ, lastNow ? lastNow : before, end);
+    if (firstNow) {
+        lastNow = LastSlotMember(firstNow);
+        if (!aside.LinkInFront(track, firstNow))
+            firstNow->ple_StartOffset = slotTemplate->ple_StartOffset;
+        if (!aside.LinkBehind(track, lastNow))
             lastNow->ple_EndOffset = slotTemplate->ple_EndOffset;
     }
+    aside.Drop();
     UpdateCrossfadeFlags(templ, false);
     return S_OK;
 }

@@ -40,6 +40,15 @@ int InsertFilesIntoTemplate(ProjektInfo* templ, const std::vector<std::string>& 
 PlaceHolderRecord* CopyPlaceHolder(const PlaceHolderRecord* record);
 HRESULT ShareFilledPlaceHolder(ProjektInfo* clip, PlayListEntry* object);
 HRESULT CheckSlotLength(ProjektInfo* clip, int32_t slotLength);
+// The slot template object's video effects, without its fades, onto every
+// clip object.
+HRESULT CopySlotEffectsToClip(ProjektInfo* clip, PlayListEntry* slotTemplate);
+// Crops every clip object's picture to the aspect of the object's
+// place-holder record; E_INVALIDARG for an object without record.
+HRESULT ApplySlotAspectToClip(ProjektInfo* clip, PlayListEntry* object);
+// Moves everything from the slot's end (or the next object's start when
+// earlier) by the growth on all tracks, and the slot's audio object's end.
+HRESULT MakeRoomForSlot(ProjektInfo* templ, PlayListEntry* audio, int32_t slotEnd, int32_t nextStart, int32_t growth);
 void RemoveObjectAndPartner(SampleInfo* track, PlayListEntry* object);
 void MoveObjectAndPartnerToTrack(SampleInfo* target, int32_t shift, SampleInfo* source, PlayListEntry* object);
 void RemoveObjectWithPlaceHolder(SampleInfo* track, PlayListEntry* object, ProjektInfo* templ);

@@ -21,6 +21,11 @@ struct ViewServices {
     int32_t (*ChooseViewMode)(ProjektInfo*) = nullptr;        // 0
     int32_t (*FirstStoryboardDrawMode)() = nullptr;           // 0
     bool (*IsStoryboardDrawMode)(int32_t drawMode) = nullptr; // false
+    // The current view mode's own handling of a block edit (old length, a,
+    // b, the BlockEditKind number, factor); false when the mode has none or
+    // did not handle it, so that the model keeps its views in step itself.
+    bool (*ViewModeHandlesBlockEdit)(ProjektInfo*, int32_t oldLength, int32_t a, int32_t b, int kind,
+                                     double factor) = nullptr;
     void (*SetStoryboardIndicator)(bool on) = nullptr;
     void (*RefreshStoryboard)(ProjektInfo*) = nullptr;
     int (*RedrawAllMarkers)(ProjektInfo*) = nullptr; // 1
@@ -81,6 +86,9 @@ struct DocumentServices {
     void (*NotifyArrangementSelectors)() = nullptr;
     void (*RefreshExplorerUsedFiles)() = nullptr;
     void (*UpdateCaptionTexts)() = nullptr;
+    // A command of the main window's menu (33114: a new movie, which then
+    // is the current project).
+    void (*SendMainWindowCommand)(UINT command) = nullptr;
 };
 
 // Filled by playback, the transport and the export engine (not built yet).
@@ -108,6 +116,9 @@ struct RequesterServices {
     bool (*ConfirmOverwrite)(const char* path) = nullptr; // true
     // The colour dialog; false: cancelled (or no dialog).
     bool (*ChooseColor)(COLORREF initial, COLORREF* out) = nullptr;
+    // The folder requester (title and label strings) starting in `start`;
+    // fills `folder`, false: cancelled.
+    bool (*AskFolder)(UINT titleId, UINT labelId, const char* start, char* folder, int size) = nullptr;
 };
 
 // Filled by the program settings (not built yet).
@@ -137,6 +148,10 @@ struct ProjectFileServices {
     int32_t (*FindObjectsSharingLink)(ProjektInfo*, PlayListEntry*, PlayListEntry** out, int32_t max) = nullptr;
     // Linked removal of objects sharing a place-holder record.
     void (*RemoveObjectWithPlaceHolder)(ProjektInfo*, SampleInfo*, PlayListEntry*) = nullptr;
+    // The applied-effect-file records of an object (ple_AppliedEffectFiles):
+    // freed with it, deep-copied into a copy of it.
+    void (*FreeAppliedEffectFiles)(PlayListEntry*) = nullptr;
+    void (*CopyAppliedEffectFiles)(PlayListEntry* target, const PlayListEntry* source) = nullptr;
 };
 
 // Filled by media import (InstallImportServices).

@@ -241,6 +241,7 @@ void FreeObjectExtras(PlayListEntry* o)
     o->ple_RedEyeRegions = nullptr;
     o->ple_RedEyeCount = 0;
     FreeTitleData(o);
+    Call(GetProjectFileServices().FreeAppliedEffectFiles, o);
     if (!GetEffectServices().ReleaseObjectResources && o->ple_pEffectData) {
         FreeEffectDataBlock(o->ple_pEffectData);
         o->ple_pEffectData = nullptr;
@@ -269,6 +270,8 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
     target->ple_DxChainStreamSize = 0;
     if (source->ple_DxChainStream && source->ple_DxChainStreamSize > 0)
         SetObjectDxChainStream(target, source->ple_DxChainStream, source->ple_DxChainStreamSize);
+    target->ple_AppliedEffectFiles[0] = target->ple_AppliedEffectFiles[1] = nullptr;
+    Call(GetProjectFileServices().CopyAppliedEffectFiles, target, source);
     if (target->ple_pTitleData && target->ple_pTitleData == source->ple_pTitleData)
         target->ple_pTitleData = CloneTitleData(static_cast<const TitleData*>(source->ple_pTitleData));
     if (!GetEffectServices().CopyObjectResources && source->ple_pEffectData)

@@ -1,6 +1,7 @@
 #include "projectfiles/ObjectChunks.h"
 #include "core/RecordFields.h"
 
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectExtraChunks.h"
@@ -732,8 +733,10 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
                 return rc;
         }
     }
-    if ((rc = SaveVfxDataChunk(file, o, flags)) || (rc = SavePlaceHolderInfoChunk(file, o)) ||
-        (rc = SaveTitleChunks(file, o, flags)))
+    if ((rc = SaveVfxDataChunk(file, o, flags)) ||
+        (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_CLIP_EFFECT)) ||
+        (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_IMAGE_EFFECT)) ||
+        (rc = SavePlaceHolderInfoChunk(file, o)) || (rc = SaveTitleChunks(file, o, flags)))
         return rc;
     if (!(flags & SAVE_NO_TEMPO)) {
         uint8_t record[OBJECT_TEMPO_SIZE];
@@ -1152,7 +1155,12 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
             TracePrintf("error loading audio fx chunk\n");
         return true;
     case FOURCC_LIST:
-        // LIST AUFX (audio effects); cfxu and ifxu (applied effect files) are not kept.
+        if (ck.fccType == LIST_CFXU || ck.fccType == LIST_IFXU) {
+            // An object loads without applied-effect records that cannot be read.
+            static_cast<void>(ReadAppliedEffectFileChunk(
+                o, ck, name, file, ck.fccType == LIST_IFXU ? APPLIED_IMAGE_EFFECT : APPLIED_CLIP_EFFECT));
+            return true;
+        }
         if (const auto load = GetObjectExtraServices().LoadObjectAudioEffects;
             load && ck.fccType == CK_AUFX && !load(file, ck, o, project))
             TracePrintf("error loading audio fx chunk\n");

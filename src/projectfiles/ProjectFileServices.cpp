@@ -1,5 +1,6 @@
 #include "projectfiles/ProjectFileServices.h"
 
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
@@ -27,6 +28,7 @@ void InstallProjectFileServices()
     hooks.ReadTrackList = LoadTrackList;
     hooks.ReadPlaceHolderList = LoadPlaceHolderList;
     FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
+    InstallAppliedEffectFileHooks();
 }
 
 void RemoveProjectFileServices()

@@ -1,6 +1,7 @@
 #include "projectfiles/Thumbnails.h"
 
 #include "core/RecordFields.h"
+#include "pictures/DibToolkit.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
 
@@ -30,6 +31,29 @@ MMRESULT WriteThumbnailChunks(HMMIO file, const std::vector<uint8_t>& picture)
     if (MMRESULT rc = WriteChunk(file, CK_TMBI, picture.data(), THUMBNAIL_HEADER_SIZE))
         return rc;
     return WriteChunk(file, CK_TMBD, picture.data() + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size));
+}
+
+MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t width, int32_t height)
+{
+    if (picture.size() < size_t(THUMBNAIL_HEADER_SIZE) || ThumbnailPixelBytes(picture.data()) == 0)
+        return MMIOERR_CANNOTWRITE;
+    const auto* source = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    if (source->biWidth == width && source->biHeight == height)
+        return WriteThumbnailChunks(file, picture);
+    if (source->biBitCount != 24 || source->biCompression != 0 ||
+        picture.size() < THUMBNAIL_HEADER_SIZE + ThumbnailPixelBytes(picture.data()))
+        return MMIOERR_CANNOTWRITE;
+    BITMAPINFOHEADER* small = AllocDib(width, height, 24);
+    if (!small)
+        return MMIOERR_OUTOFMEMORY;
+    const RECT to{0, 0, width, height}, from{0, 0, source->biWidth, source->biHeight};
+    MMRESULT rc = MMIOERR_CANNOTWRITE;
+    if (StretchCopyBitmap(small, DibBits(small), &to, source, picture.data() + THUMBNAIL_HEADER_SIZE, &from)) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(small);
+        rc = WriteThumbnailChunks(file, std::vector<uint8_t>(bytes, bytes + PackedDibSize(small)));
+    }
+    FreeDib(small);
+    return rc;
 }
 
 bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header, std::vector<uint8_t>* picture)

@@ -16,6 +16,9 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 // Writes tmbi and tmbd of a picture; MMIOERR_CANNOTWRITE for a picture
 // shorter than its header says.
 [[nodiscard]] MMRESULT WriteThumbnailChunks(HMMIO file, const std::vector<uint8_t>& picture);
+// The picture at width x height: a picture of another size is first
+// stretched (nearest pixel) into a 24-bit one of that size.
+[[nodiscard]] MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t width, int32_t height);
 // Reads a tmbd with the tmbi header read before into `picture` (header and
 // rows, biSizeImage set). False, leaving `picture` alone, when the chunk is
 // shorter than the header says or the header is no thumbnail.

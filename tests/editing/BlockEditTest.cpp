@@ -125,6 +125,33 @@ TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
     }
 }
 
+TEST_F(BlockEditTest, AViewModeThatHandlesTheEditLeavesMarkersToIt)
+{
+    static int asked = 0;
+    for (const bool handles : {true, false}) {
+        asked = 0;
+        GetViewServices().ViewModeHandlesBlockEdit = handles ? [](ProjektInfo*, int32_t oldLength, int32_t a,
+                                                                   int32_t b, int kind, double) {
+            asked += oldLength == 1000 && a == 300 && b == 500 && kind == int(BlockEditKind::Delete);
+            return true;
+        }
+                                                             : [](ProjektInfo*, int32_t, int32_t, int32_t, int,
+                                                                  double) { return ++asked, false; };
+        ArrangementBuilder b(1);
+        b.vip->pi_Size = 1000;
+        SetCursorEntry(b.vip, "m", MARKER_POSITION, 800, 0);
+        b.vip->pi_Size = 800;
+        AdjustAfterBlockEdit(b.vip, 1000, 300, 500, BlockEditKind::Delete);
+        EXPECT_EQ(asked, 1) << handles;
+        auto* m = FirstEntry<MarkerListEntry>(&b.vip->pi_CursorList);
+        while (m && m->mle_Type != MARKER_POSITION)
+            m = NextEntry(m);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->mle_StartSample, handles ? 800 : 600);
+    }
+    GetViewServices().ViewModeHandlesBlockEdit = nullptr;
+}
+
 TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
 {
     const auto dump = [](ProjektInfo* p) { return DumpProjekt(p, DUMP_CANONICAL | DUMP_NO_UNDO | DUMP_STATE); };

@@ -7,6 +7,7 @@
 #include "editing/EditingServices.h"
 #include "editing/EffectFileCommands.h"
 
+#include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
@@ -99,6 +100,34 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
 
     // A cancelled requester writes nothing.
     EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
+}
+
+TEST_F(EffectFileCommandsTest, ACurveSavedUnderTheObjectsNameLoadsOntoAnotherObject)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* object = Object(b, 0);
+    RubberCurve* curve = GetRubberCurve(object, RFX_WIDTH, true);
+    ASSERT_NE(curve, nullptr);
+    InsertCurvePoint(curve, 100, 4000, 0, -1.0);
+    InsertCurvePoint(curve, 700, -4000, 0, -1.0);
+    std::filesystem::create_directories(dir / "export");
+    g_answers = {dir / "export/height"};
+    EXPECT_EQ(SaveCurveFileCommand(object, RFX_HEIGHT), 0); // the object has no such curve
+    EXPECT_FALSE(std::filesystem::exists(dir / "export/height.MOK"));
+    const std::string saved = dir / "export/width.MOK";
+    g_answers = {dir / "export/width"};
+    ASSERT_EQ(SaveCurveFileCommand(object, RFX_WIDTH), 1);
+    EXPECT_NE(g_proposals.back().find("Look.MOK"), std::string::npos) << g_proposals.back();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    PlayListEntry* other = Object(b, 1);
+    g_answers = {saved};
+    ASSERT_EQ(LoadCurveFileCommand(other, false), 1);
+    const RubberCurve* loaded = GetRubberCurve(other, RFX_WIDTH, false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->rb_PointCount, 2);
+    g_answers.clear();
+    EXPECT_EQ(LoadCurveFileCommand(other, false), 0);
 }
 
 TEST_F(EffectFileCommandsTest, AnInsertionOutsideTheObjectChangesNothing)

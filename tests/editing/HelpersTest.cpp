@@ -1,11 +1,16 @@
 #include "EditingFixture.h"
 
 #include "editing/MovieFormat.h"
+#include "editing/EditingServices.h"
 #include "editing/SystemHelpers.h"
 
 #include "projectfiles/MediaProjects.h"
 
+#include "audio/SampleBase.h"
+#include "core/List.h"
+#include "core/Memory.h"
 #include "model/ModelServices.h"
+#include "platform/user/Input.h"
 #include "platform/user/Styles.h"
 
 namespace editing {
@@ -46,6 +51,47 @@ TEST_F(HelpersTest, CollapsingABandMovesShrinksAndRemovesControls)
     EXPECT_EQ(span(across), std::make_pair(90, 100));
     EXPECT_FALSE(IsWindow(inside));
     DestroyWindow(dialog);
+}
+
+TEST_F(HelpersTest, FileRecordsAreUnlinkedAndTheirMemoryGivenBack)
+{
+    ASSERT_NE(SampleBase, nullptr);
+    const LONG before = g_AllocCategoryBytes[12];
+    for (const char* path : {"a.wav", "b.avi", "c.png"}) {
+        auto* r = static_cast<FileRecord*>(AllocMem(sizeof(FileRecord), 12));
+        ASSERT_NE(r, nullptr);
+        std::snprintf(r->fr_Path, sizeof r->fr_Path, "%s", path);
+        AddTailNode(&SampleBase->sb_FileRecordList, &r->fr_Node, &SampleBase->sb_FileRecordCount, 0);
+    }
+    EXPECT_EQ(SampleBase->sb_FileRecordCount, 3);
+    FreeFileRecords();
+    EXPECT_EQ(SampleBase->sb_FileRecordCount, 0);
+    EXPECT_EQ(GetFirstNode(&SampleBase->sb_FileRecordList), nullptr);
+    EXPECT_EQ(g_AllocCategoryBytes[12], before);
+}
+
+TEST_F(HelpersTest, FloatingWindowsRiseWithoutTakingTheFocus)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TevRaiseTest";
+    RegisterClass(&wc);
+    auto popup = [] {
+        return CreateWindowEx(0, "TevRaiseTest", "w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr);
+    };
+    static HWND mixer = nullptr;
+    mixer = popup();
+    HWND monitor = popup();
+    SetActiveWindow(monitor);
+    ASSERT_NE(GetTopWindow(nullptr), mixer);
+    GetEditingServices().GetFloatingWindows = [](std::vector<void*>* w) { w->push_back(mixer); };
+    RaiseFloatingWindows();
+    EXPECT_EQ(GetTopWindow(nullptr), mixer);
+    EXPECT_EQ(GetActiveWindow(), monitor);
+    GetEditingServices().GetFloatingWindows = nullptr;
+    DestroyWindow(mixer);
+    DestroyWindow(monitor);
 }
 
 TEST_F(HelpersTest, TextsAreShortenedWithDotsAtEitherEnd)

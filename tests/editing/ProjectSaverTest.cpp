@@ -7,6 +7,10 @@
 #include "editing/ProjectSaver.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "model/Projekt.h"
+
+#include "editing/EditingServices.h"
+#include "model/ModelServices.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
 
@@ -62,6 +66,23 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    // A disc project record in the project folder whose video-disc chunk is
+    // a stand-in block; the writer's services come back with its end.
+    struct DiscStandIn {
+        ProjectWriterServices kept = GetProjectWriterServices();
+        ProjektInfo disc{};
+        DiscStandIn(const std::string& folder, const char* name)
+        {
+            GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
+                return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
+            };
+            disc.pi_Kind = PROJEKT_KIND_DISC;
+            std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "%s", name);
+            std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/", folder.c_str());
+        }
+        ~DiscStandIn() { GetProjectWriterServices() = kept; }
+    };
 
     ProjektInfo* movie = nullptr;
     std::string out;
@@ -124,6 +145,96 @@ TEST_F(ProjectSaverTest, SavingToAFolderCopiesEverythingAndKeepsTheWorkFolder)
     EXPECT_EQ(SaveMovieToFolder(movie, nullptr), E_POINTER);
 }
 
+// The backup commands ask for the folder, starting in the export folder.
+TEST_F(ProjectSaverTest, BackupCommandsCopyIntoTheChosenFolder)
+{
+    static std::string chosen, start;
+    static ProjektInfo* disc = nullptr;
+    GetRequesterServices().AskFolder = [](UINT, UINT, const char* from, char* folder, int size) {
+        start = from;
+        std::snprintf(folder, size_t(size), "%s", chosen.c_str());
+        return !chosen.empty();
+    };
+    GetEditingServices().GetCurrentDiscProject = [] { return disc; };
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    ASSERT_NE(Add(a, 0), nullptr);
+    EXPECT_EQ(BackupMovieToFolder(movie), E_FAIL); // cancelled
+    EXPECT_EQ(start, SampleBase->ssb_ExportDirectory);
+    EXPECT_TRUE(FolderContent(out).empty());
+    chosen = out;
+    ASSERT_EQ(BackupMovieToFolder(movie), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "a.HDP", "a.wav"}));
+
+    EXPECT_EQ(BackupProjektToFolder(), E_FAIL); // no disc project
+    DiscStandIn standIn(dir / "project", "Disc.MFI");
+    disc = &standIn.disc;
+    int view = 0;
+    movie->pi_View = &view;
+    const std::string second = dir / "second";
+    fs::create_directories(second);
+    chosen = second;
+    EXPECT_EQ(BackupProjektToFolder(), S_OK);
+    movie->pi_View = nullptr;
+    disc = nullptr;
+    GetRequesterServices().AskFolder = nullptr;
+    GetEditingServices().GetCurrentDiscProject = nullptr;
+    EXPECT_EQ(FolderContent(second), (std::vector<std::string>{"Disc.MFI", "a.HDP", "a.wav"}));
+    EXPECT_TRUE(fs::exists(dir / "project/Disc.MFI")) << "saved in place first";
+}
+
+// The timed backup writes a copy only after a change, and numbered copies
+// rotate through ten names.
+TEST_F(ProjectSaverTest, AutomaticBackupsFollowChangesAndRotate)
+{
+    static ProjektInfo* disc = nullptr;
+    static int32_t flags6 = 0;
+    static std::string movies;
+    movies = dir / "movies/";
+    fs::create_directories(movies);
+    const SettingsServices keptSettings = GetSettingsServices();
+    GetEditingServices().GetCurrentDiscProject = [] { return disc; };
+    GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+        return std::string(section) == "Factors" && std::string(key) == "Flags6" ? flags6 : fallback;
+    };
+    GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
+        std::snprintf(out, size_t(size), "%s", number == 1 ? movies.c_str() : "");
+    };
+    DiscStandIn standIn(dir / "project", "Trip.MFI");
+    ProjektInfo& own = standIn.disc;
+    own.pi_UserNamed = 1;
+    disc = &own;
+    int view = 0;
+    movie->pi_View = &view;
+
+    SetProjektChangeCount(movie, 3);
+    AutoSaveDiscProject(); // switched off
+    EXPECT_TRUE(FolderContent(movies).empty());
+    flags6 = 0x40000;
+    AutoSaveDiscProject();
+    EXPECT_EQ(FolderContent(movies), (std::vector<std::string>{"Trip_BAK.MFI"}));
+    EXPECT_EQ(GetProjektChangeCount(movie), CHANGES_AUTO_SAVED);
+    EXPECT_EQ(std::string(own.pi_FileName), "Trip.MFI");
+    fs::remove(movies + "Trip_BAK.MFI");
+    AutoSaveDiscProject(); // nothing changed since
+    EXPECT_TRUE(FolderContent(movies).empty());
+
+    flags6 = 0x40000 | 0x80000;
+    for (int tick = 0; tick < 11; ++tick) {
+        SetProjektChangeCount(movie, 1);
+        AutoSaveDiscProject();
+    }
+    std::vector<std::string> expected;
+    for (int n = 0; n < 10; ++n)
+        expected.push_back("Trip_BAK" + std::to_string(n) + ".MFI");
+    EXPECT_EQ(FolderContent(movies), expected);
+    EXPECT_EQ(own.pi_BackupCopyCounter, 1) << "the eleventh copy took number 0 again";
+
+    movie->pi_View = nullptr;
+    disc = nullptr;
+    GetEditingServices().GetCurrentDiscProject = nullptr;
+    GetSettingsServices() = keptSettings;
+}
+
 TEST_F(ProjectSaverTest, NamesTakenInTheTargetGetNumberedTitles)
 {
     const std::string a = Tone("a.wav", 44100, 1, 0.1);
@@ -161,14 +272,8 @@ TEST_F(ProjectSaverTest, ListingChangesNothing)
 // their old names back.
 TEST_F(ProjectSaverTest, DiscProjectSavesItsShownMoviesAndReturnsHome)
 {
-    const ProjectWriterServices kept = GetProjectWriterServices();
-    GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
-        return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
-    };
-    ProjektInfo disc{};
-    disc.pi_Kind = PROJEKT_KIND_DISC;
-    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Disc.MFI");
-    std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/project/", dir.Path().c_str());
+    DiscStandIn standIn(dir / "project", "Disc.MFI");
+    ProjektInfo& disc = standIn.disc;
 
     CProjectSaver saver;
     EXPECT_EQ(saver.SaveProject(&disc, out.c_str(), nullptr), E_FAIL); // no movie shown
@@ -183,7 +288,6 @@ TEST_F(ProjectSaverTest, DiscProjectSavesItsShownMoviesAndReturnsHome)
     options.noMovieSave = 1;
     EXPECT_EQ(saver.SaveProject(&disc, out.c_str(), &options), S_OK);
     movie->pi_View = nullptr;
-    GetProjectWriterServices() = kept;
     EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Disc.MFI", "a.HDP", "a.wav"}));
     EXPECT_TRUE(fs::exists(dir / "project/Disc.MFI"));
     EXPECT_EQ(fs::path(disc.pi_DirName), fs::path(dir / "project/"));

@@ -16,6 +16,7 @@
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
+struct AppliedEffectFile;
 struct BlockEntry;
 struct PageEntry;
 
@@ -246,6 +247,7 @@ struct ProjektInfo : ListNode {
     RangeInfoRecord RangeInfo; // the marked block, mirrored by the start and end markers
     uint8_t pi_UserNamed;
     int32_t pi_ChangeCount;
+    int32_t pi_BackupCopyCounter; // of a disc project: the next numbered automatic backup, 0..9
     uint32_t pi_Flags;
     uint32_t pi_VideoFlags;
     void* pi_View;        // the project's view (views subsystem), null when not shown
@@ -726,6 +728,11 @@ struct PlayListEntry : ListNode {
     uint32_t ple_SourceFixFlags; // of picture sources: 0x10 interpolates one field
     double (*ple_RedEyeRegions)[4];
     int32_t ple_RedEyeCount;
+
+    // The effect files applied to the object, kept to undo them: the
+    // clip-effect and the image-effect slot (projectfiles/AppliedEffectFiles.h;
+    // freed and copied with the object through ProjectFileServices).
+    AppliedEffectFile* ple_AppliedEffectFiles[2];
 };
 
 // Still-picture roll (ple_RollFlags).
