@@ -163,6 +163,16 @@ std::optional<std::string> Node::Attribute(std::string_view name) const
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string>> Node::Attributes() const
+{
+    std::vector<std::pair<std::string, std::string>> all;
+    if (!m_node || m_node->type != XML_ELEMENT_NODE)
+        return all;
+    for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+        all.emplace_back(QualifiedName(a->name, a->ns), TakeString(xmlNodeListGetString(m_node->doc, a->children, 1)));
+    return all;
+}
+
 bool Node::HasChildNodes() const { return m_node && m_node->type == XML_ELEMENT_NODE && m_node->children; }
 
 Node Node::FirstChild() const

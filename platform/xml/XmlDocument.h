@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct _xmlNode;
 
@@ -45,6 +47,8 @@ public:
     std::optional<std::string> Value() const;
     // The value of the attribute of exactly that name; none when missing.
     std::optional<std::string> Attribute(std::string_view name) const;
+    // Every attribute of an element, names and values, in document order.
+    std::vector<std::pair<std::string, std::string>> Attributes() const;
     bool HasChildNodes() const;
     Node FirstChild() const;
     Node NextSibling() const;

@@ -6,6 +6,7 @@
 #include "import/MediaFileReader.h"
 #include "import/ReaderPool.h"
 #include "import/OGGReader.h"
+#include "import/WebStream.h"
 #include "import/ZQVReader.h"
 
 #include "audio/SampleBase.h"
@@ -182,7 +183,7 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 HRESULT CFileImportController::Initialize()
 {
     // The internal modules and video readers built so far, in their fixed
-    // order. The web stream and the modules whose tests
+    // order. The modules whose tests
     // belong to subsystems not built yet (video plug-ins, 3D transitions,
     // title files, the system's media decoders) join the table when they
     // exist; until then their files are answered like unclaimed files.
@@ -212,6 +213,7 @@ HRESULT CFileImportController::Initialize()
     AddModule(CreateMpeg2ReaderModule(), CreateMpegReaderModule);
     AddModule(CreateX3dReaderModule(), CreateX3dReaderModule);
     AddModule(CreateZqvReader(), CreateZqvReader);
+    AddModule(CreateWebStreamPlugIn(), CreateWebStreamPlugIn);
     AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };
