@@ -169,7 +169,7 @@ DWORD CJpegVideoStream::GetColorFormat()
 
 int64_t CJpegVideoStream::TimeToFrame(LONGLONG ms)
 {
-    const int64_t frame = int64_t(FramesPerSecond() * double(ms) * 0.001);
+    const int64_t frame = SaturatedInt64(FramesPerSecond() * double(ms) * 0.001);
     if (frame == NumVideoFrames()) {
         LONGLONG end = 0;
         if (GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &end) == S_OK && end == ms)
@@ -180,7 +180,7 @@ int64_t CJpegVideoStream::TimeToFrame(LONGLONG ms)
 
 int CJpegVideoStream::FieldParity(LONGLONG ms) const
 {
-    return int(int64_t(FramesPerSecond() * double(ms) * 2 * 0.001) % 2 != 0);
+    return int(SaturatedInt64(FramesPerSecond() * double(ms) * 2 * 0.001) % 2 != 0);
 }
 
 bool CJpegVideoStream::CanDecodeAs(DWORD format) const
@@ -268,7 +268,7 @@ HRESULT CJpegVideoStream::GetVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLO
     if (SUCCEEDED(hr)) {
         *frame = result;
         if (duration && FramesPerSecond() > 0)
-            *duration = LONGLONG(1000.0 / FramesPerSecond());
+            *duration = SaturatedInt64(1000.0 / FramesPerSecond());
     }
     return hr;
 }

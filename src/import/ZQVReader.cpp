@@ -625,7 +625,7 @@ HRESULT CJpegVideoStream::GetStreamTime(DWORD which, DWORD timeFormat, LONGLONG*
     } else if (which == 2) {
         const double fps = FramesPerSecond();
         const double end = fps > 0 ? double(NumVideoFrames()) / fps * 1000.0 : 0.0;
-        *time = end > 0 ? LONGLONG(end) : 0;
+        *time = end > 0 ? SaturatedInt64(end) : 0;
     } else {
         hr = E_FAIL;
     }

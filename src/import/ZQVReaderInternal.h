@@ -17,6 +17,20 @@
 class CZQVFileInfo;
 struct MemJpegCodec;
 
+// A time or frame number computed from a header's frame rate, which a
+// damaged file may make zero, tiny or huge: out-of-range values saturate,
+// a NaN gives 0.
+inline int64_t SaturatedInt64(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    if (value <= -9.2e18)
+        return INT64_MIN;
+    return int64_t(value);
+}
+
 class CJpegVideoStream final : public VideoStream,
                                public IZQStatus,
                                public IZQBasicAudioReader,
