@@ -4,6 +4,7 @@
 #include "export/ZqvExport.h"
 
 #include "TestSupport.h"
+#include "core/DebugFlags.h"
 #include "import/MemJpeg.h"
 #include "import/Riff64.h"
 #include "import/VideoStream.h"
@@ -499,4 +500,28 @@ TEST_F(ZqvReader, AFileBeingCapturedIsReadThroughTheWritersTableAsItGrows)
     }
     GetVideoStreamServices().GetCaptureWriter = nullptr;
     ASSERT_EQ(writer->CloseWriter(), S_OK);
+}
+
+TEST_F(ZqvReader, TheFrameStampSwitchDrawsATextStampIntoRecordedFrames)
+{
+    Configure(160, 120, 0, 1);
+    const std::string path = dir / "stamped.zqv";
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    const std::vector<BYTE> grey = Picture(160, 120, kGrey, kGrey);
+    Write(0, grey);
+    ProgramDebugFlags() |= DEBUG_FRAME_STAMPS;
+    Write(40, grey);
+    ProgramDebugFlags() &= ~DEBUG_FRAME_STAMPS;
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    ExpectColour(MeanColour(Header(grey), 0, 16), kGrey, "the caller's picture is left as it was");
+
+    Reader r;
+    ASSERT_EQ(r.video->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, 0), S_OK);
+    ASSERT_EQ(r.video->BeginFrameRead(0, 0, 0), S_OK);
+    ExpectColour(MeanColour(r.FrameAt(0), 0, 16), kGrey, "without the switch");
+    const Rgb stamped = MeanColour(r.FrameAt(40), 0, 16);
+    EXPECT_LT(stamped[2], kGrey[2] - 20) << "the stamp's dark box and yellow text in the top rows";
+    ExpectColour(MeanColour(r.FrameAt(40), 60, 120), kGrey, "the rest of the picture");
+    r.video->EndFrameRead();
+    r.video->ExitVideoStream();
 }
