@@ -445,8 +445,18 @@ void FillDibRectColor(const BITMAPINFOHEADER* h, BYTE* bits, COLORREF color, con
     const BYTE b = static_cast<BYTE>(color >> 16), g = static_cast<BYTE>(color >> 8), r = static_cast<BYTE>(color);
     const int bpp = BytesPerPixel(h);
     ForEachRowSpan(h, bits, ClipToBitmap(h, rect), [&](BYTE* p, int n, LONG) {
-        for (int i = 0; i < n; i += bpp)
-            p[i] = b, p[i + 1] = g, p[i + 2] = r;
+        if (bpp == 4) { // the alpha bytes stay
+            for (int i = 0; i < n; i += bpp)
+                p[i] = b, p[i + 1] = g, p[i + 2] = r;
+            return;
+        }
+        if (n < bpp)
+            return;
+        p[0] = b, p[1] = g, p[2] = r;
+        // The row doubles its filled part: a few block copies instead of a
+        // store per byte.
+        for (int filled = bpp; filled < n; filled *= 2)
+            std::memcpy(p + filled, p, static_cast<size_t>(std::min(filled, n - filled)));
     });
 }
 

@@ -76,8 +76,12 @@ void ScalarAddSaturate(BYTE* d, const BYTE* s, int32_t bytes)
 TEV_VECTOR_CLONES
 void VectorAddSaturate(BYTE* __restrict d, const BYTE* __restrict s, int32_t bytes)
 {
-    for (int32_t i = 0; i < bytes; ++i)
-        d[i] = static_cast<BYTE>(std::min(d[i] + s[i], 255));
+    // Written as a wrapped sum that stops at 255, the form the compiler
+    // turns into packed byte instructions.
+    for (int32_t i = 0; i < bytes; ++i) {
+        const BYTE sum = static_cast<BYTE>(d[i] + s[i]);
+        d[i] = sum < d[i] ? BYTE(255) : sum;
+    }
 }
 
 void ScalarCrossFade(BYTE* d, const BYTE* s, int32_t bytes, uint32_t n, uint32_t sv)

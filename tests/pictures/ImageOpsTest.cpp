@@ -61,4 +61,28 @@ TEST(ImageOpsTest, DistortionMapsKeepTheCentreAndRemapThroughThem)
     EXPECT_EQ(d.bytes, s.bytes);
 }
 
+TEST(ImageOpsTest, FillingARectangleTouchesOnlyItsPixelsAndKeepsAlpha)
+{
+    for (WORD bits : {24, 32}) {
+        // 7 pixels wide: 24-bit rows carry padding that must stay.
+        const int w = 7, h = 3, bpp = bits / 8, row = (w * bpp + 3) & ~3;
+        std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(row) * h);
+        const auto before = [](int at) { return static_cast<BYTE>(at * 7 + 1); }; // every byte its own value
+        for (size_t i = sizeof(BITMAPINFOHEADER); i < dib.size(); ++i)
+            dib[i] = before(static_cast<int>(i - sizeof(BITMAPINFOHEADER)));
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+        *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+        BYTE* pixels = dib.data() + sizeof(BITMAPINFOHEADER);
+        const RECT rect{1, 1, 6, 2};
+        FillDibRectColor(header, pixels, 0x332211, &rect); // red 0x11, green 0x22, blue 0x33
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < row; ++x) {
+                const int pixel = x / bpp, channel = x % bpp;
+                const bool inside = y == 1 && pixel >= 1 && pixel < 6 && channel < 3;
+                const BYTE expected = inside ? BYTE(0x33 - 0x11 * channel) : before(y * row + x);
+                EXPECT_EQ(pixels[y * row + x], expected) << bits << " bits, row " << y << ", byte " << x;
+            }
+    }
+}
+
 } // namespace

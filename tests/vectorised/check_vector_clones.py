@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when an AVX2 clone of a hot loop holds no 8-wide float instruction.
+"""Fails when an AVX2 clone of a hot loop holds no 256-bit vector arithmetic.
 
 The mix kernels are compiled twice (target_clones): for the baseline and for
 AVX2. A compiler or flag change can leave the AVX2 clone a scalar loop that
 runs no faster than the baseline, silently. This reads the disassembly of the
 given static libraries and checks every function named "[clone .avx2]" for a
-packed single-precision instruction on a ymm register.
+packed single-precision instruction (sample loops) or a packed integer one
+(pixel loops) on a ymm register.
 
 Usage: check_vector_clones.py <objdump> <library.a>...
 """
@@ -16,6 +17,8 @@ import sys
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 # vmulps, vaddps, vcvtdq2ps, vcvtps2dq, vblendvps, vmaxps... on a ymm register.
 PACKED_FLOAT = re.compile(r"\sv\w*ps\w*\s.*%ymm")
+# vpaddb, vpsubusb, vpmullw, vpblendvb, vpshufb... on a ymm register.
+PACKED_INTEGER = re.compile(r"\svp(?!ermq|ermd|broadcast)\w+\s.*%ymm")
 
 
 def clones(objdump, library):
@@ -42,7 +45,7 @@ def main(argv):
     for library in libraries:
         for name, body in clones(objdump, library):
             checked += 1
-            if not any(PACKED_FLOAT.search(line) for line in body):
+            if not any(PACKED_FLOAT.search(line) or PACKED_INTEGER.search(line) for line in body):
                 scalar.append(f"{library}: {name}")
     for s in scalar:
         print(f"not vectorised: {s}")
