@@ -573,10 +573,40 @@ void CZQTreeItemTree::SortList(HTLITEM parent, const std::function<int(HTLITEM, 
     items.reserve(static_cast<size_t>(parent->children.count));
     for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling())
         items.push_back(child);
-    std::sort(items.begin(), items.end(), [&](HTLITEM a, HTLITEM b) { return compare(a, b) < 0; });
+    // Stable: items without data compare equal to every other, which is no
+    // strict order, and std::sort may then run past the range.
+    std::stable_sort(items.begin(), items.end(), [&](HTLITEM a, HTLITEM b) { return compare(a, b) < 0; });
     ListInit(&parent->children);
     for (HTLITEM item : items)
         ListAddTail(&parent->children, item);
+}
+
+void CZQTreeItemTree::SortListByColumnText(HTLITEM parent, const char* column, bool ascending)
+{
+    // Each item's column text is asked for once per sort, not per comparison.
+    struct Keyed {
+        HTLITEM item;
+        std::string text;
+    };
+    std::vector<Keyed> items;
+    items.reserve(static_cast<size_t>(parent->children.count));
+    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
+        char buffer[1024];
+        buffer[0] = '\0';
+        UINT format = 0x800;
+        if (child->data)
+            m_textCallback(child->data, buffer, sizeof buffer, column, &format);
+        items.push_back({child, buffer});
+    }
+    std::stable_sort(items.begin(), items.end(), [ascending](const Keyed& a, const Keyed& b) {
+        if (!a.item->data || !b.item->data)
+            return false;
+        const int order = strcasecmp(a.text.c_str(), b.text.c_str());
+        return ascending ? order < 0 : order > 0;
+    });
+    ListInit(&parent->children);
+    for (const Keyed& k : items)
+        ListAddTail(&parent->children, k.item);
 }
 
 int CZQTreeItemTree::SortChildrenEx(HTLITEM parent, bool ascending, bool recursive, int)
@@ -605,27 +635,20 @@ int CZQTreeItemTree::SortChildrenByColumnEx(HTLITEM parent, int column, bool asc
     parent = Resolve(parent);
     char key[16];
     std::snprintf(key, sizeof key, "%d", column);
-    const auto byColumn = [&](HTLITEM a, HTLITEM b) {
-        if (!a || !b || !a->data || !b->data)
+    const auto byData = [&](HTLITEM a, HTLITEM b) {
+        if (!a->data || !b->data)
             return 0;
-        int order = 0;
-        if (compare) {
-            order = compare(a->data, b->data, column);
-        } else {
-            char first[1024] = {}, second[1024] = {};
-            UINT format = 0x800;
-            m_textCallback(a->data, first, sizeof first, key, &format);
-            format = 0x800;
-            m_textCallback(b->data, second, sizeof second, key, &format);
-            order = strcasecmp(first, second);
-        }
+        const int order = compare(a->data, b->data, column);
         return ascending ? order : -order;
     };
     for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
         HTLITEM first = child->FirstChild();
         if (!first || !first->data)
             continue;
-        SortList(child, byColumn);
+        if (compare)
+            SortList(child, byData);
+        else
+            SortListByColumnText(child, key, ascending);
         if (recursive)
             SortChildrenByColumnEx(child, column, ascending, true, compare);
     }

@@ -198,6 +198,7 @@ private:
     HTLITEM NextInPreOrder(HTLITEM item, HTLITEM within, bool descend) const;
     bool DescendsInDisplayWalk(HTLITEM item) const;
     void SortList(HTLITEM parent, const std::function<int(HTLITEM, HTLITEM)>& compare);
+    void SortListByColumnText(HTLITEM parent, const char* column, bool ascending);
     static void CopyText(HTLITEM item, const char* text);
 
     TreeItemTreeHost m_noHost;
