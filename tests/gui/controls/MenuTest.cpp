@@ -88,6 +88,13 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
     menu.SetItemText(0, MF_BYPOSITION, 1, "");
     menu.GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, "Nuovo progetto") << "no change without the flag or with an empty text";
+
+    menu.RemoveItem(0xE100, MF_BYCOMMAND);
+    EXPECT_EQ(menu.GetMenuItemCount(), 6u);
+    EXPECT_EQ(menu.GetMenuItemID(0), 0xE101u);
+    menu.DeleteAllItems();
+    EXPECT_EQ(menu.GetMenuItemCount(), 0u);
+    EXPECT_EQ(menu.GetMenuString(0, text, MF_BYPOSITION), 0) << "no item object answers";
 }
 
 TEST(SkinnedMenu, CopiedMenuKeepsStatesAndItsSubmenuSharesTheLook)
