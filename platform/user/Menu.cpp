@@ -1070,6 +1070,28 @@ BOOL SetMenuDefaultItem(HMENU handle, UINT position, UINT byPosition)
     return TRUE;
 }
 
+UINT GetMenuDefaultItem(HMENU handle, UINT byPosition, UINT flags)
+{
+    Guard guard(Table().mutex);
+    Menu* menu = FindMenu(handle);
+    if (!menu)
+        return static_cast<UINT>(-1);
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        if (!(item.state & MF_DEFAULT))
+            continue;
+        if ((item.state & (MF_GRAYED | MF_DISABLED)) && !(flags & GMDI_USEDISABLED))
+            return static_cast<UINT>(-1);
+        if (item.subMenu && (flags & GMDI_GOINTOPOPUPS)) {
+            const UINT inner = GetMenuDefaultItem(item.subMenu, byPosition, flags);
+            if (inner != static_cast<UINT>(-1))
+                return inner;
+        }
+        return byPosition ? static_cast<UINT>(i) : item.id;
+    }
+    return static_cast<UINT>(-1);
+}
+
 BOOL HiliteMenuItem(HWND window, HMENU handle, UINT position, UINT flags)
 {
     {

@@ -112,6 +112,12 @@ HMENU GetSubMenu(HMENU menu, int position);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+constexpr UINT GMDI_USEDISABLED = 0x1;
+constexpr UINT GMDI_GOINTOPOPUPS = 0x2;
+// The default item's id (or position), -1 when there is none. A disabled
+// default counts only with GMDI_USEDISABLED; with GMDI_GOINTOPOPUPS a
+// default submenu entry answers its own submenu's default when it has one.
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 BOOL HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT flags);
 BOOL GetMenuInfo(HMENU menu, MENUINFO* info);
 BOOL SetMenuInfo(HMENU menu, const MENUINFO* info);

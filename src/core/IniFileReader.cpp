@@ -563,6 +563,21 @@ bool CZQIniFileReader::CopyEntry(const char* section, int index, char* keyBuffer
     return false;
 }
 
+bool CZQIniFileReader::FindFirstWrittenKey(const char* section, char* keyBuffer, char* valueBuffer, int size)
+{
+    const std::string name = HeaderName(section ? section : "");
+    for (const auto& s : Model->Sections) {
+        if (s.Name != name || s.Entries.empty())
+            continue;
+        const auto first = std::min_element(s.Entries.begin(), s.Entries.end(),
+                                            [](const IniEntry& a, const IniEntry& b) { return a.Line < b.Line; });
+        CopyOut(first->Key, keyBuffer, size);
+        CopyOut(first->Value, valueBuffer, size);
+        return true;
+    }
+    return false;
+}
+
 bool CZQIniFileReader::FindFirstKey(const char* section, char* keyBuffer, char* valueBuffer, int size)
 {
     if (!CopyEntry(section, 0, keyBuffer, valueBuffer, size))

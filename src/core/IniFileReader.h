@@ -68,6 +68,9 @@ public:
 
     bool FindFirstKey(const char* section, char* keyBuffer, char* valueBuffer, int size);
     bool FindNextKey(const char* section, char* keyBuffer, char* valueBuffer, int size);
+    // The key that stands first in the file (the cursor keys above follow
+    // the sorted order); false for a missing or empty section.
+    bool FindFirstWrittenKey(const char* section, char* keyBuffer, char* valueBuffer, int size);
     bool HasSection(const char* section);
     int GetMemorySize();
 

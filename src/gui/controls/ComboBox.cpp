@@ -312,7 +312,7 @@ void CZQ_ComboBox::SetTextColors(COLORREF text, COLORREF selected, COLORREF disa
     if (!IsMenuStyle())
         return;
     if (m_menu) {
-        m_menu->SetTextColors(text, selected);
+        m_menu->SetItemTextColors(text, selected);
         if (disabled != static_cast<COLORREF>(-1))
             m_menu->SetDisabledTextColor(disabled);
     }
@@ -325,7 +325,7 @@ void CZQ_ComboBox::SetBackgroundColors(COLORREF background, COLORREF selected)
     m_background = background;
     m_selectedBackground = selected;
     if (IsMenuStyle() && m_menu)
-        m_menu->SetItemColors(background, selected);
+        m_menu->SetBackgroundColors(background, selected);
 }
 
 void CZQ_ComboBox::SetFont(const LOGFONT* font)
@@ -336,7 +336,7 @@ void CZQ_ComboBox::SetFont(const LOGFONT* font)
     m_font.CreateFontIndirect(font);
     if (IsMenuStyle()) {
         if (m_menu)
-            m_menu->SetFont(font);
+            m_menu->SetFont(*font);
         if (m_button)
             m_button->SetFont(font, 15, false);
         return;
@@ -610,7 +610,7 @@ void CZQ_ComboBox::ShowDropDownMenu()
     } else {
         NotifyMenuCommand(command);
     }
-    m_menu->RemoveAllItems();
+    m_menu->DeleteAllItems();
 }
 
 void CZQ_ComboBox::CopyExtraMenuItems()
@@ -622,7 +622,7 @@ void CZQ_ComboBox::CopyExtraMenuItems()
         char text[kCaptionText] = {};
         ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
         if (HMENU sub = ::GetSubMenu(menu, i))
-            m_menu->AppendSubMenu(CMenu::FromHandle(sub), text);
+            m_menu->AddSubMenu(sub, text);
         else
             m_menu->AppendItem(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION), ::GetMenuItemID(menu, i),
                                text);
@@ -737,7 +737,7 @@ bool CZQ_ComboBox::OnQueryMove(const CZQ_Sender&, int x, int y)
 void CZQ_ComboBox::OnDraw(const CZQ_Sender&, CDC* dc, RECT* rect)
 {
     if (!(m_comboFlags & ZQCB_BUTTON_PICTURE) || !dc || !rect || !m_menu ||
-        !(m_menu->GetMenuFlags() & ZQM_FLG_CUSTOM_PICTURES) || m_menu->GetPictureCount() == 0)
+        !(m_menu->GetStyle() & ZQM_FLG_CUSTOM_PICTURES) || m_menu->GetPictureCount() == 0)
         return;
     const auto selected = static_cast<uint32_t>(CComboBox::GetCurSel());
     const CZQ_DIB* picture = m_menu->GetPicture(selected % m_menu->GetPictureCount());

@@ -28,7 +28,7 @@ void DeleteBrush(HBRUSH& brush)
 
 CZQ_Edit::CZQ_Edit(CZQ_Static* ownerStatic, unsigned flags, unsigned extendedFlags)
     : m_flags(flags), m_extendedFlags(extendedFlags), m_ownerStatic(ownerStatic),
-      m_staticTextColor(GetSysColor(COLOR_BTNTEXT)), m_staticBackground(GetSysColor(COLOR_BTNFACE)),
+      m_staticTextColor(GetSysColor(COLOR_BTNTEXT)), m_staticBackground(GetButtonFaceColor()),
       m_levelColor(GetSysColor(COLOR_BTNFACE))
 {
     InitGenericOptions(&m_frameOptions);

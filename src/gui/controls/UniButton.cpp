@@ -1,6 +1,7 @@
 #include "gui/controls/UniButton.h"
 
 #include "gui/controls/ColorChooser.h"
+#include "gui/core/GuiLibrary.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include "gui/controls/AnimatedIcon.h"
 #include "gui/controls/DrawnControl.h"
-#include "gui/controls/DropDownContainer.h"
+#include "gui/controls/DropDownContainerOpener.h"
 #include "gui/controls/GuiAnimation.h"
 #include "gui/controls/UniButtonGUIBase.h"
 #include "gui/core/TextControlTemplates.h"

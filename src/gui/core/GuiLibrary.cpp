@@ -16,12 +16,14 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 int g_libraryFlags = 0;
-bool g_glassFrame = false;
+bool g_vistaDialogs = false;
+bool g_guiAnimations = false;
 CZQStringAndIntTable* g_flagTable = nullptr;
 CZQ_DIBList* g_dibList = nullptr;
 CZQTimerObject* g_timerObject = nullptr;
@@ -37,10 +39,14 @@ LOGFONT& DefaultLogFont()
 {
     static LOGFONT font = [] {
         LOGFONT lf{};
-        lf.lfHeight = -11;
+        lf.lfHeight = 10;
         lf.lfWeight = FW_NORMAL;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        std::strcpy(lf.lfFaceName, "Tahoma");
+        lf.lfCharSet = ANSI_CHARSET;
+        lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+        lf.lfQuality = ANTIALIASED_QUALITY;
+        lf.lfPitchAndFamily = DEFAULT_PITCH;
+        std::strcpy(lf.lfFaceName, "Arial");
         return lf;
     }();
     return font;
@@ -110,7 +116,7 @@ bool InitGuiLibrary(const GuiLibraryInit& init)
     lf.lfCharSet = init.charSet;
     SetDefaultLogFont(&lf);
     if ((init.flags & 0x2) && IsGlassCapableSystem())
-        EnableGlassFrame(true);
+        EnableVistaDialogs(true);
 
     CString path = init.folder + init.file;
     if (path.IsEmpty())
@@ -230,11 +236,17 @@ void SetDefaultLogFont(const LOGFONT* font)
         DefaultLogFont() = *font;
 }
 
-bool EnableGlassFrame(bool on)
-{
-    bool previous = g_glassFrame;
-    g_glassFrame = on;
-    return previous;
-}
+bool EnableVistaDialogs(bool on) { return std::exchange(g_vistaDialogs, on); }
 
-bool IsGlassFrameEnabled() { return g_glassFrame; }
+bool AreVistaDialogsEnabled() { return g_vistaDialogs; }
+
+bool EnableGuiAnimations(bool on) { return std::exchange(g_guiAnimations, on); }
+
+bool AreGuiAnimationsEnabled() { return g_guiAnimations; }
+
+COLORREF GetButtonFaceColor()
+{
+    // Taken once: later changes of the system colours are not followed.
+    static const COLORREF colour = ::GetSysColor(COLOR_BTNFACE);
+    return colour;
+}

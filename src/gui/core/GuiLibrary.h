@@ -54,11 +54,15 @@ void ShowDlgItems(CWnd* parent, int show, int id, ...);
 bool IsRectInsideDib(const CZQ_DIBBase* dib, const RECT* r);
 bool FitRectToDib(RECT* dst, const CZQ_DIBBase* dib, const RECT* src);
 
-// The library's default LOGFONT and its glass-frame switch (read by the
-// composite controls and the dialog designer).
+// The library's default LOGFONT (10 high, Arial, antialiased) and the
+// switches the controls and the dialog designer read; each Enable answers
+// the previous setting. Both switches are off until switched on.
 void GetDefaultLogFont(LOGFONT* out);
 void SetDefaultLogFont(const LOGFONT* font);
-bool EnableGlassFrame(bool on); // the previous value
-
-// Called by the frame windows when they draw their borders (not built yet).
-bool IsGlassFrameEnabled();
+bool EnableVistaDialogs(bool on);
+bool AreVistaDialogsEnabled();
+// The picture animations of the skinned buttons.
+bool EnableGuiAnimations(bool on);
+bool AreGuiAnimationsEnabled();
+// The system's button-face colour as it was at program start.
+COLORREF GetButtonFaceColor();

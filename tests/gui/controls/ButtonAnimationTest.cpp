@@ -4,6 +4,7 @@
 #include "ControlFixture.h"
 
 #include "gui/controls/UniButton.h"
+#include "gui/core/GuiLibrary.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 

@@ -104,7 +104,11 @@ namespace tev::test {
 bool WriteScreenPng(const char* path, RECT area)
 {
     PumpMessages();
-    const ScreenImage& screen = ComposeScreen();
+    return WriteImagePng(path, ComposeScreen(), area);
+}
+
+bool WriteImagePng(const char* path, const ScreenImage& screen, RECT area)
+{
     area.left = std::max<LONG>(area.left, 0);
     area.top = std::max<LONG>(area.top, 0);
     area.right = std::min<LONG>(area.right, screen.width);

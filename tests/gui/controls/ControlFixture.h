@@ -5,6 +5,7 @@
 
 #include "gui/core/DIB.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Compositor.h"
 
 #include <memory>
 #include <vector>
@@ -46,5 +47,7 @@ COLORREF PixelAt(int x, int y);
 int CountColor(RECT area, COLORREF colour);
 // Writes the composed screen's rectangle to a PNG file (for looking at).
 bool WriteScreenPng(const char* path, RECT area);
+// The same for a screen composed earlier (kept while a modal loop ran).
+bool WriteImagePng(const char* path, const ScreenImage& screen, RECT area);
 
 } // namespace tev::test

@@ -1,0 +1,98 @@
+// A tree list of 100,000 items: inserting them, and sorting the children of
+// a group by a column through the column-text callback, next to a plain
+// std::sort of the same column texts and a memcpy of a full-HD frame.
+#include "gui/composite/TreeItemTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 100000;
+
+// A pseudo-random order of the values, the same every run.
+std::vector<DWORD_PTR> Values()
+{
+    std::vector<DWORD_PTR> values(kItems);
+    uint32_t state = 12345;
+    for (auto& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = (state >> 8) % 1000000 + 1;
+    }
+    return values;
+}
+
+void ColumnText(DWORD_PTR data, char* buffer, int size, const char*, UINT*)
+{
+    std::snprintf(buffer, static_cast<size_t>(size), "clip %07lu.mp4", static_cast<unsigned long>(data));
+}
+
+void BM_TreeListInsert(benchmark::State& state)
+{
+    const auto values = Values();
+    for (auto _ : state) {
+        CZQTreeItemTree tree;
+        for (DWORD_PTR v : values)
+            tree.InsertDataItem(v, nullptr, TLI_LAST);
+        benchmark::DoNotOptimize(tree.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_TreeListInsert)->Unit(benchmark::kMillisecond);
+
+void BM_TreeListSortByColumn(benchmark::State& state)
+{
+    const auto values = Values();
+    CZQTreeItemTree tree;
+    tree.SetTextCallback(&ColumnText);
+    HTLITEM group = tree.InsertTextItem("group", nullptr, nullptr);
+    for (DWORD_PTR v : values)
+        tree.InsertDataItem(v, group, TLI_LAST);
+    bool ascending = true;
+    for (auto _ : state) {
+        tree.SortChildrenByColumn(nullptr, 1, ascending, false);
+        ascending = !ascending;
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_TreeListSortByColumn)->Unit(benchmark::kMillisecond);
+
+// The reference: the column texts made once and sorted with std::sort.
+void BM_StdSortOfTheTexts(benchmark::State& state)
+{
+    const auto values = Values();
+    std::vector<std::string> texts;
+    for (DWORD_PTR v : values) {
+        char buffer[64];
+        ColumnText(v, buffer, sizeof buffer, "1", nullptr);
+        texts.emplace_back(buffer);
+    }
+    bool ascending = true;
+    for (auto _ : state) {
+        std::sort(texts.begin(), texts.end(), [ascending](const std::string& a, const std::string& b) {
+            const int order = strcasecmp(a.c_str(), b.c_str());
+            return ascending ? order < 0 : order > 0;
+        });
+        ascending = !ascending;
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_StdSortOfTheTexts)->Unit(benchmark::kMillisecond);
+
+void BM_FrameMemcpy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(1920 * 1080, 0x336699), to(1920 * 1080);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond);
+
+} // namespace

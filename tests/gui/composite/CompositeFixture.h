@@ -1,0 +1,11 @@
+// What the composite-control tests share: a plain window class for owners
+// and openers, and a message pump that runs each message through the
+// windows' own key translation first, as the program's loop does.
+#pragma once
+
+namespace tev::test {
+
+const char* PlainWindowClass();
+void Pump();
+
+} // namespace tev::test
