@@ -226,6 +226,11 @@ struct VideoServices {
     bool (*GetObjectTransition)(ProjektInfo*, PlayListEntry*, int32_t* length, int32_t* type, int32_t* sub) = nullptr;
     void (*ShowVideoFrameAt)(ProjektInfo*, int32_t position, bool cached) = nullptr;
     void (*ReleaseTrackVideoPlugin)(SampleInfo*) = nullptr;
+    // The plug-in state and host record of an object: released when it is
+    // freed, copied with it; and a plug-in source project's record.
+    void (*ReleaseObjectVfxPlugin)(PlayListEntry*) = nullptr;
+    void (*CopyObjectVfxPlugin)(PlayListEntry* target, const PlayListEntry* source) = nullptr;
+    void (*ReleaseProjectVfxPlugin)(ProjektInfo*) = nullptr;
     void (*FlushVideoFrameCache)() = nullptr;
 
     // The object geometry, which the old size and position interpretation

@@ -195,6 +195,7 @@ void FreePlayListEntry(PlayListEntry* o, bool unlinked)
         o->ple_Buffers[i] = nullptr;
     }
     FreeObjectColorTable(o);
+    Call(GetVideoServices().ReleaseObjectVfxPlugin, o);
     Call(GetEffectServices().ReleaseObjectResources, o);
     Call(GetEffectServices().ReleaseObjectAudioFX, o);
     FreeAllRubberCurves(o);
@@ -264,6 +265,9 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
         Call(GetEffectServices().CloneObjectAudioFX, target, source);
     }
     target->ple_Interface = nullptr;
+    target->ple_VfxPlugin = nullptr;
+    target->ple_FxHostRecord = nullptr;
+    Call(GetVideoServices().CopyObjectVfxPlugin, target, source);
     target->ple_ColorTable = nullptr;
     CopyObjectColorTable(target, source);
     target->ple_WorkRecord = nullptr;

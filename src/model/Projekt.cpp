@@ -271,6 +271,7 @@ void DeleteProjekt(ProjektInfo* p)
         SaveProjekt(p, 0);
     Call(GetShellServices().ReleaseProjektResources, p);
     Call(GetImportServices().ReleaseReaderData, p);
+    Call(GetVideoServices().ReleaseProjectVfxPlugin, p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

@@ -639,6 +639,8 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample)
     }
     FreeObjectList(&sample->si_PlayListEntryList, &sample->si_PlayListEntryCount);
     FreeObjectList(&sample->si_ParkedList, &sample->si_ParkedCount);
+    if (sample->si_EffectCallRecord)
+        Call(GetVideoServices().ReleaseTrackVideoPlugin, sample);
     if (GetViewServices().DeleteTempDC &&
         (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] || sample->si_TempBitmap[2])) {
         GetViewServices().DeleteTempDC(sample->si_TempDC, nullptr);

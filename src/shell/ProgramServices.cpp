@@ -10,6 +10,7 @@
 #include "export/ExportInstall.h"
 #include "video/SourceFrames.h"
 #include "video/VideoEffects.h"
+#include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
@@ -94,6 +95,7 @@ void InstallServiceTables()
     InstallImportServices();
     InstallVideoSourceServices();
     InstallVideoEffectServices();
+    InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
     InstallExportServices();
@@ -104,6 +106,7 @@ void RemoveServiceTables()
     RemoveExportServices();
     RemoveEditingServices();
     RemoveProjectFileServices();
+    RemoveVfxPluginServices();
     RemoveVideoEffectServices();
     RemoveVideoSourceServices();
     RemoveImportServices();

@@ -730,26 +730,113 @@ void SetOffsetTotal(PlayListEntry* object, int32_t position, int32_t id, double 
 
 } // namespace
 
+namespace {
+
+DoubleRect CurrentRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                       double outputAspect)
+{
+    return GetObjectDestQuad(object, arrangement, position, output, outputAspect, SOURCE_RECT_UNROUNDED, 0);
+}
+
+// The x (units of the placement width) and y (of its height, upwards) that
+// put the current rectangle's left or top edge on the wanted value.
+double WantedX(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output, double aspect,
+               double left)
+{
+    const DoubleRect r = CurrentRect(object, arrangement, position, output, aspect);
+    const RECT placement = ComputeObjectPlacement(object, arrangement, output, 0);
+    const double pw = placement.right - placement.left;
+    const double centre = (r.left + r.right) / 2 + (left - r.left);
+    return (centre - (placement.left + pw / 2)) / pw;
+}
+
+double WantedY(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output, double aspect,
+               double top)
+{
+    const DoubleRect r = CurrentRect(object, arrangement, position, output, aspect);
+    const RECT placement = ComputeObjectPlacement(object, arrangement, output, 0);
+    const double ph = placement.bottom - placement.top;
+    const double centre = (r.top + r.bottom) / 2 + (top - r.top);
+    return ((placement.top + ph / 2) - centre) / ph;
+}
+
+// The curve point at the position that makes static plus curve reach the total.
+void SetOffsetPoint(PlayListEntry* object, int32_t position, int32_t id, double wanted)
+{
+    const EffectParts p = ReadEffect(object, position, id);
+    const int32_t value = static_cast<int32_t>(std::lround(wanted * 32767)) - (p.staticOn ? p.staticValue : 0);
+    RubberSetPointValue(object, id, position, std::clamp(value, -32768, 32767));
+}
+
+// Scales the curve point at the position by wanted / current size. A point
+// at -32768 (size 0) is left out while the current size is measured.
+void SetFactorPoint(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output, double aspect,
+                    int32_t id, double wanted)
+{
+    const bool horizontal = id == RFX_WIDTH;
+    auto size = [&] {
+        const DoubleRect r = CurrentRect(object, arrangement, position, output, aspect);
+        return horizontal ? r.right - r.left : r.bottom - r.top;
+    };
+    const EffectParts p = ReadEffect(object, position, id);
+    double pointFactor = p.curveOn ? EffectValueToFactor(p.curveValue) : 1.0;
+    const bool collapsed = p.curveOn && p.curveValue == -32768;
+    if (collapsed) {
+        RubberSetPassive(object, id);
+        pointFactor = 1.0;
+    }
+    const double current = size();
+    if (collapsed)
+        RubberSetActive(object, id);
+    if (Near(current, 0.0))
+        return;
+    const double factor = pointFactor * wanted / current;
+    RubberSetPointValue(object, id, position, std::clamp(EffectValueToPoint(factor), -32768, 32767));
+}
+
+} // namespace
+
+void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                       double outputAspect, double left)
+{
+    if (object && !IsEmptySize(output))
+        SetOffsetTotal(object, position, RFX_X_POSITION,
+                       WantedX(object, arrangement, position, output, outputAspect, left));
+}
+
+void SetObjectYForTop(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                      double outputAspect, double top)
+{
+    if (object && !IsEmptySize(output))
+        SetOffsetTotal(object, position, RFX_Y_POSITION,
+                       WantedY(object, arrangement, position, output, outputAspect, top));
+}
+
 void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                                double outputAspect, double left, double top, double width, double height)
 {
     if (!object || IsEmptySize(output) || width <= 0 || height <= 0)
         return;
-    auto current = [&] {
-        return GetObjectDestQuad(object, arrangement, position, output, outputAspect, SOURCE_RECT_UNROUNDED, 0);
-    };
-    DoubleRect r = current();
+    DoubleRect r = CurrentRect(object, arrangement, position, output, outputAspect);
     SetFactorForSize(object, RFX_WIDTH, r.right - r.left, width);
-    r = current();
+    r = CurrentRect(object, arrangement, position, output, outputAspect);
     SetFactorForSize(object, RFX_HEIGHT, r.bottom - r.top, height);
-    const RECT placement = ComputeObjectPlacement(object, arrangement, output, 0);
-    const double pw = placement.right - placement.left, ph = placement.bottom - placement.top;
-    r = current();
-    const double centreX = (r.left + r.right) / 2 + (left - r.left);
-    SetOffsetTotal(object, position, RFX_X_POSITION, (centreX - (placement.left + pw / 2)) / pw);
-    r = current();
-    const double centreY = (r.top + r.bottom) / 2 + (top - r.top);
-    SetOffsetTotal(object, position, RFX_Y_POSITION, ((placement.top + ph / 2) - centreY) / ph);
+    SetObjectXForLeft(object, arrangement, position, output, outputAspect, left);
+    SetObjectYForTop(object, arrangement, position, output, outputAspect, top);
+}
+
+void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                              double outputAspect, const DoubleRect& rect)
+{
+    const double width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (!object || IsEmptySize(output) || width <= 0 || height <= 0)
+        return;
+    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
+    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
+    SetOffsetPoint(object, position, RFX_X_POSITION,
+                   WantedX(object, arrangement, position, output, outputAspect, rect.left));
+    SetOffsetPoint(object, position, RFX_Y_POSITION,
+                   WantedY(object, arrangement, position, output, outputAspect, rect.top));
 }
 
 void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,

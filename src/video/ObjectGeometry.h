@@ -119,6 +119,14 @@ void SetObjectCropRect(PlayListEntry* object, const RECT& rect);
 void FitObjectCropToAspect(PlayListEntry* object, double frameAspect);
 void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                                double outputAspect, double left, double top, double width, double height);
+// The x or y value alone that puts the object's left or top edge there.
+void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                       double outputAspect, double left);
+void SetObjectYForTop(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                      double outputAspect, double top);
+// As SetObjectSizePosFromScale, with curve points at the position.
+void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                              double outputAspect, const DoubleRect& rect);
 void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,
                                       int32_t position, double left, double top, double width, double height);
 void ResetObjectSizePosEffects(PlayListEntry* object);

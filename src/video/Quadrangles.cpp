@@ -26,8 +26,8 @@ DPoint CentreOr(DPoint centre, const DoubleRect& bounds)
     return centre;
 }
 
-// Stretches x (factor above 1) or y (below 1) by the output's aspect, or
-// undoes it.
+} // namespace
+
 void CorrectForAspect(Quad* q, double f, bool undo)
 {
     for (DPoint& p : q->p) {
@@ -37,8 +37,6 @@ void CorrectForAspect(Quad* q, double f, bool undo)
             p.y = undo ? p.y * f : p.y / f;
     }
 }
-
-} // namespace
 
 double Pi()
 {

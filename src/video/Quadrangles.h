@@ -65,6 +65,9 @@ bool Has3DCorners(const PlayListEntry* object);
 
 DPoint RotatePoint(DPoint point, double angle, DPoint centre);
 Quad QuadOfRect(const DoubleRect& r);
+// Stretches x by f when f > 1, y by 1 / f when f < 1 (square pixels of the
+// displayed picture); undo reverses it.
+void CorrectForAspect(Quad* q, double f, bool undo);
 Quad RotateQuad(const Quad& q, double angle, DPoint centre = {NO_CENTRE, NO_CENTRE});
 Quad RotateRectToQuad(const DoubleRect& r, double angle, DPoint centre = {NO_CENTRE, NO_CENTRE});
 DoubleRect RotateRectQuarter(const DoubleRect& r, int code, DPoint centre = {NO_CENTRE, NO_CENTRE});

@@ -192,6 +192,31 @@ void DoLeadColorFX(const FxFrame& f, const FxCall& call)
     }
 }
 
+void BuildColorCorrectionTables(int32_t level, int32_t angle, BYTE tables[3][256])
+{
+    // A tint towards the hue of the angle, as strong as the level.
+    const double theta = angle / 32768.0 * 3.14159265358979323846, strength = (level + 32768) / 65535.0 * 64;
+    const double offsets[3] = {strength * std::cos(theta + 2.0943951023931953),
+                               strength * std::cos(theta - 2.0943951023931953), strength * std::cos(theta)};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            tables[c][i] = ClampByte(i + offsets[c]);
+}
+
+void BuildBrightGammaTable(CColorLookupTable* table, int32_t value, int32_t gammaType)
+{
+    // Gamma x 100 from 25 to 400 over the value range.
+    const int32_t gamma = static_cast<int32_t>(std::lround(100.0 * std::pow(2.0, value / 16384.0)));
+    switch (gammaType & 0x70) {
+    case 0x10: table->Build(ColorTableType::GammaBright, gamma, 223, 48); break;
+    case 0x20: table->Build(ColorTableType::GammaBright, gamma, 128, 32); break;
+    case 0x30: table->Build(ColorTableType::GammaBright, gamma, 32, 48); break;
+    default: table->Build(ColorTableType::Gamma, gamma); break;
+    }
+}
+
+int32_t EffectValueToTableRange(int32_t v) { return ToTableRange(v); }
+
 void DoColorCorrectionFX(const FxFrame& f, const FxCall& call)
 {
     PlayListEntry* o = call.object;
@@ -206,14 +231,8 @@ void DoColorCorrectionFX(const FxFrame& f, const FxCall& call)
         level = std::clamp(level, -32768, 32767);
         angle = std::clamp(angle, -32768, 32767);
         EffectTimerScope timer("RFX_CLRCORR_LEVEL", call.requestFlags);
-        // A tint towards the hue of the angle, as strong as the level.
-        const double theta = angle / 32768.0 * 3.14159265358979323846, strength = (level + 32768) / 65535.0 * 64;
-        BYTE tables[3][256]; // blue, green, red
-        const double offsets[3] = {strength * std::cos(theta + 2.0943951023931953),
-                                   strength * std::cos(theta - 2.0943951023931953), strength * std::cos(theta)};
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 256; ++i)
-                tables[c][i] = ClampByte(i + offsets[c]);
+        BYTE tables[3][256];
+        BuildColorCorrectionTables(level, angle, tables);
         ApplyColorTables24(f.header, f.bits, tables[0], tables[1], tables[2]);
     }
     if (call.SwitchedOn(FX_COLOR_COMPRESSION)) {
@@ -265,15 +284,7 @@ void DoBrightContrastGammaFX(const FxFrame& f, const FxCall& call)
     CColorLookupTable table;
     if (call.Active(FX_BRIGHT_GAMMA)) {
         EffectTimerScope timer("FX_BRIGHT_GAMMA", call.requestFlags);
-        // Gamma x 100 from 25 to 400 over the value range.
-        const int32_t gamma = static_cast<int32_t>(
-            std::lround(100.0 * std::pow(2.0, call.Value(FX_BRIGHT_GAMMA) / 16384.0)));
-        switch (o->ple_FXValues[FX_GAMMA_TYPE] & 0x70) {
-        case 0x10: table.Build(ColorTableType::GammaBright, gamma, 223, 48); break;
-        case 0x20: table.Build(ColorTableType::GammaBright, gamma, 128, 32); break;
-        case 0x30: table.Build(ColorTableType::GammaBright, gamma, 32, 48); break;
-        default: table.Build(ColorTableType::Gamma, gamma); break;
-        }
+        BuildBrightGammaTable(&table, call.Value(FX_BRIGHT_GAMMA), o->ple_FXValues[FX_GAMMA_TYPE]);
         table.Apply(f.header, f.bits);
     }
     if (call.Active(RFX_BRIGHTNESS)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+class CColorLookupTable;
 class CPerfTimer;
 
 // One call's view of an object's effects.
@@ -75,6 +76,13 @@ void DoRGBShift(const FxFrame& frame, const FxCall& call);
 void DoLeadColorFX(const FxFrame& frame, const FxCall& call);
 void DoColorCorrectionFX(const FxFrame& frame, const FxCall& call);
 void DoBrightContrastGammaFX(const FxFrame& frame, const FxCall& call);
+// The tables these effects use, also handed to an output device: the
+// colour correction's blue, green and red tables, the gamma table of
+// FX_BRIGHT_GAMMA with its type (FX_GAMMA_TYPE), and a 16-bit value as the
+// -255..255 parameter of the brightness and contrast tables.
+void BuildColorCorrectionTables(int32_t level, int32_t angle, BYTE tables[3][256]);
+void BuildBrightGammaTable(CColorLookupTable* table, int32_t value, int32_t gammaType);
+int32_t EffectValueToTableRange(int32_t value);
 
 // Stylising and temporal effects.
 void DoEchoFX(const FxFrame& frame, const FxCall& call);

@@ -41,6 +41,8 @@ VideoEngineSettings& GetVideoEngineSettings();
 void LoadVideoEngineSettings(const char* iniPath);
 void SetMaxBitmapPixels(int64_t limit);
 
+struct FxEffectCallRecord;
+
 class CVideoEngine {
 public:
     static CVideoEngine* Create(ProjektInfo* project, int32_t position, const VideoFrameInfo& request, uint32_t flags,
@@ -93,6 +95,12 @@ private:
                                       HRESULT* code);
     // An entry's frame made ready for a cross fade (TRANSITION_* needs); null when none.
     IZQVideoFrame* GetFrameForCrossFade(CVideoListEntry* entry, uint32_t needs);
+    // The same for a plug-in transition; a missing side is a black frame of the request.
+    IZQVideoFrame* GetFrameForTransition(CVideoListEntry* entry, uint32_t needs);
+    IZQVideoFrame* GetFrameForTransitionOrBlank(CVideoListEntry* entry, uint32_t needs);
+    bool NeedsAlphaForVfx(CVideoListEntry* lower, CVideoListEntry* upper, FxEffectCallRecord* record);
+    CVideoListEntry* StoreVfxMixResult(CVideoListEntry* lower, IZQVideoFrame* a, CVideoListEntry* upper,
+                                       IZQVideoFrame* b, FxEffectCallRecord* record);
     HRESULT ApplyCurrentTrackCorrection();
     HRESULT EnsureWritableResult();
     bool CurrentTrackHasPictureCorrection() const;

@@ -651,6 +651,8 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
 {
     if (!f || !*f)
         return E_INVALIDARG;
+    if (device && (gpuFlags & GpuDevice))
+        return ResizePosRotateGPU(f);
     BITMAPINFOHEADER* sh = (*f)->GetFormat();
     if (!sh || sh->biCompression != BI_RGB || sh->biBitCount != 24)
         return 1;
@@ -980,6 +982,8 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
 
 HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
 {
+    if (device && (gpuFlags & GpuSingleFX))
+        return DoFXGpu(f);
     if (!*f || !(*f)->GetFormat())
         return E_INVALIDARG;
     requestFlags |= 1;
@@ -1009,6 +1013,8 @@ HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
 
 HRESULT CVideoListEntry::DoSingleFX(IZQVideoFrame** f, uint32_t requestFlags)
 {
+    if (device && (gpuFlags & GpuFade))
+        return GpuSetFade();
     if (!NeedsVideoLevel(object, track, EnginePosition()) || !AllowsSingleFX(requestFlags))
         return 1;
     if (!*f || !(*f)->GetFormat())

@@ -5,6 +5,7 @@
 
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
+#include "video/VfxPluginInterfaces.h"
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"
 
@@ -43,6 +44,12 @@ enum VideoEntryFlag : uint32_t {
     CrossFadeRight = 0x800000,
     CrossFadeLeft = 0x1000000,
 };
+
+// GPU flags (CVideoListEntry::gpuFlags): what the output device does for the entry.
+constexpr uint32_t GpuDevice = 0x1;   // rendered by the device
+constexpr uint32_t GpuFade = 0x2;     // the device applies the fade
+constexpr uint32_t GpuSingleFX = 0x4; // the device applies the colour effects
+constexpr uint32_t GpuAltTarget = 0x100;
 
 // Results of the render road.
 constexpr HRESULT VE_FRAME_PENDING = static_cast<HRESULT>(0x60000002);
@@ -110,6 +117,21 @@ public:
     bool ownsObjectCopy = false;
     uint32_t serial;
     uint32_t gpuFlags = 0;
+    // The output device that renders the entry (the engine's; no reference
+    // of its own), its render target and its largest frame (0, 0: any).
+    IZQVFXDevice* device = nullptr;
+    GUID gpuTarget = VFX_TARGET_SINGLE;
+    SIZE deviceMaxFrame{0, 0};
+
+    // The device's share of the render road: the placement (source rectangle
+    // and quadrangle), the background, the colour effects, the fade and the
+    // picture flag. Without device each does nothing; the last two answer E_FAIL.
+    HRESULT ResizePosRotateGPU(IZQVideoFrame** frame);
+    HRESULT GpuSendBackground();
+    HRESULT DoFXGpu(IZQVideoFrame** frame);
+    HRESULT GpuSetFade();
+    HRESULT GpuSetFlag9();
+    SIZE GetGpuMaxFrameSize() const { return deviceMaxFrame; }
 
 private:
     IZQVideoFrame* GetFrameTimed(uint32_t readMode);
@@ -163,6 +185,20 @@ struct PictureBuffers;
 HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,
                          PictureBuffers* picture, RECT* rect);
 // A new frame in the entry's destination format holding a copy of the frame.
+// The effect ids the device applies (query of its effect set); empty without device.
+CEffFlags GetGpuEffectSet(IZQVFXDevice* device);
+// Both sides halved together while either exceeds the largest size (0, 0: no limit).
+SIZE GpuReducedSize(SIZE size, SIZE largest);
+// The device's parameter record.
+struct GpuParameterRecord {
+    uint32_t size; // 24 on the devices' original platform
+    uint32_t dataSize;
+    uint32_t kind;
+    uint32_t subKind;
+    uint32_t id;
+    void* data;
+};
+
 IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* frame, const char* file, int line);
 
 // Writable copies: a read-only frame (flag word not 0) is replaced by a copy

@@ -432,16 +432,3 @@ CVideoListEntry* CVideoEngine::MixAlphaTransition(CVideoListEntry* lower, CVideo
     result->flags |= NeedsBackground;
     return lower ? lower : result;
 }
-
-CVideoListEntry* CVideoEngine::MixVfxTransition(CVideoListEntry* lower, CVideoListEntry* t, CVideoListEntry* upper,
-                                                HRESULT* code)
-{
-    if (!t || !t->object || !IsGeneratedMedium(t->object) || !t->track || (!lower && !upper)) {
-        *code = E_INVALIDARG;
-        return nullptr;
-    }
-    // Without a plug-in host no effect call record exists for the track: the
-    // caller falls back to a cross fade.
-    *code = E_NOTIMPL;
-    return nullptr;
-}

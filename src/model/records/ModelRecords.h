@@ -368,6 +368,9 @@ struct ProjektInfo : ListNode {
     int32_t pi_OutputRouting;                         // 1: every track plays on every output device
     void** pi_AudioFX;                                // the master's two effect slots (arrangements)
     int32_t pi_AudioFXCount;
+    // A video plug-in's source project: its description, library and entry
+    // (video/VfxPluginHost.h), freed by ReleaseProjectVfxPlugin.
+    void* pi_VfxPlugin;
 };
 
 // Project flags (pi_Flags).
@@ -512,6 +515,9 @@ struct SampleInfo : ListNode {
     float si_EqBands[3][4]; // equaliser bands 1..3 (16 bytes each)
     uint8_t si_EchoSettings[28];
     uint8_t si_CompressorSettings[116];
+    // The track's current effect call record of a plug-in transition mix,
+    // freed by ReleaseTrackVideoPlugin.
+    void* si_EffectCallRecord;
 };
 
 // Sample and track flags (si_Flags; a track's flags 1 in the project files).
@@ -733,6 +739,17 @@ struct PlayListEntry : ListNode {
     // clip-effect and the image-effect slot (projectfiles/AppliedEffectFiles.h;
     // freed and copied with the object through ProjectFileServices).
     AppliedEffectFile* ple_AppliedEffectFiles[2];
+
+    // Video plug-ins: the object's plug-in state and effect host record, both
+    // owned by the object (video/VfxPluginHost.h, video/FxHostRecord.h), and
+    // the transition data of plug-in transitions: the direction bits
+    // (PLE_TRANSITION_*), the second word (bit 0x40000000: the in/out pair
+    // is set) and the pair.
+    void* ple_VfxPlugin;
+    void* ple_FxHostRecord;
+    uint32_t ple_TransitionFlags;
+    uint32_t ple_TransitionFlags2;
+    int32_t ple_TransitionPair[2];
 };
 
 // Still-picture roll (ple_RollFlags).

@@ -1,0 +1,138 @@
+// An entry handing its placement, background, colour effects and fade to an
+// output device: a recording device sees the calls in their order.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "model/EffectValues.h"
+#include "pictures/VideoFrame.h"
+#include "pictures/VideoFrameInfo.h"
+#include "video/VideoListEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class RecordingDevice final : public IZQVFXDevice {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Begin(GUID, uint32_t, GUID, uint32_t, uint32_t) override { return Log("begin"); }
+    HRESULT End(GUID, uint32_t) override { return Log("end"); }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT SetValue(GUID target, GUID, GUID, uint32_t kind, uint32_t sub, int64_t value) override
+    {
+        EXPECT_TRUE(target == VFX_TARGET_SINGLE);
+        return Log("value " + std::to_string(kind) + "/" + std::to_string(sub) + "=" + std::to_string(value));
+    }
+    HRESULT Parameter(GUID, GUID, GUID, uint32_t mode, uint32_t, void* data) override
+    {
+        auto* r = static_cast<GpuParameterRecord*>(data);
+        if (mode == 2 && r->subKind == 11) {
+            static_cast<uint32_t*>(r->data)[0] = effects;
+            return S_OK;
+        }
+        if (r->kind == 5) {
+            const int32_t* rect = static_cast<const int32_t*>(r->data);
+            return Log("rect " + std::to_string(rect[2]) + "x" + std::to_string(rect[3]));
+        }
+        return Log("param " + std::to_string(r->kind) + "/" + std::to_string(r->subKind) + " id " +
+                   std::to_string(r->id) + " " + std::to_string(r->dataSize));
+    }
+    HRESULT SubmitFrame(GUID, uint32_t, GUID, IZQVideoFrame*) override { return Log("frame"); }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT SetAllocator(GUID, IZQVideoAllocator*, uint32_t) override { return S_OK; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT FetchResult(GUID, uint32_t, IZQVideoFrame**) override { return E_NOTIMPL; }
+
+    std::string log;
+    uint32_t effects = 0;
+
+private:
+    HRESULT Log(const std::string& text)
+    {
+        log += text + ";";
+        return S_OK;
+    }
+};
+
+TEST(GpuSizes, FramesAreHalvedUntilTheyFitTheDevice)
+{
+    struct Case {
+        SIZE size, largest, expected;
+    };
+    const Case cases[] = {{{4000, 3000}, {2048, 2048}, {2000, 1500}},
+                          {{5000, 1000}, {2048, 2048}, {1250, 250}},
+                          {{1920, 1080}, {2048, 2048}, {1920, 1080}},
+                          {{8000, 8000}, {0, 0}, {8000, 8000}}};
+    for (const Case& c : cases) {
+        const SIZE r = GpuReducedSize(c.size, c.largest);
+        EXPECT_EQ(r.cx, c.expected.cx) << c.size.cx;
+        EXPECT_EQ(r.cy, c.expected.cy) << c.size.cx;
+    }
+}
+
+class GpuEntryTest : public ModelFixture {};
+
+TEST_F(GpuEntryTest, WithoutDeviceNothingIsSent)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_VIDEO);
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    EXPECT_EQ(entry.GpuSetFade(), E_FAIL);
+    EXPECT_EQ(entry.GpuSetFlag9(), E_FAIL);
+    EXPECT_EQ(entry.GpuSendBackground(), 1);
+    EXPECT_EQ(entry.DoFXGpu(nullptr), 1);
+    EXPECT_FALSE(GetGpuEffectSet(nullptr).Any());
+}
+
+TEST_F(GpuEntryTest, TheDeviceGetsPlacementBackgroundEffectsAndFadeInOrder)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_VIDEO);
+    for (int32_t id : {RFX_BRIGHTNESS, RFX_CONTRAST, FX_COLOR_BACKGROUND, FX_COLOR_BORDER}) {
+        SFXSetActive(o, id);
+        o->ple_FXValues[id] = 1000;
+    }
+    RecordingDevice device;
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    entry.device = &device;
+    entry.deviceMaxFrame = SIZE{2048, 2048};
+    entry.fadeWeight = 128;
+    entry.effects.Set(RFX_SATURATION);
+    VideoFrameInfo info{};
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{4000, 3000}, -1.0, 0);
+    IZQVideoFrame* frame = CreateVideoFrame(info, 0, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    ASSERT_EQ(entry.ResizePosRotateGPU(&frame), 1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetFrameSize().cx, 2000); // halved to fit the device
+    EXPECT_EQ(device.log, "rect 2000x1500;param 9/6 id 0 64;value 7/107=1000;");
+    device.log.clear();
+    entry.DoFXGpu(&frame);
+    EXPECT_EQ(device.log, "param 9/8 id 12 256;param 9/8 id 15 256;value 7/13=0;param 4/27 id 0 4;");
+    device.log.clear();
+    entry.GpuSetFade();
+    entry.GpuSetFlag9();
+    EXPECT_EQ(device.log, "value 2/0=128;value 9/0=1;");
+    device.effects = (1u << RFX_BRIGHTNESS) | (1u << RFX_SATURATION);
+    const CEffFlags set = GetGpuEffectSet(&device);
+    EXPECT_TRUE(set.IsSet(RFX_BRIGHTNESS));
+    EXPECT_TRUE(set.IsSet(RFX_SATURATION));
+    EXPECT_FALSE(set.IsSet(RFX_CONTRAST));
+    frame->Release();
+}
+
+TEST_F(GpuEntryTest, AStillPictureOnWhiteAsksForAWhiteBackground)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_TITLE);
+    o->ple_VideoFXFlags[0] = MIX_BRIGHT_KEY;
+    RecordingDevice device;
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    entry.device = &device;
+    entry.GpuSendBackground();
+    EXPECT_EQ(device.log, "value 18/107=16777215;");
+}
+
+} // namespace
