@@ -4,6 +4,7 @@
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
 #include "editing/ObjectColors.h"
+#include "editing/SourceAudio.h"
 #include "editing/TemplateSlots.h"
 
 #include "projectfiles/ProjectEntryPoints.h"
@@ -26,6 +27,12 @@ void InstallEditingServices()
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
+    GetDocumentServices().RunBlockCommand = [](ProjektInfo* project, int32_t command) {
+        ProcessRequest request;
+        request.project = project;
+        request.command = command;
+        return ProcessSelectedObjectsAudio(request, true);
+    };
 }
 
 void RemoveEditingServices()
@@ -36,4 +43,5 @@ void RemoveEditingServices()
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetDocumentServices().RunBlockCommand = nullptr;
 }

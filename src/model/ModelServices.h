@@ -81,6 +81,9 @@ struct DocumentServices {
     void (*NotifyArrangementSelectors)() = nullptr;
     void (*RefreshExplorerUsedFiles)() = nullptr;
     void (*UpdateCaptionTexts)() = nullptr;
+    // A block command of the document on the arrangement's marked (selected)
+    // objects, such as 32817: render their effects into their samples.
+    int (*RunBlockCommand)(ProjektInfo*, int32_t command) = nullptr; // 0
 };
 
 // Filled by playback, the transport and the export engine (not built yet).
