@@ -124,6 +124,11 @@ public:
             (void)ReadSetCurvePoint(&effects.curves, &effects.curveCount, ck, m_path, m_file, context);
             break;
         }
+        case FOURCC_LIST:
+            // The object's audio effect slots go onto the target as they are.
+            if (ck.fccType == FORM_AUFX)
+                return Call(GetObjectExtraServices().LoadObjectAudioEffects, true, m_file, ck, m_target, m_movie);
+            return true;
         default: return true;
         }
         read = true;
