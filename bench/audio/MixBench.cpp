@@ -1,6 +1,7 @@
 // Speed of the mix kernels and the device conversion, each next to a plain
 // scalar loop and a memcpy of the same bytes in the same run; and the
-// real-time factor of a whole 32-track mixdown on one core.
+// real-time factor of a whole 32-track mixdown on one core, and of the
+// mixdown into a wave file against sox -m of the same tracks.
 #include "audio/MixHooks.h"
 #include "tests/support/MixServices.h"
 #include "audio/MixKernels.h"
@@ -11,6 +12,8 @@
 #include "audio/PlayUnitBuffers.h"
 #include "audio/ShapeKernels.h"
 #include "MemorySample.h"
+#include "TestSupport.h"
+#include "audio/Mixdown.h"
 
 #include <benchmark/benchmark.h>
 #if defined(__SSE__)
@@ -20,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -280,6 +285,18 @@ bool BenchCurve(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>&
     return !points.empty();
 }
 
+// A plain 16-bit stereo PCM wave file.
+void WriteWave16(const std::string& path, const std::vector<int16_t>& frames, int32_t rate)
+{
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const auto bytes = static_cast<uint32_t>(frames.size() * 2);
+    std::ofstream out(path, std::ios::binary);
+    out << "RIFF" << u32(36 + bytes) << "WAVEfmt " << u32(16) << u16(1) << u16(2) << u32(uint32_t(rate))
+        << u32(uint32_t(rate) * 4) << u16(4) << u16(16) << "data" << u32(bytes);
+    out.write(reinterpret_cast<const char*>(frames.data()), bytes);
+}
+
 // The arrangement above, ready to be mixed block by block. The dither
 // generator is seeded first, so that every run renders the same samples.
 class MixDownArrangement {
@@ -339,6 +356,25 @@ public:
     MixDownArrangement& operator=(const MixDownArrangement&) = delete;
 
     bool Ready() const { return ready_; }
+    ProjektInfo* Project() { return &project_; }
+    // Each track's objects laid into a 16-bit stereo wave file of the
+    // arrangement's length (no curves, no fades): the inputs of sox -m.
+    std::vector<std::string> WriteTrackWaves(const std::string& folder) const
+    {
+        std::vector<std::string> paths;
+        for (const auto& track : tracks_) {
+            std::vector<int16_t> frames(2 * static_cast<size_t>(kLength), 0);
+            for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+                for (const auto& sample : samples_)
+                    if (&sample->info == o->ple_SI)
+                        std::copy(sample->data.begin(), sample->data.end(),
+                                  frames.begin() + 2 * static_cast<ptrdiff_t>(o->ple_StartZeit));
+            }
+            paths.push_back(folder + "/track" + std::to_string(paths.size()) + ".wav");
+            WriteWave16(paths.back(), frames, kRate);
+        }
+        return paths;
+    }
     // Mixes the next block; the device buffer it filled, or null on a failure.
     const int16_t* NextBlock()
     {
@@ -378,6 +414,39 @@ void BM_MixDown32Tracks(benchmark::State& state)
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_MixDown32Tracks)->Unit(benchmark::kMicrosecond);
+
+// The whole arrangement rendered into a wave file by the mixdown, against
+// sox mixing the 32 tracks' waves (the same samples at the same places) into
+// one file in the same run; both as real-time factors of wall time.
+void BM_MixdownToWave32Tracks(benchmark::State& state)
+{
+    MixDownArrangement mix;
+    tev::test::TempDir temp;
+    const std::string path = (temp.Path() / "mix.wav").string();
+    mix.Project()->pi_FrameRate = 25.0;
+    for (auto _ : state)
+        if (MixdownToWaveFile(mix.Project(), path.c_str(), kLength, false, 0) != 1)
+            state.SkipWithError("mixdown failed");
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLength / kRate,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixdownToWave32Tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SoxMix32Tracks(benchmark::State& state)
+{
+    MixDownArrangement mix;
+    tev::test::TempDir temp;
+    std::vector<std::string> argv{"sox", "-m"};
+    for (const std::string& input : mix.WriteTrackWaves(temp.Path().string()))
+        argv.push_back(input);
+    argv.push_back((temp.Path() / "sox.wav").string());
+    for (auto _ : state)
+        if (tev::test::RunCommand(argv).exitCode != 0)
+            state.SkipWithError("sox -m failed");
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLength / kRate,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SoxMix32Tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Not a speed figure: a fingerprint (FNV-1a over every 16-bit device buffer
 // of 2000 blocks, about four passes of the looping arrangement) shown as the

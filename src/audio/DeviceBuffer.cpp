@@ -150,7 +150,7 @@ int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, 
 {
     if (auto* master = GetMixEffectServices().RunMasterSourceChain) {
         bool ok = false;
-        if (master(unit, mixBuffer, position, frames, frameOffset, &ok))
+        if (master(unit, playState, mixBuffer, position, frames, frameOffset, unitIndex, &ok))
             return ok ? 1 : 0;
     }
     return MixAllTracks(unit, playState, mixBuffer, trackBuffer, objectBuffer, position, frames, frameOffset,

@@ -30,7 +30,7 @@ void ConvertMixToDevice(PlayState* playState, void* deviceBuffer, const float* m
 void ReverseDeviceFrames(int typeCode, void* buffer, int32_t count, int channels);
 void RequestStopIfPlaying(ProjektInfo* project);
 
-// Called by the master effect chain (not built yet): the unprocessed mix it
+// Called by the master source chain: the unprocessed mix it
 // pulls, `bytes` of format 6 or 7 from *sourcePosition on, in device-buffer
 // chunks, reversed when not forward. 1, or -1 for an unknown format code.
 int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, int32_t bytes, int formatCode,

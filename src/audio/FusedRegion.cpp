@@ -25,11 +25,13 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
     if (object->ple_DxChain || (object->ple_PlayFlags & PLE_PLAY_SILENT) ||
         (object->ple_Flags & (PLE_MUTED | PLE_LOOP_INIT)))
         return false;
-    if (GetMixEffectServices().ReadThroughSourceChain || object->ple_Balance != 0.0f)
+    if (object->ple_Balance != 0.0f)
         return false;
-    if (GetMixEffectServices().RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX &&
-        object->ple_AudioFX[1])
-        return false;
+    const MixEffectServices& effects = GetMixEffectServices();
+    for (int32_t slot = 0; slot < std::min(object->ple_AudioFXCount, 2); ++slot)
+        if (object->ple_AudioFX && object->ple_AudioFX[slot] &&
+            (slot == 0 ? effects.ReadThroughSourceChain != nullptr : effects.RunObjectOutputChain != nullptr))
+            return false;
     auto* activeCurve = GetModelMixServices().GetActiveCurve;
     if (!activeCurve)
         return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+struct PlayState;
 struct PlayUnit;
 
 struct MixCurvePoint {
@@ -90,14 +91,16 @@ struct MixEffectServices {
     // none and is read directly. *ok receives the read's success.
     bool (*ReadThroughSourceChain)(PlayUnit*, PlayListEntry*, SampleInfo* track, float* buffer, int32_t frames,
                                    int32_t position, bool* ok) = nullptr;
+    // The object's slots after its source chain.
     void (*RunObjectOutputChain)(PlayListEntry*, float* buffer, int32_t frames) = nullptr;
     void (*StopObjectChains)(PlayListEntry*) = nullptr;    // LocalPlayStop of every slot
     bool (*HasActiveTailEffect)(PlayListEntry*) = nullptr; // switched-on reverb or echo: false
     void (*ProcessDxChain)(void* chain, float* buffer, int32_t frames) = nullptr;
     void (*ReleaseDxChain)(void** chain) = nullptr; // resets a plug-in chain variable
     // The master source chain; false: the project has none (mixed directly).
-    bool (*RunMasterSourceChain)(PlayUnit*, float* mix, int32_t position, int32_t frames, int32_t frameOffset,
-                                 bool* ok) = nullptr;
+    bool (*RunMasterSourceChain)(PlayUnit*, PlayState*, float* mix, int32_t position, int32_t frames,
+                                 int32_t frameOffset, int unitIndex, bool* ok) = nullptr;
+    // The master slots after the master source chain.
     void (*RunMasterOutputChain)(ProjektInfo*, float* mix, int32_t frames) = nullptr;
     void (*StopProjectChains)(ProjektInfo*) = nullptr; // all slots of the master and the objects
     double (*GetMasterTempoFactor)() = nullptr;        // 1.0
@@ -121,6 +124,9 @@ struct MixerConsoleServices {
     void (*PostPeakPosition)(int32_t position, int32_t left, int32_t right, int32_t trackIndex) = nullptr;
     void (*MixerConsoleShowProject)(ProjektInfo*) = nullptr;
     void (*PreviewControlAction)(int action) = nullptr;
+    // The mixer project's track for an arrangement track index: its number
+    // and name; false when the mixer has no such track.
+    bool (*GetMixerTrack)(int32_t trackIndex, int32_t* number, char* name, int size) = nullptr;
 };
 
 // Filled by the MIDI engine (not built yet): tracks' MIDI objects are played

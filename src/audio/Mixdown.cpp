@@ -6,6 +6,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "audio/SamplePages.h"
+#include "audio/VPointer.h"
 #include "audio/WaveFile.h"
 #include "core/Logger.h"
 #include "core/RecordFields.h"
@@ -100,42 +101,61 @@ void RestoreTrackMuteSolo(ProjektInfo* project, bool forget)
     });
 }
 
-int MixToOpenWaveFile(ProjektInfo* project, HMMIO file, const char*, int32_t length, bool mono, int32_t start)
+bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int32_t bufferFrames,
+                        FunctionRef<bool(const int16_t* frames, int32_t count)> write)
 {
-    if (!project || !file)
-        return 0;
+    if (!project || length <= 0 || bufferFrames <= 0)
+        return false;
     ForcedPlayState forced(project);
     CloseAllPlayUnits();
-    const int32_t n = std::min(project->pi_Size, length);
-    if (n <= 0 || project->pi_FrameRate <= 0.0)
-        return 0;
-    const int32_t from = start < 0 ? 0 : start;
     project->RangeInfo.ri_Left = from;
-    project->RangeInfo.ri_Right = from + n;
+    project->RangeInfo.ri_Right = from + length;
     SetPlayingProject(project);
     project->pi_PlayMode = (project->pi_PlayMode | kPlayOnce) & ~kPlayBackwards;
     WriteAllPagesForProject(project);
-    // One video frame of sound per buffer.
-    const auto frames = static_cast<int32_t>(project->pi_Periods / project->pi_FrameRate);
     PlayUnit unit{};
-    if (frames <= 0 || !AllocatePlayUnitBuffers(&unit, frames, 1, 2))
-        return 0;
+    if (!AllocatePlayUnitBuffers(&unit, bufferFrames, 1, 2)) {
+        DetachPlayingProject();
+        return false;
+    }
     unit.pu_Project = project;
     unit.pu_IsMainUnit = true;
     unit.pu_PlayFlags = kPlayOnce;
     unit.pu_Channels = 2;
-    for (auto* t = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); t; t = NextEntry(t))
-        ++unit.pu_EndTrack;
+    ForEachTrack(project, [&](SampleInfo*) { ++unit.pu_EndTrack; });
     unit.pu_Position = unit.pu_RangeStart = from;
-    unit.pu_RangeEnd = from + n;
+    unit.pu_RangeEnd = from + length;
     Call(GetMixEffectServices().StartPlaybackEffects, project, &unit, 0);
-    auto samples = static_cast<int64_t>(n / MixHookMasterTempoFactor());
-    std::vector<int16_t> left;
+    // A master tempo plays the range in fewer or more frames.
+    auto samples = static_cast<int64_t>(length / MixHookMasterTempoFactor());
     bool ok = true;
-    while (ok && samples > 0) {
-        ok = ProduceBuffer(&unit, true, 0) != 0;
-        const auto* buffer = static_cast<const int16_t*>(unit.pu_Buffers[unit.pu_CurrentBuffer]);
-        const auto count = static_cast<int32_t>(std::min<int64_t>(samples, unit.pu_BufferFrames));
+    StartGlobalProgressRes(0, samples / bufferFrames, 1544, 0, 1, 0);
+    for (int64_t step = 1; ok && samples > 0; ++step) {
+        ok = ProduceBuffer(&unit, true, 0) != 0 &&
+             write(static_cast<const int16_t*>(unit.pu_Buffers[unit.pu_CurrentBuffer]),
+                   static_cast<int32_t>(std::min<int64_t>(samples, unit.pu_BufferFrames)));
+        samples -= unit.pu_BufferFrames;
+        if (UpdateProgress(step, false) != 0)
+            ok = false;
+    }
+    EndProgress();
+    Call(GetMixEffectServices().StopPlaybackEffects, project, 0);
+    FreePlayUnitBuffers(&unit);
+    DetachPlayingProject();
+    return ok;
+}
+
+int MixToOpenWaveFile(ProjektInfo* project, HMMIO file, const char*, int32_t length, bool mono, int32_t start)
+{
+    if (!project || !file)
+        return 0;
+    const int32_t n = std::min(project->pi_Size, length);
+    if (n <= 0 || project->pi_FrameRate <= 0.0)
+        return 0;
+    // One video frame of sound per buffer.
+    const auto frames = static_cast<int32_t>(project->pi_Periods / project->pi_FrameRate);
+    std::vector<int16_t> left;
+    RenderProjectRange(project, start < 0 ? 0 : start, n, frames, [&](const int16_t* buffer, int32_t count) {
         const void* out = buffer;
         LONG bytes = count * 4;
         if (mono) {
@@ -145,12 +165,8 @@ int MixToOpenWaveFile(ProjektInfo* project, HMMIO file, const char*, int32_t len
             out = left.data();
             bytes /= 2;
         }
-        ok = ok && mmioWrite(file, out, bytes) == bytes;
-        samples -= unit.pu_BufferFrames;
-    }
-    Call(GetMixEffectServices().StopPlaybackEffects, project, 0);
-    FreePlayUnitBuffers(&unit);
-    DetachPlayingProject();
+        return mmioWrite(file, out, bytes) == bytes;
+    });
     return 1;
 }
 

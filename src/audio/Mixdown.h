@@ -4,6 +4,7 @@
 // states of all tracks saved, forced and brought back.
 #pragma once
 
+#include "audio/FunctionRef.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
 
@@ -20,6 +21,13 @@ void MuteAllTracks(ProjektInfo* project);
 void ClearAllSolo(ProjektInfo* project);
 void SaveTrackMuteSolo(ProjektInfo* project);
 void RestoreTrackMuteSolo(ProjektInfo* project, bool forget);
+
+// Renders frames [from, from + length) of the project through a play unit
+// of `bufferFrames` frames a buffer, as in playback (effects included),
+// handing each block of 16-bit stereo frames to `write`. False when a block
+// could not be produced or written, or the progress was cancelled.
+bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int32_t bufferFrames,
+                        FunctionRef<bool(const int16_t* frames, int32_t count)> write);
 
 // Renders `length` frames from `start` (-1: from 0) into the open data
 // chunk of a wave file, the left channel only with `mono`. 1 when the

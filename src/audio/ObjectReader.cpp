@@ -297,9 +297,11 @@ int FillObjectSourceForStretch(ObjectSourceStream* s)
     const int frameSize = s->formatCode == 6 ? 4 : (s->formatCode == 7 ? 8 : 0);
     if (!frameSize)
         return -1;
+    // At most one device buffer's frames: counted in frames, as the device
+    // buffer holds 16-bit frames and the request may be in floats.
     int32_t frames = s->bytes / frameSize;
-    if (s->unit && s->unit->pu_BufferBytes > 0 && s->unit->pu_BufferBytes < s->bytes)
-        frames = s->unit->pu_BufferBytes / frameSize;
+    if (s->unit && s->unit->pu_BufferFrames > 0 && s->unit->pu_BufferFrames < frames)
+        frames = s->unit->pu_BufferFrames;
     if (frames > 0)
         std::memset(s->target, 0, static_cast<size_t>(frames) * frameSize);
     s->markers.clear();

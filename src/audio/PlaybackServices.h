@@ -37,6 +37,9 @@ struct PlaybackHostServices {
     bool (*IsOutputRecording)() = nullptr;               // false
     void (*WriteOutputRecording)(PlayUnit*, const void* data, int32_t bytes) = nullptr;
     void (*FinishOutputRecording)() = nullptr;
+    // The closed recording of the play output: the user keeps, moves, loads
+    // or deletes it. Without an entry the file stays.
+    void (*KeepOutputRecording)(const char* path) = nullptr;
     // The DirectSound freeze warning; true when the user switches to wave-out.
     bool (*ShowFreezeWarning)() = nullptr; // false
     // The global progress of preloading.

@@ -5,6 +5,7 @@
 #include "audio/SampleBase.h"
 #include "audio/VPointer.h"
 #include "audiofx/EffectFactory.h"
+#include "audiofx/SourceChains.h"
 #include "core/Logger.h"
 
 #include <algorithm>
@@ -720,15 +721,21 @@ void ResetEffectsForJump(ProjektInfo* project)
 void InstallAudioEffectServices()
 {
     MixEffectServices& mix = GetMixEffectServices();
+    // Slot 0 is the source chain, pulled by the reads; the later slots
+    // process the block.
+    mix.ReadThroughSourceChain = ReadThroughSourceChain;
+    mix.RunMasterSourceChain = RunMasterSourceChain;
     mix.RunObjectOutputChain = [](PlayListEntry* object, float* buffer, int32_t frames) {
         AFXPlaySpec playSpec;
         InitPlaySpec(&playSpec, MixHookPlayingProject());
-        RunSlots(object->ple_AudioFX, object->ple_AudioFXCount, buffer, frames, playSpec);
+        if (object->ple_AudioFX && object->ple_AudioFXCount > 1)
+            RunSlots(object->ple_AudioFX + 1, object->ple_AudioFXCount - 1, buffer, frames, playSpec);
     };
     mix.RunMasterOutputChain = [](ProjektInfo* project, float* mix, int32_t frames) {
         AFXPlaySpec playSpec;
         InitMasterPlaySpec(&playSpec, project);
-        RunSlots(project->pi_AudioFX, project->pi_AudioFXCount, mix, frames, playSpec);
+        if (project->pi_AudioFX && project->pi_AudioFXCount > 1)
+            RunSlots(project->pi_AudioFX + 1, project->pi_AudioFXCount - 1, mix, frames, playSpec);
     };
     mix.StopObjectChains = [](PlayListEntry* object) {
         ForEachSlotEffect(object->ple_AudioFX, object->ple_AudioFXCount, [](CAudioEffect* e) { e->LocalPlayStop(); });
@@ -742,6 +749,8 @@ void InstallAudioEffectServices()
 void RemoveAudioEffectServices()
 {
     MixEffectServices& mix = GetMixEffectServices();
+    mix.ReadThroughSourceChain = nullptr;
+    mix.RunMasterSourceChain = nullptr;
     mix.RunObjectOutputChain = nullptr;
     mix.RunMasterOutputChain = nullptr;
     mix.StopObjectChains = nullptr;

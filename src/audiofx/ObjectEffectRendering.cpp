@@ -219,6 +219,27 @@ void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool 
         MarkChangedTracksForRedraw(project);
 }
 
+void ApplyObjectAudioFX(ProjektInfo* project, PlayListEntry* object, bool render)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP || !object || !object->ple_AudioFX ||
+        object->ple_AudioFXCount < 1)
+        return;
+    if (FindVIPOfObject(object) != project) {
+        TracePrintf("ApplyObjectAudioFX: the PLE is not in the VIP\n");
+        return;
+    }
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track)) {
+            if (o == object)
+                o->ple_Flags |= PLE_SELECTED;
+            else if (o->ple_Flags & PLE_SELECTED)
+                o->ple_Flags = (o->ple_Flags & ~PLE_SELECTED) | PLE_WAS_SELECTED;
+        }
+    Call(GetDocumentServices().RunBlockCommand, 0, project, BLOCK_COMMAND_RENDER_EFFECTS);
+    if (render)
+        RemoveObjectAudioEffects(object, project, false);
+}
+
 bool UpgradeChainEffects(CAudioEffChain* chain, int owner)
 {
     if (!chain)

@@ -14,11 +14,20 @@ class CAudioEffChain;
 
 // Object flag word bit: the object's effects are being rendered over its whole project.
 constexpr uint32_t PLE_RENDERING_WHOLE = 0x8000;
+// The document's block command that renders the marked objects' effects.
+constexpr int32_t BLOCK_COMMAND_RENDER_EFFECTS = 32817;
 
 // Renders the object's chains over every sample of the wave project: the
 // whole project with `whole`, else the object's source range clipped to the
 // project and to the object's length. False when nothing could be rendered.
 bool ApplyObjectEffectsToSamples(ProjektInfo* waveProject, PlayListEntry* object, bool whole);
+
+// Renders the object's effects into its samples through the document's
+// block command 32817, with the object as the only marked one (objects
+// marked before keep the mark in bit 10 meanwhile); with `render` the
+// effects are taken off afterwards. Nothing for a project that is no
+// arrangement, an object without slots or one that is not in the project.
+void ApplyObjectAudioFX(ProjektInfo* project, PlayListEntry* object, bool render);
 
 // Takes every effect off the object: slots, plug-in chain, the effect curves
 // of its plug-ins and its volume (back to 0 dB); its time factors stay.

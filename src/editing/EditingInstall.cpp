@@ -5,6 +5,7 @@
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
 #include "editing/ObjectColors.h"
+#include "editing/SourceAudio.h"
 #include "editing/TemplateSlots.h"
 
 #include "export/BatchExporter.h"
@@ -31,6 +32,12 @@ void InstallEditingServices()
     GetBatchServices().ImportFileIntoProject = [](const char* path, ProjektInfo* project) {
         return AddFileToArrangement(path, path, 0, 0, project, 2, 1, 0, 0, -1) != nullptr;
     };
+    GetDocumentServices().RunBlockCommand = [](ProjektInfo* project, int32_t command) {
+        ProcessRequest request;
+        request.project = project;
+        request.command = command;
+        return ProcessSelectedObjectsAudio(request, true);
+    };
 }
 
 void RemoveEditingServices()
@@ -42,4 +49,5 @@ void RemoveEditingServices()
     RemoveAlbumImport();
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetBatchServices().ImportFileIntoProject = nullptr;
+    GetDocumentServices().RunBlockCommand = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
 
+#include "audiofx/AudioFXSlots.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "model/AudioLock.h"
@@ -123,6 +124,11 @@ public:
             (void)ReadSetCurvePoint(&effects.curves, &effects.curveCount, ck, m_path, m_file, context);
             break;
         }
+        case FOURCC_LIST:
+            // The object's audio effect slots go onto the target as they are.
+            if (ck.fccType == FORM_AUFX)
+                return Call(GetObjectExtraServices().LoadObjectAudioEffects, true, m_file, ck, m_target, m_movie);
+            return true;
         default: return true;
         }
         read = true;
@@ -378,8 +384,9 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
 
     MMCKINFO form;
     if (FindRiffForm(file, FORM_AUFX, &form)) {
-        // Audio effect chains are read by the audio effect framework, which
-        // has no chain reader yet: nothing is applied.
+        // The oldest files hold only the object's audio effect settings.
+        if (Call(GetObjectExtraServices().LoadOldObjectAudioEffects, false, file, form, object, movie))
+            return 1;
         LogPrintf(2, "LoadObjectEffectsFromFile: error loading audio fx chunk\n");
         return 0;
     }
@@ -487,6 +494,20 @@ int LoadEffectFileLockedEx(PlayListEntry* object, const char* path, bool report,
         result = LoadEffectFileIntoObject(path, file, object, scaleAudio, redraw, 0);
     }
     CloseFile(file);
+    return result;
+}
+
+int LoadObjectEffectFile(const char* path, PlayListEntry* object, uint32_t options)
+{
+    HMMIO file = path && object ? OpenFile(path, MMIO_READ, true) : nullptr;
+    if (!file)
+        return 0;
+    const int result = LoadObjectEffectsFromFile(path, file, object, 1, true, true, options);
+    CloseFile(file);
+    if (result) {
+        UpdateObjectAudioChain(object, FindVIPOfObject(object));
+        MarkPlayingChainForRestart(object);
+    }
     return result;
 }
 

@@ -32,6 +32,11 @@ int LoadEffectFileLocked(PlayListEntry* object, const char* path, bool report);
 // The same with the given options.
 int LoadEffectFileLockedEx(PlayListEntry* object, const char* path, bool report, bool scaleAudio, bool redraw);
 
+// An effect file applied to the object (mode 1, the given media flags as
+// options); its audio chains are then brought to their configuration and
+// restarted. 0 when the file does not open or the load failed.
+int LoadObjectEffectFile(const char* path, PlayListEntry* object, uint32_t options);
+
 // The range a following load gives the target in place of its own start and
 // end (-1: unset); a load resets it.
 void SetPendingObjectRange(PlayListEntry* object, int32_t start, int32_t end);

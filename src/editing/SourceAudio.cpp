@@ -9,6 +9,7 @@
 #include "audio/SampleBase.h"
 #include "audio/WaveFile.h"
 #include "audio/SamplePages.h"
+#include "audio/SampleProcessing.h"
 #include "audio/VPointer.h"
 #include "core/File.h"
 #include "core/Messages.h"
@@ -106,44 +107,23 @@ bool IsStretching(int32_t command)
            command == PROCESS_RENDER_EFFECTS;
 }
 
-std::vector<float> ReadValues(SampleInfo* s, int64_t from, int64_t count)
-{
-    std::vector<float> values;
-    VPointer* r = count > 0 ? CreateVPointerForSample(s, from, VP_READ, __FILE__, __LINE__) : nullptr;
-    for (int64_t i = 0; r && i < count; ++i)
-        values.push_back(ReadSampleAsFloat(r));
-    if (r)
-        FreeVPointer(r, __FILE__, __LINE__);
-    return values;
-}
-
-void WriteValues(SampleInfo* s, int64_t from, const std::vector<float>& values)
-{
-    VPointer* w = values.empty() ? nullptr
-                                 : CreateVPointerForSample(s, from, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
-    for (size_t i = 0; w && i < values.size(); ++i)
-        WriteSampleFromFloatRounded(w, values[i]);
-    if (w)
-        FreeVPointer(w, __FILE__, __LINE__);
-}
-
 // The frames of [from, to) in reverse order, channels kept.
 void ReverseSample(SampleInfo* s, int64_t from, int64_t to)
 {
     const int64_t c = std::max(1, s->si_Channels);
-    std::vector<float> frames = ReadValues(s, from * c, std::max<int64_t>(0, to - from) * c);
+    std::vector<float> frames = ReadSampleValues(s, from * c, std::max<int64_t>(0, to - from) * c);
     if (frames.size() < size_t(2 * c))
         return;
     for (size_t a = 0, b = frames.size() - size_t(c); a < b; a += size_t(c), b -= size_t(c))
         for (int64_t k = 0; k < c; ++k)
             std::swap(frames[a + size_t(k)], frames[b + size_t(k)]);
-    WriteValues(s, from * c, frames);
+    WriteSampleValues(s, from * c, frames);
 }
 
 // The peak of the sample raised to full scale.
 void NormalizeSample(SampleInfo* s)
 {
-    std::vector<float> values = ReadValues(s, 0, s->si_Size);
+    std::vector<float> values = ReadSampleValues(s, 0, s->si_Size);
     float peak = 0;
     for (float v : values)
         peak = std::max(peak, std::fabs(v));
@@ -152,7 +132,7 @@ void NormalizeSample(SampleInfo* s)
     const float full = s->si_BytesPerSample == 1 ? 127.0f : 32767.0f;
     for (float& v : values)
         v = v * full / peak;
-    WriteValues(s, 0, values);
+    WriteSampleValues(s, 0, values);
 }
 
 // The object's effects rendered into the copy: its source as the object

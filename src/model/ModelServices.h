@@ -89,6 +89,9 @@ struct DocumentServices {
     // A command of the main window's menu (33114: a new movie, which then
     // is the current project).
     void (*SendMainWindowCommand)(UINT command) = nullptr;
+    // A block command of the document on the arrangement's marked (selected)
+    // objects, such as 32817: render their effects into their samples.
+    int (*RunBlockCommand)(ProjektInfo*, int32_t command) = nullptr; // 0
 };
 
 // Filled by playback, the transport and the export engine (not built yet).

@@ -1,5 +1,6 @@
 #include "projectfiles/EffectFiles.h"
 
+#include "core/File.h"
 #include "core/Logger.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
@@ -158,4 +159,36 @@ bool SaveMasterEffectsIntoFile(ProjektInfo* project, const char*, HMMIO file)
     if (rc)
         GetMmioErrorText(rc);
     return rc == MMSYSERR_NOERROR;
+}
+
+namespace {
+
+// The file created, handed to `write`, and closed again.
+template <class Write>
+bool WriteNewFile(const char* path, Write write)
+{
+    HMMIO file = path ? OpenFile(path, MMIO_CREATE | MMIO_READWRITE, true) : nullptr;
+    if (!file)
+        return false;
+    const bool written = write(file);
+    CloseFile(file);
+    return written;
+}
+
+} // namespace
+
+bool SaveMasterEffectFile(const char* path, ProjektInfo* project)
+{
+    return project && WriteNewFile(path, [&](HMMIO file) { return SaveMasterEffectsIntoFile(project, path, file); });
+}
+
+bool SaveObjectEffectFile(const char* path, PlayListEntry* object)
+{
+    ProjektInfo* project = object ? FindVIPOfObject(object) : nullptr;
+    SampleInfo* track = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    constexpr uint32_t kEffectFileSaveFlags = 52;
+    return track && WriteNewFile(path, [&](HMMIO file) {
+               return SaveObjectEffectsToFile(project, track, object, path, file, CK_SAFX, kEffectFileSaveFlags,
+                                              nullptr);
+           });
 }

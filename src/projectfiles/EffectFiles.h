@@ -35,3 +35,9 @@ bool SaveObjectEffectsToFile(ProjektInfo* project, SampleInfo* track, PlayListEn
                              HMMIO file, FOURCC kindId, uint32_t objectFlags, const char* subject);
 // MAFX (empty) followed by the arrangement's master audio-effect chunk.
 bool SaveMasterEffectsIntoFile(ProjektInfo* project, const char* path, HMMIO file);
+
+// The two files above created at a path: 1 written, false when the file
+// could not be created or a write failed. The object effect file (SAFX,
+// save flags 52) names the object's arrangement and its first track.
+bool SaveMasterEffectFile(const char* path, ProjektInfo* project);
+bool SaveObjectEffectFile(const char* path, PlayListEntry* object);

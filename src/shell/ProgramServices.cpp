@@ -2,6 +2,7 @@
 
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
+#include "audio/OutputRecording.h"
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
@@ -48,6 +49,7 @@ void InstallShellLinks()
         target->ple_AudioFXCount = target->ple_AudioFX ? source->ple_AudioFXCount : 0;
     };
     InstallAudioEffectServices();
+    InstallOutputRecording();
     // The effect chunks of objects and movies in the project files.
     ObjectExtraServices& extras = GetObjectExtraServices();
     extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
@@ -70,6 +72,7 @@ void RemoveShellLinks()
     GetAudioEngineServices().ShowMessageText = nullptr;
     GetShellServices().ReleaseProjektResources = nullptr;
     RemoveAudioEffectServices();
+    RemoveOutputRecording();
     EffectServices& effects = GetEffectServices();
     effects.InitMasterEffects = nullptr;
     effects.ReleaseObjectAudioFX = nullptr;

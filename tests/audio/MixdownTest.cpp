@@ -6,10 +6,17 @@
 #include "ToneArrangement.h"
 #include "audio/MixKernels.h"
 #include "audio/Mixdown.h"
+#include "audio/OutputRecording.h"
+#include "audio/PlayUnit.h"
+#include "audio/PlaybackServices.h"
+#include "audio/SampleBase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +94,55 @@ TEST_F(MixdownTest, MuteAndSoloAreSavedForcedAndBroughtBack)
     EXPECT_EQ(t1->si_Flags & (SI_MUTED | SI_TRACK_SOLO), SI_MUTED);
     EXPECT_EQ(a.tracks[2]->si_Flags & (SI_MUTED | SI_TRACK_SOLO), 0u);
     EXPECT_EQ(t0->si_OverviewState & 0x16, 0); // forgotten
+}
+
+// The play output appended to "MixToFile.wv": only for a project that asks
+// for it, never on a nearly full drive, closed into a wave file that soxi
+// reads and handed to the host.
+TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
+{
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s", temp.Path().c_str());
+    ProjektInfo project{};
+    project.pi_Periods = 44100;
+    PlayUnit unit{};
+    unit.pu_Project = &project;
+    unit.pu_Channels = 2;
+    unit.pu_SampleRate = 44100;
+    static int64_t s_free;
+    s_free = 1 << 30;
+    SetOutputRecordingFreeSpace([](const char*) { return s_free; });
+    static std::string s_kept;
+    s_kept.clear();
+    GetPlaybackHostServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
+
+    ASSERT_EQ(StartOutputRecording(&project, &unit, false), 0);
+    EXPECT_TRUE(IsOutputRecording());
+    const std::vector<int16_t> buffer(2 * 1000, 1234);
+    const auto bytes = static_cast<int32_t>(buffer.size() * 2);
+    WriteOutputRecording(&unit, buffer.data(), bytes); // the project does not ask
+    project.pi_Flags |= PI_FLAG_OUTPUT_RECORDING;
+    WriteOutputRecording(&unit, buffer.data(), bytes);
+    s_free = bytes + OUTPUT_RECORDING_RESERVE; // no room beyond the reserve
+    WriteOutputRecording(&unit, buffer.data(), bytes);
+    s_free = bytes + OUTPUT_RECORDING_RESERVE + 1;
+    WriteOutputRecording(&unit, buffer.data(), bytes);
+    FinishOutputRecording();
+    EXPECT_FALSE(IsOutputRecording());
+    const std::string path = (temp.Path() / "MixToFile.wv").string();
+    EXPECT_EQ(s_kept, path);
+    // soxi takes the type from the name.
+    const std::string wave = temp / "recording.wav";
+    std::filesystem::copy_file(path, wave);
+    EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", wave}).output, "2000\n");
+    EXPECT_EQ(tev::test::RunCommand({"soxi", "-r", wave}).output, "44100\n");
+
+    // A folder that cannot take the file: refused, nothing open.
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s",
+                  (temp.Path() / "missing").c_str());
+    EXPECT_EQ(StartOutputRecording(&project, &unit, false), -1);
+    EXPECT_FALSE(IsOutputRecording());
+    GetPlaybackHostServices().KeepOutputRecording = nullptr;
+    SetOutputRecordingFreeSpace(nullptr);
 }
 
 } // namespace

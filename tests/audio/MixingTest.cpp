@@ -36,6 +36,16 @@ namespace {
 // Mixed at 44.1 kHz.
 struct Arrangement : ToneArrangement {
     Arrangement(int trackCount, int32_t size) : ToneArrangement(trackCount, 44100, size) {}
+    // Every object gets a first effect slot, so that the mixer reads it
+    // through the source-chain hook; only the slot's presence counts here.
+    void GiveObjectsSourceChains()
+    {
+        static void* slot[1] = {slot};
+        for (const auto& o : objects) {
+            o->ple_AudioFX = slot;
+            o->ple_AudioFXCount = 1;
+        }
+    }
 };
 
 class MixingTest : public ::testing::Test {
@@ -252,6 +262,7 @@ TEST_F(MixingTest, EffectTailPullsTheSourceChain)
     Arrangement a(1, 4000);
     MemorySample s(std::vector<int16_t>(2 * 1000, 8192), 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
+    a.GiveObjectsSourceChains();
     GetMixEffectServices().HasActiveTailEffect = [](PlayListEntry*) { return true; };
     static std::vector<int32_t> pulled;
     pulled.clear();
@@ -271,7 +282,7 @@ TEST_F(MixingTest, EffectTailPullsTheSourceChain)
 }
 
 // Plain 16-bit stereo objects take one fused read-shape-add pass; with a
-// source-chain hook present (here one that passes every read on) they take
+// source chain and its hook present (here one that passes every read on) they take
 // the kernels one by one. Both give the same mix, bit for bit: fades of
 // both kinds, volume curves with points inside blocks, balance, a pan
 // curve, an object cut short by the next, a mono track, source blocks that
@@ -324,6 +335,8 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
                 points = {{0, 20000}, {2500, -25000}};
             return !points.empty();
         };
+        if (viaKernels)
+            a.GiveObjectsSourceChains();
         GetMixEffectServices().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
                                                                          int32_t, int32_t, bool*) { return false; }
                                                                    : nullptr;

@@ -192,6 +192,39 @@ TEST_F(SlotMixTest, EffectsInTheSlotsChangeTheMix)
     EXPECT_GT(analyzer->GetParameterValueById(0), 0.2f);
 }
 
+// The first slots pull their input: an equaliser in the object's source
+// chain sounds as the same equaliser in its output chain, the master's source
+// chain as the same one over the object's output, and every playback starts
+// the pulled streams afresh.
+TEST_F(SlotMixTest, SourceChainsPullTheSameSound)
+{
+    const std::vector<int16_t> dry = Mix();
+    const int32_t eq[] = {101};
+    InitObjectAudioFX(&mix->project, &mix->object, eq, 1);
+    InitMasterAudioFX(&mix->project);
+    auto eqIn = [](void* slot) { return static_cast<CAudioEffect*>(slot)->FindFirstEff(101, AFX_FIND_NO_CREATE); };
+    CAudioEffect* source = eqIn(mix->object.ple_AudioFX[0]);
+    CAudioEffect* output = eqIn(mix->object.ple_AudioFX[1]);
+    CAudioEffect* master = eqIn(mix->project.pi_AudioFX[0]);
+    ASSERT_TRUE(source && output && master);
+
+    source->SetParameterValueById(3, 9.0f);
+    const std::vector<int16_t> pulled = Mix();
+    EXPECT_NE(pulled, dry);
+    EXPECT_EQ(Mix(), pulled);
+    source->SetParameterValueById(3, 0.0f);
+    output->SetParameterValueById(3, 9.0f);
+    EXPECT_EQ(Mix(), pulled);
+    output->SetParameterValueById(3, 0.0f);
+    master->SetParameterValueById(3, 9.0f);
+    const std::vector<int16_t> mastered = Mix();
+    ASSERT_EQ(mastered.size(), pulled.size());
+    int32_t worst = 0;
+    for (size_t i = 0; i < pulled.size(); ++i)
+        worst = std::max(worst, std::abs(mastered[i] - pulled[i]));
+    EXPECT_LE(worst, 1);
+}
+
 // An object's chains rendered into the samples of its wave project: the
 // whole project, or only the object's source range; 16-bit and mono samples
 // come back through the 16-bit calculation, halved by a volume effect.

@@ -6,13 +6,18 @@
 
 #include "editing/EffectFileLoading.h"
 
+#include "audiofx/AudioFXSlots.h"
+#include "audiofx/EffectChunks.h"
+
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
 #include "model/TrackObjects.h"
 #include "model/ObjectMoves.h"
 #include "projectfiles/EffectFiles.h"
+#include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include "core/File.h"
 
@@ -90,6 +95,53 @@ TEST_F(EffectFileLoadingTest, VideoEffectFilesAddAndAudioEffectFilesReplace)
 // grow by half the difference each, a RIGHTALIGN object keeps its length
 // and starts the difference later, a LOOP object whose loop was off ends at
 // the target end with its loop over its whole material.
+// The audio effects of an object and of the master go into their effect
+// files and come back onto another object and a fresh master.
+TEST_F(EffectFileLoadingTest, AudioEffectFilesCarryObjectAndMasterSettings)
+{
+    ObjectExtraServices& extras = GetObjectExtraServices();
+    extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) { return SaveObjectAudioFx(file, o, 0); };
+    extras.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
+        return LoadObjectAudioFx(file, list, o, false, project, 0.0);
+    };
+    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
+        return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
+    };
+    ArrangementBuilder b(2);
+    ProjektInfo* wave = FilledWaveProjekt("voice.wav", 1000, 2);
+    PlayListEntry* source = MediaObject(b, wave, 0);
+    PlayListEntry* target = MediaObject(b, wave, 1);
+    InitObjectAudioFX(b.vip, source, nullptr, -1);
+    InitObjectAudioFX(b.vip, target, nullptr, -1);
+    auto volume = [](PlayListEntry* o) { return GetObjectChain(o, 1)->FindFirstEff(191, AFX_FIND_NO_CREATE); };
+    ASSERT_TRUE(volume(source) && volume(target));
+    volume(source)->SetParameterValueById(0, 0.5f);
+    const std::string objectFile = dir / "voice.afx";
+    ASSERT_TRUE(SaveObjectEffectFile(objectFile.c_str(), source));
+    ASSERT_EQ(LoadObjectEffectFile(objectFile.c_str(), target, 0), 1);
+    EXPECT_FLOAT_EQ(volume(target)->GetParameterValueById(0), 0.5f);
+
+    InitMasterAudioFX(b.vip);
+    auto eq = [&] { return static_cast<CAudioEffect*>(b.vip->pi_AudioFX[0])->FindFirstEff(101, AFX_FIND_NO_CREATE); };
+    eq()->SetParameterValueById(3, 6.0f);
+    const std::string masterFile = dir / "master.afx";
+    ASSERT_TRUE(SaveMasterEffectFile(masterFile.c_str(), b.vip));
+    FreeMasterAudioFX(b.vip);
+    InitMasterAudioFX(b.vip);
+    EXPECT_FLOAT_EQ(eq()->GetParameterValueById(3), 0.0f);
+    ASSERT_TRUE(LoadMasterEffectFile(masterFile.c_str(), b.vip));
+    EXPECT_FLOAT_EQ(eq()->GetParameterValueById(3), 6.0f);
+    EXPECT_FALSE(SaveMasterEffectFile((dir / "missing/master.afx").c_str(), b.vip));
+    EXPECT_EQ(LoadObjectEffectFile((dir / "missing.afx").c_str(), target, 0), 0);
+
+    for (PlayListEntry* o : {source, target})
+        FreeObjectAudioChain(o);
+    FreeMasterAudioFX(b.vip);
+    extras.SaveObjectAudioEffects = nullptr;
+    extras.LoadObjectAudioEffects = nullptr;
+    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
+}
+
 TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)
 {
     ArrangementBuilder b(4);

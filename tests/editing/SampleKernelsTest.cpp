@@ -1,5 +1,6 @@
 #include "EditingFixture.h"
 
+#include "editing/ResampledCopies.h"
 #include "editing/SampleCopy.h"
 #include "editing/SourceAudio.h"
 #include "editing/WaveProjektObjects.h"
@@ -8,6 +9,7 @@
 #include "model/PlayListEntry.h"
 
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/TempoSettings.h"
 #include "audiofx/Volume.h"
 
@@ -63,6 +65,27 @@ TEST_F(SampleKernelsTest, ResamplerMatchesLinearInterpolation)
                                                   {WrittenWave(source), WrittenWave(target), std::to_string(factor)});
         EXPECT_EQ(r.exitCode, 0) << factor << ": " << r.output;
     }
+}
+
+// A copy at another rate is made once, beside its source and named after
+// the rate, and found again while it is open.
+TEST_F(SampleKernelsTest, ResampledCopiesAreNamedByTheirRateAndFoundAgain)
+{
+    ProjektInfo* source = FilledWaveProjekt("take.wav", 1000, 1);
+    source->pi_Periods = 44100;
+    std::snprintf(source->pi_SourceFileName, sizeof source->pi_SourceFileName, "%s/take.wav", work.c_str());
+    EXPECT_EQ(GetResampledWaveProject(source, 44100, false), source);
+    EXPECT_EQ(GetResampledWaveProject(source, 0, false), source);
+    EXPECT_EQ(ResampledFileName("/a/take.wav", 8000), "/a/take#08kHz.wav");
+    ProjektInfo* copy = GetResampledWaveProject(source, 22050, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->pi_FileName, "take#22kHz.wav");
+    EXPECT_EQ(copy->pi_Periods, 22050);
+    EXPECT_EQ(copy->pi_Size, 500);
+    EXPECT_EQ(GetResampledWaveProject(source, 22050, false), copy);
+    const auto r = tev::test::RunPythonScript("editing/check_resample.py",
+                                              {WrittenWave(source), WrittenWave(copy), std::to_string(0.5)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(SampleKernelsTest, SpliceStretchByOneCopiesAndAboveTheLimitLeavesTheTarget)
@@ -180,6 +203,39 @@ TEST_F(SampleKernelsTest, RenderingAnObjectsEffectsWritesThemIntoItsOwnCopy)
     }
     EXPECT_EQ(std::make_pair(o->ple_StartSample, o->ple_EndSample), std::make_pair(0, 3000));
     EXPECT_EQ(o->ple_OrigEndSample, 3000);
+}
+
+// Applying one object's effects renders that object alone through the
+// document's block command: another selected object keeps its source and
+// its selection, and the applied object's effects come off.
+TEST_F(SampleKernelsTest, ApplyingAnObjectsEffectsRendersThatObjectAlone)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo* voice = FilledWaveProjekt("voice.wav", 3000, 2);
+    PlayListEntry* o = SelectedObjectWithEffects(b, voice);
+    ProjektInfo* drums = FilledWaveProjekt("drums.wav", 2000, 2);
+    SampleBase->sb_CurrentWaveProjekt = drums;
+    PlayListEntry* other = CreateObjectsFromWaveProjekt(b.vip, 5000, 0, WaveObjectStyle{});
+    ASSERT_TRUE(o && other);
+    other->ple_Flags |= PLE_SELECTED;
+    AFXPlaySpec playSpec;
+    InitPlaySpec(&playSpec, b.vip);
+    GetObjectChain(o, 1)->AddEffect(new CVolume(&playSpec, 0.5f, 0.5f));
+
+    ArrangementBuilder elsewhere(1);
+    ApplyObjectAudioFX(elsewhere.vip, o, true); // not its arrangement: nothing
+    EXPECT_EQ(o->ple_PI, voice);
+    EXPECT_NE(o->ple_AudioFX, nullptr);
+
+    ApplyObjectAudioFX(b.vip, o, true);
+    ASSERT_NE(o->ple_PI, voice);
+    EXPECT_EQ(o->ple_AudioFX, nullptr);
+    const std::vector<int32_t> rendered = Values(First(o->ple_PI));
+    ASSERT_EQ(rendered.size(), 6000u);
+    for (size_t i : {size_t(0), size_t(3001), size_t(5999)})
+        EXPECT_NEAR(rendered[i], Value16(int64_t(i)) * 0.5f, 1.0) << i;
+    EXPECT_EQ(other->ple_PI, drums);
+    EXPECT_EQ(other->ple_Flags & (PLE_SELECTED | PLE_WAS_SELECTED), PLE_SELECTED);
 }
 
 TEST_F(SampleKernelsTest, ARenderedStretchAndPitchShiftMoveTheMarkersAndTheKey)

@@ -32,6 +32,7 @@ struct OneObjectArrangement {
         AddTailNode(&project.pi_SampleInfoList, &track, &project.pi_SampleInfoCount, 0);
         object.ple_SI = &sample->info;
         object.ple_EndZeit = frames;
+        object.ple_EndSample = object.ple_OrigEndSample = frames;
         object.ple_Volume = 65535;
         AddTailNode(&track.si_PlayListEntryList, &object, &track.si_PlayListEntryCount, 0);
         ResetProjectMixSettings(&project);
