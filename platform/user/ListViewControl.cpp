@@ -47,6 +47,8 @@ private:
     void Focus(int i, bool select, bool extend);
     void EnsureVisible(int i);
     void SetTop(int top);
+    void SetLeft(int left);
+    int TotalWidth() const;
     void Changed();
     void Layout();
     LRESULT NotifyItem(UINT code, int i, int sub = 0, POINT at = {}) const;
@@ -66,6 +68,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<int> m_subItems; // column -> sub-item
     int m_top = 0;
+    int m_left = 0;  // columns scrolled out on the left, in pixels
     int m_mark = -1; // the selection mark shift-clicks extend from
     DWORD m_exStyle = 0;
     COLORREF m_back = CLR_DEFAULT, m_text = CLR_DEFAULT, m_textBack = CLR_NONE;
@@ -100,14 +103,14 @@ RECT ListViewControl::RowRect(int i) const
         SendMessage(m_header, HDM_GETITEMRECT, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&r));
         right = std::max<int>(right, r.right);
     }
-    return RECT{0, top, right, top + RowHeight()};
+    return RECT{-m_left, top, right - m_left, top + RowHeight()};
 }
 
 RECT ListViewControl::CellRect(int i, int column) const
 {
     RECT r{}, row = RowRect(i);
     SendMessage(m_header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
-    return RECT{r.left, row.top, r.right, row.bottom};
+    return RECT{r.left - m_left, row.top, r.right - m_left, row.bottom};
 }
 
 int ListViewControl::RowAt(POINT p) const
@@ -124,7 +127,7 @@ int ListViewControl::SubItemAt(POINT p) const
     for (int c = 0; c < Columns(); ++c) {
         RECT r{};
         SendMessage(m_header, HDM_GETITEMRECT, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&r));
-        if (p.x >= r.left && p.x < r.right)
+        if (p.x + m_left >= r.left && p.x + m_left < r.right)
             return m_subItems[static_cast<size_t>(c)];
     }
     return -1;
@@ -218,6 +221,21 @@ void ListViewControl::SetTop(int top)
     Changed();
 }
 
+int ListViewControl::TotalWidth() const
+{
+    RECT row = RowRect(0);
+    return row.right - row.left;
+}
+
+void ListViewControl::SetLeft(int left)
+{
+    left = std::clamp(left, 0, std::max(0, TotalWidth() - static_cast<int>(Client().right)));
+    if (left == m_left)
+        return;
+    m_left = left;
+    Layout();
+}
+
 void ListViewControl::EnsureVisible(int i)
 {
     if (i < m_top)
@@ -228,12 +246,19 @@ void ListViewControl::EnsureVisible(int i)
 
 void ListViewControl::Changed()
 {
-    if (Style() & WS_VSCROLL) {
-        SCROLLINFO si{
-            sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count() - 1), static_cast<UINT>(PerPage()), m_top,
-            0};
-        SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
-    }
+    // The bars keep their state also while hidden, for skins that show
+    // bars of their own.
+    SCROLLINFO si{
+        sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count() - 1), static_cast<UINT>(PerPage()), m_top, 0};
+    SetScrollInfo(hwnd(), SB_VERT, &si, (Style() & WS_VSCROLL) != 0);
+    SCROLLINFO sh{sizeof sh,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, TotalWidth() - 1),
+                  static_cast<UINT>(std::max(0, static_cast<int>(Client().right))),
+                  m_left,
+                  0};
+    SetScrollInfo(hwnd(), SB_HORZ, &sh, (Style() & WS_HSCROLL) != 0);
     Invalidate();
 }
 
@@ -243,7 +268,8 @@ void ListViewControl::Layout()
     WINDOWPOS pos{};
     HDLAYOUT layout{&area, &pos};
     SendMessage(m_header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
-    SetWindowPos(m_header, nullptr, pos.x, pos.y, pos.cx, pos.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The header travels with the columns when they are scrolled sideways.
+    SetWindowPos(m_header, nullptr, pos.x - m_left, pos.y, pos.cx + m_left, pos.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     Changed();
 }
 
@@ -652,6 +678,14 @@ LRESULT ListViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         EnsureVisible(index);
         return TRUE;
     case LVM_REDRAWITEMS: Invalidate(); return TRUE;
+    case LVM_SCROLL: {
+        const int dx = static_cast<int>(static_cast<INT_PTR>(wParam)), dy = static_cast<int>(lParam);
+        if (dy)
+            SetTop(m_top + dy / RowHeight());
+        if (dx)
+            SetLeft(m_left + dx);
+        return TRUE;
+    }
     case LVM_GETTOPINDEX: return m_top;
     case LVM_GETCOUNTPERPAGE: return PerPage();
     case LVM_SORTITEMS: {

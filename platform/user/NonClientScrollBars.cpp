@@ -4,6 +4,7 @@
 // arrows and pages repeating while held and the thumb dragged; moving the
 // position is the window's business.
 #include "platform/user/Input.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/ScrollBarLayout.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UserInternal.h"
@@ -44,6 +45,7 @@ bool NonClientScrollBar(HWND hwnd, int bar, ScrollBarLayout* layout)
     layout->rect = layout->vertical ? RECT{cr.right, cr.top, cr.right + GetSystemMetrics(SM_CXVSCROLL), cr.bottom}
                                     : RECT{cr.left, cr.bottom, cr.right, cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     layout->info = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, sb.min, sb.max, sb.page, sb.pos, sb.trackPos};
+    layout->disabled = sb.disabledArrows == ESB_DISABLE_BOTH;
     return true;
 }
 
@@ -58,7 +60,7 @@ void PaintNonClientScrollBars(HWND hwnd, HDC dc, POINT windowOrigin)
         OffsetRect(&layout.rect, -windowOrigin.x, -windowOrigin.y);
         FillRect(dc, &layout.rect, GetSysColorBrush(COLOR_SCROLLBAR));
         bool pressed = t_pressed.hwnd == hwnd && t_pressed.bar == bar;
-        layout.Draw(dc, Scrollable(layout.info) && IsWindowEnabled(hwnd),
+        layout.Draw(dc, Scrollable(layout.info) && IsWindowEnabled(hwnd) && !layout.disabled,
                     pressed ? t_pressed.part : ScrollBarLayout::kNoPart, t_pressed.trackPos);
     }
     if (shown[SB_HORZ] && shown[SB_VERT]) {
@@ -71,7 +73,7 @@ void PaintNonClientScrollBars(HWND hwnd, HDC dc, POINT windowOrigin)
 void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
 {
     ScrollBarLayout layout;
-    if (!NonClientScrollBar(hwnd, bar, &layout) || !Scrollable(layout.info))
+    if (!NonClientScrollBar(hwnd, bar, &layout) || !Scrollable(layout.info) || layout.disabled)
         return;
     const int part = layout.PartAt(press);
     if (part == ScrollBarLayout::kNoPart)

@@ -19,4 +19,16 @@ constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
 constexpr UINT SBM_SETSCROLLINFO = 0x00E9; // wParam redraw, lParam SCROLLINFO*
 constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
 constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+constexpr UINT ESB_DISABLE_LTUP = 0x0001;
+constexpr UINT ESB_DISABLE_RTDN = 0x0002;
 constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+
+// Disables the arrows of a window's own bar (SB_BOTH: both bars); a bar
+// with both arrows disabled is drawn disabled and ignores clicks.
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+// The flat scroll bars of the common controls are the window's own bars.
+inline BOOL InitializeFlatSB(HWND hwnd) { return hwnd != nullptr; }
+inline BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows)
+{
+    return EnableScrollBar(hwnd, static_cast<UINT>(bar), arrows);
+}

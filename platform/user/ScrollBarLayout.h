@@ -22,6 +22,7 @@ struct ScrollBarLayout {
     bool vertical = true;
     RECT rect{}; // where the bar lies, in the coordinates points are given in
     SCROLLINFO info{};
+    bool disabled = false; // both arrows disabled (EnableScrollBar)
 
     int Length() const { return vertical ? rect.bottom - rect.top : rect.right - rect.left; }
     int Arrow() const { return std::min(vertical ? rect.right - rect.left : rect.bottom - rect.top, Length() / 2); }

@@ -91,7 +91,8 @@ struct Window {
         UINT page = 0;
         int pos = 0;
         int trackPos = 0;
-    } scroll[3]; // SB_HORZ, SB_VERT, SB_CTL
+        UINT disabledArrows = 0; // ESB_DISABLE_* bits
+    } scroll[3];                 // SB_HORZ, SB_VERT, SB_CTL
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

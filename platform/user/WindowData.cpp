@@ -3,6 +3,7 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/UserInternal.h"
 #include "platform/win32/Errors.h"
 
@@ -147,6 +148,20 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    return TRUE;
+}
+
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
+{
+    if (bar == SB_CTL)
+        return IsWindow(hwnd) && SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0);
+    Lock lock(S().mutex);
+    Window* w = FindOrError(hwnd);
+    if (!w || (bar != SB_BOTH && bar != SB_HORZ && bar != SB_VERT))
+        return FALSE;
+    for (int b : {SB_HORZ, SB_VERT})
+        if (bar == SB_BOTH || static_cast<UINT>(b) == bar)
+            w->scroll[b].disabledArrows = arrows & ESB_DISABLE_BOTH;
     return TRUE;
 }
 

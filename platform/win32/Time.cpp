@@ -1,5 +1,6 @@
 #include "platform/win32/Time.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -25,6 +26,8 @@ void FillSystemTime(const std::tm& tm, long nanoseconds, SYSTEMTIME* st)
     st->wSecond = static_cast<WORD>(tm.tm_sec);
     st->wMilliseconds = static_cast<WORD>(nanoseconds / 1'000'000);
 }
+std::atomic<bool> g_manualCounter{false};
+std::atomic<LONGLONG> g_manualCount{0};
 } // namespace
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
@@ -34,9 +37,19 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
     if (!count)
         return FALSE;
-    count->QuadPart = static_cast<LONGLONG>(SteadyNanoseconds());
+    count->QuadPart = g_manualCounter ? g_manualCount.load() : static_cast<LONGLONG>(SteadyNanoseconds());
     return TRUE;
 }
+
+void UseManualPerformanceCounter(LONGLONG start)
+{
+    g_manualCount = start;
+    g_manualCounter = true;
+}
+
+void AdvancePerformanceCounter(LONGLONG ticks) { g_manualCount += ticks; }
+
+void UseRealPerformanceCounter() { g_manualCounter = false; }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 {

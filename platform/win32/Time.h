@@ -7,6 +7,11 @@ DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+// Tests: the performance counter stands still at `start` ticks (nanoseconds)
+// until AdvancePerformanceCounter moves it.
+void UseManualPerformanceCounter(LONGLONG start);
+void AdvancePerformanceCounter(LONGLONG ticks);
+void UseRealPerformanceCounter();
 
 void GetLocalTime(SYSTEMTIME* st);
 void GetSystemTime(SYSTEMTIME* st);

@@ -1,5 +1,7 @@
 #include "gui/controls/Fader.h"
 
+#include "gui/controls/TarvekFaderState.h"
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CZQ_Fader, CZQ_SimpleControl)
@@ -14,14 +16,21 @@ CZQ_Fader::CZQ_Fader()
     : Position(&m_owner, &CZQ_Fader::GetPosValue, &CZQ_Fader::StorePos),
       Default(&m_owner, &CZQ_Fader::GetDefaultValue, &CZQ_Fader::StoreDefault),
       Minimum(&m_owner, &CZQ_Fader::GetMinValue, &CZQ_Fader::StoreMin),
-      Maximum(&m_owner, &CZQ_Fader::GetMaxValue, &CZQ_Fader::StoreMax)
+      Maximum(&m_owner, &CZQ_Fader::GetMaxValue, &CZQ_Fader::StoreMax),
+      TarvekState(&m_owner, &CZQ_Fader::GetTarvekState)
 {
     m_owner = this;
     CreateRenderer();
     SetFaderFlags(ZQF_DEFAULT_FLAGS, 0);
 }
 
-CZQ_Fader::~CZQ_Fader() { DeleteRenderer(); }
+CZQ_Fader::~CZQ_Fader()
+{
+    DeleteRenderer();
+    // Another holder may keep the jog state: its window must not call back.
+    if (m_jog && m_jog->window)
+        m_jog->window->CZQ_PerPixelAlphaWindow::PixelListeners::RemoveListener(this);
+}
 
 void CZQ_Fader::CreateRenderer()
 {
@@ -203,6 +212,8 @@ void CZQ_Fader::SetRange(long minimum, long maximum, long defaultPos)
     m_maximum = maximum;
     m_minimum = minimum;
     m_default = defaultPos < minimum ? minimum : defaultPos > maximum ? maximum : defaultPos;
+    if (IsJogFader() && m_jog)
+        m_jog->SetValuePerPixel(m_minimum, m_maximum);
     Redraw(FALSE);
 }
 
@@ -262,6 +273,8 @@ long CZQ_Fader::SetStep(long step)
 void CZQ_Fader::StorePos(long value)
 {
     m_position = value;
+    if (IsJogFader() && m_jog)
+        m_jog->value = static_cast<double>(value);
     CZQ_Sender sender(this, GetNotificationId());
     NotifyPropertyChanged(&sender, ZQPROP_FADER_POSITION);
     Redraw(TRUE);
@@ -303,6 +316,8 @@ void CZQ_Fader::Notify(int code)
         l->OnFaderPositionChanged(Sender(), m_position, horizontal ? 1 : 0);
         return false;
     });
+    if (IsJogFader())
+        UpdateTarvekState();
 }
 
 // ---- drawing ----
@@ -359,6 +374,7 @@ void CZQ_Fader::OnButtonDownAt(UINT, int x, int y)
     if (UserInput()) {
         const POINT p{x, y};
         if (m_renderer->HitThumb(&p, this) || (GetFlags() & (ZQF_SMALLCONTROL | ZQF_SMART_CONTROL))) {
+            StartJogAt(p);
             if (GetSafeHwnd())
                 SetCapture();
             SetState(GetState() | ZQF_STATE_TRACKING);
@@ -385,6 +401,10 @@ void CZQ_Fader::OnMouseMoveAt(UINT keys, int x, int y)
         m_zone = HitThumbEdge(x, y);
     if (!tracking || !UserInput())
         return;
+    if (IsJogFader() && m_jog && m_jog->active) {
+        TrackTarvek(x, y);
+        return;
+    }
     if ((GetFlags() & ZQF_ZOOMFADER) && ResizeThumbTo(x, y)) {
         Redraw(TRUE);
         return;
@@ -448,6 +468,7 @@ void CZQ_Fader::OnButtonUpAt(UINT, int, int)
         SetState(GetState() & ~ZQF_STATE_TRACKING);
     }
     PostToParent(ZQF_MSG_BUTTON, 3, static_cast<LPARAM>(GetNotificationId()));
+    EndJog();
 }
 
 void CZQ_Fader::OnDoubleClickAt(UINT, int x, int y)
@@ -659,6 +680,8 @@ LRESULT CZQ_Fader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Redraw(TRUE);
         } else if (wParam == ZQF_TIMER_INERT && (GetFlags() & ZQF_INERT_FADER)) {
             InertStep();
+        } else if (wParam == ZQF_TIMER_JOG) {
+            JogStep();
         }
         return 0;
     case WM_DESTROY:

@@ -10,6 +10,9 @@
 #include "gui/controls/DrawnControl.h"
 #include "gui/controls/FaderGUIBase.h"
 #include "gui/core/CompositeControlTemplates.h"
+#include "gui/core/LayeredWindow.h"
+
+struct tarvekFaderState;
 
 constexpr DWORD ZQF_OPT_SUBCLASS = 0x1;
 constexpr DWORD ZQF_OPT_CREATE = 0x2;
@@ -76,7 +79,10 @@ private:
     DWORD m_busy = 0;
 };
 
-class CZQ_Fader : public CZQ_DrawnControl, public CZQ_FaderListenerAccu, public CZQ_FaderGUIBaseListener {
+class CZQ_Fader : public CZQ_DrawnControl,
+                  public CZQ_FaderListenerAccu,
+                  public IZQ_PerPixelAlphaWindowListener,
+                  public CZQ_FaderGUIBaseListener {
     DECLARE_DYNAMIC(CZQ_Fader)
 public:
     CZQ_Fader();
@@ -86,6 +92,7 @@ public:
     conceptual::Property<CZQ_Fader, long, 3> Default;
     conceptual::Property<CZQ_Fader, long, 3> Minimum;
     conceptual::Property<CZQ_Fader, long, 3> Maximum;
+    conceptual::Property<CZQ_Fader, SmartPointer<tarvekFaderState>, 1> TarvekState;
 
     // ---- set-up ----
     BOOL Setup(CWnd* parent, UINT id, const tagsZQFDescription* description);
@@ -127,6 +134,18 @@ public:
     virtual void StoreMin(long value);
     virtual long GetMaxValue() const { return m_maximum; }
     virtual void StoreMax(long value);
+    virtual SmartPointer<tarvekFaderState> GetTarvekState() const;
+
+    // ---- jog mode (ZQF_TARVEK_FADER) ----
+    // Makes the jog state when missing; cuts the thumb picture into its
+    // three pieces with the margins and takes the reference speed (the
+    // track length unless given). False without the flag, renderer or thumb.
+    bool UpdateTarvekState(const RECT* margins = nullptr, const double* reference = nullptr);
+    void TrackTarvek(int x, int y);
+    void JogStep();
+    // The spring window's two drawing passes.
+    void OnPaintContent(CDC* dc, const RECT* clientRect, bool* applyColorKey) override;
+    void OnPaintOverlay(CDC* dc, const RECT* clientRect) override;
 
     // ---- drawing ----
     void Redraw(BOOL erase);
@@ -164,9 +183,15 @@ private:
     bool HandleKey(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateRenderer();
     void DeleteRenderer();
+    bool IsJogFader() const { return (GetFlags() & ZQF_TARVEK_FADER) != 0; }
+    bool StartJogAt(POINT point);
+    void EndJog();
+    void PlaceJogSpring(bool show);
+    POINT ClientToScreenPoint(POINT point) const;
 
     CZQ_Fader* m_owner = nullptr;
     CZQ_FaderGUIBase* m_renderer = nullptr;
+    SmartPointer<tarvekFaderState> m_jog;
     long m_inertTarget = 0;
     POINT m_lastMouse{};
     double m_track = 0;

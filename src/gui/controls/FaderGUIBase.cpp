@@ -1,5 +1,7 @@
 #include "gui/controls/FaderGUIBase.h"
 
+#include "gui/controls/TarvekFaderState.h"
+
 #include "gui/controls/Fader.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/GuiLibrary.h"
@@ -543,6 +545,22 @@ void CZQ_FaderGUIBase::DrawThumb(IZQMemoryRC* rc, CZQ_Fader* fader, const RECT& 
         d.DrawTransparent(dc->GetSafeHdc(), x, y, sx, sy, w, h, kKey);
     };
     const CZQ_DIB* thumb = m_data->pictures[kFaderThumb].Get();
+    if (flags & ZQF_TARVEK_FADER) {
+        if (SmartPointer<tarvekFaderState> jog = fader->GetTarvekState()) {
+            // While the spring is pulled, its end piece travels with the spring window.
+            const HDC hdc = dc->GetSafeHdc();
+            const auto piece = [&](const CZQ_DIB& p, int x) {
+                if (!p.IsEmpty())
+                    p.Draw(hdc, x, t.top, SRCCOPY);
+            };
+            piece(jog->middlePiece, t.left + jog->margins.left);
+            if (!jog->active || !jog->side)
+                piece(jog->leftPiece, t.left);
+            if (!jog->active || jog->side)
+                piece(jog->rightPiece, t.right - jog->margins.right);
+            return;
+        }
+    }
     if (flags & ZQF_SMART_CONTROL) {
         if (!Usable(thumb))
             return;

@@ -379,6 +379,8 @@ CWnd* CZQ_ScrollBar::Owner() const
 {
     if (!GetSafeHwnd())
         return nullptr;
+    if (m_ownerWindow && m_ownerWindow->GetSafeHwnd())
+        return m_ownerWindow;
     CWnd* owner = GetOwner();
     return owner ? owner : GetParent();
 }

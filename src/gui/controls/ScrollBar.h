@@ -71,6 +71,9 @@ public:
     bool IsSkinned() const { return GetFlags() & ZQSB_FLAG_USEZQCONTROLS; }
     bool IsVertical() const { return GetSafeHwnd() && (GetStyle() & SBS_VERT); }
     CZQ_Fader* GetFader() const { return m_fader.get(); }
+    // The window that receives the bar's scroll messages in place of its
+    // parent (a list that the bar scrolls from beside it); null: the parent.
+    void SetOwnerWindow(CWnd* owner) { m_ownerWindow = owner; }
 
     // ---- events of the sub-controls ----
     void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<CZQ_UniButton> m_less, m_more;
     std::unique_ptr<CZQ_Fader> m_fader;
     std::unique_ptr<CZQ_Static> m_lessStatic, m_moreStatic;
+    CWnd* m_ownerWindow = nullptr;
     int m_showCommand = 1;
     bool m_skinnedVisible = false;
     POINT m_lastPosition{-1, -1};

@@ -7,12 +7,15 @@
 #include "gui/controls/Edit.h"
 #include "gui/controls/FarbTafelCtrl.h"
 #include "gui/controls/Knob.h"
+#include "gui/controls/ListBox.h"
+#include "gui/controls/ListCtrl.h"
 #include "gui/controls/PointField.h"
 #include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/controls/SpinButtonCtrl.h"
 #include "gui/controls/StatusBarCtrl.h"
+#include "gui/controls/TabCtrl.h"
 #include "gui/dialogs/DesignerControls.h"
 
 #include <cstdio>
@@ -65,6 +68,32 @@ bool SetupWithParentInRecord(Control& control, CWnd* parent, const DesignerContr
     r.parentWindow = parent;
     r.controlId = s.id;
     return control.Setup(&r);
+}
+
+// A class without template record: the designer only creates the window
+// (of `windowClass`) or takes the item over; its owner sets the rest up.
+template <class Control>
+DesignerControlClass WindowOnlyClass(const char* windowClass, std::function<CWnd*()> make)
+{
+    DesignerControlClass c;
+    c.make = std::move(make);
+    c.isInstance = [](const CWnd* w) { return dynamic_cast<const Control*>(w) != nullptr; };
+    c.setup = [windowClass](CWnd* object, CWnd* parent, const DesignerControlSetup& s) {
+        auto* control = dynamic_cast<Control*>(object);
+        if (!control || !parent)
+            return false;
+        if (control->GetSafeHwnd())
+            return true;
+        if (!s.create) {
+            if constexpr (requires { control->SubclassItem(0u, parent); })
+                return control->SubclassItem(static_cast<UINT>(s.id), parent); // also takes the item's geometry
+            else
+                return control->SubclassDlgItem(static_cast<UINT>(s.id), parent) != FALSE;
+        }
+        return control->CreateEx(s.exStyle, windowClass, "", s.style ? s.style : WS_CHILD | WS_VISIBLE, s.rect, parent,
+                                 static_cast<UINT>(s.id)) != FALSE;
+    };
+    return c;
 }
 
 } // namespace
@@ -146,21 +175,9 @@ void RegisterSkinnedControlClasses()
             ZQFTC_OPTION_SUBCLASS, ZQFTC_OPTION_CREATE, ZQFTC_OPTION_MOVEWINDOW, tableSetup));
     // The point field has no template: the designer makes it without notify
     // window, draw function or callback object.
-    DesignerControlClass pointField;
-    pointField.make = [] { return new CZQ_PointField(nullptr, nullptr, nullptr); };
-    pointField.isInstance = [](const CWnd* w) { return dynamic_cast<const CZQ_PointField*>(w) != nullptr; };
-    pointField.setup = [](CWnd* object, CWnd* parent, const DesignerControlSetup& s) {
-        auto* field = dynamic_cast<CZQ_PointField*>(object);
-        if (!field || !parent)
-            return false;
-        if (field->GetSafeHwnd())
-            return true;
-        if (!s.create)
-            return field->SubclassItem(static_cast<UINT>(s.id), parent);
-        return field->CreateEx(s.exStyle, "STATIC", "", s.style ? s.style : WS_CHILD | WS_VISIBLE, s.rect, parent,
-                               static_cast<UINT>(s.id)) != FALSE;
-    };
-    RegisterDesignerControlClass("CZQ_PointField", pointField);
+    RegisterDesignerControlClass("CZQ_PointField", WindowOnlyClass<CZQ_PointField>("STATIC", [] {
+                                     return new CZQ_PointField(nullptr, nullptr, nullptr);
+                                 }));
     // The skins of the standard controls.
     RegisterDesignerControlClass(
         "CZQ_ComboBox", SkinnedClass<CZQ_ComboBox, tagsZQCBDescription>(
@@ -189,4 +206,14 @@ void RegisterSkinnedControlClasses()
         "CZQ_DateTimeCtrl",
         SkinnedClass<CZQ_DateTimeCtrl, tagsZQDTCDescription, decltype(dateTimeSetup), tagsZQDateTimeTemplate>(
             ZQDTC_OPTION_SUBCLASS, ZQDTC_OPTION_CREATE, ZQDTC_OPTION_MOVEWINDOW, dateTimeSetup));
+    RegisterDesignerControlClass("CZQ_ListBox",
+                                 SkinnedClass<CZQ_ListBox, tagsZQLDescription>(
+                                     ZQL_OPT_SUBCLASS, ZQL_OPT_CREATE, ZQL_OPT_MOVEWINDOW,
+                                     [](CZQ_ListBox& l, CWnd* parent, const DesignerControlSetup& s,
+                                        tagsZQLDescription& r) { return l.Setup(parent, s.id, &r) == 1; }));
+    // The owning dialogs skin these with their own calls.
+    RegisterDesignerControlClass("CZQ_ListCtrl",
+                                 WindowOnlyClass<CZQ_ListCtrl>(WC_LISTVIEW, [] { return new CZQ_ListCtrl; }));
+    RegisterDesignerControlClass("CZQ_TabCtrl",
+                                 WindowOnlyClass<CZQ_TabCtrl>(WC_TABCONTROL, [] { return new CZQ_TabCtrl; }));
 }

@@ -109,6 +109,32 @@ CZQTimerObject::~CZQTimerObject()
     }
 }
 
+CZQHighPerformanceTimer::CZQHighPerformanceTimer()
+{
+    LARGE_INTEGER frequency{};
+    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
+        m_secondsPerTick = 1.0 / static_cast<double>(frequency.QuadPart);
+        Restart();
+    }
+}
+
+void CZQHighPerformanceTimer::Restart()
+{
+    LARGE_INTEGER now{};
+    if (m_secondsPerTick > 0 && QueryPerformanceCounter(&now))
+        m_lastReading = now.QuadPart;
+}
+
+double CZQHighPerformanceTimer::Lap()
+{
+    LARGE_INTEGER now{};
+    if (m_secondsPerTick <= 0 || !QueryPerformanceCounter(&now))
+        return 0;
+    const double seconds = static_cast<double>(now.QuadPart - m_lastReading) * m_secondsPerTick;
+    m_lastReading = now.QuadPart;
+    return seconds;
+}
+
 unsigned int CZQTimerObject::GetInstanceCount() { return s_instances; }
 
 int CZQTimerObject::AddTimer(int elapseMs, CIZQTimerObjectInterface* callback)

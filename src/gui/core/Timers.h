@@ -78,6 +78,24 @@ private:
 // step it).
 unsigned int timeGetTime();
 
+// A lap timer on the performance counter: it keeps the last reading and
+// the seconds per counter tick, both unset (0) when the system has none.
+class CZQHighPerformanceTimer {
+public:
+    CZQHighPerformanceTimer();
+    // Takes a new reading as the last one.
+    void Restart();
+    // Seconds since the last reading, which then becomes the new one; 0
+    // without a performance counter.
+    double Lap();
+    LONGLONG GetLastReading() const { return m_lastReading; }
+    double GetSecondsPerTick() const { return m_secondsPerTick; }
+
+private:
+    LONGLONG m_lastReading = 0;
+    double m_secondsPerTick = 0;
+};
+
 class CIZQTimerObjectInterface {
 public:
     virtual ~CIZQTimerObjectInterface() = default;

@@ -5,9 +5,12 @@
 
 #include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"
+#include "gui/controls/ListBox.h"
+#include "gui/controls/ListCtrl.h"
 #include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/StatusBarCtrl.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/TabCtrl.h"
 #include "gui/dialogs/DesignerControls.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/Timer.h"
@@ -209,6 +212,38 @@ TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
     const std::string png = std::string(TEV_BINARY_DIR) + "/composed-standard-skins.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
     status->DestroyWindow();
+    for (auto& c : controls)
+        if (c->GetSafeHwnd())
+            c->DestroyWindow();
+    PumpMessages();
+    UseRealUserClock();
+}
+
+TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
+{
+    UseManualUserClock(720000);
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    tagsZQLDescription listBox;
+    listBox.options = ZQL_OPT_SETCOLOR;
+    listBox.backgroundColor = kLabel;
+    std::vector<std::unique_ptr<CWnd>> controls = MakeThroughDesigner(
+        dialog,
+        {{"CZQ_ListBox", &listBox, {10, 10, 110, 90}, WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS},
+         {"CZQ_ListCtrl", nullptr, {120, 10, 300, 90}, WS_VISIBLE | LVS_REPORT},
+         {"CZQ_TabCtrl", nullptr, {10, 100, 300, 190}, WS_VISIBLE}},
+        1300);
+    ASSERT_EQ(controls.size(), 3u);
+    EXPECT_TRUE(dynamic_cast<CZQ_ListBox*>(controls[0].get()));
+    EXPECT_TRUE(dynamic_cast<CZQ_ListCtrl*>(controls[1].get()));
+    EXPECT_TRUE(dynamic_cast<CZQ_TabCtrl*>(controls[2].get()));
+    const char* windowClasses[] = {"ListBox", WC_LISTVIEW, WC_TABCONTROL};
+    for (size_t i = 0; i < controls.size(); ++i) {
+        char name[64] = {};
+        ::GetClassName(controls[i]->GetSafeHwnd(), name, sizeof name);
+        EXPECT_STRCASEEQ(name, windowClasses[i]);
+    }
+    EXPECT_EQ(PixelAt(kX + 50, kY + 50), kLabel) << "the list box's own background";
     for (auto& c : controls)
         if (c->GetSafeHwnd())
             c->DestroyWindow();

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 
 #include <algorithm>
@@ -66,6 +67,15 @@ void PumpMessages()
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+}
+
+void LeftMouse(int x, int y, int button)
+{
+    if (button == 0)
+        InjectMouseMove(x, y);
+    else
+        InjectMouseButton(MouseButton::Left, button > 0, x, y);
+    PumpMessages();
 }
 
 void AdvanceClock(unsigned ms, unsigned step)

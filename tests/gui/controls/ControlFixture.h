@@ -39,6 +39,9 @@ public:
 std::unique_ptr<CZQ_DIB> MakeStrip(int width, int height, const std::vector<COLORREF>& colours);
 
 void PumpMessages();
+// The left mouse button at a screen point (button 1 down, -1 up, 0 a move
+// there), then the pump.
+void LeftMouse(int x, int y, int button);
 // Moves the manual clock on in steps, letting timers fire.
 void AdvanceClock(unsigned ms, unsigned step = 5);
 // The composed screen at a point (pumps first).

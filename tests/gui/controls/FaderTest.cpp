@@ -70,14 +70,7 @@ struct FaderFixture : ::testing::Test {
         PumpMessages();
         return f.get();
     }
-    void Mouse(int x, int y, int button) // button: 1 down, -1 up, 0 move
-    {
-        if (button == 0)
-            InjectMouseMove(kX + x, kY + y);
-        else
-            InjectMouseButton(MouseButton::Left, button > 0, kX + x, kY + y);
-        PumpMessages();
-    }
+    void Mouse(int x, int y, int button) { LeftMouse(kX + x, kY + y, button); }
     std::vector<int> ScrollCodes()
     {
         PumpMessages();

@@ -137,6 +137,20 @@ TEST_F(CommonControlsTest, WindowsScrollBarsLieInTheirFrameAndAreClickedThere)
               (Requests{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
     EXPECT_EQ(requestsOf(WM_HSCROLL), (Requests{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}));
 
+    // Disabled flat bars ignore clicks until enabled again.
+    EXPECT_TRUE(InitializeFlatSB(view));
+    EXPECT_TRUE(FlatSB_EnableScrollBar(view, SB_BOTH, ESB_DISABLE_BOTH));
+    Log().Clear();
+    click(right, window.top + 80);
+    click(window.left + 4, bottom);
+    EXPECT_TRUE(requestsOf(WM_VSCROLL).empty());
+    EXPECT_TRUE(requestsOf(WM_HSCROLL).empty());
+    EXPECT_TRUE(EnableScrollBar(view, SB_VERT, ESB_ENABLE_BOTH));
+    click(right, window.top + 80);
+    EXPECT_EQ(requestsOf(WM_VSCROLL), (Requests{{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_TRUE(requestsOf(WM_HSCROLL).empty());
+    EXPECT_TRUE(EnableScrollBar(view, SB_HORZ, ESB_ENABLE_BOTH));
+
     // Held, an arrow repeats on the clock until released.
     Log().Clear();
     requests = [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
@@ -386,6 +400,32 @@ TEST_F(CommonControlsTest, ListViewRowsColumnsSelectionAndSorting)
     SendMessage(list, LVM_DELETEITEM, 1, 0);
     EXPECT_EQ(notes, (std::vector<std::pair<UINT, int>>{{LVN_DELETEITEM, 1}}));
     EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 2);
+
+    // Scrolled sideways the columns and the header move left, no further
+    // than the columns reach; rows scroll whole.
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(200, 0));
+    RECT before{}, after{};
+    before.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&before));
+    EXPECT_TRUE(SendMessage(list, LVM_SCROLL, 30, 0));
+    after.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after.left, before.left - 30);
+    RECT headerRect{};
+    GetWindowRect(header, &headerRect);
+    POINT headerAt{headerRect.left, headerRect.top};
+    ScreenToClient(list, &headerAt);
+    EXPECT_EQ(headerAt.x, -30);
+    SendMessage(list, LVM_SCROLL, 1000, 0);
+    after.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&after));
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_EQ(after.right, client.right) << "the last column ends at the right edge";
+    SendMessage(list, LVM_SCROLL, -1000, 0);
+    after.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after.left, before.left);
 }
 
 TEST_F(CommonControlsTest, DatePickerEditsItsPartsWithinTheRange)

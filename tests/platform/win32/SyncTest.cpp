@@ -182,6 +182,23 @@ TEST(Time, CountersMoveForward)
     EXPECT_GE((b.QuadPart - a.QuadPart) * 1000 / f.QuadPart, 19);
 }
 
+TEST(Time, ManualPerformanceCounterMovesOnlyWhenAdvanced)
+{
+    LARGE_INTEGER a{}, b{};
+    UseManualPerformanceCounter(5000);
+    QueryPerformanceCounter(&a);
+    Sleep(2);
+    QueryPerformanceCounter(&b);
+    EXPECT_EQ(a.QuadPart, 5000);
+    EXPECT_EQ(b.QuadPart, 5000);
+    AdvancePerformanceCounter(250);
+    QueryPerformanceCounter(&b);
+    EXPECT_EQ(b.QuadPart, 5250);
+    UseRealPerformanceCounter();
+    QueryPerformanceCounter(&b);
+    EXPECT_GT(b.QuadPart, 1'000'000);
+}
+
 TEST(VersionInfo, CompiledInBlockAnswersByName)
 {
     const VersionBlock& v = GetProgramVersionBlock();
