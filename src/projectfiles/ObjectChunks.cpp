@@ -1233,16 +1233,24 @@ ChunkRead LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, Pr
 {
     if (!file || !movie)
         return ChunkRead::Damaged;
-    int32_t index = std::max(state.firstTrack, 0);
+    const int32_t firstTrack = std::max(state.firstTrack, 0);
+    int32_t index = firstTrack;
+    const bool oneTrack = (state.loadFlags & LOAD_INTO_ONE_TRACK) != 0;
     bool ok = true;
     const ChunkWalk walked = WalkObjectChunks(file, list, state.fileName, [&](const MMCKINFO& ck) {
-        if (ck.ckid != FOURCC_LIST)
+        if (ck.ckid != FOURCC_LIST || (ck.fccType != LIST_TRCK && ck.fccType != LIST_MTRC))
             return true;
         SampleInfo* track = nullptr;
-        if (ck.fccType == LIST_TRCK)
-            track = TrackAt(movie, index++); // lists beyond the movie's tracks are skipped
-        else if (ck.fccType == LIST_MTRC)
-            track = GetMasterTrack(movie);
+        if (ck.fccType == LIST_TRCK && oneTrack) {
+            // Layout only: every list goes into the one track asked for.
+            track = TrackAt(movie, firstTrack);
+        } else {
+            // The counter goes on over later track lists of the same file and
+            // counts the lists beyond the movie's tracks too (they are skipped).
+            ++state.trackCounter;
+            TracePrintf("Track Chunk %ld\n", static_cast<long>(state.trackCounter));
+            track = ck.fccType == LIST_MTRC ? GetMasterTrack(movie) : TrackAt(movie, index++);
+        }
         if (track && LoadTrackChunks(file, ck, track, movie, state, nullptr) == ChunkRead::Damaged)
             ok = false;
         return ok;

@@ -3,6 +3,7 @@
 
 #include "core/List.h"
 #include "core/Logger.h"
+#include "model/EffectQueries.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
@@ -923,10 +924,9 @@ void CVideoEffects::Trace() const
 std::string CVideoEffects::GetDescription(const char* separator) const
 {
     const char* sep = separator ? separator : "";
-    std::string text;
-    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
-        if (sfxSet.IsSet(id))
-            AppendEntry(&text, GetEffectDisplayName(id), sep);
+    const int32_t gammaType = values[FX_GAMMA_TYPE];
+    const bool antiCroppingAllowed = (options & FLAG_NO_ANTI_CROPPING) == 0;
+    std::string text = DescribeEffectSet(sfxSet, gammaType, flags2, antiCroppingAllowed, "", sep);
     if (flags & FLAG_GREY)
         AppendEntry(&text, GreyScaleText(), sep);
     if (flags & FLAG_FONT_SMOOTHING)
@@ -943,10 +943,9 @@ std::string CVideoEffects::GetDescription(const char* separator) const
         AppendEntry(&text, FadeInText(), sep);
     if (fadeOut > 0)
         AppendEntry(&text, FadeOutText(), sep);
-    std::string prefix = DynamicPrefix();
-    for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id)
-        if (RFXCheckActive(id))
-            AppendEntry(&text, prefix + GetEffectDisplayName(id), sep);
+    CEffFlags dynamic = rfxSet;
+    dynamic.Clear(PLUGIN_EFFECT_ID);
+    text += DescribeEffectSet(dynamic, gammaType, flags2, antiCroppingAllowed, DynamicPrefix(), sep);
     while (!text.empty() && *sep && std::strchr(sep, text.back()))
         text.pop_back();
     return text;

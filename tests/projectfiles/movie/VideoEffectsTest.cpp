@@ -341,6 +341,27 @@ TEST_F(VideoEffectsTest, DescriptionEntriesClearThemselves)
     EXPECT_EQ(other.flags, 0x8000u);
 }
 
+TEST_F(VideoEffectsTest, DescriptionNamesEffectsAsTheEffectTextsDo)
+{
+    const std::string antiCropping = GetEffectDisplayName(RFX_ANTI_CROPPING);
+    const std::string red = GetEffectDisplayName(RFX_RED);
+    CVideoEffects set;
+    set.SFXSetActive(RFX_ANTI_CROPPING);
+    set.SFXSetActive(RFX_RED);
+    EXPECT_EQ(Split(set.GetDescription("|"), "|"), (std::vector<std::string>{red, antiCropping}));
+
+    // The outdated RGB modifier and a movie without anti-cropping show in
+    // the static and the dynamic entries alike.
+    set.flags2 = 0x2000;
+    set.options |= FLAG_NO_ANTI_CROPPING;
+    set.rfxSet.Set(RFX_ANTI_CROPPING);
+    std::vector<std::string> entries = Split(set.GetDescription("|"), "|");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], red + "_bright");
+    EXPECT_EQ(entries[1].rfind(antiCropping + " (", 0), 0u) << entries[1];
+    EXPECT_EQ(entries[2], "dynamic - " + entries[1]);
+}
+
 TEST_F(VideoEffectsTest, ApplyingASetReplacesTheObjectsEffects)
 {
     ArrangementBuilder b(1);

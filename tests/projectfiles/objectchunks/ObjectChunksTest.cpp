@@ -741,6 +741,31 @@ TEST_F(ObjectReading, TrackListsBeyondTheMoviesTracksAreSkipped)
     EXPECT_STREQ(TrackOf(loaded, 2)->si_Name, "C");
 }
 
+TEST_F(ObjectReading, ALayoutOnlyLoadPutsEveryTrackListIntoOneTrack)
+{
+    ProjektInfo* baseline = LoadRiffProjectFromPath(MovieWithTracks("Plain.MVM", "").c_str(), LOAD_DIRECT_CREATION);
+    ASSERT_NE(baseline, nullptr);
+    ASSERT_EQ(baseline->pi_SampleInfoCount, 3);
+    uint32_t before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = TrackOf(baseline, i)->si_Flags;
+
+    // Only the last list sets the layout bit: it is what the one track keeps.
+    std::string body;
+    for (uint32_t flags : {0x0u, 0x0u, 0x800u}) {
+        std::string trci(TRACK_INFO_SIZE, '\0');
+        std::memcpy(&trci[0], &flags, 4);
+        body += List("trck", Chunk("trci", trci));
+    }
+    const std::string path = MovieWithTracks("Layout.MVM", body);
+    ProjektInfo* loaded = LoadRiffProjectFromPath(path.c_str(), LOAD_DIRECT_CREATION | LOAD_INTO_ONE_TRACK);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->pi_SampleInfoCount, 3);
+    EXPECT_EQ(TrackOf(loaded, 0)->si_Flags, before[0] | 0x800u);
+    EXPECT_EQ(TrackOf(loaded, 1)->si_Flags, before[1]);
+    EXPECT_EQ(TrackOf(loaded, 2)->si_Flags, before[2]);
+}
+
 TEST_F(ObjectReading, LongSourceNamesAreCutAndPlaceHoldersTravel)
 {
     PlayListEntry* o = Place(0, audio, 0, 4410);
