@@ -30,7 +30,7 @@ DWORD FourccOf(const GUID& subtype) { return IsEqualGUID(subtype, MEDIASUBTYPE_R
 BITMAPINFOHEADER* AllocVideoDib(int32_t width, int32_t height, int32_t bitCount, DWORD compression)
 {
     // A picture larger than any frame we read comes from a damaged header.
-    if (width <= 0 || height <= 0 || int64_t(width) * height * 3 > kMaxReaderFrameBytes)
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxReaderFrameBytes / 3)
         return nullptr;
     BITMAPINFOHEADER h;
     InitDibHeader(&h, width, height, bitCount);
