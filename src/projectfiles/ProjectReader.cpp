@@ -497,6 +497,10 @@ private:
         }
         if (loaded && HasEnabledReaderKind(loaded))
             creation |= 0x10;
+        // Sound read through another file that is not there is silence: its
+        // overview is not built (over what may be hours of claimed length).
+        if ((params.nsp_MediaFlags & MF_NO_OWN_FILE) && !loaded && (audio.empty() || !FileExists(audio.c_str())))
+            creation |= CP_NO_OVERVIEWS;
         BoundLengthByAudioFile(&params, audio);
         ProjektInfo* p = CreateProjekt(&params, creation);
         if (!p)

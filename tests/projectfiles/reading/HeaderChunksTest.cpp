@@ -137,6 +137,19 @@ TEST_F(HeaderChunks, SampleProjectHeadersFindTheirAudio)
     const std::string device = dir / "project/Device.HDP";
     QowaWriter(device).Chunk("SHDP", reading::SampleHeader(50000000, 44100, stereoFile, "/dev/zero", "", ""));
     EXPECT_EQ(Read(device), nullptr);
+    // Sound through a compressed reader of a file that is gone keeps its
+    // claimed length but builds no overview of it.
+    const std::string gonePath = dir / "gone/Long.mp3";
+    const std::string referenced = dir / "project/Referenced.HDP";
+    QowaWriter(referenced)
+        .Chunk("SHDP", reading::SampleHeader(50000000, 44100, stereoFile | MF_NO_OWN_FILE | SHDP_COMPRESSED_READER,
+                                             gonePath, gonePath, gonePath));
+    p = Read(referenced);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Size, 50000000);
+    ASSERT_NE(FirstEntry<SampleInfo>(&p->pi_SampleInfoList), nullptr);
+    EXPECT_EQ(FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Overview, nullptr);
+    DeleteProjekt(p);
 
     // Recorded in a folder that is gone: the file of that name beside the
     // project file is taken.
