@@ -368,10 +368,14 @@ private:
             return true;
         if (params.nsp_Bits < 1 || params.nsp_Bits > 32 || params.nsp_Length < 0)
             return Fail("no sample format of that bit depth and length");
+        // Sample positions are 32-bit: a stereo track of more than half that
+        // many frames would wrap them.
+        const uint64_t channels = (params.nsp_MediaFlags & MF_STEREO) ? 2 : 1;
+        if (uint64_t(params.nsp_Length) * channels > uint64_t(INT32_MAX))
+            return Fail("more samples than a track holds");
         if (!audioInFile)
             return true;
-        const uint64_t frameBytes = uint64_t(BytesPerSampleFromBits(params.nsp_Bits)) *
-                                    ((params.nsp_MediaFlags & MF_STEREO) ? 2 : 1);
+        const uint64_t frameBytes = uint64_t(BytesPerSampleFromBits(params.nsp_Bits)) * channels;
         const LONGLONG end = mmioSeek64(m_file, 0, SEEK_END);
         const uint64_t rest = end > LONGLONG(ck.dwDataOffset) ? uint64_t(end - LONGLONG(ck.dwDataOffset)) : 0;
         if (uint64_t(params.nsp_Length) * frameBytes * uint64_t(params.npp_TrackCount) >

@@ -137,6 +137,12 @@ TEST_F(HeaderChunks, SampleProjectHeadersFindTheirAudio)
     const std::string device = dir / "project/Device.HDP";
     QowaWriter(device).Chunk("SHDP", reading::SampleHeader(50000000, 44100, stereoFile, "/dev/zero", "", ""));
     EXPECT_EQ(Read(device), nullptr);
+    // A stereo track of more samples than 32-bit positions reach is refused.
+    const std::string huge = dir / "project/Huge.HDP";
+    QowaWriter(huge).Chunk(
+        "SHDP",
+        reading::SampleHeader(0x7f000000, 44100, stereoFile | MF_NO_OWN_FILE | SHDP_COMPRESSED_READER, "", "", ""));
+    EXPECT_EQ(Read(huge), nullptr);
     // Sound through a compressed reader of a file that is gone keeps its
     // claimed length but builds no overview of it.
     const std::string gonePath = dir / "gone/Long.mp3";
