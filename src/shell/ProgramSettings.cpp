@@ -15,6 +15,7 @@
 #include "shell/CommonSkin.h"
 #include "video/VideoEngine.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -669,7 +670,11 @@ void CProgramSettings::ReadSoundOutputDevice(SaveSampleBaseInfo& r)
 void CProgramSettings::ReadNewsFeed(SaveSampleBaseInfo& r)
 {
     r.NewsFeedItems.clear();
-    const int32_t count = GetIniInt("NewsFeedControl", "ItemCount", 0);
+    // A count beyond the entries of the section names items that are not
+    // there: the list stops with the entries, whatever the count says.
+    std::vector<std::string> entries;
+    GetIniSection("NewsFeedControl", entries);
+    const int32_t count = std::min(GetIniInt("NewsFeedControl", "ItemCount", 0), static_cast<int32_t>(entries.size()));
     for (int32_t n = 0; n < count; ++n) {
         const std::string key = "Item_" + std::to_string(n);
         int first = 0, second = 0;
