@@ -103,6 +103,7 @@ const SettingKey kCacheAndProject[] = {
 };
 
 const SettingKey kWindows[] = {
+    IntText("Colors", "MainframeSkinIndex", Changed, INT_FIELD(MainframeSkinIndex)),
     IntText("Mixer", "LeftPos", LoadOnly, INT_FIELD(MixerLeft), 353),
     IntText("Mixer", "TopPos", LoadOnly, INT_FIELD(MixerTop), 130),
     Int("Mixer", "MixerWindowLeft", Save::ChangedNotRead, INT_FIELD(MixerLeft)),
@@ -792,7 +793,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     ReadKeys(*this, r, kCacheAndProject);
 
     const int32_t installedSkin = ReadInstallationInt(SETTINGS_INSTALLATION_KIND, "install", "skin", 0);
-    r.MainframeSkinIndex = GetIniIntText("Colors", "MainframeSkinIndex", installedSkin);
+    r.MainframeSkinIndex = installedSkin; // the default of the key, read with the windows' keys
     if (m_firstStart) {
         const char* skinText = LoadResStringDefault(34832 + installedSkin, "");
         if (const char* lineFeed = std::strchr(skinText, '\n'); lineFeed && lineFeed[1])

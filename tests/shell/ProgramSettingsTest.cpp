@@ -179,7 +179,7 @@ TEST_F(ProgramSettingsTest, ARunThatChangesOneValueChangesOneKeyOfTheFile)
         EXPECT_TRUE(lines.count(always)) << always << "\n" << first;
     for (const char* untouched :
          {"Mixer.MixerWindowLeft", "Video Settings.VidRecStretchMode", "VideoCapture.Width=", "VideoCapture.Height=",
-          "Factors.PlayBufferNumber=", "Factors.Flags3=", "system.maxMRU="})
+          "Factors.PlayBufferNumber=", "Factors.Flags3=", "system.maxMRU=", "Colors.MainframeSkinIndex"})
         EXPECT_EQ(first.find(untouched), std::string::npos) << untouched;
 
     Run([](CProgramSettings&) {});
@@ -212,6 +212,7 @@ TEST_F(ProgramSettingsTest, SpecialWritesOfTheSave)
         SaveSampleBase.UseCustomSettings = 1;
         SaveSampleBase.DirectSoundDevice.Data1 = 0xFFFFFFFE;
         SaveSampleBase.NewsFeedItems = {{1, 2}};
+        SaveSampleBase.MainframeSkinIndex = 3;
         EXPECT_EQ(s.GetStartStage(), START_STAGE_COMPLETE);
     });
     const auto lines = Lines(Dump());
@@ -220,7 +221,7 @@ TEST_F(ProgramSettingsTest, SpecialWritesOfTheSave)
           "Video Settings.VidRecStretchMode=2", "VideoCapture.Width=720", "Video Settings.Realtime Precision=3",
           "Paths.FormatFileDialog_RecentDir0=/x\t/y", "Video.CMG_UserInterval=120", "Project.UseProperties=1",
           "Project.UseCustomSettings=1", "DS-Treiber GUID.Data1=-2", "NewsFeedControl.ItemCount=1",
-          "NewsFeedControl.Item_0=1,2"})
+          "NewsFeedControl.Item_0=1,2", "Colors.MainframeSkinIndex=3"})
         EXPECT_TRUE(lines.count(expected)) << expected;
     EXPECT_FALSE(lines.count("Video.CMG_AutoBurnInterval=300")) << "unchanged chapter options stay out";
 }
