@@ -4,6 +4,7 @@
 #include "editing/AlbumImport.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
+#include "editing/MultichannelSplit.h"
 #include "editing/ObjectColors.h"
 #include "editing/SourceAudio.h"
 #include "editing/TemplateSlots.h"
@@ -26,6 +27,16 @@ void InstallEditingServices()
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
     InstallAlbumImport();
+    // A wave file of more than two channels loads as its stereo pairs, each
+    // a wave project of its own beside the sample project name.
+    GetProjectLoaderServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
+                                                                int* parts) -> ProjektInfo* {
+        std::vector<ProjektInfo*> pairs;
+        (void)SplitMultichannelWave(pairs, path, name);
+        if (parts)
+            *parts = int(pairs.size());
+        return pairs.empty() ? nullptr : pairs.front();
+    };
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
@@ -47,6 +58,7 @@ void RemoveEditingServices()
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
+    GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetBatchServices().ImportFileIntoProject = nullptr;
     GetDocumentServices().RunBlockCommand = nullptr;

@@ -87,6 +87,9 @@ bool IsTypeInSet(int32_t code)
     }
 }
 
+bool IsType51(int32_t code) { return code == IFK_PICTURE; }
+bool IsType45(int32_t code) { return code == IFK_ACCEPTED; }
+
 // ---- CProjectFileName -----------------------------------------------------------
 
 CProjectFileName::CProjectFileName(const char* path) { SetPath(path); }

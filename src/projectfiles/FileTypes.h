@@ -33,6 +33,8 @@ public:
 };
 
 bool IsTypeInSet(int32_t code);
+bool IsType51(int32_t code); // a still picture
+bool IsType45(int32_t code); // a file a module accepts without naming a kind (video)
 
 // MakeDerivedPath kinds.
 enum : int {

@@ -433,9 +433,9 @@ HRESULT CProjectLoader::LoadPhysicalFile(ProjektInfo** out, int mode, ProjektInf
         step = LoadCdAudioTrack(out, parent);
     else if (kind >= 48 && kind <= 50)
         step = LoadMidiFile(out, parent);
-    else if (kind == IFK_PICTURE)
+    else if (IsType51(kind))
         step = LoadPictureAsProject(out, parent, flags);
-    else if (kind == IFK_ACCEPTED)
+    else if (IsType45(kind))
         step = LoadVideoFile(out, mode, parent, flags, options, videoArg, extraText);
     else if (kind == IFK_VIDEO_EFFECT)
         step = LoadVideoEffectFile(out, path, mode, parent);
@@ -794,6 +794,8 @@ HRESULT CProjectLoader::LoadWaveFileFull(ProjektInfo** out, int mode, ProjektInf
     if (m_FileType.m_Surround) {
         char name[MAX_PATH];
         ComposeProjectFileName(name, m_FileName.Path(), 1, 1);
+        if (!name[0])
+            return E_PROJECT_NOT_LOADED; // no free name for the parts
         int parts = 0;
         *out = s.LoadMultiChannelWaveProjekt ? s.LoadMultiChannelWaveProjekt(m_FileName.Path(), name, parent, &parts)
                                              : nullptr;

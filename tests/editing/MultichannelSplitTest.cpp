@@ -6,6 +6,7 @@
 #include "core/File.h"
 #include "import/CompressedAudio.h"
 #include "import/WaveProjects.h"
+#include "projectfiles/ProjectLoader.h"
 
 #include <filesystem>
 
@@ -152,6 +153,42 @@ TEST_F(MultichannelSplitTest, AProjectOfACompressedFileSavedElsewhereTakesTheFil
     EXPECT_STREQ(s->si_Extension->fsi_Name, (elsewhere + "/tone.mp3").c_str());
     EXPECT_TRUE(std::filesystem::exists(elsewhere + "/tone.mp3"));
     EXPECT_NE(GetSampleReader(copy), nullptr);
+}
+
+TEST_F(MultichannelSplitTest, SurroundWaveLoadsAsItsPairsAndIsFoundAgainByItsSampleProjects)
+{
+    const std::string six = Channels("six.wav", 6);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    ProjektInfo* movie = CreateProjekt(&params, 0);
+    ASSERT_NE(movie, nullptr);
+
+    ProjektInfo* first = nullptr;
+    ASSERT_EQ(LoadProjectEx(&first, six.c_str(), LOAD_MODE_EDIT, movie, 0, 0, -1, 120.0f, nullptr), S_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->pi_FileName, "six_01.HDP");
+    EXPECT_STREQ(first->pi_SourceFileName, six.c_str());
+    ExpectParts(six, {work + "/six_01.WAV", work + "/six_02.WAV", work + "/six_03.WAV"});
+
+    // Loaded: the first pair answers for the file.
+    ProjektInfo* again = nullptr;
+    ASSERT_EQ(LoadProjectEx(&again, six.c_str(), LOAD_MODE_EDIT, movie, 0, 0, -1, 120.0f, nullptr), S_OK);
+    EXPECT_EQ(again, first);
+
+    // Closed: the three sample projects are found by their source and loaded.
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p;
+         p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList))
+        DeleteProjekt(p);
+    ProjektInfo* reloaded = nullptr;
+    ASSERT_EQ(LoadProjectEx(&reloaded, six.c_str(), LOAD_MODE_EDIT, movie, 0, 0, -1, 120.0f, nullptr), S_OK);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_STREQ(reloaded->pi_FileName, "six_03.HDP");
+    EXPECT_STREQ(reloaded->pi_SourceFileName, six.c_str());
+    int pairs = 0;
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        pairs += std::strncmp(p->pi_FileName, "six_0", 5) == 0;
+    EXPECT_EQ(pairs, 3);
 }
 
 } // namespace
