@@ -7,6 +7,8 @@
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
+#include "platform/mfc/WinApp.h"
+#include "ResourceIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -76,17 +78,25 @@ void CImportPathMemory::Clear() { Entries().clear(); }
 
 // ---- CLoadFileMissingDlg ----------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CLoadFileMissingDlg, CZQPako_BeautyDialog)
+    ON_BN_CLICKED(IDC_FILEMISSING_RETRY, OnRetry)
+    ON_BN_CLICKED(IDC_FILEMISSING_SKIP, OnSkip)
+    ON_BN_CLICKED(IDC_FILEMISSING_SKIPALL, OnSkipAll)
+    ON_BN_CLICKED(IDC_FILEMISSING_DIRECTORY, OnDirectory)
+    ON_BN_CLICKED(IDC_FILEMISSING_CANCEL, OnCancelLoad)
+END_MESSAGE_MAP()
+
 CLoadFileMissingDlg::CLoadFileMissingDlg(char* pathBuffer, const char* missingName, int32_t index, int32_t total,
                                          ProjektInfo* project, DWORD flags)
-    : m_PathBuffer(pathBuffer), m_Index(index), m_Total(total), m_Project(project), m_Flags(flags)
+    : CZQPako_BeautyDialog(IDD_LOAD_FILE_MISSING, nullptr), m_PathBuffer(pathBuffer), m_Index(index), m_Total(total),
+      m_Project(project), m_Flags(flags)
 {
     StrCopySafe(m_MissingName, missingName, sizeof m_MissingName);
 }
 
 const char* CLoadFileMissingDlg::LayoutFileName() const
 {
-    return (m_Flags & FILEMISSING_SMALL) ? "Bitmaps/zqgui.4.0/CLoadFileMissingDlgSmall.ini"
-                                         : "Bitmaps/zqgui.4.0/CLoadFileMissingDlg.ini";
+    return (m_Flags & FILEMISSING_SMALL) ? "CLoadFileMissingDlgSmall.ini" : "CLoadFileMissingDlg.ini";
 }
 
 void CLoadFileMissingDlg::FormatMessage(char* out, int size) const
@@ -119,7 +129,52 @@ bool CLoadFileMissingDlg::OnChooseFile()
     return true;
 }
 
-int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
+HRESULT CLoadFileMissingDlg::ClosedAnswer() const
+{
+    return (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIP : E_FILEMISSING_CANCEL;
+}
+
+BOOL CLoadFileMissingDlg::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    if (m_Flags & FILEMISSING_SMALL)
+        if (CWnd* cancel = GetDlgItem(IDC_FILEMISSING_CANCEL))
+            cancel->ShowWindow(SW_HIDE);
+    (void)LoadDialogLayout(LayoutFileName(), false);
+    (void)SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    char text[772];
+    FormatMessage(text, sizeof text);
+    if (CWnd* message = GetDlgItem(IDC_FILEMISSING_TEXT))
+        message->SetWindowText(text);
+    // After a retry that failed the same way, Salta is the default.
+    const int preferred = m_RetryFailedAgain ? IDC_FILEMISSING_SKIP : IDC_FILEMISSING_RETRY;
+    if (CWnd* button = GetDlgItem(preferred)) {
+        SetDefID(UINT(preferred));
+        GotoDlgCtrl(button);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CLoadFileMissingDlg::CloseWith(HRESULT code)
+{
+    m_Result = code;
+    EndDialog(IDOK);
+}
+
+void CLoadFileMissingDlg::OnRetry() { CloseWith(E_FILEMISSING_RETRY); }
+void CLoadFileMissingDlg::OnSkip() { CloseWith(E_FILEMISSING_SKIP); }
+void CLoadFileMissingDlg::OnSkipAll() { CloseWith(E_FILEMISSING_SKIPALL); }
+void CLoadFileMissingDlg::OnCancelLoad() { CloseWith(E_FILEMISSING_CANCEL); }
+
+void CLoadFileMissingDlg::OnDirectory()
+{
+    // A cancelled requester leaves the question open.
+    if (OnChooseFile())
+        EndDialog(IDOK);
+}
+
+HRESULT CLoadFileMissingDlg::AskThroughSink()
 {
     char text[772];
     FormatMessage(text, sizeof text);
@@ -128,26 +183,32 @@ int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
         box.text = text;
         box.caption = LoadResStringDefault(5146, "Impossibile trovare il file");
         box.type = MB_ABORTRETRYIGNORE | (m_RetryFailedAgain ? MB_DEFBUTTON3 : MB_DEFBUTTON2) | MB_ICONEXCLAMATION;
-        const int answer = GetUiSink().ShowBox(box);
-        switch (answer) {
+        switch (GetUiSink().ShowBox(box)) {
         case IDC_FILEMISSING_RETRY:
-        case IDRETRY: m_Result = E_FILEMISSING_RETRY; break;
+        case IDRETRY: return E_FILEMISSING_RETRY;
         case IDC_FILEMISSING_SKIP:
-        case IDIGNORE: m_Result = E_FILEMISSING_SKIP; break;
-        case IDC_FILEMISSING_SKIPALL: m_Result = E_FILEMISSING_SKIPALL; break;
-        case IDABORT: m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL; break;
+        case IDIGNORE: return E_FILEMISSING_SKIP;
+        case IDC_FILEMISSING_SKIPALL: return E_FILEMISSING_SKIPALL;
+        case IDABORT: return (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIPALL : E_FILEMISSING_CANCEL;
         case IDC_FILEMISSING_DIRECTORY:
-            if (!OnChooseFile())
-                continue; // the requester was cancelled: ask again
-            break;
-        default:
-            // Annulla, or the box closed without a button: cancel, or in the
-            // small layout (which cannot cancel the load) skip the file.
-            m_Result = (m_Flags & FILEMISSING_SMALL) ? E_FILEMISSING_SKIP : E_FILEMISSING_CANCEL;
-            break;
+            if (OnChooseFile())
+                return E_FILEMISSING_NEWPATH;
+            break;                      // the requester was cancelled: ask again
+        default: return ClosedAnswer(); // Annulla, or closed without a button
         }
-        break;
     }
+}
+
+int CLoadFileMissingDlg::DoModalResult(HRESULT* code)
+{
+    if (AfxGetMainWnd()) {
+        m_Result = S_OK;
+        DoModal();
+        // Escape or the close box chose no button.
+        if (m_Result == S_OK)
+            m_Result = ClosedAnswer();
+    } else
+        m_Result = AskThroughSink();
     if (code)
         *code = m_Result;
     return 1;

@@ -3,16 +3,18 @@
 // it, cancel) and the folders where the user found files, remembered for
 // the rest of the program's run so that the next search starts there.
 //
-// The question goes through the requester sink (core/UiSink.h) as a
-// skinned box of type MB_ABORTRETRYIGNORE with the dialog's caption and
-// message. The sink answers with a button control id of the dialog
-// (5147 Ripeti, 5148 Salta, 5149 Salta tutti, 5150 Directory, 5151
-// Annulla) or, a plain three-button box, with IDRETRY (try again),
-// IDIGNORE (skip) or IDABORT (cancel; skip all in the small layout, which
-// has no cancel). Any other answer, such as closing the box, cancels the
-// load; in the small layout, which cannot cancel, it skips the file.
+// With the program's main window up the question is the skinned dialog
+// IDD_LOAD_FILE_MISSING and its five buttons. Without one (no display) it
+// goes through the requester sink (core/UiSink.h) as a box of type
+// MB_ABORTRETRYIGNORE with the dialog's caption and message; the sink
+// answers with a button id of the dialog or, a plain three-button box,
+// with IDRETRY (try again), IDIGNORE (skip) or IDABORT (cancel; skip all in
+// the small layout, which has no cancel). Closing the dialog or the box
+// without a button cancels the load; in the small layout, which cannot
+// cancel, it skips the file.
 #pragma once
 
+#include "gui/dialogs/PakoBeautyDialog.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Types.h"
 
@@ -31,22 +33,14 @@ constexpr DWORD FILEMISSING_MOVIE_FILE = 0x1;
 constexpr DWORD FILEMISSING_UNATTENDED_TEXT = 0x2;
 constexpr DWORD FILEMISSING_SMALL = 0x4; // no Annulla button
 
-// Button ids of the dialog template.
-constexpr int IDC_FILEMISSING_RETRY = 5147;
-constexpr int IDC_FILEMISSING_SKIP = 5148;
-constexpr int IDC_FILEMISSING_SKIPALL = 5149;
-constexpr int IDC_FILEMISSING_DIRECTORY = 5150;
-constexpr int IDC_FILEMISSING_CANCEL = 5151;
-
-class CLoadFileMissingDlg {
+class CLoadFileMissingDlg : public CZQPako_BeautyDialog {
 public:
     // pathBuffer: the caller's 260 characters; receives the chosen path.
     CLoadFileMissingDlg(char* pathBuffer, const char* missingName, int32_t index, int32_t total, ProjektInfo* project,
                         DWORD flags);
-    virtual ~CLoadFileMissingDlg() = default;
-
     // Asks until one of the five answers is given; stores the result code.
     virtual int DoModalResult(HRESULT* code);
+    BOOL OnInitDialog() override;
     // The message shown, formatted from the string of the flags.
     void FormatMessage(char* out, int size) const;
     // A retry met the same failure again: Salta, not Ripeti, is the
@@ -58,7 +52,20 @@ public:
 
     HRESULT m_Result = E_FILEMISSING_SKIP;
 
+protected:
+    void OnRetry();
+    void OnSkip();
+    void OnSkipAll();
+    void OnDirectory();
+    void OnCancelLoad();
+    DECLARE_MESSAGE_MAP()
+
 private:
+    HRESULT AskThroughSink();
+    void CloseWith(HRESULT code);
+    // The answer when the question is closed without one of its buttons.
+    HRESULT ClosedAnswer() const;
+
     char* m_PathBuffer;
     char m_MissingName[260] = {};
     int32_t m_Index;

@@ -3,6 +3,7 @@
 // video engine options, the logging console and the file information.
 #include "ArrangementBuilder.h"
 #include "ConfigTestFixture.h"
+#include "DialogScripts.h"
 #include "audio/SampleBase.h"
 #include "core/PerformanceTimers.h"
 #include "diagnostics/DeveloperWindows.h"
@@ -28,37 +29,6 @@
 using namespace tev::test;
 
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (CWnd* window = CWnd::FromHandlePermanent(GetAncestor(msg.hwnd, GA_ROOT)))
-            if (window->PreTranslateMessage(&msg))
-                continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
-// With TEV_SCREENSHOTS set, the window's area of the screen goes to
-// <that folder>/<name>.bmp to be looked at.
-void Screenshot(HWND window, const char* name)
-{
-    const char* folder = std::getenv("TEV_SCREENSHOTS");
-    if (!folder)
-        return;
-    Pump();
-    RECT r;
-    GetWindowRect(window, &r);
-    const ScreenImage& screen = ComposeScreen();
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, screen.width);
-    r.bottom = std::min<LONG>(r.bottom, screen.height);
-    WriteBmp(std::string(folder) + "/" + name + ".bmp", r.right - r.left, r.bottom - r.top,
-             [&](int x, int y) { return screen.ColorAt(r.left + x, r.top + y); });
-}
 
 std::string ListText(CListCtrl& list, int row, int column) { return list.GetItemText(row, column).GetString(); }
 
@@ -245,30 +215,6 @@ TEST_F(DeveloperWindows, VideoEngineOptionsRebuildTheFlagWord)
 }
 
 namespace {
-
-// A dialog of the test that runs `script` once it is shown, inside its
-// modal loop.
-template <class Dialog>
-class Scripted : public Dialog {
-public:
-    using Dialog::Dialog;
-    std::function<void(Scripted&)> script;
-    BOOL OnInitDialog() override
-    {
-        Dialog::OnInitDialog();
-        this->PostMessage(WM_APP);
-        return TRUE;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_APP && script) {
-            auto run = std::move(script);
-            run(*this);
-            return 0;
-        }
-        return Dialog::WindowProc(message, wParam, lParam);
-    }
-};
 
 LoggerConsoleEntry Entry(const char* name, int level)
 {

@@ -6,6 +6,7 @@
 
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
+#include "ResourceIds.h"
 
 #include <vector>
 

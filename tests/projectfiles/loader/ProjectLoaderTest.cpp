@@ -8,6 +8,7 @@
 
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
+#include "ResourceIds.h"
 #include "core/SpecialFolders.h"
 
 #include <chrono>
