@@ -12,6 +12,7 @@
 #include "export/BatchExporter.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
 
@@ -29,6 +30,12 @@ void InstallEditingServices()
     InstallAlbumImport();
     // A wave file of more than two channels loads as its stereo pairs, each
     // a wave project of its own beside the sample project name.
+    // Video effect and 3D transition files load as projects of the video
+    // plug-in host.
+    GetProjectLoaderServices().IsVideoPluginFile = IsVfxPluginFile;
+    GetProjectLoaderServices().LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
+        return CreatePluginSourceProject(path, parent);
+    };
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
                                                                 int* parts) -> ProjektInfo* {
         std::vector<ProjektInfo*> pairs;
@@ -58,6 +65,8 @@ void RemoveEditingServices()
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
+    GetProjectLoaderServices().IsVideoPluginFile = nullptr;
+    GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetBatchServices().ImportFileIntoProject = nullptr;
