@@ -1,27 +1,9 @@
 #include "shell/HiddenDialogs.h"
 
 #include "core/Md5.h"
-#include "platform/profile/Profile.h"
+#include "shell/ProgramIni.h"
 
 #include <cstdio>
-#include <mutex>
-
-namespace {
-
-// The program ini's lock for the hidden answers: any thread may ask.
-std::mutex& IniLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::string& IniPath()
-{
-    static std::string path;
-    return path;
-}
-
-} // namespace
 
 std::string HiddenDialogKeyText(const HiddenDialogKey& key, const char* prefix, const char* text)
 {
@@ -48,12 +30,8 @@ std::string HiddenDialogKeyText(const HiddenDialogKey& key, const char* prefix, 
 bool GetHiddenDialogAnswer(const HiddenDialogKey& key, const char* prefix, const char* text, int* answer)
 {
     const std::string keyText = HiddenDialogKeyText(key, prefix, text);
-    int value = 0;
-    {
-        std::lock_guard lock(IniLock());
-        if (!IniPath().empty())
-            value = int(GetPrivateProfileInt(kHiddenDialogsSection, keyText.c_str(), 0, IniPath().c_str()));
-    }
+    CProgramIni* ini = GetAppIni();
+    const int value = ini ? ini->GetIniInt(kHiddenDialogsSection, keyText.c_str(), 0) : 0;
     if (answer)
         *answer = value ? value : 2;
     return value != 0;
@@ -62,22 +40,12 @@ bool GetHiddenDialogAnswer(const HiddenDialogKey& key, const char* prefix, const
 void SetHiddenDialogAnswer(const HiddenDialogKey& key, const char* prefix, const char* text, int answer)
 {
     const std::string keyText = HiddenDialogKeyText(key, prefix, text);
-    std::lock_guard lock(IniLock());
-    if (IniPath().empty())
-        return;
-    WritePrivateProfileString(kHiddenDialogsSection, keyText.c_str(), std::to_string(answer).c_str(),
-                              IniPath().c_str());
+    if (CProgramIni* ini = GetAppIni())
+        ini->WriteIniInt(kHiddenDialogsSection, keyText.c_str(), answer, nullptr);
 }
 
 void ForgetHiddenDialogs()
 {
-    std::lock_guard lock(IniLock());
-    if (!IniPath().empty())
-        WritePrivateProfileString(kHiddenDialogsSection, nullptr, nullptr, IniPath().c_str());
-}
-
-void SetHiddenDialogIniPath(const char* path)
-{
-    std::lock_guard lock(IniLock());
-    IniPath() = path ? path : "";
+    if (CProgramIni* ini = GetAppIni())
+        ini->DeleteIniSection(kHiddenDialogsSection);
 }

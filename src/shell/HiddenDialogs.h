@@ -1,8 +1,8 @@
 // Messages the user chose not to see again: their answers live in the
 // section "Hidden Dialogs" of the program ini, under a key made of the
 // message's id (or key text) and a digest of its prefix and text. Lookups
-// and stores take the ini lock, so a worker thread may ask without the UI
-// thread (which may be waiting for that worker).
+// and stores take the program ini's lock on the calling thread, so a worker
+// may ask without the UI thread (which may be waiting for that worker).
 #pragma once
 
 #include "platform/win32/Types.h"
@@ -30,13 +30,9 @@ private:
 std::string HiddenDialogKeyText(const HiddenDialogKey& key, const char* prefix, const char* text);
 
 // True when an answer is remembered; answer := it, or 2 when none (also
-// without a program ini).
+// without an application object).
 bool GetHiddenDialogAnswer(const HiddenDialogKey& key, const char* prefix, const char* text, int* answer);
-// Remembers the answer; nothing without a program ini.
+// Remembers the answer; nothing without an application object.
 void SetHiddenDialogAnswer(const HiddenDialogKey& key, const char* prefix, const char* text, int answer);
 // Forgets every remembered answer (the section is deleted).
 void ForgetHiddenDialogs();
-
-// The program ini that holds the section: set by the start-up, empty until
-// then (and after the program ends), when nothing is remembered or found.
-void SetHiddenDialogIniPath(const char* path);

@@ -2,6 +2,7 @@
 // times, texts on the splash window or in the status line, and the splash
 // window itself.
 #include "TestSupport.h"
+#include "WindowPicture.h"
 #include "core/Logger.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
@@ -52,6 +53,10 @@ struct Monitor : ::testing::Test {
     void TearDown() override
     {
         ProcessMonitorCloseIfOpen();
+        // The writer thread finishes this test's lines before the next test
+        // points the log elsewhere.
+        LogPrintfAlways("monitor test done");
+        Lines("monitor test done");
         GetProcessMonitorServices() = saved;
         SetGlobalLogLevel(5);
     }
@@ -237,6 +242,24 @@ TEST_F(Splash, StepsDrawOnTheSplashAndItClosesForAModalDialog)
     EXPECT_FALSE(splash.IsVisibleOnScreen());
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
+}
+
+TEST_F(Splash, TheProgramsSplashPicture)
+{
+    CSplashWnd splash;
+    const std::string skin = std::string(TEV_SOURCE_DIR) + "/resources/skin/";
+    ASSERT_TRUE(splash.ShowSplashFrom(skin + "SplashScreen.bmp", skin + "default/surface.ini"));
+    splash.SetProgressText("Inizializzazione del motore audio...");
+    std::vector<uint32_t> pixels;
+    SIZE size{};
+    ASSERT_TRUE(WriteWindowPng(splash.m_hWnd, std::string(TEV_BINARY_DIR) + "/splash.png", &pixels, &size));
+    EXPECT_EQ(size.cx, 360);
+    const RECT line = splash.GetTextRect();
+    int ink = 0;
+    for (int y = line.top; y < line.bottom; ++y)
+        for (int x = line.left; x < line.right; ++x)
+            ink += (pixels[size_t(y) * size.cx + x] & 0xFFFFFF) == 0xDCE4F0u;
+    EXPECT_GT(ink, 30) << "the progress text in the skin's colour";
 }
 
 TEST_F(Monitor, WithoutItsPicturesTheStepsGoToTheStatusLine)

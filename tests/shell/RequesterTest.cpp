@@ -5,13 +5,13 @@
 #include "TestSupport.h"
 #include "core/HeadlessUiSink.h"
 #include "core/StringTable.h"
-#include "pictures/PictureFiles.h"
+#include "WindowPicture.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/user/Compositor.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "shell/ProgramIni.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterUiSink.h"
 
@@ -95,19 +95,27 @@ private:
 RequesterAction Press(int button, int tick = -1) { return {Kind::Button, button, tick}; }
 RequesterAction Do(Kind kind) { return {kind, 0, -1}; }
 
+// The application object with its program ini.
+struct TestApp : CWinApp, CProgramIni {
+    TestApp() : CWinApp("tev4") {}
+};
+
 struct Requester : ::testing::Test {
     void SetUp() override
     {
         IsolateUserFolders(home.Path());
         before = SetRequesterAnswers(&script);
-        SetHiddenDialogIniPath((home / "tev4.ini").c_str());
+        app.SetProgramIniPath((home / "tev4.ini").c_str());
     }
-    void TearDown() override
+    void TearDown() override { SetRequesterAnswers(before); }
+    // The hidden answer as python reads it from the saved program ini.
+    std::string StoredAnswer(const std::string& key, const std::string& prefix, const std::string& text)
     {
-        SetHiddenDialogIniPath(nullptr);
-        SetRequesterAnswers(before);
+        app.SaveProgramIni();
+        return RunPythonScript("shell/hidden_dialogs.py", {home / "tev4.ini", key, prefix, text}).output;
     }
     TempDir home;
+    TestApp app;
     ScriptedAnswers script;
     IRequesterAnswers* before = nullptr;
 };
@@ -206,37 +214,6 @@ TEST_F(Requester, BoxSizeFollowsTheControlsNotTheText)
     EXPECT_GE(row.buttons[0].left, 0);
 }
 
-// The open box as a picture: its window's part of the composed screen.
-bool WriteWindowPng(HWND window, const std::string& path, std::vector<uint32_t>* pixels, SIZE* size)
-{
-    PumpPendingMessages();
-    const ScreenImage& screen = ComposeScreen();
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0 || r.left < 0 || r.top < 0 || r.right > screen.width || r.bottom > screen.height)
-        return false;
-    std::vector<BYTE> bits(size_t(w) * 3 + 3 & ~size_t(3));
-    const size_t stride = bits.size();
-    bits.assign(stride * h, 0);
-    pixels->assign(size_t(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = screen.At(r.left + x, r.top + y);
-            (*pixels)[size_t(y) * w + x] = p;
-            BYTE* out = &bits[size_t(h - 1 - y) * stride + size_t(x) * 3];
-            out[0] = BYTE(p), out[1] = BYTE(p >> 8), out[2] = BYTE(p >> 16);
-        }
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    *size = {w, h};
-    return WritePngFile(path, &header, bits.data());
-}
-
 TEST_F(Requester, OpenBoxShowsItsIconTextsAndButtons)
 {
     std::vector<uint32_t> pixels;
@@ -296,8 +273,7 @@ TEST_F(Requester, HiddenMessageIsAnsweredFromTheIniWithoutShowing)
     EXPECT_EQ(ShowHideableMessage(text, "Sì", "No", kHideableOffersCheck | kHideableStoredAnswer, 188), 2);
     EXPECT_EQ(script.seen.size(), 1u) << "nothing shown once remembered";
 
-    const CommandResult read = RunPythonScript("shell/hidden_dialogs.py", {home / "tev4.ini", "188", "ORVEX", text});
-    EXPECT_EQ(read.output, "2\n");
+    EXPECT_EQ(StoredAnswer("188", "ORVEX", text), "2\n");
     EXPECT_EQ(HiddenDialogKeyText(188, "ORVEX", text).substr(0, 7), "0x00bc*");
     EXPECT_EQ(HiddenDialogKeyText(188, "ORVEX", text).size(), 15u);
 
@@ -321,13 +297,14 @@ TEST_F(Requester, HideableQuestionUsesItsTitleAsPrefixAndKeyText)
     EXPECT_EQ(script.seen[0].title, "Esporta");
     EXPECT_EQ(ShowHideableQuestion("Esporta", "Sovrascrivere?", "Sì", "No", "OverwriteExport"), 1);
     EXPECT_EQ(script.seen.size(), 1u);
-    const CommandResult read = RunPythonScript("shell/hidden_dialogs.py",
-                                               {home / "tev4.ini", "OverwriteExport", "Esporta", "Sovrascrivere?"});
-    EXPECT_EQ(read.output, "1\n");
+    EXPECT_EQ(StoredAnswer("OverwriteExport", "Esporta", "Sovrascrivere?"), "1\n");
+}
 
-    SetHiddenDialogIniPath(nullptr); // no program ini: nothing found, nothing kept
+TEST(HiddenDialogs, WithoutAnApplicationNothingIsFoundOrKept)
+{
+    SetHiddenDialogAnswer("Chiave", "Titolo", "Testo", 1);
     int answer = 0;
-    EXPECT_FALSE(GetHiddenDialogAnswer("OverwriteExport", "Esporta", "Sovrascrivere?", &answer));
+    EXPECT_FALSE(GetHiddenDialogAnswer("Chiave", "Titolo", "Testo", &answer));
     EXPECT_EQ(answer, 2);
 }
 
@@ -356,7 +333,6 @@ struct RequesterWithMainWindow : Requester {
         main.DestroyWindow();
         Requester::TearDown();
     }
-    CWinApp app{"tev4"};
     CMainWindow main;
 };
 
