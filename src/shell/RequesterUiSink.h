@@ -7,21 +7,12 @@
 #include "core/UiSink.h"
 #include "shell/ReqZQGUI.h"
 
-class CRequesterUiSink : public IUiSink {
+class CRequesterUiSink : public ProgressPassingUiSink {
 public:
-    explicit CRequesterUiSink(IUiSink& before) : m_before(before) {}
+    explicit CRequesterUiSink(IUiSink& before) : ProgressPassingUiSink(before) {}
 
     int ShowBox(const UiMessageBox& box) override;
     int AskTwoButtons(const UiTwoButtonQuestion& question) override;
-    void ProgressBegin(const UiProgress& progress) override { m_before.ProgressBegin(progress); }
-    void ProgressStep(int steps) override { m_before.ProgressStep(steps); }
-    void ProgressSetPercent(int percent) override { m_before.ProgressSetPercent(percent); }
-    void ProgressSetText(std::string_view text) override { m_before.ProgressSetText(text); }
-    bool ProgressCancelled() override { return m_before.ProgressCancelled(); }
-    void ProgressEnd() override { m_before.ProgressEnd(); }
-
-private:
-    IUiSink& m_before;
 };
 
 // Answers requesters from a sink's script: a box of a MessageBox type asks
