@@ -69,6 +69,23 @@ public:
     virtual void ProgressEnd() = 0;
 };
 
+// A sink that shows its boxes itself and passes progress on to the sink
+// installed before it (the window sinks, until progress windows of their
+// own exist).
+class ProgressPassingUiSink : public IUiSink {
+public:
+    explicit ProgressPassingUiSink(IUiSink& before) : m_before(before) {}
+    void ProgressBegin(const UiProgress& progress) override { m_before.ProgressBegin(progress); }
+    void ProgressStep(int steps) override { m_before.ProgressStep(steps); }
+    void ProgressSetPercent(int percent) override { m_before.ProgressSetPercent(percent); }
+    void ProgressSetText(std::string_view text) override { m_before.ProgressSetText(text); }
+    bool ProgressCancelled() override { return m_before.ProgressCancelled(); }
+    void ProgressEnd() override { m_before.ProgressEnd(); }
+
+protected:
+    IUiSink& m_before;
+};
+
 // The sink in use; the headless default until another is installed.
 IUiSink& GetUiSink();
 // Installs a sink (null: back to the headless default); returns the one

@@ -7,21 +7,12 @@
 
 #include "core/UiSink.h"
 
-class CWindowUiSink : public IUiSink {
+class CWindowUiSink : public ProgressPassingUiSink {
 public:
-    explicit CWindowUiSink(IUiSink& progress) : m_progress(progress) {}
+    explicit CWindowUiSink(IUiSink& progress) : ProgressPassingUiSink(progress) {}
 
     int ShowBox(const UiMessageBox& box) override;
     int AskTwoButtons(const UiTwoButtonQuestion& question) override;
-    void ProgressBegin(const UiProgress& progress) override { m_progress.ProgressBegin(progress); }
-    void ProgressStep(int steps) override { m_progress.ProgressStep(steps); }
-    void ProgressSetPercent(int percent) override { m_progress.ProgressSetPercent(percent); }
-    void ProgressSetText(std::string_view text) override { m_progress.ProgressSetText(text); }
-    bool ProgressCancelled() override { return m_progress.ProgressCancelled(); }
-    void ProgressEnd() override { m_progress.ProgressEnd(); }
-
-private:
-    IUiSink& m_progress;
 };
 
 void InstallWindowUiSink();
