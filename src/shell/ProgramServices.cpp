@@ -85,6 +85,8 @@ void RemoveShellLinks()
     GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
 }
 
+} // namespace
+
 // Each providing subsystem fills its entries, in the order the tables depend
 // on each other.
 void InstallServiceTables()
@@ -117,8 +119,6 @@ void RemoveServiceTables()
     RemoveModelServices();
     RemoveAudioEngineLinks();
 }
-
-} // namespace
 
 int InstallProgramServices()
 {

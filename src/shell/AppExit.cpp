@@ -1,0 +1,92 @@
+// The application object's exit: every part shut down in order, every
+// worker thread stopped and joined before the program's shared state goes,
+// the settings and the program ini saved only after a complete start-up.
+#include "shell/Tev4App.h"
+
+#include "audio/DirectSoundOutput.h"
+#include "audio/SampleBase.h"
+#include "core/IniFileReader.h"
+#include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "core/File.h"
+#include "export/ModuleHost.h"
+#include "import/ImportController.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "pictures/FrameCache.h"
+#include "platform/user/Paint.h"
+#include "shell/AppLinks.h"
+#include "shell/ProgramServices.h"
+#include "shell/SingleInstanceGuard.h"
+#include "video/VideoEngineServices.h"
+
+#include <filesystem>
+
+namespace {
+
+// The frame cache's reader thread ends with the cache.
+void DeleteFrameCacheReader()
+{
+    if (CDynamicFrameCache* cache = GetVideoFrameCache()) {
+        SetVideoFrameCache(nullptr);
+        delete cache;
+    }
+}
+
+} // namespace
+
+int CTev4App::ExitInstance()
+{
+    // The register switches and a start that ended before the instance
+    // guard touch nothing but the framework.
+    if (m_quit || m_startStage < START_STAGE_GUARDED) {
+        m_instanceGuard.reset();
+        return CWinApp::ExitInstance();
+    }
+    // No other start is answered any more; its thread is joined here.
+    if (m_instanceGuard)
+        m_instanceGuard->StopAnswering();
+    Call(GetRecorderLinks().DeleteProgrammeGuide);
+    Call(GetSubsystemLinks().DestroyRemoteControlManager);
+    Call(GetDiscAuthoringLinks().CloseDiscMaker);
+    if (m_screenDC) {
+        ::ReleaseDC(nullptr, m_screenDC);
+        m_screenDC = nullptr;
+    }
+    Call(GetDiscAuthoringLinks().BroadcastBurnerClose);
+    // The frame cache's reader asks the engines for frames: it stops first.
+    DeleteFrameCacheReader();
+    DestroyImportController();
+    FreeDirectSound();
+    if (m_startStage == START_STAGE_COMPLETE)
+        WriteIniIntValue("Special", "NormalAbort", 1);
+    Call(GetSubsystemLinks().MixerExit);
+    (void)FreeDllPool();
+    Call(GetSubsystemLinks().StopHardwareAcceleration);
+    if (SampleBase && SampleBase->sb_ListenerAccu)
+        SampleBase->sb_ListenerAccu->RemoveApplicationStateListener(this);
+    ExitAudioEngine();
+    RemoveServiceTables();
+    std::error_code error;
+    if (char preview[MAX_PATH] = {}; GetProgramFilePath(preview, "preview.avi", sizeof preview) > 0)
+        std::filesystem::remove(preview, error);
+    Call(GetSubsystemLinks().DeleteSmartPreview);
+    const int result = CWinApp::ExitInstance();
+    Call(GetMainFrameLinks().DeleteLayoutManager);
+    WriteIniIntValue("Autoplay", "UnregisterServer", IniInt("Autoplay", "UnregisterServer", 0));
+    WriteIniIntValue("Autoplay", "UnregisterHandler", IniInt("Autoplay", "UnregisterHandler", 1));
+    LogPrintfAlways("%s ended", m_appName.c_str());
+    CloseGlobalLogger();
+    // The program ini reaches the disk only after a complete start-up.
+    if (m_startStage == START_STAGE_COMPLETE && m_iniReader->IsLoaded())
+        m_iniReader->Save();
+    if (m_resetSettings & 1) {
+        // The next start is a first start; the old settings stay in the ".bak".
+        const std::filesystem::path ini = m_iniPath;
+        std::filesystem::path backup = ini;
+        backup.replace_extension(".bak");
+        std::filesystem::remove(backup, error);
+        if (std::filesystem::exists(ini, error))
+            std::filesystem::rename(ini, backup, error);
+    }
+    return result;
+}
