@@ -1,6 +1,7 @@
 #include "platform/user/CompiledResources.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/Resources.h"
 #include "platform/win32/Errors.h"
 
@@ -52,6 +53,7 @@ struct SharedHandles {
     std::mutex mutex;
     std::map<const void*, HACCEL> accelerators;
     std::map<const void*, HICON> icons;   // by resource
+    std::map<UINT, HICON> systemIcons;    // by IDI_ id
     std::map<HICON, HBITMAP> iconBitmaps; // premultiplied 32-bit pictures
     uintptr_t nextIcon = 0x20000;
 };
@@ -114,11 +116,57 @@ std::string ResourceNameForId(int id)
     return {};
 }
 
-HICON LoadIcon(HINSTANCE, LPCSTR name)
+namespace {
+
+// The system's icons, drawn once as the message boxes draw theirs: the
+// picture on a key colour that becomes transparent.
+HICON SystemIcon(UINT id)
+{
+    UINT bits = 0;
+    switch (id) { // IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK
+    case 32513: bits = MB_ICONHAND; break;
+    case 32514: bits = MB_ICONQUESTION; break;
+    case 32515: bits = MB_ICONEXCLAMATION; break;
+    case 32516: bits = MB_ICONASTERISK; break;
+    default: return nullptr;
+    }
+    std::lock_guard lock(Shared().mutex);
+    HICON& icon = Shared().systemIcons[id];
+    if (icon)
+        return icon;
+    constexpr int size = kMessageBoxIconSize;
+    constexpr uint32_t key = 0x00FF00FF;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap || !pixels)
+        return nullptr;
+    auto* p = static_cast<uint32_t*>(pixels);
+    std::fill(p, p + size * size, key);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DrawMessageBoxIcon(dc, bits, 0, 0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    for (int i = 0; i < size * size; ++i)
+        p[i] = (p[i] & 0xFFFFFF) == key ? 0 : (p[i] | 0xFF000000u);
+    icon = reinterpret_cast<HICON>(Shared().nextIcon++);
+    Shared().iconBitmaps[icon] = bitmap;
+    return icon;
+}
+
+} // namespace
+
+HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     const ResourceIcon* source = FindIn(g_ResourceIcons, g_ResourceIconCount, name);
     if (!source)
-        return nullptr;
+        return instance || !IS_INTRESOURCE(name) ? nullptr : SystemIcon(UINT(reinterpret_cast<uintptr_t>(name)));
     std::lock_guard lock(Shared().mutex);
     HICON& icon = Shared().icons[source];
     if (icon)

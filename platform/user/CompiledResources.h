@@ -20,6 +20,12 @@ const ResourceDialog* FindResourceDialog(LPCSTR name);
 int ResourceIdForName(const char* name);
 std::string ResourceNameForId(int id);
 
+// The system's icons: LoadIcon without a module gives them, 32 x 32.
+inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
+
 // Icons are shared: LoadIcon gives the same handle each time and
 // DestroyIcon leaves shared icons alone.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);

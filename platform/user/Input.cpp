@@ -825,3 +825,40 @@ void InjectChar(UINT codeUnit)
     if (HWND target = KeyboardTarget())
         PostMessage(target, WM_CHAR, codeUnit, 1);
 }
+
+SHORT VkKeyScan(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    constexpr SHORT kShift = 0x100;
+    if (u >= 'a' && u <= 'z')
+        return SHORT(u - 'a' + 'A');
+    if ((u >= 'A' && u <= 'Z'))
+        return SHORT(kShift | u);
+    if (u >= '0' && u <= '9')
+        return SHORT(u);
+    // The punctuation keys, unshifted and shifted, as on a US keyboard.
+    static const struct {
+        char plain, shifted;
+        UINT vk;
+    } keys[] = {{';', ':', VK_OEM_1},      {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
+                {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},    {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
+                {'\\', '|', VK_OEM_5},     {']', '}', VK_OEM_6},    {'\'', '"', VK_OEM_7}};
+    for (const auto& key : keys) {
+        if (c == key.plain)
+            return SHORT(key.vk);
+        if (c == key.shifted)
+            return SHORT(kShift | key.vk);
+    }
+    const char* digitShifted = ")!@#$%^&*(";
+    for (int digit = 0; digit < 10; ++digit)
+        if (c == digitShifted[digit])
+            return SHORT(kShift | ('0' + digit));
+    switch (u) {
+    case ' ': return SHORT(VK_SPACE);
+    case '\t': return SHORT(VK_TAB);
+    case '\r': return SHORT(VK_RETURN);
+    case '\b': return SHORT(VK_BACK);
+    case 0x1B: return SHORT(VK_ESCAPE);
+    default: return -1;
+    }
+}

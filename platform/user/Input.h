@@ -172,3 +172,8 @@ void InjectMouseWheel(int delta, bool horizontal, int screenX, int screenY);
 void InjectKey(UINT vk, bool down, UINT scanCode = 0, bool extended = false);
 // Text typed that no key maps to: WM_CHAR for each UTF-16 unit.
 void InjectChar(UINT codeUnit);
+
+// The key that types a character on the US layout the presenter maps its
+// keys with: the virtual key in the low byte, 1 (Shift) in the high byte;
+// -1 when no key types it.
+SHORT VkKeyScan(char c);

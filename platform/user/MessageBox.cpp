@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kBoxClass = "TevMessageBox";
-constexpr int kIconSize = 32;
+constexpr int kIconSize = kMessageBoxIconSize;
 constexpr int kMargin = 12;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
@@ -36,29 +36,7 @@ std::vector<MessageBoxButton> ButtonsOf(UINT type)
     }
 }
 
-void PaintIcon(HDC dc, UINT icon)
-{
-    COLORREF fill;
-    const char* mark;
-    switch (icon & MB_ICONMASK) {
-    case MB_ICONHAND: fill = RGB(200, 30, 30), mark = "X"; break;
-    case MB_ICONQUESTION: fill = RGB(30, 90, 200), mark = "?"; break;
-    case MB_ICONEXCLAMATION: fill = RGB(230, 180, 0), mark = "!"; break;
-    case MB_ICONASTERISK: fill = RGB(30, 90, 200), mark = "i"; break;
-    default: return;
-    }
-    HBRUSH brush = CreateSolidBrush(fill);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Ellipse(dc, kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-    RECT r{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    DrawText(dc, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
+void PaintIcon(HDC dc, UINT icon) { DrawMessageBoxIcon(dc, icon, kMargin, kMargin); }
 
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -192,4 +170,28 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     request.cancelId = hasCancel ? IDCANCEL : request.buttons.size() == 1 ? IDOK : 0;
     request.topmost = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) != 0;
     return MessageBoxWithButtons(owner, request);
+}
+
+void DrawMessageBoxIcon(HDC dc, UINT icon, int x, int y)
+{
+    COLORREF fill;
+    const char* mark;
+    switch (icon & MB_ICONMASK) {
+    case MB_ICONHAND: fill = RGB(200, 30, 30), mark = "X"; break;
+    case MB_ICONQUESTION: fill = RGB(30, 90, 200), mark = "?"; break;
+    case MB_ICONEXCLAMATION: fill = RGB(230, 180, 0), mark = "!"; break;
+    case MB_ICONASTERISK: fill = RGB(30, 90, 200), mark = "i"; break;
+    default: return;
+    }
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, x, y, x + kMessageBoxIconSize, y + kMessageBoxIconSize);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    RECT r{x, y, x + kMessageBoxIconSize, y + kMessageBoxIconSize};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawText(dc, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }

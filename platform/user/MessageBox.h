@@ -29,3 +29,8 @@ struct MessageBoxRequest {
     bool topmost = false;
 };
 int MessageBoxWithButtons(HWND owner, const MessageBoxRequest& request);
+
+// The box's icon of the MB_ICON bits, kMessageBoxIconSize square at x, y
+// (also the system icons of LoadIcon).
+constexpr int kMessageBoxIconSize = 32;
+void DrawMessageBoxIcon(HDC dc, UINT icon, int x, int y);

@@ -1,0 +1,129 @@
+#include "shell/RequesterMessages.h"
+
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "shell/ReqZQGUI.h"
+
+#include <string>
+
+namespace {
+
+constexpr UINT kDoNotShowAgain = 183;
+constexpr UINT kOk = 2719, kCancel = 1583, kAbort = 1506, kRetry = 1581, kIgnore = 1089, kYes = 1638, kNo = 1940;
+constexpr const char* kHideablePrefix = "ORVEX";
+
+std::string Caption(UINT id)
+{
+    const char* text = FindStringTableText(id);
+    return text ? text : "";
+}
+
+int ButtonOf(DWORD result)
+{
+    for (int n = 1; n <= 4; ++n)
+        if (result & ReqResult::Button(n))
+            return n;
+    return 0;
+}
+
+} // namespace
+
+MessageBoxRequester DescribeMessageBox(UINT type, DWORD helpId)
+{
+    MessageBoxRequester box;
+    const auto set = [&box](std::initializer_list<UINT> captions, DWORD style) {
+        for (UINT id : captions)
+            box.captions[box.captionCount++] = id;
+        box.style = style;
+    };
+    switch (type & 0xF) {
+    case 1: set({kOk, kCancel}, 0xA6); break;
+    case 2: set({kAbort, kRetry, kIgnore}, 0x22A6); break;
+    case 3: set({kYes, kNo, kCancel}, 0x2A6); break;
+    case 4: set({kYes, kNo}, 0x20A6); break;
+    case 5: set({kRetry, kCancel}, 0xA6); break;
+    default: set({kOk}, 0x26); break;
+    }
+    switch (type & 0xF00) {
+    case 0x100: box.style |= ReqStyle::Default2; break;
+    case 0x200: box.style |= ReqStyle::Default3; break;
+    default: box.style |= ReqStyle::Default1; break;
+    }
+    switch (type & 0xF0) {
+    case 0x40: box.icon = ReqIcon::Asterisk; break;
+    case 0x20: box.icon = ReqIcon::Question; break;
+    case 0x10: box.icon = ReqIcon::Hand; break;
+    default: box.icon = ReqIcon::Exclamation; break;
+    }
+    if (helpId != 0 && helpId != 0xFFFFFFFFu)
+        box.style |= ReqStyle::Help;
+    return box;
+}
+
+int MessageBoxAnswer(UINT type, DWORD result)
+{
+    const int button = ButtonOf(result);
+    switch (type & 0xF) {
+    case 1: return button == 1 ? IDOK : IDCANCEL;
+    case 2: return button == 2 ? IDRETRY : button == 3 ? IDIGNORE : IDABORT;
+    case 3: return button == 1 ? IDYES : button == 2 ? IDNO : IDCANCEL;
+    case 4: return button == 1 ? IDYES : IDNO;
+    case 5: return button == 1 ? IDRETRY : IDCANCEL;
+    default: return IDOK;
+    }
+}
+
+int ShowRequesterBox(const char* text, UINT type, DWORD helpId)
+{
+    const MessageBoxRequester box = DescribeMessageBox(type, helpId);
+    std::string captions[3];
+    const char* texts[4] = {text ? text : ""};
+    for (int i = 0; i < box.captionCount; ++i) {
+        captions[i] = Caption(box.captions[i]);
+        texts[i + 1] = captions[i].c_str();
+    }
+    const DWORD result = RunReqZQGUI(texts, box.captionCount + 1, box.style, box.icon, helpId, type);
+    return MessageBoxAnswer(type, result);
+}
+
+int ShowMessageBoxId(UINT stringId, UINT type, DWORD helpId)
+{
+    return ShowMessageBox(Caption(stringId).c_str(), type, helpId);
+}
+
+int ShowHideableMessage(const char* text, const char* button1, const char* button2, DWORD options,
+                        const HiddenDialogKey& key)
+{
+    const bool hideable = options & kHideableOffersCheck;
+    int answer = 0;
+    if (hideable && GetHiddenDialogAnswer(key, kHideablePrefix, text, &answer)) {
+        if (options & kHideableStoredAnswer)
+            return answer;
+        return answer == 2 ? 0 : 1;
+    }
+    const std::string check = Caption(kDoNotShowAgain);
+    const char* withCheck[4] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : ""};
+    const char* without[3] = {withCheck[0], withCheck[2], withCheck[3]};
+    const DWORD result = hideable ? RunReqZQGUI(withCheck, 4, 0xAE, ReqIcon::Exclamation, 0)
+                                  : RunReqZQGUI(without, 3, 0xA6, ReqIcon::Exclamation, 0);
+    answer = (result & ReqResult::Button1) ? 1 : 2;
+    if (hideable && (result & ReqResult::Ticked))
+        SetHiddenDialogAnswer(key, kHideablePrefix, text, answer);
+    return answer;
+}
+
+int ShowHideableQuestion(const char* title, const char* text, const char* button1, const char* button2,
+                         const HiddenDialogKey& key)
+{
+    int answer = 0;
+    if (GetHiddenDialogAnswer(key, title, text, &answer))
+        return answer;
+    const std::string check = Caption(kDoNotShowAgain);
+    const char* texts[5] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : "",
+                            title ? title : ""};
+    const DWORD result = RunReqZQGUI(texts, 5, 0x40AE, ReqIcon::Exclamation, 0);
+    answer = (result & ReqResult::Button1) ? 1 : 2;
+    if (result & ReqResult::Ticked)
+        SetHiddenDialogAnswer(key, title, text, answer);
+    return answer;
+}

@@ -1,0 +1,82 @@
+#include "shell/RequesterUiSink.h"
+
+#include "shell/RequesterMessages.h"
+
+#include <memory>
+
+namespace {
+
+struct Installed {
+    std::unique_ptr<CRequesterUiSink> sink;
+    std::unique_ptr<CSinkRequesterAnswers> answers;
+    IUiSink* before = nullptr;
+    IRequesterAnswers* answersBefore = nullptr;
+};
+Installed g_installed;
+
+} // namespace
+
+int CRequesterUiSink::ShowBox(const UiMessageBox& box)
+{
+    if (box.kind == UiBoxKind::System)
+        return m_before.ShowBox(box);
+    return ShowRequesterBox(box.text.c_str(), box.type, box.helpContext);
+}
+
+int CRequesterUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
+{
+    const DWORD style = ReqStyle::Icon | ReqStyle::Message | ReqStyle::Button1 | ReqStyle::Button2;
+    const char* texts[3] = {question.text.c_str(), question.firstButton.c_str(), question.secondButton.c_str()};
+    const UINT icon = DescribeMessageBox(question.icon, 0).icon;
+    return (RunReqZQGUI(texts, 3, style, icon, 0) & ReqResult::Button1) ? 1 : 0;
+}
+
+std::optional<RequesterAction> CSinkRequesterAnswers::NextAction(const CReqZQGUI& box, int round)
+{
+    if (round > 0)
+        return std::nullopt; // asked already: the box's own default
+    RequesterAction action;
+    if (box.boxType) {
+        UiMessageBox asked;
+        asked.text = box.GetText(ReqSlot::Message);
+        asked.type = *box.boxType;
+        asked.helpContext = box.GetHelpId();
+        const int answer = m_sink.ShowBox(asked);
+        int buttons[3];
+        const int count = GetMessageBoxButtons(*box.boxType, buttons);
+        action.button = box.GetDefaultButton();
+        for (int i = 0; i < count; ++i)
+            if (buttons[i] == answer)
+                action.button = i + 1;
+        return action;
+    }
+    UiTwoButtonQuestion asked;
+    asked.text = box.GetText(ReqSlot::Message);
+    asked.firstButton = box.GetText(ReqSlot::Button1);
+    asked.secondButton = box.GetText(ReqSlot::Button1 + 1);
+    action.button = m_sink.AskTwoButtons(asked) == 1 ? 1 : 2;
+    return action;
+}
+
+void InstallRequesterUiSink(bool unattended)
+{
+    if (g_installed.sink)
+        return;
+    IUiSink& before = GetUiSink();
+    g_installed.sink = std::make_unique<CRequesterUiSink>(before);
+    if (unattended) {
+        g_installed.answers = std::make_unique<CSinkRequesterAnswers>(before);
+        g_installed.answersBefore = SetRequesterAnswers(g_installed.answers.get());
+    }
+    g_installed.before = SetUiSink(g_installed.sink.get());
+}
+
+void RemoveRequesterUiSink()
+{
+    if (!g_installed.sink)
+        return;
+    SetUiSink(g_installed.before);
+    if (g_installed.answers)
+        SetRequesterAnswers(g_installed.answersBefore);
+    g_installed = Installed{};
+}
