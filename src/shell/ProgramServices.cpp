@@ -1,5 +1,7 @@
 #include "shell/ProgramServices.h"
 
+#include "shell/DocumentLinks.h"
+
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
 #include "audio/OutputRecording.h"
@@ -103,12 +105,14 @@ void InstallServiceTables()
     InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
+    InstallDocumentLinks();
     InstallExportServices();
 }
 
 void RemoveServiceTables()
 {
     RemoveExportServices();
+    RemoveDocumentLinks();
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
