@@ -5,6 +5,7 @@
 #include "platform/presenter/Presenter.h"
 #include "platform/win32/Sync.h"
 #include "shell/ExitSignals.h"
+#include "shell/RequesterUiSink.h"
 #include "shell/Tev4App.h"
 
 #include <cstdio>
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     const bool shown = HasDisplay() && tev::presenter::StartPresenter({GetProductName(), 1});
     if (shown)
         InstallWindowUiSink();
+    // Every skinned box becomes the program's requester; without a display
+    // the script above answers it.
+    InstallRequesterUiSink(!shown);
 
     char logFile[260] = {};
     GetGlobalLogFile(logFile, sizeof logFile);
@@ -74,6 +78,7 @@ int main(int argc, char** argv)
     const int result = AfxWinMain(&app);
     signals.Stop();
 
+    RemoveRequesterUiSink();
     if (shown) {
         RemoveWindowUiSink();
         tev::presenter::StopPresenter();

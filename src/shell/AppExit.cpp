@@ -5,7 +5,6 @@
 
 #include "audio/DirectSoundOutput.h"
 #include "audio/SampleBase.h"
-#include "core/IniFileReader.h"
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "core/File.h"
@@ -15,7 +14,10 @@
 #include "pictures/FrameCache.h"
 #include "platform/user/Paint.h"
 #include "shell/AppLinks.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/NewProjectDocument.h"
 #include "shell/ProgramServices.h"
+#include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
 #include "video/VideoEngineServices.h"
 
@@ -38,7 +40,7 @@ int CTev4App::ExitInstance()
 {
     // The register switches and a start that ended before the instance
     // guard touch nothing but the framework.
-    if (m_quit || m_startStage < START_STAGE_GUARDED) {
+    if (m_quit || GetStartStage() < START_STAGE_GUARDED) {
         m_instanceGuard.reset();
         return CWinApp::ExitInstance();
     }
@@ -53,12 +55,18 @@ int CTev4App::ExitInstance()
         m_screenDC = nullptr;
     }
     Call(GetDiscAuthoringLinks().BroadcastBurnerClose);
+    // The loop may end without the main window closing them (a quit from
+    // the desktop): documents still open go before the engine that holds
+    // their projects.
+    CloseAllDocuments(TRUE);
     // The frame cache's reader asks the engines for frames: it stops first.
     DeleteFrameCacheReader();
     DestroyImportController();
     FreeDirectSound();
-    if (m_startStage == START_STAGE_COMPLETE)
-        WriteIniIntValue("Special", "NormalAbort", 1);
+    // Only after a complete start-up; otherwise every change is dropped.
+    SaveAtExit("Font", &GetProgramFont(), &GetProgramFontAtStart());
+    if (m_recentFiles)
+        m_recentFiles->WriteList();
     Call(GetSubsystemLinks().MixerExit);
     (void)FreeDllPool();
     Call(GetSubsystemLinks().StopHardwareAcceleration);
@@ -70,18 +78,22 @@ int CTev4App::ExitInstance()
     if (char preview[MAX_PATH] = {}; GetProgramFilePath(preview, "preview.avi", sizeof preview) > 0)
         std::filesystem::remove(preview, error);
     Call(GetSubsystemLinks().DeleteSmartPreview);
-    const int result = CWinApp::ExitInstance();
+    const int result = CWinApp::ExitInstance(); // deletes the document templates
+    ForgetProjectDocTemplate();
+    ClearShortcutTables();
     Call(GetMainFrameLinks().DeleteLayoutManager);
-    WriteIniIntValue("Autoplay", "UnregisterServer", IniInt("Autoplay", "UnregisterServer", 0));
-    WriteIniIntValue("Autoplay", "UnregisterHandler", IniInt("Autoplay", "UnregisterHandler", 1));
+    WriteIniInt("Autoplay", "UnregisterServer", GetIniInt("Autoplay", "UnregisterServer", 0), nullptr);
+    WriteIniInt("Autoplay", "UnregisterHandler", GetIniInt("Autoplay", "UnregisterHandler", 1), nullptr);
     LogPrintfAlways("%s ended", m_appName.c_str());
     CloseGlobalLogger();
     // The program ini reaches the disk only after a complete start-up.
-    if (m_startStage == START_STAGE_COMPLETE && m_iniReader->IsLoaded())
-        m_iniReader->Save();
+    if (GetStartStage() == START_STAGE_COMPLETE)
+        SaveProgramIni();
+    else
+        ForgetProgramIniChanges();
     if (m_resetSettings & 1) {
         // The next start is a first start; the old settings stay in the ".bak".
-        const std::filesystem::path ini = m_iniPath;
+        const std::filesystem::path ini = GetProgramIniPath();
         std::filesystem::path backup = ini;
         backup.replace_extension(".bak");
         std::filesystem::remove(backup, error);

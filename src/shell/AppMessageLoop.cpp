@@ -50,6 +50,7 @@ bool IsKeyDown(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
 BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
+    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 BOOL CTev4App::PumpMessage()

@@ -1,7 +1,8 @@
 // The framework's multi-document frame standing in for the program's main
 // frame while that is not built: it carries the framework's menu and keys,
-// holds the project windows, and answers the instance check of a second
-// start with the check message's own number, as the main frame does.
+// holds the project windows, shows the requesters of worker threads, and
+// answers the instance check of a second start with the check message's
+// own number, as the main frame does.
 #pragma once
 
 #include "platform/mfc/Frame.h"
@@ -15,6 +16,7 @@ public:
 
 protected:
     LRESULT OnCheckInstances(WPARAM, LPARAM);
+    LRESULT OnShowRequester(WPARAM, LPARAM requester);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -36,9 +36,17 @@
 #include "projectfiles/ProjectLoader.h"
 #include "shell/AppLinks.h"
 #include "shell/MainFrameStandIn.h"
+#include "shell/DocTemplate.h"
+#include "shell/DocumentLinks.h"
+#include "shell/Tev4Doc.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/ProcessMonitor.h"
 #include "shell/ProgramServices.h"
+#include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <sched.h>
@@ -47,6 +55,8 @@
 namespace {
 
 CTev4App* g_app = nullptr;
+LOGFONT g_programFont{};
+LOGFONT g_programFontAtStart{};
 DWORD g_uiThreadId = 0;
 HHOOK g_callWndHook = nullptr;
 HHOOK g_callWndRetHook = nullptr;
@@ -56,7 +66,6 @@ constexpr const char* kStartSource = "TEV4";
 // The splash texts of the steps; the monitor shows its default text for an
 // untitled step.
 constexpr UINT kDefaultStepText = 7897;
-constexpr UINT kUntitledStep = 0;
 // Program texts.
 constexpr UINT IDS_PROGRAM_CAPTION = 101;
 constexpr UINT IDS_ANOTHER_INSTANCE_RUNS = 6513;
@@ -158,33 +167,25 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(g_callWndRetHook, code, wParam, lParam);
 }
 
-class CProgramIniReader : public CZQIniFileReader {
-public:
-    // A missing file gives an empty model that is saved to the file's path.
-    void OpenOrStartEmpty(const std::string& path)
-    {
-        if (Open(path.c_str()) || FileExists(path.c_str()))
-            return;
-        ParseText("", -1);
-        Model->Path = path;
-    }
-};
-
 } // namespace
 
 CTev4App* GetTev4App() { return g_app; }
+
+LOGFONT& GetProgramFont() { return g_programFont; }
+
+const LOGFONT& GetProgramFontAtStart() { return g_programFontAtStart; }
 
 DWORD GetUiThreadId() { return g_uiThreadId; }
 
 // ---- construction ------------------------------------------------------------------------------
 
-CTev4App::CTev4App() : CWinApp(nullptr), m_iniReader(std::make_unique<CProgramIniReader>())
+CTev4App::CTev4App() : CWinApp(nullptr)
 {
     m_appName = GetProductName();
     m_pszAppName = m_appName.c_str();
     if (!g_app)
         g_app = this;
-    m_startStage = START_STAGE_CONSTRUCTED;
+    SetStartStage(START_STAGE_CONSTRUCTED);
     InitIniFileCache();
     m_screenDC = ::GetDC(nullptr);
     // The hooks belong to the one application object of the program.
@@ -212,49 +213,14 @@ CTev4App::~CTev4App()
 
 // ---- the program ini -----------------------------------------------------------------------------
 
-CZQIniFileReader& CTev4App::ProgramIni()
-{
-    if (!m_iniReader->IsLoaded() && !m_iniPath.empty())
-        static_cast<CProgramIniReader&>(*m_iniReader).OpenOrStartEmpty(m_iniPath);
-    return *m_iniReader;
-}
-
-int CTev4App::IniInt(const char* section, const char* key, int defaultValue)
-{
-    return ProgramIni().GetInt(section, key, defaultValue);
-}
-
-void CTev4App::WriteIniIntValue(const char* section, const char* key, int value)
-{
-    ProgramIni().WriteString(section, key, std::to_string(value).c_str());
-}
-
-void CTev4App::DeleteIniSection(const char* section) { ProgramIni().WriteString(section, nullptr, nullptr); }
-
-void CTev4App::ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer, int size)
-{
-    ProgramIni().GetString(section, key, defaultText, buffer, size);
-}
-
-bool CTev4App::WriteIniText(const char* section, const char* key, const char* value)
-{
-    return ProgramIni().WriteString(section, key, value) != 0;
-}
-
 void CTev4App::ShowAllMessagesAgain() { DeleteIniSection("Hidden Dialogs"); }
 
 // ---- start-up ------------------------------------------------------------------------------------
 
-void CTev4App::Step(UINT textId, int line, DWORD flags)
-{
-    const char* text = StringOr(textId ? textId : kDefaultStepText, "");
-    LogPrintf(5, "StartMon: step %s (%s::%d) flags 0x%lx", text, kStartSource, line, static_cast<unsigned long>(flags));
-}
-
 bool CTev4App::StartUpFailed()
 {
     Call(GetMainFrameLinks().SetLayoutBusy, false);
-    LogPrintf(5, "StartMon: Close (start-up ended early)");
+    ProcessMonitorCloseIfOpen();
     return false;
 }
 
@@ -264,31 +230,32 @@ BOOL CTev4App::InitInstance()
     m_startLine = ParseStartCommandLine(m_commandLine);
     const bool registering = m_startLine.registerAgain || m_startLine.unregister;
     if (m_startLine.forgetHidden) {
-        m_iniPath = GetConfigurationManager()->GetUserIniPath();
+        SetProgramIniPath(GetConfigurationManager()->GetUserIniPath().c_str());
         DeleteIniSection("Hidden Dialogs");
-        ProgramIni().Save();
+        SaveProgramIni();
         return FALSE;
     }
     // 3. The program ini and the start line of the log.
     if (!registering) {
-        m_iniPath = GetConfigurationManager()->GetUserIniPath().substr(0, MAX_PATH - 1);
+        SetProgramIniPath(GetConfigurationManager()->GetUserIniPath().c_str());
         SetProgramIniAccess(this);
         const VersionBlock& version = GetProgramVersionBlock();
         LogPrintfAlways("%s (V%s) started", version.internalName, GetProductVersion().c_str());
-        LogPrintfAlways("program ini: %s", m_iniPath.c_str());
+        LogPrintfAlways("program ini: %s", GetProgramIniPath().c_str());
     }
     // 5. The start-up monitor.
     const int monitorMode = ReadInstallationInt(kStartMonitorSettings, "Special", "StartMonitor", 0);
-    LogPrintf(5, "StartMon: Open (mode %d)", monitorMode);
+    const DWORD splash = registering ? kMonitorNoSplash : m_startLine.recorder ? kMonitorSplashRecorder : 0;
+    ProcessMonitorOpen("StartMon", nullptr, StringOr(kDefaultStepText, ""), monitorMode, splash);
     // 6.
     g_uiThreadId = GetCurrentThreadId();
-    Step(7898, __LINE__);
+    ProcessMonitorStepId(7898, kStartSource, __LINE__, 0);
     // 7.
     if (!CheckSingleInstance())
         return StartUpFailed();
     // 8.
-    m_startStage = START_STAGE_GUARDED;
-    Step(7899, __LINE__);
+    SetStartStage(START_STAGE_GUARDED);
+    ProcessMonitorStepId(7899, kStartSource, __LINE__, 0);
     // 9. The register switches do their work and end.
     m_quit = false;
     m_resetSettings = 0;
@@ -307,26 +274,27 @@ BOOL CTev4App::InitInstance()
     std::time_t now = std::time(nullptr);
     std::tm today{};
     gmtime_r(&now, &today);
-    m_lastCheckDay = IniInt("Update", "LastCheckDay", today.tm_mday);
-    m_lastCheckMonth = IniInt("Update", "LastCheckMonth", today.tm_mon + 1);
-    m_lastCheckYear = IniInt("Update", "LastCheckYear", today.tm_year + 1900);
-    m_updateNever = IniInt("Update", "UpdateNever", 0);
-    m_updateInterval = IniInt("Update", "UpdateInterval", 1);
-    Step(7900, __LINE__);
+    m_lastCheckDay = GetIniIntText("Update", "LastCheckDay", today.tm_mday);
+    m_lastCheckMonth = GetIniIntText("Update", "LastCheckMonth", today.tm_mon + 1);
+    m_lastCheckYear = GetIniIntText("Update", "LastCheckYear", today.tm_year + 1900);
+    m_updateNever = GetIniIntText("Update", "UpdateNever", 0);
+    m_updateInterval = GetIniInt("Update", "UpdateInterval", 1);
+    ProcessMonitorStepId(7900, kStartSource, __LINE__, 0);
     // 12.
-    m_firstStart = !FileExists(m_iniPath.c_str()) || GetFileLength(m_iniPath.c_str()) == 0;
-    if (m_firstStart)
+    const std::string iniPath = GetProgramIniPath();
+    SetFirstStart(!FileExists(iniPath.c_str()) || GetFileLength(iniPath.c_str()) == 0);
+    if (IsFirstStart())
         FirstStartWork();
     Call(GetSubsystemLinks().CreateSmartPreviewRange);
     TracePrintf("Tunelo process ID = 0x%08lX\n", static_cast<unsigned long>(getpid()));
     ::RegisterClipboardFormat("FileName");
-    Step(7901, __LINE__);
+    ProcessMonitorStepId(7901, kStartSource, __LINE__, 0);
     // 13. OLE has nothing to start here.
-    Step(7902, __LINE__);
+    ProcessMonitorStepId(7902, kStartSource, __LINE__, 0);
     LoadDirectSound();
-    Step(7903, __LINE__);
-    Step(7904, __LINE__);
-    Step(7905, __LINE__);
+    ProcessMonitorStepId(7903, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7904, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
     if (InitAudioEngine() != 1)
@@ -335,110 +303,133 @@ BOOL CTev4App::InitInstance()
         SampleBase->sb_ListenerAccu->AddApplicationStateListener(this);
     // 15.
     Call(GetSubsystemLinks().MixerInit);
+    GetPendingNewDocument() = {};
+    LoadSettings("Font", &GetProgramFont());
     if (m_startLine.recorder)
-        Step(7906, __LINE__);
-    Step(kUntitledStep, __LINE__);
+        ProcessMonitorStepId(7906, kStartSource, __LINE__, 0);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 16.
     if (CProjectFileName(m_startLine.text.c_str()).IsDipFile() ||
         CProjectFileName(m_startLine.text.c_str()).IsDiscProjectFile(0))
         Call(GetCrashGuardLinks().CountUse, "DIP_ACTIONS", "DoubleClickFromExtern");
     if (m_startLine.recorder)
-        Step(7907, __LINE__);
+        ProcessMonitorStepId(7907, kStartSource, __LINE__, 0);
     // 17.
     Call(GetRecorderLinks().CreateProgrammeGuide);
-    Step(7908, __LINE__);
+    g_programFontAtStart = g_programFont;
+    ProcessMonitorStepId(7908, kStartSource, __LINE__, 0);
     Call(GetMainFrameLinks().CheckDisplayScale);
     // 18.
+    m_recentFiles = LoadRecentFileList(std::min<int>(SaveSampleBase.maxMRU, 16));
     Call(GetMainFrameLinks().InitLayoutManager);
     Call(GetMainFrameLinks().SetLayoutBusy, true);
     // 19.
-    Step(7910, __LINE__);
+    RegisterProjectDocTemplate(this);
+    ProcessMonitorStepId(7910, kStartSource, __LINE__, 0);
     // 20. The main frame.
     if (!CreateMainWindow())
         return StartUpFailed();
     // 21.
     if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
-        Step(7911, __LINE__);
+        ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
         Call(GetRecorderLinks().RegisterComponents);
     }
-    Step(7912, __LINE__);
+    ProcessMonitorStepId(7912, kStartSource, __LINE__, 0);
     // 22. The AutoPlay settings are kept as they are.
-    WriteIniIntValue("Autoplay", "RegisterServer", IniInt("Autoplay", "RegisterServer", 1));
-    WriteIniIntValue("Autoplay", "RegisterHandler", IniInt("Autoplay", "RegisterHandler", 1));
+    WriteIniInt("Autoplay", "RegisterServer", GetIniInt("Autoplay", "RegisterServer", 1), nullptr);
+    WriteIniInt("Autoplay", "RegisterHandler", GetIniInt("Autoplay", "RegisterHandler", 1), nullptr);
     // 23.
-    Step(7913, __LINE__);
+    ProcessMonitorStepId(7913, kStartSource, __LINE__, 0);
     if (!CreateImportController())
         LogPrintfAlways("the import controller could not start");
     TracePrintf("CmOpen\n");
     Call(GetDiscAuthoringLinks().InitBurnerMessages, m_pMainWnd->m_hWnd);
-    Step(7914, __LINE__);
+    ProcessMonitorStepId(7914, kStartSource, __LINE__, 0);
     // 24.
     if (!m_startLine.recorder && !CheckScreenRequirements())
         return StartUpFailed();
     // 25.
-    Step(7915, __LINE__, 0x20);
+    ProcessMonitorStepId(7915, kStartSource, __LINE__, 0x20);
     if (!m_mainFrameStandsIn) {
         // The program's main frame draws its own menus.
         ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
         ::DrawMenuBar(m_pMainWnd->m_hWnd);
     }
     // 26.
-    Step(kUntitledStep, __LINE__);
-    Step(7916, __LINE__);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7916, kStartSource, __LINE__, 0);
     Call(GetSubsystemLinks().StartHardwareAcceleration);
-    Step(kUntitledStep, __LINE__);
-    Step(7925, __LINE__);
-    Step(kUntitledStep, __LINE__);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    UpdateProcessorSpeed();
+    ProcessMonitorStepId(7925, kStartSource, __LINE__, 0);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 27. The audio output.
     if (SampleBase && (SampleBase->sb_Flags2 & DS_OUTPUT_FLAG))
         SwitchToDirectSoundOutput();
     else
         SwitchToWaveOutOutput();
-    WriteIniIntValue("Special", "NormalAbort", 0);
-    Step(kUntitledStep, __LINE__);
+    WriteIniInt("Special", "NormalAbort", 0, nullptr);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 28. Developer windows, when the debug file beside the program asks for them.
     if (!IsDebugDialogOff(1654))
         TogglePerformanceDialog(m_pMainWnd);
     // 29. The first project and the layout.
-    Step(7919, __LINE__);
-    OnFileNew();
-    Step(kUntitledStep, __LINE__);
+    ProcessMonitorStepId(7919, kStartSource, __LINE__, 0);
+    CreateNewProjektDocument(nullptr, 4, nullptr);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     Call(GetMainFrameLinks().SetMainScreenMode);
-    Step(7920, __LINE__);
+    ProcessMonitorStepId(7920, kStartSource, __LINE__, 0);
     Call(GetMainFrameLinks().SetStatusText, "");
     Call(GetMainFrameLinks().ApplyActiveLayout, m_startLine.recorder);
     if (m_mainFrameStandsIn)
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     // 30.
-    Step(7922, __LINE__, 0x80);
-    Step(7921, __LINE__);
+    ProcessMonitorStepId(7922, kStartSource, __LINE__, 0x80);
+    ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
     Call(GetDiscAuthoringLinks().InitDiscMaker, HookCurrentProject());
     // 31. - 33. The project to work on.
     OpenProjectToWorkOn();
-    // 34.
+    // 34. The keys of the main frame's table, filtered for the screen mode.
     m_pMainWnd->SetFocus();
-    Step(kUntitledStep, __LINE__);
+    BuildMainFrameShortcuts();
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     Call(GetCrashGuardLinks().StartUsageSession);
-    Step(kUntitledStep, __LINE__);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 35.
     Call(GetRecorderLinks().CloseTrayServer);
     // 36.
-    m_startStage = START_STAGE_COMPLETE;
+    SetStartStage(START_STAGE_COMPLETE);
     if (m_startLine.recorder) {
-        Step(7927, __LINE__);
+        ProcessMonitorStepId(7927, kStartSource, __LINE__, 0);
         Call(GetRecorderLinks().SwitchToRecorderMode);
     }
     // 37.
-    Step(7928, __LINE__);
+    ProcessMonitorStepId(7928, kStartSource, __LINE__, 0);
     Call(GetMainFrameLinks().RunUpdateCheck);
     Call(GetMainFrameLinks().FocusCurrentLayout);
     LeaveRealtimePriority();
     // 38. - 39.
-    Step(kUntitledStep, __LINE__);
-    LogPrintf(5, "StartMon: Close");
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ProcessMonitorClose(0);
     Call(GetMainFrameLinks().SetLayoutBusy, false);
+    LogPrintfAlways("start-up complete");
     return TRUE;
 }
+
+void CTev4App::BuildMainFrameShortcuts()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    if (!frame || !frame->m_hAccelTable)
+        return;
+    const int count = ::CopyAcceleratorTable(frame->m_hAccelTable, nullptr, 0);
+    std::vector<ACCEL> entries(static_cast<size_t>(std::max(count, 0)));
+    ::CopyAcceleratorTable(frame->m_hAccelTable, entries.data(), count);
+    BuildShortcutMap(count, entries.data());
+}
+
+void CTev4App::AddToRecentFileList(const char* path) { ::AddToRecentFileList(m_recentFiles.get(), path); }
+
+void CTev4App::OnOpenRecentFile(UINT id) { OpenRecentFile(m_recentFiles.get(), id); }
 
 bool CTev4App::CheckSingleInstance()
 {
@@ -529,7 +520,7 @@ void CTev4App::OpenProjectToWorkOn()
     if (m_startLine.text.empty() && !rescued)
         choice = Call(GetSubsystemLinks().ShowNewProjectDefaultsDialog, 1);
     Call(GetMainFrameLinks().CheckRecordFolderSpace);
-    Step(7921, __LINE__);
+    ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
     if (!rescued) {
         ProjektInfo* first = HookCurrentProject();
         if (first)
@@ -544,9 +535,9 @@ void CTev4App::OpenProjectToWorkOn()
         }
     }
     // 32.
-    Step(7924, __LINE__);
+    ProcessMonitorStepId(7924, kStartSource, __LINE__, 0);
     Call(GetSubsystemLinks().InitMidi);
-    Step(kUntitledStep, __LINE__);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 33.
     OpenCommandLineFile(rescued);
 }
@@ -563,7 +554,15 @@ void CTev4App::OpenCommandLineFile(bool rescued)
     } else if (name.IsMovieFile(0)) {
         if (auto open = GetEditingServices().OpenProjectFromFile)
             open(path.c_str(), true);
-        else
+        else {
+            // The document made for the request hands the loaded movie to
+            // a document of its own, which is then the active one.
             OpenDocumentFile(path.c_str());
+            CDocument* document = FindProjektDocument(GetActiveDocumentProjekt());
+            if (document && std::filesystem::path(path).stem() == document->GetTitle().GetString())
+                LogPrintfAlways("%s opened as \"%s\"", path.c_str(), document->GetTitle().GetString());
+            else
+                LogPrintfAlways("%s could not be opened", path.c_str());
+        }
     }
 }

@@ -5,9 +5,9 @@
 // (ExitInstance).
 #pragma once
 
-#include "core/SpecialFolders.h"
 #include "listeners/ListenerInterfaces.h"
 #include "platform/mfc/WinApp.h"
+#include "shell/ProgramSettings.h"
 #include "shell/StartCommandLine.h"
 
 #include <memory>
@@ -15,12 +15,7 @@
 #include <unordered_map>
 
 class CSingleInstanceGuard;
-class CZQIniFileReader;
-
-// The start stage: where the start-up got to.
-constexpr int START_STAGE_CONSTRUCTED = 1;
-constexpr int START_STAGE_GUARDED = 2; // the single-instance guard was reached
-constexpr int START_STAGE_COMPLETE = 255;
+class CZQCRecentFileList;
 
 // The name of the instance mark and the message whose answer identifies a
 // running instance's main window.
@@ -30,7 +25,9 @@ constexpr const char* kInstanceCheckMessage = "UWM_CHECK_MULTIPLE_INSTANCES2";
 // to the front.
 constexpr UINT WM_RAISE_MAIN_WINDOW = 0x8000 + 0x3F0;
 
-class CTev4App : public CWinApp, public IApplicationStateListener, public CProgramIniAccess {
+// The application owns the program ini and the settings record (its
+// CProgramSettings part).
+class CTev4App : public CWinApp, public IApplicationStateListener, public CProgramSettings {
 public:
     CTev4App();
     ~CTev4App() override;
@@ -45,11 +42,6 @@ public:
     // help-request flag for command ids whose handler must only explain.
     virtual void WinHelp(DWORD_PTR helpId, UINT command);
 
-    // The program ini for the parts below the shell.
-    std::string GetProgramIniPath() override { return m_iniPath; }
-    void ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer, int size) override;
-    bool WriteIniText(const char* section, const char* key, const char* value) override;
-
     // Application-state event 51: forget the messages hidden by the user.
     void ShowAllMessagesAgain() override;
 
@@ -62,9 +54,9 @@ public:
     // The help-request flag: read and cleared by the command that follows.
     bool ConsumeHelpRequest();
 
-    const std::string& ProgramIniPath() const { return m_iniPath; }
-    int StartStage() const { return m_startStage; }
-    bool IsFirstStart() const { return m_firstStart != 0; }
+    // Disc projects join the recent-file list.
+    void AddToRecentFileList(const char* path);
+    CZQCRecentFileList* RecentFiles() const { return m_recentFiles.get(); }
     // Asks the exit to move the program ini aside (the next start is a first start).
     void RequestSettingsReset() { m_resetSettings |= 1; }
 
@@ -72,19 +64,15 @@ public:
     std::string m_commandLine;
 
 protected:
-    // The program ini through the application object.
-    CZQIniFileReader& ProgramIni();
-    int IniInt(const char* section, const char* key, int defaultValue);
-    void WriteIniIntValue(const char* section, const char* key, int value);
-    void DeleteIniSection(const char* section);
-
     void OnWindowNew();
     void OnSystemSettings();
+    void OnOpenRecentFile(UINT id);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     bool CheckSingleInstance();
+    void BuildMainFrameShortcuts();
     void FirstStartWork();
     bool CheckScreenRequirements();
     bool CreateMainWindow();
@@ -92,16 +80,12 @@ private:
     void OpenCommandLineFile(bool rescued);
     void CountHelpUse(DWORD helpId);
     bool StartUpFailed();
-    void Step(UINT textId, int line, DWORD flags = 0);
 
     HDC m_screenDC = nullptr;
-    std::string m_iniPath;
     std::unordered_map<HWND, HWND> m_playPositionWindows;
-    int m_firstStart = 0;
-    int m_startStage = START_STAGE_CONSTRUCTED;
     int m_resetSettings = 0;
     bool m_quit = false;
-    std::unique_ptr<CZQIniFileReader> m_iniReader;
+    std::unique_ptr<CZQCRecentFileList> m_recentFiles;
     int m_lastCheckDay = 0, m_lastCheckMonth = 0, m_lastCheckYear = 0, m_updateNever = 0, m_updateInterval = 1;
     int m_helpRequest = 0;
     StartCommandLine m_startLine;
@@ -115,3 +99,8 @@ CTev4App* GetTev4App();
 
 // The UI thread's id, stored by the start-up (0 before).
 DWORD GetUiThreadId();
+
+// The program font: its description loaded with the settings and the copy
+// taken then, against which the exit saves it.
+LOGFONT& GetProgramFont();
+const LOGFONT& GetProgramFontAtStart();

@@ -122,12 +122,16 @@ protected:
         return m_ini;
     }
 
-    // Waits until the log holds `line` (true) or the time is up.
-    bool WaitForLog(const std::string& line, std::chrono::milliseconds limit = 20s) const
+    // Waits until the log holds `line` `count` times (true) or the time is up.
+    bool WaitForLog(const std::string& line, int count = 1, std::chrono::milliseconds limit = 30s) const
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            if (ReadFileText(Log()).find(line) != std::string::npos)
+            const std::string log = ReadFileText(Log());
+            int found = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++found;
+            if (found >= count)
                 return true;
             std::this_thread::sleep_for(20ms);
         }
@@ -164,7 +168,7 @@ TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExi
 {
     {
         RunningProgram program(m_dir.Path() / "first.txt", {});
-        ASSERT_TRUE(WaitForLog("StartMon: Close")) << ReadFileText(m_dir.Path() / "first.txt");
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "first.txt");
         EXPECT_TRUE(!std::filesystem::exists(Ini()) || std::filesystem::file_size(Ini()) == 0);
         ASSERT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "first.txt");
     }
@@ -172,12 +176,23 @@ TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExi
     EXPECT_EQ(ini["Special.NormalAbort"], "1");
     EXPECT_EQ(ini["Autoplay.RegisterServer"], "1");
 
-    // A normal start keeps what the file holds and traces every step.
+    // A normal start keeps what the file holds and traces every step (the
+    // start monitor's mode 3).
     WriteFileText(Ini(), ReadFileText(Ini()) + "[Mine]\r\nkept=yes\r\n");
+    ASSERT_EQ(RunCommand({PythonInterpreter(), "-c",
+                          "import configparser,sys\n"
+                          "c=configparser.ConfigParser(interpolation=None)\n"
+                          "c.optionxform=str\n"
+                          "c.read(sys.argv[1])\n"
+                          "c['Special']['StartMonitor']='3'\n"
+                          "c.write(open(sys.argv[1],'w'))\n",
+                          Ini().string()})
+                  .exitCode,
+              0);
     std::filesystem::remove(Log());
     {
         RunningProgram program(m_dir.Path() / "second.txt", {});
-        ASSERT_TRUE(WaitForLog("StartMon: Close"));
+        ASSERT_TRUE(WaitForLog("start-up complete"));
         ASSERT_EQ(program.Terminate(), 0);
     }
     ini = ReadIni();
@@ -187,16 +202,19 @@ TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExi
     const char* order[] = {
         R"(tev4 \(V4\.0\.0\.1\) started)",
         "StartMon: Open",
-        "Ricerca altre istanze del programma",
-        "Avvio piattaforma COM",
-        "Caricamento impostazioni in corso",
-        "Avvio Audiosystem in corso",
-        "Caricamento in corso della finestra principale",
-        "Inizializzazione dei moduli di importazione",
-        "Inizializzazione del film in corso",
-        "Inizializzazione del sistema MIDI",
-        "Cerca in internet aggiornamento del programma",
-        "StartMon: Close",
+        "StartMon: Enter - Inizializzazione\\.\\.\\.\\.",
+        "StartMon: Leave - Inizializzazione\\.\\.\\.\\. \\(Time = [0-9.]+s\\)",
+        "StartMon: Enter - Ricerca altre istanze del programma\\.\\.\\. \\(TEV4::[0-9]+\\)",
+        "StartMon: Enter - Avvio piattaforma COM",
+        "StartMon: Enter - Caricamento impostazioni in corso",
+        "StartMon: Enter - Avvio Audiosystem in corso",
+        "StartMon: Enter - Caricamento in corso della finestra principale",
+        "StartMon: Enter - Inizializzazione dei moduli di importazione",
+        "StartMon: Enter - Inizializzazione del film in corso",
+        "StartMon: Enter - Inizializzazione del sistema MIDI",
+        "StartMon: Enter - Cerca in internet aggiornamento del programma",
+        "StartMon: Close \\(ProcessTime = [0-9.]+s\\) \r?\n",
+        "start-up complete",
         "tev4 ended",
     };
     size_t at = 0;
@@ -211,7 +229,7 @@ TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExi
 TEST_F(ProgramStart, ASecondStartFindsTheFirstAndAsks)
 {
     RunningProgram first(m_dir.Path() / "first.txt", {});
-    ASSERT_TRUE(WaitForLog("StartMon: Close"));
+    ASSERT_TRUE(WaitForLog("start-up complete"));
     const std::string before = ReadFileText(Ini());
 
     // "No": the second start ends at once and writes nothing.
@@ -227,17 +245,35 @@ TEST_F(ProgramStart, ASecondStartFindsTheFirstAndAsks)
     // "Yes": it runs as a second instance beside the first.
     {
         RunningProgram second(m_dir.Path() / "yes.txt", {}, {"TEV4_UI_ANSWERS=yes"});
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(WaitForLog("start-up complete", 2));
         EXPECT_TRUE(second.Running());
         EXPECT_EQ(second.Terminate(), 0);
     }
     // Without the check the question is not asked.
     {
         RunningProgram unchecked(m_dir.Path() / "nocheck.txt", {"-nocheck"}, {"TEV4_UI_ANSWERS=no"});
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(WaitForLog("start-up complete", 3));
         EXPECT_TRUE(unchecked.Running());
         EXPECT_EQ(unchecked.Terminate(), 0);
         EXPECT_EQ(ReadFileText(m_dir.Path() / "nocheck.txt").find("Non puoi"), std::string::npos);
     }
     EXPECT_EQ(first.Terminate(), 0);
+}
+
+TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
+{
+    const std::filesystem::path movie = m_dir.Path() / "My Trip.MVM";
+    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
+    RunningProgram program(m_dir.Path() / "out.txt", {movie.string()});
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    EXPECT_EQ(program.Terminate(), 0);
+    const std::string log = ReadFileText(Log());
+    EXPECT_NE(log.find(movie.string() + " opened as \"My Trip"), std::string::npos) << log;
+    // Any other file is not opened.
+    WriteFileText(m_dir.Path() / "notes.txt", "text");
+    std::filesystem::remove(Log());
+    RunningProgram other(m_dir.Path() / "other.txt", {(m_dir.Path() / "notes.txt").string()});
+    ASSERT_TRUE(WaitForLog("start-up complete"));
+    EXPECT_EQ(other.Terminate(), 0);
+    EXPECT_EQ(ReadFileText(Log()).find("notes.txt"), std::string::npos);
 }

@@ -133,7 +133,7 @@ protected:
     bool StartAndExit(CTev4App& app)
     {
         const BOOL started = app.InitInstance();
-        m_stageAtExit = app.StartStage();
+        m_stageAtExit = app.GetStartStage();
         if (!started)
             if (CWnd* main = app.m_pMainWnd; main && main->m_hWnd)
                 main->DestroyWindow();
@@ -160,7 +160,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
 {
     CTev4App app;
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.StartStage(), START_STAGE_COMPLETE);
+    EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
     EXPECT_TRUE(app.IsFirstStart());
     ASSERT_NE(app.m_pMainWnd, nullptr);
     EXPECT_TRUE(::IsWindowVisible(app.m_pMainWnd->m_hWnd));
@@ -216,7 +216,9 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
     };
     EXPECT_EQ(Calls(), exitOrder);
     const std::string ini = tev::test::ReadFileText(IniPath());
-    EXPECT_NE(ini.find("[Special]\r\nNormalAbort=1\r\n"), std::string::npos) << ini;
+    const size_t special = ini.find("[Special]\r\n");
+    ASSERT_NE(special, std::string::npos) << ini;
+    EXPECT_LT(ini.find("\r\nNormalAbort=1\r\n", special), ini.find("\r\n[", special)) << ini;
 }
 
 TEST_F(AppTest, ASecondStartIsNoFirstStart)
@@ -368,22 +370,27 @@ TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
 
 TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
 {
-    class CThrowingWnd : public CWnd {
-    protected:
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    // The failure is raised while the message is translated, before the
+    // window layer dispatches it.
+    class CFailingApp : public CTev4App {
+    public:
+        BOOL PreTranslateMessage(MSG* msg) override
         {
-            if (message == WM_USER + 5)
+            if (msg->message == WM_USER + 5)
                 throw std::runtime_error("handler failed");
-            return CWnd::WindowProc(message, wParam, lParam);
+            return CTev4App::PreTranslateMessage(msg);
         }
     };
-    CTev4App app;
-    CThrowingWnd window;
-    ASSERT_TRUE(window.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
-    ::PostMessage(window.m_hWnd, WM_USER + 5, 0, 0);
+    CFailingApp app;
+    ::PumpPendingMessages();
+    Calls().clear();
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
     EXPECT_TRUE(app.PumpMessage());
-    EXPECT_EQ(Calls().back(), "HandleException");
-    window.DestroyWindow();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"HandleException"}));
+    // Without a guard that handles it the failure goes on up.
+    GetCrashGuardLinks().HandleException = [](const char*) { return false; };
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
+    EXPECT_THROW(app.PumpMessage(), std::runtime_error);
 }
 
 TEST_F(AppTest, ADestroyedWindowLeavesThePlayPositionMap)
