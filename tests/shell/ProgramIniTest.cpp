@@ -4,6 +4,7 @@
 // current application.
 #include "TestSupport.h"
 
+#include "core/InstallationFiles.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/ProgramIni.h"
 
@@ -189,6 +190,18 @@ TEST(ProgramIniAppTest, OtherPartsReachTheIniThroughTheCurrentApplication)
     app.SetProgramIniPath((dir / "tev4.ini").c_str());
     EXPECT_EQ(GetAppIni(), static_cast<CProgramIni*>(&app));
     EXPECT_EQ(GetAppIniInt("Special", "PlayDevice", 4), 2);
+}
+
+TEST_F(ProgramIniTest, TheCoresReadersOfTheProgramIniSeeTheModelBeforeItIsSaved)
+{
+    constexpr DWORD kProgramIniOnly = 0x6;
+    SetProgramIniAccess(&m_ini);
+    m_ini.WriteIniText("Install", "RegKey", "Line\r\nBreak", nullptr);
+    EXPECT_EQ(ReadInstallationString(kProgramIniOnly, "Install", "RegKey", ""), "Line\nBreak");
+    EXPECT_TRUE(WriteInstallationString(kProgramIniOnly, "Install", "Skin", "2"));
+    EXPECT_EQ(m_ini.GetIniInt("Install", "Skin", 0), 2);
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    SetProgramIniAccess(nullptr);
 }
 
 TEST(ProgramIniAppTest, APathBesideAnotherTakesItsFolder)
