@@ -244,6 +244,23 @@ TEST_F(Splash, StepsDrawOnTheSplashAndItClosesForAModalDialog)
     main.DestroyWindow();
 }
 
+TEST_F(Monitor, ShowsTheProgramsSplashWhileOpen)
+{
+    ASSERT_EQ(ProcessMonitorOpen("StartMon", nullptr, "Avvio", 0, 0), S_OK);
+    ASSERT_NE(ProcessMonitorSplash(), nullptr);
+    const HWND window = ProcessMonitorSplash()->m_hWnd;
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_EQ(ProcessMonitorSplash()->GetProgressText(), "Avvio");
+    ProcessMonitorStep("Effetti", nullptr, 0, kStepFlipTopmost);
+    EXPECT_FALSE(ProcessMonitorSplash()->IsTopmost());
+    ProcessMonitorStep("Solo traccia", nullptr, 0, kStepTraceOnly);
+    EXPECT_TRUE(ProcessMonitorSplash()->IsTopmost()) << "any step without the flip puts it on top again";
+    EXPECT_EQ(ProcessMonitorSplash()->GetProgressText(), "Effetti");
+    EXPECT_TRUE(g_statusLine.empty());
+    ProcessMonitorClose(0);
+    EXPECT_FALSE(::IsWindow(window));
+}
+
 TEST_F(Splash, TheProgramsSplashPicture)
 {
     CSplashWnd splash;
@@ -264,7 +281,8 @@ TEST_F(Splash, TheProgramsSplashPicture)
 
 TEST_F(Monitor, WithoutItsPicturesTheStepsGoToTheStatusLine)
 {
-    ASSERT_EQ(ProcessMonitorOpen("StartMon", nullptr, "Avvio", 0, 0), S_OK);
+    // The recorder's picture is not shipped.
+    ASSERT_EQ(ProcessMonitorOpen("StartMon", nullptr, "Avvio", 0, kMonitorSplashRecorder), S_OK);
     ASSERT_NE(ProcessMonitorSplash(), nullptr);
     EXPECT_FALSE(ProcessMonitorSplash()->IsVisibleOnScreen());
     ProcessMonitorStep("Mixer", nullptr, 0, 0x21);

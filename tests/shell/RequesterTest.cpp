@@ -231,7 +231,8 @@ TEST_F(Requester, OpenBoxShowsItsIconTextsAndButtons)
     script.Queue({Press(1)});
     const char* texts[] = {"Il progetto è stato modificato.\nSalvare le modifiche?", "Non mostrare più", "Sì", "No",
                            "Annulla"};
-    RunReqZQGUI(texts, 5, 0x2AE | ReqStyle::Help, ReqIcon::Exclamation, 5);
+    const DWORD result = RunReqZQGUI(texts, 5, 0x2AE | ReqStyle::Help, ReqIcon::Exclamation, 5);
+    EXPECT_TRUE(result & ReqResult::SkinLoaded) << "the program's skin beside the test program";
     ASSERT_TRUE(written);
     // The exclamation icon's yellow disc at the placeholder's top-left.
     const uint32_t disc = pixels[size_t(icon.y + 16) * size.cx + icon.x + 4] & 0xFFFFFF;
