@@ -220,4 +220,58 @@ TEST_F(CommandTableTest, StoryboardModeDisablesRangeCommands)
     EXPECT_EQ(Update(57634).enabled, true);
 }
 
+TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
+{
+    struct Call {
+        ViewMotion motion;
+        int32_t a, b;
+        bool operator==(const Call&) const = default;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t a, int32_t b) {
+        calls.push_back({motion, a, b});
+    };
+    struct Case {
+        UINT id;
+        Call call;
+    };
+    const Case cases[] = {
+        {32966, {ViewMotion::ZoomToProject, 0, 0}},     {33255, {ViewMotion::ZoomToCursorRange, 0, 0}},
+        {33252, {ViewMotion::ZoomToTimeSpan, 60, 0}},   {32968, {ViewMotion::ScrollPageRight, 1, 0}},
+        {33113, {ViewMotion::ScrollBy, 0, 20}},         {32975, {ViewMotion::ShiftRange, 0, -1}},
+        {34733, {ViewMotion::ShiftWaveViewDown, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        calls.clear();
+        EXPECT_TRUE(Run(c.id));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_TRUE(calls[0] == c.call);
+    }
+}
+
+TEST_F(CommandTableTest, NumberedMarkersFollowThePlayCursor)
+{
+    static int32_t cursor = 0;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    const auto numbered = [&](const char* name) { return FindCursorEntry(movie, 5, name); };
+    cursor = 1000;
+    Run(33093);
+    ASSERT_NE(numbered("2"), nullptr);
+    EXPECT_EQ(numbered("2")->mle_StartSample, 1000);
+    cursor = 3000;
+    Run(33093);
+    EXPECT_EQ(numbered("2")->mle_StartSample, 3000) << "moved, not made again";
+    Run(33092);
+    EXPECT_EQ(numbered("1")->mle_StartSample, 3000);
+    int32_t count = 0;
+    for (auto* m = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); m; m = NextEntry(m))
+        count += m->mle_Type == 5;
+    EXPECT_EQ(count, 2);
+    cursor = 0;
+    Run(33022);
+    EXPECT_EQ(GetStartMarkerPosition(movie), 3000) << "the start marker went to marker 2";
+}
+
 } // namespace
