@@ -179,6 +179,12 @@ LONGLONG GetFileSize64(const char* path)
     return S_ISDIR(st.st_mode) ? 0 : static_cast<LONGLONG>(st.st_size);
 }
 
+bool IsRegularFile(const char* path)
+{
+    struct stat st {};
+    return path && stat(ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsFileEmpty(const char* path) { return GetFileSize64(path) == 0; }
 
 LONG ReadFromFile(HMMIO file, void* buffer, LONG count, const char* fileName, bool report)

@@ -28,6 +28,8 @@ bool PathExists(const std::string& path);
 LONGLONG SeekFile(HMMIO file, LONGLONG offset, int origin);
 LONGLONG GetFileLength(const char* path);
 LONGLONG GetFileSize64(const char* path); // -1 when there is no such file
+// A plain file, not a folder, device or pipe (whose reads may never end).
+bool IsRegularFile(const char* path);
 bool IsFileEmpty(const char* path);
 
 // count bytes or fewer (short transfer, reported with report set), -1 for

@@ -83,7 +83,9 @@ int AlbumErrorCause(MMRESULT error)
 std::vector<std::pair<int32_t, int32_t>> MergeSpans(const std::vector<std::pair<int32_t, int32_t>>& ranges)
 {
     std::vector<std::pair<int32_t, int32_t>> spans;
-    for (const auto& [start, end] : ranges) {
+    for (const auto& range : ranges) {
+        // Plain copies: clang does not let a lambda capture structured bindings.
+        const int32_t start = range.first, end = range.second;
         auto span = std::find_if(spans.begin(), spans.end(),
                                  [&](const auto& s) { return start <= s.second && end >= s.first; });
         if (span == spans.end()) {

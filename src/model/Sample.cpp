@@ -300,6 +300,9 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
     if (mediaFlags & MF_NO_OWN_FILE)
         TakeReference(sample, record);
     else {
+        // A device or pipe named as a sample's file would be read forever.
+        if (!IsRegularFile(ext->fsi_Name))
+            return false;
         ext->fsi_File = OpenFile(ext->fsi_Name, MMIO_READWRITE, false);
         if (!ext->fsi_File)
             return false;

@@ -433,6 +433,20 @@ private:
         return true;
     }
 
+    // A header may claim more samples than its own audio file holds (a cut
+    // recording, a damaged file): the project holds what is there, so no
+    // overview is built over sound that does not exist.
+    static void BoundLengthByAudioFile(NewProjektParams* params, const std::string& audio)
+    {
+        if (audio.empty() || (params->nsp_MediaFlags & MF_NO_OWN_FILE))
+            return;
+        const int64_t frameBytes = int64_t(BytesPerSampleFromBits(params->nsp_Bits)) *
+                                   ((params->nsp_MediaFlags & MF_STEREO) ? 2 : 1);
+        const LONGLONG fileBytes = GetFileSize64(audio.c_str());
+        if (frameBytes > 0 && fileBytes >= 0 && params->nsp_Length > fileBytes / frameBytes)
+            params->nsp_Length = static_cast<int32_t>(fileBytes / frameBytes);
+    }
+
     bool SampleHeader(const MMCKINFO& ck)
     {
         uint8_t h[SAMPLE_HEADER_SIZE];
@@ -483,6 +497,7 @@ private:
         }
         if (loaded && HasEnabledReaderKind(loaded))
             creation |= 0x10;
+        BoundLengthByAudioFile(&params, audio);
         ProjektInfo* p = CreateProjekt(&params, creation);
         if (!p)
             return true;

@@ -125,6 +125,19 @@ TEST_F(HeaderChunks, SampleProjectHeadersFindTheirAudio)
     EXPECT_TRUE(IsProjectNamed(p));
     DeleteProjekt(p);
 
+    // A header that claims more samples than its file holds makes a project
+    // of what the file holds; a device named as the file makes none.
+    const std::string claims = dir / "project/Claims.HDP";
+    QowaWriter(claims).Chunk("SHDP", reading::SampleHeader(50000000, 44100, stereoFile, wave, wave, wave));
+    p = Read(claims);
+    ASSERT_NE(p, nullptr);
+    EXPECT_LE(p->pi_Size, int32_t(std::filesystem::file_size(wave) / 4));
+    EXPECT_GE(p->pi_Size, 22050);
+    DeleteProjekt(p);
+    const std::string device = dir / "project/Device.HDP";
+    QowaWriter(device).Chunk("SHDP", reading::SampleHeader(50000000, 44100, stereoFile, "/dev/zero", "", ""));
+    EXPECT_EQ(Read(device), nullptr);
+
     // Recorded in a folder that is gone: the file of that name beside the
     // project file is taken.
     const std::string beside = dir / "project/Take.wav";

@@ -1,0 +1,104 @@
+// Loading and saving the program settings (the record SaveSampleBase) and
+// the start stage that decides whether the exit may save them. The
+// application object derives from this class: it holds the program ini
+// and the snapshot of the record taken at the end of loading, against which
+// the save writes only what changed.
+//
+// The start-up calls LoadSettings once (after the audio engine is up) and
+// UpdateProcessorSpeed once the main window exists; it moves the start
+// stage on (SetStartStage). The exit calls SaveAtExit: a start that did not
+// complete (stage below 255) writes nothing to the disk.
+#pragma once
+
+#include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
+
+#include <cstdint>
+
+constexpr int32_t START_STAGE_CONSTRUCTED = 1;
+constexpr int32_t START_STAGE_GUARDED = 2; // from the single-instance guard on
+constexpr int32_t START_STAGE_COMPLETE = 255;
+
+// Kinds of chapter-marker options.
+constexpr int CMG_KIND_USER = 1;
+constexpr int CMG_KIND_AUTOBURN = 3;
+
+// The settings code of the installation settings the load reads.
+constexpr DWORD SETTINGS_INSTALLATION_KIND = 0x70009;
+
+class CProgramSettings : public CProgramIni {
+public:
+    CProgramSettings();
+    ~CProgramSettings() override;
+
+    void SetStartStage(int32_t stage) { m_startStage = stage; }
+    int32_t GetStartStage() const { return m_startStage; }
+    // A first start (no program ini, or an empty one) for the rest of the run.
+    void SetFirstStart(bool firstStart) { m_firstStart = firstStart; }
+    bool IsFirstStart() const { return m_firstStart; }
+
+    // Fills SaveSampleBase and the snapshot; gives the font its defaults
+    // (the font keys are never read back, so the section is not used).
+    void LoadSettings(const char* fontSection, LOGFONT* font);
+    // Writes the record into the program ini (not to the disk); nothing
+    // unless the start completed.
+    void SaveSettings(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont);
+    // The exit: with a completed start the settings are saved and the
+    // program ini written; otherwise every change since the start is
+    // dropped, so the file stays as it was. True when the file was written.
+    bool SaveAtExit(const char* fontSection, const LOGFONT* font, const LOGFONT* oldFont);
+
+    void ReadFlagSettings(SaveSampleBaseInfo& record);
+    void InitFixedSettingPairs(SaveSampleBaseInfo& record);
+    void ReadPathSettings(SaveSampleBaseInfo& record);
+    // kind 2 "PicturePath", 3 "AudioPath", 4 "VideoPath" of [ContentPath].
+    void ReadContentPathSetting(int kind, SaveSampleBaseInfo& record);
+    // A zero record for another kind.
+    CMGOptions ReadChapterMarkerOptions(int kind, const char* section);
+    // 0 for another kind, else 1; each key against the snapshot's value.
+    int WriteChapterMarkerOptions(int kind, const CMGOptions& snapshot, const char* section);
+    // When UpdateProcessorSpeed is set: measures the clock, stores it as
+    // ProcessorSpeed and clears the setting.
+    void UpdateProcessorSpeed();
+
+    const SaveSampleBaseInfo& Snapshot() const { return *m_snapshot; }
+
+private:
+    void ReadCompanionProgramPaths(SaveSampleBaseInfo& record);
+    void ReadSoundOutputDevice(SaveSampleBaseInfo& record);
+    void ReadRecentFormatFolders(SaveSampleBaseInfo& record);
+    void ReadNewsFeed(SaveSampleBaseInfo& record);
+    void ReadVideoModes(SaveSampleBaseInfo& record);
+    void WriteFont(const char* section, const LOGFONT* font, const LOGFONT* oldFont);
+    void WriteSoundOutputDevice(const SaveSampleBaseInfo& record);
+
+    int32_t m_startStage = START_STAGE_CONSTRUCTED;
+    bool m_firstStart = false;
+    std::unique_ptr<SaveSampleBaseInfo> m_snapshot;
+};
+
+// What the load and save need of subsystems above the shell or not built
+// yet. An empty entry is skipped or gives the answer written beside it.
+struct ProgramSettingsServices {
+    // The mixer finds "mixer.ini" in that skin's folder; 0: the skin is dropped.
+    int (*MixerSkinExists)(const char* skin) = nullptr;
+    // The wave-in device to record from when `device` reports no formats.
+    int32_t (*ValidateRecordDevice)(int32_t device) = nullptr; // device
+    // The bit mask of the sub-sampled streams of the stream table.
+    int32_t (*GetDefaultSubsampleStreamsMask)() = nullptr; // 0
+    void (*LoadArrangementObjectColors)() = nullptr;
+    // The media-explorer tab `tab` from or to the keys of a prefix.
+    void (*LoadExplorerTabSettings)(int tab, const char* prefix) = nullptr;
+    void (*SaveExplorerTabSettings)(int tab, const char* prefix) = nullptr;
+    // The video output's default modes (name=value), before the stored ones.
+    void (*GetDefaultVideoModeSettings)(std::map<std::string, std::string>& modes) = nullptr;
+    int (*IsVideoMonitorOpen)() = nullptr;        // 0
+    int32_t (*MeasureProcessorSpeed)() = nullptr; // 0
+    void (*RefreshStyleMusicShortcut)(const char* folder) = nullptr;
+    void (*RefreshFolderShortcuts)() = nullptr;
+    void (*CreateDownloadFolder)(const char* name) = nullptr;
+    void (*LaunchCompanionProgramsSetup)() = nullptr;
+    // A value of the usage counters.
+    void (*WriteUsageValue)(const char* section, const char* key, const char* value) = nullptr;
+};
+ProgramSettingsServices& GetProgramSettingsServices();

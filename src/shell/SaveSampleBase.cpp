@@ -1,0 +1,5 @@
+#include "shell/SaveSampleBase.h"
+
+SaveSampleBaseInfo SaveSampleBase;
+LOGFONT ProgramFont;
+LOGFONT OldProgramFont;
