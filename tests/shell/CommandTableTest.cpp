@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 
 #include "shell/CommandStateRules.h"
+#include "shell/SaveSampleBase.h"
 
 #include "model/Markers.h"
 #include "model/Undo.h"
@@ -218,6 +219,23 @@ TEST_F(CommandTableTest, StoryboardModeDisablesRangeCommands)
     EXPECT_EQ(Update(57634).enabled, false);
     movie->pi_DrawMode = 0;
     EXPECT_EQ(Update(57634).enabled, true);
+}
+
+TEST_F(CommandTableTest, SwitchesChangeTheSettingsRecord)
+{
+    const SaveSampleBaseInfo kept = SaveSampleBase;
+    SaveSampleBase.Flags = 0;
+    SaveSampleBase.GridFlags = 0;
+    Run(34456);
+    EXPECT_EQ(SaveSampleBase.Flags, 0x8);
+    EXPECT_EQ(Update(34456).checked, true);
+    Run(34456);
+    EXPECT_EQ(SaveSampleBase.Flags, 0);
+    EXPECT_EQ(Update(34544).checked, true) << "ticked while bit 2 is clear";
+    Run(34544);
+    EXPECT_EQ(SaveSampleBase.GridFlags, 0x4);
+    EXPECT_EQ(Update(34544).checked, false);
+    SaveSampleBase = kept;
 }
 
 TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
