@@ -16,6 +16,7 @@
 #include "editing/EffectsOntoObjects.h"
 #include "editing/TrackInsertion.h"
 #include "export/ExportTypeSwitch.h"
+#include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
@@ -65,6 +66,34 @@ void CloseThroughFramework(CTev4Doc* document)
 }
 
 bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+
+bool AnySelectedObjectWithMedia(ProjektInfo* project, uint32_t mask)
+{
+    if (!project)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if ((object->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(object) & mask))
+                return true;
+    return false;
+}
+
+// Enabled for the selected current object that is a video or picture, or
+// when the project has a picture object to work on.
+bool CanCleanVideo(ProjektInfo* project)
+{
+    PlayListEntry* object = GetSelectedCurrentObject(project);
+    return (object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK)) ||
+           (project && FindFirstPictureObject(project));
+}
+
+// Condition 9, then ticked while the object effect is on the selected object.
+void UpdatePictureEffectSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, int32_t effect)
+{
+    PlayListEntry* object = nullptr;
+    if (document->EnableByCondition(ui, COND_SELECTED_PICTURE, document->GetProject(), id, &object))
+        ui->SetCheck(SFXIsActive(object, effect));
+}
 
 // The object commands of block operations: movie only; a redraw follows.
 template <class Operation>
@@ -367,6 +396,23 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE_RANGE(33011, 33030, UpdateMarkerCommand(P, ui))
     DOC_UPDATE_RANGE(33512, 33515, UpdateMarkerCommand(P, ui))
     DOC_UPDATE_RANGE(34653, 34660, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE(33472, ui->Enable(P && (GetCurrentAudioObject(P) || FindFirstAudioObject(P))))
+    DOC_UPDATE(34505, ui->Enable(AnySelectedObjectWithMedia(P, MF_PICTURE)))
+    DOC_UPDATE(33370, ui->Enable(CanCleanVideo(P)))
+    DOC_UPDATE(36869, UpdatePictureEffectSwitch(self, ui, 36869, 84))
+    DOC_UPDATE(36868, UpdatePictureEffectSwitch(self, ui, 36868, 77))
+    DOC_UPDATE(33439, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 33439, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE(35316, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 35316, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE_RANGE(36850, 36854, {
+        (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, command, nullptr);
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(33314, {
+        ui->Enable(!IsStoryboardDrawMode(P));
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(34200, ui->SetCheck(0))
+    DOC_UPDATE(34664, ui->SetCheck(1))
     DOC_CONDITION(32983, COND_SELECTED_OBJECT)
     DOC_CONDITION(33485, COND_SELECTED_OBJECT)
     DOC_CONDITION(33486, COND_SELECTED_OBJECT)

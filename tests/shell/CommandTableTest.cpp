@@ -188,6 +188,10 @@ TEST_F(CommandTableTest, UpdateRulesGiveTheMenuState)
         {"marker step under the gate", 33076, kGateOpen, nothing, true, std::nullopt},
         {"switch 34971", 34971, 0, [](ProjektInfo* p) { p->pi_Flags |= 0x400; }, true, true},
         {"always disabled", 35317, 0, nothing, false, std::nullopt},
+        {"always ticked", 34664, 0, nothing, std::nullopt, true},
+        {"movie overview outside the storyboard", 33314, 0, nothing, true, false},
+        {"pictures of selected objects without any", 34505, 0, nothing, false, std::nullopt},
+        {"volume curve without a selected object", 33439, 0, nothing, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
