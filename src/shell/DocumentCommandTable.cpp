@@ -10,6 +10,7 @@
 #include "shell/ObjectCommands.h"
 #include "shell/Tev4Doc.h"
 
+#include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audiofx/ObjectEffectRendering.h"
@@ -66,6 +67,25 @@ void CloseThroughFramework(CTev4Doc* document)
 }
 
 bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+
+// Bit 2 of the master mix settings word of a movie: its sound is muted.
+constexpr uint32_t kMixMuted = 0x4;
+
+// Every open movie muted, or heard again.
+void ToggleMuteOfAllMovies()
+{
+    if (!SampleBase)
+        return;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (MixSettings* settings = GetMixSettingsOf(p, 0))
+            settings->flags ^= kMixMuted;
+}
+
+bool IsMovieMuted(ProjektInfo* project)
+{
+    const MixSettings* settings = project ? GetMixSettingsOf(project, 0) : nullptr;
+    return settings && (settings->flags & kMixMuted);
+}
 
 bool AnySelectedObjectWithMedia(ProjektInfo* project, uint32_t mask)
 {
@@ -220,6 +240,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33154, RunBlockCommand(P, 33154))
     DOC_COMMAND(33155, RunBlockCommand(P, 33155))
     DOC_COMMAND(33266, ToggleDirectSoundOutput())
+    DOC_COMMAND(34963, ToggleMuteOfAllMovies())
 
     // Video object commands.
     DOC_COMMAND_RANGE(33444, 33451, SwitchObjectEffectGroup(P, command))
@@ -410,6 +431,10 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(33314, {
         ui->Enable(!IsStoryboardDrawMode(P));
         ui->SetCheck(0);
+    })
+    DOC_UPDATE(34963, {
+        ui->Enable(TRUE);
+        ui->SetCheck(IsMovieMuted(P));
     })
     DOC_UPDATE(34200, ui->SetCheck(0))
     DOC_UPDATE(34664, ui->SetCheck(1))

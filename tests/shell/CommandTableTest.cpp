@@ -242,6 +242,20 @@ TEST_F(CommandTableTest, SwitchesChangeTheSettingsRecord)
     SaveSampleBase = kept;
 }
 
+TEST_F(CommandTableTest, MuteSwitchesEveryOpenMovie)
+{
+    ProjektInfo* other = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Update(34963).checked, false);
+    Run(34963);
+    EXPECT_EQ(Update(34963).checked, true);
+    RecordedState state(34963);
+    Documents()[1]->OnCmdMsg(34963, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_EQ(state.checked, true) << "the other movie is muted too";
+    Run(34963);
+    EXPECT_EQ(Update(34963).checked, false);
+}
+
 TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
 {
     struct Call {
