@@ -7,6 +7,8 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
+#include "audio/DirectSoundOutput.h"
+#include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audiofx/TempoSettings.h"
 #include "editing/AddFile.h"
@@ -488,7 +490,16 @@ void ToggleSimpleInterface()
     }
 }
 
-void ToggleDirectSoundOutput() { ToggleSettingBit(SettingWord::FactorsFlags2, kDirectSoundOutput); }
+void ToggleDirectSoundOutput()
+{
+    if (IsSettingBitSet(SettingWord::FactorsFlags2, kDirectSoundOutput)) {
+        ReleaseDirectSoundUnit(&PlayUnits[0]);
+        SwitchToWaveOutOutput();
+    } else {
+        SwitchToDirectSoundOutput();
+    }
+    ToggleSettingBit(SettingWord::FactorsFlags2, kDirectSoundOutput);
+}
 
 void UpdateRangeCommand(ProjektInfo* project, CCmdUI* state, bool needsUnlocked)
 {

@@ -5,6 +5,9 @@
 #include "shell/CommandStateRules.h"
 #include "shell/SaveSampleBase.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/SampleBase.h"
+
 #include "model/Markers.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
@@ -239,6 +242,21 @@ TEST_F(CommandTableTest, SwitchesChangeTheSettingsRecord)
     Run(34544);
     EXPECT_EQ(SaveSampleBase.GridFlags, 0x4);
     EXPECT_EQ(Update(34544).checked, false);
+    SaveSampleBase = kept;
+}
+
+TEST_F(CommandTableTest, AudioOutputSwitchesBackToWaveOut)
+{
+    const SaveSampleBaseInfo kept = SaveSampleBase;
+    SaveSampleBase.Flags2 |= 0x20;
+    PlayUnits[0].pu_DirectSound = true;
+    EXPECT_EQ(Update(33266).checked, true);
+    Run(33266);
+    EXPECT_EQ(SaveSampleBase.Flags2 & 0x20, 0);
+    EXPECT_FALSE(PlayUnits[0].pu_DirectSound);
+    EXPECT_EQ(SampleBase->sb_PlayBufferNumber, 4);
+    EXPECT_EQ(Update(33266).checked, false);
+    EXPECT_EQ(Update(33266).enabled, true) << "nothing plays";
     SaveSampleBase = kept;
 }
 
