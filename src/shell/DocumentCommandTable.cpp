@@ -87,6 +87,15 @@ bool IsMovieMuted(ProjektInfo* project)
     return settings && (settings->flags & kMixMuted);
 }
 
+// The nearest movie shown before (or after) the project in the list.
+ProjektInfo* NeighbourMovie(ProjektInfo* project, bool next)
+{
+    for (auto* p = next ? NextEntry(project) : PrevEntry(project); p; p = next ? NextEntry(p) : PrevEntry(p))
+        if (HasProjektView(p))
+            return p;
+    return nullptr;
+}
+
 bool AnySelectedObjectWithMedia(ProjektInfo* project, uint32_t mask)
 {
     if (!project)
@@ -436,6 +445,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         ui->Enable(TRUE);
         ui->SetCheck(IsMovieMuted(P));
     })
+    DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
+    DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
+    DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
     DOC_UPDATE(34200, ui->SetCheck(0))
     DOC_UPDATE(34664, ui->SetCheck(1))
     DOC_CONDITION(32983, COND_SELECTED_OBJECT)

@@ -125,6 +125,8 @@ TEST_F(CommandTableTest, ChoosingAnOpenMovieBeyondTheLastActivatesTheLast)
     ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
     ASSERT_NE(second, nullptr);
     main->MDIActivate(FrameOf(movie));
+    EXPECT_EQ(Update(35288).enabled, false) << "no movie before the first";
+    EXPECT_EQ(Update(35289).enabled, true);
     EXPECT_TRUE(Run(32854 + 40));
     EXPECT_EQ(GetActiveDocumentProjekt(), second);
     EXPECT_TRUE(Update(32854 + 40).checked.value_or(false) == (document->GetProject() == second));
