@@ -7,15 +7,20 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
+#include "audio/DirectSoundOutput.h"
+#include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audiofx/TempoSettings.h"
+#include "editing/AddFile.h"
 #include "editing/BlockEdit.h"
 #include "editing/ObjectClipboard.h"
 #include "editing/SceneCuts.h"
 #include "import/FileKinds.h"
+#include "import/ImportFileFilters.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
@@ -28,6 +33,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,12 +60,6 @@ constexpr uint32_t kDirectSoundOutput = 0x20;    // [Factors] Flags2
 constexpr uint32_t kArrangerAlternative = 0x1;   // [DrawModeOptions] DrawModeArranger
 
 const ViewServices& Views() { return GetViewServices(); }
-
-bool IsVideoModeActive(ProjektInfo* project)
-{
-    auto* entry = GetDocumentViewHost().IsVideoModeActive;
-    return project && (entry ? entry(project) : project->pi_Kind == PROJEKT_KIND_VIP);
-}
 
 bool HasMarkedRange(const ProjektInfo* project) { return project->RangeInfo.ri_Left != project->RangeInfo.ri_Right; }
 
@@ -103,6 +104,26 @@ ProjektInfo* NeighbourShownMovie(ProjektInfo* project)
         if (HasProjektView(p))
             return p;
     return nullptr;
+}
+
+// The audio object ends with the picture track's last object: looped over
+// its material when it is shorter (its loop range is the material it
+// plays), cut when it is longer.
+void FitAudioToPictureEnd(ProjektInfo* project, PlayListEntry* audio, int32_t end)
+{
+    if (audio->ple_EndZeit < end) {
+        audio->ple_Flags |= PLE_LOOP_INIT;
+        audio->ple_LoopStart = audio->ple_StartSample;
+        audio->ple_LoopEnd = audio->ple_EndSample;
+        audio->ple_EndZeit = end;
+        audio->ple_TempEndZeit = end;
+    } else if (audio->ple_EndZeit > end) {
+        const int32_t cut = audio->ple_EndZeit - end;
+        audio->ple_EndZeit = end;
+        audio->ple_EndSample -= cut;
+    }
+    audio->ple_Flags |= PLE_REDRAW;
+    RedrawArrangement(project);
 }
 
 void AfterRasterChange(ProjektInfo* project, bool oneFrame)
@@ -310,6 +331,45 @@ void SplitSelectedAtMarker(ProjektInfo* project, bool startMarker)
     RedrawArrangement(project);
 }
 
+void InsertAudioFiles(ProjektInfo* project)
+{
+    constexpr UINT kTitle = 2714;
+    constexpr DWORD kDialogFlags = 0x801000;
+    constexpr int32_t kPictureTrack = 0, kAudioTrack = 4;
+    constexpr int kNotInsertable = 45;
+    constexpr uint32_t kWithoutVideoSound = 0x10000000; // [Factors] Flags
+    if (!project)
+        return;
+    char folder[MAX_PATH] = "";
+    Call(GetDocumentSettingsHost().GetAudioFolder, folder, static_cast<int>(sizeof folder));
+    std::vector<std::string> files;
+    if (!AskImportFileNames(&files, kTitle, folder, nullptr, FILTER_AUDIO, kDialogFlags, nullptr) || files.empty())
+        return;
+    PlayListEntry* picture = GetLastObjectOnTrack(project, kPictureTrack);
+    PlayListEntry* audio = GetLastObjectOnTrack(project, kAudioTrack);
+    const uint32_t insertFlags = IsSettingBitSet(SettingWord::FactorsFlags, kWithoutVideoSound)
+                                     ? ADD_NO_VIDEO_SOUND | 0x1000 | ADD_NO_CURSOR
+                                     : 0x1000 | ADD_NO_CURSOR;
+    bool added = false;
+    for (const std::string& file : files) {
+        const int type = GetImportFileType(file.c_str(), __FILE__, __LINE__);
+        if (type == kNotInsertable)
+            continue;
+        PlayListEntry* made = AddFileToArrangement(file.c_str(), nullptr, kAudioTrack, ENDLESS, project, 2,
+                                                   IsInsertableFileType(type), 0, insertFlags, -1);
+        if (!made)
+            continue;
+        audio = made;
+        added = true;
+        if (picture && made->ple_EndZeit >= picture->ple_EndZeit)
+            break;
+    }
+    if (picture && audio)
+        FitAudioToPictureEnd(project, audio, picture->ple_EndZeit);
+    if (added)
+        CreateUndoProjekt(project);
+}
+
 void SetRasterByCommand(ProjektInfo* project, unsigned command)
 {
     if (!project)
@@ -430,7 +490,16 @@ void ToggleSimpleInterface()
     }
 }
 
-void ToggleDirectSoundOutput() { ToggleSettingBit(SettingWord::FactorsFlags2, kDirectSoundOutput); }
+void ToggleDirectSoundOutput()
+{
+    if (IsSettingBitSet(SettingWord::FactorsFlags2, kDirectSoundOutput)) {
+        ReleaseDirectSoundUnit(&PlayUnits[0]);
+        SwitchToWaveOutOutput();
+    } else {
+        SwitchToDirectSoundOutput();
+    }
+    ToggleSettingBit(SettingWord::FactorsFlags2, kDirectSoundOutput);
+}
 
 void UpdateRangeCommand(ProjektInfo* project, CCmdUI* state, bool needsUnlocked)
 {

@@ -32,6 +32,11 @@ void TrimSceneAtPlayCursor(ProjektInfo* project, bool start);
 // Splits the selected objects at the start (true) or end marker.
 void SplitSelectedAtMarker(ProjektInfo* project, bool startMarker);
 
+// 33491: audio files chosen in the file dialog go one after the other to
+// the end of the fifth track; the last one loops or is cut to end with the
+// first track's last object.
+void InsertAudioFiles(ProjektInfo* project);
+
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172
 void StepRaster(ProjektInfo* project, bool finer);               // 33185, 33186

@@ -143,4 +143,10 @@ int32_t FindDrawModeWithFlag(uint64_t flag)
     return -1;
 }
 
+bool IsVideoModeActive(ProjektInfo* project)
+{
+    auto* entry = GetDocumentViewHost().IsVideoModeActive;
+    return project && (entry ? entry(project) : project->pi_Kind == PROJEKT_KIND_VIP);
+}
+
 bool IsEditingGateOpen() { return IsSettingBitSet(SettingWord::FactorsFlags, kEditingGate); }

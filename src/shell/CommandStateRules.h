@@ -50,6 +50,9 @@ bool ConsumeHelpCommandFlag();
 bool IsStoryboardDrawMode(const ProjektInfo* project);
 // The first draw mode whose table entry carries the flag; -1 when none does.
 int32_t FindDrawModeWithFlag(uint64_t flag);
+// The project's view shows video objects: the "movie only" guard of object
+// commands.
+bool IsVideoModeActive(ProjektInfo* project);
 // Bit 7 of [Factors] Flags: the gated update rules change the state only
 // while it is set.
 bool IsEditingGateOpen();

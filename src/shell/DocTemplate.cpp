@@ -9,6 +9,7 @@
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
+#include "platform/mfc/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CTevMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNCREATE(CTevMDIChildWnd, CMDIChildWnd)
@@ -54,10 +55,24 @@ CFrameWnd* CTevMultiDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* 
         delete frame;
         return nullptr;
     }
+    // The platform's frames take no WS_MINIMIZE at creation.
+    if (style & WS_MINIMIZE)
+        frame->ShowWindow(SW_MINIMIZE);
     if (document && document->IsKindOf(RUNTIME_CLASS(CTev4Doc)))
         static_cast<CTev4Doc*>(document)->SetFrameToAttach(frame);
     Call(GetDocumentFrameHost().RegisterArrangerFrame, frame);
     return frame;
+}
+
+void CTevMultiDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible)
+{
+    CMultiDocTemplate::InitialUpdateFrame(frame, document, makeVisible);
+    // The frame became active before its document had a project; the
+    // project is handed on now.
+    auto* main = static_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (frame->IsKindOf(RUNTIME_CLASS(CTevMDIChildWnd)) && main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) &&
+        main->MDIGetActive() == frame)
+        static_cast<CTevMDIChildWnd*>(frame)->OnMDIActivate(TRUE, frame, nullptr);
 }
 
 void CTevMultiDocTemplate::SetDefaultTitle(CDocument* document)

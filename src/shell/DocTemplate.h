@@ -20,6 +20,7 @@ public:
     // not to be shown, with the second resource for frames of kind 2; it
     // joins the window layout as the arranger window.
     CFrameWnd* CreateNewFrame(CDocument* document, CFrameWnd* other) override;
+    void InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible = TRUE) override;
     // A document that already shows its project's name keeps it.
     void SetDefaultTitle(CDocument* document) override;
 };

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,10 +53,11 @@ std::string CountUp(const std::string& name)
     while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
         ++digits;
     const std::string stem = name.substr(0, name.size() - digits);
-    const long number = digits ? std::stol(name.substr(stem.size())) : 0;
+    // A run of digits too long for a number stays at the largest one.
+    const long number = digits ? std::strtol(name.c_str() + stem.size(), nullptr, 10) : 0;
     const int width = static_cast<int>(std::clamp<size_t>(digits, 1, kMaximumDigits));
     char counted[32];
-    std::snprintf(counted, sizeof counted, "%0*ld", width, number + 1);
+    std::snprintf(counted, sizeof counted, "%0*ld", width, number < LONG_MAX ? number + 1 : number);
     return stem + counted;
 }
 

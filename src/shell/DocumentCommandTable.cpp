@@ -6,17 +6,26 @@
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/MarkerCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/Tev4Doc.h"
 
+#include "audio/MixerChannel.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audiofx/ObjectEffectRendering.h"
+#include "editing/EffectsOntoObjects.h"
 #include "editing/TrackInsertion.h"
+#include "export/ExportTypeSwitch.h"
+#include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 
@@ -58,6 +67,81 @@ void CloseThroughFramework(CTev4Doc* document)
 }
 
 bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+
+// Bit 2 of the master mix settings word of a movie: its sound is muted.
+constexpr uint32_t kMixMuted = 0x4;
+
+// Every open movie muted, or heard again.
+void ToggleMuteOfAllMovies()
+{
+    if (!SampleBase)
+        return;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (MixSettings* settings = GetMixSettingsOf(p, 0))
+            settings->flags ^= kMixMuted;
+}
+
+bool IsMovieMuted(ProjektInfo* project)
+{
+    const MixSettings* settings = project ? GetMixSettingsOf(project, 0) : nullptr;
+    return settings && (settings->flags & kMixMuted);
+}
+
+// The nearest movie shown before (or after) the project in the list.
+ProjektInfo* NeighbourMovie(ProjektInfo* project, bool next)
+{
+    for (auto* p = next ? NextEntry(project) : PrevEntry(project); p; p = next ? NextEntry(p) : PrevEntry(p))
+        if (HasProjektView(p))
+            return p;
+    return nullptr;
+}
+
+bool AnySelectedObjectWithMedia(ProjektInfo* project, uint32_t mask)
+{
+    if (!project)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if ((object->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(object) & mask))
+                return true;
+    return false;
+}
+
+// Enabled for the selected current object that is a video or picture, or
+// when the project has a picture object to work on.
+bool CanCleanVideo(ProjektInfo* project)
+{
+    PlayListEntry* object = GetSelectedCurrentObject(project);
+    return (object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK)) ||
+           (project && FindFirstPictureObject(project));
+}
+
+// Condition 9, then ticked while the object effect is on the selected object.
+void UpdatePictureEffectSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, int32_t effect)
+{
+    PlayListEntry* object = nullptr;
+    if (document->EnableByCondition(ui, COND_SELECTED_PICTURE, document->GetProject(), id, &object))
+        ui->SetCheck(SFXIsActive(object, effect));
+}
+
+// The object commands of block operations: movie only; a redraw follows.
+template <class Operation>
+void OnMovie(ProjektInfo* project, Operation operation)
+{
+    if (!IsVideoModeActive(project))
+        return;
+    operation(project);
+    Call(GetViewServices().RedrawArrangement, project, 0);
+}
+
+void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a = 0, int32_t b = 0)
+{
+    Call(GetDocumentViewHost().MoveView, project, motion, a, b);
+}
+
+// The export formats have a second id range for the batch export; its
+// state follows the matching id of the first.
+constexpr unsigned kBatchExportOffset = 481;
 
 } // namespace
 
@@ -117,6 +201,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33070, UndoStep(P))
     DOC_COMMAND(33071, RedoStep(P))
     DOC_COMMAND(33058, SelectAllInRange(P))
+    DOC_COMMAND(33491, InsertAudioFiles(P))
 
     // Object commands.
     DOC_COMMAND(32983, if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 32983, nullptr)) BuildGroup(P))
@@ -127,6 +212,30 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33259, SplitSelectedAtMarker(P, true))
     DOC_COMMAND(33260, SplitSelectedAtMarker(P, false))
     DOC_COMMAND(33284, ToggleObjectFades(P))
+    DOC_COMMAND(33051, OnMovie(P, [](ProjektInfo* p) { (void)ChooseObjectFGColor(p); }))
+    DOC_COMMAND(33055, OnMovie(P, [](ProjektInfo* p) { (void)ChooseObjectBGColor(p); }))
+    DOC_COMMAND(33031, OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_REMOVE_UNSELECTED, true); }))
+    DOC_COMMAND(32986, OnMovie(P, SetAudioMarkOnSelection))
+    DOC_COMMAND(32987, OnMovie(P, [](ProjektInfo* p) {
+        ClearAudioMarkOnSelection(p);
+        CreateUndoProjekt(p);
+    }))
+    DOC_COMMAND(32988, OnMovie(P, [](ProjektInfo* p) {
+        CountDocumentUse("MODULES", "UseObjectsHotspot");
+        SetHotSpotAtCursor(p);
+    }))
+    DOC_COMMAND(33059, OnMovie(P, [](ProjektInfo* p) {
+        InvertSelection(p);
+        CreateUndoProjekt(p);
+    }))
+    DOC_COMMAND(33057, if (!IsStoryboardDrawMode(P))
+                    OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_DUPLICATE_SELECTED, true); }))
+    DOC_COMMAND(36783, CopyObjectEffects(GetCurrentOrFirstObject(P)))
+    DOC_COMMAND(36784, PasteObjectEffects(P))
+    DOC_COMMAND(33350, if (PlayListEntry* object = GetCurrentOrFirstObject(P)) {
+        RemoveObjectAudioEffects(object, P, false);
+        CreateUndoProjekt(P);
+    })
     DOC_COMMAND(33302, if (P) (void)InsertTracks(P, kNewTrackFlags, 1))
 
     // Audio commands.
@@ -140,12 +249,69 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33154, RunBlockCommand(P, 33154))
     DOC_COMMAND(33155, RunBlockCommand(P, 33155))
     DOC_COMMAND(33266, ToggleDirectSoundOutput())
+    DOC_COMMAND(34963, ToggleMuteOfAllMovies())
 
     // Video object commands.
     DOC_COMMAND_RANGE(33444, 33451, SwitchObjectEffectGroup(P, command))
     DOC_COMMAND_RANGE(33584, 33586, RotateSelectedPictures(P, command))
     DOC_COMMAND(34310, ResetSelectedVideoSettings(P))
     DOC_COMMAND_RANGE(33296, 33300, SetTrackParityValue(P, command))
+
+    // Export.
+    DOC_COMMAND_RANGE(34846, 34922, (void)OnExportCommand(P, command, 0))
+    DOC_COMMAND_RANGE(35327, 35403, OnBatchExportCommand(P, command))
+    DOC_COMMAND(34727, (void)OnExportCommand(P, 34901, 0))
+    DOC_COMMAND(33343, (void)OnExportCommand(P, 34884, 52))
+
+    // Markers.
+    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarkerAtPlayCursor(P, static_cast<int32_t>(command) - 33091))
+    DOC_COMMAND_RANGE(33021, 33030, MoveStartMarkerToNumberedMarker(P, static_cast<int32_t>(command) - 33020))
+    DOC_COMMAND(33111, MarkRangeWithMarkers(P))
+    DOC_COMMAND(33257, {
+        MoveEndMarkerToProjektEnd(P);
+        Call(GetDocumentViewHost().DrawMarkersInViews, P);
+    })
+
+    // Zoom and scroll.
+    DOC_COMMAND(32966, MoveView(P, ViewMotion::ZoomToProject))
+    DOC_COMMAND(32964, MoveView(P, ViewMotion::ZoomToCursorRange))
+    DOC_COMMAND(33255, MoveView(P, ViewMotion::ZoomToCursorRange))
+    DOC_COMMAND(32963, MoveView(P, ViewMotion::ZoomInAtCursor))
+    DOC_COMMAND(32965, MoveView(P, ViewMotion::ZoomOutAtCenter))
+    DOC_COMMAND(34596, MoveView(P, ViewMotion::ZoomInAtCursor))
+    DOC_COMMAND(34597, MoveView(P, ViewMotion::ZoomOutAtCenter))
+    DOC_COMMAND(34598, MoveView(P, ViewMotion::ZoomWaveViewVerticallyIn))
+    DOC_COMMAND(34599, MoveView(P, ViewMotion::ZoomWaveViewVerticallyOut))
+    DOC_COMMAND(34732, MoveView(P, ViewMotion::ShiftWaveViewUp, 1, 1))
+    DOC_COMMAND(34733, MoveView(P, ViewMotion::ShiftWaveViewDown, 1, 1))
+    DOC_COMMAND(33383, MoveView(P, ViewMotion::ZoomToWholeMovie))
+    DOC_COMMAND(33367, MoveView(P, ViewMotion::ZoomToTimeSpan, 1))
+    DOC_COMMAND(33251, MoveView(P, ViewMotion::ZoomToTimeSpan, 10))
+    DOC_COMMAND(33252, MoveView(P, ViewMotion::ZoomToTimeSpan, 60))
+    DOC_COMMAND(33253, MoveView(P, ViewMotion::ZoomToTimeSpan, 600))
+    DOC_COMMAND(33385, MoveView(P, ViewMotion::ZoomToPictureObject))
+    DOC_COMMAND(32959, MoveView(P, ViewMotion::ScrollToStart))
+    DOC_COMMAND(32969, MoveView(P, ViewMotion::ScrollToEnd))
+    DOC_COMMAND(32960, MoveView(P, ViewMotion::ScrollPageLeft, 1))
+    DOC_COMMAND(32961, MoveView(P, ViewMotion::ScrollHalfPageLeft))
+    DOC_COMMAND(32967, MoveView(P, ViewMotion::ScrollHalfPageRight))
+    DOC_COMMAND(32968, MoveView(P, ViewMotion::ScrollPageRight, 1))
+    DOC_COMMAND(32962, MoveView(P, ViewMotion::FitViewEndToProject))
+    DOC_COMMAND(32972, MoveView(P, ViewMotion::ScrollBy, 7, 0))
+    DOC_COMMAND(32974, MoveView(P, ViewMotion::ScrollBy, 6, 0))
+    DOC_COMMAND(32971, MoveView(P, ViewMotion::ScrollBy, 5, 0))
+    DOC_COMMAND(33091, MoveView(P, ViewMotion::ScrollBy, 3, 0))
+    DOC_COMMAND(32976, MoveView(P, ViewMotion::ScrollBy, 0, 1))
+    DOC_COMMAND(33113, MoveView(P, ViewMotion::ScrollBy, 0, 20))
+    DOC_COMMAND(32973, MoveView(P, ViewMotion::ShiftRange, 6, 0))
+    DOC_COMMAND(32970, MoveView(P, ViewMotion::ShiftRange, 5, 0))
+    DOC_COMMAND(33090, MoveView(P, ViewMotion::ShiftRange, 3, 0))
+    DOC_COMMAND(32975, MoveView(P, ViewMotion::ShiftRange, 0, -1))
+    DOC_COMMAND(33112, MoveView(P, ViewMotion::ShiftRange, 0, -20))
+
+    // Playback.
+    DOC_COMMAND(33085, TogglePlayback(P, 1))
+    DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
 
     // Time units, grid and tempo.
     DOC_COMMAND(33041, SetProjektTimeUnitFromMode(P, 1))
@@ -254,6 +420,36 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(34971, { ui->Enable(TRUE); ui->SetCheck(P && (P->pi_Flags & kFlagsAutomation)); })
     DOC_UPDATE_RANGE(34734, 34736, UpdateDrawModeCommand(P, ui, command))
     DOC_UPDATE_RANGE(32854, 32953, ui->SetCheck(P && NthArrangement(command - kFirstOpenMovie) == P))
+    DOC_UPDATE_RANGE(34846, 34922, (void)self->EnableByCondition(ui, COND_HAS_OBJECTS, P, command, nullptr))
+    DOC_UPDATE_RANGE(35327, 35403,
+                     (void)self->EnableByCondition(ui, COND_HAS_OBJECTS, P, command - kBatchExportOffset, nullptr))
+    DOC_UPDATE_RANGE(33011, 33030, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE_RANGE(33512, 33515, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE_RANGE(34653, 34660, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE(33472, ui->Enable(P && (GetCurrentAudioObject(P) || FindFirstAudioObject(P))))
+    DOC_UPDATE(34505, ui->Enable(AnySelectedObjectWithMedia(P, MF_PICTURE)))
+    DOC_UPDATE(33370, ui->Enable(CanCleanVideo(P)))
+    DOC_UPDATE(36869, UpdatePictureEffectSwitch(self, ui, 36869, 84))
+    DOC_UPDATE(36868, UpdatePictureEffectSwitch(self, ui, 36868, 77))
+    DOC_UPDATE(33439, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 33439, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE(35316, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 35316, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE_RANGE(36850, 36854, {
+        (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, command, nullptr);
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(33314, {
+        ui->Enable(!IsStoryboardDrawMode(P));
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(34963, {
+        ui->Enable(TRUE);
+        ui->SetCheck(IsMovieMuted(P));
+    })
+    DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
+    DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
+    DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
+    DOC_UPDATE(34200, ui->SetCheck(0))
+    DOC_UPDATE(34664, ui->SetCheck(1))
     DOC_CONDITION(32983, COND_SELECTED_OBJECT)
     DOC_CONDITION(33485, COND_SELECTED_OBJECT)
     DOC_CONDITION(33486, COND_SELECTED_OBJECT)

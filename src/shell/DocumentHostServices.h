@@ -15,8 +15,34 @@
 struct ProjektInfo;
 class CFrameWnd;
 
+// Zoom and scroll steps of a project's current view; what `a` and `b` mean
+// is said beside each.
+enum class ViewMotion {
+    ZoomToProject,
+    ZoomToCursorRange,
+    ZoomInAtCursor,
+    ZoomOutAtCenter,
+    ZoomToWholeMovie,
+    ZoomToTimeSpan, // a: seconds
+    ZoomToPictureObject,
+    ZoomWaveViewVerticallyIn,
+    ZoomWaveViewVerticallyOut,
+    ShiftWaveViewUp,
+    ShiftWaveViewDown,
+    ScrollToStart,
+    ScrollToEnd,
+    ScrollPageLeft,
+    ScrollHalfPageLeft,
+    ScrollHalfPageRight,
+    ScrollPageRight,
+    FitViewEndToProject,
+    ScrollBy,   // a, b: the view's scroll codes
+    ShiftRange, // a, b: the view's shift codes
+};
+
 // The arranger and storyboard views.
 struct DocumentViewHost {
+    void (*MoveView)(ProjektInfo*, ViewMotion, int32_t a, int32_t b) = nullptr;
     void (*SetViewTrackSelection)(ProjektInfo*) = nullptr;
     void (*ResetViewScrollPositions)(ProjektInfo*) = nullptr;
     void (*UpdateProjectInfoTexts)(ProjektInfo*, int mode) = nullptr;
@@ -88,6 +114,8 @@ enum class SettingWord {
 struct DocumentSettingsHost {
     uint32_t (*GetWord)(SettingWord) = nullptr; // 0
     void (*SetWord)(SettingWord, uint32_t value) = nullptr;
+    // [ContentPath] AudioPath: where the audio file dialog starts; empty.
+    void (*GetAudioFolder)(char* out, int size) = nullptr;
 };
 
 // Requesters and usage counters of the application shell.

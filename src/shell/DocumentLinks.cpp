@@ -1,5 +1,6 @@
 #include "shell/DocumentLinks.h"
 
+#include "shell/DocumentSettings.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
@@ -53,6 +54,7 @@ void InstallDocumentLinks()
         if (command == kNewMovieCommand)
             (void)CreateNewProjektDocument(nullptr, 4, nullptr);
     };
+    InstallDocumentSettings();
 }
 
 void RemoveDocumentLinks()
@@ -64,4 +66,5 @@ void RemoveDocumentLinks()
     documents.ActivateMdiWindow = nullptr;
     documents.UpdateProjektTitleWindows = nullptr;
     documents.SendMainWindowCommand = nullptr;
+    RemoveDocumentSettings();
 }

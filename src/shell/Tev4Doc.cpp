@@ -127,8 +127,8 @@ BOOL CTev4Doc::OnOpenDocument(const char* path)
     ProjektInfo* loaded = LoadProject(path, LOAD_MODE_EDIT, m_pProject, kOpenLoadFlags, 0, -1, kOpenTempo, nullptr);
     // The loaded movie gets a document and window of its own; this one,
     // made by the framework for the request, is discarded.
-    if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
-        (void)OpenProjektInDocument(loaded);
+    if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP && OpenProjektInDocument(loaded))
+        ActivateProjektWindow(loaded);
     return FALSE;
 }
 

@@ -106,8 +106,10 @@ TEST_F(ConditionTest, NumberedFileNamesCountUpTheirDigits)
         const char* name;
         const char* expected;
     };
-    for (const Case& c : {Case{"Take9.avi", "Take10.avi"}, Case{"Take009.avi", "Take010.avi"},
-                          Case{"Clip.avi", "Clip1.avi"}, Case{"Free.avi", "Free.avi"}}) {
+    std::ofstream(folder / "Long99999999999999999999999.avi") << "x";
+    for (const Case& c :
+         {Case{"Take9.avi", "Take10.avi"}, Case{"Take009.avi", "Take010.avi"}, Case{"Clip.avi", "Clip1.avi"},
+          Case{"Free.avi", "Free.avi"}, Case{"Long99999999999999999999999.avi", "Long9223372036854775807.avi"}}) {
         const std::string path = (folder / c.name).string();
         EXPECT_EQ(MakeNumberedFileName(path.c_str(), false, true, false, true), c.expected) << c.name;
     }

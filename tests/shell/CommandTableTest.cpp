@@ -3,6 +3,10 @@
 #include "DocumentFixture.h"
 
 #include "shell/CommandStateRules.h"
+#include "shell/SaveSampleBase.h"
+
+#include "audio/PlayUnits.h"
+#include "audio/SampleBase.h"
 
 #include "model/Markers.h"
 #include "model/Undo.h"
@@ -121,6 +125,8 @@ TEST_F(CommandTableTest, ChoosingAnOpenMovieBeyondTheLastActivatesTheLast)
     ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
     ASSERT_NE(second, nullptr);
     main->MDIActivate(FrameOf(movie));
+    EXPECT_EQ(Update(35288).enabled, false) << "no movie before the first";
+    EXPECT_EQ(Update(35289).enabled, true);
     EXPECT_TRUE(Run(32854 + 40));
     EXPECT_EQ(GetActiveDocumentProjekt(), second);
     EXPECT_TRUE(Update(32854 + 40).checked.value_or(false) == (document->GetProject() == second));
@@ -187,6 +193,10 @@ TEST_F(CommandTableTest, UpdateRulesGiveTheMenuState)
         {"marker step under the gate", 33076, kGateOpen, nothing, true, std::nullopt},
         {"switch 34971", 34971, 0, [](ProjektInfo* p) { p->pi_Flags |= 0x400; }, true, true},
         {"always disabled", 35317, 0, nothing, false, std::nullopt},
+        {"always ticked", 34664, 0, nothing, std::nullopt, true},
+        {"movie overview outside the storyboard", 33314, 0, nothing, true, false},
+        {"pictures of selected objects without any", 34505, 0, nothing, false, std::nullopt},
+        {"volume curve without a selected object", 33439, 0, nothing, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,6 +228,106 @@ TEST_F(CommandTableTest, StoryboardModeDisablesRangeCommands)
     EXPECT_EQ(Update(57634).enabled, false);
     movie->pi_DrawMode = 0;
     EXPECT_EQ(Update(57634).enabled, true);
+}
+
+TEST_F(CommandTableTest, SwitchesChangeTheSettingsRecord)
+{
+    const SaveSampleBaseInfo kept = SaveSampleBase;
+    SaveSampleBase.Flags = 0;
+    SaveSampleBase.GridFlags = 0;
+    Run(34456);
+    EXPECT_EQ(SaveSampleBase.Flags, 0x8);
+    EXPECT_EQ(Update(34456).checked, true);
+    Run(34456);
+    EXPECT_EQ(SaveSampleBase.Flags, 0);
+    EXPECT_EQ(Update(34544).checked, true) << "ticked while bit 2 is clear";
+    Run(34544);
+    EXPECT_EQ(SaveSampleBase.GridFlags, 0x4);
+    EXPECT_EQ(Update(34544).checked, false);
+    SaveSampleBase = kept;
+}
+
+TEST_F(CommandTableTest, AudioOutputSwitchesBackToWaveOut)
+{
+    const SaveSampleBaseInfo kept = SaveSampleBase;
+    SaveSampleBase.Flags2 |= 0x20;
+    PlayUnits[0].pu_DirectSound = true;
+    EXPECT_EQ(Update(33266).checked, true);
+    Run(33266);
+    EXPECT_EQ(SaveSampleBase.Flags2 & 0x20, 0);
+    EXPECT_FALSE(PlayUnits[0].pu_DirectSound);
+    EXPECT_EQ(SampleBase->sb_PlayBufferNumber, 4);
+    EXPECT_EQ(Update(33266).checked, false);
+    EXPECT_EQ(Update(33266).enabled, true) << "nothing plays";
+    SaveSampleBase = kept;
+}
+
+TEST_F(CommandTableTest, MuteSwitchesEveryOpenMovie)
+{
+    ProjektInfo* other = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Update(34963).checked, false);
+    Run(34963);
+    EXPECT_EQ(Update(34963).checked, true);
+    RecordedState state(34963);
+    Documents()[1]->OnCmdMsg(34963, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_EQ(state.checked, true) << "the other movie is muted too";
+    Run(34963);
+    EXPECT_EQ(Update(34963).checked, false);
+}
+
+TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
+{
+    struct Call {
+        ViewMotion motion;
+        int32_t a, b;
+        bool operator==(const Call&) const = default;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t a, int32_t b) {
+        calls.push_back({motion, a, b});
+    };
+    struct Case {
+        UINT id;
+        Call call;
+    };
+    const Case cases[] = {
+        {32966, {ViewMotion::ZoomToProject, 0, 0}},     {33255, {ViewMotion::ZoomToCursorRange, 0, 0}},
+        {33252, {ViewMotion::ZoomToTimeSpan, 60, 0}},   {32968, {ViewMotion::ScrollPageRight, 1, 0}},
+        {33113, {ViewMotion::ScrollBy, 0, 20}},         {32975, {ViewMotion::ShiftRange, 0, -1}},
+        {34733, {ViewMotion::ShiftWaveViewDown, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        calls.clear();
+        EXPECT_TRUE(Run(c.id));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_TRUE(calls[0] == c.call);
+    }
+}
+
+TEST_F(CommandTableTest, NumberedMarkersFollowThePlayCursor)
+{
+    static int32_t cursor = 0;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    const auto numbered = [&](const char* name) { return FindCursorEntry(movie, 5, name); };
+    cursor = 1000;
+    Run(33093);
+    ASSERT_NE(numbered("2"), nullptr);
+    EXPECT_EQ(numbered("2")->mle_StartSample, 1000);
+    cursor = 3000;
+    Run(33093);
+    EXPECT_EQ(numbered("2")->mle_StartSample, 3000) << "moved, not made again";
+    Run(33092);
+    EXPECT_EQ(numbered("1")->mle_StartSample, 3000);
+    int32_t count = 0;
+    for (auto* m = FirstEntry<MarkerListEntry>(&movie->pi_CursorList); m; m = NextEntry(m))
+        count += m->mle_Type == 5;
+    EXPECT_EQ(count, 2);
+    cursor = 0;
+    Run(33022);
+    EXPECT_EQ(GetStartMarkerPosition(movie), 3000) << "the start marker went to marker 2";
 }
 
 } // namespace

@@ -74,6 +74,41 @@ TEST_F(DocumentTest, FileOpenedThroughFrameworkShowsInOneDocument)
     EXPECT_EQ(::GetWindow(FrameOf(loaded)->m_hWnd, GW_HWNDNEXT), nullptr) << "no empty second window";
 }
 
+TEST_F(DocumentTest, NewProjectHiddenByItsParametersStartsMinimised)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Option = 0;
+    params.npp_TrackCount = 2;
+    params.npp_Name = "hidden.MVM";
+    params.npp_Folder = work.c_str();
+    params.nsp_MediaFlags = MF_TRACK;
+    params.nsp_Length = 48000;
+    ProjektInfo* hidden = CreateNewProjektDocument(&params, 4, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(::IsIconic(FrameOf(hidden)->m_hWnd));
+    ProjektInfo* shown = CreateNewProjektDocument(nullptr, 4, nullptr);
+    EXPECT_FALSE(::IsIconic(FrameOf(shown)->m_hWnd));
+}
+
+TEST_F(DocumentTest, ActivatingAProjectWindowHandsTheProjectOn)
+{
+    static ProjektInfo* mixer = nullptr;
+    static ProjektInfo* playing = nullptr;
+    static std::vector<ProjektInfo*> sceneCounts;
+    GetDocumentEngineHost().SetMixerProject = [](ProjektInfo* p) { mixer = p; };
+    GetDocumentEngineHost().SetPlayingProject = [](ProjektInfo* p) { playing = p; };
+    GetDocumentFrameHost().UpdateSceneCountDisplay = [](ProjektInfo* p) { sceneCounts.push_back(p); };
+    ProjektInfo* first = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
+    EXPECT_EQ(mixer, second);
+    sceneCounts.clear();
+    main->MDIActivate(FrameOf(first));
+    EXPECT_EQ(mixer, first);
+    EXPECT_EQ(playing, first);
+    EXPECT_EQ(sceneCounts, (std::vector<ProjektInfo*>{second, first})) << "the deactivated window, then the new";
+}
+
 struct FakePlayback {
     static inline bool playing = false;
     static inline ProjektInfo* project = nullptr;
