@@ -1,34 +1,87 @@
+#include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
-#include "export/ModuleHost.h"
-#include "platform/win32/VersionInfo.h"
-#include "shell/PlayFromCommandLine.h"
-#include "shell/ProgramServices.h"
+#include "gui/core/WindowUiSink.h"
+#include "platform/presenter/Presenter.h"
+#include "platform/win32/Sync.h"
+#include "shell/ExitSignals.h"
+#include "shell/RequesterUiSink.h"
+#include "shell/Tev4App.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// Answers for the questions of a run without a display, in order, from
+// TEV4_UI_ANSWERS: "yes", "no", "ok", "cancel" or a number, comma-separated.
+// Unanswered questions take their default button.
+void QueueScriptedAnswers(HeadlessUiSink& sink)
+{
+    const char* script = std::getenv("TEV4_UI_ANSWERS");
+    if (!script)
+        return;
+    std::istringstream list(script);
+    std::string answer;
+    while (std::getline(list, answer, ',')) {
+        if (strcasecmp(answer.c_str(), "yes") == 0)
+            sink.QueueAnswer(IDYES);
+        else if (strcasecmp(answer.c_str(), "no") == 0)
+            sink.QueueAnswer(IDNO);
+        else if (strcasecmp(answer.c_str(), "ok") == 0)
+            sink.QueueAnswer(IDOK);
+        else if (strcasecmp(answer.c_str(), "cancel") == 0)
+            sink.QueueAnswer(IDCANCEL);
+        else if (!answer.empty())
+            sink.QueueAnswer(std::atoi(answer.c_str()));
+    }
+}
+
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const VersionBlock& version = GetProgramVersionBlock();
+    // Before any thread exists, so that every thread inherits the mask.
+    BlockExitSignals();
     LoadGlobalLoggerSettings();
-    const std::string productVersion = GetProductVersion();
-    LogPrintfAlways("%s (V%s) started", version.internalName, productVersion.c_str());
+
+    CTev4App app;
+    app.m_commandLine = JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+
+    HeadlessUiSink headless(true);
+    QueueScriptedAnswers(headless);
+    UiSinkScope scope(headless);
+    const bool shown = HasDisplay() && tev::presenter::StartPresenter({GetProductName(), 1});
+    if (shown)
+        InstallWindowUiSink();
+    // Every skinned box becomes the program's requester; without a display
+    // the script above answers it.
+    InstallRequesterUiSink(!shown);
 
     char logFile[260] = {};
     GetGlobalLogFile(logFile, sizeof logFile);
-    std::printf("%s %s: log in %s\n", version.productName, productVersion.c_str(), logFile);
+    std::printf("%s %s: log in %s\n", GetProductName().c_str(), GetProductVersion().c_str(), logFile);
+    std::fflush(stdout);
 
-    if (!InstallProgramServices()) {
-        LogPrintfAlways("start-up failed: the audio engine or the import controller could not start");
-        CloseGlobalLogger();
-        return 1;
+    CExitSignalWatcher signals;
+    signals.Start(GetCurrentThreadId());
+    const int result = AfxWinMain(&app);
+    signals.Stop();
+
+    RemoveRequesterUiSink();
+    if (shown) {
+        RemoveWindowUiSink();
+        tev::presenter::StopPresenter();
     }
-    // A project or media file on the command line is played to its end.
-    const int result = argc > 1 ? PlayFileToTheEnd(argv[1]) : 0;
-    RemoveProgramServices();
-    // The module libraries are handed back their host and unloaded last.
-    (void)FreeDllPool();
-
-    CloseGlobalLogger();
     return result;
 }

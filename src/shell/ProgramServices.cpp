@@ -1,5 +1,7 @@
 #include "shell/ProgramServices.h"
 
+#include "shell/DocumentLinks.h"
+
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
 #include "audio/OutputRecording.h"
@@ -85,6 +87,8 @@ void RemoveShellLinks()
     GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
 }
 
+} // namespace
+
 // Each providing subsystem fills its entries, in the order the tables depend
 // on each other.
 void InstallServiceTables()
@@ -101,12 +105,14 @@ void InstallServiceTables()
     InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
+    InstallDocumentLinks();
     InstallExportServices();
 }
 
 void RemoveServiceTables()
 {
     RemoveExportServices();
+    RemoveDocumentLinks();
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
@@ -117,8 +123,6 @@ void RemoveServiceTables()
     RemoveModelServices();
     RemoveAudioEngineLinks();
 }
-
-} // namespace
 
 int InstallProgramServices()
 {

@@ -4,6 +4,11 @@
 // start. The shut-down undoes it in reverse.
 #pragma once
 
+// The tables alone, before the engine starts (the application's start-up
+// starts the engine and the import controller as steps of its own).
+void InstallServiceTables();
+void RemoveServiceTables();
+
 // 1 when everything started; 0 when the audio engine or the import
 // controller could not (what had started is removed again).
 int InstallProgramServices();

@@ -1,26 +1,279 @@
-// The program as a user starts it: it comes up, writes its start line to
-// the log in the per-user configuration folder and exits cleanly.
+// The program as a user starts it, without a display, in a temporary home:
+// it comes up, traces its start-up steps in order into the log, keeps the
+// program ini in memory until an orderly exit (SIGTERM is the exit
+// command), and exits with 0. A second start finds the first and asks
+// whether to go on; the script answers.
 #include "TestSupport.h"
+#include "core/CompanyName.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <regex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace tev::test;
+using namespace std::chrono_literals;
 
-TEST(Program, StartsWritesItsStartLineAndExitsCleanly)
+namespace {
+
+const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
+
+// The program started in the background with its output in a file.
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& output, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment = {})
+    {
+        std::vector<std::string> argv{kProgram};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> environment = extraEnvironment;
+        environment.push_back("DISPLAY=");
+        environment.push_back("WAYLAND_DISPLAY=");
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("WAYLAND_DISPLAY=", 0) != 0)
+                environment.push_back(*e);
+        std::vector<char*> env;
+        for (auto& e : environment)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, kProgram.c_str(), &actions, nullptr, args.data(), env.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningProgram()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The exit code, or -1 when it has not ended within the time.
+    int WaitForExit(std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!m_ended && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else
+                std::this_thread::sleep_for(20ms);
+        }
+        return m_ended ? m_code : -1;
+    }
+    int Terminate()
+    {
+        kill(m_pid, SIGTERM);
+        return WaitForExit();
+    }
+    bool Running()
+    {
+        WaitForExit(0ms);
+        return !m_ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_code = -1;
+};
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IsolateUserFolders(m_dir.Path());
+        std::filesystem::permissions(m_dir.Path() / "run", std::filesystem::perms::owner_all);
+        // An installed program: its shared content folder exists, so its
+        // settings live in the user's configuration folder.
+        const auto content = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app";
+        std::filesystem::create_directories(content);
+        chmod(content.c_str(), 0755);
+    }
+
+    std::filesystem::path Log() const { return m_dir.Path() / "home/.config/tev4/tev4.log"; }
+    // Where the program says its ini is.
+    std::filesystem::path Ini() const
+    {
+        std::smatch found;
+        const std::string log = ReadFileText(Log());
+        if (std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")))
+            m_ini = found[1].str();
+        return m_ini;
+    }
+
+    // Waits until the log holds `line` `count` times (true) or the time is up.
+    bool WaitForLog(const std::string& line, int count = 1, std::chrono::milliseconds limit = 30s) const
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string log = ReadFileText(Log());
+            int found = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++found;
+            if (found >= count)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // The program ini as python's configparser reads it: "section.key" to value.
+    std::map<std::string, std::string> ReadIni() const
+    {
+        const CommandResult r = RunCommand({PythonInterpreter(), "-c",
+                                            "import configparser,sys\n"
+                                            "c=configparser.ConfigParser(interpolation=None)\n"
+                                            "c.optionxform=str\n"
+                                            "c.read(sys.argv[1])\n"
+                                            "for s in c.sections():\n"
+                                            "  for k,v in c[s].items(): print(f'{s}.{k}={v}')\n",
+                                            Ini().string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::map<std::string, std::string> values;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = line.substr(eq + 1);
+        return values;
+    }
+
+    TempDir m_dir;
+    mutable std::filesystem::path m_ini;
+};
+
+} // namespace
+
+TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExit)
 {
-    TempDir dir;
-    IsolateUserFolders(dir.Path());
-    CommandResult run = RunCommand({std::string(TEV_BINARY_DIR) + "/app/tev4"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    {
+        RunningProgram program(m_dir.Path() / "first.txt", {});
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "first.txt");
+        EXPECT_TRUE(!std::filesystem::exists(Ini()) || std::filesystem::file_size(Ini()) == 0);
+        ASSERT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "first.txt");
+    }
+    std::map<std::string, std::string> ini = ReadIni();
+    EXPECT_EQ(ini["Special.NormalAbort"], "1");
+    EXPECT_EQ(ini["Autoplay.RegisterServer"], "1");
 
-    const auto log = dir.Path() / "home/.config/tev4/tev4.log";
-    const std::string text = ReadFileText(log);
-    EXPECT_TRUE(
-        std::regex_search(text, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d: tev4 \(V4\.0\.0\.1\) started\r\n)")))
-        << log << ":\n"
-        << text << "\noutput:\n"
-        << run.output;
+    // A normal start keeps what the file holds and traces every step (the
+    // start monitor's mode 3).
+    WriteFileText(Ini(), ReadFileText(Ini()) + "[Mine]\r\nkept=yes\r\n");
+    ASSERT_EQ(RunCommand({PythonInterpreter(), "-c",
+                          "import configparser,sys\n"
+                          "c=configparser.ConfigParser(interpolation=None)\n"
+                          "c.optionxform=str\n"
+                          "c.read(sys.argv[1])\n"
+                          "c['Special']['StartMonitor']='3'\n"
+                          "c.write(open(sys.argv[1],'w'))\n",
+                          Ini().string()})
+                  .exitCode,
+              0);
+    std::filesystem::remove(Log());
+    {
+        RunningProgram program(m_dir.Path() / "second.txt", {});
+        ASSERT_TRUE(WaitForLog("start-up complete"));
+        ASSERT_EQ(program.Terminate(), 0);
+    }
+    ini = ReadIni();
+    EXPECT_EQ(ini["Mine.kept"], "yes");
+    EXPECT_EQ(ini["Special.NormalAbort"], "1");
+    const std::string log = ReadFileText(Log());
+    const char* order[] = {
+        R"(tev4 \(V4\.0\.0\.1\) started)",
+        "StartMon: Open",
+        "StartMon: Enter - Inizializzazione\\.\\.\\.\\.",
+        "StartMon: Leave - Inizializzazione\\.\\.\\.\\. \\(Time = [0-9.]+s\\)",
+        "StartMon: Enter - Ricerca altre istanze del programma\\.\\.\\. \\(TEV4::[0-9]+\\)",
+        "StartMon: Enter - Avvio piattaforma COM",
+        "StartMon: Enter - Caricamento impostazioni in corso",
+        "StartMon: Enter - Avvio Audiosystem in corso",
+        "StartMon: Enter - Caricamento in corso della finestra principale",
+        "StartMon: Enter - Inizializzazione dei moduli di importazione",
+        "StartMon: Enter - Inizializzazione del film in corso",
+        "StartMon: Enter - Inizializzazione del sistema MIDI",
+        "StartMon: Enter - Cerca in internet aggiornamento del programma",
+        "StartMon: Close \\(ProcessTime = [0-9.]+s\\) \r?\n",
+        "start-up complete",
+        "tev4 ended",
+    };
+    size_t at = 0;
+    for (const char* line : order) {
+        std::smatch found;
+        const std::string rest = log.substr(at);
+        ASSERT_TRUE(std::regex_search(rest, found, std::regex(line))) << line << " after offset " << at << ":\n" << log;
+        at += found.position(0) + found.length(0);
+    }
+}
+
+TEST_F(ProgramStart, ASecondStartFindsTheFirstAndAsks)
+{
+    RunningProgram first(m_dir.Path() / "first.txt", {});
+    ASSERT_TRUE(WaitForLog("start-up complete"));
+    const std::string before = ReadFileText(Ini());
+
+    // "No": the second start ends at once and writes nothing.
+    {
+        RunningProgram second(m_dir.Path() / "no.txt", {}, {"TEV4_UI_ANSWERS=no"});
+        EXPECT_EQ(second.WaitForExit(), 0);
+        EXPECT_NE(ReadFileText(m_dir.Path() / "no.txt").find("Non puoi utilizzare più programmi ORVEX"),
+                  std::string::npos)
+            << ReadFileText(m_dir.Path() / "no.txt");
+        EXPECT_EQ(ReadFileText(Ini()), before);
+        EXPECT_TRUE(first.Running());
+    }
+    // "Yes": it runs as a second instance beside the first.
+    {
+        RunningProgram second(m_dir.Path() / "yes.txt", {}, {"TEV4_UI_ANSWERS=yes"});
+        ASSERT_TRUE(WaitForLog("start-up complete", 2));
+        EXPECT_TRUE(second.Running());
+        EXPECT_EQ(second.Terminate(), 0);
+    }
+    // Without the check the question is not asked.
+    {
+        RunningProgram unchecked(m_dir.Path() / "nocheck.txt", {"-nocheck"}, {"TEV4_UI_ANSWERS=no"});
+        ASSERT_TRUE(WaitForLog("start-up complete", 3));
+        EXPECT_TRUE(unchecked.Running());
+        EXPECT_EQ(unchecked.Terminate(), 0);
+        EXPECT_EQ(ReadFileText(m_dir.Path() / "nocheck.txt").find("Non puoi"), std::string::npos);
+    }
+    EXPECT_EQ(first.Terminate(), 0);
+}
+
+TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
+{
+    const std::filesystem::path movie = m_dir.Path() / "My Trip.MVM";
+    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
+    RunningProgram program(m_dir.Path() / "out.txt", {movie.string()});
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    EXPECT_EQ(program.Terminate(), 0);
+    const std::string log = ReadFileText(Log());
+    EXPECT_NE(log.find(movie.string() + " opened as \"My Trip"), std::string::npos) << log;
+    // Any other file is not opened.
+    WriteFileText(m_dir.Path() / "notes.txt", "text");
+    std::filesystem::remove(Log());
+    RunningProgram other(m_dir.Path() / "other.txt", {(m_dir.Path() / "notes.txt").string()});
+    ASSERT_TRUE(WaitForLog("start-up complete"));
+    EXPECT_EQ(other.Terminate(), 0);
+    EXPECT_EQ(ReadFileText(Log()).find("notes.txt"), std::string::npos);
 }

@@ -16,16 +16,19 @@
 #include <memory>
 #include <sys/stat.h>
 
+// Hands out one given configuration manager.
+class FixedConfigManFactory : public CConfigManFactory {
+public:
+    explicit FixedConfigManFactory(CConfigurationManager* m) : m_manager(m) {}
+    CConfigurationManager* GetConfigurationManager() override { return m_manager; }
+
+private:
+    CConfigurationManager* m_manager;
+};
+
 class InstalledProgramTest : public ::testing::Test {
 protected:
-    class Factory : public CConfigManFactory {
-    public:
-        explicit Factory(CConfigurationManager* m) : m_manager(m) {}
-        CConfigurationManager* GetConfigurationManager() override { return m_manager; }
-
-    private:
-        CConfigurationManager* m_manager;
-    };
+    using Factory = FixedConfigManFactory;
 
     void SetUp() override
     {

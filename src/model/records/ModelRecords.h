@@ -405,7 +405,9 @@ constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000; // loaded from a disc project
 constexpr int32_t PI_EXTRA_LOADING = 0x4000000;   // the movie is being loaded
 
 // Second project flags (pi_Flags2).
-constexpr uint32_t PI_FLAG2_GROWING = 0x10; // the media file is still being written
+constexpr uint32_t PI_FLAG2_GROWING = 0x10;       // the media file is still being written
+constexpr uint32_t PI_FLAG2_REPLACED = 0x20000;   // a movie being replaced (left alone by "close all")
+constexpr uint32_t PI_FLAG2_DISC_MOVIE = 0x40000; // a movie of the disc project, which keeps it
 
 // View flags (pi_ViewFlags).
 constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo and redo

@@ -1,0 +1,104 @@
+// The application object's exit: every part shut down in order, every
+// worker thread stopped and joined before the program's shared state goes,
+// the settings and the program ini saved only after a complete start-up.
+#include "shell/Tev4App.h"
+
+#include "audio/DirectSoundOutput.h"
+#include "audio/SampleBase.h"
+#include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "core/File.h"
+#include "export/ModuleHost.h"
+#include "import/ImportController.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "pictures/FrameCache.h"
+#include "platform/user/Paint.h"
+#include "shell/AppLinks.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/ProgramServices.h"
+#include "shell/RecentFileList.h"
+#include "shell/SingleInstanceGuard.h"
+#include "video/VideoEngineServices.h"
+
+#include <filesystem>
+
+namespace {
+
+// The frame cache's reader thread ends with the cache.
+void DeleteFrameCacheReader()
+{
+    if (CDynamicFrameCache* cache = GetVideoFrameCache()) {
+        SetVideoFrameCache(nullptr);
+        delete cache;
+    }
+}
+
+} // namespace
+
+int CTev4App::ExitInstance()
+{
+    // The register switches and a start that ended before the instance
+    // guard touch nothing but the framework.
+    if (m_quit || GetStartStage() < START_STAGE_GUARDED) {
+        m_instanceGuard.reset();
+        return CWinApp::ExitInstance();
+    }
+    // No other start is answered any more; its thread is joined here.
+    if (m_instanceGuard)
+        m_instanceGuard->StopAnswering();
+    Call(GetRecorderLinks().DeleteProgrammeGuide);
+    Call(GetSubsystemLinks().DestroyRemoteControlManager);
+    Call(GetDiscAuthoringLinks().CloseDiscMaker);
+    if (m_screenDC) {
+        ::ReleaseDC(nullptr, m_screenDC);
+        m_screenDC = nullptr;
+    }
+    Call(GetDiscAuthoringLinks().BroadcastBurnerClose);
+    // The loop may end without the main window closing them (a quit from
+    // the desktop): documents still open go before the engine that holds
+    // their projects.
+    CloseAllDocuments(TRUE);
+    // The frame cache's reader asks the engines for frames: it stops first.
+    DeleteFrameCacheReader();
+    DestroyImportController();
+    FreeDirectSound();
+    // Only after a complete start-up; otherwise every change is dropped.
+    SaveAtExit("Font", &GetProgramFont(), &GetProgramFontAtStart());
+    if (m_recentFiles)
+        m_recentFiles->WriteList();
+    Call(GetSubsystemLinks().MixerExit);
+    (void)FreeDllPool();
+    Call(GetSubsystemLinks().StopHardwareAcceleration);
+    if (SampleBase && SampleBase->sb_ListenerAccu)
+        SampleBase->sb_ListenerAccu->RemoveApplicationStateListener(this);
+    ExitAudioEngine();
+    RemoveServiceTables();
+    std::error_code error;
+    if (char preview[MAX_PATH] = {}; GetProgramFilePath(preview, "preview.avi", sizeof preview) > 0)
+        std::filesystem::remove(preview, error);
+    Call(GetSubsystemLinks().DeleteSmartPreview);
+    const int result = CWinApp::ExitInstance(); // deletes the document templates
+    ForgetProjectDocTemplate();
+    ClearShortcutTables();
+    Call(GetMainFrameLinks().DeleteLayoutManager);
+    WriteIniInt("Autoplay", "UnregisterServer", GetIniInt("Autoplay", "UnregisterServer", 0), nullptr);
+    WriteIniInt("Autoplay", "UnregisterHandler", GetIniInt("Autoplay", "UnregisterHandler", 1), nullptr);
+    LogPrintfAlways("%s ended", m_appName.c_str());
+    CloseGlobalLogger();
+    // The program ini reaches the disk only after a complete start-up.
+    if (GetStartStage() == START_STAGE_COMPLETE)
+        SaveProgramIni();
+    else
+        ForgetProgramIniChanges();
+    if (m_resetSettings & 1) {
+        // The next start is a first start; the old settings stay in the ".bak".
+        const std::filesystem::path ini = GetProgramIniPath();
+        std::filesystem::path backup = ini;
+        backup.replace_extension(".bak");
+        std::filesystem::remove(backup, error);
+        if (std::filesystem::exists(ini, error))
+            std::filesystem::rename(ini, backup, error);
+    }
+    return result;
+}

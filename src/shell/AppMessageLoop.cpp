@@ -1,0 +1,194 @@
+// The application object's share of the message loop: dispatch under the
+// crash guard, idle work, the keys that go first, help requests and the
+// program-wide commands.
+#include "shell/Tev4App.h"
+
+#include "audio/Playback.h"
+#include "core/Logger.h"
+#include "editing/CommandStateUI.h"
+#include "export/ExportUtilities.h"
+#include "platform/mfc/FrameworkIds.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/Time.h"
+#include "shell/AppLinks.h"
+#include "shell/ExitSignals.h"
+#include "shell/IdleGate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr UINT WM_SETCURSOR_MESSAGE = 0x0020;
+constexpr UINT WM_NCHITTEST_MESSAGE = 0x0084;
+constexpr UINT ID_SYSTEM_SETTINGS = 32980;
+// The key and mouse message ranges as the program has always tested them.
+constexpr UINT kLastKeyMessage = 0x0108;
+constexpr UINT kLastMouseMessage = 0x0209;
+
+// Command ids whose handler only explains itself after a help request on it.
+bool IsHelpCommand(DWORD command)
+{
+    static constexpr DWORD kRanges[][2] = {
+        {482, 491},     {1391, 1394},   {1406, 1406},   {1440, 1445},   {32784, 32784}, {32827, 32827},
+        {32983, 32984}, {33060, 33060}, {33070, 33071}, {33114, 33116}, {33120, 33122}, {33169, 33169},
+        {33190, 33192}, {33485, 33487}, {34730, 34730}, {52370, 52375},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [command](const DWORD(&range)[2]) { return command >= range[0] && command <= range[1]; });
+}
+
+bool IsKeyDown(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
+    ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+    ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
+    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
+END_MESSAGE_MAP()
+
+BOOL CTev4App::PumpMessage()
+{
+    try {
+        return CWinApp::PumpMessage();
+    } catch (const std::exception& e) {
+        if (!Call(GetCrashGuardLinks().HandleException, true, e.what()))
+            throw;
+        LogPrintfAlways("message handler failed: %s", e.what());
+    } catch (...) {
+        if (!Call(GetCrashGuardLinks().HandleException, true, "unknown exception"))
+            throw;
+        LogPrintfAlways("message handler failed with an unknown exception");
+    }
+    return TRUE;
+}
+
+BOOL CTev4App::IsIdleMessage(MSG* msg)
+{
+    if (msg->message == WM_TIMER || msg->message == WM_SETCURSOR_MESSAGE || msg->message == WM_NCHITTEST_MESSAGE)
+        return FALSE;
+    return CWinApp::IsIdleMessage(msg);
+}
+
+BOOL CTev4App::OnIdle(LONG count)
+{
+    const BOOL result = CWinApp::OnIdle(count);
+    IdleState state;
+    // The arrow keys are read first: they are the cheapest test.
+    state.arrowKeyHeld = IsKeyDown(VK_LEFT) || IsKeyDown(VK_RIGHT);
+    state.playing = IsPlaying(nullptr, 0);
+    state.recording = Call(GetKeyLinks().IsAudioRecording, false);
+    state.exporting = IsExportRunning();
+    state.discBusy = Call(GetDiscAuthoringLinks().IsDiscMakerBusy, false);
+    state.recorderMode = Call(GetRecorderLinks().IsRecorderMode, false);
+    state.idleCount = count;
+    if (MainFrameIdleWorkDue(state))
+        Call(GetMainFrameLinks().DoIdleWork);
+    return result;
+}
+
+BOOL CTev4App::PreTranslateMessage(MSG* msg)
+{
+    if (!msg->hwnd && msg->message == WM_RAISE_MAIN_WINDOW) {
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+            ::SetForegroundWindow(m_pMainWnd->m_hWnd);
+            if (::IsIconic(m_pMainWnd->m_hWnd))
+                ::ShowWindow(m_pMainWnd->m_hWnd, SW_RESTORE);
+        }
+        return TRUE;
+    }
+    if (!msg->hwnd && msg->message == WM_EXIT_REQUEST) {
+        OnAppExit();
+        return TRUE;
+    }
+    if (Call(GetKeyLinks().HandleTransportKeys, false, msg))
+        return TRUE;
+    if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage) {
+        char className[128] = {};
+        ::GetClassName(msg->hwnd, className, sizeof className);
+        if (std::strcmp(className, "MixerEdit") == 0)
+            return FALSE; // the mixer's edit fields get their keys untranslated
+    }
+    if (msg->message == WM_KEYDOWN && Call(GetRecorderLinks().GetRecorderWindow, nullptr))
+        Call(GetRecorderLinks().CountKeyPress);
+    if (msg->message == WM_LBUTTONDOWN && Call(GetRecorderLinks().GetRecorderWindow, nullptr))
+        Call(GetRecorderLinks().CountLeftClick);
+    if (Call(GetKeyLinks().HandleRecordDialogKeys, false, msg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+void CTev4App::AddPlayPositionWindow(HWND window) { m_playPositionWindows[window] = window; }
+
+void CTev4App::RemovePlayPositionWindow(HWND window) { m_playPositionWindows.erase(window); }
+
+bool CTev4App::HasPlayPositionWindow(HWND window) const { return m_playPositionWindows.count(window) != 0; }
+
+void CTev4App::UpdatePlayPositionControls()
+{
+    for (const auto& entry : m_playPositionWindows)
+        if (CWnd* window = CWnd::FromHandle(entry.second))
+            UpdateWindowCommandStates(window, true, true, true);
+}
+
+bool CTev4App::ConsumeHelpRequest()
+{
+    const bool requested = m_helpRequest != 0;
+    m_helpRequest = 0;
+    return requested;
+}
+
+void CTev4App::WinHelp(DWORD_PTR helpId, UINT)
+{
+    // Wait until the left button is up, letting other messages through.
+    MSG message;
+    while (IsKeyDown(VK_LBUTTON)) {
+        if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE) &&
+            !(message.message >= WM_MOUSEMOVE && message.message <= kLastMouseMessage))
+            ::DispatchMessage(&message);
+        ::Sleep(1);
+    }
+    DWORD id = static_cast<DWORD>(helpId);
+    static constexpr DWORD kRecorderTopics[] = {0x2012B, 0x200E8, 0x21B34, 0x21B3A, 0x21B3B, 0x219D2, 0x21B3C, 0x21BAE};
+    if (Call(GetRecorderLinks().IsRecorderMode, false) &&
+        std::find(std::begin(kRecorderTopics), std::end(kRecorderTopics), id) != std::end(kRecorderTopics))
+        id = 0x2103A;
+    else if (id == 0x40002)
+        id = 0x20000 + 101; // the caption of the main window
+    else if (id >= 0x18046 && id <= 0x1804F)
+        id = 0x18009;
+    else if (id == 0x1E132 || id == 0x1E133)
+        id = 0x5069C;
+    // There is no help viewer here: the request is only remembered and counted.
+    if (id >= 0x10000 && IsHelpCommand(id - 0x10000))
+        m_helpRequest = 1;
+    if (id == 33190 || id == 33191 || id == 52370)
+        m_helpRequest = 1;
+    CountHelpUse(id);
+}
+
+void CTev4App::CountHelpUse(DWORD helpId)
+{
+    // A burst of requests counts once.
+    static DWORD lastRequest = 0;
+    const DWORD now = ::GetTickCount();
+    const bool burst = lastRequest != 0 && now - lastRequest <= 1000;
+    lastRequest = now;
+    if (burst)
+        return;
+    const unsigned id = helpId & 0xFFFF;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%05u%s", helpId >= 0x20000 ? "DLG" : "CMD", id,
+                  id == 232 ? "_MAINFRAME_HELP" : "");
+    Call(GetCrashGuardLinks().CountUse, "HELP", name);
+}
+
+void CTev4App::OnWindowNew() { OnFileNew(); }
+
+void CTev4App::OnSystemSettings() { Call(GetSubsystemLinks().ShowSystemPropertyDialog); }

@@ -1,0 +1,60 @@
+// The project window's commands that edit an arrangement (or a wave
+// project's range) and change how its views show it: range and clipboard
+// commands, deleting, undo and redo, selecting, cutting scenes, raster and
+// tempo, time units, view modes and the settings switches. Each works on
+// the document's project and hands the edit to the model; this unit fixes
+// the guards, the order of the calls and the follow-up work.
+#pragma once
+
+#include <cstdint>
+
+struct ProjektInfo;
+class CCmdUI;
+
+// Range commands (guarded by the storyboard mode).
+void CopyMarkedRange(ProjektInfo* project);
+void CutMarkedRange(ProjektInfo* project);
+void DeleteMarkedRange(ProjektInfo* project);
+void CropToMarkedRange(ProjektInfo* project);
+void PasteAtStartMarker(ProjektInfo* project, unsigned command);
+
+// Object clipboard, deleting, undo.
+void CutObjects(ProjektInfo* project);
+void CopyObjects(ProjektInfo* project);
+void PasteObjects(ProjektInfo* project);
+void DuplicateObjects(ProjektInfo* project);
+void DeleteObjects(ProjektInfo* project);
+void UndoStep(ProjektInfo* project);
+void RedoStep(ProjektInfo* project);
+void SelectAllInRange(ProjektInfo* project);
+void SplitScenesAtPlayCursor(ProjektInfo* project);
+void TrimSceneAtPlayCursor(ProjektInfo* project, bool start);
+// Splits the selected objects at the start (true) or end marker.
+void SplitSelectedAtMarker(ProjektInfo* project, bool startMarker);
+
+// 33491: audio files chosen in the file dialog go one after the other to
+// the end of the fifth track; the last one loops or is cut to end with the
+// first track's last object.
+void InsertAudioFiles(ProjektInfo* project);
+
+// Raster and tempo.
+void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172
+void StepRaster(ProjektInfo* project, bool finer);               // 33185, 33186
+void StepTempo(ProjektInfo* project, bool up);                   // 33183, 33184
+void SetRasterOn(ProjektInfo* project, int32_t on);
+void ToggleRasterOn(ProjektInfo* project);
+
+// View modes and settings switches.
+void SwitchDrawModeByCommand(ProjektInfo* project, unsigned command); // 34734..34736
+void ToggleSimpleInterface();
+void ToggleDirectSoundOutput();
+
+// Update rules of these commands (the command state of 15.111's table).
+void UpdateRangeCommand(ProjektInfo* project, CCmdUI* state, bool needsUnlocked);
+void UpdatePasteAtStartMarker(ProjektInfo* project, CCmdUI* state);
+void UpdatePasteObjects(ProjektInfo* project, CCmdUI* state);
+void UpdateGatedArrangementCommand(ProjektInfo* project, CCmdUI* state, bool storyboardDisables);
+void UpdateRasterCommand(ProjektInfo* project, CCmdUI* state, unsigned command);
+void UpdateTimeUnitCommand(ProjektInfo* project, CCmdUI* state, unsigned command);
+void UpdateSplitAtMarker(ProjektInfo* project, CCmdUI* state, bool startMarker);
+void UpdateDrawModeCommand(ProjektInfo* project, CCmdUI* state, unsigned command);

@@ -1,0 +1,44 @@
+// The document template of project windows, their MDI child frame with the
+// shell's handlers, and the view that stands in for the arranger's until
+// the views exist.
+#pragma once
+
+#include "platform/mfc/Frame.h"
+#include "platform/mfc/View.h"
+
+// Resources of project frames: the template's, and the icon and strings of
+// frames of kind 2.
+constexpr UINT IDR_PROJECT_FRAME = 103;
+constexpr UINT IDR_PROJECT_FRAME_KIND2 = 232;
+
+class CTevMultiDocTemplate : public CMultiDocTemplate {
+    DECLARE_DYNAMIC(CTevMultiDocTemplate)
+public:
+    using CMultiDocTemplate::CMultiDocTemplate;
+
+    // The frame of a new project: minimised when the pending new project is
+    // not to be shown, with the second resource for frames of kind 2; it
+    // joins the window layout as the arranger window.
+    CFrameWnd* CreateNewFrame(CDocument* document, CFrameWnd* other) override;
+    void InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible = TRUE) override;
+    // A document that already shows its project's name keeps it.
+    void SetDefaultTitle(CDocument* document) override;
+};
+
+class CTevMDIChildWnd : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CTevMDIChildWnd)
+public:
+    // Playback stops; on activation the project becomes the mixer's and
+    // playback's, its title and tools are refreshed and the listeners hear
+    // of it; in every case the scene count follows.
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
+};
+
+// The view of a project window until the arranger's views exist: it is the
+// project's view (the project counts as shown) and paints its background.
+class CProjectViewStandIn : public CView {
+    DECLARE_DYNCREATE(CProjectViewStandIn)
+public:
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
+};

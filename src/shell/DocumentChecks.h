@@ -1,0 +1,37 @@
+// Small services of the project document that other parts call: free
+// numbered file names, the message of a project that could not be saved,
+// and the checks whether a project may be edited.
+#pragma once
+
+#include <string>
+
+struct ProjektInfo;
+class CCmdUI;
+class CTev4Doc;
+
+// The first free numbered variant of the path: the trailing digits of its
+// name counted up (width kept, "Take9" to "Take10", "Take009" to "Take010",
+// "Clip" to "Clip1") while an open arrangement has the name (checkOpen) or
+// a file starting with it exists in the folder (checkDisk); skipFirst
+// counts up once without testing. At most 1000 tries. The name with its
+// extension, with its folder unless nameOnly.
+std::string MakeNumberedFileName(const char* path, bool checkOpen, bool checkDisk, bool skipFirst, bool nameOnly);
+
+// "The file ... cannot be saved" for the document's project file.
+void ShowSaveFailedMessage(CTev4Doc* document);
+
+// A wave project that is not locked; otherwise a message and false.
+bool CheckWaveProjektEditable(ProjektInfo* project);
+// Any project that is not locked; false for none or (after the message) a
+// locked one.
+bool CheckProjektEditable(ProjektInfo* project);
+// Enables a wave project's range command (under the editing gate) when the
+// project has a length and is not a locked file project.
+void UpdateWaveRangeCommand(ProjektInfo* project, CCmdUI* state);
+// Whether the material is MIDI: a wave project's media flags, or for an
+// arrangement (unless arrangementAnswersFalse) its first selected object's
+// material project.
+bool IsMidiProjekt(ProjektInfo* project, bool arrangementAnswersFalse);
+
+// The project is locked (project flag 0x10).
+bool IsProjektLocked(const ProjektInfo* project);

@@ -1,0 +1,471 @@
+// The command table of project windows: every command the active child
+// frame routes to its document, with the update rule that tells menus and
+// bars whether it is available. When two entries of one kind match a
+// command, the earlier one wins.
+#include "shell/ArrangementCommands.h"
+#include "shell/CommandStateRules.h"
+#include "shell/DocumentChecks.h"
+#include "shell/DocumentHostServices.h"
+#include "shell/MarkerCommands.h"
+#include "shell/ObjectCommands.h"
+#include "shell/Tev4Doc.h"
+
+#include "audio/MixerChannel.h"
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "audiofx/ObjectEffectRendering.h"
+#include "editing/EffectsOntoObjects.h"
+#include "editing/TrackInsertion.h"
+#include "export/ExportTypeSwitch.h"
+#include "model/EffectValues.h"
+#include "model/Groups.h"
+#include "model/Markers.h"
+#include "model/ModelServices.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/CmdTarget.h"
+
+namespace {
+
+constexpr unsigned kFirstOpenMovie = 32854;
+constexpr uint32_t kFlagsAutomation = 0x400; // pi_Flags bit switched by 34971
+constexpr uint32_t kViewFlagsHighlight = 0x10;
+constexpr uint32_t kFactorsBit3 = 0x8;
+constexpr uint32_t kGridFlagsBit2 = 0x4;
+constexpr uint32_t kTimeWindowOnMonitor = 0x1;
+constexpr uint32_t kFlags3MarkerDisplay = 0x40;
+constexpr uint32_t kDirectSound = 0x20;
+constexpr int32_t kNewTrackFlags = 42;
+
+// The n-th arrangement of the list (the last one when there are fewer).
+ProjektInfo* NthArrangement(unsigned n)
+{
+    if (!SampleBase)
+        return nullptr;
+    ProjektInfo* found = nullptr;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p)) {
+        found = p;
+        if (n-- == 0)
+            break;
+    }
+    return found;
+}
+
+void RunBlockCommand(ProjektInfo* project, int32_t command)
+{
+    (void)Call(GetDocumentServices().RunBlockCommand, 0, project, command);
+}
+
+void CloseThroughFramework(CTev4Doc* document)
+{
+    if (document->SaveModified())
+        document->OnCloseDocument();
+}
+
+bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+
+// Bit 2 of the master mix settings word of a movie: its sound is muted.
+constexpr uint32_t kMixMuted = 0x4;
+
+// Every open movie muted, or heard again.
+void ToggleMuteOfAllMovies()
+{
+    if (!SampleBase)
+        return;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (MixSettings* settings = GetMixSettingsOf(p, 0))
+            settings->flags ^= kMixMuted;
+}
+
+bool IsMovieMuted(ProjektInfo* project)
+{
+    const MixSettings* settings = project ? GetMixSettingsOf(project, 0) : nullptr;
+    return settings && (settings->flags & kMixMuted);
+}
+
+// The nearest movie shown before (or after) the project in the list.
+ProjektInfo* NeighbourMovie(ProjektInfo* project, bool next)
+{
+    for (auto* p = next ? NextEntry(project) : PrevEntry(project); p; p = next ? NextEntry(p) : PrevEntry(p))
+        if (HasProjektView(p))
+            return p;
+    return nullptr;
+}
+
+bool AnySelectedObjectWithMedia(ProjektInfo* project, uint32_t mask)
+{
+    if (!project)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if ((object->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(object) & mask))
+                return true;
+    return false;
+}
+
+// Enabled for the selected current object that is a video or picture, or
+// when the project has a picture object to work on.
+bool CanCleanVideo(ProjektInfo* project)
+{
+    PlayListEntry* object = GetSelectedCurrentObject(project);
+    return (object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK)) ||
+           (project && FindFirstPictureObject(project));
+}
+
+// Condition 9, then ticked while the object effect is on the selected object.
+void UpdatePictureEffectSwitch(CTev4Doc* document, CCmdUI* ui, UINT id, int32_t effect)
+{
+    PlayListEntry* object = nullptr;
+    if (document->EnableByCondition(ui, COND_SELECTED_PICTURE, document->GetProject(), id, &object))
+        ui->SetCheck(SFXIsActive(object, effect));
+}
+
+// The object commands of block operations: movie only; a redraw follows.
+template <class Operation>
+void OnMovie(ProjektInfo* project, Operation operation)
+{
+    if (!IsVideoModeActive(project))
+        return;
+    operation(project);
+    Call(GetViewServices().RedrawArrangement, project, 0);
+}
+
+void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a = 0, int32_t b = 0)
+{
+    Call(GetDocumentViewHost().MoveView, project, motion, a, b);
+}
+
+// The export formats have a second id range for the batch export; its
+// state follows the matching id of the first.
+constexpr unsigned kBatchExportOffset = 481;
+
+} // namespace
+
+#define P (self->GetProject())
+#define DOC_COMMAND(id, body) TEV_MSG_ENTRY(WM_COMMAND, 0, (id), (id), body)
+#define DOC_COMMAND_RANGE(first, last, body)                                                                           \
+    TEV_MSG_ENTRY(WM_COMMAND, 0, (first), (last), {                                                                    \
+        const unsigned command = LOWORD(wParam);                                                                       \
+        body;                                                                                                          \
+    })
+#define DOC_NOTHING(first, last) TEV_MSG_ENTRY(WM_COMMAND, 0, (first), (last), (void)0)
+#define DOC_UPDATE_RANGE(first, last, body)                                                                            \
+    TEV_MSG_ENTRY(WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), (first), (last), {                              \
+        CCmdUI* ui = reinterpret_cast<CCmdUI*>(lParam);                                                                \
+        const unsigned command = ui->m_nID;                                                                            \
+        (void)command;                                                                                                 \
+        body;                                                                                                          \
+    })
+#define DOC_UPDATE(id, body) DOC_UPDATE_RANGE(id, id, body)
+#define DOC_CONDITION(id, condition) DOC_UPDATE(id, (void)self->EnableByCondition(ui, condition, P, id, nullptr))
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
+    // File, project and movie commands.
+    DOC_COMMAND(33114, self->NewMovie())
+    DOC_COMMAND(33116, (void)self->SaveMovie())
+    DOC_COMMAND(33119, (void)self->SaveMovieAs())
+    DOC_COMMAND(35039, (void)self->SaveDocumentAs(1))
+    DOC_COMMAND(35095, (void)self->SaveDocumentAs(8))
+    DOC_COMMAND(57603, (void)self->SaveDocumentChanges())
+    DOC_COMMAND(57604, (void)self->SaveDocumentAs(0))
+    DOC_COMMAND(57602, CloseThroughFramework(self))
+    DOC_COMMAND(33480, self->RemoveMovieFromProject())
+    DOC_COMMAND(34678, self->CloseAllMovies())
+    DOC_COMMAND(36797, RenameProjektInteractive(P))
+    DOC_COMMAND(35288, ActivatePrevVIPWindow(P))
+    DOC_COMMAND(35289, ActivateNextVIPWindow(P))
+    DOC_COMMAND_RANGE(32854, 32953, ActivateProjektWindow(NthArrangement(command - kFirstOpenMovie)))
+    DOC_COMMAND(34971, if (P) P->pi_Flags ^= kFlagsAutomation)
+
+    // Range and clipboard editing.
+    DOC_COMMAND(57634, CopyMarkedRange(P))
+    DOC_COMMAND(57635, CutMarkedRange(P))
+    DOC_COMMAND(32978, DeleteMarkedRange(P))
+    DOC_COMMAND(32979, CropToMarkedRange(P))
+    DOC_COMMAND_RANGE(57637, 57637, PasteAtStartMarker(P, command))
+    DOC_COMMAND_RANGE(34722, 34722, PasteAtStartMarker(P, command))
+    DOC_COMMAND(33485, CutObjects(P))
+    DOC_COMMAND(32982, CutObjects(P))
+    DOC_COMMAND(33486, CopyObjects(P))
+    DOC_COMMAND(32981, CopyObjects(P))
+    DOC_COMMAND(33487, PasteObjects(P))
+    DOC_COMMAND(32985, PasteObjects(P))
+    DOC_COMMAND(33121, DuplicateObjects(P))
+    DOC_COMMAND(33120, DeleteObjects(P))
+    DOC_COMMAND(32989, DeleteObjects(P))
+    DOC_COMMAND(33070, UndoStep(P))
+    DOC_COMMAND(33071, RedoStep(P))
+    DOC_COMMAND(33058, SelectAllInRange(P))
+    DOC_COMMAND(33491, InsertAudioFiles(P))
+
+    // Object commands.
+    DOC_COMMAND(32983, if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 32983, nullptr)) BuildGroup(P))
+    DOC_COMMAND(33060, SplitScenesAtPlayCursor(P))
+    DOC_COMMAND(33482, SplitScenesAtPlayCursor(P))
+    DOC_COMMAND(33483, TrimSceneAtPlayCursor(P, true))
+    DOC_COMMAND(33484, TrimSceneAtPlayCursor(P, false))
+    DOC_COMMAND(33259, SplitSelectedAtMarker(P, true))
+    DOC_COMMAND(33260, SplitSelectedAtMarker(P, false))
+    DOC_COMMAND(33284, ToggleObjectFades(P))
+    DOC_COMMAND(33051, OnMovie(P, [](ProjektInfo* p) { (void)ChooseObjectFGColor(p); }))
+    DOC_COMMAND(33055, OnMovie(P, [](ProjektInfo* p) { (void)ChooseObjectBGColor(p); }))
+    DOC_COMMAND(33031, OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_REMOVE_UNSELECTED, true); }))
+    DOC_COMMAND(32986, OnMovie(P, SetAudioMarkOnSelection))
+    DOC_COMMAND(32987, OnMovie(P, [](ProjektInfo* p) {
+        ClearAudioMarkOnSelection(p);
+        CreateUndoProjekt(p);
+    }))
+    DOC_COMMAND(32988, OnMovie(P, [](ProjektInfo* p) {
+        CountDocumentUse("MODULES", "UseObjectsHotspot");
+        SetHotSpotAtCursor(p);
+    }))
+    DOC_COMMAND(33059, OnMovie(P, [](ProjektInfo* p) {
+        InvertSelection(p);
+        CreateUndoProjekt(p);
+    }))
+    DOC_COMMAND(33057, if (!IsStoryboardDrawMode(P))
+                    OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_DUPLICATE_SELECTED, true); }))
+    DOC_COMMAND(36783, CopyObjectEffects(GetCurrentOrFirstObject(P)))
+    DOC_COMMAND(36784, PasteObjectEffects(P))
+    DOC_COMMAND(33350, if (PlayListEntry* object = GetCurrentOrFirstObject(P)) {
+        RemoveObjectAudioEffects(object, P, false);
+        CreateUndoProjekt(P);
+    })
+    DOC_COMMAND(33302, if (P) (void)InsertTracks(P, kNewTrackFlags, 1))
+
+    // Audio commands.
+    DOC_COMMAND_RANGE(32807, 32816, SetSelectedObjectsLevel(P, command))
+    DOC_COMMAND(32817, RunBlockCommand(P, 32817))
+    DOC_COMMAND(33132, RunBlockCommand(P, 33132))
+    DOC_COMMAND(34201, RunBlockCommand(P, 34201))
+    DOC_COMMAND(33148, { CountDocumentUse("MODULES", "UseNormalize"); RunBlockCommand(P, 33148); })
+    DOC_COMMAND_RANGE(33150, 33150, AskValueAndProcess(P, command))
+    DOC_COMMAND_RANGE(33152, 33153, AskValueAndProcess(P, command))
+    DOC_COMMAND(33154, RunBlockCommand(P, 33154))
+    DOC_COMMAND(33155, RunBlockCommand(P, 33155))
+    DOC_COMMAND(33266, ToggleDirectSoundOutput())
+    DOC_COMMAND(34963, ToggleMuteOfAllMovies())
+
+    // Video object commands.
+    DOC_COMMAND_RANGE(33444, 33451, SwitchObjectEffectGroup(P, command))
+    DOC_COMMAND_RANGE(33584, 33586, RotateSelectedPictures(P, command))
+    DOC_COMMAND(34310, ResetSelectedVideoSettings(P))
+    DOC_COMMAND_RANGE(33296, 33300, SetTrackParityValue(P, command))
+
+    // Export.
+    DOC_COMMAND_RANGE(34846, 34922, (void)OnExportCommand(P, command, 0))
+    DOC_COMMAND_RANGE(35327, 35403, OnBatchExportCommand(P, command))
+    DOC_COMMAND(34727, (void)OnExportCommand(P, 34901, 0))
+    DOC_COMMAND(33343, (void)OnExportCommand(P, 34884, 52))
+
+    // Markers.
+    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarkerAtPlayCursor(P, static_cast<int32_t>(command) - 33091))
+    DOC_COMMAND_RANGE(33021, 33030, MoveStartMarkerToNumberedMarker(P, static_cast<int32_t>(command) - 33020))
+    DOC_COMMAND(33111, MarkRangeWithMarkers(P))
+    DOC_COMMAND(33257, {
+        MoveEndMarkerToProjektEnd(P);
+        Call(GetDocumentViewHost().DrawMarkersInViews, P);
+    })
+
+    // Zoom and scroll.
+    DOC_COMMAND(32966, MoveView(P, ViewMotion::ZoomToProject))
+    DOC_COMMAND(32964, MoveView(P, ViewMotion::ZoomToCursorRange))
+    DOC_COMMAND(33255, MoveView(P, ViewMotion::ZoomToCursorRange))
+    DOC_COMMAND(32963, MoveView(P, ViewMotion::ZoomInAtCursor))
+    DOC_COMMAND(32965, MoveView(P, ViewMotion::ZoomOutAtCenter))
+    DOC_COMMAND(34596, MoveView(P, ViewMotion::ZoomInAtCursor))
+    DOC_COMMAND(34597, MoveView(P, ViewMotion::ZoomOutAtCenter))
+    DOC_COMMAND(34598, MoveView(P, ViewMotion::ZoomWaveViewVerticallyIn))
+    DOC_COMMAND(34599, MoveView(P, ViewMotion::ZoomWaveViewVerticallyOut))
+    DOC_COMMAND(34732, MoveView(P, ViewMotion::ShiftWaveViewUp, 1, 1))
+    DOC_COMMAND(34733, MoveView(P, ViewMotion::ShiftWaveViewDown, 1, 1))
+    DOC_COMMAND(33383, MoveView(P, ViewMotion::ZoomToWholeMovie))
+    DOC_COMMAND(33367, MoveView(P, ViewMotion::ZoomToTimeSpan, 1))
+    DOC_COMMAND(33251, MoveView(P, ViewMotion::ZoomToTimeSpan, 10))
+    DOC_COMMAND(33252, MoveView(P, ViewMotion::ZoomToTimeSpan, 60))
+    DOC_COMMAND(33253, MoveView(P, ViewMotion::ZoomToTimeSpan, 600))
+    DOC_COMMAND(33385, MoveView(P, ViewMotion::ZoomToPictureObject))
+    DOC_COMMAND(32959, MoveView(P, ViewMotion::ScrollToStart))
+    DOC_COMMAND(32969, MoveView(P, ViewMotion::ScrollToEnd))
+    DOC_COMMAND(32960, MoveView(P, ViewMotion::ScrollPageLeft, 1))
+    DOC_COMMAND(32961, MoveView(P, ViewMotion::ScrollHalfPageLeft))
+    DOC_COMMAND(32967, MoveView(P, ViewMotion::ScrollHalfPageRight))
+    DOC_COMMAND(32968, MoveView(P, ViewMotion::ScrollPageRight, 1))
+    DOC_COMMAND(32962, MoveView(P, ViewMotion::FitViewEndToProject))
+    DOC_COMMAND(32972, MoveView(P, ViewMotion::ScrollBy, 7, 0))
+    DOC_COMMAND(32974, MoveView(P, ViewMotion::ScrollBy, 6, 0))
+    DOC_COMMAND(32971, MoveView(P, ViewMotion::ScrollBy, 5, 0))
+    DOC_COMMAND(33091, MoveView(P, ViewMotion::ScrollBy, 3, 0))
+    DOC_COMMAND(32976, MoveView(P, ViewMotion::ScrollBy, 0, 1))
+    DOC_COMMAND(33113, MoveView(P, ViewMotion::ScrollBy, 0, 20))
+    DOC_COMMAND(32973, MoveView(P, ViewMotion::ShiftRange, 6, 0))
+    DOC_COMMAND(32970, MoveView(P, ViewMotion::ShiftRange, 5, 0))
+    DOC_COMMAND(33090, MoveView(P, ViewMotion::ShiftRange, 3, 0))
+    DOC_COMMAND(32975, MoveView(P, ViewMotion::ShiftRange, 0, -1))
+    DOC_COMMAND(33112, MoveView(P, ViewMotion::ShiftRange, 0, -20))
+
+    // Playback.
+    DOC_COMMAND(33085, TogglePlayback(P, 1))
+    DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
+
+    // Time units, grid and tempo.
+    DOC_COMMAND(33041, SetProjektTimeUnitFromMode(P, 1))
+    DOC_COMMAND(33042, SetProjektTimeUnitFromMode(P, 2))
+    DOC_COMMAND(33046, SetProjektTimeUnitFromMode(P, 6))
+    DOC_COMMAND(33043, SetProjektTimeUnitFromMode(P, 12))
+    DOC_COMMAND(33044, SetProjektTimeUnitFromMode(P, 13))
+    DOC_COMMAND(33045, SetProjektTimeUnitFromMode(P, 16))
+    DOC_COMMAND(33595, SetProjektTimeUnitFromMode(P, 20))
+    DOC_COMMAND_RANGE(35157, 35172, SetRasterByCommand(P, command))
+    DOC_COMMAND(33185, StepRaster(P, true))
+    DOC_COMMAND(33186, StepRaster(P, false))
+    DOC_COMMAND(33061, SetRasterOn(P, 0))
+    DOC_COMMAND(33106, SetRasterOn(P, 1))
+    DOC_COMMAND(33107, ToggleRasterOn(P))
+    DOC_COMMAND(33183, StepTempo(P, true))
+    DOC_COMMAND(33184, StepTempo(P, false))
+    DOC_COMMAND(34544, ToggleSettingBit(SettingWord::SpecialGridFlags, kGridFlagsBit2))
+
+    // View and settings switches.
+    DOC_COMMAND_RANGE(34734, 34736, SwitchDrawModeByCommand(P, command))
+    DOC_COMMAND(33475, ToggleSimpleInterface())
+    DOC_COMMAND(33312, ToggleSettingBit(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor))
+    DOC_COMMAND(33347, {
+        ToggleSettingBit(SettingWord::FactorsFlags3, kFlags3MarkerDisplay);
+        Call(GetDocumentViewHost().DrawMarkersInViews, P);
+    })
+    DOC_COMMAND(34456, ToggleSettingBit(SettingWord::FactorsFlags, kFactorsBit3))
+    DOC_COMMAND(33089, if (P) P->pi_ViewFlags ^= kViewFlagsHighlight)
+    DOC_COMMAND(33181, SetRasterOn(P, 0))
+    DOC_COMMAND(32784, (void)ConsumeHelpCommandFlag())
+
+    // Commands accepted without an action.
+    DOC_NOTHING(32783, 32783) DOC_NOTHING(32824, 32824) DOC_NOTHING(32826, 32826) DOC_NOTHING(32830, 32830)
+    DOC_NOTHING(32984, 32984) DOC_NOTHING(33054, 33054) DOC_NOTHING(33151, 33151) DOC_NOTHING(33161, 33161)
+    DOC_NOTHING(33182, 33182) DOC_NOTHING(33187, 33189) DOC_NOTHING(33194, 33194) DOC_NOTHING(33210, 33210)
+    DOC_NOTHING(33212, 33212) DOC_NOTHING(33263, 33263) DOC_NOTHING(33269, 33270) DOC_NOTHING(33273, 33273)
+    DOC_NOTHING(33307, 33309) DOC_NOTHING(33325, 33326) DOC_NOTHING(33329, 33329) DOC_NOTHING(33345, 33345)
+    DOC_NOTHING(33386, 33386) DOC_NOTHING(33394, 33394) DOC_NOTHING(33402, 33402) DOC_NOTHING(33412, 33412)
+    DOC_NOTHING(33416, 33417) DOC_NOTHING(33422, 33424) DOC_NOTHING(33426, 33426) DOC_NOTHING(33428, 33433)
+    DOC_NOTHING(33437, 33437) DOC_NOTHING(33465, 33465) DOC_NOTHING(33473, 33473) DOC_NOTHING(33476, 33477)
+    DOC_NOTHING(33488, 33488) DOC_NOTHING(33492, 33493) DOC_NOTHING(33495, 33495) DOC_NOTHING(33497, 33497)
+    DOC_NOTHING(33511, 33512) DOC_NOTHING(33514, 33516) DOC_NOTHING(33540, 33540) DOC_NOTHING(33579, 33580)
+    DOC_NOTHING(33582, 33582) DOC_NOTHING(33594, 33594) DOC_NOTHING(33597, 33598) DOC_NOTHING(33602, 33602)
+    DOC_NOTHING(33673, 33673) DOC_NOTHING(34182, 34182) DOC_NOTHING(34184, 34184) DOC_NOTHING(34200, 34200)
+    DOC_NOTHING(34205, 34207) DOC_NOTHING(34217, 34217) DOC_NOTHING(34221, 34221) DOC_NOTHING(34283, 34285)
+    DOC_NOTHING(34354, 34354) DOC_NOTHING(34376, 34376) DOC_NOTHING(34407, 34407) DOC_NOTHING(34411, 34411)
+    DOC_NOTHING(34419, 34419) DOC_NOTHING(34458, 34462) DOC_NOTHING(34464, 34465) DOC_NOTHING(34503, 34503)
+    DOC_NOTHING(34576, 34595) DOC_NOTHING(34641, 34641) DOC_NOTHING(34648, 34648) DOC_NOTHING(34653, 34654)
+    DOC_NOTHING(34698, 34699) DOC_NOTHING(34710, 34711) DOC_NOTHING(34713, 34714) DOC_NOTHING(34718, 34718)
+    DOC_NOTHING(34721, 34721) DOC_NOTHING(34723, 34726) DOC_NOTHING(34729, 34729) DOC_NOTHING(34809, 34809)
+    DOC_NOTHING(34947, 34948) DOC_NOTHING(34950, 34953) DOC_NOTHING(35099, 35100) DOC_NOTHING(35109, 35109)
+    DOC_NOTHING(35181, 35181) DOC_NOTHING(35186, 35186) DOC_NOTHING(35188, 35188) DOC_NOTHING(35211, 35212)
+    DOC_NOTHING(35218, 35218) DOC_NOTHING(35222, 35223) DOC_NOTHING(35234, 35235) DOC_NOTHING(35237, 35237)
+    DOC_NOTHING(35287, 35287) DOC_NOTHING(35290, 35290) DOC_NOTHING(35300, 35300) DOC_NOTHING(35317, 35317)
+    DOC_NOTHING(35326, 35326) DOC_NOTHING(35406, 35406) DOC_NOTHING(36824, 36824) DOC_NOTHING(36827, 36827)
+    DOC_NOTHING(36831, 36833) DOC_NOTHING(36849, 36849) DOC_NOTHING(36879, 36879) DOC_NOTHING(52040, 52239)
+    DOC_NOTHING(57612, 57612)
+
+    // Command-state rules.
+    DOC_UPDATE(57634, UpdateRangeCommand(P, ui, false))
+    DOC_UPDATE(57635, UpdateRangeCommand(P, ui, true))
+    DOC_UPDATE(32978, UpdateRangeCommand(P, ui, true))
+    DOC_UPDATE(32979, UpdateRangeCommand(P, ui, true))
+    DOC_UPDATE(33054, if (IsStoryboardDrawMode(P)) ui->Enable(FALSE); else UpdateWaveRangeCommand(P, ui))
+    DOC_UPDATE(33035, UpdateWaveRangeCommand(P, ui))
+    DOC_UPDATE(57637, UpdatePasteAtStartMarker(P, ui))
+    DOC_UPDATE(34722, UpdatePasteAtStartMarker(P, ui))
+    DOC_UPDATE(32985, UpdatePasteObjects(P, ui))
+    DOC_UPDATE(33487, UpdatePasteObjects(P, ui))
+    DOC_UPDATE(34721, UpdatePasteObjects(P, ui))
+    DOC_UPDATE(33057, UpdateGatedArrangementCommand(P, ui, true))
+    DOC_UPDATE(33051, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33055, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33031, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(32986, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(34307, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33059, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(32987, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33074, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33075, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33080, UpdateGatedArrangementCommand(P, ui, false))
+    DOC_UPDATE(33111, if (IsEditingGateOpen() && P) ui->Enable(P->RangeInfo.ri_Left != P->RangeInfo.ri_Right))
+    DOC_UPDATE(33076, if (IsEditingGateOpen() && P) ui->Enable(P->pi_CursorCount > 0))
+    DOC_UPDATE(33077, if (IsEditingGateOpen() && P) ui->Enable(P->pi_CursorCount > 0))
+    DOC_UPDATE(33076, (void)0) // a later rule of the same command is never reached
+    DOC_UPDATE(33072, ui->Enable(FindFirstSelectedObjectOfCurrentProjekt() != nullptr))
+    DOC_UPDATE(33061, if (P) ui->SetCheck(P->pi_RasterOn == 0))
+    DOC_UPDATE(33062, if (P) ui->SetCheck(P->pi_RasterOn != 0))
+    DOC_UPDATE(33106, if (P) ui->SetCheck(P->pi_RasterOn != 0))
+    DOC_UPDATE(33107, if (P) ui->SetCheck(P->pi_RasterOn != 0))
+    DOC_UPDATE_RANGE(33041, 33046, UpdateTimeUnitCommand(P, ui, command))
+    DOC_UPDATE_RANGE(35157, 35172, UpdateRasterCommand(P, ui, command))
+    DOC_UPDATE(33366, if (P) ui->Enable(P->pi_FrameRate > 10.0))
+    DOC_UPDATE(33259, UpdateSplitAtMarker(P, ui, true))
+    DOC_UPDATE(33260, UpdateSplitAtMarker(P, ui, false))
+    DOC_UPDATE(33284, UpdateFadesCommand(P, ui))
+    DOC_UPDATE_RANGE(33444, 33451, UpdateEffectGroupCommand(P, ui, command))
+    DOC_UPDATE(33266, {
+        ui->SetCheck(IsSettingBitSet(SettingWord::FactorsFlags2, kDirectSound));
+        ui->Enable(!IsPlaying());
+    })
+    DOC_UPDATE(34456, ui->SetCheck(IsSettingBitSet(SettingWord::FactorsFlags, kFactorsBit3)))
+    DOC_UPDATE(34544, { ui->Enable(TRUE); ui->SetCheck(!IsSettingBitSet(SettingWord::SpecialGridFlags, kGridFlagsBit2)); })
+    DOC_UPDATE(33312, ui->SetCheck(IsSettingBitSet(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor)))
+    DOC_UPDATE(34971, { ui->Enable(TRUE); ui->SetCheck(P && (P->pi_Flags & kFlagsAutomation)); })
+    DOC_UPDATE_RANGE(34734, 34736, UpdateDrawModeCommand(P, ui, command))
+    DOC_UPDATE_RANGE(32854, 32953, ui->SetCheck(P && NthArrangement(command - kFirstOpenMovie) == P))
+    DOC_UPDATE_RANGE(34846, 34922, (void)self->EnableByCondition(ui, COND_HAS_OBJECTS, P, command, nullptr))
+    DOC_UPDATE_RANGE(35327, 35403,
+                     (void)self->EnableByCondition(ui, COND_HAS_OBJECTS, P, command - kBatchExportOffset, nullptr))
+    DOC_UPDATE_RANGE(33011, 33030, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE_RANGE(33512, 33515, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE_RANGE(34653, 34660, UpdateMarkerCommand(P, ui))
+    DOC_UPDATE(33472, ui->Enable(P && (GetCurrentAudioObject(P) || FindFirstAudioObject(P))))
+    DOC_UPDATE(34505, ui->Enable(AnySelectedObjectWithMedia(P, MF_PICTURE)))
+    DOC_UPDATE(33370, ui->Enable(CanCleanVideo(P)))
+    DOC_UPDATE(36869, UpdatePictureEffectSwitch(self, ui, 36869, 84))
+    DOC_UPDATE(36868, UpdatePictureEffectSwitch(self, ui, 36868, 77))
+    DOC_UPDATE(33439, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 33439, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE(35316, { (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, 35316, nullptr); ui->SetCheck(0); })
+    DOC_UPDATE_RANGE(36850, 36854, {
+        (void)self->EnableByCondition(ui, COND_SELECTED_NOT_MIDI, P, command, nullptr);
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(33314, {
+        ui->Enable(!IsStoryboardDrawMode(P));
+        ui->SetCheck(0);
+    })
+    DOC_UPDATE(34963, {
+        ui->Enable(TRUE);
+        ui->SetCheck(IsMovieMuted(P));
+    })
+    DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
+    DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
+    DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
+    DOC_UPDATE(34200, ui->SetCheck(0))
+    DOC_UPDATE(34664, ui->SetCheck(1))
+    DOC_CONDITION(32983, COND_SELECTED_OBJECT)
+    DOC_CONDITION(33485, COND_SELECTED_OBJECT)
+    DOC_CONDITION(33486, COND_SELECTED_OBJECT)
+    DOC_CONDITION(33121, COND_SELECTED_OBJECT)
+    DOC_CONDITION(33120, COND_SELECTED_OBJECT)
+    DOC_CONDITION(33070, COND_CAN_UNDO)
+    DOC_CONDITION(33071, COND_CAN_REDO)
+    // Always available.
+    DOC_UPDATE(33192, ui->Enable(TRUE)) DOC_UPDATE(32827, ui->Enable(TRUE)) DOC_UPDATE(33289, ui->Enable(TRUE))
+    DOC_UPDATE(32824, ui->Enable(TRUE)) DOC_UPDATE(33351, ui->Enable(TRUE)) DOC_UPDATE(33387, ui->Enable(TRUE))
+    DOC_UPDATE(33308, ui->Enable(TRUE)) DOC_UPDATE(33309, ui->Enable(TRUE)) DOC_UPDATE(36844, ui->Enable(TRUE))
+    DOC_UPDATE(34960, ui->Enable(TRUE)) DOC_UPDATE(5701, ui->Enable(TRUE)) DOC_UPDATE(35094, ui->Enable(TRUE))
+    DOC_UPDATE(34972, ui->Enable(TRUE)) DOC_UPDATE(35097, ui->Enable(TRUE))
+    // Never available.
+    DOC_UPDATE(34407, ui->Enable(FALSE)) DOC_UPDATE(35100, ui->Enable(FALSE)) DOC_UPDATE(35099, ui->Enable(FALSE))
+    DOC_UPDATE(34284, ui->Enable(FALSE)) DOC_UPDATE(34285, ui->Enable(FALSE)) DOC_UPDATE(34283, ui->Enable(FALSE))
+    DOC_UPDATE(35317, ui->Enable(FALSE))
+END_MESSAGE_MAP()
+// clang-format on

@@ -1,0 +1,43 @@
+#include "shell/DocumentSettings.h"
+
+#include "shell/DocumentHostServices.h"
+#include "shell/SaveSampleBase.h"
+
+#include "core/TextFormat.h"
+
+namespace {
+
+// The field of the settings record that holds the word; null for a word the
+// record does not keep.
+int32_t* FieldOf(SettingWord word)
+{
+    switch (word) {
+    case SettingWord::FactorsFlags: return &SaveSampleBase.Flags;
+    case SettingWord::FactorsFlags2: return &SaveSampleBase.Flags2;
+    case SettingWord::FactorsFlags3: return &SaveSampleBase.Flags3;
+    case SettingWord::SpecialGridFlags: return &SaveSampleBase.GridFlags;
+    case SettingWord::ColorsTimeWindow: return &SaveSampleBase.TimeWindowFlags;
+    case SettingWord::DrawModeArranger: return &SaveSampleBase.DrawModeArranger;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void InstallDocumentSettings()
+{
+    DocumentSettingsHost& host = GetDocumentSettingsHost();
+    host.GetWord = [](SettingWord word) {
+        const int32_t* field = FieldOf(word);
+        return field ? static_cast<uint32_t>(*field) : 0u;
+    };
+    host.SetWord = [](SettingWord word, uint32_t value) {
+        if (int32_t* field = FieldOf(word))
+            *field = static_cast<int32_t>(value);
+    };
+    host.GetAudioFolder = [](char* out, int size) {
+        StrCopySafe(out, SaveSampleBase.AudioPath, static_cast<size_t>(size));
+    };
+}
+
+void RemoveDocumentSettings() { GetDocumentSettingsHost() = {}; }

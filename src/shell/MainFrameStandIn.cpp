@@ -1,0 +1,32 @@
+#include "shell/MainFrameStandIn.h"
+
+#include "ResourceIds.h"
+#include "platform/user/MessageQueue.h"
+#include "shell/ReqZQGUI.h"
+#include "shell/Tev4App.h"
+
+namespace {
+UINT g_checkMessage = 0;
+}
+
+IMPLEMENT_DYNCREATE(CMainFrameStandIn, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrameStandIn, CMDIFrameWnd)
+    ON_REGISTERED_MESSAGE(g_checkMessage, OnCheckInstances)
+    ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
+END_MESSAGE_MAP()
+
+CMainFrameStandIn::CMainFrameStandIn()
+{
+    if (!g_checkMessage)
+        g_checkMessage = ::RegisterWindowMessage(kInstanceCheckMessage);
+}
+
+BOOL CMainFrameStandIn::LoadStandInFrame() { return LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE); }
+
+LRESULT CMainFrameStandIn::OnCheckInstances(WPARAM, LPARAM) { return g_checkMessage; }
+
+LRESULT CMainFrameStandIn::OnShowRequester(WPARAM, LPARAM requester)
+{
+    return ShowRequesterForThread(reinterpret_cast<CReqZQGUI*>(requester));
+}

@@ -1,0 +1,22 @@
+// The framework's multi-document frame standing in for the program's main
+// frame while that is not built: it carries the framework's menu and keys,
+// holds the project windows, shows the requesters of worker threads, and
+// answers the instance check of a second start with the check message's
+// own number, as the main frame does.
+#pragma once
+
+#include "platform/mfc/Frame.h"
+
+class CMainFrameStandIn : public CMDIFrameWnd {
+    DECLARE_DYNCREATE(CMainFrameStandIn)
+public:
+    CMainFrameStandIn();
+    // Loads the frame with the framework's main menu and keys.
+    BOOL LoadStandInFrame();
+
+protected:
+    LRESULT OnCheckInstances(WPARAM, LPARAM);
+    LRESULT OnShowRequester(WPARAM, LPARAM requester);
+
+    DECLARE_MESSAGE_MAP()
+};

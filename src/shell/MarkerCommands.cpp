@@ -1,0 +1,58 @@
+#include "shell/MarkerCommands.h"
+
+#include "shell/CommandStateRules.h"
+#include "shell/DocumentHostServices.h"
+
+#include "editing/ObjectClipboard.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/CmdTarget.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kNumberedMarkerType = 5;
+
+void RedrawMarkers(ProjektInfo* project) { Call(GetDocumentViewHost().DrawMarkersInViews, project); }
+
+} // namespace
+
+void SetNumberedMarkerAtPlayCursor(ProjektInfo* project, int32_t number)
+{
+    if (!project)
+        return;
+    const std::string name = std::to_string(number);
+    const int32_t cursor = GetSnappedPlayCursor(project);
+    if (MarkerListEntry* marker = FindCursorEntry(project, kNumberedMarkerType, name.c_str())) {
+        MoveCursorEntry(project, marker, cursor, 0, 0, nullptr);
+    } else {
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = cursor;
+        placement.mp_Name = name.c_str();
+        (void)NewCursorEntry(project, kNumberedMarkerType, &placement, nullptr);
+    }
+    RedrawMarkers(project);
+}
+
+void MoveStartMarkerToNumberedMarker(ProjektInfo* project, int32_t number)
+{
+    MarkerListEntry* marker = project ? FindCursorEntry(project, kNumberedMarkerType, std::to_string(number).c_str())
+                                      : nullptr;
+    MarkerListEntry* start = marker ? FindStartMarker(project) : nullptr;
+    if (!start)
+        return;
+    MoveCursorEntry(project, start, marker->mle_StartSample, 0, 0, nullptr);
+    RedrawMarkers(project);
+}
+
+void MarkRangeWithMarkers(ProjektInfo* project)
+{
+    if (!project || project->RangeInfo.ri_Left == project->RangeInfo.ri_Right)
+        return;
+    (void)SetStartEndMarkers(project, project->RangeInfo.ri_Left, project->RangeInfo.ri_Right);
+    RedrawMarkers(project);
+}
+
+void UpdateMarkerCommand(ProjektInfo* project, CCmdUI* state) { state->Enable(!IsStoryboardDrawMode(project)); }

@@ -1,0 +1,568 @@
+#include "shell/Tev4App.h"
+
+#include "audio/DirectSoundOutput.h"
+#include "audio/SampleBase.h"
+#include "core/ConfigurationManager.h"
+#include "core/File.h"
+#include "core/IniFile.h"
+#include "core/IniFileReader.h"
+#include "core/InstallationFiles.h"
+#include "core/Logger.h"
+#include "core/ProgramVersion.h"
+#include "core/Security.h"
+#include "core/SpecialFolders.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "diagnostics/DebugDialog.h"
+#include "diagnostics/PerformanceDialog.h"
+#include "diagnostics/VIPObjectsListDialog.h"
+#include "editing/EditingServices.h"
+#include "editing/MovieFormat.h"
+#include "import/ImportController.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
+#include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Hooks.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+#include "platform/win32/Sync.h"
+#include "platform/win32/VersionInfo.h"
+#include "projectfiles/FileTypes.h"
+#include "projectfiles/ProjectLoader.h"
+#include "shell/AppLinks.h"
+#include "shell/MainFrameStandIn.h"
+#include "shell/DocTemplate.h"
+#include "shell/DocumentLinks.h"
+#include "shell/Tev4Doc.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/ProcessMonitor.h"
+#include "shell/ProgramServices.h"
+#include "shell/RecentFileList.h"
+#include "shell/SingleInstanceGuard.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+CTev4App* g_app = nullptr;
+LOGFONT g_programFont{};
+LOGFONT g_programFontAtStart{};
+DWORD g_uiThreadId = 0;
+HHOOK g_callWndHook = nullptr;
+HHOOK g_callWndRetHook = nullptr;
+
+// Where the start-up's steps say they come from.
+constexpr const char* kStartSource = "TEV4";
+// The splash texts of the steps; the monitor shows its default text for an
+// untitled step.
+constexpr UINT kDefaultStepText = 7897;
+// Program texts.
+constexpr UINT IDS_PROGRAM_CAPTION = 101;
+constexpr UINT IDS_ANOTHER_INSTANCE_RUNS = 6513;
+constexpr UINT IDS_SCREEN_TOO_SMALL = 1754;
+constexpr UINT IDS_COLOUR_DEPTH_TOO_LOW = 1755;
+constexpr UINT IDS_BUTTON_IGNORE = 1089;
+constexpr UINT IDS_BUTTON_CANCEL = 1583;
+// Installation settings of the start monitor: the program ini's [Special].
+constexpr DWORD kStartMonitorSettings = 0xC0006;
+// The built-in administrators group.
+constexpr DWORD kAdministratorsGroup = 544;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
+// How long a running instance may take to answer the check.
+constexpr int kInstanceAnswerMs = 200;
+
+const char* StringOr(UINT id, const char* fallback)
+{
+    const char* text = FindStringTableText(id);
+    return text ? text : fallback;
+}
+
+void RemoveMatching(const std::filesystem::path& folder, const std::string& prefix, const std::string& suffix)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+std::string ProgramFolderFile(const char* folder, const char* file)
+{
+    char path[MAX_PATH] = {};
+    GetProgramFolderPath(path, folder, file, false);
+    return path;
+}
+
+// The system registrations act for administrators only; the test fails
+// closed on this system, so they only run where someone made it pass.
+void RegisterSystemComponents()
+{
+    if (!IsUserInBuiltinGroup(kAdministratorsGroup))
+        return;
+    Call(GetRecorderLinks().RegisterComponents);
+    std::error_code error;
+    std::filesystem::create_directories(ProgramFolderFile("VfxPlugins", nullptr), error);
+}
+
+void UnregisterSystemComponents()
+{
+    if (!IsUserInBuiltinGroup(kAdministratorsGroup))
+        return;
+    Call(GetRecorderLinks().UnregisterComponents);
+}
+
+void ResetUserRegistrySettings()
+{
+    DeleteGlobalLoggerSettings();
+    Call(GetRecorderLinks().DeleteCaptureRegistrySettings);
+}
+
+// A process started at real-time priority runs on at normal priority.
+void LeaveRealtimePriority()
+{
+    const int policy = sched_getscheduler(0);
+    if (policy == SCHED_FIFO || policy == SCHED_RR) {
+        sched_param normal{};
+        sched_setscheduler(0, SCHED_OTHER, &normal);
+    }
+}
+
+LRESULT AppCallWndHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_DESTROY && g_app)
+        g_app->RemovePlayPositionWindow(call->hwnd);
+    return CallNextHookEx(g_callWndHook, code, wParam, lParam);
+}
+
+LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    static int nesting = 0;
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && nesting == 0) {
+        ++nesting;
+        switch (call->message) {
+        case WM_INITMENUPOPUP:
+        case WM_UNINITMENUPOPUP:
+            if (Call(GetRecorderLinks().IsRecorderMode, false))
+                ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
+            break;
+        case WM_SETFOCUS: Call(GetMainFrameLinks().NotifyFocus, call->hwnd); break;
+        default: break;
+        }
+        --nesting;
+    }
+    return CallNextHookEx(g_callWndRetHook, code, wParam, lParam);
+}
+
+} // namespace
+
+CTev4App* GetTev4App() { return g_app; }
+
+LOGFONT& GetProgramFont() { return g_programFont; }
+
+const LOGFONT& GetProgramFontAtStart() { return g_programFontAtStart; }
+
+DWORD GetUiThreadId() { return g_uiThreadId; }
+
+// ---- construction ------------------------------------------------------------------------------
+
+CTev4App::CTev4App() : CWinApp(nullptr)
+{
+    m_appName = GetProductName();
+    m_pszAppName = m_appName.c_str();
+    if (!g_app)
+        g_app = this;
+    SetStartStage(START_STAGE_CONSTRUCTED);
+    InitIniFileCache();
+    m_screenDC = ::GetDC(nullptr);
+    // The hooks belong to the one application object of the program.
+    if (g_app == this) {
+        g_callWndHook = SetWindowsHookEx(WH_CALLWNDPROC, AppCallWndHook, nullptr, GetCurrentThreadId());
+        g_callWndRetHook = SetWindowsHookEx(WH_CALLWNDPROCRET, AppCallWndRetHook, nullptr, GetCurrentThreadId());
+    }
+}
+
+CTev4App::~CTev4App()
+{
+    m_instanceGuard.reset();
+    if (GetProgramIniAccess() == this)
+        SetProgramIniAccess(nullptr);
+    ShutdownIniFileCache();
+    if (m_screenDC)
+        ::ReleaseDC(nullptr, m_screenDC);
+    if (g_app == this) {
+        UnhookWindowsHookEx(g_callWndHook);
+        UnhookWindowsHookEx(g_callWndRetHook);
+        g_callWndHook = g_callWndRetHook = nullptr;
+        g_app = nullptr;
+    }
+}
+
+// ---- the program ini -----------------------------------------------------------------------------
+
+void CTev4App::ShowAllMessagesAgain() { DeleteIniSection("Hidden Dialogs"); }
+
+// ---- start-up ------------------------------------------------------------------------------------
+
+bool CTev4App::StartUpFailed()
+{
+    Call(GetMainFrameLinks().SetLayoutBusy, false);
+    ProcessMonitorCloseIfOpen();
+    return false;
+}
+
+BOOL CTev4App::InitInstance()
+{
+    // 1. The command line.
+    m_startLine = ParseStartCommandLine(m_commandLine);
+    const bool registering = m_startLine.registerAgain || m_startLine.unregister;
+    if (m_startLine.forgetHidden) {
+        SetProgramIniPath(GetConfigurationManager()->GetUserIniPath().c_str());
+        DeleteIniSection("Hidden Dialogs");
+        SaveProgramIni();
+        return FALSE;
+    }
+    // 3. The program ini and the start line of the log.
+    if (!registering) {
+        SetProgramIniPath(GetConfigurationManager()->GetUserIniPath().c_str());
+        SetProgramIniAccess(this);
+        const VersionBlock& version = GetProgramVersionBlock();
+        LogPrintfAlways("%s (V%s) started", version.internalName, GetProductVersion().c_str());
+        LogPrintfAlways("program ini: %s", GetProgramIniPath().c_str());
+    }
+    // 5. The start-up monitor.
+    const int monitorMode = ReadInstallationInt(kStartMonitorSettings, "Special", "StartMonitor", 0);
+    const DWORD splash = registering ? kMonitorNoSplash : m_startLine.recorder ? kMonitorSplashRecorder : 0;
+    ProcessMonitorOpen("StartMon", nullptr, StringOr(kDefaultStepText, ""), monitorMode, splash);
+    // 6.
+    g_uiThreadId = GetCurrentThreadId();
+    ProcessMonitorStepId(7898, kStartSource, __LINE__, 0);
+    // 7.
+    if (!CheckSingleInstance())
+        return StartUpFailed();
+    // 8.
+    SetStartStage(START_STAGE_GUARDED);
+    ProcessMonitorStepId(7899, kStartSource, __LINE__, 0);
+    // 9. The register switches do their work and end.
+    m_quit = false;
+    m_resetSettings = 0;
+    if (m_startLine.unregister) {
+        UnregisterSystemComponents();
+        ResetUserRegistrySettings();
+        m_quit = true;
+        return StartUpFailed();
+    }
+    if (m_startLine.registerAgain) {
+        RegisterSystemComponents();
+        m_quit = true;
+        return StartUpFailed();
+    }
+    // 11. The update check's values.
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    m_lastCheckDay = GetIniIntText("Update", "LastCheckDay", today.tm_mday);
+    m_lastCheckMonth = GetIniIntText("Update", "LastCheckMonth", today.tm_mon + 1);
+    m_lastCheckYear = GetIniIntText("Update", "LastCheckYear", today.tm_year + 1900);
+    m_updateNever = GetIniIntText("Update", "UpdateNever", 0);
+    m_updateInterval = GetIniInt("Update", "UpdateInterval", 1);
+    ProcessMonitorStepId(7900, kStartSource, __LINE__, 0);
+    // 12.
+    const std::string iniPath = GetProgramIniPath();
+    SetFirstStart(!FileExists(iniPath.c_str()) || GetFileLength(iniPath.c_str()) == 0);
+    if (IsFirstStart())
+        FirstStartWork();
+    Call(GetSubsystemLinks().CreateSmartPreviewRange);
+    TracePrintf("Tunelo process ID = 0x%08lX\n", static_cast<unsigned long>(getpid()));
+    ::RegisterClipboardFormat("FileName");
+    ProcessMonitorStepId(7901, kStartSource, __LINE__, 0);
+    // 13. OLE has nothing to start here.
+    ProcessMonitorStepId(7902, kStartSource, __LINE__, 0);
+    LoadDirectSound();
+    ProcessMonitorStepId(7903, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7904, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
+    // 14. The audio engine with the service tables it builds on.
+    InstallServiceTables();
+    if (InitAudioEngine() != 1)
+        return StartUpFailed();
+    if (SampleBase && SampleBase->sb_ListenerAccu)
+        SampleBase->sb_ListenerAccu->AddApplicationStateListener(this);
+    // 15.
+    Call(GetSubsystemLinks().MixerInit);
+    GetPendingNewDocument() = {};
+    LoadSettings("Font", &GetProgramFont());
+    if (m_startLine.recorder)
+        ProcessMonitorStepId(7906, kStartSource, __LINE__, 0);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    // 16.
+    if (CProjectFileName(m_startLine.text.c_str()).IsDipFile() ||
+        CProjectFileName(m_startLine.text.c_str()).IsDiscProjectFile(0))
+        Call(GetCrashGuardLinks().CountUse, "DIP_ACTIONS", "DoubleClickFromExtern");
+    if (m_startLine.recorder)
+        ProcessMonitorStepId(7907, kStartSource, __LINE__, 0);
+    // 17.
+    Call(GetRecorderLinks().CreateProgrammeGuide);
+    g_programFontAtStart = g_programFont;
+    ProcessMonitorStepId(7908, kStartSource, __LINE__, 0);
+    Call(GetMainFrameLinks().CheckDisplayScale);
+    // 18.
+    m_recentFiles = LoadRecentFileList(std::min<int>(SaveSampleBase.maxMRU, 16));
+    Call(GetMainFrameLinks().InitLayoutManager);
+    Call(GetMainFrameLinks().SetLayoutBusy, true);
+    // 19.
+    RegisterProjectDocTemplate(this);
+    ProcessMonitorStepId(7910, kStartSource, __LINE__, 0);
+    // 20. The main frame.
+    if (!CreateMainWindow())
+        return StartUpFailed();
+    // 21.
+    if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
+        ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
+        Call(GetRecorderLinks().RegisterComponents);
+    }
+    ProcessMonitorStepId(7912, kStartSource, __LINE__, 0);
+    // 22. The AutoPlay settings are kept as they are.
+    WriteIniInt("Autoplay", "RegisterServer", GetIniInt("Autoplay", "RegisterServer", 1), nullptr);
+    WriteIniInt("Autoplay", "RegisterHandler", GetIniInt("Autoplay", "RegisterHandler", 1), nullptr);
+    // 23.
+    ProcessMonitorStepId(7913, kStartSource, __LINE__, 0);
+    if (!CreateImportController())
+        LogPrintfAlways("the import controller could not start");
+    TracePrintf("CmOpen\n");
+    Call(GetDiscAuthoringLinks().InitBurnerMessages, m_pMainWnd->m_hWnd);
+    ProcessMonitorStepId(7914, kStartSource, __LINE__, 0);
+    // 24.
+    if (!m_startLine.recorder && !CheckScreenRequirements())
+        return StartUpFailed();
+    // 25.
+    ProcessMonitorStepId(7915, kStartSource, __LINE__, 0x20);
+    if (!m_mainFrameStandsIn) {
+        // The program's main frame draws its own menus.
+        ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
+        ::DrawMenuBar(m_pMainWnd->m_hWnd);
+    }
+    // 26.
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ProcessMonitorStepId(7916, kStartSource, __LINE__, 0);
+    Call(GetSubsystemLinks().StartHardwareAcceleration);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    UpdateProcessorSpeed();
+    ProcessMonitorStepId(7925, kStartSource, __LINE__, 0);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    // 27. The audio output.
+    if (SampleBase && (SampleBase->sb_Flags2 & DS_OUTPUT_FLAG))
+        SwitchToDirectSoundOutput();
+    else
+        SwitchToWaveOutOutput();
+    WriteIniInt("Special", "NormalAbort", 0, nullptr);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    // 28. Developer windows, when the debug file beside the program asks for them.
+    if (!IsDebugDialogOff(1654))
+        TogglePerformanceDialog(m_pMainWnd);
+    // 29. The first project and the layout.
+    ProcessMonitorStepId(7919, kStartSource, __LINE__, 0);
+    CreateNewProjektDocument(nullptr, 4, nullptr);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    Call(GetMainFrameLinks().SetMainScreenMode);
+    ProcessMonitorStepId(7920, kStartSource, __LINE__, 0);
+    Call(GetMainFrameLinks().SetStatusText, "");
+    Call(GetMainFrameLinks().ApplyActiveLayout, m_startLine.recorder);
+    if (m_mainFrameStandsIn)
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    // 30.
+    ProcessMonitorStepId(7922, kStartSource, __LINE__, 0x80);
+    ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
+    Call(GetDiscAuthoringLinks().InitDiscMaker, HookCurrentProject());
+    // 31. - 33. The project to work on.
+    OpenProjectToWorkOn();
+    // 34. The keys of the main frame's table, filtered for the screen mode.
+    m_pMainWnd->SetFocus();
+    BuildMainFrameShortcuts();
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    Call(GetCrashGuardLinks().StartUsageSession);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    // 35.
+    Call(GetRecorderLinks().CloseTrayServer);
+    // 36.
+    SetStartStage(START_STAGE_COMPLETE);
+    if (m_startLine.recorder) {
+        ProcessMonitorStepId(7927, kStartSource, __LINE__, 0);
+        Call(GetRecorderLinks().SwitchToRecorderMode);
+    }
+    // 37.
+    ProcessMonitorStepId(7928, kStartSource, __LINE__, 0);
+    Call(GetMainFrameLinks().RunUpdateCheck);
+    Call(GetMainFrameLinks().FocusCurrentLayout);
+    LeaveRealtimePriority();
+    // 38. - 39.
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ProcessMonitorClose(0);
+    Call(GetMainFrameLinks().SetLayoutBusy, false);
+    LogPrintfAlways("start-up complete");
+    return TRUE;
+}
+
+void CTev4App::BuildMainFrameShortcuts()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    if (!frame || !frame->m_hAccelTable)
+        return;
+    const int count = ::CopyAcceleratorTable(frame->m_hAccelTable, nullptr, 0);
+    std::vector<ACCEL> entries(static_cast<size_t>(std::max(count, 0)));
+    ::CopyAcceleratorTable(frame->m_hAccelTable, entries.data(), count);
+    BuildShortcutMap(count, entries.data());
+}
+
+void CTev4App::AddToRecentFileList(const char* path) { ::AddToRecentFileList(m_recentFiles.get(), path); }
+
+void CTev4App::OnOpenRecentFile(UINT id) { OpenRecentFile(m_recentFiles.get(), id); }
+
+bool CTev4App::CheckSingleInstance()
+{
+    m_instanceGuard = std::make_unique<CSingleInstanceGuard>(DefaultInstanceFolder(), kInstanceMarkName);
+    const CSingleInstanceGuard::Mark mark = m_instanceGuard->TakeMark();
+    const bool registering = m_startLine.registerAgain || m_startLine.unregister;
+    if (mark != CSingleInstanceGuard::Mark::AlreadyExisted || registering || m_startLine.noCheck)
+        return true;
+    if (auto other = m_instanceGuard->FindOther(kInstanceCheckMessage, ::RegisterWindowMessage(kInstanceCheckMessage),
+                                                kInstanceAnswerMs))
+        CSingleInstanceGuard::AskAt(*other, "RAISE", kInstanceAnswerMs);
+    UiMessageBox box;
+    box.kind = UiBoxKind::System;
+    box.caption = StringOr(IDS_PROGRAM_CAPTION, "");
+    box.text = StringOr(IDS_ANOTHER_INSTANCE_RUNS, "");
+    box.type = MB_YESNO | MB_TOPMOST;
+    return GetUiSink().ShowBox(box) == IDYES;
+}
+
+void CTev4App::FirstStartWork()
+{
+    UnregisterSystemComponents();
+    ResetUserRegistrySettings();
+    RegisterSystemComponents();
+    const std::filesystem::path epg = ProgramFolderFile("EPG", nullptr);
+    RemoveMatching(epg, "EPGtemp", ".ini");
+    RemoveMatching(epg, "", ".epg");
+    std::error_code error;
+    std::filesystem::remove(epg / "EPGChannelTable.ini", error);
+    RemoveMatching(ProgramFolderFile("Mediacenter", nullptr), "", "");
+}
+
+bool CTev4App::CheckScreenRequirements()
+{
+    static SIZE minimum = [] {
+        RECT skin{};
+        if (Call(GetMainFrameLinks().GetMinimumScreenRect, false, &skin))
+            return SIZE{skin.right - skin.left, skin.bottom - skin.top};
+        return SIZE{1019, 763};
+    }();
+    if (::GetSystemMetrics(SM_CXSCREEN) < minimum.cx || ::GetSystemMetrics(SM_CYSCREEN) < minimum.cy) {
+        if (const char* text = FindStringTableText(IDS_SCREEN_TOO_SMALL);
+            text && !AskTwoButtons(text, IDS_BUTTON_IGNORE, IDS_BUTTON_CANCEL, MB_ICONEXCLAMATION))
+            return false;
+    }
+    if (::GetDeviceCaps(m_screenDC, BITSPIXEL) <= 15) {
+        ShowMessageId(IDS_COLOUR_DEPTH_TOO_LOW, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CTev4App::CreateMainWindow()
+{
+    CFrameWnd* frame = Call(GetMainFrameLinks().CreateMainFrame, nullptr);
+    m_mainFrameStandsIn = frame == nullptr;
+    if (!frame) {
+        auto* standIn = new CMainFrameStandIn;
+        if (!standIn->LoadStandInFrame()) {
+            delete standIn;
+            return false;
+        }
+        frame = standIn;
+    }
+    m_pMainWnd = frame;
+    // Another start finds this instance through the main window's answer.
+    m_instanceGuard->StartAnswering([frame = frame->m_hWnd](const std::string& request) -> long {
+        if (request == "RAISE")
+            return ::PostThreadMessage(g_uiThreadId, WM_RAISE_MAIN_WINDOW, 0, 0);
+        if (request != kInstanceCheckMessage)
+            return 0;
+        DWORD_PTR answer = 0;
+        const UINT message = ::RegisterWindowMessage(kInstanceCheckMessage);
+        if (!::SendMessageTimeout(frame, message, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kInstanceAnswerMs, &answer))
+            return 0;
+        return static_cast<long>(answer);
+    });
+    return true;
+}
+
+void CTev4App::OpenProjectToWorkOn()
+{
+    // 31. A project saved after a crash comes first.
+    bool rescued = false;
+    if (!m_startLine.recorder)
+        rescued = (Call(GetCrashGuardLinks().RescueCrashProject, 0) & 2) != 0;
+    int choice = 1;
+    if (m_startLine.text.empty() && !rescued)
+        choice = Call(GetSubsystemLinks().ShowNewProjectDefaultsDialog, 1);
+    Call(GetMainFrameLinks().CheckRecordFolderSpace);
+    ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
+    if (!rescued) {
+        ProjektInfo* first = HookCurrentProject();
+        if (first)
+            SetProjectNamed(first, 0);
+        if (choice < 0)
+            Call(GetSubsystemLinks().OpenProjectByFileType);
+        else if (choice > 0) {
+            if (first)
+                ApplyDefaultVideoFormat(first);
+            Call(GetDiscAuthoringLinks().ApplyNewProjectDefaults);
+            Call(GetMainFrameLinks().UpdateDiscFillLevel);
+        }
+    }
+    // 32.
+    ProcessMonitorStepId(7924, kStartSource, __LINE__, 0);
+    Call(GetSubsystemLinks().InitMidi);
+    ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    // 33.
+    OpenCommandLineFile(rescued);
+}
+
+void CTev4App::OpenCommandLineFile(bool rescued)
+{
+    const std::string path = CommandLineFile(m_startLine);
+    if (path.empty() || rescued)
+        return;
+    CProjectFileName name(path.c_str());
+    if (name.IsDipFile() || name.IsDiscProjectFile(1)) {
+        if (ProjektInfo* project = LoadProject(path.c_str(), 1, nullptr, 0, 0, -1, 120.0f, nullptr))
+            NotifyProjectEvent(project, nullptr, ProjectEvent::Opened, 0);
+    } else if (name.IsMovieFile(0)) {
+        if (auto open = GetEditingServices().OpenProjectFromFile)
+            open(path.c_str(), true);
+        else {
+            // The document made for the request hands the loaded movie to
+            // a document of its own, which is then the active one.
+            OpenDocumentFile(path.c_str());
+            CDocument* document = FindProjektDocument(GetActiveDocumentProjekt());
+            if (document && std::filesystem::path(path).stem() == document->GetTitle().GetString())
+                LogPrintfAlways("%s opened as \"%s\"", path.c_str(), document->GetTitle().GetString());
+            else
+                LogPrintfAlways("%s could not be opened", path.c_str());
+        }
+    }
+}

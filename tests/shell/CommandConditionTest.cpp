@@ -1,0 +1,132 @@
+// The numbered conditions of the command-state rules on an arrangement of
+// objects of several materials, and the checks whether a project may be
+// edited.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "shell/CommandStateRules.h"
+#include "shell/DocumentChecks.h"
+
+#include "model/Undo.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using ConditionTest = loader::LoaderTest;
+
+TEST_F(ConditionTest, ConditionsOnTheSelectedCurrentObject)
+{
+    struct Case {
+        int condition;
+        uint32_t media; // of the first object; 0: no object
+        bool selected;
+        int expected;
+    };
+    const Case cases[] = {
+        {COND_SELECTED_OBJECT, MF_VIDEO, true, 1},
+        {COND_SELECTED_OBJECT, MF_VIDEO, false, 0},
+        {COND_SELECTED_OBJECT, 0, false, 0},
+        {COND_SELECTED_TITLE, MF_TITLE, true, 1},
+        {COND_SELECTED_TITLE, MF_VIDEO, true, 0},
+        {COND_SELECTED_AUDIO_OR_MIDI, MF_MIDI, true, 1},
+        {COND_SELECTED_PAGED_AUDIO, MF_MIDI, true, 0},
+        {COND_SELECTED_PAGED_AUDIO, MF_FILE, true, 1},
+        {COND_SELECTED_MIDI, MF_MIDI, true, 1},
+        {COND_SELECTED_NOT_MIDI, MF_MIDI, true, 0},
+        {COND_SELECTED_NOT_MIDI, MF_VIDEO, true, 1},
+        {COND_SELECTED_PICTURE, MF_PICTURE, true, 1},
+        {COND_SELECTED_PICTURE_OR_VIDEO, MF_VIDEO, true, 1},
+        {COND_CURRENT_SELECTED_VIDEO, MF_VIDEO, true, 1},
+        {COND_CURRENT_SELECTED_VIDEO, MF_PICTURE, true, 0},
+        {COND_HAS_OBJECTS, MF_VIDEO, false, 1},
+        {COND_HAS_OBJECTS, 0, false, 0},
+        {COND_HAS_OBJECTS_AND_BURNER, MF_VIDEO, false, 0}, // no burning program here
+        {COND_CLIPBOARD_OF_KIND, MF_VIDEO, true, 0},
+        {0, 0, false, 1}, // numbers outside the table hold
+        {20, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "condition " << c.condition << " media " << c.media);
+        ArrangementBuilder arrangement(2);
+        PlayListEntry* object = nullptr;
+        if (c.media) {
+            object = arrangement.Add(0, 0, 1000, c.media);
+            if (c.selected)
+                object->ple_Flags |= PLE_SELECTED;
+        }
+        PlayListEntry* found = reinterpret_cast<PlayListEntry*>(1);
+        EXPECT_EQ(EnableByCondition(nullptr, c.condition, arrangement.vip, 0, &found), c.expected);
+        if (c.condition == COND_SELECTED_OBJECT) {
+            EXPECT_EQ(found, c.selected ? object : nullptr);
+        }
+    }
+}
+
+TEST_F(ConditionTest, UndoAndRedoConditionsFollowTheUndoIndex)
+{
+    ArrangementBuilder arrangement(1);
+    ProjektInfo* p = arrangement.vip;
+    CreateUndoProjekt(p);
+    EXPECT_EQ(EnableByCondition(nullptr, COND_CAN_UNDO, p, 0, nullptr), 0) << "one copy: nothing older";
+    CreateUndoProjekt(p);
+    EXPECT_EQ(EnableByCondition(nullptr, COND_CAN_UNDO, p, 0, nullptr), 1);
+    EXPECT_EQ(EnableByCondition(nullptr, COND_CAN_REDO, p, 0, nullptr), 0);
+    p->pi_UndoIndex = 1;
+    EXPECT_EQ(EnableByCondition(nullptr, COND_CAN_REDO, p, 0, nullptr), 1);
+}
+
+TEST_F(ConditionTest, WaveProjectsAndHelpClicksAnswerNo)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_Length = 100;
+    params.npp_Name = "wave.HDP";
+    params.npp_Folder = "";
+    ProjektInfo* wave = CreateProjekt(&params, 0);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(EnableByCondition(nullptr, 0, wave, 0, nullptr), 0) << "every condition needs an arrangement";
+    DeleteProjekt(wave);
+
+    ArrangementBuilder arrangement(1);
+    SetHelpCommandFlag();
+    EXPECT_EQ(EnableByCondition(nullptr, COND_HAS_OBJECTS, arrangement.vip, 0, nullptr), 0);
+    EXPECT_EQ(EnableByCondition(nullptr, 0, arrangement.vip, 0, nullptr), 1) << "the flag was consumed";
+}
+
+TEST_F(ConditionTest, NumberedFileNamesCountUpTheirDigits)
+{
+    const std::filesystem::path folder = dir / "takes";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"Take9.avi", "Take009.avi", "Clip.avi"})
+        std::ofstream(folder / file) << "x";
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    std::ofstream(folder / "Long99999999999999999999999.avi") << "x";
+    for (const Case& c :
+         {Case{"Take9.avi", "Take10.avi"}, Case{"Take009.avi", "Take010.avi"}, Case{"Clip.avi", "Clip1.avi"},
+          Case{"Free.avi", "Free.avi"}, Case{"Long99999999999999999999999.avi", "Long9223372036854775807.avi"}}) {
+        const std::string path = (folder / c.name).string();
+        EXPECT_EQ(MakeNumberedFileName(path.c_str(), false, true, false, true), c.expected) << c.name;
+    }
+    EXPECT_EQ(MakeNumberedFileName((folder / "Free.avi").c_str(), false, false, true, false),
+              (folder / "Free1.avi").string())
+        << "skipFirst counts up once; the folder stays";
+}
+
+TEST_F(ConditionTest, LockedProjectsAreRefusedWithAMessage)
+{
+    ArrangementBuilder arrangement(1);
+    EXPECT_TRUE(CheckProjektEditable(arrangement.vip));
+    EXPECT_FALSE(CheckWaveProjektEditable(arrangement.vip)) << "not a wave project";
+    arrangement.vip->pi_Flags |= 0x10;
+    EXPECT_FALSE(CheckProjektEditable(arrangement.vip));
+    EXPECT_FALSE(CheckProjektEditable(nullptr));
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
+}
+
+} // namespace

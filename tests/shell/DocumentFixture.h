@@ -1,0 +1,79 @@
+// Project documents on the offscreen display: the model, engine, media
+// import and project files of the loader tests, an application object with
+// an MDI main frame, the registered project template and the document links
+// of the model. Tables of subsystems that are not built yet are filled by
+// the tests that need them and emptied afterwards.
+#pragma once
+
+#include "tests/support/LoaderFixture.h"
+
+#include "shell/DocTemplate.h"
+#include "shell/DocumentHostServices.h"
+#include "shell/DocumentLinks.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/Tev4Doc.h"
+
+#include "model/Projekt.h"
+#include "platform/mfc/Frame.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Compositor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DocumentTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        loader::LoaderTest::SetUp();
+        InstallDocumentLinks();
+        SetVirtualScreenSize(1024, 768);
+        app = std::make_unique<CWinApp>("tev4 documents");
+        main = new CMDIFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0));
+        app->m_pMainWnd = main;
+        ASSERT_NE(RegisterProjectDocTemplate(app.get()), nullptr);
+    }
+    void TearDown() override
+    {
+        if (CDocTemplate* projects = GetProjectDocTemplate())
+            projects->CloseAllDocuments(TRUE);
+        main->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        app.reset();
+        ForgetProjectDocTemplate();
+        GetDocumentViewHost() = {};
+        GetDocumentFrameHost() = {};
+        GetDocumentEngineHost() = {};
+        GetDocumentSettingsHost() = {};
+        GetDocumentShellHost() = {};
+        GetPlaybackServices() = {};
+        GetRequesterServices() = {};
+        RemoveDocumentLinks();
+        loader::LoaderTest::TearDown();
+    }
+
+    std::vector<CTev4Doc*> Documents() const
+    {
+        std::vector<CTev4Doc*> out;
+        CDocTemplate* projects = GetProjectDocTemplate();
+        for (POSITION p = projects->GetFirstDocPosition(); p;)
+            out.push_back(static_cast<CTev4Doc*>(projects->GetNextDoc(p)));
+        return out;
+    }
+    bool ShowedBoxContaining(const std::string& part) const
+    {
+        for (const UiEvent& e : sink.Events(UiEventKind::Box))
+            if (e.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    static CFrameWnd* FrameOf(const ProjektInfo* project)
+    {
+        return static_cast<CFrameWnd*>(static_cast<CWnd*>(project->pi_FrameWindow));
+    }
+
+    std::unique_ptr<CWinApp> app;
+    CMDIFrameWnd* main = nullptr;
+};

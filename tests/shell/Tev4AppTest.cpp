@@ -1,0 +1,417 @@
+// The application object in this process: the start-up's order and its
+// early exits, what reaches the program ini and when, the exit's order,
+// the idle gating and the message loop's guard and key order. Subsystems
+// above the shell are fakes that record their calls.
+#include "shell/Tev4App.h"
+
+#include "ConfigTestFixture.h"
+#include "TestSupport.h"
+#include "core/ConfigurationManager.h"
+#include "core/HeadlessUiSink.h"
+#include "core/Security.h"
+#include "pictures/FrameCache.h"
+#include "platform/mfc/Frame.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "shell/AppLinks.h"
+#include "shell/IdleGate.h"
+#include "video/VideoEngineServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+bool g_transportKeysUsed = false;
+
+#define RECORD(table, entry) table.entry = [](auto...) { Calls().push_back(#entry); }
+#define RECORD_ANSWER(table, entry, answer)                                                                            \
+    table.entry = [](auto...) {                                                                                        \
+        Calls().push_back(#entry);                                                                                     \
+        return answer;                                                                                                 \
+    }
+
+void FillRecordingLinks()
+{
+    MainFrameLinks& frame = GetMainFrameLinks();
+    RECORD(frame, InitLayoutManager);
+    RECORD(frame, DeleteLayoutManager);
+    frame.SetLayoutBusy = [](bool busy) { Calls().push_back(busy ? "LayoutBusy" : "LayoutFree"); };
+    RECORD(frame, ApplyActiveLayout);
+    RECORD(frame, FocusCurrentLayout);
+    RECORD(frame, CheckDisplayScale);
+    RECORD(frame, SetMainScreenMode);
+    RECORD(frame, CheckRecordFolderSpace);
+    RECORD(frame, UpdateDiscFillLevel);
+    RECORD(frame, RunUpdateCheck);
+    RECORD(frame, DoIdleWork);
+    RecorderLinks& recorder = GetRecorderLinks();
+    RECORD(recorder, CreateProgrammeGuide);
+    RECORD(recorder, DeleteProgrammeGuide);
+    RECORD(recorder, SwitchToRecorderMode);
+    RECORD(recorder, CloseTrayServer);
+    RECORD(recorder, RegisterComponents);
+    RECORD(recorder, UnregisterComponents);
+    RECORD(recorder, DeleteCaptureRegistrySettings);
+    DiscAuthoringLinks& disc = GetDiscAuthoringLinks();
+    RECORD(disc, InitBurnerMessages);
+    RECORD(disc, BroadcastBurnerClose);
+    RECORD(disc, InitDiscMaker);
+    RECORD(disc, CloseDiscMaker);
+    RECORD(disc, ApplyNewProjectDefaults);
+    SubsystemLinks& other = GetSubsystemLinks();
+    RECORD(other, MixerInit);
+    RECORD(other, MixerExit);
+    RECORD(other, InitMidi);
+    RECORD(other, CreateSmartPreviewRange);
+    RECORD(other, DeleteSmartPreview);
+    RECORD(other, StartHardwareAcceleration);
+    RECORD(other, StopHardwareAcceleration);
+    RECORD(other, DestroyRemoteControlManager);
+    RECORD_ANSWER(other, ShowNewProjectDefaultsDialog, 1);
+    CrashGuardLinks& guard = GetCrashGuardLinks();
+    RECORD_ANSWER(guard, RescueCrashProject, 0);
+    RECORD(guard, StartUsageSession);
+    RECORD(guard, CountUse);
+    RECORD_ANSWER(guard, HandleException, true);
+    KeyLinks& keys = GetKeyLinks();
+    keys.HandleTransportKeys = [](MSG* m) {
+        Calls().push_back("TransportKeys");
+        return g_transportKeysUsed && m->message == WM_KEYDOWN;
+    };
+    RECORD_ANSWER(keys, HandleRecordDialogKeys, false);
+}
+
+void ClearLinks()
+{
+    GetMainFrameLinks() = {};
+    GetRecorderLinks() = {};
+    GetDiscAuthoringLinks() = {};
+    GetSubsystemLinks() = {};
+    GetCrashGuardLinks() = {};
+    GetKeyLinks() = {};
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tev::test::IsolateUserFolders(m_dir.Path());
+        std::filesystem::permissions(m_dir.Path() / "run", std::filesystem::perms::owner_all);
+        // The program installed in the temporary folder, its settings in the temporary home.
+        std::filesystem::create_directories(m_dir.Path() / "prog");
+        tev::test::WriteFileText(m_dir / "prog/tev4", "");
+        tev::test::WriteFileText(m_dir / "prog/Install.cfg", "[install]\nUserShareConfigAndData=0\n");
+        m_manager = std::make_unique<CConfigurationManager>((m_dir / "prog/tev4").c_str());
+        m_factory = FixedConfigManFactory(m_manager.get());
+        SetConfigManFactory(&m_factory);
+        SetVirtualScreenSize(1280, 800);
+        Calls().clear();
+        g_transportKeysUsed = false;
+        FillRecordingLinks();
+    }
+    void TearDown() override
+    {
+        SetConfigManFactory(nullptr);
+        ClearLinks();
+        SetVirtualScreenSize(1280, 800);
+    }
+
+    std::filesystem::path IniPath() const { return GetConfigurationManager()->GetUserIniPath(); }
+
+    // Runs the start-up and the exit as the framework does; the start-up's result.
+    bool StartAndExit(CTev4App& app)
+    {
+        const BOOL started = app.InitInstance();
+        m_stageAtExit = app.GetStartStage();
+        if (!started)
+            if (CWnd* main = app.m_pMainWnd; main && main->m_hWnd)
+                main->DestroyWindow();
+        app.ExitInstance();
+        return started;
+    }
+
+    size_t IndexOf(const std::string& call) const
+    {
+        return std::find(Calls().begin(), Calls().end(), call) - Calls().begin();
+    }
+
+    tev::test::TempDir m_dir;
+    std::unique_ptr<CConfigurationManager> m_manager;
+    FixedConfigManFactory m_factory{nullptr};
+    HeadlessUiSink m_sink;
+    UiSinkScope m_scope{m_sink};
+    int m_stageAtExit = 0;
+};
+
+} // namespace
+
+TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
+    EXPECT_TRUE(app.IsFirstStart());
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(app.m_pMainWnd->m_hWnd));
+    // Nothing reaches the disk while the program runs (the configuration
+    // manager may have made the file, empty).
+    EXPECT_TRUE(tev::test::ReadFileText(IniPath()).empty());
+    // The system registrations run for administrators only.
+    const bool admin = IsUserInBuiltinGroup(544);
+    std::vector<std::string> firstStart = {"DeleteCaptureRegistrySettings"};
+    if (admin)
+        firstStart = {"UnregisterComponents", "DeleteCaptureRegistrySettings", "RegisterComponents"};
+    std::vector<std::string> startOrder = {
+        "CreateSmartPreviewRange",
+        "MixerInit",
+        "CreateProgrammeGuide",
+        "CheckDisplayScale",
+        "InitLayoutManager",
+        "LayoutBusy",
+        "InitBurnerMessages",
+        "StartHardwareAcceleration",
+        "SetMainScreenMode",
+        "ApplyActiveLayout",
+        "InitDiscMaker",
+        "RescueCrashProject",
+        "ShowNewProjectDefaultsDialog",
+        "CheckRecordFolderSpace",
+        "ApplyNewProjectDefaults",
+        "UpdateDiscFillLevel",
+        "InitMidi",
+        "StartUsageSession",
+        "CloseTrayServer",
+        "RunUpdateCheck",
+        "FocusCurrentLayout",
+        "LayoutFree",
+    };
+    startOrder.insert(startOrder.begin(), firstStart.begin(), firstStart.end());
+    if (admin)
+        startOrder.insert(std::find(startOrder.begin(), startOrder.end(), "InitBurnerMessages"), "RegisterComponents");
+    EXPECT_EQ(Calls(), startOrder);
+
+    Calls().clear();
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    const std::vector<std::string> exitOrder = {
+        "DeleteProgrammeGuide",
+        "DestroyRemoteControlManager",
+        "CloseDiscMaker",
+        "BroadcastBurnerClose",
+        "MixerExit",
+        "StopHardwareAcceleration",
+        "DeleteSmartPreview",
+        "DeleteLayoutManager",
+    };
+    EXPECT_EQ(Calls(), exitOrder);
+    const std::string ini = tev::test::ReadFileText(IniPath());
+    const size_t special = ini.find("[Special]\r\n");
+    ASSERT_NE(special, std::string::npos) << ini;
+    EXPECT_LT(ini.find("\r\nNormalAbort=1\r\n", special), ini.find("\r\n[", special)) << ini;
+}
+
+TEST_F(AppTest, ASecondStartIsNoFirstStart)
+{
+    tev::test::WriteFileText(IniPath(), "[Special]\r\nNormalAbort=1\r\n");
+    {
+        CTev4App app;
+        ASSERT_TRUE(StartAndExit(app));
+        EXPECT_FALSE(app.IsFirstStart());
+    }
+    // A program ini of length 0 is a first start again.
+    tev::test::WriteFileText(IniPath(), "");
+    CTev4App again;
+    ASSERT_TRUE(StartAndExit(again));
+    EXPECT_TRUE(again.IsFirstStart());
+}
+
+TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)
+{
+    const std::string before = "[Update]\r\nUpdateInterval=7\r\n";
+    struct EarlyEnd {
+        const char* commandLine;
+        int width, height;
+        std::vector<int> answers;
+        int stage; // where the start-up got to
+    };
+    const EarlyEnd cases[] = {
+        // Screen too small and the user picks the second button.
+        {"", 1018, 768, {0}, START_STAGE_GUARDED},
+        {"-register", 1280, 800, {}, START_STAGE_GUARDED},
+        {"/unregister", 1280, 800, {}, START_STAGE_GUARDED},
+    };
+    for (const EarlyEnd& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        tev::test::WriteFileText(IniPath(), before);
+        SetVirtualScreenSize(c.width, c.height);
+        for (int answer : c.answers)
+            m_sink.QueueAnswer(answer);
+        CTev4App app;
+        app.m_commandLine = c.commandLine;
+        EXPECT_FALSE(StartAndExit(app));
+        EXPECT_EQ(m_stageAtExit, c.stage);
+        EXPECT_EQ(tev::test::ReadFileText(IniPath()), before);
+        EXPECT_EQ(m_sink.PendingAnswers(), 0);
+    }
+    // The smallest screen that passes.
+    SetVirtualScreenSize(1019, 763);
+    CTev4App app;
+    EXPECT_TRUE(StartAndExit(app));
+}
+
+TEST_F(AppTest, ForgettingHiddenMessagesDeletesOnlyThatSectionAndEnds)
+{
+    tev::test::WriteFileText(IniPath(), "[Hidden Dialogs]\r\nq1=6\r\n[Special]\r\nNormalAbort=1\r\n");
+    CTev4App app;
+    app.m_commandLine = "/SUITE_NO_HIDDEN_DIALOGS";
+    EXPECT_FALSE(StartAndExit(app));
+    EXPECT_EQ(m_stageAtExit, START_STAGE_CONSTRUCTED);
+    EXPECT_EQ(tev::test::ReadFileText(IniPath()), "[Special]\r\nNormalAbort=1\r\n");
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(AppTest, ResetSettingsMovesTheIniAsideAtExit)
+{
+    tev::test::WriteFileText(IniPath(), "[Special]\r\nNormalAbort=1\r\n");
+    const std::filesystem::path backup = std::filesystem::path(IniPath()).replace_extension(".bak");
+    tev::test::WriteFileText(backup, "old backup");
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    app.RequestSettingsReset();
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    EXPECT_NE(tev::test::ReadFileText(backup).find("NormalAbort=1"), std::string::npos);
+}
+
+TEST_F(AppTest, ExitEndsTheFrameCacheReader)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    SetVideoFrameCache(new CDynamicFrameCache(
+        [](ProjektInfo*, int64_t, const VideoFrameInfo&, PlayListEntry*) -> IZQVideoFrame* { return nullptr; },
+        FrameCacheSettings{}));
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    EXPECT_EQ(GetVideoFrameCache(), nullptr);
+}
+
+TEST(IdleGate, MainFrameIdleWorkRunsOnlyWhenTheProgramIsQuiet)
+{
+    struct Case {
+        IdleState state;
+        bool due;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{.playing = true}, false},
+        {{.recording = true}, false},
+        {{.exporting = true}, false},
+        {{.discBusy = true}, false},
+        {{.arrowKeyHeld = true}, false},
+        {{.recorderMode = true}, false},
+        {{.idleCount = 1}, false},
+        {{.idleCount = 5}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(MainFrameIdleWorkDue(cases[i].state), cases[i].due);
+    }
+}
+
+TEST_F(AppTest, IdleWorkRunsOnTheFirstIdleCallOnly)
+{
+    CTev4App app;
+    app.OnIdle(0);
+    app.OnIdle(1);
+    app.OnIdle(0);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DoIdleWork"), 2);
+}
+
+TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
+{
+    CTev4App app;
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "Edit", "", WS_POPUP, RECT{0, 0, 50, 20}, nullptr, 0));
+    MSG key{};
+    key.hwnd = edit.m_hWnd;
+    key.message = WM_KEYDOWN;
+    g_transportKeysUsed = true;
+    EXPECT_TRUE(app.PreTranslateMessage(&key));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"TransportKeys"}));
+
+    g_transportKeysUsed = false;
+    Calls().clear();
+    WNDCLASS mixerEdit{};
+    mixerEdit.lpfnWndProc = ::DefWindowProc;
+    mixerEdit.lpszClassName = "MixerEdit";
+    ::RegisterClass(&mixerEdit);
+    HWND field = ::CreateWindowEx(0, "MixerEdit", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    MSG mixerKey{};
+    mixerKey.hwnd = field;
+    mixerKey.message = WM_KEYDOWN;
+    EXPECT_FALSE(app.PreTranslateMessage(&mixerKey));
+    // The record dialog's keys are never asked.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"TransportKeys"}));
+    ::DestroyWindow(field);
+    edit.DestroyWindow();
+}
+
+TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
+{
+    // The failure is raised while the message is translated, before the
+    // window layer dispatches it.
+    class CFailingApp : public CTev4App {
+    public:
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            if (msg->message == WM_USER + 5)
+                throw std::runtime_error("handler failed");
+            return CTev4App::PreTranslateMessage(msg);
+        }
+    };
+    CFailingApp app;
+    ::PumpPendingMessages();
+    Calls().clear();
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
+    EXPECT_TRUE(app.PumpMessage());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"HandleException"}));
+    // Without a guard that handles it the failure goes on up.
+    GetCrashGuardLinks().HandleException = [](const char*) { return false; };
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
+    EXPECT_THROW(app.PumpMessage(), std::runtime_error);
+}
+
+TEST_F(AppTest, ADestroyedWindowLeavesThePlayPositionMap)
+{
+    CTev4App app;
+    CWnd control;
+    ASSERT_TRUE(control.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    const HWND handle = control.m_hWnd;
+    app.AddPlayPositionWindow(handle);
+    EXPECT_TRUE(app.HasPlayPositionWindow(handle));
+    control.DestroyWindow();
+    EXPECT_FALSE(app.HasPlayPositionWindow(handle));
+}
+
+TEST_F(AppTest, HelpOnACommandMarksTheRequestAndABurstCountsOnce)
+{
+    CTev4App app;
+    app.WinHelp(0x10000 + 33190, 0);
+    EXPECT_TRUE(app.ConsumeHelpRequest());
+    EXPECT_FALSE(app.ConsumeHelpRequest());
+    app.WinHelp(0x40002, 0); // the main window's caption: a dialog topic, no command
+    EXPECT_FALSE(app.ConsumeHelpRequest());
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "CountUse"), 1);
+}
