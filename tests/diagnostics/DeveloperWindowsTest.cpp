@@ -3,6 +3,7 @@
 // video engine options, the logging console and the file information.
 #include "ArrangementBuilder.h"
 #include "ConfigTestFixture.h"
+#include "WindowScreenshot.h"
 #include "audio/SampleBase.h"
 #include "core/PerformanceTimers.h"
 #include "diagnostics/DeveloperWindows.h"
@@ -41,23 +42,10 @@ void Pump()
     }
 }
 
-// With TEV_SCREENSHOTS set, the window's area of the screen goes to
-// <that folder>/<name>.bmp to be looked at.
 void Screenshot(HWND window, const char* name)
 {
-    const char* folder = std::getenv("TEV_SCREENSHOTS");
-    if (!folder)
-        return;
     Pump();
-    RECT r;
-    GetWindowRect(window, &r);
-    const ScreenImage& screen = ComposeScreen();
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, screen.width);
-    r.bottom = std::min<LONG>(r.bottom, screen.height);
-    WriteBmp(std::string(folder) + "/" + name + ".bmp", r.right - r.left, r.bottom - r.top,
-             [&](int x, int y) { return screen.ColorAt(r.left + x, r.top + y); });
+    SaveWindowScreenshot(window, name);
 }
 
 std::string ListText(CListCtrl& list, int row, int column) { return list.GetItemText(row, column).GetString(); }
