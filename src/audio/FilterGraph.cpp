@@ -231,28 +231,36 @@ void FilterGraph::SetFlags(uint32_t flags, int32_t a, int32_t b)
 
 void FilterGraph::Process(void* buffer, int32_t bytes)
 {
-    if (!buffer || bytes <= 0 || plugins_.empty())
-        return;
     const bool isFloat = engineFormat_ == ENGINE_FORMAT_FLOAT;
     const int32_t valueBytes = isFloat ? 4 : 2;
-    const int32_t frames = bytes / (valueBytes * channels_);
-    if (frames <= 0)
+    Run(buffer, bytes / (valueBytes * channels_), channels_, isFloat, 1.0f);
+}
+
+void FilterGraph::ProcessStereoFloat(float* frames, int32_t count, float fullScale)
+{
+    Run(frames, count, 2, true, fullScale);
+}
+
+void FilterGraph::Run(void* buffer, int32_t frames, int channels, bool isFloat, float fullScale)
+{
+    if (!buffer || frames <= 0 || plugins_.empty())
         return;
+    const float toUnit = 1.0f / (isFloat ? fullScale : 32768.0f);
     auto load = [&](int32_t frame, int c) -> float {
-        const size_t i = static_cast<size_t>(frame) * static_cast<size_t>(channels_) + static_cast<size_t>(c);
-        return isFloat ? static_cast<const float*>(buffer)[i] : static_cast<const int16_t*>(buffer)[i] / 32768.0f;
+        const size_t i = static_cast<size_t>(frame) * static_cast<size_t>(channels) + static_cast<size_t>(c);
+        return (isFloat ? static_cast<const float*>(buffer)[i] : static_cast<const int16_t*>(buffer)[i]) * toUnit;
     };
     auto store = [&](int32_t frame, int c, float v) {
-        const size_t i = static_cast<size_t>(frame) * static_cast<size_t>(channels_) + static_cast<size_t>(c);
+        const size_t i = static_cast<size_t>(frame) * static_cast<size_t>(channels) + static_cast<size_t>(c);
         if (isFloat)
-            static_cast<float*>(buffer)[i] = v;
+            static_cast<float*>(buffer)[i] = v * fullScale;
         else // saturates instead of wrapping round
             static_cast<int16_t*>(buffer)[i] = static_cast<int16_t>(
                 std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
     };
-    const bool mono = (processFlags_ & GRAF_MONO) && channels_ == 2;
-    const bool leftOnly = (processFlags_ & GRAF_LEFT_ONLY) && channels_ == 2 && !mono;
-    const int processed = mono || leftOnly ? 1 : channels_;
+    const bool mono = (processFlags_ & GRAF_MONO) && channels == 2;
+    const bool leftOnly = (processFlags_ & GRAF_LEFT_ONLY) && channels == 2 && !mono;
+    const int processed = mono || leftOnly ? 1 : std::min(channels, 2);
     for (int c = 0; c < processed; ++c)
         work_[c].resize(static_cast<size_t>(frames));
     for (int32_t f = 0; f < frames; ++f) {
@@ -262,10 +270,10 @@ void FilterGraph::Process(void* buffer, int32_t bytes)
             for (int c = 0; c < processed; ++c)
                 work_[c][size_t(f)] = load(f, c);
     }
-    float* channels[2] = {work_[0].data(), processed > 1 ? work_[1].data() : nullptr};
+    float* channelData[2] = {work_[0].data(), processed > 1 ? work_[1].data() : nullptr};
     for (auto& n : plugins_)
         if (IsHeard(*n))
-            n->plugin->Process(channels, processed, frames);
+            n->plugin->Process(channelData, processed, frames);
     for (int32_t f = 0; f < frames; ++f) {
         if (mono) {
             store(f, 0, work_[0][size_t(f)]);
@@ -275,6 +283,12 @@ void FilterGraph::Process(void* buffer, int32_t bytes)
                 store(f, c, work_[c][size_t(f)]);
         }
     }
+}
+
+void FilterGraph::ResetPlugins()
+{
+    for (auto& n : plugins_)
+        n->plugin->Reset();
 }
 
 std::vector<uint8_t> FilterGraph::WriteStream() const

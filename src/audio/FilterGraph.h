@@ -84,6 +84,10 @@ public:
     // Processes interleaved frames of the chain's channels in place: 16-bit
     // values (saturated on the way back) or floats of the engine format.
     void Process(void* buffer, int32_t bytes);
+    // Interleaved stereo floats of the mixer, whose full scale is given.
+    void ProcessStereoFloat(float* frames, int32_t count, float fullScale);
+    // The plug-ins forget their history (a playback starts).
+    void ResetPlugins();
 
     // The chain's stream, and the chain rebuilt from one: 0, 1 for data that
     // is not a chain stream, E_FAIL for a stream cut short.
@@ -92,6 +96,7 @@ public:
 
 private:
     void ComputeFormat();
+    void Run(void* buffer, int32_t frames, int channels, bool isFloat, float fullScale);
     void RenumberFrom(size_t index);
     bool IsHeard(const PInNode& node) const { return node.state != PLUGIN_MUTED; }
 
