@@ -159,6 +159,14 @@ const AudioPluginInfo* DxPluginHost::InfoOf(int32_t n) const
     return n >= 1 && n <= static_cast<int32_t>(infos_.size()) ? &infos_[static_cast<size_t>(n - 1)] : nullptr;
 }
 
+int32_t DxPluginHost::IndexOfName(const char* name) const
+{
+    for (size_t i = 0; name && i < registry_.size(); ++i)
+        if (std::strcmp(registry_[i].name, name) == 0)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 int DxPluginHost::FindByClsid(const GUID& clsid, int32_t* number) const
 {
     for (size_t i = 0; i < registry_.size(); ++i)

@@ -44,6 +44,8 @@ public:
     // 0 and the registry number (1-based position plus one); 1 and 0 when absent.
     int FindByClsid(const GUID& clsid, int32_t* number) const;
     const AudioPluginInfo* InfoOf(int32_t n) const;
+    // The 0-based registry index of the plug-in of that name; -1 when not listed.
+    int32_t IndexOfName(const char* name) const;
     const std::vector<PluginFolder>& Folders() const { return folders_; }
     bool IsInitialized() const { return initialized_; }
 

@@ -30,17 +30,6 @@ protected:
         GetDxPluginHost().Reset();
         InstalledProgramTest::TearDown();
     }
-    // The 0-based registry index of a plug-in by name; -1 when not listed.
-    static int32_t IndexOf(const char* name)
-    {
-        DxPluginHost& host = GetDxPluginHost();
-        for (int32_t n = 1; n < host.GetEntryCount(); ++n) {
-            std::string entry;
-            if (host.GetName(n, &entry) == S_OK && entry == name)
-                return n - 1;
-        }
-        return -1;
-    }
     static std::vector<int16_t> Ramp(int frames)
     {
         std::vector<int16_t> v(2 * static_cast<size_t>(frames));
@@ -65,7 +54,7 @@ TEST_F(PluginHostTest, TheRegistryIsSortedAndLeavesOutWhatTheSettingsHide)
     }
     std::string none;
     EXPECT_EQ(host.GetName(host.GetEntryCount(), &none), E_FAIL);
-    const int32_t amp = IndexOf("Mono Amplifier");
+    const int32_t amp = GetDxPluginHost().IndexOfName("Mono Amplifier");
     ASSERT_GE(amp, 0);
     GUID clsid{};
     ASSERT_EQ(host.GetClsid(amp + 1, &clsid), S_OK);
@@ -82,9 +71,9 @@ TEST_F(PluginHostTest, TheRegistryIsSortedAndLeavesOutWhatTheSettingsHide)
     WritePrivateProfileStringA("DirectX", "Simple Delay Line", "1", Root("prog/tev4.ini").c_str());
     host.Reset();
     EnsureDxPluginHost();
-    EXPECT_EQ(IndexOf("Mono Amplifier"), -1);
-    EXPECT_EQ(IndexOf("Simple Delay Line"), -1);
-    EXPECT_GE(IndexOf("Stereo Amplifier"), 0);
+    EXPECT_EQ(GetDxPluginHost().IndexOfName("Mono Amplifier"), -1);
+    EXPECT_EQ(GetDxPluginHost().IndexOfName("Simple Delay Line"), -1);
+    EXPECT_GE(GetDxPluginHost().IndexOfName("Stereo Amplifier"), 0);
     ASSERT_EQ(host.Folders().size(), 2u);
     EXPECT_EQ(host.Folders()[1].prefix, "Acme");
 }
@@ -116,9 +105,10 @@ TEST_F(PluginHostTest, AChainAppliesGainAndDelayInPlaceAndMuteAndSoloChooseWhatI
     EnsureDxPluginHost();
     FilterGraph* chain = nullptr;
     ASSERT_NE(InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false), nullptr);
-    ASSERT_EQ(chain->InsertPlugin(-1, IndexOf("Mono Amplifier"), nullptr, false), 0);
+    ASSERT_EQ(chain->InsertPlugin(-1, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
     chain->Plugin(0)->plugin->SetControl(0, 0.5f);
-    EXPECT_EQ(chain->InsertPlugin(5, IndexOf("Mono Amplifier"), nullptr, false), 1); // no plug-in at 5
+    EXPECT_EQ(chain->InsertPlugin(5, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false),
+              1); // no plug-in at 5
     std::vector<int16_t> buffer = Ramp(256);
     const std::vector<int16_t> dry = buffer;
     AMProcessBuffer(buffer.data(), static_cast<int32_t>(buffer.size() * 2), chain);
@@ -126,7 +116,7 @@ TEST_F(PluginHostTest, AChainAppliesGainAndDelayInPlaceAndMuteAndSoloChooseWhatI
         ASSERT_NEAR(buffer[i], dry[i] / 2, 1) << i;
 
     // A second amplifier at 4x behind it saturates instead of wrapping.
-    ASSERT_EQ(chain->InsertPlugin(0, IndexOf("Mono Amplifier"), nullptr, false), 0);
+    ASSERT_EQ(chain->InsertPlugin(0, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
     chain->Plugin(1)->plugin->SetControl(0, 8.0f);
     buffer = dry;
     AMProcessBuffer(buffer.data(), static_cast<int32_t>(buffer.size() * 2), chain);
@@ -163,8 +153,8 @@ TEST_F(PluginHostTest, TheChainStreamHasItsLayoutAndRestoresTheSameChain)
     EnsureDxPluginHost();
     FilterGraph* chain = nullptr;
     InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
-    ASSERT_EQ(chain->InsertPlugin(-1, IndexOf("Simple Delay Line"), nullptr, false), 0);
-    ASSERT_EQ(chain->InsertPlugin(0, IndexOf("Mono Amplifier"), nullptr, false), 0);
+    ASSERT_EQ(chain->InsertPlugin(-1, GetDxPluginHost().IndexOfName("Simple Delay Line"), nullptr, false), 0);
+    ASSERT_EQ(chain->InsertPlugin(0, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
     chain->Plugin(0)->plugin->SetControl(0, 0.25f);
     chain->Plugin(1)->plugin->SetControl(0, 2.0f);
     chain->ToggleMute(1);

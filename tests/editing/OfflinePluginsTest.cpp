@@ -36,13 +36,7 @@ protected:
     {
         FilterGraph* chain = CreateOfflineChain(p);
         ASSERT_NE(chain, nullptr);
-        DxPluginHost& host = GetDxPluginHost();
-        int32_t index = -1;
-        for (int32_t n = 1; n < host.GetEntryCount(); ++n) {
-            std::string name;
-            if (host.GetName(n, &name) == S_OK && name == "Mono Amplifier")
-                index = n - 1;
-        }
+        const int32_t index = GetDxPluginHost().IndexOfName("Mono Amplifier");
         ASSERT_GE(index, 0) << "the ladspa-sdk package is not installed";
         ASSERT_EQ(chain->InsertPlugin(-1, index, nullptr, false), 0);
         chain->Plugin(0)->plugin->SetControl(0, gain);

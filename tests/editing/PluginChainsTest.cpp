@@ -44,20 +44,10 @@ protected:
         GetDxPluginHost().Reset();
         EditingTest::TearDown();
     }
-    static int32_t AmplifierIndex()
-    {
-        DxPluginHost& host = GetDxPluginHost();
-        for (int32_t n = 1; n < host.GetEntryCount(); ++n) {
-            std::string name;
-            if (host.GetName(n, &name) == S_OK && name == "Mono Amplifier")
-                return n - 1;
-        }
-        return -1;
-    }
     FilterGraph* Amplifier(FilterGraph** slot, int32_t kind, float gain)
     {
         FilterGraph* chain = InitializeGraf(slot, vip, GRAF_MODE_REALTIME, kind, false);
-        EXPECT_EQ(chain->InsertPlugin(-1, AmplifierIndex(), nullptr, false), 0);
+        EXPECT_EQ(chain->InsertPlugin(-1, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
         chain->Plugin(0)->plugin->SetControl(0, gain);
         return chain;
     }
@@ -81,7 +71,7 @@ protected:
 
 TEST_F(PluginChainsTest, TheMasterAndAnObjectChainAreHeardInTheMix)
 {
-    ASSERT_GE(AmplifierIndex(), 0) << "the ladspa-sdk package is not installed";
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
     const std::string dry = Render("dry.wav");
 
     MixSettings* settings = GetMixSettingsOf(vip, 0);

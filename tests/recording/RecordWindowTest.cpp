@@ -30,18 +30,9 @@
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 void Screenshot(HWND window, const char* name)
 {
-    Pump();
+    PumpWindowMessages();
     SaveWindowScreenshot(window, name);
 }
 
@@ -71,7 +62,7 @@ protected:
     void TearDown() override
     {
         CloseRecordWindowFor(nullptr);
-        Pump();
+        PumpWindowMessages();
         GetRecordingState() = RecordingState{};
         *GetRecordUnit(0) = RecordUnit{};
         GetRecordUnit(0)->sizeLimit = RECORD_SIZE_LIMIT;
@@ -94,7 +85,7 @@ protected:
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
         const bool taken = HandleRecordHotkey(&msg);
-        Pump();
+        PumpWindowMessages();
         return taken;
     }
 
@@ -107,7 +98,7 @@ TEST_F(RecordWindowTest, TheKeysRecordATakeThatIsPlacedAtTheCursorAndCancelRemov
     ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
     CRecordPako* window = GetRecordPako();
     ASSERT_NE(window, nullptr);
-    Pump();
+    PumpWindowMessages();
     EXPECT_FALSE(Key('S')); // nothing records yet
     EXPECT_TRUE(Key('N'));
     ASSERT_TRUE(GetRecordingState().recording);
@@ -128,7 +119,7 @@ TEST_F(RecordWindowTest, TheKeysRecordATakeThatIsPlacedAtTheCursorAndCancelRemov
     EXPECT_EQ(CountObjects(built->vip), 1);
 
     window->SendMessage(WM_COMMAND, IDCANCEL);
-    Pump();
+    PumpWindowMessages();
     EXPECT_EQ(CountObjects(built->vip), 0);
     EXPECT_EQ(take->pi_Size, 0);
     EXPECT_EQ(GetRecordPako(), nullptr);
@@ -153,7 +144,7 @@ TEST_F(RecordWindowTest, TheRateFieldIsBoundedAndARecordDuringAStopComesBackLate
     EXPECT_FALSE(GetRecordingState().recording); // waits for the stop
     window->stopping = false;
     AdvanceUserClock(1100);
-    Pump();
+    PumpWindowMessages();
     EXPECT_TRUE(GetRecordingState().recording);
     window->SendMessage(WM_COMMAND, IDC_REC_STOP);
     EXPECT_FALSE(GetRecordingState().recording);

@@ -1,4 +1,5 @@
-// A window's area of the composed screen written out to be looked at: with
+// Helpers of window tests: pumping the messages, and a window's area of
+// the composed screen written out to be looked at: with
 // TEV_SCREENSHOTS set, to <that folder>/<name>.bmp; nothing otherwise. The
 // caller pumps its messages first so the window is painted.
 #pragma once
@@ -6,11 +7,22 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/user/Compositor.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+// Handles every waiting message of the thread's windows.
+inline void PumpWindowMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
 
 inline void SaveWindowScreenshot(HWND window, const char* name)
 {
