@@ -66,6 +66,11 @@ void StartAM(ProjektInfo* project)
     if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
         return;
     const bool immediately = GetDxPluginHost().ImmObjectStart();
+    // Objects loaded with a chain stream get their chain before the first buffer.
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (!o->ple_DxChain && o->ple_DxChainStream)
+                RestoreObjectChain(project, o);
     ForEachChain(project, true, [&](FilterGraph* chain, PlayListEntry* object) {
         if (!object || (!(object->ple_Flags & kObjectSilenced) && immediately))
             chain->ResetPlugins();

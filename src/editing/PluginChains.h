@@ -16,6 +16,8 @@ class FilterGraph;
 void InstallPluginChainServices();
 void RemovePluginChainServices();
 
+// Playback starts: objects loaded with a chain stream get their chain, and
+// the chains forget their history.
 void StartAM(ProjektInfo* project);
 void StopAM(ProjektInfo* project);
 void CloseProjectChains(ProjektInfo* project, bool tracksOnly);

@@ -1,5 +1,6 @@
 // Plug-in chains in an arrangement: the master chain and an object's chain
-// (made from the stream it was loaded with) heard in the rendered mix, a
+// (made at playback start from the stream it was loaded with) heard in the
+// rendered mix, a
 // chain copied to another object, and the chains closed with the project.
 #include "EditingFixture.h"
 
@@ -89,7 +90,8 @@ TEST_F(PluginChainsTest, TheMasterAndAnObjectChainAreHeardInTheMix)
     const std::vector<uint8_t> stream = source->WriteStream();
     CloseGraf(&source);
     ASSERT_TRUE(SetObjectDxChainStream(object, stream.data(), static_cast<int32_t>(stream.size())));
-    ASSERT_EQ(RestoreObjectChain(vip, object), 1);
+    StartAM(vip); // playback start makes the chain
+    ASSERT_NE(object->ple_DxChain, nullptr);
     EXPECT_EQ(object->ple_DxChainStream, nullptr);
     r = tev::test::RunPythonScript("editing/compare_waves.py",
                                    {Scaled(dry, "quarter.wav", "0.25"), Render("object.wav"), "1"});
