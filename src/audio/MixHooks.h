@@ -118,6 +118,10 @@ struct MixEffectServices {
     // on) and stop (flags 0x2: the master switches restored).
     void (*StartPlaybackEffects)(ProjektInfo*, PlayUnit*, int flags) = nullptr;
     void (*StopPlaybackEffects)(ProjektInfo*, int flags) = nullptr;
+    // Around a playback or a rendering: the plug-in chains of the master,
+    // tracks and objects start and stop.
+    void (*StartPluginChains)(ProjektInfo*) = nullptr;
+    void (*StopPluginChains)(ProjektInfo*) = nullptr;
 };
 
 // Filled by the mixer console and the preview control (not built yet).

@@ -384,8 +384,10 @@ int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t b
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
 {
     ProjektInfo* project = unit->pu_Project;
-    if (unit->pu_SourceKind == PU_SOURCE_PROJECT)
+    if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         Call(GetMixEffectServices().StartPlaybackEffects, project, unit, 1);
+        Call(GetMixEffectServices().StartPluginChains, project);
+    }
     unit->pu_QueuedBuffers = 0;
     unit->pu_Position = startPosition;
     unit->pu_FramesQueued = 0;
@@ -598,8 +600,10 @@ void StopPlayUnit(PlayUnit* unit)
         if (unit->pu_WaveOut)
             waveOutReset(unit->pu_WaveOut);
         EnterEngineEffectLock();
-        if (unit->pu_SourceKind == PU_SOURCE_PROJECT)
+        if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
             Call(GetMixEffectServices().StopPlaybackEffects, unit->pu_Project, 0);
+            Call(GetMixEffectServices().StopPluginChains, unit->pu_Project);
+        }
         LeaveEngineEffectLock();
         UpdatePlayDisplay(unit);
         if (unit->pu_Project)

@@ -52,6 +52,8 @@ void InstallPluginChainServices()
             Chain(chain)->ProcessStereoFloat(buffer, frames, kMixerFullScale);
     };
     mix.ReleaseDxChain = [](void** chain) { CloseGraf(reinterpret_cast<FilterGraph**>(chain)); };
+    mix.StartPluginChains = &StartAM;
+    mix.StopPluginChains = &StopAM;
 }
 
 void RemovePluginChainServices()
@@ -59,6 +61,8 @@ void RemovePluginChainServices()
     MixEffectServices& mix = GetMixEffectServices();
     mix.ProcessDxChain = nullptr;
     mix.ReleaseDxChain = nullptr;
+    mix.StartPluginChains = nullptr;
+    mix.StopPluginChains = nullptr;
 }
 
 void StartAM(ProjektInfo* project)

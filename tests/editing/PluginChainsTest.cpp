@@ -1,7 +1,7 @@
 // Plug-in chains in an arrangement: the master chain and an object's chain
-// (made at playback start from the stream it was loaded with) heard in the
-// rendered mix, a
-// chain copied to another object, and the chains closed with the project.
+// (made when the rendering starts, from the stream it was loaded with)
+// heard in the rendered mix, a chain copied to another object, and the
+// chains closed with the project.
 #include "EditingFixture.h"
 
 #include "editing/PluginChains.h"
@@ -90,12 +90,12 @@ TEST_F(PluginChainsTest, TheMasterAndAnObjectChainAreHeardInTheMix)
     const std::vector<uint8_t> stream = source->WriteStream();
     CloseGraf(&source);
     ASSERT_TRUE(SetObjectDxChainStream(object, stream.data(), static_cast<int32_t>(stream.size())));
-    StartAM(vip); // playback start makes the chain
-    ASSERT_NE(object->ple_DxChain, nullptr);
-    EXPECT_EQ(object->ple_DxChainStream, nullptr);
+    // The rendering starts the chains, which makes the object's.
     r = tev::test::RunPythonScript("editing/compare_waves.py",
                                    {Scaled(dry, "quarter.wav", "0.25"), Render("object.wav"), "1"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(object->ple_DxChain, nullptr);
+    EXPECT_EQ(object->ple_DxChainStream, nullptr);
 
     // Kept as its stream for the writer, and copied to another object.
     StoreObjectChainStream(object);
