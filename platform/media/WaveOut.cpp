@@ -1,6 +1,7 @@
 #include "platform/media/WaveOut.h"
 
 #include "platform/media/AudioOutput.h"
+#include "platform/media/WaveHeadersInternal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,7 @@ void Report(HWAVEOUT device, const std::vector<WAVEHDR*>& done)
             device->callback(device, WOM_DONE, device->instance, reinterpret_cast<DWORD_PTR>(h), 0);
 }
 
-void MarkDone(WAVEHDR* header) { header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE; }
+using wave_headers::MarkDone;
 
 // Runs on the device's thread.
 void Pull(HWAVEOUT device, uint8_t* target, size_t bytes)
@@ -111,41 +112,17 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWO
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || size < sizeof(WAVEHDR) || !header->lpData)
-        return MMSYSERR_INVALPARAM;
-    header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return device ? wave_headers::Prepare(header, size) : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || size < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard lock(device->mutex);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return device ? wave_headers::Unprepare(device->mutex, header, size) : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || size < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    std::lock_guard lock(device->mutex);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    device->queue.push_back(header);
-    return MMSYSERR_NOERROR;
+    return device ? wave_headers::Queue(device->mutex, device->queue, header, size) : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT waveOutPause(HWAVEOUT device)

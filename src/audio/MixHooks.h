@@ -46,6 +46,8 @@ struct ModelMixServices {
     void (*SetDspMarkers)(ProjektInfo*, const std::vector<BeatMarkerValue>& markers) = nullptr;
     void (*SyncLinkedObjects)(ProjektInfo*, PlayListEntry*) = nullptr;
     void (*RemovePlayListEntry)(SampleInfo* track, PlayListEntry*) = nullptr;
+    // Grows or shrinks a sample to `size` values; false on failure.
+    bool (*SetSampleSize)(ProjektInfo*, SampleInfo*, int64_t size) = nullptr; // false
 };
 
 // Filled by the arranger's views (not built yet).
@@ -116,6 +118,10 @@ struct MixEffectServices {
     // on) and stop (flags 0x2: the master switches restored).
     void (*StartPlaybackEffects)(ProjektInfo*, PlayUnit*, int flags) = nullptr;
     void (*StopPlaybackEffects)(ProjektInfo*, int flags) = nullptr;
+    // Around a playback or a rendering: the plug-in chains of the master,
+    // tracks and objects start and stop.
+    void (*StartPluginChains)(ProjektInfo*) = nullptr;
+    void (*StopPluginChains)(ProjektInfo*) = nullptr;
 };
 
 // Filled by the mixer console and the preview control (not built yet).
@@ -127,6 +133,9 @@ struct MixerConsoleServices {
     // The mixer project's track for an arrangement track index: its number
     // and name; false when the mixer has no such track.
     bool (*GetMixerTrack)(int32_t trackIndex, int32_t* number, char* name, int size) = nullptr;
+    // Switches the level meters of an arrangement's tracks and master on
+    // (with the frames of a record buffer) or off while a recording runs.
+    void (*SetMixerMetersActive)(ProjektInfo*, bool on, int32_t frames) = nullptr;
 };
 
 // Filled by the MIDI engine (not built yet): tracks' MIDI objects are played

@@ -126,6 +126,7 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
     unit.pu_Position = unit.pu_RangeStart = from;
     unit.pu_RangeEnd = from + length;
     Call(GetMixEffectServices().StartPlaybackEffects, project, &unit, 0);
+    Call(GetMixEffectServices().StartPluginChains, project);
     // A master tempo plays the range in fewer or more frames.
     auto samples = static_cast<int64_t>(length / MixHookMasterTempoFactor());
     bool ok = true;
@@ -140,6 +141,7 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
     }
     EndProgress();
     Call(GetMixEffectServices().StopPlaybackEffects, project, 0);
+    Call(GetMixEffectServices().StopPluginChains, project);
     FreePlayUnitBuffers(&unit);
     DetachPlayingProject();
     return ok;

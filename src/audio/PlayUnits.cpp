@@ -1,5 +1,7 @@
 #include "audio/PlayUnits.h"
 
+#include "audio/DeviceReports.h"
+
 #include "audio/DirectSoundOutput.h"
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
@@ -34,24 +36,12 @@ constexpr int32_t kPreviewFrames = 8192;
 
 PlaybackHostServices& Host() { return GetPlaybackHostServices(); }
 
-// Finished buffers travel from the device's thread to the thread that drives
-// playback through this queue.
-struct DoneQueue {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::pair<HWAVEOUT, WAVEHDR*>> entries;
-};
-DoneQueue g_done;
+DeviceReports<HWAVEOUT> g_done;
 
 void CALLBACK_WaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR, DWORD_PTR header, DWORD_PTR)
 {
-    if (message != WOM_DONE)
-        return;
-    {
-        std::lock_guard lock(g_done.mutex);
-        g_done.entries.emplace_back(device, reinterpret_cast<WAVEHDR*>(header));
-    }
-    g_done.ready.notify_all();
+    if (message == WOM_DONE)
+        g_done.Push(device, reinterpret_cast<WAVEHDR*>(header));
 }
 
 std::string MessageWithDetails(UINT id, const char* first, const char* second)
@@ -394,8 +384,10 @@ int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t b
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
 {
     ProjektInfo* project = unit->pu_Project;
-    if (unit->pu_SourceKind == PU_SOURCE_PROJECT)
+    if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         Call(GetMixEffectServices().StartPlaybackEffects, project, unit, 1);
+        Call(GetMixEffectServices().StartPluginChains, project);
+    }
     unit->pu_QueuedBuffers = 0;
     unit->pu_Position = startPosition;
     unit->pu_FramesQueued = 0;
@@ -608,8 +600,10 @@ void StopPlayUnit(PlayUnit* unit)
         if (unit->pu_WaveOut)
             waveOutReset(unit->pu_WaveOut);
         EnterEngineEffectLock();
-        if (unit->pu_SourceKind == PU_SOURCE_PROJECT)
+        if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
             Call(GetMixEffectServices().StopPlaybackEffects, unit->pu_Project, 0);
+            Call(GetMixEffectServices().StopPluginChains, unit->pu_Project);
+        }
         LeaveEngineEffectLock();
         UpdatePlayDisplay(unit);
         if (unit->pu_Project)
@@ -641,13 +635,7 @@ float* GetTrackBuffer(PlayUnit* unit, int index) { return unit && index == 0 ? u
 
 int DispatchWaveOutDoneMessages(uint32_t waitMs)
 {
-    std::deque<std::pair<HWAVEOUT, WAVEHDR*>> taken;
-    {
-        std::unique_lock lock(g_done.mutex);
-        if (waitMs > 0)
-            g_done.ready.wait_for(lock, std::chrono::milliseconds(waitMs), [] { return !g_done.entries.empty(); });
-        taken.swap(g_done.entries);
-    }
+    const auto taken = g_done.TakeAll(waitMs);
     for (auto& [device, header] : taken)
         OnWaveOutDone(device, header);
     return static_cast<int>(taken.size());

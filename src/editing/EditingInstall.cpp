@@ -1,5 +1,7 @@
 #include "editing/EditingInstall.h"
 
+#include "editing/PluginChains.h"
+
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
 #include "editing/EditingServices.h"
@@ -18,6 +20,7 @@
 
 void InstallEditingServices()
 {
+    InstallPluginChainServices();
     ProjectEntryServices& entries = GetProjectEntryServices();
     entries.GetObjectDefaultColors = [](ProjektInfo* media, DWORD* foreground, DWORD* background) {
         return GetObjectDefaultColors(media, foreground, background);
@@ -60,6 +63,7 @@ void InstallEditingServices()
 
 void RemoveEditingServices()
 {
+    RemovePluginChainServices();
     ProjectEntryServices& entries = GetProjectEntryServices();
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;

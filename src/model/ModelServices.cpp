@@ -44,6 +44,7 @@ void InstallModelServices()
     ModelMixServices& mix = GetModelMixServices();
     mix.GetActiveCurve = &GetActiveCurvePoints;
     mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
+    mix.SetSampleSize = &SetSampleSize;
 }
 
 void RemoveModelServices()

@@ -151,6 +151,14 @@ RangeListEntry* SetRangeListEntry(ProjektInfo* p, const RangeDescription* d)
         SetBounds(p, r, d->rd_Start, d->rd_End);
         return r;
     }
+    RangeListEntry* r = AddRangeEntry(p, d);
+    if (r)
+        CopyModelText(g_RangeKeys[key].longName, d->rd_LongName);
+    return r;
+}
+
+RangeListEntry* AddRangeEntry(ProjektInfo* p, const RangeDescription* d)
+{
     int32_t index = 0;
     for (auto* r = FirstEntry<RangeListEntry>(&p->pi_RangeList); r; r = NextEntry(r)) {
         if (r->rle_Index != index)
@@ -165,7 +173,6 @@ RangeListEntry* SetRangeListEntry(ProjektInfo* p, const RangeDescription* d)
     r->rle_Index = index;
     CopyModelText(r->rle_ShortName, d->rd_ShortName);
     CopyModelText(r->rle_LongName, d->rd_LongName);
-    CopyModelText(g_RangeKeys[key].longName, d->rd_LongName);
     SetBounds(p, r, d->rd_Start, d->rd_End);
     InsertByIndex(p, r);
     return r;

@@ -28,7 +28,12 @@ struct TimelineRangeColors {
     int32_t trc_Bottom;
 };
 
+// Updates the range of the short name's key or adds one at the lowest free
+// index; null for a short name that names no key.
 RangeListEntry* SetRangeListEntry(ProjektInfo* project, const RangeDescription* description);
+// A new range at the lowest free index, tied to no key (a take's range);
+// null when all 16 are used.
+RangeListEntry* AddRangeEntry(ProjektInfo* project, const RangeDescription* description);
 RangeListEntry* AddRangeFromMarkers(ProjektInfo* project);
 RangeListEntry* AllocRangeEntry(const char* file, long line);
 void FreeRangeEntry(RangeListEntry* range);

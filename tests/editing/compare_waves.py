@@ -1,9 +1,10 @@
 """Compares the frames of two wave files.
 
-usage: compare_waves.py EXPECTED ACTUAL
-Exits 0 when both have the same channels, width, rate and frames; else
-names the first difference.
+usage: compare_waves.py EXPECTED ACTUAL [TOLERANCE]
+Exits 0 when both have the same channels, width, rate and frames (16-bit
+values may differ by TOLERANCE, default 0); else names the first difference.
 """
+import array
 import sys
 import wave
 
@@ -15,12 +16,20 @@ def read(path):
 
 def main():
     (expected_format, expected), (actual_format, actual) = read(sys.argv[1]), read(sys.argv[2])
+    tolerance = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     if expected_format != actual_format:
         print(f"format {actual_format}, expected {expected_format}")
         return 1
     if len(expected) != len(actual):
         print(f"{len(actual)} bytes, expected {len(expected)}")
         return 1
+    if tolerance and expected_format[1] == 2:
+        a, b = array.array("h", expected), array.array("h", actual)
+        for i, (x, y) in enumerate(zip(a, b)):
+            if abs(x - y) > tolerance:
+                print(f"value {i}: {y}, expected {x}")
+                return 1
+        return 0
     for i, (a, b) in enumerate(zip(expected, actual)):
         if a != b:
             print(f"first difference at byte {i}")

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "WindowScreenshot.h"
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Compositor.h"
@@ -31,19 +32,8 @@ inline void Pump()
 // <that folder>/<name>.bmp to be looked at.
 inline void Screenshot(HWND window, const char* name)
 {
-    const char* folder = std::getenv("TEV_SCREENSHOTS");
-    if (!folder)
-        return;
     Pump();
-    RECT r;
-    GetWindowRect(window, &r);
-    const ScreenImage& screen = ComposeScreen();
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, screen.width);
-    r.bottom = std::min<LONG>(r.bottom, screen.height);
-    WriteBmp(std::string(folder) + "/" + name + ".bmp", r.right - r.left, r.bottom - r.top,
-             [&](int x, int y) { return screen.ColorAt(r.left + x, r.top + y); });
+    SaveWindowScreenshot(window, name);
 }
 
 // A dialog of the test that runs `script` once it is shown, inside its

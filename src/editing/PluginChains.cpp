@@ -1,0 +1,154 @@
+#include "editing/PluginChains.h"
+
+#include "audio/FilterGraph.h"
+#include "audio/MixHooks.h"
+#include "audio/MixerChannel.h"
+#include "audio/PluginHost.h"
+#include "core/Logger.h"
+#include "model/ObjectExtras.h"
+#include "model/Queries.h"
+#include "model/records/ModelRecords.h"
+
+namespace {
+
+constexpr uint32_t kObjectSilenced = 0x0B; // muted or disabled for the chain
+constexpr float kMixerFullScale = 32768.0f;
+bool g_chainsStarted = false;
+
+FilterGraph* Chain(void* variable) { return static_cast<FilterGraph*>(variable); }
+
+template <class Visit>
+void ForEachChain(ProjektInfo* project, bool objects, Visit visit)
+{
+    for (SampleInfo* t : TracksOf(project)) {
+        if (FilterGraph** slot = TrackChainSlot(t); slot && *slot)
+            visit(*slot, nullptr);
+        if (objects)
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_DxChain)
+                    visit(Chain(o->ple_DxChain), o);
+    }
+}
+
+} // namespace
+
+FilterGraph** TrackChainSlot(SampleInfo* track)
+{
+    TrackMixState* state = track ? GetTrackMixState(track) : nullptr;
+    return state && state->mixTrack ? reinterpret_cast<FilterGraph**>(&state->mixTrack->mt_Chain) : nullptr;
+}
+
+FilterGraph** MasterChainSlot(ProjektInfo* project)
+{
+    MixSettings* settings = project ? GetMixSettingsOf(project, 0) : nullptr;
+    return settings ? reinterpret_cast<FilterGraph**>(&settings->masterChain) : nullptr;
+}
+
+void InstallPluginChainServices()
+{
+    MixEffectServices& mix = GetMixEffectServices();
+    mix.ProcessDxChain = [](void* chain, float* buffer, int32_t frames) {
+        if (chain && GetDxPluginHost().IsOpenChain(Chain(chain)))
+            Chain(chain)->ProcessStereoFloat(buffer, frames, kMixerFullScale);
+    };
+    mix.ReleaseDxChain = [](void** chain) { CloseGraf(reinterpret_cast<FilterGraph**>(chain)); };
+    mix.StartPluginChains = &StartAM;
+    mix.StopPluginChains = &StopAM;
+}
+
+void RemovePluginChainServices()
+{
+    MixEffectServices& mix = GetMixEffectServices();
+    mix.ProcessDxChain = nullptr;
+    mix.ReleaseDxChain = nullptr;
+    mix.StartPluginChains = nullptr;
+    mix.StopPluginChains = nullptr;
+}
+
+void StartAM(ProjektInfo* project)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    const bool immediately = GetDxPluginHost().ImmObjectStart();
+    // Objects loaded with a chain stream get their chain before the first buffer.
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (!o->ple_DxChain && o->ple_DxChainStream)
+                RestoreObjectChain(project, o);
+    ForEachChain(project, true, [&](FilterGraph* chain, PlayListEntry* object) {
+        if (!object || (!(object->ple_Flags & kObjectSilenced) && immediately))
+            chain->ResetPlugins();
+    });
+    if (FilterGraph** master = MasterChainSlot(project); master && *master)
+        (*master)->ResetPlugins();
+    g_chainsStarted = true;
+}
+
+void StopAM(ProjektInfo* project)
+{
+    TracePrintf("StopAM\n");
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP || !g_chainsStarted)
+        return;
+    // Plug-ins here run only while buffers are handed to them: nothing to stop.
+    g_chainsStarted = false;
+}
+
+void CloseProjectChains(ProjektInfo* project, bool tracksOnly)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    for (SampleInfo* t : TracksOf(project)) {
+        CloseGraf(TrackChainSlot(t));
+        if (!tracksOnly)
+            for (PlayListEntry* o : ObjectsOf(t))
+                ReleaseDxPluginGraph(o);
+    }
+    CloseGraf(MasterChainSlot(project));
+}
+
+int ReleaseDxPluginGraph(PlayListEntry* object)
+{
+    if (object)
+        CloseGraf(reinterpret_cast<FilterGraph**>(&object->ple_DxChain));
+    return 1;
+}
+
+int CopyChainToObject(ProjektInfo* project, FilterGraph* source, FilterGraph** target, int32_t kind, uint32_t flags)
+{
+    if (flags & 0x10)
+        return 0;
+    if (!project || !target)
+        return 1;
+    const std::vector<uint8_t> stream = source && source->PluginCount() > 0 ? source->WriteStream()
+                                                                            : std::vector<uint8_t>{};
+    CloseGraf(target);
+    if (!stream.empty() && InitializeGraf(target, project, GRAF_MODE_REALTIME, kind, false))
+        (*target)->ReadStream(stream.data(), stream.size(), GRAF_MODE_REALTIME);
+    return 1;
+}
+
+int RestoreObjectChain(ProjektInfo* project, PlayListEntry* object)
+{
+    if (!object || !object->ple_DxChainStream || object->ple_DxChainStreamSize <= 0)
+        return 0;
+    FilterGraph** slot = reinterpret_cast<FilterGraph**>(&object->ple_DxChain);
+    CloseGraf(slot);
+    if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_OBJECT, false))
+        return 0;
+    const int result = (*slot)->ReadStream(object->ple_DxChainStream,
+                                           static_cast<size_t>(object->ple_DxChainStreamSize), 1);
+    if (result != 0 || (*slot)->PluginCount() == 0) {
+        CloseGraf(slot);
+        return 0;
+    }
+    FreeObjectDxChainStream(object);
+    return 1;
+}
+
+void StoreObjectChainStream(PlayListEntry* object)
+{
+    if (!object || !object->ple_DxChain)
+        return;
+    const std::vector<uint8_t> stream = Chain(object->ple_DxChain)->WriteStream();
+    SetObjectDxChainStream(object, stream.data(), static_cast<int32_t>(stream.size()));
+}

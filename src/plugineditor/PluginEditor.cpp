@@ -1,0 +1,242 @@
+#include "plugineditor/PluginEditor.h"
+
+#include "audio/FilterGraph.h"
+#include "audio/PluginHost.h"
+#include "platform/mfc/StandardControls.h"
+#include "platform/plugins/AudioPlugins.h"
+#include "platform/user/ListBox.h"
+#include "ResourceIds.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent)
+    : CDialog(IDD_PLUGIN_PROPERTIES, parent), plugin_(plugin)
+{
+}
+
+BOOL CAMProperties::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!plugin_)
+        return TRUE;
+    SetWindowText(plugin_->Info().name.c_str());
+    for (int i = 0; i < kShownControls; ++i) {
+        const bool used = i < plugin_->ControlCount();
+        for (int base : {IDC_PROPERTY_FIRST_NAME, IDC_PROPERTY_FIRST_VALUE, IDC_PROPERTY_FIRST_RANGE})
+            if (CWnd* w = GetDlgItem(base + i))
+                w->ShowWindow(used ? SW_SHOW : SW_HIDE);
+        if (!used)
+            continue;
+        const AudioPluginControl& c = plugin_->Info().controls[static_cast<size_t>(i)];
+        char text[64];
+        SetDlgItemText(IDC_PROPERTY_FIRST_NAME + i, c.name.c_str());
+        std::snprintf(text, sizeof text, "%g", plugin_->GetControl(i));
+        SetDlgItemText(IDC_PROPERTY_FIRST_VALUE + i, text);
+        std::snprintf(text, sizeof text, "%g .. %g", c.minimum, c.maximum);
+        SetDlgItemText(IDC_PROPERTY_FIRST_RANGE + i, text);
+    }
+    return TRUE;
+}
+
+void CAMProperties::OnOK()
+{
+    for (int i = 0; plugin_ && i < std::min(kShownControls, plugin_->ControlCount()); ++i) {
+        CString text;
+        GetDlgItemText(IDC_PROPERTY_FIRST_VALUE + i, text);
+        char* end = nullptr;
+        const float value = std::strtof(text.GetString(), &end);
+        if (end != text.GetString())
+            plugin_->SetControl(i, value); // clamped to the control's range
+    }
+    CDialog::OnOK();
+}
+
+BEGIN_MESSAGE_MAP(CDirectEdDlg, CDialog)
+    ON_BN_CLICKED(IDC_PLUGIN_INSERT, OnInsert)
+    ON_BN_CLICKED(IDC_PLUGIN_DELETE, OnDelete)
+    ON_BN_CLICKED(IDC_PLUGIN_UP, OnUp)
+    ON_BN_CLICKED(IDC_PLUGIN_DOWN, OnDown)
+    ON_BN_CLICKED(IDC_PLUGIN_MUTE, OnMute)
+    ON_BN_CLICKED(IDC_PLUGIN_SOLO, OnSolo)
+    ON_BN_CLICKED(IDC_PLUGIN_COPY, OnCopy)
+    ON_BN_CLICKED(IDC_PLUGIN_PASTE, OnPaste)
+    ON_BN_CLICKED(IDC_PLUGIN_MONO, OnMono)
+    ON_BN_CLICKED(IDC_PLUGIN_PROPERTIES, OnProperties)
+    ON_CONTROL(LBN_DBLCLK, IDC_PLUGIN_INSTALLED, OnInsert)
+    ON_CONTROL(LBN_DBLCLK, IDC_PLUGIN_CHAIN, OnProperties)
+END_MESSAGE_MAP()
+
+CDirectEdDlg::CDirectEdDlg(FilterGraph** chain, CWnd* parent) : CDialog(IDD_PLUGIN_EDITOR, parent), chain_(chain) {}
+
+BOOL CDirectEdDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    EnsureDxPluginHost();
+    DxPluginHost& host = GetDxPluginHost();
+    host.WriteLog("\nBEGIN FILTER INSERT VIA DIALOG");
+    if (auto* installed = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_INSTALLED))) {
+        for (int32_t n = 1; n < host.GetEntryCount(); ++n) {
+            std::string name;
+            host.GetName(n, &name);
+            installed->AddString(name.c_str());
+        }
+        installed->SetCurSel(0);
+    }
+    original_ = chain_ && *chain_ ? (*chain_)->WriteStream() : std::vector<uint8_t>{};
+    CheckDlgButton(IDC_PLUGIN_MONO, chain_ && *chain_ && ((*chain_)->GetFlags() & GRAF_MONO) ? 1 : 0);
+    RefreshChain(0);
+    return TRUE;
+}
+
+std::vector<std::string> CDirectEdDlg::ChainRows() const
+{
+    std::vector<std::string> rows;
+    FilterGraph* chain = chain_ ? *chain_ : nullptr;
+    for (int32_t i = 0; chain && i < chain->PluginCount(); ++i) {
+        const PInNode* n = chain->Plugin(i);
+        rows.push_back(n->name + (n->state == PLUGIN_MUTED ? " (mute)" : n->state == PLUGIN_SOLO ? " (solo)" : ""));
+    }
+    return rows;
+}
+
+void CDirectEdDlg::RefreshChain(int32_t select)
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_CHAIN));
+    if (!list)
+        return;
+    list->ResetContent();
+    for (const std::string& row : ChainRows())
+        list->AddString(row.c_str());
+    if (list->GetCount() > 0)
+        list->SetCurSel(std::clamp(select, 0, list->GetCount() - 1));
+    if (CWnd* paste = GetDlgItem(IDC_PLUGIN_PASTE))
+        paste->EnableWindow(!GetDxPluginHost().IsCopySlotEmpty(1));
+}
+
+int32_t CDirectEdDlg::Selection() const
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_CHAIN));
+    return list ? list->GetCurSel() : -1;
+}
+
+void CDirectEdDlg::Select(int32_t position)
+{
+    if (auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_CHAIN)))
+        list->SetCurSel(position);
+}
+
+void CDirectEdDlg::InsertSelected()
+{
+    auto* installed = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_INSTALLED));
+    if (!installed || installed->GetCurSel() < 0 || !chain_)
+        return;
+    if (!*chain_ && !InitializeGraf(chain_, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false))
+        return;
+    const int32_t after = (*chain_)->PluginCount() == 0 ? -1 : Selection();
+    if ((*chain_)->InsertPlugin(after, installed->GetCurSel(), nullptr, true) == 0)
+        RefreshChain(after + 1);
+}
+
+void CDirectEdDlg::DeleteSelected()
+{
+    if (!chain_ || !*chain_)
+        return;
+    GetDxPluginHost().WriteLog("\nBEGIN FILTER DELETION VIA DIALOG");
+    const int32_t at = Selection();
+    if ((*chain_)->DeletePlugin(at) == S_OK)
+        RefreshChain(at);
+}
+
+void CDirectEdDlg::Move(int direction)
+{
+    FilterGraph* chain = chain_ ? *chain_ : nullptr;
+    const int32_t at = Selection();
+    const int32_t to = at + direction;
+    if (!chain || !chain->Plugin(at) || !chain->Plugin(to))
+        return;
+    // Through the chain's own stream: the plug-in goes out with its settings
+    // and state and comes back at its new place.
+    std::vector<uint8_t> stream = chain->WriteStream();
+    const std::vector<uint8_t> settings = chain->Plugin(at)->plugin->SaveSettings();
+    const int32_t state = chain->Plugin(at)->state;
+    int32_t number = 0;
+    GetDxPluginHost().FindByClsid(chain->Plugin(at)->clsid, &number);
+    chain->DeletePlugin(at);
+    if (chain->InsertPlugin(to - 1, number - 2, nullptr, false) == 0) {
+        chain->Plugin(to)->plugin->LoadSettings(settings.data(), settings.size());
+        chain->ApplyStoredState(to, state);
+    }
+    RefreshChain(to);
+}
+
+void CDirectEdDlg::ToggleMute()
+{
+    if (chain_ && *chain_) {
+        const int32_t at = Selection();
+        (*chain_)->ToggleMute(at);
+        RefreshChain(at);
+    }
+}
+
+void CDirectEdDlg::Solo()
+{
+    if (chain_ && *chain_) {
+        const int32_t at = Selection();
+        (*chain_)->SetSolo(at);
+        RefreshChain(at);
+    }
+}
+
+void CDirectEdDlg::Copy()
+{
+    if (chain_ && *chain_)
+        GetDxPluginHost().CopyChainToSlot(*chain_, 1);
+    RefreshChain(Selection());
+}
+
+void CDirectEdDlg::Paste()
+{
+    if (!chain_ || GetDxPluginHost().IsCopySlotEmpty(1))
+        return;
+    CloseGraf(chain_);
+    if (InitializeGraf(chain_, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false))
+        GetDxPluginHost().PasteChainFromSlot(*chain_, 1);
+    RefreshChain(0);
+}
+
+void CDirectEdDlg::ToggleMono()
+{
+    if (chain_ && *chain_)
+        (*chain_)->SetMono(IsDlgButtonChecked(IDC_PLUGIN_MONO) != 0);
+}
+
+void CDirectEdDlg::ShowProperties()
+{
+    if (!chain_ || !*chain_)
+        return;
+    if (PInNode* node = (*chain_)->Plugin(Selection())) {
+        CAMProperties window(node->plugin.get(), this);
+        window.DoModal();
+    }
+}
+
+void CDirectEdDlg::OnOK()
+{
+    GetDxPluginHost().WriteLog("\n");
+    CDialog::OnOK();
+}
+
+void CDirectEdDlg::OnCancel()
+{
+    // The chain goes back to what it was when the editor opened.
+    if (chain_ && *chain_) {
+        while ((*chain_)->PluginCount() > 0)
+            (*chain_)->DeletePlugin(0);
+        if (!original_.empty())
+            (*chain_)->ReadStream(original_.data(), original_.size(), GRAF_MODE_REALTIME);
+    }
+    CDialog::OnCancel();
+}

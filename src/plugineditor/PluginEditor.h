@@ -1,0 +1,64 @@
+// The plug-in chain editor: the installed plug-ins beside the chain, with
+// insert, delete, move, mute, solo, copy, paste and mono processing; and
+// the property window of one plug-in, a generic dialog of its controls.
+#pragma once
+
+#include "platform/mfc/Dialog.h"
+
+#include <cstdint>
+#include <vector>
+
+class FilterGraph;
+class CAudioPluginInstance;
+
+class CAMProperties : public CDialog {
+public:
+    CAMProperties(CAudioPluginInstance* plugin, CWnd* parent);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    static constexpr int kShownControls = 8;
+
+private:
+    CAudioPluginInstance* plugin_;
+};
+
+class CDirectEdDlg : public CDialog {
+public:
+    CDirectEdDlg(FilterGraph** chain, CWnd* parent);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    int32_t Selection() const;
+    void Select(int32_t position);
+    void InsertSelected();
+    void DeleteSelected();
+    void Move(int direction);
+    void ToggleMute();
+    void Solo();
+    void Copy();
+    void Paste();
+    void ToggleMono();
+    void ShowProperties();
+    // The row texts of the chain list ("name", "name (muted)", "name (solo)").
+    std::vector<std::string> ChainRows() const;
+
+protected:
+    void OnInsert() { InsertSelected(); }
+    void OnDelete() { DeleteSelected(); }
+    void OnUp() { Move(-1); }
+    void OnDown() { Move(1); }
+    void OnMute() { ToggleMute(); }
+    void OnSolo() { Solo(); }
+    void OnCopy() { Copy(); }
+    void OnPaste() { Paste(); }
+    void OnMono() { ToggleMono(); }
+    void OnProperties() { ShowProperties(); }
+    void RefreshChain(int32_t select);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    FilterGraph** chain_;
+    std::vector<uint8_t> original_; // the chain as it was, for Cancel
+};

@@ -1,0 +1,109 @@
+// The base of every dialog that records audio: the record settings
+// (device, rate, channels, RAM or hard disk, playback during the recording,
+// recording into the arrangement), the input monitor, the record and stop
+// commands on the first record unit with the take handling, the time and
+// capacity display, the two level bars, and the question whether a take is
+// used.
+#pragma once
+
+#include "audio/RecordUnit.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+
+#include <cstdint>
+
+// What the dialogs need of the program: the questions with three buttons
+// (the pressed button 1..3; 1 without an entry), the file requesters.
+struct RecordDialogServices {
+    int (*AskThreeButtons)(const char* text, UINT first, UINT second, UINT third) = nullptr; // 1
+    // A save requester (title and filter string ids) starting with `path`;
+    // false: cancelled.
+    bool (*AskSavePath)(UINT titleId, UINT filterId, char* path, int size) = nullptr; // false
+};
+RecordDialogServices& GetRecordDialogServices();
+
+// Rate indexes of the rate buttons and the rate of each.
+int32_t RateOfIndex(int32_t index);
+int32_t IndexOfRate(int32_t rate);
+
+class Rec : public CZQPako_BeautyDialog, public RecordWindowLink {
+public:
+    Rec(UINT templateId, CWnd* parent);
+    ~Rec() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void StopRecording() override;
+    void ShowLevels(RecordUnit* unit) override;
+    void UpdateTimeDisplay() override;
+
+    // 0 discard, 1 keep, 3 discard and record again.
+    int AskUseRecording(ProjektInfo* target, int mode, bool flag);
+    void SetRateIndex(int32_t index);
+    void StartMonitor();
+    void StopMonitor();
+    void UpdateFormatDisplay();
+    void RecordCommand();
+    void StopCommand();
+
+    RecordUnit* Unit() const { return GetRecordUnit(0); }
+
+    int32_t rateIndex = 2;
+    int32_t rate = 44100;
+    bool playDuringRecord = false;
+    bool option800 = false;
+    int32_t channelMode = 2; // 0 mono, 1 two mono tracks, 2 stereo
+    int32_t storage = -1;    // 0 hard disk, 1 RAM
+    bool convert441 = false;
+    int64_t fileStart = 0;
+    bool noLevelBars = false;
+    bool keepTake = false;
+    int32_t recordDevice = 0;
+    int64_t maxRecordMs = 3600000;
+    ProjektInfo* displayProject = nullptr;
+    // A window made with Create (the record window) is destroyed at its
+    // end; a modal one ends its dialog.
+    bool modeless = false;
+    // The level bars' peak hold (0..32767) and the value shown.
+    int32_t peakHold[2] = {0, 0};
+    int32_t shownLevel[2] = {0, 0};
+
+protected:
+    void OnPaint();
+    void OnShowWindow(BOOL show, UINT status);
+    void OnTimer(UINT_PTR id);
+    void OnRecord() { RecordCommand(); }
+    void OnStop() { StopCommand(); }
+    void OnDeviceChosen();
+    void OnStereo();
+    void OnMono();
+    void OnRate(UINT id);
+    void OnDisk();
+    void OnRam();
+    void OnMonitorToggle();
+    void OnMarker();
+    void OnOption800();
+    void OnPlayDuring();
+    void OnIntoArrangement();
+    void OnDriverRate();
+    void OnConvert441();
+    void OnResetPeaks();
+    void OnTimeDisplay() { UpdateTimeDisplay(); }
+    void OnMaxTimeDone();
+    void OnRateDone();
+    void OnMarkerTextDone();
+    void SetupOnShow();
+    void UpdateTakePath();
+    void UpdateElapsed();
+    void ResetLevelBars();
+    void DrawLevelBars(CDC* dc);
+    void EnableRecordControls(bool enable);
+    void EndRecordDialog(int result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool firstTick_ = false;
+};
+
+// Lower thresholds of the 20 segments of a level bar.
+int32_t LevelSegmentThreshold(int segment);

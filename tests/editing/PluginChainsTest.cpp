@@ -1,0 +1,118 @@
+// Plug-in chains in an arrangement: the master chain and an object's chain
+// (made when the rendering starts, from the stream it was loaded with)
+// heard in the rendered mix, a chain copied to another object, and the
+// chains closed with the project.
+#include "EditingFixture.h"
+
+#include "editing/PluginChains.h"
+#include "editing/WaveProjektObjects.h"
+
+#include "audio/FilterGraph.h"
+#include "audio/MixKernels.h"
+#include "audio/MixerChannel.h"
+#include "audio/Mixdown.h"
+#include "audio/PluginHost.h"
+#include "audio/SampleBase.h"
+#include "model/ObjectExtras.h"
+#include "platform/plugins/AudioPlugins.h"
+
+#include <gtest/gtest.h>
+
+namespace editing {
+namespace {
+
+class PluginChainsTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        GetDxPluginHost().Reset();
+        EnsureDxPluginHost();
+        BuildDitherTable(1, 0.0);
+        built = std::make_unique<ArrangementBuilder>(2);
+        vip = built->vip;
+        vip->pi_Periods = 44100;
+        vip->pi_FrameRate = 25.0;
+        SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("voice.wav", 6000, 2);
+        object = CreateObjectsFromWaveProjekt(vip, 0, 0, WaveObjectStyle{});
+        ASSERT_NE(object, nullptr);
+        vip->pi_Size = 6000;
+    }
+    void TearDown() override
+    {
+        CloseProjectChains(vip, false);
+        built.reset();
+        GetDxPluginHost().Reset();
+        EditingTest::TearDown();
+    }
+    FilterGraph* Amplifier(FilterGraph** slot, int32_t kind, float gain)
+    {
+        FilterGraph* chain = InitializeGraf(slot, vip, GRAF_MODE_REALTIME, kind, false);
+        EXPECT_EQ(chain->InsertPlugin(-1, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
+        chain->Plugin(0)->plugin->SetControl(0, gain);
+        return chain;
+    }
+    std::string Render(const char* name)
+    {
+        const std::string path = work + "/" + name;
+        EXPECT_EQ(MixdownToWaveFile(vip, path.c_str(), 6000, false, 0), 1);
+        return path;
+    }
+    std::string Scaled(const std::string& in, const char* name, const char* gain)
+    {
+        const std::string out = work + "/" + name;
+        EXPECT_TRUE(loader::Run({"sox", "-D", in, out, "vol", gain}));
+        return out;
+    }
+
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* vip = nullptr;
+    PlayListEntry* object = nullptr;
+};
+
+TEST_F(PluginChainsTest, TheMasterAndAnObjectChainAreHeardInTheMix)
+{
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
+    const std::string dry = Render("dry.wav");
+
+    MixSettings* settings = GetMixSettingsOf(vip, 0);
+    ASSERT_NE(settings, nullptr);
+    Amplifier(MasterChainSlot(vip), GRAF_KIND_MASTER, 0.5f);
+    settings->flags |= MIX_MASTER_PLUGINS_ON;
+    auto r = tev::test::RunPythonScript("editing/compare_waves.py",
+                                        {Scaled(dry, "half.wav", "0.5"), Render("master.wav"), "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    CloseGraf(MasterChainSlot(vip));
+
+    // An object loaded with a chain stream: the chain is made from it.
+    FilterGraph* source = nullptr;
+    Amplifier(&source, GRAF_KIND_OBJECT, 0.25f);
+    const std::vector<uint8_t> stream = source->WriteStream();
+    CloseGraf(&source);
+    ASSERT_TRUE(SetObjectDxChainStream(object, stream.data(), static_cast<int32_t>(stream.size())));
+    // The rendering starts the chains, which makes the object's.
+    r = tev::test::RunPythonScript("editing/compare_waves.py",
+                                   {Scaled(dry, "quarter.wav", "0.25"), Render("object.wav"), "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(object->ple_DxChain, nullptr);
+    EXPECT_EQ(object->ple_DxChainStream, nullptr);
+
+    // Kept as its stream for the writer, and copied to another object.
+    StoreObjectChainStream(object);
+    EXPECT_EQ(
+        std::vector<uint8_t>(object->ple_DxChainStream, object->ple_DxChainStream + object->ple_DxChainStreamSize),
+        stream);
+    FilterGraph* copy = nullptr;
+    EXPECT_EQ(CopyChainToObject(vip, static_cast<FilterGraph*>(object->ple_DxChain), &copy, GRAF_KIND_OBJECT, 0), 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->WriteStream(), stream);
+    EXPECT_EQ(CopyChainToObject(vip, nullptr, &copy, GRAF_KIND_OBJECT, 0x10), 0);
+    EXPECT_EQ(CopyChainToObject(vip, nullptr, &copy, GRAF_KIND_OBJECT, 0), 1);
+    EXPECT_EQ(copy, nullptr);
+
+    CloseProjectChains(vip, false);
+    EXPECT_EQ(object->ple_DxChain, nullptr);
+}
+
+} // namespace
+} // namespace editing

@@ -1,0 +1,122 @@
+// Wave-in on the virtual input: headers fill in order and come back through
+// the callback with what they hold; nothing is taken before the start or
+// after a stop; stop returns a partly filled header, reset returns the rest.
+#include "platform/media/AudioInput.h"
+#include "platform/media/WaveIn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+WAVEFORMATEX Mono16()
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 22050;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = 44100;
+    return f;
+}
+
+std::vector<WAVEHDR*> g_returned;
+
+void CALLBACK_Data(HWAVEIN, UINT message, DWORD_PTR, DWORD_PTR header, DWORD_PTR)
+{
+    if (message == WIM_DATA)
+        g_returned.push_back(reinterpret_cast<WAVEHDR*>(header));
+}
+
+class WaveInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_returned.clear();
+        std::vector<uint8_t> source(2 * 100);
+        for (size_t i = 0; i < 100; ++i) {
+            const int16_t v = static_cast<int16_t>(i * 3 - 100);
+            std::memcpy(&source[2 * i], &v, 2);
+        }
+        input.SetSource(source, false);
+        UseVirtualAudioInput(&input);
+        for (int i = 0; i < 3; ++i) {
+            data[i].assign(40, 0);
+            headers[i] = WAVEHDR{};
+            headers[i].lpData = reinterpret_cast<LPSTR>(data[i].data());
+            headers[i].dwBufferLength = 40; // 20 frames
+        }
+    }
+    void TearDown() override { UseVirtualAudioInput(nullptr); }
+    int16_t Value(int header, int frame) const
+    {
+        int16_t v;
+        std::memcpy(&v, data[header].data() + 2 * frame, 2);
+        return v;
+    }
+
+    CVirtualAudioInput input;
+    std::vector<uint8_t> data[3];
+    WAVEHDR headers[3];
+};
+
+TEST_F(WaveInTest, HeadersFillInOrderAndComeBackWithWhatTheyHold)
+{
+    HWAVEIN device = nullptr;
+    const WAVEFORMATEX format = Mono16();
+    ASSERT_EQ(waveInGetNumDevs(), 1u);
+    ASSERT_EQ(waveInOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(&CALLBACK_Data), 0, CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInAddBuffer(device, &headers[0], sizeof(WAVEHDR)), WAVERR_UNPREPARED);
+    for (WAVEHDR& h : headers) {
+        ASSERT_EQ(waveInPrepareHeader(device, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(device, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(input.Step(10), 0u); // not started: the device takes nothing
+    ASSERT_EQ(waveInStart(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(input.Step(25), 25u);
+    ASSERT_EQ(g_returned.size(), 1u);
+    EXPECT_EQ(g_returned[0], &headers[0]);
+    EXPECT_EQ(headers[0].dwBytesRecorded, 40u);
+    EXPECT_TRUE(headers[0].dwFlags & WHDR_DONE);
+    EXPECT_EQ(Value(0, 0), -100);
+    EXPECT_EQ(Value(0, 19), 19 * 3 - 100);
+    EXPECT_EQ(waveInUnprepareHeader(device, &headers[1], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+
+    // Stop hands back the header being filled with its 5 frames.
+    ASSERT_EQ(waveInStop(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(g_returned.size(), 2u);
+    EXPECT_EQ(g_returned[1], &headers[1]);
+    EXPECT_EQ(headers[1].dwBytesRecorded, 10u);
+    EXPECT_EQ(Value(1, 4), 24 * 3 - 100);
+    EXPECT_EQ(input.Step(10), 0u);
+    EXPECT_EQ(waveInClose(device), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveInReset(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(g_returned.size(), 3u);
+    EXPECT_EQ(headers[2].dwBytesRecorded, 0u);
+    for (WAVEHDR& h : headers)
+        EXPECT_EQ(waveInUnprepareHeader(device, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(device), MMSYSERR_NOERROR);
+    EXPECT_FALSE(input.IsOpen());
+}
+
+TEST_F(WaveInTest, FormatsAndDevicesThatCannotCaptureAreRefused)
+{
+    HWAVEIN device = nullptr;
+    WAVEFORMATEX format = Mono16();
+    EXPECT_EQ(waveInOpen(nullptr, 0, &format, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInOpen(&device, 1, &format, 0, 0, CALLBACK_NULL), MMSYSERR_BADDEVICEID);
+    format.wBitsPerSample = 24;
+    EXPECT_EQ(waveInOpen(&device, 0, &format, 0, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
+    format = Mono16();
+    input.SetRefuseOpen(true);
+    EXPECT_EQ(waveInOpen(&device, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_ALLOCATED);
+    WAVEINCAPS caps{};
+    ASSERT_EQ(waveInGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "Virtual input");
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The chain editor and the property window on the offscreen screen: the
+// installed plug-ins inserted, moved, muted and soloed in the chain, the
+// property window setting a control within its range, and Cancel giving
+// the chain back as it was.
+#include "tests/support/WindowScreenshot.h"
+
+#include "plugineditor/PluginEditor.h"
+
+#include "audio/FilterGraph.h"
+#include "audio/PluginHost.h"
+#include "platform/mfc/StandardControls.h"
+#include "platform/plugins/AudioPlugins.h"
+#include "platform/user/MessageQueue.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PluginEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetDxPluginHost().Reset();
+        EnsureDxPluginHost();
+    }
+    void TearDown() override
+    {
+        CloseGraf(&chain);
+        GetDxPluginHost().Reset();
+    }
+    void ChooseInstalled(CDirectEdDlg& editor, const char* name)
+    {
+        static_cast<CListBox*>(editor.GetDlgItem(IDC_PLUGIN_INSTALLED))->SetCurSel(GetDxPluginHost().IndexOfName(name));
+    }
+    FilterGraph* chain = nullptr;
+};
+
+TEST_F(PluginEditorTest, TheEditorBuildsTheChainAndCancelGivesItBack)
+{
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
+    CDirectEdDlg editor(&chain, nullptr);
+    ASSERT_TRUE(editor.Create(IDD_PLUGIN_EDITOR, nullptr));
+    editor.ShowWindow(SW_SHOW);
+    ChooseInstalled(editor, "Mono Amplifier");
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_INSERT, BN_CLICKED));
+    ChooseInstalled(editor, "Simple Delay Line");
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_INSERT, BN_CLICKED));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(editor.ChainRows(), (std::vector<std::string>{"Mono Amplifier", "Simple Delay Line"}));
+    chain->Plugin(0)->plugin->SetControl(0, 0.75f);
+
+    editor.Select(0);
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_DOWN, BN_CLICKED));
+    EXPECT_EQ(editor.ChainRows(), (std::vector<std::string>{"Simple Delay Line", "Mono Amplifier"}));
+    EXPECT_FLOAT_EQ(chain->Plugin(1)->plugin->GetControl(0), 0.75f); // moved with its settings
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_MUTE, BN_CLICKED));
+    editor.Select(0);
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_SOLO, BN_CLICKED));
+    EXPECT_EQ(editor.ChainRows(), (std::vector<std::string>{"Simple Delay Line (solo)", "Mono Amplifier (mute)"}));
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_SOLO, BN_CLICKED));
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_COPY, BN_CLICKED));
+    EXPECT_TRUE(editor.GetDlgItem(IDC_PLUGIN_PASTE)->IsWindowEnabled());
+    PumpWindowMessages();
+    SaveWindowScreenshot(editor.m_hWnd, "plugin-editor");
+
+    // Cancel: the chain was empty when the editor opened.
+    editor.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(chain->PluginCount(), 0);
+    editor.DestroyWindow();
+}
+
+TEST_F(PluginEditorTest, ThePropertyWindowSetsTheControlsWithinTheirRanges)
+{
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    ASSERT_EQ(chain->InsertPlugin(-1, GetDxPluginHost().IndexOfName("Simple Delay Line"), nullptr, false), 0);
+    CAudioPluginInstance* delay = chain->Plugin(0)->plugin.get();
+    CAMProperties window(delay, nullptr);
+    ASSERT_TRUE(window.Create(IDD_PLUGIN_PROPERTIES, nullptr));
+    window.ShowWindow(SW_SHOW);
+    CString shown;
+    window.GetDlgItemText(IDC_PROPERTY_FIRST_NAME, shown);
+    EXPECT_EQ(std::string(shown.GetString()), delay->Info().controls[0].name);
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_FIRST_VALUE + 2)->IsWindowVisible()); // two controls only
+    window.SetDlgItemText(IDC_PROPERTY_FIRST_VALUE, "0.5");
+    window.SetDlgItemText(IDC_PROPERTY_FIRST_VALUE + 1, "7");
+    PumpWindowMessages();
+    SaveWindowScreenshot(window.m_hWnd, "plugin-properties");
+    window.SendMessage(WM_COMMAND, IDOK);
+    EXPECT_FLOAT_EQ(delay->GetControl(0), 0.5f);
+    EXPECT_FLOAT_EQ(delay->GetControl(1), 1.0f); // clamped to the balance's range
+    window.DestroyWindow();
+}
+
+} // namespace
