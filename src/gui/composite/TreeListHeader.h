@@ -73,6 +73,10 @@ public:
     int GetKeptValue() const { return m_keptValue; }
     bool IsSystemLook() const { return m_systemLook; }
     int GetHotColumn() const { return m_hotColumn; }
+    unsigned GetColumnState(int column) const
+    {
+        return static_cast<size_t>(column) < m_columnStates.size() ? m_columnStates[static_cast<size_t>(column)] : 0;
+    }
     int GetPressedColumn() const { return m_pressedColumn; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
