@@ -1,7 +1,9 @@
-// A tree list of 100,000 items: inserting them, and sorting the children of
-// a group by a column through the column-text callback, next to a plain
-// std::sort of the same column texts and a memcpy of a full-HD frame.
+// A tree list of 100,000 items: inserting them, sorting the children of a
+// group by a column through the column-text callback, and one full repaint
+// of a 1920x1080 control showing them with two text columns, next to a
+// plain std::sort of the same column texts and a memcpy of a full-HD frame.
 #include "gui/composite/TreeItemTree.h"
+#include "gui/composite/TreeListCtrl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +86,34 @@ void BM_StdSortOfTheTexts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_StdSortOfTheTexts)->Unit(benchmark::kMillisecond);
+
+// The control lays its items out once; each round invalidates the whole
+// window and paints it (rows, column texts from the callback, the header).
+void BM_TreeListRepaint(benchmark::State& state)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.lpszClassName = "TreeListBenchParent";
+    RegisterClass(&wc);
+    CWnd parent;
+    parent.CreateEx(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1920, 1080, nullptr, nullptr);
+    CZQTreeListBase* list = CreateZQTreeListCtrl(&parent, RECT{0, 0, 1920, 1080}, nullptr, nullptr, 1, 0, 0, 0);
+    list->SetStyle(TLS_DEFAULT | TLS_STANDARD_SCROLLBARS);
+    list->SetTextCallback(&ColumnText);
+    list->InsertColumn(1, 1);
+    list->InsertColumn(2, 2);
+    list->InsertColumn(3, 3);
+    for (DWORD_PTR v : Values())
+        list->InsertItem("clip", v, TLI_ROOT, TLI_LAST);
+    list->UpdateWindow();
+    for (auto _ : state) {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+    }
+    DestroyZQTreeListCtrl(list);
+    parent.DestroyWindow();
+}
+BENCHMARK(BM_TreeListRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FrameMemcpy(benchmark::State& state)
 {

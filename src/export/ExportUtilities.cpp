@@ -52,26 +52,6 @@ bool FileExistsAt(const std::string& path)
 
 } // namespace
 
-// Starts a program with its arguments: no shell sees them, and no
-// descriptor of ours beyond the standard three reaches the child.
-bool SpawnProgram(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
-    return true;
-}
-
 int GetExportLogLevel() { return EngineChannel().GetLevel(); }
 
 void SetExportRunning(bool running)

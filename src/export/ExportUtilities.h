@@ -4,6 +4,8 @@
 // file, pseudo file-system prefixes and thin wrappers of the value rules.
 #pragma once
 
+#include "core/ProgramLaunch.h"
+
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
 
@@ -37,10 +39,6 @@ HRESULT CheckTargetDiskSpace(const char* path, int32_t* checkInterval, int64_t m
 // The range to export: the whole project, or the range markers (the user
 // may choose the whole movie unless silent).
 void GetExportRangeText(ProjektInfo* project, int32_t* start, int32_t* length, bool silent, bool useMarkers);
-
-// Starts a program with its arguments, no shell and no descriptor beyond
-// the standard three; false when it could not be started.
-bool SpawnProgram(const std::vector<std::string>& args);
 
 // The external preview program (settings; empty: none). It is started with
 // the file as its one argument, never through a shell.

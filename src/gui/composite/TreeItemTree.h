@@ -113,6 +113,7 @@ public:
     void SetViewMode(int mode) { m_viewMode = mode; }
     int GetViewMode() const { return m_viewMode; }
     TLCTextCallback SetTextCallback(TLCTextCallback callback);
+    TLCTextCallback GetTextCallback() const { return m_textCallback; }
 
     // ---- insertion and removal ----
     HTLITEM InsertItem(const char* text, DWORD_PTR data, HTLITEM parent, HTLITEM after);

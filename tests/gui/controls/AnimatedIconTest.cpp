@@ -1,6 +1,6 @@
 // The animated icon on a host window: frame geometry, the timer-driven runs
 // with cycles and pauses, refused records and foreign timer ids.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/AnimatedIcon.h"
 #include "platform/user/Timer.h"

@@ -1,7 +1,7 @@
 // A button's picture animations: the step timer's id, the interval floor,
 // the attention animation pausing under the mouse, and the picture's
 // pixels restored exactly when an animation stops.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/UniButton.h"
 #include "gui/core/GuiLibrary.h"

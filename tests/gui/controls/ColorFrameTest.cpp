@@ -1,7 +1,7 @@
 // The colour frame: etched lines by shape, the solid fill and the graphic,
 // caption boxes and alignment, graphic cuts and generic options, colour
 // slots, margins and clip areas left unpainted, and caption clicks.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ColorFrame.h"
 

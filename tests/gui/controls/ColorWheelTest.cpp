@@ -1,7 +1,7 @@
 // The colour wheel: reticle positions to hue and saturation and the disc's
 // colours against python's colorsys, zoom and its limits, dragging onto the
 // rim, the double-click toggle, the mouse wheel and the disc bitmap's size.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
 
 #include "gui/controls/ColorWheel.h"

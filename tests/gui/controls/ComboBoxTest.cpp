@@ -1,7 +1,7 @@
 // The skinned combo box: selection that skips separators, text items that
 // can be disabled, bitmap items, the menu style's composed button, its
 // drop-down menu, keys and caption, and the custom combo's arrow button.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ComboBox.h"
 #include "platform/user/Input.h"

@@ -1,7 +1,7 @@
 // One window holding each skinned control kind, made through the dialog
 // designer's class registry as layout files make them, sampled on the
 // composed screen and written to a PNG to be looked at.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/DateTimeCtrl.h"
 #include "gui/controls/Edit.h"

@@ -2,7 +2,7 @@
 // (enabled with the picker, its presses reaching the picker, its set-up left
 // to a listener), the skinned spin of an up-down picker, and the skin
 // background with a custom non-client edge.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/DateTimeCtrl.h"
 #include "platform/user/DateTimePicker.h"

@@ -1,7 +1,7 @@
 // The skinned edit's numeric mode under the C locale and a decimal-comma
 // locale: stepping, typing, committing, dragging, the bounded format and
 // text, notifications with the update timer, and the level bar.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Edit.h"
 #include "gui/controls/NumberText.h"

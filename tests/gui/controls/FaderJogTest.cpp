@@ -3,7 +3,7 @@
 // steppable performance counter (both directions, stopping at the range
 // ends) and snaps back on release, the middle that still drags, and the
 // thumb drawn in pieces while the spring is pulled.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Fader.h"
 #include "gui/controls/TarvekFaderState.h"

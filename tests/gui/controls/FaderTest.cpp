@@ -2,7 +2,7 @@
 // range and a track without length), clicks beside the thumb, drags and
 // their scroll codes, double clicks, the wheel, trackbar messages and the
 // drawn track and thumb.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Fader.h"
 #include "platform/user/Input.h"

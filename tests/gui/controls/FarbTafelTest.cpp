@@ -1,7 +1,7 @@
 // The colour table: positions to values on both axes (y upwards), drags
 // clamped to the area, notifications only for a changed pair (always for
 // the double click) and the drawn cross-hair.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/FarbTafelCtrl.h"
 

@@ -2,7 +2,7 @@
 // the extended renderer's start point, lit sector and rotated knob picture
 // (against a rotation done here), and the input: clicks, double clicks,
 // the wheel, linear and rotary dragging.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Fader.h"
 #include "gui/controls/Knob.h"

@@ -2,7 +2,7 @@
 // its own colours, the skinned bars beside it that follow the top index and
 // the widest text, the selection change kept from the parent on request,
 // and new colours taking effect at the next colour request.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ListBox.h"
 #include "gui/controls/ScrollBar.h"

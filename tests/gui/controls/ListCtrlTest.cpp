@@ -3,7 +3,7 @@
 // from row to row, a row cut by the bottom edge left out, the vertical bar
 // that appears with the row that no longer fits, and sideways scrolling
 // that stops once the columns fit.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ListCtrl.h"
 #include "gui/controls/ScrollBar.h"

@@ -2,7 +2,7 @@
 // reaching every submenu, items drawn in its colours (headlines, separators,
 // ticks, shortcuts), pictures dealt round robin, and a tracked menu picked
 // with keys.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "ResourceIds.h"
 #include "gui/controls/Menu.h"

@@ -1,7 +1,7 @@
 // The level meter and the progress bar: level-to-pixel tables on the three
 // scales, bar layout, peak colours, stored levels, recoil on the manual
 // clock, the drawn bars and peak marks, and the progress bar's bounds.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ProgressCtrl.h"
 #include "platform/user/Timer.h"

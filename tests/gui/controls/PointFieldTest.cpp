@@ -2,7 +2,7 @@
 // several points, presses, drags, locks, double and right clicks, the
 // joystick through a simulated polled device, and the painted points with
 // the info box and the stage layers.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/PointField.h"
 

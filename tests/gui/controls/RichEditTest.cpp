@@ -1,7 +1,7 @@
 // The skinned rich edit: formats set, saved to a file and read back into
 // another edit; skinned scroll bars that follow the text area; set-up
 // failures.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/RichEditCtrlEx.h"
 #include "platform/user/Edit.h"

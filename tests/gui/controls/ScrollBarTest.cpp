@@ -1,7 +1,7 @@
 // The skinned scroll bar: its buttons and fader built from their records,
 // scroll information handed to the fader, button presses and fader drags
 // turned into scroll messages to the owner.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/ScrollBar.h"
 #include "platform/user/Timer.h"

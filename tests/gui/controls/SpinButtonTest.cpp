@@ -1,7 +1,7 @@
 // The skinned spin button: its halves, the size correction, the buddy kept
 // from under it, the owner-drawn state pictures with press and the hover
 // timer, and the standard look when it is not owner-drawn.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/SpinButtonCtrl.h"
 #include "platform/mfc/StandardControls.h"

@@ -1,7 +1,7 @@
 // The skinned static: set-up from a record, its background and text on the
 // composed screen, shortened and scrolling texts on the manual clock, fonts
 // and colours by mask, and sizing to the text.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Static.h"
 #include "platform/user/Timer.h"

@@ -2,7 +2,7 @@
 // over the cut-off tab row, a press that selects its tab and leaves only its
 // button checked, selections from outside shown at the next paint, captions
 // from the tab texts on request, and the page area handed to listeners.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/TabCtrl.h"
 #include "platform/user/Input.h"

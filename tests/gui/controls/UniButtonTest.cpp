@@ -2,7 +2,7 @@
 // events and parent messages in order, auto-repeat on the manual clock, radio
 // groups, and each state rendered from a synthetic skin and sampled on the
 // composed screen.
-#include "ControlFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/UniButton.h"
 #include "platform/user/Input.h"

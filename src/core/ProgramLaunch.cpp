@@ -1,0 +1,46 @@
+#include "core/ProgramLaunch.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+// Starts a program with its arguments: no shell sees them, and no
+// descriptor of ours beyond the standard three reaches the child.
+bool SpawnProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
+    return true;
+}
+
+bool IsWebAddress(const char* text)
+{
+    if (!text)
+        return false;
+    const bool http = strncasecmp(text, "http://", 7) == 0, https = strncasecmp(text, "https://", 8) == 0;
+    if (!http && !https)
+        return false;
+    const char* host = text + (https ? 8 : 7);
+    if (!*host || *host == '/')
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F)
+            return false;
+    return true;
+}
+
+bool OpenWebAddress(const char* address) { return IsWebAddress(address) && SpawnProgram({"xdg-open", address}); }

@@ -1,0 +1,16 @@
+// Starting other programs: a program with its arguments (no shell sees
+// them), and a web address handed to the desktop's opener.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts a program with its arguments, no shell and no descriptor beyond
+// the standard three; false when it could not be started.
+bool SpawnProgram(const std::vector<std::string>& args);
+
+// Whether the text is an http or https address with a host and no blanks
+// or control characters.
+bool IsWebAddress(const char* text);
+// Hands a web address to the desktop's opener; anything else is refused.
+bool OpenWebAddress(const char* address);

@@ -1,0 +1,656 @@
+#include "gui/composite/ToolTip.h"
+
+#include "core/ProgramVersion.h"
+#include "platform/mfc/DC.h"
+#include "platform/mfc/GdiObject.h"
+#include "platform/profile/Profile.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr UINT_PTR kTimerDelay = 739314;
+constexpr size_t kKeptClicks = 32;
+constexpr int kMaxIniText = 1024;
+constexpr int kAutoHidePolls = 6;
+
+std::string& DescriptionPath()
+{
+    static std::string path = [] {
+        const std::filesystem::path program(GetProgramFilePath());
+        return (program.parent_path() / "Bitmaps" / "Default" / "surface.ini").string();
+    }();
+    return path;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+
+} // namespace
+
+void CZQ_ToolTip::SetDescriptionFile(const char* path) { DescriptionPath() = path ? path : ""; }
+std::string CZQ_ToolTip::DescriptionFile() { return DescriptionPath(); }
+
+CZQ_ToolTip::CZQ_ToolTip() = default;
+
+CZQ_ToolTip::~CZQ_ToolTip()
+{
+    if (GetSafeHwnd()) {
+        KillTimer(kTimerDelay);
+        DestroyWindow();
+    }
+}
+
+BOOL CZQ_ToolTip::Create(CWnd* parent, UINT classStyle, const char* defaultSection)
+{
+    m_owner = parent;
+    if (!m_font) {
+        m_font = std::make_unique<CFont>();
+        m_font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
+    }
+    m_tools.clear();
+    m_tools.emplace_back(m_template);
+    m_tools[0].id = 0;
+    if (defaultSection) {
+        ApplyStyleSection(defaultSection, 0, nullptr);
+        m_template = m_tools[0];
+    }
+    static const char* const cls = CWnd::AfxRegisterWndClass(classStyle, nullptr,
+                                                             ::CreateSolidBrush(RGB(255, 255, 225)));
+    const BOOL made = CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, cls, "", WS_POPUP, 0, 0, 0, 0,
+                               parent ? parent->GetSafeHwnd() : nullptr, nullptr);
+    if (made)
+        m_state |= TTF_CREATED;
+    return made;
+}
+
+// ---- description sections ----------------------------------------------------------------------
+
+int CZQ_ToolTip::ReadNumbers(const char* section, const char* key, int* out, const char* file)
+{
+    char text[128] = {};
+    const char* missing = "\x01";
+    GetPrivateProfileString(section, key, missing, text, sizeof(text), file ? file : DescriptionFile().c_str());
+    if (text[0] == '\x01')
+        return -1;
+    int count = 0;
+    for (char* cursor = text; count < 4 && cursor && *cursor; ++count) {
+        out[count] = std::atoi(cursor);
+        cursor = std::strchr(cursor, ',');
+        if (cursor)
+            ++cursor;
+    }
+    for (int i = count; i < 4; ++i)
+        out[i] = 0;
+    return count;
+}
+
+bool CZQ_ToolTip::ReadColor(const char* file, const char* section, const char* key, COLORREF* colour)
+{
+    int v[4] = {};
+    const int count = ReadNumbers(section, key, v, file);
+    if (count < 0)
+        return false;
+    if (count == 3 && v[0] >= 0 && v[0] <= 255 && v[1] >= 0 && v[1] <= 255 && v[2] >= 0 && v[2] <= 255)
+        *colour = RGB(v[0], v[1], v[2]);
+    return true;
+}
+
+int CZQ_ToolTip::ApplyStyleSection(const char* section, int id, const char* file)
+{
+    tagsZQTTTool* tool = id < 0 ? FindTool(m_current) : FindTool(id);
+    if (!tool || !section)
+        return 0;
+    int v[4] = {};
+    ReadColor(file, section, "TT_BORDERCOLOR", &tool->border);
+    if (ReadNumbers(section, "TT_BORDERSIZE", v, file) >= 0)
+        tool->borderSize = v[0];
+    if (ReadNumbers(section, "TT_DWSTYLE", v, file) >= 0)
+        tool->style = static_cast<DWORD>(v[0]);
+    if (ReadNumbers(section, "TT_SPACING", v, file) >= 0)
+        tool->spacing = RECT{v[0], v[1], v[2], v[3]};
+    if (ReadNumbers(section, "TT_FORCEDWIDTH", v, file) >= 0)
+        tool->forcedWidth = v[0];
+    if (ReadNumbers(section, "TT_ROUNDED", v, file) >= 0)
+        tool->rounded = SIZE{v[0], v[1]};
+    const std::pair<const char*, tagsZQTTRowStyle*> rows[] = {
+        {"HR", &tool->head}, {"BR", &tool->body}, {"FR", &tool->footer}};
+    for (const auto& [name, row] : rows) {
+        char key[40];
+        auto k = [&](const char* what) {
+            std::snprintf(key, sizeof(key), "TT_%s_%s", name, what);
+            return key;
+        };
+        ReadColor(file, section, k("BGCOLOR"), &row->background);
+        ReadColor(file, section, k("FGCOLOR"), &row->text);
+        ReadColor(file, section, k("BORDERCOLOR"), &row->frame);
+        if (ReadNumbers(section, k("ALIGNMENT"), v, file) >= 0)
+            row->alignment = v[0];
+        if (ReadNumbers(section, k("BORDERSIZE"), v, file) >= 0)
+            row->frameWidth = v[0];
+        if (ReadNumbers(section, k("NUMOFLINES"), v, file) >= 0)
+            row->lines = v[0];
+        if (ReadNumbers(section, k("SPACING"), v, file) >= 0)
+            row->spacing = RECT{v[0], v[1], v[2], v[3]};
+    }
+    return 1;
+}
+
+// Text links only: picture links need the link pictures, which this
+// program does not ship; a picture-link section therefore adds no link.
+bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner)
+{
+    if (picture)
+        return false;
+    const std::string description = DescriptionFile();
+    const char* file = description.c_str();
+    int v[4] = {};
+    if (ReadNumbers(section.c_str(), "LNK_ACTIONFLAG", v, nullptr) < 0)
+        return false;
+    tagsZQTTLink link;
+    link.actionFlag = v[0];
+    if (link.actionFlag != 0) {
+        char action[kMaxIniText] = {};
+        GetPrivateProfileString(section.c_str(), "LNK_ACTION", "\x01", action, sizeof(action), file);
+        if (action[0] == '\x01')
+            return false;
+        link.action = action;
+    }
+    ReadColor(nullptr, section.c_str(), "LNK_PLAIN", &link.plain);
+    ReadColor(nullptr, section.c_str(), "LNK_MOVER", &link.mouseOver);
+    ReadColor(nullptr, section.c_str(), "LNK_PRESS", &link.pressed);
+    char caption[kMaxIniText] = {};
+    GetPrivateProfileString(section.c_str(), "LNK_TEXT", "\x01", caption, sizeof(caption), file);
+    link.caption = caption[0] == '\x01' ? inner : caption;
+    tool.links.push_back(link);
+    return true;
+}
+
+// ---- tools -------------------------------------------------------------------------------------
+
+tagsZQTTTool* CZQ_ToolTip::FindTool(int id)
+{
+    for (auto& tool : m_tools)
+        if (tool.id == id)
+            return &tool;
+    return nullptr;
+}
+
+const tagsZQTTTool* CZQ_ToolTip::CurrentTool() const
+{
+    for (const auto& tool : m_tools)
+        if (tool.id == m_current)
+            return &tool;
+    return nullptr;
+}
+
+void CZQ_ToolTip::ResetTool(tagsZQTTTool& tool)
+{
+    const int id = tool.id;
+    const RECT rect = tool.rect;
+    tool = m_template;
+    tool.id = id;
+    tool.rect = rect;
+}
+
+void CZQ_ToolTip::SetText(tagsZQTTTool& tool, const char* text)
+{
+    ToolTipMarkupSink sink;
+    sink.applyStyle = [this, &tool](const std::string& section) {
+        ApplyStyleSection(section.c_str(), tool.id, nullptr);
+    };
+    sink.addLink = [this, &tool](bool picture, const std::string& section, const std::string& inner) {
+        return AddLink(tool, picture, section, inner);
+    };
+    tool.text = ConvertToolTipMarkup(text, sink);
+}
+
+int CZQ_ToolTip::SetToolText(const char* text, int id, const RECT* rect)
+{
+    if (!m_tools.empty())
+        m_tools[0].id = 0;
+    tagsZQTTTool* tool = FindTool(id);
+    if (!tool)
+        return 0;
+    m_current = id;
+    ResetTool(*tool);
+    SetText(*tool, text);
+    if (rect)
+        tool->rect = *rect;
+    return 1;
+}
+
+std::string CZQ_ToolTip::GetClickedAction(LPARAM id) const
+{
+    for (const auto& [key, action] : m_clicked)
+        if (key == id)
+            return action;
+    return {};
+}
+
+// ---- showing -----------------------------------------------------------------------------------
+
+bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
+{
+    tagsZQTTTool* tool = FindTool(id);
+    if (!tool || !GetSafeHwnd() || !CanShow(true))
+        return false;
+    m_current = id;
+    m_state = flags | TTF_CREATED;
+    KillTimer(kTimerDelay);
+    if (flags & TTF_DELAY)
+        SetTimer(kTimerDelay, m_delay, nullptr);
+    POINT p{};
+    if (point)
+        p = *point;
+    else
+        ::GetCursorPos(&p);
+    m_showPoint = p;
+    m_showWindow = ::WindowFromPoint(p);
+    m_ticks = 0;
+    for (auto& link : tool->links)
+        link.state = 1;
+    Layout();
+    RECT window{};
+    GetWindowRect(&window);
+    const int w = Width(window), h = window.bottom - window.top;
+    RECT bounds{};
+    ::GetWindowRect(::GetDesktopWindow(), &bounds);
+    int x = p.x + 2, y = (flags & TTF_ABOVE) ? p.y - h - 5 : p.y + 18;
+    if (x + w > bounds.right)
+        x = 2 * p.x - w - x;
+    if (y + h > bounds.bottom)
+        y = 2 * p.y - h - y;
+    if (tool->style & 1)
+        SetWindowRgn(::CreateRoundRectRgn(0, 0, w + 1, h + 1, tool->rounded.cx, tool->rounded.cy), FALSE);
+    SetWindowPos(nullptr, x, y, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
+    ShowWindow(SW_SHOWNOACTIVATE);
+    m_state |= TTF_VISIBLE;
+    Invalidate(TRUE);
+    return true;
+}
+
+bool CZQ_ToolTip::ShowText(const char* text, const POINT* point, DWORD flags)
+{
+    SetToolText(text, 0, nullptr);
+    const bool shown = ShowTip(0, point, flags);
+    KillTimer(kTimerDelay);
+    return shown;
+}
+
+void CZQ_ToolTip::Hide()
+{
+    if (GetSafeHwnd()) {
+        if (m_state & TTF_VISIBLE)
+            ShowWindow(SW_HIDE);
+        KillTimer(kTimerDelay);
+    }
+    m_state &= ~(TTF_VISIBLE | TTF_DELAY);
+    m_showPoint = POINT{};
+    m_showWindow = nullptr;
+    m_ticks = 0;
+}
+
+void CZQ_ToolTip::HideAndDismiss()
+{
+    Hide();
+    m_dismissed = true;
+}
+
+bool CZQ_ToolTip::IsCursorOnLink()
+{
+    const tagsZQTTTool* tool = CurrentTool();
+    if (!tool || !GetSafeHwnd())
+        return false;
+    POINT p{};
+    ::GetCursorPos(&p);
+    ScreenToClient(&p);
+    for (const auto& link : tool->links)
+        if (p.x >= link.rect.left && p.x <= link.rect.right && p.y >= link.rect.top && p.y <= link.rect.bottom)
+            return true;
+    return false;
+}
+
+// ---- layout and painting -----------------------------------------------------------------------
+
+int CZQ_ToolTip::LinkWidth(CDC* dc, const tagsZQTTLink& link) const
+{
+    return dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+}
+
+// Measures the tool's lines (links count with their captions) and gives
+// the window size; rows: head the first n lines, footer the last n.
+void CZQ_ToolTip::Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size)
+{
+    const std::string& text = tool.text;
+    m_lineHeight = dc->GetTextExtent("Ag", 2).cy;
+    tool.lines.assign(1, SIZE{0, m_lineHeight});
+    if (!(m_state & TTF_SINGLE_LINE))
+        tool.lines.assign(static_cast<size_t>(1 + std::count(text.begin(), text.end(), '\n')), SIZE{0, m_lineHeight});
+    size_t line = 0, link = 0;
+    std::string run;
+    auto addRun = [&] {
+        tool.lines[line].cx += dc->GetTextExtent(run.c_str(), static_cast<int>(run.size())).cx;
+        run.clear();
+    };
+    for (char c : text) {
+        if ((c == kPictureLinkMark || c == kTextLinkMark) && link < tool.links.size()) {
+            addRun();
+            tool.lines[line].cx += LinkWidth(dc, tool.links[link++]);
+        } else if (c == '\n' && line + 1 < tool.lines.size()) {
+            addRun();
+            ++line;
+        } else {
+            run += c;
+        }
+    }
+    addRun();
+    const int n = static_cast<int>(tool.lines.size());
+    auto rowOf = [&](int i) -> const tagsZQTTRowStyle& {
+        if (i >= n - tool.footer.lines)
+            return tool.footer;
+        return i < tool.head.lines ? tool.head : tool.body;
+    };
+    auto extra = [](const tagsZQTTRowStyle& r) { return r.spacing.top + r.spacing.bottom + 2 * r.frameWidth; };
+    int height = tool.spacing.top + tool.spacing.bottom + 2 * tool.borderSize;
+    int width = tool.spacing.left + tool.spacing.right + 2 * tool.borderSize;
+    for (int i = 0; i < n; ++i) {
+        height += tool.lines[static_cast<size_t>(i)].cy;
+        const auto& row = rowOf(i);
+        width = std::max<int>(width, tool.spacing.left + tool.spacing.right + 2 * tool.borderSize + row.spacing.left +
+                                         row.spacing.right + 2 * row.frameWidth +
+                                         tool.lines[static_cast<size_t>(i)].cx);
+    }
+    height += (tool.head.lines > 0 ? extra(tool.head) : 0) + (tool.footer.lines > 0 ? extra(tool.footer) : 0) +
+              extra(tool.body);
+    *size = SIZE{width, height};
+    if (n >= 2)
+        m_state |= TTF_MULTI_LINE;
+    else
+        m_state &= ~TTF_MULTI_LINE;
+}
+
+void CZQ_ToolTip::Layout()
+{
+    tagsZQTTTool* tool = FindTool(m_current);
+    if (!tool || !GetSafeHwnd())
+        return;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(m_font.get());
+    SIZE size{};
+    Measure(*tool, &dc, &size);
+    if (tool->forcedWidth >= 0 && tool->forcedWidth < size.cx) {
+        const auto& row = tool->body;
+        const int available = tool->forcedWidth - 2 * (row.frameWidth + tool->borderSize) - row.spacing.left -
+                              row.spacing.right;
+        auto width = [&](const std::string& s) { return dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx; };
+        std::string wrapped, line;
+        for (size_t start = 0;;) {
+            const size_t end = tool->text.find('\n', start);
+            line = tool->text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            wrapped += WrapToolTipLine(line, available, width);
+            if (end == std::string::npos)
+                break;
+            wrapped += '\n';
+            start = end + 1;
+        }
+        tool->text = wrapped;
+        Measure(*tool, &dc, &size);
+    }
+    dc.SelectObject(old);
+    RECT window{};
+    GetWindowRect(&window);
+    if (m_state & TTF_GROW_ONLY) {
+        m_state &= ~TTF_GROW_ONLY;
+        size.cx = std::max<LONG>(size.cx, Width(window));
+        size.cy = std::max<LONG>(size.cy, window.bottom - window.top);
+    }
+    if (size.cx != Width(window) || size.cy != window.bottom - window.top)
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CZQ_ToolTip::PaintBackground(CDC* dc)
+{
+    RECT client{};
+    GetClientRect(&client);
+    const tagsZQTTTool* tool = CurrentTool();
+    if (!tool) {
+        dc->FillSolidRect(&client, RGB(255, 255, 225));
+        return;
+    }
+    dc->FillSolidRect(&client, tool->border);
+    RECT inner = client;
+    InflateRect(&inner, -tool->borderSize, -tool->borderSize);
+    dc->FillSolidRect(&inner, tool->body.background);
+    if (!(m_state & TTF_MULTI_LINE))
+        return;
+    RECT content{inner.left + tool->spacing.left, inner.top + tool->spacing.top, inner.right - tool->spacing.right,
+                 inner.bottom - tool->spacing.bottom};
+    const int n = static_cast<int>(tool->lines.size());
+    auto linesHeight = [&](int from, int count) {
+        int h = 0;
+        for (int i = from; i < from + count && i < n; ++i)
+            h += tool->lines[static_cast<size_t>(i)].cy;
+        return h;
+    };
+    auto band = [&](const tagsZQTTRowStyle& row, int top, int lines, int from) {
+        const int h = row.spacing.top + row.spacing.bottom + 2 * row.frameWidth + linesHeight(from, lines);
+        RECT r{content.left, top, content.right, top + h};
+        dc->FillSolidRect(&r, row.frame);
+        InflateRect(&r, -row.frameWidth, -row.frameWidth);
+        dc->FillSolidRect(&r, row.background);
+        return top + h;
+    };
+    int y = content.top;
+    if (tool->head.lines > 0)
+        y = band(tool->head, y, tool->head.lines, 0);
+    const int bodyLines = std::max(0, n - tool->head.lines - tool->footer.lines);
+    y = band(tool->body, y, bodyLines, tool->head.lines);
+    if (tool->footer.lines > 0)
+        band(tool->footer, y, tool->footer.lines, n - tool->footer.lines);
+}
+
+void CZQ_ToolTip::PaintText(CDC* dc)
+{
+    tagsZQTTTool* tool = FindTool(m_current);
+    if (!tool)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    CFont* old = dc->SelectObject(m_font.get());
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(tool->body.text);
+    const int n = static_cast<int>(tool->lines.size());
+    auto rowOf = [&](int i) -> const tagsZQTTRowStyle& {
+        if (tool->footer.lines > 0 && i >= n - tool->footer.lines)
+            return tool->footer;
+        return i < tool->head.lines ? tool->head : tool->body;
+    };
+    auto lineX = [&](int i) {
+        const auto& row = rowOf(i);
+        const int w = tool->lines[static_cast<size_t>(i)].cx;
+        const int b = tool->borderSize;
+        switch (row.alignment) {
+        case 0: return static_cast<int>(tool->spacing.left + row.spacing.left + row.frameWidth + b);
+        case 2:
+            return static_cast<int>(client.right - row.spacing.right - row.frameWidth - tool->spacing.right - w - b);
+        default:
+            return static_cast<int>(tool->spacing.left +
+                                    (client.right - 2 * (row.frameWidth + b) - row.spacing.right - tool->spacing.right -
+                                     w - tool->spacing.left - row.spacing.left) /
+                                        2 +
+                                    row.spacing.left + row.frameWidth + b);
+        }
+    };
+    const tagsZQTTRowStyle& first = tool->head.lines > 0 ? tool->head : tool->body;
+    int y = first.spacing.top + first.frameWidth + tool->spacing.top + tool->borderSize;
+    int line = 0;
+    int x = lineX(0);
+    size_t link = 0;
+    std::string run;
+    auto flush = [&] {
+        const int offset = (tool->lines[static_cast<size_t>(line)].cy - m_lineHeight) / 2;
+        dc->TextOut(x, y + offset, run.c_str(), static_cast<int>(run.size()));
+        x += dc->GetTextExtent(run.c_str(), static_cast<int>(run.size())).cx;
+        run.clear();
+    };
+    for (char c : tool->text) {
+        if ((c == kPictureLinkMark || c == kTextLinkMark) && link < tool->links.size()) {
+            flush();
+            tagsZQTTLink& l = tool->links[link++];
+            const COLORREF previous = dc->SetTextColor(l.state == 3 ? l.pressed : l.state == 2 ? l.mouseOver : l.plain);
+            dc->TextOut(x, y, l.caption.c_str(), static_cast<int>(l.caption.size()));
+            dc->SetTextColor(previous);
+            const int w = LinkWidth(dc, l);
+            l.rect = RECT{x, y, x + w, y + m_lineHeight};
+            x += w;
+        } else if (c == '\n' && line + 1 < n) {
+            flush();
+            y += tool->lines[static_cast<size_t>(line)].cy;
+            ++line;
+            if (line == tool->head.lines && tool->head.lines > 0)
+                y += tool->body.spacing.top + tool->body.frameWidth + tool->head.spacing.bottom +
+                     tool->head.frameWidth + 1;
+            if (tool->footer.lines > 0 && line == n - tool->footer.lines)
+                y += tool->footer.spacing.top + tool->footer.frameWidth + tool->body.spacing.bottom +
+                     tool->body.frameWidth + 1;
+            x = lineX(line);
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    dc->SelectObject(old);
+}
+
+// ---- mouse and timers --------------------------------------------------------------------------
+
+void CZQ_ToolTip::OnMouseMove(POINT point, bool buttonDown)
+{
+    tagsZQTTTool* tool = FindTool(m_current);
+    if (!tool || tool->links.empty()) {
+        HideAndDismiss();
+        return;
+    }
+    KillTimer(kTimerDelay);
+    bool changed = false;
+    for (auto& link : tool->links) {
+        if (!link.actionFlag)
+            continue;
+        const bool inside = PtInRect(&link.rect, point) != FALSE;
+        const int state = !inside ? 1 : buttonDown ? 3 : 2;
+        changed = changed || state != link.state;
+        link.state = state;
+    }
+    if (changed) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    SetTimer(kTimerDelay, m_delay, nullptr);
+}
+
+void CZQ_ToolTip::OnLButtonDown(POINT point)
+{
+    m_buttonDown = true;
+    KillTimer(kTimerDelay);
+    tagsZQTTTool* tool = FindTool(m_current);
+    bool hit = false;
+    if (tool)
+        for (auto& link : tool->links)
+            if (link.actionFlag && PtInRect(&link.rect, point)) {
+                hit = true;
+                link.state = 3;
+            }
+    if (hit)
+        Invalidate(FALSE);
+    else
+        HideAndDismiss();
+}
+
+// A click posts the action flag and, for flags below 4, the id of a copy
+// of the action text that this tooltip keeps (never the address of the
+// tool's own text, which the next text change frees); for 4 and above the
+// action text read as a number.
+void CZQ_ToolTip::OnLButtonUp(POINT point)
+{
+    m_buttonDown = false;
+    tagsZQTTTool* tool = FindTool(m_current);
+    if (tool && m_owner && m_owner->GetSafeHwnd()) {
+        for (const auto& link : tool->links) {
+            if (point.x < link.rect.left || point.x > link.rect.right || point.y < link.rect.top ||
+                point.y > link.rect.bottom)
+                continue;
+            LPARAM value = 0;
+            if (link.actionFlag < 4) {
+                value = m_nextClickId++;
+                m_clicked.emplace_back(value, link.action);
+                if (m_clicked.size() > kKeptClicks)
+                    m_clicked.pop_front();
+            } else {
+                value = std::atol(link.action.c_str());
+            }
+            ::PostMessage(m_owner->GetSafeHwnd(), MapNotifyMessage(kToolTipLinkMessage),
+                          static_cast<WPARAM>(link.actionFlag), value);
+        }
+    }
+    OnMouseMove(point, false);
+}
+
+void CZQ_ToolTip::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerDelay)
+        return;
+    if (m_state & TTF_VISIBLE) {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        POINT client = cursor;
+        if (m_owner)
+            m_owner->ScreenToClient(&client);
+        const tagsZQTTTool* tool = CurrentTool();
+        const bool inTool = tool && (IsRectEmpty(&tool->rect) || PtInRect(&tool->rect, client));
+        const bool sameWindow = ::WindowFromPoint(m_showPoint) == m_showWindow;
+        if (inTool && sameWindow && m_ticks <= kAutoHidePolls) {
+            ++m_ticks;
+            return;
+        }
+        RECT window{};
+        GetWindowRect(&window);
+        auto near = [&](LONG x, LONG y) { return std::abs(cursor.x - x) <= 20 && std::abs(cursor.y - y) <= 20; };
+        const bool close = near(window.left, window.top) || near(window.right, window.top) ||
+                           near(window.left, window.bottom) || near(window.right, window.bottom);
+        if (!sameWindow || !close) {
+            Hide();
+            m_dismissed = false;
+        }
+        return;
+    }
+    if (m_state & TTF_DELAY) {
+        m_state &= ~(TTF_DELAY | TTF_SINGLE_LINE);
+        ShowTip(m_current, nullptr, 0);
+    }
+}
+
+LRESULT CZQ_ToolTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_ERASEBKGND: PaintBackground(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); return 1;
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        PaintBackground(&dc);
+        PaintText(&dc);
+        return 0;
+    }
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(point, m_buttonDown); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(point); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(point); return 0;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,158 @@
+// The GUI library's rich tooltip: a top-most pop-up whose tip text carries a
+// small markup for head, body and footer rows, text and picture links and
+// style sections of a description ini. A click on a link posts a message
+// to the owner with the link's action flag and an id under which the
+// tooltip keeps a copy of the link's action text (GetClickedAction).
+#pragma once
+
+#include "platform/mfc/String.h"
+#include "platform/mfc/Wnd.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDC;
+class CFont;
+
+// Show flags (also the state flags).
+constexpr DWORD TTF_CREATED = 0x1;
+constexpr DWORD TTF_VISIBLE = 0x2;
+constexpr DWORD TTF_DELAY = 0x4;
+constexpr DWORD TTF_GROW_ONLY = 0x8;
+constexpr DWORD TTF_ABOVE = 0x10;
+constexpr DWORD TTF_SINGLE_LINE = 0x20;
+constexpr DWORD TTF_MULTI_LINE = 0x40;
+constexpr DWORD TTF_FADE = 0x80;
+
+// The message a link click posts (before MapNotifyMessage).
+constexpr UINT kToolTipLinkMessage = 0x9025;
+// Placeholder characters of links in a converted tool text.
+constexpr char kPictureLinkMark = '\x01';
+constexpr char kTextLinkMark = '\x02';
+
+struct tagsZQTTRowStyle {
+    COLORREF background = RGB(255, 255, 225);
+    COLORREF text = 0;
+    int height = 0;
+    int lines = 0;
+    int alignment = 6; // 0 left, 2 right, 6 centre
+    COLORREF frame = 0;
+    int frameWidth = 0;
+    RECT spacing{3, 3, 3, 3};
+};
+
+struct tagsZQTTLink {
+    RECT rect{};
+    bool picture = false;
+    std::string caption;
+    COLORREF plain = RGB(40, 40, 200);
+    COLORREF mouseOver = RGB(100, 100, 100);
+    COLORREF pressed = RGB(50, 50, 50);
+    int actionFlag = 0;
+    std::string action;
+    int state = 1; // 1 plain, 2 mouse over, 3 pressed
+};
+
+struct tagsZQTTTool {
+    RECT rect{};
+    int id = 0;
+    std::string text;
+    std::vector<SIZE> lines;
+    std::vector<tagsZQTTLink> links;
+    DWORD style = 0; // 1 rounded outline, 2 speech balloon
+    COLORREF border = 0;
+    int borderSize = 2;
+    RECT spacing{3, 3, 3, 3};
+    SIZE rounded{11, 11};
+    tagsZQTTRowStyle head, body, footer;
+    int forcedWidth = -1;
+
+    tagsZQTTTool()
+    {
+        head.background = footer.background = RGB(240, 240, 255);
+        body.background = RGB(255, 255, 225);
+    }
+};
+
+// What the markup converter asks of its tooltip: apply a style section,
+// add a static picture, add a link (answering whether it was added).
+struct ToolTipMarkupSink {
+    std::function<void(const std::string& section)> applyStyle;
+    std::function<void(const std::string& section)> addStatic;
+    std::function<bool(bool picture, const std::string& section, const std::string& inner)> addLink;
+};
+
+// Converts a tool text: entities folded, single tags applied, paired link
+// tags replaced by a placeholder per link added, other tags reduced to
+// their inner text.
+std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink);
+// Cuts a text into lines no wider than `available` at blanks (a word wider
+// than that stays whole), measuring with `width`.
+std::string WrapToolTipLine(const std::string& line, int available,
+                            const std::function<int(const std::string&)>& width);
+
+class CZQ_ToolTip : public CWnd {
+public:
+    CZQ_ToolTip();
+    ~CZQ_ToolTip() override;
+
+    virtual BOOL Create(CWnd* parent, UINT classStyle, const char* defaultSection);
+    virtual bool ShowTip(int id, const POINT* point, DWORD flags);
+    virtual bool ShowText(const char* text, const POINT* point, DWORD flags);
+    virtual bool ReadColor(const char* file, const char* section, const char* key, COLORREF* colour);
+    virtual bool CanShow(bool /*checkOwner*/) { return true; }
+    virtual UINT MapNotifyMessage(UINT message) { return message; }
+
+    int SetToolText(const char* text, int id, const RECT* rect);
+    void Hide();
+    void HideAndDismiss();
+    void SetDelayTime(UINT ms) { m_delay = ms; }
+    int ApplyStyleSection(const char* section, int id, const char* file);
+    bool IsCursorOnLink();
+    // The action text of a clicked link, by the id its notification carried
+    // (the last 32 clicks are kept); empty for an unknown id.
+    std::string GetClickedAction(LPARAM id) const;
+    const tagsZQTTTool* CurrentTool() const;
+    DWORD GetState() const { return m_state; }
+
+    // The description ini (tests point it elsewhere).
+    static void SetDescriptionFile(const char* path);
+    static std::string DescriptionFile();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    tagsZQTTTool* FindTool(int id);
+    void ResetTool(tagsZQTTTool& tool);
+    void SetText(tagsZQTTTool& tool, const char* text);
+    bool AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner);
+    void Layout();
+    void Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size);
+    void PaintBackground(CDC* dc);
+    void PaintText(CDC* dc);
+    int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;
+    void OnMouseMove(POINT point, bool buttonDown);
+    void OnLButtonDown(POINT point);
+    void OnLButtonUp(POINT point);
+    void OnTimer(UINT_PTR id);
+    int ReadNumbers(const char* section, const char* key, int* out, const char* file);
+
+    CWnd* m_owner = nullptr;
+    DWORD m_state = 0;
+    std::vector<tagsZQTTTool> m_tools;
+    tagsZQTTTool m_template;
+    int m_current = 0;
+    POINT m_showPoint{};
+    HWND m_showWindow = nullptr;
+    int m_ticks = 0;
+    bool m_dismissed = false;
+    UINT m_delay = 600;
+    bool m_buttonDown = false;
+    std::unique_ptr<CFont> m_font;
+    int m_lineHeight = 0;
+    std::deque<std::pair<LPARAM, std::string>> m_clicked;
+    LPARAM m_nextClickId = 1;
+};

@@ -1,0 +1,921 @@
+#include "gui/composite/TreeListListBox.h"
+
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListHeader.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/Menu.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "platform/win32/Errors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr UINT_PTR kTimerDelayedClick = 2;
+constexpr UINT kFirstColumnCommand = 1026;
+constexpr UINT kLastColumnCommand = 1075;
+constexpr int kNewColumnWidth = 100;
+
+// Set when a press hits no item; drag-out requests are then ignored. Shared
+// by every list box: only one press happens at a time.
+bool g_dragRefused = false;
+
+} // namespace
+
+CZQ_ZQTLCBaseListbox::CZQ_ZQTLCBaseListbox() = default;
+
+CZQ_ZQTLCBaseListbox::~CZQ_ZQTLCBaseListbox()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+    m_view = nullptr;
+}
+
+CWnd* CZQ_ZQTLCBaseListbox::GetNotifyWindow() const { return m_notify ? m_notify : GetParent(); }
+
+bool CZQ_ZQTLCBaseListbox::Held(int key) const { return (::GetKeyState(key) & 0x8000) != 0; }
+
+int CZQ_ZQTLCBaseListbox::Create(CWnd* parent, UINT id, const RECT& rect)
+{
+    static const char* const cls = CWnd::AfxRegisterWndClass(0);
+    if (!GetSafeHwnd() && !CreateEx(0, cls, "", WS_CHILD, RECT{0, 0, 1, 1}, parent, id))
+        return 1;
+    m_ownedView = std::make_unique<CZQ_ZQTLCView>();
+    char widths[32];
+    std::snprintf(widths, sizeof(widths), "1,%i", static_cast<int>(rect.right - rect.left - 20));
+    m_ownedView->SetColumns("0,1", widths, "\"\",\"Name\"");
+    const int result = m_ownedView->Create(parent, rect.left, rect.top, rect.right, rect.bottom, nullptr, nullptr);
+    if (result == 0) {
+        Attach(m_ownedView.get(), id, parent);
+        m_view->SetActive(true);
+    }
+    return result;
+}
+
+void CZQ_ZQTLCBaseListbox::Attach(CZQ_ZQTLCView* view, UINT id, CWnd* parent)
+{
+    if (!view && !id && !parent) {
+        m_view = nullptr;
+        return;
+    }
+    static const char* const cls = CWnd::AfxRegisterWndClass(0);
+    if (!GetSafeHwnd())
+        CreateEx(0, cls, "", WS_CHILD, RECT{0, 0, 1, 1}, parent, id);
+    m_id = id;
+    m_view = view;
+    if (m_view) {
+        m_view->SetNotifyTarget(WM_USER, this);
+        m_view->SetListbox(this);
+    }
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+bool CZQ_ZQTLCBaseListbox::AddItem(CZQ_ZQTLCViewItem* item)
+{
+    if (!m_view || !item)
+        return false;
+    item->m_owner = GetSafeHwnd();
+    return m_view->AddItem(item);
+}
+
+bool CZQ_ZQTLCBaseListbox::InsertItemAt(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, int n)
+{
+    if (!m_view || !item)
+        return false;
+    item->m_owner = GetSafeHwnd();
+    return m_view->InsertItemAt(item, parent, n);
+}
+
+bool CZQ_ZQTLCBaseListbox::InsertItem(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, CZQ_ZQTLCViewItem* before)
+{
+    if (!m_view || !item)
+        return false;
+    item->m_owner = GetSafeHwnd();
+    return m_view->InsertItem(item, parent, before);
+}
+
+void CZQ_ZQTLCBaseListbox::RemoveItem(CZQ_ZQTLCViewItem* item, bool detach)
+{
+    if (m_view)
+        m_view->RemoveItem(item, detach, false);
+}
+
+void CZQ_ZQTLCBaseListbox::RemoveItemQuiet(CZQ_ZQTLCViewItem* item, bool detach)
+{
+    if (m_view)
+        m_view->RemoveItem(item, detach, true);
+}
+
+void CZQ_ZQTLCBaseListbox::DeleteItem(CZQ_ZQTLCViewItem* item)
+{
+    if (item == m_hot)
+        m_hot = nullptr;
+    if (m_view)
+        m_view->DeleteItem(item);
+}
+
+void CZQ_ZQTLCBaseListbox::DeleteAllItems()
+{
+    m_hot = nullptr;
+    if (m_view)
+        m_view->DeleteAllItems();
+}
+
+void CZQ_ZQTLCBaseListbox::DeleteSelectedItems()
+{
+    m_hot = nullptr;
+    if (m_view)
+        m_view->DeleteSelectedItems();
+}
+
+int CZQ_ZQTLCBaseListbox::GetCount()
+{
+    CZQTreeListBaseV1_16* control = Control();
+    return control ? control->GetCount() : -1;
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void CZQ_ZQTLCBaseListbox::NotifySelectionChanged()
+{
+    CWnd* target = GetNotifyWindow();
+    CZQTreeListBaseV1_16* control = Control();
+    if (target && target->GetSafeHwnd())
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(m_id, ZQTLCLB_SELCHANGE),
+                            reinterpret_cast<LPARAM>(control ? control->GetSafeHwnd() : nullptr));
+}
+
+void CZQ_ZQTLCBaseListbox::TicksFollowSelection()
+{
+    if (!m_view)
+        return;
+    for (CZQ_ZQTLCViewItem* item = m_view->GetItemAt(0); item; item = m_view->GetNextItem(item))
+        SetCheck(item, m_view->IsItemSelected(item), false);
+}
+
+int CZQ_ZQTLCBaseListbox::SelectItemNotify(CZQ_ZQTLCViewItem* item, bool select, bool add)
+{
+    if (!m_view)
+        return 0;
+    const bool before = item && m_view->IsItemSelected(item);
+    const int result = m_view->SelectItem(item ? item->m_handle : nullptr, select, add);
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_ITEM_SELECT,
+         [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnItemSelect(sender, item, select, add); });
+    if (item && before != m_view->IsItemSelected(item))
+        Fire(EVENT_ITEM_SELECTION_CHANGED,
+             [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnItemSelectionChanged(sender, item, select, add); });
+    return result;
+}
+
+int CZQ_ZQTLCBaseListbox::SelectItem(CZQ_ZQTLCViewItem* item, bool select, bool add)
+{
+    if (!m_view)
+        return 0;
+    if (m_checkFollowsSelection) {
+        if (!add)
+            for (CZQ_ZQTLCViewItem* i = m_view->GetItemAt(0); i; i = m_view->GetNextItem(i))
+                SetCheck(i, false, false);
+        SetCheck(item, select, true);
+    }
+    return SelectItemNotify(item, select, add);
+}
+
+void CZQ_ZQTLCBaseListbox::SelectAndNotify(HTLITEM handle, bool select, bool add)
+{
+    m_selectionEventSent = false;
+    SelectItemNotify(m_view ? m_view->ItemOf(handle) : nullptr, select, add);
+    if (!m_selectionEventSent) {
+        const CZQ_Sender sender(this, m_id);
+        Fire(EVENT_SELECTION, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnSelectionChanged(sender, 1); });
+    }
+}
+
+void CZQ_ZQTLCBaseListbox::SelectRange(CZQ_ZQTLCViewItem* clicked, CZQ_ZQTLCViewItem* anchor)
+{
+    CZQTreeListBaseV1_16* control = Control();
+    if (!control || !clicked || !anchor)
+        return;
+    m_selectionEventSent = false;
+    bool inside = false;
+    for (HTLITEM h = control->GetNextVisibleItem(TLI_ROOT); h; h = control->GetNextVisibleItem(h)) {
+        const bool end = h == clicked->m_handle || h == anchor->m_handle;
+        const bool select = inside || end;
+        if (end)
+            inside = (clicked == anchor) ? false : !inside;
+        control->ModifyItemState(h, select ? TLIS_SELECTED : 0, select ? 0 : TLIS_SELECTED);
+    }
+    m_view->SetFocusItem(anchor);
+    control->RedrawItem(nullptr);
+    if (!m_selectionEventSent) {
+        const CZQ_Sender sender(this, m_id);
+        Fire(EVENT_SELECTION, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnSelectionChanged(sender, 1); });
+    }
+}
+
+// The check icon ends where the text starts (as recorded while painting),
+// less the check-icon spacing.
+bool CZQ_ZQTLCBaseListbox::OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client)
+{
+    if (!m_view || !item)
+        return false;
+    bool ticked = false;
+    if (!m_view->ShowsCheckIcon(item, m_view->GetItemState(item), &ticked))
+        return false;
+    const int right = item->m_textStart - m_view->GetCheckSpacing();
+    return client.x >= right - m_view->GetCheckSize() && client.x < right;
+}
+
+void CZQ_ZQTLCBaseListbox::HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    if (item && m_view) {
+        const bool selected = m_view->IsItemSelected(item);
+        if (m_clickMode == 1) {
+            SelectItemNotify(item, !selected, true);
+            NotifySelectionChanged();
+        } else if (!selected && !OnCheckIcon(item, client)) {
+            const bool multi = (m_view->GetStyle() & TLS_MULTISELECT) != 0;
+            if (Held(VK_SHIFT) && multi) {
+                if (CZQ_ZQTLCViewItem* focus = m_view->GetFocusItem())
+                    SelectRange(item, focus);
+                else
+                    SelectItemNotify(item, true, false);
+            } else {
+                SelectAndNotify(item->m_handle, true, Held(VK_CONTROL));
+            }
+            m_clickHandled = true;
+            if (m_checkFollowsSelection)
+                TicksFollowSelection();
+            NotifySelectionChanged();
+        }
+        g_dragRefused = false;
+        m_dragActive = false;
+    } else {
+        g_dragRefused = true;
+    }
+    Fire(EVENT_LBUTTONDOWN, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLButtonDown(sender, client, item); });
+}
+
+void CZQ_ZQTLCBaseListbox::OnItemClick(POINT client, CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    bool changed = false;
+    if (m_view && item) {
+        if (!m_clickHandled) {
+            if (OnCheckIcon(item, client)) {
+                const bool ticked = !m_view->IsItemChecked(item);
+                SetCheck(item, ticked, true);
+                m_view->RedrawItem(item);
+                if (m_checkFollowsSelection) {
+                    for (CZQ_ZQTLCViewItem* i = m_view->GetItemAt(0); i; i = m_view->GetNextItem(i))
+                        SelectItemNotify(i, m_view->IsItemChecked(i), true);
+                    m_view->SetFocusItem(ticked ? item : m_view->GetFirstSelectedItem());
+                    changed = true;
+                }
+            } else if (m_view->IsItemSelected(item)) {
+                const bool shift = Held(VK_SHIFT), ctrl = Held(VK_CONTROL);
+                if (m_clickMode == 0) {
+                    if (shift && (m_view->GetStyle() & TLS_MULTISELECT)) {
+                        if (CZQ_ZQTLCViewItem* focus = m_view->GetFocusItem(); focus && focus != item)
+                            SelectRange(item, focus);
+                        else
+                            SelectItemNotify(item, true, false);
+                        changed = true;
+                    } else {
+                        SelectAndNotify(item->m_handle, !ctrl, ctrl);
+                        changed = changed || ctrl;
+                    }
+                }
+                if (m_checkFollowsSelection)
+                    TicksFollowSelection();
+                if (!shift && !ctrl && !m_dragActive) {
+                    POINT screen = client;
+                    if (CZQTreeListBaseV1_16* control = Control())
+                        control->ClientToScreen(&screen);
+                    m_delayedPoint = screen;
+                    SetTimer(kTimerDelayedClick, ::GetDoubleClickTime() + 200, nullptr);
+                }
+            }
+            m_pressRect = RECT{};
+            if (changed || !m_view->IsActive())
+                NotifySelectionChanged();
+        }
+        m_clickHandled = false;
+    } else if (m_view && !item) {
+        SelectItemNotify(nullptr, false, false);
+        NotifySelectionChanged();
+    }
+    g_dragRefused = false;
+    m_dragActive = false;
+    Fire(EVENT_LBUTTONUP, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLButtonUp(sender, client, item); });
+}
+
+void CZQ_ZQTLCBaseListbox::HandleSelectionChanged(int cause)
+{
+    m_selectionEventSent = false;
+    if (!m_view)
+        return;
+    if (cause != TLSC_LEFT_CLICK && cause != TLSC_RIGHT_CLICK) {
+        if (CZQ_ZQTLCViewItem* first = m_view->GetFirstSelectedItem())
+            m_view->SetFocusItem(first);
+        if (m_checkFollowsSelection)
+            TicksFollowSelection();
+    } else {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        CZQ_ZQTLCViewItem* under = nullptr;
+        if (CZQTreeListBaseV1_16* control = Control()) {
+            control->ScreenToClient(&cursor);
+            under = m_view->HitTestItem(cursor.x, cursor.y);
+        }
+        if (under && m_view->IsItemSelected(under))
+            m_view->SetFocusItem(under);
+        else if (CZQ_ZQTLCViewItem* first = m_view->GetFirstSelectedItem())
+            m_view->SetFocusItem(first);
+        if (cause == TLSC_RIGHT_CLICK)
+            NotifySelectionChanged();
+    }
+    if (!m_selectionEventSent) {
+        const CZQ_Sender sender(this, m_id);
+        Fire(EVENT_SELECTION, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnSelectionChanged(sender, cause); });
+        m_selectionEventSent = true;
+    }
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnSelectionChanged(const CZQ_Sender&, int cause)
+{
+    HandleSelectionChanged(cause);
+    return 0;
+}
+
+void CZQ_ZQTLCBaseListbox::SetHotItem(CZQ_ZQTLCViewItem* item)
+{
+    if (item == m_hot || !m_view)
+        return;
+    CZQ_ZQTLCViewItem* old = m_hot;
+    m_hot = item;
+    m_view->RedrawItem(old);
+    m_view->RedrawItem(item);
+}
+
+void CZQ_ZQTLCBaseListbox::HandleDoubleClick(CZQ_ZQTLCViewItem* item, POINT screen)
+{
+    if (item)
+        if (CWnd* target = GetNotifyWindow(); target && target->GetSafeHwnd())
+            target->PostMessage(WM_COMMAND, MAKEWPARAM(m_id, ZQTLCLB_DBLCLK), reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_DOUBLECLICK, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnDoubleClick(sender, item, screen); });
+}
+
+bool CZQ_ZQTLCBaseListbox::HandleRButtonUp(POINT screen)
+{
+    const CZQ_Sender sender(this, m_id);
+    if (Fire(EVENT_CONTEXTMENU, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnContextMenu(sender, screen); }))
+        return true;
+    if (m_view && m_view->HitTestArea(screen) == 6) {
+        if (CMenu* menu = PrepareColumnMenu())
+            menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+        return true;
+    }
+    return false;
+}
+
+// ---- ticks -------------------------------------------------------------------------------------
+
+void CZQ_ZQTLCBaseListbox::SetCheckFollowsSelection(bool on)
+{
+    m_checkFollowsSelection = on;
+    if (on)
+        TicksFollowSelection();
+}
+
+void CZQ_ZQTLCBaseListbox::SetCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend)
+{
+    if (!m_view || !item)
+        return;
+    if (!m_treeCheck) {
+        SetCheckNotify(item, ticked, true);
+        return;
+    }
+    PropagateCheck(item, ticked, descend);
+    if (m_view->IsItemSelected(item))
+        for (CZQ_ZQTLCViewItem* other = m_view->GetFirstSelectedItem(); other;
+             other = m_view->GetNextSelectedItem(other))
+            if (other != item)
+                PropagateCheck(other, ticked, descend);
+}
+
+void CZQ_ZQTLCBaseListbox::PropagateCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend)
+{
+    if (descend) {
+        std::vector<CZQ_ZQTLCViewItem*> below;
+        CZQ_ZQTLCViewItem* end = m_view->GetNextSibling(item);
+        for (CZQ_ZQTLCViewItem* up = item; !end && up; up = m_view->GetParentItem(up))
+            end = m_view->GetNextSibling(up);
+        for (CZQ_ZQTLCViewItem* d = m_view->GetNextItem(item); d && d != end; d = m_view->GetNextItem(d))
+            SetCheckNotify(d, ticked, false);
+    }
+    SetCheckNotify(item, ticked, true);
+    CZQ_ZQTLCViewItem* parent = m_view->GetParentItem(item);
+    if (ticked) {
+        if (m_view->HasChildren(item)) {
+            bool any = false;
+            for (CZQ_ZQTLCViewItem* c = m_view->GetChildItem(item); c; c = m_view->GetNextSibling(c))
+                any = any || m_view->IsItemChecked(c);
+            if (!any) {
+                PropagateCheck(item, false, false);
+                return;
+            }
+        }
+        if (parent)
+            PropagateCheck(parent, true, false);
+        return;
+    }
+    if (!parent)
+        return;
+    bool any = false;
+    for (CZQ_ZQTLCViewItem* c = m_view->GetChildItem(parent); c; c = m_view->GetNextSibling(c))
+        any = any || m_view->IsItemChecked(c);
+    PropagateCheck(parent, any, false);
+}
+
+void CZQ_ZQTLCBaseListbox::SetCheckNotify(CZQ_ZQTLCViewItem* item, bool ticked, bool propagate)
+{
+    if (m_view && CanCheck(item)) {
+        const DWORD before = m_view->GetItemState(item) & (TLIS_CHECKED | TLIS_UNCHECKED | TLIS_STORED_80);
+        bool third = false;
+        if (m_treeCheck && propagate && ticked && m_view->HasChildren(item)) {
+            int count = 0, on = 0;
+            for (CZQ_ZQTLCViewItem* c = m_view->GetChildItem(item); c; c = m_view->GetNextSibling(c), ++count)
+                on += m_view->IsItemChecked(c) ? 1 : 0;
+            third = on > 0 && on < count;
+        }
+        m_view->SetItemThirdState(item, third);
+        m_view->SetItemChecked(item, ticked);
+        if ((m_view->GetItemState(item) & (TLIS_CHECKED | TLIS_UNCHECKED | TLIS_STORED_80)) != before)
+            OnCheckStateChanged(item);
+    }
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_CHECK,
+         [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnCheckChanged(sender, item, ticked, m_treeCheck); });
+}
+
+// ---- sorting -----------------------------------------------------------------------------------
+
+int CZQ_ZQTLCBaseListbox::CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b, int, bool descending)
+{
+    const int order = strcasecmp(a->GetText(), b->GetText());
+    const int sign = (order > 0) - (order < 0);
+    return descending ? -sign : sign;
+}
+
+void CZQ_ZQTLCBaseListbox::SortChildren(HTLITEM parent)
+{
+    CZQTreeListBaseV1_16* control = Control();
+    std::vector<CZQ_ZQTLCViewItem*> children;
+    for (HTLITEM h = control->GetChildItem(parent ? parent : TLI_ROOT); h; h = control->GetNextSiblingItem(h))
+        if (CZQ_ZQTLCViewItem* item = m_view->ItemOf(h)) {
+            children.push_back(item);
+            if ((control->GetItemState(h) & TLIS_EXPANDED) && control->ItemHasChildren(h))
+                SortChildren(h);
+        }
+    std::stable_sort(children.begin(), children.end(), [&](CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b) {
+        return CompareItems(a, b, m_sortKey, m_sortDescending) < 0;
+    });
+    for (CZQ_ZQTLCViewItem* item : children)
+        RemoveItemQuiet(item, true);
+    CZQ_ZQTLCViewItem* parentItem = parent ? m_view->ItemOf(parent) : nullptr;
+    for (CZQ_ZQTLCViewItem* item : children)
+        m_view->InsertItem(item, parentItem, nullptr);
+}
+
+void CZQ_ZQTLCBaseListbox::Sort(CZQ_ZQTLCViewItem* parent)
+{
+    BeforeSort();
+    CZQTreeListBaseV1_16* control = Control();
+    if (m_oneOff) {
+        SortBy(m_sortKey, m_sortDescending);
+    } else if (control && control->GetCount() > 1) {
+        CZQ_ZQTLCViewItem* focus = m_view->GetFocusItem();
+        m_view->SetRedraw(false);
+        SortChildren(parent ? parent->m_handle : nullptr);
+        if (focus)
+            m_view->SelectItem(focus->m_handle, true, true);
+        m_view->SetRedraw(true);
+    }
+    AfterSort();
+}
+
+void CZQ_ZQTLCBaseListbox::SortByEx(int key, bool descending, bool once)
+{
+    if (key == m_sortKey && descending == m_sortDescending && !m_oneOff)
+        return;
+    const int oldKey = m_sortKey;
+    const bool oldDescending = m_sortDescending;
+    m_oneOff = false;
+    m_sortKey = key;
+    m_sortDescending = descending;
+    Sort(nullptr);
+    SetSortMarkByKey(key, descending ? HCS_SORT_DOWN : HCS_SORT_UP, 0);
+    if (CZQ_ZQTLCViewItem* first = m_view ? m_view->GetFirstSelectedItem() : nullptr)
+        Control()->EnsureVisible(first->m_handle);
+    if (once) {
+        m_sortKey = oldKey;
+        m_sortDescending = oldDescending;
+        m_oneOff = true;
+    }
+}
+
+void CZQ_ZQTLCBaseListbox::SetSortMarkByKey(int key, int mark, int value)
+{
+    if (!m_view)
+        return;
+    CHeadCtrlEx* header = m_view->GetHeader();
+    for (int i = 0, n = header ? header->GetItemCount() : 0; i < n; ++i) {
+        HDITEM info{};
+        info.mask = HDI_LPARAM;
+        header->GetItem(i, &info);
+        if (info.lParam == key) {
+            m_view->SetSortMark(i, mark, value);
+            return;
+        }
+    }
+    m_view->SetSortMark(0, 0, 0);
+}
+
+void CZQ_ZQTLCBaseListbox::OnHeaderItemClick(int position)
+{
+    CHeadCtrlEx* header = m_view ? m_view->GetHeader() : nullptr;
+    if (!header)
+        return;
+    HDITEM info{};
+    info.mask = HDI_LPARAM;
+    if (!header->GetItem(position, &info))
+        return;
+    const int key = static_cast<int>(info.lParam);
+    SortBy(key, key == m_sortKey && !m_sortDescending);
+}
+
+void CZQ_ZQTLCBaseListbox::HandleItemExpanded(CZQ_ZQTLCViewItem* item)
+{
+    if (m_noSortOnExpand || !item || !m_view)
+        return;
+    m_view->SetNotifyTarget(0, nullptr);
+    Sort(item);
+    m_view->SetNotifyTarget(WM_USER, this);
+}
+
+// ---- column menu -------------------------------------------------------------------------------
+
+CMenu* CZQ_ZQTLCBaseListbox::PrepareColumnMenu()
+{
+    m_columnKeys.clear();
+    CMenu* menu = GetColumnMenu();
+    m_columnMenu = menu;
+    CHeadCtrlEx* header = m_view ? m_view->GetHeader() : nullptr;
+    if (!menu)
+        return nullptr;
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        const UINT key = menu->GetMenuItemID(i);
+        m_columnKeys.push_back(static_cast<int>(key));
+        char text[128] = {};
+        menu->GetMenuString(static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+        menu->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, kFirstColumnCommand + static_cast<UINT>(i),
+                         text);
+    }
+    for (int i = 2, n = header ? header->GetItemCount() : 0; i < n; ++i) {
+        std::vector<int> order(static_cast<size_t>(n));
+        header->GetOrderArray(order.data(), n);
+        HDITEM info{};
+        info.mask = HDI_LPARAM;
+        header->GetItem(order[static_cast<size_t>(i)], &info);
+        for (int k = 0; k < count; ++k)
+            if (m_columnKeys[static_cast<size_t>(k)] == info.lParam)
+                menu->CheckMenuItem(static_cast<UINT>(k), MF_BYPOSITION | MF_CHECKED);
+    }
+    return menu;
+}
+
+void CZQ_ZQTLCBaseListbox::OnColumnMenuCommand(UINT id)
+{
+    CMenu* menu = m_columnMenu;
+    CHeadCtrlEx* header = m_view ? m_view->GetHeader() : nullptr;
+    if (!menu || !header || id < kFirstColumnCommand)
+        return;
+    const size_t position = id - kFirstColumnCommand;
+    if (position >= m_columnKeys.size())
+        return;
+    const int key = m_columnKeys[position];
+    for (int i = 0, n = header->GetItemCount(); i < n; ++i) {
+        HDITEM info{};
+        info.mask = HDI_LPARAM | HDI_ORDER;
+        header->GetItem(i, &info);
+        if (info.lParam != key)
+            continue;
+        std::vector<int> order(static_cast<size_t>(n));
+        header->GetOrderArray(order.data(), n);
+        const auto at = std::find(order.begin(), order.end(), i) - order.begin();
+        if (at >= 2)
+            m_view->DeleteColumn(i);
+        return;
+    }
+    char text[256] = {};
+    if (menu->GetMenuString(static_cast<UINT>(position), text, sizeof(text), MF_BYPOSITION) <= 0)
+        return;
+    HDITEM item{};
+    item.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM;
+    item.cxy = kNewColumnWidth;
+    item.pszText = text;
+    item.fmt = HDF_STRING | HDF_LEFT;
+    item.lParam = key;
+    m_view->InsertColumn(header->GetItemCount(), &item);
+}
+
+// ---- drawing requests --------------------------------------------------------------------------
+
+HRESULT CZQ_ZQTLCBaseListbox::HandleMeasureItem(TLCMeasureInfo* record)
+{
+    const CZQ_Sender sender(this, m_id);
+    if (Fire(EVENT_MEASURE, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnMeasureItem(sender, record); }))
+        return 0;
+    return m_view ? m_view->MeasureItem(record) : E_FAIL;
+}
+
+HRESULT CZQ_ZQTLCBaseListbox::HandleDrawItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    if (Fire(EVENT_DRAW, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnDrawItem(sender, dc, rect, flags, item); }))
+        return 0;
+    return m_view ? m_view->DrawItem(dc, rect, flags, item) : E_FAIL;
+}
+
+bool CZQ_ZQTLCBaseListbox::DrawColumnCell(CDC* dc, const RECT& rect, int key, CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    const bool selected = m_view && m_view->IsItemSelected(item);
+    if (Fire(EVENT_DRAW_COLUMN,
+             [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnDrawColumn(sender, dc, rect, key, selected, item); }))
+        return true;
+    return item && item->DrawColumn(dc, rect, key);
+}
+
+// ---- keys --------------------------------------------------------------------------------------
+
+bool CZQ_ZQTLCBaseListbox::HandleKey(UINT key, int, int, bool selectableOnly)
+{
+    if (!m_view)
+        return false;
+    const bool shift = Held(VK_SHIFT);
+    const int mode = m_view->GetViewMode();
+    switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT: m_view->MovePage(key == VK_NEXT); return true;
+    case VK_END:
+    case VK_HOME: m_view->MoveToEnd(key == VK_END, shift); return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const bool left = key == VK_LEFT;
+        if (mode == 4 || mode == 6) {
+            m_view->MoveFocus(left, shift, selectableOnly);
+            return true;
+        }
+        if (mode == 5) {
+            m_view->MoveFocusRow(left, shift, selectableOnly);
+            return true;
+        }
+        CZQ_ZQTLCViewItem* focus = m_view->GetFocusItem();
+        if (!focus)
+            return true;
+        if (left && m_view->IsExpanded(focus)) {
+            m_view->Expand(focus, false, false);
+        } else if (left && m_view->GetParentItem(focus)) {
+            CZQ_ZQTLCViewItem* parent = m_view->GetParentItem(focus);
+            SelectItemNotify(parent, true, false);
+            Control()->EnsureVisible(parent->m_handle);
+        } else if (!left && focus->CanExpand() && m_view->HasChildren(focus)) {
+            CZQ_ZQTLCViewItem* target = focus;
+            if (m_view->IsExpanded(focus))
+                target = m_view->GetChildItem(focus);
+            else
+                m_view->Expand(focus, true, false);
+            SelectItemNotify(target, true, false);
+            Control()->EnsureVisible(target->m_handle);
+        } else {
+            m_view->MoveFocus(left, shift, selectableOnly);
+        }
+        return true;
+    }
+    case VK_UP:
+    case VK_DOWN:
+        if (mode == 5)
+            m_view->MoveFocus(key == VK_UP, shift, selectableOnly);
+        else
+            m_view->MoveFocusRow(key == VK_UP, shift, selectableOnly);
+        return true;
+    default: return false;
+    }
+}
+
+void CZQ_ZQTLCBaseListbox::OnKeyNotify(TLCKeyInfo* record)
+{
+    CWnd* target = GetNotifyWindow();
+    if (!record || record->size != sizeof(TLCKeyInfo) || !target || !target->GetSafeHwnd())
+        return;
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_KEY, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnKey(sender, record); });
+    target->SendMessage((record->flags & TLKI_DOWN) ? WM_KEYDOWN : WM_KEYUP, record->key,
+                        MAKELPARAM(record->repeat, record->keyFlags));
+}
+
+// ---- control events ----------------------------------------------------------------------------
+
+CZQ_ZQTLCViewItem* CZQ_ZQTLCBaseListbox::ItemUnder(const TLCNotifyInfo* record, POINT* client)
+{
+    POINT p = record->point;
+    if (CZQTreeListBaseV1_16* control = Control())
+        control->ScreenToClient(&p);
+    if (client)
+        *client = p;
+    return m_view->HitTestItem(p.x, p.y);
+}
+
+void CZQ_ZQTLCBaseListbox::OnLButtonDownNotify(TLCNotifyInfo* record)
+{
+    KillTimer(kTimerDelayedClick);
+    if (!record || record->count <= 0) {
+        g_dragRefused = true;
+        return;
+    }
+    m_pressRect = RECT{};
+    POINT client{};
+    CZQ_ZQTLCViewItem* item = ItemUnder(record, &client);
+    if (item && Control()) {
+        Control()->GetItemRect(item->m_handle, &m_pressRect, 0);
+        const RECT area = m_view->GetItemAreaRect();
+        OffsetRect(&m_pressRect, area.left, area.top);
+        Control()->ClientToScreen(&m_pressRect);
+    }
+    HandleLButtonDown(client, item);
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnControlEvent(int code, LPARAM data)
+{
+    if (!m_view)
+        return -1;
+    const CZQ_Sender sender(this, m_id);
+    auto notify = reinterpret_cast<TLCNotifyInfo*>(data);
+    switch (code) {
+    case TLN_LBUTTONDOWN: OnLButtonDownNotify(notify); return -1;
+    case TLN_RBUTTONDOWN:
+        if (notify) {
+            KillTimer(kTimerDelayedClick);
+            POINT client{};
+            CZQ_ZQTLCViewItem* item = ItemUnder(notify, &client);
+            Fire(EVENT_RBUTTONDOWN,
+                 [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnRButtonDown(sender, client, item); });
+        }
+        return -1;
+    case TLN_LBUTTONUP:
+        if (notify) {
+            POINT client{};
+            CZQ_ZQTLCViewItem* item = ItemUnder(notify, &client);
+            OnItemClick(client, item);
+        }
+        return -1;
+    case TLN_RBUTTONUP:
+        if (notify)
+            HandleRButtonUp(notify->point);
+        return -1;
+    case TLN_LBUTTONDBLCLK:
+        if (notify) {
+            CZQ_ZQTLCViewItem* item = notify->count > 0 ? m_view->ItemOf(notify->items[0]) : ItemUnder(notify, nullptr);
+            HandleDoubleClick(item, notify->point);
+            KillTimer(kTimerDelayedClick);
+        }
+        return -1;
+    case TLN_ITEM_EXPANDED:
+        HandleItemExpanded(notify && notify->count == 1 ? m_view->ItemOf(notify->items[0]) : nullptr);
+        return -1;
+    case TLN_SELECTION_CHANGED: HandleSelectionChanged(static_cast<int>(data)); return -1;
+    case TLN_CONTENT_CHANGED:
+        if (data)
+            Fire(EVENT_CONTENT_CHANGED, [&](CZQ_ZQTLCBaseListboxListener* l) {
+                return l->OnContentChanged(sender, reinterpret_cast<TLCDragInfo*>(data));
+            });
+        m_hot = nullptr;
+        return -1;
+    case TLN_DELETE_REQUEST:
+        if (data)
+            Fire(EVENT_DELETE_REQUEST, [&](CZQ_ZQTLCBaseListboxListener* l) {
+                return l->OnDeleteRequest(sender, reinterpret_cast<TLCDragInfo*>(data));
+            });
+        return -1;
+    case TLN_ERASE_BACKGROUND: {
+        auto* record = reinterpret_cast<TLCDrawInfo*>(data);
+        if (!record)
+            return -1;
+        return record->size == sizeof(TLCDrawInfo) ? m_view->EraseBackground(record) : E_FAIL;
+    }
+    case TLN_DRAW_ITEM: {
+        auto* record = reinterpret_cast<TLCDrawInfo*>(data);
+        if (!record)
+            return -1;
+        CZQ_ZQTLCViewItem* item = m_view->ItemOf(record->item);
+        if (record->size != sizeof(TLCDrawInfo) || !item)
+            return E_FAIL;
+        return HandleDrawItem(CDC::FromHandle(record->dc), record->rect, record->kind, item);
+    }
+    case TLN_QUERY_CURSOR:
+        if (data) {
+            auto* point = reinterpret_cast<POINT*>(data);
+            if (!Fire(EVENT_MOUSEOVER,
+                      [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnMouseOver(sender, point); })) {
+                POINT client = *point;
+                Control()->ScreenToClient(&client);
+                SetHotItem(m_view->HitTestItem(client.x, client.y));
+            }
+        }
+        return 0;
+    case TLN_QUERY_HAS_CHILDREN: {
+        CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(data));
+        return item ? item->CanExpand() : 0;
+    }
+    case TLN_KEY: OnKeyNotify(reinterpret_cast<TLCKeyInfo*>(data)); return -1;
+    case TLN_SIZE: m_view->OnSize(); return 0;
+    case TLN_MEASURE_ITEM: return data ? HandleMeasureItem(reinterpret_cast<TLCMeasureInfo*>(data)) : -1;
+    case TLN_LABEL_EDITED:
+        if (notify) {
+            CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(notify->extra1));
+            const char* text = reinterpret_cast<const char*>(notify->extra2);
+            Fire(EVENT_LABEL, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLabelEdited(sender, item, text); });
+        }
+        return -1;
+    case TLN_HEADER_ITEM_CLICK:
+        if (auto* header = reinterpret_cast<NMHEADER*>(data))
+            OnHeaderItemClick(header->iItem);
+        return -1;
+    case TLN_HOVER_ITEM: {
+        CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(data));
+        Fire(EVENT_HOVER, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnHoverItem(sender, item); });
+        return -1;
+    }
+    case TLN_PAINT_OVERLAY: return 1;
+    default: return -1;
+    }
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_USER: return OnControlEvent(static_cast<int>(wParam), lParam);
+    case kTreeListItemMessage: return OnItemMessage(wParam, lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) >= kFirstColumnCommand && LOWORD(wParam) <= kLastColumnCommand) {
+            OnColumnMenuCommand(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        CZQTreeListBaseV1_16* control = Control();
+        if (!control || !control->GetSafeHwnd())
+            return -1;
+        control->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+        return 0;
+    }
+    case WM_CREATE: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (result == -1)
+            return -1;
+        const CZQ_Sender sender(this, m_id);
+        auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
+        Fire(EVENT_CREATED, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnCreated(sender, create); });
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kTimerDelayedClick) {
+            KillTimer(kTimerDelayedClick);
+            if (CZQ_ZQTLCViewItem* first = GetFirstSelectedItem())
+                OnDelayedClick(first, m_delayedPoint);
+        }
+        break;
+    case WM_DESTROY:
+        if (m_view) {
+            DeleteAllItems();
+            Attach(nullptr, 0, nullptr);
+        }
+        break;
+    case WM_ENABLE:
+        if (!wParam)
+            EnableWindow(TRUE); // the list box window never stays disabled
+        break;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,201 @@
+// The program's list box on the tree list: an invisible 1 x 1 child window
+// that takes the events of a tree-list view's control (WM_USER) and turns
+// them into list-box rules: selection by clicks with Ctrl and Shift, ticks
+// that may follow the selection or propagate through a tree, sorting by a
+// header column with sort marks, keyboard moves, WM_COMMAND notifications
+// to the parent (1 sent when the selection changed, 2 posted on a double
+// click) and events of its own to masked listeners. Derived lists (media,
+// recorder, channel and album lists) override its virtual operations.
+#pragma once
+
+#include "gui/composite/TreeListEvents.h"
+#include "gui/composite/TreeListView.h"
+#include "gui/core/ListenerAccu.h"
+#include "platform/mfc/Wnd.h"
+
+#include <memory>
+#include <vector>
+
+class CDC;
+class CMenu;
+
+// WM_COMMAND notification codes of the list box.
+constexpr WORD ZQTLCLB_SELCHANGE = 1;
+constexpr WORD ZQTLCLB_DBLCLK = 2;
+
+class CZQ_ZQTLCBaseListboxListener : public virtual CZQ_Listener {
+public:
+    virtual bool OnCreated(const CZQ_Sender&, CREATESTRUCT*) { return false; }
+    virtual bool OnMeasureItem(const CZQ_Sender&, TLCMeasureInfo*) { return false; }
+    virtual bool OnDrawItem(const CZQ_Sender&, CDC*, const RECT&, DWORD, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnDrawColumn(const CZQ_Sender&, CDC*, const RECT&, int, bool, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnSelectionChanged(const CZQ_Sender&, int /*cause*/) { return false; }
+    virtual bool OnItemSelect(const CZQ_Sender&, CZQ_ZQTLCViewItem*, bool, bool) { return false; }
+    virtual bool OnItemSelectionChanged(const CZQ_Sender&, CZQ_ZQTLCViewItem*, bool, bool) { return false; }
+    virtual bool OnLButtonDown(const CZQ_Sender&, POINT, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnLButtonUp(const CZQ_Sender&, POINT, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnDoubleClick(const CZQ_Sender&, CZQ_ZQTLCViewItem*, POINT) { return false; }
+    virtual bool OnContextMenu(const CZQ_Sender&, POINT) { return false; }
+    virtual bool OnRButtonDown(const CZQ_Sender&, POINT, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnAfterMouseMove(const CZQ_Sender&, LPARAM) { return false; }
+    virtual bool OnKey(const CZQ_Sender&, TLCKeyInfo*) { return false; }
+    virtual bool OnHoverItem(const CZQ_Sender&, CZQ_ZQTLCViewItem*) { return false; }
+    virtual bool OnLabelEdited(const CZQ_Sender&, CZQ_ZQTLCViewItem*, const char*) { return false; }
+    virtual bool OnCheckChanged(const CZQ_Sender&, CZQ_ZQTLCViewItem*, bool /*ticked*/, bool /*treeCheck*/)
+    {
+        return false;
+    }
+    virtual bool OnMouseOver(const CZQ_Sender&, POINT*) { return false; }
+    virtual bool OnDropOutside(const CZQ_Sender&, CZQ_ZQTLCDropContainer*) { return false; }
+    virtual bool OnDeleteRequest(const CZQ_Sender&, TLCDragInfo*) { return false; }
+    virtual bool OnContentChanged(const CZQ_Sender&, TLCDragInfo*) { return false; }
+};
+
+class CZQ_ZQTLCBaseListboxListenerAccu : public CZQ_ListenerAccu {
+public:
+    enum Event : DWORD {
+        EVENT_CREATED = 0x1,
+        EVENT_MEASURE = 0x2,
+        EVENT_DRAW = 0x4,
+        EVENT_SELECTION = 0x8,
+        EVENT_ITEM_SELECT = 0x10,
+        EVENT_LBUTTONDOWN = 0x20,
+        EVENT_LBUTTONUP = 0x40,
+        EVENT_DOUBLECLICK = 0x80,
+        EVENT_CONTEXTMENU = 0x100,
+        EVENT_AFTER_MOUSEMOVE = 0x200,
+        EVENT_KEY = 0x400,
+        EVENT_HOVER = 0x800,
+        EVENT_LABEL = 0x1000,
+        EVENT_CHECK = 0x2000,
+        EVENT_DRAW_COLUMN = 0x4000,
+        EVENT_MOUSEOVER = 0x8000,
+        EVENT_RBUTTONDOWN = 0x10000,
+        EVENT_ITEM_SELECTION_CHANGED = 0x20000,
+        EVENT_DROP_OUTSIDE = 0x40000,
+        EVENT_DELETE_REQUEST = 0x80000,
+        EVENT_CONTENT_CHANGED = 0x100000,
+    };
+    // One dispatch per event: listeners in order until one answers true.
+    template <class Call>
+    bool Fire(Event event, Call&& call)
+    {
+        return Dispatch<CZQ_ZQTLCBaseListboxListener>(m_guard, event, event, EListenerRule::First,
+                                                      std::forward<Call>(call));
+    }
+
+private:
+    DWORD m_guard = 0;
+};
+
+class CZQ_ZQTLCBaseListbox : public CWnd, public CZQ_ZQTLCBaseListboxListenerAccu, public CZQTreeListCtrlListener {
+public:
+    CZQ_ZQTLCBaseListbox();
+    ~CZQ_ZQTLCBaseListbox() override;
+
+    // 0 on success, else the view's failure result.
+    int Create(CWnd* parent, UINT id, const RECT& rect);
+    CZQ_ZQTLCView* GetView() const { return m_view; }
+    DWORD GetControlId() const { return m_id; }
+    CWnd* GetNotifyWindow() const;
+    void SetNotifyWindow(CWnd* window) { m_notify = window; }
+    void SetCheckFollowsSelection(bool on);
+    void SetTreeCheck(bool on) { m_treeCheck = on; }
+    void SetClickMode(int mode) { m_clickMode = mode; }
+    void SetNoSortOnExpand(bool on) { m_noSortOnExpand = on; }
+    CZQ_ZQTLCViewItem* GetHotItem() const { return m_hot; }
+    int GetSortKey() const { return m_sortKey; }
+    bool IsSortDescending() const { return m_sortDescending; }
+    CZQ_ZQTLCViewItem* HitTestItem(int x, int y) { return m_view ? m_view->HitTestItem(x, y) : nullptr; }
+    void SelectAndNotify(HTLITEM handle, bool select, bool add);
+    void SelectRange(CZQ_ZQTLCViewItem* clicked, CZQ_ZQTLCViewItem* anchor);
+    void SetHotItem(CZQ_ZQTLCViewItem* item);
+    void SetSortMarkByKey(int key, int mark, int value);
+
+    // ---- virtual operations ----
+    virtual void Attach(CZQ_ZQTLCView* view, UINT id, CWnd* parent);
+    virtual bool AddItem(CZQ_ZQTLCViewItem* item);
+    virtual bool InsertItemAt(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, int n);
+    virtual bool InsertItem(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, CZQ_ZQTLCViewItem* before);
+    virtual void RemoveItem(CZQ_ZQTLCViewItem* item, bool detach);
+    virtual void RemoveItemQuiet(CZQ_ZQTLCViewItem* item, bool detach);
+    virtual void DeleteItem(CZQ_ZQTLCViewItem* item);
+    virtual void DeleteAllItems();
+    virtual void DeleteSelectedItems();
+    virtual int GetCount();
+    virtual CZQ_ZQTLCViewItem* GetFocusItem() { return m_view ? m_view->GetFocusItem() : nullptr; }
+    virtual CZQ_ZQTLCViewItem* GetFirstSelectedItem() { return m_view ? m_view->GetFirstSelectedItem() : nullptr; }
+    virtual CZQ_ZQTLCViewItem* GetNextSelectedItem(CZQ_ZQTLCViewItem* item)
+    {
+        return m_view ? m_view->GetNextSelectedItem(item) : nullptr;
+    }
+    virtual int SelectItem(CZQ_ZQTLCViewItem* item, bool select, bool add);
+    virtual void SetCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend);
+    virtual bool HandleKey(UINT key, int, int, bool selectableOnly);
+    virtual int CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b, int key, bool descending);
+    virtual void SortBy(int key, bool descending) { SortByEx(key, descending, false); }
+    virtual void SortByEx(int key, bool descending, bool once);
+    virtual void Sort(CZQ_ZQTLCViewItem* parent);
+    virtual int SelectItemNotify(CZQ_ZQTLCViewItem* item, bool select, bool add);
+    virtual void SetCheckNotify(CZQ_ZQTLCViewItem* item, bool ticked, bool propagate);
+    virtual bool CanCheck(CZQ_ZQTLCViewItem*) { return true; }
+    virtual LRESULT OnControlEvent(int code, LPARAM data);
+    virtual LRESULT OnItemMessage(WPARAM, LPARAM) { return 0; }
+    virtual void OnColumnMenuCommand(UINT id);
+    virtual void OnDelayedClick(CZQ_ZQTLCViewItem*, POINT) {}
+    virtual void OnCheckStateChanged(CZQ_ZQTLCViewItem*) {}
+    virtual bool HandleRButtonUp(POINT screen);
+    virtual void HandleItemExpanded(CZQ_ZQTLCViewItem* item);
+    virtual HRESULT HandleDrawItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
+    virtual bool DrawColumnCell(CDC* dc, const RECT& rect, int key, CZQ_ZQTLCViewItem* item);
+    virtual void OnItemClick(POINT client, CZQ_ZQTLCViewItem* item);
+    virtual void HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* item);
+    virtual void HandleDoubleClick(CZQ_ZQTLCViewItem* item, POINT screen);
+    virtual void HandleSelectionChanged(int cause);
+    virtual void BeforeSort() {}
+    virtual int AfterSort() { return 0; }
+    virtual HRESULT HandleMeasureItem(TLCMeasureInfo* record);
+    virtual CMenu* GetColumnMenu() { return nullptr; }
+    // The column menu with command ids from 1026 and check marks on the
+    // columns shown from header position 2 on; null when there is none.
+    CMenu* PrepareColumnMenu();
+    virtual void OnHeaderItemClick(int position);
+
+    // The control's events as a listener (when the control sends to its
+    // listeners instead of the window).
+    LRESULT OnSelectionChanged(const CZQ_Sender&, int cause) override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CZQTreeListBaseV1_16* Control() const { return m_view ? m_view->GetControl() : nullptr; }
+    void NotifySelectionChanged();
+    void TicksFollowSelection();
+    void PropagateCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend);
+    void OnLButtonDownNotify(TLCNotifyInfo* record);
+    void OnKeyNotify(TLCKeyInfo* record);
+    bool OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client);
+    void SortChildren(HTLITEM parent);
+    CZQ_ZQTLCViewItem* ItemUnder(const TLCNotifyInfo* record, POINT* client);
+    bool Held(int key) const;
+
+    CZQ_ZQTLCView* m_view = nullptr;
+    UINT m_id = 0;
+    std::unique_ptr<CZQ_ZQTLCView> m_ownedView;
+    RECT m_pressRect{};
+    bool m_checkFollowsSelection = false;
+    bool m_clickHandled = false;
+    bool m_treeCheck = false;
+    bool m_selectionEventSent = false;
+    POINT m_delayedPoint{};
+    CZQ_ZQTLCViewItem* m_hot = nullptr;
+    int m_clickMode = 0;
+    int m_sortKey = 0;
+    bool m_sortDescending = false;
+    bool m_oneOff = false;
+    bool m_noSortOnExpand = false;
+    bool m_dragActive = false;
+    CWnd* m_notify = nullptr;
+    std::vector<int> m_columnKeys;
+    CMenu* m_columnMenu = nullptr; // the last menu shown, owned by the derived list
+};

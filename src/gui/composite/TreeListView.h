@@ -1,0 +1,230 @@
+// A tree-list view: a plain object that puts one tree-list control into a
+// parent window and shows view items in it, in nine view modes (rows with
+// or without a report header, icon grids, tiles, mixed), with its own
+// colours, fonts, columns, focus item and keyboard moves. The view paints
+// every item itself when its list box passes the control's requests on
+// (TreeListViewPaint.cpp).
+#pragma once
+
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListViewItem.h"
+
+#include <memory>
+#include <vector>
+
+class CDC;
+class CFont;
+class CHeadCtrlEx;
+class CZQ_ZQTLCBaseListbox;
+struct HDITEM;
+struct TLCDrawInfo;
+struct TLCMeasureInfo;
+
+// Colour selectors of SetColors and GetColor.
+constexpr DWORD ZQTLCV_TEXT = 0x1;
+constexpr DWORD ZQTLCV_BACKGROUND = 0x2;
+constexpr DWORD ZQTLCV_COMMENT = 0x4;
+constexpr DWORD ZQTLCV_SELECTED_BKG = 0x8;
+constexpr DWORD ZQTLCV_SELECTED_TEXT = 0x10;
+constexpr DWORD ZQTLCV_SELECTED_PASSIVE = 0x20;
+constexpr DWORD ZQTLCV_LINE = 0x40;
+constexpr DWORD ZQTLCV_FRAME = 0x80;
+constexpr DWORD ZQTLCV_FRAME_SHADOW = 0x100;
+constexpr DWORD ZQTLCV_SELECTED_TEXT_BKG = 0x200;
+constexpr DWORD ZQTLCV_DOT_FRAME = 0x400;
+constexpr DWORD ZQTLCV_ALTERNATIVE_TEXT = 0x800;
+constexpr DWORD ZQTLCV_ALTERNATIVE_BKG = 0x1000;
+constexpr DWORD ZQTLCV_INACTIVE_TEXT = 0x2000;
+constexpr int kViewColourCount = 14;
+
+// The style the view gives its control: multiple selection, owner-drawn
+// background and items, key events, standard bars that hide themselves,
+// the owner's drag cursor and no selection change by clicks.
+constexpr DWORD kViewStyle = 0xF28007;
+// Ex-style bit of the control the view reads as "alternate odd rows".
+constexpr DWORD kViewAlternateRows = 0x100;
+
+class CZQ_ZQTLCView {
+public:
+    CZQ_ZQTLCView();
+    virtual ~CZQ_ZQTLCView();
+    CZQ_ZQTLCView(const CZQ_ZQTLCView&) = delete;
+    CZQ_ZQTLCView& operator=(const CZQ_ZQTLCView&) = delete;
+
+    // ---- virtual slots ----
+    virtual int Destroy();
+    virtual CZQ_LabelDlg* EditLabel(CZQ_ZQTLCViewItem* item, int column);
+    virtual int Reserved3(int) { return 0; }
+    virtual CZQ_ZQTLCViewItem* MoveFocus(bool previous, bool extend, bool selectableOnly);
+    virtual CZQ_ZQTLCViewItem* MoveFocusRow(bool previous, bool extend, bool selectableOnly);
+    virtual void OnSize();
+    virtual HRESULT MeasureItem(TLCMeasureInfo* record);
+    virtual HRESULT DrawItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
+    virtual int EraseBackground(TLCDrawInfo* record);
+    virtual DWORD GetStyle();
+    virtual DWORD GetExStyle();
+
+    // ---- life cycle and settings ----
+    // 0 on success, 1 when no control can be made.
+    int Create(CWnd* parent, int left, int top, int right, int bottom, const char* section, const char* file);
+    void SetListbox(CZQ_ZQTLCBaseListbox* listbox) { m_listbox = listbox; }
+    CZQTreeListBaseV1_16* GetControl() const { return m_control; }
+    CHeadCtrlEx* GetHeader() const { return m_header; }
+    int GetViewMode() const { return m_viewMode; }
+    void SetViewMode(int mode);
+    void SetMultiSelect(bool on);
+    void SetColumns(const char* order, const char* widths, const char* texts);
+    bool SaveColumns();
+    bool RestoreColumns();
+    const CString& GetColumnOrder() const { return m_columnOrder; }
+    const CString& GetColumnWidths() const { return m_columnWidths; }
+    const CString& GetColumnTexts() const { return m_columnTexts; }
+    int InsertColumn(int position, HDITEM* item);
+    int DeleteColumn(int position);
+    int GetColumnCount();
+    void SetSortMark(int position, int first, int second);
+    void SetColors(DWORD selectors, COLORREF colour);
+    COLORREF GetColor(DWORD selectors) const;
+    void SetFont(const LOGFONT* font);
+    int GetFontHeight() const { return m_fontHeight; }
+    CFont* GetFont() const { return m_font.get(); }
+    void SetIndent(int pixels);
+    void SetItemHeight(int pixels);
+    void SetItemExtent(int width, int height);
+    RECT GetPictureRect() const { return m_picture; }
+    RECT GetCellRect() const { return m_cell; }
+    void SetActive(bool on);
+    bool IsActive() const { return m_active; }
+    void SetRedraw(bool on);
+    void SetNotifyTarget(int message, CWnd* window);
+
+    // ---- items ----
+    bool AddItem(CZQ_ZQTLCViewItem* item);
+    bool InsertItem(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, CZQ_ZQTLCViewItem* before);
+    bool InsertItemAt(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, int n);
+    void RemoveItem(CZQ_ZQTLCViewItem* item, bool detach, bool quiet);
+    void DeleteItem(CZQ_ZQTLCViewItem* item);
+    void DeleteChildren(CZQ_ZQTLCViewItem* item);
+    void DeleteAllItems();
+    void DeleteSelectedItems();
+    void ClearControl();
+    CZQ_ZQTLCViewItem* ItemOf(HTLITEM handle) const;
+    CZQ_ZQTLCViewItem* GetItemAt(int n);
+    CZQ_ZQTLCViewItem* GetNextItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetPrevItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetParentItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetChildItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetNextSibling(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetPrevSibling(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetTopItem();
+    CZQ_ZQTLCViewItem* GetNextVisibleItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetPrevVisibleItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetLastItem();
+    CZQ_ZQTLCViewItem* GetFirstSelectedItem();
+    CZQ_ZQTLCViewItem* GetNextSelectedItem(CZQ_ZQTLCViewItem* item);
+    CZQ_ZQTLCViewItem* GetFocusItem();
+    void SetFocusItem(CZQ_ZQTLCViewItem* item) { m_focus = item ? item->m_handle : nullptr; }
+    int GetItemIndex(CZQ_ZQTLCViewItem* item);  // 0 when absent
+    int FindItemIndex(CZQ_ZQTLCViewItem* item); // -1 when absent
+    DWORD GetItemState(CZQ_ZQTLCViewItem* item);
+    bool IsItemSelected(CZQ_ZQTLCViewItem* item) { return HasState(item, TLIS_SELECTED); }
+    bool IsItemChecked(CZQ_ZQTLCViewItem* item) { return HasState(item, TLIS_CHECKED); }
+    bool IsItemThirdState(CZQ_ZQTLCViewItem* item) { return HasState(item, TLIS_STORED_80); }
+    bool IsItemInactive(CZQ_ZQTLCViewItem* item) { return HasState(item, TLIS_COMMENT); }
+    bool HasChildren(CZQ_ZQTLCViewItem* item);
+    bool IsExpanded(CZQ_ZQTLCViewItem* item) { return HasChildren(item) && HasState(item, TLIS_EXPANDED); }
+    int SelectItem(HTLITEM handle, bool select, bool add);
+    void SelectAll(bool on);
+    int Expand(CZQ_ZQTLCViewItem* item, bool expand, bool recursive);
+    void SetItemChecked(CZQ_ZQTLCViewItem* item, bool on);
+    void SetItemThirdState(CZQ_ZQTLCViewItem* item, bool on);
+    void SetItemInactive(CZQ_ZQTLCViewItem* item, bool on);
+    void HideItem(CZQ_ZQTLCViewItem* item, bool hide);
+    void RedrawItem(CZQ_ZQTLCViewItem* item);
+    void SetDropMarkers(CZQ_ZQTLCViewItem* after, CZQ_ZQTLCViewItem* before);
+    void AddDropHighlight(CZQ_ZQTLCViewItem* item);
+
+    // ---- geometry ----
+    bool GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect);
+    CZQ_ZQTLCViewItem* HitTestItem(int x, int y);
+    int HitTestArea(POINT screen);
+    RECT GetItemAreaRect() const { return m_items; }
+    RECT GetFrame() const { return m_frame; }
+
+    // ---- keyboard moves ----
+    CZQ_ZQTLCViewItem* MovePage(bool down);
+    CZQ_ZQTLCViewItem* MoveToEnd(bool last, bool extend);
+
+    // ---- check icons ----
+    // Check icons (mode 1: on items with a check box) drawn as boxes of the
+    // given size; mode 0 switches them off.
+    void SetCheckIconMode(int mode) { m_checkMode = mode; }
+    int GetCheckIconMode() const { return m_checkMode; }
+    int GetCheckSize() const { return m_checkSize; }
+    int GetCheckSpacing() const { return m_checkSpacing; }
+    bool ShowsCheckIcon(CZQ_ZQTLCViewItem* item, DWORD state, bool* ticked);
+
+private:
+    void UpdateLayout();
+    void ComputeIconCell();
+    bool HasState(CZQ_ZQTLCViewItem* item, DWORD bit);
+    bool AddToControl(const char* text, CZQ_ZQTLCViewItem* item, HTLITEM parent, HTLITEM after);
+    HTLITEM NextInTreeOrder(HTLITEM item) const;
+    HTLITEM PrevInTreeOrder(HTLITEM item) const;
+    HTLITEM LastInTreeOrder() const;
+    void ForgetItem(HTLITEM handle);
+    void MakeVisible(HTLITEM handle);
+
+    // ---- painting (TreeListViewPaint.cpp) ----
+    HRESULT DrawRowItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item, bool columns);
+    HRESULT DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
+    int DrawIndent(CDC* dc, const RECT& row, CZQ_ZQTLCViewItem* item, int x);
+    int DrawCheckIcon(CDC* dc, const RECT& area, bool ticked, bool third);
+    void FillAlpha(CDC* dc, const RECT& rect, COLORREF colour);
+    void AddHitRect(const RECT& rect);
+    void FlushHitRect(CZQ_ZQTLCViewItem* item);
+
+    CWnd* m_parent = nullptr;
+    CZQ_ZQTLCBaseListbox* m_listbox = nullptr;
+    CZQTreeListBaseV1_16* m_control = nullptr;
+    CHeadCtrlEx* m_header = nullptr;
+    RECT m_frame{};
+    RECT m_tree{};
+    RECT m_vscroll{};
+    RECT m_hscroll{};
+    RECT m_headerArea{};
+    RECT m_items{}; // relative to the frame's top-left corner
+    RECT m_up{}, m_down{}, m_left{}, m_right{}, m_clip{};
+    int m_indent = 15;
+    int m_checkSpacing = 2;
+    int m_iconSpacing = 3;
+    int m_itemHeight = 17;
+    RECT m_picture{0, 0, 92, 92};
+    RECT m_cell{};
+    RECT m_label{};
+    int m_fontHeight = 16;
+    UINT m_defaultFormat = 0;
+    DWORD m_style = 0;
+    int m_viewMode = 1;
+    bool m_redraw = true;
+    SIZE m_minimum{0, 0};
+    CString m_columnOrder;
+    CString m_columnWidths;
+    CString m_columnTexts;
+    COLORREF m_colours[kViewColourCount];
+    std::unique_ptr<CFont> m_font;
+    TLCLook m_headerLook;
+    bool m_active = false;
+    int m_checkMode = 0;
+    int m_checkSize = 13;
+    HTLITEM m_focus = nullptr;
+    HTLITEM m_dropAfter = nullptr;
+    HTLITEM m_dropBefore = nullptr;
+    std::vector<CZQ_ZQTLCViewItem*> m_dropHighlights;
+    RECT m_hit{};
+    bool m_collectHits = false;
+    int m_editedColumn = 0;
+    int m_cellMargin = 4;
+    int m_textRightMargin = 3;
+    int m_deferredSort[3] = {-1, 0, 0};
+};

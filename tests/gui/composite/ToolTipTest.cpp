@@ -1,0 +1,154 @@
+// The rich tooltip: its markup as a table of texts, word wrap, rows from a
+// description ini, link clicks posting the action flag with a kept copy of
+// the action text (or its number), the web-address check of the opener,
+// and a rendered tip.
+#include "core/ProgramLaunch.h"
+#include "gui/composite/ToolTip.h"
+#include "platform/user/Input.h"
+#include "tests/gui/fixture/ControlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+TEST(ToolTipMarkup, ConvertsTextsAndLinks)
+{
+    std::vector<std::string> styles, links;
+    ToolTipMarkupSink sink;
+    sink.applyStyle = [&](const std::string& s) { styles.push_back(s); };
+    sink.addLink = [&](bool picture, const std::string& section, const std::string& inner) {
+        links.push_back((picture ? "GL:" : "TL:") + section + ":" + inner);
+        return section != "MISSING";
+    };
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"a &amp; b", "a amp b"},
+        {"Tom & Jerry", "Tom & Jerry"}, // no semicolon later: stays
+        {"see <TL INI=\"L1\">here</TL>!", "see \x02!"},
+        {"<GL INI=\"P1\">pic</GL>", "\x01"},
+        {"<TL>no section</TL>", "no section"},
+        {"<TL INI=\"MISSING\">gone</TL>.", "."},
+        {"<B INI=\"X\">dropped</B>ok", "ok"},
+        {"x<A>text<B>y</B>z", "xyz"}, // an unclosed tag before another tag goes with its text
+        {"end <A>open", "end <A>open"},
+        {"</TT_STYLE INI=\"S1\">styled", "styled"},
+        {"</OTHER>gone tag", "gone tag"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConvertToolTipMarkup(c.in, sink), c.out) << c.in;
+    EXPECT_EQ(styles, std::vector<std::string>{"S1"});
+    EXPECT_EQ(links.front(), "TL:L1:here");
+}
+
+TEST(ToolTipMarkup, WrapsAtBlanksAndKeepsLongWordsWhole)
+{
+    auto width = [](const std::string& s) { return static_cast<int>(s.size()) * 10; };
+    EXPECT_EQ(WrapToolTipLine("short", 100, width), "short");
+    EXPECT_EQ(WrapToolTipLine("one two three four", 90, width), "one two\nthree\nfour");
+    EXPECT_EQ(WrapToolTipLine("a incomprehensibilities b", 60, width), "a\nincomprehensibilities\nb");
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNoBlanks)
+{
+    const struct {
+        const char* text;
+        bool web;
+    } cases[] = {
+        {"http://example.org/", true},
+        {"HTTPS://example.org/a?b=c", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"http://a b", false},
+        {"-https://example.org", false},
+        {"https://x\nrm", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebAddress(c.text), c.web) << (c.text ? c.text : "null");
+    EXPECT_FALSE(OpenWebAddress("file:///etc/passwd"));
+}
+
+class ToolTipWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = std::string(TEV_BINARY_DIR) + "/tooltip-test.ini";
+        std::ofstream out(ini);
+        out << "[TT_DEFAULT_STYLE]\nTT_BORDERSIZE=1\nTT_HR_NUMOFLINES=1\nTT_HR_BGCOLOR=200,220,255\n"
+               "TT_FR_NUMOFLINES=1\nTT_FR_BGCOLOR=230,230,230\nTT_BR_BGCOLOR=255,255,225\n"
+               "[WEB]\nLNK_ACTIONFLAG=3\nLNK_ACTION=https://example.org/help\n"
+               "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n";
+        out.close();
+        CZQ_ToolTip::SetDescriptionFile(ini.c_str());
+        parent = std::make_unique<RecordingParent>(40, 40, 200, 100);
+        parent->logged = {kToolTipLinkMessage};
+        ASSERT_TRUE(tip.Create(parent.get(), 0, "TT_DEFAULT_STYLE"));
+    }
+    void TearDown() override
+    {
+        tip.DestroyWindow();
+        parent.reset();
+        CZQ_ToolTip::SetDescriptionFile(nullptr);
+        std::remove(ini.c_str());
+    }
+    void ClickLink(size_t index)
+    {
+        const RECT r = tip.CurrentTool()->links[index].rect;
+        const POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        tip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        tip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+
+    std::string ini;
+    std::unique_ptr<RecordingParent> parent;
+    CZQ_ToolTip tip;
+};
+
+TEST_F(ToolTipWindow, LinkClicksPostACopyOfTheActionOrItsNumber)
+{
+    const POINT at{300, 300};
+    ASSERT_TRUE(
+        tip.ShowText("Help\nOpen <TL INI=\"WEB\">the manual</TL> or <TL INI=\"NUMBER\">x</TL>\nfooter", &at, 0));
+    PumpMessages();
+    ASSERT_EQ(tip.CurrentTool()->links.size(), 2u);
+    ClickLink(0);
+    ClickLink(1);
+    tip.SetToolText("another text", 0, nullptr); // frees the links of the old text
+    PumpMessages();
+    ASSERT_EQ(parent->messages.size(), 2u);
+    EXPECT_EQ(parent->messages[0].wParam, 3u);
+    EXPECT_EQ(tip.GetClickedAction(parent->messages[0].lParam), "https://example.org/help");
+    EXPECT_EQ(parent->messages[1].wParam, 4u);
+    EXPECT_EQ(parent->messages[1].lParam, 123);
+    EXPECT_EQ(tip.GetClickedAction(999), "");
+}
+
+TEST_F(ToolTipWindow, RowsComeFromTheStyleSection)
+{
+    const POINT at{300, 300};
+    ASSERT_TRUE(tip.ShowText("Head line\nBody text of the tip\nFooter", &at, 0));
+    EXPECT_TRUE(tip.GetState() & TTF_MULTI_LINE);
+    tip.UpdateWindow();
+    RECT window{};
+    tip.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip.png", window));
+    EXPECT_EQ(PixelAt(window.left + 5, window.top + 5), RGB(200, 220, 255));    // head band
+    EXPECT_EQ(PixelAt(window.left + 5, window.bottom - 5), RGB(230, 230, 230)); // footer band
+    EXPECT_EQ(PixelAt(window.left, window.top), RGB(0, 0, 0));                  // border
+    EXPECT_GT(CountColor(window, RGB(255, 255, 225)), 50);                      // body
+    tip.ShowText("one line", &at, 0);
+    EXPECT_FALSE(tip.GetState() & TTF_MULTI_LINE);
+}
+
+} // namespace

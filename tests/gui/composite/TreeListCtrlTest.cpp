@@ -1,0 +1,615 @@
+// The tree-list control: its defaults and error history, the layout of the
+// three view modes, scrolling (snapping, smooth steps, the wheel), events to
+// the notification window and to masked listeners, selection by mouse, keys
+// and rubber band, drag reorder, label editing, and a rendered picture.
+#include "CompositeFixture.h"
+
+#include "tests/gui/fixture/ControlFixture.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListHeader.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/GdiObject.h"
+#include "platform/mfc/StandardControls.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "platform/win32/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kX = 40, kY = 40, kW = 300, kH = 200;
+
+struct Recorder : CZQTreeListCtrlListener {
+    std::vector<int> events;
+    std::vector<int> causes;
+    LRESULT cursor = 0;
+    bool refuseDelete = false;
+    std::string edited;
+    LRESULT OnLButtonDown(const CZQ_Sender&, TLCNotifyInfo*) override { return Log(TLN_LBUTTONDOWN); }
+    LRESULT OnLButtonUp(const CZQ_Sender&, TLCNotifyInfo*) override { return Log(TLN_LBUTTONUP); }
+    LRESULT OnSelectionChanged(const CZQ_Sender&, int cause) override
+    {
+        causes.push_back(cause);
+        return Log(TLN_SELECTION_CHANGED);
+    }
+    LRESULT OnViewModeChanged(const CZQ_Sender&) override { return Log(TLN_VIEWMODE_CHANGED); }
+    LRESULT OnCheckChanged(const CZQ_Sender&, TreeElement*) override { return Log(TLN_CHECK_CHANGED); }
+    LRESULT OnCheckClick(const CZQ_Sender&) override { return Log(TLN_CHECK_CLICK); }
+    LRESULT OnKey(const CZQ_Sender&, TLCKeyInfo*) override { return Log(TLN_KEY); }
+    LRESULT OnQueryCursor(const CZQ_Sender&, POINT*) override { return cursor; }
+    LRESULT OnDeleteRequest(const CZQ_Sender&, TLCDragInfo* info) override
+    {
+        if (refuseDelete)
+            info->flags |= TLCDI_REFUSE_DELETE;
+        return Log(TLN_DELETE_REQUEST);
+    }
+    LRESULT OnItemsMoved(const CZQ_Sender&, void*) override { return Log(TLN_ITEMS_MOVED); }
+    LRESULT OnItemMoving(const CZQ_Sender&, TLCNotifyInfo*) override { return Log(TLN_ITEM_MOVING); }
+    LRESULT OnLabelEdited(const CZQ_Sender&, TLCNotifyInfo* info) override
+    {
+        edited = reinterpret_cast<const char*>(info->extra2);
+        return Log(TLN_LABEL_EDITED);
+    }
+    LRESULT OnHoverItem(const CZQ_Sender&, TreeElement*) override { return Log(TLN_HOVER_ITEM); }
+    LRESULT Log(int code)
+    {
+        events.push_back(code);
+        return 0;
+    }
+    int Count(int code) const { return static_cast<int>(std::count(events.begin(), events.end(), code)); }
+};
+
+class TreeList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent = std::make_unique<RecordingParent>(kX, kY, kW + 20, kH + 20);
+        parent->logged = {WM_USER};
+        base = CreateZQTreeListCtrl(parent.get(), RECT{10, 10, 10 + kW, 10 + kH}, nullptr, nullptr, 77, 0, 0, 0);
+        ASSERT_NE(base, nullptr);
+        list = dynamic_cast<CZQTreeListCtrl*>(base);
+        ASSERT_NE(list, nullptr);
+        list->SetNotifyTarget(WM_USER, parent.get());
+        list->SetExStyle(TLXS_LISTENERS);
+        list->AddListener(&seen, 0);
+        LOGFONT lf{};
+        lf.lfHeight = -16;
+        std::strcpy(lf.lfFaceName, "Arial");
+        list->SetFontIndirect(&lf); // rows of 19 pixels
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        DestroyZQTreeListCtrl(base);
+        parent.reset();
+    }
+    // Items "A".."E" at the top level, each shown and movable.
+    std::vector<HTLITEM> Flat(int count = 5)
+    {
+        std::vector<HTLITEM> items;
+        for (int i = 0; i < count; ++i) {
+            const std::string text(1, static_cast<char>('A' + i));
+            items.push_back(list->InsertItemWithState(text.c_str(), static_cast<DWORD_PTR>(i + 1),
+                                                      TLIS_SHOWN | TLIS_MOVABLE, TLI_ROOT, TLI_LAST));
+        }
+        return items;
+    }
+    // The client point in the middle of an item's row (first 40 pixels).
+    POINT At(HTLITEM item)
+    {
+        RECT r{};
+        list->GetItemRect(item, &r, 0);
+        const RECT area = list->ItemArea();
+        return POINT{area.left + r.left + 40, area.top + (r.top + r.bottom) / 2};
+    }
+    // Real input at a client point of the control: the button goes down
+    // (1), up (-1) or the mouse moves there (0), with Ctrl and Shift held
+    // as the flags say.
+    void Mouse(POINT client, int button, UINT flags = 0)
+    {
+        list->ClientToScreen(&client);
+        Modifiers(flags, true);
+        LeftMouse(client.x, client.y, button);
+        Modifiers(flags, false);
+    }
+    static void Modifiers(UINT flags, bool down)
+    {
+        if (flags & MK_CONTROL)
+            InjectKey(VK_CONTROL, down);
+        if (flags & MK_SHIFT)
+            InjectKey(VK_SHIFT, down);
+    }
+    void Click(HTLITEM item, UINT flags = 0) { Click(At(item), flags); }
+    void Click(POINT p, UINT flags = 0)
+    {
+        Mouse(p, 1, flags);
+        Mouse(p, -1, flags);
+    }
+    std::string Selected()
+    {
+        std::string s;
+        for (HTLITEM i = list->GetRootItem(); i; i = list->GetNextVisibleItem(i))
+            if (list->GetItemState(i) & TLIS_SELECTED)
+                s += i->text;
+        return s;
+    }
+    std::string Order()
+    {
+        std::string s;
+        for (HTLITEM i = list->GetRootItem(); i; i = list->GetNextSiblingItem(i))
+            s += i->text;
+        return s;
+    }
+
+    std::unique_ptr<RecordingParent> parent;
+    CZQTreeListBase* base = nullptr;
+    CZQTreeListCtrl* list = nullptr;
+    Recorder seen;
+};
+
+TEST_F(TreeList, StartsWithTheDefaultStyleHeaderAndColours)
+{
+    EXPECT_NE(dynamic_cast<CZQTreeListBaseV1_16*>(base), nullptr);
+    EXPECT_EQ(list->GetStyle(), TLS_DEFAULT);
+    EXPECT_EQ(list->GetBkColor(), 0xFFFFFFu);
+    EXPECT_EQ(list->GetTextColor(), 0u);
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->GetItemCount(), 1);
+    char text[32] = {};
+    HDITEM item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    header->GetItem(0, &item);
+    EXPECT_STREQ(text, "Hierarchie");
+    EXPECT_EQ(item.cxy, 200);
+}
+
+TEST_F(TreeList, RefusesBadRecordsAndKeepsTheTenNewestErrors)
+{
+    TLCModuleInfo info;
+    info.size = 271;
+    EXPECT_EQ(list->GetInfo(&info), 0);
+    EXPECT_EQ(info.version, 0u);
+    info.size = kTLCModuleInfoSize;
+    EXPECT_EQ(list->GetInfo(&info), 1);
+    EXPECT_EQ(info.version, 2u);
+    EXPECT_NE(std::strlen(info.path), 0u);
+
+    TLCLook look;
+    look.size = 100;
+    EXPECT_EQ(list->SetLook(&look), 0);
+
+    CImageList four;
+    four.Create(16, 16, ILC_COLOR24, 4, 0);
+    CBitmap strip;
+    CClientDC dc(list);
+    strip.CreateCompatibleBitmap(&dc, 64, 16);
+    four.Add(&strip, RGB(255, 0, 255));
+    ASSERT_EQ(four.GetImageCount(), 4);
+    list->SetImageList(&four, TLIL_BUTTONS);
+    EXPECT_EQ(list->GetImageList(TLIL_BUTTONS), nullptr); // the built-in buttons stay
+
+    EXPECT_EQ(list->GetItemData(nullptr), static_cast<DWORD_PTR>(-1));
+    EXPECT_EQ(list->GetLastError(0), E_POINTER);
+    EXPECT_EQ(list->GetImageList(7), nullptr);
+    EXPECT_EQ(list->GetLastError(0), E_INVALIDARG);
+    EXPECT_EQ(list->GetLastError(1), E_POINTER);
+    for (int i = 0; i < 10; ++i)
+        list->GetItemData(nullptr);
+    EXPECT_EQ(list->GetLastError(9), E_POINTER); // the E_INVALIDARG fell out
+    EXPECT_EQ(list->GetLastError(10), E_FAIL);
+}
+
+TEST_F(TreeList, RowsCellsAndMixedLayouts)
+{
+    list->SetStyle(TLS_DEFAULT & ~TLS_HEADER);
+    const auto items = Flat(4);
+    HTLITEM child = list->InsertTextItemWithState("a1", TLIS_SHOWN, items[0], TLI_LAST);
+    list->Expand(items[0], TLE_EXPAND);
+    list->SetItemState(items[1], TLIS_CHANGE_SHOWN); // hidden: no row
+    RECT r{};
+    EXPECT_EQ(list->GetItemHeight(), 19);
+    list->GetItemBounds(child, &r);
+    EXPECT_EQ(r.top, 19);
+    EXPECT_EQ(r.left, 10); // one indent
+    list->GetItemBounds(items[2], &r);
+    EXPECT_EQ(r.top, 38); // B took no row
+    EXPECT_EQ(list->GetContentSize().cy, 19 * 4);
+
+    // Icons, rows first, in a 200-pixel wide area: three cells per row.
+    RECT area{0, 0, 200, 150};
+    list->SetArea(TLA_ITEMS, &area);
+    list->SetViewModeEx(TLVM_ICONS, 0);
+    for (int i = 0; i < 3; ++i)
+        list->InsertTextItemWithState("x", TLIS_SHOWN, TLI_ROOT, TLI_LAST);
+    const struct {
+        int index;
+        LONG left, top;
+    } cells[] = {{0, 0, 0}, {2, 128, 0}, {3, 0, 64}, {6, 0, 128}};
+    std::vector<HTLITEM> top;
+    for (HTLITEM i = list->GetRootItem(); i; i = list->GetNextSiblingItem(i))
+        top.push_back(i);
+    for (const auto& c : cells) {
+        list->GetItemBounds(top[static_cast<size_t>(c.index)], &r);
+        EXPECT_EQ(r.left, c.left) << c.index;
+        EXPECT_EQ(r.top, c.top) << c.index;
+    }
+
+    // Mixed: rows for the top level, a grid of cells under an expanded row.
+    list->SetViewModeEx(TLVM_MIXED, 0);
+    list->GetItemBounds(child, &r);
+    EXPECT_EQ(r.top, 19);
+    EXPECT_EQ(r.bottom, 19 + 64);
+    list->GetItemBounds(items[1], &r);
+    EXPECT_EQ(r.top, 19 + 64); // hidden or not, every top-level item is a row
+    list->GetItemBounds(items[2], &r);
+    EXPECT_EQ(r.top, 19 + 64 + 64); // rows without children are a cell high
+}
+
+TEST_F(TreeList, LargeRowsTakeTheCellHeight)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_LARGE_ROWS);
+    EXPECT_EQ(list->GetItemHeight(), 64);
+}
+
+TEST_F(TreeList, ViewModeEventOnlyWhenChangedOrForced)
+{
+    list->SetViewModeEx(TLVM_ICONS, 0);
+    list->SetViewModeEx(TLVM_ICONS, 0);
+    EXPECT_EQ(seen.Count(TLN_VIEWMODE_CHANGED), 1);
+    list->SetViewModeEx(TLVM_ICONS, 1);
+    EXPECT_EQ(seen.Count(TLN_VIEWMODE_CHANGED), 2);
+}
+
+TEST_F(TreeList, VerticalPositionSnapsToRowTopsUnlessFree)
+{
+    list->SetItemHeight(17);
+    Flat(30);
+    list->SetScrollPosition(POINT{0, 5}, 0);
+    EXPECT_EQ(list->GetScrollPosition().y, 17);
+    list->SetExStyle(TLXS_LISTENERS | TLXS_FREE_VSCROLL);
+    list->SetScrollPosition(POINT{0, 5}, 0);
+    EXPECT_EQ(list->GetScrollPosition().y, 5);
+    list->SetScrollPosition(POINT{0, 100000}, 0);
+    EXPECT_EQ(list->GetScrollPosition().y, 17 * 30 - (list->ItemArea().bottom - list->ItemArea().top));
+}
+
+TEST_F(TreeList, SmoothScrollingClosesAnExponentialFractionPerTick)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_SMOOTH_SCROLL);
+    list->SetExStyle(TLXS_LISTENERS | TLXS_FREE_VSCROLL);
+    Flat(40);
+    list->SetScrollPosition(POINT{0, 100}, 0);
+    EXPECT_EQ(list->GetAppliedOffset().y, 0);
+    std::vector<int> offsets;
+    for (int i = 0; i < 40 && list->GetAppliedOffset().y != 100; ++i) {
+        list->SmoothScrollStep(0.030);
+        offsets.push_back(list->GetAppliedOffset().y);
+    }
+    ASSERT_GE(offsets.size(), 4u);
+    EXPECT_EQ(offsets[0], 52);
+    EXPECT_EQ(offsets[1], 77);
+    EXPECT_EQ(offsets.back(), 100);
+    EXPECT_EQ(offsets[offsets.size() - 2], 99); // the last pixels one at a time
+    list->SetScrollPosition(POINT{0, 0}, 0);
+    list->SmoothScrollStep(0.030);
+    EXPECT_EQ(list->GetAppliedOffset().y, 47);
+}
+
+TEST_F(TreeList, WheelStepsGrowWhenTheWheelTurnsFast)
+{
+    list->SetItemHeight(20);
+    Flat(60);
+    list->SetScrollPosition(POINT{0, 400}, 0);
+    const POINT centre{100, 100};
+    auto wheel = [&](int delta) {
+        POINT screen = centre;
+        list->ClientToScreen(&screen);
+        list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+    };
+    UseManualUserClock(5000);
+    wheel(60);
+    EXPECT_EQ(list->GetScrollPosition().y, 400); // below one notch nothing moves
+    AdvanceClock(30);
+    wheel(60);
+    EXPECT_EQ(list->GetScrollPosition().y, 380); // (30+40)/(30+6) = 1 line up
+    AdvanceClock(2);
+    wheel(120);
+    EXPECT_EQ(list->GetScrollPosition().y, 280); // 42/8 = 5 lines up
+    UseRealUserClock();
+}
+
+TEST_F(TreeList, ListenersGetTheirMaskedEventsAndTheLastCursorAnswer)
+{
+    Recorder selectionOnly, second;
+    list->AddListener(&selectionOnly, CZQTreeListCtrlListenerAccu::EventBit(TLN_SELECTION_CHANGED));
+    const auto items = Flat(3);
+    list->SelectItem(items[1]);
+    EXPECT_EQ(selectionOnly.events, std::vector<int>{TLN_SELECTION_CHANGED});
+    EXPECT_EQ(seen.Count(TLN_SELECTION_CHANGED), 1);
+
+    seen.cursor = 11;
+    second.cursor = 22;
+    list->AddListener(&second, 0);
+    POINT p{1, 1};
+    EXPECT_EQ(list->Notify(TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&p)), 22);
+
+    // Messages off: the listeners still hear; without a target no item event.
+    list->SetExStyle(TLXS_NO_MESSAGES | TLXS_LISTENERS);
+    parent->messages.clear();
+    list->SelectItem(items[0]);
+    EXPECT_TRUE(parent->messages.empty());
+    EXPECT_EQ(seen.Count(TLN_SELECTION_CHANGED), 2);
+    list->SetNotifyTarget(0, nullptr);
+    Click(items[2]);
+    EXPECT_EQ(seen.Count(TLN_LBUTTONDOWN), 0);
+    EXPECT_GT(seen.Count(TLN_SELECTION_CHANGED), 2);
+    list->RemoveListener(&selectionOnly);
+    list->RemoveListener(&second);
+}
+
+TEST_F(TreeList, AnEventRaisedDuringItsOwnDeliveryIsDropped)
+{
+    struct Reselect : CZQTreeListCtrlListener {
+        CZQTreeListCtrl* list = nullptr;
+        HTLITEM item = nullptr;
+        int calls = 0;
+        LRESULT OnSelectionChanged(const CZQ_Sender&, int) override
+        {
+            ++calls;
+            list->SelectItem(item);
+            return 0;
+        }
+    } reselect;
+    const auto items = Flat(2);
+    reselect.list = list;
+    reselect.item = items[1];
+    list->AddListener(&reselect, 0);
+    list->SelectItem(items[0]);
+    EXPECT_EQ(reselect.calls, 1);
+    EXPECT_EQ(Selected(), "B");
+    list->RemoveListener(&reselect);
+}
+
+TEST_F(TreeList, MouseSelectionRules)
+{
+    const auto items = Flat(5);
+    struct Step {
+        int item;
+        UINT flags;
+        const char* selected;
+    } steps[] = {
+        {1, 0, "B"},           {3, MK_CONTROL, "BD"},
+        {1, MK_CONTROL, "D"},  // Ctrl-click on a selected item deselects it
+        {4, MK_SHIFT, "DE"},   // Shift-click selects the range from the first selected
+        {0, MK_SHIFT, "ABCD"}, // the anchor is the first selected item
+        {2, 0, "C"},
+    };
+    for (const Step& s : steps) {
+        Click(items[static_cast<size_t>(s.item)], s.flags);
+        EXPECT_EQ(Selected(), s.selected) << s.item << " " << s.flags;
+    }
+}
+
+TEST_F(TreeList, PressingOnAGroupKeepsItAndReleasingReducesIt)
+{
+    const auto items = Flat(4);
+    Click(items[0]);
+    Click(items[2], MK_SHIFT);
+    ASSERT_EQ(Selected(), "ABC");
+    seen.events.clear();
+    Mouse(At(items[1]), 1);
+    EXPECT_EQ(Selected(), "ABC");
+    Mouse(At(items[1]), -1);
+    EXPECT_EQ(Selected(), "B");
+    EXPECT_EQ(seen.Count(TLN_SELECTION_CHANGED), 2);
+}
+
+TEST_F(TreeList, NoClickSelectStillReportsTheButtons)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_NO_CLICK_SELECT);
+    const auto items = Flat(2);
+    Click(items[1]);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(seen.Count(TLN_LBUTTONDOWN), 1);
+    EXPECT_EQ(seen.Count(TLN_LBUTTONUP), 1);
+}
+
+TEST_F(TreeList, ButtonAndCheckBoxClicks)
+{
+    UseManualUserClock(1000);
+    list->SetStyle((TLS_DEFAULT | TLS_BUTTONS | TLS_CHECKBOXES) & ~TLS_HEADER);
+    const auto items = Flat(2);
+    list->InsertTextItemWithState("child", TLIS_SHOWN, items[0], TLI_LAST);
+    list->ModifyItemState(items[1], TLIS_UNCHECKED, 0);
+    const RECT area = list->ItemArea();
+    RECT r{};
+    list->GetItemRect(items[0], &r, 0);
+    const POINT button{area.left + r.left + 5, area.top + r.top + 5};
+    Click(button);
+    EXPECT_TRUE(list->GetItemState(items[0]) & TLIS_EXPANDED);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(seen.Count(TLN_LBUTTONDOWN), 0);
+
+    list->GetItemRect(items[1], &r, 0);
+    const POINT check{area.left + r.left + 25, area.top + r.top + 5};
+    list->EnableCheckToggle(0);
+    Click(check);
+    EXPECT_EQ(seen.Count(TLN_CHECK_CLICK), 1);
+    EXPECT_EQ(seen.Count(TLN_CHECK_CHANGED), 0);
+    EXPECT_TRUE(list->GetItemState(items[1]) & TLIS_UNCHECKED);
+    list->EnableCheckToggle(1);
+    AdvanceClock(1000); // not a double click
+    Click(check);
+    EXPECT_EQ(seen.Count(TLN_CHECK_CHANGED), 1);
+    EXPECT_TRUE(list->GetItemState(items[1]) & TLIS_CHECKED);
+    UseRealUserClock();
+}
+
+TEST_F(TreeList, KeysMoveTheSelectionAndDeleteOnlyWhenAllowed)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_KEYBOARD | TLS_KEY_EVENTS);
+    const auto items = Flat(4);
+    auto key = [&](UINT vk) {
+        list->SendMessage(WM_KEYDOWN, vk, 1);
+        list->SendMessage(WM_KEYUP, vk, 1);
+    };
+    list->SelectItem(items[1]);
+    key(VK_DOWN);
+    EXPECT_EQ(Selected(), "C");
+    key(VK_UP);
+    key(VK_UP);
+    key(VK_UP); // stays on the first
+    EXPECT_EQ(Selected(), "A");
+    list->SelectItem(items[2]);
+    key(VK_RIGHT); // in rows Left and Right select the first top-level item
+    EXPECT_EQ(Selected(), "A");
+    EXPECT_EQ(seen.Count(TLN_KEY), 10);
+
+    list->SetExStyle(TLXS_LISTENERS | TLXS_NO_DELETE_KEY);
+    key(VK_DELETE);
+    EXPECT_EQ(list->GetCount(), 4);
+    list->SetExStyle(TLXS_LISTENERS);
+    seen.refuseDelete = true;
+    key(VK_DELETE);
+    EXPECT_EQ(seen.Count(TLN_DELETE_REQUEST), 1);
+    EXPECT_EQ(list->GetCount(), 4);
+    seen.refuseDelete = false;
+    list->SelectItem(items[1]);
+    key(VK_DELETE);
+    EXPECT_EQ(Order(), "ACD");
+}
+
+TEST_F(TreeList, RubberBandSelectsWhatItMeets)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_RUBBER_BAND);
+    const auto items = Flat(3);
+    const RECT area = list->ItemArea();
+    const POINT start{area.left + 250, area.top + 150}; // empty space below the rows
+    Mouse(start, 1);
+    Mouse(POINT{area.left + 100, area.top + 25}, 0); // back into the second row
+    EXPECT_EQ(Selected(), "BC");
+    EXPECT_EQ(seen.causes.back(), TLSC_RUBBER_BAND);
+    Mouse(POINT{area.left + 100, area.top + 45}, 0);
+    EXPECT_EQ(Selected(), "C");
+    Mouse(POINT{area.left + 100, area.top + 45}, -1);
+    EXPECT_EQ(Selected(), "C");
+}
+
+TEST_F(TreeList, DraggingAMovableItemReordersIt)
+{
+    list->SetStyle(TLS_DEFAULT & ~TLS_NO_DRAGDROP);
+    const auto items = Flat(4);
+    // Drag D up to the top half of A: it goes before A.
+    auto upperHalf = [&](HTLITEM item) {
+        POINT p = At(item);
+        p.y -= 5;
+        return p;
+    };
+    Mouse(At(items[3]), 1);
+    Mouse(upperHalf(items[0]), 0);
+    EXPECT_EQ(list->Snapshot().dropTarget, items[0]);
+    Mouse(upperHalf(items[0]), -1);
+    EXPECT_EQ(Order(), "DABC");
+    EXPECT_EQ(seen.Count(TLN_ITEM_MOVING), 1);
+    EXPECT_EQ(seen.Count(TLN_ITEMS_MOVED), 1);
+
+    // Onto itself: only the moving event.
+    seen.events.clear();
+    Mouse(upperHalf(items[1]), 1);
+    Mouse(upperHalf(items[1]), 0);
+    Mouse(upperHalf(items[1]), -1);
+    EXPECT_EQ(Order(), "DABC");
+    EXPECT_EQ(seen.Count(TLN_ITEM_MOVING), 1);
+    EXPECT_EQ(seen.Count(TLN_ITEMS_MOVED), 0);
+}
+
+TEST_F(TreeList, LabelEditReportsTheNewTextOnEnterOnly)
+{
+    const auto items = Flat(2);
+    list->SetFocus();
+    CZQ_LabelDlg* editor = list->EditLabel(items[1], nullptr, nullptr);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    editor->GetEdit()->SetSel(0, -1);
+    editor->GetEdit()->ReplaceSel("Renamed");
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    Pump();
+    EXPECT_EQ(seen.Count(TLN_LABEL_EDITED), 1);
+    EXPECT_EQ(seen.edited, "Renamed");
+    EXPECT_STREQ(items[1]->text, "B"); // the owner renames, not the control
+
+    editor = list->EditLabel(items[0], "x", nullptr);
+    ASSERT_NE(editor, nullptr);
+    PumpMessages();
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_EQ(seen.Count(TLN_LABEL_EDITED), 1);
+}
+
+void ColumnText(DWORD_PTR data, char* buffer, int size, const char* column, UINT*)
+{
+    std::snprintf(buffer, static_cast<size_t>(size), "%s:%d", column, static_cast<int>(data));
+}
+
+TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_BUTTONS | TLS_TREE_LINES | TLS_CHECKBOXES | TLS_FULL_ROW_SELECT);
+    list->SetSelectionColor(RGB(40, 90, 200));
+    list->SetTextColor(RGB(20, 20, 20));
+    list->SetTextCallback(&ColumnText);
+    list->InsertColumn(1, 7);
+    list->InsertColumn(2, 9);
+    list->InsertColumn(3, 11);
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    for (int column = 0; column < 4; ++column) {
+        HDITEM width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = column == 0 ? 100 : 60;
+        header->SetItem(column, &width);
+    }
+    TLCLook look;
+    look.mask = TLLK_LINE | TLLK_HEADER_TEXT | TLLK_HEADER_LINE;
+    look.line = RGB(128, 128, 128);
+    look.headerText = RGB(0, 0, 0);
+    look.headerLine = RGB(160, 160, 160);
+    list->SetLook(&look);
+    const auto items = Flat(3);
+    HTLITEM child = list->InsertItemWithState("child", 42, TLIS_SHOWN | TLIS_CHECKED, items[0], TLI_LAST);
+    list->InsertItemWithState("other", 43, TLIS_SHOWN | TLIS_UNCHECKED, items[0], TLI_LAST);
+    list->Expand(items[0], TLE_EXPAND);
+    list->SelectItem(child);
+    list->UpdateWindow();
+    const RECT screen{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH};
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list.png", screen));
+
+    RECT r{};
+    list->GetItemRect(child, &r, 0);
+    const RECT area = list->ItemArea();
+    POINT inRow{kX + 10 + area.left + 250, kY + 10 + area.top + r.top + 2};
+    EXPECT_EQ(PixelAt(inRow.x, inRow.y), RGB(40, 90, 200)); // the whole selected row
+    list->GetItemRect(items[2], &r, 0);
+    EXPECT_EQ(PixelAt(inRow.x, kY + 10 + area.top + r.top + 2), 0xFFFFFFu);
+    // Some grey tree-line dots and the column texts in dark text.
+    EXPECT_GT(CountColor(RECT{screen.left + area.left, screen.top + area.top, screen.left + area.left + 40,
+                              screen.top + area.top + 19 * 5},
+                         RGB(128, 128, 128)),
+              5);
+    EXPECT_GT(CountColor(
+                  RECT{screen.left + 160, screen.top + area.top + 19 * 2, screen.right, screen.top + area.top + 19 * 3},
+                  RGB(20, 20, 20)),
+              10);
+}
+
+} // namespace

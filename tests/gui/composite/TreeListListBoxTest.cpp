@@ -1,0 +1,347 @@
+// The list box on the tree-list view: its columns, item rectangles per view
+// mode, selection by clicks with the parent notified (1 sent, 2 posted),
+// ticks through a tree, sorting by header clicks with sort marks, the
+// column menu, the item walks and a rendered picture of alternating rows.
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListHeader.h"
+#include "gui/composite/TreeListListBox.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/Menu.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "tests/gui/fixture/ControlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kX = 60, kY = 60;
+constexpr UINT kId = 500;
+
+struct Clip : CZQ_ZQTLCViewItem {
+    explicit Clip(const char* text, const char* size = "") : CZQ_ZQTLCViewItem(text), size(size) {}
+    const char* GetColumnTextPtr(int key) override { return key == 2 ? size.c_str() : nullptr; }
+    std::string size;
+};
+
+class ColumnMenuListbox : public CZQ_ZQTLCBaseListbox {
+public:
+    // A fresh menu each time: its ids are the column keys.
+    CMenu* GetColumnMenu() override
+    {
+        menu.DestroyMenu();
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, 5, "Size");
+        menu.AppendMenu(MF_STRING, 6, "Date");
+        return &menu;
+    }
+    CMenu menu;
+};
+
+class ListBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent = std::make_unique<RecordingParent>(kX, kY, 340, 260);
+        parent->logged = {WM_COMMAND};
+        ASSERT_EQ(box.Create(parent.get(), kId, RECT{10, 10, 310, 230}), 0);
+        view = box.GetView();
+        ASSERT_NE(view, nullptr);
+        control = view->GetControl();
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        box.DestroyWindow();
+        parent.reset();
+    }
+    std::vector<CZQ_ZQTLCViewItem*> Add(std::vector<const char*> texts)
+    {
+        std::vector<CZQ_ZQTLCViewItem*> items;
+        for (const char* t : texts) {
+            items.push_back(new Clip(t, "1 MB"));
+            box.AddItem(items.back());
+        }
+        return items;
+    }
+    POINT Centre(CZQ_ZQTLCViewItem* item)
+    {
+        RECT r{};
+        control->GetItemRect(item->m_handle, &r, 0);
+        const RECT area = view->GetItemAreaRect();
+        POINT p{area.left + r.left + 60, area.top + (r.top + r.bottom) / 2};
+        control->ClientToScreen(&p);
+        return p;
+    }
+    void Click(CZQ_ZQTLCViewItem* item, UINT vk = 0)
+    {
+        const POINT p = Centre(item);
+        if (vk)
+            InjectKey(vk, true);
+        LeftMouse(p.x, p.y, 1);
+        LeftMouse(p.x, p.y, -1);
+        if (vk)
+            InjectKey(vk, false);
+        AdvanceClock(1000); // the next click is no double click
+    }
+    std::string Selected()
+    {
+        std::string s;
+        for (CZQ_ZQTLCViewItem* i = view->GetItemAt(0); i; i = view->GetNextItem(i))
+            if (view->IsItemSelected(i))
+                s += std::string(i->GetText()).substr(0, 1);
+        return s;
+    }
+    std::string Order()
+    {
+        std::string s;
+        for (CZQ_ZQTLCViewItem* i = view->GetItemAt(0); i; i = view->GetNextItem(i))
+            s += std::string(i->GetText()).substr(0, 1);
+        return s;
+    }
+    int Notifications(WORD code)
+    {
+        int n = 0;
+        for (const auto& m : parent->messages)
+            n += m.wParam == MAKEWPARAM(kId, code);
+        return n;
+    }
+
+    std::unique_ptr<RecordingParent> parent;
+    ColumnMenuListbox box;
+    CZQ_ZQTLCView* view = nullptr;
+    CZQTreeListBaseV1_16* control = nullptr;
+};
+
+TEST_F(ListBox, CreateMakesAnUntitledAndANameColumn)
+{
+    ASSERT_NE(view->GetHeader(), nullptr);
+    EXPECT_EQ(view->GetViewMode(), 3);
+    ASSERT_EQ(view->GetColumnCount(), 2);
+    char text[32] = {};
+    HDITEM item{};
+    item.mask = HDI_WIDTH | HDI_TEXT | HDI_LPARAM;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    view->GetHeader()->GetItem(1, &item);
+    EXPECT_STREQ(text, "Name");
+    EXPECT_EQ(item.cxy, 280);
+    EXPECT_EQ(item.lParam, 1);
+    view->GetHeader()->GetItem(0, &item);
+    EXPECT_EQ(item.cxy, 1);
+    EXPECT_EQ((view->GetColor(ZQTLCV_SELECTED_BKG) >> 24), 0xFFu); // opaque selection
+}
+
+TEST_F(ListBox, ColumnsSurviveAModeRoundTrip)
+{
+    view->SetColumns("0,1,2", "1,150,80", "\"\",\"Name\",\"Size\"");
+    view->SetViewMode(4);
+    EXPECT_EQ(view->GetHeader(), nullptr);
+    view->SetViewMode(2);
+    EXPECT_STREQ(view->GetColumnOrder(), "0,1,2");
+    EXPECT_STREQ(view->GetColumnWidths(), "1,150,80");
+    EXPECT_STREQ(view->GetColumnTexts(), "\"\",\"Name\",\"Size\"");
+    // A text list whose last entry lacks its closing quote loses its last
+    // character; an order list longer than the widths stops with them.
+    view->SetColumns("0,1,2", "1,150", "\"\",\"Name");
+    EXPECT_EQ(view->GetColumnCount(), 2);
+    char text[32] = {};
+    HDITEM item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    view->GetHeader()->GetItem(1, &item);
+    EXPECT_STREQ(text, "Nam");
+    view->SetViewMode(9); // any other number is mode 0
+    EXPECT_EQ(view->GetViewMode(), 0);
+}
+
+TEST_F(ListBox, ItemRectanglesPerViewMode)
+{
+    const auto items = Add({"a", "b", "c", "d"});
+    struct Case {
+        int mode;
+        int index;
+        LONG left, top;
+    } cases[] = {
+        {0, 1, 0, 17},
+        {0, 3, 0, 51},
+        {4, 1, 100, 0},
+        {4, 2, 0, 134},
+    };
+    for (const Case& c : cases) {
+        view->SetViewMode(c.mode);
+        RECT r{};
+        control->GetItemBounds(items[static_cast<size_t>(c.index)]->m_handle, &r);
+        EXPECT_EQ(r.left, c.left) << c.mode << " " << c.index;
+        EXPECT_EQ(r.top, c.top) << c.mode << " " << c.index;
+    }
+    const RECT cell = view->GetCellRect();
+    EXPECT_EQ(cell.right - cell.left, 100);
+    EXPECT_EQ(cell.bottom - cell.top, 134);
+}
+
+TEST_F(ListBox, WalksInTreeOrder)
+{
+    const auto items = Add({"a", "b"});
+    auto* child = new Clip("a1");
+    auto* grandchild = new Clip("a1x");
+    box.InsertItem(child, items[0], nullptr);
+    box.InsertItem(grandchild, child, nullptr);
+    auto* front = new Clip("a0");
+    box.InsertItem(front, items[0], child); // before the first child
+    EXPECT_EQ(Order(), "aaaab");
+    EXPECT_EQ(view->GetPrevItem(front), items[0]);
+    EXPECT_EQ(view->GetPrevItem(items[1]), grandchild);
+    EXPECT_EQ(view->FindItemIndex(grandchild), 3);
+    Clip loose("x");
+    EXPECT_EQ(view->GetItemIndex(&loose), 0);
+    EXPECT_EQ(view->FindItemIndex(&loose), -1);
+    EXPECT_EQ(view->GetItemAt(9), nullptr);
+    box.InsertItemAt(new Clip("z"), nullptr, 1); // after the first item in tree order
+    box.InsertItemAt(new Clip("y"), nullptr, 0); // before all
+    EXPECT_EQ(Order(), "yaaaazb");
+}
+
+TEST_F(ListBox, ClicksSelectAndTheParentHearsOfIt)
+{
+    UseManualUserClock(1000);
+    const auto items = Add({"a", "b", "c", "d", "e"});
+    Click(items[1]);
+    EXPECT_EQ(Selected(), "b");
+    EXPECT_GE(Notifications(ZQTLCLB_SELCHANGE), 1);
+    Click(items[3], VK_CONTROL);
+    EXPECT_EQ(Selected(), "bd");
+    Click(items[3], VK_CONTROL); // a Ctrl click on a selected item deselects it
+    EXPECT_EQ(Selected(), "b");
+    Click(items[4], VK_SHIFT); // from the focus item to the clicked one
+    EXPECT_EQ(Selected(), "bcde");
+    // Pressing on one of the group keeps it; releasing keeps only that one.
+    const POINT p = Centre(items[2]);
+    LeftMouse(p.x, p.y, 1);
+    EXPECT_EQ(Selected(), "bcde");
+    LeftMouse(p.x, p.y, -1);
+    EXPECT_EQ(Selected(), "c");
+    UseRealUserClock();
+}
+
+TEST_F(ListBox, DoubleClickIsPostedToTheParent)
+{
+    const auto items = Add({"a"});
+    parent->messages.clear();
+    box.HandleDoubleClick(items[0], POINT{0, 0});
+    EXPECT_EQ(Notifications(ZQTLCLB_DBLCLK), 0); // not sent
+    PumpMessages();
+    EXPECT_EQ(Notifications(ZQTLCLB_DBLCLK), 1);
+}
+
+TEST_F(ListBox, TreeTicksPropagateWithAThirdState)
+{
+    box.SetTreeCheck(true);
+    const auto items = Add({"p"});
+    auto* one = new Clip("one");
+    auto* two = new Clip("two");
+    box.InsertItem(one, items[0], nullptr);
+    box.InsertItem(two, items[0], nullptr);
+    box.SetCheck(one, true, true);
+    EXPECT_TRUE(view->IsItemChecked(items[0]));
+    EXPECT_TRUE(view->IsItemThirdState(items[0])); // only some children ticked
+    box.SetCheck(two, true, true);
+    EXPECT_FALSE(view->IsItemThirdState(items[0]));
+    box.SetCheck(one, false, true);
+    box.SetCheck(two, false, true);
+    EXPECT_FALSE(view->IsItemChecked(items[0])); // the last ticked child went
+    box.SetCheck(items[0], true, true);          // downward too
+    EXPECT_TRUE(view->IsItemChecked(one));
+    EXPECT_TRUE(view->IsItemChecked(two));
+}
+
+TEST_F(ListBox, HeaderClicksSortAndMoveTheMark)
+{
+    Add({"delta", "Alpha", "charlie", "Bravo"});
+    view->SetColumns("0,1,2", "1,150,80", "\"\",\"Name\",\"Size\"");
+    box.OnHeaderItemClick(1);
+    EXPECT_EQ(Order(), "ABcd");
+    EXPECT_EQ(view->GetHeader()->GetColumnState(1), HCS_SORT_UP);
+    box.OnHeaderItemClick(1);
+    EXPECT_EQ(Order(), "dcBA");
+    EXPECT_EQ(view->GetHeader()->GetColumnState(1), HCS_SORT_DOWN);
+    box.OnHeaderItemClick(2); // another column: ascending, the mark moves
+    EXPECT_EQ(view->GetHeader()->GetColumnState(2), HCS_SORT_UP);
+    EXPECT_EQ(view->GetHeader()->GetColumnState(1), 0u);
+    // A one-off order is shown once; the next sort restores the stored one.
+    box.SortBy(1, false);
+    box.SortByEx(1, true, true);
+    EXPECT_EQ(Order(), "dcBA");
+    box.Sort(nullptr);
+    EXPECT_EQ(Order(), "ABcd");
+}
+
+TEST_F(ListBox, ColumnMenuShowsAndHidesColumns)
+{
+    CMenu* menu = box.PrepareColumnMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
+    box.SendMessage(WM_COMMAND, 1026, 0); // "Size": appended with width 100
+    ASSERT_EQ(view->GetColumnCount(), 3);
+    HDITEM item{};
+    item.mask = HDI_WIDTH | HDI_LPARAM;
+    view->GetHeader()->GetItem(2, &item);
+    EXPECT_EQ(item.lParam, 5);
+    EXPECT_EQ(item.cxy, 100);
+    menu = box.PrepareColumnMenu();
+    EXPECT_TRUE(menu->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
+    box.SendMessage(WM_COMMAND, 1026, 0); // checked: removed again
+    EXPECT_EQ(view->GetColumnCount(), 2);
+    box.SendMessage(WM_COMMAND, 1030, 0); // outside the menu: nothing
+    EXPECT_EQ(view->GetColumnCount(), 2);
+}
+
+TEST_F(ListBox, KeysMoveTheFocus)
+{
+    const auto items = Add({"a", "b", "c"});
+    EXPECT_NE(view->MoveFocus(false, false, false), nullptr); // nothing selected: the second
+    EXPECT_EQ(Selected(), "b");
+    box.HandleKey(VK_DOWN, 0, 0, false);
+    EXPECT_EQ(Selected(), "c");
+    box.HandleKey(VK_HOME, 0, 0, false);
+    EXPECT_EQ(Selected(), "a");
+    box.HandleKey(VK_END, 0, 0, false);
+    EXPECT_EQ(Selected(), "c");
+    EXPECT_EQ(view->GetFocusItem(), items[2]);
+}
+
+TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
+{
+    const auto items = Add({"Alpha", "Bravo", "Charlie", "Delta", "Echo"});
+    view->SetColumns("0,1,2", "1,170,90", "\"\",\"Name\",\"Size\"");
+    view->SetColors(ZQTLCV_BACKGROUND, RGB(250, 250, 250));
+    view->SetColors(ZQTLCV_ALTERNATIVE_BKG, RGB(220, 230, 240) | 0xFF000000);
+    view->SetColors(ZQTLCV_ALTERNATIVE_TEXT, RGB(0, 0, 0));
+    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(30, 80, 200) | 0xFF000000);
+    control->SetExStyle(control->GetExStyle() | kViewAlternateRows);
+    box.SelectItem(items[2], true, false);
+    control->UpdateWindow();
+    const RECT screen{kX + 10, kY + 10, kX + 310, kY + 230};
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-listbox.png", screen));
+
+    auto rowPixel = [&](CZQ_ZQTLCViewItem* item) {
+        RECT r{};
+        control->GetItemRect(item->m_handle, &r, 0);
+        const RECT area = view->GetItemAreaRect();
+        POINT p{area.left + 250, area.top + r.top + 1};
+        control->ClientToScreen(&p);
+        return PixelAt(p.x, p.y);
+    };
+    EXPECT_EQ(rowPixel(items[0]), RGB(250, 250, 250));
+    EXPECT_EQ(rowPixel(items[1]), RGB(220, 230, 240)); // odd rows
+    EXPECT_EQ(rowPixel(items[2]), RGB(30, 80, 200));   // the selection
+    EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
+}
+
+} // namespace
