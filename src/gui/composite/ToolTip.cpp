@@ -120,7 +120,9 @@ int CZQ_ToolTip::ApplyStyleSection(const char* section, int id, const char* file
         tool->rounded = SIZE{v[0], v[1]};
     const std::pair<const char*, tagsZQTTRowStyle*> rows[] = {
         {"HR", &tool->head}, {"BR", &tool->body}, {"FR", &tool->footer}};
-    for (const auto& [name, row] : rows) {
+    for (const auto& entry : rows) {
+        const char* name = entry.first;
+        tagsZQTTRowStyle* row = entry.second;
         char key[40];
         auto k = [&](const char* what) {
             std::snprintf(key, sizeof(key), "TT_%s_%s", name, what);
