@@ -31,7 +31,10 @@ bool CThreadedDRBAA::Start(int priority)
             *event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     if (m_thread)
         return true;
-    ResetEvent(m_exitedEvent); // a worker that ended when idle left it set
+    // A worker that ended when idle left its exit set, and a stop that
+    // raced that end may have left the quit set for nobody.
+    ResetEvent(m_exitedEvent);
+    ResetEvent(m_quitEvent);
     m_thread = CreateThread(nullptr, 0, &ThreadMain, this, 0, nullptr);
     if (!m_thread)
         return false;
@@ -74,10 +77,13 @@ void CThreadedDRBAA::WaitForReady()
 
 void CThreadedDRBAA::Stop()
 {
+    // The stop owns the handle from here: a worker ending when idle at the
+    // same time must not close it under the exit-code check below.
     HANDLE thread;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         thread = m_thread;
+        m_thread = nullptr;
     }
     bool ended = true;
     if (thread) {
@@ -89,11 +95,9 @@ void CThreadedDRBAA::Stop()
             ended = GetExitCodeThread(thread, &code) && code != STILL_ACTIVE;
         }
     }
+    if (thread)
+        CloseHandle(thread);
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_thread) {
-        CloseHandle(m_thread);
-        m_thread = nullptr;
-    }
     // A worker still stuck in a drawing cannot be killed safely here: it is
     // left to end on its own, and keeps the events it waits on.
     if (!ended)
@@ -125,9 +129,14 @@ void CThreadedDRBAA::Run()
                 DrawRequest();
                 continue;
             }
-            CloseHandle(m_thread);
-            m_thread = nullptr;
-            break;
+            if (m_thread) {
+                CloseHandle(m_thread);
+                m_thread = nullptr;
+            }
+            // Still under the lock: a stop may close the events as soon as
+            // it has it.
+            SetEvent(m_exitedEvent);
+            return;
         }
         if (woken == WAIT_OBJECT_0)
             DrawRequest();
