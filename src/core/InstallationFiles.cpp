@@ -4,6 +4,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/PathNames.h"
+#include "core/ProgramLaunch.h"
 #include "core/SpecialFolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/Shell.h"
@@ -12,13 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -253,14 +249,7 @@ bool StartInstalledProgram(const std::string& program, const std::vector<std::st
 {
     if (program.empty() || program[0] != '/')
         return false;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach(); // reaped when it ends
-    return true;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return SpawnProgram(argv);
 }
