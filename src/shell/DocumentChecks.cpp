@@ -9,6 +9,7 @@
 #include "core/PathNames.h"
 #include "core/WindowsVersion.h"
 #include "model/Queries.h"
+#include "projectfiles/MovieProject.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 
@@ -86,7 +87,7 @@ void ShowSaveFailedMessage(CTev4Doc* document)
     ProjektInfo* project = document ? document->GetProject() : nullptr;
     if (!project)
         return;
-    std::string text = FormatString(1500, JoinPathString(project->pi_DirName, project->pi_FileName));
+    std::string text = FormatProjectFileText(1500, JoinPathString(project->pi_DirName, project->pi_FileName).c_str());
     if (IsWindowsVista())
         text += LoadResString(7450);
     ShowMessage(text.c_str());

@@ -3,9 +3,6 @@
 #include "core/Messages.h"
 #include "core/UiSink.h"
 
-#include <cstdio>
-#include <vector>
-
 int AskTwoButtons(const std::string& text, unsigned firstButtonId, unsigned secondButtonId)
 {
     UiTwoButtonQuestion question;
@@ -25,12 +22,4 @@ int AskThreeButtons(const std::string& text)
     case IDNO: return 3;
     default: return 2;
     }
-}
-
-std::string FormatString(unsigned id, const std::string& argument)
-{
-    const std::string format = LoadResString(id);
-    std::vector<char> text(format.size() + argument.size() + 1);
-    std::snprintf(text.data(), text.size(), format.c_str(), argument.c_str());
-    return text.data();
 }

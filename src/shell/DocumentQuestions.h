@@ -11,5 +11,3 @@ int AskTwoButtons(const std::string& text, unsigned firstButtonId, unsigned seco
 // 1, 2 or 3 for the button chosen (yes, cancel, no of the message box: the
 // middle button cancels).
 int AskThreeButtons(const std::string& text);
-// A string of the table with one "%s" filled.
-std::string FormatString(unsigned id, const std::string& argument);

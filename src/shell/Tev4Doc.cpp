@@ -16,6 +16,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/WinApp.h"
+#include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectLoader.h"
 
 #include <set>
@@ -57,7 +58,7 @@ ProjektInfo* OpenMovieProject()
 // buttonId in it; true unless answered "Annulla".
 bool ConfirmClosingMovies(unsigned textId, unsigned buttonId)
 {
-    return AskTwoButtons(FormatString(textId, LoadResString(buttonId)), buttonId, 1583) != 2;
+    return AskTwoButtons(FormatProjectFileText(textId, LoadResString(buttonId)), buttonId, 1583) != 2;
 }
 
 void RefreshAfterClosingMovie()
