@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/composite/TreeListHeader.h"
 #include "gui/controls/ScrollBar.h"
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -812,6 +813,8 @@ void CZQTreeListCtrl::ApplyFrameLayout()
         m_movingSelf = true;
         MoveWindow(&m_appliedFrame, TRUE);
         m_movingSelf = false;
+        if (m_exStyle & TLXS_HIDE_SCROLLBARS)
+            ResizeSelf(HiddenBarGrowth());
     }
     for (int i = 0; i < 2; ++i) {
         if (m_pictureNames[i].IsEmpty())
@@ -867,7 +870,7 @@ void CZQTreeListCtrl::CalcWindowRectForItemArea(RECT* rect)
     *rect = RECT{m_frame.left, m_frame.top, m_frame.left + w, m_frame.top + h};
 }
 
-void CZQTreeListCtrl::RefreshBackgroundLayer() { m_backgroundLayerValid = false; }
+void CZQTreeListCtrl::RefreshBackgroundLayer() { m_backgroundLayer.reset(); }
 
 int CZQTreeListCtrl::GetPressedArea(int* pressed, RECT* rect)
 {

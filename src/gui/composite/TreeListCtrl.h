@@ -23,6 +23,7 @@ class CFont;
 class CHeadCtrlEx;
 class CImageList;
 class CZQ_DIB;
+class CZQDCLayer;
 class CZQ_ScrollBar;
 
 constexpr UINT kTreeListHeaderId = 1005;
@@ -286,6 +287,11 @@ private:
     void OnDragAutoScroll();
     void OnScrollMessage(bool horizontal, int code);
     void UpdateStandardBarsForContent();
+    // TLXS_HIDE_SCROLLBARS: pushes unneeded bars out of sight by enlarging
+    // the window, and shrinks it back when they are needed again.
+    void ApplyBarHiding();
+    SIZE HiddenBarGrowth() const;
+    void ResizeSelf(SIZE delta);
     void PrepareForPaint();
     void Paint(CDC* dc, const RECT& paint);
     void DrawBackground(CDC* dc, const RECT& paint);
@@ -365,6 +371,8 @@ private:
     bool m_vbarShown = true;
     bool m_hbarShown = true;
     bool m_movingSelf = false;
+    bool m_vbarHidden = false; // pushed out of sight (TLXS_HIDE_SCROLLBARS)
+    bool m_hbarHidden = false;
     int m_hotArea = TLPA_NONE;
     bool m_arrowPressed = false;
     int m_arrowRepeats = 0;
@@ -383,7 +391,7 @@ private:
     bool m_drawnItemsKnown = false;
     int m_drawRow = -1;
     int m_drawDepth = 255;
-    bool m_backgroundLayerValid = false;
+    std::unique_ptr<CZQDCLayer> m_backgroundLayer; // the cached background (TLS_CACHED_BACKGROUND)
     int m_lastMouseKind = 0;
     POINT m_lastMouse{};
     UINT m_lastKeyFlags = 0;

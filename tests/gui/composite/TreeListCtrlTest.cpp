@@ -58,6 +58,13 @@ struct Recorder : CZQTreeListCtrlListener {
         return Log(TLN_LABEL_EDITED);
     }
     LRESULT OnHoverItem(const CZQ_Sender&, TreeElement*) override { return Log(TLN_HOVER_ITEM); }
+    COLORREF backdrop = RGB(90, 20, 120);
+    LRESULT OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* info) override
+    {
+        ::SetBkColor(info->dc, backdrop);
+        ::ExtTextOut(info->dc, 0, 0, ETO_OPAQUE, &info->paint, nullptr, 0, nullptr);
+        return Log(TLN_ERASE_BACKGROUND);
+    }
     LRESULT Log(int code)
     {
         events.push_back(code);
@@ -561,6 +568,62 @@ TEST_F(TreeList, LabelEditReportsTheNewTextOnEnterOnly)
 void ColumnText(DWORD_PTR data, char* buffer, int size, const char* column, UINT*)
 {
     std::snprintf(buffer, static_cast<size_t>(size), "%s:%d", column, static_cast<int>(data));
+}
+
+TEST_F(TreeList, CachedBackgroundIsDrawnOnceUntilReleased)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_OWNER_BACKGROUND | TLS_CACHED_BACKGROUND);
+    Flat(2);
+    const auto repaint = [&] {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+    };
+    repaint();
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 1);
+    const POINT below{kX + 10 + 150, kY + 10 + kH - 30};
+    EXPECT_EQ(PixelAt(below.x, below.y), seen.backdrop) << "copied from the layer";
+    seen.backdrop = RGB(200, 120, 20);
+    list->RefreshBackgroundLayer();
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 2);
+    EXPECT_EQ(PixelAt(below.x, below.y), seen.backdrop);
+    list->SetWindowPos(nullptr, 0, 0, kW - 20, kH, SWP_NOMOVE | SWP_NOZORDER);
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 3) << "a new size releases the layer";
+}
+
+TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_VSCROLL | TLS_HSCROLL | TLS_STANDARD_SCROLLBARS);
+    list->SetExStyle(TLXS_LISTENERS | TLXS_HIDE_SCROLLBARS | TLXS_KEEP_HSCROLLBAR);
+    const RECT frame{10, 10, 10 + kW, 10 + kH};
+    list->SetArea(TLA_FRAME, &frame);
+    const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
+        hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
+    list->SetArea(TLA_ITEMS, &items);
+    list->SetArea(TLA_VSCROLL, &vbar);
+    list->SetArea(TLA_HSCROLL, &hbar);
+    list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+    const auto size = [&] {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+        RECT r{};
+        list->GetWindowRect(&r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    Flat(3);
+    EXPECT_EQ(size().cx, kW + 16) << "three rows fit: the vertical bar goes";
+    EXPECT_EQ(size().cy, kH) << "the horizontal bar is kept";
+    Flat(12);
+    EXPECT_EQ(size().cx, kW) << "fifteen rows need the bar again";
+
+    const RECT margins{0, 0, 5, 0};
+    list->SetArea(TLA_HIDE_MARGINS, &margins);
+    list->DeleteAllItems();
+    EXPECT_EQ(size().cx, kW + 5) << "the hide margins give the distance";
+    list->SetArea(TLA_FRAME | TLA_APPLY, &frame);
+    EXPECT_EQ(size().cx, kW + 5) << "a new frame layout keeps the bar hidden";
 }
 
 TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)
