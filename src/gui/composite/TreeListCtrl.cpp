@@ -2,6 +2,7 @@
 
 #include "core/ProgramVersion.h"
 #include "gui/composite/TreeListHeader.h"
+#include "gui/controls/Fader.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
@@ -146,6 +147,7 @@ int CZQTreeListCtrl::OnCreate()
     LayoutDefaultAreas();
     UpdateHeaderWindow();
     UpdateStandardBars();
+    UpdateScrollers();
     PlaceChildren();
     SetTimer(kTimerDrag, 100, nullptr);
     SetTimer(kTimerSmooth, 30, nullptr);
@@ -558,6 +560,7 @@ void CZQTreeListCtrl::SetStyle(DWORD style)
     m_tree.SetStyle(style);
     UpdateHeaderWindow();
     UpdateStandardBars();
+    UpdateScrollers();
     if (changed && GetSafeHwnd()) {
         LayoutDefaultAreas();
         PlaceChildren();
@@ -825,6 +828,7 @@ void CZQTreeListCtrl::ApplyFrameLayout()
                                   m_appliedFrame.bottom - m_appliedFrame.top, 24, 0);
     }
     UpdateStandardBars();
+    UpdateScrollers();
     PlaceChildren();
     RefreshBackgroundLayer();
     Redraw();

@@ -25,10 +25,13 @@ class CImageList;
 class CZQ_DIB;
 class CZQDCLayer;
 class CZQ_ScrollBar;
+class CZQ_Fader;
 
 constexpr UINT kTreeListHeaderId = 1005;
 constexpr UINT kTreeListVScrollId = 1003;
 constexpr UINT kTreeListHScrollId = 1004;
+constexpr UINT kTreeListVScrollerId = 1006;
+constexpr UINT kTreeListHScrollerId = 1007;
 
 // Codes of GetRelatedItem live beside the item tree; view modes here.
 constexpr int TLVM_ROWS = 0;
@@ -287,6 +290,16 @@ private:
     void OnDragAutoScroll();
     void OnScrollMessage(bool horizontal, int code);
     void UpdateStandardBarsForContent();
+    // The skinned scrollers, used without standard bars: made, skinned from
+    // the background pictures at their areas and deleted with the frame
+    // layout; ranges, values and thumbs follow the content before painting.
+    void UpdateScrollers();
+    void UpdateScrollersForContent();
+    CZQ_Fader* Scroller(bool horizontal) const { return m_scrollers[horizontal ? 1 : 0].get(); }
+    // The scrollers' reports: a value the user dragged to, and a click.
+    class ScrollerReports;
+    void OnScrollerDragged(CZQ_Fader* scroller, long value);
+    void OnScrollerClicked() { SetFocus(); }
     // TLXS_HIDE_SCROLLBARS: pushes unneeded bars out of sight by enlarging
     // the window, and shrinks it back when they are needed again.
     void ApplyBarHiding();
@@ -367,6 +380,8 @@ private:
     bool m_headerHidden = false;
     std::unique_ptr<CZQ_ScrollBar> m_vbar;
     std::unique_ptr<CZQ_ScrollBar> m_hbar;
+    std::unique_ptr<CZQ_Fader> m_scrollers[2];                  // [horizontal]
+    std::unique_ptr<CZQ_Listener> m_scrollerReports;            // a ScrollerReports
     DWORD m_scrollerOptions[2][2] = {{0x4028, 0}, {0x4029, 0}}; // [horizontal][second word]
     bool m_vbarShown = true;
     bool m_hbarShown = true;

@@ -1,6 +1,7 @@
 // Layout, scrolling and painting of the tree-list control.
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"
+#include "gui/controls/Fader.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
@@ -763,6 +764,7 @@ void CZQTreeListCtrl::PrepareForPaint()
         MakeLayoutValid();
         m_barsValid = true;
         UpdateStandardBarsForContent();
+        UpdateScrollersForContent();
         ApplyBarHiding();
     }
 }
@@ -948,6 +950,9 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint)
     DrawItems(&dc);
     dc.RestoreDC(-1);
 
+    for (bool horizontal : {false, true})
+        if (CWnd* scroller = Scroller(horizontal); scroller && scroller->IsWindowVisible())
+            screen->ExcludeClipRect(&m_areas[horizontal ? kHScroll : kVScroll]);
     screen->BitBlt(paint.left, paint.top, Width(paint), Height(paint), &dc, paint.left, paint.top, SRCCOPY);
     dc.SelectObject(oldFont);
     dc.SelectObject(oldBrush);
