@@ -37,8 +37,6 @@ constexpr UINT kTreeListHScrollerId = 1007;
 constexpr int TLVM_ROWS = 0;
 constexpr int TLVM_ICONS = 1;
 constexpr int TLVM_MIXED = 3;
-constexpr int TLFLOW_ROWS = 1;
-constexpr int TLFLOW_COLUMNS = 2;
 
 class CZQTreeListCtrl : public CZQTreeListBaseV1_16,
                         public CZQTreeListCtrlListenerAccu,

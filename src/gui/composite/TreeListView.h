@@ -143,8 +143,13 @@ public:
     void RedrawItem(CZQ_ZQTLCViewItem* item);
     void SetDropMarkers(CZQ_ZQTLCViewItem* after, CZQ_ZQTLCViewItem* before);
     void AddDropHighlight(CZQ_ZQTLCViewItem* item);
+    // While something is dragged near the list: shows the next item past
+    // the visible part (rows flow vertically, columns horizontally).
+    void AutoScrollVertical(bool down) { AutoScroll(down, TLFLOW_ROWS); }
+    void AutoScrollHorizontal(bool right) { AutoScroll(right, TLFLOW_COLUMNS); }
 
     // ---- geometry ----
+    void AutoScroll(bool forward, int flow);
     bool GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect);
     CZQ_ZQTLCViewItem* HitTestItem(int x, int y);
     int HitTestArea(POINT screen);
