@@ -1,4 +1,5 @@
 #include "gui/composite/TreeListView.h"
+#include "gui/core/DIB.h"
 
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"

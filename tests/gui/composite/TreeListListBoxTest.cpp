@@ -389,6 +389,24 @@ TEST_F(ListBox, ADragRestingOnAGroupOpensItAndOneNearTheEdgeScrolls)
     UseRealUserClock();
 }
 
+TEST_F(ListBox, BackgroundBitmapsSkinTheListAndStayWhenACopyFails)
+{
+    constexpr COLORREF kSkin = RGB(70, 30, 110);
+    Add({"a"});
+    auto strip = MakeStrip(400, 300, {kSkin});
+    const RECT whole{0, 0, 400, 300};
+    ASSERT_TRUE(view->SetBackgroundBitmaps(0x1, strip.get(), &whole, nullptr));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    const POINT below{kX + 10 + 150, kY + 10 + 200};
+    EXPECT_EQ(PixelAt(below.x, below.y), kSkin) << "the standard bitmap under the items";
+    CZQ_DIB empty;
+    EXPECT_FALSE(view->SetBackgroundBitmaps(0x2, &empty, &whole, nullptr));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    EXPECT_EQ(PixelAt(below.x, below.y), kSkin) << "the standard bitmap stays";
+}
+
 TEST_F(ListBox, KeysMoveTheFocus)
 {
     const auto items = Add({"a", "b", "c"});
