@@ -10,7 +10,9 @@
 #include "audiofx/EffectChunks.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "export/ExportInstall.h"
+#include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
@@ -97,10 +99,13 @@ void InstallServiceTables()
     // table through them.
     InstallAudioEngineLinks();
     InstallModelServices();
+    // The skinned control kinds that dialog layouts name.
+    RegisterSkinnedControlClasses();
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallImportServices();
     InstallVideoSourceServices();
+    InstallVideoGeometryServices();
     InstallVideoEffectServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
@@ -117,6 +122,7 @@ void RemoveServiceTables()
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
     RemoveVideoEffectServices();
+    RemoveVideoGeometryServices();
     RemoveVideoSourceServices();
     RemoveImportServices();
     RemoveShellLinks();
