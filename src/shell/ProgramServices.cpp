@@ -11,7 +11,9 @@
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "editing/ProjectNaming.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "export/ExportInstall.h"
+#include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
@@ -128,11 +130,14 @@ void InstallServiceTables()
     // table through them.
     InstallAudioEngineLinks();
     InstallModelServices();
+    // The skinned control kinds that dialog layouts name.
+    RegisterSkinnedControlClasses();
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallSettingsLinks();
     InstallImportServices();
     InstallVideoSourceServices();
+    InstallVideoGeometryServices();
     InstallVideoEffectServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
@@ -149,6 +154,7 @@ void RemoveServiceTables()
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
     RemoveVideoEffectServices();
+    RemoveVideoGeometryServices();
     RemoveVideoSourceServices();
     RemoveImportServices();
     RemoveShellLinks();
