@@ -4,7 +4,7 @@
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
 #include "gui/core/Timers.h"
-#include "shell/RequesterServices.h"
+#include "shell/RequesterLinks.h"
 
 #include <cstdio>
 #include <string>
@@ -24,15 +24,15 @@ END_MESSAGE_MAP()
 CCountDownTimerDlg::CCountDownTimerDlg(int seconds, CWnd* parent)
     : CZQPako_BeautyDialog(IDD_COUNTDOWN_TIMER, parent), m_seconds(seconds)
 {
-    Call(GetRequesterServices().AddRemoteControlConsumer, this);
+    Call(GetRequesterLinks().AddRemoteControlConsumer, this);
 }
 
-CCountDownTimerDlg::~CCountDownTimerDlg() { Call(GetRequesterServices().RemoveRemoteControlConsumer, this); }
+CCountDownTimerDlg::~CCountDownTimerDlg() { Call(GetRequesterLinks().RemoveRemoteControlConsumer, this); }
 
 BOOL CCountDownTimerDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
-    const bool recorder = Call(GetRequesterServices().IsRecorderMode, false);
+    const bool recorder = Call(GetRequesterLinks().IsRecorderMode, false);
     if (!LoadDialogLayout(recorder ? "vcr/CCountDownTimer.ini" : "CCountDownTimer.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return TRUE;

@@ -7,7 +7,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "shell/RequesterMessages.h"
-#include "shell/RequesterServices.h"
+#include "shell/RequesterLinks.h"
 #include "shell/RequesterTextFit.h"
 
 #include <algorithm>
@@ -122,7 +122,7 @@ DWORD CReq::AcceptEnd(DWORD how)
 {
     if (const int button = ButtonOfResult(how)) {
         if (const DWORD help = m_helpIds[button - 1]) {
-            Call(GetRequesterServices().ShowHelpTopic, help);
+            Call(GetRequesterLinks().ShowHelpTopic, help);
             return 0;
         }
         return how;

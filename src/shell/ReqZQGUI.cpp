@@ -9,7 +9,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
-#include "shell/RequesterServices.h"
+#include "shell/RequesterLinks.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,7 +35,7 @@ int ButtonNumber(UINT id)
 
 } // namespace
 
-RequesterServices& GetRequesterServices() { return ServiceTable<RequesterServices>(); }
+RequesterLinks& GetRequesterLinks() { return ServiceTable<RequesterLinks>(); }
 
 IRequesterAnswers* SetRequesterAnswers(IRequesterAnswers* answers) { return g_answers.exchange(answers); }
 
@@ -52,10 +52,10 @@ END_MESSAGE_MAP()
 
 CReqZQGUI::CReqZQGUI(CWnd* owner) : CZQPako_BeautyDialog(kRequesterTemplateId, owner)
 {
-    Call(GetRequesterServices().AddRemoteControlConsumer, this);
+    Call(GetRequesterLinks().AddRemoteControlConsumer, this);
 }
 
-CReqZQGUI::~CReqZQGUI() { Call(GetRequesterServices().RemoveRemoteControlConsumer, this); }
+CReqZQGUI::~CReqZQGUI() { Call(GetRequesterLinks().RemoveRemoteControlConsumer, this); }
 
 void CReqZQGUI::SetContent(const char* const* texts, int count, DWORD style, UINT iconId, DWORD helpId)
 {
@@ -166,7 +166,7 @@ void CReqZQGUI::SetTexts()
 
 bool CReqZQGUI::LoadSkin()
 {
-    const bool recorder = Call(GetRequesterServices().IsRecorderMode, false);
+    const bool recorder = Call(GetRequesterLinks().IsRecorderMode, false);
     // Quiet: the error message would be a requester itself.
     const bool loaded = LoadDialogLayout(recorder ? "vcr/CReqZQGUI_vcr.ini" : "CReqZQGUI.ini", false,
                                          kDialogLayoutFolder, true);
@@ -241,8 +241,8 @@ void CReqZQGUI::LayoutControls()
 
 void CReqZQGUI::PlaceOnScreen()
 {
-    if (Call(GetRequesterServices().IsRecorderMode, false)) {
-        CenterWindow(CWnd::FromHandle(Call(GetRequesterServices().GetRecorderWindow, HWND(nullptr))));
+    if (Call(GetRequesterLinks().IsRecorderMode, false)) {
+        CenterWindow(CWnd::FromHandle(Call(GetRequesterLinks().GetRecorderWindow, HWND(nullptr))));
         return;
     }
     // The box was resized after the template placed it.
@@ -310,7 +310,7 @@ void CReqZQGUI::OnCancel() { Finish(ReqResult::CancelCommand); }
 
 void CReqZQGUI::OnClose() { Finish(ReqResult::CloseCommand); }
 
-void CReqZQGUI::OnHelpButton() { Call(GetRequesterServices().ShowHelpTopic, m_helpId); }
+void CReqZQGUI::OnHelpButton() { Call(GetRequesterLinks().ShowHelpTopic, m_helpId); }
 
 LRESULT CReqZQGUI::OnPlayAnswer(WPARAM, LPARAM)
 {

@@ -10,7 +10,7 @@
 #include "shell/HiddenDialogs.h"
 #include "shell/Req.h"
 #include "shell/RequesterQuestions.h"
-#include "shell/RequesterServices.h"
+#include "shell/RequesterLinks.h"
 #include "shell/RequesterTextFit.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST_F(Requester, AButtonWithAHelpIdOpensTheTopicAndTheBoxStays)
 {
     static std::vector<DWORD> topics;
     topics.clear();
-    RequesterServices& services = GetRequesterServices();
+    RequesterLinks& services = GetRequesterLinks();
     auto* before = services.ShowHelpTopic;
     services.ShowHelpTopic = [](DWORD id) { topics.push_back(id); };
     const DWORD help[4] = {0, 4711, 0, 0};
