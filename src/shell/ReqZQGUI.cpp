@@ -10,6 +10,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/RequesterLinks.h"
+#include "shell/SystemHelpers.h"
 
 #include <atomic>
 #include <chrono>
@@ -159,7 +160,9 @@ void CReqZQGUI::SetTexts()
         SetDlgItemText(kButtonIds[n - 1], m_texts[ReqSlot::Button1 + n - 1].c_str());
     const char* help = FindStringTableText(kHelpCaption);
     SetDlgItemText(IDC_REQ_HELP, help ? help : "");
-    const std::string title = (m_style & ReqStyle::OwnTitle) ? m_texts[ReqSlot::Title] : GetProductName();
+    std::string title = (m_style & ReqStyle::OwnTitle) ? m_texts[ReqSlot::Title] : GetProgramTitle();
+    if (title.empty() && !(m_style & ReqStyle::OwnTitle))
+        title = GetProductName(); // before the settings named the installation's title
     SetWindowText(title.c_str());
     SetDlgItemText(IDC_REQ_TITLE, title.c_str());
 }

@@ -12,6 +12,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/RequesterLinks.h"
 #include "shell/RequesterTextFit.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,21 @@ TEST_F(Requester, YesNoQuestionKeepsATickedAnswer)
     script.Queue({Do(Kind::Close)});
     EXPECT_FALSE(AskYesNoRemembered("Sì", "No", "Altro?", "Altro", false)) << "a close is no";
     EXPECT_EQ(app.GetIniInt(kHiddenDialogsSection, "AdattaFormato", 0), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Requester, TitleLineIsTheInstallationsProgramTitle)
+{
+    std::snprintf(SaveSampleBase.ProgramTextShort, sizeof SaveSampleBase.ProgramTextShort, "%s", "Montaggio 4");
+    Ask(0, "Testo", {"OK"});
+    SaveSampleBase.ProgramTextShort[0] = 0;
+    Ask(0, "Testo", {"OK"});
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].title, "Montaggio 4");
+    EXPECT_FALSE(script.seen[1].title.empty()) << "the product's name before the settings give one";
 }
 
 } // namespace
