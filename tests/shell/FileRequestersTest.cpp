@@ -6,6 +6,8 @@
 #include "shell/DirDialog.h"
 #include "shell/FileRequesters.h"
 #include "shell/FolderCreation.h"
+#include "shell/ModelRequesters.h"
+#include "model/ModelServices.h"
 #include "shell/RequesterUiSink.h"
 
 #include "platform/user/FileDialogs.h"
@@ -215,6 +217,36 @@ TEST_F(FileRequesters, TypedFolderNamesComplete)
         EXPECT_EQ(completion.text, k.completed) << k.typed;
         EXPECT_EQ(completion.selectionStart, k.typed.size());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
+{
+    InstallModelRequesters();
+    RequesterServices& services = GetRequesterServices();
+    const std::string proposal = Home() + "/video/clip.avi";
+    chooser.answers = {{Home() + "/video/nuovo.wav"}, {Home() + "/video/" + std::string(300, 'n') + ".wav"}};
+    char path[MAX_PATH] = {};
+    bool changed = false;
+    ASSERT_TRUE(services.AskFileName(402, 1518, proposal.c_str(), path, sizeof path, &changed));
+    EXPECT_STREQ(path, (Home() + "/video/nuovo.wav").c_str());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(chooser.asked[0].fileName, "clip.avi");
+    EXPECT_FALSE(services.AskFileName(402, 1518, proposal.c_str(), path, sizeof path, &changed))
+        << "a path longer than the caller's buffer is refused, not cut";
+
+    chooser.answers = {{Home() + "/video/clips"}};
+    char folder[MAX_PATH] = {};
+    ASSERT_TRUE(services.AskFolder(1526, 200, Home().c_str(), folder, sizeof folder));
+    EXPECT_STREQ(folder, (Home() + "/video/clips").c_str());
+
+    script.Queue({Press(2)});
+    EXPECT_EQ(services.AskTwoButtons("Sovrascrivere?", 1638, 1940), 2);
+    RemoveModelRequesters();
+    EXPECT_EQ(services.AskFileName, nullptr);
 }
 
 } // namespace
