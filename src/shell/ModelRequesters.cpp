@@ -1,0 +1,60 @@
+#include "shell/ModelRequesters.h"
+
+#include "core/PathNames.h"
+#include "core/UiSink.h"
+#include "model/ModelServices.h"
+#include "shell/FileRequesters.h"
+
+#include <cstring>
+
+namespace {
+
+// Copies a chosen path whole, or refuses it: a cut path could name another file.
+bool CopyWhole(const std::string& path, char* out, int size)
+{
+    if (!out || size <= 0 || path.size() + 1 > size_t(size))
+        return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool AskModelFileName(UINT titleId, UINT filterId, const char* proposal, char* path, int size, bool* changed)
+{
+    const std::string proposed = proposal ? proposal : "";
+    std::string folder = GetDirectoryString(proposed.c_str());
+    std::string name = GetFileNameString(proposed.c_str());
+    std::string chosen;
+    if (!AskFileName(&chosen, titleId, &folder, &name, filterId, 0) || !CopyWhole(chosen, path, size))
+        return false;
+    if (changed)
+        *changed = chosen != proposed;
+    return true;
+}
+
+bool AskModelFolder(UINT titleId, UINT, const char* start, char* folder, int size)
+{
+    std::string chosen = start ? start : "";
+    return AskDirectory(titleId, &chosen, nullptr) && CopyWhole(chosen, folder, size);
+}
+
+} // namespace
+
+void InstallModelRequesters()
+{
+    RequesterServices& services = GetRequesterServices();
+    services.AskFileName = AskModelFileName;
+    services.AskFolder = AskModelFolder;
+    services.AskTwoButtons = [](const char* text, UINT first, UINT second) {
+        return AskTwoButtons(text, first, second, MB_ICONQUESTION) == 1 ? 1 : 2;
+    };
+    services.ShowMessageId = [](UINT id) { ShowMessageId(id, MB_OK); };
+}
+
+void RemoveModelRequesters()
+{
+    RequesterServices& services = GetRequesterServices();
+    services.AskFileName = nullptr;
+    services.AskFolder = nullptr;
+    services.AskTwoButtons = nullptr;
+    services.ShowMessageId = nullptr;
+}
