@@ -1,8 +1,9 @@
 // The audio plug-ins installed on the machine, standing in for the DirectX
 // audio filters: LADSPA plug-ins found in the folders of LADSPA_PATH (or
-// /usr/local/lib/ladspa and /usr/lib/ladspa). Each has a 16-byte class id
-// derived from its unique id, so streams that name plug-ins by class id
-// keep their layout. An instance processes float channels in place; a mono
+// /usr/local/lib/ladspa and /usr/lib/ladspa), then LV2 plug-ins found
+// through lilv (LV2_PATH or the system's LV2 folders). Each has a 16-byte
+// class id derived from its key ("ladspa:<unique id>" or "lv2:<URI>"), so
+// streams that name plug-ins by class id keep their layout. An instance processes float channels in place; a mono
 // plug-in runs once per channel. Its settings are its control values.
 #pragma once
 
@@ -18,12 +19,16 @@ struct AudioPluginControl {
     float minimum = 0.0f;
     float maximum = 1.0f;
     float initial = 0.0f;
+    // The range (and the start value, with initialPerSampleRate) are
+    // fractions of the sample rate: an instance's are them times its rate.
+    bool perSampleRate = false;
+    bool initialPerSampleRate = false;
 };
 
 struct AudioPluginInfo {
     std::string name;  // the plug-in's own name
-    std::string key;   // "ladspa:<unique id>"
-    std::string label; // the LADSPA label
+    std::string key;   // "ladspa:<unique id>" or "lv2:<URI>"
+    std::string label; // the LADSPA label, or the LV2 URI
     std::string library;
     GUID clsid{};
     int audioInputs = 0;
@@ -42,6 +47,9 @@ public:
     virtual int ControlCount() const = 0;
     virtual float GetControl(int index) const = 0;
     virtual void SetControl(int index, float value) = 0; // clamped to the control's range
+    // The control's range at the instance's sample rate.
+    virtual float Minimum(int index) const = 0;
+    virtual float Maximum(int index) const = 0;
     // Processes `frames` frames of `channels` float channels in place.
     virtual void Process(float* const* channels, int channelCount, int frames) = 0;
     // Forgets its history (delay lines and the like).

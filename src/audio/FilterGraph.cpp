@@ -2,6 +2,7 @@
 
 #include "audio/PluginHost.h"
 #include "core/Logger.h"
+#include "core/Messages.h"
 #include "model/records/ModelRecords.h"
 #include "platform/plugins/AudioPlugins.h"
 
@@ -36,10 +37,12 @@ void PutGuid(std::vector<uint8_t>& out, const GUID& g)
     out.insert(out.end(), g.Data4, g.Data4 + 8);
 }
 
+} // namespace
+
 // Reads little-endian fields of a stream; a read past the end fails.
-class StreamReader {
+class GrafStreamReader {
 public:
-    StreamReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    GrafStreamReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool Read(void* out, size_t n)
     {
         if (n > size_ - at_)
@@ -91,8 +94,6 @@ private:
     size_t at_ = 0;
 };
 
-} // namespace
-
 FilterGraph::FilterGraph(ProjektInfo* owner, int32_t mode, int32_t kind) : owner_(owner), mode_(mode), kind_(kind)
 {
     ComputeFormat();
@@ -116,6 +117,14 @@ PInNode* FilterGraph::Plugin(int32_t position)
     return position >= 0 && position < PluginCount() ? plugins_[static_cast<size_t>(position)].get() : nullptr;
 }
 
+int32_t FilterGraph::FindBySlot(int32_t slotNumber) const
+{
+    for (size_t i = plugins_.size(); i-- > 0;)
+        if (plugins_[i]->slotNumber == slotNumber)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 void FilterGraph::RenumberFrom(size_t index)
 {
     for (size_t i = index; i < plugins_.size(); ++i)
@@ -132,6 +141,7 @@ int FilterGraph::InsertPlugin(int32_t after, int32_t registryIndex, const char* 
         return 1;
     auto node = std::make_unique<PInNode>();
     node->name = info->name;
+    node->shortName = ShortPluginName(info->name);
     node->clsid = info->clsid;
     host.FindByClsid(node->clsid, &node->registryNumber);
     node->slotNumber = after + 1;
@@ -215,6 +225,7 @@ void FilterGraph::SetMono(bool on)
         auto again = CreateAudioPlugin(n->plugin->Info(), rate_, on ? 1 : channels_);
         if (again) {
             again->LoadSettings(settings.data(), settings.size());
+            n->window.reset(); // it shows the instance that goes
             n->plugin = std::move(again);
         }
     }
@@ -234,6 +245,11 @@ void FilterGraph::Process(void* buffer, int32_t bytes)
     const bool isFloat = engineFormat_ == ENGINE_FORMAT_FLOAT;
     const int32_t valueBytes = isFloat ? 4 : 2;
     Run(buffer, bytes / (valueBytes * channels_), channels_, isFloat, 1.0f);
+}
+
+void FilterGraph::ProcessPcm16(int16_t* values, int32_t frames, int channels)
+{
+    Run(values, frames, std::clamp(channels, 1, 2), false, 1.0f);
 }
 
 void FilterGraph::ProcessStereoFloat(float* frames, int32_t count, float fullScale)
@@ -314,42 +330,46 @@ std::vector<uint8_t> FilterGraph::WriteStream() const
     return out;
 }
 
-int FilterGraph::ReadStream(const uint8_t* data, size_t size, int32_t mode)
+bool FilterGraph::ReadHeader(GrafStreamReader& in, int32_t mode)
 {
-    StreamReader in(data, size);
-    GUID guid{};
-    if (!in.Guid(&guid) || !(guid == GRAF_STREAM_START))
-        return 1;
     uint32_t header, flags, a, b;
     if (!in.U32(&header) || !in.U32(&flags) || !in.U32(&a) || !in.U32(&b))
-        return E_FAIL;
+        return false;
     if (mode >= 2)
         flags &= ~GRAF_MONO;
     SetFlags(flags, static_cast<int32_t>(a), static_cast<int32_t>(b));
+    return true;
+}
+
+FilterGraph::RecordsEnd FilterGraph::ReadRecords(GrafStreamReader& in, std::string* missing)
+{
     DxPluginHost& host = GetDxPluginHost();
     int32_t last = PluginCount() - 1;
     for (;;) {
         // The end marker may close the stream without the length field
         // that follows every other record.
+        GUID guid{};
         uint32_t length;
         if (!in.Guid(&guid))
-            return E_FAIL;
+            return RecordsEnd::CutShort;
         if (guid == GRAF_STREAM_END)
-            break;
+            return RecordsEnd::EndMarker;
         if (!in.U32(&length))
-            return E_FAIL;
+            return RecordsEnd::CutShort;
         int32_t number = 0;
-        if (host.FindByClsid(guid, &number) != 0)
-            break; // a plug-in that is not installed ends the chain here
+        if (host.FindByClsid(guid, &number) != 0) {
+            if (missing)
+                *missing = GuidToString(guid);
+            return RecordsEnd::NotInstalled; // the chain ends before it
+        }
         uint8_t placement[PLUGIN_PLACEMENT_BYTES];
         uint32_t state;
         uint64_t settingsSize;
         if (!in.Read(placement, sizeof placement) || !in.U32(&state) || !in.U64(&settingsSize))
-            return E_FAIL;
+            return RecordsEnd::CutShort;
         if (settingsSize > in.Left() || settingsSize > PLUGIN_SETTINGS_LIMIT)
-            return E_FAIL;
-        const bool inserted = InsertPlugin(last, number - 2, nullptr, false) == 0;
-        if (inserted) {
+            return RecordsEnd::CutShort;
+        if (InsertPlugin(last, number - 2, nullptr, false) == 0) {
             PInNode* node = Plugin(++last);
             std::memcpy(node->placement, placement, sizeof placement);
             node->plugin->LoadSettings(in.Here(), static_cast<size_t>(settingsSize));
@@ -357,6 +377,70 @@ int FilterGraph::ReadStream(const uint8_t* data, size_t size, int32_t mode)
         }
         in.Skip(static_cast<size_t>(settingsSize));
     }
+}
+
+int FilterGraph::ReadOldRecords(GrafStreamReader& in)
+{
+    DxPluginHost& host = GetDxPluginHost();
+    int32_t last = PluginCount() - 1;
+    for (;;) {
+        char name[OLD_GRAF_NAME_BYTES];
+        GUID clsid{};
+        uint64_t settingsSize;
+        if (!in.Read(name, sizeof name))
+            return 0;
+        if (std::strncmp(name, OLD_GRAF_END, sizeof name) == 0)
+            return 1;
+        if (!in.Guid(&clsid))
+            return 0;
+        int32_t number = 0;
+        if (host.FindByClsid(clsid, &number) != 0)
+            return 1; // the chain ends before a plug-in that is not installed
+        if (!in.U64(&settingsSize) || settingsSize > in.Left() || settingsSize > PLUGIN_SETTINGS_LIMIT)
+            return 0;
+        if (InsertPlugin(last, number - 2, nullptr, false) == 0)
+            Plugin(++last)->plugin->LoadSettings(in.Here(), static_cast<size_t>(settingsSize));
+        in.Skip(static_cast<size_t>(settingsSize));
+    }
+}
+
+int FilterGraph::ReadStream(const uint8_t* data, size_t size, int32_t mode)
+{
+    GrafStreamReader in(data, size);
+    GUID guid{};
+    if (!in.Guid(&guid) || !(guid == GRAF_STREAM_START))
+        return 1;
+    if (!ReadHeader(in, mode))
+        return E_FAIL;
+    return ReadRecords(in, nullptr) == RecordsEnd::CutShort ? E_FAIL : 0;
+}
+
+int FilterGraph::ReadChainChunk(const uint8_t* data, size_t size, const char* name, bool objectChain)
+{
+    GrafStreamReader in(data, size);
+    GUID guid{};
+    if (!in.Guid(&guid))
+        return 0;
+    if (!(guid == GRAF_STREAM_START)) {
+        GrafStreamReader again(data, size);
+        if (!objectChain)
+            return ReadOldRecords(again);
+        in = again; // an object's records without the header
+    } else if (!ReadHeader(in, mode_)) {
+        return 0;
+    }
+    std::string missing;
+    switch (ReadRecords(in, &missing)) {
+    case RecordsEnd::EndMarker: return 1;
+    case RecordsEnd::CutShort: return 0;
+    case RecordsEnd::NotInstalled: break;
+    }
+    if (name)
+        ShowMessage(("Error loading DirectX filter graph !\nOne or more DirectX Plugins saved with this project are "
+                     "not installed or initialization failed !\n\nPlugin: " +
+                     std::string(name))
+                        .c_str());
+    TracePrintf("FilterGraph: plug-in %s of the chain is not installed\n", missing.c_str());
     return 0;
 }
 

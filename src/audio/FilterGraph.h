@@ -13,12 +13,15 @@
 
 struct ProjektInfo;
 class CAudioPluginInstance;
+class GrafStreamReader;
 
 constexpr int32_t GRAF_MODE_REALTIME = 1;
 constexpr int32_t GRAF_MODE_OFFLINE = 2;
 // Places a chain serves.
 constexpr int32_t GRAF_KIND_TRACK = 1;
 constexpr int32_t GRAF_KIND_MASTER = 2;
+constexpr int32_t GRAF_KIND_EFFECT_SLOT = 3; // the master's effect slots, offering the built-in reverb too
+constexpr int32_t GRAF_KIND_EFFECT_SLOT_B = 6;
 constexpr int32_t GRAF_KIND_OFFLINE = 4;
 constexpr int32_t GRAF_KIND_OBJECT = 5;
 // Plug-in states.
@@ -37,11 +40,24 @@ constexpr int PLUGIN_PLACEMENT_BYTES = 44;
 // The largest settings block a stream may give one plug-in.
 constexpr uint64_t PLUGIN_SETTINGS_LIMIT = 16u << 20;
 
+// The older stream: records of a 128-byte name, the class id, an 8-byte
+// settings size and the settings, ended by a record named OLD_GRAF_END.
+constexpr int OLD_GRAF_NAME_BYTES = 128;
+constexpr const char* OLD_GRAF_END = "END_OF_FILTERGRAF";
+
 extern const GUID GRAF_STREAM_START;
 extern const GUID GRAF_STREAM_END;
 
+// A window that shows one plug-in (its property window): it belongs to the
+// plug-in and goes when the plug-in leaves the chain.
+class CPluginWindow {
+public:
+    virtual ~CPluginWindow() = default;
+};
+
 struct PInNode {
     std::string name;
+    std::string shortName; // as the mixer's slots show it
     GUID clsid{};
     int32_t position = 0;
     int32_t state = PLUGIN_ACTIVE;
@@ -49,6 +65,7 @@ struct PInNode {
     int32_t slotNumber = 0;
     uint8_t placement[PLUGIN_PLACEMENT_BYTES] = {};
     std::unique_ptr<CAudioPluginInstance> plugin;
+    std::unique_ptr<CPluginWindow> window; // after the plug-in: closed before it goes
 };
 
 class FilterGraph {
@@ -72,6 +89,8 @@ public:
     uint32_t GetFlags() const { return processFlags_; }
 
     int32_t PluginCount() const { return static_cast<int32_t>(plugins_.size()); }
+    // The position of the last plug-in bound to the mixer slot; -1 for none.
+    int32_t FindBySlot(int32_t slotNumber) const;
     PInNode* Plugin(int32_t position);
     int32_t Mode() const { return mode_; }
     int32_t Kind() const { return kind_; }
@@ -84,6 +103,8 @@ public:
     // Processes interleaved frames of the chain's channels in place: 16-bit
     // values (saturated on the way back) or floats of the engine format.
     void Process(void* buffer, int32_t bytes);
+    // Interleaved 16-bit values of `channels` channels (a played buffer).
+    void ProcessPcm16(int16_t* values, int32_t frames, int channels);
     // Interleaved stereo floats of the mixer, whose full scale is given.
     void ProcessStereoFloat(float* frames, int32_t count, float fullScale);
     // The plug-ins forget their history (a playback starts).
@@ -93,8 +114,19 @@ public:
     // is not a chain stream, E_FAIL for a stream cut short.
     std::vector<uint8_t> WriteStream() const;
     int ReadStream(const uint8_t* data, size_t size, int32_t mode);
+    // The chain read from a project file's chunk: the stream, or (for an
+    // object chain) its records without the header, or else the older
+    // stream. 1 when read to its end; 0 when cut short or when a plug-in of
+    // it is not installed, which is shown naming `name` when one is given.
+    // The plug-ins read before the fault stay.
+    int ReadChainChunk(const uint8_t* data, size_t size, const char* name, bool objectChain);
 
 private:
+    enum class RecordsEnd { EndMarker, NotInstalled, CutShort };
+    bool ReadHeader(GrafStreamReader& in, int32_t mode);
+    // `missing` gets the class id of a plug-in that is not installed.
+    RecordsEnd ReadRecords(GrafStreamReader& in, std::string* missing);
+    int ReadOldRecords(GrafStreamReader& in);
     void ComputeFormat();
     void Run(void* buffer, int32_t frames, int channels, bool isFloat, float fullScale);
     void RenumberFrom(size_t index);

@@ -121,6 +121,9 @@ struct MixEffectServices {
     // Around a playback or a rendering: the plug-in chains of the master,
     // tracks and objects start and stop.
     void (*StartPluginChains)(ProjektInfo*) = nullptr;
+    // A played buffer of a wave project (16-bit values) heard through the
+    // offline plug-in chain while its editor previews it.
+    void (*PreviewOfflineBuffer)(ProjektInfo*, int16_t* values, int32_t frames, int channels) = nullptr;
     void (*StopPluginChains)(ProjektInfo*) = nullptr;
 };
 

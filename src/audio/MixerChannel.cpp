@@ -429,7 +429,7 @@ void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, Samp
     g_ClipCountLeft = g_ClipCountRight = 0;
     CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     MixTrack& mt = *GetTrackMixState(track)->mixTrack;
-    if ((mt.mt_Flags & 0x800) && mt.mt_Chain && GetMixEffectServices().ProcessDxChain) {
+    if ((mt.mt_Flags & MIX_TRACK_PLUGINS_ON) && mt.mt_Chain && GetMixEffectServices().ProcessDxChain) {
         GetMixEffectServices().ProcessDxChain(mt.mt_Chain, block, frames);
         CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     }

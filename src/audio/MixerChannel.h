@@ -29,6 +29,8 @@ constexpr uint32_t MIX_BUS0_REVERB = 0x2000000;
 constexpr uint32_t MIX_BUS1_REVERB = 0x4000000;
 constexpr uint32_t MIX_BUS0_REVERB_HELD = 0x8000000;
 constexpr uint32_t MIX_BUS1_REVERB_HELD = 0x10000000;
+// MixTrack flags.
+constexpr uint32_t MIX_TRACK_PLUGINS_ON = 0x800;
 
 struct EqBand {
     float gain; // 0: band off

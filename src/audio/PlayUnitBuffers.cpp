@@ -472,6 +472,10 @@ int ProduceBuffer(PlayUnit* unit, bool finish, int slot)
         shift = project->pi_ShiftBits;
     }
     ShiftIntoDeviceBuffer(unit, project, shift);
+    if (project->pi_Kind == PROJEKT_KIND_WAVE && unit->pu_Buffers && unit->pu_Channels > 0)
+        Call(GetMixEffectServices().PreviewOfflineBuffer, project,
+             static_cast<int16_t*>(unit->pu_Buffers[unit->pu_CurrentBuffer]),
+             unit->pu_BufferBytes / 2 / unit->pu_Channels, unit->pu_Channels);
     if (backwards && unit->pu_Buffers) {
         void* device = unit->pu_Buffers[unit->pu_CurrentBuffer];
         if (unit->pu_Channels == 1)

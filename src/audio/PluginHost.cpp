@@ -51,7 +51,67 @@ bool AppendLog(const std::string& path, const char* text)
     return true;
 }
 
+struct NameAbbreviation {
+    const char* search;
+    const char* replacement;
+};
+// In this order: "Simple Delay" goes before "Delay".
+constexpr NameAbbreviation kAbbreviations[] = {
+    {"Equalizer", "EQ"},
+    {"Compressor", "COMP"},
+    {"Expander", "EXP"},
+    {"Limiter", "LIM"},
+    {"Reverb", "REV"},
+    {"Dynamics", "DYN"},
+    {"Simple Delay", "DLY"},
+    {"Multi-Tap Delay", "MULT DLY"},
+    {"Delay", "DLY"},
+    {"Acoustics Modeler", "ROOM SIM"},
+    {"AMSB:Aphro-V1", "REV"},
+    {"Renaissance", ""},
+    {"-Ultramaximizer", ""},
+    {"-StereoImager", ""},
+    {"Plugin", ""},
+    {"Parametric", ""},
+    {"Paragraphic ", ""},
+    {"timeworks ", ""},
+    {"Antares ", ""},
+    {"AnalogX ", ""},
+    {"Hyperprism-DX ", ""},
+    {"Cakewalk ", ""},
+    {"Timeworks ", ""},
+    {"Sonic Foundry ", ""},
+    {"fxpansion", ""},
+    {"fusion:", ""},
+    {"TC Native ", ""},
+    {"DSP/FX ", ""},
+    {"QTools - ", ""},
+    {"Waves ", ""},
+    {"VST ", ""},
+    {"ME ", ""},
+    {"BJ ", ""},
+    {"mda ", ""},
+    {"JS ", ""},
+    {"PSP_", ""},
+    {"sc ", ""},
+    {"Sony ", ""},
+};
+
 } // namespace
+
+std::string ShortPluginName(const std::string& name)
+{
+    std::string text = name;
+    for (const NameAbbreviation& a : kAbbreviations) {
+        const size_t length = std::strlen(a.search);
+        for (size_t at = text.find(a.search); at != std::string::npos;
+             at = text.find(a.search, at + std::strlen(a.replacement)))
+            text.replace(at, length, a.replacement);
+    }
+    if (text.size() > 127)
+        text.resize(127);
+    return text;
+}
 
 DxPluginHost& GetDxPluginHost()
 {

@@ -25,6 +25,15 @@ struct PluginFolder {
     std::string title; // empty: the prefix is the title
 };
 
+// The mixer slot the plug-in menu serves: the chain variable of its place,
+// the slot number and the slot's kind (a chain kind).
+struct PluginMenuContext {
+    FilterGraph** slot = nullptr;
+    int32_t slotNumber = 0;
+    int32_t kind = 0;
+    uint32_t flags = 0; // of the last menu shown
+};
+
 // A stored chain: its owner project and the stream bytes.
 struct PersistGraf {
     void* owner = nullptr;
@@ -61,6 +70,9 @@ public:
     int PasteChainFromSlot(FilterGraph* chain, int slot);
     bool IsCopySlotEmpty(int slot) const;
 
+    void SetMenuContext(const PluginMenuContext& context) { menu_ = context; }
+    const PluginMenuContext& MenuContext() const { return menu_; }
+
     // The plug-in log (AMLog.txt in the user's data folder).
     void SetLogging(bool on);
     bool IsLogging() const { return logging_; }
@@ -90,7 +102,13 @@ private:
     std::vector<FilterGraph*> openChains_;
     std::vector<PersistGraf*> stored_;
     PersistGraf* copySlot_[2] = {nullptr, nullptr};
+    PluginMenuContext menu_;
 };
+
+// The name as the mixer's slots show it: the makers' words dropped and the
+// effect kinds abbreviated ("Simple Delay Line" gives "DLY Line"), at most
+// 127 characters.
+std::string ShortPluginName(const std::string& name);
 
 DxPluginHost& GetDxPluginHost();
 // Starts the host when it has not run yet; every user of the registry calls it first.

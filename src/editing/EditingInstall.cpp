@@ -1,5 +1,6 @@
 #include "editing/EditingInstall.h"
 
+#include "editing/OfflinePlugins.h"
 #include "editing/PluginChains.h"
 
 #include "editing/AddFile.h"
@@ -21,6 +22,7 @@
 void InstallEditingServices()
 {
     InstallPluginChainServices();
+    InstallOfflinePreview();
     ProjectEntryServices& entries = GetProjectEntryServices();
     entries.GetObjectDefaultColors = [](ProjektInfo* media, DWORD* foreground, DWORD* background) {
         return GetObjectDefaultColors(media, foreground, background);
@@ -64,6 +66,7 @@ void InstallEditingServices()
 void RemoveEditingServices()
 {
     RemovePluginChainServices();
+    RemoveOfflinePreview();
     ProjectEntryServices& entries = GetProjectEntryServices();
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;

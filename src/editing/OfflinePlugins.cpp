@@ -3,6 +3,7 @@
 #include "import/Overviews.h"
 
 #include "audio/FilterGraph.h"
+#include "audio/MixHooks.h"
 #include "audio/PluginHost.h"
 #include "audio/VPointer.h"
 #include "model/ModelServices.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int32_t kBlockFrames = 8192;
 FilterGraph* g_offlineChain = nullptr;
+bool g_previewOn = false;
 
 float FullScale(const SampleInfo* s)
 {
@@ -62,7 +64,30 @@ FilterGraph* CreateOfflineChain(ProjektInfo* project)
     return chain;
 }
 
-void CloseOfflineChain() { CloseGraf(&g_offlineChain); }
+void CloseOfflineChain()
+{
+    CloseGraf(&g_offlineChain);
+    g_previewOn = false;
+}
+
+void SetOfflinePreview(bool on)
+{
+    g_previewOn = on && g_offlineChain;
+    if (g_previewOn)
+        g_offlineChain->ResetPlugins(); // the preview starts without the history of an earlier run
+}
+
+bool IsOfflinePreviewOn() { return g_previewOn; }
+
+void PreviewOfflineBuffer(ProjektInfo* project, int16_t* values, int32_t frames, int channels)
+{
+    if (g_previewOn && g_offlineChain && project && g_offlineChain->OwnerProject() == project && values)
+        g_offlineChain->ProcessPcm16(values, frames, channels);
+}
+
+void InstallOfflinePreview() { GetMixEffectServices().PreviewOfflineBuffer = &PreviewOfflineBuffer; }
+
+void RemoveOfflinePreview() { GetMixEffectServices().PreviewOfflineBuffer = nullptr; }
 
 int32_t ProcessOfflineRange(ProjektInfo* project, int32_t start, int32_t length)
 {

@@ -18,3 +18,12 @@ void CloseOfflineChain();
 // mono sample) and rebuilds the overviews of the range. The number of
 // blocks of 8192 frames run; 0 without a chain or a range.
 int32_t ProcessOfflineRange(ProjektInfo* project, int32_t start, int32_t length);
+
+// While the preview is on, the played buffers of the offline chain's
+// project are heard through the chain; the project itself stays as it is.
+void SetOfflinePreview(bool on);
+bool IsOfflinePreviewOn();
+void PreviewOfflineBuffer(ProjektInfo* project, int16_t* values, int32_t frames, int channels);
+// The play units' hook for the preview.
+void InstallOfflinePreview();
+void RemoveOfflinePreview();

@@ -8,6 +8,11 @@
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "projectfiles/ObjectExtraChunks.h"
+#include "projectfiles/PluginChainChunks.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -16,6 +21,56 @@ constexpr float kMixerFullScale = 32768.0f;
 bool g_chainsStarted = false;
 
 FilterGraph* Chain(void* variable) { return static_cast<FilterGraph*>(variable); }
+
+FilterGraph** PlaceSlot(ProjektInfo* project, SampleInfo* track, ChainPlace place)
+{
+    switch (place) {
+    case ChainPlace::Track: return TrackChainSlot(track);
+    case ChainPlace::Master: return MasterChainSlot(project);
+    case ChainPlace::EffectSlot1: return EffectSlotChainSlot(project, 0);
+    case ChainPlace::EffectSlot2: return EffectSlotChainSlot(project, 1);
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> SavePlaceChain(ProjektInfo* project, SampleInfo* track, ChainPlace place)
+{
+    FilterGraph** slot = PlaceSlot(project, track, place);
+    return slot && *slot ? (*slot)->WriteStream() : std::vector<uint8_t>{};
+}
+
+// A chain read with the project plays: its place's plug-ins are switched on.
+void LoadPlaceChain(ProjektInfo* project, SampleInfo* track, ChainPlace place, const uint8_t* data, size_t size,
+                    const char* fileName)
+{
+    FilterGraph** slot = PlaceSlot(project, track, place);
+    if (!slot)
+        return;
+    CloseGraf(slot);
+    const int32_t kind = place == ChainPlace::Track    ? GRAF_KIND_TRACK
+                         : place == ChainPlace::Master ? GRAF_KIND_MASTER
+                                                       : GRAF_KIND_EFFECT_SLOT;
+    if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, kind, false))
+        return;
+    (*slot)->ReadChainChunk(data, size, fileName, false);
+    if ((*slot)->PluginCount() == 0) {
+        CloseGraf(slot);
+        return;
+    }
+    if (place == ChainPlace::Track)
+        GetTrackMixState(track)->mixTrack->mt_Flags |= MIX_TRACK_PLUGINS_ON;
+    else if (place == ChainPlace::Master)
+        GetMixSettingsOf(project, 0)->flags |= MIX_MASTER_PLUGINS_ON;
+}
+
+// The object's live chain as the stream its nodx chunk holds (size, then data).
+int32_t SaveObjectChain(PlayListEntry* object, void* buffer, int32_t size)
+{
+    const std::vector<uint8_t> stream = Chain(object->ple_DxChain)->WriteStream();
+    if (buffer && size >= static_cast<int32_t>(stream.size()))
+        std::memcpy(buffer, stream.data(), stream.size());
+    return static_cast<int32_t>(stream.size());
+}
 
 template <class Visit>
 void ForEachChain(ProjektInfo* project, bool objects, Visit visit)
@@ -44,6 +99,12 @@ FilterGraph** MasterChainSlot(ProjektInfo* project)
     return settings ? reinterpret_cast<FilterGraph**>(&settings->masterChain) : nullptr;
 }
 
+FilterGraph** EffectSlotChainSlot(ProjektInfo* project, int index)
+{
+    MixSettings* settings = project && (index == 0 || index == 1) ? GetMixSettingsOf(project, 0) : nullptr;
+    return settings ? reinterpret_cast<FilterGraph**>(&settings->busChain[index]) : nullptr;
+}
+
 void InstallPluginChainServices()
 {
     MixEffectServices& mix = GetMixEffectServices();
@@ -54,6 +115,9 @@ void InstallPluginChainServices()
     mix.ReleaseDxChain = [](void** chain) { CloseGraf(reinterpret_cast<FilterGraph**>(chain)); };
     mix.StartPluginChains = &StartAM;
     mix.StopPluginChains = &StopAM;
+    GetPluginChainServices().SaveChain = &SavePlaceChain;
+    GetPluginChainServices().LoadChain = &LoadPlaceChain;
+    GetObjectExtraServices().SaveDxChain = &SaveObjectChain;
 }
 
 void RemovePluginChainServices()
@@ -63,6 +127,8 @@ void RemovePluginChainServices()
     mix.ReleaseDxChain = nullptr;
     mix.StartPluginChains = nullptr;
     mix.StopPluginChains = nullptr;
+    GetPluginChainServices() = {};
+    GetObjectExtraServices().SaveDxChain = nullptr;
 }
 
 void StartAM(ProjektInfo* project)
@@ -104,6 +170,8 @@ void CloseProjectChains(ProjektInfo* project, bool tracksOnly)
                 ReleaseDxPluginGraph(o);
     }
     CloseGraf(MasterChainSlot(project));
+    CloseGraf(EffectSlotChainSlot(project, 0));
+    CloseGraf(EffectSlotChainSlot(project, 1));
 }
 
 int ReleaseDxPluginGraph(PlayListEntry* object)
@@ -135,9 +203,9 @@ int RestoreObjectChain(ProjektInfo* project, PlayListEntry* object)
     CloseGraf(slot);
     if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_OBJECT, false))
         return 0;
-    const int result = (*slot)->ReadStream(object->ple_DxChainStream,
-                                           static_cast<size_t>(object->ple_DxChainStreamSize), 1);
-    if (result != 0 || (*slot)->PluginCount() == 0) {
+    (*slot)->ReadChainChunk(object->ple_DxChainStream, static_cast<size_t>(object->ple_DxChainStreamSize), nullptr,
+                            true);
+    if ((*slot)->PluginCount() == 0) {
         CloseGraf(slot);
         return 0;
     }

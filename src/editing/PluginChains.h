@@ -33,3 +33,5 @@ void StoreObjectChainStream(PlayListEntry* object);
 // The chain variables of a track and of the master of an arrangement.
 FilterGraph** TrackChainSlot(SampleInfo* track);
 FilterGraph** MasterChainSlot(ProjektInfo* project);
+// The master's effect-slot chains 0 and 1 (q1dx and q2dx in the project files).
+FilterGraph** EffectSlotChainSlot(ProjektInfo* project, int index);

@@ -17,40 +17,85 @@ CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent)
 {
 }
 
+BEGIN_MESSAGE_MAP(CAMProperties, CDialog)
+    ON_BN_CLICKED(IDC_PROPERTY_NEXT, OnNext)
+    ON_BN_CLICKED(IDC_PROPERTY_PREVIOUS, OnPrevious)
+END_MESSAGE_MAP()
+
 BOOL CAMProperties::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (!plugin_)
-        return TRUE;
-    SetWindowText(plugin_->Info().name.c_str());
+    if (plugin_)
+        SetWindowText(plugin_->Info().name.c_str());
+    ShowPage();
+    return TRUE;
+}
+
+int CAMProperties::PageCount() const
+{
+    const int controls = plugin_ ? plugin_->ControlCount() : 0;
+    return std::max(1, (controls + kShownControls - 1) / kShownControls);
+}
+
+void CAMProperties::ShowPage()
+{
     for (int i = 0; i < kShownControls; ++i) {
-        const bool used = i < plugin_->ControlCount();
+        const int control = page_ * kShownControls + i;
+        const bool used = plugin_ && control < plugin_->ControlCount();
         for (int base : {IDC_PROPERTY_FIRST_NAME, IDC_PROPERTY_FIRST_VALUE, IDC_PROPERTY_FIRST_RANGE})
             if (CWnd* w = GetDlgItem(base + i))
                 w->ShowWindow(used ? SW_SHOW : SW_HIDE);
         if (!used)
             continue;
-        const AudioPluginControl& c = plugin_->Info().controls[static_cast<size_t>(i)];
+        const AudioPluginControl& c = plugin_->Info().controls[static_cast<size_t>(control)];
         char text[64];
         SetDlgItemText(IDC_PROPERTY_FIRST_NAME + i, c.name.c_str());
-        std::snprintf(text, sizeof text, "%g", plugin_->GetControl(i));
+        std::snprintf(text, sizeof text, "%g", plugin_->GetControl(control));
         SetDlgItemText(IDC_PROPERTY_FIRST_VALUE + i, text);
-        std::snprintf(text, sizeof text, "%g .. %g", c.minimum, c.maximum);
+        std::snprintf(text, sizeof text, "%g .. %g", plugin_->Minimum(control), plugin_->Maximum(control));
         SetDlgItemText(IDC_PROPERTY_FIRST_RANGE + i, text);
     }
-    return TRUE;
+    if (CWnd* previous = GetDlgItem(IDC_PROPERTY_PREVIOUS))
+        previous->EnableWindow(page_ > 0);
+    if (CWnd* next = GetDlgItem(IDC_PROPERTY_NEXT))
+        next->EnableWindow(page_ + 1 < PageCount());
 }
 
-void CAMProperties::OnOK()
+void CAMProperties::StorePage()
 {
-    for (int i = 0; plugin_ && i < std::min(kShownControls, plugin_->ControlCount()); ++i) {
+    for (int i = 0; i < kShownControls; ++i) {
+        const int control = page_ * kShownControls + i;
+        if (!plugin_ || control >= plugin_->ControlCount())
+            break;
         CString text;
         GetDlgItemText(IDC_PROPERTY_FIRST_VALUE + i, text);
         char* end = nullptr;
         const float value = std::strtof(text.GetString(), &end);
         if (end != text.GetString())
-            plugin_->SetControl(i, value); // clamped to the control's range
+            plugin_->SetControl(control, value); // clamped to the control's range
     }
+}
+
+void CAMProperties::TurnPage(int delta)
+{
+    const int page = page_ + delta;
+    if (page < 0 || page >= PageCount())
+        return;
+    StorePage();
+    page_ = page;
+    ShowPage();
+}
+
+void CAMProperties::ShowAgain()
+{
+    ShowPage();
+    ShowWindow(SW_SHOW);
+    BringWindowToTop();
+}
+
+void CAMProperties::OnOK()
+{
+    StorePage();
     CDialog::OnOK();
 }
 

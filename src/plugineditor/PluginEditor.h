@@ -3,6 +3,7 @@
 // the property window of one plug-in, a generic dialog of its controls.
 #pragma once
 
+#include "audio/FilterGraph.h"
 #include "platform/mfc/Dialog.h"
 
 #include <cstdint>
@@ -11,16 +12,32 @@
 class FilterGraph;
 class CAudioPluginInstance;
 
-class CAMProperties : public CDialog {
+// The controls show a page of eight at a time; "Avanti" and "Indietro"
+// turn the pages, keeping what was typed on the page left.
+class CAMProperties : public CDialog, public CPluginWindow {
 public:
     CAMProperties(CAudioPluginInstance* plugin, CWnd* parent);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Shown again, with the plug-in's values as they are now.
+    void ShowAgain();
 
     static constexpr int kShownControls = 8;
+    int PageCount() const;
+    int Page() const { return page_; }
+
+protected:
+    void OnNext() { TurnPage(1); }
+    void OnPrevious() { TurnPage(-1); }
+    DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowPage();
+    void StorePage();
+    void TurnPage(int delta);
+
     CAudioPluginInstance* plugin_;
+    int page_ = 0;
 };
 
 class CDirectEdDlg : public CDialog {

@@ -5,6 +5,7 @@
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectExtraChunks.h"
+#include "projectfiles/PluginChainChunks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
@@ -809,6 +810,8 @@ MMRESULT SaveTrackInFile(ProjektInfo* project, SampleInfo* track, const char* na
     FillTrackInfo(track, record);
     if (MMRESULT rc = WriteChunk(file, CK_TRCI, record, TRACK_INFO_SIZE))
         return rc;
+    if (MMRESULT rc = SaveTrackChainChunk(file, project, track))
+        return rc;
     if (flags & SAVE_NO_OBJECTS)
         return MMSYSERR_NOERROR;
     for (PlayListEntry* o : ObjectsOf(track))
@@ -898,8 +901,9 @@ ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* tra
                 return ok = false;
             LoadObjectChunks(file, ck, track, project, -1, state, FILE_KIND_SVIP, false, nullptr);
         }
-        // tdrx (the track's plug-in chain) and unknown chunks are skipped.
-        return true;
+        if (const ChunkRead chain = LoadTrackChainChunk(file, ck, project, track, state); chain != ChunkRead::NotMine)
+            return ok = chain == ChunkRead::Applied;
+        return true; // unknown chunks are skipped
     });
     Call(GetViewServices().MarkTrackForRedraw, track, -1);
     return ok && walked != ChunkWalk::Damaged ? ChunkRead::Applied : ChunkRead::Damaged;

@@ -32,23 +32,6 @@ std::string TextOfBytes(const uint8_t* field, int32_t size)
     return std::string(p, strnlen(p, static_cast<size_t>(size)));
 }
 
-// The whole data of a variable chunk. False on a short read; a size that
-// runs past the end of the file counts as short before anything is
-// allocated for it.
-bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out, const ProjectReadState& state)
-{
-    const LONGLONG end = mmioSeek64(file, 0, SEEK_END);
-    if (end < 0 || static_cast<ULONGLONG>(chunk.dwDataOffset) + chunk.cksize > static_cast<ULONGLONG>(end) ||
-        chunk.cksize > 0x7FFFFFFF) {
-        TracePrintf("%s(%ld) LoadObjectExtraChunk - ERROR chunk of %lu bytes runs past the end of %s\n", SOURCE_NAME,
-                    static_cast<long>(__LINE__), static_cast<unsigned long>(chunk.cksize),
-                    state.fileName ? state.fileName : "");
-        return false;
-    }
-    out.assign(chunk.cksize, 0);
-    return out.empty() || ReadChunkRecord(file, chunk, out.data(), static_cast<LONG>(out.size()), state.fileName);
-}
-
 // A generated source whose file is a video plug-in transition.
 bool IsPluginTransitionObject(const PlayListEntry* o)
 {
@@ -237,6 +220,23 @@ ChunkRead LoadCommentChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, 
 }
 
 } // namespace
+
+// The whole data of a variable chunk. False on a short read; a size that
+// runs past the end of the file counts as short before anything is
+// allocated for it.
+bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out, const ProjectReadState& state)
+{
+    const LONGLONG end = mmioSeek64(file, 0, SEEK_END);
+    if (end < 0 || static_cast<ULONGLONG>(chunk.dwDataOffset) + chunk.cksize > static_cast<ULONGLONG>(end) ||
+        chunk.cksize > 0x7FFFFFFF) {
+        TracePrintf("%s(%ld) LoadObjectExtraChunk - ERROR chunk of %lu bytes runs past the end of %s\n", SOURCE_NAME,
+                    static_cast<long>(__LINE__), static_cast<unsigned long>(chunk.cksize),
+                    state.fileName ? state.fileName : "");
+        return false;
+    }
+    out.assign(chunk.cksize, 0);
+    return out.empty() || ReadChunkRecord(file, chunk, out.data(), static_cast<LONG>(out.size()), state.fileName);
+}
 
 ObjectExtraServices& GetObjectExtraServices()
 {

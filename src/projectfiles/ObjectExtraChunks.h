@@ -8,6 +8,7 @@
 #include "platform/mmio/RiffChunks.h"
 
 #include <cstdint>
+#include <vector>
 
 struct ProjektInfo;
 struct PlayListEntry;
@@ -88,6 +89,12 @@ void FillFileMidiObject(const PlayListEntry* object, FileMidiObject* record);
 void ApplyFileMidiObject(PlayListEntry* object, const FileMidiObject& record);
 void EncodeFileMidiObject(const FileMidiObject& record, uint8_t out[MIDI_OBJECT_RECORD_SIZE]);
 void DecodeFileMidiObject(const uint8_t in[MIDI_OBJECT_RECORD_SIZE], FileMidiObject* record);
+
+// The whole data of a variable chunk. False on a short read; a size that
+// runs past the end of the file counts as short before anything is
+// allocated for it.
+[[nodiscard]] bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out,
+                                  const ProjectReadState& state);
 
 // Services of the video plug-in host and the audio plug-in host. Empty
 // entries: a plug-in transition's data and an object's plug-in chain are

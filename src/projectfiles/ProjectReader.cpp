@@ -30,6 +30,7 @@
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ObjectExtraChunks.h"
+#include "projectfiles/PluginChainChunks.h"
 #include "projectfiles/ProjectLoader.h"
 
 #include <algorithm>
@@ -163,6 +164,12 @@ private:
             return true; // a plain chunk without a project is skipped
         switch (ck.ckid) {
         case CK_MAFX_OLD: return MasterAudioEffects(ck);
+        case CK_MDRX:
+        case CK_Q1DX:
+        case CK_Q2DX:
+            if (LoadMasterChainChunk(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
+                return Fail("master plug-in chain");
+            return true;
         case CK_SCOI: return TransitionBlock(ck);
         case CK_HOVN: return ParentVideoPath(ck);
         case CK_MP3T:

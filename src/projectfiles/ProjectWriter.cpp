@@ -13,6 +13,7 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "projectfiles/FileChecksum.h"
+#include "projectfiles/PluginChainChunks.h"
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
 
@@ -187,7 +188,9 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
     for (int band = 0; band < MASTER_EQ_BANDS && !rc; ++band)
         rc = WriteChunk(file, TpqChunkId(band), block + MASTER_PARAMETRIC_OFFSET + MASTER_PARAMETRIC_ENTRY_SIZE * band,
                         MASTER_PARAMETRIC_ENTRY_SIZE);
-    return rc ? rc : WriteChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
+    if (!rc)
+        rc = WriteChunk(file, CK_COMP, block + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
+    return rc ? rc : SaveMasterChainChunks(file, project);
 }
 
 // ---- whole files -----------------------------------------------------------

@@ -167,6 +167,33 @@ TEST_F(PlaybackBuffers, WaveProjectPlayOnceAndBackwards)
     EXPECT_EQ(unit.pu_Position, 1400 - (1714 - 4 * 400));
 }
 
+TEST_F(PlaybackBuffers, AWaveProjectsPlayedBufferPassesThePreviewHook)
+{
+    OneSampleProject p(PROJEKT_KIND_WAVE, 4000);
+    p.project.RangeInfo.ri_Left = 0;
+    p.project.RangeInfo.ri_Right = 4000;
+    OpenWaveUnit(&p.project, 1764);
+    ASSERT_TRUE(UpdateUnitRange(&unit));
+    static ProjektInfo* s_heard;
+    static int32_t s_frames;
+    GetMixEffectServices().PreviewOfflineBuffer = [](ProjektInfo* project, int16_t* values, int32_t frames,
+                                                     int channels) {
+        s_heard = project;
+        s_frames = frames;
+        for (int32_t i = 0; i < frames * channels; i += channels)
+            values[i] = static_cast<int16_t>(-values[i]);
+    };
+    unit.pu_Position = 100;
+    const int produced = ProduceBuffer(&unit, true, -1);
+    GetMixEffectServices().PreviewOfflineBuffer = nullptr;
+    ASSERT_EQ(produced, 1);
+    EXPECT_EQ(s_heard, &p.project);
+    EXPECT_EQ(s_frames, 1764);
+    EXPECT_EQ(Device()[0], -LeftValue(100));
+    EXPECT_EQ(Device()[1], -LeftValue(100)); // the right channel as it was
+    EXPECT_EQ(p.data[200], LeftValue(100));  // the project stays
+}
+
 TEST_F(PlaybackBuffers, RangeModes)
 {
     ProjektInfo project{};

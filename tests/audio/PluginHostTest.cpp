@@ -206,4 +206,70 @@ TEST_F(PluginHostTest, TheChainStreamHasItsLayoutAndRestoresTheSameChain)
         CloseGraf(c);
 }
 
+// A project file's chain chunk may hold the stream, an object's records
+// without the stream's header, or the older stream of named records.
+TEST_F(PluginHostTest, ChainChunksReadTheHeaderlessAndTheOlderStreams)
+{
+    EnsureDxPluginHost();
+    const int32_t ampIndex = GetDxPluginHost().IndexOfName("Mono Amplifier");
+    ASSERT_GE(ampIndex, 0);
+    FilterGraph* source = nullptr;
+    InitializeGraf(&source, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_OBJECT, false);
+    ASSERT_EQ(source->InsertPlugin(-1, ampIndex, nullptr, false), 0);
+    source->Plugin(0)->plugin->SetControl(0, 0.5f);
+    const std::vector<uint8_t> stream = source->WriteStream();
+    const GUID amp = source->Plugin(0)->clsid;
+    const std::vector<uint8_t> settings = source->Plugin(0)->plugin->SaveSettings();
+    CloseGraf(&source);
+
+    auto oldRecord = [](std::vector<uint8_t>& out, const char* name, const GUID* clsid,
+                        const std::vector<uint8_t>& data) {
+        char field[OLD_GRAF_NAME_BYTES] = {};
+        std::snprintf(field, sizeof field, "%s", name);
+        out.insert(out.end(), field, field + sizeof field);
+        if (!clsid)
+            return;
+        const auto* id = reinterpret_cast<const uint8_t*>(clsid);
+        out.insert(out.end(), id, id + 16);
+        const uint64_t size = data.size();
+        const auto* sz = reinterpret_cast<const uint8_t*>(&size);
+        out.insert(out.end(), sz, sz + 8);
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    const GUID unknown = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    std::vector<uint8_t> old, oldThenUnknown, oldCut;
+    oldRecord(old, "Mono Amplifier", &amp, settings);
+    oldThenUnknown = old;
+    oldRecord(old, OLD_GRAF_END, nullptr, {});
+    oldRecord(oldThenUnknown, "Gone", &unknown, settings);
+    oldCut = std::vector<uint8_t>(old.begin(), old.begin() + OLD_GRAF_NAME_BYTES + 16 + 8 + 2);
+    const std::vector<uint8_t> headerless(stream.begin() + 32, stream.end());
+    std::vector<uint8_t> uninstalled = stream;
+    std::memcpy(&uninstalled[32], &unknown, 16);
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool objectChain;
+        int result;
+        int32_t plugins;
+    } cases[] = {
+        {"the stream", stream, false, 1, 1},
+        {"an object's records without the header", headerless, true, 1, 1},
+        {"the older stream", old, false, 1, 1},
+        {"the older stream ended by a plug-in not installed", oldThenUnknown, false, 1, 1},
+        {"the older stream cut in the settings", oldCut, false, 0, 0},
+        {"a stream naming a plug-in not installed", uninstalled, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FilterGraph* chain = nullptr;
+        InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_TRACK, false);
+        EXPECT_EQ(chain->ReadChainChunk(c.bytes.data(), c.bytes.size(), "test.mvm", c.objectChain), c.result) << c.what;
+        ASSERT_EQ(chain->PluginCount(), c.plugins) << c.what;
+        if (c.plugins)
+            EXPECT_EQ(chain->Plugin(0)->plugin->GetControl(0), 0.5f) << c.what;
+        CloseGraf(&chain);
+    }
+}
+
 } // namespace

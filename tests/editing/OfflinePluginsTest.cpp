@@ -7,6 +7,7 @@
 #include "editing/OfflinePlugins.h"
 
 #include "audio/FilterGraph.h"
+#include "audio/MixHooks.h"
 #include "audio/PluginHost.h"
 #include "platform/plugins/AudioPlugins.h"
 
@@ -82,6 +83,28 @@ TEST_F(OfflinePluginsTest, ARangeShorterThanABlockChangesOnlyItsFramesAndAnEmpty
         const bool inside = i >= 2000 && i < 3000;
         ASSERT_EQ(after[i], inside ? 0 : before[i]) << i;
     }
+}
+
+TEST_F(OfflinePluginsTest, ThePreviewIsHeardWithoutChangingTheProject)
+{
+    ProjektInfo* p = FilledWaveProjekt("preview.wav", 3000, 2);
+    ProjektInfo* other = FilledWaveProjekt("other.wav", 3000, 2);
+    ASSERT_NE(p, nullptr);
+    AmplifierChain(p, 0.5f);
+    std::vector<int16_t> played = {1000, -2000, 300, 32767};
+    const std::vector<int16_t> original = played;
+    const std::vector<int16_t> halved = {500, -1000, 150, 16384};
+
+    PreviewOfflineBuffer(p, played.data(), 2, 2); // the editor does not preview yet
+    EXPECT_EQ(played, original);
+    SetOfflinePreview(true);
+    PreviewOfflineBuffer(other, played.data(), 2, 2); // another project plays
+    EXPECT_EQ(played, original);
+    Call(GetMixEffectServices().PreviewOfflineBuffer, p, played.data(), 2, 2);
+    EXPECT_EQ(played, halved);
+    EXPECT_EQ(ProcessOfflineRange(p, 0, 0), 0); // nothing applied to the project
+    CloseOfflineChain();
+    EXPECT_FALSE(IsOfflinePreviewOn());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Plug-in chains in an arrangement: the master chain and an object's chain
 // (made when the rendering starts, from the stream it was loaded with)
-// heard in the rendered mix, a chain copied to another object, and the
-// chains closed with the project.
+// heard in the rendered mix, a chain copied to another object, the chains
+// of tracks, master, effect slots and objects saved with the project file
+// (walked by an independent reader) and read back, and the chains closed
+// with the project.
 #include "EditingFixture.h"
 
 #include "editing/PluginChains.h"
@@ -14,7 +16,10 @@
 #include "audio/PluginHost.h"
 #include "audio/SampleBase.h"
 #include "model/ObjectExtras.h"
+#include "model/Projekt.h"
 #include "platform/plugins/AudioPlugins.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,55 @@ TEST_F(PluginChainsTest, TheMasterAndAnObjectChainAreHeardInTheMix)
 
     CloseProjectChains(vip, false);
     EXPECT_EQ(object->ple_DxChain, nullptr);
+}
+
+TEST_F(PluginChainsTest, TheChainsOfEveryPlaceTravelWithTheProjectFile)
+{
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
+    SampleInfo* track = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList);
+    Amplifier(TrackChainSlot(track), GRAF_KIND_TRACK, 0.5f);
+    Amplifier(MasterChainSlot(vip), GRAF_KIND_MASTER, 0.25f);
+    FilterGraph* slot = Amplifier(EffectSlotChainSlot(vip, 0), GRAF_KIND_EFFECT_SLOT, 0.125f);
+    ASSERT_EQ(slot->InsertPlugin(0, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
+    slot->ToggleMute(1);
+    Amplifier(reinterpret_cast<FilterGraph**>(&object->ple_DxChain), GRAF_KIND_OBJECT, 2.0f);
+    const std::vector<uint8_t> trackStream = (*TrackChainSlot(track))->WriteStream();
+    const std::vector<uint8_t> slotStream = slot->WriteStream();
+    const std::vector<uint8_t> objectStream = static_cast<FilterGraph*>(object->ple_DxChain)->WriteStream();
+
+    const std::string path = work + "/chains.mvm";
+    ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
+    const auto dump = tev::test::RunPythonScript("editing/dump_chain_chunks.py", {path});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    const std::string amp = GuidToString((*TrackChainSlot(track))->Plugin(0)->clsid);
+    for (const std::string& line : std::vector<std::string>{
+             "trks/trck/tdrx flags=0 plugins=1", "  plugin " + amp + " state=1 settings=8 values=0.5",
+             "trks/trck/objs/nodx flags=0 plugins=1", "  plugin " + amp + " state=1 settings=8 values=2",
+             "mdrx flags=0 plugins=1", "  plugin " + amp + " state=1 settings=8 values=0.25", "q1dx flags=0 plugins=2",
+             "  plugin " + amp + " state=3 settings=8 values=1"})
+        EXPECT_NE(dump.output.find(line + "\n"), std::string::npos) << line << "\n" << dump.output;
+    EXPECT_EQ(dump.output.find("q2dx"), std::string::npos) << dump.output;
+
+    ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0);
+    ASSERT_NE(again, nullptr);
+    SampleInfo* readTrack = FirstEntry<SampleInfo>(&again->pi_SampleInfoList);
+    ASSERT_NE(*TrackChainSlot(readTrack), nullptr);
+    EXPECT_EQ((*TrackChainSlot(readTrack))->WriteStream(), trackStream);
+    EXPECT_TRUE(GetTrackMixState(readTrack)->mixTrack->mt_Flags & MIX_TRACK_PLUGINS_ON);
+    ASSERT_NE(*MasterChainSlot(again), nullptr);
+    EXPECT_EQ((*MasterChainSlot(again))->Plugin(0)->plugin->GetControl(0), 0.25f);
+    EXPECT_TRUE(GetMixSettingsOf(again, 0)->flags & MIX_MASTER_PLUGINS_ON);
+    ASSERT_NE(*EffectSlotChainSlot(again, 0), nullptr);
+    EXPECT_EQ((*EffectSlotChainSlot(again, 0))->WriteStream(), slotStream);
+    EXPECT_EQ((*EffectSlotChainSlot(again, 0))->Kind(), GRAF_KIND_EFFECT_SLOT);
+    EXPECT_EQ(*EffectSlotChainSlot(again, 1), nullptr);
+    PlayListEntry* readObject = FirstEntry<PlayListEntry>(&readTrack->si_PlayListEntryList);
+    ASSERT_NE(readObject->ple_DxChainStream, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(readObject->ple_DxChainStream,
+                                   readObject->ple_DxChainStream + readObject->ple_DxChainStreamSize),
+              objectStream);
+    CloseProjectChains(again, false);
+    DeleteProjekt(again);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "editing/RecordTakes.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "audio/MixKernels.h"
+#include "audio/Mixdown.h"
 #include "audio/RecordUnit.h"
 #include "audio/SampleBase.h"
 #include "model/Markers.h"
@@ -159,6 +161,41 @@ TEST_F(RecordTakesTest, AHardDiskTakeInAnArrangementHoldsTheInputAndIsPlacedAtTh
     const std::string wave = capture + "/NEW1.WAV";
     ASSERT_TRUE(std::filesystem::exists(wave));
     const auto r = tev::test::RunPythonScript("editing/compare_waves.py", {ExpectedWave(6 * kFrames), wave});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// With playback running the take is written through its pages (the
+// playback reads them too) and goes onto a free track at the record start.
+TEST_F(RecordTakesTest, ATakeRecordedWhileTheArrangementPlaysHoldsTheInputAndLiesBesideWhatPlayed)
+{
+    built = std::make_unique<ArrangementBuilder>(2);
+    ProjektInfo* vip = built->vip;
+    vip->pi_Periods = 44100;
+    vip->pi_FrameRate = 25.0;
+    BuildDitherTable(1, 0.0); // the renderer's conversion to 16 bits
+    SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("backing.wav", 6000, 2);
+    ASSERT_NE(CreateObjectsFromWaveProjekt(vip, 0, 0, WaveObjectStyle{}), nullptr);
+    vip->pi_Size = 6000;
+    vip->RangeInfo.ri_Left = 0;
+    const std::string before = work + "/before.wav";
+    ASSERT_EQ(MixdownToWaveFile(vip, before.c_str(), 6000, false, 0), 1);
+    SetRecordOption(OPTION_PLAY_DURING_RECORD, true);
+    Start(vip, RECORD_MODE_DISK | RECORD_MODE_STEREO);
+
+    // The arrangement plays (rendered here) between the buffers the input delivers.
+    Feed(3);
+    const std::string played = work + "/played.wav";
+    ASSERT_EQ(MixdownToWaveFile(vip, played.c_str(), 6000, false, 0), 1);
+    Feed(3);
+    Stop(true);
+    SetRecordOption(OPTION_PLAY_DURING_RECORD, false);
+
+    // The recording leaves what plays as it was.
+    const auto same = tev::test::RunPythonScript("editing/compare_waves.py", {before, played});
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    EXPECT_EQ(Rows(vip), (std::vector<ObjectRow>{{0, 0, 6000, 0, 6000}, {1, 0, 6 * kFrames, 0, 6 * kFrames}}));
+    const auto r = tev::test::RunPythonScript("editing/compare_waves.py",
+                                              {ExpectedWave(6 * kFrames), capture + "/NEW1.WAV"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

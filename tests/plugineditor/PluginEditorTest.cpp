@@ -86,9 +86,44 @@ TEST_F(PluginEditorTest, ThePropertyWindowSetsTheControlsWithinTheirRanges)
     window.SetDlgItemText(IDC_PROPERTY_FIRST_VALUE + 1, "7");
     PumpWindowMessages();
     SaveWindowScreenshot(window.m_hWnd, "plugin-properties");
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_PREVIOUS)->IsWindowEnabled()); // one page
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_NEXT)->IsWindowEnabled());
     window.SendMessage(WM_COMMAND, IDOK);
     EXPECT_FLOAT_EQ(delay->GetControl(0), 0.5f);
     EXPECT_FLOAT_EQ(delay->GetControl(1), 1.0f); // clamped to the balance's range
+    window.DestroyWindow();
+}
+
+TEST_F(PluginEditorTest, ThePropertyWindowTurnsPagesOfEightControls)
+{
+    const int32_t eq = GetDxPluginHost().IndexOfName("Triple band parametric with shelves");
+    ASSERT_GE(eq, 0) << "the swh-lv2 package is not installed";
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    ASSERT_EQ(chain->InsertPlugin(-1, eq, nullptr, false), 0);
+    CAudioPluginInstance* bands = chain->Plugin(0)->plugin.get();
+    ASSERT_EQ(bands->ControlCount(), 15);
+    CAMProperties window(bands, nullptr);
+    ASSERT_TRUE(window.Create(IDD_PLUGIN_PROPERTIES, nullptr));
+    window.ShowWindow(SW_SHOW);
+    EXPECT_EQ(window.PageCount(), 2);
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_PREVIOUS)->IsWindowEnabled());
+    EXPECT_TRUE(window.GetDlgItem(IDC_PROPERTY_NEXT)->IsWindowEnabled());
+    window.SetDlgItemText(IDC_PROPERTY_FIRST_VALUE, "-20");
+
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROPERTY_NEXT, BN_CLICKED));
+    EXPECT_EQ(window.Page(), 1);
+    EXPECT_FLOAT_EQ(bands->GetControl(0), -20.0f); // kept when the page was left
+    CString shown;
+    window.GetDlgItemText(IDC_PROPERTY_FIRST_NAME + 6, shown);
+    EXPECT_EQ(std::string(shown.GetString()), bands->Info().controls[14].name);
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_FIRST_VALUE + 7)->IsWindowVisible()); // seven on the last page
+    EXPECT_TRUE(window.GetDlgItem(IDC_PROPERTY_PREVIOUS)->IsWindowEnabled());
+    EXPECT_FALSE(window.GetDlgItem(IDC_PROPERTY_NEXT)->IsWindowEnabled());
+    window.SetDlgItemText(IDC_PROPERTY_FIRST_VALUE + 6, "0.5");
+    PumpWindowMessages();
+    SaveWindowScreenshot(window.m_hWnd, "plugin-properties-page-2");
+    window.SendMessage(WM_COMMAND, IDOK);
+    EXPECT_FLOAT_EQ(bands->GetControl(14), 0.5f);
     window.DestroyWindow();
 }
 

@@ -1,10 +1,11 @@
-// The installed LADSPA plug-ins of the Debian package: found with their
-// controls and class ids, run in place, their gain and delay measured on
-// the output, their settings saved and loaded.
+// The installed LADSPA and LV2 plug-ins of the Debian packages: found with
+// their controls and class ids, run in place, their gain and delay measured
+// on the output, their settings saved and loaded.
 #include "platform/plugins/AudioPlugins.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,24 @@ const AudioPluginInfo* Find(const std::vector<AudioPluginInfo>& all, const char*
         if (p.label == label)
             return &p;
     return nullptr;
+}
+
+// The peak of an impulse at frame 3 after the plug-in ran over one channel.
+// A block of silence goes first: some delays glide to a new delay time over
+// the block in which it is set.
+int ImpulsePeakAfter(CAudioPluginInstance& plugin)
+{
+    std::vector<float> mono(64, 0.0f);
+    float* channels[1] = {mono.data()};
+    plugin.Process(channels, 1, 64);
+    std::fill(mono.begin(), mono.end(), 0.0f);
+    mono[3] = 1.0f;
+    plugin.Process(channels, 1, 64);
+    int peak = 0;
+    for (int i = 1; i < 64; ++i)
+        if (std::fabs(mono[i]) > std::fabs(mono[peak]))
+            peak = i;
+    return peak;
 }
 
 TEST(AudioPlugins, TheAmplifierScalesEveryChannelByItsGain)
@@ -56,15 +75,7 @@ TEST(AudioPlugins, TheDelayShiftsTheSoundAndItsSettingsTravelAsBytes)
     ASSERT_EQ(plugin->ControlCount(), 2);
     plugin->SetControl(0, 0.01f); // 10 frames at 1000 Hz
     plugin->SetControl(1, 1.0f);  // wet only
-    std::vector<float> mono(64, 0.0f);
-    mono[3] = 1.0f;
-    float* channels[1] = {mono.data()};
-    plugin->Process(channels, 1, 64);
-    int peak = 0;
-    for (int i = 1; i < 64; ++i)
-        if (std::fabs(mono[i]) > std::fabs(mono[peak]))
-            peak = i;
-    EXPECT_EQ(peak, 13);
+    EXPECT_EQ(ImpulsePeakAfter(*plugin), 13);
 
     const std::vector<uint8_t> saved = plugin->SaveSettings();
     ASSERT_EQ(saved.size(), 12u);
@@ -74,6 +85,64 @@ TEST(AudioPlugins, TheDelayShiftsTheSoundAndItsSettingsTravelAsBytes)
     EXPECT_FALSE(other->LoadSettings(saved.data(), 8)); // cut short
     plugin->SetControl(0, 99.0f);
     EXPECT_FLOAT_EQ(plugin->GetControl(0), 5.0f); // clamped to the range
+}
+
+// A frequency whose bounds are fractions of the sample rate: its range and
+// start value are taken at the instance's rate.
+TEST(AudioPlugins, FrequencyControlsTakeTheirRangeAtTheInstancesRate)
+{
+    const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
+    const AudioPluginInfo* lowPass = Find(all, "lpf");
+    const AudioPluginInfo* shelves = Find(all, "http://plugin.org.uk/swh-plugins/triplePara");
+    ASSERT_NE(lowPass, nullptr);
+    ASSERT_NE(shelves, nullptr) << "the swh-lv2 package is not installed";
+    auto filter = CreateAudioPlugin(*lowPass, 48000, 1);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_FLOAT_EQ(filter->GetControl(0), 440.0f); // a fixed default stays
+    EXPECT_FLOAT_EQ(filter->Maximum(0), 24000.0f);
+    filter->SetControl(0, 1000.0f);
+    EXPECT_FLOAT_EQ(filter->GetControl(0), 1000.0f);
+    auto eq = CreateAudioPlugin(*shelves, 48000, 2);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_FLOAT_EQ(eq->Maximum(1), 0.49f * 48000.0f); // the low shelf's frequency
+    EXPECT_FLOAT_EQ(eq->Maximum(0), 30.0f);            // its gain, in dB
+}
+
+TEST(AudioPlugins, Lv2PluginsAreHostedBesideTheLadspaOnes)
+{
+    const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
+    const AudioPluginInfo* amp = Find(all, "http://lv2plug.in/plugins/eg-amp");
+    const AudioPluginInfo* delay = Find(all, "http://plugin.org.uk/swh-plugins/delay_n");
+    ASSERT_NE(amp, nullptr) << "the lv2-examples package is not installed";
+    ASSERT_NE(delay, nullptr) << "the swh-lv2 package is not installed";
+    EXPECT_NE(Find(all, "amp_mono"), nullptr);
+    // A plug-in that needs a host feature the host does not give is not offered.
+    EXPECT_EQ(Find(all, "http://lv2plug.in/plugins/eg-metro"), nullptr);
+    EXPECT_EQ(amp->name, "Simple Amplifier");
+    EXPECT_TRUE(amp->clsid == AudioPluginClassId("lv2:http://lv2plug.in/plugins/eg-amp"));
+    ASSERT_EQ(amp->controls.size(), 1u);
+    EXPECT_FLOAT_EQ(amp->controls[0].minimum, -90.0f);
+    EXPECT_FLOAT_EQ(amp->controls[0].maximum, 24.0f);
+
+    // Gain in dB, a mono plug-in run once per channel.
+    auto gain = CreateAudioPlugin(*amp, 48000, 2);
+    ASSERT_NE(gain, nullptr);
+    gain->SetControl(0, -6.0206f);
+    std::vector<float> left(128, 0.8f), right(128, -0.4f);
+    float* channels[2] = {left.data(), right.data()};
+    gain->Process(channels, 2, 128);
+    EXPECT_NEAR(left[100], 0.4f, 1e-4f);
+    EXPECT_NEAR(right[100], -0.2f, 1e-4f);
+
+    auto line = CreateAudioPlugin(*delay, 1000, 1);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->ControlCount(), 2);
+    line->SetControl(1, 0.01f); // 10 frames at 1000 Hz
+    EXPECT_EQ(ImpulsePeakAfter(*line), 13);
+    const std::vector<uint8_t> saved = line->SaveSettings();
+    auto again = CreateAudioPlugin(*delay, 1000, 1);
+    ASSERT_TRUE(again->LoadSettings(saved.data(), saved.size()));
+    EXPECT_EQ(ImpulsePeakAfter(*again), 13);
 }
 
 } // namespace
