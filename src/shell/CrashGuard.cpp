@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <cstdlib>
 #include <mutex>
 #include <sys/syscall.h>
@@ -27,6 +28,7 @@ stack_t g_previousStack{};
 char* g_alternateStack = nullptr;
 // The fault being handled, read by DescribeCrash.
 std::atomic<const CrashContext*> g_current{nullptr};
+std::terminate_handler g_previousTerminate = nullptr;
 
 // Holds one level of the nesting counter and gives it back on every path.
 class NestingLevel {
@@ -65,6 +67,33 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machine)
     sigemptyset(&defaults.sa_mask);
     sigaction(signal, &defaults, nullptr);
     raise(signal);
+}
+
+// An exception that no handler caught: the report, then the handler that
+// was there before (which ends the program).
+[[noreturn]] void OnTerminate()
+{
+    std::string what = "unknown exception";
+    try {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+        what = "terminate without an exception";
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    if (++g_nesting == 1) {
+        CrashContext context;
+        context.code = kExceptionProgram;
+        context.what = what.c_str();
+        g_current = &context;
+        WriteCrashReport(context.code, context);
+        g_current = nullptr;
+    }
+    --g_nesting;
+    if (g_previousTerminate && g_previousTerminate != OnTerminate)
+        g_previousTerminate();
+    std::abort();
 }
 
 } // namespace
@@ -109,6 +138,7 @@ bool InstallCrashGuard()
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &action, &g_previous[i]);
+    g_previousTerminate = std::set_terminate(OnTerminate);
     g_installed = true;
     return true;
 }
@@ -120,6 +150,7 @@ void RemoveCrashGuard()
         return;
     for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &g_previous[i], nullptr);
+    std::set_terminate(g_previousTerminate);
     sigaltstack(&g_previousStack, nullptr);
     std::free(g_alternateStack);
     g_alternateStack = nullptr;

@@ -10,7 +10,9 @@
 // the report with async-signal-safe calls only (everything it needs is
 // prepared by InstallCrashGuard and RefreshCrashGuard), renames the disc
 // project's latest autosaved copy into its rescue file, and lets the
-// signal end the program. A C++ exception that reaches the message loop is
+// signal end the program. An exception that nothing catches is reported
+// from the terminate handler before the one installed before it runs. A C++
+// exception that reaches the message loop is
 // handled outside any signal: the project is saved afresh, the report is
 // written, and the user chooses in dialog 506 to end or to go on.
 #pragma once

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 using namespace tev::test;
 
@@ -265,6 +266,22 @@ TEST_F(CrashGuardTest, SecondReportIsAppendedAndAJumpToNowhereIsUnknown)
     EXPECT_EQ(ini.at("System.lastCrashAddress"), "0x00000010");
     EXPECT_EQ(ini.at("System.lastCrashDirectoryCheck"), "1700000000") << "the start-up check's time is kept";
     EXPECT_FALSE(std::filesystem::exists(m_crash + ".autosave/Urlaub.MFI")) << "no disc project, no copy";
+}
+
+TEST_F(CrashGuardTest, UncaughtExceptionOfAThreadIsReportedBeforeTheEnd)
+{
+    EXPECT_EXIT(
+        {
+            InstallCrashGuard();
+            std::thread worker([] { throw std::runtime_error("frame cache broke"); });
+            worker.join();
+        },
+        testing::KilledBySignal(SIGABRT), "");
+    const std::string log = ReadFileText(m_crash + "Crash.log");
+    EXPECT_NE(log.find("Exception 0xe0000001: PROGRAM_EXCEPTION"), std::string::npos) << log.substr(0, 600);
+    EXPECT_NE(log.find("Unknown Thread   (ThreadID: "), std::string::npos) << "not the main thread";
+    EXPECT_NE(log.find("(no register context: frame cache broke)"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_crash + "Urlaub_Crash_05032027_140709.MFI"));
 }
 
 TEST_F(CrashGuardTest, ProgramExceptionAsksAndTheCounterComesBack)

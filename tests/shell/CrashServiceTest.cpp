@@ -27,6 +27,7 @@
 #include <ctime>
 #include <memory>
 #include <sys/time.h>
+#include <unistd.h>
 
 using namespace tev::test;
 
@@ -251,6 +252,22 @@ TEST_F(CrashServiceDialogTest, LayoutsFollowWhatIsThereAndRestoreRenames)
     onlyLog.DoModal();
     EXPECT_TRUE(logShown);
     EXPECT_FALSE(restoreShown);
+
+    // "Visualizza protocollo errore" hands the log, as one argument, to the
+    // desktop's opener on the path.
+    const std::string bin = Root("bin");
+    std::filesystem::create_directories(bin);
+    WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + Root("opened.txt") + ".new\"\nmv \"" +
+                                         Root("opened.txt") + ".new\" \"" + Root("opened.txt") + "\"\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    EXPECT_EQ(FindTextViewer(), bin + "/xdg-open");
+    onlyLog.OnViewLog();
+    setenv("PATH", path.c_str(), 1);
+    for (int i = 0; i < 200 && !std::filesystem::exists(Root("opened.txt")); ++i)
+        usleep(20000);
+    EXPECT_EQ(ReadFileText(Root("opened.txt")), m_crash + "Crash.log|");
 
     WriteDiscProjectFile(rescue);
     Scripted<CCrashServiceDialog> both(m_crash + "Crash.log", rescue, nullptr);
