@@ -18,6 +18,10 @@ namespace {
 constexpr UINT_PTR kTimerDelay = 739314;
 constexpr UINT_PTR kTimerTracking = 739315;
 constexpr UINT kTrackingRestMs = 500;
+// TT_DWSTYLE bits and the height of a balloon's pointer.
+constexpr DWORD kOutlineRounded = 0x1;
+constexpr DWORD kOutlineBalloon = 0x2;
+constexpr int kBalloonPointer = 14;
 
 // Tool rectangles include their right and bottom edges.
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
@@ -272,13 +276,62 @@ bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
     RECT bounds{};
     ::GetWindowRect(::GetDesktopWindow(), &bounds);
     int x = p.x + 2, y = (flags & TTF_ABOVE) ? p.y - h - 5 : p.y + 18;
-    if (x + w > bounds.right)
-        x = 2 * p.x - w - x;
-    if (y + h > bounds.bottom)
-        y = 2 * p.y - h - y;
-    if (tool->style & 1)
-        SetWindowRgn(::CreateRoundRectRgn(0, 0, w + 1, h + 1, tool->rounded.cx, tool->rounded.cy), FALSE);
-    SetWindowPos(nullptr, x, y, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
+    m_contentSize = SIZE{w, h};
+    m_contentOffset = POINT{0, 0};
+    int width = w, height = h;
+    HRGN region = nullptr;
+    const SIZE ellipse = tool->rounded;
+    if (tool->style & kOutlineBalloon) {
+        // A speech balloon: a pointer triangle towards the show point above
+        // or below the body.
+        height = h + kBalloonPointer;
+        const bool pointerOnTop = y + height < bounds.bottom;
+        POINT triangle[3];
+        if (pointerOnTop) {
+            m_contentOffset.y = kBalloonPointer;
+            triangle[0] = POINT{0, 0};
+        } else {
+            triangle[0] = POINT{0, height};
+            y -= h + 32;
+        }
+        triangle[1] = POINT{std::min(w / 4, height / 2), height / 2};
+        triangle[2] = POINT{std::min(height, w / 2), height / 2};
+        if (x + w > bounds.right) {
+            if (x + w / 2 > bounds.right)
+                for (POINT* corner : {&triangle[1], &triangle[2]})
+                    corner->x = -corner->x;
+            for (POINT& point : triangle)
+                point.x += x + w - bounds.right;
+        }
+        RECT body{0, m_contentOffset.y, w, pointerOnTop ? height : height - kBalloonPointer};
+        if (tool->style & kOutlineRounded) {
+            m_contentOffset.x += ellipse.cx / 2;
+            m_contentOffset.y += ellipse.cy / 2;
+            width += ellipse.cx;
+            height += ellipse.cy;
+            body.right += ellipse.cx;
+            body.bottom += ellipse.cy;
+            region = ::CreateRoundRectRgn(body.left, body.top, body.right + 1, body.bottom + 1, ellipse.cx, ellipse.cy);
+        } else {
+            region = ::CreateRectRgn(body.left, body.top, body.right, body.bottom);
+        }
+        HRGN pointer = ::CreatePolygonRgn(triangle, 3, WINDING);
+        ::CombineRgn(region, region, pointer, RGN_OR);
+        ::DeleteObject(pointer);
+    } else if (tool->style & kOutlineRounded) {
+        m_contentOffset = POINT{ellipse.cx / 2, ellipse.cy / 2};
+        width += ellipse.cx;
+        height += ellipse.cy;
+        region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, ellipse.cx, ellipse.cy);
+    } else {
+        region = ::CreateRectRgn(0, 0, width, height);
+    }
+    if (x + width > bounds.right)
+        x = 2 * p.x - width - x;
+    if (y + height > bounds.bottom)
+        y = 2 * p.y - height - y;
+    SetWindowRgn(region, FALSE);
+    SetWindowPos(nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
     ShowWindow(SW_SHOWNOACTIVATE);
     m_state |= TTF_VISIBLE;
     Invalidate(TRUE);
@@ -320,6 +373,8 @@ bool CZQ_ToolTip::IsCursorOnLink()
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);
+    p.x -= m_contentOffset.x;
+    p.y -= m_contentOffset.y;
     for (const auto& link : tool->links)
         if (p.x >= link.rect.left && p.x <= link.rect.right && p.y >= link.rect.top && p.y <= link.rect.bottom)
             return true;
@@ -424,10 +479,35 @@ void CZQ_ToolTip::Layout()
         SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CZQ_ToolTip::PaintBackground(CDC* dc)
+RECT CZQ_ToolTip::ContentRect() const
 {
     RECT client{};
     GetClientRect(&client);
+    if (m_contentSize.cx > 0 && m_contentSize.cy > 0)
+        client = RECT{0, 0, m_contentSize.cx, m_contentSize.cy};
+    return client;
+}
+
+// The window around the content (a balloon's pointer, a rounded margin)
+// takes the body's colour; the content is painted at its offset.
+void CZQ_ToolTip::PaintOutlined(CDC* dc, bool withText)
+{
+    if (m_contentOffset.x || m_contentOffset.y) {
+        RECT client{};
+        GetClientRect(&client);
+        const tagsZQTTTool* tool = CurrentTool();
+        dc->FillSolidRect(&client, tool ? tool->body.background : RGB(255, 255, 225));
+    }
+    const CPoint previous = dc->SetViewportOrg(m_contentOffset);
+    PaintBackground(dc);
+    if (withText)
+        PaintText(dc);
+    dc->SetViewportOrg(previous);
+}
+
+void CZQ_ToolTip::PaintBackground(CDC* dc)
+{
+    RECT client = ContentRect();
     const tagsZQTTTool* tool = CurrentTool();
     if (!tool) {
         dc->FillSolidRect(&client, RGB(255, 255, 225));
@@ -470,8 +550,7 @@ void CZQ_ToolTip::PaintText(CDC* dc)
     tagsZQTTTool* tool = FindTool(m_current);
     if (!tool)
         return;
-    RECT client{};
-    GetClientRect(&client);
+    RECT client = ContentRect();
     CFont* old = dc->SelectObject(m_font.get());
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(tool->body.text);
@@ -769,13 +848,13 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
 
 LRESULT CZQ_ToolTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // Mouse points in the content's coordinates, where the links lie.
+    const POINT point{GET_X_LPARAM(lParam) - m_contentOffset.x, GET_Y_LPARAM(lParam) - m_contentOffset.y};
     switch (message) {
-    case WM_ERASEBKGND: PaintBackground(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); return 1;
+    case WM_ERASEBKGND: PaintOutlined(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), false); return 1;
     case WM_PAINT: {
         CPaintDC dc(this);
-        PaintBackground(&dc);
-        PaintText(&dc);
+        PaintOutlined(&dc, true);
         return 0;
     }
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 0;

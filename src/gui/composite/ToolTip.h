@@ -150,6 +150,8 @@ private:
     bool AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner);
     void Layout();
     void Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size);
+    RECT ContentRect() const;
+    void PaintOutlined(CDC* dc, bool withText);
     void PaintBackground(CDC* dc);
     void PaintText(CDC* dc);
     int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;
@@ -178,6 +180,8 @@ private:
     int m_lineHeight = 0;
     std::deque<std::pair<LPARAM, std::string>> m_clicked;
     LPARAM m_nextClickId = 1;
+    SIZE m_contentSize{};    // the laid-out content, before an outline grows the window
+    POINT m_contentOffset{}; // where the content starts in the window
     bool m_tracking = false;
     POINT m_restPoint{-1, -1};
     POINT m_relayPoint{-1, -1};

@@ -89,7 +89,8 @@ protected:
         out << "[TT_DEFAULT_STYLE]\nTT_BORDERSIZE=1\nTT_HR_NUMOFLINES=1\nTT_HR_BGCOLOR=200,220,255\n"
                "TT_FR_NUMOFLINES=1\nTT_FR_BGCOLOR=230,230,230\nTT_BR_BGCOLOR=255,255,225\n"
                "[WEB]\nLNK_ACTIONFLAG=3\nLNK_ACTION=https://example.org/help\n"
-               "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n";
+               "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n"
+               "[BALLOON]\nTT_DWSTYLE=2\n[ROUNDED]\nTT_DWSTYLE=1\nTT_ROUNDED=20,20\n";
         out.close();
         CZQ_ToolTip::SetDescriptionFile(ini.c_str());
         parent = std::make_unique<RecordingParent>(40, 40, 200, 100);
@@ -223,6 +224,37 @@ TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
     tip.RelayEvent(150, 90, 0);
     EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the pointer left the tool";
     UseRealUserClock();
+}
+
+TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
+{
+    const POINT at{300, 200};
+    ASSERT_EQ(tip.SetToolText("Head line\nBody of a balloon tip\nFooter", 0, nullptr), 1);
+    ASSERT_EQ(tip.ApplyStyleSection("BALLOON", 0, nullptr), 1);
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    tip.UpdateWindow();
+    RECT window{};
+    tip.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-balloon.png",
+                               RECT{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4}));
+    EXPECT_EQ(window.top, at.y + 18) << "the pointer sits on top, at the show point";
+    EXPECT_EQ(PixelAt(window.left + 10, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
+    const COLORREF besidePointer = PixelAt(window.right - 3, window.top + 3);
+    EXPECT_NE(besidePointer, RGB(255, 255, 225));
+    EXPECT_EQ(PixelAt(window.left + 5, window.top + 14 + 5), RGB(200, 220, 255)) << "the head below the pointer";
+    const COLORREF balloonBottom = PixelAt(window.left + 5, window.bottom - 5);
+
+    tip.SetToolText("Head line\nBody of a rounded tip\nFooter", 0, nullptr);
+    tip.ApplyStyleSection("ROUNDED", 0, nullptr);
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    tip.UpdateWindow();
+    tip.GetWindowRect(&window);
+    const COLORREF corner = PixelAt(window.left, window.top);
+    EXPECT_EQ(PixelAt(window.left + 10 + 5, window.top + 10 + 5), RGB(200, 220, 255)) << "the content moved in";
+    EXPECT_EQ(balloonBottom, RGB(230, 230, 230)) << "the balloon's footer";
+    tip.Hide();
+    EXPECT_EQ(corner, PixelAt(window.left, window.top)) << "the corner is cut round: what lies below shows";
+    EXPECT_EQ(besidePointer, PixelAt(window.left + 300, window.top)) << "beside the pointer the screen shows";
 }
 
 } // namespace
