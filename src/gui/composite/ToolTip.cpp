@@ -179,8 +179,57 @@ bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& s
     char caption[kMaxIniText] = {};
     GetPrivateProfileString(section.c_str(), "LNK_TEXT", "\x01", caption, sizeof(caption), file);
     link.caption = caption[0] == '\x01' ? inner : caption;
+    char font[kMaxIniText] = {};
+    GetPrivateProfileString(section.c_str(), "LNK_FONT", "", font, sizeof(font), file);
+    link.fontIndex = LinkFontIndex(font, file);
     tool.links.push_back(link);
     return true;
+}
+
+int CZQ_ToolTip::LinkFontIndex(const std::string& section, const char* file)
+{
+    if (section.empty() || !m_font)
+        return 0;
+    for (size_t i = 0; i < m_linkFonts.size(); ++i)
+        if (m_linkFonts[i].first == section)
+            return static_cast<int>(i) + 1;
+    LOGFONT lf{};
+    m_font->GetLogFont(&lf);
+    char face[32] = {};
+    GetPrivateProfileString(section.c_str(), "FACENAME", "\x01", face, sizeof(face), file);
+    if (face[0] != '\x01')
+        std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", face);
+    const struct {
+        const char* key;
+        LONG* value;
+    } numbers[] = {{"ESCAPEMENT", &lf.lfEscapement},
+                   {"ORIENTATION", &lf.lfOrientation},
+                   {"HEIGHT", &lf.lfHeight},
+                   {"WIDTH", &lf.lfWidth},
+                   {"WEIGHT", &lf.lfWeight}};
+    int v[4] = {};
+    for (const auto& n : numbers)
+        if (ReadNumbers(section.c_str(), n.key, v, file) >= 1)
+            *n.value = v[0];
+    const struct {
+        const char* key;
+        BYTE* value;
+    } flags[] = {{"ITALIC", &lf.lfItalic}, {"STRIKEOUT", &lf.lfStrikeOut}, {"UNDERLINE", &lf.lfUnderline}};
+    for (const auto& f : flags)
+        if (ReadNumbers(section.c_str(), f.key, v, file) >= 1)
+            *f.value = static_cast<BYTE>(v[0] & 0xFF);
+    auto created = std::make_unique<CFont>();
+    if (!created->CreateFontIndirect(&lf))
+        return 0;
+    m_linkFonts.emplace_back(section, std::move(created));
+    return static_cast<int>(m_linkFonts.size());
+}
+
+CFont* CZQ_ToolTip::LinkFont(const tagsZQTTLink& link) const
+{
+    if (link.fontIndex > 0 && static_cast<size_t>(link.fontIndex) <= m_linkFonts.size())
+        return m_linkFonts[static_cast<size_t>(link.fontIndex) - 1].second.get();
+    return m_font.get();
 }
 
 // ---- tools -------------------------------------------------------------------------------------
@@ -385,7 +434,10 @@ bool CZQ_ToolTip::IsCursorOnLink()
 
 int CZQ_ToolTip::LinkWidth(CDC* dc, const tagsZQTTLink& link) const
 {
-    return dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+    CFont* previous = dc->SelectObject(LinkFont(link));
+    const int width = dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+    dc->SelectObject(previous);
+    return width;
 }
 
 // Measures the tool's lines (links count with their captions) and gives
@@ -593,7 +645,9 @@ void CZQ_ToolTip::PaintText(CDC* dc)
             flush();
             tagsZQTTLink& l = tool->links[link++];
             const COLORREF previous = dc->SetTextColor(l.state == 3 ? l.pressed : l.state == 2 ? l.mouseOver : l.plain);
+            CFont* shared = dc->SelectObject(LinkFont(l));
             dc->TextOut(x, y, l.caption.c_str(), static_cast<int>(l.caption.size()));
+            dc->SelectObject(shared);
             dc->SetTextColor(previous);
             const int w = LinkWidth(dc, l);
             l.rect = RECT{x, y, x + w, y + m_lineHeight};

@@ -53,7 +53,8 @@ struct tagsZQTTLink {
     COLORREF pressed = RGB(50, 50, 50);
     int actionFlag = 0;
     std::string action;
-    int state = 1; // 1 plain, 2 mouse over, 3 pressed
+    int fontIndex = 0; // into the font cache; 0 the shared font
+    int state = 1;     // 1 plain, 2 mouse over, 3 pressed
 };
 
 struct tagsZQTTTool {
@@ -155,6 +156,9 @@ private:
     void PaintBackground(CDC* dc);
     void PaintText(CDC* dc);
     int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;
+    // The cache index of a LNK_FONT section's font, made on first use.
+    int LinkFontIndex(const std::string& section, const char* file);
+    CFont* LinkFont(const tagsZQTTLink& link) const;
     void OnMouseMove(POINT point, bool buttonDown);
     void OnLButtonDown(POINT point);
     void OnLButtonUp(POINT point);
@@ -177,6 +181,8 @@ private:
     UINT m_delay = 600;
     bool m_buttonDown = false;
     std::unique_ptr<CFont> m_font;
+    // The font cache after entry 0 (the shared font): one font per section name.
+    std::vector<std::pair<std::string, std::unique_ptr<CFont>>> m_linkFonts;
     int m_lineHeight = 0;
     std::deque<std::pair<LPARAM, std::string>> m_clicked;
     LPARAM m_nextClickId = 1;

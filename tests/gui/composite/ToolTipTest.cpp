@@ -90,6 +90,8 @@ protected:
                "TT_FR_NUMOFLINES=1\nTT_FR_BGCOLOR=230,230,230\nTT_BR_BGCOLOR=255,255,225\n"
                "[WEB]\nLNK_ACTIONFLAG=3\nLNK_ACTION=https://example.org/help\n"
                "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n"
+               "[PLAINLINK]\nLNK_ACTIONFLAG=0\n[BIGLINK]\nLNK_ACTIONFLAG=0\nLNK_FONT=BIG\n"
+               "[BIG]\nHEIGHT=-28\nWEIGHT=700\n"
                "[BALLOON]\nTT_DWSTYLE=2\n[ROUNDED]\nTT_DWSTYLE=1\nTT_ROUNDED=20,20\n";
         out.close();
         CZQ_ToolTip::SetDescriptionFile(ini.c_str());
@@ -255,6 +257,24 @@ TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
     tip.Hide();
     EXPECT_EQ(corner, PixelAt(window.left, window.top)) << "the corner is cut round: what lies below shows";
     EXPECT_EQ(besidePointer, PixelAt(window.left + 300, window.top)) << "beside the pointer the screen shows";
+}
+
+TEST_F(ToolTipWindow, LinkFontsComeFromTheirSections)
+{
+    const POINT at{300, 200};
+    const auto linkWidth = [&](const char* text) {
+        EXPECT_TRUE(tip.ShowText(text, &at, 0));
+        tip.UpdateWindow();
+        RECT window{};
+        tip.GetWindowRect(&window);
+        const RECT r = tip.CurrentTool()->links.at(0).rect;
+        return std::pair{r.right - r.left, window.right - window.left};
+    };
+    const auto plain = linkWidth("See <TL INI=\"PLAINLINK\">Manual</TL>");
+    const auto big = linkWidth("See <TL INI=\"BIGLINK\">Manual</TL>");
+    EXPECT_GT(big.first, plain.first * 3 / 2) << "the caption in the section's larger, bolder font";
+    EXPECT_EQ(big.second - plain.second, big.first - plain.first) << "the layout measures the link in its font";
+    tip.Hide();
 }
 
 } // namespace
