@@ -1,9 +1,11 @@
 #include "gui/composite/ToolTip.h"
 
 #include "core/ProgramVersion.h"
+#include "gui/core/DCLayer.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 
@@ -18,6 +20,9 @@ namespace {
 constexpr UINT_PTR kTimerDelay = 739314;
 constexpr UINT_PTR kTimerTracking = 739315;
 constexpr UINT kTrackingRestMs = 500;
+constexpr UINT_PTR kTimerFade = 739316;
+constexpr UINT kFadeTickMs = 40;
+constexpr float kFadeStep = 6.375f; // 40 steps to 255
 // TT_DWSTYLE bits and the height of a balloon's pointer.
 constexpr DWORD kOutlineRounded = 0x1;
 constexpr DWORD kOutlineBalloon = 0x2;
@@ -52,6 +57,7 @@ CZQ_ToolTip::~CZQ_ToolTip()
     if (GetSafeHwnd()) {
         KillTimer(kTimerDelay);
         KillTimer(kTimerTracking);
+        KillTimer(kTimerFade);
         DestroyWindow();
     }
 }
@@ -381,6 +387,8 @@ bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
         y = 2 * p.y - height - y;
     SetWindowRgn(region, FALSE);
     SetWindowPos(nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+    if ((flags & TTF_FADE) && GetAlphaBlendProc())
+        StartFade();
     ShowWindow(SW_SHOWNOACTIVATE);
     m_state |= TTF_VISIBLE;
     Invalidate(TRUE);
@@ -390,7 +398,7 @@ bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
 bool CZQ_ToolTip::ShowText(const char* text, const POINT* point, DWORD flags)
 {
     SetToolText(text, 0, nullptr);
-    const bool shown = ShowTip(0, point, flags);
+    const bool shown = ShowTip(0, point, flags | FadeFlag());
     KillTimer(kTimerDelay);
     return shown;
 }
@@ -401,6 +409,10 @@ void CZQ_ToolTip::Hide()
         if (m_state & TTF_VISIBLE)
             ShowWindow(SW_HIDE);
         KillTimer(kTimerDelay);
+        if (m_fading) {
+            m_fading = false;
+            OnFadeTick(); // ends the fade at once
+        }
     }
     m_state &= ~(TTF_VISIBLE | TTF_DELAY);
     m_showPoint = POINT{};
@@ -790,6 +802,8 @@ int CZQ_ToolTip::ToolAt(POINT client) const
 void CZQ_ToolTip::OnTrackingTimer()
 {
     KillTimer(kTimerTracking);
+    if (m_fading)
+        return;
     POINT cursor{};
     ::GetCursorPos(&cursor);
     if (m_owner)
@@ -799,7 +813,7 @@ void CZQ_ToolTip::OnTrackingTimer()
         return;
     if (m_state & TTF_VISIBLE)
         Hide();
-    ShowTip(id, nullptr, TTF_DELAY);
+    ShowTip(id, nullptr, TTF_DELAY | FadeFlag());
 }
 
 bool CZQ_ToolTip::OwnerHotSpotAt(POINT client)
@@ -854,8 +868,37 @@ void CZQ_ToolTip::RelayEvent(int x, int y, LPARAM context)
     m_relayPoint = POINT{x, y};
 }
 
+// The tip fades in as a layered window whose constant alpha grows each tick.
+void CZQ_ToolTip::StartFade()
+{
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    m_fadeAlpha = 0;
+    m_fading = true;
+    ::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_ALPHA);
+    SetTimer(kTimerFade, kFadeTickMs, nullptr);
+}
+
+void CZQ_ToolTip::OnFadeTick()
+{
+    m_fadeAlpha += kFadeStep;
+    if (m_fadeAlpha < 255 && m_fading) {
+        ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(m_fadeAlpha), LWA_ALPHA);
+        return;
+    }
+    KillTimer(kTimerFade);
+    m_fading = false;
+    m_fadeAlpha = 0;
+    ::SetLayeredWindowAttributes(m_hWnd, 0, 255, LWA_ALPHA);
+    ModifyStyleEx(WS_EX_LAYERED, 0);
+    Invalidate(TRUE);
+}
+
 void CZQ_ToolTip::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerFade) {
+        OnFadeTick();
+        return;
+    }
     if (id == kTimerTracking) {
         OnTrackingTimer();
         return;
@@ -896,7 +939,7 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
             ShowText(text, nullptr, 0);
             return;
         }
-        ShowTip(m_current, nullptr, 0);
+        ShowTip(m_current, nullptr, FadeFlag());
     }
 }
 

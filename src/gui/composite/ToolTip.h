@@ -114,6 +114,10 @@ public:
     int ApplyStyleSection(const char* section, int id, const char* file);
     bool IsCursorOnLink();
 
+    // Tips shown from now on fade in (about 1.6 s) when alpha blending is available.
+    bool m_fadeEnabled = false;
+    bool IsFading() const { return m_fading; }
+
     // ---- hot tracking: the tool under a resting cursor shows itself ----
     void Activate() { m_tracking = true; }
     bool Deactivate();
@@ -164,6 +168,9 @@ private:
     void OnLButtonUp(POINT point);
     void OnTimer(UINT_PTR id);
     void OnTrackingTimer();
+    void StartFade();
+    void OnFadeTick();
+    DWORD FadeFlag() const { return m_fadeEnabled ? TTF_FADE : 0; }
     int ToolAt(POINT client) const;
     bool OwnerHotSpotAt(POINT client);
     void StartDelay();
@@ -188,6 +195,8 @@ private:
     LPARAM m_nextClickId = 1;
     SIZE m_contentSize{};    // the laid-out content, before an outline grows the window
     POINT m_contentOffset{}; // where the content starts in the window
+    bool m_fading = false;
+    float m_fadeAlpha = 0;
     bool m_tracking = false;
     POINT m_restPoint{-1, -1};
     POINT m_relayPoint{-1, -1};

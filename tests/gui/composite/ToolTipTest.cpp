@@ -277,4 +277,32 @@ TEST_F(ToolTipWindow, LinkFontsComeFromTheirSections)
     tip.Hide();
 }
 
+TEST_F(ToolTipWindow, EnabledFadingBlendsTheTipInOverAboutASecondAndAHalf)
+{
+    UseManualUserClock(120000);
+    const POINT at{300, 200};
+    ASSERT_TRUE(tip.ShowText("Fading tip", &at, 0));
+    RECT window{};
+    tip.GetWindowRect(&window);
+    const POINT inside{window.left + 6, window.top + 6};
+    const COLORREF shown = PixelAt(inside.x, inside.y);
+    tip.Hide();
+    const COLORREF below = PixelAt(inside.x, inside.y);
+    ASSERT_NE(shown, below);
+
+    tip.m_fadeEnabled = true;
+    ASSERT_TRUE(tip.ShowText("Fading tip", &at, 0));
+    EXPECT_TRUE(tip.IsFading());
+    EXPECT_EQ(PixelAt(inside.x, inside.y), below) << "it starts transparent";
+    AdvanceClock(800, 40); // 20 steps: half way
+    const COLORREF half = PixelAt(inside.x, inside.y);
+    EXPECT_NEAR(GetRValue(half), (GetRValue(shown) + GetRValue(below)) / 2, 4);
+    EXPECT_NEAR(GetBValue(half), (GetBValue(shown) + GetBValue(below)) / 2, 4);
+    AdvanceClock(800, 40);
+    EXPECT_FALSE(tip.IsFading());
+    EXPECT_EQ(PixelAt(inside.x, inside.y), shown);
+    tip.Hide();
+    UseRealUserClock();
+}
+
 } // namespace
