@@ -822,6 +822,19 @@ bool CZQ_ToolTip::OwnerHotSpotAt(POINT client)
     return m_relayContext && QueryHotSpot(&textAvailable, client.x, client.y, m_relayContext);
 }
 
+bool CZQ_ToolTip::UpdateHotSpotContext()
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    LPARAM context = 0;
+    if (!GetHotSpotContext(&context, ::WindowFromPoint(cursor)) || !m_relayContext)
+        return true;
+    if (!context)
+        return false;
+    m_relayContext = context;
+    return true;
+}
+
 void CZQ_ToolTip::StartDelay()
 {
     m_state |= TTF_DELAY;
@@ -914,7 +927,9 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
         const tagsZQTTTool* tool = CurrentTool();
         const bool inTool = tool && (IsRectEmpty(&tool->rect) || PtInRect(&tool->rect, client));
         const bool sameWindow = ::WindowFromPoint(m_showPoint) == m_showWindow;
-        if (inTool && sameWindow && m_ticks <= kAutoHidePolls) {
+        const bool hotSpot = (m_ownerText || UpdateHotSpotContext()) &&
+                             (!m_owner || m_current != -1 || OwnerHotSpotAt(client));
+        if (inTool && hotSpot && sameWindow && m_ticks <= kAutoHidePolls) {
             ++m_ticks;
             return;
         }

@@ -129,6 +129,15 @@ public:
     // coordinates; context 0 asks for the tools, others for hot spots) ----
     void RelayEvent(int x, int y, LPARAM context);
     bool IsDismissed() const { return m_dismissed; }
+    // The hot-spot context of a window under the cursor; false when none is
+    // known (the library knows none).
+    virtual bool GetHotSpotContext(LPARAM* context, HWND window)
+    {
+        (void)context, (void)window;
+        return false;
+    }
+    // Whether a shown tip may stay for the context under the cursor.
+    bool UpdateHotSpotContext();
     // Whether the owner has a hot spot at the point; a yes must also set the
     // tooltip's window text (the library's own answer is no).
     virtual bool QueryHotSpot(bool* textAvailable, int x, int y, LPARAM context)

@@ -305,4 +305,47 @@ TEST_F(ToolTipWindow, EnabledFadingBlendsTheTipInOverAboutASecondAndAHalf)
     UseRealUserClock();
 }
 
+// A tooltip whose owner has hot spots: context 7 answers yes.
+struct HotSpotTip : CZQ_ToolTip {
+    bool known = true;
+    LPARAM under = 7;
+    bool QueryHotSpot(bool* textAvailable, int, int, LPARAM context) override
+    {
+        SetWindowText("Hot spot");
+        *textAvailable = true;
+        return context == 7;
+    }
+    bool GetHotSpotContext(LPARAM* context, HWND) override
+    {
+        *context = under;
+        return known;
+    }
+};
+
+TEST_F(ToolTipWindow, OwnerHotSpotsShowTheirTextAndKeepTheTipWhileTheirContextLasts)
+{
+    UseManualUserClock(150000);
+    HotSpotTip hot;
+    ASSERT_TRUE(hot.Create(parent.get(), 0, "TT_DEFAULT_STYLE"));
+    EXPECT_TRUE(hot.UpdateHotSpotContext()) << "no context remembered yet";
+    PointAt(120, 60); // outside every tool: only the hot spot answers
+    hot.RelayEvent(120, 60, 7);
+    AdvanceClock(700);
+    ASSERT_TRUE(hot.GetState() & TTF_VISIBLE);
+    EXPECT_EQ(hot.CurrentTool()->text, "Hot spot") << "the text the hot spot set";
+    struct Case {
+        bool known;
+        LPARAM under;
+        bool stays;
+    } cases[] = {{false, 0, true}, {true, 9, true}, {true, 0, false}};
+    for (const Case& c : cases) {
+        hot.known = c.known;
+        hot.under = c.under;
+        EXPECT_EQ(hot.UpdateHotSpotContext(), c.stays) << c.known << " " << c.under;
+    }
+    hot.Hide();
+    hot.DestroyWindow();
+    UseRealUserClock();
+}
+
 } // namespace
