@@ -1,9 +1,11 @@
 #include "gui/composite/ToolTip.h"
 
 #include "core/ProgramVersion.h"
+#include "gui/core/DCLayer.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 
@@ -18,6 +20,13 @@ namespace {
 constexpr UINT_PTR kTimerDelay = 739314;
 constexpr UINT_PTR kTimerTracking = 739315;
 constexpr UINT kTrackingRestMs = 500;
+constexpr UINT_PTR kTimerFade = 739316;
+constexpr UINT kFadeTickMs = 40;
+constexpr float kFadeStep = 6.375f; // 40 steps to 255
+// TT_DWSTYLE bits and the height of a balloon's pointer.
+constexpr DWORD kOutlineRounded = 0x1;
+constexpr DWORD kOutlineBalloon = 0x2;
+constexpr int kBalloonPointer = 14;
 
 // Tool rectangles include their right and bottom edges.
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
@@ -48,6 +57,7 @@ CZQ_ToolTip::~CZQ_ToolTip()
     if (GetSafeHwnd()) {
         KillTimer(kTimerDelay);
         KillTimer(kTimerTracking);
+        KillTimer(kTimerFade);
         DestroyWindow();
     }
 }
@@ -175,8 +185,57 @@ bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& s
     char caption[kMaxIniText] = {};
     GetPrivateProfileString(section.c_str(), "LNK_TEXT", "\x01", caption, sizeof(caption), file);
     link.caption = caption[0] == '\x01' ? inner : caption;
+    char font[kMaxIniText] = {};
+    GetPrivateProfileString(section.c_str(), "LNK_FONT", "", font, sizeof(font), file);
+    link.fontIndex = LinkFontIndex(font, file);
     tool.links.push_back(link);
     return true;
+}
+
+int CZQ_ToolTip::LinkFontIndex(const std::string& section, const char* file)
+{
+    if (section.empty() || !m_font)
+        return 0;
+    for (size_t i = 0; i < m_linkFonts.size(); ++i)
+        if (m_linkFonts[i].first == section)
+            return static_cast<int>(i) + 1;
+    LOGFONT lf{};
+    m_font->GetLogFont(&lf);
+    char face[32] = {};
+    GetPrivateProfileString(section.c_str(), "FACENAME", "\x01", face, sizeof(face), file);
+    if (face[0] != '\x01')
+        std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", face);
+    const struct {
+        const char* key;
+        LONG* value;
+    } numbers[] = {{"ESCAPEMENT", &lf.lfEscapement},
+                   {"ORIENTATION", &lf.lfOrientation},
+                   {"HEIGHT", &lf.lfHeight},
+                   {"WIDTH", &lf.lfWidth},
+                   {"WEIGHT", &lf.lfWeight}};
+    int v[4] = {};
+    for (const auto& n : numbers)
+        if (ReadNumbers(section.c_str(), n.key, v, file) >= 1)
+            *n.value = v[0];
+    const struct {
+        const char* key;
+        BYTE* value;
+    } flags[] = {{"ITALIC", &lf.lfItalic}, {"STRIKEOUT", &lf.lfStrikeOut}, {"UNDERLINE", &lf.lfUnderline}};
+    for (const auto& f : flags)
+        if (ReadNumbers(section.c_str(), f.key, v, file) >= 1)
+            *f.value = static_cast<BYTE>(v[0] & 0xFF);
+    auto created = std::make_unique<CFont>();
+    if (!created->CreateFontIndirect(&lf))
+        return 0;
+    m_linkFonts.emplace_back(section, std::move(created));
+    return static_cast<int>(m_linkFonts.size());
+}
+
+CFont* CZQ_ToolTip::LinkFont(const tagsZQTTLink& link) const
+{
+    if (link.fontIndex > 0 && static_cast<size_t>(link.fontIndex) <= m_linkFonts.size())
+        return m_linkFonts[static_cast<size_t>(link.fontIndex) - 1].second.get();
+    return m_font.get();
 }
 
 // ---- tools -------------------------------------------------------------------------------------
@@ -272,13 +331,64 @@ bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
     RECT bounds{};
     ::GetWindowRect(::GetDesktopWindow(), &bounds);
     int x = p.x + 2, y = (flags & TTF_ABOVE) ? p.y - h - 5 : p.y + 18;
-    if (x + w > bounds.right)
-        x = 2 * p.x - w - x;
-    if (y + h > bounds.bottom)
-        y = 2 * p.y - h - y;
-    if (tool->style & 1)
-        SetWindowRgn(::CreateRoundRectRgn(0, 0, w + 1, h + 1, tool->rounded.cx, tool->rounded.cy), FALSE);
-    SetWindowPos(nullptr, x, y, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
+    m_contentSize = SIZE{w, h};
+    m_contentOffset = POINT{0, 0};
+    int width = w, height = h;
+    HRGN region = nullptr;
+    const SIZE ellipse = tool->rounded;
+    if (tool->style & kOutlineBalloon) {
+        // A speech balloon: a pointer triangle towards the show point above
+        // or below the body.
+        height = h + kBalloonPointer;
+        const bool pointerOnTop = y + height < bounds.bottom;
+        POINT triangle[3];
+        if (pointerOnTop) {
+            m_contentOffset.y = kBalloonPointer;
+            triangle[0] = POINT{0, 0};
+        } else {
+            triangle[0] = POINT{0, height};
+            y -= h + 32;
+        }
+        triangle[1] = POINT{std::min(w / 4, height / 2), height / 2};
+        triangle[2] = POINT{std::min(height, w / 2), height / 2};
+        if (x + w > bounds.right) {
+            if (x + w / 2 > bounds.right)
+                for (POINT* corner : {&triangle[1], &triangle[2]})
+                    corner->x = -corner->x;
+            for (POINT& point : triangle)
+                point.x += x + w - bounds.right;
+        }
+        RECT body{0, m_contentOffset.y, w, pointerOnTop ? height : height - kBalloonPointer};
+        if (tool->style & kOutlineRounded) {
+            m_contentOffset.x += ellipse.cx / 2;
+            m_contentOffset.y += ellipse.cy / 2;
+            width += ellipse.cx;
+            height += ellipse.cy;
+            body.right += ellipse.cx;
+            body.bottom += ellipse.cy;
+            region = ::CreateRoundRectRgn(body.left, body.top, body.right + 1, body.bottom + 1, ellipse.cx, ellipse.cy);
+        } else {
+            region = ::CreateRectRgn(body.left, body.top, body.right, body.bottom);
+        }
+        HRGN pointer = ::CreatePolygonRgn(triangle, 3, WINDING);
+        ::CombineRgn(region, region, pointer, RGN_OR);
+        ::DeleteObject(pointer);
+    } else if (tool->style & kOutlineRounded) {
+        m_contentOffset = POINT{ellipse.cx / 2, ellipse.cy / 2};
+        width += ellipse.cx;
+        height += ellipse.cy;
+        region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, ellipse.cx, ellipse.cy);
+    } else {
+        region = ::CreateRectRgn(0, 0, width, height);
+    }
+    if (x + width > bounds.right)
+        x = 2 * p.x - width - x;
+    if (y + height > bounds.bottom)
+        y = 2 * p.y - height - y;
+    SetWindowRgn(region, FALSE);
+    SetWindowPos(nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+    if ((flags & TTF_FADE) && GetAlphaBlendProc())
+        StartFade();
     ShowWindow(SW_SHOWNOACTIVATE);
     m_state |= TTF_VISIBLE;
     Invalidate(TRUE);
@@ -288,7 +398,7 @@ bool CZQ_ToolTip::ShowTip(int id, const POINT* point, DWORD flags)
 bool CZQ_ToolTip::ShowText(const char* text, const POINT* point, DWORD flags)
 {
     SetToolText(text, 0, nullptr);
-    const bool shown = ShowTip(0, point, flags);
+    const bool shown = ShowTip(0, point, flags | FadeFlag());
     KillTimer(kTimerDelay);
     return shown;
 }
@@ -299,6 +409,10 @@ void CZQ_ToolTip::Hide()
         if (m_state & TTF_VISIBLE)
             ShowWindow(SW_HIDE);
         KillTimer(kTimerDelay);
+        if (m_fading) {
+            m_fading = false;
+            OnFadeTick(); // ends the fade at once
+        }
     }
     m_state &= ~(TTF_VISIBLE | TTF_DELAY);
     m_showPoint = POINT{};
@@ -320,6 +434,8 @@ bool CZQ_ToolTip::IsCursorOnLink()
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);
+    p.x -= m_contentOffset.x;
+    p.y -= m_contentOffset.y;
     for (const auto& link : tool->links)
         if (p.x >= link.rect.left && p.x <= link.rect.right && p.y >= link.rect.top && p.y <= link.rect.bottom)
             return true;
@@ -330,7 +446,10 @@ bool CZQ_ToolTip::IsCursorOnLink()
 
 int CZQ_ToolTip::LinkWidth(CDC* dc, const tagsZQTTLink& link) const
 {
-    return dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+    CFont* previous = dc->SelectObject(LinkFont(link));
+    const int width = dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+    dc->SelectObject(previous);
+    return width;
 }
 
 // Measures the tool's lines (links count with their captions) and gives
@@ -424,10 +543,35 @@ void CZQ_ToolTip::Layout()
         SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CZQ_ToolTip::PaintBackground(CDC* dc)
+RECT CZQ_ToolTip::ContentRect() const
 {
     RECT client{};
     GetClientRect(&client);
+    if (m_contentSize.cx > 0 && m_contentSize.cy > 0)
+        client = RECT{0, 0, m_contentSize.cx, m_contentSize.cy};
+    return client;
+}
+
+// The window around the content (a balloon's pointer, a rounded margin)
+// takes the body's colour; the content is painted at its offset.
+void CZQ_ToolTip::PaintOutlined(CDC* dc, bool withText)
+{
+    if (m_contentOffset.x || m_contentOffset.y) {
+        RECT client{};
+        GetClientRect(&client);
+        const tagsZQTTTool* tool = CurrentTool();
+        dc->FillSolidRect(&client, tool ? tool->body.background : RGB(255, 255, 225));
+    }
+    const CPoint previous = dc->SetViewportOrg(m_contentOffset);
+    PaintBackground(dc);
+    if (withText)
+        PaintText(dc);
+    dc->SetViewportOrg(previous);
+}
+
+void CZQ_ToolTip::PaintBackground(CDC* dc)
+{
+    RECT client = ContentRect();
     const tagsZQTTTool* tool = CurrentTool();
     if (!tool) {
         dc->FillSolidRect(&client, RGB(255, 255, 225));
@@ -470,8 +614,7 @@ void CZQ_ToolTip::PaintText(CDC* dc)
     tagsZQTTTool* tool = FindTool(m_current);
     if (!tool)
         return;
-    RECT client{};
-    GetClientRect(&client);
+    RECT client = ContentRect();
     CFont* old = dc->SelectObject(m_font.get());
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(tool->body.text);
@@ -514,7 +657,9 @@ void CZQ_ToolTip::PaintText(CDC* dc)
             flush();
             tagsZQTTLink& l = tool->links[link++];
             const COLORREF previous = dc->SetTextColor(l.state == 3 ? l.pressed : l.state == 2 ? l.mouseOver : l.plain);
+            CFont* shared = dc->SelectObject(LinkFont(l));
             dc->TextOut(x, y, l.caption.c_str(), static_cast<int>(l.caption.size()));
+            dc->SelectObject(shared);
             dc->SetTextColor(previous);
             const int w = LinkWidth(dc, l);
             l.rect = RECT{x, y, x + w, y + m_lineHeight};
@@ -657,6 +802,8 @@ int CZQ_ToolTip::ToolAt(POINT client) const
 void CZQ_ToolTip::OnTrackingTimer()
 {
     KillTimer(kTimerTracking);
+    if (m_fading)
+        return;
     POINT cursor{};
     ::GetCursorPos(&cursor);
     if (m_owner)
@@ -666,13 +813,26 @@ void CZQ_ToolTip::OnTrackingTimer()
         return;
     if (m_state & TTF_VISIBLE)
         Hide();
-    ShowTip(id, nullptr, TTF_DELAY);
+    ShowTip(id, nullptr, TTF_DELAY | FadeFlag());
 }
 
 bool CZQ_ToolTip::OwnerHotSpotAt(POINT client)
 {
     bool textAvailable = false;
     return m_relayContext && QueryHotSpot(&textAvailable, client.x, client.y, m_relayContext);
+}
+
+bool CZQ_ToolTip::UpdateHotSpotContext()
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    LPARAM context = 0;
+    if (!GetHotSpotContext(&context, ::WindowFromPoint(cursor)) || !m_relayContext)
+        return true;
+    if (!context)
+        return false;
+    m_relayContext = context;
+    return true;
 }
 
 void CZQ_ToolTip::StartDelay()
@@ -721,8 +881,37 @@ void CZQ_ToolTip::RelayEvent(int x, int y, LPARAM context)
     m_relayPoint = POINT{x, y};
 }
 
+// The tip fades in as a layered window whose constant alpha grows each tick.
+void CZQ_ToolTip::StartFade()
+{
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    m_fadeAlpha = 0;
+    m_fading = true;
+    ::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_ALPHA);
+    SetTimer(kTimerFade, kFadeTickMs, nullptr);
+}
+
+void CZQ_ToolTip::OnFadeTick()
+{
+    m_fadeAlpha += kFadeStep;
+    if (m_fadeAlpha < 255 && m_fading) {
+        ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(m_fadeAlpha), LWA_ALPHA);
+        return;
+    }
+    KillTimer(kTimerFade);
+    m_fading = false;
+    m_fadeAlpha = 0;
+    ::SetLayeredWindowAttributes(m_hWnd, 0, 255, LWA_ALPHA);
+    ModifyStyleEx(WS_EX_LAYERED, 0);
+    Invalidate(TRUE);
+}
+
 void CZQ_ToolTip::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerFade) {
+        OnFadeTick();
+        return;
+    }
     if (id == kTimerTracking) {
         OnTrackingTimer();
         return;
@@ -738,7 +927,9 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
         const tagsZQTTTool* tool = CurrentTool();
         const bool inTool = tool && (IsRectEmpty(&tool->rect) || PtInRect(&tool->rect, client));
         const bool sameWindow = ::WindowFromPoint(m_showPoint) == m_showWindow;
-        if (inTool && sameWindow && m_ticks <= kAutoHidePolls) {
+        const bool hotSpot = (m_ownerText || UpdateHotSpotContext()) &&
+                             (!m_owner || m_current != -1 || OwnerHotSpotAt(client));
+        if (inTool && hotSpot && sameWindow && m_ticks <= kAutoHidePolls) {
             ++m_ticks;
             return;
         }
@@ -763,19 +954,19 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
             ShowText(text, nullptr, 0);
             return;
         }
-        ShowTip(m_current, nullptr, 0);
+        ShowTip(m_current, nullptr, FadeFlag());
     }
 }
 
 LRESULT CZQ_ToolTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // Mouse points in the content's coordinates, where the links lie.
+    const POINT point{GET_X_LPARAM(lParam) - m_contentOffset.x, GET_Y_LPARAM(lParam) - m_contentOffset.y};
     switch (message) {
-    case WM_ERASEBKGND: PaintBackground(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); return 1;
+    case WM_ERASEBKGND: PaintOutlined(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), false); return 1;
     case WM_PAINT: {
         CPaintDC dc(this);
-        PaintBackground(&dc);
-        PaintText(&dc);
+        PaintOutlined(&dc, true);
         return 0;
     }
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 0;

@@ -53,7 +53,8 @@ struct tagsZQTTLink {
     COLORREF pressed = RGB(50, 50, 50);
     int actionFlag = 0;
     std::string action;
-    int state = 1; // 1 plain, 2 mouse over, 3 pressed
+    int fontIndex = 0; // into the font cache; 0 the shared font
+    int state = 1;     // 1 plain, 2 mouse over, 3 pressed
 };
 
 struct tagsZQTTTool {
@@ -113,6 +114,10 @@ public:
     int ApplyStyleSection(const char* section, int id, const char* file);
     bool IsCursorOnLink();
 
+    // Tips shown from now on fade in (about 1.6 s) when alpha blending is available.
+    bool m_fadeEnabled = false;
+    bool IsFading() const { return m_fading; }
+
     // ---- hot tracking: the tool under a resting cursor shows itself ----
     void Activate() { m_tracking = true; }
     bool Deactivate();
@@ -124,6 +129,15 @@ public:
     // coordinates; context 0 asks for the tools, others for hot spots) ----
     void RelayEvent(int x, int y, LPARAM context);
     bool IsDismissed() const { return m_dismissed; }
+    // The hot-spot context of a window under the cursor; false when none is
+    // known (the library knows none).
+    virtual bool GetHotSpotContext(LPARAM* context, HWND window)
+    {
+        (void)context, (void)window;
+        return false;
+    }
+    // Whether a shown tip may stay for the context under the cursor.
+    bool UpdateHotSpotContext();
     // Whether the owner has a hot spot at the point; a yes must also set the
     // tooltip's window text (the library's own answer is no).
     virtual bool QueryHotSpot(bool* textAvailable, int x, int y, LPARAM context)
@@ -150,14 +164,22 @@ private:
     bool AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner);
     void Layout();
     void Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size);
+    RECT ContentRect() const;
+    void PaintOutlined(CDC* dc, bool withText);
     void PaintBackground(CDC* dc);
     void PaintText(CDC* dc);
     int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;
+    // The cache index of a LNK_FONT section's font, made on first use.
+    int LinkFontIndex(const std::string& section, const char* file);
+    CFont* LinkFont(const tagsZQTTLink& link) const;
     void OnMouseMove(POINT point, bool buttonDown);
     void OnLButtonDown(POINT point);
     void OnLButtonUp(POINT point);
     void OnTimer(UINT_PTR id);
     void OnTrackingTimer();
+    void StartFade();
+    void OnFadeTick();
+    DWORD FadeFlag() const { return m_fadeEnabled ? TTF_FADE : 0; }
     int ToolAt(POINT client) const;
     bool OwnerHotSpotAt(POINT client);
     void StartDelay();
@@ -175,9 +197,15 @@ private:
     UINT m_delay = 600;
     bool m_buttonDown = false;
     std::unique_ptr<CFont> m_font;
+    // The font cache after entry 0 (the shared font): one font per section name.
+    std::vector<std::pair<std::string, std::unique_ptr<CFont>>> m_linkFonts;
     int m_lineHeight = 0;
     std::deque<std::pair<LPARAM, std::string>> m_clicked;
     LPARAM m_nextClickId = 1;
+    SIZE m_contentSize{};    // the laid-out content, before an outline grows the window
+    POINT m_contentOffset{}; // where the content starts in the window
+    bool m_fading = false;
+    float m_fadeAlpha = 0;
     bool m_tracking = false;
     POINT m_restPoint{-1, -1};
     POINT m_relayPoint{-1, -1};

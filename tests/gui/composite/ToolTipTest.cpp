@@ -89,7 +89,10 @@ protected:
         out << "[TT_DEFAULT_STYLE]\nTT_BORDERSIZE=1\nTT_HR_NUMOFLINES=1\nTT_HR_BGCOLOR=200,220,255\n"
                "TT_FR_NUMOFLINES=1\nTT_FR_BGCOLOR=230,230,230\nTT_BR_BGCOLOR=255,255,225\n"
                "[WEB]\nLNK_ACTIONFLAG=3\nLNK_ACTION=https://example.org/help\n"
-               "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n";
+               "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n"
+               "[PLAINLINK]\nLNK_ACTIONFLAG=0\n[BIGLINK]\nLNK_ACTIONFLAG=0\nLNK_FONT=BIG\n"
+               "[BIG]\nHEIGHT=-28\nWEIGHT=700\n"
+               "[BALLOON]\nTT_DWSTYLE=2\n[ROUNDED]\nTT_DWSTYLE=1\nTT_ROUNDED=20,20\n";
         out.close();
         CZQ_ToolTip::SetDescriptionFile(ini.c_str());
         parent = std::make_unique<RecordingParent>(40, 40, 200, 100);
@@ -222,6 +225,126 @@ TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
     PointAt(150, 90);
     tip.RelayEvent(150, 90, 0);
     EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the pointer left the tool";
+    UseRealUserClock();
+}
+
+TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
+{
+    const POINT at{300, 200};
+    ASSERT_EQ(tip.SetToolText("Head line\nBody of a balloon tip\nFooter", 0, nullptr), 1);
+    ASSERT_EQ(tip.ApplyStyleSection("BALLOON", 0, nullptr), 1);
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    tip.UpdateWindow();
+    RECT window{};
+    tip.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-balloon.png",
+                               RECT{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4}));
+    EXPECT_EQ(window.top, at.y + 18) << "the pointer sits on top, at the show point";
+    EXPECT_EQ(PixelAt(window.left + 10, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
+    const COLORREF besidePointer = PixelAt(window.right - 3, window.top + 3);
+    EXPECT_NE(besidePointer, RGB(255, 255, 225));
+    EXPECT_EQ(PixelAt(window.left + 5, window.top + 14 + 5), RGB(200, 220, 255)) << "the head below the pointer";
+    const COLORREF balloonBottom = PixelAt(window.left + 5, window.bottom - 5);
+
+    tip.SetToolText("Head line\nBody of a rounded tip\nFooter", 0, nullptr);
+    tip.ApplyStyleSection("ROUNDED", 0, nullptr);
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    tip.UpdateWindow();
+    tip.GetWindowRect(&window);
+    const COLORREF corner = PixelAt(window.left, window.top);
+    EXPECT_EQ(PixelAt(window.left + 10 + 5, window.top + 10 + 5), RGB(200, 220, 255)) << "the content moved in";
+    EXPECT_EQ(balloonBottom, RGB(230, 230, 230)) << "the balloon's footer";
+    tip.Hide();
+    EXPECT_EQ(corner, PixelAt(window.left, window.top)) << "the corner is cut round: what lies below shows";
+    EXPECT_EQ(besidePointer, PixelAt(window.left + 300, window.top)) << "beside the pointer the screen shows";
+}
+
+TEST_F(ToolTipWindow, LinkFontsComeFromTheirSections)
+{
+    const POINT at{300, 200};
+    const auto linkWidth = [&](const char* text) {
+        EXPECT_TRUE(tip.ShowText(text, &at, 0));
+        tip.UpdateWindow();
+        RECT window{};
+        tip.GetWindowRect(&window);
+        const RECT r = tip.CurrentTool()->links.at(0).rect;
+        return std::pair{r.right - r.left, window.right - window.left};
+    };
+    const auto plain = linkWidth("See <TL INI=\"PLAINLINK\">Manual</TL>");
+    const auto big = linkWidth("See <TL INI=\"BIGLINK\">Manual</TL>");
+    EXPECT_GT(big.first, plain.first * 3 / 2) << "the caption in the section's larger, bolder font";
+    EXPECT_EQ(big.second - plain.second, big.first - plain.first) << "the layout measures the link in its font";
+    tip.Hide();
+}
+
+TEST_F(ToolTipWindow, EnabledFadingBlendsTheTipInOverAboutASecondAndAHalf)
+{
+    UseManualUserClock(120000);
+    const POINT at{300, 200};
+    ASSERT_TRUE(tip.ShowText("Fading tip", &at, 0));
+    RECT window{};
+    tip.GetWindowRect(&window);
+    const POINT inside{window.left + 6, window.top + 6};
+    const COLORREF shown = PixelAt(inside.x, inside.y);
+    tip.Hide();
+    const COLORREF below = PixelAt(inside.x, inside.y);
+    ASSERT_NE(shown, below);
+
+    tip.m_fadeEnabled = true;
+    ASSERT_TRUE(tip.ShowText("Fading tip", &at, 0));
+    EXPECT_TRUE(tip.IsFading());
+    EXPECT_EQ(PixelAt(inside.x, inside.y), below) << "it starts transparent";
+    AdvanceClock(800, 40); // 20 steps: half way
+    const COLORREF half = PixelAt(inside.x, inside.y);
+    EXPECT_NEAR(GetRValue(half), (GetRValue(shown) + GetRValue(below)) / 2, 4);
+    EXPECT_NEAR(GetBValue(half), (GetBValue(shown) + GetBValue(below)) / 2, 4);
+    AdvanceClock(800, 40);
+    EXPECT_FALSE(tip.IsFading());
+    EXPECT_EQ(PixelAt(inside.x, inside.y), shown);
+    tip.Hide();
+    UseRealUserClock();
+}
+
+// A tooltip whose owner has hot spots: context 7 answers yes.
+struct HotSpotTip : CZQ_ToolTip {
+    bool known = true;
+    LPARAM under = 7;
+    bool QueryHotSpot(bool* textAvailable, int, int, LPARAM context) override
+    {
+        SetWindowText("Hot spot");
+        *textAvailable = true;
+        return context == 7;
+    }
+    bool GetHotSpotContext(LPARAM* context, HWND) override
+    {
+        *context = under;
+        return known;
+    }
+};
+
+TEST_F(ToolTipWindow, OwnerHotSpotsShowTheirTextAndKeepTheTipWhileTheirContextLasts)
+{
+    UseManualUserClock(150000);
+    HotSpotTip hot;
+    ASSERT_TRUE(hot.Create(parent.get(), 0, "TT_DEFAULT_STYLE"));
+    EXPECT_TRUE(hot.UpdateHotSpotContext()) << "no context remembered yet";
+    PointAt(120, 60); // outside every tool: only the hot spot answers
+    hot.RelayEvent(120, 60, 7);
+    AdvanceClock(700);
+    ASSERT_TRUE(hot.GetState() & TTF_VISIBLE);
+    EXPECT_EQ(hot.CurrentTool()->text, "Hot spot") << "the text the hot spot set";
+    struct Case {
+        bool known;
+        LPARAM under;
+        bool stays;
+    } cases[] = {{false, 0, true}, {true, 9, true}, {true, 0, false}};
+    for (const Case& c : cases) {
+        hot.known = c.known;
+        hot.under = c.under;
+        EXPECT_EQ(hot.UpdateHotSpotContext(), c.stays) << c.known << " " << c.under;
+    }
+    hot.Hide();
+    hot.DestroyWindow();
     UseRealUserClock();
 }
 
