@@ -6,6 +6,7 @@
 #include "editing/AlbumImport.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
+#include "editing/MasterEffects.h"
 #include "editing/MultichannelSplit.h"
 #include "editing/ObjectColors.h"
 #include "editing/SourceAudio.h"
@@ -14,6 +15,7 @@
 #include "export/BatchExporter.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectReader.h"
 #include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
@@ -47,6 +49,7 @@ void InstallEditingServices()
             *parts = int(pairs.size());
         return pairs.empty() ? nullptr : pairs.front();
     };
+    GetProjectReaderHooks().LoadMasterTrackPicture = [] { LoadMasterPicture(); };
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
@@ -73,6 +76,7 @@ void RemoveEditingServices()
     GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetProjectReaderHooks().LoadMasterTrackPicture = nullptr;
     GetBatchServices().ImportFileIntoProject = nullptr;
     GetDocumentServices().RunBlockCommand = nullptr;
 }
