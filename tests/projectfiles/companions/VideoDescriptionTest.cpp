@@ -41,11 +41,12 @@ protected:
     }
     static VideoDescription* Current() { return current; }
 
-    ProjektInfo* MakeMediaProject()
+    ProjektInfo* MakeMediaProject(uint32_t mediaFlags = MF_MEMORY)
     {
         NewProjektParams params;
         params.Init();
         params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = mediaFlags;
         params.nsp_Bits = 16;
         params.nsp_Length = 1000;
         params.npp_SampleRate = 48000;
@@ -151,19 +152,9 @@ TEST_F(VideoDescription, ANewVideoProjectReadsItsDescription)
     AddMarker(p, 0, 1200, "Scene");
     ASSERT_EQ(WriteVideoDescriptionFile(p, nullptr, nullptr), MMSYSERR_NOERROR);
     InstallProjectFileServices();
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_Bits = 16;
-    params.nsp_Length = 1000;
-    params.nsp_MediaFlags = MF_VIDEO;
-    params.npp_SampleRate = 48000;
-    params.npp_Name = "clip.mpg";
-    params.npp_Folder = temp.Path().c_str();
-    ProjektInfo* video = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ProjektInfo* video = MakeMediaProject(MF_VIDEO);
     RemoveProjectFileServices();
     ASSERT_NE(video, nullptr);
-    projects.push_back(video);
     EXPECT_NE(FindCursorEntry(video, 0, "Scene"), nullptr);
 }
 
