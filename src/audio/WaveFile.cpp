@@ -653,6 +653,17 @@ double ReadFileTempo(const char* path)
     return tempo;
 }
 
+ChunkRead ReadDspMarkerChunk(ProjektInfo* project, HMMIO file, const MMCKINFO& chunk)
+{
+    if (!project || !file)
+        return ChunkRead::NotMine;
+    WaveExtraData data;
+    ReadDspMarkerChunk(file, chunk, data);
+    if (data.hasDspMarkers)
+        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
+    return ChunkRead::Applied;
+}
+
 ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
 {
     if (!project)

@@ -107,6 +107,8 @@ void ApplyPakoInfo(ProjektInfo* project, PakoInfo block, const char* path);
 [[nodiscard]] ChunkRead ReadPakoChunk(HMMIO file, const char* path, PakoInfo* block);
 double ReadFileTempoFromOpenFile(HMMIO file, const char* path);
 double ReadFileTempo(const char* path);
+// One dspm chunk of an open file into the project's DSP markers.
+[[nodiscard]] ChunkRead ReadDspMarkerChunk(ProjektInfo* project, HMMIO file, const MMCKINFO& chunk);
 // The dspm chunks of a project's .hdp file: Applied when one was read,
 // NotMine for another file kind or none, Damaged when the file does not open.
 [[nodiscard]] ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox);

@@ -298,6 +298,18 @@ bool UpdateObjectAudioChain(PlayListEntry* object, ProjektInfo* project)
                        "--> OBJECT CHAIN CONFIGURATION WAS CHANGED\n");
 }
 
+void UpdateAudioFXChains(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    for (auto* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track))
+        for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o))
+            if (o->ple_AudioFX)
+                UpdateObjectAudioChain(o, project);
+    if (project->pi_AudioFX)
+        UpdateMasterAudioChain(project);
+}
+
 int ReduceMasterChainsToConfiguration(ProjektInfo* project)
 {
     return project ? ReduceSlots(project->pi_AudioFX, project->pi_AudioFXCount, AFX_OWNER_MASTER) : -1;

@@ -34,6 +34,9 @@ void ReleaseEffectArray(void** slots, int32_t count);
 void** CloneAudioEffectArray(void* const* slots, int32_t count, uint32_t cloneFlags);
 bool UpdateMasterAudioChain(ProjektInfo* project);
 bool UpdateObjectAudioChain(PlayListEntry* object, ProjektInfo* project);
+// After a load: the chains the project's objects and master have are brought
+// to their configuration; owners without chains stay without.
+void UpdateAudioFXChains(ProjektInfo* project);
 int ReduceMasterChainsToConfiguration(ProjektInfo* project);
 int ReduceObjectChainsToConfiguration(PlayListEntry* object);
 int RemoveInactiveObjectEffects(PlayListEntry* object);

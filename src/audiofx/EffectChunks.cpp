@@ -724,6 +724,25 @@ bool LoadMasterAudioFxLists(HMMIO file, const MMCKINFO& parent, ProjektInfo* pro
     return result;
 }
 
+bool LoadMovieMasterAudioFx(HMMIO file, const MMCKINFO& arrayList, ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (!project->pi_AudioFX)
+        InitMasterAudioFX(project);
+    bool ok = false;
+    if (!project->pi_AudioFX) {
+        TracePrintf("error loading audio fx chunk, no master audio effect chains available\n");
+    } else if (!(ok = LoadMasterAudioFx(file, arrayList, project))) {
+        TracePrintf("error loading audio fx chunk\n");
+        FreeMasterAudioFX(project);
+    } else if (CountSlotEffects(project->pi_AudioFX, project->pi_AudioFXCount) == 0) {
+        FreeMasterAudioFX(project);
+    }
+    UpdateAudioFXChains(project);
+    return ok;
+}
+
 bool ReadLegacyEffectSettings(HMMIO file, const MMCKINFO& parent, std::vector<LegacyEffectRecord>* out)
 {
     MMCKINFO ck{};

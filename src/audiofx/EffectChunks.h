@@ -58,6 +58,10 @@ bool SaveMasterAudioFx(HMMIO file, ProjektInfo* project, uint32_t copyFlags);
 bool LoadObjectAudioFx(HMMIO file, const MMCKINFO& arrayList, PlayListEntry* object, bool keepLength,
                        ProjektInfo* project, double sourceTempo);
 bool LoadMasterAudioFx(HMMIO file, const MMCKINFO& arrayList, ProjektInfo* project);
+// A movie's list AUFX into its master slots, made first when it has none;
+// slots that fail to load, or load no effect at all, are released. Then
+// every chain of the movie's objects and master is brought up to date.
+bool LoadMovieMasterAudioFx(HMMIO file, const MMCKINFO& arrayList, ProjektInfo* project);
 // Every list AUFX under `parent` into the master slots; the last one's result.
 bool LoadMasterAudioFxLists(HMMIO file, const MMCKINFO& parent, ProjektInfo* project);
 

@@ -7,6 +7,7 @@
 #include "editing/AlbumImport.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
+#include "editing/MasterEffects.h"
 #include "editing/MultichannelSplit.h"
 #include "editing/ObjectColors.h"
 #include "editing/SourceAudio.h"
@@ -15,6 +16,7 @@
 #include "export/BatchExporter.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectReader.h"
 #include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
@@ -49,6 +51,7 @@ void InstallEditingServices()
             *parts = int(pairs.size());
         return pairs.empty() ? nullptr : pairs.front();
     };
+    GetProjectReaderHooks().LoadMasterTrackPicture = [] { LoadMasterPicture(); };
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
@@ -76,6 +79,7 @@ void RemoveEditingServices()
     GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetProjectReaderHooks().LoadMasterTrackPicture = nullptr;
     GetBatchServices().ImportFileIntoProject = nullptr;
     GetDocumentServices().RunBlockCommand = nullptr;
 }

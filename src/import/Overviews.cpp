@@ -27,6 +27,7 @@ float PeakOf(float maximum, float minimum, bool limited, float limit)
 } // namespace
 
 void SetArrangerDrawModeOptions(DWORD options) { g_drawModeOptions = options; }
+DWORD GetArrangerDrawModeOptions() { return g_drawModeOptions; }
 
 int32_t ComputePeak16(VPointer* cursor, int count)
 {

@@ -16,6 +16,7 @@ constexpr int OVERVIEW_BLOCK = 128;
 // The arranger draw-mode option word (setting "DrawModeArranger" of section
 // "DrawModeOptions"); its flag 0x4 turns overview computation off. 0 at start.
 void SetArrangerDrawModeOptions(DWORD options);
+DWORD GetArrangerDrawModeOptions();
 
 // Each returns 1, also when there was nothing to do.
 int BuildOverviewRange(SampleInfo* sample, int64_t start, int64_t length, bool showProgress);

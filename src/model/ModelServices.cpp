@@ -4,10 +4,12 @@
 #include "audio/SampleBase.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
+#include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/SmallRecords.h"
 #include "model/Undo.h"
 
 ProjektInfo* HookCurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
@@ -30,6 +32,31 @@ int32_t HookProjectSampleRate()
     return 48000;
 }
 
+namespace {
+
+// A project's DSP markers as the wave files keep them, in list order.
+void GetDspMarkerValues(ProjektInfo* project, std::vector<BeatMarkerValue>& out)
+{
+    out.clear();
+    for (auto* m = FirstEntry<DspMarkerEntry>(&project->pi_DspMarkerList); m; m = NextEntry(m))
+        out.push_back({m->dm_Status, m->dm_Position});
+}
+
+void SetDspMarkerValues(ProjektInfo* project, const std::vector<BeatMarkerValue>& markers)
+{
+    FreeDspMarkerList(&project->pi_DspMarkerList, &project->pi_DspMarkerCount);
+    for (const BeatMarkerValue& value : markers) {
+        DspMarkerEntry* m = CreateDspMarkerEntry(__FILE__, __LINE__);
+        if (!m)
+            return;
+        m->dm_Status = value.status;
+        m->dm_Position = value.position;
+        AddTailNode(&project->pi_DspMarkerList, m, &project->pi_DspMarkerCount, 0);
+    }
+}
+
+} // namespace
+
 void InstallModelServices()
 {
     ListenerModelServices& listeners = GetListenerModelServices();
@@ -45,6 +72,15 @@ void InstallModelServices()
     mix.GetActiveCurve = &GetActiveCurvePoints;
     mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
     mix.SetSampleSize = &SetSampleSize;
+    // The markers that wave and sample files carry.
+    mix.NewMarker = [](ProjektInfo* project, int32_t position, const char* name) {
+        MarkerPlacement placement;
+        placement.mp_Position = position;
+        placement.mp_Name = name;
+        return NewCursorEntry(project, 0, &placement, nullptr);
+    };
+    mix.GetDspMarkers = &GetDspMarkerValues;
+    mix.SetDspMarkers = &SetDspMarkerValues;
 }
 
 void RemoveModelServices()

@@ -172,6 +172,7 @@ struct MixerServices {
     void (*MixerLoadSettings)(ProjektInfo*) = nullptr;
     void (*ResetTrackAudio)(ProjektInfo*, SampleInfo*) = nullptr;
     void (*FreeTrackAudioBuffers)(SampleInfo*) = nullptr;
+    SampleInfo* (*GetCurrentTrack)(ProjektInfo*) = nullptr; // the arrangement's current track; none
 };
 
 // Filled by the shell's start-up links (shell/ProgramServices.cpp), which

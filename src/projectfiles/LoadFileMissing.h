@@ -75,6 +75,13 @@ private:
     bool m_RetryFailedAgain = false;
 };
 
+// The program's unattended-load state: once a load without anybody at the
+// screen was told to skip all missing files, later such loads skip them
+// without asking, until the state is cleared.
+constexpr DWORD UNATTENDED_SKIP_ALL_MISSING = 0x100;
+DWORD GetUnattendedLoadState();
+void SetUnattendedLoadState(DWORD state);
+
 // The folders where missing files were found, newest first, remembered
 // until the program ends; never written to disk.
 class CImportPathMemory {

@@ -6,7 +6,11 @@
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/ResourceString.h"
+#include "core/UiSink.h"
+#include "import/AudioStreams.h"
 #include "model/Projekt.h"
 
 #include <cstdio>
@@ -15,6 +19,53 @@
 #include <vector>
 
 namespace {
+
+constexpr UINT IDS_LOADING = 1554;
+constexpr UINT IDS_NO_SYNTHESIZERS = 1640;
+// Reader flags: no progress window (0x8000, and loads without header files);
+// nobody at the screen (the small question, the unattended-load state).
+constexpr uint32_t kReaderNoProgress = 0x8000 | 0x1;
+constexpr uint32_t kReaderUnattendedMedia = 0x40000;
+// The progress window shows from this many files on.
+constexpr size_t kProgressFromFiles = 6;
+
+DWORD g_unattendedLoadState = 0;
+
+// The progress of a run over many files: 0..90 percent over the files (the
+// track lists fill the rest); the user cannot cancel it, but a cancel the
+// window reports still ends the run.
+class MediaLoadProgress {
+public:
+    MediaLoadProgress(size_t count, uint32_t loadFlags)
+        : m_count(count), m_shown(count >= kProgressFromFiles && !(loadFlags & kReaderNoProgress) &&
+                                  !Call(GetAudioStreamCheckServices().IsRecorderMode, false))
+    {
+        if (m_shown)
+            GetUiSink().ProgressBegin({LoadStringChecked(IDS_LOADING), 0, false});
+    }
+    ~MediaLoadProgress()
+    {
+        if (m_shown)
+            GetUiSink().ProgressEnd();
+    }
+    MediaLoadProgress(const MediaLoadProgress&) = delete;
+    MediaLoadProgress& operator=(const MediaLoadProgress&) = delete;
+
+    // False: the user asked to stop.
+    bool Show(size_t index, const std::string& path)
+    {
+        if (!m_shown)
+            return true;
+        IUiSink& sink = GetUiSink();
+        sink.ProgressSetPercent(static_cast<int>(90 * index / (m_count - 1)));
+        sink.ProgressSetText(ShortenPathForDisplay(path.c_str(), 40, false));
+        return !sink.ProgressCancelled();
+    }
+
+private:
+    size_t m_count;
+    bool m_shown;
+};
 
 std::map<ProjektInfo*, std::vector<ProjektInfo*>>& LoadedMedia()
 {
@@ -52,6 +103,9 @@ void ApplyRecord(ProjektInfo* media, const PhysicalFileRecord& r, size_t index)
 
 } // namespace
 
+DWORD GetUnattendedLoadState() { return g_unattendedLoadState; }
+void SetUnattendedLoadState(DWORD state) { g_unattendedLoadState = state; }
+
 ProjektInfo* GetLoadedMediaProject(ProjektInfo* movie, size_t index)
 {
     auto it = LoadedMedia().find(movie);
@@ -75,13 +129,24 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
     loaded.assign(records.size(), nullptr);
     HRESULT last = S_OK;
     bool skipAll = false;
+    bool synthesizerTold = false;
+    size_t loadedCount = 0;
+    const bool unattended = loadFlags & kReaderUnattendedMedia;
+    MediaLoadProgress progress(records.size(), loadFlags);
     for (size_t i = 0; i < records.size(); ++i) {
         PhysicalFileRecord& r = records[i];
         if (HasExtension(r.fileName, ".SYN")) {
+            if (!synthesizerTold)
+                ShowMessage(LoadStringChecked(IDS_NO_SYNTHESIZERS).c_str());
+            synthesizerTold = true;
             r.loadedMark = 1;
             continue;
         }
         std::string path = JoinField(r.dirName, r.fileName);
+        if (!progress.Show(i, path)) {
+            last = E_FILEMISSING_SKIPALL;
+            break;
+        }
         const std::string source = JoinField(r.sourceFolder, r.sourceName);
         const std::string beside = JoinField(project.Folder(), r.fileName);
         // The reader's flags in the loader's words: the reader's own bits
@@ -110,18 +175,22 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
                 ApplyRecord(media, r, i);
                 r.loadedMark = 1;
                 loaded[i] = media;
-                TracePrintf("%12s %3ld %3ld\n", media->pi_FileName, long(i), long(i + 1));
+                TracePrintf("%12s %3ld %3ld\n", media->pi_FileName, long(i), long(++loadedCount));
                 break;
             }
-            if (skipAll)
+            // Skipped without asking: the answer that said so stands for it.
+            if (skipAll || (unattended && (g_unattendedLoadState & UNATTENDED_SKIP_ALL_MISSING))) {
+                last = E_FILEMISSING_SKIPALL;
+                skipAll = true;
                 break;
+            }
             char missing[260] = {};
             GetLastMissingFileName(missing);
             if (!missing[0])
                 std::snprintf(missing, sizeof missing, "%.130s", path.c_str());
             char chosen[260] = {};
-            const DWORD dialogFlags = (loadFlags & 0x40000) ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
-                                                            : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
+            const DWORD dialogFlags = unattended ? (FILEMISSING_UNATTENDED_TEXT | FILEMISSING_SMALL)
+                                                 : (movieFile ? FILEMISSING_MOVIE_FILE : 0);
             CLoadFileMissingDlg dialog(chosen, missing, int32_t(i), int32_t(records.size()), movie, dialogFlags);
             dialog.SetRetryFailedAgain(last == retriedFailure && retriedMissing == missing);
             const HRESULT failure = last;
@@ -140,8 +209,11 @@ MediaLoad LoadMovieMediaFiles(ProjektInfo* movie, std::vector<PhysicalFileRecord
                     flags |= LF_HAS_SAMPLE_PROJECT;
                 continue;
             }
-            if (answer == E_FILEMISSING_SKIPALL)
+            if (answer == E_FILEMISSING_SKIPALL) {
                 skipAll = true;
+                if (unattended)
+                    g_unattendedLoadState |= UNATTENDED_SKIP_ALL_MISSING;
+            }
             if (answer == E_FILEMISSING_CANCEL)
                 return MediaLoad::Cancelled;
             break;

@@ -891,8 +891,13 @@ private:
         project.header = MidiProjectHeader{};
         project.header.timeResolution = 96;
         const ULONGLONG mprjSize = ck.cksize;
-        return Walk(ck, [this, &project, mprjSize](const MMCKINFO& c) {
-            if (c.ckid == CK_MPHD) {
+        // The first header's count makes the room for events; events beyond
+        // it (or before the header) are left out.
+        size_t room = 0;
+        bool headerRead = false;
+        return Walk(ck, [this, &project, mprjSize, &room, &headerRead](const MMCKINFO& c) {
+            if (c.ckid == CK_MPHD && !headerRead) {
+                headerRead = true;
                 MidiProjectHeader defaults{};
                 defaults.timeResolution = 96;
                 uint8_t bytes[MIDI_PROJECT_HEADER_SIZE];
@@ -903,10 +908,11 @@ private:
                 // The stated count only sizes the list; it cannot exceed what
                 // the chunk can hold.
                 const ULONGLONG fits = mprjSize / (8 + MIDI_EVENT_RECORD_SIZE);
-                if (project.header.eventCount > 0)
-                    project.events.reserve(static_cast<size_t>(
-                        std::min<ULONGLONG>(static_cast<ULONGLONG>(project.header.eventCount), fits)));
-            } else if (c.ckid == CK_MEVT) {
+                room = project.header.eventCount > 0 ? static_cast<size_t>(std::min<ULONGLONG>(
+                                                           static_cast<ULONGLONG>(project.header.eventCount), fits))
+                                                     : 0;
+                project.events.reserve(room);
+            } else if (c.ckid == CK_MEVT && project.events.size() < room) {
                 MidiEventRecord event{};
                 event.time = -1.0;
                 event.secondTime = -1.0;

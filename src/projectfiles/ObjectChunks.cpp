@@ -15,7 +15,9 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "import/AudioStreams.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -121,6 +123,13 @@ enum FileObjectOffset : int {
 };
 
 constexpr uint32_t MEDIA_AUDIO = MF_MEMORY | MF_FILE;
+// The program's display option: objects keep their stored display words.
+constexpr int32_t kDisplayOption = 0x4000000; // [Factors] Flags
+
+bool IsObjectDisplayOptionOn()
+{
+    return Call(GetSettingsServices().GetProgramSetting, 0, "Factors", "Flags", 0) & kDisplayOption;
+}
 
 // ---- oeff: effects kept as flag bits ----------------------------------------
 
@@ -669,8 +678,10 @@ PlayListEntry* CreateObjectFromFileObject(SampleInfo* track, uint8_t r[FILE_OBJE
         o->ple_Words[6] = word7;
     if (o->ple_Flags2 & PLE2_MARKS_MEDIA)
         media->pi_StateFlags |= PI_STATE_MARKED_MEDIA;
-    o->ple_DisplayWords[0] = GetI32(r, FO_DISPLAY1);
-    o->ple_DisplayWords[1] = GetI32(r, FO_DISPLAY2);
+    if (IsObjectDisplayOptionOn()) {
+        o->ple_DisplayWords[0] = GetI32(r, FO_DISPLAY1);
+        o->ple_DisplayWords[1] = GetI32(r, FO_DISPLAY2);
+    }
     media->pi_AspectRatio = GetDouble(r, FO_ASPECT);
     if (fileVersion == 12 && (FirstSampleMediaFlags(media) & MF_VIDEO) && IsPluginFolderMedia(media))
         o->ple_Flags2 |= PLE2_PARKED;
@@ -1233,29 +1244,93 @@ ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo
     return walked != ChunkWalk::Damaged ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
+namespace {
+
+constexpr UINT IDS_LOADING = 1554;
+// The tracks of a movie of more than this many show the loading progress.
+constexpr int32_t kProgressAboveTracks = 3;
+// Track indexes of the first-track argument: the current track, none.
+constexpr int32_t kCurrentTrackIndex = 0x10000;
+constexpr int32_t kNoTrackIndex = 0xFFFF;
+
+SampleInfo* ArrangementTrack(ProjektInfo* project, int32_t index)
+{
+    if (index == kNoTrackIndex)
+        return nullptr;
+    if (index == kCurrentTrackIndex)
+        return Call(GetMixerServices().GetCurrentTrack, nullptr, project);
+    return TrackAt(project, index);
+}
+
+// The loading progress of a track list: it goes on from 89 percent, where
+// the media files left it, to 100 with the last track.
+class TrackListProgress {
+public:
+    explicit TrackListProgress(ProjektInfo* movie)
+        : m_shown(movie->pi_SampleInfoCount > kProgressAboveTracks &&
+                  !Call(GetAudioStreamCheckServices().IsRecorderMode, false))
+    {
+        if (!m_shown)
+            return;
+        IUiSink& sink = GetUiSink();
+        sink.ProgressBegin({LoadStringChecked(IDS_LOADING), 0, false});
+        sink.ProgressSetPercent(89);
+        m_progress.show = [](void*, int32_t position, const char* text) {
+            GetUiSink().ProgressSetPercent(position);
+            GetUiSink().ProgressSetText(text);
+        };
+    }
+    ~TrackListProgress()
+    {
+        if (m_shown)
+            GetUiSink().ProgressEnd();
+    }
+    TrackListProgress(const TrackListProgress&) = delete;
+    TrackListProgress& operator=(const TrackListProgress&) = delete;
+
+    void* Get() { return m_shown ? &m_progress : nullptr; }
+
+private:
+    bool m_shown;
+    TrackLoadProgress m_progress;
+};
+
+} // namespace
+
 ChunkRead LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state)
 {
     if (!file || !movie)
         return ChunkRead::Damaged;
-    const int32_t firstTrack = std::max(state.firstTrack, 0);
-    int32_t index = firstTrack;
     const bool oneTrack = (state.loadFlags & LOAD_INTO_ONE_TRACK) != 0;
+    // Layout only: every list goes into the one track asked for.
+    SampleInfo* current = oneTrack ? ArrangementTrack(movie, state.firstTrack)
+                                   : TrackAt(movie, std::max(state.firstTrack, 0));
+    TrackListProgress progress(movie);
     bool ok = true;
     const ChunkWalk walked = WalkObjectChunks(file, list, state.fileName, [&](const MMCKINFO& ck) {
         if (ck.ckid != FOURCC_LIST || (ck.fccType != LIST_TRCK && ck.fccType != LIST_MTRC))
             return true;
         SampleInfo* track = nullptr;
-        if (ck.fccType == LIST_TRCK && oneTrack) {
-            // Layout only: every list goes into the one track asked for.
-            track = TrackAt(movie, firstTrack);
+        void* shownProgress = nullptr;
+        if (ck.fccType == LIST_MTRC) {
+            // The master track's objects play the built-in picture.
+            Call(GetProjectReaderHooks().LoadMasterTrackPicture);
+            ++state.trackCounter;
+            TracePrintf("Track Chunk %ld\n", static_cast<long>(state.trackCounter));
+            track = GetMasterTrack(movie);
+        } else if (oneTrack) {
+            track = current;
+            shownProgress = progress.Get();
         } else {
             // The counter goes on over later track lists of the same file and
             // counts the lists beyond the movie's tracks too (they are skipped).
             ++state.trackCounter;
             TracePrintf("Track Chunk %ld\n", static_cast<long>(state.trackCounter));
-            track = ck.fccType == LIST_MTRC ? GetMasterTrack(movie) : TrackAt(movie, index++);
+            track = current;
+            shownProgress = progress.Get();
+            current = current ? NextEntry(current) : nullptr;
         }
-        if (track && LoadTrackChunks(file, ck, track, movie, state, nullptr) == ChunkRead::Damaged)
+        if (track && LoadTrackChunks(file, ck, track, movie, state, shownProgress) == ChunkRead::Damaged)
             ok = false;
         return ok;
     });

@@ -7,6 +7,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "projectfiles/VideoDescription.h"
 
 #include "import/WaveProjects.h"
 #include "model/ModelServices.h"
@@ -22,6 +23,11 @@ void InstallProjectFileServices()
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
     GetProjectFileServices().SaveWaveProjektHeaderFile = SaveWaveProjectFile;
+    // A new video project takes what its description file kept: markers,
+    // reader state, frame analysis and recorded audio.
+    GetProjectFileServices().LoadVideoDescriptionFile = [](ProjektInfo* project) {
+        static_cast<void>(LoadVideoDescriptionFile(project, nullptr, nullptr));
+    };
     ProjectReaderHooks& hooks = GetProjectReaderHooks();
     if (!hooks.LoadPhysicalFiles)
         hooks.LoadPhysicalFiles = LoadMovieMediaFiles;

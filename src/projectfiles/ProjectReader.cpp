@@ -3,6 +3,7 @@
 #include "core/RecordFields.h"
 
 #include "audio/SampleBase.h"
+#include "audio/WaveFile.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/PathNames.h"
@@ -45,6 +46,7 @@ ProjectReaderHooks g_hooks;
 
 constexpr FOURCC LIST_AUFX = mmioFOURCC('A', 'U', 'F', 'X');
 constexpr FOURCC CK_MAFX_OLD = mmioFOURCC('M', 'A', 'F', 'X'); // master effects of old files
+constexpr FOURCC CK_DSPM = mmioFOURCC('d', 's', 'p', 'm');
 
 constexpr int32_t kMarkerTypeStart = 1;
 constexpr int32_t kMarkerTypeEnd = 2;
@@ -179,6 +181,7 @@ private:
                 return Fail("compressed-audio reader state", false);
             return true;
         case CK_DATA: return SampleData(ck);
+        case CK_DSPM: static_cast<void>(ReadDspMarkerChunk(m_project, m_file, ck)); return true;
         case CK_MPLI:
             if (m_project->pi_Kind != PROJEKT_KIND_VIP)
                 return true; // MIDI projects belong to movies
@@ -783,10 +786,12 @@ private:
         return true; // the effects load without their preview too
     }
 
-    // A movie loads without master effects that cannot be read.
+    // A movie loads without master effects that cannot be read (the
+    // reader of a list AUFX says so itself).
     bool MasterAudioEffects(const MMCKINFO& ck)
     {
-        if (g_hooks.ReadMasterAudioEffects && !g_hooks.ReadMasterAudioEffects(m_file, ck, m_project))
+        if (g_hooks.ReadMasterAudioEffects && !g_hooks.ReadMasterAudioEffects(m_file, ck, m_project) &&
+            ck.ckid != FOURCC_LIST)
             TracePrintf("error loading master audio fx chunk\n");
         return true;
     }

@@ -113,6 +113,9 @@ struct ProjectReaderHooks {
     // the input focus at the end of the load.
     void (*BringFrameToTop)(ProjektInfo* project) = nullptr;
     void (*FocusProjectView)(ProjektInfo* project) = nullptr;
+    // Finds or loads the built-in picture that the objects of a master
+    // track play, before the master track's list is read.
+    void (*LoadMasterTrackPicture)() = nullptr;
     // The folder of the program's default files (the effect previews
     // "PreviewAFX.hdp" and "PreviewIFX.zqv"); empty: none.
     void (*GetDefaultFilesFolder)(char* out, int size) = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/ProgramServices.h"
 
 #include "shell/DocumentLinks.h"
+#include "shell/RequesterMessages.h"
 
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
@@ -23,6 +24,7 @@
 #include "model/ModelServices.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramIni.h"
@@ -67,11 +69,13 @@ void InstallShellLinks()
     };
     extras.LoadOldObjectAudioEffects = &LoadLegacyObjectAudioFx;
     GetProjectReaderHooks().ReadMasterAudioEffects = [](HMMIO file, const MMCKINFO& ck, ProjektInfo* movie) {
-        return ck.ckid == FOURCC_LIST ? LoadMasterAudioFx(file, ck, movie) : LoadLegacyMasterAudioFx(file, ck, movie);
+        return ck.ckid == FOURCC_LIST ? LoadMovieMasterAudioFx(file, ck, movie)
+                                      : LoadLegacyMasterAudioFx(file, ck, movie);
     };
     GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
         return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
     };
+    GetProjectLoaderServices().ShowFilmLoadingHint = &ShowFilmLoadingHint;
 }
 
 void RemoveShellLinks()
@@ -90,6 +94,7 @@ void RemoveShellLinks()
     extras.LoadOldObjectAudioEffects = nullptr;
     GetProjectReaderHooks().ReadMasterAudioEffects = nullptr;
     GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
+    GetProjectLoaderServices().ShowFilmLoadingHint = nullptr;
 }
 
 // The model, editing and audio layers read the program settings through

@@ -11,6 +11,7 @@
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/WindowsVersion.h"
+#include "import/Overviews.h"
 #include "platform/registry/Registry.h"
 #include "shell/CommonSkin.h"
 #include "video/VideoEngine.h"
@@ -848,6 +849,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     }
     r.NoSubsampleStreamsIndex = Call(services.GetDefaultSubsampleStreamsMask, 0);
     ReadKeys(*this, r, kSystemAndRecorder);
+    SetArrangerDrawModeOptions(static_cast<DWORD>(r.DrawModeArranger));
     for (const auto& [field, last] : {std::pair{r.VidRecMC_DefaultFotosPath, r.VidRecMC_LastFotosPath},
                                       std::pair{r.VidRecMC_DefaultVideoPath, r.VidRecMC_LastVideoPath},
                                       std::pair{r.VidRecMC_DefaultMusicPath, r.VidRecMC_LastMusicPath}})

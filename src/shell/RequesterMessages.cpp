@@ -9,6 +9,7 @@
 namespace {
 
 constexpr UINT kDoNotShowAgain = 183;
+constexpr UINT kFilmLoadedText = 8448;
 constexpr UINT kOk = 2719, kCancel = 1583, kAbort = 1506, kRetry = 1581, kIgnore = 1089, kYes = 1638, kNo = 1940;
 constexpr const char* kHideablePrefix = "ORVEX";
 
@@ -98,12 +99,20 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
     const std::string check = StringTableText(kDoNotShowAgain);
     const char* withCheck[4] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : ""};
     const char* without[3] = {withCheck[0], withCheck[2], withCheck[3]};
-    const DWORD result = hideable ? RunReqZQGUI(withCheck, 4, 0xAE, ReqIcon::Exclamation, 0)
-                                  : RunReqZQGUI(without, 3, 0xA6, ReqIcon::Exclamation, 0);
+    // Without a second button the box is a plain notice with one.
+    const DWORD buttons = button2 ? 0 : ReqStyle::Button2;
+    const DWORD result = hideable ? RunReqZQGUI(withCheck, 4, 0xAE & ~buttons, ReqIcon::Exclamation, 0)
+                                  : RunReqZQGUI(without, 3, 0xA6 & ~buttons, ReqIcon::Exclamation, 0);
     answer = (result & ReqResult::Button1) ? 1 : 2;
     if (hideable && (result & ReqResult::Ticked))
         SetHiddenDialogAnswer(key, kHideablePrefix, text, answer);
     return answer;
+}
+
+void ShowFilmLoadingHint()
+{
+    ShowHideableMessage(Caption(kFilmLoadedText).c_str(), Caption(kOk).c_str(), nullptr, kHideableOffersCheck,
+                        "FilmLoadingHint");
 }
 
 int ShowHideableQuestion(const char* title, const char* text, const char* button1, const char* button2,

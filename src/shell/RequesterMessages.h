@@ -31,9 +31,14 @@ constexpr DWORD kHideableStoredAnswer = 0x8; // a remembered answer is returned 
 // A two-button message. With kHideableOffersCheck a remembered answer is
 // returned without showing anything: as stored with kHideableStoredAnswer,
 // else 0 for a remembered 2 and 1 for any other. Otherwise 1 for button 1,
-// 2 for anything else; remembered when the box was ticked.
+// 2 for anything else; remembered when the box was ticked. A null button 2
+// shows button 1 alone.
 int ShowHideableMessage(const char* text, const char* button1, const char* button2, DWORD options,
                         const HiddenDialogKey& key);
+// The one-time notice after a movie file of the old format was loaded, with
+// its "don't show again" key.
+void ShowFilmLoadingHint();
+
 // A two-button question with its own title, always hideable: 1 for
 // button 1, 2 otherwise.
 int ShowHideableQuestion(const char* title, const char* text, const char* button1, const char* button2,

@@ -338,4 +338,30 @@ TEST_F(EffectChunksTest, MasterEffectFilesOfEitherLayout)
     EXPECT_FALSE(LoadMasterEffectFile((dir / "missing.fx").c_str(), vip));
 }
 
+// A movie's master list: chains are made for it when the movie has none,
+// and released again when the list loads no effect or fails.
+TEST_F(EffectChunksTest, AMoviesMasterListKeepsOnlyChainsThatHoldEffects)
+{
+    InitMasterAudioFX(vip);
+    const std::string saved = dir / "movie-master.fx";
+    WriteForm(saved, [&](HMMIO f) { EXPECT_TRUE(SaveMasterAudioFx(f, vip, 0)); });
+    const std::vector<std::string> before = SlotsSnapshot(vip->pi_AudioFX, 2);
+    FreeMasterAudioFX(vip);
+    ASSERT_TRUE(ReadArrayList(
+        saved, [&](HMMIO f, const MMCKINFO& list) { EXPECT_TRUE(LoadMovieMasterAudioFx(f, list, vip)); }));
+    ASSERT_NE(vip->pi_AudioFX, nullptr);
+    EXPECT_EQ(SlotsSnapshot(vip->pi_AudioFX, 2), before);
+
+    // Two stored chains without effects replace the chains made for them.
+    const std::string empty = dir / "empty-master.fx";
+    void* emptyChains[2] = {CreateAudioEffect(1, nullptr, 0, nullptr), CreateAudioEffect(1, nullptr, 0, nullptr)};
+    WriteForm(empty, [&](HMMIO f) { EXPECT_TRUE(WriteEffectArrayChunk(f, emptyChains, 2, 0)); });
+    for (void* chain : emptyChains)
+        static_cast<CAudioEffect*>(chain)->Release();
+    FreeMasterAudioFX(vip);
+    ASSERT_TRUE(ReadArrayList(
+        empty, [&](HMMIO f, const MMCKINFO& list) { EXPECT_TRUE(LoadMovieMasterAudioFx(f, list, vip)); }));
+    EXPECT_EQ(vip->pi_AudioFX, nullptr) << "no effect loaded: no chains kept";
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "ConfigTestFixture.h"
 
 #include "audio/MouseModes.h"
+#include "import/Overviews.h"
 #include "shell/ProgramSettings.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ protected:
     {
         SaveSampleBase = SaveSampleBaseInfo{};
         SetMouseModeWord(m_mouseMode);
+        SetArrangerDrawModeOptions(0);
         GetProgramSettingsServices() = {};
         InstalledProgramTest::TearDown();
     }
@@ -115,6 +117,15 @@ TEST_F(ProgramSettingsTest, AnIniWithoutFactorsGivesTheDefaultsAndFlagRules)
     const int32_t pairs[4][2] = {{0x2055, 0}, {0x113, 4}, {0x10055, 1}, {0x101, 10}};
     EXPECT_EQ(std::memcmp(r.FixedSettingPairs, pairs, sizeof pairs), 0);
     EXPECT_EQ(r.Limit, 10);
+}
+
+// The stored arranger draw-mode word switches the waveform overviews: its
+// bit 0x4 turns their computation off from the start on.
+TEST_F(ProgramSettingsTest, TheArrangerDrawModeWordReachesTheOverviews)
+{
+    SetArrangerDrawModeOptions(0x7);
+    Load("[DrawModeOptions]\nDrawModeArranger=5\n");
+    EXPECT_EQ(GetArrangerDrawModeOptions(), 5u);
 }
 
 TEST_F(ProgramSettingsTest, ValuesAreCutAndCheckedOnTheWayIn)

@@ -12,7 +12,9 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "projectfiles/ProjectLoader.h"
 #include "shell/ProgramIni.h"
+#include "shell/ProgramServices.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterUiSink.h"
 
@@ -197,6 +199,30 @@ TEST_F(Requester, HiddenMessageIsAnsweredFromTheIniWithoutShowing)
     ForgetHiddenDialogs();
     script.Queue({Press(1)});
     EXPECT_EQ(ShowHideableMessage(text, "Sì", "No", kHideableOffersCheck, 188), 1) << "asked again";
+}
+
+// After a movie file was loaded, the program's loader shows its notice once
+// with one button; ticked, it never comes back, and an unattended load or a
+// file that is not a movie never shows it.
+TEST_F(Requester, FilmLoadingHintIsANoticeTheUserMayHide)
+{
+    InstallServiceTables();
+    CProjectLoader movie((home / "Film.MVM").c_str(), nullptr);
+    CProjectLoader sample((home / "Suono.HDP").c_str(), nullptr);
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, LO_UNATTENDED), S_OK);
+    EXPECT_EQ(sample.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    EXPECT_TRUE(script.seen.empty());
+
+    script.Queue({Press(1, 1)});
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_TRUE(script.seen[0].style & ReqStyle::Check);
+    EXPECT_TRUE(script.seen[0].shown[0]);
+    EXPECT_FALSE(script.seen[0].shown[1]) << "a notice has one button";
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(script.seen.size(), 1u) << "hidden once ticked";
+    EXPECT_EQ(StoredAnswer("FilmLoadingHint", "ORVEX", FindStringTableText(8448)), "1\n");
+    RemoveServiceTables();
 }
 
 TEST_F(Requester, HideableQuestionUsesItsTitleAsPrefixAndKeyText)

@@ -7,6 +7,7 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/ProjectFileServices.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/MovieTestSupport.h"
 
@@ -40,11 +41,12 @@ protected:
     }
     static VideoDescription* Current() { return current; }
 
-    ProjektInfo* MakeMediaProject()
+    ProjektInfo* MakeMediaProject(uint32_t mediaFlags = MF_MEMORY)
     {
         NewProjektParams params;
         params.Init();
         params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = mediaFlags;
         params.nsp_Bits = 16;
         params.nsp_Length = 1000;
         params.npp_SampleRate = 48000;
@@ -140,6 +142,20 @@ TEST_F(VideoDescription, RoundTripOfEverythingARecordingKeeps)
     EXPECT_EQ(record->rfb_FieldOrder, 2u);
     ASSERT_EQ(record->rfb_BlobSize, 20u);
     EXPECT_EQ(std::string(static_cast<char*>(record->rfb_Blob), 20), "private-reader-state");
+}
+
+// A video project made for a media file finds what its description file
+// kept as it is created.
+TEST_F(VideoDescription, ANewVideoProjectReadsItsDescription)
+{
+    ProjektInfo* p = MakeMediaProject();
+    AddMarker(p, 0, 1200, "Scene");
+    ASSERT_EQ(WriteVideoDescriptionFile(p, nullptr, nullptr), MMSYSERR_NOERROR);
+    InstallProjectFileServices();
+    ProjektInfo* video = MakeMediaProject(MF_VIDEO);
+    RemoveProjectFileServices();
+    ASSERT_NE(video, nullptr);
+    EXPECT_NE(FindCursorEntry(video, 0, "Scene"), nullptr);
 }
 
 TEST_F(VideoDescription, RefusedWhenAByteOfTheMediaChanged)

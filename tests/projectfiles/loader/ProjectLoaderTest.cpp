@@ -12,6 +12,7 @@
 #include "core/SpecialFolders.h"
 
 #include <chrono>
+#include <set>
 #include <filesystem>
 
 using loader::LoaderTest;
@@ -73,15 +74,7 @@ protected:
         list.fccType = LIST_PHYS;
         mmioCreateChunk(f, &list, MMIO_CREATELIST);
         for (const std::string& m : media) {
-            PhysicalFileRecord r{};
-            char folder[MAX_PATH], name[MAX_PATH];
-            SplitPath(m.c_str(), folder, name);
-            CopyTextField(r.dirName, sizeof r.dirName, folder);
-            CopyTextField(r.fileName, sizeof r.fileName, name);
-            CopyTextField(r.sourceFolder, sizeof r.sourceFolder, folder);
-            CopyTextField(r.sourceName, sizeof r.sourceName, name);
-            r.mediaKind = 1;
-            r.bpm = 120.0;
+            const PhysicalFileRecord r = MediaRecord(m);
             std::vector<uint8_t> rec(PHYSICAL_FILE_RECORD_SIZE);
             EncodePhysicalFileRecord(r, rec.data());
             MMCKINFO ck{};
@@ -93,6 +86,21 @@ protected:
         mmioAscend(f, &list, 0);
         mmioAscend(f, &form, 0);
         mmioClose(f, 0);
+    }
+
+    // The record of one audio file of a movie.
+    static PhysicalFileRecord MediaRecord(const std::string& path)
+    {
+        PhysicalFileRecord r{};
+        char folder[MAX_PATH], name[MAX_PATH];
+        SplitPath(path.c_str(), folder, name);
+        CopyTextField(r.dirName, sizeof r.dirName, folder);
+        CopyTextField(r.fileName, sizeof r.fileName, name);
+        CopyTextField(r.sourceFolder, sizeof r.sourceFolder, folder);
+        CopyTextField(r.sourceName, sizeof r.sourceName, name);
+        r.mediaKind = 1;
+        r.bpm = 120.0;
+        return r;
     }
 
     ProjektInfo* vip = nullptr;
@@ -346,6 +354,74 @@ TEST_F(ProjectLoading, ARetryThatFailsAgainDoesNotRepeatWithoutEnd)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].value, IDRETRY);
     EXPECT_EQ(boxes[1].value, IDIGNORE);
+}
+
+// A movie of many media files shows its loading progress over them; the
+// files of synthesizers are not loaded and said so once.
+TEST_F(ProjectLoading, ManyMediaFilesShowTheirProgressAndSynthesizersStayOut)
+{
+    std::vector<std::string> media;
+    for (int i = 0; i < 6; ++i)
+        media.push_back(Tone("t" + std::to_string(i) + ".wav", 44100, 1, 0.1));
+    media.insert(media.begin() + 2, dir / "piano.SYN");
+    media.insert(media.begin() + 4, dir / "organ.SYN");
+    const std::string movie = dir / "Film.MVM";
+    WriteMovie(movie, media);
+    ProjektInfo* m = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(m, nullptr);
+    for (size_t i = 0; i < media.size(); ++i)
+        EXPECT_EQ(GetLoadedMediaProject(m, i) != nullptr, i != 2 && i != 4) << i;
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Questo prodotto non supporta sintetizzatori.");
+
+    std::vector<UiEvent> begun = sink.Events(UiEventKind::ProgressBegin);
+    ASSERT_FALSE(begun.empty());
+    EXPECT_EQ(begun[0].text, "Caricamento in corso...");
+    std::set<int> percents;
+    for (const UiEvent& e : sink.Events(UiEventKind::ProgressPercent))
+        percents.insert(e.value);
+    EXPECT_TRUE(percents.count(0) && percents.count(90)) << "the files fill 0..90 percent";
+    bool lastFileShown = false;
+    for (const UiEvent& e : sink.Events(UiEventKind::ProgressText))
+        lastFileShown = lastFileShown || e.text.find("t5.wav") != std::string::npos;
+    EXPECT_TRUE(lastFileShown);
+
+    // Five files load without the window.
+    sink.Clear();
+    media.resize(5);
+    WriteMovie(movie, media);
+    ASSERT_NE(LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED), nullptr);
+    for (const UiEvent& e : sink.Events(UiEventKind::ProgressBegin))
+        EXPECT_NE(e.text, "Caricamento in corso...");
+}
+
+// Without anybody at the screen, skipping all missing files is remembered
+// by the program: later such loads skip theirs without asking, while a load
+// with a user still asks.
+TEST_F(ProjectLoading, AnUnattendedSkipAllHoldsForLaterUnattendedLoads)
+{
+    constexpr uint32_t kUnattendedMedia = 0x40000;
+    SetUnattendedLoadState(0);
+    const std::string movie = dir / "Arrangement.MVM";
+    std::vector<PhysicalFileRecord> records = {
+        MediaRecord(dir / "gone/b.wav"), MediaRecord(Tone("a.wav", 44100, 1, 0.1)), MediaRecord(dir / "gone/c.wav")};
+    sink.QueueAnswer(IDC_FILEMISSING_SKIPALL);
+    EXPECT_EQ(LoadMovieMediaFiles(vip, records, movie.c_str(), nullptr, kUnattendedMedia), MediaLoad::Loaded)
+        << "a file skipped by skip all does not fail the movie";
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(GetUnattendedLoadState(), UNATTENDED_SKIP_ALL_MISSING);
+    EXPECT_NE(GetLoadedMediaProject(vip, 1), nullptr);
+
+    EXPECT_EQ(LoadMovieMediaFiles(vip, records, movie.c_str(), nullptr, kUnattendedMedia), MediaLoad::Loaded);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "not asked again";
+    EXPECT_EQ(GetLoadedMediaProject(vip, 0), nullptr);
+
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    EXPECT_EQ(LoadMovieMediaFiles(vip, records, movie.c_str(), nullptr, 0), MediaLoad::Loaded);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 3u) << "a load with a user asks";
+    SetUnattendedLoadState(0);
 }
 
 TEST_F(ProjectLoading, TheFinderFindsMovedMediaWithoutAsking)

@@ -1,4 +1,5 @@
 #include "LoaderFixture.h"
+#include "model/SmallRecords.h"
 
 #include <filesystem>
 
@@ -350,6 +351,14 @@ TEST_F(WaveProjects, SavingAWaveProjectWritesItsHeaderBesideItsSound)
     p->pi_Flags &= ~PI_FLAG_UNCHANGED;
     std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "voice.wav");
     std::snprintf(p->pi_DirName, sizeof p->pi_DirName, "%s", (dir / "media/").c_str());
+    // Beat markers travel with the header; a marker flagged with bit 31 stays out.
+    for (const auto& [status, position] : {std::pair{0x4u, 1000u}, std::pair{0x80000001u, 2000u}}) {
+        DspMarkerEntry* m = CreateDspMarkerEntry(__FILE__, __LINE__);
+        ASSERT_NE(m, nullptr);
+        m->dm_Status = status;
+        m->dm_Position = position;
+        InsertDspMarkerSorted(p, m);
+    }
     ASSERT_TRUE(SaveProjekt(p));
     EXPECT_EQ(tev::test::ReadFileText(wav), sound);
     const std::string written = tev::test::ReadFileText(header);
@@ -366,6 +375,10 @@ TEST_F(WaveProjects, SavingAWaveProjectWritesItsHeaderBesideItsSound)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::filesystem::path(back->pi_SourceFileName), std::filesystem::path(wav));
     EXPECT_EQ(back->pi_Size, frames);
+    ASSERT_EQ(back->pi_DspMarkerCount, 1);
+    const auto* marker = FirstEntry<DspMarkerEntry>(&back->pi_DspMarkerList);
+    EXPECT_EQ(marker->dm_Status, 0x4u);
+    EXPECT_EQ(marker->dm_Position, 1000u);
 
     std::snprintf(back->pi_SourceFileName, sizeof back->pi_SourceFileName, "%s", header.c_str());
     back->pi_Flags &= ~PI_FLAG_UNCHANGED;

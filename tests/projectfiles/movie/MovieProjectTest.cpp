@@ -420,10 +420,16 @@ TEST_F(MovieProjectTest, ShortChunksKeepTheDefaults)
     std::string svip(24, '\0');
     svip[16] = static_cast<char>(0x80); // sample rate 48000 = 0xBB80
     svip[17] = static_cast<char>(0xBB);
-    const std::string mprj = Chunk("mphd", std::string(4, '\0')) +
-                             Chunk("mevt", std::string("\x05\0\0\0\xfa\0\0\0", 8)); // 5 s, 250 ms, no times
+    const std::string event = Chunk("mevt", std::string("\x05\0\0\0\xfa\0\0\0", 8)); // 5 s, 250 ms, no times
+    // A header without its event count has room for no event; one that
+    // counts one event takes the first and leaves the rest.
+    const std::string uncounted = Chunk("mphd", std::string(4, '\0')) + event;
+    std::string countOne(288, '\0');
+    countOne[284] = 1;
+    const std::string counted = Chunk("mphd", countOne) + event + Chunk("mevt", std::string(32, '\x07'));
     const std::string path = temp / "short.mvm";
-    WriteFileText(path, QowaFile(Chunk("SVIP", svip) + Chunk("mpli", Chunk("mprj", mprj))));
+    WriteFileText(path,
+                  QowaFile(Chunk("SVIP", svip) + Chunk("mpli", Chunk("mprj", uncounted) + Chunk("mprj", counted))));
     MovieFrameContents c;
     std::string reason;
     ASSERT_EQ(ReadMovieFrameFromFile(path.c_str(), &c, &reason), ProjectFileError::None) << reason;
@@ -432,11 +438,12 @@ TEST_F(MovieProjectTest, ShortChunksKeepTheDefaults)
     EXPECT_EQ(c.header.bpm, -1.0f);
     EXPECT_EQ(c.header.wordA, 2);
     EXPECT_EQ(c.header.frameRate, 25.0);
-    ASSERT_EQ(c.midiProjects.size(), 1u);
+    ASSERT_EQ(c.midiProjects.size(), 2u);
     EXPECT_EQ(c.midiProjects[0].header.timeResolution, 96);
-    ASSERT_EQ(c.midiProjects[0].events.size(), 1u);
-    EXPECT_DOUBLE_EQ(c.midiProjects[0].events[0].time, 5.25); // from seconds and milliseconds
-    EXPECT_EQ(c.midiProjects[0].events[0].secondTime, 0.0);
+    EXPECT_TRUE(c.midiProjects[0].events.empty());
+    ASSERT_EQ(c.midiProjects[1].events.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.midiProjects[1].events[0].time, 5.25); // from seconds and milliseconds
+    EXPECT_EQ(c.midiProjects[1].events[0].secondTime, 0.0);
 }
 
 // Damaged and crafted files end with a clear error, never a crash or a

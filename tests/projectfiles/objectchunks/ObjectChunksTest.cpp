@@ -44,11 +44,20 @@ std::string MaskSaveTime(std::string bytes)
     return bytes;
 }
 
+// The program's [Factors] Flags as the readers ask for it.
+int32_t g_programFlags = 0;
+constexpr int32_t kDisplayOption = 0x4000000;
+
 class ObjectChunksTest : public loader::LoaderTest {
 protected:
     void SetUp() override
     {
         LoaderTest::SetUp();
+        savedSettings = GetSettingsServices();
+        g_programFlags = kDisplayOption;
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            return !std::strcmp(section, "Factors") && !std::strcmp(key, "Flags") ? g_programFlags : fallback;
+        };
         // The video engine is not part of these tests: videos and pictures
         // open as media projects of the length ffprobe measures, and a movie
         // finds them among the loaded projects by name.
@@ -76,10 +85,11 @@ protected:
     void TearDown() override
     {
         GetProjectReaderHooks() = savedHooks;
+        GetSettingsServices() = savedSettings;
         LoaderTest::TearDown();
     }
 
-    ProjektInfo* NewMovie(const char* name)
+    ProjektInfo* NewMovie(const char* name, int32_t tracks = 3)
     {
         NewProjektParams params;
         params.Init();
@@ -88,7 +98,7 @@ protected:
         std::string folder = dir / "";
         params.npp_Folder = folder.c_str();
         params.npp_SampleRate = kRate;
-        params.npp_TrackCount = 3;
+        params.npp_TrackCount = tracks;
         ProjektInfo* m = CreateProjekt(&params, 0);
         EXPECT_NE(m, nullptr);
         if (m) {
@@ -204,6 +214,7 @@ protected:
     }
 
     ProjectReaderHooks savedHooks;
+    SettingsServices savedSettings;
     ProjektInfo* vip = nullptr;
     std::string lastWalk;
 };
@@ -585,6 +596,22 @@ TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
     EXPECT_EQ(TrackOf(vip, 0)->si_PlayListEntryCount, 2);
 }
 
+// The stored display words count only while the program's display option
+// is on; without it an object keeps the words it was created with.
+TEST_F(ObjectReading, DisplayWordsFollowTheProgramsDisplayOption)
+{
+    ObjcBytes r = ObjcBytes::Of(0, 0, 4410);
+    r.I32(236, 31).I32(240, 32);
+    for (const int32_t flags : {kDisplayOption, 0}) {
+        SCOPED_TRACE(flags);
+        g_programFlags = flags;
+        PlayListEntry* o = Read(Chunk("objc", r.bytes));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->ple_DisplayWords[0], flags ? 31 : 0);
+        EXPECT_EQ(o->ple_DisplayWords[1], flags ? 32 : 0);
+    }
+}
+
 TEST_F(ObjectReading, TextFieldsEndInsideTheirFields)
 {
     // A name that fills its 32 bytes and a source name longer than the
@@ -739,6 +766,62 @@ TEST_F(ObjectReading, TrackListsBeyondTheMoviesTracksAreSkipped)
     ASSERT_EQ(loaded->pi_SampleInfoCount, 3);
     EXPECT_STREQ(TrackOf(loaded, 0)->si_Name, "A");
     EXPECT_STREQ(TrackOf(loaded, 2)->si_Name, "C");
+}
+
+// More than three tracks show their loading on the progress: from 89
+// percent, where the media files end, to 100 with the last track.
+TEST_F(ObjectReading, TheTracksOfABiggerMovieShowTheirLoading)
+{
+    for (const int32_t tracks : {3, 5}) {
+        SCOPED_TRACE(tracks);
+        sink.Clear();
+        vip = NewMovie("Tracks.MVM", tracks);
+        std::string body;
+        for (int i = 0; i < tracks; ++i) {
+            std::string trci(TRACK_INFO_SIZE, '\0');
+            trci[44] = static_cast<char>('A' + i);
+            body += List("trck", Chunk("trci", trci));
+        }
+        ASSERT_NE(LoadRiffProjectFromPath(MovieWithTracks("Tracks.MVM", body).c_str(), LOAD_DIRECT_CREATION), nullptr);
+        std::vector<int> percents;
+        for (const UiEvent& e : sink.Events(UiEventKind::ProgressPercent))
+            percents.push_back(e.value);
+        std::vector<std::string> texts;
+        for (const UiEvent& e : sink.Events(UiEventKind::ProgressText))
+            texts.push_back(e.text);
+        if (tracks == 3) {
+            EXPECT_TRUE(sink.Events(UiEventKind::ProgressBegin).empty());
+            continue;
+        }
+        ASSERT_EQ(sink.Events(UiEventKind::ProgressBegin).size(), 1u);
+        EXPECT_EQ(sink.Events(UiEventKind::ProgressBegin)[0].text, "Caricamento in corso...");
+        EXPECT_EQ(percents, (std::vector<int>{89, 90, 92, 95, 97, 100}));
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0], "Caricamento traccia: A");
+        EXPECT_EQ(texts[4], "Caricamento traccia: E");
+        EXPECT_FALSE(sink.ProgressActive());
+    }
+}
+
+// The objects of the master track play the built-in picture, which is
+// found or loaded before the master track is read.
+TEST_F(ObjectReading, TheMasterTracksPictureIsLoadedBeforeItsObjects)
+{
+    static ProjektInfo* s_picture = nullptr;
+    static std::string s_folder;
+    s_picture = nullptr;
+    s_folder = dir / "";
+    GetProjectReaderHooks().LoadMasterTrackPicture = [] {
+        s_picture = VisualMedia((s_folder + "Z14EA941-A4B1.bmp").c_str(), MF_PICTURE, 10 * kRate);
+        s_picture->pi_MediaFileIndex = ENDLESS;
+    };
+    const std::string body = List("mtrc", List("objs", Chunk("objc", ObjcBytes::Of(ENDLESS, 0, 4410).bytes)));
+    ProjektInfo* loaded = LoadRiffProjectFromPath(MovieWithTracks("Master.MVM", body).c_str(), LOAD_DIRECT_CREATION);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(s_picture, nullptr);
+    PlayListEntry* master = GetFirstMasterTrackObject(loaded);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->ple_PI, s_picture);
 }
 
 TEST_F(ObjectReading, ALayoutOnlyLoadPutsEveryTrackListIntoOneTrack)
