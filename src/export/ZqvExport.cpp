@@ -2,6 +2,7 @@
 
 #include "core/DebugFlags.h"
 #include "core/Logger.h"
+#include "core/PerformanceTimers.h"
 #include "export/ExportOptions.h"
 #include "export/ExportUtilities.h"
 #include "import/MemJpeg.h"
@@ -9,6 +10,7 @@
 #include "import/SubFileWriter.h"
 #include "import/ZQVFileInfo.h"
 #include "import/ZQVFrameTable.h"
+#include "import/ZqvStepTrace.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/DibToolkit.h"
@@ -25,8 +27,40 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
+
+// The performance timers of the writer: the whole export, and the time
+// between two frames.
+CPerfTimer** FrameExportTotalTimer() { return PerformanceTimerSlot(kPtFrameExportTotal); }
+CPerfTimer** FrameExportDiffTimer()
+{
+    static const int row = FindPerformanceTimerRow("FrameExportDiff");
+    return PerformanceTimerSlot(row);
+}
+
+// The sites of the writer's timing traces.
+ZqvStepTrace::Site g_frameSite{""};
+ZqvStepTrace::Site g_fieldSite{"  ZQVW frame to field"}, g_yv12Site{"  ConvertYUY2ToYV12"},
+    g_compressSite{"  Compress frame"}, g_writeSite{"  Write to file"};
+ZqvStepTrace::Site g_videoHandleSite{"    ZQVW get file handle for video write"},
+    g_videoSeekSite{"    ZQVW file seek for video write"}, g_videoWriteSite{"    ZQVW file write video"};
+ZqvStepTrace::Site g_audioSite{""};
+ZqvStepTrace::Site g_audioHandleSite{"    ZQVWA get file handle for audio write"},
+    g_audioSeekSite{"    ZQVWA file seek for audio write"}, g_audioWriteSite{"    ZQVWA file write audio"};
+
+// A compression as four characters; the codes 0 to 3 by their names.
+std::string CompressionText(const BITMAPINFOHEADER* frame)
+{
+    if (!frame)
+        return "EROR";
+    static const char* const kNamed[] = {"RGB ", "RLE8", "RLE4", "BFLD"};
+    if (frame->biCompression < 4)
+        return kNamed[frame->biCompression];
+    const DWORD c = frame->biCompression;
+    return std::string{char(c), char(c >> 8), char(c >> 16), char(c >> 24)};
+}
 
 constexpr uint32_t kZqvKind = EXPORT_KIND_ZQV;
 constexpr int kChunkHeader = 16;
@@ -465,6 +499,13 @@ HRESULT CJpegVideoExport::InitWriter(const char* path, const BITMAPINFOHEADER* v
     m_state = kStateWriting;
     ResetFileList();
     AddFile(path, nullptr);
+    CreatePerformanceTimerBySlot(FrameExportTotalTimer());
+    if (CPerfTimer* total = *FrameExportTotalTimer()) {
+        total->Reset();
+        total->Start();
+    }
+    if (CPerfTimer* diff = *FrameExportDiffTimer())
+        diff->Reset();
     return S_OK;
 }
 
@@ -673,10 +714,20 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
     }
     if (advance > 1 && m_lastPosition != 0)
         RecordDroppedFrames(advance);
+    StopPerformanceTimer(FrameExportDiffTimer(), false);
+    StartPerformanceTimer(FrameExportDiffTimer(), true, false);
     if (ProgramDebugFlags() & DEBUG_FRAME_STAMPS)
         frame = StampFrame(frame);
+    char label[64];
+    std::snprintf(label, sizeof label, "Write %.4s video frame %9lld", CompressionText(frame).c_str(),
+                  static_cast<long long>(jpgv_n64VideoFramesWritten));
+    g_frameSite.label = label;
     uint32_t bytes = 0;
-    const HRESULT hr = CompressAndWrite(frame, &bytes);
+    HRESULT hr;
+    {
+        ZqvStepTrace trace(g_frameSite);
+        hr = CompressAndWrite(frame, &bytes);
+    }
     if (hr != S_OK) {
         m_diskFull = true;
         return hr;
@@ -690,6 +741,12 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
     m_firstFrame = false;
     MeasureLoad(NowMs() - started);
     return S_OK;
+}
+
+bool CJpegVideoExport::TakeTracedField(const BITMAPINFOHEADER* frame, int parity)
+{
+    ZqvStepTrace trace(g_fieldSite);
+    return TakeField(frame, DibBits(frame), parity, m_field);
 }
 
 void CJpegVideoExport::RecordDroppedFrames(int64_t frames)
@@ -720,6 +777,7 @@ HRESULT CJpegVideoExport::CompressDib(const BITMAPINFOHEADER* dib, const BYTE* b
                         long(__LINE__));
             return E_FAIL;
         }
+        ZqvStepTrace trace(g_yv12Site);
         if (!ConvertYUY2ToYV12(dib, bits, m_yv12)) {
             TracePrintf("%s(%ld) CJpegVideoExport::CompressDIB:  ERROR conversion failed\n", __FILE__, long(__LINE__));
             return E_FAIL;
@@ -728,6 +786,7 @@ HRESULT CJpegVideoExport::CompressDib(const BITMAPINFOHEADER* dib, const BYTE* b
         bits = DibBits(m_yv12);
     }
     *size = reserve;
+    ZqvStepTrace trace(g_compressSite);
     if (!CopyDibToJpegBuff(m_codec, out, size, dib, bits, int(m_header.jpgvh_ulQuality))) {
         TracePrintf("%s(%ld) CJpegVideoExport::CompressDIB:  ERROR CopyDibToJpegBuff failed\n", __FILE__,
                     long(__LINE__));
@@ -748,7 +807,7 @@ HRESULT CJpegVideoExport::CompressAndWrite(const BITMAPINFOHEADER* frame, uint32
         // "FLDA", its length and the first field's JPEG, then "FLDB", its
         // length and the second's, compressed behind the first.
         const int first = (flags & ZQV_FLAG_TOP_FIELD_FIRST) ? 0 : 1;
-        if (!TakeField(frame, DibBits(frame), first, m_field))
+        if (!TakeTracedField(frame, first))
             return E_FAIL;
         if (const HRESULT hr = CompressDib(m_field, DibBits(m_field), kChunkHeader + 8, &size, &out); hr != S_OK)
             return hr;
@@ -757,7 +816,7 @@ HRESULT CJpegVideoExport::CompressAndWrite(const BITMAPINFOHEADER* frame, uint32
         std::memcpy(static_cast<BYTE*>(out) + kChunkHeader + 4, &firstLength, 4);
         const int firstEnd = size;
         int both = 0;
-        if (TakeField(frame, DibBits(frame), 1 - first, m_field) &&
+        if (TakeTracedField(frame, 1 - first) &&
             CompressDib(m_field, DibBits(m_field), firstEnd + 8, &both, &out) == S_OK) {
             const uint32_t secondLength = uint32_t(both - firstEnd - 8);
             std::memcpy(static_cast<BYTE*>(out) + firstEnd, "FLDB", 4);
@@ -766,6 +825,7 @@ HRESULT CJpegVideoExport::CompressAndWrite(const BITMAPINFOHEADER* frame, uint32
         }
     }
     const uint32_t payload = uint32_t(size - kChunkHeader);
+    ZqvStepTrace trace(g_writeSite);
     if (const HRESULT hr = WriteFileEnd(out, payload); hr != S_OK)
         return hr;
     *written = payload + kChunkHeader;
@@ -777,10 +837,22 @@ HRESULT CJpegVideoExport::WriteFileEnd(void* chunk, uint32_t payload)
     std::memcpy(chunk, "ZQJVVF64", 8);
     const uint64_t size = payload;
     std::memcpy(static_cast<BYTE*>(chunk) + 8, &size, 8);
-    m_fileInfo->Lock();
-    HANDLE file = m_fileInfo->Handle();
+    HANDLE file;
+    {
+        ZqvStepTrace trace(g_videoHandleSite);
+        m_fileInfo->Lock();
+        file = m_fileInfo->Handle();
+    }
     const uint64_t at = m_fileInfo->writePosition;
-    const bool ok = Seek(file, at) && WriteAll(file, chunk, payload + kChunkHeader);
+    bool ok;
+    {
+        ZqvStepTrace trace(g_videoSeekSite);
+        ok = Seek(file, at);
+    }
+    if (ok) {
+        ZqvStepTrace trace(g_videoWriteSite);
+        ok = WriteAll(file, chunk, payload + kChunkHeader);
+    }
     if (ok) {
         m_fileInfo->Table()->AppendVideoEntry(at, payload + kChunkHeader);
         m_fileInfo->writePosition = at + payload + kChunkHeader;
@@ -821,12 +893,28 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
     std::memcpy(head, "ZQJVAF64", 8);
     std::memcpy(head + 8, &chunkSize, 8);
     std::memcpy(head + 16, &audio, 16);
-    m_fileInfo->Lock();
-    HANDLE file = m_fileInfo->Handle();
+    char label[96];
+    std::snprintf(label, sizeof label, "Write video frame ( start = %9lld, end = %9lld, length = %ld )",
+                  static_cast<long long>(startSample), static_cast<long long>(startSample + sampleFrames),
+                  long(sampleFrames));
+    g_audioSite.label = label;
+    ZqvStepTrace trace(g_audioSite);
+    HANDLE file;
+    {
+        ZqvStepTrace handleTrace(g_audioHandleSite);
+        m_fileInfo->Lock();
+        file = m_fileInfo->Handle();
+    }
     const uint64_t at = m_fileInfo->writePosition;
     uint64_t counted = 0;
     HRESULT hr = S_OK;
-    if (!Seek(file, at)) {
+    bool sought;
+    {
+        ZqvStepTrace seekTrace(g_audioSeekSite);
+        sought = Seek(file, at);
+    }
+    ZqvStepTrace writeTrace(g_audioWriteSite);
+    if (!sought) {
         hr = E_FAIL;
     } else if (!WriteAll(file, head, sizeof head)) {
         TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR file is corrupt or disk is full\n", __FILE__,

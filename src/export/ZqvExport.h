@@ -163,6 +163,8 @@ private:
     HRESULT CompressAndWrite(const BITMAPINFOHEADER* frame, uint32_t* written);
     HRESULT CompressDib(const BITMAPINFOHEADER* dib, const BYTE* bits, int reserve, int* size, void** out);
     HRESULT WriteFileEnd(void* chunk, uint32_t payload);
+    // One field of the frame into the field picture.
+    bool TakeTracedField(const BITMAPINFOHEADER* frame, int parity);
     void RecordDroppedFrames(int64_t frames);
     HRESULT WriteFrameTable(bool deferred);
     HRESULT RewriteHeaders();

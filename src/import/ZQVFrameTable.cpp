@@ -1,5 +1,7 @@
 #include "import/ZQVFrameTable.h"
 
+#include "import/ZqvStepTrace.h"
+
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/ResourceString.h"
@@ -23,11 +25,7 @@ constexpr afte kInvalidAudio{kAllBits, kAllBits32, kAllBits, kAllBits32};
 constexpr size_t kGrowth = 1000;
 constexpr uint32_t kLargeFrame = 1048576;
 
-CLoggerRegistryItem& Channel()
-{
-    static CLoggerRegistryItem channel("ZQV read/write", 1);
-    return channel;
-}
+CLoggerRegistryItem& Channel() { return ZqvReadWriteChannel(); }
 
 // A line for the channel alone, or for the program's trace as well.
 void Say(bool toTrace, const char* format, ...) TEV_PRINTF_FORMAT(2, 3);

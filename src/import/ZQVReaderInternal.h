@@ -6,6 +6,7 @@
 #include "import/VideoStream.h"
 #include "import/ZQVFormat.h"
 #include "import/ZQVReader.h"
+#include "import/ZqvStepTrace.h"
 #include "platform/media/WaveFormat.h"
 
 #include <array>
@@ -161,25 +162,4 @@ private:
 
     std::vector<BYTE> m_audioBuffer;
     int64_t m_audioIndex = -1;
-};
-
-// Timing traces of the read steps on the channel "ZQV read/write": a
-// START line on creation and a FINISH line with this call's and the
-// site's average duration when it ends.
-class ZqvStepTrace {
-public:
-    struct Site {
-        const char* label;
-        double totalMs = 0;
-        uint64_t calls = 0;
-    };
-    ZqvStepTrace(Site& site, const char* detail = "");
-    ~ZqvStepTrace();
-    ZqvStepTrace(const ZqvStepTrace&) = delete;
-    ZqvStepTrace& operator=(const ZqvStepTrace&) = delete;
-
-private:
-    Site& m_site;
-    int64_t m_start = 0;
-    bool m_on = false;
 };

@@ -14,24 +14,6 @@
 
 namespace tev::test {
 
-// Waits for the writer thread to produce something. The limit only keeps a
-// broken writer from hanging the run; it is no speed requirement.
-inline bool WaitUntil(const std::function<bool()>& done)
-{
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-inline bool FileContains(const std::filesystem::path& path, const std::string& text)
-{
-    return ReadFileText(path).find(text) != std::string::npos;
-}
-
 // Tests of the process-wide logger must be the first to build it, so they
 // run again in a child process of their own.
 inline bool InFreshProcess() { return std::getenv("TEV4_LOG_FRESH_PROCESS") != nullptr; }

@@ -1,7 +1,11 @@
 #include "export/ZqvExport.h"
 
 #include "TestSupport.h"
+#include "core/Logger.h"
+#include "core/PerformanceTimers.h"
+#include "core/LogChannels.h"
 #include "import/ZQVFileInfo.h"
+#include "import/ZqvStepTrace.h"
 #include "pictures/DibToolkit.h"
 #include "platform/win32/Errors.h"
 
@@ -169,6 +173,80 @@ TEST_F(ZqvExport, InterlacedFramesAreStoredAsTwoFieldsTopFirst)
     EXPECT_EQ(top.height, 16);
     EXPECT_GT(top.mean[0], 180) << "the top field holds the even (red) rows";
     EXPECT_GT(bottom.mean[2], 180) << "the bottom field the odd (blue) rows";
+}
+
+TEST_F(ZqvExport, TheWriterTracesItsStepsAndTimesTheExport)
+{
+    tev::test::IsolateUserFolders(dir.Path());
+    std::filesystem::create_directories(dir.Path() / "home/.config/tev4"); // where the log goes
+    ZqvReadWriteChannel().SetLevel(2);
+    const int threshold = GetGlobalLogLevel();
+    SetGlobalLogLevel(2); // the traces are lines of level 2
+    Configure(48, 32, 2, 0);
+    const std::string path = dir / "traced.zqv";
+    const std::vector<BYTE> picture = Picture(48, 32, kRed, kBlue);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), frame, 0, nullptr, 0), S_OK);
+    CPerfTimer* total = *PerformanceTimerSlot(kPtFrameExportTotal);
+    ASSERT_NE(total, nullptr);
+    EXPECT_TRUE(total->IsRunning()) << "the whole export";
+    uint32_t written = 0;
+    for (int n = 0; n < 2; ++n)
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, n, frame, &written, 0), S_OK);
+    CPerfTimer* diff = *PerformanceTimerSlot(FindPerformanceTimerRow("FrameExportDiff"));
+    ASSERT_NE(diff, nullptr);
+    EXPECT_TRUE(diff->IsRunning()) << "from one frame to the next";
+    std::vector<int16_t> audio(200, 0);
+    ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 0, audio.data(), 100, &written, 0), S_OK);
+    ASSERT_EQ(writer->CloseWriter(), S_OK);
+    LogPrintfAlways("end of the traced export");
+    ZqvReadWriteChannel().SetLevel(1);
+    SetGlobalLogLevel(threshold);
+
+    char log[300];
+    GetGlobalLogFile(log, sizeof log);
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return tev::test::FileContains(log, "end of the traced export"); }));
+    std::vector<std::string> steps;
+    std::istringstream in(tev::test::ReadFileText(log));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" START");
+        if (at != std::string::npos)
+            steps.push_back(line.substr(0, at));
+        else if (line.find(" FINISH - duration = ") != std::string::npos)
+            steps.push_back("end");
+    }
+    const std::vector<std::string> frame0{"Write RGB  video frame         0",
+                                          "  ZQVW frame to field",
+                                          "end",
+                                          "  Compress frame",
+                                          "end",
+                                          "  ZQVW frame to field",
+                                          "end",
+                                          "  Compress frame",
+                                          "end",
+                                          "  Write to file",
+                                          "    ZQVW get file handle for video write",
+                                          "end",
+                                          "    ZQVW file seek for video write",
+                                          "end",
+                                          "    ZQVW file write video",
+                                          "end",
+                                          "end",
+                                          "end"};
+    ASSERT_GE(steps.size(), frame0.size() * 2 + 8);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + long(frame0.size())), frame0);
+    EXPECT_EQ(steps[frame0.size()], "Write RGB  video frame         1");
+    const std::vector<std::string> audioSteps{"Write video frame ( start =         0, end =       100, length = 100 )",
+                                              "    ZQVWA get file handle for audio write",
+                                              "end",
+                                              "    ZQVWA file seek for audio write",
+                                              "end",
+                                              "    ZQVWA file write audio",
+                                              "end",
+                                              "end"};
+    EXPECT_EQ(
+        std::vector<std::string>(steps.begin() + long(frame0.size() * 2), steps.begin() + long(frame0.size() * 2 + 8)),
+        audioSteps);
 }
 
 TEST_F(ZqvExport, RefusesWhatItCannotWrite)

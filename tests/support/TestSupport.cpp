@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -106,6 +108,22 @@ std::string ReadFileText(const std::filesystem::path& path)
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool FileContains(const std::filesystem::path& path, const std::string& text)
+{
+    return ReadFileText(path).find(text) != std::string::npos;
+}
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void WriteFileText(const std::filesystem::path& path, const std::string& text)

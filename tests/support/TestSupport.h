@@ -49,6 +49,10 @@ std::string FuzzRegressionInput(const std::string& targetAndName);
 void IsolateUserFolders(const std::filesystem::path& root);
 
 std::string ReadFileText(const std::filesystem::path& path);
+bool FileContains(const std::filesystem::path& path, const std::string& text);
+// Waits for a writer thread to produce something. The limit (60 s) only
+// keeps a broken writer from hanging the run; it is no speed requirement.
+bool WaitUntil(const std::function<bool()>& done);
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
 // A 24-bit BMP file whose pixel (x, y) (top-left origin) is color(x, y), a
 // colour word with red in the low byte.
