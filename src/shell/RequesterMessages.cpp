@@ -111,7 +111,7 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
 
 void ShowFilmLoadingHint()
 {
-    ShowHideableMessage(Caption(kFilmLoadedText).c_str(), Caption(kOk).c_str(), nullptr, kHideableOffersCheck,
+    ShowHideableMessage(StringTableText(kFilmLoadedText).c_str(), StringTableText(kOk).c_str(), nullptr, kHideableOffersCheck,
                         "FilmLoadingHint");
 }
 
