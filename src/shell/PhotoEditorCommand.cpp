@@ -12,24 +12,18 @@
 #include "shell/DocumentHostServices.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/PathHelpers.h"
+#include "shell/RequesterQuestions.h"
 
 #include <strings.h>
 
 namespace {
 
 constexpr UINT kPictureKindName = 7578;          // "Foto"
-constexpr UINT kNoObjectSelected = 5643;         // "...'%s'..."
 constexpr UINT kProtectedPicture = 3625;         // names the file
 constexpr uint32_t kMaterialEditedOutside = 0x1; // pi_Flags of the material project: the picture changed
 constexpr int kProgramSettingsPage = 1;
 
 bool IsPictureObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_PICTURE) != 0; }
-
-void ShowNoObjectSelectedMessage(UINT kindNameId)
-{
-    ShowMessageText(FormatProjectFileText(kNoObjectSelected, FindStringTableText(kindNameId)).c_str(),
-                    MB_OK | MB_ICONINFORMATION);
-}
 
 // Every picture object of the project made from the file: its material is
 // marked, so the pictures module loads the edited file again.

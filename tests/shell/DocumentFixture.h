@@ -28,6 +28,7 @@ protected:
     {
         loader::LoaderTest::SetUp();
         InstallDocumentLinks();
+        screenBefore = GetVirtualScreenSize();
         SetVirtualScreenSize(1024, 768);
         app = std::make_unique<CWinApp>("tev4 documents");
         main = new CMDIFrameWnd;
@@ -39,8 +40,10 @@ protected:
     {
         if (CDocTemplate* projects = GetProjectDocTemplate())
             projects->CloseAllDocuments(TRUE);
-        main->DestroyWindow();
+        // No longer the main window, so its end posts no quit message that a
+        // later modal loop of the same process would take as its own end.
         app->m_pMainWnd = nullptr;
+        main->DestroyWindow();
         app.reset();
         ForgetProjectDocTemplate();
         GetDocumentViewHost() = {};
@@ -51,6 +54,8 @@ protected:
         GetPlaybackServices() = {};
         GetRequesterServices() = {};
         RemoveDocumentLinks();
+        // Later tests of the same process draw on the screen they started with.
+        SetVirtualScreenSize(screenBefore.cx, screenBefore.cy);
         loader::LoaderTest::TearDown();
     }
 
@@ -76,4 +81,5 @@ protected:
 
     std::unique_ptr<CWinApp> app;
     CMDIFrameWnd* main = nullptr;
+    SIZE screenBefore{};
 };
