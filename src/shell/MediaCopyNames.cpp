@@ -7,7 +7,9 @@
 #include "platform/profile/Profile.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "projectfiles/MovieProject.h"
+#include "shell/FileRequesters.h"
 #include "shell/PathHelpers.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/WorkFolders.h"
 
 #include <cstdio>
@@ -55,9 +57,31 @@ int AskThree(const std::string& text)
     return Call(GetMediaCopyQuestions().AskThreeButtons, 1, text, kButtonOk, kButtonCancel, kButtonOverwrite);
 }
 
+bool AskFileWithRequester(UINT titleId, const char* folder, const char* name, UINT filterId, std::string* path)
+{
+    std::string start = folder ? folder : "", file = name ? name : "";
+    return AskFileName(path, titleId, &start, &file, filterId, 0) == 1;
+}
+
+// The requester answers 1, 5 and 2 for the buttons from left to right.
+int AskThreeWithRequester(const std::string& text, UINT first, UINT second, UINT third)
+{
+    const int answer = AskThreeButtons(text.c_str(), first, second, third, MB_ICONQUESTION);
+    return answer == 1 ? 1 : answer == 5 ? 3 : 2;
+}
+
+int AskTwoWithRequester(const std::string& text, UINT first, UINT second, UINT icon)
+{
+    return AskFlexTwoButtons(text.c_str(), first, second, nullptr, nullptr, icon);
+}
+
 } // namespace
 
-MediaCopyQuestions& GetMediaCopyQuestions() { return ServiceTable<MediaCopyQuestions>(); }
+MediaCopyQuestions& GetMediaCopyQuestions()
+{
+    static MediaCopyQuestions questions = {AskFileWithRequester, AskThreeWithRequester, AskTwoWithRequester};
+    return questions;
+}
 
 int AskDvdVobCopyName(std::string& path, const char* sourcePath)
 {

@@ -7,7 +7,9 @@
 
 #include <string>
 
-// The questions these names ask; an empty entry gives the answer beside it.
+// The questions these names ask: the program's file requester and
+// requesters unless a caller puts its own; an empty entry gives the answer
+// beside it.
 struct MediaCopyQuestions {
     // The file requester; false when cancelled.
     bool (*AskFileName)(UINT titleId, const char* folder, const char* name, UINT filterId,
