@@ -159,6 +159,22 @@ std::string UnescapeMountField(const std::string& s)
     return out;
 }
 
+// udev writes unsafe characters of a label as "\\xNN".
+std::string UnescapeUdevName(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, "\\x") == 0 && i + 3 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
+            out += static_cast<char>(std::strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 // The nearest existing ancestor of `path`, made absolute and canonical.
 std::string CanonicalExisting(const std::string& path)
 {
@@ -353,6 +369,34 @@ std::string GetVolumeFileSystemName(const char* path)
     for (char& c : type)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return type;
+}
+
+std::string GetVolumeRoot(const char* path)
+{
+    if (!path)
+        return {};
+    Drive d;
+    if (HasDriveLetter(path) && Drives().Get(path[0], d))
+        return d.root;
+    std::string canonical = ResolveExisting(path);
+    Mount m;
+    if (canonical.empty() || !FindMount(canonical, m))
+        return {};
+    return m.mountPoint;
+}
+
+std::string GetVolumeLabel(const char* path)
+{
+    std::string canonical = path ? ResolveExisting(path) : std::string();
+    Mount m;
+    if (canonical.empty() || !FindMount(canonical, m) || m.source.rfind("/dev/", 0) != 0)
+        return {};
+    std::error_code error;
+    const auto device = std::filesystem::canonical(m.source, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/disk/by-label", error))
+        if (std::filesystem::canonical(entry.path(), error) == device && !error)
+            return UnescapeUdevName(entry.path().filename().string());
+    return {};
 }
 
 DWORD GetFileAttributes(const char* path)

@@ -59,6 +59,13 @@ BOOL GetDiskFreeSpaceEx(const char* path, ULARGE_INTEGER* freeToCaller, ULARGE_I
 // ("FAT32", "FAT", "NTFS", "exFAT"), else the mount type upper-cased
 // ("EXT4", "TMPFS"); empty when the path is on no known mount.
 std::string GetVolumeFileSystemName(const char* path);
+// The root of the volume that holds the path: a mapped drive's root for a
+// path with a drive letter, else the mount point; empty when the path does
+// not exist.
+std::string GetVolumeRoot(const char* path);
+// The volume's label as the desktop lists it (/dev/disk/by-label); empty
+// when it has none.
+std::string GetVolumeLabel(const char* path);
 
 // Attributes of a file or folder: read-only when the owner may not write,
 // hidden for a dot name, directory, compressed and encrypted from the file

@@ -417,7 +417,10 @@ LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
     });
 }
 
-LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
+namespace {
+
+// withSubkeys: the whole tree goes; otherwise a key with subkeys stays.
+LSTATUS DeleteKey(HKEY hKey, LPCSTR lpSubKey, bool withSubkeys)
 {
     const auto parts = SplitPath(lpSubKey);
     if (parts.empty())
@@ -438,13 +441,19 @@ LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
         RegistryNode* victim = parent->FindSubkey(parts.back());
         if (!victim)
             return ERROR_FILE_NOT_FOUND;
-        if (!victim->subkeys.empty())
+        if (!withSubkeys && !victim->subkeys.empty())
             return ERROR_ACCESS_DENIED;
         parent->RemoveSubkey(parts.back());
         dirty = true;
         return ERROR_SUCCESS;
     });
 }
+
+} // namespace
+
+LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) { return DeleteKey(hKey, lpSubKey, false); }
+
+LSTATUS SHDeleteKey(HKEY hKey, LPCSTR lpSubKey) { return DeleteKey(hKey, lpSubKey, true); }
 
 LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
                      LPDWORD lpcchClass, PFILETIME lpftLastWriteTime)

@@ -81,6 +81,8 @@ LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTyp
 LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName);
 // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some).
 LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey);
+// Deletes a key with all its subkeys (the shell's SHDeleteKey).
+LSTATUS SHDeleteKey(HKEY hKey, LPCSTR lpSubKey);
 
 // *lpcchName is the buffer size in characters on entry and the name length
 // without NUL on return; ERROR_MORE_DATA when the name does not fit.

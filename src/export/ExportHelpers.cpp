@@ -189,32 +189,11 @@ HRESULT CollectChapterMarkers(ProjektInfo* project, std::vector<int32_t>* list, 
     return S_OK;
 }
 
-namespace {
-
-bool DeleteKeyTree(HKEY parent, const char* name)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return false;
-    char child[256];
-    for (;;) {
-        DWORD size = sizeof child;
-        if (RegEnumKeyEx(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (!DeleteKeyTree(key, child))
-            break;
-    }
-    RegCloseKey(key);
-    return RegDeleteKey(parent, name) == ERROR_SUCCESS;
-}
-
-} // namespace
-
 HRESULT DeleteUserRegistryKeyTree(uintptr_t root, const char* subKey)
 {
     if (root == 0 || !subKey || !*subKey)
         return E_INVALIDARG;
-    return DeleteKeyTree(HKEY_CURRENT_USER, subKey) ? S_OK : E_FAIL;
+    return SHDeleteKey(HKEY_CURRENT_USER, subKey) == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 
 bool DeleteFileIfExists(const char* path) { return path && *path && RemoveFile(path, false); }

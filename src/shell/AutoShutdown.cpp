@@ -7,6 +7,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/AppLinks.h"
+#include "shell/CountDownTimerDlg.h"
 #include "shell/ProgramIni.h"
 
 namespace {
@@ -19,6 +20,12 @@ HWND ShutdownParentWindow()
         return Call(GetRecorderLinks().GetRecorderWindow, static_cast<HWND>(nullptr));
     CWnd* main = AfxGetMainWnd();
     return main ? main->m_hWnd : nullptr;
+}
+
+INT_PTR RunCountDownDialog(int seconds, HWND parent)
+{
+    CCountDownTimerDlg countDown(seconds, CWnd::FromHandle(parent));
+    return countDown.DoModal();
 }
 
 } // namespace
@@ -53,7 +60,11 @@ IShutdownBackend& GetShutdownBackend()
     return simulated;
 }
 
-AutoShutdownLinks& GetAutoShutdownLinks() { return ServiceTable<AutoShutdownLinks>(); }
+AutoShutdownLinks& GetAutoShutdownLinks()
+{
+    static AutoShutdownLinks links = {RunCountDownDialog, nullptr};
+    return links;
+}
 
 int RunAutoShutdown(UINT extraExitFlags)
 {

@@ -8,6 +8,8 @@
 #include "shell/DocumentHostServices.h"
 #include "shell/MarkerCommands.h"
 #include "shell/ObjectCommands.h"
+#include "shell/OnlineCommands.h"
+#include "shell/PhotoEditorCommand.h"
 #include "shell/Tev4Doc.h"
 
 #include "audio/MixerChannel.h"
@@ -181,6 +183,12 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35289, ActivateNextVIPWindow(P))
     DOC_COMMAND_RANGE(32854, 32953, ActivateProjektWindow(NthArrangement(command - kFirstOpenMovie)))
     DOC_COMMAND(34971, if (P) P->pi_Flags ^= kFlagsAutomation)
+
+    // Online and external programs.
+    DOC_COMMAND(ID_UPLOAD_EXPLORER_SELECTION, UploadExplorerSelectionToAlbum(0, 0))
+    DOC_COMMAND(ID_FREE_DOWNLOAD, (void)OpenDownloadPage())
+    DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL, RunExternalPhotoEditor(P))
+    DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL_2, RunExternalPhotoEditor(P))
 
     // Range and clipboard editing.
     DOC_COMMAND(57634, CopyMarkedRange(P))
@@ -372,6 +380,15 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_NOTHING(57612, 57612)
 
     // Command-state rules.
+    DOC_UPDATE(ID_UPLOAD_EXPLORER_SELECTION, (void)CanUploadExplorerSelectionToAlbum(0, ui))
+    DOC_UPDATE(ID_UPLOAD_EXPLORER_SELECTION_2, (void)CanUploadExplorerSelectionToAlbum(0, ui))
+    DOC_UPDATE_RANGE(34281, 34282, UpdateAlbumExportCommand(P, command, ui))
+    DOC_UPDATE_RANGE(34746, 34749, UpdateAlbumExportCommand(P, command, ui))
+    DOC_UPDATE(34829, UpdateAlbumExportCommand(P, command, ui))
+    DOC_UPDATE(5818, UpdateAlbumExportCommand(P, command, ui))
+    DOC_UPDATE_RANGE(7426, 7446, UpdateAlbumExportCommand(P, command, ui))
+    DOC_CONDITION(ID_EDIT_PICTURE_EXTERNAL, COND_SELECTED_PICTURE)
+    DOC_CONDITION(ID_EDIT_PICTURE_EXTERNAL_2, COND_SELECTED_PICTURE)
     DOC_UPDATE(57634, UpdateRangeCommand(P, ui, false))
     DOC_UPDATE(57635, UpdateRangeCommand(P, ui, true))
     DOC_UPDATE(32978, UpdateRangeCommand(P, ui, true))

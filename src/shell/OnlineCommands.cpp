@@ -1,0 +1,89 @@
+#include "shell/OnlineCommands.h"
+
+#include "core/ProgramLaunch.h"
+#include "core/ServiceCall.h"
+#include "platform/mfc/CmdTarget.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/SaveSampleBase.h"
+
+namespace {
+
+constexpr uint32_t kAlbumRunFlags = 0x300000;
+
+bool IsExcludedAlbumType(int typeCode) { return typeCode == 5 || typeCode == 6; }
+
+std::unique_ptr<IAlbumBridge> CreateAlbumBridge(int mode)
+{
+    ExternalProgramLinks& links = GetExternalProgramLinks();
+    return links.CreateAlbumBridge ? links.CreateAlbumBridge(mode) : nullptr;
+}
+
+} // namespace
+
+ExternalProgramLinks& GetExternalProgramLinks() { return ServiceTable<ExternalProgramLinks>(); }
+
+bool CollectAcceptedExplorerFiles(IAlbumBridge& bridge, std::vector<std::string>* paths)
+{
+    bool added = false;
+    for (const std::string& path :
+         Call(GetExternalProgramLinks().GetExplorerSelectedFiles, std::vector<std::string>{})) {
+        int typeCode = 0;
+        if (bridge.IsAcceptedMediaFile(path.c_str(), &typeCode) && !IsExcludedAlbumType(typeCode)) {
+            if (paths)
+                paths->push_back(path);
+            added = true;
+        }
+    }
+    return added;
+}
+
+void UploadExplorerSelectionToAlbum(int mode, uint32_t runFlags)
+{
+    std::unique_ptr<IAlbumBridge> bridge = CreateAlbumBridge(mode);
+    if (!bridge || !bridge->IsComponentLoaded())
+        return;
+    std::vector<std::string> paths;
+    if (!CollectAcceptedExplorerFiles(*bridge, &paths)) {
+        bridge->ShowUnsupportedMediaMessage();
+        return;
+    }
+    for (const std::string& path : paths)
+        bridge->AddFile(path.c_str(), 0, 0);
+    bridge->Run(runFlags | kAlbumRunFlags);
+}
+
+bool CanUploadExplorerSelectionToAlbum(int mode, CCmdUI* ui)
+{
+    std::unique_ptr<IAlbumBridge> bridge = CreateAlbumBridge(mode);
+    const bool can = bridge && bridge->IsComponentLoaded() && CollectAcceptedExplorerFiles(*bridge, nullptr);
+    if (ui)
+        ui->Enable(can);
+    return can;
+}
+
+void UpdateAlbumExportCommand(ProjektInfo* project, unsigned command, CCmdUI* ui)
+{
+    ExternalProgramLinks& links = GetExternalProgramLinks();
+    const bool range = command >= 7426 && command <= 7446;
+    const bool movie = command == 34746 || command == 34748 || command == 34829;
+    const bool sound = command == 34747 || command == 34749 || command == 5818;
+    if (command == 34281 || command == 34282) {
+        if (links.ExportToOnlineAlbum)
+            return links.ExportToOnlineAlbum(project, 0, command == 34282 ? 1 : 0, ui);
+    } else if (movie || sound) {
+        if (links.UpdateAlbumMovieCommand)
+            return links.UpdateAlbumMovieCommand(project, 0, movie ? 1 : 0, ui);
+    } else if (range && links.UpdateAlbumRangeCommand) {
+        return links.UpdateAlbumRangeCommand(project, ui);
+    }
+    if (ui)
+        ui->Enable(FALSE);
+}
+
+bool OpenDownloadPage()
+{
+    const std::string application = SaveSampleBase.ProgName;
+    const std::string link = Call(GetExternalProgramLinks().QueryRedirectValue, std::string(kMakerHomePage),
+                                  application.c_str(), "DownloadPage", kMakerHomePage);
+    return OpenWebAddress(link.c_str());
+}

@@ -1,0 +1,46 @@
+// The program's work folders by kind (projects, captures, TV recordings,
+// takes, temporary files, hard-disk copies, exports, pictures), the project
+// folder remembered while the program runs, and names built on them. A
+// folder is kept whole, however long: a path is never cut to fit a slot.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <string>
+
+struct ProjektInfo;
+
+// Kinds of work folder.
+constexpr int kWorkFolderProjects = 1;  // [Paths] VipDirectory
+constexpr int kWorkFolderCapture = 2;   // [VideoCapture] CaptureDirectory
+constexpr int kWorkFolderTvRecords = 3; // [VideoCapture] MyTVPath
+constexpr int kWorkFolderTakes = 4;     // [Paths] TakeDirectory
+constexpr int kWorkFolderTemp = 5;      // [Paths] TempDirectory
+constexpr int kWorkFolderHardDisk = 6;  // [Paths] HDDirectory
+constexpr int kWorkFolderExport = 7;    // [Paths] ExportDirectory
+constexpr int kWorkFolderPictures = 9;  // [ContentPath] PicturePath
+
+// Flags of the work-folder calls.
+constexpr DWORD kPathKeepBuffer = 0x2;       // the buffer is not cleared first
+constexpr DWORD kPathRememberProject = 0x10; // kind 1: also the remembered project folder
+
+// The folder into the buffer, which must hold it and its zero. E_INVALIDARG
+// for a null buffer, a negative size, an unknown kind or a short buffer
+// (left cleared unless kPathKeepBuffer). The project is not used.
+HRESULT GetPathSetting(int kind, ProjektInfo* project, char* buffer, int size, DWORD flags);
+HRESULT GetPathSettingStr(int kind, ProjektInfo* project, std::string* out, DWORD flags);
+// Sets the folder (also into the program ini, which is written at exit).
+// E_INVALIDARG for a null text or an unknown kind. With kind 1 and
+// kPathRememberProject the remembered project folder is emptied.
+HRESULT SetPathSetting(int kind, ProjektInfo* project, const char* text, DWORD flags);
+HRESULT StorePathSetting(int kind, ProjektInfo* project, const char* text, DWORD flags);
+// The project folder remembered while the program runs.
+const std::string& GetRememberedProjectFolder();
+
+// "<hard-disk folder>/TempReplay<suffix>".
+std::string GetTempReplayPath(const char* suffix);
+
+// The last export file; when none is stored, "export.wav" in the export
+// folder.
+std::string GetLastExportFile();
+void SetLastExportFile(const char* path);
