@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "core/File.h"
+#include "diagnostics/DeveloperWindows.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -72,6 +73,11 @@ int CTev4App::ExitInstance()
     Call(GetSubsystemLinks().StopHardwareAcceleration);
     if (SampleBase && SampleBase->sb_ListenerAccu)
         SampleBase->sb_ListenerAccu->RemoveApplicationStateListener(this);
+    // The developer windows go without the user closing them (they open
+    // again next time), then the performance timers: before the model the
+    // inspector shows is freed with the engine.
+    CloseDeveloperWindowsAtExit();
+    RemoveDeveloperWindows();
     ExitAudioEngine();
     RemoveServiceTables();
     std::error_code error;

@@ -31,7 +31,30 @@ std::string& DescriptionPath()
 
 int Width(const RECT& r) { return r.right - r.left; }
 
+std::unique_ptr<CFont>& SharedFontSlot()
+{
+    static std::unique_ptr<CFont> font;
+    return font;
+}
+
 } // namespace
+
+void CZQ_ToolTip::SetSharedFont(const LOGFONT& font)
+{
+    auto made = std::make_unique<CFont>();
+    if (made->CreateFontIndirect(&font))
+        SharedFontSlot() = std::move(made);
+}
+
+CFont* CZQ_ToolTip::SharedFont()
+{
+    std::unique_ptr<CFont>& font = SharedFontSlot();
+    if (!font) {
+        font = std::make_unique<CFont>();
+        font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
+    }
+    return font.get();
+}
 
 void CZQ_ToolTip::SetDescriptionFile(const char* path) { DescriptionPath() = path ? path : ""; }
 std::string CZQ_ToolTip::DescriptionFile() { return DescriptionPath(); }
@@ -49,10 +72,6 @@ CZQ_ToolTip::~CZQ_ToolTip()
 BOOL CZQ_ToolTip::Create(CWnd* parent, UINT classStyle, const char* defaultSection)
 {
     m_owner = parent;
-    if (!m_font) {
-        m_font = std::make_unique<CFont>();
-        m_font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
-    }
     m_tools.clear();
     m_tools.emplace_back(m_template);
     m_tools[0].id = 0;
@@ -383,7 +402,7 @@ void CZQ_ToolTip::Layout()
     if (!tool || !GetSafeHwnd())
         return;
     CClientDC dc(this);
-    CFont* old = dc.SelectObject(m_font.get());
+    CFont* old = dc.SelectObject(SharedFont());
     SIZE size{};
     Measure(*tool, &dc, &size);
     if (tool->forcedWidth >= 0 && tool->forcedWidth < size.cx) {
@@ -464,7 +483,7 @@ void CZQ_ToolTip::PaintText(CDC* dc)
         return;
     RECT client{};
     GetClientRect(&client);
-    CFont* old = dc->SelectObject(m_font.get());
+    CFont* old = dc->SelectObject(SharedFont());
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(tool->body.text);
     const int n = static_cast<int>(tool->lines.size());

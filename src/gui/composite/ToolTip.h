@@ -118,6 +118,11 @@ public:
     const tagsZQTTTool* CurrentTool() const;
     DWORD GetState() const { return m_state; }
 
+    // The font every tooltip draws with; a new one replaces it for the
+    // tooltips made before too.
+    static void SetSharedFont(const LOGFONT& font);
+    static CFont* SharedFont();
+
     // The description ini (tests point it elsewhere).
     static void SetDescriptionFile(const char* path);
     static std::string DescriptionFile();
@@ -151,7 +156,6 @@ private:
     bool m_dismissed = false;
     UINT m_delay = 600;
     bool m_buttonDown = false;
-    std::unique_ptr<CFont> m_font;
     int m_lineHeight = 0;
     std::deque<std::pair<LPARAM, std::string>> m_clicked;
     LPARAM m_nextClickId = 1;
