@@ -20,6 +20,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/SystemHelpers.h"
 #include "video/VideoEngineServices.h"
 
 #include <filesystem>
@@ -68,6 +69,7 @@ int CTev4App::ExitInstance()
     SaveAtExit("Font", &GetProgramFont(), &GetProgramFontAtStart());
     if (m_recentFiles)
         m_recentFiles->WriteList();
+    FreeRasProxy();
     Call(GetSubsystemLinks().MixerExit);
     (void)FreeDllPool();
     Call(GetSubsystemLinks().StopHardwareAcceleration);

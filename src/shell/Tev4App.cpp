@@ -49,6 +49,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/SystemHelpers.h"
 
 #include <algorithm>
 #include <ctime>
@@ -314,6 +315,8 @@ BOOL CTev4App::InitInstance()
         m_quit = true;
         return StartUpFailed();
     }
+    // 10.
+    DisableWindowGhosting();
     // 11. The update check's values.
     std::time_t now = std::time(nullptr);
     std::tm today{};
@@ -337,6 +340,7 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7902, kStartSource, __LINE__, 0);
     LoadDirectSound();
     ProcessMonitorStepId(7903, kStartSource, __LINE__, 0);
+    (void)InitRasProxy();
     ProcessMonitorStepId(7904, kStartSource, __LINE__, 0);
     ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
@@ -375,6 +379,7 @@ BOOL CTev4App::InitInstance()
     // 20. The main frame.
     if (!CreateMainWindow())
         return StartUpFailed();
+    (void)AllowDwmNonClientPaint(m_pMainWnd->m_hWnd);
     // 21.
     if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
         ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
