@@ -149,7 +149,7 @@ struct MixMidiServices {
     void (*MidiSyncEnd)(int32_t running) = nullptr;
 };
 
-// Filled by the program settings (not built yet).
+// Filled by the program settings in the shell (InstallProgramServices).
 struct MixSettingsServices {
     uint32_t (*ProgramOptionFlags)() = nullptr;                         // 0
     int32_t (*GetArrangementModeSetting)(const ProjektInfo*) = nullptr; // 1

@@ -1,5 +1,7 @@
 #include "import/CdTrackCopy.h"
 
+#include "import/CopyDlg.h"
+
 #include "core/Messages.h"
 #include "core/UiSink.h"
 
@@ -233,13 +235,20 @@ int32_t CopyCDTrack(int32_t driveIndex, int32_t track, CBaseWave* wave, DWORD fl
     TTrackList list;
     list.trackNumber = track;
     drive->ReadTrackInfo(list);
-    auto job = std::make_unique<CMyDAC>(drive.get(), wave, CCDAdress{list.startAddress}, CCDAdress{list.length},
-                                        g_view);
+    // The progress window, unless a view was given in its place.
+    std::unique_ptr<CCopyDlg> dialog;
+    ICDCopyView* view = g_view;
+    if (!view) {
+        dialog = std::make_unique<CCopyDlg>();
+        view = dialog.get();
+    }
+    auto job = std::make_unique<CMyDAC>(drive.get(), wave, CCDAdress{list.startAddress}, CCDAdress{list.length}, view);
     int32_t result = job->Lasterror;
     if (!result) {
         job->Copy();
         result = job->Lasterror;
     }
+    dialog.reset();
     job.reset();
     drive.reset();
     map.reset();

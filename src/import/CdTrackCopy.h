@@ -164,8 +164,8 @@ private:
     ICDCopyView* m_view;
 };
 
-// The view the copy reports to (the capture's dialog); without one the copy
-// runs unseen.
+// A view the copy reports to in place of its progress window (CCopyDlg,
+// import/CopyDlg.h); null gives the window back.
 void SetCDCopyView(ICDCopyView* view);
 // The caption of the copy view, set by the caller before the copy.
 void SetCDCopyCaption(const char* caption);

@@ -3,6 +3,7 @@
 #include "import/VideoStream.h"
 
 #include "core/Logger.h"
+#include "core/PathNames.h"
 #include "import/ImportController.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
@@ -228,8 +229,17 @@ public:
         }
         if (!Position(target))
             return nullptr;
-        return Convert(m_current.get(), rgb32);
+        // Asking again for the frame just delivered converts nothing.
+        if (m_dibValid && m_dibPts == m_currentPts && m_dibRgb32 == rgb32)
+            return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
+        BITMAPINFOHEADER* frame = Convert(m_current.get(), rgb32);
+        m_dibValid = frame != nullptr;
+        m_dibPts = m_currentPts;
+        m_dibRgb32 = rgb32;
+        return frame;
     }
+    // The delivered picture was changed in place: the next request converts again.
+    void ForgetDeliveredFrame() { m_dibValid = false; }
 
 private:
     // The frame's time; one frame after the last when it carries none, and
@@ -391,6 +401,8 @@ private:
     double m_fps = 25.0;
     SwsContext* m_scaler = nullptr;
     std::vector<uint8_t> m_dib;
+    bool m_dibValid = false, m_dibRgb32 = false;
+    int64_t m_dibPts = 0;
 };
 
 // The audio side: interleaved 16-bit PCM at any sample position.
@@ -538,6 +550,8 @@ public:
         }
         m_initFlags = initFlags;
         m_fileName = fileName;
+        m_transportStream = m_description.transportStreamFlag &&
+                            (EndsWithExtension(m_fileName, ".M2TS") || EndsWithExtension(m_fileName, ".MTS"));
         m_hasAudio = av_find_best_stream(m_video.Container(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         return S_OK;
     }
@@ -562,10 +576,10 @@ public:
         const AVCodecParameters* p = s->codecpar;
         std::memset(reinterpret_cast<char*>(info) + 4, 0, sizeof *info - 4);
         info->vsi_Kind = m_description.streamKind;
-        info->vsi_SourceFlags = m_hasAudio ? 0 : 4;
+        info->vsi_SourceFlags = (m_hasAudio ? 0 : 4) | (m_transportStream ? VSI_FLAG_TRANSPORT_STREAM : 0);
         info->vsi_Frame[2] = info->vsi_SecondFrame[2] = p->width;
         info->vsi_Frame[3] = info->vsi_SecondFrame[3] = p->height;
-        info->vsi_FramesPerSecond = m_video.FramesPerSecond();
+        info->vsi_FramesPerSecond = m_video.FramesPerSecond() * (FieldMode() ? 2 : 1);
         info->vsi_Interlace = p->field_order == AV_FIELD_TT || p->field_order == AV_FIELD_TB   ? 1
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
                                                                                                : 0;
@@ -621,6 +635,8 @@ public:
         *frame = m_video.FrameAt(*time, flags & VIDEO_FRAME_NEAREST_KEY, m_rgb32);
         if (!*frame)
             return E_FAIL;
+        if (FieldMode() && !(flags & VIDEO_FRAME_AS_DECODED))
+            *frame = ApplyFieldFilter(*frame, *time);
         if (duration)
             *duration = static_cast<LONGLONG>(1000 / m_video.FramesPerSecond());
         return S_OK;
@@ -744,6 +760,28 @@ private:
         return nullptr;
     }
 
+    // Field mode of the internal streams: each field is a picture of its
+    // own (line-doubled, or rebuilt from the other field by a fixed choice),
+    // so the stream runs at twice the frame rate. The AVI stream keeps it to
+    // pictures of at least 480 lines.
+    bool FieldMode() const
+    {
+        return m_description.streamKind == VSI_KIND_AVI && (m_initFlags & VIDEO_INIT_FIELD_MODES) &&
+               (!m_description.aviRules || m_video.Stream()->codecpar->height >= 480);
+    }
+    BITMAPINFOHEADER* ApplyFieldFilter(BITMAPINFOHEADER* frame, LONGLONG time)
+    {
+        const HRESULT filter = GetFieldFilterFlags(m_initFlags, ZQ_TIME_FORMAT_MILLISECONDS, time,
+                                                   m_video.FramesPerSecond());
+        if (FAILED(filter) || filter == 0)
+            return frame;
+        const BITMAPINFOHEADER* out = nullptr;
+        if (FAILED(m_converter.Convert(frame, frame, &out, uint32_t(filter))))
+            return frame;
+        m_video.ForgetDeliveredFrame();
+        return const_cast<BITMAPINFOHEADER*>(out);
+    }
+
     ~CMediaFileReader() override
     {
         m_video.Close();
@@ -776,6 +814,7 @@ private:
     std::string m_fileName;
     DWORD m_initFlags = 0;
     bool m_started = false, m_audioStarted = false, m_hasAudio = false, m_rgb32 = false;
+    bool m_transportStream = false;
 };
 
 bool DemuxersPresent(const char* demuxers)
@@ -792,19 +831,19 @@ bool DemuxersPresent(const char* demuxers)
 
 // clang-format off
 const ReaderModuleDescription kMpeg2Module{"MPEG-2 Reader Module", CLSID_Mpeg2ReaderModule, IPI_CAP_HANDLED_LIST,
-    "MPG|MPEG|M2V|M1V|VOB|MOD|TOD|M2P|VRO|TS|M2T", "mpeg,mpegts,mpegvideo", 0, false};
+    "MPG|MPEG|M2V|M1V|VOB|MOD|TOD|M2P|VRO|TS|M2T", "mpeg,mpegts,mpegvideo", 0, false, false};
 const ReaderModuleDescription kX3dModule{"AVC Reader Module", CLSID_X3dReaderModule, IPI_CAP_HANDLED_LIST,
-    "MKV|WEBM|264|H264|AVC", "matroska,h264", 0, false};
+    "MKV|WEBM|264|H264|AVC", "matroska,h264", 0, false, false};
 const ReaderModuleDescription kAviModule{"AVI Reader Module", CLSID_AviReaderModule, IPI_CAP_HANDLED_LIST,
-    "AVI|DV|DIF", "avi,dv", 0, false};
+    "AVI|DV|DIF", "avi,dv", 0, false, false};
 const ReaderModuleDescription kAviStream{"Internal AVI Import", CLSID_InternalAviImport, IPI_CAP_HANDLED_LIST,
-    "AVI", "avi", VSI_KIND_AVI, true};
+    "AVI", "avi", VSI_KIND_AVI, true, false};
 const ReaderModuleDescription kWmSyncModule{"Windows Media Reader Module", CLSID_WmSyncReaderModule,
-    IPI_CAP_HANDLED_LIST, "WMV|ASF", "asf", 0, false};
+    IPI_CAP_HANDLED_LIST, "WMV|ASF", "asf", 0, false, false};
 const ReaderModuleDescription kDsAviStream{"Internal DirectShow AVI Import", CLSID_DirectShowAviImport,
-    IPI_CAP_HANDLED_LIST, "MP4|MPEG4|MPEG-4|M4V|3GP|3G2|AVI|M2TS|MTS", "mov,avi,mpegts", VSI_KIND_AVI, false};
+    IPI_CAP_HANDLED_LIST, "MP4|MPEG4|MPEG-4|M4V|3GP|3G2|AVI|M2TS|MTS", "mov,avi,mpegts", VSI_KIND_AVI, false, true};
 const ReaderModuleDescription kQtmModule{"QuickTime Reader Module", CLSID_QtmReaderModule, IPI_CAP_HANDLED_LIST,
-    "MOV|QT", "mov", 0, false};
+    "MOV|QT", "mov", 0, false, false};
 // clang-format on
 
 } // namespace

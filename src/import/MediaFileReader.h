@@ -14,11 +14,20 @@ struct ReaderModuleDescription {
     const char* name;
     GUID classId;
     DWORD capabilities;
-    const char* handled;  // "|"-joined extensions
-    const char* demuxers; // ","-joined demultiplexer names the module reads
-    DWORD streamKind;     // VideoStreamInfo kind reported
-    bool aviRules;        // the internal AVI import: UYVY refused, DV left to later modules
+    const char* handled;      // "|"-joined extensions
+    const char* demuxers;     // ","-joined demultiplexer names the module reads
+    DWORD streamKind;         // VideoStreamInfo kind reported
+    bool aviRules;            // the internal AVI import: UYVY refused, DV left to later modules
+    bool transportStreamFlag; // ".M2TS"/".MTS" files report VSI_FLAG_TRANSPORT_STREAM
 };
+
+// Init flags of the internal streams that read one field per picture.
+constexpr DWORD VIDEO_INIT_FIELD_MODES = 0x10 | 0x80 | 0x100;
+// GetVideoFrame flag of the internal streams: the picture as decoded,
+// without the field filter of field mode.
+constexpr DWORD VIDEO_FRAME_AS_DECODED = 0x8;
+// Stream information source flag: the file is a camcorder transport stream.
+constexpr DWORD VSI_FLAG_TRANSPORT_STREAM = 0x400000;
 
 // A reader of the module (one reference); null when a demultiplexer it
 // needs is missing from the libraries, so the module leaves no entry.

@@ -4,6 +4,7 @@
 #include "core/Memory.h"
 #include "import/MediaFileReader.h"
 #include "pictures/DibToolkit.h"
+#include "platform/gdi/JpegErrors.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 
@@ -49,28 +50,6 @@ int RoundUp(int v, int to) { return (v + to - 1) / to * to; }
 bool SizeAcceptable(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width * height * 3 <= kMaxReaderFrameBytes;
-}
-
-// libjpeg ends a failure here: the library object is destroyed and the
-// entry point's setjmp takes over.
-struct JpegFailure {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr info)
-{
-    jpeg_destroy(info);
-    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
-}
-
-void SilentMessage(j_common_ptr) {}
-
-void SetUpErrors(JpegFailure* failure)
-{
-    jpeg_std_error(&failure->mgr);
-    failure->mgr.error_exit = JpegErrorExit;
-    failure->mgr.output_message = SilentMessage;
 }
 
 void ReportLibraryExit() { TracePrintf("IJG Library Exited\n"); }
@@ -442,11 +421,11 @@ bool GetJpegBuffSize(MemJpegCodec* codec, const void* data, int size, int* width
 {
     if (!codec || !data || size <= 0 || !width || !height)
         return false;
-    jpeg_decompress_struct cinfo;
-    JpegFailure failure;
-    cinfo.err = &failure.mgr;
-    SetUpErrors(&failure);
+    jpeg_decompress_struct cinfo{};
+    JpegErrorJump failure;
+    cinfo.err = SetUpJpegErrors(&failure);
     if (setjmp(failure.jump)) {
+        jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo));
         ReportLibraryExit();
         return false;
     }
@@ -463,11 +442,11 @@ int CopyJpegBuffToDib_IJL(MemJpegCodec* codec, const void* data, int size, int s
 {
     if (!DecodeArgumentsValid(codec, data, size, scale, dib))
         return 0;
-    jpeg_decompress_struct cinfo;
-    JpegFailure failure;
-    cinfo.err = &failure.mgr;
-    SetUpErrors(&failure);
+    jpeg_decompress_struct cinfo{};
+    JpegErrorJump failure;
+    cinfo.err = SetUpJpegErrors(&failure);
     if (setjmp(failure.jump)) {
+        jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo));
         ReportLibraryExit();
         return 0;
     }
@@ -622,11 +601,11 @@ int CopyJpegBuffToDib_IJG(MemJpegCodec* codec, const void* data, int size, int s
     if (!DecodeArgumentsValid(codec, data, size, scale, dib) || GroupOf(colorFormat) == YuvGroup::None)
         return 0;
     *dib = nullptr;
-    jpeg_decompress_struct cinfo;
-    JpegFailure failure;
-    cinfo.err = &failure.mgr;
-    SetUpErrors(&failure);
+    jpeg_decompress_struct cinfo{};
+    JpegErrorJump failure;
+    cinfo.err = SetUpJpegErrors(&failure);
     if (setjmp(failure.jump)) {
+        jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo));
         ReportLibraryExit();
         *dib = nullptr;
         return 0;
@@ -702,11 +681,11 @@ int CopyDibToJpegBuff_IJG(MemJpegCodec* codec, void** out, int* size, const BITM
     if (GroupOf(dib->biCompression) == YuvGroup::Planar && (dib->biWidth < 2 || DibHeight(dib) < 2))
         return 0; // no chroma sample to take
     MemJpegDest* dest = DestOf(codec);
-    jpeg_compress_struct cinfo;
-    JpegFailure failure;
-    cinfo.err = &failure.mgr;
-    SetUpErrors(&failure);
+    jpeg_compress_struct cinfo{};
+    JpegErrorJump failure;
+    cinfo.err = SetUpJpegErrors(&failure);
     if (setjmp(failure.jump)) {
+        jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo));
         ReportLibraryExit();
         return 0;
     }

@@ -124,7 +124,7 @@ struct RequesterServices {
     bool (*AskFolder)(UINT titleId, UINT labelId, const char* start, char* folder, int size) = nullptr;
 };
 
-// Filled by the program settings (not built yet).
+// Filled by the program settings in the shell (InstallProgramServices).
 struct SettingsServices {
     int32_t (*GetProgramSetting)(const char* section, const char* key, int32_t defaultValue) = nullptr; // the default
     void (*SetProgramSettingString)(const char* section, const char* key, const char* value) = nullptr;

@@ -3,6 +3,7 @@
 #include "core/PngChunks.h"
 #include "pictures/DibToolkit.h"
 #include "platform/gdi/DibBytes.h"
+#include "platform/gdi/JpegErrors.h"
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
@@ -83,20 +84,14 @@ PictureRead LoadPng(const std::string& path, DecodedPicture* r)
     return PictureRead::Decoded;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
 PictureRead LoadJpeg(const std::string& path, DecodedPicture* r)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f)
         return PictureRead::NotAPicture;
     jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+    JpegErrorJump err;
+    info.err = SetUpJpegErrors(&err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         FreeResult(r);
@@ -250,9 +245,8 @@ bool SaveDibAsJpeg(const std::string& path, const BITMAPINFOHEADER* header, cons
     if (!f)
         return false;
     jpeg_compress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+    JpegErrorJump err;
+    info.err = SetUpJpegErrors(&err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&info);
         return false;

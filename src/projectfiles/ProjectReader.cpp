@@ -373,6 +373,10 @@ private:
         const uint64_t channels = (params.nsp_MediaFlags & MF_STEREO) ? 2 : 1;
         if (uint64_t(params.nsp_Length) * channels > uint64_t(INT32_MAX))
             return Fail("more samples than a track holds");
+        // Sound read through another file (a compressed reader) is one sample
+        // holding all its channels; more tracks only repeat the claimed length.
+        if ((params.nsp_MediaFlags & MF_NO_OWN_FILE) && params.npp_TrackCount > 1)
+            return Fail("more tracks than a sample read through another file holds");
         if (!audioInFile)
             return true;
         const uint64_t frameBytes = uint64_t(BytesPerSampleFromBits(params.nsp_Bits)) * channels;

@@ -10,7 +10,10 @@
 #include "audiofx/EffectChunks.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
+#include "editing/ProjectNaming.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "export/ExportInstall.h"
+#include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
@@ -22,6 +25,8 @@
 #include "projectfiles/ProjectFileServices.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
 
 namespace {
 
@@ -87,6 +92,34 @@ void RemoveShellLinks()
     GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
 }
 
+// The model, editing and audio layers read the program settings through
+// their tables: the program ini, and the option word of the live settings
+// record (saved at exit).
+void InstallSettingsLinks()
+{
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetProgramSetting = &GetAppIniInt;
+    settings.SetProgramSettingString = [](const char* section, const char* key, const char* value) {
+        if (CProgramIni* ini = GetAppIni())
+            ini->WriteIniText(section, key, value, nullptr);
+    };
+    settings.GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
+    settings.IsTempoMatchingOff = [] { return (static_cast<uint32_t>(SaveSampleBase.Flags) & 0x8000u) != 0; };
+    settings.GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
+    GetMixSettingsServices().ProgramOptionFlags = settings.GetProgramOptionFlags;
+}
+
+void RemoveSettingsLinks()
+{
+    SettingsServices& settings = GetSettingsServices();
+    settings.GetProgramSetting = nullptr;
+    settings.SetProgramSettingString = nullptr;
+    settings.GetProgramOptionFlags = nullptr;
+    settings.IsTempoMatchingOff = nullptr;
+    settings.GetDefaultTrackCount = nullptr;
+    GetMixSettingsServices().ProgramOptionFlags = nullptr;
+}
+
 } // namespace
 
 // Each providing subsystem fills its entries, in the order the tables depend
@@ -97,10 +130,14 @@ void InstallServiceTables()
     // table through them.
     InstallAudioEngineLinks();
     InstallModelServices();
+    // The skinned control kinds that dialog layouts name.
+    RegisterSkinnedControlClasses();
     // Before the project files, which build on the project release.
     InstallShellLinks();
+    InstallSettingsLinks();
     InstallImportServices();
     InstallVideoSourceServices();
+    InstallVideoGeometryServices();
     InstallVideoEffectServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
@@ -117,9 +154,11 @@ void RemoveServiceTables()
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
     RemoveVideoEffectServices();
+    RemoveVideoGeometryServices();
     RemoveVideoSourceServices();
     RemoveImportServices();
     RemoveShellLinks();
+    RemoveSettingsLinks();
     RemoveModelServices();
     RemoveAudioEngineLinks();
 }

@@ -3,6 +3,7 @@
 #include "import/ImportInterfaces.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
+#include "model/ModelServices.h"
 #include "model/OldGeometry.h"
 #include "model/Queries.h"
 #include "pictures/BitmapCache.h"
@@ -865,4 +866,37 @@ void SetObjectKeepAspect(PlayListEntry* object, bool on)
         object->ple_Flags |= PLE_KEEP_ASPECT;
     else
         object->ple_Flags &= ~PLE_KEEP_ASPECT;
+}
+
+// ---- the model's link -----------------------------------------------------------------
+
+void InstallVideoGeometryServices()
+{
+    VideoServices& video = GetVideoServices();
+    video.ComputeObjectPlacement = [](PlayListEntry* object, const ProjektInfo* arrangement, SIZE output) {
+        return ComputeObjectPlacement(object, arrangement, output, 0);
+    };
+    video.GetObjectBaseRect = [](PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                                 double aspect, DoubleRect* out) {
+        *out = GetObjectDestQuad(object, arrangement, position, output, aspect,
+                                 SOURCE_RECT_NO_SIZEPOS | SOURCE_RECT_UNROUNDED, 0);
+        return true;
+    };
+    video.GetObjectDestQuad = [](PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                                 double aspect, bool exact, DoubleRect* out) {
+        *out = GetObjectDestQuad(object, arrangement, position, output, aspect, exact ? SOURCE_RECT_UNROUNDED : 0, 0);
+        return true;
+    };
+    video.SetObjectSizePosFromScale = &SetObjectSizePosFromScale;
+    video.SetObjectSizePosFromRect = &SetObjectSizePosFromRect;
+}
+
+void RemoveVideoGeometryServices()
+{
+    VideoServices& video = GetVideoServices();
+    video.ComputeObjectPlacement = nullptr;
+    video.GetObjectBaseRect = nullptr;
+    video.GetObjectDestQuad = nullptr;
+    video.SetObjectSizePosFromScale = nullptr;
+    video.SetObjectSizePosFromRect = nullptr;
 }

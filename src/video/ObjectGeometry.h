@@ -131,3 +131,9 @@ void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* 
                                       int32_t position, double left, double top, double width, double height);
 void ResetObjectSizePosEffects(PlayListEntry* object);
 void SetObjectKeepAspect(PlayListEntry* object, bool on);
+
+// The model's old size and position interpretation (model/OldGeometry.h)
+// and its conversion of old files build on this geometry: the placement,
+// the source fitted into it, the current rectangle and the writers.
+void InstallVideoGeometryServices();
+void RemoveVideoGeometryServices();

@@ -15,6 +15,7 @@
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -96,9 +97,11 @@ HRESULT CallEntryPlugin(FxEffectCallRecord* record, IZQVideoFrame* destination, 
 }
 
 // The plug-in's pass: L (destination) and R (source) in, the result in *l.
+// An entry-point plug-in's object has a plug-in state too, with nothing
+// loaded into it: only its entry renders.
 HRESULT MixThroughPlugin(FxEffectCallRecord* record, IZQVideoFrame** l, IZQVideoFrame* r)
 {
-    if (record->plugin) {
+    if (record->plugin && record->plugin->IsLoaded()) {
         IZQVideoFrame* out = nullptr;
         if (!record->plugin->Render(*l, r, &out))
             return E_NOTIMPL;
@@ -118,6 +121,22 @@ IZQVideoFrame* ChooseVfxResult(IZQVideoFrame* a, IZQVideoFrame* b, const FxEffec
     if (record->plugin || (record->host && record->host->order == record->direction))
         return a;
     return b;
+}
+
+// A grey RGB24 frame of an alpha plane's size holding its values, for a
+// plug-in that mixes pictures only; null on failure.
+IZQVideoFrame* MakeFrameFromAlphaPlane(IZQVideoAllocator* allocator, const BITMAPINFOHEADER* alpha,
+                                       const BYTE* alphaBits, double aspectRatio)
+{
+    if (!allocator || !alpha || !alphaBits)
+        return nullptr;
+    VideoFrameInfo info{};
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{std::max<LONG>(alpha->biWidth, 0), DibHeight(alpha)}, aspectRatio, 0);
+    IZQVideoFrame* grey = nullptr;
+    if (FAILED(allocator->AllocVideoFrame(&grey, &info, VFA_REUSABLE, kSource, __LINE__)) || !grey)
+        return nullptr;
+    AlphaToGray24(alpha, alphaBits, grey->GetFormat(), grey->GetBits());
+    return grey;
 }
 
 // The track's record for this object: the running one (moved on to the
@@ -304,6 +323,8 @@ CVideoListEntry* CVideoEngine::MixVfxTransition(CVideoListEntry* lower, CVideoLi
         return nullptr;
     }
     CVideoListEntry* d = StoreVfxMixResult(lower, l, upper, r, record);
+    if (d && d->frame && (!record->plugin || !record->plugin->QueryOption32()))
+        MixVfxAlphaPlanes(lower, t, upper, l, r, d->frame, record);
     l->Release();
     r->Release();
     if (!d) {
@@ -315,4 +336,41 @@ CVideoListEntry* CVideoEngine::MixVfxTransition(CVideoListEntry* lower, CVideoLi
             DeleteEntry(e);
     *code = S_OK;
     return d;
+}
+
+void CVideoEngine::MixVfxAlphaPlanes(CVideoListEntry* lower, CVideoListEntry* t, CVideoListEntry* upper,
+                                     IZQVideoFrame* l, IZQVideoFrame* r, IZQVideoFrame* result,
+                                     FxEffectCallRecord* record)
+{
+    const BITMAPINFOHEADER* resultAlpha = result->GetAlphaFormat();
+    if (!l->GetAlphaFormat() || !r->GetAlphaFormat() || !resultAlpha)
+        return;
+    // The plug-in mixes the two alpha planes as grey pictures, in a pass of
+    // its own, the same way as the pictures.
+    const double aspect = m_request.GetAspectRatio();
+    IZQVideoFrame* la = MakeFrameFromAlphaPlane(m_allocator, l->GetAlphaFormat(), l->GetAlphaBits(), aspect);
+    IZQVideoFrame* ra = MakeFrameFromAlphaPlane(m_allocator, r->GetAlphaFormat(), r->GetAlphaBits(), aspect);
+    bool mixed = false;
+    if (la && ra) {
+        const RECT rect = r->GetRect();
+        ra->SetRect(&rect);
+        SetThreeDSeriesRenderParams(record, t->object, m_request.width, m_request.height, aspect, true);
+        mixed = SUCCEEDED(MixThroughPlugin(record, &la, ra));
+    }
+    IZQVideoFrame* grey = mixed ? ChooseVfxResult(la, ra, record) : nullptr;
+    const BITMAPINFOHEADER* g = grey ? grey->GetFormat() : nullptr;
+    if (g && g->biWidth == resultAlpha->biWidth && DibHeight(g) == DibHeight(resultAlpha)) {
+        Gray24ToAlpha(g, grey->GetBits(), resultAlpha, result->GetAlphaBits(), IsFxHostFlagSet8(record));
+    } else {
+        TracePrintf("%s(%ld) CVideoEngine::MixVfxTransition ERROR: failed to mix 24 bit alphas\n", kSource,
+                    0L + __LINE__);
+        result->SetFlags(result->GetFlags() | VFI_ALPHA_HIDDEN);
+        for (CVideoListEntry* e : {lower, t, upper})
+            if (e) {
+                e->flags &= ~MixByAlpha;
+                e->mixType = GetObjectMixType(e->object);
+            }
+    }
+    SafeRelease(la);
+    SafeRelease(ra);
 }

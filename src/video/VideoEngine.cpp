@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "model/EffectValues.h"
 #include "platform/profile/Profile.h"
+#include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VideoEngineServices.h"
@@ -90,6 +91,10 @@ void LoadVideoEngineSettings(const char* iniPath)
     s.threadedArrangerHandlingFlags = static_cast<uint32_t>(read("system", "ThreadedArrangerHandlingFlags", 31));
     s.threadedArrangerPriority = read("system", "ThreadedArrangerHandlingPriority_0", 0);
     s.bitmapPreloadTime = read("system", "BitmapPreloadTime", 10000);
+    VideoGeometrySettings& geometry = GetVideoGeometrySettings();
+    geometry.veFlags = static_cast<uint32_t>(read("Video Settings", "VEFlags", 0x10000007));
+    geometry.stretchThreshold = read("Video Settings", "VideoRenderStretchThreshold", 0);
+    geometry.realtimePrecision = read("Video Settings", "Realtime Precision", 0);
     SetMaxBitmapPixels(s.maxBitmapRestriction ? s.maxBitmapPixels : 0);
 }
 

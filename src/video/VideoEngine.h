@@ -49,6 +49,7 @@ public:
                                 IZQVideoAllocator* allocator);
     ULONG AddRef() { return ++m_references; }
     ULONG Release();
+    ULONG References() const { return m_references; }
 
     bool BuildList();
     CVideoListEntry* AddListEntry(PlayListEntry* object, SampleInfo* track, uint32_t entryFlags);
@@ -101,6 +102,11 @@ private:
     bool NeedsAlphaForVfx(CVideoListEntry* lower, CVideoListEntry* upper, FxEffectCallRecord* record);
     CVideoListEntry* StoreVfxMixResult(CVideoListEntry* lower, IZQVideoFrame* a, CVideoListEntry* upper,
                                        IZQVideoFrame* b, FxEffectCallRecord* record);
+    // The second pass of a plug-in transition: the two sides' alpha planes
+    // mixed as grey pictures into the result's alpha plane; a failure hides
+    // that plane and the entries mix without alpha.
+    void MixVfxAlphaPlanes(CVideoListEntry* lower, CVideoListEntry* t, CVideoListEntry* upper, IZQVideoFrame* l,
+                           IZQVideoFrame* r, IZQVideoFrame* result, FxEffectCallRecord* record);
     HRESULT ApplyCurrentTrackCorrection();
     HRESULT EnsureWritableResult();
     bool CurrentTrackHasPictureCorrection() const;

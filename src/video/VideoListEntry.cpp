@@ -1,5 +1,7 @@
 #include "video/VideoListEntry.h"
 
+#include "video/VideoOutput.h"
+
 #include "video/BitmapWarps.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
@@ -545,8 +547,8 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
 namespace {
 CDynamicFrameCache* g_frameCache = nullptr;
 
-// Frames requested for drawing arrive in the cache; the next computation
-// of the position finds them there.
+// Preloaded pictures arrive in the cache; the next computation of the
+// position finds them there.
 class CachedForNextDraw final : public IThreadedGetFrameCallback {
 public:
     void FrameReady(ProjektInfo*, int64_t, IZQVideoFrame*) override {}
@@ -586,7 +588,7 @@ HRESULT CVideoListEntry::RequestFromDynamicCache()
     r.mediaTime = mediaTime;
     r.mode = FRAME_CACHE_REQUEST;
     r.priority = (flags & PreloadPictures) ? 2 : 1;
-    r.callback = new CachedForNextDraw;
+    r.callback = (flags & PreloadPictures) ? new CachedForNextDraw : CreateRealTimeDrawCallback(engine);
     r.width = wanted.width;
     r.height = wanted.height;
     r.subtype = wanted.subtype;

@@ -3,6 +3,9 @@
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
 #include "core/ServiceCall.h"
+#include "model/ModelServices.h"
+#include "model/Projekt.h"
+#include "pictures/FrameCache.h"
 #include "pictures/DibText.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
@@ -72,6 +75,49 @@ uint32_t GetDrawOverlayFlags(uint32_t requestFlags)
     if (s.debugMarkFrames & 0x10)
         overlays |= OVERLAY_DEBUG_MARKS;
     return overlays;
+}
+
+// ---- display size ---------------------------------------------------------------------------
+
+SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device)
+{
+    const VideoOutputServices& services = GetVideoOutputServices();
+    const int32_t precision = GetVideoGeometrySettings().realtimePrecision;
+    uint32_t caps = Call(services.GetVideoOutputCaps, 0u, device);
+    if (!(caps & OUTPUT_CAP_FIT_AREA) && !(precision & 0x1))
+        caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
+    SIZE size = project ? SIZE{project->pi_Res[0], project->pi_Res[1]} : SIZE{0, 0};
+    RECT area{};
+    if ((caps & OUTPUT_CAP_FIT_AREA) &&
+        Call(services.GetDisplayArea, false, device, (caps & OUTPUT_CAP_FULL_RECT) != 0, &area)) {
+        const double aspect = project && GetProjektAspectRatio(project) > 0 ? GetProjektAspectRatio(project)
+                              : size.cy > 0                                 ? double(size.cx) / size.cy
+                                                                            : 0.0;
+        const RECT fitted = FitRectToAspect(RECT{0, 0, area.right - area.left, area.bottom - area.top}, aspect,
+                                            FIT_INSIDE);
+        size = SIZE{fitted.right - fitted.left, fitted.bottom - fitted.top};
+    } else if (caps & OUTPUT_CAP_PREVIEW_DIVISOR) {
+        const int32_t divisor = precision & 0xF;
+        if ((divisor == 2 || divisor == 4 || divisor == 8) && size.cx / divisor > 0 && size.cy / divisor > 0)
+            size = SIZE{size.cx / divisor, size.cy / divisor};
+    }
+    if (caps & OUTPUT_CAP_MULTIPLE_OF_4)
+        size = SIZE{std::max<LONG>(4, size.cx & ~3), std::max<LONG>(4, size.cy & ~3)};
+    if (size.cx <= 0 || size.cy <= 0)
+        size = SIZE{1, 1};
+    return size;
+}
+
+SIZE GetObjectDisplaySize(const ProjektInfo* project) { return GetObjectDisplaySizeForDevice(project, nullptr); }
+
+VideoFrameInfo OutputFrameInfo(const ProjektInfo* project, VideoOutputDevice* context)
+{
+    VideoFrameInfo info;
+    info.SetForProject(project);
+    if (project && context)
+        info.Set(MEDIASUBTYPE_RGB24, GetObjectDisplaySizeForDevice(project, context), GetProjektAspectRatio(project),
+                 0);
+    return info;
 }
 
 // ---- contexts -------------------------------------------------------------------------------
@@ -205,8 +251,7 @@ HRESULT DrawObjectFrameOnDevice(VideoOutputDevice* context, PlayListEntry* objec
     if (IsEmpty(context->rect))
         return S_FALSE;
     ProjektInfo* arrangement = FindVIPOfObject(object);
-    VideoFrameInfo request;
-    request.SetForProject(arrangement);
+    const VideoFrameInfo request = OutputFrameInfo(arrangement, context);
     IZQVideoFrame* frame = GetVideoFrameForObjectWithAllocator(object, position, request, flags | VRQ_READ_ONLY_OK,
                                                                allocator);
     if (!frame)
@@ -226,8 +271,7 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
         return S_FALSE;
     static CPerfTimer timer("DrawArrangementFrame");
     timer.Start();
-    VideoFrameInfo request;
-    request.SetForProject(project);
+    const VideoFrameInfo request = OutputFrameInfo(project, context);
     IZQVideoFrame* frame = GetArrangementVideoFrame(project, position, &request, flags | VRQ_READ_ONLY_OK, allocator);
     if (!frame) {
         timer.Stop();
@@ -305,6 +349,62 @@ HRESULT PrepareAndPaintFrame(VideoOutputDevice* context, IZQVideoFrame* frame, I
     SafeRelease(prepared);
     timer.Stop();
     return hr;
+}
+
+// ---- the real-time drawing callback ----------------------------------------------------------
+
+namespace {
+
+class CDrawRealTimeBMPandAviForObjectCB final : public IThreadedGetFrameCallback {
+public:
+    explicit CDrawRealTimeBMPandAviForObjectCB(CVideoEngine* engine) : m_engine(engine)
+    {
+        if (m_engine)
+            m_engine->AddRef();
+    }
+    void FrameReady(ProjektInfo*, int64_t, IZQVideoFrame*) override { (void)Execute(); }
+
+    HRESULT Execute()
+    {
+        if (!m_engine || Call(GetVideoOutputServices().IsPlaying, false))
+            return E_UNEXPECTED;
+        ProjektInfo* project = m_engine->Project();
+        if (project != Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr)))
+            return E_INVALIDARG;
+        // Someone still computing with the engine draws the frame himself.
+        if (m_engine->References() > 1)
+            return S_FALSE;
+        for (CVideoListEntry* e = m_engine->FirstListEntry(); e; e = e->Next())
+            e->flags |= UseDynamicCache | MustBeCached;
+        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
+        if (!context)
+            return E_FAIL;
+        IZQVideoFrame* frame = m_engine->ComputeFrame();
+        const HRESULT hr = frame ? PrepareAndPaintFrame(context, frame, m_engine->Allocator(), project,
+                                                        m_engine->Position(),
+                                                        GetDrawOverlayFlags(m_engine->RequestFlags()))
+                                 : E_FAIL;
+        SafeRelease(frame);
+        ReleaseVideoOutputDevice(context);
+        return SUCCEEDED(hr) ? S_OK : hr;
+    }
+
+private:
+    ~CDrawRealTimeBMPandAviForObjectCB() override
+    {
+        if (m_engine)
+            m_engine->Release();
+    }
+
+    CVideoEngine* m_engine;
+};
+
+} // namespace
+
+IThreadedGetFrameCallback* CreateRealTimeDrawCallback(CVideoEngine* engine)
+{
+    return new CDrawRealTimeBMPandAviForObjectCB(engine);
 }
 
 // ---- fitting and overlays ---------------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include <mutex>
 #include <vector>
 
+class CVideoEngine;
+class IThreadedGetFrameCallback;
+
 // Where a context came from (VideoOutputDevice::kind).
 constexpr int32_t VOD_KIND_MONITOR = 2;
 constexpr int32_t VOD_KIND_PLAYER = 3;
@@ -44,6 +47,10 @@ struct VideoOutputServices {
     bool (*IsRecorderMode)() = nullptr;                                // false
     int32_t (*GetPlayCursorPos)(ProjektInfo* project) = nullptr;       // 0
     bool (*IsPlaying)() = nullptr;                                     // false
+    // The output capabilities of the device (OUTPUT_CAP_*), and the area it
+    // shows pictures in: its picture rectangle, or its full rectangle.
+    uint32_t (*GetVideoOutputCaps)(VideoOutputDevice* device) = nullptr;                    // 0
+    bool (*GetDisplayArea)(VideoOutputDevice* device, bool fullRect, RECT* area) = nullptr; // false
 };
 VideoOutputServices& GetVideoOutputServices();
 
@@ -53,6 +60,20 @@ struct VideoOutputSettings {
     int32_t maxFrameCaches = 0;       // "Video" MaxFrameCaches
 };
 VideoOutputSettings& GetVideoOutputSettings();
+
+// Output capabilities: frames are computed at the size of the display area
+// (the project's aspect fitted in); previews may be computed at a fraction
+// of the size ("Video Settings" Realtime Precision 2, 4 or 8); sizes are
+// multiples of 4; the display area is the output's full rectangle.
+constexpr uint32_t OUTPUT_CAP_FIT_AREA = 0x1, OUTPUT_CAP_PREVIEW_DIVISOR = 0x2, OUTPUT_CAP_MULTIPLE_OF_4 = 0x4,
+                   OUTPUT_CAP_FULL_RECT = 0x8;
+// The size at which the project's frames are computed for display on the
+// device (the active output without one); at least 1 x 1.
+SIZE GetObjectDisplaySize(const ProjektInfo* project);
+SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device);
+// The request for drawing the project on the output: RGB24 of the display
+// size with the project's aspect ratio; without output the project's own.
+VideoFrameInfo OutputFrameInfo(const ProjektInfo* project, VideoOutputDevice* context);
 
 // The process-wide video-draw mutex.
 std::recursive_mutex& VideoDrawMutex();
@@ -84,6 +105,13 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
 HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo* project, IZQVideoFrame* frame);
 HRESULT PrepareAndPaintFrame(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
                              ProjektInfo* project, int32_t position, uint32_t overlays);
+
+// The drawing callback of a frame an engine's entry asked the dynamic frame
+// cache for: once the frame has arrived, and nobody else holds the engine,
+// the engine computes its frame again (its entries now taking their frames
+// from the cache) and it is painted on the project's output. It holds a
+// reference on the engine.
+IThreadedGetFrameCallback* CreateRealTimeDrawCallback(CVideoEngine* engine);
 
 IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator);
 // A frame of exactly the output size holding the frame scaled in (the frame

@@ -26,6 +26,7 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
+#include "shell/SaveSampleBase.h"
 #include "listeners/ProgramNotify.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,8 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     EXPECT_FALSE(IsEmpty(GetProjectReaderHooks()));
     EXPECT_FALSE(IsEmpty(GetDefaultMovieFrameWriters()));
     EXPECT_FALSE(IsEmpty(GetMixPlaybackServices())); // the export engine's answers
+    EXPECT_FALSE(IsEmpty(GetSettingsServices()));
+    EXPECT_FALSE(IsEmpty(GetMixSettingsServices()));
     RemoveProgramServices();
 
     const std::pair<const char*, bool> tables[] = {
@@ -259,6 +262,26 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     };
     for (const auto& [name, empty] : tables)
         EXPECT_TRUE(empty) << name;
+}
+
+// The option word of the live settings record is the one the recording,
+// the mix and the model's tempo matching read.
+TEST(ProgramServices, TheProgramOptionWordReachesTheLayersBelow)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ASSERT_EQ(InstallProgramServices(), 1);
+    const int32_t saved = SaveSampleBase.Flags;
+    for (const uint32_t word : {0x0u, 0x8008u, 0x1000u}) {
+        SaveSampleBase.Flags = static_cast<int32_t>(word);
+        EXPECT_EQ(GetMixSettingsServices().ProgramOptionFlags(), word);
+        EXPECT_EQ(GetSettingsServices().GetProgramOptionFlags(), word);
+        EXPECT_EQ(GetSettingsServices().IsTempoMatchingOff(), (word & 0x8000u) != 0);
+    }
+    SaveSampleBase.Flags = saved;
+    RemoveProgramServices();
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "model/EffectValues.h"
+#include "model/OldDataConversion.h"
+#include "model/OldGeometry.h"
+#include "model/Projekt.h"
 #include "video/ObjectGeometry.h"
 #include "video/Quadrangles.h"
 
@@ -182,6 +185,31 @@ TEST_F(ObjectGeometryTest, APictureKeepsItsAspectWithBarsUnlessTheyAreThin)
     r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
     EXPECT_DOUBLE_EQ(r.left, 0);
     GetVideoGeometrySettings().stretchThreshold = 0;
+}
+
+TEST_F(ObjectGeometryTest, OldSizeAndPositionValuesConvertThroughTheEngineGeometry)
+{
+    InstallVideoGeometryServices();
+    ArrangementBuilder b(1);
+    b.vip->pi_Res[0] = 640;
+    b.vip->pi_Res[1] = 360;
+    b.vip->pi_AspectRatio = 16.0 / 9;
+    PlayListEntry* o = VideoObject(b);
+    SetObjectKeepAspect(o, true); // 4:3 in 16:9: fitted to 480 x 360 at 80
+    Set(o, RFX_WIDTH, SizeFactorToValue(0.5));
+    Set(o, RFX_HEIGHT, SizeFactorToValue(0.5));
+    Set(o, RFX_X_POSITION, -16384); // a quarter of the old travel
+    const SIZE frame{640, 360};
+    const double aspect = GetProjektAspectRatio(b.vip);
+    const DoubleRect old = GetOldDestRect(o, b.vip, 0, frame, aspect, true);
+    EXPECT_NEAR(old.right - old.left, 240, 0.1) << "half of the fitted picture, not of the placement";
+    EXPECT_NEAR(old.bottom - old.top, 180, 0.1);
+    ConvertResizePosV1ToResizePosV2(o, b.vip);
+    const DoubleRect now = GetObjectDestQuad(o, b.vip, 0, frame, aspect, SOURCE_RECT_UNROUNDED, 0);
+    for (auto [was, is] :
+         {std::pair{old.left, now.left}, {old.top, now.top}, {old.right, now.right}, {old.bottom, now.bottom}})
+        EXPECT_NEAR(is, was, 0.5);
+    RemoveVideoGeometryServices();
 }
 
 TEST_F(ObjectGeometryTest, CropAndQuarterTurnsShapeTheVisibleSource)

@@ -3,17 +3,26 @@
 // bitmap and painted into a window of the window layer.
 #include "VideoTestReader.h"
 
+#include "model/ModelServices.h"
+#include "pictures/FrameCache.h"
 #include "pictures/VideoFrameInfo.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
+#include "video/ObjectGeometry.h"
 #include "video/SourcePreparation.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoEngine.h"
+#include "video/VideoEngineServices.h"
 #include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -218,33 +227,149 @@ TEST_F(VideoOutputTest, TheSafeFrameAndTheDebugMarksAreDrawnOnTheFrame)
     f->Release();
 }
 
-TEST_F(VideoOutputTest, AnArrangementFrameIsPaintedIntoAWindow)
+// A 64 x 36 arrangement of one clip, and the video monitor's window at
+// (20, 10) on the screen.
+class VideoWindowTest : public VideoOutputTest {
+protected:
+    void Open(int width, int height)
+    {
+        reader = std::make_unique<VideoTestReader>();
+        SetVirtualScreenSize(320, 240);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "TevVideoOutputTest";
+        RegisterClass(&wc);
+        s_window = CreateWindowEx(0, "TevVideoOutputTest", "video", WS_POPUP | WS_VISIBLE, 20, 10, width, height,
+                                  nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(s_window, nullptr);
+        GetVideoOutputServices().GetVideoMonitorWindow = [](ProjektInfo*) { return s_window; };
+        b = std::make_unique<ArrangementBuilder>(1);
+        b->vip->pi_Res[0] = 64;
+        b->vip->pi_Res[1] = 36;
+        b->vip->pi_AspectRatio = 16.0 / 9;
+        clip = b->Add(0, 0, 5000, MF_VIDEO);
+        clip->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+    }
+    void TearDown() override
+    {
+        GetVideoOutputServices() = {};
+        if (s_window)
+            DestroyWindow(s_window);
+        s_window = nullptr;
+        b.reset();
+        reader.reset();
+        VideoOutputTest::TearDown();
+    }
+    static COLORREF ScreenAt(int x, int y) { return ComposeScreen().ColorAt(20 + x, 10 + y); }
+
+    std::unique_ptr<VideoTestReader> reader;
+    std::unique_ptr<ArrangementBuilder> b;
+    PlayListEntry* clip = nullptr;
+    static inline HWND s_window = nullptr;
+};
+
+TEST_F(VideoWindowTest, AnArrangementFrameIsPaintedIntoAWindow)
 {
-    VideoTestReader reader;
-    SetVirtualScreenSize(320, 240);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "TevVideoOutputTest";
-    RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, "TevVideoOutputTest", "video", WS_POPUP | WS_VISIBLE, 20, 10, 160, 90, nullptr,
-                                 nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ArrangementBuilder b(1);
-    b.vip->pi_Res[0] = 64;
-    b.vip->pi_Res[1] = 36;
-    b.vip->pi_AspectRatio = 16.0 / 9;
-    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
-    o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-    reader[o].pixel = [](int x, int) { return x < 32 ? 0x0000FFu : 0xFF0000u; };
-    static HWND monitor;
-    monitor = window;
-    GetVideoOutputServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
-    EXPECT_EQ(DrawVideoAtPosition(b.vip, 100, 0), S_OK);
-    const ScreenImage& screen = ComposeScreen();
-    EXPECT_EQ(screen.ColorAt(20 + 10, 10 + 45), RGB(255, 0, 0));
-    EXPECT_EQ(screen.ColorAt(20 + 150, 10 + 45), RGB(0, 0, 255));
+    Open(160, 90);
+    (*reader)[clip].pixel = [](int x, int) { return x < 32 ? 0x0000FFu : 0xFF0000u; };
+    EXPECT_EQ(DrawVideoAtPosition(b->vip, 100, 0), S_OK);
+    EXPECT_EQ(ScreenAt(10, 45), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenAt(150, 45), RGB(0, 0, 255));
+    // A preview at a quarter of the size asks for a 16 x 9 frame (whose
+    // pixels all lie left of x 32) and scales it up to the window.
+    GetVideoGeometrySettings().realtimePrecision = 4;
+    EXPECT_EQ(DrawVideoAtPosition(b->vip, 100, 0), S_OK);
+    EXPECT_EQ(ScreenAt(10, 45), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenAt(150, 45), RGB(255, 0, 0));
+    GetVideoGeometrySettings().realtimePrecision = 0;
+}
+
+TEST_F(VideoWindowTest, AnObjectFrameArrivingInTheFrameCacheIsDrawnWhenItComes)
+{
+    Open(64, 36);
+    (*reader)[clip].color = 0x00FF00;
+    static ProjektInfo* current;
+    static PlayListEntry* original;
+    current = b->vip;
+    original = clip;
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    // The object's frame is drawn from the engine's own copy of the object;
+    // the cache reads the original's pattern for it. It makes the frame only
+    // once the first drawing is over: a frame arriving while the drawing
+    // still holds its engine is left to that drawing.
+    static std::atomic<bool> drawn;
+    drawn = false;
+    CDynamicFrameCache cache(
+        [](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry*) {
+            for (int i = 0; i < 500 && !drawn; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+            IZQVideoFrame* f = Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, source, time, 0,
+                                    &wanted, 0u, original, allocator);
+            allocator->Release();
+            return f;
+        },
+        FrameCacheSettings{});
+    SetVideoFrameCache(&cache);
+    // The first drawing finds nothing in the cache and paints black.
+    EXPECT_EQ(DrawObjectVideoFrame(clip, 100, VRQ_SINGLE_OBJECT), S_OK);
+    EXPECT_EQ(ScreenAt(30, 18), RGB(0, 0, 0));
+    drawn = true;
+    // The cache's worker makes the frame, and its callback draws it.
+    cache.WaitIdle();
+    EXPECT_EQ(ScreenAt(30, 18), RGB(0, 255, 0));
+    EXPECT_EQ((*reader)[clip].fetches, 1);
+    // Not the current project: the frame arrives but nothing is drawn.
+    current = nullptr;
+    (*reader)[clip].color = 0x0000FF;
+    drawn = false;
+    EXPECT_EQ(DrawObjectVideoFrame(clip, 2000, VRQ_SINGLE_OBJECT), S_OK);
+    drawn = true;
+    cache.WaitIdle();
+    EXPECT_EQ(ScreenAt(30, 18), RGB(0, 0, 0));
+    SetVideoFrameCache(nullptr);
+    GetDocumentServices() = {};
+}
+
+TEST_F(VideoOutputTest, TheDisplaySizeFollowsTheOutputCapabilitiesAndThePreviewDivisor)
+{
+    ProjektInfo project{};
+    project.pi_Res[0] = 720;
+    project.pi_Res[1] = 576;
+    project.pi_AspectRatio = 16.0 / 9;
+    static uint32_t caps;
+    GetVideoOutputServices().GetVideoOutputCaps = [](VideoOutputDevice*) { return caps; };
+    GetVideoOutputServices().GetDisplayArea = [](VideoOutputDevice*, bool full, RECT* area) {
+        *area = full ? RECT{0, 0, 1920, 1200} : RECT{10, 10, 650, 490};
+        return true;
+    };
+    const struct {
+        uint32_t caps;
+        int32_t precision;
+        SIZE size;
+    } cases[] = {
+        {0, 0, {720, 576}},
+        {0, 2, {360, 288}},
+        {0, 8, {90, 72}},
+        {0, 3, {720, 576}}, // bit 0x1: no preview divisor
+        {0, 5, {720, 576}}, // not a divisor
+        {OUTPUT_CAP_FIT_AREA, 2, {640, 360}},
+        {OUTPUT_CAP_FIT_AREA | OUTPUT_CAP_FULL_RECT, 0, {1920, 1080}},
+        {OUTPUT_CAP_MULTIPLE_OF_4, 8, {88, 72}},
+    };
+    for (const auto& c : cases) {
+        caps = c.caps;
+        GetVideoGeometrySettings().realtimePrecision = c.precision;
+        const SIZE size = GetObjectDisplaySize(&project);
+        EXPECT_EQ(size.cx, c.size.cx) << c.caps << "/" << c.precision;
+        EXPECT_EQ(size.cy, c.size.cy) << c.caps << "/" << c.precision;
+    }
+    project.pi_Res[0] = 6;
+    GetVideoGeometrySettings().realtimePrecision = 8; // 6 / 8 would be empty: kept
+    caps = OUTPUT_CAP_MULTIPLE_OF_4;
+    EXPECT_EQ(GetObjectDisplaySize(&project).cx, 4);
+    GetVideoGeometrySettings().realtimePrecision = 0;
     GetVideoOutputServices() = {};
-    DestroyWindow(window);
 }
 
 } // namespace

@@ -358,6 +358,42 @@ TEST_F(VfxPluginHostTest, AnArrangementMixesAPluginTransitionAndFallsBackWhenItF
     EXPECT_FALSE(plain->ple_Flags & PLE_MUTED); // no plug-in at all: nothing to switch off
 }
 
+TEST_F(VfxPluginHostTest, AnEntryPointTransitionMixesTheAlphaPlanesInASecondPass)
+{
+    VideoTestReader reader;
+    builder = std::make_unique<ArrangementBuilder>(4);
+    ArrangementBuilder& b = *builder;
+    b.vip->pi_Periods = 1000;
+    b.vip->pi_FrameRate = 100;
+    ProjektInfo* source = CreatePluginSourceProject((kPlugins + "testxfx.so").c_str(), b.vip);
+    ASSERT_NE(source, nullptr);
+    sources.push_back(source);
+    // White below; the plug-in (an entry-point one, whose pictures the
+    // engine hands over through the host record) fades a grey clip of opaque alpha into a
+    // black one of alpha 64.
+    PlayListEntry* background = b.Add(0, 0, 4000, MF_VIDEO);
+    PlayListEntry* lower = b.Add(1, 0, 4000, MF_VIDEO);
+    PlayListEntry* t = b.Add(2, 1000, 3000, MF_EFFECT);
+    t->ple_PI = source;
+    PlayListEntry* upper = b.Add(3, 1000, 4000, MF_VIDEO);
+    for (PlayListEntry* o : {background, lower, t, upper})
+        o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+    reader[background].color = 0xFFFFFF;
+    reader[lower].color = 0x808080;
+    reader[lower].alpha = 255;
+    reader[upper].color = 0x000000;
+    reader[upper].alpha = 64;
+    const VideoFrameInfo request = RequestOf(8, 4);
+    IZQVideoFrame* f = GetVideoFrameFromVIP(b.vip, 2000, &request, 0, nullptr);
+    ASSERT_NE(f, nullptr);
+    // Halfway the picture is grey 64 and its alpha (255 + 64) / 2 = 159 over
+    // white: 64 x 159 / 255 + 255 x 96 / 255. Without the alpha pass the
+    // result would keep the grey clip's opaque alpha and show 64.
+    EXPECT_NEAR(PixelAt(f, 3, 2).g, 136, 2);
+    EXPECT_FALSE(t->ple_Flags & PLE_MUTED);
+    f->Release();
+}
+
 TEST(VfxPluginHostObjects, PrivateDataAndHostAnswers)
 {
     CVFXPluginPrivateData* data = new CVFXPluginPrivateData;

@@ -16,6 +16,11 @@
 namespace {
 
 constexpr UINT_PTR kTimerDelay = 739314;
+constexpr UINT_PTR kTimerTracking = 739315;
+constexpr UINT kTrackingRestMs = 500;
+
+// Tool rectangles include their right and bottom edges.
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 constexpr size_t kKeptClicks = 32;
 constexpr int kMaxIniText = 1024;
 constexpr int kAutoHidePolls = 6;
@@ -65,6 +70,7 @@ CZQ_ToolTip::~CZQ_ToolTip()
 {
     if (GetSafeHwnd()) {
         KillTimer(kTimerDelay);
+        KillTimer(kTimerTracking);
         DestroyWindow();
     }
 }
@@ -233,6 +239,8 @@ void CZQ_ToolTip::SetText(tagsZQTTTool& tool, const char* text)
 
 int CZQ_ToolTip::SetToolText(const char* text, int id, const RECT* rect)
 {
+    if (m_tracking)
+        return 1; // the tracked tools stay as they were set
     if (!m_tools.empty())
         m_tools[0].id = 0;
     tagsZQTTTool* tool = FindTool(id);
@@ -622,8 +630,122 @@ void CZQ_ToolTip::OnLButtonUp(POINT point)
     OnMouseMove(point, false);
 }
 
+// ---- hot tracking and relay ----
+
+bool CZQ_ToolTip::Deactivate()
+{
+    const bool was = m_tracking;
+    m_tracking = false;
+    if (GetSafeHwnd())
+        KillTimer(kTimerTracking);
+    m_restPoint = POINT{-1, -1};
+    return was;
+}
+
+void CZQ_ToolTip::DeactivateForRect(const RECT& rect)
+{
+    for (const tagsZQTTTool& tool : m_tools)
+        if (EqualRect(&tool.rect, &rect)) {
+            Deactivate();
+            return;
+        }
+}
+
+void CZQ_ToolTip::TrackMouse()
+{
+    if (!m_tracking || !GetSafeHwnd())
+        return;
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    if (m_restPoint.x == -1 && m_restPoint.y == -1) {
+        m_restPoint = cursor;
+        SetTimer(kTimerTracking, kTrackingRestMs, nullptr);
+    } else if (cursor.x != m_restPoint.x || cursor.y != m_restPoint.y) {
+        m_restPoint = POINT{-1, -1}; // the next call arms the timer again
+    }
+}
+
+int CZQ_ToolTip::ToolAt(POINT client) const
+{
+    for (const tagsZQTTTool& tool : m_tools)
+        if (!IsRectEmpty(&tool.rect) && Contains(tool.rect, client))
+            return tool.id;
+    return -1;
+}
+
+void CZQ_ToolTip::OnTrackingTimer()
+{
+    KillTimer(kTimerTracking);
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    if (m_owner)
+        m_owner->ScreenToClient(&cursor);
+    const int id = ToolAt(cursor);
+    if (id < 0)
+        return;
+    if (m_state & TTF_VISIBLE)
+        Hide();
+    ShowTip(id, nullptr, TTF_DELAY);
+}
+
+bool CZQ_ToolTip::OwnerHotSpotAt(POINT client)
+{
+    bool textAvailable = false;
+    return m_relayContext && QueryHotSpot(&textAvailable, client.x, client.y, m_relayContext);
+}
+
+void CZQ_ToolTip::StartDelay()
+{
+    m_state |= TTF_DELAY;
+    if (GetSafeHwnd())
+        SetTimer(kTimerDelay, m_delay, nullptr);
+}
+
+void CZQ_ToolTip::RelayEvent(int x, int y, LPARAM context)
+{
+    if (!CanShow(false))
+        return;
+    const bool moved = x != m_relayPoint.x || y != m_relayPoint.y;
+    if (moved && (m_state & TTF_DELAY) && !(m_state & TTF_VISIBLE)) {
+        m_state &= ~TTF_DELAY; // the pointer did not rest: no show
+        if (GetSafeHwnd())
+            KillTimer(kTimerDelay);
+    }
+    if (moved && ((m_state & TTF_VISIBLE) || m_dismissed)) {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        if (m_owner)
+            m_owner->ScreenToClient(&cursor);
+        const tagsZQTTTool* tool = CurrentTool();
+        if ((tool && !IsRectEmpty(&tool->rect) && !Contains(tool->rect, cursor)) ||
+            (m_current == -1 && !OwnerHotSpotAt(cursor))) {
+            Hide();
+            m_dismissed = false;
+        }
+    }
+    m_relayContext = context;
+    // A dismissed tip stays away until the pointer leaves its tool.
+    if (!(m_state & TTF_DELAY) && !m_dismissed) {
+        const POINT at{x, y};
+        const int id = context == 0 ? ToolAt(at) : -1;
+        if (id >= 0) {
+            m_current = id;
+            StartDelay();
+        } else if (OwnerHotSpotAt(at)) {
+            m_current = -1;
+            m_ownerText = true;
+            StartDelay();
+        }
+    }
+    m_relayPoint = POINT{x, y};
+}
+
 void CZQ_ToolTip::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerTracking) {
+        OnTrackingTimer();
+        return;
+    }
     if (id != kTimerDelay)
         return;
     if (m_state & TTF_VISIBLE) {
@@ -652,6 +774,14 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
     }
     if (m_state & TTF_DELAY) {
         m_state &= ~(TTF_DELAY | TTF_SINGLE_LINE);
+        KillTimer(kTimerDelay);
+        if (m_ownerText) {
+            m_ownerText = false;
+            CString text;
+            GetWindowText(text);
+            ShowText(text, nullptr, 0);
+            return;
+        }
         ShowTip(m_current, nullptr, 0);
     }
 }

@@ -112,6 +112,25 @@ public:
     void SetDelayTime(UINT ms) { m_delay = ms; }
     int ApplyStyleSection(const char* section, int id, const char* file);
     bool IsCursorOnLink();
+
+    // ---- hot tracking: the tool under a resting cursor shows itself ----
+    void Activate() { m_tracking = true; }
+    bool Deactivate();
+    void DeactivateForRect(const RECT& rect);
+    // Called on each mouse move or cursor update of the owner.
+    void TrackMouse();
+    bool IsTracking() const { return m_tracking; }
+    // ---- relay mode: the owner hands its mouse moves over (owner client
+    // coordinates; context 0 asks for the tools, others for hot spots) ----
+    void RelayEvent(int x, int y, LPARAM context);
+    bool IsDismissed() const { return m_dismissed; }
+    // Whether the owner has a hot spot at the point; a yes must also set the
+    // tooltip's window text (the library's own answer is no).
+    virtual bool QueryHotSpot(bool* textAvailable, int x, int y, LPARAM context)
+    {
+        (void)textAvailable, (void)x, (void)y, (void)context;
+        return false;
+    }
     // The action text of a clicked link, by the id its notification carried
     // (the last 32 clicks are kept); empty for an unknown id.
     std::string GetClickedAction(LPARAM id) const;
@@ -143,6 +162,10 @@ private:
     void OnLButtonDown(POINT point);
     void OnLButtonUp(POINT point);
     void OnTimer(UINT_PTR id);
+    void OnTrackingTimer();
+    int ToolAt(POINT client) const;
+    bool OwnerHotSpotAt(POINT client);
+    void StartDelay();
     int ReadNumbers(const char* section, const char* key, int* out, const char* file);
 
     CWnd* m_owner = nullptr;
@@ -159,4 +182,9 @@ private:
     int m_lineHeight = 0;
     std::deque<std::pair<LPARAM, std::string>> m_clicked;
     LPARAM m_nextClickId = 1;
+    bool m_tracking = false;
+    POINT m_restPoint{-1, -1};
+    POINT m_relayPoint{-1, -1};
+    LPARAM m_relayContext = 0;
+    bool m_ownerText = false; // the pending show takes the text an owner hot spot set
 };

@@ -46,6 +46,10 @@ constexpr DWORD TLS_CLICK_DESELECTS = 0x40000000;
 constexpr DWORD TLS_LARGE_ROWS = 0x80000000;
 constexpr DWORD TLS_DEFAULT = 0x741;
 
+// Flows of the cells: rows first or columns first.
+constexpr int TLFLOW_ROWS = 1;
+constexpr int TLFLOW_COLUMNS = 2;
+
 // Ex-style bits.
 constexpr DWORD TLXS_NO_MESSAGES = 0x1;
 constexpr DWORD TLXS_LISTENERS = 0x2;

@@ -2,7 +2,9 @@
 
 #include "core/ProgramVersion.h"
 #include "gui/composite/TreeListHeader.h"
+#include "gui/controls/Fader.h"
 #include "gui/controls/ScrollBar.h"
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -145,6 +147,7 @@ int CZQTreeListCtrl::OnCreate()
     LayoutDefaultAreas();
     UpdateHeaderWindow();
     UpdateStandardBars();
+    UpdateScrollers();
     PlaceChildren();
     SetTimer(kTimerDrag, 100, nullptr);
     SetTimer(kTimerSmooth, 30, nullptr);
@@ -557,6 +560,7 @@ void CZQTreeListCtrl::SetStyle(DWORD style)
     m_tree.SetStyle(style);
     UpdateHeaderWindow();
     UpdateStandardBars();
+    UpdateScrollers();
     if (changed && GetSafeHwnd()) {
         LayoutDefaultAreas();
         PlaceChildren();
@@ -812,6 +816,8 @@ void CZQTreeListCtrl::ApplyFrameLayout()
         m_movingSelf = true;
         MoveWindow(&m_appliedFrame, TRUE);
         m_movingSelf = false;
+        if (m_exStyle & TLXS_HIDE_SCROLLBARS)
+            ResizeSelf(HiddenBarGrowth());
     }
     for (int i = 0; i < 2; ++i) {
         if (m_pictureNames[i].IsEmpty())
@@ -822,6 +828,7 @@ void CZQTreeListCtrl::ApplyFrameLayout()
                                   m_appliedFrame.bottom - m_appliedFrame.top, 24, 0);
     }
     UpdateStandardBars();
+    UpdateScrollers();
     PlaceChildren();
     RefreshBackgroundLayer();
     Redraw();
@@ -867,7 +874,7 @@ void CZQTreeListCtrl::CalcWindowRectForItemArea(RECT* rect)
     *rect = RECT{m_frame.left, m_frame.top, m_frame.left + w, m_frame.top + h};
 }
 
-void CZQTreeListCtrl::RefreshBackgroundLayer() { m_backgroundLayerValid = false; }
+void CZQTreeListCtrl::RefreshBackgroundLayer() { m_backgroundLayer.reset(); }
 
 int CZQTreeListCtrl::GetPressedArea(int* pressed, RECT* rect)
 {

@@ -23,18 +23,20 @@ class CFont;
 class CHeadCtrlEx;
 class CImageList;
 class CZQ_DIB;
+class CZQDCLayer;
 class CZQ_ScrollBar;
+class CZQ_Fader;
 
 constexpr UINT kTreeListHeaderId = 1005;
 constexpr UINT kTreeListVScrollId = 1003;
 constexpr UINT kTreeListHScrollId = 1004;
+constexpr UINT kTreeListVScrollerId = 1006;
+constexpr UINT kTreeListHScrollerId = 1007;
 
 // Codes of GetRelatedItem live beside the item tree; view modes here.
 constexpr int TLVM_ROWS = 0;
 constexpr int TLVM_ICONS = 1;
 constexpr int TLVM_MIXED = 3;
-constexpr int TLFLOW_ROWS = 1;
-constexpr int TLFLOW_COLUMNS = 2;
 
 class CZQTreeListCtrl : public CZQTreeListBaseV1_16,
                         public CZQTreeListCtrlListenerAccu,
@@ -286,6 +288,21 @@ private:
     void OnDragAutoScroll();
     void OnScrollMessage(bool horizontal, int code);
     void UpdateStandardBarsForContent();
+    // The skinned scrollers, used without standard bars: made, skinned from
+    // the background pictures at their areas and deleted with the frame
+    // layout; ranges, values and thumbs follow the content before painting.
+    void UpdateScrollers();
+    void UpdateScrollersForContent();
+    CZQ_Fader* Scroller(bool horizontal) const { return m_scrollers[horizontal ? 1 : 0].get(); }
+    // The scrollers' reports: a value the user dragged to, and a click.
+    class ScrollerReports;
+    void OnScrollerDragged(CZQ_Fader* scroller, long value);
+    void OnScrollerClicked() { SetFocus(); }
+    // TLXS_HIDE_SCROLLBARS: pushes unneeded bars out of sight by enlarging
+    // the window, and shrinks it back when they are needed again.
+    void ApplyBarHiding();
+    SIZE HiddenBarGrowth() const;
+    void ResizeSelf(SIZE delta);
     void PrepareForPaint();
     void Paint(CDC* dc, const RECT& paint);
     void DrawBackground(CDC* dc, const RECT& paint);
@@ -361,10 +378,14 @@ private:
     bool m_headerHidden = false;
     std::unique_ptr<CZQ_ScrollBar> m_vbar;
     std::unique_ptr<CZQ_ScrollBar> m_hbar;
+    std::unique_ptr<CZQ_Fader> m_scrollers[2];                  // [horizontal]
+    std::unique_ptr<CZQ_Listener> m_scrollerReports;            // a ScrollerReports
     DWORD m_scrollerOptions[2][2] = {{0x4028, 0}, {0x4029, 0}}; // [horizontal][second word]
     bool m_vbarShown = true;
     bool m_hbarShown = true;
     bool m_movingSelf = false;
+    bool m_vbarHidden = false; // pushed out of sight (TLXS_HIDE_SCROLLBARS)
+    bool m_hbarHidden = false;
     int m_hotArea = TLPA_NONE;
     bool m_arrowPressed = false;
     int m_arrowRepeats = 0;
@@ -383,7 +404,7 @@ private:
     bool m_drawnItemsKnown = false;
     int m_drawRow = -1;
     int m_drawDepth = 255;
-    bool m_backgroundLayerValid = false;
+    std::unique_ptr<CZQDCLayer> m_backgroundLayer; // the cached background (TLS_CACHED_BACKGROUND)
     int m_lastMouseKind = 0;
     POINT m_lastMouse{};
     UINT m_lastKeyFlags = 0;

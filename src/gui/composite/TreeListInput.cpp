@@ -482,7 +482,8 @@ void CZQTreeListCtrl::DragMotion(UINT flags, POINT point)
         if (!overPressed) {
             const auto answer = reinterpret_cast<HCURSOR>(
                 Notify(TLN_DRAG_OUTSIDE, reinterpret_cast<LPARAM>(&m_snapshot)));
-            if ((m_style & TLS_OWNER_DRAG_CURSOR) && answer)
+            // An owner without a cursor of its own answers 0 or -1.
+            if ((m_style & TLS_OWNER_DRAG_CURSOR) && answer && answer != reinterpret_cast<HCURSOR>(INT_PTR(-1)))
                 ::SetCursor(answer);
             else if (m_dropCursor && m_noDropCursor)
                 ::SetCursor(m_notifyMessage == 0 ? m_noDropCursor : m_dropCursor);

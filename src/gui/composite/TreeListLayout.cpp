@@ -1,7 +1,9 @@
 // Layout, scrolling and painting of the tree-list control.
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"
+#include "gui/controls/Fader.h"
 #include "gui/controls/ScrollBar.h"
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -762,7 +764,47 @@ void CZQTreeListCtrl::PrepareForPaint()
         MakeLayoutValid();
         m_barsValid = true;
         UpdateStandardBarsForContent();
+        UpdateScrollersForContent();
+        ApplyBarHiding();
     }
+}
+
+SIZE CZQTreeListCtrl::HiddenBarGrowth() const
+{
+    const RECT& margins = m_areas[kHideMargins];
+    const bool marginsSet = margins.left || margins.top || margins.right || margins.bottom;
+    SIZE growth{0, 0};
+    if (m_vbarHidden)
+        growth.cx = marginsSet ? margins.right : Width(m_areas[kVScroll]);
+    if (m_hbarHidden)
+        growth.cy = marginsSet ? margins.bottom : Height(m_areas[kHScroll]);
+    return growth;
+}
+
+void CZQTreeListCtrl::ResizeSelf(SIZE delta)
+{
+    if ((!delta.cx && !delta.cy) || !GetSafeHwnd())
+        return;
+    RECT r{};
+    GetWindowRect(&r);
+    m_movingSelf = true;
+    SetWindowPos(nullptr, 0, 0, Width(r) + delta.cx, Height(r) + delta.cy,
+                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+    m_movingSelf = false;
+}
+
+void CZQTreeListCtrl::ApplyBarHiding()
+{
+    if (!(m_exStyle & TLXS_HIDE_SCROLLBARS) || !m_layoutValid)
+        return;
+    const SIZE before = HiddenBarGrowth();
+    const RECT& area = m_areas[kItems];
+    if (m_style & TLS_VSCROLL)
+        m_vbarHidden = m_content.cy <= Height(area) && !(m_exStyle & TLXS_KEEP_VSCROLLBAR);
+    if (m_style & TLS_HSCROLL)
+        m_hbarHidden = m_content.cx <= Width(area) && !(m_exStyle & TLXS_KEEP_HSCROLLBAR);
+    const SIZE after = HiddenBarGrowth();
+    ResizeSelf({after.cx - before.cx, after.cy - before.cy});
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -853,7 +895,18 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint)
     CFont* oldFont = dc.SelectObject(m_font.get());
     dc.IntersectClipRect(&paint);
 
-    DrawBackground(&dc, paint);
+    if (m_style & TLS_CACHED_BACKGROUND) {
+        // The whole background is drawn once into the layer and copied from
+        // there until a resize or a new picture releases it.
+        if (!m_backgroundLayer || !m_backgroundLayer->IsValid()) {
+            m_backgroundLayer = std::make_unique<CZQDCLayer>(dc.GetSafeHdc(), &client, false);
+            DrawBackground(CDC::FromHandle(m_backgroundLayer->GetDC()), client);
+        }
+        ::BitBlt(dc.GetSafeHdc(), paint.left, paint.top, Width(paint), Height(paint), m_backgroundLayer->GetDC(),
+                 paint.left, paint.top, SRCCOPY);
+    } else {
+        DrawBackground(&dc, paint);
+    }
     const bool bars = (m_style & TLS_STANDARD_SCROLLBARS) && m_vbar && m_hbar && m_vbarShown && m_hbarShown &&
                       (m_style & TLS_VSCROLL) && (m_style & TLS_HSCROLL);
     if (bars && !(m_exStyle & TLXS_NO_CORNER_FILL))
@@ -897,6 +950,9 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint)
     DrawItems(&dc);
     dc.RestoreDC(-1);
 
+    for (bool horizontal : {false, true})
+        if (CWnd* scroller = Scroller(horizontal); scroller && scroller->IsWindowVisible())
+            screen->ExcludeClipRect(&m_areas[horizontal ? kHScroll : kVScroll]);
     screen->BitBlt(paint.left, paint.top, Width(paint), Height(paint), &dc, paint.left, paint.top, SRCCOPY);
     dc.SelectObject(oldFont);
     dc.SelectObject(oldBrush);

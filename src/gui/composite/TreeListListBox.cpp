@@ -11,18 +11,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
+constexpr UINT_PTR kTimerDragOver = 1;
 constexpr UINT_PTR kTimerDelayedClick = 2;
+constexpr UINT kDragOverTickMs = 50;
+constexpr int kHoverExpandTicks = 20;
+constexpr int kAutoScrollMargin = 40;
+// The size the drag records carry.
+constexpr DWORD kDragRecordSize = 28;
 constexpr UINT kFirstColumnCommand = 1026;
 constexpr UINT kLastColumnCommand = 1075;
 constexpr int kNewColumnWidth = 100;
-
-// Set when a press hits no item; drag-out requests are then ignored. Shared
-// by every list box: only one press happens at a time.
-bool g_dragRefused = false;
 
 } // namespace
 
@@ -30,6 +33,7 @@ CZQ_ZQTLCBaseListbox::CZQ_ZQTLCBaseListbox() = default;
 
 CZQ_ZQTLCBaseListbox::~CZQ_ZQTLCBaseListbox()
 {
+    ReleaseDropContainer();
     if (GetSafeHwnd())
         DestroyWindow();
     m_view = nullptr;
@@ -115,13 +119,18 @@ void CZQ_ZQTLCBaseListbox::DeleteItem(CZQ_ZQTLCViewItem* item)
 {
     if (item == m_hot)
         m_hot = nullptr;
+    if (item == m_hoverItem)
+        m_hoverItem = nullptr;
+    if (m_dropContainer)
+        m_dropContainer->RemoveItem(item);
     if (m_view)
         m_view->DeleteItem(item);
 }
 
 void CZQ_ZQTLCBaseListbox::DeleteAllItems()
 {
-    m_hot = nullptr;
+    ReleaseDropContainer();
+    m_hot = m_hoverItem = nullptr;
     if (m_view)
         m_view->DeleteAllItems();
 }
@@ -254,10 +263,10 @@ void CZQ_ZQTLCBaseListbox::HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* it
                 TicksFollowSelection();
             NotifySelectionChanged();
         }
-        g_dragRefused = false;
+        s_dragRefused = false;
         m_dragActive = false;
     } else {
-        g_dragRefused = true;
+        s_dragRefused = true;
     }
     Fire(EVENT_LBUTTONDOWN, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLButtonDown(sender, client, item); });
 }
@@ -311,7 +320,7 @@ void CZQ_ZQTLCBaseListbox::OnItemClick(POINT client, CZQ_ZQTLCViewItem* item)
         SelectItemNotify(nullptr, false, false);
         NotifySelectionChanged();
     }
-    g_dragRefused = false;
+    s_dragRefused = false;
     m_dragActive = false;
     Fire(EVENT_LBUTTONUP, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLButtonUp(sender, client, item); });
 }
@@ -750,7 +759,7 @@ void CZQ_ZQTLCBaseListbox::OnLButtonDownNotify(TLCNotifyInfo* record)
 {
     KillTimer(kTimerDelayedClick);
     if (!record || record->count <= 0) {
-        g_dragRefused = true;
+        s_dragRefused = true;
         return;
     }
     m_pressRect = RECT{};
@@ -765,6 +774,152 @@ void CZQ_ZQTLCBaseListbox::OnLButtonDownNotify(TLCNotifyInfo* record)
     HandleLButtonDown(client, item);
 }
 
+bool CZQ_ZQTLCBaseListbox::s_dragRefused = false;
+
+// ---- dragging onto the list ----
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDragOver(const TLCDragInfo* record)
+{
+    if (!record || !m_view || !Control())
+        return 0;
+    if (!m_dragTimer)
+        m_dragTimer = SetTimer(kTimerDragOver, kDragOverTickMs, nullptr) != 0;
+    POINT client = record->point;
+    Control()->ScreenToClient(&client);
+    CZQ_ZQTLCViewItem* item = m_view->HitTestItem(client.x, client.y);
+    if (item && item->CanExpand() && !m_view->IsExpanded(item) && item != m_hoverItem) {
+        m_hoverItem = item;
+        m_hoverTicks = 0;
+    }
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDragLeave()
+{
+    ClearDropFeedback();
+    KillTimer(kTimerDragOver);
+    m_dragTimer = false;
+    return 0;
+}
+
+void CZQ_ZQTLCBaseListbox::ClearDropFeedback()
+{
+    if (!m_view)
+        return;
+    m_view->SetDropMarkers(nullptr, nullptr);
+    m_view->AddDropHighlight(nullptr);
+}
+
+// A resting drag expands the item under it after 20 ticks; near the item
+// area the list scrolls towards the cursor; farther away the timer ends.
+void CZQ_ZQTLCBaseListbox::OnDragTimer()
+{
+    CZQTreeListBaseV1_16* control = Control();
+    if (!m_view || !control || !control->GetSafeHwnd())
+        return;
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    control->ScreenToClient(&cursor);
+    const RECT area = m_view->GetItemAreaRect();
+    if (PtInRect(&area, cursor)) {
+        if (m_hoverTicks++ < kHoverExpandTicks - 1)
+            return;
+        CZQ_ZQTLCViewItem* item = m_view->HitTestItem(cursor.x, cursor.y);
+        if (item != m_hoverItem) {
+            m_hoverItem = item;
+            m_hoverTicks = 0;
+        } else if (item && !m_view->IsExpanded(item) && item->CanExpand()) {
+            m_view->Expand(item, true, false);
+        }
+        return;
+    }
+    const auto near = [](int distance) { return distance > 0 && distance <= kAutoScrollMargin; };
+    if (near(area.top - cursor.y) && cursor.x >= area.left && cursor.x < area.right)
+        m_view->AutoScrollVertical(false);
+    else if (near(cursor.y - area.bottom + 1) && cursor.x >= area.left && cursor.x < area.right)
+        m_view->AutoScrollVertical(true);
+    else if (near(area.left - cursor.x) && cursor.y >= area.top && cursor.y < area.bottom)
+        m_view->AutoScrollHorizontal(false);
+    else if (near(cursor.x - area.right + 1) && cursor.y >= area.top && cursor.y < area.bottom)
+        m_view->AutoScrollHorizontal(true);
+    else {
+        KillTimer(kTimerDragOver);
+        m_dragTimer = false;
+    }
+    ClearDropFeedback();
+    SetHotItem(nullptr);
+}
+
+// ---- dragging items out ----
+
+CZQ_ZQTLCDropContainer* CZQ_ZQTLCBaseListbox::CreateDropContainer(const TLCDragInfo* record)
+{
+    return new CZQ_ZQTLCDropContainer(record, this);
+}
+
+void CZQ_ZQTLCBaseListbox::ReleaseDropContainer()
+{
+    if (CZQ_ZQTLCDropContainer* container = std::exchange(m_dropContainer, nullptr))
+        container->Release();
+}
+
+void CZQ_ZQTLCBaseListbox::HandleDropOutside(CZQ_ZQTLCDropContainer* container)
+{
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_DROP_OUTSIDE, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnDropOutside(sender, container); });
+}
+
+HCURSOR CZQ_ZQTLCBaseListbox::HandleDragOutside(const TLCDragInfo* record)
+{
+    const auto none = reinterpret_cast<HCURSOR>(static_cast<INT_PTR>(-1));
+    if (!record || s_dragRefused || record->size != kDragRecordSize || PtInRect(&m_pressRect, record->point))
+        return none;
+    if (!m_dropContainer && record->count > 0) {
+        m_dropContainer = CreateDropContainer(record);
+        if (m_dropContainer)
+            m_dropContainer->AddRef();
+    }
+    UINT cursorId = 0;
+    if (m_dropContainer) {
+        m_dropContainer->SetPoint(record->point);
+        // A temporary reference: a derived list may release the container.
+        CZQ_ZQTLCDropContainer* container = m_dropContainer;
+        container->AddRef();
+        cursorId = GetDropCursor(container);
+        if (container->Release() == 0)
+            m_dropContainer = nullptr;
+    }
+    // Once out, the drag goes on even when the cursor comes back over the item.
+    m_pressRect = RECT{};
+    m_dragActive = true;
+    if (!cursorId)
+        return none;
+    if (cursorId != m_dragCursorId || !m_dragCursor) {
+        // The program has no cursor resources of its own: the id names a standard cursor.
+        m_dragCursor = ::LoadCursor(nullptr, MAKEINTRESOURCE(cursorId));
+        m_dragCursorId = cursorId;
+    }
+    return m_dragCursor ? m_dragCursor : none;
+}
+
+void CZQ_ZQTLCBaseListbox::OnDropOutsideNotify(const TLCDragInfo* record)
+{
+    if (!record || s_dragRefused)
+        return;
+    if (record->size == kDragRecordSize && record->count > 0 && !PtInRect(&m_pressRect, record->point) &&
+        m_dropContainer) {
+        CZQ_ZQTLCDropContainer* container = m_dropContainer;
+        container->SetPoint(record->point);
+        container->AddRef();
+        HandleDropOutside(container);
+        if (container->Release() == 0)
+            m_dropContainer = nullptr;
+    }
+    m_dragCursorId = 0;
+    m_pressRect = RECT{};
+    ReleaseDropContainer();
+}
+
 LRESULT CZQ_ZQTLCBaseListbox::OnControlEvent(int code, LPARAM data)
 {
     if (!m_view)
@@ -772,6 +927,13 @@ LRESULT CZQ_ZQTLCBaseListbox::OnControlEvent(int code, LPARAM data)
     const CZQ_Sender sender(this, m_id);
     auto notify = reinterpret_cast<TLCNotifyInfo*>(data);
     switch (code) {
+    case TLN_DRAG_OUTSIDE:
+        return reinterpret_cast<LRESULT>(HandleDragOutside(reinterpret_cast<const TLCDragInfo*>(data)));
+    case TLN_DROP_OUTSIDE: OnDropOutsideNotify(reinterpret_cast<const TLCDragInfo*>(data)); return -1;
+    case TLN_FOCUS_CHANGED:
+        if (!data)
+            ReleaseDropContainer(); // a drag out ends with the focus
+        return -1;
     case TLN_LBUTTONDOWN: OnLButtonDownNotify(notify); return -1;
     case TLN_RBUTTONDOWN:
         if (notify) {
@@ -899,6 +1061,8 @@ LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_TIMER:
+        if (wParam == kTimerDragOver)
+            OnDragTimer();
         if (wParam == kTimerDelayedClick) {
             KillTimer(kTimerDelayedClick);
             if (CZQ_ZQTLCViewItem* first = GetFirstSelectedItem())

@@ -156,6 +156,24 @@ public:
     virtual int AfterSort() { return 0; }
     virtual HRESULT HandleMeasureItem(TLCMeasureInfo* record);
     virtual CMenu* GetColumnMenu() { return nullptr; }
+
+    // ---- dragging onto the list and items out of it ----
+    // A drag record (screen point) over the list: hover-to-expand and
+    // auto-scroll run on timer 1 until the drag leaves.
+    virtual LRESULT OnDragOver(const TLCDragInfo* record);
+    virtual LRESULT OnDragLeave();
+    // The cursor resource id for a drag out of the list; 0: no own cursor.
+    virtual UINT GetDropCursor(CZQ_ZQTLCDropContainer*) { return 0; }
+    virtual void HandleDropOutside(CZQ_ZQTLCDropContainer* container);
+    // The control's reports of a drag that left it: the cursor to show
+    // (-1: none) and the drop.
+    virtual HCURSOR HandleDragOutside(const TLCDragInfo* record);
+    virtual void OnDropOutsideNotify(const TLCDragInfo* record);
+    virtual CZQ_ZQTLCDropContainer* CreateDropContainer(const TLCDragInfo* record);
+    virtual void ReleaseDropContainer();
+    CZQ_ZQTLCDropContainer* GetDropContainer() const { return m_dropContainer; }
+    CZQ_ZQTLCViewItem* GetHoverItem() const { return m_hoverItem; }
+    static bool IsDragRefused() { return s_dragRefused; }
     // The column menu with command ids from 1026 and check marks on the
     // columns shown from header position 2 on; null when there is none.
     CMenu* PrepareColumnMenu();
@@ -178,6 +196,8 @@ private:
     void SortChildren(HTLITEM parent);
     CZQ_ZQTLCViewItem* ItemUnder(const TLCNotifyInfo* record, POINT* client);
     bool Held(int key) const;
+    void OnDragTimer();
+    void ClearDropFeedback();
 
     CZQ_ZQTLCView* m_view = nullptr;
     UINT m_id = 0;
@@ -197,5 +217,14 @@ private:
     bool m_dragActive = false;
     CWnd* m_notify = nullptr;
     std::vector<int> m_columnKeys;
-    CMenu* m_columnMenu = nullptr; // the last menu shown, owned by the derived list
+    CMenu* m_columnMenu = nullptr;                     // the last menu shown, owned by the derived list
+    CZQ_ZQTLCDropContainer* m_dropContainer = nullptr; // one reference held
+    UINT m_dragCursorId = 0;
+    HCURSOR m_dragCursor = nullptr;
+    CZQ_ZQTLCViewItem* m_hoverItem = nullptr;
+    int m_hoverTicks = 0;
+    bool m_dragTimer = false;
+    // Set by a press on no item, cleared by a press on one: drag-out
+    // requests are ignored meanwhile (one flag for every list box).
+    static bool s_dragRefused;
 };

@@ -1,4 +1,5 @@
 #include "gui/composite/TreeListView.h"
+#include "gui/core/DIB.h"
 
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"
@@ -950,6 +951,35 @@ void CZQ_ZQTLCView::AddDropHighlight(CZQ_ZQTLCViewItem* item)
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
+
+void CZQ_ZQTLCView::AutoScroll(bool forward, int flow)
+{
+    if (!m_control || m_control->GetFlow() != flow)
+        return;
+    HTLITEM first = m_control->GetFirstVisibleItem();
+    if (!first)
+        return;
+    const bool vertical = flow == TLFLOW_ROWS;
+    HTLITEM target = nullptr;
+    if (forward) {
+        const int room = vertical ? m_items.bottom - m_items.top : m_items.right - m_items.left;
+        int used = 0;
+        for (HTLITEM item = first; item; item = m_control->GetNextVisibleItem(item)) {
+            if (used >= room) {
+                target = item;
+                break;
+            }
+            RECT r{};
+            m_control->GetItemRect(item, &r, 0);
+            used += vertical ? r.bottom - r.top : r.right - r.left;
+        }
+    } else {
+        target = m_control->GetPrevVisibleItem(first);
+    }
+    if (target)
+        m_control->EnsureVisible(target);
+    RedrawItem(nullptr);
+}
 
 bool CZQ_ZQTLCView::GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect)
 {

@@ -15,7 +15,9 @@
 class CDC;
 class CFont;
 class CHeadCtrlEx;
+class CZQ_DIB;
 class CZQ_ZQTLCBaseListbox;
+struct tagsZQGUIGenericOptions;
 struct HDITEM;
 struct TLCDrawInfo;
 struct TLCMeasureInfo;
@@ -143,8 +145,19 @@ public:
     void RedrawItem(CZQ_ZQTLCViewItem* item);
     void SetDropMarkers(CZQ_ZQTLCViewItem* after, CZQ_ZQTLCViewItem* before);
     void AddDropHighlight(CZQ_ZQTLCViewItem* item);
+    // The standard (0x1), pressed (0x2) and hilite (0x4) background bitmaps
+    // from the source rectangle of a bitmap; the draw parameters, when
+    // given, replace the kept ones. False when a copy fails.
+    bool SetBackgroundBitmaps(DWORD which, const CZQ_DIB* bitmap, const RECT* source,
+                              const tagsZQGUIGenericOptions* parameters);
+    enum BackgroundBitmap { kStandardBitmap, kPressedBitmap, kHiliteBitmap, kBackgroundBitmapCount };
+    // While something is dragged near the list: shows the next item past
+    // the visible part (rows flow vertically, columns horizontally).
+    void AutoScrollVertical(bool down) { AutoScroll(down, TLFLOW_ROWS); }
+    void AutoScrollHorizontal(bool right) { AutoScroll(right, TLFLOW_COLUMNS); }
 
     // ---- geometry ----
+    void AutoScroll(bool forward, int flow);
     bool GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect);
     CZQ_ZQTLCViewItem* HitTestItem(int x, int y);
     int HitTestArea(POINT screen);
@@ -221,6 +234,8 @@ private:
     HTLITEM m_dropAfter = nullptr;
     HTLITEM m_dropBefore = nullptr;
     std::vector<CZQ_ZQTLCViewItem*> m_dropHighlights;
+    std::unique_ptr<CZQ_DIB> m_backgroundBitmaps[kBackgroundBitmapCount];
+    std::unique_ptr<tagsZQGUIGenericOptions> m_backgroundParameters;
     RECT m_hit{};
     bool m_collectHits = false;
     int m_editedColumn = 0;

@@ -5,6 +5,7 @@
 #include "gui/composite/TreeListHeader.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
@@ -70,14 +71,55 @@ void CZQ_ZQTLCView::FillAlpha(CDC* dc, const RECT& rect, COLORREF colour)
     AddHitRect(rect);
 }
 
+bool CZQ_ZQTLCView::SetBackgroundBitmaps(DWORD which, const CZQ_DIB* bitmap, const RECT* source,
+                                         const tagsZQGUIGenericOptions* parameters)
+{
+    for (int i = 0; i < kBackgroundBitmapCount; ++i) {
+        if (!(which & (1u << i)))
+            continue;
+        std::unique_ptr<CZQ_DIB>& kept = m_backgroundBitmaps[i];
+        if (!kept)
+            kept = std::make_unique<CZQ_DIB>();
+        if (!bitmap || !kept->CopyFrom(*bitmap, source))
+            return false;
+    }
+    if (parameters)
+        m_backgroundParameters = std::make_unique<tagsZQGUIGenericOptions>(*parameters);
+    return true;
+}
+
 int CZQ_ZQTLCView::EraseBackground(TLCDrawInfo* record)
 {
     if (!record)
         return 0;
     CDC* dc = CDC::FromHandle(record->dc);
-    RECT r = record->rect;
-    dc->FillSolidRect(&r, m_colours[1]);
-    dc->DrawEdge(&r, EDGE_SUNKEN, BF_RECT);
+    const RECT r = record->rect;
+    const auto usable = [this](int which) -> CZQ_DIB* {
+        CZQ_DIB* bitmap = m_backgroundBitmaps[which].get();
+        return bitmap && !bitmap->IsEmpty() ? bitmap : nullptr;
+    };
+    // A scroll arrow under the mouse that is being drawn shows its pressed
+    // or hilite look.
+    CZQ_DIB* chosen = nullptr;
+    int pressed = 0;
+    RECT arrow{};
+    if (m_control && m_control->GetPressedArea(&pressed, &arrow) != TLPA_NONE && EqualRect(&arrow, &r))
+        chosen = usable(pressed ? kPressedBitmap : kHiliteBitmap);
+    if (!chosen)
+        chosen = usable((record->kind & TLDI_ARROW_PRESSED) ? kPressedBitmap : kStandardBitmap);
+    if (!chosen) {
+        dc->FillSolidRect(&r, m_colours[1]);
+        RECT edge = r;
+        dc->DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);
+        return 0;
+    }
+    dc->SaveDC();
+    dc->IntersectClipRect(&r);
+    if (m_backgroundParameters)
+        chosen->DrawWithParams(dc->GetSafeHdc(), &record->paint, m_backgroundParameters.get());
+    else
+        chosen->Draw(dc->GetSafeHdc(), r.left, r.top, SRCCOPY);
+    dc->RestoreDC(-1);
     return 0;
 }
 

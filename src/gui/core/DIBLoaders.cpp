@@ -3,6 +3,7 @@
 #include "core/PngChunks.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/JpegErrors.h"
 #include "platform/user/Paint.h"
 
 #include <png.h>
@@ -459,17 +460,12 @@ bool CZQ_DIBWriterToBitmap::Write(const sZQDIBWriteSource* s)
 // ---- JPEG -----------------------------------------------------------------------------------
 
 namespace {
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 // Warnings are not shown; a file that ends before its last row is damaged
 // (decoding on would fill the rest of a picture of any claimed size).
 void JpegWarning(j_common_ptr info, int level)
 {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        JpegFail(info);
+        JpegJumpOut(info);
 }
 void JpegQuiet(j_common_ptr, int) {}
 } // namespace
@@ -481,9 +477,8 @@ bool CZQ_DIBLoaderFromJPG::Load(sZQDIBLoadResult* r)
     if (!f)
         return false;
     jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
+    JpegErrorJump err;
+    info.err = SetUpJpegErrors(&err);
     err.mgr.emit_message = JpegWarning;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
@@ -541,9 +536,8 @@ bool CZQ_DIBWriterToJPG::Write(const sZQDIBWriteSource* s)
     if (!f)
         return false;
     jpeg_compress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
+    JpegErrorJump err;
+    info.err = SetUpJpegErrors(&err);
     err.mgr.emit_message = JpegQuiet;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&info);

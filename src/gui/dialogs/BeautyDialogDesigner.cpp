@@ -565,6 +565,14 @@ int CZQ_BeautyDialogDesigner::AddControlDesc(const tagsZQBDDControlDesc* desc)
     return GetControlDescCount() - 1;
 }
 
+bool CZQ_BeautyDialogDesigner::RemoveControlDesc(int index)
+{
+    if (index < 0 || index >= GetControlDescCount())
+        return false;
+    m_descriptions.erase(m_descriptions.begin() + index);
+    return true;
+}
+
 int CZQ_BeautyDialogDesigner::FindControlDesc(const char* name, tagsZQBDDControlDesc* copy) const
 {
     for (int i = 0; name && i < GetControlDescCount(); ++i) {

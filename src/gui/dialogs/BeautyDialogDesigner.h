@@ -116,6 +116,9 @@ public:
 
     // ---- descriptions ----
     int AddControlDesc(const tagsZQBDDControlDesc* desc);
+    // Forgets a description whose control was released; the later ones move
+    // down by one.
+    bool RemoveControlDesc(int index);
     int FindControlDesc(const char* name, tagsZQBDDControlDesc* copy) const;
     bool GetControlDesc(int index, tagsZQBDDControlDesc* copy) const;
     bool GetDialogDesc(tagsZQBDDDialogDesc* copy) const;

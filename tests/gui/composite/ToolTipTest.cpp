@@ -5,6 +5,7 @@
 #include "core/ProgramLaunch.h"
 #include "gui/composite/ToolTip.h"
 #include "platform/user/Input.h"
+#include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,79 @@ TEST_F(ToolTipWindow, RowsComeFromTheStyleSection)
     EXPECT_GT(CountColor(window, RGB(255, 255, 225)), 50);                      // body
     tip.ShowText("one line", &at, 0);
     EXPECT_FALSE(tip.GetState() & TTF_MULTI_LINE);
+}
+
+// The pointer at a client point of the parent (which sits at 40, 40).
+void PointAt(int x, int y)
+{
+    InjectMouseMove(40 + x, 40 + y);
+    PumpMessages();
+}
+
+TEST_F(ToolTipWindow, HotTrackingShowsTheToolUnderARestingCursor)
+{
+    UseManualUserClock(70000);
+    const RECT tool{10, 10, 60, 40};
+    ASSERT_EQ(tip.SetToolText("Tracked", 0, &tool), 1);
+    tip.Activate();
+    EXPECT_EQ(tip.SetToolText("ignored", 0, nullptr), 1);
+    EXPECT_EQ(tip.CurrentTool()->rect.right, 60) << "tracking leaves the tools alone";
+
+    PointAt(100, 80); // beside the tool
+    tip.TrackMouse();
+    AdvanceClock(600);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE);
+    PointAt(60, 40); // the tool's edges belong to it
+    tip.TrackMouse();
+    tip.TrackMouse(); // moved since the last rest: forget it
+    tip.TrackMouse(); // and rest again here
+    AdvanceClock(400);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "not before the cursor rested 500 ms";
+    AdvanceClock(200);
+    EXPECT_TRUE(tip.GetState() & TTF_VISIBLE);
+
+    EXPECT_TRUE(tip.Deactivate());
+    EXPECT_FALSE(tip.Deactivate());
+    tip.Activate();
+    tip.DeactivateForRect(RECT{0, 0, 1, 1});
+    EXPECT_TRUE(tip.IsTracking()) << "no tool has that rectangle";
+    tip.DeactivateForRect(tool);
+    EXPECT_FALSE(tip.IsTracking());
+    tip.Hide();
+    UseRealUserClock();
+}
+
+TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
+{
+    UseManualUserClock(90000);
+    const RECT tool{10, 10, 60, 40};
+    tip.SetToolText("Relayed", 0, &tool);
+    PointAt(20, 20);
+    tip.RelayEvent(20, 20, 0);
+    AdvanceClock(400);
+    PointAt(30, 20);
+    tip.RelayEvent(30, 20, 0); // a move starts the wait again
+    AdvanceClock(400);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE);
+    AdvanceClock(300);
+    EXPECT_TRUE(tip.GetState() & TTF_VISIBLE);
+
+    tip.HideAndDismiss();
+    PointAt(35, 25);
+    tip.RelayEvent(35, 25, 0);
+    AdvanceClock(800);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "dismissed while the pointer stays on the tool";
+    PointAt(100, 80);
+    tip.RelayEvent(100, 80, 0);
+    EXPECT_FALSE(tip.IsDismissed()) << "leaving the tool ends the dismissal";
+    PointAt(20, 20);
+    tip.RelayEvent(20, 20, 0);
+    AdvanceClock(700);
+    EXPECT_TRUE(tip.GetState() & TTF_VISIBLE);
+    PointAt(150, 90);
+    tip.RelayEvent(150, 90, 0);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the pointer left the tool";
+    UseRealUserClock();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/gui/fixture/ControlFixture.h"
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/Fader.h"
 #include "gui/composite/TreeListHeader.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/GdiObject.h"
@@ -58,6 +59,13 @@ struct Recorder : CZQTreeListCtrlListener {
         return Log(TLN_LABEL_EDITED);
     }
     LRESULT OnHoverItem(const CZQ_Sender&, TreeElement*) override { return Log(TLN_HOVER_ITEM); }
+    COLORREF backdrop = RGB(90, 20, 120);
+    LRESULT OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* info) override
+    {
+        ::SetBkColor(info->dc, backdrop);
+        ::ExtTextOut(info->dc, 0, 0, ETO_OPAQUE, &info->paint, nullptr, 0, nullptr);
+        return Log(TLN_ERASE_BACKGROUND);
+    }
     LRESULT Log(int code)
     {
         events.push_back(code);
@@ -561,6 +569,103 @@ TEST_F(TreeList, LabelEditReportsTheNewTextOnEnterOnly)
 void ColumnText(DWORD_PTR data, char* buffer, int size, const char* column, UINT*)
 {
     std::snprintf(buffer, static_cast<size_t>(size), "%s:%d", column, static_cast<int>(data));
+}
+
+TEST_F(TreeList, CachedBackgroundIsDrawnOnceUntilReleased)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_OWNER_BACKGROUND | TLS_CACHED_BACKGROUND);
+    Flat(2);
+    const auto repaint = [&] {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+    };
+    repaint();
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 1);
+    const POINT below{kX + 10 + 150, kY + 10 + kH - 30};
+    EXPECT_EQ(PixelAt(below.x, below.y), seen.backdrop) << "copied from the layer";
+    seen.backdrop = RGB(200, 120, 20);
+    list->RefreshBackgroundLayer();
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 2);
+    EXPECT_EQ(PixelAt(below.x, below.y), seen.backdrop);
+    list->SetWindowPos(nullptr, 0, 0, kW - 20, kH, SWP_NOMOVE | SWP_NOZORDER);
+    repaint();
+    EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 3) << "a new size releases the layer";
+}
+
+TEST_F(TreeList, UnneededBarsArePushedOutOfSightByEnlargingTheWindow)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_VSCROLL | TLS_HSCROLL | TLS_STANDARD_SCROLLBARS);
+    list->SetExStyle(TLXS_LISTENERS | TLXS_HIDE_SCROLLBARS | TLXS_KEEP_HSCROLLBAR);
+    const RECT frame{10, 10, 10 + kW, 10 + kH};
+    list->SetArea(TLA_FRAME, &frame);
+    const RECT items{10, 10, 10 + kW - 16, 10 + kH - 16}, vbar{10 + kW - 16, 10, 10 + kW, 10 + kH - 16},
+        hbar{10, 10 + kH - 16, 10 + kW - 16, 10 + kH};
+    list->SetArea(TLA_ITEMS, &items);
+    list->SetArea(TLA_VSCROLL, &vbar);
+    list->SetArea(TLA_HSCROLL, &hbar);
+    list->SetArea(TLA_HSCROLL | TLA_APPLY, &hbar);
+    const auto size = [&] {
+        list->Invalidate(FALSE);
+        list->UpdateWindow();
+        RECT r{};
+        list->GetWindowRect(&r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    Flat(3);
+    EXPECT_EQ(size().cx, kW + 16) << "three rows fit: the vertical bar goes";
+    EXPECT_EQ(size().cy, kH) << "the horizontal bar is kept";
+    Flat(12);
+    EXPECT_EQ(size().cx, kW) << "fifteen rows need the bar again";
+
+    const RECT margins{0, 0, 5, 0};
+    list->SetArea(TLA_HIDE_MARGINS, &margins);
+    list->DeleteAllItems();
+    EXPECT_EQ(size().cx, kW + 5) << "the hide margins give the distance";
+    list->SetArea(TLA_FRAME | TLA_APPLY, &frame);
+    EXPECT_EQ(size().cx, kW + 5) << "a new frame layout keeps the bar hidden";
+}
+
+TEST_F(TreeList, SkinnedScrollersFollowTheContentAndScrollIt)
+{
+    constexpr COLORREF kTrack = RGB(30, 120, 60), kThumb = RGB(230, 200, 30);
+    auto normal = MakeStrip(kW, kH, {kTrack});
+    auto pressed = MakeStrip(kW, kH, {kThumb});
+    list->SetStyle(TLS_DEFAULT & ~TLS_HEADER);
+    list->SetBackgroundPicture(&normal->GetHeader()->bmiHeader, normal->GetBits(), 0);
+    // Areas in the parent's coordinates, like the frame at (10, 10).
+    const RECT items{10, 10, 10 + kW - 16, 10 + kH}, bar{10 + kW - 16, 10, 10 + kW, 10 + kH};
+    list->SetArea(TLA_ITEMS, &items);
+    list->SetArea(TLA_VSCROLL, &bar);
+    list->SetBackgroundPicture(&pressed->GetHeader()->bmiHeader, pressed->GetBits(), 1);
+    Flat(20); // 380 pixels of rows in 200
+    list->Invalidate(FALSE);
+    list->UpdateWindow();
+    auto* scroller = dynamic_cast<CZQ_Fader*>(list->GetDlgItem(kTreeListVScrollerId));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->GetMaxValue(), 380 - kH);
+    EXPECT_EQ(scroller->GetPos(), 380 - kH) << "the top of the list is the scroller's maximum";
+    const int left = kX + 10 + kW - 16;
+    EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb at the top";
+    EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack);
+    ASSERT_TRUE(
+        WriteScreenPng(TEV_BINARY_DIR "/tree-list-scroller.png", RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
+
+    list->SetScrollPosition(POINT{0, 95}, TRUE);
+    list->UpdateWindow();
+    EXPECT_EQ(scroller->GetPos(), 380 - kH - 95);
+
+    // Dragging the thumb to the bottom scrolls the list to its end.
+    LeftMouse(left + 8, kY + 10 + 100, 0); // on the thumb, which now lies at 50..155
+    LeftMouse(left + 8, kY + 10 + 100, 1);
+    LeftMouse(left + 8, kY + 10 + kH + 40, 0);
+    LeftMouse(left + 8, kY + 10 + kH + 40, -1);
+    EXPECT_EQ(list->GetScrollPosition().y, 10 * 19) << "the end (180), snapped forward to a row top";
+    EXPECT_EQ(::GetFocus(), list->GetSafeHwnd()) << "a click on the scroller focuses the list";
+
+    list->SetStyle(TLS_DEFAULT | TLS_STANDARD_SCROLLBARS);
+    EXPECT_EQ(list->GetDlgItem(kTreeListVScrollerId), nullptr) << "standard bars replace the scrollers";
 }
 
 TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)

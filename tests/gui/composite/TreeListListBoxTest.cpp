@@ -40,7 +40,20 @@ public:
         menu.AppendMenu(MF_STRING, 6, "Date");
         return &menu;
     }
+    UINT GetDropCursor(CZQ_ZQTLCDropContainer*) override { return dropCursor; }
     CMenu menu;
+    UINT dropCursor = 0;
+};
+
+struct DropSeen : CZQ_ZQTLCBaseListboxListener {
+    int count = -1;
+    POINT at{};
+    bool OnDropOutside(const CZQ_Sender&, CZQ_ZQTLCDropContainer* container) override
+    {
+        count = container->GetCount();
+        at = container->GetPoint();
+        return false;
+    }
 };
 
 class ListBox : public ::testing::Test {
@@ -300,6 +313,98 @@ TEST_F(ListBox, ColumnMenuShowsAndHidesColumns)
     EXPECT_EQ(view->GetColumnCount(), 2);
     box.SendMessage(WM_COMMAND, 1030, 0); // outside the menu: nothing
     EXPECT_EQ(view->GetColumnCount(), 2);
+}
+
+TEST_F(ListBox, DraggingOutCarriesTheSelectionToTheDrop)
+{
+    UseManualUserClock(5000);
+    const auto items = Add({"a", "b", "c"});
+    Click(items[0]);
+    Click(items[1], VK_CONTROL);
+    DropSeen seen;
+    box.CZQ_ZQTLCBaseListboxListenerAccu::AddListener(&seen, 0);
+    box.dropCursor = 32646; // the standard move cursor
+    TLCDragInfo record;
+    record.count = 2;
+    const auto drag = [&](POINT at) {
+        record.point = at;
+        return reinterpret_cast<HCURSOR>(box.SendMessage(WM_USER, TLN_DRAG_OUTSIDE, reinterpret_cast<LPARAM>(&record)));
+    };
+    const HCURSOR none = reinterpret_cast<HCURSOR>(INT_PTR(-1));
+    EXPECT_EQ(drag(Centre(items[1])), none) << "still on the pressed item";
+    EXPECT_EQ(box.GetDropContainer(), nullptr);
+    EXPECT_EQ(drag(POINT{kX + 400, kY + 40}), ::LoadCursor(nullptr, IDC_SIZEALL));
+    ASSERT_NE(box.GetDropContainer(), nullptr);
+    EXPECT_EQ(box.GetDropContainer()->GetCount(), 2) << "the selected items";
+    EXPECT_NE(drag(Centre(items[1])), none) << "once out, coming back goes on dragging";
+    box.SendMessage(WM_USER, TLN_DROP_OUTSIDE, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(seen.count, 2);
+    EXPECT_EQ(seen.at.x, Centre(items[1]).x);
+    EXPECT_EQ(box.GetDropContainer(), nullptr) << "released after the drop";
+
+    // A drag that began with a press on no item is refused.
+    const POINT empty{Centre(items[2]).x, Centre(items[2]).y + 100};
+    LeftMouse(empty.x, empty.y, 1);
+    EXPECT_TRUE(CZQ_ZQTLCBaseListbox::IsDragRefused());
+    EXPECT_EQ(drag(POINT{kX + 400, kY + 40}), none);
+    EXPECT_EQ(box.GetDropContainer(), nullptr);
+    LeftMouse(empty.x, empty.y, -1);
+    EXPECT_FALSE(CZQ_ZQTLCBaseListbox::IsDragRefused()) << "the release ends the refusal";
+    box.CZQ_ZQTLCBaseListboxListenerAccu::DetachListener(&seen);
+    UseRealUserClock();
+}
+
+TEST_F(ListBox, ADragRestingOnAGroupOpensItAndOneNearTheEdgeScrolls)
+{
+    UseManualUserClock(9000);
+    std::vector<const char*> names(30, "row");
+    names[0] = "group";
+    const auto items = Add(names);
+    box.InsertItem(new Clip("inside"), items[0], nullptr);
+    ASSERT_FALSE(view->IsExpanded(items[0]));
+    TLCDragInfo record;
+    record.point = Centre(items[0]);
+    InjectMouseMove(record.point.x, record.point.y);
+    box.OnDragOver(&record);
+    EXPECT_EQ(box.GetHoverItem(), items[0]);
+    AdvanceClock(50 * 19, 50);
+    EXPECT_FALSE(view->IsExpanded(items[0])) << "19 ticks are not enough";
+    AdvanceClock(50, 50);
+    EXPECT_TRUE(view->IsExpanded(items[0]));
+
+    HTLITEM top = control->GetFirstVisibleItem();
+    RECT area = view->GetItemAreaRect();
+    POINT below{area.left + 50, area.bottom + 20};
+    control->ClientToScreen(&below);
+    InjectMouseMove(below.x, below.y);
+    AdvanceClock(50, 50);
+    EXPECT_NE(control->GetFirstVisibleItem(), top) << "20 pixels below the items scrolls down";
+    InjectMouseMove(below.x, below.y + 100);
+    AdvanceClock(50, 50);
+    top = control->GetFirstVisibleItem();
+    InjectMouseMove(below.x, below.y);
+    AdvanceClock(200, 50);
+    EXPECT_EQ(control->GetFirstVisibleItem(), top) << "far away the timer stopped";
+    box.OnDragLeave();
+    UseRealUserClock();
+}
+
+TEST_F(ListBox, BackgroundBitmapsSkinTheListAndStayWhenACopyFails)
+{
+    constexpr COLORREF kSkin = RGB(70, 30, 110);
+    Add({"a"});
+    auto strip = MakeStrip(400, 300, {kSkin});
+    const RECT whole{0, 0, 400, 300};
+    ASSERT_TRUE(view->SetBackgroundBitmaps(0x1, strip.get(), &whole, nullptr));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    const POINT below{kX + 10 + 150, kY + 10 + 200};
+    EXPECT_EQ(PixelAt(below.x, below.y), kSkin) << "the standard bitmap under the items";
+    CZQ_DIB empty;
+    EXPECT_FALSE(view->SetBackgroundBitmaps(0x2, &empty, &whole, nullptr));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    EXPECT_EQ(PixelAt(below.x, below.y), kSkin) << "the standard bitmap stays";
 }
 
 TEST_F(ListBox, KeysMoveTheFocus)

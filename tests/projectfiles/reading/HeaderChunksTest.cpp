@@ -301,7 +301,8 @@ TEST_F(HeaderChunks, WhatAHeaderAsksForIsCheckedBeforeAnythingIsMade)
     const int32_t movies = SampleBase->sb_PLProjektCount, waves = SampleBase->sb_ProjektCount;
     for (const char* name :
          {"project/movie-asks-half-a-billion-tracks.MVM", "project/object-file-asks-half-a-billion-tracks.MVM",
-          "project/range-asks-a-billion-frames.MVM", "project/sample-asks-half-a-billion-samples.MVM"}) {
+          "project/range-asks-a-billion-frames.MVM", "project/sample-asks-half-a-billion-samples.MVM",
+          "project/sample-through-another-file-asks-124-tracks.MVM"}) {
         const std::string path = tev::test::FuzzRegressionInput(name);
         EXPECT_EQ(Read(path), nullptr) << name;
         EXPECT_TRUE(ShowedBoxContaining(path)) << "reported as damaged: " << name;

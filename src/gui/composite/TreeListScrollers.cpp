@@ -1,0 +1,124 @@
+// The tree list's skinned scrollers: two faders in place of the standard
+// bars, skinned from the background pictures at the scroll-bar areas.
+#include "gui/composite/TreeListCtrl.h"
+
+#include "gui/controls/Fader.h"
+#include "gui/core/DIB.h"
+
+#include <algorithm>
+
+namespace {
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+constexpr UINT kScrollerLook = ZQF_GENERIC_DRAWING;
+// The static-control style the scrollers are created with.
+constexpr DWORD kScrollerStyle = WS_CHILD | 0x10000120;
+
+} // namespace
+
+class CZQTreeListCtrl::ScrollerReports : public CZQ_FaderListener {
+public:
+    explicit ScrollerReports(CZQTreeListCtrl& list) : m_list(list) {}
+    void OnFaderPositionChanged(const CZQ_Sender& sender, long value, int) override
+    {
+        m_list.OnScrollerDragged(static_cast<CZQ_Fader*>(sender.m_pSender), value);
+    }
+    void OnFaderMouseButton(const CZQ_Sender&, int kind, int) override
+    {
+        if (kind == 1)
+            m_list.OnScrollerClicked();
+    }
+
+private:
+    CZQTreeListCtrl& m_list;
+};
+
+void CZQTreeListCtrl::UpdateScrollers()
+{
+    for (bool horizontal : {false, true}) {
+        std::unique_ptr<CZQ_Fader>& scroller = m_scrollers[horizontal ? 1 : 0];
+        const bool wanted = GetSafeHwnd() && !(m_style & TLS_STANDARD_SCROLLBARS) &&
+                            (m_style & (horizontal ? TLS_HSCROLL : TLS_VSCROLL));
+        if (!wanted) {
+            if (scroller && scroller->GetSafeHwnd())
+                scroller->DestroyWindow();
+            scroller.reset();
+            continue;
+        }
+        const RECT& area = m_areas[horizontal ? kHScroll : kVScroll];
+        const UINT flags = m_scrollerOptions[horizontal ? 1 : 0][0] | kScrollerLook;
+        const UINT second = m_scrollerOptions[horizontal ? 1 : 0][1];
+        if (!scroller) {
+            scroller = std::make_unique<CZQ_Fader>();
+            tagsZQFDescription d;
+            d.options = ZQF_OPT_CREATE | ZQF_OPT_INIT;
+            d.style = kScrollerStyle;
+            d.windowRect = area;
+            d.flags = flags;
+            d.initValues[0] = 100;
+            d.initValues[3] = static_cast<int>(second);
+            if (!scroller->Setup(this, horizontal ? kTreeListHScrollerId : kTreeListVScrollerId, &d)) {
+                scroller.reset();
+                continue;
+            }
+            if (!m_scrollerReports)
+                m_scrollerReports = std::make_unique<ScrollerReports>(*this);
+            scroller->CZQ_FaderListenerAccu::AddListener(m_scrollerReports.get(), 0);
+        }
+        scroller->SetFaderFlags(flags, second);
+        // The normal look is the first picture at the bar's area, the thumb
+        // the second (pressed) picture's part there.
+        if (m_pictures[0] && !m_pictures[0]->IsEmpty())
+            scroller->SetPicture(kFaderBackground, m_pictures[0].get(), &area);
+        if (m_pictures[1] && !m_pictures[1]->IsEmpty())
+            scroller->SetPicture(kFaderThumb, m_pictures[1].get(), &area);
+        scroller->SetWindowPos(nullptr, area.left, area.top, Width(area), Height(area),
+                               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        scroller->Redraw(TRUE);
+    }
+}
+
+void CZQTreeListCtrl::UpdateScrollersForContent()
+{
+    const RECT& items = m_areas[kItems];
+    for (bool horizontal : {false, true}) {
+        CZQ_Fader* scroller = Scroller(horizontal);
+        if (!scroller || !scroller->GetSafeHwnd())
+            continue;
+        const int content = horizontal ? m_content.cx : m_content.cy;
+        const int area = horizontal ? Width(items) : Height(items);
+        const int maximum = std::max(0, content - area);
+        // The user's drag owns the value while it lasts.
+        if (!(scroller->GetState() & ZQF_STATE_TRACKING)) {
+            scroller->SetRange(0, maximum, 0);
+            scroller->SetPos(horizontal ? m_target.x : maximum - m_target.y, FALSE, FALSE);
+        }
+        if (m_style & TLS_LARGE_ROWS) {
+            const UINT flags = scroller->GetFlags();
+            scroller->SetFaderFlags(maximum > 0 ? flags | ZQF_INPUT_NOTIFICATION : flags & ~ZQF_INPUT_NOTIFICATION,
+                                    scroller->GetExtendedFlags());
+        }
+        const int track = horizontal ? Width(m_areas[kHScroll]) : Height(m_areas[kVScroll]);
+        if (track > 0) {
+            const int thumb = content <= 0 ? track : std::max(15, area * track / content);
+            scroller->SetThumbSizePercent(100.0f * static_cast<float>(std::min(thumb, track)) /
+                                          static_cast<float>(track));
+        }
+        scroller->SetStep(std::max(1, area));
+    }
+}
+
+void CZQTreeListCtrl::OnScrollerDragged(CZQ_Fader* scroller, long value)
+{
+    const bool horizontal = scroller == Scroller(true);
+    if (!scroller || scroller != Scroller(horizontal) || !(scroller->GetState() & ZQF_STATE_TRACKING))
+        return;
+    const long position = horizontal ? value : scroller->GetMaxValue() - value;
+    SetPosition(horizontal, static_cast<int>(position), true);
+    if (horizontal && (m_style & TLS_SMOOTH_SCROLL))
+        return;
+    InvalidateRect(&m_areas[kItems], FALSE);
+    SmoothScrollStep(0.03);
+}

@@ -1,0 +1,125 @@
+// The internal AVI and MP4/M2TS streams on the FFmpeg reader: field mode
+// (one picture per field at twice the rate), the picture as decoded, and
+// the transport-stream flag of camcorder files.
+#include "MediaClips.h"
+
+#include "import/MediaFileReader.h"
+#include "pictures/DibToolkit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 64x48 (or 64x480) pictures of white even rows and black odd rows,
+// counted from the top, stored losslessly.
+std::string MakeStripes(const tev::test::TempDir& dir, const char* name, const char* size)
+{
+    const std::string path = dir / name;
+    const std::string source = std::string("color=black:s=") + size +
+                               ":r=25:d=0.4,format=gray,geq=lum='if(mod(Y,2),0,255)'";
+    EXPECT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "rawvideo",
+                                     "-pix_fmt", "bgr24", path})
+                  .exitCode,
+              0);
+    return path;
+}
+
+struct OpenStream {
+    OpenStream(IZQVideoImportPlugIn* (*create)(), const std::string& path, DWORD initFlags)
+    {
+        IZQVideoImportPlugIn* reader = create();
+        EXPECT_NE(reader, nullptr);
+        if (!reader)
+            return;
+        reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+        reader->Release();
+        EXPECT_EQ(stream->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, initFlags), S_OK);
+        EXPECT_EQ(stream->BeginFrameRead(0, 0, 0), S_OK);
+    }
+    ~OpenStream()
+    {
+        if (stream)
+            stream->Release();
+    }
+    VideoStreamInfo Info() const
+    {
+        VideoStreamInfo info{};
+        info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+        EXPECT_EQ(stream->GetStreamInfo(&info), S_OK);
+        return info;
+    }
+    // The rows of the picture at the time, top first: 'w' white, 'b' black,
+    // '?' anything else.
+    std::string Rows(LONGLONG ms, DWORD flags = 0)
+    {
+        BITMAPINFOHEADER* frame = nullptr;
+        if (stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, flags) != S_OK || !frame)
+            return "none";
+        std::string rows;
+        for (int y = 0; y < std::min(DibHeight(frame), 8); ++y) {
+            const BYTE* p = DibRowAddress(frame, DibBits(frame), y) + 10 * 3;
+            rows += p[1] > 240 ? 'w' : p[1] < 15 ? 'b' : '?';
+        }
+        return rows;
+    }
+    IZQVideoStream* stream = nullptr;
+};
+
+TEST(InternalStreams, FieldModeGivesOneFieldPerPictureAtTwiceTheRate)
+{
+    tev::test::TempDir dir;
+    const std::string stripes = MakeStripes(dir, "stripes.avi", "64x48");
+    const struct {
+        DWORD initFlags;
+        LONGLONG ms;
+        DWORD frameFlags;
+        const char* rows;
+    } cases[] = {
+        {0, 5, 0, "wbwbwbwb"},
+        {0x10, 5, 0, "bbbbbbbb"},   // first half of the frame: the second field, doubled
+        {0x10, 25, 0, "wwwwwwww"},  // second half: the first field
+        {0x210, 5, 0, "wwwwwwww"},  // the first field comes first
+        {0x80, 5, 0, "bbbbbbbb"},   // the first field rebuilt from the second
+        {0x100, 25, 0, "wwwwwwww"}, // the second field rebuilt from the first
+        {0x10, 5, VIDEO_FRAME_AS_DECODED, "wbwbwbwb"},
+    };
+    for (const auto& c : cases) {
+        OpenStream open(&CreateDsAviReader, stripes, c.initFlags);
+        ASSERT_NE(open.stream, nullptr);
+        EXPECT_EQ(open.Rows(c.ms, c.frameFlags), c.rows) << std::hex << c.initFlags << " at " << std::dec << c.ms;
+        EXPECT_DOUBLE_EQ(open.Info().vsi_FramesPerSecond, c.initFlags ? 50.0 : 25.0) << std::hex << c.initFlags;
+    }
+    // The field of one time does not stay in the picture for the other
+    // half of the same frame.
+    OpenStream fields(&CreateDsAviReader, stripes, 0x10);
+    EXPECT_EQ(fields.Rows(5), "bbbbbbbb");
+    EXPECT_EQ(fields.Rows(25), "wwwwwwww");
+    EXPECT_EQ(fields.Rows(25, VIDEO_FRAME_AS_DECODED), "wbwbwbwb");
+}
+
+TEST(InternalStreams, TheAviStreamKeepsFieldModeToTallPictures)
+{
+    tev::test::TempDir dir;
+    OpenStream small(&CreateAviStreamReader, MakeStripes(dir, "small.avi", "64x48"), 0x10);
+    EXPECT_EQ(small.Rows(5), "wbwbwbwb");
+    EXPECT_DOUBLE_EQ(small.Info().vsi_FramesPerSecond, 25.0);
+    OpenStream tall(&CreateAviStreamReader, MakeStripes(dir, "tall.avi", "64x480"), 0x10);
+    EXPECT_EQ(tall.Rows(5), "bbbbbbbb");
+    EXPECT_DOUBLE_EQ(tall.Info().vsi_FramesPerSecond, 50.0);
+}
+
+TEST(InternalStreams, CamcorderTransportStreamsAreFlagged)
+{
+    tev::test::TempDir dir;
+    for (const MediaClip& clip : ContainerClips()) {
+        const std::string name = clip.name;
+        if (name != "clip.mts" && name != "clip.mp4")
+            continue;
+        const std::string path = MakeClip(dir.Path().string(), clip);
+        OpenStream open(&CreateDsAviReader, path, 0);
+        ASSERT_NE(open.stream, nullptr);
+        EXPECT_EQ((open.Info().vsi_SourceFlags & VSI_FLAG_TRANSPORT_STREAM) != 0, name == "clip.mts") << name;
+    }
+}
+
+} // namespace
