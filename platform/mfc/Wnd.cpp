@@ -1,6 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListBox.h"
@@ -61,6 +62,17 @@ struct MessageScope {
     ~MessageScope() { t_messages.pop_back(); }
 };
 
+} // namespace
+
+CurrentMessageScope::CurrentMessageScope(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    t_messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+}
+
+CurrentMessageScope::~CurrentMessageScope() { t_messages.pop_back(); }
+
+namespace {
+
 void MapHandle(HWND hwnd, CWnd* wnd)
 {
     std::lock_guard<std::mutex> lock(MapLock());
@@ -87,6 +99,18 @@ CWnd::~CWnd()
         if (m_hWnd)
             Detach();
     }
+}
+
+CWnd* CWnd::GetSafeOwner(CWnd* parent)
+{
+    HWND hwnd = parent ? parent->GetSafeHwnd() : nullptr;
+    if (!hwnd || !::IsWindow(hwnd)) {
+        CWnd* main = AfxGetMainWnd();
+        return main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr;
+    }
+    while ((::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && ::GetParent(hwnd))
+        hwnd = ::GetParent(hwnd);
+    return FromHandle(hwnd);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)

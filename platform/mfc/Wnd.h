@@ -140,6 +140,17 @@ constexpr UINT WM_COMMANDHELP = 0x0365;
                                                                  static_cast<UINT>(WM_CTLCOLORSTATIC))))
 
 // ---- CWnd ---------------------------------------------------------------------------
+// Makes a message the thread's current one (GetCurrentMessage) while it is
+// handled outside the framework's own window procedure (a window procedure
+// put in front of a window's own).
+class CurrentMessageScope {
+public:
+    CurrentMessageScope(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    ~CurrentMessageScope();
+    CurrentMessageScope(const CurrentMessageScope&) = delete;
+    CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
+};
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -158,6 +169,9 @@ public:
     static CWnd* FromHandlePermanent(HWND hwnd);
     // The attached CWnd, else a temporary wrapper kept per thread (null for null).
     static CWnd* FromHandle(HWND hwnd);
+    // The window a dialog of parent belongs to: the top-level window above
+    // parent, or without one the application's main window (or none).
+    static CWnd* GetSafeOwner(CWnd* parent);
     static void DeleteTempMap();
     BOOL Attach(HWND hwnd);
     HWND Detach();

@@ -248,7 +248,7 @@ HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, i
     return child;
 }
 
-bool RunWindow(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths)
+bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths)
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -258,9 +258,8 @@ bool RunWindow(HWND owner, const FileDialogRequest& request, std::vector<std::st
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClass(&wc);
     });
-    FileDialogRequest working = request;
     Chooser c;
-    c.request = &working;
+    c.request = &request; // the window notes the file type chosen
     std::error_code ec;
     c.folder = fs::is_directory(request.folder, ec) ? request.folder : fs::current_path(ec).string();
     bool folderOnly = request.kind == FileDialogRequest::Kind::Folder;
@@ -305,7 +304,7 @@ bool RunWindow(HWND owner, const FileDialogRequest& request, std::vector<std::st
     return true;
 }
 
-bool Ask(HWND owner, const FileDialogRequest& request, std::vector<std::string>* paths)
+bool Ask(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths)
 {
     FileDialogAnswer answer;
     {
@@ -435,6 +434,11 @@ BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path)
         return FALSE;
     std::memcpy(path, text, n + 1);
     return TRUE;
+}
+
+bool ChooseFiles(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths)
+{
+    return paths && Ask(owner, request, paths);
 }
 
 void SetFileDialogAnswer(FileDialogAnswer answer)

@@ -85,8 +85,13 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters; // label, patterns
     int filterIndex = 0;                                      // 0-based
     DWORD flags = 0;
+    std::vector<std::string> places; // further folders offered to choose from
 };
 // Answers with the chosen paths (true) or cancels (false). An empty
 // function brings the window back.
 using FileDialogAnswer = std::function<bool(const FileDialogRequest& request, std::vector<std::string>* paths)>;
 void SetFileDialogAnswer(FileDialogAnswer answer);
+// The chooser without the caller's buffers: the chosen paths (as many as
+// were chosen) and, in request.filterIndex, the file type chosen; false when
+// cancelled.
+bool ChooseFiles(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths);

@@ -13,6 +13,12 @@ const char* FindStringTableText(UINT id)
     return it != end && it->id == id ? it->text : nullptr;
 }
 
+std::string StringTableText(UINT id)
+{
+    const char* text = FindStringTableText(id);
+    return text ? text : "";
+}
+
 int LoadString(HINSTANCE, UINT id, LPSTR buffer, int bufferMax)
 {
     if (!buffer || bufferMax <= 0)

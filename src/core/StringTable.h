@@ -4,9 +4,13 @@
 
 #include "platform/win32/Types.h"
 
+#include <string>
+
 // The text of an id, or null when the table has none. The text lives as
 // long as the program.
 const char* FindStringTableText(UINT id);
+// The text of an id; empty when the table has none.
+std::string StringTableText(UINT id);
 
 // LoadString style: copies the text of the id into the buffer, at most
 // bufferMax - 1 bytes cut on a character boundary, and terminates it.

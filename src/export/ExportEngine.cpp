@@ -239,7 +239,7 @@ void CExportEngine::PrepareInterfaces()
         m_callback = m_job.ep_pUserInterface;
         m_callback->AddRef();
     } else {
-        CGlobalUserInterface* global = CGlobalUserInterface::Create();
+        CSinkUserInterface* global = CSinkUserInterface::Create();
         m_callback = CExportUserInterface::Create(global);
         global->Release();
     }

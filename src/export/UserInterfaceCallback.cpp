@@ -52,16 +52,16 @@ HRESULT CUserInterfaceCallbackBase::ReportMessage(const char* text, int32_t)
     return S_OK;
 }
 
-// --- the global user interface ---
+// --- the UI sink's callback ---
 
-HRESULT CGlobalUserInterface::SetProgressText(const char* text, int32_t reserved)
+HRESULT CSinkUserInterface::SetProgressText(const char* text, int32_t reserved)
 {
     if (reserved <= 0)
         GetUiSink().ProgressSetText(text ? text : "");
     return S_OK;
 }
 
-HRESULT CGlobalUserInterface::OpenProgress(const char* title, int32_t start, int32_t end)
+HRESULT CSinkUserInterface::OpenProgress(const char* title, int32_t start, int32_t end)
 {
     if (m_open)
         GetUiSink().ProgressEnd();
@@ -78,7 +78,7 @@ HRESULT CGlobalUserInterface::OpenProgress(const char* title, int32_t start, int
     return S_OK;
 }
 
-void CGlobalUserInterface::ShowPercent()
+void CSinkUserInterface::ShowPercent()
 {
     if (!m_open || m_end <= m_start)
         return;
@@ -90,7 +90,7 @@ void CGlobalUserInterface::ShowPercent()
     }
 }
 
-HRESULT CGlobalUserInterface::SetProgress(int32_t value)
+HRESULT CSinkUserInterface::SetProgress(int32_t value)
 {
     if (value >= 0) {
         m_position = value;
@@ -107,7 +107,7 @@ HRESULT CGlobalUserInterface::SetProgress(int32_t value)
     return S_OK;
 }
 
-HRESULT CGlobalUserInterface::CloseProgress()
+HRESULT CSinkUserInterface::CloseProgress()
 {
     if (m_open)
         GetUiSink().ProgressEnd();
@@ -115,13 +115,13 @@ HRESULT CGlobalUserInterface::CloseProgress()
     return S_OK;
 }
 
-HRESULT CGlobalUserInterface::CloseUI()
+HRESULT CSinkUserInterface::CloseUI()
 {
     m_continue = E_ABORT;
     return S_OK;
 }
 
-HRESULT CGlobalUserInterface::CheckContinue()
+HRESULT CSinkUserInterface::CheckContinue()
 {
     if (m_continue < 0)
         return m_continue;
@@ -131,7 +131,7 @@ HRESULT CGlobalUserInterface::CheckContinue()
     return CheckEscapeCancel(0);
 }
 
-HRESULT CGlobalUserInterface::SetMode(uint32_t flags, void* data, uint32_t size)
+HRESULT CSinkUserInterface::SetMode(uint32_t flags, void* data, uint32_t size)
 {
     if ((flags & SET_CONTINUE_RESULT) && Sized(data, size, 4))
         std::memcpy(&m_continue, data, 4);

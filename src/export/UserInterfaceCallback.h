@@ -1,6 +1,6 @@
 // Implementations of the progress and cancel callback (the interface is in
-// import/ProgressCallback.h): a reference-counted base, the program's global
-// user interface on the UI sink, and the export's front that asks whether to
+// import/ProgressCallback.h): a reference-counted base, the UI sink's
+// progress callback, and the export's front that asks whether to
 // really cancel when the user presses Escape.
 #pragma once
 
@@ -26,11 +26,11 @@ private:
     std::atomic<ULONG> m_references{1};
 };
 
-// The program's global user interface: the progress display of the UI sink
-// and the continue result the operation reads.
-class CGlobalUserInterface final : public CUserInterfaceCallbackBase {
+// The export's own callback when it is handed none: the progress display of
+// the UI sink and the continue result the operation reads.
+class CSinkUserInterface final : public CUserInterfaceCallbackBase {
 public:
-    static CGlobalUserInterface* Create() { return new CGlobalUserInterface(); }
+    static CSinkUserInterface* Create() { return new CSinkUserInterface(); }
 
     HRESULT SetProgressText(const char* text, int32_t reserved) override;
     HRESULT OpenProgress(const char* title, int32_t start, int32_t end) override;
@@ -41,7 +41,7 @@ public:
     HRESULT SetMode(uint32_t flags, void* data, uint32_t size) override;
 
 private:
-    CGlobalUserInterface() = default;
+    CSinkUserInterface() = default;
     void ShowPercent();
 
     int64_t m_start = 0, m_end = 0, m_position = 0;

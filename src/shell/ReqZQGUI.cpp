@@ -9,7 +9,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
-#include "shell/RequesterServices.h"
+#include "shell/RequesterLinks.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,7 +35,7 @@ int ButtonNumber(UINT id)
 
 } // namespace
 
-RequesterServices& GetRequesterServices() { return ServiceTable<RequesterServices>(); }
+RequesterLinks& GetRequesterLinks() { return ServiceTable<RequesterLinks>(); }
 
 IRequesterAnswers* SetRequesterAnswers(IRequesterAnswers* answers) { return g_answers.exchange(answers); }
 
@@ -50,12 +50,12 @@ BEGIN_MESSAGE_MAP(CReqZQGUI, CZQPako_BeautyDialog)
     ON_MESSAGE(kPlayAnswerMessage, OnPlayAnswer)
 END_MESSAGE_MAP()
 
-CReqZQGUI::CReqZQGUI() : CZQPako_BeautyDialog(kRequesterTemplateId, nullptr)
+CReqZQGUI::CReqZQGUI(CWnd* owner) : CZQPako_BeautyDialog(kRequesterTemplateId, owner)
 {
-    Call(GetRequesterServices().AddRemoteControlConsumer, this);
+    Call(GetRequesterLinks().AddRemoteControlConsumer, this);
 }
 
-CReqZQGUI::~CReqZQGUI() { Call(GetRequesterServices().RemoveRemoteControlConsumer, this); }
+CReqZQGUI::~CReqZQGUI() { Call(GetRequesterLinks().RemoveRemoteControlConsumer, this); }
 
 void CReqZQGUI::SetContent(const char* const* texts, int count, DWORD style, UINT iconId, DWORD helpId)
 {
@@ -77,20 +77,6 @@ void CReqZQGUI::SetContent(const char* const* texts, int count, DWORD style, UIN
         if (style & slotInUse[slot])
             m_texts[slot] = texts[next] ? texts[next++] : (++next, "");
     m_iconId = iconId;
-}
-
-void CReqZQGUI::CopyFrom(const CReqZQGUI& other)
-{
-    m_style = other.m_style;
-    m_result = other.m_result;
-    m_checkState = other.m_checkState;
-    m_iconId = other.m_iconId;
-    m_icon = other.m_icon;
-    m_iconSize = other.m_iconSize;
-    for (int slot = 0; slot < ReqSlot::Count; ++slot)
-        m_texts[slot] = other.m_texts[slot];
-    m_helpId = other.m_helpId;
-    boxType = other.boxType;
 }
 
 int CReqZQGUI::GetDefaultButton() const
@@ -122,10 +108,12 @@ BOOL CReqZQGUI::OnInitDialog()
     ShowControls();
     SetTexts();
     const bool skinned = LoadSkin();
+    FitToTexts();
     LayoutControls();
     PlaceOnScreen();
     if (skinned)
         m_result |= ReqResult::SkinLoaded;
+    OnShown();
     m_answerRound = 0;
     if (g_answers.load())
         PostMessage(kPlayAnswerMessage);
@@ -178,7 +166,7 @@ void CReqZQGUI::SetTexts()
 
 bool CReqZQGUI::LoadSkin()
 {
-    const bool recorder = Call(GetRequesterServices().IsRecorderMode, false);
+    const bool recorder = Call(GetRequesterLinks().IsRecorderMode, false);
     // Quiet: the error message would be a requester itself.
     const bool loaded = LoadDialogLayout(recorder ? "vcr/CReqZQGUI_vcr.ini" : "CReqZQGUI.ini", false,
                                          kDialogLayoutFolder, true);
@@ -253,8 +241,8 @@ void CReqZQGUI::LayoutControls()
 
 void CReqZQGUI::PlaceOnScreen()
 {
-    if (Call(GetRequesterServices().IsRecorderMode, false)) {
-        CenterWindow(CWnd::FromHandle(Call(GetRequesterServices().GetRecorderWindow, HWND(nullptr))));
+    if (Call(GetRequesterLinks().IsRecorderMode, false)) {
+        CenterWindow(CWnd::FromHandle(Call(GetRequesterLinks().GetRecorderWindow, HWND(nullptr))));
         return;
     }
     // The box was resized after the template placed it.
@@ -290,37 +278,39 @@ void CReqZQGUI::EndWithButton(DWORD how)
     EndDialog(IDCANCEL);
 }
 
+void CReqZQGUI::ResumeAnswers()
+{
+    if (g_answers.load())
+        PostMessage(kPlayAnswerMessage);
+}
+
+DWORD CReqZQGUI::AcceptEnd(DWORD how)
+{
+    const DWORD buttons = ReqResult::Button1 | ReqResult::Button2 | ReqResult::Button3 | ReqResult::Button4;
+    return (how & buttons) || !(m_style & ReqStyle::ButtonsOnly) ? how : 0;
+}
+
+void CReqZQGUI::Finish(DWORD how)
+{
+    if (const DWORD end = AcceptEnd(how))
+        EndWithButton(end);
+}
+
 void CReqZQGUI::OnNumberedButton(UINT id)
 {
     if (const int n = ButtonNumber(id))
-        EndWithButton(ReqResult::Button(n));
+        Finish(ReqResult::Button(n));
 }
 
-void CReqZQGUI::OnCloseButton()
-{
-    if (!(m_style & ReqStyle::ButtonsOnly))
-        EndWithButton(ReqResult::CloseButton);
-}
+void CReqZQGUI::OnCloseButton() { Finish(ReqResult::CloseButton); }
 
-void CReqZQGUI::OnOK()
-{
-    if (!(m_style & ReqStyle::ButtonsOnly))
-        EndWithButton(ReqResult::OkCommand);
-}
+void CReqZQGUI::OnOK() { Finish(ReqResult::OkCommand); }
 
-void CReqZQGUI::OnCancel()
-{
-    if (!(m_style & ReqStyle::ButtonsOnly))
-        EndWithButton(ReqResult::CancelCommand);
-}
+void CReqZQGUI::OnCancel() { Finish(ReqResult::CancelCommand); }
 
-void CReqZQGUI::OnClose()
-{
-    if (!(m_style & ReqStyle::ButtonsOnly))
-        EndWithButton(ReqResult::CloseCommand);
-}
+void CReqZQGUI::OnClose() { Finish(ReqResult::CloseCommand); }
 
-void CReqZQGUI::OnHelpButton() { Call(GetRequesterServices().ShowHelpTopic, m_helpId); }
+void CReqZQGUI::OnHelpButton() { Call(GetRequesterLinks().ShowHelpTopic, m_helpId); }
 
 LRESULT CReqZQGUI::OnPlayAnswer(WPARAM, LPARAM)
 {
@@ -370,13 +360,9 @@ DWORD RunReqZQGUI(const char* const* texts, int count, DWORD style, UINT iconId,
 
 LRESULT ShowRequesterForThread(CReqZQGUI* requester)
 {
-    if (!requester)
-        return 2;
-    CReqZQGUI copy;
-    copy.CopyFrom(*requester);
-    const INT_PTR result = copy.DoModalHere();
-    requester->CopyFrom(copy);
-    return result;
+    // The asking thread waits in the send, so the box (of whichever kind) runs
+    // here as it is and the asker reads its answer from it afterwards.
+    return requester ? requester->DoModalHere() : 2;
 }
 
 void WaitAnsweringRequesters(const std::function<bool()>& finished)

@@ -21,14 +21,12 @@ constexpr UINT kRequesterTemplateId = 168;
 
 class CReqZQGUI : public CZQPako_BeautyDialog {
 public:
-    CReqZQGUI();
+    explicit CReqZQGUI(CWnd* owner = nullptr);
     ~CReqZQGUI() override;
 
     // Hands the caller's texts out to the slots the style uses (message,
     // check box, shown buttons, then the title), in slot order.
     void SetContent(const char* const* texts, int count, DWORD style, UINT iconId, DWORD helpId);
-    // Style, result, check state, icon and the eight texts.
-    void CopyFrom(const CReqZQGUI& other);
 
     // On the UI thread (or without an application or its main window) the
     // box runs here; from another thread the main window runs a copy.
@@ -50,6 +48,9 @@ public:
 
     // Ends the box with one of the result bits of how it ended.
     void EndWithButton(DWORD how);
+    // Ends the box for a click, key or close command (one of the result bits
+    // of how it ended) when the box accepts it.
+    void Finish(DWORD how);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -61,6 +62,19 @@ public:
                         bool drawCaption) override;
 
 protected:
+    // How a click, key or close command ends the box (result bits of how it
+    // ended), or 0 when the box stays. Here the numbered buttons always end
+    // it and the others unless only the buttons may.
+    virtual DWORD AcceptEnd(DWORD how);
+    // Called once the skin is loaded and before the parts are placed: a box
+    // that sizes itself to its texts grows its controls here.
+    virtual void FitToTexts() {}
+    // The thread that shows the box runs here: the box is placed and ready.
+    virtual void OnShown() {}
+    // Plays the scripted answers again after the box dropped its queued
+    // messages.
+    void ResumeAnswers();
+
     void OnClose();
     void OnNumberedButton(UINT id);
     void OnCloseButton();
@@ -93,8 +107,8 @@ private:
 DWORD RunReqZQGUI(const char* const* texts, int count, DWORD style, UINT iconId, DWORD helpId,
                   std::optional<UINT> boxType = {});
 
-// The main window's answer to WM_SHOW_REQUESTER: runs a copy of the
-// requester here, copies its result and check state back; 2 without one.
+// The main window's answer to WM_SHOW_REQUESTER: runs the requester here;
+// 2 without one.
 LRESULT ShowRequesterForThread(CReqZQGUI* requester);
 
 // Waits on the UI thread until finished() is true, showing meanwhile the

@@ -12,12 +12,6 @@ constexpr UINT kDoNotShowAgain = 183;
 constexpr UINT kOk = 2719, kCancel = 1583, kAbort = 1506, kRetry = 1581, kIgnore = 1089, kYes = 1638, kNo = 1940;
 constexpr const char* kHideablePrefix = "ORVEX";
 
-std::string Caption(UINT id)
-{
-    const char* text = FindStringTableText(id);
-    return text ? text : "";
-}
-
 int ButtonOf(DWORD result)
 {
     for (int n = 1; n <= 4; ++n)
@@ -79,7 +73,7 @@ int ShowRequesterBox(const char* text, UINT type, DWORD helpId)
     std::string captions[3];
     const char* texts[4] = {text ? text : ""};
     for (int i = 0; i < box.captionCount; ++i) {
-        captions[i] = Caption(box.captions[i]);
+        captions[i] = StringTableText(box.captions[i]);
         texts[i + 1] = captions[i].c_str();
     }
     const DWORD result = RunReqZQGUI(texts, box.captionCount + 1, box.style, box.icon, helpId, type);
@@ -88,7 +82,7 @@ int ShowRequesterBox(const char* text, UINT type, DWORD helpId)
 
 int ShowMessageBoxId(UINT stringId, UINT type, DWORD helpId)
 {
-    return ShowMessageBox(Caption(stringId).c_str(), type, helpId);
+    return ShowMessageBox(StringTableText(stringId).c_str(), type, helpId);
 }
 
 int ShowHideableMessage(const char* text, const char* button1, const char* button2, DWORD options,
@@ -101,7 +95,7 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
             return answer;
         return answer == 2 ? 0 : 1;
     }
-    const std::string check = Caption(kDoNotShowAgain);
+    const std::string check = StringTableText(kDoNotShowAgain);
     const char* withCheck[4] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : ""};
     const char* without[3] = {withCheck[0], withCheck[2], withCheck[3]};
     const DWORD result = hideable ? RunReqZQGUI(withCheck, 4, 0xAE, ReqIcon::Exclamation, 0)
@@ -118,7 +112,7 @@ int ShowHideableQuestion(const char* title, const char* text, const char* button
     int answer = 0;
     if (GetHiddenDialogAnswer(key, title, text, &answer))
         return answer;
-    const std::string check = Caption(kDoNotShowAgain);
+    const std::string check = StringTableText(kDoNotShowAgain);
     const char* texts[5] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : "",
                             title ? title : ""};
     const DWORD result = RunReqZQGUI(texts, 5, 0x40AE, ReqIcon::Exclamation, 0);

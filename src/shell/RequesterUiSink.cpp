@@ -1,6 +1,7 @@
 #include "shell/RequesterUiSink.h"
 
 #include "shell/RequesterMessages.h"
+#include "shell/RequesterQuestions.h"
 
 #include <memory>
 
@@ -25,10 +26,10 @@ int CRequesterUiSink::ShowBox(const UiMessageBox& box)
 
 int CRequesterUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
 {
-    const DWORD style = ReqStyle::Icon | ReqStyle::Message | ReqStyle::Button1 | ReqStyle::Button2;
-    const char* texts[3] = {question.text.c_str(), question.firstButton.c_str(), question.secondButton.c_str()};
-    const UINT icon = DescribeMessageBox(question.icon, 0).icon;
-    return (RunReqZQGUI(texts, 3, style, icon, 0) & ReqResult::Button1) ? 1 : 0;
+    // Enter and Escape answer as the second button.
+    const int code = ShowReqDialogSimple(0x2400, question.text.c_str(), question.firstButton.c_str(),
+                                         question.secondButton.c_str(), nullptr, nullptr, question.icon, nullptr);
+    return (code & 7) == 1 ? 1 : 0;
 }
 
 std::optional<RequesterAction> CSinkRequesterAnswers::NextAction(const CReqZQGUI& box, int round)

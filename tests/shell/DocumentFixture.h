@@ -35,6 +35,7 @@ protected:
     {
         loader::LoaderTest::SetUp();
         InstallDocumentLinks();
+        screenBefore = GetVirtualScreenSize();
         SetVirtualScreenSize(1024, 768);
         app = std::make_unique<DocumentApp>();
         app->SetProgramIniPath((dir / "tev4.ini").c_str());
@@ -49,8 +50,10 @@ protected:
     {
         if (CDocTemplate* projects = GetProjectDocTemplate())
             projects->CloseAllDocuments(TRUE);
-        main->DestroyWindow();
+        // No longer the main window, so its end posts no quit message that a
+        // later modal loop of the same process would take as its own end.
         app->m_pMainWnd = nullptr;
+        main->DestroyWindow();
         app.reset();
         SetRequesterAnswers(requestersBefore);
         ForgetProjectDocTemplate();
@@ -62,6 +65,8 @@ protected:
         GetPlaybackServices() = {};
         GetRequesterServices() = {};
         RemoveDocumentLinks();
+        // Later tests of the same process draw on the screen they started with.
+        SetVirtualScreenSize(screenBefore.cx, screenBefore.cy);
         loader::LoaderTest::TearDown();
     }
 
@@ -89,4 +94,5 @@ protected:
     CMDIFrameWnd* main = nullptr;
     CSinkRequesterAnswers requesterAnswers{sink};
     IRequesterAnswers* requestersBefore = nullptr;
+    SIZE screenBefore{};
 };

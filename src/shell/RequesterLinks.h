@@ -7,7 +7,7 @@
 
 class CWnd;
 
-struct RequesterServices {
+struct RequesterLinks {
     bool (*IsRecorderMode)() = nullptr;                // false
     HWND (*GetRecorderWindow)() = nullptr;             // null
     void (*AddRemoteControlConsumer)(CWnd*) = nullptr; // nothing: the remote control cannot move among the buttons
@@ -15,4 +15,4 @@ struct RequesterServices {
     void (*ShowHelpTopic)(DWORD helpId) = nullptr; // nothing
 };
 
-RequesterServices& GetRequesterServices();
+RequesterLinks& GetRequesterLinks();

@@ -1,0 +1,220 @@
+// The file and folder requesters over a temporary tree, answered by a
+// script: open or save form, places, the remembered file type, several
+// files, folders created with their parents (checked from python), refusals
+// and the completion of typed folder names.
+#include "RequesterFixture.h"
+#include "shell/DirDialog.h"
+#include "shell/FileRequesters.h"
+#include "shell/FolderCreation.h"
+#include "shell/RequesterUiSink.h"
+
+#include "platform/user/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers the choosers from a queue and notes what each asked.
+struct ScriptedChooser {
+    ScriptedChooser()
+    {
+        SetFileDialogAnswer([this](const FileDialogRequest& request, std::vector<std::string>* paths) {
+            asked.push_back(request);
+            if (answers.empty())
+                return false;
+            *paths = answers.front();
+            answers.erase(answers.begin());
+            return !paths->empty();
+        });
+    }
+    ~ScriptedChooser() { SetFileDialogAnswer(nullptr); }
+    std::vector<std::vector<std::string>> answers; // empty: cancel
+    std::vector<FileDialogRequest> asked;
+};
+
+struct FileRequesters : Requester {
+    void SetUp() override
+    {
+        Requester::SetUp();
+        fs::create_directories(home.Path() / "video" / "clips");
+        std::ofstream(home.Path() / "video" / "clip.avi") << "x";
+        app.WriteIniText("Paths", "VipDirectory", (home.Path() / "progetti").c_str(), nullptr);
+        app.WriteIniText("ContentPath", "VideoPath", (home.Path() / "video").c_str(), nullptr);
+        SetRememberedFilterIndex(1);
+        InstallRequesterUiSink(false); // the program's questions on the scripted requester
+    }
+    void TearDown() override
+    {
+        RemoveRequesterUiSink();
+        Requester::TearDown();
+    }
+    std::string Home() const { return home.Path().string(); }
+    ScriptedChooser chooser;
+};
+
+TEST_F(FileRequesters, TitleAndFlagsChooseTheOpenOrSaveForm)
+{
+    struct Case {
+        UINT title;
+        DWORD flags;
+        FileDialogRequest::Kind kind;
+    } cases[] = {
+        {1526, 0, FileDialogRequest::Kind::Open}, {1526, ASKFILE_SAVE_FORM, FileDialogRequest::Kind::Save},
+        {402, 0, FileDialogRequest::Kind::Save},  {402, ASKFILE_OPEN_FORM, FileDialogRequest::Kind::Open},
+        {0, 0, FileDialogRequest::Kind::Open},
+    };
+    for (const Case& c : cases) {
+        std::string path, folder = Home() + "/video";
+        chooser.answers.push_back({});
+        EXPECT_EQ(AskFileName(&path, c.title, &folder, nullptr, 1518, c.flags), 0) << "cancelled";
+        ASSERT_FALSE(chooser.asked.empty());
+        EXPECT_EQ(chooser.asked.back().kind, c.kind) << c.title << " " << std::hex << c.flags;
+        EXPECT_EQ(path, "");
+    }
+    const FileDialogRequest& asked = chooser.asked.front();
+    EXPECT_EQ(asked.title, "Carica progetto...");
+    EXPECT_EQ(asked.places, (std::vector<std::string>{Home() + "/progetti", Home() + "/video"}));
+    ASSERT_EQ(asked.filters.size(), 2u) << "wave files, all files";
+    EXPECT_EQ(asked.filters[1].second, "*.*");
+}
+
+TEST_F(FileRequesters, ChosenPathComesBackWithItsFolderAndName)
+{
+    const std::string chosen = Home() + "/video/clips/Il mio 100% film.avi";
+    chooser.answers.push_back({chosen});
+    std::string path, folder = Home() + "/video/clip.avi", name;
+    ASSERT_EQ(AskFileName(&path, 402, &folder, &name, 1518, 0), 1);
+    EXPECT_EQ(chooser.asked[0].folder, Home() + "/video") << "a file as start is split";
+    EXPECT_EQ(chooser.asked[0].fileName, "clip.avi");
+    EXPECT_EQ(path, chosen);
+    EXPECT_EQ(folder, Home() + "/video/clips/");
+    EXPECT_EQ(name, "") << "no name given: none written back";
+
+    std::string missing;
+    EXPECT_EQ(AskFileName(&path, 402, nullptr, &missing, 1518, 0), 0) << "no start folder";
+    EXPECT_EQ(chooser.asked.size(), 1u);
+}
+
+TEST_F(FileRequesters, SeveralFilesComeInTheirOrderWithTheirFolder)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 600; ++i) // far beyond a fixed name buffer
+        many.push_back(Home() + "/video/ripresa numero " + std::to_string(i) + " del giorno di festa.avi");
+    chooser.answers.push_back(many);
+    std::vector<std::string> files{"already there"};
+    ASSERT_EQ(AskOpenFileNames(&files, "Importa", (Home() + "/video/").c_str(), nullptr, "Video|*.avi||", 0), 1);
+    ASSERT_EQ(files.size(), 601u);
+    EXPECT_EQ(files[1], many[0]);
+    EXPECT_EQ(files[600], many[599]);
+    EXPECT_TRUE(chooser.asked[0].flags & OFN_ALLOWMULTISELECT);
+    EXPECT_EQ(chooser.asked[0].folder, Home() + "/video");
+    EXPECT_EQ(AskOpenFileNames(nullptr, "Importa", "/", nullptr, nullptr, 0), 0);
+}
+
+TEST_F(FileRequesters, FolderTreeIsCreatedWithItsParents)
+{
+    const std::string deep = Home() + "/a/b/c";
+    EXPECT_FALSE(IsExistingDirectory(deep));
+    EXPECT_TRUE(CreateDirectoryTree(deep + "/"));
+    const auto check = RunCommand(
+        {PythonInterpreter(), "-c", "import os,sys; print(os.path.isdir(sys.argv[1]))", deep});
+    EXPECT_EQ(check.output, "True\n");
+    EXPECT_TRUE(IsExistingDirectory(deep + "/"));
+    EXPECT_TRUE(IsExistingDirectory("/"));
+    EXPECT_FALSE(IsExistingDirectory(Home() + "/video/clip.avi")) << "a file";
+    int error = 0;
+    EXPECT_FALSE(CreateDirectoryTree(Home() + "/video/clip.avi/sotto", &error));
+    EXPECT_NE(error, 0);
+
+    // The question: OK creates, Annulla leaves it.
+    script.Queue({Press(2)});
+    EXPECT_FALSE(AskCreateDirectory(Home() + "/nuova/cartella"));
+    EXPECT_FALSE(fs::exists(home.Path() / "nuova"));
+    script.Queue({Press(1)});
+    EXPECT_TRUE(AskCreateDirectory(Home() + "/nuova/cartella"));
+    EXPECT_TRUE(fs::is_directory(home.Path() / "nuova" / "cartella"));
+    EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_NE(script.seen[0].message.find("La cartella non esiste."), std::string::npos);
+}
+
+TEST_F(FileRequesters, FolderRequesterRefusesFilesAndCreatesMissingFolders)
+{
+    // A file is refused and the chooser opens again; then a missing folder
+    // is created on OK.
+    chooser.answers = {{Home() + "/video/clip.avi"}, {Home() + "/export/nuovo"}};
+    script.Queue({Press(1), Press(1)}); // the refusal's OK, then OK to create
+    std::string folder = Home() + "/video/clips/manca/ancora";
+    ASSERT_EQ(AskDirectory(1526, &folder, nullptr), 1);
+    EXPECT_EQ(folder, Home() + "/export/nuovo");
+    EXPECT_TRUE(fs::is_directory(home.Path() / "export" / "nuovo"));
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[0].folder, Home() + "/video/clips") << "shortened to what exists";
+    EXPECT_EQ(chooser.asked[0].kind, FileDialogRequest::Kind::Folder);
+    ASSERT_GE(script.seen.size(), 2u);
+    EXPECT_NE(script.seen[0].message.find("Questo è un file, non una directory."), std::string::npos);
+
+    chooser.answers = {{}};
+    EXPECT_EQ(AskDirectory(1526, &folder, nullptr), 0);
+    EXPECT_EQ(folder, Home() + "/export/nuovo") << "unchanged on cancel";
+}
+
+TEST_F(FileRequesters, FolderOptionsImplyTheirLinesAndCreateTheStart)
+{
+    EXPECT_EQ(NormalizeDirOptions(0x80), 0x80u | 0x40 | 0x20 | 0x8);
+    EXPECT_EQ(NormalizeDirOptions(0x10), 0x18u);
+    EXPECT_EQ(NormalizeDirOptions(0x10300), 0u) << "only 0x00FF and 0xC000 are kept";
+    EXPECT_EQ(FormatInformationLine("Libero: %d", 0x20 | 0x8, 1234567890ull), "Libero: 1.234.567.890");
+    EXPECT_EQ(FormatInformationLine("Libero: %d KB", NormalizeDirOptions(0x40), 2048ull * 1024), "Libero: 2.048 KB");
+    EXPECT_EQ(FormatInformationLine("Libero: %d MB", NormalizeDirOptions(0x80), 3ull << 20), "Libero: 3 MB");
+    EXPECT_EQ(FormatInformationLine("Nessun %d", 0x8, 5), "Nessun %d");
+
+    chooser.answers = {{}};
+    CDirDialog dialog((Home() + "/nuovo/inizio").c_str(), nullptr,
+                      DirOption::CreateStart | DirOption::ExtraRow | DirOption::InfoLine2, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(fs::is_directory(home.Path() / "nuovo" / "inizio"));
+    EXPECT_EQ(dialog.extraLabel, "EXTRA:");
+    EXPECT_EQ(dialog.GetOptionalRowCount(), 3);
+}
+
+TEST_F(FileRequesters, SeveralChosenFoldersAreKeptSorted)
+{
+    for (const char* name : {"beta", "Alfa", "gamma"})
+        fs::create_directories(home.Path() / "scelte" / name);
+    chooser.answers = {{Home() + "/scelte/gamma", Home() + "/scelte/beta", Home() + "/scelte/Alfa"}};
+    CDirDialog dialog(Home().c_str(), nullptr, DirOption::Multiple, nullptr);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetChosenNames(), (std::vector<std::string>{"Alfa", "beta", "gamma"}));
+    EXPECT_EQ(dialog.GetSelectedPath(), Home() + "/scelte/Alfa");
+}
+
+TEST_F(FileRequesters, TypedFolderNamesComplete)
+{
+    fs::create_directories(home.Path() / "c" / "WINDOWS");
+    fs::create_directories(home.Path() / "c" / "Programmi");
+    fs::create_directories(home.Path() / "c" / "progetti");
+    std::ofstream(home.Path() / "c" / "prova.txt") << "x";
+    const std::string c = Home() + "/c/";
+    struct Case {
+        std::string typed, completed;
+    } cases[] = {
+        {c + "WIN", c + "WINDOWS"},  // made "Windows", then all capitals after the capital N
+        {c + "Win", c + "Win"},      // the typed text must begin the path with its case
+        {c + "W", c + "Windows"},    // the capital matches: the name reads as a name
+        {c + "pro", c + "progetti"}, // folders only, not the file
+        {c + "Pro", c + "Programmi"}, {c + "x", c + "x"},
+    };
+    for (const Case& k : cases) {
+        const FolderCompletion completion = CompleteFolderPath(k.typed);
+        EXPECT_EQ(completion.text, k.completed) << k.typed;
+        EXPECT_EQ(completion.selectionStart, k.typed.size());
+    }
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The program's progress callback: continue results, Escape, progress steps
+// with a scale, host questions and texts, the background-work display, and
+// progress from a worker thread drawn by the UI thread.
+#include "TestSupport.h"
+#include "WindowPicture.h"
+#include "audio/SampleBase.h"
+#include "core/ServiceCall.h"
+#include "core/SystemQueries.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "platform/win32/Sync.h"
+#include "shell/AppLinks.h"
+#include "shell/GlobalUserInterface.h"
+#include "shell/ProgressDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The main frame's progress display as the audio layer is asked for it.
+struct RecordedDisplay {
+    RecordedDisplay()
+    {
+        positions().clear();
+        titles().clear();
+        AudioEngineServices& s = GetAudioEngineServices();
+        before = s;
+        s.ProgressOpen = [](const char* text, int) { titles().push_back(text); };
+        s.ProgressSetPos = [](int64_t position, int64_t, int64_t) {
+            positions().push_back(position);
+            return 0;
+        };
+        s.ProgressClose = [] {};
+        s.PumpPaintMessages = nullptr;
+    }
+    ~RecordedDisplay() { GetAudioEngineServices() = before; }
+    static std::vector<int64_t>& positions()
+    {
+        static std::vector<int64_t> p;
+        return p;
+    }
+    static std::vector<std::string>& titles()
+    {
+        static std::vector<std::string> t;
+        return t;
+    }
+    AudioEngineServices before;
+};
+
+struct EscapeKey {
+    explicit EscapeKey(bool foreground)
+    {
+        SetForegroundQuery(foreground ? +[] { return true; } : +[] { return false; });
+    }
+    ~EscapeKey()
+    {
+        InjectKey(VK_ESCAPE, false);
+        SetForegroundQuery(nullptr);
+    }
+};
+
+TEST(GlobalUserInterface, StopsUntilOpenedAndAfterEscapeOrClose)
+{
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    EXPECT_EQ(ui.CheckContinue(), E_ABORT) << "before any operation";
+    ui.OpenProgress("Esportazione", 0, 100);
+    EXPECT_EQ(ui.CheckContinue(), S_OK);
+    ui.CloseUI();
+    EXPECT_EQ(ui.CheckContinue(), E_ABORT);
+    ui.OpenProgress("Esportazione", 0, 100);
+
+    EscapeKey escape(true);
+    uint32_t ignoreEscape = ZQ_UI_MODE_IGNORE_ESCAPE;
+    InjectKey(VK_ESCAPE, true);
+    ui.SetMode(ignoreEscape, nullptr, 0);
+    EXPECT_EQ(ui.CheckContinue(), S_OK) << "the mode looks past Escape";
+    ui.SetMode(0, nullptr, 0);
+    EXPECT_EQ(ui.CheckContinue(), ZQ_E_USER_ESCAPE);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(ui.CheckContinue(), ZQ_E_USER_ESCAPE) << "stays until the next operation";
+
+    HRESULT go = S_OK;
+    ui.SetMode(SET_CONTINUE_RESULT, &go, 4);
+    EXPECT_EQ(ui.CheckContinue(), S_OK);
+}
+
+TEST(GlobalUserInterface, EscapeOutsideTheProgramIsNotACancel)
+{
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    ui.OpenProgress(nullptr, 0, 10);
+    EscapeKey escape(false);
+    InjectKey(VK_ESCAPE, true);
+    EXPECT_EQ(ui.CheckContinue(), S_OK);
+}
+
+TEST(GlobalUserInterface, EscapeThatStartedTheWorkIsWaitedOutNotTakenAsCancel)
+{
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    EscapeKey escape(true);
+    InjectKey(VK_ESCAPE, true);
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        InjectKey(VK_ESCAPE, false);
+    });
+    ui.OpenProgress("Analisi", 0, 10);
+    release.join();
+    EXPECT_EQ(ui.CheckContinue(), S_OK);
+}
+
+TEST(GlobalUserInterface, RelativeStepsFollowTheScaleWithTheCarry)
+{
+    struct Case {
+        double factor;
+        std::vector<int64_t> advances; // of the second and third step
+    } cases[] = {{1.0, {1, 1}}, {2.0, {2, 2}}, {1.5, {2, 1}}};
+    for (const Case& c : cases) {
+        CGlobalUserInterface ui;
+        RecordedDisplay display;
+        ui.OpenProgress("Copia", 0, 100);
+        double factor = c.factor;
+        EXPECT_EQ(ui.SetMode(SET_PROGRESS_SCALE, &factor, 8), S_OK);
+        for (int i = 0; i < 3; ++i)
+            ui.SetProgress(-1);
+        const auto& p = RecordedDisplay::positions();
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(std::vector<int64_t>({p[1] - p[0], p[2] - p[1]}), c.advances) << c.factor;
+    }
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    ui.OpenProgress("Copia", 0, 100);
+    ui.SetProgress(40);
+    EXPECT_EQ(RecordedDisplay::positions().back(), 40) << "a position is absolute";
+}
+
+TEST(GlobalUserInterface, LongTitlesAreCutAndModesCheckTheirData)
+{
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    ui.OpenProgress(std::string(300, 't').c_str(), 0, 1);
+    EXPECT_EQ(RecordedDisplay::titles().back(), std::string(127, 't'));
+
+    HRESULT result = 0, stop = HRESULT(0x80004005);
+    EXPECT_EQ(ui.SetMode(SET_CONTINUE_RESULT, &stop, 4), S_OK);
+    EXPECT_EQ(ui.SetMode(GET_CONTINUE_RESULT, &result, 4), S_OK);
+    EXPECT_EQ(result, stop);
+    EXPECT_EQ(ui.SetMode(SET_CONTINUE_RESULT, &stop, 8), E_FAIL) << "wrong size";
+    EXPECT_EQ(ui.SetMode(0, nullptr, 4), E_FAIL);
+    EXPECT_EQ(ui.SetProgressText(nullptr, 0), E_POINTER);
+
+    bool old = true;
+    ui.SetDisabled(true, &old);
+    EXPECT_FALSE(old);
+    ui.OpenProgress("Nascosto", 0, 1);
+    EXPECT_EQ(RecordedDisplay::titles().size(), 1u) << "a disabled display shows nothing";
+}
+
+TEST(GlobalUserInterface, HostQuestionsAndTextsAnswerFromTheirTables)
+{
+    static std::vector<std::string> counted;
+    counted.clear();
+    CrashGuardLinks& links = GetCrashGuardLinks();
+    auto* before = links.CountUse;
+    links.CountUse = [](const char* group, const char* name) { counted.push_back(std::string(group) + "/" + name); };
+    CGlobalUserInterface ui;
+    const struct {
+        HRESULT code, answer;
+    } cases[] = {{0x40009, 0x40008}, {0x4000B, 0x40007}, {0x4000C, 0x40007}, {0x4000E, S_OK},
+                 {0x40006, 0x40008}, {0x4000A, E_FAIL},  {0x12345, E_FAIL}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ui.QueryHostAnswer(c.code, nullptr), c.answer) << std::hex << c.code;
+    EXPECT_EQ(ui.QueryHostAnswer(ZQ_HOST_MEDIA_PROJECT, nullptr), E_POINTER);
+    links.CountUse = before;
+    EXPECT_EQ(counted, std::vector<std::string>{"MODULES/VidSMPEG422Import"});
+
+    IZQUserInterfaceCallback2* host = nullptr;
+    ASSERT_EQ(ui.QueryInterface(IID_IZQUserInterfaceCallback2, reinterpret_cast<void**>(&host)), S_OK);
+    DWORD size = 0;
+    EXPECT_EQ(host->GetHostText(1, nullptr, &size), S_OK);
+    const std::string text = "Creazione tabella fotogrammi per rapido accesso MPEG...";
+    EXPECT_EQ(size, text.size() + 4);
+    char buffer[64];
+    size = 12;
+    EXPECT_EQ(host->GetHostText(1, buffer, &size), S_OK);
+    EXPECT_STREQ(buffer, text.substr(0, 10).c_str()) << "cut to the buffer less two";
+    EXPECT_EQ(host->GetHostText(3, buffer, &size), E_FAIL) << "no text in the table";
+    EXPECT_EQ(host->GetHostText(9, buffer, &size), E_FAIL);
+    void* none = nullptr;
+    EXPECT_EQ(ui.QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    constexpr IID other = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_EQ(ui.QueryInterface(other, &none), E_NOINTERFACE);
+}
+
+TEST(AnimatedBkgWorkDisplay, WithoutAMainFrameAnswersUnexpectedAndNeverStops)
+{
+    IZQUserInterfaceCallback* display = GetAnimatedBkgWorkDisplay();
+    EXPECT_EQ(display->OpenProgress("x", 0, 1), E_UNEXPECTED);
+    EXPECT_EQ(display->SetProgress(1), E_UNEXPECTED);
+    EXPECT_EQ(display->CloseProgress(), E_UNEXPECTED);
+    EXPECT_EQ(display->CheckContinue(), S_OK);
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(display->QueryInterface(IID_IUnknown, &out), E_INVALIDARG) << "the out pointer must start empty";
+}
+
+TEST(ProgressDisplay, WorkerProgressIsDrawnOnTheUiThreadAndEscapeStopsIt)
+{
+    tev::test::TempDir folder;
+    InstallProgressDisplay(nullptr);
+    EscapeKey escape(true);
+    CGlobalUserInterface& ui = GetGlobalUserInterface();
+    std::atomic<bool> done{false};
+    std::atomic<int> steps{0};
+    HRESULT stopped = S_OK;
+    std::thread worker([&] {
+        ui.OpenProgress("Esportazione del film", 0, 1000);
+        HRESULT result = S_OK;
+        while ((result = ui.CheckContinue()) == S_OK && steps < 1000) {
+            ui.SetProgress(++steps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        stopped = result;
+        ui.CloseProgress();
+        done = true;
+    });
+    std::vector<uint32_t> pixels;
+    SIZE size{};
+    bool pictured = false;
+    HWND shown = nullptr;
+    while (!done) {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessage(&msg);
+        const ProgressDisplayState state = GetProgressDisplayState();
+        if (!pictured && state.percent >= 20) {
+            shown = ::GetForegroundWindow();
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND hwnd, LPARAM found) {
+                    if (::IsWindowVisible(hwnd))
+                        *reinterpret_cast<HWND*>(found) = hwnd;
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&shown));
+            pictured = WriteWindowPng(shown, std::string(TEV_BINARY_DIR) + "/progress-display.png", &pixels, &size);
+            InjectKey(VK_ESCAPE, true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    const ProgressDisplayState state = GetProgressDisplayState();
+    RemoveProgressDisplay();
+    EXPECT_EQ(stopped, ZQ_E_USER_ESCAPE);
+    EXPECT_LT(steps, 1000) << "stopped before the end";
+    EXPECT_EQ(state.drawingThread, GetCurrentThreadId()) << "drawn by the UI thread";
+    EXPECT_GE(state.paints, 2);
+    EXPECT_EQ(state.title, "Esportazione del film");
+    ASSERT_TRUE(pictured);
+    // The bar's filled part (left) against its empty part (right).
+    const int barY = 38, filledX = 14, emptyX = size.cx - 70;
+    EXPECT_EQ(pixels[size_t(barY) * size.cx + filledX] & 0xFFFFFF, 0x33609Bu);
+    EXPECT_EQ(pixels[size_t(barY) * size.cx + emptyX] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+} // namespace
