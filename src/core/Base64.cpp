@@ -86,3 +86,52 @@ bool Base64Decode(const char* text, void* out, size_t room)
     }
     return static_cast<long>(written) == size;
 }
+
+int32_t Base64Encode(const void* data, int32_t length, char* buffer, int32_t* size, int)
+{
+    if (!size)
+        return -1;
+    const int32_t bytes = length > 0 && data ? length : 0;
+    const int32_t needed = (bytes + 2) / 3 * 4 + 1;
+    if (!buffer) {
+        *size = needed;
+        return 0;
+    }
+    if (*size < needed)
+        return -1;
+    const std::string text = Base64Encode(data, size_t(bytes));
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return int32_t(text.size() + 1);
+}
+
+int32_t Base64Decode(const char* text, unsigned char* buffer, int32_t size)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    int32_t written = 0;
+    int group[4];
+    int held = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (IsSkipped(*p))
+            continue;
+        // '=' in the third place leaves one byte, in the fourth two.
+        const bool padding = *p == '=' && held >= 2;
+        const int value = padding ? 0 : ValueOf(*p);
+        if (value < 0)
+            break;
+        group[held++] = value;
+        if (held < 4 && !padding)
+            continue;
+        const int32_t count = padding ? held - 2 : 3;
+        if (written + count > size)
+            break;
+        const uint32_t bits = (uint32_t(group[0]) << 18) | (uint32_t(group[1]) << 12) |
+                              (uint32_t(held > 2 ? group[2] : 0) << 6) | uint32_t(held > 3 ? group[3] : 0);
+        for (int32_t i = 0; i < count; ++i)
+            buffer[written++] = uint8_t(bits >> (16 - 8 * i));
+        if (padding)
+            break;
+        held = 0;
+    }
+    return written;
+}

@@ -95,6 +95,10 @@ struct CrashGuardLinks {
     int (*RescueCrashProject)() = nullptr; // 0
     void (*CountUse)(const char* group, const char* name) = nullptr;
     void (*StartUsageSession)() = nullptr;
+    // The usage counters merged and packed when the main frame goes.
+    void (*EndUsageSession)() = nullptr;
+    // The idle step that keeps the crash guard's rescue copy current.
+    void (*RefreshCrashGuard)() = nullptr;
 };
 
 inline MainFrameLinks& GetMainFrameLinks() { return ServiceTable<MainFrameLinks>(); }

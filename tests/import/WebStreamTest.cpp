@@ -2,6 +2,7 @@
 // wave file streamed from a loopback HTTP server into the audio queue.
 #include "import/WebStream.h"
 
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "platform/win32/Errors.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,57 +17,19 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // python's http.server on 127.0.0.1 and a free port, serving one folder.
-class LoopbackHttpServer {
+class LoopbackHttpServer : public tev::test::LoopbackServer {
 public:
     explicit LoopbackHttpServer(const std::string& folder)
+        : LoopbackServer({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder})
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(out[1], STDERR_FILENO);
-            close(out[0]);
-            execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                   folder.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        // "Serving HTTP on 127.0.0.1 port 41234 (http://127.0.0.1:41234/) ..."
-        std::string line;
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        m_output = out[0];
-        const size_t at = line.find(" port ");
-        if (at != std::string::npos)
-            m_port = std::atoi(line.c_str() + at + 6);
     }
-    ~LoopbackHttpServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0)
-            close(m_output);
-    }
-    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-    int m_port = 0;
+    std::string Url(const std::string& name) const { return LoopbackServer::Url("/" + name); }
 };
 
 std::string WriteText(const std::string& path, const std::string& text)

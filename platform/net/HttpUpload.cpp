@@ -1,0 +1,78 @@
+#include "platform/net/HttpUpload.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsHttpAddress(const std::string& address)
+{
+    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+}
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+} // namespace
+
+HttpUploadResult PostFileToAddress(const std::string& address, const std::string& path, const std::string& field,
+                                   long timeoutSeconds)
+{
+    HttpUploadResult result;
+    if (!IsHttpAddress(address)) {
+        result.error = "not an http or https address";
+        return result;
+    }
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        result.error = "libcurl could not start";
+        return result;
+    }
+    curl_mime* form = curl_mime_init(curl);
+    curl_mimepart* part = curl_mime_addpart(form);
+    curl_mime_name(part, field.c_str());
+    const CURLcode fileSet = curl_mime_filedata(part, path.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+    const CURLcode code = fileSet == CURLE_OK ? curl_easy_perform(curl) : fileSet;
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        result.sent = result.status >= 200 && result.status < 300;
+    } else {
+        result.error = curl_easy_strerror(code);
+    }
+    curl_mime_free(form);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+void AppendUrlParameter(std::string& address, const char* name, const std::string& value)
+{
+    static const char* hex = "0123456789ABCDEF";
+    address += address.find('?') == std::string::npos ? '?' : '&';
+    address += name;
+    address += '=';
+    for (unsigned char c : value) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~';
+        if (plain) {
+            address += char(c);
+        } else {
+            address += '%';
+            address += hex[c >> 4];
+            address += hex[c & 15];
+        }
+    }
+}
