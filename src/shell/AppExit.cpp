@@ -18,6 +18,7 @@
 #include "shell/KeyboardShortcuts.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/ProgramServices.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/SystemHelpers.h"
@@ -49,6 +50,9 @@ int CTev4App::ExitInstance()
     // No other start is answered any more; its thread is joined here.
     if (m_instanceGuard)
         m_instanceGuard->StopAnswering();
+    // The run's use is counted up to here.
+    Call(GetCrashGuardLinks().EndUsageSession);
+    RemoveProgressDisplay();
     Call(GetRecorderLinks().DeleteProgrammeGuide);
     Call(GetSubsystemLinks().DestroyRemoteControlManager);
     Call(GetDiscAuthoringLinks().CloseDiscMaker);

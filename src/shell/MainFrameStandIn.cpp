@@ -3,6 +3,7 @@
 #include "ResourceIds.h"
 #include "core/LogChannels.h"
 #include "shell/ChildCaptionButtons.h"
+#include "shell/ProgressDisplay.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/ReqZQGUI.h"
 #include "shell/Tev4App.h"
@@ -36,6 +37,8 @@ BOOL CMainFrameStandIn::LoadStandInFrame()
 
 void CMainFrameStandIn::OnDestroy()
 {
+    // The progress window belongs to the frame and goes before it.
+    RemoveProgressDisplay();
     SetCaptionButtonLook(nullptr);
     CMDIFrameWnd::OnDestroy();
 }

@@ -47,6 +47,7 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/ProgramServices.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/SystemHelpers.h"
@@ -380,6 +381,8 @@ BOOL CTev4App::InitInstance()
     if (!CreateMainWindow())
         return StartUpFailed();
     (void)AllowDwmNonClientPaint(m_pMainWnd->m_hWnd);
+    // Long operations of any thread show their progress over the main window.
+    InstallProgressDisplay(m_pMainWnd);
     // 21.
     if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
         ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
