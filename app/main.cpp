@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/win32/Sync.h"
+#include "shell/CrashGuardServices.h"
 #include "shell/ExitSignals.h"
 #include "shell/RequesterUiSink.h"
 #include "shell/Tev4App.h"
@@ -73,10 +74,13 @@ int main(int argc, char** argv)
     std::printf("%s %s: log in %s\n", GetProductName().c_str(), GetProductVersion().c_str(), logFile);
     std::fflush(stdout);
 
+    // Faults of any thread are reported and the open work rescued.
+    InstallCrashGuardServices();
     CExitSignalWatcher signals;
     signals.Start(GetCurrentThreadId());
     const int result = AfxWinMain(&app);
     signals.Stop();
+    RemoveCrashGuardServices();
 
     RemoveRequesterUiSink();
     if (shown) {

@@ -3,8 +3,10 @@
 #include "platform/mfc/View.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
+#include "platform/user/DropFiles.h"
 
 #include <algorithm>
+#include <string>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -54,6 +56,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
 END_MESSAGE_MAP()
 
 CFrameWnd::~CFrameWnd()
@@ -550,4 +553,20 @@ void CMDIChildWnd::OnDestroy()
     if (m_pMDIFrame)
         m_pMDIFrame->ChildGone(this);
     CFrameWnd::OnDestroy();
+}
+
+LRESULT CFrameWnd::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    // The top-level frame comes forward first, as after a click.
+    ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
+    CWinApp* app = AfxGetApp();
+    const UINT count = ::DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count && app; ++i) {
+        std::string path(::DragQueryFile(drop, i, nullptr, 0), '\0');
+        ::DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        app->OpenDocumentFile(path.c_str());
+    }
+    ::DragFinish(drop);
+    return 0;
 }

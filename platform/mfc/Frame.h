@@ -65,6 +65,8 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnFileClose();
+    // Files dropped on the frame open as documents of the application.
+    LRESULT OnDropFiles(WPARAM drop, LPARAM);
 
     CView* m_pViewActive = nullptr;
     CString m_strTitle;

@@ -77,3 +77,7 @@ public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
 };
+
+// The menu object whose menu (or a submenu of it) holds the command: the
+// object that owns the handle holding the item, null when no object owns it.
+CMenu* FindMenuOfItem(HMENU menu, UINT id);

@@ -527,9 +527,6 @@ void CWnd::EndModalLoop(int result)
 
 void CWnd::OnNcDestroy() { Default(); }
 
-namespace {
-
-// The owner-drawn menu object whose menu (or a submenu of it) holds the command.
 CMenu* FindMenuOfItem(HMENU menu, UINT id)
 {
     if (!menu)
@@ -544,8 +541,6 @@ CMenu* FindMenuOfItem(HMENU menu, UINT id)
     }
     return nullptr;
 }
-
-} // namespace
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/user/Clipboard.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tev::presenter {
 
@@ -21,6 +24,9 @@ struct PresenterState {
     bool forcePresent = true;
     HCURSOR shownCursor = nullptr;
     SDL_Cursor* sdlCursor = nullptr;
+    // Files of a drop in progress (between its begin and complete events).
+    bool dropping = false;
+    std::vector<std::string> droppedFiles;
 };
 
 PresenterState g;
@@ -216,10 +222,33 @@ void Present()
     g.forcePresent = false;
 }
 
+// The desktop reports no drop point: the files land where the pointer is.
+void DeliverDroppedFiles()
+{
+    POINT pt;
+    GetCursorPos(&pt);
+    InjectDroppedFiles(g.droppedFiles, pt.x, pt.y);
+    g.droppedFiles.clear();
+}
+
 void Handle(const SDL_Event& e)
 {
     auto sx = [](int v) { return v / g.scale; };
     switch (e.type) {
+    case SDL_DROPBEGIN: g.dropping = true; break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            g.droppedFiles.emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        // Without a begin event each file is a drop of its own.
+        if (!g.dropping)
+            DeliverDroppedFiles();
+        break;
+    case SDL_DROPCOMPLETE:
+        g.dropping = false;
+        DeliverDroppedFiles();
+        break;
     case SDL_MOUSEMOTION: InjectMouseMove(sx(e.motion.x), sx(e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "core/File.h"
+#include "diagnostics/DeveloperWindows.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -17,8 +18,10 @@
 #include "shell/KeyboardShortcuts.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/ProgramServices.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/SystemHelpers.h"
 #include "video/VideoEngineServices.h"
 
 #include <filesystem>
@@ -47,6 +50,9 @@ int CTev4App::ExitInstance()
     // No other start is answered any more; its thread is joined here.
     if (m_instanceGuard)
         m_instanceGuard->StopAnswering();
+    // The run's use is counted up to here.
+    Call(GetCrashGuardLinks().EndUsageSession);
+    RemoveProgressDisplay();
     Call(GetRecorderLinks().DeleteProgrammeGuide);
     Call(GetSubsystemLinks().DestroyRemoteControlManager);
     Call(GetDiscAuthoringLinks().CloseDiscMaker);
@@ -67,11 +73,17 @@ int CTev4App::ExitInstance()
     SaveAtExit("Font", &GetProgramFont(), &GetProgramFontAtStart());
     if (m_recentFiles)
         m_recentFiles->WriteList();
+    FreeRasProxy();
     Call(GetSubsystemLinks().MixerExit);
     (void)FreeDllPool();
     Call(GetSubsystemLinks().StopHardwareAcceleration);
     if (SampleBase && SampleBase->sb_ListenerAccu)
         SampleBase->sb_ListenerAccu->RemoveApplicationStateListener(this);
+    // The developer windows go without the user closing them (they open
+    // again next time), then the performance timers: before the model the
+    // inspector shows is freed with the engine.
+    CloseDeveloperWindowsAtExit();
+    RemoveDeveloperWindows();
     ExitAudioEngine();
     RemoveServiceTables();
     std::error_code error;

@@ -90,6 +90,12 @@ BOOL CTev4App::OnIdle(LONG count)
     state.idleCount = count;
     if (MainFrameIdleWorkDue(state))
         Call(GetMainFrameLinks().DoIdleWork);
+    // The crash guard's rescue state follows the program about once a minute.
+    static DWORD lastRefresh = 0;
+    if (const DWORD now = ::GetTickCount(); count == 0 && now - lastRefresh >= 60000) {
+        lastRefresh = now;
+        Call(GetCrashGuardLinks().RefreshCrashGuard);
+    }
     return result;
 }
 

@@ -4,16 +4,34 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
+#include "diagnostics/PerformanceDialog.h"
+#include "diagnostics/VIPObjectsListDialog.h"
+#include "gui/controls/Menu.h"
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
+#include "platform/user/Paint.h"
 
 IMPLEMENT_DYNAMIC(CTevMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNCREATE(CTevMDIChildWnd, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CProjectViewStandIn, CView)
+
+BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
+    ON_WM_CREATE()
+    ON_WM_NCPAINT()
+    ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
+    ON_WM_NCMOUSEMOVE()
+    ON_WM_NCLBUTTONDOWN()
+    ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
+    ON_WM_LBUTTONUP()
+    ON_WM_MEASUREITEM()
+    ON_COMMAND(33303, OnTogglePerformanceMonitor)
+    ON_COMMAND(33500, OnShowObjectsList)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -105,6 +123,10 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
     NotifyProjectEvent(project, nullptr, ProjectEvent::WindowActivated, 0);
 }
 
+void CTevMDIChildWnd::OnTogglePerformanceMonitor() { TogglePerformanceDialog(nullptr); }
+
+void CTevMDIChildWnd::OnShowObjectsList() { ShowVIPObjectsListDialog(ProjectOf(GetActiveDocument())); }
+
 void CProjectViewStandIn::OnInitialUpdate()
 {
     if (ProjektInfo* project = ProjectOf(GetDocument()); project && !project->pi_View)
@@ -117,4 +139,172 @@ void CProjectViewStandIn::OnDraw(CDC* dc)
     RECT client{};
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(48, 48, 56));
+}
+
+// ---- the caption buttons -----------------------------------------------------------------------
+
+int CTevMDIChildWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIChildWnd::OnCreate(cs) == -1)
+        return -1;
+    if ((GetStyle() & WS_CAPTION) == WS_CAPTION)
+        m_look = GetCaptionButtonLook();
+    return 0;
+}
+
+bool CTevMDIChildWnd::IsCaptionButtonLit(CaptionButton button) const
+{
+    return button != CaptionButton::None && (m_hover == button || m_pressed == button);
+}
+
+CaptionButton CTevMDIChildWnd::ButtonAtScreen(POINT point, bool* inBand) const
+{
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const POINT inWindow{point.x - window.left, point.y - window.top};
+    const int width = window.right - window.left;
+    const RECT band = CaptionButtonBand(*m_look, width);
+    *inBand = ::PtInRect(&band, inWindow) != FALSE;
+    return CaptionButtonAt(*m_look, inWindow, width);
+}
+
+void CTevMDIChildWnd::DrawCaptionButton(CaptionButton button, bool highlighted)
+{
+    CaptionPicture picture = kCaptionClose;
+    if (button == CaptionButton::Maximize)
+        picture = ::IsZoomed(m_hWnd) ? kCaptionRestore : kCaptionMaximize;
+    else if (button == CaptionButton::Minimize)
+        picture = ::IsIconic(m_hWnd) ? kCaptionRestore : kCaptionMinimize;
+    HBITMAP bitmap = highlighted ? m_look->highlighted[picture] : m_look->normal[picture];
+    if (!bitmap)
+        return;
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const RECT place = CaptionButtonPlace(*m_look, button, window.right - window.left);
+    HDC dc = ::GetWindowDC(m_hWnd);
+    HDC source = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(source, bitmap);
+    ::BitBlt(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, source, 0, 0, SRCCOPY);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+void CTevMDIChildWnd::DrawCaptionButtons()
+{
+    if (!m_look)
+        return;
+    for (CaptionButton button : {CaptionButton::Close, CaptionButton::Maximize, CaptionButton::Minimize})
+        DrawCaptionButton(button, IsCaptionButtonLit(button));
+}
+
+void CTevMDIChildWnd::OnNcPaint()
+{
+    Default();
+    DrawCaptionButtons();
+}
+
+LRESULT CTevMDIChildWnd::OnNcActivate(WPARAM, LPARAM)
+{
+    // The platform paints the frame afresh, over the buttons.
+    const LRESULT result = Default();
+    DrawCaptionButtons();
+    return result;
+}
+
+void CTevMDIChildWnd::OnNcMouseMove(UINT hit, CPoint point)
+{
+
+    if (!m_look || m_captured) {
+        CMDIChildWnd::OnNcMouseMove(hit, point);
+        return;
+    }
+    bool inBand = false;
+    const CaptionButton at = ButtonAtScreen(point, &inBand);
+    if ((inBand || m_hover == CaptionButton::None) && at != CaptionButton::None && at != m_hover) {
+        m_hover = at;
+        DrawCaptionButtons();
+        // Told when the pointer leaves the frame, so the light goes out.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_NONCLIENT, m_hWnd, 0};
+        ::TrackMouseEvent(&track);
+        return;
+    }
+    if (!inBand && m_hover != CaptionButton::None) {
+        m_hover = CaptionButton::None;
+        DrawCaptionButtons();
+        return;
+    }
+    CMDIChildWnd::OnNcMouseMove(hit, point);
+}
+
+LRESULT CTevMDIChildWnd::OnNcMouseLeave(WPARAM, LPARAM)
+{
+    if (m_hover != CaptionButton::None && !m_captured) {
+        m_hover = CaptionButton::None;
+        DrawCaptionButtons();
+    }
+    return 0;
+}
+
+void CTevMDIChildWnd::OnNcLButtonDown(UINT hit, CPoint point)
+{
+    bool inBand = false;
+    const CaptionButton at = m_look ? ButtonAtScreen(point, &inBand) : CaptionButton::None;
+    if (at == CaptionButton::None) {
+        CMDIChildWnd::OnNcLButtonDown(hit, point);
+        return;
+    }
+    // The button holds the mouse until it is released.
+    SetCapture();
+    m_captured = true;
+    m_pressed = at;
+    DrawCaptionButtons();
+}
+
+void CTevMDIChildWnd::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!m_captured) {
+        CMDIChildWnd::OnLButtonUp(flags, point);
+        return;
+    }
+    m_captured = false;
+    ::ReleaseCapture();
+    CMDIChildWnd::OnLButtonUp(flags, point);
+    const CaptionButton pressed = m_pressed;
+    m_pressed = CaptionButton::None;
+    DrawCaptionButton(pressed, false);
+    switch (pressed) {
+    case CaptionButton::Close:
+        SendMessage(WM_CLOSE); // the frame may be gone now
+        return;
+    case CaptionButton::Maximize:
+        if (::IsZoomed(m_hWnd))
+            MDIRestore();
+        else
+            MDIMaximize();
+        break;
+    case CaptionButton::Minimize:
+        if (::IsIconic(m_hWnd))
+            MDIRestore();
+        else
+            ShowWindow(SW_MINIMIZE);
+        break;
+    case CaptionButton::None: break;
+    }
+}
+
+void CTevMDIChildWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (item && item->CtlType == ODT_MENU) {
+        // The menu being tracked, else the menu bar of the program's window.
+        CMenu* holder = FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID);
+        if (!holder)
+            holder = FindMenuOfItem(::GetMenu(::GetAncestor(m_hWnd, GA_ROOT)), item->itemID);
+        auto* menu = dynamic_cast<CZQ_Menu*>(holder);
+        if (menu) {
+            menu->MeasureItem(item);
+            return;
+        }
+    }
+    CMDIChildWnd::OnMeasureItem(id, item);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/View.h"
+#include "shell/ChildCaptionButtons.h"
 
 // Resources of project frames: the template's, and the icon and strings of
 // frames of kind 2.
@@ -25,6 +26,10 @@ public:
     void SetDefaultTitle(CDocument* document) override;
 };
 
+// A project's frame. It draws its own caption buttons when the main frame
+// gives it their pictures: a button lights up under the pointer, a press
+// holds the mouse, and the release closes, maximises, minimises or
+// restores the frame.
 class CTevMDIChildWnd : public CMDIChildWnd {
     DECLARE_DYNCREATE(CTevMDIChildWnd)
 public:
@@ -32,6 +37,39 @@ public:
     // playback's, its title and tools are refreshed and the listeners hear
     // of it; in every case the scene count follows.
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
+
+    bool CaptionButtonsShown() const { return m_look != nullptr; }
+    // Whether the button is drawn highlighted (the pointer is on it).
+    bool IsCaptionButtonLit(CaptionButton button) const;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnNcPaint();
+    LRESULT OnNcActivate(WPARAM active, LPARAM);
+    // Screen coordinates.
+    void OnNcMouseMove(UINT hit, CPoint point);
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    LRESULT OnNcMouseLeave(WPARAM, LPARAM);
+    void OnLButtonUp(UINT flags, CPoint point);
+    // Items of the skinned menus are measured by their menu.
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    // Developer windows: the performance monitor opens or closes, the
+    // model inspector shows the frame's project.
+    void OnTogglePerformanceMonitor();
+    void OnShowObjectsList();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The button under a point in screen coordinates, and whether the
+    // point lies in the band of the three.
+    CaptionButton ButtonAtScreen(POINT point, bool* inBand) const;
+    void DrawCaptionButton(CaptionButton button, bool highlighted);
+    void DrawCaptionButtons();
+
+    const CaptionButtonLook* m_look = nullptr;
+    bool m_captured = false;
+    CaptionButton m_pressed = CaptionButton::None;
+    CaptionButton m_hover = CaptionButton::None;
 };
 
 // The view of a project window until the arranger's views exist: it is the

@@ -16,8 +16,11 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "audiofx/ObjectEffectRendering.h"
+#include "audiofx/WaveProcessing.h"
+#include "diagnostics/WaveInfoDialog.h"
 #include "editing/EffectsOntoObjects.h"
 #include "editing/TrackInsertion.h"
+#include "export/BatchExporter.h"
 #include "export/ExportTypeSwitch.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
@@ -30,6 +33,8 @@
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/WinApp.h"
+#include "recording/RecordWindow.h"
 
 namespace {
 
@@ -144,6 +149,14 @@ void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a = 0, int32_t b 
 // The export formats have a second id range for the batch export; its
 // state follows the matching id of the first.
 constexpr unsigned kBatchExportOffset = 481;
+
+// The information dialog of the first selected object's sample.
+void ShowFirstSelectedSampleInfo(ProjektInfo* project)
+{
+    PlayListEntry* object = project ? FindFirstSelectedObjectAndTrack(project, nullptr) : nullptr;
+    if (object && object->ple_PI)
+        ShowWaveInfoDialog(object->ple_PI, nullptr);
+}
 
 } // namespace
 
@@ -480,6 +493,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(33308, ui->Enable(TRUE)) DOC_UPDATE(33309, ui->Enable(TRUE)) DOC_UPDATE(36844, ui->Enable(TRUE))
     DOC_UPDATE(34960, ui->Enable(TRUE)) DOC_UPDATE(5701, ui->Enable(TRUE)) DOC_UPDATE(35094, ui->Enable(TRUE))
     DOC_UPDATE(34972, ui->Enable(TRUE)) DOC_UPDATE(35097, ui->Enable(TRUE))
+    // The record window, a sample's information and the batch conversion.
+    DOC_COMMAND(33192, (void)OpenRecordDialog(P, AfxGetMainWnd(), 0, -1))
+    DOC_COMMAND(33149, ShowFirstSelectedSampleInfo(P))
+    DOC_COMMAND(35407, RunBatchConversion(true, P))
+    DOC_COMMAND(33035, if (CheckWaveProjektEditable(P)) (void)ReverseRange(P))
     // Never available.
     DOC_UPDATE(34407, ui->Enable(FALSE)) DOC_UPDATE(35100, ui->Enable(FALSE)) DOC_UPDATE(35099, ui->Enable(FALSE))
     DOC_UPDATE(34284, ui->Enable(FALSE)) DOC_UPDATE(34285, ui->Enable(FALSE)) DOC_UPDATE(34283, ui->Enable(FALSE))

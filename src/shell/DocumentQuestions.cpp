@@ -1,25 +1,52 @@
 #include "shell/DocumentQuestions.h"
 
 #include "core/Messages.h"
-#include "core/UiSink.h"
+#include "shell/ReqZQGUI.h"
+#include "shell/RequesterMessages.h"
 
-int AskTwoButtons(const std::string& text, unsigned firstButtonId, unsigned secondButtonId)
+#include <vector>
+
+namespace {
+
+// The requester's "do not show this message again" and the prefix its
+// remembered answers are formed with.
+constexpr unsigned kDoNotShowAgain = 183;
+constexpr const char* kHiddenPrefix = "ORVEX";
+
+} // namespace
+
+int AskFlexTwoButtonsHide(const std::string& text, unsigned firstButtonId, unsigned secondButtonId, const char* key)
 {
-    UiTwoButtonQuestion question;
-    question.text = text;
-    question.firstButton = LoadResString(firstButtonId);
-    question.secondButton = LoadResString(secondButtonId);
-    return GetUiSink().AskTwoButtons(question) == 1 ? 1 : 2;
+    const std::string first = LoadResString(firstButtonId);
+    const std::string second = LoadResString(secondButtonId);
+    // A hidden question answers 0 (hidden after the second button) or 1.
+    const int answer = ShowHideableMessage(text.c_str(), first.c_str(), second.c_str(), kHideableOffersCheck,
+                                           HiddenDialogKey(key));
+    return answer == 2 ? 2 : 1;
 }
 
-int AskThreeButtons(const std::string& text)
+int AskThreeButtonsKeyed(const std::string& text, unsigned firstButtonId, unsigned secondButtonId,
+                         unsigned thirdButtonId, const char* key)
 {
-    UiMessageBox box;
-    box.text = text;
-    box.type = MB_YESNOCANCEL | MB_ICONEXCLAMATION;
-    switch (GetUiSink().ShowBox(box)) {
-    case IDYES: return 1;
-    case IDNO: return 3;
-    default: return 2;
+    int answer = 0;
+    if (key && GetHiddenDialogAnswer(key, kHiddenPrefix, text.c_str(), &answer) && answer >= 1 && answer <= 3)
+        return answer;
+    const std::string check = LoadResString(kDoNotShowAgain);
+    const std::string buttons[3] = {LoadResString(firstButtonId), LoadResString(secondButtonId),
+                                    LoadResString(thirdButtonId)};
+    std::vector<const char*> texts{text.c_str()};
+    DWORD style = ReqStyle::Icon | ReqStyle::Message | ReqStyle::DefaultButton(1);
+    if (key) {
+        texts.push_back(check.c_str());
+        style |= ReqStyle::Check;
     }
+    for (int n = 1; n <= 3; ++n) {
+        texts.push_back(buttons[n - 1].c_str());
+        style |= ReqStyle::ShowButton(n);
+    }
+    const DWORD result = RunReqZQGUI(texts.data(), static_cast<int>(texts.size()), style, ReqIcon::Exclamation, 0);
+    answer = (result & ReqResult::Button1) ? 1 : (result & ReqResult::Button3) ? 3 : 2;
+    if (key && answer != 2 && (result & ReqResult::Ticked))
+        SetHiddenDialogAnswer(key, kHiddenPrefix, text.c_str(), answer);
+    return answer;
 }

@@ -1,6 +1,9 @@
 #include "shell/MainFrameStandIn.h"
 
 #include "ResourceIds.h"
+#include "core/LogChannels.h"
+#include "shell/ChildCaptionButtons.h"
+#include "shell/ProgressDisplay.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/ReqZQGUI.h"
 #include "shell/Tev4App.h"
@@ -14,6 +17,8 @@ IMPLEMENT_DYNCREATE(CMainFrameStandIn, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrameStandIn, CMDIFrameWnd)
     ON_REGISTERED_MESSAGE(g_checkMessage, OnCheckInstances)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
+    ON_WM_DESTROY()
+    ON_COMMAND(34229, OnLoggingConsole)
 END_MESSAGE_MAP()
 
 CMainFrameStandIn::CMainFrameStandIn()
@@ -22,7 +27,23 @@ CMainFrameStandIn::CMainFrameStandIn()
         g_checkMessage = ::RegisterWindowMessage(kInstanceCheckMessage);
 }
 
-BOOL CMainFrameStandIn::LoadStandInFrame() { return LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE); }
+BOOL CMainFrameStandIn::LoadStandInFrame()
+{
+    if (!LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+        return FALSE;
+    SetCaptionButtonLook(PlainCaptionButtonLook());
+    return TRUE;
+}
+
+void CMainFrameStandIn::OnDestroy()
+{
+    // The progress window belongs to the frame and goes before it.
+    RemoveProgressDisplay();
+    SetCaptionButtonLook(nullptr);
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrameStandIn::OnLoggingConsole() { (void)ShowLoggingConsole(); }
 
 LRESULT CMainFrameStandIn::OnCheckInstances(WPARAM, LPARAM) { return g_checkMessage; }
 

@@ -2,7 +2,8 @@
 // frame while that is not built: it carries the framework's menu and keys,
 // holds the project windows, shows the requesters of worker threads, and
 // answers the instance check of a second start with the check message's
-// own number, as the main frame does.
+// own number, as the main frame does. Its project windows draw plain caption
+// buttons, and its keys open the logging console.
 #pragma once
 
 #include "platform/mfc/Frame.h"
@@ -17,6 +18,9 @@ public:
 protected:
     LRESULT OnCheckInstances(WPARAM, LPARAM);
     LRESULT OnShowRequester(WPARAM, LPARAM requester);
+    void OnDestroy();
+    // The logging console (Ctrl+Alt+Shift+L).
+    void OnLoggingConsole();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/SampleBase.h"
 #include "core/ConfigurationManager.h"
+#include "core/DateTime.h"
 #include "core/File.h"
 #include "core/IniFile.h"
 #include "core/IniFileReader.h"
@@ -13,11 +14,11 @@
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
-#include "diagnostics/DebugDialog.h"
-#include "diagnostics/PerformanceDialog.h"
-#include "diagnostics/VIPObjectsListDialog.h"
+#include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
 #include "editing/MovieFormat.h"
+#include "gui/controls/Menu.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
@@ -25,6 +26,7 @@
 #include "model/ObjectNumbers.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/DropFiles.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -35,16 +37,20 @@
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/AppLinks.h"
+#include "shell/CommonSkin.h"
 #include "shell/MainFrameStandIn.h"
 #include "shell/DocTemplate.h"
 #include "shell/DocumentLinks.h"
+#include "shell/ExitSignals.h"
 #include "shell/Tev4Doc.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/ProgramServices.h"
+#include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/SystemHelpers.h"
 
 #include <algorithm>
 #include <ctime>
@@ -60,6 +66,7 @@ LOGFONT g_programFontAtStart{};
 DWORD g_uiThreadId = 0;
 HHOOK g_callWndHook = nullptr;
 HHOOK g_callWndRetHook = nullptr;
+HHOOK g_getMessageHook = nullptr;
 
 // Where the start-up's steps say they come from.
 constexpr const char* kStartSource = "TEV4";
@@ -139,6 +146,39 @@ void LeaveRealtimePriority()
     }
 }
 
+// The description every skinned menu starts from: the skin's menu colours.
+void SetProgramMenuDescription()
+{
+    tagsZQMenuDescription block;
+    block.itemSpacing = 5;
+    block.itemIndent = 10;
+    block.textHeight = block.selTextHeight = 11;
+    block.textColor = GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_NORMAL);
+    block.selTextColor = GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_SELECTED);
+    block.grayColor = 0x808080;
+    block.selBkgColor = GetCommonSkinColor(SKIN_COLOR_MENU_BKG_SELECTED);
+    block.bkgColor = GetCommonSkinColor(SKIN_COLOR_MENU_BKG_NORMAL);
+    block.headColor = 0x3000;
+    block.headTextColor = block.headULColor = block.defaultItemColor = block.selDefaultItemColor = 0;
+    block.font = block.fontSelected = block.fontHeadline = block.fontDefault = LOGFONT{};
+    block.itemMargins = RECT{};
+    SetDefaultMenuDescription(block);
+}
+
+// A signal's exit request taken from the queue during the start-up, by the
+// loop of a requester or dialog the start-up shows, would be lost there:
+// it ends every such loop now and the start-up at its next step.
+LRESULT AppGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && (wParam & PM_REMOVE) && !msg->hwnd && msg->message == WM_EXIT_REQUEST && g_app &&
+        g_app->GetStartStage() != START_STAGE_COMPLETE && !g_app->ExitRequestedInStartUp()) {
+        g_app->RequestExitInStartUp();
+        ::PostQuitMessage(0);
+    }
+    return CallNextHookEx(g_getMessageHook, code, wParam, lParam);
+}
+
 LRESULT AppCallWndHook(int code, WPARAM wParam, LPARAM lParam)
 {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -187,11 +227,14 @@ CTev4App::CTev4App() : CWinApp(nullptr)
         g_app = this;
     SetStartStage(START_STAGE_CONSTRUCTED);
     InitIniFileCache();
+    // Month and holiday names of the date functions from the string table.
+    SetDateNameProvider(ApplicationDateNameProvider);
     m_screenDC = ::GetDC(nullptr);
     // The hooks belong to the one application object of the program.
     if (g_app == this) {
         g_callWndHook = SetWindowsHookEx(WH_CALLWNDPROC, AppCallWndHook, nullptr, GetCurrentThreadId());
         g_callWndRetHook = SetWindowsHookEx(WH_CALLWNDPROCRET, AppCallWndRetHook, nullptr, GetCurrentThreadId());
+        g_getMessageHook = SetWindowsHookEx(WH_GETMESSAGE, AppGetMessageHook, nullptr, GetCurrentThreadId());
     }
 }
 
@@ -206,7 +249,8 @@ CTev4App::~CTev4App()
     if (g_app == this) {
         UnhookWindowsHookEx(g_callWndHook);
         UnhookWindowsHookEx(g_callWndRetHook);
-        g_callWndHook = g_callWndRetHook = nullptr;
+        UnhookWindowsHookEx(g_getMessageHook);
+        g_callWndHook = g_callWndRetHook = g_getMessageHook = nullptr;
         g_app = nullptr;
     }
 }
@@ -219,6 +263,8 @@ void CTev4App::ShowAllMessagesAgain() { DeleteIniSection("Hidden Dialogs"); }
 
 bool CTev4App::StartUpFailed()
 {
+    if (m_exitRequested)
+        LogPrintfAlways("the start-up ends: the program was asked to end");
     Call(GetMainFrameLinks().SetLayoutBusy, false);
     ProcessMonitorCloseIfOpen();
     return false;
@@ -251,7 +297,7 @@ BOOL CTev4App::InitInstance()
     g_uiThreadId = GetCurrentThreadId();
     ProcessMonitorStepId(7898, kStartSource, __LINE__, 0);
     // 7.
-    if (!CheckSingleInstance())
+    if (!CheckSingleInstance() || m_exitRequested)
         return StartUpFailed();
     // 8.
     SetStartStage(START_STAGE_GUARDED);
@@ -270,6 +316,8 @@ BOOL CTev4App::InitInstance()
         m_quit = true;
         return StartUpFailed();
     }
+    // 10.
+    DisableWindowGhosting();
     // 11. The update check's values.
     std::time_t now = std::time(nullptr);
     std::tm today{};
@@ -293,10 +341,12 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7902, kStartSource, __LINE__, 0);
     LoadDirectSound();
     ProcessMonitorStepId(7903, kStartSource, __LINE__, 0);
+    (void)InitRasProxy();
     ProcessMonitorStepId(7904, kStartSource, __LINE__, 0);
     ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
+    InstallDeveloperWindows();
     if (InitAudioEngine() != 1)
         return StartUpFailed();
     if (SampleBase && SampleBase->sb_ListenerAccu)
@@ -323,12 +373,16 @@ BOOL CTev4App::InitInstance()
     m_recentFiles = LoadRecentFileList(std::min<int>(SaveSampleBase.maxMRU, 16));
     Call(GetMainFrameLinks().InitLayoutManager);
     Call(GetMainFrameLinks().SetLayoutBusy, true);
-    // 19.
+    // 19. The skinned controls join the dialog designer with the GUI library.
     RegisterProjectDocTemplate(this);
+    RegisterSkinnedControlClasses();
     ProcessMonitorStepId(7910, kStartSource, __LINE__, 0);
     // 20. The main frame.
     if (!CreateMainWindow())
         return StartUpFailed();
+    (void)AllowDwmNonClientPaint(m_pMainWnd->m_hWnd);
+    // Long operations of any thread show their progress over the main window.
+    InstallProgressDisplay(m_pMainWnd);
     // 21.
     if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
         ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
@@ -346,7 +400,7 @@ BOOL CTev4App::InitInstance()
     Call(GetDiscAuthoringLinks().InitBurnerMessages, m_pMainWnd->m_hWnd);
     ProcessMonitorStepId(7914, kStartSource, __LINE__, 0);
     // 24.
-    if (!m_startLine.recorder && !CheckScreenRequirements())
+    if ((!m_startLine.recorder && !CheckScreenRequirements()) || m_exitRequested)
         return StartUpFailed();
     // 25.
     ProcessMonitorStepId(7915, kStartSource, __LINE__, 0x20);
@@ -355,8 +409,9 @@ BOOL CTev4App::InitInstance()
         ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
         ::DrawMenuBar(m_pMainWnd->m_hWnd);
     }
-    // 26.
+    // 26. Files dropped on the main window open as documents.
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ::DragAcceptFiles(m_pMainWnd->m_hWnd, TRUE);
     ProcessMonitorStepId(7916, kStartSource, __LINE__, 0);
     Call(GetSubsystemLinks().StartHardwareAcceleration);
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
@@ -370,9 +425,9 @@ BOOL CTev4App::InitInstance()
         SwitchToWaveOutOutput();
     WriteIniInt("Special", "NormalAbort", 0, nullptr);
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
-    // 28. Developer windows, when the debug file beside the program asks for them.
-    if (!IsDebugDialogOff(1654))
-        TogglePerformanceDialog(m_pMainWnd);
+    // 28. The permanent performance timers, and the developer windows the
+    // debug file beside the program asks for.
+    OpenDeveloperWindowsAtStart();
     // 29. The first project and the layout.
     ProcessMonitorStepId(7919, kStartSource, __LINE__, 0);
     CreateNewProjektDocument(nullptr, 4, nullptr);
@@ -389,6 +444,8 @@ BOOL CTev4App::InitInstance()
     Call(GetDiscAuthoringLinks().InitDiscMaker, HookCurrentProject());
     // 31. - 33. The project to work on.
     OpenProjectToWorkOn();
+    if (m_exitRequested)
+        return StartUpFailed();
     // 34. The keys of the main frame's table, filtered for the screen mode.
     m_pMainWnd->SetFocus();
     BuildMainFrameShortcuts();
@@ -397,7 +454,10 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 35.
     Call(GetRecorderLinks().CloseTrayServer);
+    SetProgramMenuDescription();
     // 36.
+    if (m_exitRequested)
+        return StartUpFailed();
     SetStartStage(START_STAGE_COMPLETE);
     if (m_startLine.recorder) {
         ProcessMonitorStepId(7927, kStartSource, __LINE__, 0);

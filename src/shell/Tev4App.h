@@ -59,6 +59,10 @@ public:
     CZQCRecentFileList* RecentFiles() const { return m_recentFiles.get(); }
     // Asks the exit to move the program ini aside (the next start is a first start).
     void RequestSettingsReset() { m_resetSettings |= 1; }
+    // A signal asked the program to end before its start-up finished: the
+    // start-up ends at its next step.
+    void RequestExitInStartUp() { m_exitRequested = true; }
+    bool ExitRequestedInStartUp() const { return m_exitRequested; }
 
     // The command line as the system gave it (set before InitInstance).
     std::string m_commandLine;
@@ -85,6 +89,7 @@ private:
     std::unordered_map<HWND, HWND> m_playPositionWindows;
     int m_resetSettings = 0;
     bool m_quit = false;
+    bool m_exitRequested = false;
     std::unique_ptr<CZQCRecentFileList> m_recentFiles;
     int m_lastCheckDay = 0, m_lastCheckMonth = 0, m_lastCheckYear = 0, m_updateNever = 0, m_updateInterval = 1;
     int m_helpRequest = 0;

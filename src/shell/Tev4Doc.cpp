@@ -55,10 +55,10 @@ ProjektInfo* OpenMovieProject()
 }
 
 // Asks whether to close movies: the text of textId with the button text
-// buttonId in it; true unless answered "Annulla".
-bool ConfirmClosingMovies(unsigned textId, unsigned buttonId)
+// buttonId in it; true unless answered "Annulla". The user may hide it.
+bool ConfirmClosingMovies(unsigned textId, unsigned buttonId, const char* key)
 {
-    return AskTwoButtons(FormatProjectFileText(textId, LoadResString(buttonId)), buttonId, 1583) != 2;
+    return AskFlexTwoButtonsHide(FormatProjectFileText(textId, LoadResString(buttonId)), buttonId, 1583, key) != 2;
 }
 
 void RefreshAfterClosingMovie()
@@ -219,7 +219,7 @@ void CTev4Doc::NewMovie()
     int discAnswer = 0;
     ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
     if (current && (current->pi_Flags2 & PI_FLAG2_DISC_MOVIE)) {
-        discAnswer = AskThreeButtons(LoadResString(7595));
+        discAnswer = AskThreeButtonsKeyed(LoadResString(7595), 7596, 1583, 7597, "CheckReplaceDiscMenu");
         if (discAnswer == 2)
             return;
     }
@@ -252,7 +252,7 @@ void CTev4Doc::NewMovie()
 void CTev4Doc::RemoveMovieFromProject()
 {
     ProjektInfo* project = m_pProject;
-    if (!project || !ConfirmClosingMovies(9248, 9249))
+    if (!project || !ConfirmClosingMovies(9248, 9249, "VipCloseQuestion"))
         return;
     project->pi_Flags2 &= ~PI_FLAG2_DISC_MOVIE;
     CloseProjekt(project); // may close this document
@@ -261,7 +261,7 @@ void CTev4Doc::RemoveMovieFromProject()
 
 void CTev4Doc::CloseAllMovies()
 {
-    if (!ConfirmClosingMovies(9286, 9287) || !SampleBase)
+    if (!ConfirmClosingMovies(9286, 9287, "VipCloseAllQuestion") || !SampleBase)
         return;
     // Each close may change the list (and close this document), so the walk
     // starts again at the head; a movie that refused to close (its save

@@ -11,6 +11,8 @@
 #include "shell/DocumentHostServices.h"
 #include "shell/DocumentLinks.h"
 #include "shell/NewProjectDocument.h"
+#include "shell/ProgramIni.h"
+#include "shell/RequesterUiSink.h"
 #include "shell/Tev4Doc.h"
 
 #include "model/Projekt.h"
@@ -22,6 +24,11 @@
 #include <string>
 #include <vector>
 
+// The application object with its program ini, where remembered answers live.
+struct DocumentApp : CWinApp, CProgramIni {
+    DocumentApp() : CWinApp("tev4 documents") {}
+};
+
 class DocumentTest : public loader::LoaderTest {
 protected:
     void SetUp() override
@@ -30,7 +37,10 @@ protected:
         InstallDocumentLinks();
         screenBefore = GetVirtualScreenSize();
         SetVirtualScreenSize(1024, 768);
-        app = std::make_unique<CWinApp>("tev4 documents");
+        app = std::make_unique<DocumentApp>();
+        app->SetProgramIniPath((dir / "tev4.ini").c_str());
+        // Requesters are answered from the sink's script.
+        requestersBefore = SetRequesterAnswers(&requesterAnswers);
         main = new CMDIFrameWnd;
         ASSERT_TRUE(main->LoadFrame(0));
         app->m_pMainWnd = main;
@@ -45,6 +55,7 @@ protected:
         app->m_pMainWnd = nullptr;
         main->DestroyWindow();
         app.reset();
+        SetRequesterAnswers(requestersBefore);
         ForgetProjectDocTemplate();
         GetDocumentViewHost() = {};
         GetDocumentFrameHost() = {};
@@ -79,7 +90,9 @@ protected:
         return static_cast<CFrameWnd*>(static_cast<CWnd*>(project->pi_FrameWindow));
     }
 
-    std::unique_ptr<CWinApp> app;
+    std::unique_ptr<DocumentApp> app;
     CMDIFrameWnd* main = nullptr;
+    CSinkRequesterAnswers requesterAnswers{sink};
+    IRequesterAnswers* requestersBefore = nullptr;
     SIZE screenBefore{};
 };

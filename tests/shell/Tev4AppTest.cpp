@@ -8,19 +8,32 @@
 #include "TestSupport.h"
 #include "core/ConfigurationManager.h"
 #include "core/HeadlessUiSink.h"
+#include "core/DateTime.h"
+#include "core/LogChannels.h"
 #include "core/Security.h"
+#include "diagnostics/PerformanceDialog.h"
+#include "diagnostics/VIPObjectsListDialog.h"
+#include "gui/controls/Menu.h"
+#include "gui/dialogs/DesignerControls.h"
 #include "pictures/FrameCache.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "shell/AppLinks.h"
+#include "shell/CommonSkin.h"
+#include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
 #include "video/VideoEngineServices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -164,6 +177,24 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
     EXPECT_TRUE(app.IsFirstStart());
     ASSERT_NE(app.m_pMainWnd, nullptr);
     EXPECT_TRUE(::IsWindowVisible(app.m_pMainWnd->m_hWnd));
+    EXPECT_TRUE(::GetWindowLongPtr(app.m_pMainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // Layout files make skinned controls; menus take the skin's colours;
+    // dates name their months from the string table.
+    EXPECT_NE(FindDesignerControlClass("CZQ_UniButton", true), nullptr);
+    {
+        CZQ_Menu menu(nullptr, ZQM_DEFAULT_FLAGS);
+        const tagsZQMenuDescription& look = menu.GetDescription();
+        EXPECT_EQ(look.textColor, GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_NORMAL));
+        EXPECT_EQ(look.selTextColor, GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_SELECTED));
+        EXPECT_EQ(look.bkgColor, GetCommonSkinColor(SKIN_COLOR_MENU_BKG_NORMAL));
+        EXPECT_EQ(look.selBkgColor, GetCommonSkinColor(SKIN_COLOR_MENU_BKG_SELECTED));
+        EXPECT_EQ(look.headColor, COLORREF(0x3000));
+        EXPECT_EQ(look.grayColor, COLORREF(0x808080));
+    }
+    char month[96] = {};
+    ASSERT_NE(GetDateNameProvider(), nullptr);
+    EXPECT_EQ(GetDateNameProvider()(0, month), 1);
+    EXPECT_STREQ(month, "gennaio");
     // Nothing reaches the disk while the program runs (the configuration
     // manager may have made the file, empty).
     EXPECT_TRUE(tev::test::ReadFileText(IniPath()).empty());
@@ -268,6 +299,37 @@ TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)
     SetVirtualScreenSize(1019, 763);
     CTev4App app;
     EXPECT_TRUE(StartAndExit(app));
+}
+
+static bool g_dialogTimedOut = false;
+
+// A signal asks the program to end while a start-up dialog waits for the
+// user: the dialog's own loop ends and so does the start-up, leaving the
+// program ini alone.
+TEST_F(AppTest, AnExitRequestWhileAStartUpDialogWaitsEndsTheStartUp)
+{
+    g_dialogTimedOut = false;
+    GetSubsystemLinks().ShowNewProjectDefaultsDialog = [] {
+        ::PostThreadMessage(GetCurrentThreadId(), WM_EXIT_REQUEST, SIGTERM, 0);
+        // Only a person (or the safety timer) would end this box.
+        const UINT_PTR safety = ::SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
+            g_dialogTimedOut = true;
+            ::PostQuitMessage(1);
+        });
+        ::MessageBox(nullptr, "Nuovo progetto", "tev4", MB_OK);
+        ::KillTimer(nullptr, safety);
+        return 1;
+    };
+    const std::string before = "[Update]\r\nUpdateInterval=7\r\n";
+    tev::test::WriteFileText(IniPath(), before);
+    CTev4App app;
+    EXPECT_FALSE(StartAndExit(app));
+    EXPECT_FALSE(g_dialogTimedOut);
+    EXPECT_EQ(m_stageAtExit, START_STAGE_GUARDED);
+    EXPECT_EQ(tev::test::ReadFileText(IniPath()), before);
+    // The loop's end is left in the queue for a loop still to come.
+    MSG quit;
+    EXPECT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(AppTest, ForgettingHiddenMessagesDeletesOnlyThatSectionAndEnds)
@@ -414,4 +476,44 @@ TEST_F(AppTest, HelpOnACommandMarksTheRequestAndABurstCountsOnce)
     app.WinHelp(0x40002, 0); // the main window's caption: a dialog topic, no command
     EXPECT_FALSE(app.ConsumeHelpRequest());
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "CountUse"), 1);
+}
+
+static int g_consoleRuns = 0;
+
+// The developer commands: the monitor and the model inspector from a
+// project window, the logging console from the main window's keys.
+TEST_F(AppTest, DeveloperCommandsOpenTheirWindows)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    CWnd* main = app.m_pMainWnd;
+    ASSERT_FALSE(IsPerformanceDialogOpen());
+    main->SendMessage(WM_COMMAND, 33303);
+    EXPECT_TRUE(IsPerformanceDialogOpen());
+    main->SendMessage(WM_COMMAND, 33303);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsPerformanceDialogOpen());
+
+    EXPECT_EQ(GetVIPObjectsListDialog(), nullptr);
+    main->SendMessage(WM_COMMAND, 33500);
+    EXPECT_NE(GetVIPObjectsListDialog(), nullptr);
+
+    g_consoleRuns = 0;
+    SetLoggingConsoleDialog([](LoggerConsoleRecord&) {
+        ++g_consoleRuns;
+        return false;
+    });
+    MSG keys{main->m_hWnd, WM_KEYDOWN, 'L', 0, 0, {}};
+    for (UINT key : {VK_CONTROL, VK_SHIFT, VK_MENU})
+        InjectKey(key, true);
+    PumpPendingMessages();
+    EXPECT_TRUE(app.PreTranslateMessage(&keys));
+    for (UINT key : {VK_CONTROL, VK_SHIFT, VK_MENU})
+        InjectKey(key, false);
+    PumpPendingMessages();
+    EXPECT_EQ(g_consoleRuns, 1);
+
+    main->DestroyWindow();
+    app.ExitInstance();
+    EXPECT_EQ(GetVIPObjectsListDialog(), nullptr) << "closed at exit";
 }

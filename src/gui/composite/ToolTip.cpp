@@ -45,7 +45,30 @@ std::string& DescriptionPath()
 
 int Width(const RECT& r) { return r.right - r.left; }
 
+std::unique_ptr<CFont>& SharedFontSlot()
+{
+    static std::unique_ptr<CFont> font;
+    return font;
+}
+
 } // namespace
+
+void CZQ_ToolTip::SetSharedFont(const LOGFONT& font)
+{
+    auto made = std::make_unique<CFont>();
+    if (made->CreateFontIndirect(&font))
+        SharedFontSlot() = std::move(made);
+}
+
+CFont* CZQ_ToolTip::SharedFont()
+{
+    std::unique_ptr<CFont>& font = SharedFontSlot();
+    if (!font) {
+        font = std::make_unique<CFont>();
+        font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
+    }
+    return font.get();
+}
 
 void CZQ_ToolTip::SetDescriptionFile(const char* path) { DescriptionPath() = path ? path : ""; }
 std::string CZQ_ToolTip::DescriptionFile() { return DescriptionPath(); }
@@ -65,10 +88,6 @@ CZQ_ToolTip::~CZQ_ToolTip()
 BOOL CZQ_ToolTip::Create(CWnd* parent, UINT classStyle, const char* defaultSection)
 {
     m_owner = parent;
-    if (!m_font) {
-        m_font = std::make_unique<CFont>();
-        m_font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
-    }
     m_tools.clear();
     m_tools.emplace_back(m_template);
     m_tools[0].id = 0;
@@ -194,13 +213,13 @@ bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& s
 
 int CZQ_ToolTip::LinkFontIndex(const std::string& section, const char* file)
 {
-    if (section.empty() || !m_font)
+    if (section.empty())
         return 0;
     for (size_t i = 0; i < m_linkFonts.size(); ++i)
         if (m_linkFonts[i].first == section)
             return static_cast<int>(i) + 1;
     LOGFONT lf{};
-    m_font->GetLogFont(&lf);
+    SharedFont()->GetLogFont(&lf);
     char face[32] = {};
     GetPrivateProfileString(section.c_str(), "FACENAME", "\x01", face, sizeof(face), file);
     if (face[0] != '\x01')
@@ -235,7 +254,7 @@ CFont* CZQ_ToolTip::LinkFont(const tagsZQTTLink& link) const
 {
     if (link.fontIndex > 0 && static_cast<size_t>(link.fontIndex) <= m_linkFonts.size())
         return m_linkFonts[static_cast<size_t>(link.fontIndex) - 1].second.get();
-    return m_font.get();
+    return SharedFont();
 }
 
 // ---- tools -------------------------------------------------------------------------------------
@@ -510,7 +529,7 @@ void CZQ_ToolTip::Layout()
     if (!tool || !GetSafeHwnd())
         return;
     CClientDC dc(this);
-    CFont* old = dc.SelectObject(m_font.get());
+    CFont* old = dc.SelectObject(SharedFont());
     SIZE size{};
     Measure(*tool, &dc, &size);
     if (tool->forcedWidth >= 0 && tool->forcedWidth < size.cx) {
@@ -615,7 +634,7 @@ void CZQ_ToolTip::PaintText(CDC* dc)
     if (!tool)
         return;
     RECT client = ContentRect();
-    CFont* old = dc->SelectObject(m_font.get());
+    CFont* old = dc->SelectObject(SharedFont());
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(tool->body.text);
     const int n = static_cast<int>(tool->lines.size());

@@ -151,6 +151,11 @@ public:
     const tagsZQTTTool* CurrentTool() const;
     DWORD GetState() const { return m_state; }
 
+    // The font every tooltip draws with; a new one replaces it for the
+    // tooltips made before too.
+    static void SetSharedFont(const LOGFONT& font);
+    static CFont* SharedFont();
+
     // The description ini (tests point it elsewhere).
     static void SetDescriptionFile(const char* path);
     static std::string DescriptionFile();
@@ -196,7 +201,6 @@ private:
     bool m_dismissed = false;
     UINT m_delay = 600;
     bool m_buttonDown = false;
-    std::unique_ptr<CFont> m_font;
     // The font cache after entry 0 (the shared font): one font per section name.
     std::vector<std::pair<std::string, std::unique_ptr<CFont>>> m_linkFonts;
     int m_lineHeight = 0;

@@ -104,8 +104,11 @@ void RegisterSkinnedControlClasses()
         "CZQ_UniButton", SkinnedClass<CZQ_UniButton, tagsZQBDescription>(
                              ZQB_OPT_SUBCLASS, ZQB_OPT_CREATE, ZQB_OPT_MOVEWINDOW,
                              [](CZQ_UniButton& b, CWnd* parent, const DesignerControlSetup& s, tagsZQBDescription& r) {
+                                 // A button taken over keeps its caption unless the layout names one.
                                  if (!s.text.empty())
                                      std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+                                 else if (HWND old = ::GetDlgItem(parent->GetSafeHwnd(), s.id))
+                                     ::GetWindowText(old, r.text, sizeof(r.text));
                                  return b.Setup(parent, static_cast<UINT>(s.id), &r);
                              }));
     RegisterDesignerControlClass(

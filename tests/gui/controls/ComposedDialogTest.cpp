@@ -252,3 +252,43 @@ TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
 }
 
 } // namespace
+
+namespace {
+
+// A dialog's button taken over by the skinned button keeps its caption
+// when the layout names none, and takes the layout's when it does.
+TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
+{
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    const DesignerControlClass* c = FindDesignerControlClass("CZQ_UniButton", true);
+    ASSERT_NE(c, nullptr);
+    auto face = MakeStrip(100, 30, {kButton});
+    struct Case {
+        const char* layoutText;
+        const char* caption;
+    } cases[] = {{"", "Salva"}, {"Annulla", "Annulla"}};
+    int id = 1300;
+    for (const Case& k : cases) {
+        ++id;
+        ::CreateWindowEx(0, "Button", "Salva", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 100, 30,
+                         dialog.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        std::unique_ptr<CWnd> button(c->make());
+        tagsZQBDescription record;
+        record.options = ZQB_OPT_INIT;
+        record.standardDib = record.pressedDib = face.get();
+        record.placement = {0, 0, 100, 30};
+        DesignerControlSetup setup;
+        setup.id = id;
+        setup.text = k.layoutText;
+        setup.templ.record = &record;
+        setup.templ.controlClass = "CZQ_UniButton";
+        ASSERT_TRUE(c->setup(button.get(), &dialog, setup));
+        char text[64] = {};
+        ::GetWindowText(button->GetSafeHwnd(), text, sizeof text);
+        EXPECT_STREQ(text, k.caption);
+        button->DestroyWindow();
+    }
+}
+
+} // namespace

@@ -40,12 +40,15 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(LoadAccelerators(nullptr, "IDR_MAINFRAME"), table);
     ACCEL entries[16];
     int n = CopyAcceleratorTable(table, entries, 16);
-    ASSERT_EQ(n, 9);
+    ASSERT_EQ(n, 10);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].cmd, 0xE100);
     EXPECT_EQ(entries[8].fVirt, FVIRTKEY | FSHIFT);
     EXPECT_EQ(entries[8].key, VK_F6);
+    EXPECT_EQ(entries[9].fVirt, FVIRTKEY | FCONTROL | FSHIFT | FALT);
+    EXPECT_EQ(entries[9].key, 'L');
+    EXPECT_EQ(entries[9].cmd, 34229);
 }
 
 TEST(CompiledResources, DialogTemplateKeepsItsControlsInOrder)

@@ -1,0 +1,66 @@
+// The program's tooltip: colours of the selected skin first, the program's
+// tooltip switch, the program's link message and the shared font.
+#include "shell/PakoToolTip.h"
+
+#include "TestSupport.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "platform/mfc/GdiObject.h"
+#include "shell/CommonSkin.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(PakoToolTip, SkinColourIsReadBeforeThePlainOne)
+{
+    tev::test::TempDir dir;
+    const std::string ini = dir / "surface.ini";
+    tev::test::WriteFileText(ini, "[Tip]\nTT_BORDERCOLOR=1,2,3\nTT_BORDERCOLOR_SKIN02=4,5,6\n");
+    struct Case {
+        int skin;
+        COLORREF expected;
+    } cases[] = {{0, RGB(1, 2, 3)}, {2, RGB(4, 5, 6)}, {3, RGB(1, 2, 3)}};
+    CZQPako_ToolTip tip;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        SetSelectedSkinNumber(c.skin);
+        COLORREF colour = 0;
+        EXPECT_TRUE(tip.ReadColor(ini.c_str(), "Tip", "TT_BORDERCOLOR", &colour));
+        EXPECT_EQ(colour, c.expected);
+    }
+    SetSelectedSkinNumber(2);
+    COLORREF untouched = RGB(9, 9, 9);
+    EXPECT_FALSE(tip.ReadColor(ini.c_str(), "Tip", "TT_MISSING", &untouched));
+    EXPECT_EQ(untouched, RGB(9, 9, 9));
+    SetSelectedSkinNumber(0);
+}
+
+TEST(PakoToolTip, ShowsOnlyWithTheProgramsTooltipsOnAndPostsTheProgramsLinkMessage)
+{
+    CZQPako_ToolTip tip;
+    const int32_t before = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 = before & ~kTooltipsOnFlag;
+    EXPECT_FALSE(tip.CanShow(false));
+    SaveSampleBase.Flags2 = before | kTooltipsOnFlag;
+    EXPECT_TRUE(tip.CanShow(false));
+    SaveSampleBase.Flags2 = before;
+    EXPECT_EQ(tip.MapNotifyMessage(kToolTipLinkMessage), WM_TOOLTIP_LINK);
+    EXPECT_EQ(tip.MapNotifyMessage(0x9026), 0x9026u);
+}
+
+TEST(PakoToolTip, EveryTooltipDrawsWithTheProgramsFont)
+{
+    CZQPako_ToolTip tip;
+    LOGFONT font{};
+    ASSERT_NE(CZQ_ToolTip::SharedFont(), nullptr);
+    CZQ_ToolTip::SharedFont()->GetLogFont(&font);
+    EXPECT_EQ(font.lfHeight, 14);
+    EXPECT_EQ(font.lfWeight, FW_MEDIUM);
+    EXPECT_EQ(font.lfQuality, GetFontQuality());
+    EXPECT_STREQ(font.lfFaceName, GetDefaultFontName(0));
+}
+
+} // namespace
