@@ -12,7 +12,6 @@
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "editing/ProjectNaming.h"
-#include "gui/controls/SkinnedControlClasses.h"
 #include "export/ExportInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
@@ -135,8 +134,6 @@ void InstallServiceTables()
     // table through them.
     InstallAudioEngineLinks();
     InstallModelServices();
-    // The skinned control kinds that dialog layouts name.
-    RegisterSkinnedControlClasses();
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallSettingsLinks();

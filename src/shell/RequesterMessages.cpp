@@ -111,8 +111,8 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
 
 void ShowFilmLoadingHint()
 {
-    ShowHideableMessage(StringTableText(kFilmLoadedText).c_str(), StringTableText(kOk).c_str(), nullptr, kHideableOffersCheck,
-                        "FilmLoadingHint");
+    ShowHideableMessage(StringTableText(kFilmLoadedText).c_str(), StringTableText(kOk).c_str(), nullptr,
+                        kHideableOffersCheck, "FilmLoadingHint");
 }
 
 int ShowHideableQuestion(const char* title, const char* text, const char* button1, const char* button2,
