@@ -126,10 +126,7 @@ constexpr uint32_t MEDIA_AUDIO = MF_MEMORY | MF_FILE;
 // The program's display option: objects keep their stored display words.
 constexpr int32_t kDisplayOption = 0x4000000; // [Factors] Flags
 
-bool IsObjectDisplayOptionOn()
-{
-    return Call(GetSettingsServices().GetProgramSetting, 0, "Factors", "Flags", 0) & kDisplayOption;
-}
+bool IsObjectDisplayOptionOn() { return Call(GetSettingsServices().GetProgramOptionFlags, 0u) & kDisplayOption; }
 
 // ---- oeff: effects kept as flag bits ----------------------------------------
 

@@ -55,9 +55,7 @@ protected:
         LoaderTest::SetUp();
         savedSettings = GetSettingsServices();
         g_programFlags = kDisplayOption;
-        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
-            return !std::strcmp(section, "Factors") && !std::strcmp(key, "Flags") ? g_programFlags : fallback;
-        };
+        GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(g_programFlags); };
         // The video engine is not part of these tests: videos and pictures
         // open as media projects of the length ffprobe measures, and a movie
         // finds them among the loaded projects by name.
