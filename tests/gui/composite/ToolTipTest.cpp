@@ -7,10 +7,10 @@
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,7 +84,7 @@ class ToolTipWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ini = std::string(TEV_BINARY_DIR) + "/tooltip-test.ini";
+        ini = dir / "tooltip-test.ini";
         std::ofstream out(ini);
         out << "[TT_DEFAULT_STYLE]\nTT_BORDERSIZE=1\nTT_HR_NUMOFLINES=1\nTT_HR_BGCOLOR=200,220,255\n"
                "TT_FR_NUMOFLINES=1\nTT_FR_BGCOLOR=230,230,230\nTT_BR_BGCOLOR=255,255,225\n"
@@ -104,7 +104,6 @@ protected:
         tip.DestroyWindow();
         parent.reset();
         CZQ_ToolTip::SetDescriptionFile(nullptr);
-        std::remove(ini.c_str());
     }
     void ClickLink(size_t index)
     {
@@ -114,6 +113,7 @@ protected:
         tip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     }
 
+    TempDir dir; // one per test: the tests run side by side
     std::string ini;
     std::unique_ptr<RecordingParent> parent;
     CZQ_ToolTip tip;
