@@ -109,6 +109,15 @@ public:
     void CountStatistics();
     static std::string GetBatchResultText(const SBatchConfig* item);
 
+    // The batch configuration dialog's advanced settings: the export type's
+    // own settings dialog on one item (the names of several items kept or
+    // taken from the first), and its outcome passed on to further items.
+    HRESULT EditAdvancedSettings(SBatchConfig* item, int32_t exportType, bool several, bool keepNames);
+    static void CopyEncoder(const SBatchConfig* item, SEncoder* out);
+    // The template keeps its own, empty, project.
+    static void TakeTemplateJob(const SBatchConfig* item, ExportParams* out);
+    static void ApplyTemplateJob(bool keepNames, SBatchConfig* item, const ExportParams* job);
+
     // Batch configuration files.
     int32_t ImportBatchFile(const char* path);
     HRESULT ExportBatchFile(const char* path);

@@ -39,6 +39,7 @@ public:
     void Fill();
     // The entry inside the list, null when none has the type.
     SEncoder* FindEncoder(int32_t exportType);
+    const std::list<SEncoder>& Entries() const { return m_entries; }
     static HRESULT GetModuleDescription(IZQVideoExport* module, std::string* description, std::string* extension,
                                         uint32_t flags);
     static HRESULT GetEncoderDescription(const SEncoder* entry, std::string* description, std::string* extension,

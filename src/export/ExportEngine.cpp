@@ -16,6 +16,9 @@
 #include "export/ExportHelpers.h"
 #include "export/ExportSegmenter.h"
 #include "export/ExportUtilities.h"
+#include "export/ModuleHost.h"
+#include "export/PlayoutEngine.h"
+#include "export/SmartCopier.h"
 #include "export/UserInterfaceCallback.h"
 #include "model/GapDetector.h"
 #include "model/ModelServices.h"
@@ -32,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -39,6 +43,13 @@ namespace {
 
 constexpr const char* kPrefix = "ExportEngine: ";
 constexpr UINT IDS_MIXDOWN_CAPTION = 1544;
+constexpr UINT IDS_DV_AUDIO_CAPTION = 214;
+constexpr uint32_t kDvAudioFilterText = 4878;
+// The wave pass before a DV export with references: no preview, no video,
+// the outer export's progress, the given aspect, configured, the readers'
+// colour formats kept.
+constexpr uint64_t kDvAudioJobFlags = 0x2A030080;
+constexpr double kDvAudioShare = 0.08;
 constexpr uint64_t kSmallFileLimit = 2000000000ull;
 
 std::map<const ProjektInfo*, IZQVideoExport*>& ProjectExporters()
@@ -124,6 +135,7 @@ void CExportEngine::Reset()
     m_target.clear();
     m_resampler.reset();
     m_segmenter.reset();
+    m_copier.reset();
 }
 
 void CExportEngine::SetJob(uint64_t bit, bool on)
@@ -142,6 +154,7 @@ HRESULT CExportEngine::Export(const ExportJob* job)
         return E_POINTER;
     ReleaseAll();
     Reset();
+    Call(GetExportHostServices().DisableScreenSaver);
     m_job.CopyFrom(*job);
     m_outputs.clear();
     bool started = false;
@@ -151,6 +164,7 @@ HRESULT CExportEngine::Export(const ExportJob* job)
         PrepareExport();
         IsPlayingAndStopIt();
         StartProgress(true, -1);
+        PrepareDvSmartCopy();
         SetProgressText(nullptr);
         LogPrintf(LogLevel(), "%sexport started (%s)", kPrefix, m_target.c_str());
         started = true;
@@ -172,6 +186,7 @@ HRESULT CExportEngine::Export(const ExportJob* job)
     if (started)
         EndProgress();
     RestoreAfterExport();
+    Call(GetExportHostServices().EnableScreenSaver);
     const HRESULT result = m_result;
     const int32_t shutdown = m_job.ep_lShutdownMode;
     ReleaseAll();
@@ -678,6 +693,10 @@ void CExportEngine::RestoreAfterExport()
 
 void CExportEngine::FinishExport()
 {
+    if (!Job(JOB_AUDIO_PASS))
+        CountExportUse();
+    if (Job(JOB_SHOW_IN_EXPLORER) && m_vsi.vsi_ExportKind != 0x20000 && m_vsi.vsi_ExportKind != 0x100000)
+        Call(GetExportHostServices().ShowFileInExplorer, m_target.c_str());
     if (m_splitter) {
         m_outputs.clear();
         uint32_t count = 0;
@@ -689,6 +708,7 @@ void CExportEngine::FinishExport()
                     m_outputs.emplace_back(name);
             }
     }
+    HandOverToTransfer();
     static constexpr uint32_t kPreviewKinds[] = {1,      2,       32,      64,      256,       0x1000,
                                                  0x8000, 0x10000, 0x40000, 0x80000, 0x2000000, 0xB000000};
     const uint32_t kind = m_vsi.vsi_ExportKind;
@@ -701,12 +721,109 @@ void CExportEngine::FinishExport()
         (void)PreviewExportedFile(m_outputs.front().c_str());
 }
 
+void CExportEngine::CountExportUse()
+{
+    std::string key = std::filesystem::path(m_target).extension().string();
+    if (ExportChannels() > 2)
+        key += "_Surround";
+    if (!Job(JOB_NO_VIDEO))
+        key += "@" + std::to_string(m_width) + "x" + std::to_string(m_height);
+    Call(GetExportHostServices().CountUse, "EXPORT_TYPES", key.c_str(), 0u, 1);
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(m_target, error);
+    if (!Job(JOB_NO_VIDEO) && !error) {
+        const std::string size = "ExportedVideoSize" + std::to_string(bytes / 1024);
+        Call(GetExportHostServices().CountUse, "EXPORTED_VIDEOSIZE", size.c_str(), 0u, 1);
+    }
+}
+
+void CExportEngine::HandOverToTransfer()
+{
+    if (!m_job.ep_lTransferTarget)
+        return;
+    ExportJob job;
+    job.CopyFrom(m_job);
+    std::snprintf(job.ep_szFileName, sizeof job.ep_szFileName, "%s", m_target.c_str());
+    const HRESULT result = m_copier ? TransmitExportToDV(&job, m_copier.get())
+                                    : CPlayOutEngine::PlayOut(&job, &m_outputs);
+    EXPORT_CHECK(result, "the transfer failed");
+}
+
+void CExportEngine::PrepareDvSmartCopy()
+{
+    if (m_vsi.vsi_ExportKind != EXPORT_KIND_DV || !Job(JOB_SMART_RENDER))
+        return;
+    if (Job(JOB_NO_VIDEO))
+        EXPORT_FAIL(E_INVALIDARG, "DV smart copy without video");
+    if (!m_copier)
+        m_copier = std::make_unique<CSmartCopier>(m_exporter);
+    const std::string audioPath = SetFileExtensionString(m_target.c_str(), ".WAV");
+    (void)DeleteFileIfExists(audioPath.c_str());
+    if (FileExists(audioPath.c_str()))
+        EXPORT_FAIL(E_FAIL, "the DV audio file cannot be replaced");
+    if (Job(JOB_DV_SMART_COPY)) {
+        const int32_t rate = ProjectRate() > 0 ? ProjectRate() : 1;
+        const HRESULT asked = AskSplitDvAndReferences(m_job.ep_ullFlags, static_cast<double>(m_rangeLength) / rate,
+                                                      m_target.c_str());
+        EXPORT_CHECK(asked, "SPLIT_DV_AND_REFERENCES");
+        if (asked == S_FALSE)
+            SetJob(JOB_DV_SMART_COPY, false);
+    }
+    if (!m_copier->SetFiles(Job(JOB_DV_SMART_COPY) ? COPY_MODE_REFERENCES : COPY_MODE_DELIVER, 1000.0 / m_frameRate,
+                            m_target.c_str(), audioPath.c_str()))
+        EXPORT_FAIL(E_FAIL, "the smart copier refused its files");
+    if (IsDvAudioSplit())
+        ExportDvAudioFirst(audioPath);
+}
+
+// The audio of a DV export with references goes first into its own wave
+// file, by a nested engine with the wave module; the main pass then has no
+// audio.
+void CExportEngine::ExportDvAudioFirst(const std::string& audioPath)
+{
+    SetProgressShare(m_firstShare);
+    SetProjectExporter(m_project, nullptr);
+    const uint32_t runningFlag = m_project->pi_Flags & 0x8000u;
+    HRESULT result = E_POINTER;
+    if (IZQVideoExport* wave = CreateSecondaryExportModule()) {
+        WAVEFORMATEX format = AudioFormatOf(m_vsi);
+        format.cbSize = 0;
+        result = wave->PrepareSettings(&format, 18, 1, 0, nullptr);
+        if (SUCCEEDED(result)) {
+            ExportJob job;
+            job.Clear();
+            job.ep_pProject = m_project;
+            job.ep_pExporter = wave;
+            job.ep_uFilterTextId = kDvAudioFilterText;
+            std::snprintf(job.ep_szFileName, sizeof job.ep_szFileName, "%s", audioPath.c_str());
+            std::snprintf(job.ep_szProgressText, sizeof job.ep_szProgressText, "%s",
+                          LoadStringChecked(IDS_DV_AUDIO_CAPTION).c_str());
+            job.ep_lRangeMode = EXPORT_RANGE_EXPLICIT;
+            job.ep_llRangeStart = m_rangeStart;
+            job.ep_llRangeLength = m_rangeLength;
+            job.ep_ullFlags = kDvAudioJobFlags;
+            CExportEngine nested;
+            result = nested.Export(&job);
+        }
+        wave->Release();
+    }
+    // The nested run ended its own export state; the outer one goes on.
+    SetProjectExporter(m_project, m_exporter);
+    if (runningFlag && !(m_project->pi_Flags & 0x8000u)) {
+        m_project->pi_Flags |= 0x8000u;
+        SetExportRunning(true);
+    }
+    EXPORT_CHECK(result, "the DV audio pass failed");
+    SetJob(JOB_NO_AUDIO, true);
+}
+
 void CExportEngine::ReleaseAll()
 {
     if (m_status)
         m_status->SetStatusContext(nullptr);
     m_resampler.reset();
     m_segmenter.reset();
+    m_copier.reset();
     m_bitmap.clear();
     m_secondField.clear();
     SafeRelease(m_allocator);
@@ -738,7 +855,7 @@ void CExportEngine::ReportResult()
 void CExportEngine::StartProgress(bool first, int32_t initial)
 {
     if (first) {
-        m_firstShare = 0.0;
+        m_firstShare = IsDvAudioSplit() ? kDvAudioShare : 0.0;
         m_mainShare = 1.0 - m_firstShare;
     }
     if (Job(JOB_FOREIGN_PROGRESS) || Job(JOB_NO_PROGRESS))

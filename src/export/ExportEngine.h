@@ -16,6 +16,7 @@
 class CExportAudioResampler;
 class CExportSegment;
 class CExportSegmenter;
+class CSmartCopier;
 class CZQVideoAllocator;
 class IZQUserInterfaceCallback;
 struct PlayUnit;
@@ -52,10 +53,13 @@ protected:
     virtual void CheckGaps();
     virtual void AnalyzeArrangement();
     virtual void SetChapterInfo();
+    virtual void PrepareDvSmartCopy();
     virtual void IsPlayingAndStopIt();
     virtual void AllocFrameBuffers();
     virtual void RestoreAfterExport();
     virtual void FinishExport();
+    virtual void CountExportUse();
+    virtual void HandOverToTransfer();
     virtual void ReleaseAll();
     virtual void ReportResult();
     virtual void CheckAudioAc3();
@@ -80,14 +84,22 @@ protected:
     virtual int StepWriteStill(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
                                int64_t position, const CExportSegment& segment, bool newSegment);
     virtual int StepSmartRender(int64_t position, const CExportSegment& segment, bool newSegment);
+    virtual int StepWriteDvCompressed(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
+                                      int64_t position, const CExportSegment& segment);
+    virtual int StepWriteYuy2(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
+                              int64_t position, const CExportSegment& segment);
+    virtual int StepWriteDvSmartCopy(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
+                                     const CExportSegment& segment);
     virtual int StepSmartRenderMc(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
                                   const CExportSegment& segment, bool newSegment);
     virtual void CheckSplit();
     virtual void SplitIfNeeded(int64_t position);
     virtual void StepWriteVideoFrame(int64_t frameIndex, int64_t position);
     virtual void WriteAudio(int16_t* buffer, int32_t samples, int64_t startSample);
+    virtual void PassProprietaryData(int64_t frameIndex);
     virtual void NextOutputFile();
     virtual HRESULT CheckUserCancel();
+    virtual bool IsDvAudioSplit() const;
     virtual bool IsFieldBased() const;
     virtual uint32_t GetFrameRequestFlags() const;
     virtual uint32_t GetSegmenterFlags() const;
@@ -105,6 +117,8 @@ private:
     int64_t RoundToFrame(int64_t position, double perFrame = 1.0) const;
     void OpenAudioUnit(PlayUnit& unit, int32_t maxFrames);
     void CloseAudioUnit(PlayUnit& unit);
+    int32_t RangeEnd() const { return static_cast<int32_t>(m_rangeStart + m_rangeLength); }
+    void ExportDvAudioFirst(const std::string& audioPath);
 
     ProjektInfo* m_project = nullptr;
     ExportJob m_job{};
@@ -118,11 +132,13 @@ private:
     IZQParameter* m_parameter = nullptr;
     IZQUserInterfaceCallback* m_callback = nullptr;
     std::unique_ptr<CExportSegmenter> m_segmenter;
+    std::unique_ptr<CSmartCopier> m_copier;
     FormatInfo m_vsi{};
     int32_t m_width = 0, m_height = 0;
     double m_frameRate = 0.0, m_aspectRatio = 0.0;
     int64_t m_rangeStart = 0, m_rangeLength = 0;
     std::vector<BYTE> m_bitmap, m_secondField; // header and 24-bit bits
+    std::vector<BYTE> m_passThrough;           // header and bits of a source frame passed on
     CZQVideoAllocator* m_allocator = nullptr;
     uint64_t m_maxFileSize = 0, m_bytesWritten = 0;
     int32_t m_freeSpaceCountdown = 0;

@@ -1,6 +1,7 @@
 #include "export/ExportInstall.h"
 
 #include "audio/MixHooks.h"
+#include "export/BatchConfigDialog.h"
 #include "export/BatchExporter.h"
 #include "export/Export.h"
 #include "export/ExportConfigEasy.h"
@@ -32,6 +33,7 @@ void InstallExportServices()
     GetPlaybackServices().IsExportRunning = &IsExportRunning;
     InstallExportConfigServices();
     GetBatchServices().ShowResultsList = &ShowListRequesterWithTimeout;
+    GetBatchServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
 }
 
 void RemoveExportServices()
@@ -41,4 +43,5 @@ void RemoveExportServices()
     GetPlaybackServices().IsExportRunning = nullptr;
     GetExportConfigServices().ResolveEasyRecord = nullptr;
     GetBatchServices().ShowResultsList = nullptr;
+    GetBatchServices().ShowConfigDialog = nullptr;
 }

@@ -271,6 +271,17 @@ protected:
     ~IZQExportFrameBuffer() = default;
 };
 
+// Data of its own that a caller (disc authoring) hands the module frame by
+// frame through the progress callback; 0 when it has data for the frame.
+class IZQProprietaryDataSource : public IUnknown {
+public:
+    virtual HRESULT GetProprietaryData(uint32_t kind, uint32_t timeFormat, int64_t time, uint32_t* size,
+                                       const void** data, uint32_t reserved) = 0;
+
+protected:
+    ~IZQProprietaryDataSource() = default;
+};
+
 class IZQChapterInfo : public IUnknown {
 public:
     virtual HRESULT ClearChapters() = 0;
@@ -290,6 +301,7 @@ inline constexpr IID IID_IZQBitrateInfoAndControl = {0x92DBCB6F, 0x6275, 0x4925,
 inline constexpr IID IID_IZQStillFrameExport = {0xCBFD8D53, 0x4699, 0x4830, {0xBF, 0xCE, 0x7D, 0x7F, 0x63, 0x8F, 0xED, 0xA3}};
 inline constexpr IID IID_IZQExportFrameBuffer = {0x04BE6A46, 0x8D00, 0x4532, {0xA2, 0xC3, 0x35, 0x97, 0x5C, 0xF2, 0x83, 0x00}};
 inline constexpr IID IID_IZQChapterInfo = {0xE3AD145F, 0xFFA4, 0x4CEE, {0xA5, 0x76, 0xB4, 0xFD, 0x16, 0x64, 0xD0, 0xFC}};
+inline constexpr IID IID_IZQProprietaryDataSource = {0xE45F5746, 0xF675, 0x47C6, {0x8B, 0xBF, 0x6A, 0xAE, 0x26, 0xEB, 0x81, 0xB2}};
 inline constexpr IID IID_IZQExportSegmentList = {0x853FD027, 0xE76F, 0x4BC0, {0xA8, 0xEF, 0x4E, 0xE5, 0xFB, 0x3F, 0xB3, 0xF2}};
 // clang-format on
 

@@ -13,11 +13,14 @@
 #include "export/ExportFailure.h"
 #include "export/ExportSegmenter.h"
 #include "export/ExportUtilities.h"
+#include "export/SmartCopier.h"
 #include "export/UserInterfaceCallback.h"
+#include "import/ImportInterfaces.h"
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrameInfo.h"
+#include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 
@@ -75,6 +78,11 @@ private:
 
 } // namespace
 
+bool CExportEngine::IsDvAudioSplit() const
+{
+    return m_vsi.vsi_ExportKind == EXPORT_KIND_DV && Job(JOB_SMART_RENDER) && Job(JOB_DV_SMART_COPY);
+}
+
 bool CExportEngine::IsFieldBased() const { return m_vsi.vsi_FieldOrder == 1 || m_vsi.vsi_FieldOrder == 2; }
 
 uint32_t CExportEngine::GetFrameRequestFlags() const { return Job(JOB_ANTI_FLICKER) ? 0x810 : 0x814; }
@@ -90,6 +98,18 @@ int64_t CExportEngine::RoundToFrame(int64_t position, double perFrame) const
 
 void CExportEngine::OpenWriter()
 {
+    if (m_vsi.vsi_ExportKind == EXPORT_KIND_DV && Job(JOB_SMART_RENDER) && m_compressed) {
+        CopyAllocatorProperties* reference = nullptr;
+        const HRESULT referred = !m_copier                                                                  ? E_POINTER
+                                 : !m_copier->GetAllocatorProperties(&reference)                            ? E_FAIL
+                                 : FAILED(m_compressed->SetCopyReference(COMPRESSED_KIND_DV, reference, 4)) ? E_FAIL
+                                                                                                            : S_OK;
+        if (FAILED(referred)) {
+            // Not fatal: the frames are rendered instead of copied.
+            SetJob(JOB_SMART_RENDER, false);
+            LogPrintf(GetExportLogLevel(), "dv references failed");
+        }
+    }
     WAVEFORMATEX audio = AudioFormatOf(m_vsi);
     const bool withAudio = IsAudioFormatValid(m_vsi) && HasAudio();
     const auto* video = m_bitmap.empty() ? nullptr : reinterpret_cast<const BITMAPINFOHEADER*>(m_bitmap.data());
@@ -235,6 +255,7 @@ void CExportEngine::RenderAll()
             if (!Job(JOB_SINGLE_FRAME))
                 position = RoundToFrame(position);
             CheckSplit();
+            PassProprietaryData(m_frameIndex);
 
             bool rendered = true;
             if (newSegment || !previousRendered) {
@@ -244,6 +265,12 @@ void CExportEngine::RenderAll()
                                           newSegment);
                 else if (mode == SEGMENT_SMART_RENDER_GM)
                     step = StepSmartRender(position, segment, newSegment);
+                else if (mode == SEGMENT_TRY_YUY2)
+                    step = StepWriteYuy2(audio, audioSamples, m_frameIndex, samplesDone, position, segment);
+                else if (mode == SEGMENT_DV_COMPRESSED)
+                    step = StepWriteDvCompressed(audio, audioSamples, m_frameIndex, samplesDone, position, segment);
+                else if (mode == SEGMENT_DV_SMART_COPY)
+                    step = StepWriteDvSmartCopy(audio, audioSamples, samplesDone, position, segment);
                 else if (mode == SEGMENT_SMART_RENDER_MC)
                     step = StepSmartRenderMc(audio, audioSamples, samplesDone, position, segment, newSegment);
                 rendered = step != 0;
@@ -285,6 +312,8 @@ void CExportEngine::RenderAll()
     m_project->pi_FrameRate = savedFrameRate;
     CloseAudioUnit(unit);
     CloseWriter();
+    if (m_copier)
+        m_copier->CloseReferences(m_project);
     m_project->RangeInfo = savedRange;
     if (FAILED(error))
         EXPORT_FAIL(error, errorText.c_str());
@@ -298,6 +327,9 @@ int CExportEngine::StepRender(const int16_t* audio, int32_t samples, int64_t sam
         StepWriteVideoFrame(m_frameIndex, position);
     if (!Job(JOB_NO_AUDIO))
         WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    if (m_copier && Job(JOB_DV_SMART_COPY))
+        (void)m_copier->GetCopyFrame(m_project, nullptr, static_cast<int32_t>(position), RangeEnd(), nullptr,
+                                     COPY_EXPLICIT | COPY_RENDER);
     return 0;
 }
 
@@ -442,6 +474,111 @@ int CExportEngine::StepSmartRender(int64_t position, const CExportSegment& segme
     return result == S_OK ? 0 : 1;
 }
 
+int CExportEngine::StepWriteYuy2(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
+                                 int64_t position, const CExportSegment& segment)
+{
+    static constexpr const char* kWhere = "CExportEngine::StepWriteYuy2:";
+    PlayListEntry* object = segment.es_RefKind == SEGREF_YUY2_OBJECT ? segment.GetRefObject() : nullptr;
+    ProjektInfo* source = object ? object->ple_PI : nullptr;
+    auto* reader = source ? static_cast<IUnknown*>(source->pi_VideoReader) : nullptr;
+    if (!reader)
+        return 1;
+    auto* colors = QueryExportInterface<IZQColorFormatSupport>(reader, IID_IZQColorFormatSupport);
+    const bool takesYuy2 = colors && colors->SetColorFormat(MEDIASUBTYPE_YUY2, 0, COLOR_FORMAT_QUERY) == S_OK;
+    SafeRelease(colors);
+    if (!takesYuy2) {
+        LogPrintf(GetExportLogLevel(), "%s HandleColorFormat failed.", kWhere);
+        return 1;
+    }
+    const int32_t local = CalcLocalPosition(object, static_cast<int32_t>(position));
+    LONGLONG time = SamplesToMilliSecondsForGetVideoFrame(object, local);
+    VideoFrameInfo wanted;
+    wanted.Clear();
+    wanted.Set(MEDIASUBTYPE_YUY2, SIZE{m_width, m_height}, m_aspectRatio, 0);
+    IZQVideoFrame* frame = nullptr;
+    const HRESULT read = GetVideoFrame(source, &time, &frame, &wanted, 0, 0, __FILE__, __LINE__, m_aspectRatio);
+    const BITMAPINFOHEADER* header = frame ? frame->GetFormat() : nullptr;
+    const char* failure = FAILED(read)                           ? "%s GetFrame failed."
+                          : !header                              ? "%s GetFrame don't delivered any image (NULL)."
+                          : header->biCompression != FOURCC_YUY2 ? "%s GetFrame don't delivered YUY2."
+                          : header->biWidth != m_width || DibHeight(header) != m_height
+                              ? "%s GetFrame delivered a wrong resolution."
+                              : nullptr;
+    if (failure) {
+        LogPrintf(GetExportLogLevel(), failure, kWhere);
+        SafeRelease(frame);
+        return 1;
+    }
+    // The module takes the header with the bits right behind it.
+    const auto imageBytes = static_cast<size_t>(DibRowBytes(header)) * static_cast<size_t>(m_height);
+    m_passThrough.resize(sizeof(BITMAPINFOHEADER) + imageBytes);
+    std::memcpy(m_passThrough.data(), header, sizeof(BITMAPINFOHEADER));
+    std::memcpy(m_passThrough.data() + sizeof(BITMAPINFOHEADER), frame->GetBits(), imageBytes);
+    frame->Release();
+    {
+        CPerfTimerScope encode("Encode");
+        uint32_t written = 0;
+        if (m_exporter->WriteVideoFrame(TIME_FORMAT_FRAMES, frameIndex,
+                                        reinterpret_cast<const BITMAPINFOHEADER*>(m_passThrough.data()), &written,
+                                        0) == S_OK)
+            m_bytesWritten += written;
+    }
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+int CExportEngine::StepWriteDvCompressed(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
+                                         int64_t position, const CExportSegment& segment)
+{
+    // Without the copy reference the module refuses compressed frames, so
+    // they are rendered.
+    if (!m_compressed || !m_copier || !Job(JOB_SMART_RENDER))
+        return 1;
+    if (Job(JOB_NO_VIDEO))
+        EXPORT_FAIL(E_FAIL, "DV copy without video");
+    PlayListEntry* object = segment.GetRefObject();
+    if (!object)
+        EXPORT_FAIL(E_FAIL, "DV copy without its object");
+    CompressedFrameSample sample{};
+    // A frame the copier could not read (an answer of 1) is rendered too.
+    if (m_copier->GetCopyFrame(m_project, object, static_cast<int32_t>(position), RangeEnd(), &sample,
+                               COPY_EXPLICIT | COPY_FRAME) != S_OK)
+        return 1;
+    CompressedDataInfo data{};
+    data.cdi_Size = 48;
+    data.cdi_Flags = COMPRESSED_KIND_DV | COMPRESSED_FLAG_SET;
+    data.cdi_TimeFormat = TIME_FORMAT_FRAMES;
+    data.cdi_First = data.cdi_Last = frameIndex;
+    data.cdi_Source = &sample;
+    uint32_t written = 0;
+    EXPORT_CHECK(m_compressed->WriteCompressedData(&data, &written), "WriteCompressedData failed");
+    m_bytesWritten += written;
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
+int CExportEngine::StepWriteDvSmartCopy(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
+                                        const CExportSegment& segment)
+{
+    if (!m_copier || !Job(JOB_DV_SMART_COPY))
+        return 1;
+    PlayListEntry* object = segment.GetRefObject();
+    if (!object)
+        EXPORT_FAIL(E_FAIL, "DV reference without its object");
+    if (!Job(JOB_NO_VIDEO)) {
+        const HRESULT copied = m_copier->GetCopyFrame(m_project, object, static_cast<int32_t>(position), RangeEnd(),
+                                                      nullptr, COPY_EXPLICIT | COPY_FRAME);
+        EXPORT_CHECK(copied, "the DV reference failed");
+        if (copied != S_OK)
+            return copied;
+    }
+    if (!Job(JOB_NO_AUDIO))
+        WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
+    return 0;
+}
+
 int CExportEngine::StepSmartRenderMc(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position,
                                      const CExportSegment& segment, bool newSegment)
 {
@@ -451,6 +588,18 @@ int CExportEngine::StepSmartRenderMc(const int16_t* audio, int32_t samples, int6
     if (!Job(JOB_NO_AUDIO))
         WriteAudio(const_cast<int16_t*>(audio), samples, samplesDone);
     return 0;
+}
+
+void CExportEngine::PassProprietaryData(int64_t frameIndex)
+{
+    auto* source = QueryExportInterface<IZQProprietaryDataSource>(m_callback, IID_IZQProprietaryDataSource);
+    if (!source)
+        return;
+    uint32_t size = 0;
+    const void* data = nullptr;
+    if (source->GetProprietaryData(1, TIME_FORMAT_FRAMES, frameIndex, &size, &data, 0) == S_OK && data)
+        (void)m_exporter->WriteProprietaryData(TIME_FORMAT_FRAMES, frameIndex, data, size, 0);
+    source->Release();
 }
 
 void CExportEngine::CheckSplit()
@@ -484,6 +633,10 @@ void CExportEngine::NextOutputFile()
     EXPORT_CHECK(MakeFreeNumberedPath(path, false), "no free numbered name for the next part");
     m_target = path;
     m_outputs.push_back(m_target);
+    if (m_copier) {
+        m_copier->CloseReferences(m_project);
+        m_copier->SetRenderFile(m_target.c_str());
+    }
     OpenWriter();
 }
 

@@ -67,6 +67,12 @@ struct ExportHostServices {
     void (*FocusMainFrame)() = nullptr;
     void (*SetExportDirectory)(const char* folder) = nullptr;
     void (*RunAutoShutdown)() = nullptr; // logged and flagged, never run in tests
+    // The screen saver off (keeping the system and display awake) while an
+    // export runs, and back on.
+    void (*DisableScreenSaver)() = nullptr;
+    void (*EnableScreenSaver)() = nullptr;
+    // The media explorer shows the folder of an exported file.
+    void (*ShowFileInExplorer)(const char* path) = nullptr;
 };
 ExportHostServices& GetExportHostServices();
 

@@ -101,6 +101,15 @@ CSmartCopier::~CSmartCopier()
 
 bool CSmartCopier::HasFrameBuffer() const { return !m_frame.empty(); }
 
+bool CSmartCopier::GetAllocatorProperties(CopyAllocatorProperties** out)
+{
+    if (!out || m_frame.empty())
+        return false;
+    m_properties = CopyAllocatorProperties{1, static_cast<int32_t>(m_frame.size()), 1, 0};
+    *out = &m_properties;
+    return true;
+}
+
 bool CSmartCopier::SetFiles(uint32_t mode, double frameDuration, const char* renderFile, const char* audioFile)
 {
     if (!renderFile || !audioFile || frameDuration == 0)

@@ -19,6 +19,16 @@ constexpr uint32_t COPY_EXPLICIT = 0x2;
 constexpr uint32_t COPY_FRAME = 0x4;
 constexpr uint32_t COPY_RENDER = 0x8;
 
+// How the copier hands out frames (one buffer holding a whole DV frame):
+// the engine gives it to the DV module as the copy reference.
+struct CopyAllocatorProperties {
+    int32_t buffers;
+    int32_t bufferSize;
+    int32_t alignment;
+    int32_t prefix;
+};
+static_assert(sizeof(CopyAllocatorProperties) == 16);
+
 class CSmartCopier : public VideoExportList {
 public:
     explicit CSmartCopier(IZQVideoExport* exporter);
@@ -34,6 +44,8 @@ public:
                          CompressedFrameSample* out, uint32_t flags);
     void CloseReferences(ProjektInfo* project);
     bool HasFrameBuffer() const;
+    // False without a frame buffer.
+    bool GetAllocatorProperties(CopyAllocatorProperties** out);
 
     HRESULT GetCount(uint32_t listKind, uint32_t* count) override;
     HRESULT GetEntry(uint32_t listKind, uint32_t index, SourceVideoStream* entry) override;
@@ -45,6 +57,7 @@ private:
 
     std::unique_ptr<FrameSource> m_source;
     std::vector<uint8_t> m_frame;
+    CopyAllocatorProperties m_properties{};
     PlayListEntry* m_previous = nullptr;
     PlayListEntry* m_current = nullptr;
     int32_t m_copyState = -1;

@@ -229,7 +229,9 @@ TEST_F(BatchExporterTest, ARunExportsEveryItemAndKeepsItsResult)
     const SBatchConfig& fileItem = *std::next(batch.Configs().begin(), 2);
     EXPECT_EQ(fileItem.bc_Job.ep_pProject, nullptr) << "the imported project is freed after its run";
 
-    // Two inputs named ".mvm" in small letters, two media files.
+    // Two inputs named ".mvm" in small letters, two media files. (Each run
+    // counted its export type already.)
+    g_counted.clear();
     batch.CountStatistics();
     EXPECT_EQ(g_counted,
               (std::vector<std::string>{"NofBatchRunsInputDifferentOutputDifferent 1", "NofBatchRunsInputMVP 1",

@@ -4,8 +4,12 @@
 #include "ArrangementBuilder.h"
 #include "ExportFixture.h"
 
+#include "FakeExporter.h"
+
 #include "export/DvExport.h"
+#include "export/ExportSegmenter.h"
 #include "export/MovieFileWriter.h"
+#include "import/MediaFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,86 @@ TEST_F(DvExportTest, FieldModeDeliversOneFrameForTwoHalfFrames)
     EXPECT_EQ(module->DeliveredFrames(), 2);
     ASSERT_EQ(module->CloseWriter(), S_OK);
     EXPECT_EQ(FrameHashes(target).size(), 2u);
+    module->Release();
+}
+
+// A DV source made by ffmpeg, read through the AVI reader, as the arrangement
+// sees it: the segmenter finds its stretch copyable.
+class DvSourceTest : public DvExportTest {
+protected:
+    void SetUp() override
+    {
+        DvExportTest::SetUp();
+        s_source = &source;
+        s_reader = CreateAviReaderModule();
+        source.pi_Periods = 48000;
+        source.pi_AspectRatio = 4.0 / 3.0;
+        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s", temp.Path().c_str());
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "source.dv");
+        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+            return p == s_source ? s_reader : nullptr;
+        };
+        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+            *info = VideoFormat(EXPORT_KIND_DV, 720, 576, 25.0);
+            return S_OK;
+        };
+    }
+    void TearDown() override
+    {
+        GetExportSourceServices() = {};
+        s_reader->Release();
+        s_source = nullptr;
+        DvExportTest::TearDown();
+    }
+    std::string MakeSource(int frames)
+    {
+        const std::string path = temp / "source.dv";
+        const auto made = tev::test::RunCommand(
+            {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "testsrc=size=720x576:rate=25:duration=" + std::to_string(frames * 0.04), "-c:v", "dvvideo", "-pix_fmt",
+             "yuv420p", "-f", "dv", path});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return path;
+    }
+    PlayListEntry* CopyableObject(ArrangementBuilder& b, int32_t start, int32_t end)
+    {
+        PlayListEntry* o = b.Add(0, start, end, MF_VIDEO);
+        o->ple_PI = &source;
+        o->ple_Volume = 0xFFFF;
+        return o;
+    }
+
+    ProjektInfo source{};
+    static inline ProjektInfo* s_source = nullptr;
+    static inline IUnknown* s_reader = nullptr;
+};
+
+constexpr int32_t kPalFrameSamples = 1920; // one 25 fps frame at 48 kHz
+
+TEST_F(DvSourceTest, UnchangedDvFramesAreCopiedAndTheRestIsRendered)
+{
+    const std::string sourcePath = MakeSource(8);
+    ArrangementBuilder b(1);
+    CopyableObject(b, 0, 6 * kPalFrameSamples);
+    b.Add(0, 6 * kPalFrameSamples, 8 * kPalFrameSamples, MF_VIDEO); // no reader: rendered grey
+    b.vip->pi_Size = 8 * kPalFrameSamples;
+    b.vip->pi_FrameRate = 25.0;
+    C1394Export* module = Module(DV_SMART_RENDER);
+    const std::string path = temp / "smart.avi";
+    ExportParams p = Job(b.vip, module, path);
+    CExport front;
+    ASSERT_EQ(front.Export(&p), S_OK);
+
+    const auto sourceHashes = FrameHashes(sourcePath), exported = FrameHashes(path);
+    ASSERT_EQ(sourceHashes.size(), 8u);
+    ASSERT_EQ(exported.size(), 8u) << Probe(path);
+    // A frame is copied when its samples lie in the copied stretch; the
+    // sixth reaches the first sample of the next object and is rendered.
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(exported[i], sourceHashes[i]) << "frame " << i << " is the source's, byte for byte";
+    for (size_t i = 5; i < 8; ++i)
+        EXPECT_NE(exported[i], sourceHashes[i]) << "frame " << i << " was rendered";
+    EXPECT_NE(Probe(path).find("dvvideo|720|576|25/1"), std::string::npos);
     module->Release();
 }
 

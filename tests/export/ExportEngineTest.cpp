@@ -6,6 +6,8 @@
 #include "core/SpecialFolders.h"
 #include "export/BouncePerfLog.h"
 #include "export/ExportAudioResampler.h"
+#include "export/ModuleHost.h"
+#include "export/PlayoutEngine.h"
 #include "export/UserInterfaceCallback.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,43 @@ TEST_F(ExportEngineTest, JobsTheEngineRefuses)
     module->Release();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(IsExportRunning());
+}
+
+// What the engine hands the program around an export, in order.
+std::vector<std::string> g_host;
+bool g_launchWorks = true;
+
+TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTarget)
+{
+    ExportHostServices& host = GetExportHostServices();
+    host.DisableScreenSaver = [] { g_host.push_back("screen saver off"); };
+    host.EnableScreenSaver = [] { g_host.push_back("screen saver on"); };
+    host.ShowFileInExplorer = [](const char* path) { g_host.push_back(std::string("explorer ") + path); };
+    host.CountUse = [](const char* section, const char* key, uint32_t, int32_t amount) {
+        g_host.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
+    };
+    SetTransferLauncher([](const std::vector<std::string>& argv) {
+        std::string line = "launch";
+        for (const std::string& a : argv)
+            line += " " + a;
+        g_host.push_back(line);
+        return g_launchWorks;
+    });
+    const std::string path = temp / "mailed.wav";
+    for (const bool works : {true, false}) {
+        g_host.clear();
+        g_launchWorks = works;
+        IZQVideoExport* module = WavModule(2, 48000);
+        ExportParams p = Job(&arrangement.project, module, path);
+        p.ep_ullFlags |= JOB_SHOW_IN_EXPLORER | JOB_NO_PREVIEW;
+        p.ep_lTransferTarget = TRANSFER_MAIL;
+        EXPECT_EQ(front.Export(&p), works ? S_OK : E_FAIL);
+        module->Release();
+        EXPECT_EQ(g_host, (std::vector<std::string>{"screen saver off", "EXPORT_TYPES .wav 1", "explorer " + path,
+                                                    "launch xdg-email --attach " + path, "screen saver on"}));
+    }
+    SetTransferLauncher(nullptr);
+    host = {};
 }
 
 TEST_F(ExportEngineTest, AnExplicitRangeAndAFactoryModuleAtTheProjectRate)
