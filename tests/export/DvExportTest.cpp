@@ -6,14 +6,19 @@
 
 #include "FakeExporter.h"
 
+#include "core/PathNames.h"
 #include "export/DvExport.h"
 #include "export/ExportSegmenter.h"
+#include "export/ModuleHost.h"
 #include "export/MovieFileWriter.h"
+#include "export/PlayoutEngine.h"
+#include "export/SmartCopier.h"
 #include "import/MediaFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +52,17 @@ std::vector<std::string> FrameHashes(const std::string& path)
         if (!line.empty() && line[0] != '#')
             hashes.push_back(line.substr(line.rfind(',') + 1));
     return hashes;
+}
+
+// Channels, rate and frames of a wave file, read by python's wave module.
+std::string ReadWaveFacts(const std::string& path)
+{
+    const auto r = tev::test::RunCommand(
+        {"python3", "-c",
+         "import sys, wave\nw = wave.open(sys.argv[1])\nprint(w.getnchannels(), w.getframerate(), w.getnframes())",
+         path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output.substr(0, r.output.find('\n'));
 }
 
 class DvExportTest : public ExportFixture {
@@ -293,6 +309,61 @@ TEST_F(DvSourceTest, UnchangedDvFramesAreCopiedAndTheRestIsRendered)
         EXPECT_NE(exported[i], sourceHashes[i]) << "frame " << i << " was rendered";
     EXPECT_NE(Probe(path).find("dvvideo|720|576|25/1"), std::string::npos);
     module->Release();
+}
+
+// What the DV transmission was handed: the pieces in order and the facts
+// of the audio file (read while it still exists).
+std::vector<SourceVideoStream> g_pieces;
+std::string g_audioFacts;
+
+HRESULT TakeReferences(ProjektInfo*, CSmartCopier* copier)
+{
+    if (!copier)
+        return E_FAIL;
+    uint32_t count = 0;
+    EXPECT_EQ(copier->GetCount(1, &count), S_OK);
+    for (uint32_t i = 0; i < count; ++i) {
+        SourceVideoStream piece{};
+        EXPECT_EQ(copier->GetEntry(1, i, &piece), S_OK);
+        g_pieces.push_back(piece);
+    }
+    SourceVideoStream audio{};
+    EXPECT_EQ(copier->GetEntry(0, 0, &audio), S_OK);
+    g_audioFacts = ReadWaveFacts(audio.svs_Path);
+    return S_OK;
+}
+
+TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRest)
+{
+    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    GetPlayoutServices().TransmitToDVDevice = &TakeReferences;
+    g_pieces.clear();
+    MakeSource(8);
+    ArrangementBuilder b(1);
+    CopyableObject(b, 0, 6 * kPalFrameSamples);
+    b.Add(0, 6 * kPalFrameSamples, 8 * kPalFrameSamples, MF_VIDEO);
+    b.vip->pi_Size = 8 * kPalFrameSamples;
+    b.vip->pi_FrameRate = 25.0;
+    C1394Export* module = Module(DV_SMART_RENDER | DV_REFERENCES);
+    const std::string path = temp / "refs.avi";
+    ExportParams p = Job(b.vip, module, path);
+    p.ep_lTransferTarget = TRANSFER_DV_DEVICE;
+    CExport front;
+    EXPECT_EQ(front.Export(&p), S_OK);
+    module->Release();
+    GetPlayoutServices() = {};
+    SetModuleLibraryFolder(nullptr);
+
+    ASSERT_GE(g_pieces.size(), 2u);
+    EXPECT_EQ(std::string(g_pieces[0].svs_Path), temp / "source.dv");
+    EXPECT_DOUBLE_EQ(g_pieces[0].svs_Start, 0.0);
+    EXPECT_DOUBLE_EQ(g_pieces[0].svs_End, 200.0) << "five copied frames";
+    EXPECT_EQ(std::string(g_pieces[1].svs_Path), path);
+    EXPECT_DOUBLE_EQ(g_pieces[1].svs_End - g_pieces[1].svs_Start, 120.0) << "three rendered frames";
+    EXPECT_EQ(g_audioFacts, "2 48000 " + std::to_string(8 * kPalFrameSamples)) << "the whole range's audio";
+    EXPECT_EQ(FrameHashes(path).size(), 3u) << "only the rendered frames are written";
+    EXPECT_FALSE(std::filesystem::exists(SetFileExtensionString(path.c_str(), ".WAV")))
+        << "the audio file goes with the references";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 IZQHostComm* g_host = nullptr;
+constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
 
 struct ModuleClass {
     const char* library;
@@ -80,12 +81,22 @@ public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t, uint32_t, FormatHeaderRef*) override
+    HRESULT PrepareSettings(const void* data, uint32_t dataSize, int32_t useGiven, uint32_t, FormatHeaderRef*) override
     {
         if (m_writer.IsOpen())
             return E_FAIL;
         if (data && dataSize == PROJECT_RECORD_SIZE)
             ResetSettings(data);
+        // A given audio format (mode 1): 16-bit PCM is written as it comes
+        // instead of through the class's encoder.
+        if (data && dataSize == kWaveFormatBytes && useGiven == 1 && m_class.audioCodec) {
+            WAVEFORMATEX given{};
+            std::memcpy(&given, data, kWaveFormatBytes);
+            if (given.wFormatTag != WAVE_FORMAT_PCM || given.wBitsPerSample != 16 || given.nChannels < 1 ||
+                given.nChannels > 2 || given.nSamplesPerSec < 8000 || given.nSamplesPerSec > 96000)
+                return E_INVALIDARG;
+            m_pcmGiven = true;
+        }
         return S_OK;
     }
     HRESULT SetAudioFormat(const WAVEFORMATEX* format, uint32_t) override { return format ? S_OK : E_FAIL; }
@@ -203,6 +214,7 @@ private:
     double m_aspect = 4.0 / 3.0;
     CMovieFileWriter m_writer;
     bool m_measuring = false;
+    bool m_pcmGiven = false;
 };
 
 HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* header)
@@ -253,7 +265,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     MovieFormat format;
     format.container = m_class.container;
     format.videoCodec = m_class.videoCodec;
-    format.audioCodec = m_class.audioCodec;
+    format.audioCodec = m_pcmGiven ? "pcm_s16le" : m_class.audioCodec;
     format.width = m_settings.les_Width;
     format.height = m_settings.les_Height;
     const bool ntscRate = m_settings.les_RateMillis % 1000 != 0;
