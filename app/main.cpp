@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/core/WindowUiSink.h"
 #include "platform/presenter/Presenter.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
 #include "shell/CrashGuardServices.h"
 #include "shell/ExitSignals.h"
@@ -62,7 +63,11 @@ int main(int argc, char** argv)
     HeadlessUiSink headless(true);
     QueueScriptedAnswers(headless);
     UiSinkScope scope(headless);
-    const bool shown = HasDisplay() && tev::presenter::StartPresenter({GetProductName(), 1});
+    // Closing the window is the exit command: unsaved movies are asked about first.
+    const DWORD uiThread = GetCurrentThreadId();
+    const bool shown = HasDisplay() &&
+                       tev::presenter::StartPresenter(
+                           {GetProductName(), 1, [uiThread] { ::PostThreadMessage(uiThread, WM_EXIT_REQUEST, 0, 0); }});
     if (shown)
         InstallWindowUiSink();
     // Every skinned box becomes the program's requester; without a display
@@ -77,7 +82,7 @@ int main(int argc, char** argv)
     // Faults of any thread are reported and the open work rescued.
     InstallCrashGuardServices();
     CExitSignalWatcher signals;
-    signals.Start(GetCurrentThreadId());
+    signals.Start(uiThread);
     const int result = AfxWinMain(&app);
     signals.Stop();
     RemoveCrashGuardServices();

@@ -20,6 +20,7 @@ namespace {
 struct PresenterState {
     SDL_Window* window = nullptr;
     int scale = 1;
+    std::function<void()> onClose;
     Uint32 wakeEvent = 0;
     bool forcePresent = true;
     HCURSOR shownCursor = nullptr;
@@ -307,7 +308,12 @@ void Handle(const SDL_Event& e)
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             g.forcePresent = true;
         break;
-    case SDL_QUIT: PostQuitMessage(0); break;
+    case SDL_QUIT:
+        if (g.onClose)
+            g.onClose();
+        else
+            PostQuitMessage(0);
+        break;
     default: break;
     }
 }
@@ -342,6 +348,7 @@ bool StartPresenter(const PresenterOptions& options)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
     g.scale = std::max(1, options.scale);
+    g.onClose = options.onClose;
     SIZE size = GetVirtualScreenSize();
     g.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 size.cx * g.scale, size.cy * g.scale, SDL_WINDOW_SHOWN);

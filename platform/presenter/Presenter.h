@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace tev::presenter {
 struct PresenterOptions {
     std::string title = "tev4";
     int scale = 1; // each screen pixel as scale x scale window pixels
+    // The user closed the window. Empty: the thread's message loop ends
+    // (WM_QUIT); a program that asks before it ends posts its own request.
+    std::function<void()> onClose;
 };
 
 // Opens the window at the virtual screen's size on the calling thread (which

@@ -6,6 +6,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "core/ProgramOptions.h"
 #include "core/SampleFormat.h"
 
 #include <algorithm>
@@ -335,7 +336,7 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     ps.deviceId = unit->pu_DeviceId;
     if (unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS)
         settings->meterLeft[unitIndex] = settings->meterRight[unitIndex] = 0;
-    if ((Call(GetMixSettingsServices().ProgramOptionFlags, 0u) & 0x8) && GetRecordingServices().AdvanceTrackInputRing) {
+    if ((ProgramOptionFlags() & 0x8) && GetRecordingServices().AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
         for (SampleInfo* t : TracksOf(project))
             if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_Flags & SI_TRACK_ARMED))

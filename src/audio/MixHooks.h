@@ -154,7 +154,6 @@ struct MixMidiServices {
 
 // Filled by the program settings in the shell (InstallProgramServices).
 struct MixSettingsServices {
-    uint32_t (*ProgramOptionFlags)() = nullptr;                         // 0
     int32_t (*GetArrangementModeSetting)(const ProjektInfo*) = nullptr; // 1
 };
 

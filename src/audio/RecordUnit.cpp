@@ -10,6 +10,7 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "core/ProgramOptions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -378,10 +379,7 @@ void ProcessMonitorBuffer(RecordUnit* unit, WAVEHDR* header)
 
 } // namespace
 
-uint32_t RecordOptions()
-{
-    return (Call(GetMixSettingsServices().ProgramOptionFlags, 0u) | g_optionsSet) & ~g_optionsCleared;
-}
+uint32_t RecordOptions() { return (ProgramOptionFlags() | g_optionsSet) & ~g_optionsCleared; }
 
 void SetRecordOption(uint32_t bits, bool on)
 {

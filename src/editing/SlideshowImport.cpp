@@ -1,5 +1,6 @@
 #include "editing/SlideshowImport.h"
 
+#include "core/ProgramOptions.h"
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
 
@@ -55,8 +56,7 @@ int ImportFolderAsSlideshow()
         name.pop_back();
     std::snprintf(movie->pi_FileName, sizeof movie->pi_FileName, "%s", GetFileNameString(name.c_str()).c_str());
 
-    const uint32_t flags = SLIDE_INSERT_FLAGS |
-                           ((Call(GetSettingsServices().GetProgramOptionFlags, 0u) & SLIDE_FACTOR_FLAG) ? 0x8000u : 0u);
+    const uint32_t flags = SLIDE_INSERT_FLAGS | ((ProgramOptionFlags() & SLIDE_FACTOR_FLAG) ? 0x8000u : 0u);
     IUiSink& sink = GetUiSink();
     sink.ProgressBegin({LoadStringChecked(IDS_IMPORTING), int(paths.size()), false});
     int added = 0;

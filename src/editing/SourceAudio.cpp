@@ -1,5 +1,6 @@
 #include "editing/SourceAudio.h"
 
+#include "core/ProgramOptions.h"
 #include "editing/SampleCopy.h"
 
 #include "audiofx/AudioFXSlots.h"
@@ -398,8 +399,7 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
                 continue;
             ProjektInfo* copy = nullptr;
             const bool inPlace = (media & MF_FILE) && !IsStretching(r.command) && !IsCdromPath(source->pi_DirName) &&
-                                 r.command != PROCESS_GATE &&
-                                 (Call(GetSettingsServices().GetProgramOptionFlags, 0u) & kEditInPlace);
+                                 r.command != PROCESS_GATE && (ProgramOptionFlags() & kEditInPlace);
             if (inPlace) {
                 copy = source;
                 source->pi_OriginalFileNameForHDP[0] = 0;

@@ -7,6 +7,7 @@
 #include "audio/PlayUnitBuffers.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/ResourceString.h"
 #include "core/ServiceCall.h"
 #include "core/UiSink.h"
@@ -715,9 +716,9 @@ void CExportEngine::FinishExport()
     bool previewKind = kind == EXPORT_KIND_WAV && m_vsi.vsi_nChannels <= 2;
     for (uint32_t k : kPreviewKinds)
         previewKind = previewKind || k == kind;
-    if (m_outputs.size() == 1 && !m_cancelled && (Call(GetMixSettingsServices().ProgramOptionFlags, 0u) & 0x1000) &&
-        m_job.ep_lTransferTarget == 0 && m_job.ep_lShutdownMode == 0 &&
-        !Job(JOB_VIDEO_PASS | JOB_AUDIO_PASS | JOB_SILENT | JOB_NO_PREVIEW) && previewKind)
+    if (m_outputs.size() == 1 && !m_cancelled && (ProgramOptionFlags() & 0x1000) && m_job.ep_lTransferTarget == 0 &&
+        m_job.ep_lShutdownMode == 0 && !Job(JOB_VIDEO_PASS | JOB_AUDIO_PASS | JOB_SILENT | JOB_NO_PREVIEW) &&
+        previewKind)
         (void)PreviewExportedFile(m_outputs.front().c_str());
 }
 

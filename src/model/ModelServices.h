@@ -133,7 +133,6 @@ struct SettingsServices {
     bool (*IsTempoMatchingOff)() = nullptr;                           // bit 0x8000 of the program flags; false
     // The program-wide track layout type (2 and 4 have fixed tracks).
     int32_t (*GetTrackLayoutType)() = nullptr;       // 0
-    uint32_t (*GetProgramOptionFlags)() = nullptr;   // 0
     void* (*GetEffectiveSystemSettings)() = nullptr; // none
 };
 

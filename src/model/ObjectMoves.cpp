@@ -1,6 +1,7 @@
 #include "model/ObjectMoves.h"
 
 #include "core/List.h"
+#include "core/ProgramOptions.h"
 #include "model/ModelServices.h"
 #include "model/Groups.h"
 #include "model/PlayListEntry.h"
@@ -129,7 +130,7 @@ int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
 
 namespace {
 
-uint32_t ProgramOptionWord() { return Call(GetSettingsServices().GetProgramOptionFlags, 0); }
+uint32_t ProgramOptionWord() { return ProgramOptionFlags(); }
 
 // A marked object stays out of the edits whose option bit is set.
 bool KeptInPlace(const PlayListEntry* o, uint32_t options, uint32_t bit)

@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "model/ModelServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -193,7 +194,7 @@ void FreePointerArray(void** array, int32_t count)
 
 bool AreObjectHandlesHidden()
 {
-    const uint32_t flags = Call(GetSettingsServices().GetProgramOptionFlags, 0);
+    const uint32_t flags = ProgramOptionFlags();
     return (flags >> 24) & 1u;
 }
 

@@ -1,6 +1,7 @@
 #include "projectfiles/ObjectChunks.h"
 #include "core/RecordFields.h"
 
+#include "core/ProgramOptions.h"
 #include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/MovieProject.h"
@@ -126,7 +127,7 @@ constexpr uint32_t MEDIA_AUDIO = MF_MEMORY | MF_FILE;
 // The program's display option: objects keep their stored display words.
 constexpr int32_t kDisplayOption = 0x4000000; // [Factors] Flags
 
-bool IsObjectDisplayOptionOn() { return Call(GetSettingsServices().GetProgramOptionFlags, 0u) & kDisplayOption; }
+bool IsObjectDisplayOptionOn() { return ProgramOptionFlags() & kDisplayOption; }
 
 // ---- oeff: effects kept as flag bits ----------------------------------------
 

@@ -15,12 +15,14 @@
 #include "pictures/FrameCache.h"
 #include "platform/user/Paint.h"
 #include "shell/AppLinks.h"
+#include "shell/AutoPlayServer.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/ProgramServices.h"
 #include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
 #include "video/VideoEngineServices.h"
 
@@ -85,6 +87,7 @@ int CTev4App::ExitInstance()
     CloseDeveloperWindowsAtExit();
     RemoveDeveloperWindows();
     ExitAudioEngine();
+    RemoveStartUpLinks();
     RemoveServiceTables();
     std::error_code error;
     if (char preview[MAX_PATH] = {}; GetProgramFilePath(preview, "preview.avi", sizeof preview) > 0)
@@ -94,8 +97,7 @@ int CTev4App::ExitInstance()
     ForgetProjectDocTemplate();
     ClearShortcutTables();
     Call(GetMainFrameLinks().DeleteLayoutManager);
-    WriteIniInt("Autoplay", "UnregisterServer", GetIniInt("Autoplay", "UnregisterServer", 0), nullptr);
-    WriteIniInt("Autoplay", "UnregisterHandler", GetIniInt("Autoplay", "UnregisterHandler", 1), nullptr);
+    ExitAutoPlay();
     LogPrintfAlways("%s ended", m_appName.c_str());
     CloseGlobalLogger();
     // The program ini reaches the disk only after a complete start-up.

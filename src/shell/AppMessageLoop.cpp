@@ -13,6 +13,7 @@
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
+#include "shell/AboutBundle.h"
 #include "shell/AppLinks.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
@@ -48,6 +49,7 @@ bool IsKeyDown(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
@@ -55,6 +57,9 @@ END_MESSAGE_MAP()
 
 BOOL CTev4App::PumpMessage()
 {
+    if (m_exitPending)
+        ::PostQuitMessage(0);
+    m_mainLoopTaking = true;
     try {
         return CWinApp::PumpMessage();
     } catch (const std::exception& e) {
@@ -194,6 +199,8 @@ void CTev4App::CountHelpUse(DWORD helpId)
                   id == 232 ? "_MAINFRAME_HELP" : "");
     Call(GetCrashGuardLinks().CountUse, "HELP", name);
 }
+
+void CTev4App::OnAppAbout() { ShowAboutBox(); }
 
 void CTev4App::OnWindowNew() { OnFileNew(); }
 

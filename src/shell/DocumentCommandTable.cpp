@@ -276,6 +276,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND_RANGE(33444, 33451, SwitchObjectEffectGroup(P, command))
     DOC_COMMAND_RANGE(33584, 33586, RotateSelectedPictures(P, command))
     DOC_COMMAND(34310, ResetSelectedVideoSettings(P))
+    DOC_COMMAND(34183, RemoveStyleWizardEffects(P))
     DOC_COMMAND_RANGE(33296, 33300, SetTrackParityValue(P, command))
 
     // Export.
@@ -439,6 +440,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(33259, UpdateSplitAtMarker(P, ui, true))
     DOC_UPDATE(33260, UpdateSplitAtMarker(P, ui, false))
     DOC_UPDATE(33284, UpdateFadesCommand(P, ui))
+    DOC_UPDATE(34183, UpdateStyleWizardCommand(P, ui))
     DOC_UPDATE_RANGE(33444, 33451, UpdateEffectGroupCommand(P, ui, command))
     DOC_UPDATE(33266, {
         ui->SetCheck(IsSettingBitSet(SettingWord::FactorsFlags2, kDirectSound));

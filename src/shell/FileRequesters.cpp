@@ -9,6 +9,7 @@
 #include "shell/ProgramIni.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +58,12 @@ int AskFileName(std::string* path, UINT titleId, std::string* folder, std::strin
 int AskFileNameEx(std::string* path, UINT titleId, std::string* folder, std::string* fileName, const char* filter,
                   bool openForm, DWORD dialogFlags, CWnd* owner)
 {
+    return AskFileNameTitled(path, StringTableText(titleId), folder, fileName, filter, 0, openForm, dialogFlags, owner);
+}
+
+int AskFileNameTitled(std::string* path, const std::string& title, std::string* folder, std::string* fileName,
+                      const char* filter, int filterIndex, bool openForm, DWORD dialogFlags, CWnd* owner)
+{
     if (!folder)
         return 0;
     if (path)
@@ -71,11 +78,10 @@ int AskFileNameEx(std::string* path, UINT titleId, std::string* folder, std::str
                          owner ? owner : CWnd::GetSafeOwner(nullptr));
     AddPlaces(dialog);
     const std::string startFolder = WithoutTrailingSeparators(start);
-    const std::string title = StringTableText(titleId);
     OPENFILENAME& settings = dialog.GetOpenFileNameA();
     settings.lpstrInitialDir = startFolder.c_str();
     settings.lpstrTitle = title.c_str();
-    settings.nFilterIndex = DWORD(GetRememberedFilterIndex());
+    settings.nFilterIndex = DWORD(filterIndex > 0 ? filterIndex : GetRememberedFilterIndex());
     settings.Flags |= dialogFlags;
     if (dialog.DoModal() != IDOK)
         return 0;
@@ -87,6 +93,14 @@ int AskFileNameEx(std::string* path, UINT titleId, std::string* folder, std::str
     if (path)
         *path = chosen;
     return 1;
+}
+
+bool CopyWholePath(const std::string& path, char* out, size_t size)
+{
+    if (!out || path.size() + 1 > size)
+        return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
 }
 
 int AskOpenFileNames(std::vector<std::string>* files, const char* title, const char* folder, const char* fileName,

@@ -30,6 +30,13 @@ int AskFileName(std::string* path, UINT titleId, std::string* folder, std::strin
                 DWORD flags);
 int AskFileNameEx(std::string* path, UINT titleId, std::string* folder, std::string* fileName, const char* filter,
                   bool openForm, DWORD dialogFlags, CWnd* owner);
+// The same with the title as text and the file type to start with
+// (1-based; 0: the one chosen last).
+int AskFileNameTitled(std::string* path, const std::string& title, std::string* folder, std::string* fileName,
+                      const char* filter, int filterIndex, bool openForm, DWORD dialogFlags, CWnd* owner);
+// Copies a chosen path into a caller's buffer whole, or refuses it (false):
+// a cut path could name another file.
+bool CopyWholePath(const std::string& path, char* out, size_t size);
 // Several files to open, appended to files in the order chosen; 1 for OK.
 int AskOpenFileNames(std::vector<std::string>* files, const char* title, const char* folder, const char* fileName,
                      const char* filter, DWORD flags);

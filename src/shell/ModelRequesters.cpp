@@ -5,18 +5,7 @@
 #include "model/ModelServices.h"
 #include "shell/FileRequesters.h"
 
-#include <cstring>
-
 namespace {
-
-// Copies a chosen path whole, or refuses it: a cut path could name another file.
-bool CopyWhole(const std::string& path, char* out, int size)
-{
-    if (!out || size <= 0 || path.size() + 1 > size_t(size))
-        return false;
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return true;
-}
 
 bool AskModelFileName(UINT titleId, UINT filterId, const char* proposal, char* path, int size, bool* changed)
 {
@@ -24,7 +13,8 @@ bool AskModelFileName(UINT titleId, UINT filterId, const char* proposal, char* p
     std::string folder = GetDirectoryString(proposed.c_str());
     std::string name = GetFileNameString(proposed.c_str());
     std::string chosen;
-    if (!AskFileName(&chosen, titleId, &folder, &name, filterId, 0) || !CopyWhole(chosen, path, size))
+    if (!AskFileName(&chosen, titleId, &folder, &name, filterId, 0) || size <= 0 ||
+        !CopyWholePath(chosen, path, size_t(size)))
         return false;
     if (changed)
         *changed = chosen != proposed;
@@ -34,7 +24,7 @@ bool AskModelFileName(UINT titleId, UINT filterId, const char* proposal, char* p
 bool AskModelFolder(UINT titleId, UINT, const char* start, char* folder, int size)
 {
     std::string chosen = start ? start : "";
-    return AskDirectory(titleId, &chosen, nullptr) && CopyWhole(chosen, folder, size);
+    return AskDirectory(titleId, &chosen, nullptr) && size > 0 && CopyWholePath(chosen, folder, size_t(size));
 }
 
 } // namespace

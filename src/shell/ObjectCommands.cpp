@@ -6,7 +6,10 @@
 #include "editing/ObjectVolume.h"
 #include "editing/SourceAudio.h"
 #include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/Groups.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -89,6 +92,28 @@ void UpdateObjectAndNotify(PlayListEntry* object, ProjektInfo* project)
     CreateUndoProjekt(project);
     MarkProjektChanged(project, __FILE__, __LINE__);
     NotifyObjectEvent(project, object ? object : GetCurrentOrFirstObject(project), ObjectEvent::ChangedByCommand);
+}
+
+void RemoveStyleWizardEffects(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    ClearTrackRedrawFlags(project);
+    if (PlayListEntry* object = GetCurrentOrFirstObject(project)) {
+        RemoveStyleWizardCompanions(project, object);
+        for (const int32_t curve : {RFX_VOLUME, RFX_PANORAMA})
+            FreeRubberPoints(GetRubberCurve(object, curve, false));
+    }
+    CreateUndoProjekt(project);
+    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    (void)DrawVideoAtPlayCursor(project);
+}
+
+void UpdateStyleWizardCommand(ProjektInfo* project, CCmdUI* state)
+{
+    PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
+    state->Enable(object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK) &&
+                  HasStyleWizardCompanions(project, object));
 }
 
 void SetSelectedObjectsLevel(ProjektInfo* project, unsigned command) { SetSelectedVolumeDb(project, command); }

@@ -30,8 +30,13 @@ void SwitchObjectEffectGroup(ProjektInfo* project, unsigned command);
 void RotateSelectedPictures(ProjektInfo* project, unsigned command);
 // 34310: the video settings of the selected visual objects reset.
 void ResetSelectedVideoSettings(ProjektInfo* project);
+// 34183: the style-wizard objects linked to the current (or first) object
+// removed and its volume and pan curves emptied.
+void RemoveStyleWizardEffects(ProjektInfo* project);
 // 33296..33300: a value of the selected audio objects by their track's parity.
 void SetTrackParityValue(ProjektInfo* project, unsigned command);
 
 void UpdateFadesCommand(ProjektInfo* project, CCmdUI* state);
 void UpdateEffectGroupCommand(ProjektInfo* project, CCmdUI* state, unsigned command);
+// 34183: enabled for a current visual object with style-wizard objects.
+void UpdateStyleWizardCommand(ProjektInfo* project, CCmdUI* state);

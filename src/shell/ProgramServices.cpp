@@ -9,6 +9,7 @@
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
+#include "core/ProgramOptions.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "editing/ProjectNaming.h"
@@ -28,6 +29,7 @@
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 namespace {
 
@@ -107,10 +109,12 @@ void InstallSettingsLinks()
         if (CProgramIni* ini = GetAppIni())
             ini->WriteIniText(section, key, value, nullptr);
     };
-    settings.GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
     settings.IsTempoMatchingOff = [] { return (static_cast<uint32_t>(SaveSampleBase.Flags) & 0x8000u) != 0; };
     settings.GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
-    GetMixSettingsServices().ProgramOptionFlags = settings.GetProgramOptionFlags;
+    settings.GetWorkFolder = [](int kind, char* out, int size) { (void)GetPathSetting(kind, nullptr, out, size, 0); };
+    // No settings dialog keeps a working copy yet: the live record is in force.
+    settings.GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
+    GetProgramOptionLinks().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
 }
 
 void RemoveSettingsLinks()
@@ -118,10 +122,11 @@ void RemoveSettingsLinks()
     SettingsServices& settings = GetSettingsServices();
     settings.GetProgramSetting = nullptr;
     settings.SetProgramSettingString = nullptr;
-    settings.GetProgramOptionFlags = nullptr;
     settings.IsTempoMatchingOff = nullptr;
     settings.GetDefaultTrackCount = nullptr;
-    GetMixSettingsServices().ProgramOptionFlags = nullptr;
+    settings.GetWorkFolder = nullptr;
+    settings.GetEffectiveSystemSettings = nullptr;
+    GetProgramOptionLinks().GetProgramOptionFlags = nullptr;
 }
 
 } // namespace

@@ -36,7 +36,9 @@
 #include "platform/win32/VersionInfo.h"
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/VideoEngine.h"
 #include "shell/AppLinks.h"
+#include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
 #include "shell/MainFrameStandIn.h"
 #include "shell/DocTemplate.h"
@@ -50,6 +52,7 @@
 #include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
+#include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
 
 #include <algorithm>
@@ -118,6 +121,7 @@ void RegisterSystemComponents()
 {
     if (!IsUserInBuiltinGroup(kAdministratorsGroup))
         return;
+    RegisterAutoPlayFromCommandLine();
     Call(GetRecorderLinks().RegisterComponents);
     std::error_code error;
     std::filesystem::create_directories(ProgramFolderFile("VfxPlugins", nullptr), error);
@@ -127,6 +131,7 @@ void UnregisterSystemComponents()
 {
     if (!IsUserInBuiltinGroup(kAdministratorsGroup))
         return;
+    UnregisterAutoPlayFromCommandLine();
     Call(GetRecorderLinks().UnregisterComponents);
 }
 
@@ -165,17 +170,10 @@ void SetProgramMenuDescription()
     SetDefaultMenuDescription(block);
 }
 
-// A signal's exit request taken from the queue during the start-up, by the
-// loop of a requester or dialog the start-up shows, would be lost there:
-// it ends every such loop now and the start-up at its next step.
 LRESULT AppGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && (wParam & PM_REMOVE) && !msg->hwnd && msg->message == WM_EXIT_REQUEST && g_app &&
-        g_app->GetStartStage() != START_STAGE_COMPLETE && !g_app->ExitRequestedInStartUp()) {
-        g_app->RequestExitInStartUp();
-        ::PostQuitMessage(0);
-    }
+    if (code == HC_ACTION && (wParam & PM_REMOVE) && g_app)
+        g_app->OnMessageTaken(reinterpret_cast<MSG*>(lParam));
     return CallNextHookEx(g_getMessageHook, code, wParam, lParam);
 }
 
@@ -253,6 +251,37 @@ CTev4App::~CTev4App()
         g_callWndHook = g_callWndRetHook = g_getMessageHook = nullptr;
         g_app = nullptr;
     }
+}
+
+// ---- messages taken by other loops -------------------------------------------------------------
+
+// An exit request taken by another loop than the program's own (a requester,
+// a dialog or a progress pump, during the start-up or later) would be lost
+// there: it ends every loop now, the program's loop last. A close of the
+// main frame that such a loop would hand on is taken the same way, so the
+// frame and its documents never go while the code that opened the loop
+// still works on them.
+void CTev4App::OnMessageTaken(MSG* msg)
+{
+    const bool nested = !m_mainLoopTaking;
+    m_mainLoopTaking = false;
+    if (!nested)
+        return;
+    const bool exitRequest = !msg->hwnd && msg->message == WM_EXIT_REQUEST;
+    if (GetStartStage() != START_STAGE_COMPLETE) {
+        if (exitRequest && !m_exitRequested) {
+            RequestExitInStartUp();
+            ::PostQuitMessage(0);
+        }
+        return;
+    }
+    const bool frameClosed = msg->message == WM_CLOSE && m_pMainWnd && msg->hwnd && msg->hwnd == m_pMainWnd->m_hWnd;
+    if (!exitRequest && !frameClosed)
+        return;
+    LogPrintfAlways("the program ends: asked to while a dialog was open");
+    msg->message = WM_NULL;
+    m_exitPending = true;
+    ::PostQuitMessage(0);
 }
 
 // ---- the program ini -----------------------------------------------------------------------------
@@ -346,6 +375,8 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7905, kStartSource, __LINE__, 0);
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
+    // The lower layers ask their questions through the shell's requesters.
+    InstallStartUpLinks();
     InstallDeveloperWindows();
     if (InitAudioEngine() != 1)
         return StartUpFailed();
@@ -355,6 +386,7 @@ BOOL CTev4App::InitInstance()
     Call(GetSubsystemLinks().MixerInit);
     GetPendingNewDocument() = {};
     LoadSettings("Font", &GetProgramFont());
+    LoadVideoEngineSettings(GetProgramIniPath().c_str());
     if (m_startLine.recorder)
         ProcessMonitorStepId(7906, kStartSource, __LINE__, 0);
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
@@ -389,9 +421,8 @@ BOOL CTev4App::InitInstance()
         Call(GetRecorderLinks().RegisterComponents);
     }
     ProcessMonitorStepId(7912, kStartSource, __LINE__, 0);
-    // 22. The AutoPlay settings are kept as they are.
-    WriteIniInt("Autoplay", "RegisterServer", GetIniInt("Autoplay", "RegisterServer", 1), nullptr);
-    WriteIniInt("Autoplay", "RegisterHandler", GetIniInt("Autoplay", "RegisterHandler", 1), nullptr);
+    // 22. Registered suspended: media events reach the program only once it runs.
+    StartAutoPlay();
     // 23.
     ProcessMonitorStepId(7913, kStartSource, __LINE__, 0);
     if (!CreateImportController())
@@ -470,6 +501,7 @@ BOOL CTev4App::InitInstance()
     LeaveRealtimePriority();
     // 38. - 39.
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
+    ResumeAutoPlay();
     ProcessMonitorClose(0);
     Call(GetMainFrameLinks().SetLayoutBusy, false);
     LogPrintfAlways("start-up complete");

@@ -63,11 +63,14 @@ public:
     // start-up ends at its next step.
     void RequestExitInStartUp() { m_exitRequested = true; }
     bool ExitRequestedInStartUp() const { return m_exitRequested; }
+    // Every message the UI thread takes from its queue, before it is handled.
+    void OnMessageTaken(MSG* msg);
 
     // The command line as the system gave it (set before InitInstance).
     std::string m_commandLine;
 
 protected:
+    void OnAppAbout();
     void OnWindowNew();
     void OnSystemSettings();
     void OnOpenRecentFile(UINT id);
@@ -90,6 +93,12 @@ private:
     int m_resetSettings = 0;
     bool m_quit = false;
     bool m_exitRequested = false;
+    // Set while the program's own loop takes its next message: any other
+    // taker is a nested loop.
+    bool m_mainLoopTaking = false;
+    // Asked to end while a nested loop ran: the program's loop ends too,
+    // even when a loop that is no modal one swallowed the quit.
+    bool m_exitPending = false;
     std::unique_ptr<CZQCRecentFileList> m_recentFiles;
     int m_lastCheckDay = 0, m_lastCheckMonth = 0, m_lastCheckYear = 0, m_updateNever = 0, m_updateInterval = 1;
     int m_helpRequest = 0;

@@ -4,6 +4,7 @@
 #include "EditTestSupport.h"
 #include "ModelFixture.h"
 
+#include "core/ProgramOptions.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -49,12 +50,12 @@ struct MoveCase {
 // Sets the program option word for one scope.
 class OptionWordScope {
 public:
-    explicit OptionWordScope(uint32_t word) : m_saved(GetSettingsServices().GetProgramOptionFlags)
+    explicit OptionWordScope(uint32_t word) : m_saved(GetProgramOptionLinks().GetProgramOptionFlags)
     {
         s_word = word;
-        GetSettingsServices().GetProgramOptionFlags = [] { return s_word; };
+        GetProgramOptionLinks().GetProgramOptionFlags = [] { return s_word; };
     }
-    ~OptionWordScope() { GetSettingsServices().GetProgramOptionFlags = m_saved; }
+    ~OptionWordScope() { GetProgramOptionLinks().GetProgramOptionFlags = m_saved; }
     OptionWordScope(const OptionWordScope&) = delete;
     OptionWordScope& operator=(const OptionWordScope&) = delete;
 

@@ -6,8 +6,12 @@
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
+#include "shell/ObjectCommands.h"
 
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/Undo.h"
+#include "platform/mfc/CmdTarget.h"
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +131,54 @@ TEST_F(ConditionTest, LockedProjectsAreRefusedWithAMessage)
     EXPECT_FALSE(CheckProjektEditable(arrangement.vip));
     EXPECT_FALSE(CheckProjektEditable(nullptr));
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
+}
+
+// "Switch off style-wizard effects": offered for a current visual object
+// with style-wizard objects; it removes those of its link (no others) and
+// empties its volume and pan curves (the other curves stay).
+TEST_F(ConditionTest, StyleWizardEffectsOfTheCurrentObjectAreSwitchedOff)
+{
+    struct State : CCmdUI {
+        void Enable(BOOL on) override { enabled = on != FALSE; }
+        bool enabled = true;
+    };
+    auto offered = [](ProjektInfo* p) {
+        State state;
+        UpdateStyleWizardCommand(p, &state);
+        return state.enabled;
+    };
+    ArrangementBuilder b(2);
+    int link = 0, otherLink = 0;
+    PlayListEntry* owner = b.Add(0, 0, 1000, MF_PICTURE);
+    PlayListEntry* wizard = b.Add(1, 0, 1000, MF_PICTURE, 8);
+    PlayListEntry* foreign = b.Add(1, 2000, 3000, MF_PICTURE, 8);
+    owner->ple_Link = wizard->ple_Link = &link;
+    foreign->ple_Link = &otherLink;
+    owner->ple_LinkMaster = 1;
+    wizard->ple_Flags2 |= PLE2_STYLE_WIZARD;
+    foreign->ple_Flags2 |= PLE2_STYLE_WIZARD;
+    for (const int32_t curve : {RFX_VOLUME, RFX_PANORAMA, RFX_FILTER_SOFT})
+        for (const int32_t at : {0, 500})
+            ASSERT_NE(AppendCurvePoint(GetRubberCurve(owner, curve, true), at, 1000, 0, 0.0), nullptr);
+
+    EXPECT_FALSE(offered(b.vip)) << "no current object";
+    owner->ple_Flags3 |= PLE3_CURRENT;
+    EXPECT_TRUE(offered(b.vip));
+    owner->ple_SI = b.SampleOf(MF_WAVEFILE);
+    EXPECT_FALSE(offered(b.vip)) << "not visual material";
+    owner->ple_SI = b.SampleOf(MF_TITLE);
+    EXPECT_TRUE(offered(b.vip)) << "titles are visual";
+
+    CreateUndoProjekt(b.vip);
+    const int32_t copies = b.vip->pi_UndoPICount;
+    RemoveStyleWizardEffects(b.vip);
+    EXPECT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList), foreign);
+    EXPECT_EQ(GetRubberCurve(owner, RFX_VOLUME, false)->rb_PointCount, 0);
+    EXPECT_EQ(GetRubberCurve(owner, RFX_PANORAMA, false)->rb_PointCount, 0);
+    EXPECT_EQ(GetRubberCurve(owner, RFX_FILTER_SOFT, false)->rb_PointCount, 2);
+    EXPECT_EQ(b.vip->pi_UndoPICount, copies + 1);
+    EXPECT_FALSE(offered(b.vip)) << "nothing left to switch off";
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 #include "audio/VPointer.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
+#include "core/ProgramOptions.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
@@ -27,6 +29,7 @@
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 #include "listeners/ProgramNotify.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +223,7 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     EXPECT_FALSE(IsEmpty(GetDefaultMovieFrameWriters()));
     EXPECT_FALSE(IsEmpty(GetMixPlaybackServices())); // the export engine's answers
     EXPECT_FALSE(IsEmpty(GetSettingsServices()));
-    EXPECT_FALSE(IsEmpty(GetMixSettingsServices()));
+    EXPECT_FALSE(IsEmpty(GetProgramOptionLinks()));
     RemoveProgramServices();
 
     const std::pair<const char*, bool> tables[] = {
@@ -235,6 +238,7 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         {"mixer console", IsEmpty(GetMixerConsoleServices())},
         {"mix midi", IsEmpty(GetMixMidiServices())},
         {"mix settings", IsEmpty(GetMixSettingsServices())},
+        {"program options", IsEmpty(GetProgramOptionLinks())},
         {"listener registry", IsEmpty(GetListenerEngineServices())},
         {"listener model lookups", IsEmpty(GetListenerModelServices())},
         {"listener follow-ups", IsEmpty(GetProgramListenerServices())},
@@ -264,9 +268,9 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         EXPECT_TRUE(empty) << name;
 }
 
-// The option word of the live settings record is the one the recording,
-// the mix and the model's tempo matching read.
-TEST(ProgramServices, TheProgramOptionWordReachesTheLayersBelow)
+// The option word, the work folders and the settings record in force are
+// the live settings record's, for every layer below.
+TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
 {
     tev::test::TempDir dir;
     tev::test::IsolateUserFolders(dir.Path());
@@ -276,11 +280,20 @@ TEST(ProgramServices, TheProgramOptionWordReachesTheLayersBelow)
     const int32_t saved = SaveSampleBase.Flags;
     for (const uint32_t word : {0x0u, 0x8008u, 0x1000u}) {
         SaveSampleBase.Flags = static_cast<int32_t>(word);
-        EXPECT_EQ(GetMixSettingsServices().ProgramOptionFlags(), word);
-        EXPECT_EQ(GetSettingsServices().GetProgramOptionFlags(), word);
+        EXPECT_EQ(ProgramOptionFlags(), word);
         EXPECT_EQ(GetSettingsServices().IsTempoMatchingOff(), (word & 0x8000u) != 0);
     }
     SaveSampleBase.Flags = saved;
+    EXPECT_EQ(GetEffectiveSystemSettings(), static_cast<void*>(&SaveSampleBase));
+    const std::string movies = (dir.Path() / "Filme/").string();
+    std::snprintf(SaveSampleBase.VipDirectory, sizeof SaveSampleBase.VipDirectory, "%s", movies.c_str());
+    char folder[MAX_PATH] = "stale";
+    GetSettingsServices().GetWorkFolder(kWorkFolderProjects, folder, sizeof folder);
+    EXPECT_EQ(folder, movies);
+    // A folder that does not fit is no folder (a cut path could name another one).
+    char small[8] = "stale";
+    GetSettingsServices().GetWorkFolder(kWorkFolderProjects, small, sizeof small);
+    EXPECT_STREQ(small, "");
     RemoveProgramServices();
 }
 

@@ -5,29 +5,38 @@
 #include "shell/Tev4App.h"
 
 #include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 #include "core/ConfigurationManager.h"
 #include "core/HeadlessUiSink.h"
 #include "core/DateTime.h"
 #include "core/LogChannels.h"
+#include "core/StringTable.h"
 #include "core/Security.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/DesignerControls.h"
+#include "import/ImportFileFilters.h"
+#include "model/ModelServices.h"
 #include "pictures/FrameCache.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "recording/RecordDialog.h"
+#include "shell/AboutBundle.h"
 #include "shell/AppLinks.h"
+#include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
+#include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 
 #include <gtest/gtest.h>
@@ -516,4 +525,136 @@ TEST_F(AppTest, DeveloperCommandsOpenTheirWindows)
     main->DestroyWindow();
     app.ExitInstance();
     EXPECT_EQ(GetVIPObjectsListDialog(), nullptr) << "closed at exit";
+}
+
+// From the start-up on, the lower layers ask through the shell's
+// requesters, read the stored video settings and get the links to the
+// content folders; AutoPlay events reach the program while it runs. The
+// exit takes it all back.
+TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
+{
+    tev::test::WriteFileText(IniPath(),
+                             "[Video Settings]\r\nMaxBitmapRestriction=1\r\nMaxBitmapPixels=123456\r\n"
+                             "[Special]\r\nNormalAbort=1\r\n");
+    std::filesystem::create_directories(std::filesystem::path(m_manager->GetContentPath()) / "_Vorlagen");
+    std::filesystem::create_directories(m_manager->GetUserDataPath());
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogAnswer([&asked](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        *paths = {"/media/clips/Ferien.mpg"};
+        return true;
+    });
+
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(GetVideoEngineSettings().maxBitmapPixels, 123456);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_manager->GetUserDataPath()) / "_Vorlagen.LNK"));
+    EXPECT_TRUE(AutoPlayEventSource::IsListening());
+
+    // The model's question goes to the program's message sink.
+    m_sink.QueueAnswer(2);
+    EXPECT_EQ(Call(GetRequesterServices().AskTwoButtons, 0, "Weiter?", 1638u, 1940u), 2);
+    EXPECT_EQ(m_sink.PendingAnswers(), 0);
+    // The import's file requester: the title as given, the group's file type first.
+    char path[MAX_PATH] = "stale";
+    EXPECT_EQ(AskImportFileName(path, "Importa", "/media", "", FILTER_AUDIO, 0, nullptr), 1);
+    EXPECT_STREQ(path, "/media/clips/Ferien.mpg");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Importa");
+    EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::Open);
+    EXPECT_FALSE(asked[0].filters.empty());
+    EXPECT_EQ(asked[0].filterIndex, 0);
+    // The record window's keep question: apply, repeat, cancel and Escape.
+    const struct {
+        RequesterAction action;
+        int answer;
+    } keeps[] = {{tev::test::Press(1), 1},
+                 {tev::test::Press(2), 3},
+                 {tev::test::Press(3), 2},
+                 {tev::test::Do(tev::test::Kind::Cancel), 2}};
+    for (const auto& keep : keeps) {
+        script.Queue({keep.action});
+        EXPECT_EQ(Call(GetRecordDialogServices().AskThreeButtons, 0, "Usare la registrazione?", 1579u, 1580u, 2717u),
+                  keep.answer);
+    }
+    ASSERT_EQ(script.seen.size(), 4u);
+    EXPECT_EQ(script.seen[0].captions[1], FindStringTableText(2717)) << "repeat in the middle";
+
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    SetFileDialogAnswer(nullptr);
+    SetRequesterAnswers(before);
+    EXPECT_FALSE(AutoPlayEventSource::IsListening());
+    EXPECT_EQ(GetRequesterServices().AskTwoButtons, nullptr);
+    EXPECT_EQ(GetImportDialogServices().AskFileNameEx, nullptr);
+    EXPECT_EQ(GetRecordDialogServices().AskThreeButtons, nullptr);
+}
+
+// The register switches register the AutoPlay handling and take it away
+// again (for administrators only; elsewhere they touch nothing).
+TEST_F(AppTest, TheRegisterSwitchesRegisterAndRemoveAutoPlay)
+{
+    const bool admin = IsUserInBuiltinGroup(544);
+    for (const auto& [line, registered] : {std::pair{"-register", admin}, std::pair{"/unregister", false}}) {
+        SCOPED_TRACE(line);
+        CTev4App app;
+        app.m_commandLine = line;
+        EXPECT_FALSE(StartAndExit(app));
+        EXPECT_EQ(IsAutoPlayServerRegistered(), registered);
+    }
+}
+
+namespace {
+
+bool g_aboutSeen = false;
+bool g_loopTimedOut = false;
+// How the program is asked to end while the about box waits.
+void (*g_askToEnd)() = nullptr;
+
+BOOL CALLBACK FindAboutBox(HWND window, LPARAM found)
+{
+    if (dynamic_cast<CAboutBundle*>(CWnd::FromHandlePermanent(window)) && ::IsWindowVisible(window))
+        *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+} // namespace
+
+// The About command opens the about box; a signal or a close of the main
+// frame that comes while it (or any requester) waits ends the program
+// with exit code 0, rather than being taken by the box's own loop.
+TEST_F(AppTest, TheAboutBoxOpensAndAnExitRequestWhileItWaitsEndsTheProgram)
+{
+    void (*const requests[])() = {
+        [] { ::PostThreadMessage(GetCurrentThreadId(), WM_EXIT_REQUEST, SIGTERM, 0); },
+        [] { AfxGetMainWnd()->PostMessage(WM_CLOSE); },
+    };
+    for (auto request : requests) {
+        g_aboutSeen = g_loopTimedOut = false;
+        g_askToEnd = request;
+        CTev4App app;
+        ASSERT_TRUE(app.InitInstance());
+        app.m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_ABOUT);
+        ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            ::KillTimer(nullptr, timer);
+            ::EnumWindows(FindAboutBox, reinterpret_cast<LPARAM>(&g_aboutSeen));
+            g_askToEnd();
+        });
+        // Only a person (or this timer) would end the box otherwise.
+        const UINT_PTR safety = ::SetTimer(nullptr, 0, 8000, [](HWND, UINT, UINT_PTR, DWORD) {
+            g_loopTimedOut = true;
+            ::PostQuitMessage(1);
+        });
+        EXPECT_EQ(app.Run(), 0);
+        ::KillTimer(nullptr, safety);
+        EXPECT_TRUE(g_aboutSeen);
+        EXPECT_FALSE(g_loopTimedOut);
+        EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        MSG quit;
+        while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "audio/LinkRecords.h"
 #include "core/Messages.h"
+#include "core/ProgramOptions.h"
 #include "core/PathNames.h"
 #include "model/Curves.h"
 #include "model/ModelDump.h"
@@ -55,7 +56,8 @@ protected:
         LoaderTest::SetUp();
         savedSettings = GetSettingsServices();
         g_programFlags = kDisplayOption;
-        GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(g_programFlags); };
+        savedOptions = GetProgramOptionLinks();
+        GetProgramOptionLinks().GetProgramOptionFlags = [] { return static_cast<uint32_t>(g_programFlags); };
         // The video engine is not part of these tests: videos and pictures
         // open as media projects of the length ffprobe measures, and a movie
         // finds them among the loaded projects by name.
@@ -84,6 +86,7 @@ protected:
     {
         GetProjectReaderHooks() = savedHooks;
         GetSettingsServices() = savedSettings;
+        GetProgramOptionLinks() = savedOptions;
         LoaderTest::TearDown();
     }
 
@@ -213,6 +216,7 @@ protected:
 
     ProjectReaderHooks savedHooks;
     SettingsServices savedSettings;
+    ProgramOptionLinks savedOptions;
     ProjektInfo* vip = nullptr;
     std::string lastWalk;
 };
