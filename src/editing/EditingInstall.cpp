@@ -14,6 +14,7 @@
 #include "editing/TemplateSlots.h"
 
 #include "export/BatchExporter.h"
+#include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
@@ -43,6 +44,9 @@ void InstallEditingServices()
     GetProjectLoaderServices().LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
         return CreatePluginSourceProject(path, parent);
     };
+    // The settings of plug-in transitions travel in their objects' chunk.
+    GetObjectExtraServices().GetVfxPluginData = GetObjectVfxPluginData;
+    GetObjectExtraServices().AttachVfxPluginData = AttachObjectVfxPluginData;
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
                                                                 int* parts) -> ProjektInfo* {
         std::vector<ProjektInfo*> pairs;
@@ -77,6 +81,8 @@ void RemoveEditingServices()
     RemoveAlbumImport();
     GetProjectLoaderServices().IsVideoPluginFile = nullptr;
     GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
+    GetObjectExtraServices().GetVfxPluginData = nullptr;
+    GetObjectExtraServices().AttachVfxPluginData = nullptr;
     GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetProjectReaderHooks().LoadMasterTrackPicture = nullptr;

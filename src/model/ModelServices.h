@@ -234,6 +234,8 @@ struct VideoServices {
     void (*ReleaseObjectVfxPlugin)(PlayListEntry*) = nullptr;
     void (*CopyObjectVfxPlugin)(PlayListEntry* target, const PlayListEntry* source) = nullptr;
     void (*ReleaseProjectVfxPlugin)(ProjektInfo*) = nullptr;
+    // The JPEG-2000 companion a picture project keeps open.
+    void (*ReleaseProjectJpxHandle)(ProjektInfo*) = nullptr;
     void (*FlushVideoFrameCache)() = nullptr;
 
     // The object geometry, which the old size and position interpretation

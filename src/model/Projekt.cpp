@@ -272,6 +272,7 @@ void DeleteProjekt(ProjektInfo* p)
     Call(GetShellServices().ReleaseProjektResources, p);
     Call(GetImportServices().ReleaseReaderData, p);
     Call(GetVideoServices().ReleaseProjectVfxPlugin, p);
+    Call(GetVideoServices().ReleaseProjectJpxHandle, p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

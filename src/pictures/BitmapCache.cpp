@@ -142,3 +142,18 @@ void ClearBitmapCache()
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.slots.clear();
 }
+
+std::vector<BitmapCacheEntryView> ListBitmapCache()
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    std::vector<BitmapCacheEntryView> entries;
+    for (const auto& [bytes, slot] : cache.slots) {
+        if (!slot.picture)
+            continue;
+        BitmapCacheKey key;
+        std::memcpy(&key, bytes.data(), sizeof key);
+        entries.push_back({key.project, key.path, slot.picture});
+    }
+    return entries;
+}

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct BitmapCacheKey {
     const ProjektInfo* project;
@@ -42,3 +44,12 @@ void ClearBitmapCacheFlags(const ProjektInfo* source, uint32_t flags);
 SIZE GetPictureProjectSize(const ProjektInfo* source);
 void ClearProjektFrameCaches(const ProjektInfo* source);
 void ClearBitmapCache();
+
+// A cached picture as the developer windows list it: its project, the
+// cached file's path and a share of the picture.
+struct BitmapCacheEntryView {
+    const ProjektInfo* project;
+    std::string path;
+    std::shared_ptr<CachedPicture> picture;
+};
+std::vector<BitmapCacheEntryView> ListBitmapCache();

@@ -6,6 +6,7 @@
 
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
+#include "diagnostics/VideoAllocatorDebugDialog.h"
 #include "gui/controls/Menu.h"
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
@@ -31,6 +32,7 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_WM_MEASUREITEM()
     ON_COMMAND(33303, OnTogglePerformanceMonitor)
     ON_COMMAND(33500, OnShowObjectsList)
+    ON_COMMAND(35304, OnShowVideoAllocatorDebug)
 END_MESSAGE_MAP()
 
 namespace {
@@ -126,6 +128,8 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
 void CTevMDIChildWnd::OnTogglePerformanceMonitor() { TogglePerformanceDialog(nullptr); }
 
 void CTevMDIChildWnd::OnShowObjectsList() { ShowVIPObjectsListDialog(ProjectOf(GetActiveDocument())); }
+
+void CTevMDIChildWnd::OnShowVideoAllocatorDebug() { ShowVideoAllocatorDebugDialog(); }
 
 void CProjectViewStandIn::OnInitialUpdate()
 {

@@ -57,6 +57,7 @@ protected:
     // model inspector shows the frame's project.
     void OnTogglePerformanceMonitor();
     void OnShowObjectsList();
+    void OnShowVideoAllocatorDebug();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -249,6 +249,30 @@ FxHostRecord* CopyFxPluginHostRecord(const FxHostRecord* record)
     return copy;
 }
 
+int32_t GetFxSettingsBytes(const FxHostRecord* record, void* buffer, int32_t size)
+{
+    if (!record || !record->settings)
+        return 0;
+    int32_t own;
+    std::memcpy(&own, record->settings - kHidden, sizeof own);
+    if (buffer && size >= own)
+        std::memcpy(buffer, record->settings, own);
+    return own;
+}
+
+bool SetFxSettingsBytes(FxHostRecord* record, const void* data, int32_t size)
+{
+    if (!record || !data || size < 4)
+        return false;
+    uint8_t* settings = AllocFxSettings(size);
+    if (!settings)
+        return false;
+    std::memcpy(settings, data, size);
+    DisposeBlock(record->settings);
+    record->settings = settings;
+    return true;
+}
+
 void FreeFxPluginHostRecord(FxHostRecord* record)
 {
     if (!record)

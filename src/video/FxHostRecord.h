@@ -107,6 +107,13 @@ uint8_t* AllocFxSettings(int32_t size);
 // object whose source has an entry.
 FxHostRecord* GetObjectFxHostRecord(const PlayListEntry* object);
 FxHostRecord* AttachFxPluginHostRecord(PlayListEntry* object);
+// The settings block as a project file keeps it: its own bytes (the size
+// word inside belongs to the plug-in), copied out when the buffer holds
+// them; the byte count, 0 without settings.
+int32_t GetFxSettingsBytes(const FxHostRecord* record, void* buffer, int32_t size);
+// Replaces the settings by a copy of the bytes; false without record or
+// bytes, or without memory.
+bool SetFxSettingsBytes(FxHostRecord* record, const void* data, int32_t size);
 void SetupFxPluginHostRecord(PlayListEntry* object);
 // The object loses its plug-in: selector 3, its host record and its plug-in state.
 void DetachObjectVfxPlugin(PlayListEntry* object);

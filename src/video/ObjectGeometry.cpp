@@ -8,7 +8,10 @@
 #include "model/Queries.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/Jpeg2000.h"
 #include "pictures/VideoFrameInfo.h"
+#include "platform/gdi/Rect.h"
+#include "video/JpxPictures.h"
 #include "video/VideoObjects.h"
 
 #include <algorithm>
@@ -147,7 +150,11 @@ bool CacheObjectFrameSize(PlayListEntry* object)
         return true;
     if (object->ple_FrameSize[0] > 0 && object->ple_FrameSize[1] > 0)
         return true;
-    const SIZE size = GetProjectVideoSize(object->ple_PI);
+    SIZE size = GetProjectVideoSize(object->ple_PI);
+    Jpeg2000Info companion;
+    if (IsJpxDecodingAvailable(object, 0) &&
+        ReadJpeg2000FileInfo(MakeProjectJpxFileName(object->ple_PI), &companion) == PictureRead::Decoded)
+        size = SIZE{companion.Width(), companion.Height()};
     if (IsEmptySize(size))
         return false;
     object->ple_FrameSize[0] = size.cx;
@@ -404,6 +411,9 @@ RECT ComputeObjectVisibleRect(uint32_t flags, PlayListEntry* object, SIZE source
         RECT crop;
         if ((flags & PICTURE_CROP_FROM_EFFECT) && SFXIsActive(object, FX_CROP) && CropRectOf(object, &crop)) {
             r = Intersect(r, crop);
+            cropped = true;
+        } else if (const RECT region = GetObjectJpxCropRect(object, curveFlag); !IsRectEmpty(&region)) {
+            r = Intersect(r, region);
             cropped = true;
         }
     }

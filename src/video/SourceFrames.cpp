@@ -16,6 +16,7 @@
 #include "model/TimeFormats.h"
 #include "pictures/BitmapCache.h"
 #include "platform/user/MessageQueue.h"
+#include "video/JpxPictures.h"
 #include "video/ReaderFrames.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineServices.h"
@@ -309,5 +310,14 @@ IZQVideoFrame* SourceFrameForEngine(ProjektInfo* source, int64_t mediaTime, int3
 }
 } // namespace
 
-void InstallVideoSourceServices() { GetVideoSourceServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine; }
-void RemoveVideoSourceServices() { GetVideoSourceServices().GetVideoFrameFromPhysicalPI = nullptr; }
+void InstallVideoSourceServices()
+{
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
+    GetVideoServices().ReleaseProjectJpxHandle = ReleaseProjectJpxHandle;
+}
+
+void RemoveVideoSourceServices()
+{
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = nullptr;
+    GetVideoServices().ReleaseProjectJpxHandle = nullptr;
+}

@@ -5,6 +5,7 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "pictures/DibToolkit.h"
+#include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -88,7 +89,7 @@ bool NeedsSourceFix(const PlayListEntry* object, const CEffFlags& effects, uint3
     const bool fieldWanted = (requestFlags & PREPARE_INTERPOLATE_FIELD) &&
                              !HasSuppressedFeatures(object, SFX_SUPPRESS_SOURCE_PROCESSING, query);
     const bool redEye = effects.IsSet(FX_RED_EYE_FILTER) && !IsEffectSuppressed(object, FX_RED_EYE_FILTER, query);
-    return fieldWanted || redEye;
+    return fieldWanted || redEye || IsJpxDecodingAvailable(object, query);
 }
 
 bool NeedsFramePreparation(const PlayListEntry* object, uint32_t query)
@@ -146,6 +147,14 @@ IZQVideoFrame* PrepareSourceFrame(SourceFrameRequest r)
     }
     if (!NeedsSourceFix(r.object, r.effects, r.requestFlags, r.effectQueryParam))
         return r.frame;
+    if (IsJpxDecodingAvailable(r.object, r.effectQueryParam)) {
+        if (!ReplaceWithWritable(&r.frame, r.allocator))
+            return r.frame;
+        if (IZQVideoFrame* decoded = DecodeJpxFrame(r.frame, r.object, nullptr)) {
+            r.frame->Release();
+            r.frame = decoded;
+        }
+    }
     if (r.effects.IsSet(FX_RED_EYE_FILTER) && !IsEffectSuppressed(r.object, FX_RED_EYE_FILTER, r.effectQueryParam)) {
         static CPerfTimer timer("FX_RED_EYE_FILTER");
         timer.StartAccumulating();

@@ -8,6 +8,7 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/OldDataConversion.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -700,12 +701,14 @@ bool CObjectVfxPlugin::Render(IZQVideoFrame* a, IZQVideoFrame* b, IZQVideoFrame*
         const int32_t at = m_object->ple_StartZeit +
                            (fps > 0 ? static_cast<int32_t>(std::lround(m_position / fps * rate)) : 0);
         for (const GUID& parameter : m_parameters) {
-            if (!RubberIsActive(m_object, FX_GENERAL_VFX_PLUGIN_EFFECT, 0, &m_pluginId, &parameter))
+            // A parameter the program numbers keeps its curve under that
+            // number; one without a curve keeps the plug-in's own value.
+            const int32_t number = GetPluginEffectNumber(parameter);
+            if (number < 0 || !GetRubberCurve(m_object, number, false) || !RubberIsActive(m_object, number, 0))
                 continue;
-            const int32_t value = GetObjectCurveValueAt(m_object, at, FX_GENERAL_VFX_PLUGIN_EFFECT, &m_pluginId,
-                                                        &parameter);
+            const int32_t value = GetObjectCurveValueAt(m_object, at, number);
             VfxValueRecord record{sizeof(VfxValueRecord), VFX_ANSWER_DOUBLE,
-                                  EffectValueToDisplay(FX_GENERAL_VFX_PLUGIN_EFFECT, value, &m_pluginId, &parameter)};
+                                  EffectValueToDisplay(number, value, nullptr, &parameter)};
             m_device->Parameter(GUID_NULL, GUID_NULL, parameter, 1, 0, &record);
         }
     }
@@ -873,6 +876,36 @@ CObjectVfxPlugin* AttachObjectVfxPlugin(PlayListEntry* object)
     else
         state->LoadPlugin(source->description);
     return state;
+}
+
+int32_t GetObjectVfxPluginData(PlayListEntry* object, void* buffer, int32_t size)
+{
+    if (const FxHostRecord* record = GetObjectFxHostRecord(object); record && record->settings)
+        return GetFxSettingsBytes(record, buffer, size);
+    CObjectVfxPlugin* state = GetObjectVfxPlugin(object);
+    const int32_t n = state ? state->GetSettingsSize() : 0;
+    if (buffer && n > 0 && size >= n)
+        std::memcpy(buffer, state->GetSettingsData(), n);
+    return n;
+}
+
+bool AttachObjectVfxPluginData(PlayListEntry* object, const void* data, int32_t size)
+{
+    const VfxPluginSource* source = GetVfxPluginSource(object ? object->ple_PI : nullptr);
+    if (!source || !data || size < 1)
+        return false;
+    if (source->entry) {
+        AttachObjectVfxPlugin(object);
+        return SetFxSettingsBytes(GetObjectFxHostRecord(object), data, size);
+    }
+    if (CObjectVfxPlugin* state = GetObjectVfxPlugin(object))
+        return state->SetPluginData(data, size);
+    // Loading makes the connector whose private data holds the settings; the
+    // plug-in asks for them when it needs them.
+    auto* state = new CObjectVfxPlugin(object);
+    object->ple_VfxPlugin = state;
+    state->LoadPlugin(source->description);
+    return state->SetPluginData(data, size);
 }
 
 namespace {

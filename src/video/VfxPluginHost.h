@@ -178,6 +178,14 @@ private:
 // object without a plug-in source.
 CObjectVfxPlugin* AttachObjectVfxPlugin(PlayListEntry* object);
 CObjectVfxPlugin* GetObjectVfxPlugin(const PlayListEntry* object);
+// The plug-in data a project file keeps with a plug-in transition: the
+// entry-point plug-in's settings block, else the plug-in's settings; the
+// byte count, copied when the buffer holds it; 0 for none.
+int32_t GetObjectVfxPluginData(PlayListEntry* object, void* buffer, int32_t size);
+// Read back: the object gets its plug-in state with the data and its
+// plug-in attached; false when it has no plug-in source or the data is
+// refused.
+bool AttachObjectVfxPluginData(PlayListEntry* object, const void* data, int32_t size);
 
 // Fills the model's hooks that free and copy the plug-in states.
 void InstallVfxPluginServices();

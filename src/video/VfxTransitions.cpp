@@ -9,6 +9,7 @@
 #include "pictures/DibToolkit.h"
 #include "platform/gdi/Rect.h"
 #include "video/FxHostRecord.h"
+#include "video/TransitionPreview.h"
 #include "video/VfxPluginHost.h"
 #include "video/VideoEffects.h"
 #include "video/VideoListEntry.h"
@@ -168,6 +169,29 @@ FxEffectCallRecord* CallRecordFor(CVideoListEntry* t, int32_t position)
 }
 
 } // namespace
+
+IZQVideoFrame* MixTransitionPreview(PlayListEntry* transition, IZQVideoFrame* a, IZQVideoFrame* b)
+{
+    if (!transition || !a || !b || !GetVfxPluginSource(transition->ple_PI))
+        return nullptr;
+    AttachObjectVfxPlugin(transition);
+    const int32_t middle = transition->ple_StartZeit + (transition->ple_EndZeit - transition->ple_StartZeit) / 2;
+    FxEffectCallRecord* record = CreateEffectCallRecord(transition, middle, nullptr);
+    if (!record)
+        return nullptr;
+    IZQVideoFrame* result = nullptr;
+    if ((record->host && record->entry) || (record->plugin && record->plugin->IsLoaded())) {
+        IZQVideoFrame* l = a;
+        l->AddRef();
+        if (SUCCEEDED(MixThroughPlugin(record, &l, b))) {
+            result = ChooseVfxResult(l, b, record);
+            result->AddRef();
+        }
+        l->Release();
+    }
+    FreeEffectCallRecord(record);
+    return result;
+}
 
 IZQVideoFrame* CVideoEngine::GetFrameForTransition(CVideoListEntry* entry, uint32_t needs)
 {

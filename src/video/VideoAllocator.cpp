@@ -68,6 +68,14 @@ public:
         return QueryOwnInterface<IZQVideoFrame>(this, IID_IZQVideoFrame, iid, object);
     }
     ULONG AddRef() override { return ++m_references; }
+    bool TryAddRef()
+    {
+        ULONG n = m_references.load();
+        while (n != 0)
+            if (m_references.compare_exchange_weak(n, n + 1))
+                return true;
+        return false;
+    }
     ULONG Release() override
     {
         const ULONG left = --m_references;
@@ -148,6 +156,33 @@ HRESULT CZQVideoAllocator::QueryInterface(REFIID iid, void** object)
 }
 
 ULONG CZQVideoAllocator::AddRef() { return ++m_references; }
+
+bool CZQVideoAllocator::TryAddRef()
+{
+    ULONG n = m_references.load();
+    while (n != 0)
+        if (m_references.compare_exchange_weak(n, n + 1))
+            return true;
+    return false;
+}
+
+void CZQVideoAllocator::ListFrames(std::vector<IZQVideoFrame*>* inUse, std::vector<IZQVideoFrame*>* free)
+{
+    EnterCriticalSection(&m_lock);
+    for (InUseNode& n : m_inUse)
+        if (n.wrapper->TryAddRef()) // one on its way back is left out
+            inUse->push_back(n.wrapper);
+    // A free frame is shown through a wrapper of no allocator, which gives
+    // its bytes back when it holds the last reference.
+    for (FreeNode& n : m_free) {
+        n.frame->AddRef();
+        if (auto* view = new (std::nothrow) CAllocatedVideoFrame(n.frame, nullptr, false))
+            free->push_back(view);
+        else
+            ReleaseCounted(n.frame);
+    }
+    LeaveCriticalSection(&m_lock);
+}
 
 ULONG CZQVideoAllocator::Release()
 {
@@ -319,6 +354,39 @@ void SetVideoFrameMemoryCategory(IZQVideoFrame* frame, int category)
     }
     if (auto* wrapper = dynamic_cast<CZQVideoAllocator::CAllocatedVideoFrame*>(frame); wrapper && wrapper->m_inner)
         wrapper->m_inner->SetMemoryCategory(category);
+}
+
+VideoAllocatorView::~VideoAllocatorView()
+{
+    for (IZQVideoFrame* f : inUse)
+        f->Release();
+    for (IZQVideoFrame* f : free)
+        f->Release();
+}
+
+std::vector<VideoAllocatorView> ViewVideoAllocators()
+{
+    std::vector<std::pair<CZQVideoAllocator*, std::string>> alive;
+    {
+        std::lock_guard<std::mutex> registry(RegistryLock());
+        for (const RegistryEntry& e : Registry())
+            if (e.allocator->TryAddRef())
+                alive.emplace_back(e.allocator, e.name);
+    }
+    std::vector<VideoAllocatorView> views;
+    for (auto& [allocator, name] : alive) {
+        VideoAllocatorView view;
+        view.name = name;
+        allocator->ListFrames(&view.inUse, &view.free);
+        for (IZQVideoFrame* f : view.inUse)
+            view.inUseBytes += f->GetImageSize();
+        for (IZQVideoFrame* f : view.free)
+            view.freeBytes += f->GetImageSize();
+        view.totalBytes = view.inUseBytes + view.freeBytes;
+        views.push_back(std::move(view));
+        allocator->Release();
+    }
+    return views;
 }
 
 std::list<std::string> GetVideoAllocatorNames()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 class CZQVideoAllocator final : public IZQVideoAllocator {
 public:
@@ -32,6 +33,10 @@ public:
     int64_t GetTotalBytes() const { return GetFreeBytes() + GetInUseBytes(); }
     size_t GetFreeCount() const { return m_free.size(); }
     size_t GetInUseCount() const { return m_inUse.size(); }
+    // References to the frames of both lists, under the allocator's lock.
+    void ListFrames(std::vector<IZQVideoFrame*>* inUse, std::vector<IZQVideoFrame*>* free);
+    // AddRef unless the last reference is already gone.
+    bool TryAddRef();
 
 private:
     struct FreeNode {
@@ -70,6 +75,25 @@ int64_t GetVideoFrameBytesInUse();
 void SetVideoFrameMemoryCategory(IZQVideoFrame* frame, int category);
 // The names of the allocators alive, "Default" first.
 std::list<std::string> GetVideoAllocatorNames();
+
+// What the developer windows show of one allocator: its name, byte sums
+// and one reference to each of its frames, handed out and free.
+struct VideoAllocatorView {
+    std::string name;
+    int64_t totalBytes = 0;
+    int64_t inUseBytes = 0;
+    int64_t freeBytes = 0;
+    std::vector<IZQVideoFrame*> inUse;
+    std::vector<IZQVideoFrame*> free;
+
+    VideoAllocatorView() = default;
+    VideoAllocatorView(const VideoAllocatorView&) = delete;
+    VideoAllocatorView& operator=(const VideoAllocatorView&) = delete;
+    VideoAllocatorView(VideoAllocatorView&&) = default;
+    ~VideoAllocatorView();
+};
+// Every allocator alive, "Default" first.
+std::vector<VideoAllocatorView> ViewVideoAllocators();
 
 // Grow-only scratch buffers: kind 0 the C heap, 1 the accounted heap (the
 // block's total in front of it), 2 operator new; null for other kinds.

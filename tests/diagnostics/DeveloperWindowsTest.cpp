@@ -11,6 +11,7 @@
 #include "diagnostics/LoggerControlDialog.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
+#include "diagnostics/VideoAllocatorDebugDialog.h"
 #include "diagnostics/VideoEngineOptionsDialog.h"
 #include "diagnostics/WaveInfoDialog.h"
 #include "listeners/ProgramNotify.h"
@@ -18,6 +19,9 @@
 #include "platform/profile/Profile.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Timer.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "video/VideoAllocator.h"
 #include "video/VideoEngineFlags.h"
 #include "ResourceIds.h"
 
@@ -469,4 +473,108 @@ TEST_F(DeveloperWindows, MonitorHandsKeysToItsParentButNotTheEditBoxes)
     TogglePerformanceDialog(nullptr);
     Pump();
     parent.DestroyWindow();
+}
+
+namespace {
+
+// A frame of the allocator: colour picture and alpha plane of one grey.
+IZQVideoFrame* AllocatedFrame(IZQVideoAllocator* allocator, SIZE size, int32_t bufferWidth, COLORREF colour, BYTE alpha)
+{
+    VideoFrameInfo info;
+    info.Set(MEDIASUBTYPE_RGB24, size, -1.0, bufferWidth);
+    IZQVideoFrame* frame = nullptr;
+    EXPECT_EQ(allocator->AllocVideoFrame(&frame, &info, VFA_ALPHA | VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+    FillVideoFrame(frame, colour);
+    FillDibBytes(frame->GetAlphaFormat(), frame->GetAlphaBits(), alpha, nullptr);
+    return frame;
+}
+
+std::vector<std::string> ChildTexts(CTreeCtrl& tree, HTREEITEM parent)
+{
+    std::vector<std::string> texts;
+    for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i))
+        texts.push_back(tree.GetItemText(i).GetString());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DeveloperWindows, FrameLabelsNameFormatSizeAndBytes)
+{
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("labels");
+    IZQVideoFrame* plain = AllocatedFrame(allocator, SIZE{6, 4}, 0, 0, 0);
+    IZQVideoFrame* wide = AllocatedFrame(allocator, SIZE{6, 4}, 8, 0, 0);
+    char address[32];
+    std::snprintf(address, sizeof address, "(0x%08lx)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(plain)));
+    EXPECT_EQ(FormatVideoFrameLabel("pvf", plain),
+              "pvf" + std::string(address) + " RGBA 6x4(" + std::to_string(plain->GetImageSize()) + ")");
+    wide->SetFlags(wide->GetFlags() | VFI_ALPHA_HIDDEN);
+    const std::string label = FormatVideoFrameLabel("a.png", wide);
+    EXPECT_NE(label.find(" RGBA(alpha hidden) 8(6)x4("), std::string::npos) << label;
+    EXPECT_EQ(VideoFrameFormatCode(nullptr), "EROR");
+    plain->Release();
+    wide->Release();
+    allocator->Release();
+}
+
+TEST_F(DeveloperWindows, AllocatorDebugListsEveryFrameAndShowsTheSelectedOne)
+{
+    ClearBitmapCache();
+    ShowVideoAllocatorDebugDialog();
+    CVideoAllocatorDebugDlg* dialog = GetVideoAllocatorDebugDialog();
+    ASSERT_NE(dialog, nullptr);
+    CTreeCtrl& tree = dialog->GetTree();
+    EXPECT_EQ(tree.GetCount(), 0u) << "no frames and no cached pictures: nothing to list";
+
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Debug test");
+    IZQVideoFrame* held = AllocatedFrame(allocator, SIZE{64, 48}, 0, RGB(200, 40, 40), 128);
+    AllocatedFrame(allocator, SIZE{32, 32}, 0, 0, 0)->Release(); // goes back to the free list
+    ShowVideoAllocatorDebugDialog();                             // the same window, listed anew
+    EXPECT_EQ(GetVideoAllocatorDebugDialog(), dialog);
+    const std::vector<std::string> top = ChildTexts(tree, nullptr);
+    const std::string ours = "Video Allocator - Debug test (" + std::to_string(allocator->GetTotalBytes()) + ")";
+    ASSERT_NE(std::find(top.begin(), top.end(), ours), top.end());
+    HTREEITEM group = tree.GetRootItem();
+    while (group && std::string(tree.GetItemText(group).GetString()) != ours)
+        group = tree.GetNextSiblingItem(group);
+    EXPECT_EQ(ChildTexts(tree, group),
+              (std::vector<std::string>{"Allocated (" + std::to_string(allocator->GetInUseBytes()) + ")",
+                                        "Free (" + std::to_string(allocator->GetFreeBytes()) + ")"}));
+    HTREEITEM heldItem = tree.GetChildItem(tree.GetChildItem(group));
+    ASSERT_NE(heldItem, nullptr);
+    EXPECT_EQ(std::string(tree.GetItemText(heldItem).GetString()), FormatVideoFrameLabel("pvf", held));
+    HTREEITEM freeItem = tree.GetChildItem(tree.GetNextSiblingItem(tree.GetChildItem(group)));
+    ASSERT_NE(freeItem, nullptr);
+    EXPECT_NE(std::string(tree.GetItemText(freeItem).GetString()).find(" RGBA 32x32("), std::string::npos);
+
+    // Selecting shows picture and alpha side by side; the same one again
+    // draws nothing new.
+    CSimpleVideoMonitor& monitor = dialog->GetMonitor();
+    const int before = monitor.GetRedrawCount();
+    tree.SelectItem(heldItem);
+    Pump();
+    EXPECT_EQ(monitor.GetRedrawCount(), before + 1);
+    monitor.ShowFrame(held);
+    EXPECT_EQ(monitor.GetRedrawCount(), before + 1);
+    IZQVideoFrame* back = monitor.GetBackBuffer();
+    ASSERT_NE(back, nullptr);
+    const SIZE out = back->GetFrameSize();
+    const BYTE* left = DibRowAddress(back->GetFormat(), back->GetBits(), out.cy / 2) + 3 * (out.cx / 4);
+    const BYTE* right = DibRowAddress(back->GetFormat(), back->GetBits(), out.cy / 2) + 3 * (3 * out.cx / 4);
+    EXPECT_EQ((std::vector<int>{left[2], left[1], left[0]}), (std::vector<int>{200, 40, 40}));
+    EXPECT_EQ((std::vector<int>{right[2], right[1], right[0]}), (std::vector<int>{128, 128, 128}));
+    const DWORD face = GetSysColor(COLOR_BTNFACE);
+    const BYTE* corner = DibRowAddress(back->GetFormat(), back->GetBits(), 0);
+    EXPECT_EQ(corner[2], GetRValue(face)) << "a 4:3 picture in a tall half leaves the face colour above and below";
+    Screenshot(dialog->m_hWnd, "video-allocator-debug");
+
+    // The listed frames are held by the window: the frame given back stays
+    // alive until the window lists again.
+    held->Release();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VAD_UPDATE, BN_CLICKED), 0);
+    EXPECT_EQ(monitor.GetRedrawCount(), before + 2) << "a new list clears the monitor";
+    dialog->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(GetVideoAllocatorDebugDialog(), nullptr);
+    allocator->Release();
 }

@@ -3,7 +3,9 @@
 // settings kept by the host, and the connector's answers.
 #include "VideoTestReader.h"
 
+#include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "model/OldDataConversion.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "pictures/DibToolkit.h"
@@ -254,6 +256,16 @@ TEST_F(VfxPluginHostTest, ASingleEffectLearnsItsParameters)
     EXPECT_EQ(out->GetBits()[0], 155); // inverted without a gain
     out->Release();
     EXPECT_EQ(CallLog().find("gain"), std::string::npos);
+    // The gain is one of the numbered parameters: a curve of its number
+    // sends the curve's value, in the number's display range.
+    const int32_t number = GetPluginEffectNumber(gain);
+    ASSERT_GE(number, 0);
+    ASSERT_TRUE(RubberSetPointValue(o, number, 0, EffectDisplayToValue(number, 0.5)));
+    out = nullptr;
+    ASSERT_TRUE(state.Render(a, nullptr, &out));
+    EXPECT_NEAR(out->GetBits()[0], 50, 1);
+    EXPECT_NE(CallLog().find("gain"), std::string::npos);
+    out->Release();
     a->Release();
 }
 
@@ -275,6 +287,49 @@ TEST_F(VfxPluginHostTest, SettingsLiveInTheHostAndTravelWithACopiedObject)
     EXPECT_NE(copied->GetSettingsData(), state->GetSettingsData());
     FreePlayListEntry(copy, true);
     EXPECT_FALSE(state->SetPluginData(nullptr, 4));
+}
+
+TEST_F(VfxPluginHostTest, ProjectFilesKeepThePluginSettingsOfATransition)
+{
+    ProjektInfo* source = Source("fade.VXX", Description("Transition", "testvfx.dll"));
+    PlayListEntry* o = PluginObject(source);
+    EXPECT_EQ(GetObjectVfxPluginData(o, nullptr, 0), 0) << "no plug-in state yet";
+    CObjectVfxPlugin* state = AttachObjectVfxPlugin(o);
+    ASSERT_TRUE(state && state->OpenSettings());
+    char saved[16] = {};
+    ASSERT_EQ(GetObjectVfxPluginData(o, nullptr, 0), 8);
+    EXPECT_EQ(GetObjectVfxPluginData(o, saved, 4), 8) << "a buffer too small gets nothing";
+    EXPECT_EQ(saved[0], 0);
+    ASSERT_EQ(GetObjectVfxPluginData(o, saved, sizeof saved), 8);
+    EXPECT_EQ(std::string(saved, 8), "settings");
+
+    // Read back into a new object: its plug-in is attached with the data.
+    PlayListEntry* loaded = builder->Add(0, 7000, 9000, MF_EFFECT);
+    loaded->ple_PI = source;
+    ASSERT_TRUE(AttachObjectVfxPluginData(loaded, "restored", 8));
+    CObjectVfxPlugin* back = GetObjectVfxPlugin(loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsLoaded());
+    ASSERT_EQ(back->GetSettingsSize(), 8);
+    EXPECT_EQ(std::memcmp(back->GetSettingsData(), "restored", 8), 0);
+    PlayListEntry* plain = builder->Add(0, 9000, 9500, MF_VIDEO);
+    EXPECT_FALSE(AttachObjectVfxPluginData(plain, "restored", 8)) << "no plug-in source";
+    EXPECT_FALSE(AttachObjectVfxPluginData(loaded, nullptr, 8));
+}
+
+TEST_F(VfxPluginHostTest, AnEntryPointTransitionKeepsItsSettingsBlockInTheFile)
+{
+    ProjektInfo* source = CreatePluginSourceProject((kPlugins + "testxfx.so").c_str(), &vip());
+    ASSERT_NE(source, nullptr);
+    sources.push_back(source);
+    PlayListEntry* o = PluginObject(source);
+    // The block begins with its size, as the plug-ins write it.
+    const uint8_t block[12] = {12, 0, 0, 0, 'm', 'o', 'r', 'p', 'h', 0, 1, 2};
+    ASSERT_TRUE(AttachObjectVfxPluginData(o, block, sizeof block));
+    ASSERT_NE(o->ple_FxHostRecord, nullptr);
+    uint8_t saved[12] = {};
+    ASSERT_EQ(GetObjectVfxPluginData(o, saved, sizeof saved), 12);
+    EXPECT_EQ(std::memcmp(saved, block, sizeof block), 0);
 }
 
 TEST_F(VfxPluginHostTest, TheConnectorAnswersHostValuesAndInputFrames)

@@ -40,7 +40,7 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(LoadAccelerators(nullptr, "IDR_MAINFRAME"), table);
     ACCEL entries[16];
     int n = CopyAcceleratorTable(table, entries, 16);
-    ASSERT_EQ(n, 10);
+    ASSERT_EQ(n, 11);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].cmd, 0xE100);
@@ -49,6 +49,8 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(entries[9].fVirt, FVIRTKEY | FCONTROL | FSHIFT | FALT);
     EXPECT_EQ(entries[9].key, 'L');
     EXPECT_EQ(entries[9].cmd, 34229);
+    EXPECT_EQ(entries[10].key, 'A');
+    EXPECT_EQ(entries[10].cmd, 35304); // the video allocator debug window
 }
 
 TEST(CompiledResources, DialogTemplateKeepsItsControlsInOrder)
