@@ -76,6 +76,7 @@ TEST_F(ArrangementMixdownTest, TheMixSoundsAsTheWaveMixdownAndTakesTheObjectsPla
     ProjektInfo* mix = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList)->ple_PI;
     ASSERT_NE(mix, nullptr);
     EXPECT_STREQ(mix->pi_FileName, "mix.HDP");
+    EXPECT_TRUE(mix->pi_Flags & PI_FLAG_KEEP_FILES) << "a movie saved now refers to its files";
     r = tev::test::RunPythonScript("editing/compare_waves.py", {reference, WrittenWave(mix)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
