@@ -5,7 +5,6 @@
 #include "audio/PlayUnitBuffers.h"
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
-#include "audio/SamplePages.h"
 #include "audio/VPointer.h"
 #include "audio/WaveFile.h"
 #include "core/Logger.h"
@@ -112,7 +111,10 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
     project->RangeInfo.ri_Right = from + length;
     SetPlayingProject(project);
     project->pi_PlayMode = (project->pi_PlayMode | kPlayOnce) & ~kPlayBackwards;
-    WriteAllPagesForProject(project);
+    // The objects' sound is read from the files: an edit of a source still
+    // in memory pages must reach its file first (an arrangement's own tracks
+    // hold no sound of their own).
+    WriteChangedPagesForPlayback(project);
     PlayUnit unit{};
     if (!AllocatePlayUnitBuffers(&unit, bufferFrames, 1, 2)) {
         DetachPlayingProject();

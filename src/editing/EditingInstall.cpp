@@ -51,6 +51,10 @@ void InstallEditingServices()
                                                                 int* parts) -> ProjektInfo* {
         std::vector<ProjektInfo*> pairs;
         (void)SplitMultichannelWave(pairs, path, name);
+        // The pairs stand for the media file, and a later load finds them
+        // again: their files outlive their closing.
+        for (ProjektInfo* pair : pairs)
+            pair->pi_Flags |= PI_FLAG_KEEP_FILES;
         if (parts)
             *parts = int(pairs.size());
         return pairs.empty() ? nullptr : pairs.front();

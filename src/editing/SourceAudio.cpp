@@ -58,6 +58,7 @@ bool SwitchSample(PlayListEntry* object, ProjektInfo* replacement)
     UnLockSample(object->ple_SI);
     object->ple_PI = replacement;
     object->ple_SI = next;
+    replacement->pi_Flags |= PI_FLAG_KEEP_FILES; // the movie refers to it now
     LockSample(next);
     object->ple_Flags |= PLE_REDRAW;
     return true;

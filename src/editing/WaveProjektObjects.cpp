@@ -117,6 +117,9 @@ PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave
     o->ple_BGColor = bg;
     o->ple_PI = wave;
     o->ple_SI = sample;
+    // A movie saved with this object refers to the project's files: they
+    // must outlive the project's closing.
+    wave->pi_Flags |= PI_FLAG_KEEP_FILES;
     uint32_t flags = style.flags;
     if (IsFreeLengthProjekt(wave))
         flags |= PLE_LOOP_INIT;

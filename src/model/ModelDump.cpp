@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -215,7 +216,9 @@ struct Dumper {
 
     ModelTreeItem Projekt(ProjektInfo* p) const
     {
-        const char* prefix = IsPreviewProjekt(p) ? "Smart PreviewPI  " : "PI               ";
+        // Only the smart preview's own arrangement, not every preview (.PRV).
+        const bool smartPreview = p->pi_Kind == PROJEKT_KIND_VIP && strcasecmp(p->pi_FileName, "smart.prv") == 0;
+        const char* prefix = smartPreview ? "Smart PreviewPI  " : "PI               ";
         ModelTreeItem item{Format("%s0x%08lx %s", prefix, Address(p), p->pi_FileName), {}};
         item.children.push_back(Properties(p));
         if (p->pi_Kind == PROJEKT_KIND_VIP) {

@@ -9,8 +9,31 @@
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/VideoDescription.h"
 
+#include "core/Logger.h"
+#include "core/PathNames.h"
+#include "import/FileKinds.h"
 #include "import/WaveProjects.h"
 #include "model/ModelServices.h"
+
+namespace {
+
+// A closed disk project takes with it only the sample files it made itself
+// (a scratch project, a mixdown thrown away, a processed copy nothing uses).
+// A project over files that were there before (a loaded wave file or sample
+// project) keeps every file, and a file read through a reader is never its
+// own. (Every disk project is saved, and so marked named, just before.)
+void DeleteOwnSampleFiles(ProjektInfo* project, bool, const char*)
+{
+    if (!project->pi_FilesAreNew)
+        return;
+    const std::string path = JoinPathString(project->pi_DirName, project->pi_FileName);
+    if (GetImportFileType(path.c_str(), __FILE__, __LINE__) != IFK_SAMPLE_PROJECT)
+        return; // never written as a sample project: nothing of it to delete
+    if (!DeleteSampleFiles(path.c_str(), true, nullptr))
+        LogPrintf(2, "DeleteProjekt: the sample files of %s are not all deleted\n", path.c_str());
+}
+
+} // namespace
 
 void InstallProjectFileServices()
 {
@@ -23,6 +46,7 @@ void InstallProjectFileServices()
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
     };
     GetProjectFileServices().SaveWaveProjektHeaderFile = SaveWaveProjectFile;
+    GetProjectFileServices().DeleteSampleFiles = DeleteOwnSampleFiles;
     // A new video project takes what its description file kept: markers,
     // reader state, frame analysis and recorded audio.
     GetProjectFileServices().LoadVideoDescriptionFile = [](ProjektInfo* project) {

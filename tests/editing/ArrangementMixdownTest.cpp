@@ -28,8 +28,10 @@ protected:
         vip = built->vip;
         vip->pi_Periods = 44100;
         vip->pi_FrameRate = 25.0;
-        Place(FilledWaveProjekt("voice.wav", 6000, 2), 0, 0);
-        Place(FilledWaveProjekt("drums.wav", 4000, 2), 1000, 1);
+        voice = FilledWaveProjekt("voice.wav", 6000, 2);
+        drums = FilledWaveProjekt("drums.wav", 4000, 2);
+        Place(voice, 0, 0);
+        Place(drums, 1000, 1);
         vip->pi_Size = 6000;
     }
     void TearDown() override
@@ -42,14 +44,31 @@ protected:
         SampleBase->sb_CurrentWaveProjekt = source;
         ASSERT_NE(CreateObjectsFromWaveProjekt(vip, position, track, WaveObjectStyle{}), nullptr);
     }
+    // What the mix must sound like, made by sox from the sources' wave
+    // files: both at the master's -6 dB, the drums 1000 frames later. The
+    // sources' values play unchanged at the arrangement's rate.
+    std::string SoxMix()
+    {
+        const std::string late = work + "/drums-late.wav", mix = work + "/sox-mix.wav";
+        EXPECT_TRUE(loader::Run({"sox", "-D", "-r", "44100", WrittenWave(drums), late, "pad", "1000s"}));
+        EXPECT_TRUE(
+            loader::Run({"sox", "-D", "-m", "-v", "0.5", "-r", "44100", WrittenWave(voice), "-v", "0.5", late, mix}));
+        return mix;
+    }
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* vip = nullptr;
+    ProjektInfo* voice = nullptr;
+    ProjektInfo* drums = nullptr;
 };
 
 TEST_F(ArrangementMixdownTest, TheMixSoundsAsTheWaveMixdownAndTakesTheObjectsPlace)
 {
+    // The sources' values are still in memory pages: the mixdown writes
+    // them to the files it plays from.
     const std::string reference = work + "/reference.wav";
     ASSERT_EQ(MixdownToWaveFile(vip, reference.c_str(), 6000, false, 0), 1);
+    auto r = tev::test::RunPythonScript("editing/compare_waves.py", {SoxMix(), reference, "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string path = work + "/mix.HDP";
     ASSERT_EQ(MixdownToSample(vip, path.c_str(), MIXDOWN_REPLACE, 0, 6000, -1), 1);
     const std::vector<ObjectRow> rows = Rows(vip);
@@ -57,7 +76,8 @@ TEST_F(ArrangementMixdownTest, TheMixSoundsAsTheWaveMixdownAndTakesTheObjectsPla
     ProjektInfo* mix = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList)->ple_PI;
     ASSERT_NE(mix, nullptr);
     EXPECT_STREQ(mix->pi_FileName, "mix.HDP");
-    const auto r = tev::test::RunPythonScript("editing/compare_waves.py", {reference, WrittenWave(mix)});
+    EXPECT_TRUE(mix->pi_Flags & PI_FLAG_KEEP_FILES) << "a movie saved now refers to its files";
+    r = tev::test::RunPythonScript("editing/compare_waves.py", {reference, WrittenWave(mix)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

@@ -3,6 +3,8 @@
 usage: compare_waves.py EXPECTED ACTUAL [TOLERANCE]
 Exits 0 when both have the same channels, width, rate and frames (16-bit
 values may differ by TOLERANCE, default 0); else names the first difference.
+An expected file without sound is refused: two silent files are the same
+whatever the code under test did.
 """
 import array
 import sys
@@ -14,9 +16,20 @@ def read(path):
         return (w.getnchannels(), w.getsampwidth(), w.getframerate()), w.readframes(w.getnframes())
 
 
+def silent(width, frames, tolerance):
+    """No value reaches past the tolerance (an empty file is silent too)."""
+    if width == 2:
+        return all(abs(v) <= tolerance for v in array.array("h", frames))
+    quiet = 0x80 if width == 1 else 0
+    return all(b == quiet for b in frames)
+
+
 def main():
     (expected_format, expected), (actual_format, actual) = read(sys.argv[1]), read(sys.argv[2])
     tolerance = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    if silent(expected_format[1], expected, tolerance):
+        print(f"the expected file {sys.argv[1]} holds no sound")
+        return 2
     if expected_format != actual_format:
         print(f"format {actual_format}, expected {expected_format}")
         return 1

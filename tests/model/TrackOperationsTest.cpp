@@ -285,6 +285,13 @@ TEST_F(ModelDumpTest, AnEmptyArrangementListsTracksWithoutObjects)
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(text.find("PLE "), std::string::npos);
     EXPECT_NE(text.find("pi_UndoPIList ( 0 ) \n"), std::string::npos);
+
+    // Only the smart preview's arrangement is labelled so, not any preview.
+    for (const auto& [name, label] :
+         {std::pair{"take.PRV", "PI               0x"}, std::pair{"SMART.prv", "Smart PreviewPI  0x"}}) {
+        std::strcpy(b.vip->pi_FileName, name);
+        EXPECT_EQ(DumpProjekt(b.vip, DUMP_CANONICAL).find(label), 0u) << name;
+    }
 }
 
 TEST_F(ModelDumpTest, ObjectsMarkersAndUndoCopiesAreDumped)

@@ -883,6 +883,39 @@ void CZQ_AlphaDIB::DrawMasked(HDC dc, int x, int y) const
     }
 }
 
+int CZQ_AlphaDIB::ToBitmapMasked(HBITMAP* bitmap, int width, int height, COLORREF background) const
+{
+    if (width < 0 || height < 0) {
+        width = GetWidth();
+        height = GetHeight();
+    }
+    if (m_mask.IsEmpty() || width != GetWidth() || height != GetHeight())
+        return ToBitmap(bitmap, width, height, background);
+    if (!bitmap)
+        return 0;
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 0;
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP made = mem ? CreateCompatibleBitmap(screen, width, height) : nullptr;
+    if (made) {
+        HGDIOBJ old = SelectObject(mem, made);
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT all{0, 0, width, height};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        DrawMasked(mem, 0, 0);
+        SelectObject(mem, old);
+        if (*bitmap)
+            DeleteObject(*bitmap);
+        *bitmap = made;
+    }
+    if (mem)
+        DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return made ? 1 : 0;
+}
+
 void CZQ_AlphaDIB::FreeBoth()
 {
     Free();

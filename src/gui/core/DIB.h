@@ -207,6 +207,9 @@ public:
     CZQ_DIB& Mask() { return m_mask; }
     const CZQ_DIB& Mask() const { return m_mask; }
     void DrawMasked(HDC dc, int x, int y) const;
+    // A bitmap of the masked picture on `background` at its own size (a
+    // negative size asks for that); any other size, or no mask, is ToBitmap.
+    int ToBitmapMasked(HBITMAP* bitmap, int width, int height, COLORREF background) const;
     void FreeBoth();
 
 private:

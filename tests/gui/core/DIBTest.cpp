@@ -396,6 +396,24 @@ TEST(DIBBase, DrawDesaturatedAndMasked)
     sprite.DrawMasked(back.dc, 0, 0);
     EXPECT_EQ(back.At(0, 0), RGB(10, 200, 10));
     EXPECT_EQ(back.At(1, 0), RGB(50, 60, 70));
+
+    // As a bitmap at its own size the mask lets the background through; at
+    // another size the picture is stretched without its mask.
+    HBITMAP bmp = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int asked : {-1, 2}) {
+        ASSERT_EQ(sprite.ToBitmapMasked(&bmp, asked, 1, RGB(50, 60, 70)), 1);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(10, 200, 10)) << asked;
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(50, 60, 70)) << asked;
+        SelectObject(dc, old);
+    }
+    ASSERT_EQ(sprite.ToBitmapMasked(&bmp, 4, 2, RGB(50, 60, 70)), 1);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(0, 0, 0)) << "unmasked: the picture's black column";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
 }
 
 TEST(DIBBase, ResizeFiltersAndRotation)

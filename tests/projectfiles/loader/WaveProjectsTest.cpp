@@ -240,6 +240,48 @@ TEST_F(WaveProjects, DeletingTheFilesOfASampleProject)
     EXPECT_TRUE(std::filesystem::exists(wav)) << "the media file stays";
 }
 
+// Closing a disk project takes with it the files it made itself, and only
+// those: one marked to keep its files (an arrangement uses its sound) and
+// one over a file that was there before leave every file in place.
+TEST_F(WaveProjects, ClosingAProjectDeletesOnlyTheFilesItMade)
+{
+    auto made = [&](const char* name) {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
+        params.nsp_Length = 1000;
+        params.npp_Name = name;
+        params.npp_Folder = work.c_str();
+        return CreateProjekt(&params, 0);
+    };
+    struct Case {
+        const char* name;
+        void (*prepare)(ProjektInfo*);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"scratch", [](ProjektInfo*) {}, false},
+        {"placed", [](ProjektInfo* p) { p->pi_Flags |= PI_FLAG_KEEP_FILES; }, true},
+    };
+    for (const Case& c : cases) {
+        ProjektInfo* p = made((std::string(c.name) + ".HDP").c_str());
+        ASSERT_NE(p, nullptr) << c.name;
+        c.prepare(p);
+        DeleteProjekt(p);
+        for (const char* extension : {".HDP", ".WAV", ".H0"})
+            EXPECT_EQ(std::filesystem::exists(work + "/" + c.name + extension), c.kept) << c.name << extension;
+    }
+
+    const std::string wav = Tone("mine.wav", 8000, 1, 0.2);
+    const std::string sound = tev::test::ReadFileText(wav);
+    ProjektInfo* loaded = Full(wav);
+    ASSERT_NE(loaded, nullptr);
+    DeleteProjekt(loaded);
+    EXPECT_EQ(tev::test::ReadFileText(wav), sound) << "a loaded file is never the project's own";
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
 namespace {
 double FixedTempo(ProjektInfo*) { return 100.0; }
 ProjektInfo* g_rendered = nullptr;
