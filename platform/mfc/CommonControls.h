@@ -35,6 +35,8 @@ public:
     COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }
     COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
     BOOL Draw(CDC* dc, int index, POINT at, UINT style);
+    // A new icon of one image; the caller destroys it.
+    HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, ILD_NORMAL); }
 };
 
 class CHeaderCtrl : public CWnd {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -55,6 +56,7 @@ struct SharedHandles {
     std::map<const void*, HICON> icons;   // by resource
     std::map<UINT, HICON> systemIcons;    // by IDI_ id
     std::map<HICON, HBITMAP> iconBitmaps; // premultiplied 32-bit pictures
+    std::set<HICON> ownIcons;             // made for a caller, freed by DestroyIcon
     uintptr_t nextIcon = 0x20000;
 };
 
@@ -190,7 +192,30 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name)
     return icon;
 }
 
-BOOL DestroyIcon(HICON icon) { return IconBitmap(icon) ? TRUE : FALSE; }
+HICON CreateIconFromPremultiplied(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmBitsPixel != 32 || !info.bmBits)
+        return nullptr;
+    std::lock_guard lock(Shared().mutex);
+    auto icon = reinterpret_cast<HICON>(Shared().nextIcon++);
+    Shared().iconBitmaps[icon] = bitmap;
+    Shared().ownIcons.insert(icon);
+    return icon;
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    std::lock_guard lock(Shared().mutex);
+    auto it = Shared().iconBitmaps.find(icon);
+    if (it == Shared().iconBitmaps.end())
+        return FALSE;
+    if (Shared().ownIcons.erase(icon)) {
+        DeleteObject(it->second);
+        Shared().iconBitmaps.erase(it);
+    }
+    return TRUE;
+}
 
 BOOL GetIconSize(HICON icon, SIZE* size)
 {

@@ -29,6 +29,9 @@ inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
 // Icons are shared: LoadIcon gives the same handle each time and
 // DestroyIcon leaves shared icons alone.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// A new icon that takes over a 32-bit top-down DIB section of premultiplied
+// pixels; DestroyIcon frees it. Null when the bitmap is not such a section.
+HICON CreateIconFromPremultiplied(HBITMAP bitmap);
 BOOL DestroyIcon(HICON icon);
 BOOL GetIconSize(HICON icon, SIZE* size);
 constexpr UINT DI_NORMAL = 0x3;

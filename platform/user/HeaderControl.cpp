@@ -12,7 +12,8 @@ namespace tev::user {
 
 namespace {
 
-constexpr int kGrip = 4; // pixels either side of a divider that grab it
+constexpr int kGrip = 4;         // pixels either side of a divider that grab it
+constexpr int kDragDistance = 4; // pixels a pressed column moves before it is dragged
 
 struct Column {
     std::string text;
@@ -42,6 +43,14 @@ private:
     RECT ItemRect(int i) const;
     // The item under x and whether x is on its right divider.
     int HitTest(POINT p, UINT* flags) const;
+    // The display position a column dragged to x lands at.
+    int DropPosition(int x) const;
+    int PositionOf(int item) const
+    {
+        return static_cast<int>(std::find(m_order.begin(), m_order.end(), item) - m_order.begin());
+    }
+    void OnMouseMove(POINT p);
+    void OnButtonUp(POINT p, bool released);
     LRESULT Notify(UINT code, int item, HDITEM* hd = nullptr) const;
     bool SetItem(int i, const HDITEM& hd, bool notify);
     void GetItem(int i, HDITEM* hd) const;
@@ -50,7 +59,10 @@ private:
     std::vector<Column> m_items;
     std::vector<int> m_order; // display position -> item
     HIMAGELIST m_images = nullptr;
-    int m_pressed = -1; // item clicked
+    int m_pressed = -1;       // item clicked
+    int m_dragCandidate = -1; // item pressed while columns can be dragged
+    bool m_dragging = false;
+    POINT m_pressPoint{};
     int m_tracked = -1; // item whose divider is dragged
     int m_trackStart = 0;
     int m_widthAtStart = 0;
@@ -93,6 +105,65 @@ int HeaderControl::HitTest(POINT p, UINT* flags) const
         }
     }
     return -1;
+}
+
+int HeaderControl::DropPosition(int x) const
+{
+    for (size_t position = 0; position < m_order.size(); ++position)
+        if (x < ItemRect(m_order[position]).right)
+            return static_cast<int>(position);
+    return std::max(0, Count() - 1);
+}
+
+void HeaderControl::OnMouseMove(POINT p)
+{
+    if (m_tracked >= 0) {
+        HDITEM hd = WidthItem(std::max(0, m_widthAtStart + p.x - m_trackStart));
+        if (!Notify(HDN_TRACK, m_tracked, &hd) && (Style() & HDS_FULLDRAG))
+            SetItem(m_tracked, hd, true);
+        return;
+    }
+    if (m_dragCandidate < 0 || m_dragging || std::abs(p.x - m_pressPoint.x) < kDragDistance)
+        return;
+    const int item = m_dragCandidate;
+    if (Notify(HDN_BEGINDRAG, item)) {
+        m_dragCandidate = -1; // refused: the press stays a click
+        return;
+    }
+    m_dragging = true;
+    m_pressed = -1;
+    Invalidate();
+}
+
+void HeaderControl::OnButtonUp(POINT p, bool released)
+{
+    const int tracked = m_tracked, pressed = m_pressed, dragged = m_dragging ? m_dragCandidate : -1;
+    m_tracked = m_pressed = m_dragCandidate = -1;
+    m_dragging = false;
+    if (released && GetCapture() == hwnd())
+        ReleaseCapture();
+    if (tracked >= 0) {
+        HDITEM hd = WidthItem(std::max(0, m_widthAtStart + p.x - m_trackStart));
+        if (!released)
+            hd.cxy = m_items[static_cast<size_t>(tracked)].width;
+        Notify(HDN_ENDTRACK, tracked, &hd);
+        if (hd.cxy != m_items[static_cast<size_t>(tracked)].width)
+            SetItem(tracked, hd, true);
+    } else if (dragged >= 0) {
+        Invalidate();
+        if (!released)
+            return;
+        HDITEM hd{};
+        hd.mask = HDI_ORDER;
+        hd.iOrder = DropPosition(p.x);
+        if (!Notify(HDN_ENDDRAG, dragged, &hd) && hd.iOrder != PositionOf(dragged))
+            SetItem(dragged, hd, true);
+    } else if (pressed >= 0) {
+        Invalidate();
+        UINT flags;
+        if (released && HitTest(p, &flags) == pressed)
+            Notify(HDN_ITEMCLICK, pressed);
+    }
 }
 
 LRESULT HeaderControl::Notify(UINT code, int item, HDITEM* hd) const
@@ -144,7 +215,7 @@ void HeaderControl::GetItem(int i, HDITEM* hd) const
     if (hd->mask & HDI_IMAGE)
         hd->iImage = c.image;
     if (hd->mask & HDI_ORDER)
-        hd->iOrder = static_cast<int>(std::find(m_order.begin(), m_order.end(), i) - m_order.begin());
+        hd->iOrder = PositionOf(i);
 }
 
 void HeaderControl::Paint(HDC dc)
@@ -223,8 +294,13 @@ LRESULT HeaderControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             m_tracked = item;
             m_trackStart = p.x;
             m_widthAtStart = hd.cxy;
-        } else if (Style() & HDS_BUTTONS) {
-            m_pressed = item;
+        } else {
+            if (Style() & HDS_BUTTONS)
+                m_pressed = item;
+            if (Style() & HDS_DRAGDROP) {
+                m_dragCandidate = item;
+                m_pressPoint = p;
+            }
             Invalidate();
         }
         SetCapture(hwnd());
@@ -237,34 +313,9 @@ LRESULT HeaderControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             Notify(flags == HHT_ONDIVIDER ? HDN_DIVIDERDBLCLICK : HDN_ITEMDBLCLICK, item);
         return 0;
     }
-    case WM_MOUSEMOVE:
-        if (m_tracked >= 0) {
-            HDITEM hd = WidthItem(std::max(0, m_widthAtStart + p.x - m_trackStart));
-            if (!Notify(HDN_TRACK, m_tracked, &hd) && (Style() & HDS_FULLDRAG))
-                SetItem(m_tracked, hd, true);
-        }
-        return 0;
+    case WM_MOUSEMOVE: OnMouseMove(p); return 0;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED: {
-        int tracked = m_tracked, pressed = m_pressed;
-        m_tracked = m_pressed = -1;
-        if (msg == WM_LBUTTONUP && GetCapture() == hwnd())
-            ReleaseCapture();
-        if (tracked >= 0) {
-            HDITEM hd = WidthItem(std::max(0, m_widthAtStart + p.x - m_trackStart));
-            if (msg == WM_CAPTURECHANGED)
-                hd.cxy = m_items[static_cast<size_t>(tracked)].width;
-            Notify(HDN_ENDTRACK, tracked, &hd);
-            if (hd.cxy != m_items[static_cast<size_t>(tracked)].width)
-                SetItem(tracked, hd, true);
-        } else if (pressed >= 0) {
-            Invalidate();
-            UINT flags;
-            if (msg == WM_LBUTTONUP && HitTest(p, &flags) == pressed)
-                Notify(HDN_ITEMCLICK, pressed);
-        }
-        return 0;
-    }
+    case WM_CAPTURECHANGED: OnButtonUp(p, msg == WM_LBUTTONUP); return 0;
     case HDM_GETITEMCOUNT: return Count();
     case HDM_INSERTITEM: {
         auto* hd = reinterpret_cast<const HDITEM*>(lParam);

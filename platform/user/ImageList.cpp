@@ -1,6 +1,7 @@
 #include "platform/user/ImageList.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>
@@ -202,11 +203,15 @@ COLORREF ImageList_GetBkColor(HIMAGELIST h)
     return list ? list->background : CLR_NONE;
 }
 
-BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style)
+namespace {
+
+// One image, after the drawing styles, as a 32-bit top-down DIB section of
+// premultiplied pixels; null for a bad list or index.
+HBITMAP StyledImage(HIMAGELIST h, int index, HDC dc, UINT style)
 {
     ImageList* list = Get(h);
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->images.size() || !dc)
-        return FALSE;
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->images.size())
+        return nullptr;
     std::vector<uint32_t> img = list->images[static_cast<size_t>(index)];
     for (uint32_t& p : img) {
         if (style & ILD_MASK)
@@ -220,15 +225,35 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style)
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), list->cx, -list->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib)
+        std::copy(img.begin(), img.end(), static_cast<uint32_t*>(bits));
+    return dib;
+}
+
+} // namespace
+
+BOOL ImageList_Draw(HIMAGELIST h, int index, HDC dc, int x, int y, UINT style)
+{
+    HBITMAP dib = dc ? StyledImage(h, index, dc, style) : nullptr;
     if (!dib)
         return FALSE;
-    std::copy(img.begin(), img.end(), static_cast<uint32_t*>(bits));
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(h, &cx, &cy);
     HDC src = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(src, dib);
     BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, list->cx, list->cy, src, 0, 0, list->cx, list->cy, bf);
+    AlphaBlend(dc, x, y, cx, cy, src, 0, 0, cx, cy, bf);
     SelectObject(src, old);
     DeleteDC(src);
     DeleteObject(dib);
     return TRUE;
+}
+
+HICON ImageList_GetIcon(HIMAGELIST h, int index, UINT flags)
+{
+    HBITMAP dib = StyledImage(h, index, nullptr, flags | ILD_TRANSPARENT);
+    HICON icon = dib ? CreateIconFromPremultiplied(dib) : nullptr;
+    if (dib && !icon)
+        DeleteObject(dib);
+    return icon;
 }

@@ -37,3 +37,5 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
 COLORREF ImageList_GetBkColor(HIMAGELIST list);
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+// A new icon of one image (the caller destroys it with DestroyIcon).
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);

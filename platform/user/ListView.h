@@ -9,7 +9,8 @@
 
 // ---- header ------------------------------------------------------------------------------
 constexpr DWORD HDS_HORZ = 0x0000;
-constexpr DWORD HDS_BUTTONS = 0x0002; // items are clicked
+constexpr DWORD HDS_BUTTONS = 0x0002;  // items are clicked
+constexpr DWORD HDS_DRAGDROP = 0x0040; // columns are moved with the mouse
 constexpr DWORD HDS_FULLDRAG = 0x0080;
 
 constexpr UINT HDM_FIRST = 0x1200;
@@ -77,6 +78,10 @@ constexpr UINT HDN_DIVIDERDBLCLICK = 0u - 305;
 constexpr UINT HDN_BEGINTRACK = 0u - 306;
 constexpr UINT HDN_ENDTRACK = 0u - 307;
 constexpr UINT HDN_TRACK = 0u - 308;
+// A column is about to be dragged (non-zero refuses); it is dropped at the
+// display position in the item's iOrder (non-zero keeps the order).
+constexpr UINT HDN_BEGINDRAG = 0u - 310;
+constexpr UINT HDN_ENDDRAG = 0u - 311;
 struct NMHEADER {
     NMHDR hdr;
     int iItem;

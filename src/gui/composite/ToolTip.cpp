@@ -73,10 +73,11 @@ CFont* CZQ_ToolTip::SharedFont()
 void CZQ_ToolTip::SetDescriptionFile(const char* path) { DescriptionPath() = path ? path : ""; }
 std::string CZQ_ToolTip::DescriptionFile() { return DescriptionPath(); }
 
-CZQ_ToolTip::CZQ_ToolTip() = default;
+CZQ_ToolTip::CZQ_ToolTip() { CountInstance(1); }
 
 CZQ_ToolTip::~CZQ_ToolTip()
 {
+    CountInstance(-1);
     if (GetSafeHwnd()) {
         KillTimer(kTimerDelay);
         KillTimer(kTimerTracking);
@@ -178,12 +179,10 @@ int CZQ_ToolTip::ApplyStyleSection(const char* section, int id, const char* file
     return 1;
 }
 
-// Text links only: picture links need the link pictures, which this
-// program does not ship; a picture-link section therefore adds no link.
+// A link needs LNK_ACTIONFLAG (and LNK_ACTION when the flag is set); a
+// picture link also its pictures (ToolTipPictures.cpp).
 bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner)
 {
-    if (picture)
-        return false;
     const std::string description = DescriptionFile();
     const char* file = description.c_str();
     int v[4] = {};
@@ -198,6 +197,9 @@ bool CZQ_ToolTip::AddLink(tagsZQTTTool& tool, bool picture, const std::string& s
             return false;
         link.action = action;
     }
+    if (picture && !AddPictureLink(link, section))
+        return false;
+    // Read for every link; they colour text links only.
     ReadColor(nullptr, section.c_str(), "LNK_PLAIN", &link.plain);
     ReadColor(nullptr, section.c_str(), "LNK_MOVER", &link.mouseOver);
     ReadColor(nullptr, section.c_str(), "LNK_PRESS", &link.pressed);
@@ -293,6 +295,7 @@ void CZQ_ToolTip::SetText(tagsZQTTTool& tool, const char* text)
     sink.addLink = [this, &tool](bool picture, const std::string& section, const std::string& inner) {
         return AddLink(tool, picture, section, inner);
     };
+    sink.addStatic = [this, &tool](const std::string& section) { AddStaticPicture(tool, section); };
     tool.text = ConvertToolTipMarkup(text, sink);
 }
 
@@ -463,12 +466,24 @@ bool CZQ_ToolTip::IsCursorOnLink()
 
 // ---- layout and painting -----------------------------------------------------------------------
 
+// A text link is as wide as its caption; a picture link as its picture,
+// or as the caption between the caps of a stretched button, or the wider
+// of picture and caption (a wrapped text counts the caption and caps only).
 int CZQ_ToolTip::LinkWidth(CDC* dc, const tagsZQTTLink& link) const
 {
     CFont* previous = dc->SelectObject(LinkFont(link));
-    const int width = dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
+    const int caption = dc->GetTextExtent(link.caption.c_str(), static_cast<int>(link.caption.size())).cx;
     dc->SelectObject(previous);
-    return width;
+    if (!link.picture)
+        return caption;
+    const int picture = link.pictures[0] ? link.pictures[0]->GetWidth() : 0;
+    if (link.caption.empty())
+        return picture;
+    if (m_rewrapped)
+        return caption + std::max(0, link.capLeft) + std::max(0, link.capRight);
+    if (link.capLeft >= 0 && link.capRight >= 0)
+        return caption + link.capLeft + link.capRight;
+    return std::max(picture, caption);
 }
 
 // Measures the tool's lines (links count with their captions) and gives
@@ -489,7 +504,10 @@ void CZQ_ToolTip::Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size)
     for (char c : text) {
         if ((c == kPictureLinkMark || c == kTextLinkMark) && link < tool.links.size()) {
             addRun();
-            tool.lines[line].cx += LinkWidth(dc, tool.links[link++]);
+            const tagsZQTTLink& l = tool.links[link++];
+            tool.lines[line].cx += LinkWidth(dc, l);
+            if (l.picture && l.pictures[0])
+                tool.lines[line].cy = std::max<LONG>(tool.lines[line].cy, l.pictures[0]->GetHeight());
         } else if (c == '\n' && line + 1 < tool.lines.size()) {
             addRun();
             ++line;
@@ -548,7 +566,9 @@ void CZQ_ToolTip::Layout()
             start = end + 1;
         }
         tool->text = wrapped;
+        m_rewrapped = true;
         Measure(*tool, &dc, &size);
+        m_rewrapped = false;
     }
     dc.SelectObject(old);
     RECT window{};
@@ -600,8 +620,15 @@ void CZQ_ToolTip::PaintBackground(CDC* dc)
     RECT inner = client;
     InflateRect(&inner, -tool->borderSize, -tool->borderSize);
     dc->FillSolidRect(&inner, tool->body.background);
-    if (!(m_state & TTF_MULTI_LINE))
-        return;
+    if (m_state & TTF_MULTI_LINE)
+        PaintBands(dc, *tool, inner);
+    PaintStaticPictures(dc, *tool);
+}
+
+// The head, body and footer bands of a multi-line tip, each framed.
+void CZQ_ToolTip::PaintBands(CDC* dc, const tagsZQTTTool& t, const RECT& inner)
+{
+    const tagsZQTTTool* tool = &t;
     RECT content{inner.left + tool->spacing.left, inner.top + tool->spacing.top, inner.right - tool->spacing.right,
                  inner.bottom - tool->spacing.bottom};
     const int n = static_cast<int>(tool->lines.size());
@@ -675,13 +702,21 @@ void CZQ_ToolTip::PaintText(CDC* dc)
         if ((c == kPictureLinkMark || c == kTextLinkMark) && link < tool->links.size()) {
             flush();
             tagsZQTTLink& l = tool->links[link++];
-            const COLORREF previous = dc->SetTextColor(l.state == 3 ? l.pressed : l.state == 2 ? l.mouseOver : l.plain);
+            const int offset = (tool->lines[static_cast<size_t>(line)].cy - m_lineHeight) / 2;
             CFont* shared = dc->SelectObject(LinkFont(l));
-            dc->TextOut(x, y, l.caption.c_str(), static_cast<int>(l.caption.size()));
+            int w = 0;
+            if (l.picture) {
+                w = DrawPictureLink(dc, l, x, y);
+            } else {
+                const COLORREF previous = dc->SetTextColor(l.state == 3   ? l.pressed
+                                                           : l.state == 2 ? l.mouseOver
+                                                                          : l.plain);
+                dc->TextOut(x, y + offset, l.caption.c_str(), static_cast<int>(l.caption.size()));
+                dc->SetTextColor(previous);
+                w = dc->GetTextExtent(l.caption.c_str(), static_cast<int>(l.caption.size())).cx;
+            }
             dc->SelectObject(shared);
-            dc->SetTextColor(previous);
-            const int w = LinkWidth(dc, l);
-            l.rect = RECT{x, y, x + w, y + m_lineHeight};
+            l.rect = RECT{x, y + offset, x + w, y + offset + m_lineHeight};
             x += w;
         } else if (c == '\n' && line + 1 < n) {
             flush();

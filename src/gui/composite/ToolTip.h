@@ -16,6 +16,7 @@
 
 class CDC;
 class CFont;
+class CZQ_DIB;
 
 // Show flags (also the state flags).
 constexpr DWORD TTF_CREATED = 0x1;
@@ -55,6 +56,21 @@ struct tagsZQTTLink {
     std::string action;
     int fontIndex = 0; // into the font cache; 0 the shared font
     int state = 1;     // 1 plain, 2 mouse over, 3 pressed
+    // Picture links: a picture per state (plain, mouse over, pressed) and
+    // the cap widths of a button stretched around the caption (-1: none).
+    std::shared_ptr<const CZQ_DIB> pictures[3];
+    int capLeft = -1;
+    int capRight = -1;
+};
+
+// A picture painted behind a row's text (or the whole window's).
+struct tagsZQTTStaticPicture {
+    std::shared_ptr<const CZQ_DIB> picture;
+    int row = 8; // 1 head, 2 body, 4 footer, other: the whole window
+    POINT start{-1, -1};
+    int alignment = 4;          // 0..8: columns left, centre, right; rows top, middle, bottom
+    int hStretch[2] = {-1, -1}; // left and right insets of a horizontally stretched picture
+    int vStretch[2] = {-1, -1}; // kept only
 };
 
 struct tagsZQTTTool {
@@ -63,6 +79,7 @@ struct tagsZQTTTool {
     std::string text;
     std::vector<SIZE> lines;
     std::vector<tagsZQTTLink> links;
+    std::vector<tagsZQTTStaticPicture> statics;
     DWORD style = 0; // 1 rounded outline, 2 speech balloon
     COLORREF border = 0;
     int borderSize = 2;
@@ -105,6 +122,8 @@ public:
     virtual bool ShowText(const char* text, const POINT* point, DWORD flags);
     virtual bool ReadColor(const char* file, const char* section, const char* key, COLORREF* colour);
     virtual bool CanShow(bool /*checkOwner*/) { return true; }
+    // Where a link picture of the program folder is read from.
+    virtual std::string AdjustBitmapPath(const std::string& path) { return path; }
     virtual UINT MapNotifyMessage(UINT message) { return message; }
 
     int SetToolText(const char* text, int id, const RECT* rect);
@@ -167,11 +186,21 @@ private:
     void ResetTool(tagsZQTTTool& tool);
     void SetText(tagsZQTTTool& tool, const char* text);
     bool AddLink(tagsZQTTTool& tool, bool picture, const std::string& section, const std::string& inner);
+    // ---- picture links and static pictures (ToolTipPictures.cpp) ----
+    bool AddPictureLink(tagsZQTTLink& link, const std::string& section);
+    void AddStaticPicture(tagsZQTTTool& tool, const std::string& section);
+    // The three shared link pictures (plain, mouse over, pressed), loaded
+    // once while any tooltip lives; null where one does not load.
+    const std::shared_ptr<const CZQ_DIB>* SharedLinkPictures();
+    int DrawPictureLink(CDC* dc, const tagsZQTTLink& link, int x, int y);
+    void PaintStaticPictures(CDC* dc, const tagsZQTTTool& tool);
+    static void CountInstance(int delta);
     void Layout();
     void Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size);
     RECT ContentRect() const;
     void PaintOutlined(CDC* dc, bool withText);
     void PaintBackground(CDC* dc);
+    void PaintBands(CDC* dc, const tagsZQTTTool& tool, const RECT& inner);
     void PaintText(CDC* dc);
     int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;
     // The cache index of a LNK_FONT section's font, made on first use.
@@ -215,4 +244,5 @@ private:
     POINT m_relayPoint{-1, -1};
     LPARAM m_relayContext = 0;
     bool m_ownerText = false; // the pending show takes the text an owner hot spot set
+    bool m_rewrapped = false; // measuring a wrapped text: picture captions count without the picture
 };

@@ -809,6 +809,15 @@ bool CZQTreeListCtrl::GetArea(int code, RECT* rect)
     return true;
 }
 
+int CZQTreeListCtrl::HeaderPosition(int item) const
+{
+    HDITEM info{};
+    info.mask = HDI_ORDER;
+    if (item < 0 || !m_header || !m_header->GetItem(item, &info))
+        return -1;
+    return info.iOrder;
+}
+
 void CZQTreeListCtrl::ApplyFrameLayout()
 {
     m_layoutValid = false;
@@ -1028,7 +1037,20 @@ LRESULT CZQTreeListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (hdr && hdr->idFrom == kTreeListHeaderId) {
             auto* nm = reinterpret_cast<NMHEADER*>(lParam);
             switch (hdr->code) {
-            case HDN_BEGINTRACK: return nm->iItem == 0 ? 1 : 0; // the first column keeps its width
+            case HDN_BEGINTRACK: return HeaderPosition(nm->iItem) == 0 ? 1 : 0; // the first column keeps its width
+            case HDN_BEGINDRAG: return HeaderPosition(nm->iItem) <= 1 ? 1 : 0;  // the first two stay in place
+            case HDN_ENDDRAG: {
+                m_layoutValid = false;
+                Invalidate(TRUE);
+                if (!(m_style & TLS_HEADER))
+                    return 0;
+                HDHITTESTINFO hit{};
+                ::GetCursorPos(&hit.pt);
+                m_header->ScreenToClient(&hit.pt);
+                const int under = static_cast<int>(
+                    m_header->SendMessage(HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+                return HeaderPosition(nm->iItem) <= 1 || under < 0 || HeaderPosition(under) <= 1 ? 1 : 0;
+            }
             case HDN_ITEMCLICK:
                 if (m_style & TLS_HEADER)
                     Notify(TLN_HEADER_ITEM_CLICK, lParam);

@@ -257,6 +257,8 @@ private:
     void OnSize();
     void LayoutDefaultAreas();
     void ApplyFrameLayout();
+    // The display position of a header item, -1 for none.
+    int HeaderPosition(int item) const;
     void UpdateHeaderWindow();
     void UpdateStandardBars();
     void PlaceChildren();
@@ -295,7 +297,10 @@ private:
     void UpdateScrollersForContent();
     CZQ_Fader* Scroller(bool horizontal) const { return m_scrollers[horizontal ? 1 : 0].get(); }
     // The scrollers' reports: a value the user dragged to, and a click.
+    class ListScroller;
     class ScrollerReports;
+    void OnScrollerWheel(int delta);
+    std::unique_ptr<CZQ_DIB> OwnerPaintedScrollerLook(DWORD kind);
     void OnScrollerDragged(CZQ_Fader* scroller, long value);
     void OnScrollerClicked() { SetFocus(); }
     // TLXS_HIDE_SCROLLBARS: pushes unneeded bars out of sight by enlarging

@@ -1,6 +1,7 @@
 // Mouse, keyboard, selection, rubber band, hover and drag and drop of the
 // tree-list control.
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/Fader.h"
 #include "gui/composite/TreeListHeader.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
@@ -354,6 +355,11 @@ void CZQTreeListCtrl::StepArrow(int area)
 
 void CZQTreeListCtrl::OnWheel(POINT point, int delta)
 {
+    if (CZQ_Fader* vertical = Scroller(false);
+        vertical && vertical->IsWindowVisible() && PtInRect(&m_areas[kVScroll], point)) {
+        OnScrollerWheel(delta);
+        return;
+    }
     if (m_exStyle & TLXS_WHEEL_OVER_ONLY) {
         POINT screen = point;
         ClientToScreen(&screen);

@@ -227,17 +227,14 @@ void CZQ_ZQTLCBaseListbox::SelectRange(CZQ_ZQTLCViewItem* clicked, CZQ_ZQTLCView
     }
 }
 
-// The check icon ends where the text starts (as recorded while painting),
-// less the check-icon spacing.
+bool CZQ_ZQTLCBaseListbox::ApplyViewSettings(const tagsZQTLCViewTemplate* settings)
+{
+    return m_view && m_view->ApplyViewTemplate(settings) == 0;
+}
+
 bool CZQ_ZQTLCBaseListbox::OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client)
 {
-    if (!m_view || !item)
-        return false;
-    bool ticked = false;
-    if (!m_view->ShowsCheckIcon(item, m_view->GetItemState(item), &ticked))
-        return false;
-    const int right = item->m_textStart - m_view->GetCheckSpacing();
-    return client.x >= right - m_view->GetCheckSize() && client.x < right;
+    return m_view && item && m_view->HitTestCheckIcon(item, client.x, client.y);
 }
 
 void CZQ_ZQTLCBaseListbox::HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* item)

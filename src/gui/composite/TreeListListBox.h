@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDC;
+struct tagsZQTLCViewTemplate;
 class CMenu;
 
 // WM_COMMAND notification codes of the list box.
@@ -96,6 +97,8 @@ public:
     // 0 on success, else the view's failure result.
     int Create(CWnd* parent, UINT id, const RECT& rect);
     CZQ_ZQTLCView* GetView() const { return m_view; }
+    // True when there is a view and it took the template over.
+    bool ApplyViewSettings(const tagsZQTLCViewTemplate* settings);
     DWORD GetControlId() const { return m_id; }
     CWnd* GetNotifyWindow() const;
     void SetNotifyWindow(CWnd* window) { m_notify = window; }

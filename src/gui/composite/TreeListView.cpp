@@ -2,6 +2,9 @@
 #include "gui/core/DIB.h"
 
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/ScrollBar.h"
+#include "gui/core/CompositeControlTemplates.h"
+#include "gui/core/DialogMenuTemplates.h"
 #include "gui/composite/TreeListHeader.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -99,7 +102,12 @@ CZQ_ZQTLCView::CZQ_ZQTLCView()
     ComputeIconCell();
 }
 
-CZQ_ZQTLCView::~CZQ_ZQTLCView() { Destroy(); }
+CZQ_ZQTLCView::~CZQ_ZQTLCView()
+{
+    Destroy();
+    ResetCheckIcons();
+    DestroyExpandIcons();
+}
 
 int CZQ_ZQTLCView::Destroy()
 {
@@ -357,6 +365,132 @@ void CZQ_ZQTLCView::SetViewMode(int mode)
     m_control->Invalidate(TRUE);
 }
 
+int CZQ_ZQTLCView::ApplyViewTemplate(const tagsZQTLCViewTemplate* t)
+{
+    if (!t || !m_control)
+        return 1;
+    const DWORD mask = t->mask;
+    m_headerLook.size = kTLCLookSize;
+    m_headerLook.mask = 0;
+    if (mask & ZQTLC_MASK_FLAGS) {
+        m_style = (m_control->GetStyle() | t->treeFlagsToAdd) & ~t->treeFlagsToRemove;
+        m_control->SetStyle(m_style);
+    }
+    if (mask & ZQTLC_MASK_EXTENDEDFLAGS)
+        m_control->SetExStyle((m_control->GetExStyle() | t->extendedFlagsToAdd) & ~t->extendedFlagsToRemove);
+    if (mask & ZQTLC_MASK_FADERFLAGS) {
+        m_control->SetScrollerOptions(1, 1, t->hFaderExFlagsToAdd, t->hFaderExFlagsToRemove);
+        m_control->SetScrollerOptions(1, 0, t->hFaderFlagsToAdd, t->hFaderFlagsToRemove);
+        m_control->SetScrollerOptions(0, 1, t->vFaderExFlagsToAdd, t->vFaderExFlagsToRemove);
+        m_control->SetScrollerOptions(0, 0, t->vFaderFlagsToAdd, t->vFaderFlagsToRemove);
+    }
+    if (mask & ZQTLC_MASK_COLORS) {
+        const std::pair<DWORD, COLORREF> colours[] = {
+            {ZQTLCV_TEXT, t->textColor},
+            {ZQTLCV_BACKGROUND, t->backgroundColor},
+            {ZQTLCV_COMMENT, t->cmtColor},
+            {ZQTLCV_SELECTED_BKG, t->selectedBkgColor},
+            {ZQTLCV_SELECTED_TEXT, t->selectedTextColor},
+            {ZQTLCV_SELECTED_PASSIVE, t->selectedPassiveColor},
+            {ZQTLCV_ALTERNATIVE_TEXT, t->alternativeTextColor},
+            {ZQTLCV_ALTERNATIVE_BKG, t->alternativeBkgColor},
+            {ZQTLCV_LINE, t->lineColor},
+            {ZQTLCV_FRAME, t->frameColor},
+            {ZQTLCV_FRAME_SHADOW, t->frameShadowColor},
+            {ZQTLCV_SELECTED_TEXT_BKG, t->selectedTextBkgColor},
+            {ZQTLCV_DOT_FRAME, t->dotFrameColor},
+            {ZQTLCV_INACTIVE_TEXT, t->inactiveTextColor},
+        };
+        for (const auto& [selector, colour] : colours)
+            if (colour != kNoColour)
+                SetColors(selector, colour);
+    }
+    if (mask & ZQTLC_MASK_FONT)
+        SetFont(&t->font);
+    if (mask & ZQTLC_MASK_PLACEMENT) {
+        const CZQ_DIB* bitmaps[] = {t->standardDib, t->pressedDib, t->hiliteDib};
+        for (int i = 0; i < kBackgroundBitmapCount; ++i)
+            if (bitmaps[i])
+                SetBackgroundBitmaps(DWORD{1} << i, bitmaps[i], &t->placement, t->background);
+    }
+    if (mask & ZQTLC_MASK_MINIMUMSIZE)
+        SetMinimumSize(t->minimumMainSize.cx, t->minimumMainSize.cy);
+    if (mask & ZQTLC_MASK_AREAS)
+        ApplyTemplateAreas(*t);
+    if (mask & ZQTLC_MASK_PARENTBUTTONS)
+        SetExpandIconsFromBitmap(true, t->parentButtonsDib, t->placementParentClosed, t->placementParentOpened);
+    if (auto* header = dynamic_cast<CHeadCtrlEx*>(m_control->GetHeaderCtrl())) {
+        if ((mask & ZQTLC_MASK_HEADER) && t->headerDib) {
+            CZQ_DIB skin;
+            if (skin.CopyFrom(*t->headerDib, &t->headerPlacement))
+                header->SetSkin(&skin.GetHeader()->bmiHeader, skin.GetBits(), t->headerBorders.left,
+                                t->headerBorders.right, t->headerStates);
+            header->SetTextFormat(t->headerTextFlags);
+            header->SetFillRest(true);
+            if (t->headerMouseOverState >= 0)
+                header->SetHotState(t->headerMouseOverState);
+            if (t->headerPressedState >= 0)
+                header->SetPressedState(t->headerPressedState);
+        }
+        if (mask & ZQTLC_MASK_HEADERCOLORS) {
+            if (t->headerTextColor != kNoColour) {
+                m_headerLook.mask |= TLLK_HEADER_TEXT;
+                m_headerLook.headerText = t->headerTextColor;
+            }
+            if (t->headerDividerColor != kNoColour) {
+                m_headerLook.mask |= TLLK_HEADER_LINE;
+                m_headerLook.headerLine = t->headerDividerColor;
+            }
+        }
+        if (mask & ZQTLC_MASK_HEADERFONT)
+            SetHeaderFont(&t->headerFont);
+    }
+    if (mask & ZQTLC_MASK_DYNAMICSCROLL) {
+        const tagsZQTemplateRecord* bars[] = {t->dynamicHScroll, t->dynamicVScroll};
+        for (int vertical = 0; vertical < 2; ++vertical) {
+            auto* bar = dynamic_cast<CZQ_ScrollBar*>(m_control->GetScrollBar(vertical));
+            auto* description = dynamic_cast<const tagsZQSBDescription*>(bars[vertical]);
+            if (bar && description)
+                bar->Setup(m_parent, bar->GetDlgCtrlID(), description);
+        }
+    }
+    if (mask & ZQTLC_MASK_FOREGROUNDCORNERS)
+        m_control->SetCornerRadius(t->foregroundCorners);
+    if (mask & ZQTLC_MASK_BIGICONSIZE)
+        SetItemExtent(t->bigIconSize.cx, t->bigIconSize.cy);
+    if (mask & ZQTLC_MASK_ITEMHEIGHT)
+        m_control->SetItemHeight(static_cast<short>(t->itemHeight));
+    if (mask & ZQTLC_MASK_CHILDINDENT)
+        SetIndent(t->childIndent);
+    return 0;
+}
+
+// The template's areas are relative to the control window: each one it
+// gives replaces the view's. Sizing the window to the new frame and back
+// makes the control report a size, on which the view lays itself out
+// again for the window's real size.
+void CZQ_ZQTLCView::ApplyTemplateAreas(const tagsZQTLCViewTemplate& t)
+{
+    RECT window{};
+    m_control->GetWindowRect(&window);
+    if (CWnd* parent = m_control->GetParent())
+        parent->ScreenToClient(&window);
+    const std::pair<const RECT*, RECT*> areas[] = {
+        {&t.client, &m_frame},    {&t.treeList, &m_tree},      {&t.headerArea, &m_headerArea}, {&t.vScroll, &m_vscroll},
+        {&t.fadeUp, &m_up},       {&t.fadeDown, &m_down},      {&t.hScroll, &m_hscroll},       {&t.fadeLeft, &m_left},
+        {&t.fadeRight, &m_right}, {&t.foregroundClip, &m_clip}};
+    for (const auto& [from, to] : areas) {
+        if (IsRectEmpty(from))
+            continue;
+        *to = *from;
+        OffsetRect(to, window.left, window.top);
+    }
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    m_control->SetWindowPos(nullptr, 0, 0, m_frame.right - m_frame.left, m_frame.bottom - m_frame.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    m_control->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CZQ_ZQTLCView::SetMultiSelect(bool on)
 {
     if (!on)
@@ -492,6 +626,23 @@ void CZQ_ZQTLCView::SetFont(const LOGFONT* font)
     m_fontHeight = std::abs(font->lfHeight);
     if (m_control)
         m_control->SetFontIndirect(font);
+}
+
+void CZQ_ZQTLCView::SetHeaderFont(const LOGFONT* font)
+{
+    if (!font)
+        return;
+    m_headerLook.headerFont = *font;
+    m_headerLook.mask |= TLLK_HEADER_FONT;
+    if (m_control && (m_control->GetStyle() & TLS_HEADER))
+        m_control->SetLook(&m_headerLook);
+}
+
+SIZE CZQ_ZQTLCView::SetMinimumSize(int width, int height)
+{
+    const SIZE previous = m_minimum;
+    m_minimum = SIZE{width, height};
+    return previous;
 }
 
 void CZQ_ZQTLCView::SetIndent(int pixels)
@@ -1163,13 +1314,6 @@ CZQ_ZQTLCViewItem* CZQ_ZQTLCView::MoveToEnd(bool last, bool extend)
     }
     MakeVisible(target);
     return ItemOf(target);
-}
-
-bool CZQ_ZQTLCView::ShowsCheckIcon(CZQ_ZQTLCViewItem* item, DWORD state, bool* ticked)
-{
-    if (ticked)
-        *ticked = (state & TLIS_CHECKED) != 0;
-    return m_checkMode != 0 && item && item->HasCheckBox(ticked);
 }
 
 // ---- editing -----------------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 class CDC;
 class CFont;
 class CHeadCtrlEx;
+class CImageList;
 class CZQ_DIB;
 class CZQ_ZQTLCBaseListbox;
 struct tagsZQGUIGenericOptions;
+struct tagsZQTLCViewTemplate;
 struct HDITEM;
 struct TLCDrawInfo;
 struct TLCMeasureInfo;
@@ -74,6 +76,9 @@ public:
     CHeadCtrlEx* GetHeader() const { return m_header; }
     int GetViewMode() const { return m_viewMode; }
     void SetViewMode(int mode);
+    // Takes over the groups a template file set (its mask); 1 without
+    // record or control, else 0.
+    int ApplyViewTemplate(const tagsZQTLCViewTemplate* settings);
     void SetMultiSelect(bool on);
     void SetColumns(const char* order, const char* widths, const char* texts);
     bool SaveColumns();
@@ -88,11 +93,15 @@ public:
     void SetColors(DWORD selectors, COLORREF colour);
     COLORREF GetColor(DWORD selectors) const;
     void SetFont(const LOGFONT* font);
+    void SetHeaderFont(const LOGFONT* font);
+    const TLCLook& GetHeaderLook() const { return m_headerLook; }
     int GetFontHeight() const { return m_fontHeight; }
     CFont* GetFont() const { return m_font.get(); }
     void SetIndent(int pixels);
     void SetItemHeight(int pixels);
     void SetItemExtent(int width, int height);
+    // Returns the previous minimum; 0 x 0 means none.
+    SIZE SetMinimumSize(int width, int height);
     RECT GetPictureRect() const { return m_picture; }
     RECT GetCellRect() const { return m_cell; }
     void SetActive(bool on);
@@ -163,22 +172,41 @@ public:
     int HitTestArea(POINT screen);
     RECT GetItemAreaRect() const { return m_items; }
     RECT GetFrame() const { return m_frame; }
+    // The areas in the parent's client coordinates (the item area is kept
+    // relative to the frame).
+    RECT GetTreeArea() const { return m_tree; }
+    RECT GetHeaderArea() const { return m_headerArea; }
+    RECT GetVScrollArea() const { return m_vscroll; }
+    RECT GetHScrollArea() const { return m_hscroll; }
 
     // ---- keyboard moves ----
     CZQ_ZQTLCViewItem* MovePage(bool down);
     CZQ_ZQTLCViewItem* MoveToEnd(bool last, bool extend);
 
-    // ---- check icons ----
-    // Check icons (mode 1: on items with a check box) drawn as boxes of the
-    // given size; mode 0 switches them off.
-    void SetCheckIconMode(int mode) { m_checkMode = mode; }
+    // ---- check and expand icons ----
+    // Check icons from an image list (0 ticked, 1 not ticked, 2 third
+    // state), placed at (x, y) by the alignment code: mode 1 on items with
+    // a check box, 2 in the icon modes only on the hot item and on ticked or
+    // third-state items; mode 0 or fewer than two images switch them off.
+    // While they are on, only the given view mode's entry changes.
+    void SetCheckIcons(int mode, CImageList* list, int viewMode, int x, int y, int alignment);
     int GetCheckIconMode() const { return m_checkMode; }
-    int GetCheckSize() const { return m_checkSize; }
     int GetCheckSpacing() const { return m_checkSpacing; }
     bool ShowsCheckIcon(CZQ_ZQTLCViewItem* item, DWORD state, bool* ticked);
+    // Whether a point of the control's client area lies on the item's check icon.
+    bool HitTestCheckIcon(CZQ_ZQTLCViewItem* item, int x, int y);
+    void GetCheckIconRect(RECT* rect) const;
+    int GetIndentExtent(int levels, int iconWidth) const;
+    void GetItemCellRect(RECT* rect) const;
+    // Expand icons (0 collapsed, 1 expanded) switch on the expand buttons
+    // and tree lines; off, or a list of fewer than two images, clears them.
+    void SetExpandIcons(bool on, CImageList* list);
+    void SetExpandIconsFromBitmap(bool on, const CZQ_DIB* bitmap, const RECT& collapsed, const RECT& expanded);
+    RECT GetExpandIconRect() const { return m_expandRect; }
 
 private:
     void UpdateLayout();
+    void ApplyTemplateAreas(const tagsZQTLCViewTemplate& t);
     void ComputeIconCell();
     bool HasState(CZQ_ZQTLCViewItem* item, DWORD bit);
     bool AddToControl(const char* text, CZQ_ZQTLCViewItem* item, HTLITEM parent, HTLITEM after);
@@ -193,6 +221,11 @@ private:
     HRESULT DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
     int DrawIndent(CDC* dc, const RECT& row, CZQ_ZQTLCViewItem* item, int x);
     int DrawCheckIcon(CDC* dc, const RECT& area, bool ticked, bool third);
+    // The placement of the current view mode's check icon moved to its
+    // reference point in a rectangle.
+    RECT PlaceCheckIcon(const RECT& in) const;
+    void ResetCheckIcons();
+    void DestroyExpandIcons();
     void FillAlpha(CDC* dc, const RECT& rect, COLORREF colour);
     void AddHitRect(const RECT& rect);
     void FlushHitRect(CZQ_ZQTLCViewItem* item);
@@ -229,7 +262,14 @@ private:
     TLCLook m_headerLook;
     bool m_active = false;
     int m_checkMode = 0;
-    int m_checkSize = 13;
+    struct CheckIcons {
+        HICON icons[3] = {}; // ticked, not ticked, third state
+        RECT placement{};
+        int alignment = 6;
+    };
+    CheckIcons m_checkIcons[9];  // per view mode
+    HICON m_expandIcons[2] = {}; // collapsed, expanded
+    RECT m_expandRect{};
     HTLITEM m_focus = nullptr;
     HTLITEM m_dropAfter = nullptr;
     HTLITEM m_dropBefore = nullptr;

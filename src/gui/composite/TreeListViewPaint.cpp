@@ -9,6 +9,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -183,27 +184,31 @@ int CZQ_ZQTLCView::DrawIndent(CDC* dc, const RECT& row, CZQ_ZQTLCViewItem* item,
         if (row.left < xi && levels > 0)
             DottedHLine(dc, xi - m_indent / 2, xi, middle, m_colours[6]);
     }
+    const DWORD state = m_control->GetItemState(item->m_handle);
+    constexpr DWORD kShownStates = 0x17; // shown, selected, expanded, movable
+    if ((style & TLS_BUTTONS) && levels > 0 && item->CanExpand() && (state & kShownStates)) {
+        if (HICON icon = m_expandIcons[(state & TLIS_EXPANDED) ? 1 : 0]) {
+            RECT r = m_expandRect;
+            OffsetRect(&r, xi - m_indent, (row.top + row.bottom - (r.bottom - r.top)) / 2 - r.top);
+            DrawIconEx(dc->GetSafeHdc(), r.left, r.top, icon, Width(r), r.bottom - r.top, 0, nullptr, DI_NORMAL);
+            AddHitRect(r);
+        }
+    }
     return levels * m_indent;
 }
 
 int CZQ_ZQTLCView::DrawCheckIcon(CDC* dc, const RECT& area, bool ticked, bool third)
 {
-    // A drawn box centred vertically at the left of the area.
-    const int size = m_checkSize;
-    const int top = (area.top + area.bottom - size) / 2;
-    const RECT box{area.left, top, area.left + size, top + size};
-    dc->FillSolidRect(&box, RGB(255, 255, 255));
-    dc->Draw3dRect(&box, RGB(96, 96, 96), RGB(96, 96, 96));
-    if (third) {
-        dc->FillSolidRect(box.left + 3, box.top + 3, size - 6, size - 6, RGB(96, 96, 96));
-    } else if (ticked) {
-        for (int k = 0; k < 3; ++k)
-            dc->FillSolidRect(box.left + 3 + k, box.top + 5 + k, 1, 3, RGB(0, 0, 0));
-        for (int k = 0; k < 4; ++k)
-            dc->FillSolidRect(box.left + 6 + k, box.top + 6 - k, 1, 3, RGB(0, 0, 0));
-    }
-    AddHitRect(box);
-    return m_checkSpacing + size;
+    const CheckIcons& entry = m_checkIcons[std::clamp(m_viewMode, 0, 8)];
+    const RECT placed = PlaceCheckIcon(area);
+    HICON icon = entry.icons[ticked ? 0 : 1];
+    if (third && entry.icons[2])
+        icon = entry.icons[2];
+    if (icon)
+        DrawIconEx(dc->GetSafeHdc(), placed.left, placed.top, icon, Width(placed), placed.bottom - placed.top, 0,
+                   nullptr, DI_NORMAL);
+    AddHitRect(placed);
+    return m_checkSpacing + Width(placed);
 }
 
 HRESULT CZQ_ZQTLCView::DrawRowItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item, bool columns)
@@ -389,8 +394,7 @@ HRESULT CZQ_ZQTLCView::DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_
     }
     bool ticked = false;
     if (ShowsCheckIcon(item, state, &ticked))
-        DrawCheckIcon(dc, RECT{rect.left + 3, rect.top + 3, rect.right, rect.top + 3 + m_checkSize}, ticked,
-                      (state & TLIS_STORED_80) != 0);
+        DrawCheckIcon(dc, rect, ticked, (state & TLIS_STORED_80) != 0);
     dc->DrawText(text, &label, format);
     item->m_textRect = label;
     AddHitRect(label);

@@ -104,11 +104,13 @@ struct tagsZQTLCViewTemplate : tagsZQTemplateRecord {
     DWORD mask = 0;
     DWORD treeFlagsToAdd = 0;
     DWORD treeFlagsToRemove = 0;
-    COLORREF textColor = 0, backgroundColor = 0, cmtColor = 0;
-    COLORREF selectedBkgColor = 0, selectedTextColor = 0, selectedPassiveColor = 0;
-    COLORREF alternativeTextColor = 0, alternativeBkgColor = 0;
-    COLORREF lineColor = 0, frameColor = 0, frameShadowColor = 0;
-    COLORREF selectedTextBkgColor = 0, dotFrameColor = 0, inactiveTextColor = 0;
+    // Colours are -1 until the template gives them: the view keeps its own.
+    static constexpr COLORREF kNotGiven = 0xFFFFFFFF;
+    COLORREF textColor = kNotGiven, backgroundColor = kNotGiven, cmtColor = kNotGiven;
+    COLORREF selectedBkgColor = kNotGiven, selectedTextColor = kNotGiven, selectedPassiveColor = kNotGiven;
+    COLORREF alternativeTextColor = kNotGiven, alternativeBkgColor = kNotGiven;
+    COLORREF lineColor = kNotGiven, frameColor = kNotGiven, frameShadowColor = kNotGiven;
+    COLORREF selectedTextBkgColor = kNotGiven, dotFrameColor = kNotGiven, inactiveTextColor = kNotGiven;
     LOGFONT font{};
     CZQ_DIB* standardDib = nullptr;
     CZQ_DIB* pressedDib = nullptr;
@@ -127,8 +129,8 @@ struct tagsZQTLCViewTemplate : tagsZQTemplateRecord {
     RECT headerPlacement{};
     RECT headerBorders{};
     DWORD headerTextFlags = 0;
-    int32_t headerStates = 0, headerMouseOverState = 0, headerPressedState = 0;
-    COLORREF headerTextColor = 0, headerDividerColor = 0;
+    int32_t headerStates = 0, headerMouseOverState = -1, headerPressedState = -1; // -1: none
+    COLORREF headerTextColor = kNotGiven, headerDividerColor = kNotGiven;
     LOGFONT headerFont{};
     DWORD extendedFlagsToAdd = 0;
     DWORD extendedFlagsToRemove = 0;

@@ -4,6 +4,8 @@
 // and a rendered tip.
 #include "core/ProgramLaunch.h"
 #include "gui/composite/ToolTip.h"
+#include "platform/mfc/DC.h"
+#include "platform/mfc/GdiObject.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -92,7 +94,15 @@ protected:
                "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=123abc\nLNK_TEXT=Number\n"
                "[PLAINLINK]\nLNK_ACTIONFLAG=0\n[BIGLINK]\nLNK_ACTIONFLAG=0\nLNK_FONT=BIG\n"
                "[BIG]\nHEIGHT=-28\nWEIGHT=700\n"
-               "[BALLOON]\nTT_DWSTYLE=2\n[ROUNDED]\nTT_DWSTYLE=1\nTT_ROUNDED=20,20\n";
+               "[BALLOON]\nTT_DWSTYLE=2\n[ROUNDED]\nTT_DWSTYLE=1\nTT_ROUNDED=20,20\n"
+               // The shared link sheet: a 48 x 20 button at the left, a 16 x 16 badge at (48, 2).
+               "[PIC]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=2\nLNK_ACTION=picture\n"
+               "[PICBUTTON]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=0\nLNK_STRETCH=6,6\nLNK_TEXT=Open the manual\n"
+               "[OWNPIC]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=0\nLNK_DIBPlain="
+            << TEV_SOURCE_DIR << "/resources/skin/LnkD.bmp\n"
+            << "[NOPLACE]\nLNK_ACTIONFLAG=0\n"
+               "[BADGE]\nTT_STATIC_RECT=48,2,64,18\nTT_STATIC_RGN=2\n"
+               "[OUTSIDE]\nTT_STATIC_RECT=200,200,300,300\n";
         out.close();
         CZQ_ToolTip::SetDescriptionFile(ini.c_str());
         parent = std::make_unique<RecordingParent>(40, 40, 200, 100);
@@ -153,6 +163,107 @@ TEST_F(ToolTipWindow, RowsComeFromTheStyleSection)
     EXPECT_GT(CountColor(window, RGB(255, 255, 225)), 50);                      // body
     tip.ShowText("one line", &at, 0);
     EXPECT_FALSE(tip.GetState() & TTF_MULTI_LINE);
+}
+
+// A tooltip that reads the shared link pictures from the source tree.
+struct SkinTip : CZQ_ToolTip {
+    std::string AdjustBitmapPath(const std::string& path) override
+    {
+        return std::string(TEV_SOURCE_DIR "/resources/skin/") + path.substr(path.find_last_of('/') + 1);
+    }
+};
+
+// The shared sheets' button colour at row 10 (plain, mouse over, pressed).
+constexpr COLORREF kPlainButton = RGB(185, 202, 225), kHotButton = RGB(208, 220, 235),
+                   kPressedButton = RGB(140, 165, 205), kBadge = RGB(50, 110, 200), kKey = RGB(255, 0, 255);
+
+TEST_F(ToolTipWindow, PictureLinksShowTheirStatePictureAndMeasureByIt)
+{
+    SkinTip skin;
+    ASSERT_TRUE(skin.Create(parent.get(), 0, "TT_DEFAULT_STYLE"));
+    const POINT at{300, 200};
+    ASSERT_TRUE(skin.ShowText("Go <GL INI=\"PIC\">x</GL> now", &at, 0));
+    skin.UpdateWindow();
+    ASSERT_EQ(skin.CurrentTool()->links.size(), 1u);
+    const tagsZQTTLink& link = skin.CurrentTool()->links[0];
+    EXPECT_TRUE(link.picture);
+    EXPECT_EQ(link.rect.right - link.rect.left, 48) << "the picture is wider than its caption";
+    EXPECT_GE(skin.CurrentTool()->lines[0].cy, 20) << "the picture raises the line";
+    RECT window{};
+    skin.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-picture-link.png", window));
+    EXPECT_GE(CountColor(window, kPlainButton), 40) << "a row of the plain button";
+    EXPECT_EQ(CountColor(window, kKey), 0) << "the key colour is left out";
+
+    const POINT middle{(link.rect.left + link.rect.right) / 2, (link.rect.top + link.rect.bottom) / 2};
+    skin.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+    skin.UpdateWindow();
+    EXPECT_EQ(skin.CurrentTool()->links[0].state, 2);
+    EXPECT_GE(CountColor(window, kHotButton), 40) << "the mouse-over picture";
+    skin.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    skin.UpdateWindow();
+    EXPECT_GE(CountColor(window, kPressedButton), 40) << "the pressed picture";
+    skin.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    PumpMessages();
+    ASSERT_EQ(parent->messages.size(), 1u);
+    EXPECT_EQ(skin.GetClickedAction(parent->messages[0].lParam), "picture");
+
+    // A stretched button takes its caption between the caps; a link whose
+    // own plain picture loads uses it for every state not named.
+    ASSERT_TRUE(skin.ShowText("<GL INI=\"PICBUTTON\">x</GL>", &at, 0));
+    skin.UpdateWindow();
+    CClientDC dc(&skin);
+    CFont* old = dc.SelectObject(CZQ_ToolTip::SharedFont());
+    const int caption = dc.GetTextExtent("Open the manual", 15).cx;
+    dc.SelectObject(old);
+    const RECT button = skin.CurrentTool()->links.at(0).rect;
+    EXPECT_EQ(button.right - button.left, 6 + caption + 6);
+    skin.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-picture-button.png", window));
+    EXPECT_GE(CountColor(window, RGB(203, 220, 243)), caption) << "its top row stretched over the caption";
+    ASSERT_TRUE(skin.ShowText("<GL INI=\"OWNPIC\">x</GL>", &at, 0));
+    skin.UpdateWindow();
+    skin.GetWindowRect(&window);
+    EXPECT_GE(CountColor(window, kPressedButton), 40) << "the link's own plain picture";
+
+    // Without its placement no link is added and the inner text goes.
+    ASSERT_TRUE(skin.ShowText("a<GL INI=\"NOPLACE\">gone</GL>b", &at, 0));
+    EXPECT_TRUE(skin.CurrentTool()->links.empty());
+    EXPECT_EQ(skin.CurrentTool()->text, "ab");
+    skin.Hide();
+    skin.DestroyWindow();
+}
+
+TEST_F(ToolTipWindow, StaticPicturesAreCutFromTheSharedSheetAndPlacedInTheirRow)
+{
+    SkinTip skin;
+    ASSERT_TRUE(skin.Create(parent.get(), 0, "TT_DEFAULT_STYLE"));
+    const POINT at{300, 200};
+    ASSERT_TRUE(
+        skin.ShowText("Head line\nBody text of the tip\nFooter</TT_STATIC INI=\"BADGE\">"
+                      "</TT_STATIC INI=\"OUTSIDE\">",
+                      &at, 0));
+    skin.UpdateWindow();
+    ASSERT_EQ(skin.CurrentTool()->statics.size(), 1u) << "an empty cut-out adds nothing";
+    RECT window{};
+    skin.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-static-picture.png", window));
+    const ScreenImage& screen = ComposeScreen();
+    RECT badge{window.right, window.bottom, window.left, window.top}, body{0, window.bottom, 0, window.top};
+    for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            if (c == kBadge)
+                badge = RECT{std::min(badge.left, LONG(x)), std::min(badge.top, LONG(y)),
+                             std::max(badge.right, LONG(x + 1)), std::max(badge.bottom, LONG(y + 1))};
+            if (c == RGB(255, 255, 225) && x == window.left + 5)
+                body = RECT{0, std::min(body.top, LONG(y)), 0, std::max(body.bottom, LONG(y + 1))};
+        }
+    ASSERT_LT(badge.left, badge.right) << "the badge is drawn";
+    EXPECT_NEAR((badge.left + badge.right) / 2, (window.left + window.right) / 2, 2) << "centred (alignment 4)";
+    EXPECT_NEAR((badge.top + badge.bottom) / 2, (body.top + body.bottom) / 2, 5) << "in the body row";
+    skin.Hide();
+    skin.DestroyWindow();
 }
 
 // The pointer at a client point of the parent (which sits at 40, 40).

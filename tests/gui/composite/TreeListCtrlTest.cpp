@@ -717,4 +717,99 @@ TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)
               10);
 }
 
+TEST_F(TreeList, OwnerPaintedScrollersTakeTheOwnersLooksAndTheWheelPagesOverThem)
+{
+    constexpr COLORREF kTrack = RGB(30, 120, 60), kThumb = RGB(230, 200, 30);
+    // The owner paints the normal look (kind 1) green, the pressed one yellow.
+    struct Looks : CZQTreeListCtrlListener {
+        std::vector<DWORD> kinds;
+        LRESULT OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* info) override
+        {
+            ::SetBkColor(info->dc, (info->kind & TLDI_ARROW_PRESSED) ? kThumb : kTrack);
+            ::ExtTextOut(info->dc, 0, 0, ETO_OPAQUE, &info->paint, nullptr, 0, nullptr);
+            kinds.push_back(info->kind);
+            return 0;
+        }
+    } looks;
+    list->RemoveListener(&seen); // it paints a backdrop of its own
+    list->AddListener(&looks, 0);
+    list->SetStyle(TLS_OWNER_BACKGROUND); // no bars: the scrollers go
+    ASSERT_EQ(list->GetDlgItem(kTreeListVScrollerId), nullptr);
+    const RECT items{10, 10, 10 + kW - 16, 10 + kH}, bar{10 + kW - 16, 10, 10 + kW, 10 + kH};
+    list->SetArea(TLA_ITEMS, &items);
+    list->SetArea(TLA_VSCROLL, &bar);
+    list->SetStyle((TLS_DEFAULT & ~TLS_HEADER) | TLS_OWNER_BACKGROUND);
+    EXPECT_NE(std::find(looks.kinds.begin(), looks.kinds.end(), TLDI_ARROW_PRESSED), looks.kinds.end())
+        << "a new scroller asks the owner for its pressed look";
+    list->SetArea(TLA_VSCROLL | TLA_APPLY, &bar);
+    Flat(20); // 380 pixels of rows in 200
+    list->Invalidate(FALSE);
+    list->UpdateWindow();
+    auto* scroller = dynamic_cast<CZQ_Fader*>(list->GetDlgItem(kTreeListVScrollerId));
+    ASSERT_NE(scroller, nullptr);
+    const int left = kX + 10 + kW - 16;
+    EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb in the owner's pressed look";
+    EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack) << "the track in its normal look";
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-owner-scroller.png",
+                               RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
+
+    // A wheel turn forwarded to the vertical scroller pages the list (a
+    // line would be one row of 19).
+    scroller->SendMessage(ZQ_MSG_FORWARDED_WHEEL, static_cast<WPARAM>(static_cast<WORD>(-120)), 0);
+    const int paged = list->GetScrollPosition().y;
+    EXPECT_GE(paged, 19 * 9) << "a page down";
+    list->UpdateWindow();
+    EXPECT_LT(scroller->GetPos(), scroller->GetMaxValue()) << "the thumb follows";
+    POINT over{left + 8, kY + 10 + 100};
+    scroller->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(list->GetScrollPosition().y, 0) << "a page up";
+    list->RemoveListener(&looks);
+}
+
+TEST_F(TreeList, HeaderColumnsMoveByDraggingExceptTheFirstTwo)
+{
+    list->InsertColumn(1, 7);
+    list->InsertColumn(2, 9);
+    list->InsertColumn(3, 11);
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    const int widths[] = {100, 40, 50, 80};
+    for (int column = 0; column < 4; ++column) {
+        HDITEM width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = widths[column];
+        header->SetItem(column, &width);
+    }
+    list->UpdateWindow();
+    RECT bar{};
+    header->GetWindowRect(&bar);
+    const int y = (bar.top + bar.bottom) / 2;
+    const auto order = [&] {
+        int o[4] = {};
+        header->GetOrderArray(o, 4);
+        return std::to_string(o[0]) + std::to_string(o[1]) + std::to_string(o[2]) + std::to_string(o[3]);
+    };
+    const auto middle = [&](int position) {
+        int o[4] = {};
+        header->GetOrderArray(o, 4);
+        RECT r{};
+        header->GetItemRect(o[position], &r);
+        return bar.left + (r.left + r.right) / 2;
+    };
+    const auto drag = [&](int from, int to) {
+        const int x = middle(from), target = middle(to);
+        LeftMouse(x, y, 1);
+        LeftMouse(x + (target > x ? 8 : -8), y, 0);
+        LeftMouse(target, y, 0);
+        LeftMouse(target, y, -1);
+        return order();
+    };
+    const int before = list->GetColumnsWidth(3);
+    EXPECT_EQ(drag(2, 3), "0132") << "the third column goes to the fourth place";
+    EXPECT_EQ(list->GetColumnsWidth(3) - before, 80 - 50) << "the list lays out the new order";
+    EXPECT_EQ(drag(3, 0), "0132") << "nothing is dropped on the first two places";
+    EXPECT_EQ(drag(3, 1), "0132");
+    EXPECT_EQ(drag(1, 3), "0132") << "the second column stays where it is";
+    EXPECT_EQ(drag(3, 2), "0123");
+}
+
 } // namespace

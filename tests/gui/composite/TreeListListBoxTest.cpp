@@ -3,6 +3,8 @@
 // ticks through a tree, sorting by header clicks with sort marks, the
 // column menu, the item walks and a rendered picture of alternating rows.
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/core/GuiLibrary.h"
+#include "gui/core/DialogMenuTemplates.h"
 #include "gui/composite/TreeListHeader.h"
 #include "gui/composite/TreeListListBox.h"
 #include "platform/mfc/CommonControls.h"
@@ -10,9 +12,11 @@
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -447,6 +451,144 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[1]), RGB(220, 230, 240)); // odd rows
     EXPECT_EQ(rowPixel(items[2]), RGB(30, 80, 200));   // the selection
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
+}
+
+// An image list of 16 x 16 images in plain colours.
+void FillImageList(CImageList& list, const std::vector<COLORREF>& colours)
+{
+    ASSERT_TRUE(list.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0));
+    auto strip = MakeStrip(16, 16, colours);
+    HBITMAP bitmap = nullptr;
+    ASSERT_TRUE(strip->ToBitmap(&bitmap, 16 * static_cast<int>(colours.size()), 16, 0));
+    ImageList_AddMasked(list.GetSafeHandle(), bitmap, RGB(255, 0, 255));
+    DeleteObject(bitmap);
+}
+
+TEST_F(ListBox, CheckIconsComeFromAnImageListPerViewMode)
+{
+    constexpr COLORREF kTicked = RGB(20, 160, 40), kUnticked = RGB(200, 30, 30), kThird = RGB(30, 60, 210);
+    CImageList checks;
+    FillImageList(checks, {kTicked, kUnticked, kThird});
+    view->SetCheckIcons(1, &checks, 3, 0, 0, 1); // left edge, centred vertically
+    EXPECT_EQ(view->GetCheckIconMode(), 1);
+    const auto items = Add({"a", "b", "c"});
+    view->SetItemChecked(items[1], true);
+    view->SetItemThirdState(items[2], true);
+    control->UpdateWindow();
+    ASSERT_TRUE(
+        WriteScreenPng(TEV_BINARY_DIR "/tree-list-check-icons.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+    const auto rowHas = [&](CZQ_ZQTLCViewItem* item, COLORREF colour) {
+        RECT r{};
+        control->GetItemRect(item->m_handle, &r, 0);
+        const RECT area = view->GetItemAreaRect();
+        POINT top{area.left, area.top + r.top};
+        control->ClientToScreen(&top);
+        return CountColor(RECT{top.x, top.y, top.x + 60, top.y + r.bottom - r.top}, colour);
+    };
+    EXPECT_GE(rowHas(items[0], kUnticked), 100);
+    EXPECT_GE(rowHas(items[1], kTicked), 100);
+    EXPECT_GE(rowHas(items[2], kThird), 100) << "the third state wins over the tick";
+
+    // The icon is hit where it was drawn, and a click there ticks the item.
+    RECT r{};
+    control->GetItemRect(items[0]->m_handle, &r, 0);
+    const RECT area = view->GetItemAreaRect();
+    const POINT icon{area.left + r.left + 8, area.top + (r.top + r.bottom) / 2};
+    EXPECT_TRUE(view->HitTestCheckIcon(items[0], icon.x, icon.y));
+    EXPECT_FALSE(view->HitTestCheckIcon(items[0], icon.x + 40, icon.y));
+    POINT screen = icon;
+    control->ClientToScreen(&screen);
+    LeftMouse(screen.x, screen.y, 1);
+    LeftMouse(screen.x, screen.y, -1);
+    EXPECT_TRUE(view->IsItemChecked(items[0]));
+    EXPECT_EQ(Selected(), "") << "the tick leaves the selection";
+
+    // While on, a new list changes only its view mode's placement.
+    RECT before{}, after{};
+    view->GetCheckIconRect(&before);
+    CImageList large;
+    FillImageList(large, {kTicked, kUnticked});
+    view->SetCheckIcons(1, &large, 4, 10, 10, 0);
+    view->GetCheckIconRect(&after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    view->SetViewMode(4);
+    view->GetCheckIconRect(&after);
+    EXPECT_EQ(after.left, 10);
+    view->SetCheckIcons(0, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(view->GetCheckIconMode(), 0);
+    view->GetCheckIconRect(&after);
+    EXPECT_TRUE(IsRectEmpty(&after)) << "switched off, every entry is reset";
+}
+
+TEST_F(ListBox, ExpandIconsCutFromABitmapShowTheState)
+{
+    constexpr COLORREF kCollapsed = RGB(240, 140, 20), kExpanded = RGB(140, 40, 170);
+    auto sheet = MakeStrip(12, 12, {kCollapsed, kExpanded});
+    view->SetExpandIconsFromBitmap(true, sheet.get(), RECT{0, 0, 12, 12}, RECT{12, 0, 24, 12});
+    EXPECT_EQ(view->GetStyle() & 0x838u, 0x838u) << "buttons and tree lines";
+    EXPECT_GE(control->GetIndent(), 14);
+    struct Leaf : Clip {
+        Leaf() : Clip("child") {}
+        bool CanExpand() override { return false; }
+    };
+    const auto items = Add({"p"});
+    box.InsertItem(new Leaf, items[0], nullptr);
+    control->UpdateWindow();
+    const RECT screen{kX + 10, kY + 10, kX + 310, kY + 230};
+    EXPECT_EQ(CountColor(screen, kCollapsed), 144);
+    EXPECT_EQ(CountColor(screen, kExpanded), 0);
+    view->Expand(items[0], true, false);
+    control->UpdateWindow();
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-expand-icons.png", screen));
+    EXPECT_EQ(CountColor(screen, kExpanded), 144);
+    EXPECT_EQ(CountColor(screen, kCollapsed), 0);
+    view->SetExpandIcons(false, nullptr);
+    EXPECT_EQ(view->GetStyle() & 0x838u, 0u);
+    view->SetExpandIcons(true, nullptr);
+    EXPECT_EQ(view->GetStyle() & 0x838u, 0x838u) << "back on with the icons kept";
+}
+
+TEST_F(ListBox, ViewTemplatesTakeOverWhatTheFileGives)
+{
+    EXPECT_FALSE(box.ApplyViewSettings(nullptr));
+    TempDir dir;
+    std::ofstream(dir / "tree.ini") << "[View]\ncontrolClass=unknown\ntextColor=10,20,30\n"
+                                       "backgroundColor=240,240,200\nitemHeight=24\nchildIndent=22\n"
+                                       "placement=0,0,200,150\noffset=0,0\ntreelist=4,24,180,130\n"
+                                       "headctrl=4,4,180,24\nvscroll=182,4,198,130\nminimumMainSize=100,80\n"
+                                       "headerTextColor=200,0,0\nforegroundCorners=6,6\n";
+    const std::string folder = dir.Path().string() + "/";
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(folder.c_str(), "tree.ini");
+    ASSERT_NE(file, nullptr);
+    tagsZQTLCViewTemplate settings;
+    ASSERT_TRUE(LoadTreeListViewTemplate(file, "View", &settings));
+    const COLORREF comment = view->GetColor(ZQTLCV_COMMENT);
+    ASSERT_TRUE(box.ApplyViewSettings(&settings));
+    RemoveControlTemplate(file);
+
+    EXPECT_EQ(view->GetColor(ZQTLCV_TEXT), RGB(10, 20, 30));
+    EXPECT_EQ(view->GetColor(ZQTLCV_BACKGROUND), RGB(240, 240, 200));
+    EXPECT_EQ(view->GetColor(ZQTLCV_COMMENT), comment) << "a colour the file does not give stays";
+    EXPECT_EQ(control->GetItemHeight(), 24);
+    EXPECT_EQ(control->GetIndent(), 22);
+    const SIZE minimum = view->SetMinimumSize(0, 0);
+    EXPECT_EQ(minimum.cx, 100);
+    EXPECT_EQ(minimum.cy, 80);
+    EXPECT_EQ(view->GetHeaderLook().headerText, RGB(200, 0, 0));
+    EXPECT_TRUE(view->GetHeaderLook().mask & TLLK_HEADER_TEXT);
+    // The areas are the template's, at the control's origin (10, 10),
+    // grown with the window, which is 100 x 70 larger than the template.
+    const RECT tree = view->GetTreeArea(), bar = view->GetVScrollArea();
+    EXPECT_EQ(tree.left, 14);
+    EXPECT_EQ(tree.top, 34);
+    EXPECT_EQ(tree.right, 290);
+    EXPECT_EQ(tree.bottom, 210);
+    EXPECT_EQ(bar.left, 292);
+    EXPECT_EQ(bar.bottom, 210);
+    RECT window{};
+    control->GetWindowRect(&window);
+    EXPECT_EQ(window.right - window.left, 300) << "the window keeps its size";
+    EXPECT_FALSE(view->GetStyle() & TLS_STANDARD_SCROLLBARS) << "areas from a template mean skinned scrollers";
 }
 
 } // namespace
