@@ -17,6 +17,7 @@
 #include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
 #include "editing/MovieFormat.h"
+#include "plugineditor/PluginMenu.h"
 #include "gui/controls/Menu.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportController.h"
@@ -347,6 +348,8 @@ BOOL CTev4App::InitInstance()
     // 14. The audio engine with the service tables it builds on.
     InstallServiceTables();
     InstallDeveloperWindows();
+    // The mixer's plug-in slots open their property windows.
+    InstallPluginEditor();
     if (InitAudioEngine() != 1)
         return StartUpFailed();
     if (SampleBase && SampleBase->sb_ListenerAccu)
