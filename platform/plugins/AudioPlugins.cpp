@@ -86,8 +86,42 @@ public:
             binary_->Activate(h);
         }
     }
+    std::vector<std::string> PresetNames() const override
+    {
+        std::vector<std::string> names;
+        for (const PluginPreset& preset : Presets())
+            names.push_back(preset.name);
+        return names;
+    }
+    bool ApplyPreset(int index) override
+    {
+        const std::vector<PluginPreset>& presets = Presets();
+        if (index < 0 || static_cast<size_t>(index) >= presets.size())
+            return false;
+        for (const auto& [port, value] : presets[static_cast<size_t>(index)].portValues)
+            if (const int control = ControlOfPort(port); control >= 0)
+                SetControl(control, value);
+        return true;
+    }
 
 private:
+    // Read once: the plug-in's presets do not change while it runs.
+    const std::vector<PluginPreset>& Presets() const
+    {
+        if (!presetsRead_) {
+            presets_ = binary_->Presets();
+            presetsRead_ = true;
+        }
+        return presets_;
+    }
+    // The control fed by an input port; -1 for another kind of port.
+    int ControlOfPort(uint32_t port) const
+    {
+        const std::vector<PortKind>& ports = binary_->Ports();
+        if (port >= ports.size() || ports[port] != PortKind::ControlIn)
+            return -1;
+        return static_cast<int>(std::count(ports.begin(), ports.begin() + port, PortKind::ControlIn));
+    }
     float Scale(int i) const { return info_.controls[size_t(i)].perSampleRate ? sampleRate_ : 1.0f; }
     void ConnectControls(void* h)
     {
@@ -111,6 +145,8 @@ private:
     std::vector<float> scratch_;
     float sampleRate_;
     int perInstance_ = 1;
+    mutable std::vector<PluginPreset> presets_;
+    mutable bool presetsRead_ = false;
 };
 
 } // namespace

@@ -54,6 +54,10 @@ public:
     virtual void Process(float* const* channels, int channelCount, int frames) = 0;
     // Forgets its history (delay lines and the like).
     virtual void Reset() = 0;
+    // The plug-in's presets (LV2 presets), and one of them applied to the
+    // controls (each clamped to its range); false for no such preset.
+    virtual std::vector<std::string> PresetNames() const { return {}; }
+    virtual bool ApplyPreset(int) { return false; }
     // The settings as bytes (a count and the control values, little-endian)
     // and back; false for data that does not fit the plug-in.
     std::vector<uint8_t> SaveSettings() const;

@@ -5,6 +5,7 @@
 #include "platform/plugins/PluginBinaryInternal.h"
 
 #include <lilv/lilv.h>
+#include <lv2/presets/presets.h>
 
 #include <cmath>
 #include <mutex>
@@ -24,6 +25,11 @@ struct Lv2World {
     LilvNode* outputPort = nullptr;
     LilvNode* optional = nullptr;
     LilvNode* sampleRate = nullptr;
+    LilvNode* preset = nullptr;
+    LilvNode* port = nullptr;
+    LilvNode* symbol = nullptr;
+    LilvNode* value = nullptr;
+    LilvNode* label = nullptr;
 
     Lv2World()
     {
@@ -35,6 +41,11 @@ struct Lv2World {
         outputPort = lilv_new_uri(world, LV2_CORE__OutputPort);
         optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
         sampleRate = lilv_new_uri(world, LV2_CORE__sampleRate);
+        preset = lilv_new_uri(world, LV2_PRESETS__Preset);
+        port = lilv_new_uri(world, LV2_CORE__port);
+        symbol = lilv_new_uri(world, LV2_CORE__symbol);
+        value = lilv_new_uri(world, LV2_PRESETS__value);
+        label = lilv_new_uri(world, LILV_NS_RDFS "label");
     }
 };
 
@@ -126,12 +137,47 @@ public:
     void Deactivate(void* h) override { lilv_instance_deactivate(Of(h)); }
     void Run(void* h, uint32_t frames) override { lilv_instance_run(Of(h), frames); }
     void Cleanup(void* h) override { lilv_instance_free(Of(h)); }
+    std::vector<PluginPreset> Presets() const override;
 
 private:
     static LilvInstance* Of(void* h) { return static_cast<LilvInstance*>(h); }
     const LilvPlugin* plugin_;
     std::vector<PortKind> ports_;
 };
+
+// A preset's port values are plain statements (lv2:port [ lv2:symbol;
+// pset:value ]), read without instantiating anything.
+std::vector<PluginPreset> CLv2Binary::Presets() const
+{
+    Lv2World& w = World();
+    std::vector<PluginPreset> presets;
+    LilvNodes* related = lilv_plugin_get_related(plugin_, w.preset);
+    LILV_FOREACH(nodes, i, related)
+    {
+        const LilvNode* uri = lilv_nodes_get(related, i);
+        lilv_world_load_resource(w.world, uri);
+        PluginPreset preset;
+        preset.name = Text(lilv_world_get(w.world, uri, w.label, nullptr));
+        LilvNodes* ports = lilv_world_find_nodes(w.world, uri, w.port, nullptr);
+        LILV_FOREACH(nodes, j, ports)
+        {
+            const LilvNode* node = lilv_nodes_get(ports, j);
+            LilvNode* symbol = lilv_world_get(w.world, node, w.symbol, nullptr);
+            LilvNode* value = lilv_world_get(w.world, node, w.value, nullptr);
+            const LilvPort* port = symbol ? lilv_plugin_get_port_by_symbol(plugin_, symbol) : nullptr;
+            if (port && value && (lilv_node_is_float(value) || lilv_node_is_int(value)))
+                preset.portValues.emplace_back(lilv_port_get_index(plugin_, port), lilv_node_as_float(value));
+            lilv_node_free(symbol);
+            lilv_node_free(value);
+        }
+        lilv_nodes_free(ports);
+        if (preset.name.empty())
+            preset.name = lilv_node_as_uri(uri);
+        presets.push_back(std::move(preset));
+    }
+    lilv_nodes_free(related);
+    return presets;
+}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace audio_plugins_internal {
@@ -14,9 +16,17 @@ namespace audio_plugins_internal {
 // Unused: an optional port of another type, connected to nothing.
 enum class PortKind { AudioIn, AudioOut, ControlIn, ControlOut, Unused };
 
+// A preset: its name and the values it gives input ports (by port index).
+struct PluginPreset {
+    std::string name;
+    std::vector<std::pair<uint32_t, float>> portValues;
+};
+
 class CPluginBinary {
 public:
     virtual ~CPluginBinary() = default;
+    // The plug-in's presets, in the order found (none for most families).
+    virtual std::vector<PluginPreset> Presets() const { return {}; }
     virtual const std::vector<PortKind>& Ports() const = 0;
     // Null when the plug-in refuses the rate.
     virtual void* Instantiate(int sampleRate) = 0;

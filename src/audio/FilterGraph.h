@@ -64,6 +64,7 @@ struct PInNode {
     int32_t registryNumber = 0;
     int32_t slotNumber = 0;
     uint8_t placement[PLUGIN_PLACEMENT_BYTES] = {};
+    int32_t presetSelection = 0; // the preset last chosen in its property window
     std::unique_ptr<CAudioPluginInstance> plugin;
     std::unique_ptr<CPluginWindow> window; // after the plug-in: closed before it goes
 };

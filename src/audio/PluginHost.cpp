@@ -280,7 +280,15 @@ void DxPluginHost::ReleaseStored(PersistGraf* entry)
     for (PersistGraf*& slot : copySlot_)
         if (slot == entry)
             slot = nullptr;
+    if (lastOffline_ == entry)
+        lastOffline_ = nullptr;
     delete entry;
+}
+
+void DxPluginHost::KeepLastOfflineChain(FilterGraph* chain)
+{
+    ReleaseStored(lastOffline_);
+    lastOffline_ = StoreChain(chain);
 }
 
 void DxPluginHost::CopyChainToSlot(FilterGraph* chain, int slot)
@@ -295,7 +303,7 @@ int DxPluginHost::PasteChainFromSlot(FilterGraph* chain, int slot)
 {
     if (slot < 1 || slot > 2)
         return 1;
-    return RestoreChain(copySlot_[slot - 1], 1, chain);
+    return chain ? RestoreChain(copySlot_[slot - 1], chain->Mode(), chain) : 1;
 }
 
 bool DxPluginHost::IsCopySlotEmpty(int slot) const { return slot < 1 || slot > 2 || !copySlot_[slot - 1]; }
@@ -314,6 +322,7 @@ int DxPluginHost::Shutdown()
         ReleaseStored(slot);
         slot = nullptr;
     }
+    ReleaseStored(lastOffline_);
     WriteLog("COM uninitialization");
     WriteLogResult(true);
     return 0;

@@ -69,6 +69,10 @@ public:
     void CopyChainToSlot(FilterGraph* chain, int slot);
     int PasteChainFromSlot(FilterGraph* chain, int slot);
     bool IsCopySlotEmpty(int slot) const;
+    // The offline chain as its editor last left it; the next editor of an
+    // offline chain starts from it.
+    const PersistGraf* LastOfflineChain() const { return lastOffline_; }
+    void KeepLastOfflineChain(FilterGraph* chain);
 
     void SetMenuContext(const PluginMenuContext& context) { menu_ = context; }
     const PluginMenuContext& MenuContext() const { return menu_; }
@@ -102,6 +106,7 @@ private:
     std::vector<FilterGraph*> openChains_;
     std::vector<PersistGraf*> stored_;
     PersistGraf* copySlot_[2] = {nullptr, nullptr};
+    PersistGraf* lastOffline_ = nullptr;
     PluginMenuContext menu_;
 };
 

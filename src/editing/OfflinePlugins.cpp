@@ -4,7 +4,6 @@
 
 #include "audio/FilterGraph.h"
 #include "audio/MixHooks.h"
-#include "audio/PluginHost.h"
 #include "audio/VPointer.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
@@ -55,6 +54,8 @@ RangeSamples SamplesOf(ProjektInfo* project)
 
 FilterGraph* GetOfflineChain() { return g_offlineChain; }
 
+FilterGraph** OfflineChainSlot() { return &g_offlineChain; }
+
 FilterGraph* CreateOfflineChain(ProjektInfo* project)
 {
     CloseOfflineChain();
@@ -94,7 +95,6 @@ int32_t ProcessOfflineRange(ProjektInfo* project, int32_t start, int32_t length)
     FilterGraph* chain = g_offlineChain;
     if (!chain || !project || length <= 0 || start < 0)
         return 0;
-    GetDxPluginHost().WriteLog("\nBEGIN OFFLINE EDITING");
     const RangeSamples samples = SamplesOf(project);
     if (!samples.sample[0])
         return 0;

@@ -8,8 +8,10 @@
 struct ProjektInfo;
 class FilterGraph;
 
-// The offline chain (none until one is made for a project).
+// The offline chain (none until one is made for a project), and the
+// variable that holds it, for its editor.
 FilterGraph* GetOfflineChain();
+FilterGraph** OfflineChainSlot();
 // Closes an earlier offline chain and makes an empty one for the project.
 FilterGraph* CreateOfflineChain(ProjektInfo* project);
 void CloseOfflineChain();

@@ -565,12 +565,31 @@ int32_t FirstRecordTrack(ProjektInfo* arrangement)
 {
     int32_t index = 0;
     for (SampleInfo* t : TracksOf(arrangement)) {
-        if (t->si_Flags & SI_TRACK_ARMED)
+        if ((t->si_Flags & SI_TRACK_ARMED) && t->si_RecordState == 0)
             return index;
         ++index;
     }
     return 0;
 }
+
+namespace {
+
+SampleInfo* FirstRecordTrackRecord(ProjektInfo* arrangement)
+{
+    SampleInfo* track = GetProjektTrackAt(arrangement, FirstRecordTrack(arrangement));
+    return track && (track->si_Flags & SI_TRACK_ARMED) ? track : nullptr;
+}
+
+template <class Visit>
+void ForEachRecordTrack(ProjektInfo* project, Visit visit)
+{
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+        for (SampleInfo* t : TracksOf(project))
+            if (t->si_Flags & SI_TRACK_ARMED)
+                visit(t);
+}
+
+} // namespace
 
 int32_t RecordTrackChannelMode(ProjektInfo* project)
 {
@@ -580,7 +599,13 @@ int32_t RecordTrackChannelMode(ProjektInfo* project)
         SampleInfo* s = FirstSample(project);
         return s && (s->si_MediaFlags & MF_STEREO) ? 2 : 0;
     }
-    SampleInfo* track = GetProjektTrackAt(project, FirstRecordTrack(project));
+    SampleInfo* track = FirstRecordTrackRecord(project);
+    if (track && track->si_RecordChannelMode == SI_RECORD_MONO)
+        return 0;
+    if (track && track->si_RecordChannelMode == SI_RECORD_STEREO)
+        return 2;
+    // No mode chosen yet: as the track's channels.
+    track = GetProjektTrackAt(project, FirstRecordTrack(project));
     return track && track->si_Channels == 1 ? 0 : 2;
 }
 
@@ -590,7 +615,59 @@ int32_t RecordTrackStorage(ProjektInfo* project)
         SampleInfo* s = FirstSample(project);
         return s && (s->si_MediaFlags & MF_MEMORY) ? 1 : 0;
     }
-    return 0;
+    SampleInfo* track = project ? FirstRecordTrackRecord(project) : nullptr;
+    return track && (track->si_Flags & SI_TRACK_RECORD_RAM) ? 1 : 0;
+}
+
+void SetRecordTrackChannels(ProjektInfo* project, bool mono)
+{
+    ForEachRecordTrack(project, [&](SampleInfo* t) {
+        if (t->si_Channels == 2)
+            t->si_RecordChannelMode = mono ? SI_RECORD_MONO : SI_RECORD_STEREO;
+    });
+}
+
+void SetRecordTrackStorage(ProjektInfo* project, bool ram)
+{
+    ForEachRecordTrack(project, [&](SampleInfo* t) {
+        t->si_Flags = ram ? t->si_Flags | SI_TRACK_RECORD_RAM : t->si_Flags & ~SI_TRACK_RECORD_RAM;
+    });
+}
+
+void SetRecordTrackFileName(ProjektInfo* project, const char* name)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP || !name)
+        return;
+    for (SampleInfo* t : TracksOf(project))
+        if (t->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) {
+            std::snprintf(t->si_TakeFileName, sizeof t->si_TakeFileName, "%s", name);
+            return;
+        }
+}
+
+std::string TakeProjectNameForTrack(ProjektInfo* arrangement, int32_t trackIndex, uint32_t storage, bool stereo)
+{
+    SampleInfo* track = GetProjektTrackAt(arrangement, trackIndex);
+    if (!track || !*track->si_TakeFileName)
+        return "";
+    std::string title = NameWithoutExtension(GetFileNameString(track->si_TakeFileName));
+    if (!stereo)
+        title += "M";
+    return title + ((storage & 0x2) ? ".HDP" : ".RAP");
+}
+
+ProjektInfo* FindTakeProjectForTrack(ProjektInfo* arrangement, int32_t trackIndex, uint32_t storage, bool stereo)
+{
+    const std::string name = TakeProjectNameForTrack(arrangement, trackIndex, storage, stereo);
+    return name.empty() ? nullptr : FindSampleOrProjectByName(name.c_str(), FIND_WAVE_PROJECTS);
+}
+
+void UpdateTakeProjectForStorage(ProjektInfo* project, bool ram)
+{
+    if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    GetRecordUnit(0)->targetProject[0] = FindTakeProjectForTrack(project, FirstRecordTrack(project), ram ? 0u : 0x2u,
+                                                                 RecordTrackChannelMode(project) == 2);
 }
 
 RecordUnit* RecordUnitOfProject(ProjektInfo* project)

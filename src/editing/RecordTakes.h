@@ -9,6 +9,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
+#include <string>
 
 struct RecordUnit;
 
@@ -51,10 +52,27 @@ int32_t MaxTakeNumber(ProjektInfo* project);
 bool MakeTakeFileName(ProjektInfo* project, char* name, int size, int32_t trackNumber, uint32_t storage);
 bool ResetAndMakeTakeFileName(ProjektInfo* project, char* name, int size, int32_t trackNumber, uint32_t storage);
 
-// The first armed track (0 when none); 2 stereo / 0 mono; 1 RAM / 0 disk.
+// The first record track free for a new recording (0 when none), and what
+// it records: 2 stereo / 0 mono, 1 RAM / 0 disk. A wave project answers
+// from its first sample.
 int32_t FirstRecordTrack(ProjektInfo* arrangement);
 int32_t RecordTrackChannelMode(ProjektInfo* project);
 int32_t RecordTrackStorage(ProjektInfo* project);
+// Every record track of two channels records in mono or stereo; every
+// record track into memory or onto the hard disk.
+void SetRecordTrackChannels(ProjektInfo* project, bool mono);
+void SetRecordTrackStorage(ProjektInfo* project, bool ram);
+// The first record track (or the track that shows the input) takes the
+// name as the file name of its take project.
+void SetRecordTrackFileName(ProjektInfo* project, const char* name);
+// The name of the take project of the track: its take file name's title
+// ("M" behind it for mono) with ".HDP" (storage bit 0x2) or ".RAP"; and
+// the loaded project of that name, or null.
+std::string TakeProjectNameForTrack(ProjektInfo* arrangement, int32_t trackIndex, uint32_t storage, bool stereo);
+ProjektInfo* FindTakeProjectForTrack(ProjektInfo* arrangement, int32_t trackIndex, uint32_t storage, bool stereo);
+// The unit's left target becomes the take project of the first record
+// track for the arrangement's channel mode and the new storage.
+void UpdateTakeProjectForStorage(ProjektInfo* project, bool ram);
 
 RecordUnit* RecordUnitOfProject(ProjektInfo* project);
 void ClearRecordTargetFlags();

@@ -1,9 +1,14 @@
 #include "plugineditor/PluginEditor.h"
 
+#include "plugineditor/PluginMenu.h"
+
+#include "editing/OfflinePlugins.h"
+
 #include "audio/FilterGraph.h"
 #include "audio/PluginHost.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/plugins/AudioPlugins.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/ListBox.h"
 #include "ResourceIds.h"
 
@@ -12,14 +17,94 @@
 #include <cstdlib>
 #include <string>
 
-CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent)
-    : CDialog(IDD_PLUGIN_PROPERTIES, parent), plugin_(plugin)
+namespace {
+
+constexpr int kPlacementRectAt = 28; // behind length, flags, show command and two points
+constexpr size_t kMaxPresets = 128;
+
+void PutWord(uint8_t* at, int32_t value)
 {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t GetWord(const uint8_t* at)
+{
+    return static_cast<int32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+
+} // namespace
+
+void KeepPlacement(uint8_t* placement, const RECT& rect)
+{
+    std::fill(placement, placement + PLUGIN_PLACEMENT_BYTES, uint8_t{0});
+    PutWord(placement, PLUGIN_PLACEMENT_BYTES);
+    PutWord(placement + 8, SW_SHOWNORMAL);
+    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    for (int i = 0; i < 4; ++i)
+        PutWord(placement + kPlacementRectAt + 4 * i, corners[i]);
+}
+
+bool KeptPlacement(const uint8_t* placement, RECT* rect)
+{
+    if (GetWord(placement) == 0)
+        return false;
+    const uint8_t* r = placement + kPlacementRectAt;
+    *rect = RECT{GetWord(r), GetWord(r + 4), GetWord(r + 8), GetWord(r + 12)};
+    return rect->right > rect->left && rect->bottom > rect->top;
+}
+
+CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent, PInNode* node)
+    : CDialog(IDD_PLUGIN_PROPERTIES, parent), plugin_(plugin), node_(node)
+{
+}
+
+void CAMProperties::KeepPlace()
+{
+    if (!node_ || !GetSafeHwnd())
+        return;
+    RECT rect;
+    GetWindowRect(&rect);
+    KeepPlacement(node_->placement, rect);
+}
+
+void CAMProperties::FillPresets()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PROPERTY_PRESETS));
+    if (!combo || !plugin_)
+        return;
+    combo->ResetContent();
+    const std::vector<std::string> names = plugin_->PresetNames();
+    if (names.empty() || names.size() > kMaxPresets)
+        return;
+    for (const std::string& name : names)
+        combo->AddString(name.c_str());
+    const int32_t chosen = node_ ? node_->presetSelection : 0;
+    combo->SetCurSel(chosen >= 0 && static_cast<size_t>(chosen) < names.size() ? chosen : 0);
+}
+
+void CAMProperties::OnPresetChosen()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PROPERTY_PRESETS));
+    const int chosen = combo ? combo->GetCurSel() : -1;
+    if (!plugin_ || !plugin_->ApplyPreset(chosen))
+        return;
+    if (node_)
+        node_->presetSelection = chosen;
+    ShowPage();
+}
+
+void CAMProperties::OnCancel()
+{
+    KeepPlace();
+    CDialog::OnCancel();
 }
 
 BEGIN_MESSAGE_MAP(CAMProperties, CDialog)
     ON_BN_CLICKED(IDC_PROPERTY_NEXT, OnNext)
     ON_BN_CLICKED(IDC_PROPERTY_PREVIOUS, OnPrevious)
+    ON_CONTROL(CBN_SELENDOK, IDC_PROPERTY_PRESETS, OnPresetChosen)
 END_MESSAGE_MAP()
 
 BOOL CAMProperties::OnInitDialog()
@@ -27,6 +112,7 @@ BOOL CAMProperties::OnInitDialog()
     CDialog::OnInitDialog();
     if (plugin_)
         SetWindowText(plugin_->Info().name.c_str());
+    FillPresets();
     ShowPage();
     return TRUE;
 }
@@ -96,6 +182,7 @@ void CAMProperties::ShowAgain()
 void CAMProperties::OnOK()
 {
     StorePage();
+    KeepPlace();
     CDialog::OnOK();
 }
 
@@ -114,14 +201,33 @@ BEGIN_MESSAGE_MAP(CDirectEdDlg, CDialog)
     ON_CONTROL(LBN_DBLCLK, IDC_PLUGIN_CHAIN, OnProperties)
 END_MESSAGE_MAP()
 
-CDirectEdDlg::CDirectEdDlg(FilterGraph** chain, CWnd* parent) : CDialog(IDD_PLUGIN_EDITOR, parent), chain_(chain) {}
+CDirectEdDlg::CDirectEdDlg(FilterGraph** chain, CWnd* parent)
+    : CDialog(IDD_PLUGIN_EDITOR, parent), chain_(chain), mode_(chain && *chain ? (*chain)->Mode() : GRAF_MODE_REALTIME)
+{
+}
+
+void CDirectEdDlg::ShowItem(UINT id, bool show)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
 
 BOOL CDirectEdDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     EnsureDxPluginHost();
     DxPluginHost& host = GetDxPluginHost();
-    host.WriteLog("\nBEGIN FILTER INSERT VIA DIALOG");
+    // Preview and copy belong to offline processing, mono processing to
+    // the real-time chains.
+    ShowItem(IDC_PLUGIN_PREVIEW, IsOffline());
+    ShowItem(IDC_PLUGIN_MAKE_COPY, IsOffline());
+    ShowItem(IDC_PLUGIN_MONO, !IsOffline());
+    CheckDlgButton(IDC_PLUGIN_MAKE_COPY, 1);
+    if (IsOffline() && chain_ && *chain_) {
+        if ((*chain_)->PluginCount() == 0 && host.LastOfflineChain())
+            host.RestoreChain(host.LastOfflineChain(), GRAF_MODE_OFFLINE, *chain_);
+        SetOfflinePreview(true);
+    }
     if (auto* installed = static_cast<CListBox*>(GetDlgItem(IDC_PLUGIN_INSTALLED))) {
         for (int32_t n = 1; n < host.GetEntryCount(); ++n) {
             std::string name;
@@ -181,7 +287,12 @@ void CDirectEdDlg::InsertSelected()
     if (!*chain_ && !InitializeGraf(chain_, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false))
         return;
     const int32_t after = (*chain_)->PluginCount() == 0 ? -1 : Selection();
-    if ((*chain_)->InsertPlugin(after, installed->GetCurSel(), nullptr, true) == 0)
+    DxPluginHost& host = GetDxPluginHost();
+    host.WriteLogInfo("\nBEGIN FILTER INSERT VIA DIALOG",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(*chain_)));
+    const bool inserted = (*chain_)->InsertPlugin(after, installed->GetCurSel(), nullptr, true) == 0;
+    host.WriteLog("END FILTER INSERT VIA DIALOG\n");
+    if (inserted)
         RefreshChain(after + 1);
 }
 
@@ -189,10 +300,13 @@ void CDirectEdDlg::DeleteSelected()
 {
     if (!chain_ || !*chain_)
         return;
-    GetDxPluginHost().WriteLog("\nBEGIN FILTER DELETION VIA DIALOG");
+    DxPluginHost& host = GetDxPluginHost();
+    host.WriteLog("\nBEGIN FILTER DELETION VIA DIALOG");
     const int32_t at = Selection();
-    if ((*chain_)->DeletePlugin(at) == S_OK)
-        RefreshChain(at);
+    const bool deleted = (*chain_)->DeletePlugin(at) == S_OK;
+    host.WriteLog("END FILTER DELETION VIA DIALOG\n");
+    if (deleted)
+        RefreshChain(std::max(at - 1, 0));
 }
 
 void CDirectEdDlg::Move(int direction)
@@ -246,9 +360,12 @@ void CDirectEdDlg::Paste()
 {
     if (!chain_ || GetDxPluginHost().IsCopySlotEmpty(1))
         return;
-    CloseGraf(chain_);
-    if (InitializeGraf(chain_, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false))
-        GetDxPluginHost().PasteChainFromSlot(*chain_, 1);
+    // The chain keeps its place and mode; only its plug-ins are replaced.
+    if (!*chain_ && !InitializeGraf(chain_, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false))
+        return;
+    while ((*chain_)->PluginCount() > 0)
+        (*chain_)->DeletePlugin(0);
+    GetDxPluginHost().PasteChainFromSlot(*chain_, 1);
     RefreshChain(0);
 }
 
@@ -260,24 +377,35 @@ void CDirectEdDlg::ToggleMono()
 
 void CDirectEdDlg::ShowProperties()
 {
-    if (!chain_ || !*chain_)
-        return;
-    if (PInNode* node = (*chain_)->Plugin(Selection())) {
-        CAMProperties window(node->plugin.get(), this);
-        window.DoModal();
-    }
+    if (chain_ && *chain_)
+        OpenPluginProperties(*chain_, Selection());
+}
+
+void CDirectEdDlg::CloseOfflinePropertyWindows()
+{
+    for (int32_t i = 0; chain_ && *chain_ && i < (*chain_)->PluginCount(); ++i)
+        (*chain_)->Plugin(i)->window.reset();
 }
 
 void CDirectEdDlg::OnOK()
 {
-    GetDxPluginHost().WriteLog("\n");
+    if (IsOffline()) {
+        // Kept for the next offline editor; applied by the caller.
+        GetDxPluginHost().KeepLastOfflineChain(chain_ ? *chain_ : nullptr);
+        CloseOfflinePropertyWindows();
+        SetOfflinePreview(false);
+    }
     CDialog::OnOK();
 }
 
 void CDirectEdDlg::OnCancel()
 {
-    // The chain goes back to what it was when the editor opened.
-    if (chain_ && *chain_) {
+    if (IsOffline()) {
+        GetDxPluginHost().KeepLastOfflineChain(chain_ ? *chain_ : nullptr);
+        SetOfflinePreview(false);
+        CloseGraf(chain_);
+    } else if (chain_ && *chain_) {
+        // The chain goes back to what it was when the editor opened.
         while ((*chain_)->PluginCount() > 0)
             (*chain_)->DeletePlugin(0);
         if (!original_.empty())

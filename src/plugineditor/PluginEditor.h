@@ -12,13 +12,22 @@
 class FilterGraph;
 class CAudioPluginInstance;
 
+// A window placement as the chain stream keeps it (length, flags, show
+// command, minimised and maximised positions, the normal rectangle); a
+// placement never kept has length 0.
+void KeepPlacement(uint8_t* placement, const RECT& rect);
+bool KeptPlacement(const uint8_t* placement, RECT* rect);
+
 // The controls show a page of eight at a time; "Avanti" and "Indietro"
-// turn the pages, keeping what was typed on the page left.
+// turn the pages, keeping what was typed on the page left; the combo lists
+// the plug-in's presets and applies the one chosen. A window that belongs
+// to a plug-in's node keeps its place and the chosen preset there.
 class CAMProperties : public CDialog, public CPluginWindow {
 public:
-    CAMProperties(CAudioPluginInstance* plugin, CWnd* parent);
+    CAMProperties(CAudioPluginInstance* plugin, CWnd* parent, PInNode* node = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     // Shown again, with the plug-in's values as they are now.
     void ShowAgain();
 
@@ -29,6 +38,7 @@ public:
 protected:
     void OnNext() { TurnPage(1); }
     void OnPrevious() { TurnPage(-1); }
+    void OnPresetChosen();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -36,10 +46,18 @@ private:
     void StorePage();
     void TurnPage(int delta);
 
+    void KeepPlace();
+    void FillPresets();
+
     CAudioPluginInstance* plugin_;
+    PInNode* node_;
     int page_ = 0;
 };
 
+// A real-time chain's editor gives the chain back on Cancel. The offline
+// chain's editor starts from the chain it last left, previews the played
+// project through the chain while it is open, and closes the chain on
+// Cancel.
 class CDirectEdDlg : public CDialog {
 public:
     CDirectEdDlg(FilterGraph** chain, CWnd* parent);
@@ -76,6 +94,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    bool IsOffline() const { return mode_ == GRAF_MODE_OFFLINE; }
+    void ShowItem(UINT id, bool show);
+    void CloseOfflinePropertyWindows();
+
     FilterGraph** chain_;
+    int32_t mode_;
     std::vector<uint8_t> original_; // the chain as it was, for Cancel
 };

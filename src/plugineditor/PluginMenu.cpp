@@ -7,6 +7,7 @@
 #include "audio/PluginHost.h"
 #include "core/Messages.h"
 #include "editing/PluginSlots.h"
+#include "platform/gdi/Rect.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
@@ -177,13 +178,25 @@ void OpenPluginProperties(FilterGraph* chain, int32_t position)
         shown->ShowAgain();
         return;
     }
-    auto window = std::make_unique<CAMProperties>(node->plugin.get(), nullptr);
+    auto window = std::make_unique<CAMProperties>(node->plugin.get(), nullptr, node);
     if (!window->Create(IDD_PLUGIN_PROPERTIES, nullptr)) {
         ShowMessage("Property Page creation failed!");
         return;
     }
     window->SetWindowText((node->name + GraphTitleSuffix(chain)).c_str());
-    window->SetWindowPos(nullptr, 0, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Where the window was closed last, else under the top of the screen;
+    // a window that does not fit the screen goes to its corner.
+    RECT place;
+    window->GetWindowRect(&place);
+    RECT kept;
+    if (KeptPlacement(node->placement, &kept))
+        place = kept;
+    else
+        ::OffsetRect(&place, -place.left, 40 - place.top);
+    if (place.right > ::GetSystemMetrics(SM_CXSCREEN) || place.bottom > ::GetSystemMetrics(SM_CYSCREEN))
+        ::OffsetRect(&place, -place.left, -place.top);
+    window->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                         SWP_NOZORDER);
     window->ShowWindow(SW_SHOW);
     node->window = std::move(window);
 }

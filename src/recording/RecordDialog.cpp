@@ -1,5 +1,7 @@
 #include "recording/RecordDialog.h"
 
+#include "recording/WaveInCaps.h"
+
 #include "editing/RecordTakes.h"
 
 #include "audio/PlayUnits.h"
@@ -9,6 +11,9 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "import/FileKinds.h"
+#include "import/SampleData.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -32,6 +37,12 @@ constexpr UINT_PTR kFirstTickTimer = 1;
 constexpr int kSegments = 20;
 constexpr int32_t kMonitorFrames = 4096;
 constexpr int32_t kTwoGigabytes = 2147483647;
+constexpr UINT kSaveTitle = 2524;
+constexpr UINT kRamProjectFilter = 1516;
+constexpr UINT kArrangementFilter = 1517;
+constexpr UINT kWaveFilter = 1518;
+constexpr UINT kCaptureFolderQuestion = 717;
+constexpr UINT kExportTitle = 402;
 
 const int32_t kRates[8] = {22050, 32000, 44100, 48000, 88200, 96000, 11025, 16000};
 const UINT kRateButtons[8] = {IDC_REC_RATE_22050, IDC_REC_RATE_32000, IDC_REC_RATE_44100, IDC_REC_RATE_48000,
@@ -65,6 +76,15 @@ std::string TakePath(bool ram)
 }
 
 } // namespace
+
+void MarkTakeRange(ProjektInfo* take, int32_t start, int32_t end)
+{
+    if (!take || start >= end)
+        return;
+    SetStartEndMarkers(take, start, end);
+    take->RangeInfo.ri_Left = start;
+    take->RangeInfo.ri_Right = end;
+}
 
 RecordDialogServices& GetRecordDialogServices()
 {
@@ -124,6 +144,9 @@ BEGIN_MESSAGE_MAP(Rec, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_REC_DRIVER_RATE, OnDriverRate)
     ON_BN_CLICKED(IDC_REC_CONVERT_441, OnConvert441)
     ON_BN_CLICKED(IDC_REC_RESET_PEAKS, OnResetPeaks)
+    ON_BN_CLICKED(IDC_REC_DEVICE_CAPS, OnDeviceCaps)
+    ON_BN_CLICKED(IDC_REC_CHOOSE_TAKE, OnChooseTake)
+    ON_BN_CLICKED(IDC_REC_CHOOSE_ARRANGEMENT, OnChooseArrangement)
     ON_BN_CLICKED(IDC_REC_TIME_LEFT, OnTimeDisplay)
     ON_BN_CLICKED(IDC_REC_TIME_RIGHT, OnTimeDisplay)
     ON_BN_CLICKED(IDC_REC_LIMIT_TIME, OnTimeDisplay)
@@ -232,6 +255,8 @@ void Rec::SetupOnShow()
             w->EnableWindow(FALSE);
     }
     UpdateTakePath();
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+        SetRecordTrackFileName(project, names.ppiRecordName);
     SetDlgItemText(IDC_REC_ARRANGEMENT_PATH,
                    JoinPathString(SampleBase ? SampleBase->ssb_PlayListDirectory : "", names.vpiRecordName).c_str());
     SetDlgItemText(IDC_REC_OFFSET, std::to_string(names.recordOffset).c_str());
@@ -386,11 +411,24 @@ void Rec::DrawLevelBars(CDC* dc)
     }
 }
 
+bool Rec::TakeArea(RECT* area)
+{
+    CWnd* place = GetDlgItem(IDC_REC_TAKE_VIEW);
+    if (!place || !area)
+        return false;
+    place->GetWindowRect(area);
+    ScreenToClient(area);
+    return true;
+}
+
 void Rec::OnPaint()
 {
     CPaintDC dc(this);
     if (!noLevelBars)
         DrawLevelBars(&dc);
+    RECT area;
+    if (displayProject && TakeArea(&area))
+        DrawTakeView(&dc, area, displayProject, takeView);
 }
 
 void Rec::StartMonitor()
@@ -446,7 +484,7 @@ void Rec::RecordCommand()
     RecordingState& state = GetRecordingState();
     stopReason = STOP_REASON_NONE;
     RecordTakeSettings& names = GetRecordTakeSettings();
-    if (storage == 0 && !state.recording) {
+    if (storage == 0 && !state.recording && !overwriteConfirmed) {
         const std::string path = TakePath(false);
         if (std::filesystem::exists(path) && !(project && project->pi_Kind == PROJEKT_KIND_WAVE)) {
             char text[512];
@@ -548,18 +586,26 @@ void Rec::StopRecording()
             answer = AskUseRecording(GetUnitTargetProject(unit), 2, false);
         keepTake = answer == 1;
         FinishTake(unit, keepTake, true);
-        displayProject = unit->targetProject[0];
-        if (displayProject) {
-            displayProject->pi_Flags |= PI_FLAG_RECORD_DISPLAY;
-            if (GetSafeHwnd())
-                Invalidate(FALSE);
-        }
+        if (GetSafeHwnd() && GetDlgItem(IDC_REC_TAKE_VIEW))
+            ShowTake(unit->targetProject[0]);
         CloseRecordUnit(unit);
         if (answer == 3 && GetSafeHwnd())
             PostMessage(WM_COMMAND, IDC_REC_RECORD);
     }
     TracePrintf("\n");
     elapsedMs = 0;
+}
+
+void Rec::ShowTake(ProjektInfo* take)
+{
+    displayProject = take;
+    if (!take)
+        return;
+    // The whole take is marked and in view.
+    take->pi_Flags |= PI_FLAG_RECORD_DISPLAY;
+    MarkTakeRange(take, 0, take->pi_Size);
+    takeView.ShowAll(take);
+    Invalidate(FALSE);
 }
 
 int Rec::AskUseRecording(ProjektInfo* target, int mode, bool flag)
@@ -624,12 +670,14 @@ void Rec::OnStereo()
 {
     channelMode = 2;
     UpdateFormatDisplay();
+    SetRecordTrackChannels(project, false);
 }
 
 void Rec::OnMono()
 {
     channelMode = 0;
     UpdateFormatDisplay();
+    SetRecordTrackChannels(project, true);
 }
 
 void Rec::OnRate(UINT id)
@@ -644,6 +692,8 @@ void Rec::OnDisk()
 {
     storage = 0;
     UpdateTakePath();
+    SetRecordTrackStorage(project, false);
+    UpdateTakeProjectForStorage(project, false);
     UpdateFormatDisplay();
     UpdateTimeDisplay();
 }
@@ -652,6 +702,8 @@ void Rec::OnRam()
 {
     storage = 1;
     UpdateTakePath();
+    SetRecordTrackStorage(project, true);
+    UpdateTakeProjectForStorage(project, true);
     UpdateFormatDisplay();
     UpdateTimeDisplay();
 }
@@ -705,6 +757,116 @@ void Rec::OnConvert441()
 }
 
 void Rec::OnResetPeaks() { ResetLevelBars(); }
+
+void Rec::OnDeviceCaps()
+{
+    CWaveInCaps caps(static_cast<UINT>(recordDevice), this);
+    caps.DoModal();
+}
+
+namespace {
+
+bool AskSaveName(UINT titleId, UINT filterId, const std::string& proposal, std::string* chosen)
+{
+    char path[MODEL_NAME_LEN] = {};
+    if (!Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path,
+              static_cast<int>(sizeof path), nullptr))
+        return false;
+    *chosen = path;
+    return true;
+}
+
+void SetFolderSetting(char* setting, const std::string& path)
+{
+    std::string folder = GetDirectoryString(path.c_str());
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::snprintf(setting, MODEL_NAME_LEN, "%s", folder.c_str());
+}
+
+} // namespace
+
+void ExportProjectAsWave(ProjektInfo* project)
+{
+    if (!SampleBase || !ExportWaveProjectAsWav(project, nullptr, 0, false))
+        return;
+    const std::string proposal = JoinPathString(SampleBase->ssb_ExportDirectory,
+                                                SetFileExtensionString(project->pi_FileName, ".WAV").c_str());
+    std::string chosen;
+    if (!AskSaveName(kExportTitle, kWaveFilter, proposal, &chosen))
+        return;
+    SetFolderSetting(SampleBase->ssb_ExportDirectory, chosen);
+    (void)ExportWaveProjectAsWav(project, chosen.c_str(), 0, true);
+}
+
+bool Rec::ChooseTakeFile()
+{
+    if (!SampleBase)
+        return false;
+    RecordTakeSettings& names = GetRecordTakeSettings();
+    const bool ram = storage == 1;
+    std::string chosen;
+    for (;;) {
+        const std::string proposal = TakePath(ram);
+        if (!AskSaveName(kSaveTitle, ram ? kRamProjectFilter : kWaveFilter, proposal, &chosen))
+            return false;
+        const std::string wave = SetFileExtensionString(chosen.c_str(), ".WAV");
+        const std::string title = SetFileExtensionString(GetFileNameString(chosen.c_str()).c_str(), ".HDP");
+        ProjektInfo* loaded = FindSampleOrProjectByName(title.c_str(), FIND_WAVE_PROJECTS);
+        const bool ours = loaded &&
+                          GetDirectoryString(JoinPathString(loaded->pi_DirName, loaded->pi_FileName).c_str()) ==
+                              GetDirectoryString(chosen.c_str());
+        if (ram || ours || !FileExists(wave.c_str()))
+            break;
+        char text[512];
+        std::snprintf(text, sizeof text, LoadResStringDefault(1642, "%s"),
+                      ShortenPathForDisplay(wave.c_str(), 40, false).c_str());
+        if (Call(GetRequesterServices().AskTwoButtons, 1, text, 1643u, 1583u) == 1) {
+            overwriteConfirmed = true;
+            break;
+        }
+    }
+    SetFolderSetting(SampleBase->ssb_CaptureDirectory, chosen);
+    const std::string name = SetFileExtensionString(GetFileNameString(chosen.c_str()).c_str(), ram ? ".RAP" : ".HDP");
+    std::snprintf(names.ppiRecordName, sizeof names.ppiRecordName, "%s", name.c_str());
+    SetDlgItemText(IDC_REC_TAKE_PATH, TakePath(ram).c_str());
+    RecordUnit* unit = Unit();
+    unit->targetProject[0] = unit->targetProject[1] = nullptr;
+    SetRecordTrackFileName(project, names.ppiRecordName);
+    if (project && project->pi_Kind == PROJEKT_KIND_WAVE)
+        project = nullptr;
+    EnableRecordControls(true);
+    return true;
+}
+
+bool Rec::ChooseArrangementFile()
+{
+    if (!SampleBase)
+        return false;
+    StopMonitor();
+    RecordTakeSettings& names = GetRecordTakeSettings();
+    const bool arrangement = project && project->pi_Kind == PROJEKT_KIND_VIP;
+    const std::string proposal = arrangement ? JoinPathString(project->pi_DirName, project->pi_FileName)
+                                             : JoinPathString(SampleBase->ssb_PlayListDirectory, names.vpiRecordName);
+    std::string chosen;
+    const bool ok = AskSaveName(kSaveTitle, kArrangementFilter, proposal, &chosen);
+    if (ok) {
+        SetDlgItemText(IDC_REC_ARRANGEMENT_PATH, chosen.c_str());
+        std::snprintf(names.vpiRecordName, sizeof names.vpiRecordName, "%s", GetFileNameString(chosen.c_str()).c_str());
+        if (!arrangement) {
+            SetFolderSetting(SampleBase->ssb_PlayListDirectory, chosen);
+            Unit()->arrangement = nullptr;
+            EnableRecordControls(true);
+        } else if (Call(GetRequesterServices().AskTwoButtons, 2, LoadResString(kCaptureFolderQuestion), 1633u, 1583u) ==
+                   1) {
+            // The takes go beside the arrangement.
+            SetFolderSetting(SampleBase->ssb_CaptureDirectory, chosen);
+            SetDlgItemText(IDC_REC_TAKE_PATH, TakePath(storage == 1).c_str());
+        }
+    }
+    StartMonitor();
+    return ok;
+}
 
 void Rec::OnMaxTimeDone()
 {

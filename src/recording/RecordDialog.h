@@ -6,6 +6,8 @@
 // used.
 #pragma once
 
+#include "recording/TakeView.h"
+
 #include "audio/RecordUnit.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
@@ -20,6 +22,12 @@ struct RecordDialogServices {
     bool (*AskSavePath)(UINT titleId, UINT filterId, char* path, int size) = nullptr; // false
 };
 RecordDialogServices& GetRecordDialogServices();
+
+// The take's marked range: its start and end markers and the block.
+void MarkTakeRange(ProjektInfo* take, int32_t start, int32_t end);
+// Offers an 8- or 16-bit wave project as a wave file in the export folder,
+// which follows the folder chosen.
+void ExportProjectAsWave(ProjektInfo* project);
 
 // Rate indexes of the rate buttons and the rate of each.
 int32_t RateOfIndex(int32_t index);
@@ -45,8 +53,16 @@ public:
     void UpdateFormatDisplay();
     void RecordCommand();
     void StopCommand();
+    // The take's file (a wave file, or a RAM project's name) and the
+    // arrangement's file, asked in save requesters; false when cancelled.
+    bool ChooseTakeFile();
+    bool ChooseArrangementFile();
 
     RecordUnit* Unit() const { return GetRecordUnit(0); }
+    // The client rectangle where the take is drawn; false without one.
+    bool TakeArea(RECT* area);
+    // The take becomes the one shown, marked and in view as a whole.
+    void ShowTake(ProjektInfo* take);
 
     int32_t rateIndex = 2;
     int32_t rate = 44100;
@@ -58,9 +74,13 @@ public:
     int64_t fileStart = 0;
     bool noLevelBars = false;
     bool keepTake = false;
+    // The user agreed to overwrite the chosen take file.
+    bool overwriteConfirmed = false;
     int32_t recordDevice = 0;
     int64_t maxRecordMs = 3600000;
     ProjektInfo* displayProject = nullptr;
+    // The frames of displayProject in view (in the take's area, control 854).
+    TakeView takeView;
     // A window made with Create (the record window) is destroyed at its
     // end; a modal one ends its dialog.
     bool modeless = false;
@@ -88,6 +108,9 @@ protected:
     void OnDriverRate();
     void OnConvert441();
     void OnResetPeaks();
+    void OnDeviceCaps();
+    void OnChooseTake() { ChooseTakeFile(); }
+    void OnChooseArrangement() { ChooseArrangementFile(); }
     void OnTimeDisplay() { UpdateTimeDisplay(); }
     void OnMaxTimeDone();
     void OnRateDone();

@@ -1,5 +1,6 @@
 #include "recording/RecordWindow.h"
 
+#include "editing/BlockEdit.h"
 #include "editing/RecordTakes.h"
 
 #include "audio/Playback.h"
@@ -8,7 +9,11 @@
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "platform/user/ComboBox.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/UserTypes.h"
+#include "platform/mfc/StandardControls.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Timer.h"
@@ -22,13 +27,23 @@ CRecordPako* g_recordPako = nullptr;
 constexpr UINT kFirstDeviceCommand = 32820;
 constexpr UINT kLastDeviceCommand = 32850;
 constexpr UINT_PTR kRetryTimer = 2;
-
+constexpr uint32_t kPlayModeRecomputeRange = 0x40;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRecordPako, Rec)
     ON_COMMAND(IDC_REC_RECORD, OnRecordCommand)
     ON_COMMAND(IDC_REC_STOP, OnStopCommand)
     ON_COMMAND_RANGE(kFirstDeviceCommand, kLastDeviceCommand, OnDeviceCommand)
+    ON_BN_CLICKED(IDC_REC_DEVICE_MENU, ShowDeviceMenu)
+    ON_BN_CLICKED(IDC_REC_ZOOM_IN, ZoomTakeIn)
+    ON_BN_CLICKED(IDC_REC_ZOOM_OUT, ZoomTakeOut)
+    ON_BN_CLICKED(IDC_REC_PLAY_TAKE, PlayTake)
+    ON_BN_CLICKED(IDC_REC_PLAY_PROJECT, PlayRecordProject)
+    ON_BN_CLICKED(IDC_REC_CUT, CutTakeRange)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_SETCURSOR()
     ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
@@ -139,6 +154,126 @@ void CRecordPako::ChooseDevice(int index)
         OnMonitorToggle();
 }
 
+void CRecordPako::ShowDeviceMenu()
+{
+    RECT button;
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_REC_DEVICE));
+    if (!GetItemRect(IDC_REC_DEVICE_MENU, &button) || !combo)
+        return;
+    HMENU resource = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_REC_DEVICE_MENU));
+    HMENU popup = resource ? GetSubMenu(resource, 0) : nullptr;
+    if (!popup) {
+        DestroyMenu(resource);
+        return;
+    }
+    const int count = std::min(combo->GetCount(), static_cast<int>(kLastDeviceCommand - kFirstDeviceCommand));
+    for (int i = 0; i < count; ++i) {
+        CString name;
+        combo->GetLBText(i, name);
+        AppendMenu(popup, MF_STRING, kFirstDeviceCommand + static_cast<UINT>(i), name.GetString());
+    }
+    CheckMenuItem(popup, static_cast<UINT>(recordDevice), MF_BYPOSITION | MF_CHECKED);
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN, button.left, button.bottom - 3, 0, m_hWnd, nullptr);
+    DestroyMenu(resource);
+}
+
+void CRecordPako::RedrawTake()
+{
+    RECT area;
+    if (TakeArea(&area))
+        InvalidateRect(&area, FALSE);
+}
+
+void CRecordPako::ZoomTakeIn()
+{
+    if (!displayProject)
+        return;
+    takeView.ZoomIn(displayProject->RangeInfo.ri_Left, displayProject->pi_Size);
+    RedrawTake();
+}
+
+void CRecordPako::ZoomTakeOut()
+{
+    if (!displayProject)
+        return;
+    takeView.ZoomOut(displayProject->pi_Size);
+    RedrawTake();
+}
+
+namespace {
+
+// Plays the project from its range start when nothing plays; else stops.
+void TogglePlayingOf(ProjektInfo* project)
+{
+    if (IsPlaying(nullptr, PLAYING_OR_PRELOADING)) {
+        StopPlaying();
+        return;
+    }
+    if (!project)
+        return;
+    project->pi_PlayMode &= ~kPlayModeRecomputeRange;
+    StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
+}
+
+// The object plays the whole take from its start.
+void FitObjectToTake(PlayListEntry* object, ProjektInfo* take)
+{
+    object->ple_StartSample = object->ple_LoopStart = object->ple_OrigLoopStart = 0;
+    object->ple_EndSample = object->ple_LoopEnd = object->ple_OrigLoopEnd = take->pi_Size;
+    object->ple_OrigStartSample = object->ple_StartSample;
+    object->ple_OrigEndSample = object->ple_EndSample;
+    object->ple_EndZeit = object->ple_StartZeit + take->pi_Size;
+}
+
+} // namespace
+
+void CRecordPako::PlayTake() { TogglePlayingOf(displayProject); }
+
+void CRecordPako::PlayRecordProject() { TogglePlayingOf(project); }
+
+void CRecordPako::CutTakeRange()
+{
+    ProjektInfo* take = displayProject;
+    if (!take)
+        return;
+    // The take's object is the take's only user and follows the shortened
+    // take, so the block edit must not refuse the range for it.
+    PlayListEntry* object = takeObject && takeObject->ple_PI == take ? takeObject : nullptr;
+    SampleInfo* played = object ? object->ple_SI : nullptr;
+    if (object)
+        object->ple_SI = nullptr;
+    const bool cut = DeleteBlock(take, BLOCK_TEXT_DELETE) != 0;
+    if (object) {
+        object->ple_SI = played;
+        if (cut)
+            FitObjectToTake(object, take);
+        Call(GetViewServices().RedrawArrangement, project, 0);
+    }
+    if (!cut)
+        return;
+    takeView.ShowAll(take);
+    RedrawTake();
+    UpdateWindow();
+    ExportProjectAsWave(take);
+}
+
+CRecordPako::Drag CRecordPako::BorderAt(CPoint point)
+{
+    RECT area;
+    if (!displayProject || !TakeArea(&area))
+        return Drag::None;
+    const RangeInfoRecord& range = displayProject->RangeInfo;
+    const int left = takeView.XOf(area, range.ri_Left);
+    const int right = takeView.XOf(area, range.ri_Right);
+    if (right - left <= 7)
+        return Drag::None;
+    if (point.x >= left - 1 && point.x <= left + 3)
+        return Drag::Start;
+    if (point.x >= right - 3 && point.x <= right + 1)
+        return Drag::End;
+    return Drag::None;
+}
+
 void CRecordPako::OnNcDestroy()
 {
     Default();
@@ -224,4 +359,64 @@ void ForgetTakeObject(PlayListEntry* object)
 {
     if (g_recordPako && g_recordPako->takeObject == object)
         g_recordPako->takeObject = nullptr;
+}
+
+void CRecordPako::OnLButtonDown(UINT flags, CPoint point)
+{
+    RECT area;
+    if (displayProject && TakeArea(&area) && CRect(area).PtInRect(point)) {
+        SetCapture();
+        drag_ = BorderAt(point);
+        if (drag_ == Drag::None) {
+            drag_ = Drag::NewRange;
+            dragAnchor_ = takeView.FrameAt(area, point.x);
+        }
+    }
+    Rec::OnLButtonDown(flags, point);
+}
+
+void CRecordPako::OnMouseMove(UINT flags, CPoint point)
+{
+    RECT area;
+    if (drag_ != Drag::None && displayProject && TakeArea(&area)) {
+        const RangeInfoRecord& range = displayProject->RangeInfo;
+        const int32_t frame = std::clamp(takeView.FrameAt(area, point.x), 0, displayProject->pi_Size);
+        int32_t start = range.ri_Left, end = range.ri_Right;
+        switch (drag_) {
+        case Drag::Start: start = std::min(frame, end - 1); break;
+        case Drag::End: end = std::max(frame, start + 1); break;
+        default:
+            start = std::min(frame, dragAnchor_);
+            end = std::max(frame, dragAnchor_);
+            break;
+        }
+        if (end > start && (start != range.ri_Left || end != range.ri_Right)) {
+            MarkTakeRange(displayProject, start, end);
+            RedrawTake();
+        }
+    }
+    Rec::OnMouseMove(flags, point);
+}
+
+void CRecordPako::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (drag_ != Drag::None) {
+        ::ReleaseCapture();
+        drag_ = Drag::None;
+        if (takeObject && project)
+            Call(GetViewServices().RedrawArrangement, project, 0);
+    }
+    Rec::OnLButtonUp(flags, point);
+}
+
+BOOL CRecordPako::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
+{
+    POINT point;
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    if (drag_ == Drag::Start || drag_ == Drag::End || BorderAt(point) != Drag::None) {
+        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+        return TRUE;
+    }
+    return Rec::OnSetCursor(window, hitTest, message);
 }

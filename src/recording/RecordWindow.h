@@ -23,6 +23,17 @@ public:
     void RecordWindowCommand();
     void StopWindowCommand();
     void ChooseDevice(int index);
+    // The input devices as a popup menu under the device button; the
+    // chosen one comes back as command 32820 + its number.
+    void ShowDeviceMenu();
+    // The take shown: zoomed in at the range start or out around the
+    // centre; played from the range start (or stopped); its marked range
+    // cut out, the take's object following, and then offered as a wave file.
+    void ZoomTakeIn();
+    void ZoomTakeOut();
+    void PlayTake();
+    void PlayRecordProject();
+    void CutTakeRange();
 
     bool stopping = false;
     int32_t savedPlayMode = -1;
@@ -32,7 +43,22 @@ protected:
     void OnStopCommand() { StopWindowCommand(); }
     void OnDeviceCommand(UINT id) { ChooseDevice(static_cast<int>(id) - 32820); }
     void OnNcDestroy();
+    // In the take's area the left button drags the range's start or end
+    // when it grabs one, else it marks a new range from the clicked frame.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     DECLARE_MESSAGE_MAP()
+
+private:
+    enum class Drag { None, Start, End, NewRange };
+    // The range border under the point (Start or End), or None.
+    Drag BorderAt(CPoint point);
+    void RedrawTake();
+
+    Drag drag_ = Drag::None;
+    int32_t dragAnchor_ = 0;
 };
 
 // The record window (null when none).

@@ -4,15 +4,18 @@
 #include "shell/Tev4App.h"
 
 #include "audio/DirectSoundOutput.h"
+#include "audio/PluginHost.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "core/File.h"
 #include "diagnostics/DeveloperWindows.h"
+#include "editing/OfflinePlugins.h"
 #include "export/ModuleHost.h"
 #include "import/ImportController.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "pictures/FrameCache.h"
+#include "plugineditor/PluginMenu.h"
 #include "platform/user/Paint.h"
 #include "shell/AppLinks.h"
 #include "shell/AutoPlayServer.h"
@@ -86,6 +89,10 @@ int CTev4App::ExitInstance()
     // inspector shows is freed with the engine.
     CloseDeveloperWindowsAtExit();
     RemoveDeveloperWindows();
+    RemovePluginEditor();
+    CloseOfflineChain();
+    if (GetDxPluginHost().IsInitialized())
+        GetDxPluginHost().Shutdown();
     ExitAudioEngine();
     RemoveStartUpLinks();
     RemoveServiceTables();

@@ -34,6 +34,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/WinApp.h"
+#include "plugineditor/OfflineEditing.h"
 #include "recording/RecordWindow.h"
 
 namespace {
@@ -270,6 +271,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33154, RunBlockCommand(P, 33154))
     DOC_COMMAND(33155, RunBlockCommand(P, 33155))
     DOC_COMMAND(33266, ToggleDirectSoundOutput())
+    DOC_COMMAND(32818, (void)ProcessWaveProjectWithPlugins(P, AfxGetMainWnd()))
     DOC_COMMAND(34963, ToggleMuteOfAllMovies())
 
     // Video object commands.

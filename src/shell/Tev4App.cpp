@@ -17,6 +17,7 @@
 #include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
 #include "editing/MovieFormat.h"
+#include "plugineditor/PluginMenu.h"
 #include "gui/controls/Menu.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportController.h"
@@ -378,6 +379,8 @@ BOOL CTev4App::InitInstance()
     // The lower layers ask their questions through the shell's requesters.
     InstallStartUpLinks();
     InstallDeveloperWindows();
+    // The mixer's plug-in slots open their property windows.
+    InstallPluginEditor();
     if (InitAudioEngine() != 1)
         return StartUpFailed();
     if (SampleBase && SampleBase->sb_ListenerAccu)

@@ -5,6 +5,7 @@
 
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/SampleValues.h"
 
 #include "editing/EditingInstall.h"
 
@@ -96,16 +97,7 @@ protected:
         FreeVPointer(w, __FILE__, __LINE__);
         return p;
     }
-    static std::vector<int32_t> Values(SampleInfo* s)
-    {
-        std::vector<int32_t> out;
-        VPointer* r = CreateVPointerForSample(s, 0, VP_READ, __FILE__, __LINE__);
-        for (int64_t i = 0; r && i < s->si_Size; ++i)
-            out.push_back(ReadSampleAsShort(r));
-        if (r)
-            FreeVPointer(r, __FILE__, __LINE__);
-        return out;
-    }
+    static std::vector<int32_t> Values(SampleInfo* s) { return tev::test::SampleValues(s); }
     // The wave file of a wave project written out (pages and header).
     std::string WrittenWave(ProjektInfo* p)
     {

@@ -303,5 +303,50 @@ TEST_F(RecordTakesTest, TakeFileNamesCountOnBehindTheTrailingNumber)
     }
 }
 
+TEST_F(RecordTakesTest, RecordTracksKeepTheirChannelModeStorageAndTakeFileName)
+{
+    built = std::make_unique<ArrangementBuilder>(3);
+    ProjektInfo* vip = built->vip;
+    SampleInfo* plain = built->Track(0);
+    SampleInfo* stereo = built->Track(1);
+    SampleInfo* mono = built->Track(2);
+    stereo->si_Channels = 2;
+    mono->si_Channels = 1;
+    stereo->si_Flags |= SI_TRACK_ARMED;
+    mono->si_Flags |= SI_TRACK_ARMED;
+    EXPECT_EQ(FirstRecordTrack(vip), 1);
+    EXPECT_EQ(RecordTrackChannelMode(vip), 2); // no mode chosen: as the track's channels
+    EXPECT_EQ(RecordTrackStorage(vip), 0);
+
+    SetRecordTrackChannels(vip, true);
+    SetRecordTrackStorage(vip, true);
+    EXPECT_EQ(stereo->si_RecordChannelMode, SI_RECORD_MONO);
+    EXPECT_EQ(mono->si_RecordChannelMode, 0); // one channel: nothing to choose
+    EXPECT_EQ(plain->si_Flags & SI_TRACK_RECORD_RAM, 0u);
+    EXPECT_NE(mono->si_Flags & SI_TRACK_RECORD_RAM, 0u);
+    EXPECT_EQ(RecordTrackChannelMode(vip), 0);
+    EXPECT_EQ(RecordTrackStorage(vip), 1);
+    stereo->si_RecordState = 1; // busy: the next record track is first
+    EXPECT_EQ(FirstRecordTrack(vip), 2);
+    stereo->si_RecordState = 0;
+    SetRecordTrackStorage(vip, false);
+    SetRecordTrackChannels(vip, false);
+    EXPECT_EQ(RecordTrackStorage(vip), 0);
+    EXPECT_EQ(RecordTrackChannelMode(vip), 2);
+
+    SetRecordTrackFileName(vip, "Voice3.HDP");
+    EXPECT_STREQ(stereo->si_TakeFileName, "Voice3.HDP");
+    EXPECT_STREQ(mono->si_TakeFileName, "");
+    EXPECT_EQ(TakeProjectNameForTrack(vip, 1, 0x2, true), "Voice3.HDP");
+    EXPECT_EQ(TakeProjectNameForTrack(vip, 1, 0, false), "Voice3M.RAP");
+    EXPECT_EQ(TakeProjectNameForTrack(vip, 0, 0x2, true), "");
+    ProjektInfo* take = EmptyWaveProjekt("Voice3.HDP", MF_FILE | MF_WAVEFILE | MF_STEREO);
+    ASSERT_NE(take, nullptr);
+    UpdateTakeProjectForStorage(vip, false);
+    EXPECT_EQ(GetRecordUnit(0)->targetProject[0], take);
+    UpdateTakeProjectForStorage(vip, true); // no RAM take project of that name is loaded
+    EXPECT_EQ(GetRecordUnit(0)->targetProject[0], nullptr);
+}
+
 } // namespace
 } // namespace editing

@@ -2,6 +2,8 @@
 // installed plug-ins inserted, moved, muted and soloed in the chain, the
 // property window setting a control within its range, and Cancel giving
 // the chain back as it was.
+#include "tests/support/Lv2Presets.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "plugineditor/PluginEditor.h"
@@ -9,6 +11,7 @@
 #include "audio/FilterGraph.h"
 #include "audio/PluginHost.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/user/ComboBox.h"
 #include "platform/plugins/AudioPlugins.h"
 #include "platform/user/MessageQueue.h"
 #include "ResourceIds.h"
@@ -125,6 +128,43 @@ TEST_F(PluginEditorTest, ThePropertyWindowTurnsPagesOfEightControls)
     window.SendMessage(WM_COMMAND, IDOK);
     EXPECT_FLOAT_EQ(bands->GetControl(14), 0.5f);
     window.DestroyWindow();
+}
+
+TEST(PluginPresets, ThePropertyWindowListsThePresetsAndAppliesTheOneChosen)
+{
+    tev::test::TempDir dir;
+    tev::test::AddAmplifierPresets(dir.Path());
+    GetDxPluginHost().Reset();
+    EnsureDxPluginHost();
+    const int32_t amp = GetDxPluginHost().IndexOfName("Simple Amplifier");
+    ASSERT_GE(amp, 0) << "the lv2-examples package is not installed";
+    FilterGraph* chain = nullptr;
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    ASSERT_EQ(chain->InsertPlugin(-1, amp, nullptr, false), 0);
+    PInNode* node = chain->Plugin(0);
+    {
+        CAMProperties window(node->plugin.get(), nullptr, node);
+        ASSERT_TRUE(window.Create(IDD_PLUGIN_PROPERTIES, nullptr));
+        window.ShowWindow(SW_SHOW);
+        auto* presets = static_cast<CComboBox*>(window.GetDlgItem(IDC_PROPERTY_PRESETS));
+        ASSERT_EQ(presets->GetCount(), 2);
+        EXPECT_EQ(presets->GetCurSel(), 0);
+        const int quiet = presets->FindStringExact(-1, "Quiet");
+        ASSERT_GE(quiet, 0);
+        presets->SetCurSel(quiet);
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROPERTY_PRESETS, CBN_SELENDOK),
+                           reinterpret_cast<LPARAM>(presets->m_hWnd));
+        EXPECT_FLOAT_EQ(node->plugin->GetControl(0), -20.0f);
+        EXPECT_EQ(node->presetSelection, quiet);
+        CString shown;
+        window.GetDlgItemText(IDC_PROPERTY_FIRST_VALUE, shown);
+        EXPECT_EQ(std::string(shown.GetString()), "-20");
+        PumpWindowMessages();
+        SaveWindowScreenshot(window.m_hWnd, "plugin-properties-presets");
+        window.DestroyWindow();
+    }
+    CloseGraf(&chain);
+    GetDxPluginHost().Reset();
 }
 
 } // namespace

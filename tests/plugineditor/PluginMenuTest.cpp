@@ -154,4 +154,38 @@ TEST_F(PluginMenuTest, ASlotsPropertyWindowBelongsToItsPlugin)
     RemovePluginEditor();
 }
 
+TEST_F(PluginMenuTest, APropertyWindowOpensWhereItWasClosedAndInsideTheScreen)
+{
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    ASSERT_EQ(chain->InsertPlugin(-1, delay, nullptr, false), 0);
+    PInNode* node = chain->Plugin(0);
+    auto placeOf = [&] {
+        CRect r;
+        if (node->window)
+            static_cast<CAMProperties*>(node->window.get())->GetWindowRect(&r);
+        return r;
+    };
+    OpenPluginProperties(chain, 0);
+    const CRect first = placeOf();
+    EXPECT_EQ(first.TopLeft(), CPoint(0, 40)); // never closed yet
+    static_cast<CAMProperties*>(node->window.get())->SetWindowPos(nullptr, 150, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    static_cast<CAMProperties*>(node->window.get())->SendMessage(WM_COMMAND, IDCANCEL);
+    node->window.reset();
+    OpenPluginProperties(chain, 0);
+    EXPECT_EQ(placeOf(), CRect(150, 90, 150 + first.Width(), 90 + first.Height()));
+
+    // The place travels with the chain's stream; one beyond the screen
+    // comes back at its corner.
+    node->window.reset();
+    RECT far{5000, 4000, 5000 + first.Width(), 4000 + first.Height()};
+    KeepPlacement(node->placement, far);
+    const std::vector<uint8_t> stream = chain->WriteStream();
+    while (chain->PluginCount() > 0)
+        chain->DeletePlugin(0);
+    ASSERT_EQ(chain->ReadStream(stream.data(), stream.size(), GRAF_MODE_REALTIME), 0);
+    node = chain->Plugin(0);
+    OpenPluginProperties(chain, 0);
+    EXPECT_EQ(placeOf(), CRect(0, 0, first.Width(), first.Height()));
+}
+
 } // namespace

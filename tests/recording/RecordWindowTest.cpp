@@ -3,21 +3,28 @@
 // the cursor, the rate field's bounds, a record command during a stop, and
 // cancel removing the take again.
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/SampleValues.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "recording/RecordWindow.h"
+#include "recording/WaveInCaps.h"
 
 #include "editing/EditingInstall.h"
 #include "editing/RecordTakes.h"
 
 #include "audio/RecordUnit.h"
 #include "audio/SampleBase.h"
+#include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "platform/media/AudioInput.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/StandardControls.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Edit.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UserTypes.h"
@@ -26,7 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +45,30 @@ void Screenshot(HWND window, const char* name)
     PumpWindowMessages();
     SaveWindowScreenshot(window, name);
 }
+
+std::vector<int32_t> Values(ProjektInfo* p)
+{
+    return tev::test::SampleValues(FirstEntry<SampleInfo>(&p->pi_SampleInfoList));
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+// The file requester answering with a chosen file, and the question
+// whether an existing file may be overwritten answered "Sovrascrivi".
+struct ChosenFile {
+    static inline std::string path;
+    static inline int asked = 0;
+    static bool Ask(UINT, UINT, const char*, char* out, int size, bool*)
+    {
+        std::snprintf(out, static_cast<size_t>(size), "%s", path.c_str());
+        return true;
+    }
+    static int Overwrite(const char*, UINT, UINT)
+    {
+        ++asked;
+        return 1;
+    }
+};
 
 class RecordWindowTest : public loader::LoaderTest {
 protected:
@@ -148,6 +182,159 @@ TEST_F(RecordWindowTest, TheRateFieldIsBoundedAndARecordDuringAStopComesBackLate
     EXPECT_TRUE(GetRecordingState().recording);
     window->SendMessage(WM_COMMAND, IDC_REC_STOP);
     EXPECT_FALSE(GetRecordingState().recording);
+}
+
+TEST_F(RecordWindowTest, TheChannelAndStorageButtonsSetTheRecordTracks)
+{
+    SampleInfo* armed = built->Track(1);
+    armed->si_Flags |= SI_TRACK_ARMED;
+    armed->si_Channels = 2;
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    EXPECT_STREQ(armed->si_TakeFileName, GetRecordTakeSettings().ppiRecordName);
+    EXPECT_STREQ(built->Track(0)->si_TakeFileName, "");
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_MONO, BN_CLICKED));
+    EXPECT_EQ(armed->si_RecordChannelMode, SI_RECORD_MONO);
+    EXPECT_EQ(RecordTrackChannelMode(built->vip), 0);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_RAM, BN_CLICKED));
+    EXPECT_NE(armed->si_Flags & SI_TRACK_RECORD_RAM, 0u);
+    EXPECT_EQ(built->Track(0)->si_Flags & SI_TRACK_RECORD_RAM, 0u);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DISK, BN_CLICKED));
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_STEREO, BN_CLICKED));
+    EXPECT_EQ(armed->si_Flags & SI_TRACK_RECORD_RAM, 0u);
+    EXPECT_EQ(RecordTrackChannelMode(built->vip), 2);
+}
+
+TEST_F(RecordWindowTest, TheTakeIsShownItsRangeDraggedZoomedAndCutWithItsObject)
+{
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    EXPECT_TRUE(Key('N'));
+    Feed(8);
+    EXPECT_TRUE(Key('S'));
+    ProjektInfo* take = GetRecordUnit(0)->targetProject[0];
+    ASSERT_NE(take, nullptr);
+    ASSERT_EQ(window->displayProject, take);
+    EXPECT_EQ(take->RangeInfo.ri_Left, 0);
+    EXPECT_EQ(take->RangeInfo.ri_Right, 8192);
+    EXPECT_EQ(window->takeView.start, 0);
+    EXPECT_EQ(window->takeView.end, 8192);
+
+    // A new range from a quarter to half of the take, then its end dragged on.
+    RECT area;
+    ASSERT_TRUE(window->TakeArea(&area));
+    const int quarter = window->takeView.XOf(area, 2048), half = window->takeView.XOf(area, 4096);
+    const int y = (area.top + area.bottom) / 2;
+    window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(quarter, y));
+    window->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(half, y));
+    window->SendMessage(WM_LBUTTONUP, 0, At(half, y));
+    const int32_t left = window->takeView.FrameAt(area, quarter);
+    EXPECT_EQ(take->RangeInfo.ri_Left, left);
+    EXPECT_EQ(take->RangeInfo.ri_Right, window->takeView.FrameAt(area, half));
+    const int threeQuarters = window->takeView.XOf(area, 6144);
+    window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(half + 1, y)); // grabs the end
+    window->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(threeQuarters, y));
+    window->SendMessage(WM_LBUTTONUP, 0, At(threeQuarters, y));
+    const int32_t right = window->takeView.FrameAt(area, threeQuarters);
+    EXPECT_EQ(take->RangeInfo.ri_Left, left);
+    EXPECT_EQ(take->RangeInfo.ri_Right, right);
+    Screenshot(window->m_hWnd, "record-window-take");
+
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_ZOOM_IN, BN_CLICKED));
+    EXPECT_EQ(window->takeView.end - window->takeView.start, 4096);
+    EXPECT_LE(window->takeView.start, left);
+    EXPECT_GT(window->takeView.end, left);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_ZOOM_OUT, BN_CLICKED));
+    EXPECT_EQ(window->takeView.start, 0);
+    EXPECT_EQ(window->takeView.end, 8192);
+
+    // The cut range goes; the take's object plays what is left, and the
+    // take is offered as a wave file.
+    const std::vector<int32_t> before = Values(take);
+    ChosenFile::path = work + "/cut.wav";
+    GetRequesterServices().AskFileName = &ChosenFile::Ask;
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_CUT, BN_CLICKED));
+    GetRequesterServices().AskFileName = nullptr;
+    const int32_t size = 8192 - (right - left);
+    EXPECT_EQ(take->pi_Size, size);
+    std::vector<int32_t> expected(before.begin(), before.begin() + 2 * left);
+    expected.insert(expected.end(), before.begin() + 2 * right, before.end());
+    EXPECT_EQ(Values(take), expected);
+    ASSERT_NE(window->takeObject, nullptr);
+    EXPECT_EQ(window->takeObject->ple_StartSample, 0);
+    EXPECT_EQ(window->takeObject->ple_EndSample, size);
+    EXPECT_EQ(window->takeObject->ple_EndZeit - window->takeObject->ple_StartZeit, size);
+    EXPECT_EQ(window->takeView.end, size);
+    const tev::test::CommandResult frames = tev::test::RunCommand({"soxi", "-s", ChosenFile::path});
+    EXPECT_EQ(frames.exitCode, 0) << frames.output;
+    EXPECT_EQ(std::atoi(frames.output.c_str()), size);
+    EXPECT_EQ(std::string(SampleBase->ssb_ExportDirectory), work + "/");
+}
+
+TEST_F(RecordWindowTest, TheDeviceMenuPicksADeviceAndTheCapsDialogShowsTheFirst)
+{
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    auto* combo = static_cast<CComboBox*>(window->GetDlgItem(IDC_REC_DEVICE));
+    combo->AddString("Second input");
+    window->SetActiveWindow();
+    for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+    }
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DEVICE_MENU, BN_CLICKED));
+    PumpWindowMessages();
+    EXPECT_EQ(window->recordDevice, 1);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+
+    window->recordDevice = 0;
+    std::string name;
+    std::vector<UINT> checked;
+    tev::test::DialogSteps steps("Caratteristiche del dispositivo", {[&](HWND dialog) {
+                                     char text[64] = {};
+                                     GetDlgItemText(dialog, IDC_CAPS_NAME, text, sizeof text);
+                                     name = text;
+                                     for (int bit = 0; bit < 12; ++bit)
+                                         if (IsDlgButtonChecked(dialog, WaveInCapsBox(bit)))
+                                             checked.push_back(WaveInCapsBox(bit));
+                                     Screenshot(dialog, "wave-in-caps");
+                                     PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                                 }});
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DEVICE_CAPS, BN_CLICKED));
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_EQ(name, "Virtual input");
+    EXPECT_EQ(checked, (std::vector<UINT>{209, 210, 211, 212, 213, 214, 215, 216, 232, 233, 219, 220}));
+}
+
+TEST_F(RecordWindowTest, AChosenTakeFileMovesTheCaptureFolderAndNamesTheRecordTrack)
+{
+    SampleInfo* armed = built->Track(0);
+    armed->si_Flags |= SI_TRACK_ARMED;
+    const std::string folder = work + "/voices";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Voice.WAV") << "x"; // the take's file
+    ChosenFile::path = folder + "/Voice.wav";
+    ChosenFile::asked = 0;
+    GetRequesterServices().AskFileName = &ChosenFile::Ask;
+    GetRequesterServices().AskTwoButtons = &ChosenFile::Overwrite;
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_DISK, BN_CLICKED));
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_CHOOSE_TAKE, BN_CLICKED));
+    GetRequesterServices().AskFileName = nullptr;
+    GetRequesterServices().AskTwoButtons = nullptr;
+    EXPECT_EQ(ChosenFile::asked, 1);
+    EXPECT_TRUE(window->overwriteConfirmed);
+    EXPECT_EQ(std::string(SampleBase->ssb_CaptureDirectory), folder + "/");
+    EXPECT_STREQ(GetRecordTakeSettings().ppiRecordName, "Voice.HDP");
+    EXPECT_STREQ(armed->si_TakeFileName, "Voice.HDP");
+    CString shown;
+    window->GetDlgItemText(IDC_REC_TAKE_PATH, shown);
+    EXPECT_EQ(std::string(shown.GetString()), folder + "/Voice.WAV");
 }
 
 TEST(RecordLevelBars, SegmentThresholdsFollowTheDecibelSteps)

@@ -15,6 +15,7 @@
 #include "core/Security.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
+#include "editing/PluginSlots.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/DesignerControls.h"
 #include "import/ImportFileFilters.h"
@@ -200,6 +201,8 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         EXPECT_EQ(look.headColor, COLORREF(0x3000));
         EXPECT_EQ(look.grayColor, COLORREF(0x808080));
     }
+    // The mixer's plug-in slots open their property windows.
+    EXPECT_NE(GetPluginSlotServices().OpenProperties, nullptr);
     char month[96] = {};
     ASSERT_NE(GetDateNameProvider(), nullptr);
     EXPECT_EQ(GetDateNameProvider()(0, month), 1);
@@ -255,6 +258,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "DeleteLayoutManager",
     };
     EXPECT_EQ(Calls(), exitOrder);
+    EXPECT_EQ(GetPluginSlotServices().OpenProperties, nullptr);
     const std::string ini = tev::test::ReadFileText(IniPath());
     const size_t special = ini.find("[Special]\r\n");
     ASSERT_NE(special, std::string::npos) << ini;

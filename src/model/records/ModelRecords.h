@@ -520,6 +520,12 @@ struct SampleInfo : ListNode {
     // The track's current effect call record of a plug-in transition mix,
     // freed by ReleaseTrackVideoPlugin.
     void* si_EffectCallRecord;
+    // A record track's (SI_TRACK_ARMED) recording: its channel mode
+    // (SI_RECORD_MONO or SI_RECORD_STEREO; 0 before one was chosen), a state
+    // word (0: free for a new recording) and the file name of its take project.
+    int32_t si_RecordChannelMode;
+    int32_t si_RecordState;
+    char si_TakeFileName[MODEL_NAME_LEN];
 };
 
 // Sample and track flags (si_Flags; a track's flags 1 in the project files).
@@ -535,6 +541,11 @@ constexpr uint32_t SI_NEW = 0x3000;
 constexpr uint32_t SI_TRACK_INVERT_LEFT = 0x10000;
 constexpr uint32_t SI_NOT_WRITABLE = 0x20000; // no file of its own, a read-only medium or a conversion source
 constexpr uint32_t SI_TRACK_SHOWS_INPUT = 0x10000000;
+constexpr uint32_t SI_TRACK_RECORD_RAM = 0x20000000; // a record track records into memory (clear: hard disk)
+
+// Record channel modes of a record track (si_RecordChannelMode).
+constexpr int32_t SI_RECORD_STEREO = 4;
+constexpr int32_t SI_RECORD_MONO = 8;
 
 // Overview state (si_OverviewState).
 constexpr uint8_t SI_SAVED_MUTE = 0x02; // the mute of a track before solo muted it

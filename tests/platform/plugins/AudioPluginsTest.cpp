@@ -3,11 +3,15 @@
 // on the output, their settings saved and loaded.
 #include "platform/plugins/AudioPlugins.h"
 
+#include "Lv2Presets.h"
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +147,29 @@ TEST(AudioPlugins, Lv2PluginsAreHostedBesideTheLadspaOnes)
     auto again = CreateAudioPlugin(*delay, 1000, 1);
     ASSERT_TRUE(again->LoadSettings(saved.data(), saved.size()));
     EXPECT_EQ(ImpulsePeakAfter(*again), 13);
+}
+
+TEST(AudioPlugins, Lv2PresetsAreListedAndSetTheControlsWithinTheirRanges)
+{
+    tev::test::TempDir dir;
+    tev::test::AddAmplifierPresets(dir.Path());
+    const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
+    const AudioPluginInfo* amp = Find(all, "http://lv2plug.in/plugins/eg-amp");
+    ASSERT_NE(amp, nullptr) << "the lv2-examples package is not installed";
+    auto gain = CreateAudioPlugin(*amp, 48000, 1);
+    ASSERT_NE(gain, nullptr);
+    std::vector<std::string> names = gain->PresetNames();
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto& [name, expected] : {std::pair{"Quiet", -20.0f}, std::pair{"Too loud", 24.0f}}) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end()) << name;
+        EXPECT_TRUE(gain->ApplyPreset(static_cast<int>(at - names.begin())));
+        EXPECT_FLOAT_EQ(gain->GetControl(0), expected) << name;
+    }
+    EXPECT_FALSE(gain->ApplyPreset(2));
+    const AudioPluginInfo* ladspa = Find(all, "amp_mono");
+    ASSERT_NE(ladspa, nullptr);
+    EXPECT_TRUE(CreateAudioPlugin(*ladspa, 48000, 1)->PresetNames().empty());
 }
 
 } // namespace

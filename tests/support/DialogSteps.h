@@ -1,0 +1,69 @@
+// Steps played on a modal dialog from inside its modal loop: a thread hook
+// notes each new window with the dialog's caption, and a helper window of
+// the thread runs the next step when the dialog's loop picks up its message.
+#pragma once
+
+#include "platform/user/Hooks.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "platform/win32/Sync.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace tev::test {
+
+// Plays a step on each dialog with the given caption once it has opened.
+class DialogSteps {
+public:
+    using Step = std::function<void(HWND dialog)>;
+    DialogSteps(const char* caption, std::deque<Step> steps) : m_caption(caption), m_steps(std::move(steps))
+    {
+        s_current = this;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &DialogSteps::HelperProc;
+        wc.lpszClassName = "DialogStepsHelper";
+        RegisterClass(&wc);
+        m_helper = CreateWindowEx(0, "DialogStepsHelper", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        m_hook = SetWindowsHookEx(WH_CBT, &DialogSteps::Cbt, nullptr, GetCurrentThreadId());
+    }
+    ~DialogSteps()
+    {
+        UnhookWindowsHookEx(m_hook);
+        DestroyWindow(m_helper);
+        s_current = nullptr;
+    }
+    int opened = 0;
+
+private:
+    static LRESULT CALLBACK Cbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        auto* create = reinterpret_cast<CBT_CREATEWND*>(lParam);
+        if (code == HCBT_CREATEWND && s_current && create && create->lpcs && create->lpcs->lpszName &&
+            s_current->m_caption == create->lpcs->lpszName) {
+            ++s_current->opened;
+            PostMessage(s_current->m_helper, WM_APP, wParam, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK HelperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_APP && s_current) {
+            if (!s_current->m_steps.empty()) {
+                Step step = std::move(s_current->m_steps.front());
+                s_current->m_steps.pop_front();
+                step(reinterpret_cast<HWND>(wParam));
+            }
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    static inline DialogSteps* s_current = nullptr;
+    std::string m_caption;
+    std::deque<Step> m_steps;
+    HWND m_helper = nullptr;
+    HHOOK m_hook = nullptr;
+};
+
+} // namespace tev::test
