@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
@@ -142,7 +143,7 @@ std::string MakeProjectJpxFileName(const ProjektInfo* project)
     return project ? MakeJpxFileName(SourcePath(project)) : std::string();
 }
 
-bool IsJpxEnabled() { return (Call(GetSettingsServices().GetProgramOptionFlags, 0u) & PROGRAM_OPTION_JPEG2000) != 0; }
+bool IsJpxEnabled() { return (ProgramOptionFlags() & PROGRAM_OPTION_JPEG2000) != 0; }
 
 bool IsJpxCandidate(const PlayListEntry* object)
 {

@@ -1,6 +1,7 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "core/ProgramOptions.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/Jpeg2000.h"
 #include "pictures/VideoFrame.h"
@@ -217,8 +218,8 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        m_savedOptions = GetSettingsServices().GetProgramOptionFlags;
-        GetSettingsServices().GetProgramOptionFlags = [] { return s_options; };
+        m_savedOptions = GetProgramOptionLinks().GetProgramOptionFlags;
+        GetProgramOptionLinks().GetProgramOptionFlags = [] { return s_options; };
         s_options = 0;
         WriteNetpbm(folder / "companion.ppm", 10, 6, 3, 255);
         ASSERT_EQ(
@@ -232,7 +233,7 @@ protected:
     void TearDown() override
     {
         ReleaseProjectJpxHandle(&source);
-        GetSettingsServices().GetProgramOptionFlags = m_savedOptions;
+        GetProgramOptionLinks().GetProgramOptionFlags = m_savedOptions;
         ModelFixture::TearDown();
     }
     PlayListEntry* Picture(ArrangementBuilder& b)
