@@ -37,7 +37,9 @@ bool SizeMarkerFits(const BYTE* data, size_t size)
 {
     const BYTE* end = data + size;
     const BYTE* p = std::search(data, end, kCodeStreamStart, kCodeStreamStart + sizeof kCodeStreamStart);
-    if (end - p < 2 + 2 + 2 + 8 * 4 + 2)
+    // Start and size marker, the marker's length, capabilities, eight sizes
+    // and offsets, the component count.
+    if (end - p < 4 + 2 + 2 + 8 * 4 + 2)
         return false;
     p += 4 + 2 + 2; // start, marker, its length, capabilities
     const uint64_t width = Big32(p), height = Big32(p + 4), left = Big32(p + 8), top = Big32(p + 12);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -87,6 +88,14 @@ std::string SourcePath(const ProjektInfo* source)
 
 // A session of its own for one look at a file; released by the caller.
 CJPXSession* OpenForLook(const std::string& path) { return IsJpxEnabled() ? OpenJpxHandle(path) : nullptr; }
+
+// Frames are computed on worker threads too: the session a project keeps
+// is opened and dropped under one lock.
+std::mutex& ProjectSessionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // Runs the action on the session's engine and item, then releases the
 // session; E_FAIL without one.
@@ -218,6 +227,7 @@ CJPXSession* AddRefProjectJpxHandle(ProjektInfo* project)
 {
     if (!project)
         return nullptr;
+    std::lock_guard<std::mutex> lock(ProjectSessionLock());
     if (!project->pi_Jpeg2000State)
         project->pi_Jpeg2000State = OpenJpxHandle(MakeProjectJpxFileName(project));
     auto* session = static_cast<CJPXSession*>(project->pi_Jpeg2000State);
@@ -228,7 +238,10 @@ CJPXSession* AddRefProjectJpxHandle(ProjektInfo* project)
 
 void ReleaseProjectJpxHandle(ProjektInfo* project)
 {
-    if (!project || !project->pi_Jpeg2000State)
+    if (!project)
+        return;
+    std::lock_guard<std::mutex> lock(ProjectSessionLock());
+    if (!project->pi_Jpeg2000State)
         return;
     static_cast<CJPXSession*>(project->pi_Jpeg2000State)->Release();
     project->pi_Jpeg2000State = nullptr;

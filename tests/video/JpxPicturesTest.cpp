@@ -2,12 +2,14 @@
 #include "ModelFixture.h"
 
 #include "core/ProgramOptions.h"
+#include "model/EffectValues.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/Jpeg2000.h"
 #include "pictures/VideoFrame.h"
 #include "platform/gdi/Rect.h"
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
+#include "video/SourceFrames.h"
 #include "video/SourcePreparation.h"
 #include "video/VideoAllocator.h"
 
@@ -218,6 +220,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
+        InstallVideoSourceServices();
         m_savedOptions = GetProgramOptionLinks().GetProgramOptionFlags;
         GetProgramOptionLinks().GetProgramOptionFlags = [] { return s_options; };
         s_options = 0;
@@ -233,6 +236,7 @@ protected:
     void TearDown() override
     {
         ReleaseProjectJpxHandle(&source);
+        RemoveVideoSourceServices();
         GetProgramOptionLinks().GetProgramOptionFlags = m_savedOptions;
         ModelFixture::TearDown();
     }
@@ -310,6 +314,12 @@ TEST_F(JpxCompanionTest, TheCompanionReplacesThePictureWhileTheSwitchIsOn)
     EXPECT_GT(fileTime, 116444736000000000LL); // after 1970
     BYTE c[40];
     EXPECT_EQ(ReadObjectJpxPropertyC(o, c), E_NOTIMPL);
+
+    // An object that does its JPEG-2000 decoding elsewhere (an export that
+    // honours suppression) keeps its own picture.
+    o->ple_FXSuppressedMask = SFX_SUPPRESS_JPEG2000;
+    EXPECT_FALSE(IsJpxDecodingAvailable(o, SFX_HONOUR_SUPPRESSION));
+    EXPECT_TRUE(IsJpxDecodingAvailable(o, 0));
 }
 
 TEST_F(JpxCompanionTest, ObjectsWithoutACompanionOrOptedOutKeepThePicture)
