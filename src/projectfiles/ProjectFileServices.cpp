@@ -1,6 +1,7 @@
 #include "projectfiles/ProjectFileServices.h"
 
 #include "projectfiles/AppliedEffectFiles.h"
+#include "projectfiles/DvdCopies.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
@@ -35,6 +36,7 @@ void InstallProjectFileServices()
     hooks.ReadPlaceHolderList = LoadPlaceHolderList;
     FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
     InstallAppliedEffectFileHooks();
+    InstallDvdCopies();
 }
 
 void RemoveProjectFileServices()
@@ -49,4 +51,5 @@ void RemoveProjectFileServices()
     hooks.ReadTrackList = nullptr;
     hooks.ReadPlaceHolderList = nullptr;
     GetDefaultMovieFrameWriters() = MovieFrameWriters{};
+    RemoveDvdCopies();
 }
