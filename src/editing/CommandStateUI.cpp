@@ -1,5 +1,6 @@
 #include "editing/CommandStateUI.h"
 
+#include "gui/controls/UniButton.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 
@@ -16,6 +17,15 @@ void CTev4CmdUI::Enable(BOOL on)
         return;
     }
     CCmdUI::Enable(on);
+}
+
+void CTev4CmdUI::SetCheck(int check)
+{
+    if (auto* button = dynamic_cast<CZQ_UniButton*>(m_pOther)) {
+        button->SetCheck(check, true);
+        return;
+    }
+    CCmdUI::SetCheck(check);
 }
 
 bool UpdateWindowCommandStates(CWnd* control, bool walkAllParents, bool useMainWindow, bool disableWithoutHandler)

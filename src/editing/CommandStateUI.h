@@ -7,11 +7,13 @@
 
 // The command UI of one control: its command id is the control's id and it
 // has no menu. Enabling a control that already has the asked state only
-// notes the answer, so that the control is not repainted.
+// notes the answer, so that the control is not repainted. A skinned button
+// takes the check state itself (2 counts as checked) and repaints at once.
 class CTev4CmdUI : public CCmdUI {
 public:
     explicit CTev4CmdUI(CWnd* control);
     void Enable(BOOL on = TRUE) override;
+    void SetCheck(int check = 1) override;
 };
 
 // Asks the control's parent (and with walkAllParents every further parent)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct NewProjektParams;
 struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
@@ -98,6 +99,53 @@ struct EditingServices {
     // (raised when the video monitor is activated).
     void (*GetFloatingWindows)(std::vector<void*>* windows) = nullptr;
     bool (*IsTvRecorderMode)() = nullptr; // false
+    // A new movie's document: the program-wide view flag follows its draw
+    // mode; the shown documents are tiled and the window layout applied
+    // again; the disc maker takes the movie; the mixer switch and the tempo
+    // display follow it.
+    void (*FollowDrawMode)(int32_t drawMode) = nullptr;
+    void (*TileDocumentWindows)() = nullptr;
+    void (*ReapplyWindowLayout)() = nullptr;
+    void (*DiscMakerAddMovie)(ProjektInfo*) = nullptr;
+    void (*SyncMixSwitch)(ProjektInfo*) = nullptr;
+    void (*UpdateTempoDisplay)(ProjektInfo*) = nullptr;
+    // The explorer's loop collections: whether one claims a file (with the
+    // loop's position, -1 when unknown), and the path of the variant it
+    // picks for a position.
+    bool (*ClaimLoopCollectionFile)(const char* path, int32_t* position) = nullptr;              // false
+    bool (*PickLoopVariant)(const char* path, int32_t position, std::string* variant) = nullptr; // false
+    // The smart preview: whether it is switched on, and the object it makes
+    // of a file (null: the file is inserted as usual).
+    bool (*IsSmartPreviewOn)() = nullptr; // false
+    PlayListEntry* (*PreviewFileAsObject)(const char* path) = nullptr;
+    // Numbered loop series: the sound pool's folders (kind 5) and those it
+    // excludes, the program's current hard-disk folder, the files of the
+    // explorer's current folder, and the series record of an object.
+    bool (*IsSoundPoolFolder)(const char* folder) = nullptr;         // false
+    bool (*IsExcludedSoundPoolFolder)(const char* folder) = nullptr; // false
+    void (*GetHardDiskFolder)(std::string* folder) = nullptr;        // none
+    void (*GetExplorerFolderFiles)(std::vector<std::string>* files) = nullptr;
+    void (*RecordLoopSeriesObject)(PlayListEntry*) = nullptr;
+    // The project file extension of the sibling audio editor (empty: none),
+    // and whether a window belongs to a view (its child windows).
+    const char* (*GetSiblingEditorExtension)() = nullptr;
+    bool (*IsWindowOfView)(void* view, void* window) = nullptr; // false
+    // A new movie with its document window made from parameters; null when
+    // none was made.
+    ProjektInfo* (*CreateMovieDocument)(const NewProjektParams*) = nullptr;
+    // The disc authoring module: a movie's estimated size on the disc in
+    // bytes (0 unknown), its window shown for a movie (or none) with the add
+    // flag, its edit tab hidden and its edit mode set (0 off).
+    int64_t (*EstimateMovieSizeOnDisc)(ProjektInfo*) = nullptr; // 0
+    void (*ShowDiscMaker)(ProjektInfo* movie, int add) = nullptr;
+    void (*HideDiscMakerEditTab)() = nullptr;
+    void (*SetDiscMakerEditMode)(int mode) = nullptr;
+    // Disc projects through the disc authoring module (opened through the
+    // loader's entry): a new one made in a folder, the open documents asked
+    // whether they may close, and the module's entry after an on-disc restore.
+    ProjektInfo* (*CreateDiscProject)(const char* folder) = nullptr;
+    bool (*QueryCloseDocuments)() = nullptr; // true
+    void (*CallDiscMakerFunction)() = nullptr;
 };
 
 inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }

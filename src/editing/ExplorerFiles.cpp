@@ -43,6 +43,7 @@ namespace {
 // The explorer's file kinds 104 are transitions.
 constexpr int32_t kTransition = IFK_VIDEO_EFFECT;
 constexpr uint32_t kExplorerNoCount = 0x80000;
+constexpr uint32_t kLoopSeries = 0x800; // ple_Flags2
 constexpr int32_t kTextAlbum = 0, kTextArtist = 1, kTextName = 2;
 
 int32_t TypeOf(const char* path) { return CFileType(path).m_TypeCode; }
@@ -132,6 +133,65 @@ void LoopAquariumObject(PlayListEntry* o)
     o->ple_LoopEnd = o->ple_EndSample;
 }
 
+// A loop of a collection becomes the file of the variant that fits where
+// it will be placed (the append position when the loop has none).
+std::string ResolveLoopCollectionFile(ProjektInfo* vip, const char* path, int32_t trackIndex)
+{
+    const EditingServices& s = GetEditingServices();
+    int32_t position = -1;
+    if (!Call(s.ClaimLoopCollectionFile, false, path, &position))
+        return path;
+    if (position < 0) {
+        position = ENDLESS;
+        GetAppendPosition(vip, &position, &trackIndex, nullptr, 1, nullptr, 0);
+    }
+    std::string variant;
+    return Call(s.PickLoopVariant, false, path, position, &variant) && !variant.empty() ? variant : path;
+}
+
+// Material the smart preview may take: sound-pool audio.
+bool IsSoundPoolMaterial(const char* path, int32_t type)
+{
+    return type == IFK_WAVE || type == IFK_OGG || HasExtension(path, ".TAK") ||
+           (type == IFK_AIFF && HasExtension(path, ".MP3"));
+}
+
+bool IsUnderFolder(const std::string& folder, const std::string& root)
+{
+    return !root.empty() && SamePath(folder.c_str(), WithoutTrailingSeparators(root).c_str());
+}
+
+// A file of a numbered loop series ("Bass1", "Bass2", "Bass3" ... up to 7)
+// in the sound pool or the current hard-disk folder: the explorer's folder
+// holds the numbers 1 to 3 of its stem and no other ending of it.
+bool IsNumberedLoopSeries(const char* path)
+{
+    const EditingServices& s = GetEditingServices();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string hardDisk;
+    Call(s.GetHardDiskFolder, &hardDisk);
+    if (!(Call(s.IsSoundPoolFolder, false, folder.c_str()) || IsUnderFolder(folder, hardDisk)) ||
+        Call(s.IsExcludedSoundPoolFolder, false, folder.c_str()))
+        return false;
+    const std::string title = NameWithoutExtension(GetFileNameString(path));
+    if (title.size() < 2)
+        return false;
+    const std::string stem = title.substr(0, title.size() - 1);
+    std::vector<std::string> files;
+    Call(s.GetExplorerFolderFiles, &files);
+    bool numbers[8] = {};
+    for (const std::string& file : files) {
+        const std::string other = NameWithoutExtension(GetFileNameString(file.c_str()));
+        if (other.size() != title.size() || strncasecmp(other.c_str(), stem.c_str(), stem.size()) != 0)
+            continue;
+        const char last = other.back();
+        if (last < '1' || last > '7')
+            return false;
+        numbers[last - '0'] = true;
+    }
+    return numbers[1] && numbers[2] && numbers[3];
+}
+
 } // namespace
 
 bool IsDefaultFolderFileType(int32_t type) { return type == DROP_DEFAULT_KIND; }
@@ -165,6 +225,7 @@ HRESULT ExpandDroppedFiles(std::vector<std::string>& paths, std::vector<int32_t>
 {
     if (!filter)
         filter = IsDefaultFolderFileType;
+    Call(GetProjectEntryServices().SetWaitCursor, true);
     int32_t deepest = 0;
     for (const std::string& path : dropped) {
         if (std::filesystem::is_directory(path)) {
@@ -174,6 +235,7 @@ HRESULT ExpandDroppedFiles(std::vector<std::string>& paths, std::vector<int32_t>
             types.push_back(TypeOf(path.c_str()));
         }
     }
+    Call(GetProjectEntryServices().SetWaitCursor, false);
     HRESULT result = S_OK;
     if (counters) {
         result = CountFilesByType(counters, paths, types);
@@ -306,11 +368,13 @@ HRESULT HandleExplorerDragDrop(const std::vector<std::string>& paths, const std:
     return projects || disc ? S_OK : E_DROP_NOTHING_USABLE;
 }
 
-void HandleExplorerFileAction(const char* path, uint32_t actionFlags, int32_t trackIndex)
+void HandleExplorerFileAction(const char* chosen, uint32_t actionFlags, int32_t trackIndex)
 {
-    if (!path)
+    if (!chosen)
         return;
-    const int32_t type = TypeOf(path);
+    int32_t type = TypeOf(chosen);
+    const std::string chosenPath = chosen;
+    const char* path = chosenPath.c_str();
     const std::vector<std::string> one{path};
     const std::vector<int32_t> oneType{type};
     if (IsProjectType(type)) {
@@ -329,12 +393,23 @@ void HandleExplorerFileAction(const char* path, uint32_t actionFlags, int32_t tr
         return;
     if (trackIndex < 0 || trackIndex >= vip->pi_SampleInfoCount)
         trackIndex = GetDefaultTrackForFile(vip, path);
+    const std::string resolved = ResolveLoopCollectionFile(vip, path, trackIndex);
+    if (resolved != path) {
+        path = resolved.c_str();
+        type = TypeOf(path);
+    }
     PlayListEntry* o = nullptr;
-    if ((type == DROP_DEFAULT_KIND || type == IFK_ACCEPTED) && InsertFilesIntoTemplate(vip, one, true))
-        o = FindFirstSelectedObject(vip);
-    else
-        o = AddFileToArrangement(path, path, trackIndex, ENDLESS, vip, 2, 1, 0,
-                                 actionFlags | GetStyleFileInsertFlags(path) | 0x20001000, -1);
+    const EditingServices& s = GetEditingServices();
+    if (IsSoundPoolMaterial(path, type) && Call(s.IsSmartPreviewOn, false))
+        o = Call(s.PreviewFileAsObject, static_cast<PlayListEntry*>(nullptr), path);
+    if (!o && !CountSiblingEditorImport(path)) {
+        if ((type == DROP_DEFAULT_KIND || type == IFK_ACCEPTED) &&
+            InsertFilesIntoTemplate(vip, std::vector<std::string>{path}, true))
+            o = FindFirstSelectedObject(vip);
+        else
+            o = AddFileToArrangement(path, path, trackIndex, ENDLESS, vip, 2, 1, 0,
+                                     actionFlags | GetStyleFileInsertFlags(path) | 0x20001000, -1);
+    }
     if (o) {
         SetObjectMediaTexts(o, path, LoadResString(3613), LoadResString(3613));
         LoopAquariumObject(o);
@@ -407,8 +482,31 @@ const char* const* GetObjectMediaTexts(const PlayListEntry* o)
 
 void MarkInsertedObject(PlayListEntry* o, const char* name)
 {
-    if (o && name)
-        ApplyOverlayKindFromFileName(o);
+    if (!o || !name)
+        return;
+    ApplyOverlayKindFromFileName(o);
+    if (IsNumberedLoopSeries(name)) {
+        Call(GetEditingServices().RecordLoopSeriesObject, o);
+        o->ple_Flags2 |= kLoopSeries;
+    }
+}
+
+bool CountSiblingEditorImport(const char* path)
+{
+    const char* extension = Call(GetEditingServices().GetSiblingEditorExtension, "");
+    if (path && extension[0] && FileExists(SetFileExtensionString(path, extension).c_str()))
+        Call(GetEditingServices().CountUse, "MODULES", "TevFileImport");
+    return false;
+}
+
+ProjektInfo* FindVIPOfWindow(void* window)
+{
+    for (auto* p = SampleBase && window ? FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList) : nullptr; p;
+         p = NextEntry(p))
+        if (p->pi_View == window || p->pi_FrameWindow == window ||
+            (p->pi_View && Call(GetEditingServices().IsWindowOfView, false, p->pi_View, window)))
+            return p;
+    return nullptr;
 }
 
 bool IsProjektUsedByObjects(ProjektInfo* wave, ProjektInfo* vip)

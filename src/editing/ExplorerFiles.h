@@ -63,7 +63,14 @@ void SetObjectMediaTexts(PlayListEntry* object, const char* path, const char* de
                          const char* name = nullptr);
 // Album, artist and title, or null when the object has none.
 const char* const* GetObjectMediaTexts(const PlayListEntry* object);
+// The overlay kind from the name; a file of a numbered loop series in the
+// sound pool is recorded as one (ple_Flags2 0x800).
 void MarkInsertedObject(PlayListEntry* object, const char* name);
+// Counts the import of a file that the sibling audio editor has a project
+// of; never stops the insertion (false).
+bool CountSiblingEditorImport(const char* path);
+// The arrangement whose view or frame (or a window of its view) the window is.
+ProjektInfo* FindVIPOfWindow(void* window);
 
 bool IsProjektUsedByObjects(ProjektInfo* wave, ProjektInfo* arrangement);
 // A wave-project file whose parent video (HOVN) still exists.

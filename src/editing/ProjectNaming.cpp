@@ -29,6 +29,8 @@ constexpr uint32_t kFlag2DiscMovie = 0x40000;
 // Project flags and second flags of the video format.
 constexpr uint32_t kVideoFormatFlags = 0x1C000000;
 constexpr uint32_t kVideoFormatFlags2 = 0x100;
+// The video bit of the display word.
+constexpr int32_t kDisplayWordVideo = 0x8;
 // Draw mode flags: offered for new movies, hidden.
 constexpr uint32_t kDrawModeForNewMovies = 0x10000;
 constexpr uint32_t kDrawModeHidden = 0x100;
@@ -285,6 +287,8 @@ void CopyVideoSettings(ProjektInfo* target, const ProjektInfo* source)
     target->pi_VideoDefaultFlags = source->pi_VideoDefaultFlags;
     std::copy(std::begin(source->pi_SafeAreaMargins), std::end(source->pi_SafeAreaMargins), target->pi_SafeAreaMargins);
     target->pi_SafeAreaOn = source->pi_SafeAreaOn;
+    target->pi_ProjectViewWords[0] = (target->pi_ProjectViewWords[0] & ~kDisplayWordVideo) |
+                                     (source->pi_ProjectViewWords[0] & kDisplayWordVideo);
     target->pi_Flags = (target->pi_Flags & ~kVideoFormatFlags) | (source->pi_Flags & kVideoFormatFlags);
     target->pi_Flags2 = (target->pi_Flags2 & ~kVideoFormatFlags2) | (source->pi_Flags2 & kVideoFormatFlags2);
 }

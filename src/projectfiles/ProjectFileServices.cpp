@@ -1,6 +1,7 @@
 #include "projectfiles/ProjectFileServices.h"
 
 #include "projectfiles/AppliedEffectFiles.h"
+#include "projectfiles/DvdCopies.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
@@ -59,6 +60,7 @@ void InstallProjectFileServices()
     hooks.ReadPlaceHolderList = LoadPlaceHolderList;
     FillObjectChunkWriters(&GetDefaultMovieFrameWriters());
     InstallAppliedEffectFileHooks();
+    InstallDvdCopies();
 }
 
 void RemoveProjectFileServices()
@@ -73,4 +75,5 @@ void RemoveProjectFileServices()
     hooks.ReadTrackList = nullptr;
     hooks.ReadPlaceHolderList = nullptr;
     GetDefaultMovieFrameWriters() = MovieFrameWriters{};
+    RemoveDvdCopies();
 }

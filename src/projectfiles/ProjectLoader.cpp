@@ -323,7 +323,7 @@ HRESULT CProjectLoader::PrepareForEditing(int mode, ProjektInfo*, DWORD* flags, 
                 if (multi.batch)
                     multi.refusal |= 0x20;
             } else if (s.CopyFromRemovableDrive)
-                copied = s.CopyFromRemovableDrive(m_FileName.Path(), copy);
+                copied = s.CopyFromRemovableDrive(m_FileName.Path(), copy, *options);
         } else if (cdrom && s.CopyFromCdrom)
             copied = s.CopyFromCdrom(m_FileName.Path(), copy);
         if (copied == S_OK) {

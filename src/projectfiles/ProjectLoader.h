@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ProjektInfo;
@@ -66,6 +67,8 @@ struct MultiFileImportState {
     DWORD refusal = 0; // 0x20: the user declined to copy video off a removable drive
     DWORD options = 0; // 0x100000: no more questions
     DWORD batch = 0;   // non-zero while a multi-file import runs
+    // The folder last chosen for a copy of video off a disc in this import.
+    std::string rememberedFolder;
 };
 MultiFileImportState& GetMultiFileImportState();
 
@@ -111,7 +114,7 @@ struct ProjectLoaderServices {
     void (*ShowFilmLoadingHint)() = nullptr; // default: the hint through the requester sink
     bool (*IsExplorerInDvdMode)() = nullptr; // false
     // Copies of video off CD-ROM or removable drives (0 and the copy's path).
-    HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy) = nullptr;
+    HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy, DWORD loadOptions) = nullptr;
     HRESULT (*CopyFromCdrom)(const char* path, char* copy) = nullptr;
     // The video reader of a loaded project: the flags word of its stream
     // information (false without a video reader), and the frame-table value

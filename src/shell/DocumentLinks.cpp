@@ -5,10 +5,13 @@
 #include "shell/Tev4Doc.h"
 
 #include "core/PathNames.h"
+#include "editing/EditingServices.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/Mdi.h"
+#include "platform/user/MessageQueue.h"
 
 namespace {
 
@@ -54,6 +57,14 @@ void InstallDocumentLinks()
         if (command == kNewMovieCommand)
             (void)CreateNewProjektDocument(nullptr, 4, nullptr);
     };
+    EditingServices& editing = GetEditingServices();
+    editing.CreateMovieDocument = [](const NewProjektParams* params) {
+        return CreateNewProjektDocument(params, 0, nullptr);
+    };
+    editing.TileDocumentWindows = [] {
+        if (CMDIFrameWnd* main = MainFrame(); main && main->m_hWndMDIClient)
+            ::SendMessage(main->m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+    };
     InstallDocumentSettings();
 }
 
@@ -66,5 +77,7 @@ void RemoveDocumentLinks()
     documents.ActivateMdiWindow = nullptr;
     documents.UpdateProjektTitleWindows = nullptr;
     documents.SendMainWindowCommand = nullptr;
+    GetEditingServices().CreateMovieDocument = nullptr;
+    GetEditingServices().TileDocumentWindows = nullptr;
     RemoveDocumentSettings();
 }

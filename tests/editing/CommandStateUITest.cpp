@@ -1,5 +1,7 @@
 #include "editing/CommandStateUI.h"
 
+#include "gui/controls/UniButton.h"
+
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 
@@ -100,6 +102,31 @@ TEST_F(CommandStateTest, EnablingToTheCurrentStateOnlyNotesTheAnswer)
     EXPECT_FALSE(button.GetUpdateRect(&dirty)); // nothing to repaint
     ui.Enable(FALSE);
     EXPECT_FALSE(button.IsWindowEnabled());
+}
+
+TEST_F(CommandStateTest, SkinnedButtonsTakeTheCheckStateThemselves)
+{
+    CZQ_UniButton skinned;
+    tagsZQBDescription record;
+    record.options = ZQB_OPT_CREATE;
+    record.style = WS_CHILD | WS_VISIBLE;
+    record.windowRect = {0, 20, 40, 40};
+    ASSERT_TRUE(skinned.Setup(&inner, kButtonId + 1, &record));
+    CTev4CmdUI ui(&skinned);
+    const struct {
+        int state, checked;
+    } cases[] = {{1, 1}, {0, 0}, {2, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        ui.SetCheck(c.state);
+        EXPECT_EQ(skinned.GetCheck(), c.checked) << c.state;
+    }
+    // A plain button still gets the check message.
+    CButton box;
+    ASSERT_TRUE(box.Create("x", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 40, 20, 50), &inner, kButtonId + 2));
+    CTev4CmdUI plain(&box);
+    plain.SetCheck(1);
+    EXPECT_EQ(box.GetCheck(), 1);
+    skinned.DestroyWindow();
 }
 
 TEST(StretchBmpStaticTest, TheBitmapFillsTheControl)

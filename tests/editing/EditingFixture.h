@@ -9,6 +9,9 @@
 
 #include "editing/EditingInstall.h"
 
+#include "projectfiles/DiscProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
+
 #include "audio/SamplePages.h"
 #include "core/PathNames.h"
 #include "audio/VPointer.h"
@@ -61,6 +64,33 @@ inline ProjektInfo* MediaStandInProjekt(const char* path, uint32_t media, int32_
         std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
     return p;
 }
+
+// A disc project of the disc authoring module, named and placed in a
+// folder. The module's layout chunk is an opaque block that it writes and
+// reads back; the writer's and reader's entries are put back afterwards.
+struct DiscProjectStandIn {
+    DiscProjectStandIn(const char* name, const std::string& folder)
+    {
+        GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
+            return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
+        };
+        GetDiscProjectReaderServices().ReadDiscMakerDataChunk = [](const char*, HMMIO, const MMCKINFO& chunk) {
+            return chunk.cksize == 3 ? 1 : 0;
+        };
+        vip->pi_Kind = PROJEKT_KIND_DISC;
+        RenameProjekt(vip, name);
+        std::snprintf(vip->pi_DirName, MODEL_NAME_LEN, "%s", WithTrailingSlash(folder).c_str());
+    }
+    ~DiscProjectStandIn()
+    {
+        GetProjectWriterServices() = keptWriter;
+        GetDiscProjectReaderServices() = keptReader;
+    }
+    ProjectWriterServices keptWriter = GetProjectWriterServices();
+    DiscProjectReaderServices keptReader = GetDiscProjectReaderServices();
+    ArrangementBuilder builder{0, false};
+    ProjektInfo* vip = builder.vip;
+};
 
 class EditingTest : public loader::LoaderTest {
 protected:

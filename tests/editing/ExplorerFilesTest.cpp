@@ -2,6 +2,7 @@
 
 #include "editing/ExplorerFiles.h"
 
+#include "editing/EditingServices.h"
 #include "model/ModelServices.h"
 
 #include <filesystem>
@@ -92,6 +93,109 @@ TEST_F(ExplorerFilesTest, AChosenFileIsAppendedAndKeepsOnlyTheTextsItsTagsGive)
     EXPECT_STREQ(texts[0], "Lagune");
     EXPECT_STREQ(texts[1], "Ensemble");
     EXPECT_STREQ(texts[2], "Alba");
+}
+
+TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartInTheInsert)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    static ProjektInfo* current = nullptr;
+    static std::string variant;
+    static int32_t pickedAt = -2;
+    static PlayListEntry* previewObject = nullptr;
+    static std::vector<std::string> counted;
+    current = b.vip;
+    const std::string loop = Tone("loop.wav", 44100, 2, 0.1);
+    variant = Tone("loop-variant.wav", 44100, 2, 0.3);
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    EditingServices& s = GetEditingServices();
+    s.ClaimLoopCollectionFile = [](const char* path, int32_t* position) {
+        *position = -1;
+        return std::string(path).ends_with("loop.wav");
+    };
+    s.PickLoopVariant = [](const char*, int32_t position, std::string* out) {
+        pickedAt = position;
+        *out = variant;
+        return true;
+    };
+    s.CountUse = [](const char* section, const char* key) { counted.push_back(std::string(section) + "/" + key); };
+    s.GetSiblingEditorExtension = [] { return ".ZSE"; };
+    std::ofstream(PathWithoutExtension(variant) + ".ZSE") << "x";
+
+    // The loop becomes the variant picked for the append position, and a
+    // sibling editor's project beside it is counted, not refused.
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    EXPECT_EQ(pickedAt, 13230);
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 13230, 0, 13230}, {0, 13230, 26460, 0, 13230}}));
+    EXPECT_EQ(counted, (std::vector<std::string>{"MODULES/TevFileImport", "MODULES/TevFileImport"}));
+
+    // With the smart preview on, its object stands for a sound-pool file.
+    previewObject = FirstEntry<PlayListEntry>(&b.Track(0)->si_PlayListEntryList);
+    s.IsSmartPreviewOn = [] { return true; };
+    s.PreviewFileAsObject = [](const char*) { return previewObject; };
+    HandleExplorerFileAction(loop.c_str(), 0, 0);
+    EXPECT_EQ(Rows(b.vip).size(), 2u);
+    s = EditingServices{};
+    InstallEditingServices();
+    GetDocumentServices().GetCurrentProjekt = nullptr;
+}
+
+TEST_F(ExplorerFilesTest, NumberedLoopSeriesAreMarked)
+{
+    static std::vector<std::string> folderFiles;
+    static int recorded = 0;
+    EditingServices& s = GetEditingServices();
+    s.IsSoundPoolFolder = [](const char* folder) { return std::string(folder) == "/pool"; };
+    s.IsExcludedSoundPoolFolder = [](const char* folder) { return std::string(folder) == "/pool/old"; };
+    s.GetHardDiskFolder = [](std::string* folder) { *folder = "/hd/"; };
+    s.GetExplorerFolderFiles = [](std::vector<std::string>* files) { *files = folderFiles; };
+    s.RecordLoopSeriesObject = [](PlayListEntry*) { ++recorded; };
+    const struct {
+        const char* path;
+        std::vector<std::string> files;
+        bool series;
+    } cases[] = {
+        {"/pool/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav", "Drum9.wav"}, true},
+        {"/hd/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav", "Bass7.wav"}, true},
+        {"/pool/Bass2.wav", {"Bass1.wav", "Bass2.wav"}, false},
+        {"/pool/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav", "Bass8.wav"}, false},
+        {"/pool/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav", "BassX.wav"}, false},
+        {"/pool/old/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav"}, false},
+        {"/else/Bass2.wav", {"Bass1.wav", "Bass2.wav", "Bass3.wav"}, false},
+    };
+    ArrangementBuilder b(1);
+    for (const auto& c : cases) {
+        folderFiles = c.files;
+        recorded = 0;
+        PlayListEntry object{};
+        MarkInsertedObject(&object, c.path);
+        EXPECT_EQ((object.ple_Flags2 & 0x800) != 0, c.series) << c.path << " " << c.files.back();
+        EXPECT_EQ(recorded, c.series ? 1 : 0) << c.path;
+    }
+    s = EditingServices{};
+    InstallEditingServices();
+}
+
+TEST_F(ExplorerFilesTest, TheArrangementOfAWindow)
+{
+    ArrangementBuilder first(1), second(1);
+    int frame = 0, child = 0, stranger = 0;
+    second.vip->pi_FrameWindow = &frame;
+    static void* childWindow = nullptr;
+    static void* childOf = nullptr;
+    childWindow = &child;
+    childOf = second.vip->pi_View;
+    GetEditingServices().IsWindowOfView = [](void* view, void* window) {
+        return view == childOf && window == childWindow;
+    };
+    EXPECT_EQ(FindVIPOfWindow(first.vip->pi_View), first.vip);
+    EXPECT_EQ(FindVIPOfWindow(&frame), second.vip);
+    EXPECT_EQ(FindVIPOfWindow(&child), second.vip);
+    EXPECT_EQ(FindVIPOfWindow(&stranger), nullptr);
+    EXPECT_EQ(FindVIPOfWindow(nullptr), nullptr);
+    GetEditingServices().IsWindowOfView = nullptr;
+    second.vip->pi_FrameWindow = nullptr;
 }
 
 } // namespace

@@ -175,7 +175,10 @@ TEST_F(ProjectNamingTest, NewMovieLayoutTrackArmingDrawModeAndVideoFormat)
     source.vip->pi_FrameRate = 25.0;
     source.vip->pi_Flags = 0x1C000001;
     target.vip->pi_Flags = 0x2;
+    source.vip->pi_ProjectViewWords[0] = 0x9;
+    target.vip->pi_ProjectViewWords[0] = 0x2;
     CopyVideoSettings(target.vip, source.vip);
+    EXPECT_EQ(target.vip->pi_ProjectViewWords[0], 0xA); // only the display word's video bit
     EXPECT_EQ(target.vip->pi_Res[0], 1920);
     EXPECT_EQ(target.vip->pi_Res[1], 1080);
     EXPECT_EQ(target.vip->pi_AspectRatio, 16.0 / 9.0);

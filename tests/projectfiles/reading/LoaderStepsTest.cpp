@@ -118,7 +118,11 @@ TEST_F(LoaderSteps, EditingLoadKeepsTheFileKeyAndCountsMpegImports)
         // A loaded file is reused, but the editing finish runs every time.
         ASSERT_EQ(Load(wav, LOAD_MODE_EDIT, &p), S_OK);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(g_uses, c.counted ? std::vector<std::string>{c.counted} : std::vector<std::string>{});
+        // Every load counts its file kind; MPEG readers count their frame table.
+        std::vector<std::string> expected{"IMPORT_TYPES/.wav"};
+        if (c.counted)
+            expected.push_back(c.counted);
+        EXPECT_EQ(g_uses, expected);
     }
     // The key is the base name's, whatever the folder or the case.
     EXPECT_EQ(GetLastLoadedFileNameKey(), ComputeFileNameKey("/elsewhere/KEY.WAV"));
