@@ -14,6 +14,7 @@
 #include "core/File.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
 #include "model/Markers.h"
@@ -89,7 +90,7 @@ std::string OnDrive(std::string path, const std::string& drive)
 
 uint32_t InsertFlags(uint32_t base)
 {
-    return base | ((Call(GetSettingsServices().GetProgramOptionFlags, 0u) & kSlideFactorFlag) ? 0x8000u : 0u);
+    return base | ((ProgramOptionFlags() & kSlideFactorFlag) ? 0x8000u : 0u);
 }
 
 PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t insertFlags)
