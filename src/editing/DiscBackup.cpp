@@ -88,10 +88,7 @@ std::string OnDrive(std::string path, const std::string& drive)
     return ToNativePath(path.c_str());
 }
 
-uint32_t InsertFlags(uint32_t base)
-{
-    return base | ((ProgramOptionFlags() & kSlideFactorFlag) ? 0x8000u : 0u);
-}
+uint32_t InsertFlags(uint32_t base) { return base | ((ProgramOptionFlags() & kSlideFactorFlag) ? 0x8000u : 0u); }
 
 PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t insertFlags)
 {
