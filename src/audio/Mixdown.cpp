@@ -159,19 +159,20 @@ int MixToOpenWaveFile(ProjektInfo* project, HMMIO file, const char*, int32_t len
     // One video frame of sound per buffer.
     const auto frames = static_cast<int32_t>(project->pi_Periods / project->pi_FrameRate);
     std::vector<int16_t> left;
-    RenderProjectRange(project, start < 0 ? 0 : start, n, frames, [&](const int16_t* buffer, int32_t count) {
-        const void* out = buffer;
-        LONG bytes = count * 4;
-        if (mono) {
-            left.resize(static_cast<size_t>(count));
-            for (int32_t i = 0; i < count; ++i)
-                left[static_cast<size_t>(i)] = buffer[2 * i];
-            out = left.data();
-            bytes /= 2;
-        }
-        return mmioWrite(file, out, bytes) == bytes;
-    });
-    return 1;
+    const bool rendered = RenderProjectRange(project, start < 0 ? 0 : start, n, frames,
+                                             [&](const int16_t* buffer, int32_t count) {
+                                                 const void* out = buffer;
+                                                 LONG bytes = count * 4;
+                                                 if (mono) {
+                                                     left.resize(static_cast<size_t>(count));
+                                                     for (int32_t i = 0; i < count; ++i)
+                                                         left[static_cast<size_t>(i)] = buffer[2 * i];
+                                                     out = left.data();
+                                                     bytes /= 2;
+                                                 }
+                                                 return mmioWrite(file, out, bytes) == bytes;
+                                             });
+    return rendered ? 1 : 0;
 }
 
 int MixdownToWaveFile(ProjektInfo* project, const char* path, int32_t length, bool mono, int32_t start)
@@ -198,8 +199,10 @@ int MixdownToWaveFile(ProjektInfo* project, const char* path, int32_t length, bo
     if (!rc)
         rc = BeginChunk(file, &data, mmioFOURCC('d', 'a', 't', 'a'));
     if (!rc) {
-        MixToOpenWaveFile(project, file, path, length, mono, start);
-        rc = mmioAscend(file, &data, 0);
+        // A render cut short by a failed write or a cancel leaves a file
+        // that holds less than was asked for: not a mixdown.
+        rc = MixToOpenWaveFile(project, file, path, length, mono, start) ? mmioAscend(file, &data, 0)
+                                                                         : MMIOERR_CANNOTWRITE;
     }
     if (!rc) {
         SetupMixdownInfo(project, HoldsVisualObjects(project));

@@ -30,8 +30,9 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
                         FunctionRef<bool(const int16_t* frames, int32_t count)> write);
 
 // Renders `length` frames from `start` (-1: from 0) into the open data
-// chunk of a wave file, the left channel only with `mono`. 1 when the
-// rendering ran; 0 for a null project, no length or no frame rate.
+// chunk of a wave file, the left channel only with `mono`. 1 when every
+// frame was rendered and written; 0 for a null project, no length or no
+// frame rate, a failed write or a cancelled progress.
 int MixToOpenWaveFile(ProjektInfo* project, HMMIO file, const char* path, int32_t length, bool mono, int32_t start);
 // The same into a new 16-bit PCM wave file with the program's chunks.
 int MixdownToWaveFile(ProjektInfo* project, const char* path, int32_t length, bool mono, int32_t start);

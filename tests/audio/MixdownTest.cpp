@@ -68,6 +68,22 @@ TEST_F(MixdownTest, AnArrangementRendersIntoAWaveFileInStereoOrMono)
     EXPECT_EQ(MixToOpenWaveFile(&a.project, reinterpret_cast<HMMIO>(1), "", 100, false, -1), 0);
 }
 
+// A mixdown cancelled half way holds less than was asked for: it is no
+// mixdown, and the caller must not take the cut file for one.
+TEST_F(MixdownTest, ACancelledRenderFailsTheMixdown)
+{
+    ToneArrangement a(2, 48000, 48000);
+    a.AddTone(0, 0, 48000, 440.0);
+    const std::string path = temp / "cut.wav";
+    auto& services = GetAudioEngineServices();
+    const auto saved = services.ProgressSetPos;
+    services.ProgressSetPos = [](int64_t position, int64_t, int64_t) { return position >= 3 ? 1 : 0; };
+    const int result = MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1);
+    services.ProgressSetPos = saved;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(a.project.RangeInfo.ri_Right, 0) << "the range comes back also after a cancel";
+}
+
 TEST_F(MixdownTest, MixNamesAreNumberedPastTheTakenOnes)
 {
     tev::test::WriteFileText(temp.Path() / "S0.HDP", "");
