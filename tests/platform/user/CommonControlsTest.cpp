@@ -93,7 +93,7 @@ TEST_F(CommonControlsTest, WindowsScrollBarsLieInTheirFrameAndAreClickedThere)
     int repeats = 0;
     HWND view = MakeWindow(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 50, 20, 200, 150, m_dialog, 40,
                            &requests);
-    m_guard.Add(view);
+    const WindowGuard viewGuard{view}; // gone before `requests`, which its messages reach
     RECT client;
     GetClientRect(view, &client);
     EXPECT_EQ(client.right, 200 - 2 - GetSystemMetrics(SM_CXVSCROLL)) << "the bars take room from the client";
