@@ -47,6 +47,8 @@ function(tev_header_check target)
   endforeach()
   add_library(${target}_headers OBJECT ${sources})
   target_link_libraries(${target}_headers PRIVATE ${target})
+  # Only parsing matters here: no optimiser, no debug information.
+  target_compile_options(${target}_headers PRIVATE -O0 -g0)
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt. Targets may link
