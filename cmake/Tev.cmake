@@ -47,6 +47,8 @@ function(tev_header_check target)
   endforeach()
   add_library(${target}_headers OBJECT ${sources})
   target_link_libraries(${target}_headers PRIVATE ${target})
+  # Only parsing matters here: no optimiser, no debug information.
+  target_compile_options(${target}_headers PRIVATE -O0 -g0)
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt. Targets may link
@@ -61,6 +63,26 @@ function(tev_add_subdirectories)
   endforeach()
 endfunction()
 
+# tev_test_code(<target>): the target is test code. The code under test lives
+# in the libraries and keeps their flags; a test object is mostly gtest's
+# templates, which at -O2 with full debug information cost four times a
+# library object. -Og with line tables keeps backtraces and gdb's stepping.
+function(tev_test_code target)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -Og -g1)
+  endif()
+endfunction()
+
+# tev_ccache_precompiled(<target>): the target uses a precompiled header,
+# which ccache reuses (and caches the making of) only with these sloppiness
+# flags.
+function(tev_ccache_precompiled target)
+  if(CCACHE_PROGRAM)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                                   ${CCACHE_PROGRAM})
+  endif()
+endfunction()
+
 # tev_test_suite(<name> DEPS targets...): one gtest executable of the
 # sources in the current folder, labelled with that folder.
 function(tev_test_suite name)
@@ -71,6 +93,12 @@ function(tev_test_suite name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tev_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  tev_test_code(test_${name})
+  # Parsing gtest and gmock took half of a test object's time. Every suite
+  # defines _REENTRANT, as the shared precompiled header does.
+  target_compile_definitions(test_${name} PRIVATE _REENTRANT)
+  target_precompile_headers(test_${name} REUSE_FROM tev_test_pch)
+  tev_ccache_precompiled(test_${name})
   target_compile_definitions(test_${name} PRIVATE TEV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                   TEV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
