@@ -16,6 +16,7 @@
 #include "core/File.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/ProgramOptions.h"
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -453,4 +454,10 @@ ProjektInfo* LoadFileAsWaveProjekt(const char* path, ProjektInfo* vip, int searc
     ProjektInfo* p = LoadProject(path, LOAD_MODE_EDIT, vip, loadFlags, 0, channel, vip ? float(vip->pi_BPM) : 120.0f,
                                  nullptr);
     return p && p->pi_Kind == PROJEKT_KIND_WAVE ? p : nullptr;
+}
+
+uint32_t SeriesInsertFlags(uint32_t insertFlags)
+{
+    constexpr uint32_t kSeriesWithoutSound = 0x10000000; // [Factors] Flags
+    return insertFlags | ((ProgramOptionFlags() & kSeriesWithoutSound) ? ADD_NO_VIDEO_SOUND : 0u);
 }

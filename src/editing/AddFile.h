@@ -26,6 +26,10 @@ constexpr uint32_t ADD_KEEP_TRACK = 0x100000;
 constexpr uint32_t ADD_NO_REVEAL = 0x800000;
 constexpr uint32_t ADD_NO_FORMAT_ADAPT = 0x4000000;
 
+// Insert flags for pictures placed as a series (a slideshow, a restored
+// disc): with the program option 0x10000000 they also get ADD_NO_VIDEO_SOUND.
+uint32_t SeriesInsertFlags(uint32_t insertFlags);
+
 struct AddWaveProjektRecord {
     int32_t trackIndex = 0;
     int32_t position = 0;

@@ -14,7 +14,6 @@
 #include "core/File.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
-#include "core/ProgramOptions.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
 #include "model/Markers.h"
@@ -44,7 +43,6 @@ constexpr int32_t kExtraOnBackupDisc = 0x800;
 constexpr uint32_t kFlaggedGroupMember = 0x80000;
 constexpr uint32_t kRestoreInsertFlags = 0x1004;
 constexpr uint32_t kOnDiscInsertFlag = 0x200;
-constexpr uint32_t kSlideFactorFlag = 0x10000000; // [Factors] Flags: inserts also get 0x8000
 constexpr UINT IDS_ASK_ADD_MATERIAL = 3821;
 constexpr UINT IDS_YES = 1638;
 constexpr UINT IDS_NO = 1940;
@@ -87,8 +85,6 @@ std::string OnDrive(std::string path, const std::string& drive)
         path[0] = drive[0];
     return ToNativePath(path.c_str());
 }
-
-uint32_t InsertFlags(uint32_t base) { return base | ((ProgramOptionFlags() & kSlideFactorFlag) ? 0x8000u : 0u); }
 
 PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t insertFlags)
 {
@@ -279,13 +275,13 @@ RestoreResult RestoreMovieTrack(const std::string& projectFolder, const DiscBack
         if (!HasExtension(title.c_str(), ".VOB")) {
             const std::string restored = FreeName(JoinPathString(projectFolder.c_str(), track.origin.c_str()));
             if (!restored.empty() && CopyFile64(restored.c_str(), title.c_str(), COPY_SEQUENTIAL, 0))
-                added = AddAtEnd(movie, restored, InsertFlags(kRestoreInsertFlags)) != nullptr;
+                added = AddAtEnd(movie, restored, SeriesInsertFlags(kRestoreInsertFlags)) != nullptr;
         } else {
             const std::string titleFolder = fs::path(title).parent_path().string();
             int g = 1;
             for (const std::string& part : ListDvdTitleParts(titleFolder, track.number)) {
                 std::string file = part;
-                uint32_t flags = InsertFlags(kRestoreInsertFlags);
+                uint32_t flags = SeriesInsertFlags(kRestoreInsertFlags);
                 if (onDisc) {
                     flags |= kOnDiscInsertFlag;
                 } else {

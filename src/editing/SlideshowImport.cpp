@@ -1,6 +1,5 @@
 #include "editing/SlideshowImport.h"
 
-#include "core/ProgramOptions.h"
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
 
@@ -24,7 +23,6 @@ constexpr UINT CMD_NEW_MOVIE = 33114;
 constexpr int32_t STILL_PICTURE_KIND = 51;
 constexpr int32_t SLIDESHOW_TRACK = 2;
 constexpr uint32_t SLIDE_INSERT_FLAGS = 0x1000;
-constexpr uint32_t SLIDE_FACTOR_FLAG = 0x10000000; // [Factors] Flags: pictures also get 0x8000
 
 std::string MovieFolder()
 {
@@ -56,7 +54,7 @@ int ImportFolderAsSlideshow()
         name.pop_back();
     std::snprintf(movie->pi_FileName, sizeof movie->pi_FileName, "%s", GetFileNameString(name.c_str()).c_str());
 
-    const uint32_t flags = SLIDE_INSERT_FLAGS | ((ProgramOptionFlags() & SLIDE_FACTOR_FLAG) ? 0x8000u : 0u);
+    const uint32_t flags = SeriesInsertFlags(SLIDE_INSERT_FLAGS);
     IUiSink& sink = GetUiSink();
     sink.ProgressBegin({LoadStringChecked(IDS_IMPORTING), int(paths.size()), false});
     int added = 0;
