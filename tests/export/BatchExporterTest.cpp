@@ -218,8 +218,9 @@ TEST_F(BatchExporterTest, ARunExportsEveryItemAndKeepsItsResult)
               (std::vector<std::string>{"Importazione fallita", "Esportazione avvenuta con successo",
                                         "Esportazione avvenuta con successo", "Esportazione avvenuta con successo"}));
     for (const SBatchConfig& item : batch.Configs()) {
-        if (item.bc_hrResult == S_OK)
+        if (item.bc_hrResult == S_OK) {
             EXPECT_GT(std::filesystem::file_size(item.bc_Job.ep_szFileName), 0u) << item.bc_Job.ep_szFileName;
+        }
     }
     const SBatchConfig& object = *std::next(batch.Configs().begin());
     ASSERT_NE(FindCursorEntry(movie.vip, 1, nullptr), nullptr);

@@ -85,8 +85,9 @@ TEST_F(Requester, ButtonsIconsDefaultsAndHelpFollowTheType)
         EXPECT_EQ(box.focusId, c.defaultId) << c.type;
         EXPECT_EQ(box.closeEnabled, c.closeEnabled) << c.type;
         EXPECT_EQ(box.shown[4], c.helpShown) << c.type;
-        if (c.helpShown) // at the right end of the row
+        if (c.helpShown) { // at the right end of the row
             EXPECT_EQ(box.buttons[4].right, box.client.right - RequesterOffsets{}.subline);
+        }
     }
 }
 
