@@ -1,4 +1,5 @@
 #include "ArrangementBuilder.h"
+#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
 
 #include "model/Queries.h"
@@ -69,13 +70,7 @@ TEST_F(ProjektTest, SecondWaveProjectOfTheSameNameIsRefused)
 
 TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
 {
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_MEMORY;
-    params.nsp_Length = 1000;
-    params.npp_Name = "clip";
-    ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ProjektInfo* wave = CreateMemoryWaveProject("clip", 1000);
     ASSERT_NE(wave, nullptr);
     SampleInfo* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
     LockSample(s);

@@ -1,4 +1,5 @@
 #include "ArrangementBuilder.h"
+#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
 #include "audio/MouseModes.h"
 #include "model/ModelServices.h"
@@ -443,13 +444,7 @@ namespace {
 
 TEST_F(TrackObjectsTest, AnEditedObjectsRangeAndLevelsGoToItsSourceWhichBecomesCurrent)
 {
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_MEMORY;
-    params.nsp_Length = 100000;
-    params.npp_Name = "clip";
-    ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ProjektInfo* wave = CreateMemoryWaveProject("clip", 100000);
     ASSERT_NE(wave, nullptr);
     PlayListEntry* o = builder->Add(0, 0, 30000, MF_WAVEFILE);
     o->ple_PI = wave;
