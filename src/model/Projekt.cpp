@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* INTERN_PI = "Intern_PI";
 constexpr int CAT_PI = 7;
+constexpr int WORK_FOLDER_HARD_DISK = 6; // the work folder of sample projects
 
 void CopyName(char* target, const char* source) { std::snprintf(target, MODEL_NAME_LEN, "%s", source ? source : ""); }
 
@@ -71,6 +72,21 @@ void AfterChange(ProjektInfo* p)
 }
 
 bool SampleOfProjektInUse(ProjektInfo* p) { return HasSampleUsers(p); }
+
+// The replay of a sample project renders into temporary files of the
+// hard-disk work folder; nothing needs them once every movie is closed.
+void DeleteTempReplayFiles()
+{
+    char folder[MODEL_NAME_LEN] = "";
+    Call(GetSettingsServices().GetWorkFolder, WORK_FOLDER_HARD_DISK, folder, static_cast<int>(sizeof folder));
+    if (!folder[0])
+        return;
+    std::string base = folder;
+    while (!base.empty() && (base.back() == '/' || base.back() == '\\'))
+        base.pop_back();
+    for (const char* extension : {".ZQV", ".HDP", ".AVD", ".H0"})
+        std::remove((base + "/TempReplay" + extension).c_str());
+}
 
 } // namespace
 
@@ -172,6 +188,11 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     CopyName(p->pi_FileName, params->npp_Name);
     CopyName(p->pi_InitialFileName, params->npp_Name);
     CopyName(p->pi_DirName, params->npp_Folder);
+    // A preview, take or effect arrangement plays with the headroom of the
+    // project it was made from.
+    if (IsPreviewProjekt(p) || IsTakeProjekt(p) || IsEffectProjekt(p))
+        if (ProjektInfo* current = HookCurrentProject(); current && current != p)
+            p->pi_ShiftBits = current->pi_ShiftBits;
 
     for (int32_t i = 0; i < params->npp_TrackCount; ++i) {
         char fileName[MODEL_NAME_LEN];
@@ -298,6 +319,8 @@ void DeleteProjekt(ProjektInfo* p)
     FreeObjectList(&p->pi_PlaceHolderList, &p->pi_PlaceHolderCount);
     FreeUndoProjekte(p);
 
+    if (SampleBase->sb_CurrentWaveProjekt == p)
+        SampleBase->sb_CurrentWaveProjekt = nullptr;
     const bool detached = p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_VideoFlags & 0x08);
     if (p->pi_Kind == PROJEKT_KIND_WAVE) {
         if (!detached && ListContains(&SampleBase->sb_ProjektList, p))
@@ -332,8 +355,9 @@ void RenameProjekt(ProjektInfo* p, const char* name)
     if (!p)
         return;
     CopyName(p->pi_FileName, name);
-    if (p->pi_View)
-        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
+    UpdateProjektTitle(p);
+    // The disc being authored lists the movie by its name.
+    Call(GetProgramListenerServices().MarkCurrentDiscProjektChanged);
 }
 
 const char* GetProjektNameOrNoVIP(ProjektInfo* p) { return p ? p->pi_FileName : "No VIP"; }
@@ -553,6 +577,7 @@ bool CloseAllVIPs()
         p->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
     if (stopped)
         return false;
+    DeleteTempReplayFiles();
     return SampleBase->sb_PLProjektCount == 0 && SampleBase->sb_ProjektCount == 0;
 }
 
@@ -872,8 +897,10 @@ void RenameProjektInteractive(ProjektInfo* p)
 
 void UpdateProjektTitle(ProjektInfo* p)
 {
-    if (p && p->pi_View)
-        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
+    if (!p || !p->pi_View)
+        return;
+    Call(GetDocumentServices().UpdateProjektTitleWindows, p);
+    Call(GetDocumentServices().UpdateCaptionTexts);
 }
 
 void ActivateProjektWindow(ProjektInfo* p)

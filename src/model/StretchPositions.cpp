@@ -6,6 +6,7 @@
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "listeners/ProgramNotify.h"
 
@@ -35,11 +36,12 @@ int32_t SnapToFrame(int32_t position, double frameRate, int32_t sampleRate, bool
     return RoundToLong(whole * frame, 0.5);
 }
 
-double FrameRateOf(PlayListEntry*, ProjektInfo*)
+// The frame rate of a video object's material, as its reader reports it.
+double FrameRateOf(PlayListEntry* o)
 {
-    // The video reader of the source project reports its stream's frame
-    // rate; without a video engine no reader exists, so there is none.
-    return 0.0;
+    if (!o->ple_SI || !(o->ple_SI->si_MediaFlags & MF_VIDEO) || !o->ple_PI)
+        return 0.0;
+    return Call(GetSourceFrameRateService().GetSourceFrameRate, 0.0, o->ple_PI);
 }
 
 } // namespace
@@ -112,7 +114,7 @@ int32_t ComputeOriginalPosition(int32_t stretched, double f, int32_t minimum, in
 {
     if (!o)
         return -1;
-    const double frameRate = (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO)) ? FrameRateOf(o, arrangement) : 0.0;
+    const double frameRate = FrameRateOf(o);
     const int32_t rate = arrangement ? arrangement->pi_Periods : 0;
     return PickOriginalForStretched(stretched, f, minimum, maximum, frameRate, rate, earliest);
 }
@@ -207,12 +209,11 @@ void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* o, double 
         const bool markEnd = !(o->ple_Flags & PLE_LOOP_INIT) && o->ple_EndSample == SampleFrames(o);
         if (markEnd)
             o->ple_Flags3 |= PLE3_ENDS_AT_MATERIAL_END;
-        if (arrangement && arrangement->pi_FrameRate > 0 && arrangement->pi_Periods > 0) {
-            const double frame = arrangement->pi_Periods / arrangement->pi_FrameRate;
-            const int32_t snapped = RoundToLong(RoundToLong(o->ple_EndZeit / frame, 0.5) * frame, 0.5);
-            if (std::abs(snapped - o->ple_EndZeit) == 1)
-                o->ple_EndZeit = snapped;
-        }
+        // An end one sample off the frame grid is a rounding left-over.
+        const int32_t snapped = SnapToVideoFrame(arrangement, o->ple_EndZeit, 0.5);
+        if (std::abs(static_cast<int64_t>(snapped) - o->ple_EndZeit) == 1)
+            o->ple_EndZeit = snapped;
+        CorrectStartAndEndSample(arrangement, o);
         o->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
     }
     if (oldLength > 0)
@@ -460,24 +461,24 @@ void ScaleProjektMarkersByFactor(ProjektInfo* project, double factor)
             end = m;
     }
     const int32_t oldEnd = end ? end->mle_StartSample : 0;
-    auto scaled = [&](int32_t position, bool keepSnap) {
-        int32_t v = RoundToLong(position / factor, 0.5);
-        if (GetViewServices().SnapPositionInCurrentView) {
-            const int32_t snapped = GetViewServices().SnapPositionInCurrentView(project, v, 0.5, 6);
-            if (std::abs(snapped - v) <= 10 && keepSnap)
-                v = snapped;
-        }
-        return v;
+    // The snapped position is taken when it lies within 10 samples and the
+    // block stays longer than 4410 samples (a tenth of a second at 44.1 kHz).
+    auto snappedNear = [&](int32_t v, int32_t blockEnd, int32_t blockStart) {
+        if (!GetViewServices().SnapPositionInCurrentView || blockEnd - static_cast<int64_t>(blockStart) <= 4410)
+            return v;
+        const int32_t snapped = GetViewServices().SnapPositionInCurrentView(project, v, 0.5, 6);
+        return std::abs(static_cast<int64_t>(snapped) - v) <= 10 ? snapped : v;
     };
     auto move = [&](MarkerListEntry* m, int32_t position) { MoveCursorEntry(project, m, position, -1, 98, nullptr); };
     int32_t newStart = start ? start->mle_StartSample : 0;
     if (start && start->mle_StartSample > 0) {
-        newStart = scaled(start->mle_StartSample, oldEnd > newStart + 4410);
+        const int32_t v = RoundToLong(start->mle_StartSample / factor, 0.5);
+        newStart = snappedNear(v, oldEnd, v);
         move(start, newStart);
     }
     if (end && end->mle_StartSample > 0) {
-        const int32_t target = RoundToLong(end->mle_StartSample / factor, 0.5);
-        move(end, scaled(end->mle_StartSample, target > newStart + 4410));
+        const int32_t v = RoundToLong(end->mle_StartSample / factor, 0.5);
+        move(end, snappedNear(v, v, newStart));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/TrackObjects.h"
 
 #include "audio/MouseModes.h"
+#include "audio/SampleBase.h"
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
@@ -1022,6 +1023,21 @@ void SetSourceRangeFromObject(ProjektInfo* source, PlayListEntry* o)
     }
     source->RangeInfo.ri_Left = Clamp32(std::min(a, b));
     source->RangeInfo.ri_Right = Clamp32(std::max(a, b));
+    // The level pair follows the range; an object made from the range takes
+    // the third word as its upper and the fourth as its lower bound. (In an
+    // arrangement those words mark the block's tracks instead.)
+    if (source->pi_Kind == PROJEKT_KIND_VIP)
+        return;
+    const SampleInfo* first = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+    if (source->pi_LevelSource == 0) {
+        source->RangeInfo.ri_FirstTrack = o->ple_UpperBound;
+        source->RangeInfo.ri_LastTrack = o->ple_LowerBound;
+    } else if (first) {
+        source->RangeInfo.ri_FirstTrack = first->si_MaxValue;
+        source->RangeInfo.ri_LastTrack = first->si_MinValue;
+    }
+    if (SampleBase)
+        SampleBase->sb_CurrentWaveProjekt = source;
 }
 
 void ClearTrackRedrawFlags(ProjektInfo* project)

@@ -368,10 +368,9 @@ PlayListEntry* FindObjectBySourceFlags(ProjektInfo* p, uint32_t flags)
     return nullptr;
 }
 
-void MuteAllTracksSaving(ProjektInfo* p)
+namespace {
+void MuteSavingOf(ProjektInfo* p)
 {
-    if (!p)
-        return;
     for (SampleInfo* t : TracksOf(p)) {
         if (t->si_Flags & SI_MUTED)
             t->si_OverviewState |= SI_SAVED_MUTE;
@@ -381,7 +380,6 @@ void MuteAllTracksSaving(ProjektInfo* p)
     }
 }
 
-namespace {
 void RestoreMutesOf(ProjektInfo* p)
 {
     for (SampleInfo* t : TracksOf(p)) {
@@ -391,19 +389,23 @@ void RestoreMutesOf(ProjektInfo* p)
             t->si_Flags &= ~SI_MUTED;
     }
 }
-} // namespace
 
-void RestoreTrackMutes(ProjektInfo* p)
+// The project, or without one every arrangement.
+void ForProjektOrAll(ProjektInfo* p, void (*f)(ProjektInfo*))
 {
     if (p) {
-        RestoreMutesOf(p);
+        f(p);
         return;
     }
     if (!SampleBase)
         return;
     for (auto* a = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); a; a = NextEntry(a))
-        RestoreMutesOf(a);
+        f(a);
 }
+} // namespace
+
+void MuteAllTracksSaving(ProjektInfo* p) { ForProjektOrAll(p, MuteSavingOf); }
+void RestoreTrackMutes(ProjektInfo* p) { ForProjektOrAll(p, RestoreMutesOf); }
 
 // ---- state helpers ------------------------------------------------------------
 

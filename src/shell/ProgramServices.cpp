@@ -9,7 +9,9 @@
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
+#include "core/ConfigurationManager.h"
 #include "core/ProgramOptions.h"
+#include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "editing/ProjectNaming.h"
@@ -31,9 +33,26 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 bool g_installed = false;
+
+// The engine's two work folders, [Paths] VipDirectory and HDDirectory below
+// the per-user data folder, read (and created) into the program-wide folder
+// settings; false while the program ini or the configuration is unknown.
+bool ReadEngineWorkFolder(const char* key, const char*, char* out, int size)
+{
+    if (!out || size <= 0 || !InitWorkFolders(GetConfigurationManager(), GetProgramIniAccess()))
+        return false;
+    const char* folder = std::strcmp(key, "HDDirectory") == 0    ? GetHDDirectory()
+                         : std::strcmp(key, "VipDirectory") == 0 ? GetVipDirectory()
+                                                                 : "";
+    std::snprintf(out, static_cast<size_t>(size), "%s", folder);
+    return out[0] != 0;
+}
 
 // Entries the shell itself answers: they join subsystems that do not know
 // each other.
@@ -42,6 +61,8 @@ void InstallShellLinks()
     AudioEngineServices& engine = GetAudioEngineServices();
     if (!engine.ShowMessageText)
         engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
+    if (!engine.GetPathSetting)
+        engine.GetPathSetting = &ReadEngineWorkFolder;
     // The mixer's states of a project and its tracks go with the project.
     // ... and so do the master's effect slots.
     ShellServices& shell = GetShellServices();
@@ -82,6 +103,7 @@ void InstallShellLinks()
 void RemoveShellLinks()
 {
     GetAudioEngineServices().ShowMessageText = nullptr;
+    GetAudioEngineServices().GetPathSetting = nullptr;
     GetShellServices().ReleaseProjektResources = nullptr;
     RemoveAudioEffectServices();
     RemoveOutputRecording();

@@ -6,6 +6,7 @@
 #include "model/ModelServices.h"
 #include "model/OldGeometry.h"
 #include "model/Queries.h"
+#include "model/StretchPositions.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/Jpeg2000.h"
@@ -880,6 +881,19 @@ void SetObjectKeepAspect(PlayListEntry* object, bool on)
 
 // ---- the model's link -----------------------------------------------------------------
 
+double GetSourceFrameRate(ProjektInfo* waveProject)
+{
+    auto* reader = waveProject ? static_cast<IUnknown*>(waveProject->pi_VideoReader) : nullptr;
+    IZQVideoStream* stream = nullptr;
+    if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) || !stream)
+        return 0.0;
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    const double fps = SUCCEEDED(stream->GetStreamInfo(&info)) ? info.vsi_FramesPerSecond : 0.0;
+    stream->Release();
+    return fps > 0 ? fps : 0.0;
+}
+
 void InstallVideoGeometryServices()
 {
     VideoServices& video = GetVideoServices();
@@ -899,6 +913,7 @@ void InstallVideoGeometryServices()
     };
     video.SetObjectSizePosFromScale = &SetObjectSizePosFromScale;
     video.SetObjectSizePosFromRect = &SetObjectSizePosFromRect;
+    GetSourceFrameRateService().GetSourceFrameRate = &GetSourceFrameRate;
 }
 
 void RemoveVideoGeometryServices()
@@ -909,4 +924,5 @@ void RemoveVideoGeometryServices()
     video.GetObjectDestQuad = nullptr;
     video.SetObjectSizePosFromScale = nullptr;
     video.SetObjectSizePosFromRect = nullptr;
+    GetSourceFrameRateService().GetSourceFrameRate = nullptr;
 }

@@ -132,8 +132,13 @@ void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* 
 void ResetObjectSizePosEffects(PlayListEntry* object);
 void SetObjectKeepAspect(PlayListEntry* object, bool on);
 
+// The frame rate a wave project's video reader reports for its stream; 0
+// without a reader or stream information.
+double GetSourceFrameRate(ProjektInfo* waveProject);
+
 // The model's old size and position interpretation (model/OldGeometry.h)
 // and its conversion of old files build on this geometry: the placement,
-// the source fitted into it, the current rectangle and the writers.
+// the source fitted into it, the current rectangle and the writers. The
+// model's source frame rate comes from here too.
 void InstallVideoGeometryServices();
 void RemoveVideoGeometryServices();

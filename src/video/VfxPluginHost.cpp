@@ -262,6 +262,13 @@ namespace {
 
 void ReleaseProjectVfxPlugin(ProjektInfo* project)
 {
+    if (!project)
+        return;
+    // The transition preview was made with the project's plug-in.
+    if (auto* preview = static_cast<IZQVideoFrame*>(project->pi_PreviewFrame)) {
+        preview->Release();
+        project->pi_PreviewFrame = nullptr;
+    }
     VfxPluginSource* source = GetVfxPluginSource(project);
     if (!source)
         return;

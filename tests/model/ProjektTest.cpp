@@ -1,12 +1,16 @@
 #include "ArrangementBuilder.h"
+#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
 
 #include "model/Queries.h"
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
+#include "listeners/ProgramNotify.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,13 +70,7 @@ TEST_F(ProjektTest, SecondWaveProjectOfTheSameNameIsRefused)
 
 TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
 {
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_MEMORY;
-    params.nsp_Length = 1000;
-    params.npp_Name = "clip";
-    ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ProjektInfo* wave = CreateMemoryWaveProject("clip", 1000);
     ASSERT_NE(wave, nullptr);
     SampleInfo* s = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
     LockSample(s);
@@ -121,6 +119,86 @@ TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
     EXPECT_TRUE(IsVIPInList(kept.vip));
     EXPECT_EQ(kept.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, 0u);
     kept.vip->pi_FrameWindow = nullptr;
+}
+
+TEST_F(ProjektTest, ClosingEveryMovieDeletesTheTemporaryReplayFiles)
+{
+    static std::string folder;
+    folder = (temp.Path() / "hd").string();
+    std::filesystem::create_directories(folder);
+    GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", number == 6 ? folder.c_str() : "");
+    };
+    const std::vector<std::string> names = {"TempReplay.ZQV", "TempReplay.HDP", "TempReplay.AVD", "TempReplay.H0",
+                                            "TempReplay.WAV"};
+    auto create = [&] {
+        for (const std::string& n : names)
+            std::ofstream(folder + "/" + n) << "x";
+    };
+    auto exists = [&](const std::string& n) { return std::filesystem::exists(folder + "/" + n); };
+
+    // A movie that refuses to close keeps them: it may still be replaying.
+    create();
+    {
+        ArrangementBuilder kept(1, false);
+        kept.vip->pi_FrameWindow = &kept;
+        GetDocumentServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
+        EXPECT_FALSE(CloseAllVIPs());
+        GetDocumentServices().CloseFrameWindow = nullptr;
+        kept.vip->pi_FrameWindow = nullptr;
+        for (const std::string& n : names)
+            EXPECT_TRUE(exists(n)) << n;
+    }
+    NewProjektParams params;
+    params.Init();
+    params.npp_Name = "closed.mvm";
+    ASSERT_NE(CreateProjekt(&params, 0), nullptr); // CloseAllVIPs deletes it
+    EXPECT_TRUE(CloseAllVIPs());
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+        EXPECT_FALSE(exists(names[i])) << names[i];
+    EXPECT_TRUE(exists("TempReplay.WAV")); // not one of the replay's files
+    GetSettingsServices().GetWorkFolder = nullptr;
+}
+
+TEST_F(ProjektTest, PreviewTakeAndEffectArrangementsTakeTheCurrentHeadroom)
+{
+    static ProjektInfo* current;
+    ArrangementBuilder movie(1, false);
+    movie.vip->pi_ShiftBits = 2;
+    current = movie.vip;
+    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    struct Case {
+        const char* name;
+        int32_t shift;
+    };
+    for (const Case& c : {Case{"Scene.PRV", 2}, Case{"Take.tak", 2}, Case{"Echo.AFX", 2}, Case{"Other.mvm", 0}}) {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Name = c.name;
+        ProjektInfo* p = CreateProjekt(&params, CP_NO_MASTER_TRACK);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->pi_ShiftBits, c.shift) << c.name;
+        DeleteProjekt(p);
+    }
+    GetDocumentServices().GetCurrentProjekt = nullptr;
+}
+
+TEST_F(ProjektTest, RenamingAMovieMarksTheDiscBeingAuthoredChanged)
+{
+    static int marks, titles, captions;
+    marks = titles = captions = 0;
+    GetProgramListenerServices().MarkCurrentDiscProjektChanged = [] { ++marks; };
+    GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo*) { ++titles; };
+    GetDocumentServices().UpdateCaptionTexts = [] { ++captions; };
+    ArrangementBuilder b(1); // shown in a view: its title and the captions follow the name
+    RenameProjekt(b.vip, "Renamed.mvm");
+    GetProgramListenerServices().MarkCurrentDiscProjektChanged = nullptr;
+    GetDocumentServices().UpdateProjektTitleWindows = nullptr;
+    GetDocumentServices().UpdateCaptionTexts = nullptr;
+    EXPECT_STREQ(b.vip->pi_FileName, "Renamed.mvm");
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(captions, 1);
 }
 
 TEST_F(ProjektTest, GridIndexes)

@@ -1,7 +1,9 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "model/Markers.h"
 #include "model/StretchPositions.h"
+#include "model/TrackObjects.h"
 #include "model/ModelServices.h"
 
 namespace {
@@ -80,6 +82,57 @@ TEST_F(StretchTest, ApplyingAFactorRescalesPositionsAndFades)
     EXPECT_EQ(o->ple_EndZeit, 1500);
     EXPECT_EQ(o->ple_LoopEnd, ENDLESS);
     EXPECT_EQ(o->ple_StartOffset, 50);
+}
+
+TEST_F(StretchTest, UnstretchedObjectsInTimeCodeMoviesAreCorrectedToTheirSource)
+{
+    // A time-code movie: a factor of 1 brings the originals back, and the
+    // correction keeps the object inside its material.
+    ArrangementBuilder b(1);
+    b.vip->pi_TimeUnit = 3;
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
+    const int32_t sourceEnd = GetObjectSourceEnd(o);
+    o->ple_OrigStartSample = 0;
+    o->ple_OrigEndSample = sourceEnd + 500;
+    ApplyTimeFactorToObject(b.vip, o, 1.0, true);
+    EXPECT_EQ(o->ple_EndSample, sourceEnd);
+    EXPECT_EQ(o->ple_EndZeit, sourceEnd);
+    EXPECT_EQ(o->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END, 0u);
+}
+
+TEST_F(StretchTest, VideoMaterialPicksOriginalsOnItsOwnFrames)
+{
+    // Stretched 960 at f = 4 allows the originals 3838..3841; at 25 fps
+    // (1920 samples a frame) 3840 is a frame boundary, else the middle.
+    ArrangementBuilder b(1);
+    ArrangementBuilder source(1, false);
+    PlayListEntry* video = b.Add(0, 0, 1000, MF_VIDEO);
+    PlayListEntry* audio = b.Add(0, 1000, 2000, MF_WAVEFILE);
+    video->ple_PI = audio->ple_PI = source.vip;
+    GetSourceFrameRateService().GetSourceFrameRate = [](ProjektInfo*) { return 25.0; };
+    EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, video, b.vip, true), 3840);
+    EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, audio, b.vip, true), 3839);
+    GetSourceFrameRateService().GetSourceFrameRate = nullptr;
+    EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, video, b.vip, true), 3839);
+}
+
+TEST_F(StretchTest, TempoScaledMarkersSnapOnlyWhileTheBlockStaysLong)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 1000000;
+    MarkerPlacement s{}, e{};
+    s.mp_Position = 10000;
+    e.mp_Position = 12000;
+    MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+    MarkerListEntry* end = NewCursorEntry(b.vip, MARKER_END, &e, nullptr);
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t v, double, int) { return v + 5; };
+    // Halving the tempo: the start goes to 5000; the old end (12000) lies
+    // more than 4410 samples behind it, so the start snaps. The new end
+    // (6000) does not, so the end stays unsnapped.
+    ScaleProjektMarkersByFactor(b.vip, 2.0);
+    GetViewServices().SnapPositionInCurrentView = nullptr;
+    EXPECT_EQ(start->mle_StartSample, 5005);
+    EXPECT_EQ(end->mle_StartSample, 6000);
 }
 
 } // namespace

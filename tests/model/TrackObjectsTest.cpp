@@ -1,4 +1,5 @@
 #include "ArrangementBuilder.h"
+#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
 #include "audio/MouseModes.h"
 #include "model/ModelServices.h"
@@ -438,3 +439,52 @@ TEST_F(TrackObjectsTest, SourceEndMarksAndPartners)
     EXPECT_EQ(FindSelectedChannelPartner(vip, left), nullptr);
     left->ple_PI = right->ple_PI = nullptr;
 }
+
+namespace {
+
+TEST_F(TrackObjectsTest, AnEditedObjectsRangeAndLevelsGoToItsSourceWhichBecomesCurrent)
+{
+    ProjektInfo* wave = CreateMemoryWaveProject("clip", 100000);
+    ASSERT_NE(wave, nullptr);
+    PlayListEntry* o = builder->Add(0, 0, 30000, MF_WAVEFILE);
+    o->ple_PI = wave;
+    // A looped object: start 25000 and end 32000 fold into the loop
+    // [10000, 20000) as 15000 and 12000, and come out in ascending order.
+    o->ple_Flags |= PLE_LOOP_INIT;
+    o->ple_LoopStart = 10000;
+    o->ple_LoopEnd = 20000;
+    o->ple_StartSample = 25000;
+    o->ple_EndSample = 32000;
+    o->ple_UpperBound = 2000;
+    o->ple_LowerBound = -3000;
+
+    // A project from CreateProjekt takes the levels of its first sample.
+    SetSourceRangeFromObject(wave, o);
+    EXPECT_EQ(wave->RangeInfo.ri_Left, 12000);
+    EXPECT_EQ(wave->RangeInfo.ri_Right, 15000);
+    const SampleInfo* first = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    EXPECT_EQ(wave->RangeInfo.ri_FirstTrack, first->si_MaxValue);
+    EXPECT_EQ(wave->RangeInfo.ri_LastTrack, first->si_MinValue);
+    EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, wave);
+
+    // Otherwise the object's own bounds, which a new object takes back.
+    wave->pi_LevelSource = 0;
+    SetSourceRangeFromObject(wave, o);
+    EXPECT_EQ(wave->RangeInfo.ri_FirstTrack, 2000);
+    EXPECT_EQ(wave->RangeInfo.ri_LastTrack, -3000);
+
+    // An arrangement's third and fourth words mark its block's tracks.
+    vip->RangeInfo.ri_FirstTrack = 1;
+    vip->RangeInfo.ri_LastTrack = 2;
+    SetSourceRangeFromObject(vip, o);
+    EXPECT_EQ(vip->RangeInfo.ri_FirstTrack, 1);
+    EXPECT_EQ(vip->RangeInfo.ri_LastTrack, 2);
+    EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, wave);
+
+    // Closing the source leaves no current project behind.
+    o->ple_PI = nullptr;
+    DeleteProjekt(wave);
+    EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, nullptr);
+}
+
+} // namespace

@@ -266,6 +266,15 @@ TEST_F(TrackOperationsTest, MutesAreSavedAndRestored)
     RestoreTrackMutes(nullptr);
     EXPECT_FALSE(b.Track(0)->si_Flags & SI_MUTED);
     EXPECT_TRUE(b.Track(1)->si_Flags & SI_MUTED);
+    // Without a project every arrangement is silenced and restored.
+    ArrangementBuilder other(1);
+    MuteAllTracksSaving(nullptr);
+    EXPECT_TRUE(b.Track(0)->si_Flags & SI_MUTED);
+    EXPECT_TRUE(other.Track(0)->si_Flags & SI_MUTED);
+    RestoreTrackMutes(nullptr);
+    EXPECT_FALSE(b.Track(0)->si_Flags & SI_MUTED);
+    EXPECT_TRUE(b.Track(1)->si_Flags & SI_MUTED);
+    EXPECT_FALSE(other.Track(0)->si_Flags & SI_MUTED);
 }
 
 // ---- the dump -------------------------------------------------------------------

@@ -12,7 +12,10 @@
 #include "audio/VPointer.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
+#include "core/ConfigurationManager.h"
+#include "core/PathNames.h"
 #include "core/ProgramOptions.h"
+#include "core/SpecialFolders.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
 #include "model/ModelServices.h"
@@ -39,6 +42,7 @@
 #include <type_traits>
 #include <utility>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -295,6 +299,32 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     GetSettingsServices().GetWorkFolder(kWorkFolderProjects, small, sizeof small);
     EXPECT_STREQ(small, "");
     RemoveProgramServices();
+}
+
+// The engine's start reads the two work folders of the program ini below
+// the per-user data folder and creates them; they are the folders the
+// settings and the engine use from then on.
+TEST(ProgramServices, TheEngineStartsInTheWorkFoldersOfTheProgramIni)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    const std::string ini = (dir.Path() / "program.ini").string();
+    const std::string movies = (dir.Path() / "Filme").string() + "/";
+    std::ofstream(ini) << "[Paths]\nVipDirectory=" << movies << "\n";
+    CProfileProgramIni access(ini);
+    SetProgramIniAccess(&access);
+    ASSERT_EQ(InstallProgramServices(), 1);
+    const std::string audioTemp = WithTrailingSlash(GetConfigurationManager()->GetUserDataPath()) + "AudioTemp/";
+    EXPECT_STREQ(SampleBase->ssb_PlayListDirectory, movies.c_str());
+    EXPECT_STREQ(SampleBase->ssb_HDDirectory, audioTemp.c_str());
+    EXPECT_STREQ(GetVipDirectory(), movies.c_str());
+    EXPECT_STREQ(GetHDDirectory(), audioTemp.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(movies));
+    EXPECT_TRUE(std::filesystem::is_directory(audioTemp));
+    RemoveProgramServices();
+    SetProgramIniAccess(nullptr);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "import/MediaFileReader.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/StretchPositions.h"
 #include "pictures/DibToolkit.h"
+#include "video/ObjectGeometry.h"
 #include "video/ReaderFrames.h"
 #include "video/SourceFrames.h"
 
@@ -207,6 +209,20 @@ TEST_F(SourceFrames, ObjectsShowTheFrameOfTheirOffsetLoopReverseStretchAndSpeed)
         EXPECT_EQ(FrameNumberOfGrey(CentreGrey(shown)), row.expected) << int(row.kind) << " at " << row.position;
         shown->Release();
     }
+    source.vip->pi_VideoReader = nullptr;
+}
+
+TEST_F(SourceFrames, TheModelLearnsTheFrameRateOfTheMaterialFromItsReader)
+{
+    ArrangementBuilder source(1, false);
+    EXPECT_EQ(GetSourceFrameRate(source.vip), 0.0); // no reader
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    source.vip->pi_VideoReader = reader;
+    InstallVideoGeometryServices();
+    ASSERT_NE(GetSourceFrameRateService().GetSourceFrameRate, nullptr);
+    EXPECT_NEAR(GetSourceFrameRateService().GetSourceFrameRate(source.vip), 25.0, 1e-6);
+    RemoveVideoGeometryServices();
     source.vip->pi_VideoReader = nullptr;
 }
 

@@ -108,6 +108,13 @@ TEST_F(TransitionPreviewTest, ThePreviewIsTheTransitionHalfwayBetweenTheDummyPic
 
     PlayListEntry* clip = builder->Add(0, 5000, 6000, MF_VIDEO);
     EXPECT_FALSE(RenderTransitionPreview(clip, nullptr, RECT{0, 0, 80, 60}, false)) << "no plug-in source";
+
+    // The preview goes with its source project.
+    builder.reset();
+    preview->AddRef();
+    DeleteProjekt(source);
+    source = nullptr;
+    EXPECT_EQ(preview->Release(), 0u);
 }
 
 TEST_F(TransitionPreviewTest, ThePreviewModePlaysTheTransitionWithItsNeighboursAndRestores)

@@ -397,6 +397,29 @@ TEST_F(ManualClock, DecorationBlendFadesInAndOutAndHides)
     EXPECT_EQ(window->Alpha.Get(), 0);
 }
 
+TEST_F(ManualClock, ABlendOnAnotherWindowStopsTheRunningOneWhereItIs)
+{
+    SmartPointer<CZQ_DecorationWindow> first(new CZQ_DecorationWindow(nullptr));
+    SmartPointer<CZQ_DecorationWindow> second(new CZQ_DecorationWindow(nullptr));
+    first->Alpha.Set(0);
+    second->Alpha.Set(0);
+    CZQDecorationWindowBlendEffect fading(first, false);
+    CZQDecorationWindowBlendEffect rising(second, false);
+    fading.BlendIn();
+    Advance(30 * 9);
+    ASSERT_EQ(first->Alpha.Get(), 100);
+    fading.BlendOut();
+    Advance(30 * 3);
+    const int reached = first->Alpha.Get();
+    ASSERT_GT(reached, 0);
+    ASSERT_LT(reached, 100);
+    rising.BlendIn(); // same animation name: the blend-out of the first window is dropped
+    Advance(30 * 9);
+    EXPECT_EQ(second->Alpha.Get(), 100);
+    EXPECT_EQ(first->Alpha.Get(), reached) << "the replaced blend stops where it was";
+    EXPECT_TRUE(first->IsWindowVisible()) << "no finish event, so the window is not hidden";
+}
+
 TEST_F(ManualClock, DecorationBlendTakesTheCallersAlphaDurationsAndDelays)
 {
     SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));

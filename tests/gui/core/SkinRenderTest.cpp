@@ -152,6 +152,28 @@ TEST(SkinRender, InnerPartKeepsItsSizeAndRelativePlace)
     EXPECT_EQ(canvas.At(100, 68), RGB(90, 90, 90));
 }
 
+TEST(SkinRender, BordersReachingIntoTheInnerPartEndOnePixelBeforeIt)
+{
+    // Borders of 30 around an inner part at (24, 24, 40, 40) are cut to 23;
+    // with edges and centre spare, only the 23 x 23 corners are drawn.
+    constexpr COLORREF kCorner = RGB(200, 0, 0), kGrey = RGB(90, 90, 90);
+    CZQ_DIB skin;
+    FillPicture(skin, 64, 64, 24, [](int x, int y) { return (x < 23 && y < 23) ? kCorner : kGrey; });
+    tagsZQGUIGenericOptions p;
+    InitGenericOptions(&p);
+    p.borders = RECT{30, 30, 30, 30};
+    p.inner = RECT{24, 24, 40, 40};
+    p.center = ZQDIB_IMG_SPARE;
+    p.left = p.top = p.right = p.bottom = ZQDIB_IMG_SPARE;
+    PictureCanvas canvas(128, 128);
+    RECT target{0, 0, 128, 128};
+    skin.DrawWithParams(canvas.dc, &target, &p);
+    EXPECT_EQ(canvas.At(22, 22), kCorner);
+    EXPECT_EQ(canvas.At(25, 25), kWhite) << "the top-left corner ends before the inner part";
+    EXPECT_EQ(canvas.At(105, 105), kGrey) << "the bottom-right corner starts 23 pixels from the edge";
+    EXPECT_EQ(canvas.At(104, 104), kWhite);
+}
+
 TEST(SkinRender, ShortcutWithTransparencyLeavesMagentaOnlyFor24Bit)
 {
     CZQ_DIB skin;
