@@ -331,7 +331,7 @@ void MoveStretchBuffers(const PictureBuffers& d, const RECT& r, const DoubleRect
                 return;
             }
         }
-        flags = (flags & ~0x700u) | MSF_AFFINE;
+        flags = (flags & ~MSF_QUALITY_HINTS) | MSF_AFFINE;
     }
     if ((flags & MSF_AFFINE) && s.header->biWidth * 4 <= 32767) {
         PixelMap map{};

@@ -19,6 +19,8 @@ constexpr uint32_t MSF_NO_LOSSLESS_QUARTER = 0x40;
 constexpr uint32_t MSF_AFFINE = 0x100;
 constexpr uint32_t MSF_SUBPIXEL_SAME_SIZE = 0x200;
 constexpr uint32_t MSF_HIGH_QUALITY = 0x400;
+// The scale-quality hints a list entry chooses for its placement.
+constexpr uint32_t MSF_QUALITY_HINTS = MSF_AFFINE | MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY;
 constexpr uint32_t MSF_PREMULTIPLIED = 0x80000000u;
 
 // A picture and its alpha plane (either pointer of the plane may be null).

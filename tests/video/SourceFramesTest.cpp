@@ -9,6 +9,8 @@
 #include "pictures/DibToolkit.h"
 #include "video/ReaderFrames.h"
 #include "video/SourceFrames.h"
+#include "video/VideoEngine.h"
+#include "video/VideoEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,44 @@ TEST_F(SourceFrames, ObjectsShowTheFrameOfTheirOffsetLoopReverseStretchAndSpeed)
         EXPECT_EQ(FrameNumberOfGrey(CentreGrey(shown)), row.expected) << int(row.kind) << " at " << row.position;
         shown->Release();
     }
+    source.vip->pi_VideoReader = nullptr;
+}
+
+TEST_F(SourceFrames, ALiveSourceSetsTheFormatOfTheFrameThatShowsIt)
+{
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    ArrangementBuilder source(1, false);
+    source.vip->pi_VideoReader = reader;
+    source.Track(0)->si_MediaFlags = MF_VIDEO;
+    VideoStreamInfo info;
+    ASSERT_TRUE(ReadStreamInfo(source.vip, &info));
+    const SIZE clip{info.vsi_Frame[2] - info.vsi_Frame[0], info.vsi_Frame[3] - info.vsi_Frame[1]};
+    ASSERT_NE(clip.cx, 64);
+    InstallVideoSourceServices();
+    VideoFrameInfo request{};
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{64, 36}, -1.0, 0);
+    for (const bool live : {false, true}) {
+        source.vip->pi_ExtraFlags = live ? PI_EXTRA_LIVE_RECORDING : 0;
+        EXPECT_EQ(IsLiveVideoProject(source.vip), live);
+        ArrangementBuilder movie(1);
+        PlayListEntry* o = movie.Add(0, 0, source.vip->pi_Periods, MF_VIDEO);
+        o->ple_PI = source.vip;
+        o->ple_VideoFXFlags[0] = 0x400;
+        IZQVideoFrame* f = GetVideoFrameFromVIP(movie.vip, 0, &request, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        const SIZE shown = f->GetFrameSize();
+        EXPECT_EQ(shown.cx, live ? clip.cx : 64) << live;
+        EXPECT_EQ(shown.cy, live ? clip.cy : 36) << live;
+        if (live) {
+            EXPECT_EQ(FrameNumberOfGrey(CentreGrey(f)), 0); // the clip's own picture, unscaled
+            EXPECT_EQ(movie.vip->pi_Res[0], clip.cx);
+            EXPECT_EQ(o->ple_FrameSize[0], clip.cx);
+            EXPECT_EQ(source.vip->pi_Res[1], clip.cy);
+        }
+        f->Release();
+    }
+    RemoveVideoSourceServices();
     source.vip->pi_VideoReader = nullptr;
 }
 
