@@ -230,6 +230,29 @@ TEST_F(EntryPreparationTest, AKeyedLayerMixesThroughTheAlphaItsEffectPassBuilds)
     f->Release();
 }
 
+TEST_F(EntryPreparationTest, ATurnedStillPictureNeedsItsBackgroundAndMixesByItsAlphaWithoutAShapeOfItsOwn)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo source{};
+    PlayListEntry* still = Still(b, 0, source, 0x00FF00);
+    SetEffect(still, RFX_ROTATION_Z, DegToEffectValue(30.0, ROTATION_Z_UNITS));
+    CVideoEngine* engine = Prepared(b, 100);
+    CVideoListEntry* entry = engine->FindEntry(still);
+    ASSERT_NE(entry, nullptr);
+    const uint32_t wanted = RotationZ | StillFrame | NeedsBackground | Layered | MixByAlpha;
+    EXPECT_EQ(entry->flags & wanted, wanted);
+    EXPECT_EQ(entry->flags & (AlphaShape | AlphaBorder | AlphaKey), 0u);
+    EXPECT_EQ(entry->mixType, 1);
+    engine->Release();
+    // Drawn on black, the corners the turned picture leaves stay black.
+    IZQVideoFrame* f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 0, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kW / 2, kH / 2), (Bgr{0, 255, 0}));
+    f->Release();
+    still->ple_PI = nullptr;
+}
+
 TEST_F(EntryPreparationTest, APictureFadesOnlyByItsFadeAndCopiesAReadOnlyFrame)
 {
     ArrangementBuilder b(1);
