@@ -77,6 +77,7 @@ struct PixelMap {
 bool QuadToRectMap(const Quad& quad, const RECT& sourceRect, PixelMap* map);
 // Bilinear resampling of source (and alpha) through the map into the
 // destination's pixels inside `clip`; pixels whose source falls outside the
-// source rectangle stay.
+// source rectangle stay. With smooth edges a pixel the picture's edge
+// crosses takes the covered share (in its alpha, else in its colour).
 void WarpThroughMap(const PictureBuffers& destination, const PictureBuffers& source, const RECT& sourceRect,
-                    const PixelMap& map, const RECT& clip);
+                    const PixelMap& map, const RECT& clip, bool smoothEdges = false);

@@ -78,7 +78,7 @@ CVideoListEntry::CVideoListEntry(PlayListEntry* o, SampleInfo* t, CVideoEngine* 
         }
     }
     if (object)
-        effects = GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION);
+        effects = GetEffectiveEffectSet(object, EffectQueryParam());
 }
 
 CVideoListEntry::~CVideoListEntry()
@@ -573,6 +573,8 @@ bool CVideoListEntry::NeedsGeometry() const
 
 bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
 {
+    if (gpuFlags & GpuSingleFX)
+        return false;
     if (flags & MixByAlpha)
         return (flags & FadeWithAlpha) != 0;
     return CanApplyVideoLevel(object, requestFlags);
