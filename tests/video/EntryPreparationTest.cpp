@@ -297,6 +297,43 @@ TEST_F(EntryPreparationTest, APictureFadesOnlyByItsFadeAndCopiesAReadOnlyFrame)
     still->ple_PI = nullptr;
 }
 
+TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNeedsTheirPixels)
+{
+    const uint32_t both = KeepDstFormat | NativeRead;
+    const struct {
+        const char* name;
+        std::function<void(PlayListEntry*)> setup;
+        bool layerBelow;
+        uint32_t flags; // of the upper entry
+    } rows[] = {
+        {"plain", [](PlayListEntry*) {}, false, both},
+        {"resized", [](PlayListEntry* o) { SetEffect(o, RFX_WIDTH, EffectValueToPoint(0.5)); }, false, 0},
+        {"red-eye fix", [](PlayListEntry* o) { SFXSetActive(o, FX_RED_EYE_FILTER); }, false, 0},
+        {"fading", [](PlayListEntry* o) { o->ple_StartOffset = 1000; }, false, NativeRead},
+        {"added over another layer", [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, true, NativeRead},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(2);
+        PlayListEntry* below = row.layerBelow ? Video(b, 0) : nullptr;
+        PlayListEntry* o = Video(b, 1);
+        row.setup(o);
+        VideoFrameInfo request{};
+        request.Set(MEDIASUBTYPE_YUY2, SIZE{kW, kH}, -1.0, 0);
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        CVideoEngine* engine = CVideoEngine::Create(b.vip, 500, request, 0, allocator);
+        allocator->Release();
+        engine->BuildList();
+        engine->PrepareList();
+        engine->PrepareDeviceEntries();
+        engine->PrepareDirectFormat();
+        EXPECT_EQ(engine->FindEntry(o)->flags & both, row.flags) << row.name;
+        EXPECT_EQ(engine->DirectFormat(), (row.flags & KeepDstFormat) != 0) << row.name;
+        if (below) // direct format only works when everything below is direct too
+            EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
+        engine->Release();
+    }
+}
+
 TEST_F(EntryPreparationTest, TheMixNameIsTheKindOfMixOfObjectsThatDoNotMixThePlainWay)
 {
     PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
