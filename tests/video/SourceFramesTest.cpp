@@ -4,6 +4,7 @@
 
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
+#include "import/ReaderWrapper.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "pictures/DibToolkit.h"
@@ -248,6 +249,36 @@ TEST_F(SourceFrames, ALiveSourceSetsTheFormatOfTheFrameThatShowsIt)
     }
     RemoveVideoSourceServices();
     source.vip->pi_VideoReader = nullptr;
+}
+
+// Whether the open reader wrappers were in a multi-entry run while a frame was read.
+bool g_readInRun = false;
+IZQVideoFrame* ReadNoteRun(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo*, uint32_t, PlayListEntry*,
+                           IZQVideoAllocator*)
+{
+    g_readInRun = IsVideoEngineRunActive();
+    return nullptr;
+}
+
+TEST_F(SourceFrames, TheReaderWrappersKnowWhileSeveralEntriesAreMixed)
+{
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = ReadNoteRun;
+    VideoFrameInfo request{};
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{64, 36}, -1.0, 0);
+    for (const int objects : {1, 2}) {
+        ArrangementBuilder movie(2);
+        for (int track = 0; track < objects; ++track)
+            movie.Add(track, 0, 1000, MF_VIDEO)->ple_VideoFXFlags[0] = 0; // added: nothing is covered
+        g_readInRun = false;
+        IZQVideoFrame* f = GetVideoFrameFromVIP(movie.vip, 0, &request, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        f->Release();
+        EXPECT_EQ(g_readInRun, objects > 1) << objects;
+        EXPECT_FALSE(IsVideoEngineRunActive());
+    }
+    GetVideoSourceServices() = {};
 }
 
 TEST_F(SourceFrames, LoopsFoldAndEmptyLoopsAndMissingSourcesAreReported)
