@@ -176,8 +176,21 @@ bool QuadToRectMap(const Quad& q, const RECT& sourceRect, PixelMap* map)
     return true;
 }
 
+namespace {
+
+constexpr int64_t kFull = 65536;
+
+// The share (16.16, 0..1) of a destination pixel whose sample lies at p on
+// one axis that the picture between its edges low and high covers.
+int64_t Coverage(int64_t p, int64_t low, int64_t high)
+{
+    return std::clamp<int64_t>(std::min(p - low, high - p) + kFull / 2, 0, kFull);
+}
+
+} // namespace
+
 void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT& sourceRect, const PixelMap& map,
-                    const RECT& clipIn)
+                    const RECT& clipIn, bool smoothEdges)
 {
     if (!d.header || !d.bits || !s.header || !s.bits)
         return;
@@ -201,19 +214,36 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
         BYTE* row = DibRowAddress(d.header, d.bits, y);
         BYTE* alphaOut = alpha ? DibRowAddress(d.alphaHeader, d.alphaBits, y) : nullptr;
         const double py = y + 0.5, px = clip.left + 0.5;
+        const auto put = [&](int32_t x, int64_t u, int64_t v) {
+            int64_t cover = kFull;
+            if (smoothEdges)
+                cover = (Coverage(u, uLow, uHigh) * Coverage(v, vLow, vHigh)) >> 16;
+            else if (u < uLow || v < vLow || u > uHigh || v > vHigh)
+                cover = 0;
+            if (cover <= 0)
+                return;
+            BYTE* out = row + x * 3;
+            if (cover >= kFull || alpha) {
+                SampleFixed<3>(colourRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), out);
+            } else {
+                BYTE sample[3];
+                SampleFixed<3>(colourRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), sample);
+                for (int i = 0; i < 3; ++i)
+                    out[i] = static_cast<BYTE>(out[i] + (((sample[i] - out[i]) * cover) >> 16));
+            }
+            if (alpha) {
+                SampleFixed<1>(alphaRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
+                alphaOut[x] = static_cast<BYTE>((alphaOut[x] * cover) >> 16);
+            }
+        };
         if (affine) {
             // Steps along the row in fixed point: no division per pixel.
             int64_t u = static_cast<int64_t>(std::floor((m[0] * px + m[1] * py + m[2] - 0.5) * kOne));
             int64_t v = static_cast<int64_t>(std::floor((m[3] * px + m[4] * py + m[5] - 0.5) * kOne));
             const int64_t du = static_cast<int64_t>(std::llround(m[0] * kOne));
             const int64_t dv = static_cast<int64_t>(std::llround(m[3] * kOne));
-            for (int32_t x = clip.left; x < clip.right; ++x, u += du, v += dv) {
-                if (u < uLow || v < vLow || u > uHigh || v > vHigh)
-                    continue;
-                SampleFixed<3>(colourRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
-                if (alpha)
-                    SampleFixed<1>(alphaRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
-            }
+            for (int32_t x = clip.left; x < clip.right; ++x, u += du, v += dv)
+                put(x, u, v);
             continue;
         }
         for (int32_t x = clip.left; x < clip.right; ++x) {
@@ -224,11 +254,7 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
             const double k = kOne / w;
             const int64_t u = static_cast<int64_t>(std::floor((m[0] * qx + m[1] * py + m[2]) * k - 0.5 * kOne));
             const int64_t v = static_cast<int64_t>(std::floor((m[3] * qx + m[4] * py + m[5]) * k - 0.5 * kOne));
-            if (u < uLow || v < vLow || u > uHigh || v > vHigh)
-                continue;
-            SampleFixed<3>(colourRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
-            if (alpha)
-                SampleFixed<1>(alphaRows, src, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
+            put(x, u, v);
         }
     }
 }
@@ -331,7 +357,7 @@ void MoveStretchBuffers(const PictureBuffers& d, const RECT& r, const DoubleRect
                 return;
             }
         }
-        flags = (flags & ~0x700u) | MSF_AFFINE;
+        flags = (flags & ~MSF_QUALITY_HINTS) | MSF_AFFINE;
     }
     if ((flags & MSF_AFFINE) && s.header->biWidth * 4 <= 32767) {
         PixelMap map{};
@@ -389,7 +415,7 @@ void MoveStretchRotateBuffersIpl(const PictureBuffers& d, const PictureBuffers& 
     const Quad q = RotateDestRectToQuad(dr, angle, frame, aspect);
     PixelMap map{};
     if (QuadToRectMap(q, sr, &map))
-        WarpThroughMap(d, s, sr, map, GetQuadBoundsInt(q));
+        WarpThroughMap(d, s, sr, map, GetQuadBoundsInt(q), true);
 }
 
 HRESULT MoveStretchRotateBuffers_HQ(const PictureBuffers& d, const PictureBuffers& s, double aspect,

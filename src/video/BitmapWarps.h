@@ -19,6 +19,8 @@ constexpr uint32_t MSF_NO_LOSSLESS_QUARTER = 0x40;
 constexpr uint32_t MSF_AFFINE = 0x100;
 constexpr uint32_t MSF_SUBPIXEL_SAME_SIZE = 0x200;
 constexpr uint32_t MSF_HIGH_QUALITY = 0x400;
+// The scale-quality hints a list entry chooses for its placement.
+constexpr uint32_t MSF_QUALITY_HINTS = MSF_AFFINE | MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY;
 constexpr uint32_t MSF_PREMULTIPLIED = 0x80000000u;
 
 // A picture and its alpha plane (either pointer of the plane may be null).
@@ -75,6 +77,7 @@ struct PixelMap {
 bool QuadToRectMap(const Quad& quad, const RECT& sourceRect, PixelMap* map);
 // Bilinear resampling of source (and alpha) through the map into the
 // destination's pixels inside `clip`; pixels whose source falls outside the
-// source rectangle stay.
+// source rectangle stay. With smooth edges a pixel the picture's edge
+// crosses takes the covered share (in its alpha, else in its colour).
 void WarpThroughMap(const PictureBuffers& destination, const PictureBuffers& source, const RECT& sourceRect,
-                    const PixelMap& map, const RECT& clip);
+                    const PixelMap& map, const RECT& clip, bool smoothEdges = false);

@@ -1,5 +1,6 @@
 #include "video/ObjectGeometry.h"
 
+#include "core/Rounding.h"
 #include "import/ImportInterfaces.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
@@ -13,6 +14,7 @@
 #include "pictures/VideoFrameInfo.h"
 #include "platform/gdi/Rect.h"
 #include "video/JpxPictures.h"
+#include "video/SourceFrames.h"
 #include "video/VideoObjects.h"
 
 #include <algorithm>
@@ -121,21 +123,13 @@ SIZE GetProjectVideoSize(const ProjektInfo* project)
     if (project->pi_Kind != PROJEKT_KIND_WAVE)
         return SIZE{project->pi_Res[0], project->pi_Res[1]};
     // A wave project's size is its media's, never its pi_Res.
-    if (auto* reader = static_cast<IUnknown*>(project->pi_VideoReader)) {
-        IZQVideoStream* stream = nullptr;
-        if (SUCCEEDED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) && stream) {
-            VideoStreamInfo info{};
-            info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
-            const HRESULT hr = stream->GetStreamInfo(&info);
-            stream->Release();
-            if (SUCCEEDED(hr)) {
-                const LONG* r = (info.vsi_Mask & VSI_MASK_SECOND_RECT)  ? info.vsi_SecondFrame
-                                : (info.vsi_Mask & VSI_MASK_FRAME_RECT) ? info.vsi_Frame
-                                                                        : nullptr;
-                if (r)
-                    return SIZE{r[2] - r[0], r[3] - r[1]};
-            }
-        }
+    VideoStreamInfo info;
+    if (ReadStreamInfo(project, &info)) {
+        const LONG* r = (info.vsi_Mask & VSI_MASK_SECOND_RECT)  ? info.vsi_SecondFrame
+                        : (info.vsi_Mask & VSI_MASK_FRAME_RECT) ? info.vsi_Frame
+                                                                : nullptr;
+        if (r)
+            return SIZE{r[2] - r[0], r[3] - r[1]};
     }
     if (project->pi_MediaFlags & MF_PICTURE) {
         const std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(project);
@@ -662,6 +656,15 @@ RECT GetObjectSourceRectInt(PlayListEntry* object, const ProjektInfo* arrangemen
                     static_cast<LONG>(std::floor(r.right)), static_cast<LONG>(std::floor(r.bottom))};
     return RECT{static_cast<LONG>(std::floor(r.left)), static_cast<LONG>(std::floor(r.top)),
                 static_cast<LONG>(std::ceil(r.right)), static_cast<LONG>(std::ceil(r.bottom))};
+}
+
+void SetupTransformRect(double x, double y, double width, double height, RECT* out, double selector)
+{
+    if (!out)
+        return;
+    const double low = selector == 1.0 ? ROUND_DOWN : selector == 0.0 ? ROUND_UP : ROUND_NEAREST;
+    const double high = selector == 1.0 ? ROUND_UP : selector == 0.0 ? ROUND_DOWN : ROUND_NEAREST;
+    *out = RECT{RoundToLong(x, low), RoundToLong(y, low), RoundToLong(x + width, high), RoundToLong(y + height, high)};
 }
 
 // ---- writers --------------------------------------------------------------------------

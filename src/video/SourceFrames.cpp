@@ -39,20 +39,6 @@ SampleInfo* FirstSample(ProjektInfo* project)
     return nullptr;
 }
 
-// The reader's stream information (608 bytes); false without reader.
-bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)
-{
-    auto* reader = source ? static_cast<IUnknown*>(source->pi_VideoReader) : nullptr;
-    IZQVideoStream* stream = nullptr;
-    if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))))
-        return false;
-    *info = VideoStreamInfo{};
-    info->vsi_Size = VIDEO_STREAM_INFO_SIZE;
-    const bool ok = SUCCEEDED(stream->GetStreamInfo(info));
-    stream->Release();
-    return ok;
-}
-
 bool IsUnchangedFactor(double factor) { return std::fabs(factor - 1.0) <= 1e-6; }
 
 } // namespace
@@ -320,4 +306,27 @@ void RemoveVideoSourceServices()
 {
     GetVideoSourceServices().GetVideoFrameFromPhysicalPI = nullptr;
     GetVideoServices().ReleaseProjectJpxHandle = nullptr;
+}
+
+bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)
+{
+    auto* reader = source ? static_cast<IUnknown*>(source->pi_VideoReader) : nullptr;
+    IZQVideoStream* stream = nullptr;
+    if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))))
+        return false;
+    *info = VideoStreamInfo{};
+    info->vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    const bool ok = SUCCEEDED(stream->GetStreamInfo(info));
+    stream->Release();
+    return ok;
+}
+
+bool IsLiveVideoProject(const ProjektInfo* project)
+{
+    if (!project || !project->pi_VideoReader)
+        return false;
+    const VideoRecorderServices& recorder = GetVideoRecorderServices();
+    return (Call(recorder.IsMediaCenterStartMode, false) && Call(recorder.GetRecorderWindowState, uint8_t{0}) == 0 &&
+            (project->pi_Flags & PI_FLAG_LIVE_SOURCE)) ||
+           (project->pi_ExtraFlags & PI_EXTRA_LIVE_RECORDING);
 }

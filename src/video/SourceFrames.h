@@ -10,6 +10,15 @@
 #include <cstdint>
 
 constexpr int PI_EXTRA_LIVE_RECORDING = 0x10000000; // pi_ExtraFlags: the recorder's live file
+constexpr uint32_t PI_FLAG_LIVE_SOURCE = 0x8000;    // pi_Flags: a live source in media-centre mode
+
+struct VideoStreamInfo;
+// The reader's stream information (608 bytes); false without reader.
+bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info);
+// A source whose format may change while it plays: the recorder's live
+// recording, or a live source in media-centre mode while the recorder
+// window is idle. Needs a video reader.
+bool IsLiveVideoProject(const ProjektInfo* project);
 
 // CalcLocalPosition flags.
 constexpr uint32_t LOCAL_HONOUR_LOOPING = 0x1;

@@ -34,20 +34,6 @@ bool AnswersNoRestore(IZQVideoFrame* frame)
     return false;
 }
 
-// The reader's stream information of the source; false without one.
-bool SourceStreamInfo(const ProjektInfo* project, VideoStreamInfo* info)
-{
-    auto* reader = project ? static_cast<IUnknown*>(project->pi_VideoReader) : nullptr;
-    IZQVideoStream* stream = nullptr;
-    if (!reader || FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) || !stream)
-        return false;
-    *info = VideoStreamInfo{};
-    info->vsi_Size = VIDEO_STREAM_INFO_SIZE;
-    const HRESULT hr = stream->GetStreamInfo(info);
-    stream->Release();
-    return SUCCEEDED(hr);
-}
-
 // The default allocator without a reference of our own (it lives until the program ends).
 IZQVideoAllocator* DefaultAllocator()
 {
@@ -104,7 +90,7 @@ bool NeedsFramePreparation(const PlayListEntry* object, uint32_t query)
 IZQVideoFrame* DoYUY2Restore(IZQVideoFrame* frame, ProjektInfo* project, PlayListEntry* object, int64_t mediaTime)
 {
     VideoStreamInfo info;
-    if (!frame || !project || !SourceStreamInfo(project, &info) || !(info.vsi_Mask & VSI_MASK_INTERLACE) ||
+    if (!frame || !project || !ReadStreamInfo(project, &info) || !(info.vsi_Mask & VSI_MASK_INTERLACE) ||
         info.vsi_Interlace == 0)
         return nullptr;
     BITMAPINFOHEADER* header = frame->GetFormat();

@@ -42,12 +42,6 @@ bool AnyActive(const PlayListEntry* object, const SampleInfo* track, const CEffF
     return false;
 }
 
-// The anti-flicker filter is for exports only.
-bool AntiFlickerWanted(const PlayListEntry* object)
-{
-    return IsVideoExportRunning() && object && SFXIsActive(object, FX_ANTIFLIMMER);
-}
-
 } // namespace
 
 // ---- shared helpers of the groups ----------------------------------------------------------------
@@ -415,3 +409,8 @@ HRESULT DoVideoFX24Service(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADE
 
 void InstallVideoEffectServices() { GetVideoEffectServices().DoVideoFX24 = &DoVideoFX24Service; }
 void RemoveVideoEffectServices() { GetVideoEffectServices().DoVideoFX24 = nullptr; }
+
+bool AntiFlickerWanted(const PlayListEntry* object)
+{
+    return IsVideoExportRunning() && object && SFXIsActive(object, FX_ANTIFLIMMER);
+}

@@ -59,6 +59,8 @@ bool IsVideoFxColorGroupActive(const PlayListEntry* object, const SampleInfo* tr
 // Whether an export runs (the export engine answers through the mixer's
 // playback table): the anti-flicker filter and the YUY2 restore ask.
 bool IsVideoExportRunning();
+// The anti-flicker filter may run on the object: it is on and an export runs.
+bool AntiFlickerWanted(const PlayListEntry* object);
 
 // Fills the effect table of video/VideoEngineServices.h with DoVideoFX24.
 void InstallVideoEffectServices();

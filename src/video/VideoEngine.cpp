@@ -2,6 +2,7 @@
 
 #include "audio/Mixer.h"
 #include "core/Logger.h"
+#include "import/ReaderWrapper.h"
 #include "model/EffectValues.h"
 #include "platform/profile/Profile.h"
 #include "video/ObjectGeometry.h"
@@ -63,6 +64,27 @@ void FreeGate()
 
 struct GateScope {
     ~GateScope() { FreeGate(); }
+};
+
+// Tells the reader wrappers that several entries are read at once, for the
+// scope of one mix.
+class CMultiMixNotifier {
+public:
+    explicit CMultiMixNotifier(bool several) : m_several(several)
+    {
+        if (m_several)
+            NotifyReaderWrappers(true);
+    }
+    ~CMultiMixNotifier()
+    {
+        if (m_several)
+            NotifyReaderWrappers(false);
+    }
+    CMultiMixNotifier(const CMultiMixNotifier&) = delete;
+    CMultiMixNotifier& operator=(const CMultiMixNotifier&) = delete;
+
+private:
+    bool m_several;
 };
 
 } // namespace
@@ -443,8 +465,10 @@ IZQVideoFrame* CVideoEngine::ComputeFrame(HRESULT* mixResult)
     PrepareDeviceEntries();
     PrepareDirectFormat();
     HRESULT mixed = VE_NOTHING_TO_MIX;
-    if (m_entryCount > 0)
+    if (m_entryCount > 0) {
+        const CMultiMixNotifier notifier(m_entryCount > 1);
         mixed = MixAll();
+    }
     if (SUCCEEDED(mixed) && m_result) {
         (void)ApplyCurrentTrackCorrection();
         if (!(m_requestFlags & VRQ_READ_ONLY_OK))

@@ -68,6 +68,8 @@ public:
     ProjektInfo* Project() const { return m_project; }
     int32_t Position() const { return m_position; }
     const VideoFrameInfo& Request() const { return m_request; }
+    // A live source changed its format: the frame is computed in the new one.
+    void SetRequestFormat(SIZE size, double aspectRatio) { m_request.Set(m_request.subtype, size, aspectRatio, 0); }
     uint32_t RequestFlags() const { return m_requestFlags; }
     IZQVideoAllocator* Allocator() const { return m_allocator; }
     bool DirectFormat() const { return m_state & 1; }

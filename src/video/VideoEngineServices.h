@@ -35,9 +35,16 @@ struct VideoViewServices {
     PlayListEntry* (*GetFirstObjectOfCurrentTrack)(ProjektInfo* project) = nullptr;
 };
 
+// Filled by the TV recorder (not built yet).
+struct VideoRecorderServices {
+    bool (*IsMediaCenterStartMode)() = nullptr;    // false
+    uint8_t (*GetRecorderWindowState)() = nullptr; // 0: idle
+};
+
 inline VideoSourceServices& GetVideoSourceServices() { return ServiceTable<VideoSourceServices>(); }
 inline VideoEffectServices& GetVideoEffectServices() { return ServiceTable<VideoEffectServices>(); }
 inline VideoViewServices& GetVideoViewServices() { return ServiceTable<VideoViewServices>(); }
+inline VideoRecorderServices& GetVideoRecorderServices() { return ServiceTable<VideoRecorderServices>(); }
 
 // The program's dynamic frame cache, which entries flagged UseDynamicCache
 // take their video frames from; none until the program makes one.

@@ -10,9 +10,11 @@
 #include "video/VideoEffects.h"
 
 #include "audio/SampleBase.h"
+#include "import/ImportInterfaces.h"
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
 #include "model/Curves.h"
+#include "model/EffectQueries.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
@@ -53,8 +55,7 @@ SIZE SourceVideoSize(const PlayListEntry* object, SIZE fallback)
     return fallback;
 }
 
-// The alpha-key test: a picture whose file carries transparency mixes
-// through it.
+// A picture whose file carries transparency mixes through it like a key.
 bool HasOwnAlpha(const PlayListEntry* object)
 {
     if (!(ObjectMediaFlags(object) & MF_PICTURE) || !object->ple_PI)
@@ -77,7 +78,7 @@ CVideoListEntry::CVideoListEntry(PlayListEntry* o, SampleInfo* t, CVideoEngine* 
         }
     }
     if (object)
-        effects = GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION);
+        effects = GetEffectiveEffectSet(object, EffectQueryParam());
 }
 
 CVideoListEntry::~CVideoListEntry()
@@ -101,40 +102,98 @@ IZQVideoAllocator* CVideoListEntry::Allocator() const { return engine ? engine->
 
 MixContext CVideoListEntry::MixContextFor() const { return MixContext{object, flags, placementRect, false}; }
 
+bool CVideoListEntry::HasZRotationEffect() const
+{
+    return IsEffectActiveOn(object, track, RFX_ROTATION_Z) || RubberIsActive(object, RFX_ROTATION_Z, 0);
+}
+
 void CVideoListEntry::PreparePlacement()
 {
     const VideoFrameInfo& request = EngineRequest();
     const SIZE requested{request.width, request.height};
+    const double aspect = request.GetAspectRatio();
     uint32_t change = 0;
-    destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, request.GetAspectRatio(), 0, 1,
-                                 &change);
-    // Animated positions glide by sub-pixel moves; an animated size is stretched.
-    geometryFlags = MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY | (change & (CHANGE_X | CHANGE_SIZE));
+    destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, aspect, 0, 1, &change);
+    geometryFlags |= change & CHANGE_MASK;
     sourceRect = RECT{0, 0, 0, 0};
-    if (ObjectMediaFlags(object) & VIDEO_KIND_MASK) {
-        const SIZE source = SourceVideoSize(object, requested);
-        sourceRect = RECT{0, 0, source.cx, source.cy};
+    const uint32_t media = ObjectMediaFlags(object);
+    if (media & (MF_VIDEO | MF_PICTURE)) {
+        sourceRect = GetObjectDestRect(object, 0, GetOriginalVideoSize(object), 1);
+        // A medium of unknown size is taken as delivered at the output size.
+        if (IsRectEmpty(&sourceRect))
+            sourceRect = RECT{0, 0, requested.cx, requested.cy};
+        flags |= HasSourceRect;
+    } else if (media & MF_TITLE) {
+        const RECT visible = GetObjectDestRect(
+            object, 0, SwapSizeForRotation(GetSourceVideoSize(object), object->ple_PictureFlags), 1);
+        sourceRect = RECT{0, 0, visible.right - visible.left, visible.bottom - visible.top};
+        // Its crop is honoured when the picture is drawn.
         flags |= HasSourceRect;
     }
-    placementRect = ComputeObjectPlacement(object, EngineProject(), requested, 1);
-    outputRect = RECT{static_cast<LONG>(std::floor(destRect.left)), static_cast<LONG>(std::floor(destRect.top)),
-                      static_cast<LONG>(std::ceil(destRect.right)), static_cast<LONG>(std::ceil(destRect.bottom))};
     if (object && RotationCode(object->ple_PictureFlags))
         flags |= Rotated;
-    if (IsEffectActiveOn(object, track, RFX_ROTATION_Z) || RubberIsActive(object, RFX_ROTATION_Z, 0)) {
+    const bool zRotation = HasZRotationEffect();
+    if (zRotation) {
         flags |= RotationZ;
         if (RubberIsActive(object, RFX_ROTATION_Z, 0))
             geometryFlags |= MSF_NO_LOSSLESS_QUARTER;
     }
-    // The placement test: does the placed frame cover the whole output?
-    const bool turned = (flags & (Rotated | RotationZ)) || Has3DPlacement();
-    if (!turned && DoesRectCoverFrame(requested, destRect, outputRect, geometryFlags))
+    UpdateScaleQualityFlags();
+    // Warps that place sub-pixel edges need every touched pixel; the plain
+    // stretch takes the nearest ones.
+    SetupTransformRect(destRect.left, destRect.top, destRect.right - destRect.left, destRect.bottom - destRect.top,
+                       &placementRect, (geometryFlags & MSF_QUALITY_HINTS) ? TRANSFORM_ENCLOSE : TRANSFORM_NEAREST);
+    outputRect = placementRect;
+    const RECT frameRect{0, 0, requested.cx, requested.cy};
+    if (zRotation || Has3DPlacement()) {
+        const Quad quad = GetObjectDestCorners(object, EnginePosition(), requested, aspect, destRect);
+        outputRect = GetQuadBoundsInt(quad);
+        if (DoesQuadCoverRect(quad, frameRect))
+            flags |= Warp;
+    } else if (flags & RotationZ) {
+        bool covers = false;
+        outputRect = GetWarpedDestRect(requested, GetZRotationRadians(object, EnginePosition()), aspect, destRect,
+                                       &covers);
+        if (covers)
+            flags |= Warp;
+    } else if (DoesRectCoverFrame(requested, destRect, outputRect, geometryFlags)) {
         flags |= Warp;
-    if (turned || IsAnyEffectActive(object, track, NeighbourEffects()) ||
-        IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
-        outputRect = RECT{0, 0, requested.cx, requested.cy};
-    else
-        IntersectRect(&outputRect, &outputRect, &placementRect);
+    }
+    if (IsAnyEffectActive(object, track, NeighbourEffects()) || IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND)) {
+        outputRect = frameRect;
+    } else if (!(EngineRequestFlags() & FX_REQ_NO_ANTIFLICKER) && AntiFlickerWanted(object)) {
+        // The filter mixes each row with its neighbours.
+        if (outputRect.top != 0)
+            --outputRect.top;
+        if (outputRect.bottom != requested.cy)
+            ++outputRect.bottom;
+    }
+    IntersectRect(&outputRect, &outputRect, &frameRect);
+}
+
+void CVideoListEntry::UpdateScaleQualityFlags()
+{
+    geometryFlags &= ~MSF_QUALITY_HINTS;
+    const LONG width = std::lround(destRect.right - destRect.left);
+    const LONG height = std::lround(destRect.bottom - destRect.top);
+    const LONG sourceWidth = sourceRect.right - sourceRect.left, sourceHeight = sourceRect.bottom - sourceRect.top;
+    const bool zRotation = HasZRotationEffect();
+    const bool quarterTurn = object && RotationCode(object->ple_PictureFlags);
+    const uint32_t veFlags = GetVideoGeometrySettings().veFlags;
+    // The affine library road takes sources up to 8192 pixels wide.
+    const bool affineFits = sourceWidth * 4 < 32767;
+    if (geometryFlags & 0x7e) {
+        geometryFlags |= (!(flags & RotationZ) && GetSourceVideoSize(object).cx > 8192) ? MSF_HIGH_QUALITY : MSF_AFFINE;
+        const bool changed = (geometryFlags & CHANGE_SIZE) || width != sourceWidth || height != sourceHeight;
+        if ((veFlags & 0x2) && (geometryFlags & 0x3c) && !changed && !(zRotation && affineFits))
+            geometryFlags |= MSF_SUBPIXEL_SAME_SIZE;
+        if ((EngineRequestFlags() & VRQ_PICTURE_GEOMETRY) && changed && width * 2 < sourceWidth)
+            geometryFlags |= MSF_HIGH_QUALITY;
+    } else if (zRotation || quarterTurn) {
+        geometryFlags |= affineFits ? MSF_AFFINE : MSF_HIGH_QUALITY;
+        if (quarterTurn || ((veFlags & 0x4) && width * 2 <= sourceWidth && height * 2 <= sourceHeight))
+            geometryFlags |= MSF_HIGH_QUALITY;
+    }
 }
 
 RECT CVideoListEntry::VisibleSourceRect(SIZE frameSize) const
@@ -146,6 +205,45 @@ RECT CVideoListEntry::VisibleSourceRect(SIZE frameSize) const
 }
 
 bool CVideoListEntry::Has3DPlacement() const { return Has3DCorners(object) || HasXYRotation(object); }
+
+uint32_t CVideoListEntry::EffectQueryParam() const
+{
+    return (EngineRequestFlags() & VRQ_EFFECT_QUERY_0) ? 0 : SFX_HONOUR_SUPPRESSION;
+}
+
+void CVideoListEntry::RefreshSourceFormat()
+{
+    ProjektInfo* source = object ? object->ple_PI : nullptr;
+    VideoStreamInfo info;
+    if (!IsLiveVideoProject(source) || !ReadStreamInfo(source, &info))
+        return;
+    const auto sizeOf = [](const LONG* r) { return SIZE{r[2] - r[0], r[3] - r[1]}; };
+    const SIZE frameSize = sizeOf(info.vsi_Frame);
+    const SIZE shown = sizeOf((info.vsi_Mask & VSI_MASK_SECOND_RECT) ? info.vsi_SecondFrame : info.vsi_Frame);
+    double aspect = -1.0;
+    if (info.vsi_Mask & VSI_MASK_ASPECT) {
+        aspect = info.vsi_AspectRatio;
+        UpdateSimpleAspectRatioCounter(source, aspect);
+    } else if (!GetStandardResolutionAspect(shown.cx, shown.cy, &aspect) && shown.cy > 0) {
+        aspect = static_cast<double>(shown.cx) / shown.cy;
+    }
+    source->pi_Res[0] = frameSize.cx;
+    source->pi_Res[1] = frameSize.cy;
+    source->pi_AspectRatio = aspect;
+    object->ple_FrameSize[0] = shown.cx;
+    object->ple_FrameSize[1] = shown.cy;
+    if (!engine)
+        return;
+    if (ProjektInfo* arrangement = engine->Project()) {
+        arrangement->pi_Res[0] = frameSize.cx;
+        arrangement->pi_Res[1] = frameSize.cy;
+        arrangement->pi_AspectRatio = aspect;
+    }
+    const VideoFrameInfo& request = engine->Request();
+    if (request.width != frameSize.cx || request.height != frameSize.cy ||
+        std::fabs(request.GetAspectRatio() - aspect) > 0.001)
+        engine->SetRequestFormat(frameSize, aspect);
+}
 
 void CVideoListEntry::Prepare(int32_t layer)
 {
@@ -168,6 +266,7 @@ void CVideoListEntry::Prepare(int32_t layer)
             flags |= partner->flags & NeedsBackground;
         }
     }
+    RefreshSourceFormat();
     PreparePlacement();
     const bool still = IsStillFrameObject(object);
     if (still)
@@ -179,9 +278,13 @@ void CVideoListEntry::Prepare(int32_t layer)
          ((((mix & MIX_PLAIN_ALPHA) || !IsKeyedObject(object)) && !(flags & Warp)) || (mix & MIX_DARK_KEY))))
         flags |= NeedsBackground;
     if (!still && (layer > 0 || (flags & NeedsBackground))) {
+        const uint32_t query = EffectQueryParam();
         if (!(flags & Warp))
             flags |= AlphaShape;
-        else if (HasOwnAlpha(object))
+        else if (IsAnyEffectActive(object, track, NeighbourEffects()) &&
+                 NeedsAlphaBeforeMove(object, track, query, (flags & Warp) != 0))
+            flags |= AlphaBorder;
+        else if (NeedsKeyAlpha(object) || HasOwnAlpha(object))
             flags |= AlphaKey;
     }
     if (flags & AlphaAny) {
@@ -390,8 +493,21 @@ void CVideoListEntry::PrepareFormat()
         flags &= ~(KeepDstFormat | NativeRead);
         return;
     }
-    if (NeedsGeometry() || NeedsFramePreparation(object, SFX_HONOUR_SUPPRESSION))
-        flags &= ~(KeepDstFormat | NativeRead);
+    const uint32_t query = EffectQueryParam();
+    if (NeedsFramePreparation(object, query)) {
+        flags &= ~NativeRead;
+        if (NeedsSourceFix(object, effects, GetObjectPictureFlags(object), query)) {
+            flags &= ~KeepDstFormat;
+            return;
+        }
+    }
+    if (NeedsGeometry())
+        flags &= ~KeepDstFormat;
+    const bool resized = sourceRect.right - sourceRect.left != placementRect.right - placementRect.left ||
+                         sourceRect.bottom - sourceRect.top != placementRect.bottom - placementRect.top;
+    if ((flags & (RotationZ | Rotated)) || Has3DPlacement() || IsAnyEffectActive(object, track, GeometryEffects()) ||
+        resized)
+        flags &= ~NativeRead;
     if (NeedsVideoFxPass(object, track, EMPTY_EFFECT_SET, EngineRequestFlags() | 1)) {
         flags &= ~(KeepDstFormat | NativeRead);
         return;
@@ -447,8 +563,8 @@ bool CVideoListEntry::NeedsGeometry() const
 {
     if (IsGeneratedMedium(object))
         return false;
-    if ((flags & RotationZ) || IsEffectActiveOn(object, track, FX_CROP) ||
-        IsAnyEffectActive(object, track, GeometryEffects()))
+    if ((flags & RotationZ) || (object && RotationCode(object->ple_PictureFlags)) || Has3DPlacement() ||
+        IsEffectActiveOn(object, track, FX_CROP) || IsAnyEffectActive(object, track, GeometryEffects()))
         return true;
     const VideoFrameInfo& request = EngineRequest();
     return !SameRect(placementRect, sourceRect) || sourceRect.right - sourceRect.left != request.width ||
@@ -457,6 +573,8 @@ bool CVideoListEntry::NeedsGeometry() const
 
 bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
 {
+    if (gpuFlags & GpuSingleFX)
+        return false;
     if (flags & MixByAlpha)
         return (flags & FadeWithAlpha) != 0;
     return CanApplyVideoLevel(object, requestFlags);
@@ -533,14 +651,18 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame() : GetSrcVideoFrame();
     if (!f)
         return nullptr;
-    const uint32_t query = (EngineRequestFlags() & VRQ_EFFECT_QUERY_0) ? 0 : SFX_HONOUR_SUPPRESSION;
+    const uint32_t query = EffectQueryParam();
     f = PrepareSourceFrame(
         SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
     if (!f)
         return nullptr;
     (void)ResizePosRotate(&f);
     (void)DoFX(&f, readMode);
-    (void)DoSingleFX(&f, readMode);
+    // A still picture's level travels in its mix weight; only its fade is drawn into it.
+    if (IsStillPicture(object))
+        (void)DoSingleFXForPicture(&f, readMode);
+    else
+        (void)DoSingleFX(&f, readMode);
     return f;
 }
 
@@ -664,8 +786,8 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
     const bool uncropped = crop.right - crop.left == size.cx && crop.bottom - crop.top == size.cy;
     const bool plain = size.cx == request.width && size.cy == request.height && (flags & Warp) && uncropped &&
                        destRect.left == 0 && destRect.top == 0 && destRect.right == request.width &&
-                       destRect.bottom == request.height && !(flags & (AlphaShape | Rotated | RotationZ)) &&
-                       !Has3DPlacement();
+                       destRect.bottom == request.height && !(flags & (AlphaAny | Rotated | RotationZ)) &&
+                       !((flags & Layered) && (*f)->GetAlphaFormat()) && !Has3DPlacement();
     if (plain)
         return 1;
     CPerfTimer& timer = ResizeTimer();
@@ -773,8 +895,14 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
     BITMAPINFOHEADER* srcAlphaHeader = source->GetAlphaFormat();
     BYTE* srcAlphaBits = source->GetAlphaBits();
     if (dst.HasAlpha()) {
+        // The stretches write the shape's coverage themselves; the sub-pixel
+        // move of a picture of unchanged size needs a source alpha to move.
+        const bool subPixelMove = std::lround(destRect.right - destRect.left) == srcOut.right - srcOut.left &&
+                                  std::lround(destRect.bottom - destRect.top) == srcOut.bottom - srcOut.top &&
+                                  !(geometryFlags & MSF_NO_SUBPIXEL) && (geometryFlags & MSF_SUBPIXEL_SAME_SIZE);
         const bool plainShape = ((ObjectMixFlags(object) & MIX_PLAIN_ALPHA) || !IsKeyedObject(object)) &&
-                                !(flags & RotationZ) && !Has3DPlacement() && (geometryFlags & 0x600);
+                                !(flags & RotationZ) && !Has3DPlacement() &&
+                                (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY)) && !subPixelMove;
         if ((flags & AlphaShape) && !srcAlphaHeader && !plainShape) {
             generated = GenSrcAlpha(source, kSource, __LINE__);
             if (generated) {
@@ -869,10 +997,7 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
         }
         MoveStretchRotateBuffers(dst, src, aspect, frameSize, rect, srcOut, angle, &geometryFlags, nullptr, nullptr);
     } else {
-        const RECT rounded{static_cast<LONG>(std::lround(destRect.left)), static_cast<LONG>(std::lround(destRect.top)),
-                           static_cast<LONG>(std::lround(destRect.right)),
-                           static_cast<LONG>(std::lround(destRect.bottom))};
-        MoveStretchBuffers(dst, rounded, destRect, src, srcOut, &geometryFlags);
+        MoveStretchBuffers(dst, placementRect, destRect, src, srcOut, &geometryFlags);
     }
     // A sub-pixel move of straight colours leaves them premultiplied.
     if (geometryFlags & MSF_PREMULTIPLIED)
@@ -1008,8 +1133,7 @@ HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
         (*f)->SetFlags((*f)->GetFlags() & ~VFI_ALPHA_HIDDEN);
     RECT objectRect = placementRect;
     DoVideoFX24((*f)->GetFormat(), (*f)->GetBits(), (*f)->GetAlphaFormat(), (*f)->GetAlphaBits(), &objectRect, object,
-                track, EnginePosition(), mode, leftOut, requestFlags,
-                (EngineRequestFlags() & VRQ_EFFECT_QUERY_0) ? 0 : SFX_HONOUR_SUPPRESSION);
+                track, EnginePosition(), mode, leftOut, requestFlags, EffectQueryParam());
     return S_OK;
 }
 
@@ -1019,7 +1143,33 @@ HRESULT CVideoListEntry::DoSingleFX(IZQVideoFrame** f, uint32_t requestFlags)
         return GpuSetFade();
     if (!NeedsVideoLevel(object, track, EnginePosition()) || !AllowsSingleFX(requestFlags))
         return 1;
-    if (!*f || !(*f)->GetFormat())
+    const HRESULT writable = PrepareFadeFrame(f);
+    if (writable != S_OK)
+        return writable;
+    uint8_t roundUp = 1;
+    const uint32_t level = GetObjectVideoLevel(object, track, EnginePosition(), requestFlags, &roundUp);
+    if (level < 256) {
+        EffectTimerScope timer("Fade", requestFlags);
+        FadeDibPixels((*f)->GetFormat(), (*f)->GetBits(), level, roundUp != 0);
+    }
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::DoSingleFXForPicture(IZQVideoFrame** f, uint32_t requestFlags)
+{
+    if (!IsObjectFadingAt(object, EnginePosition(), 0) || !AllowsSingleFX(requestFlags))
+        return 1;
+    const HRESULT writable = PrepareFadeFrame(f);
+    if (writable != S_OK)
+        return writable;
+    EffectTimerScope timer("Fade", requestFlags);
+    FadeDibPixels((*f)->GetFormat(), (*f)->GetBits(), GetObjectFadeLevel(object, EnginePosition()), true);
+    return S_OK;
+}
+
+HRESULT CVideoListEntry::PrepareFadeFrame(IZQVideoFrame** f)
+{
+    if (!f || !*f || !(*f)->GetFormat())
         return E_INVALIDARG;
     if (FAILED(MakeFrameWritable(f, Allocator()))) {
         TracePrintf(
@@ -1028,10 +1178,6 @@ HRESULT CVideoListEntry::DoSingleFX(IZQVideoFrame** f, uint32_t requestFlags)
             kSource, 0L + __LINE__);
         return E_OUTOFMEMORY;
     }
-    uint8_t roundUp = 1;
-    const uint32_t level = GetObjectVideoLevel(object, track, EnginePosition(), requestFlags, &roundUp);
-    if (level < 256)
-        FadeDibPixels((*f)->GetFormat(), (*f)->GetBits(), level, roundUp != 0);
     return S_OK;
 }
 

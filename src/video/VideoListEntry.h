@@ -64,6 +64,9 @@ public:
     // Preparation: local position, placement, roles, alpha bits and fade
     // weight; runs once per entry.
     void Prepare(int32_t layer);
+    // The scale-quality hints of geometryFlags (MSF_AFFINE,
+    // MSF_SUBPIXEL_SAME_SIZE, MSF_HIGH_QUALITY) for the placement.
+    void UpdateScaleQualityFlags();
     // The two passes after preparation: the output device (none here: every
     // GPU flag stays clear) and the output format.
     void PrepareGpu() { gpuFlags = 0; }
@@ -74,6 +77,9 @@ public:
     // The finished frame, computed once; a new reference, null before Prepare.
     IZQVideoFrame* GetFrameForMix(uint32_t readMode);
     HRESULT MixWithDst(IZQVideoFrame** destination);
+    // The fade alone of a picture at the position (not its level); 1 when
+    // it is not fading or may not fade.
+    HRESULT DoSingleFXForPicture(IZQVideoFrame** frame, uint32_t requestFlags);
     // A black (or background-coloured) destination frame for a missing bottom.
     IZQVideoFrame* NewDstFrame();
 
@@ -84,6 +90,8 @@ public:
     bool NeedsGeometry() const;
     bool AllowsSingleFX(uint32_t requestFlags) const;
     MixContext MixContextFor() const;
+    // 1, or 0 with the engine's request flag 0x800: passed to the effect queries.
+    uint32_t EffectQueryParam() const;
 
     // Engine queries (neutral answers without engine).
     ProjektInfo* EngineProject() const;
@@ -153,8 +161,13 @@ private:
     RECT VisibleSourceRect(SIZE frameSize) const;
     HRESULT DoFX(IZQVideoFrame** frame, uint32_t requestFlags);
     HRESULT DoSingleFX(IZQVideoFrame** frame, uint32_t requestFlags);
+    // The frame checks and writable copy of the two fades.
+    HRESULT PrepareFadeFrame(IZQVideoFrame** frame);
     void PrepareCrossFade(int32_t layer);
+    // A live source's format as its reader now reports it.
+    void RefreshSourceFormat();
     void PreparePlacement();
+    bool HasZRotationEffect() const;
 };
 
 // Cross-fade pairing of neighbouring entries.

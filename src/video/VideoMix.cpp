@@ -1,6 +1,7 @@
 #include "video/VideoMix.h"
 
 #include "core/Logger.h"
+#include "model/VideoMixFlags.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
@@ -596,6 +597,16 @@ bool IsObjectDefaultMix(const PlayListEntry* object)
     if (media & (MF_VIDEO | MF_PICTURE))
         return (mix & MIX_KEYED_OR_SHAPED) == MIX_PLAIN_ALPHA && !(mix2 & MIX2_REMAP);
     return true;
+}
+
+int32_t GetObjectMixNameId(const PlayListEntry* object)
+{
+    if (!object || !(ObjectMediaFlags(object) & VIDEO_KIND_MASK) || IsObjectDefaultMix(object))
+        return -1;
+    const uint32_t mix = ObjectMixFlags(object), mix2 = ObjectMixFlags2(object);
+    if (!(mix & MIX_KEYED_OR_SHAPED) && !(mix2 & MIX2_REMAP))
+        return kMixNameId;
+    return GetVideoMixFlagStringId(mix, mix2);
 }
 
 HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uint32_t weight, int32_t mixType,

@@ -97,3 +97,7 @@ private:
 
 // For the arranger's drawing: whether the object mixes the plain way.
 bool IsObjectDefaultMix(const PlayListEntry* object);
+// The string id of the object's mix name: -1 for a default mix or an object
+// without pictures, "Mix" for an untyped one, else its key kind's name.
+constexpr int32_t kMixNameId = 3352;
+int32_t GetObjectMixNameId(const PlayListEntry* object);

@@ -96,6 +96,33 @@ TEST_F(BitmapWarpsTest, AQuarterTurnIsLosslessAgainstAPlainRotation)
     EXPECT_EQ(TopDown(destination), expected);
 }
 
+TEST_F(BitmapWarpsTest, TheLibraryRotationSmoothsTheEdgesInTheAlphaOrElseInTheColour)
+{
+    // A white square turned by 30 degrees: a pixel the edge crosses is partly covered.
+    const Dib source = MakeDib(20, 20, 24, [](int, int) { return 0xFFFFFF; });
+    const Dib sourceAlpha = MakeDib(20, 20, 8, [](int, int) { return 255; });
+    const DoubleRect rect{10, 10, 30, 30};
+    for (const bool withAlpha : {false, true}) {
+        const Dib destination = MakeDib(40, 40, 24);
+        const Dib destinationAlpha = MakeDib(40, 40, 8);
+        MoveStretchRotateBuffersIpl(withAlpha ? Buffers(destination, &destinationAlpha) : Buffers(destination),
+                                    withAlpha ? Buffers(source, &sourceAlpha) : Buffers(source), -1.0, Pi() / 6, rect,
+                                    RECT{0, 0, 20, 20});
+        int partial = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int shown = withAlpha ? At(destinationAlpha, x, y)[0] : At(destination, x, y)[1];
+                partial += shown > 0 && shown < 255;
+                if (withAlpha)
+                    EXPECT_TRUE(At(destination, x, y)[1] == 0 || At(destination, x, y)[1] == 255) << x << " " << y;
+            }
+        // About one partly covered pixel per unit of the 80-pixel outline.
+        EXPECT_GT(partial, 40) << withAlpha;
+        EXPECT_EQ(At(withAlpha ? destinationAlpha : destination, 20, 20)[0], 255) << withAlpha;
+        EXPECT_EQ(At(withAlpha ? destinationAlpha : destination, 1, 1)[0], 0) << withAlpha;
+    }
+}
+
 TEST_F(BitmapWarpsTest, APerspectiveWarpOfACheckerboardMatchesAnIndependentHomography)
 {
     const int w = 64, h = 48, ow = 96, oh = 80;

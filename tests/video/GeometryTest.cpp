@@ -21,6 +21,26 @@ bool Same(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+TEST(GeometryKit, TransformRectanglesEncloseLieInsideOrTakeTheNearestPixels)
+{
+    const struct {
+        double x, width, selector;
+        RECT expected;
+    } cases[] = {
+        {0.5, 2.0, TRANSFORM_ENCLOSE, {0, 0, 3, 3}},
+        {0.5, 2.0, TRANSFORM_INSIDE, {1, 1, 2, 2}},
+        {0.5, 2.0, TRANSFORM_NEAREST, {1, 1, 3, 3}},
+        {0.0, 2.0000005, TRANSFORM_ENCLOSE, {0, 0, 2, 2}}, // within the tolerance of a whole pixel
+        {-1.5, 1.0, TRANSFORM_ENCLOSE, {-2, -2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        RECT out{};
+        SetupTransformRect(c.x, c.x, c.width, c.width, &out, c.selector);
+        EXPECT_TRUE(Same(out, c.expected)) << c.x << " " << c.width << " " << c.selector;
+    }
+    SetupTransformRect(0, 0, 1, 1, nullptr, TRANSFORM_ENCLOSE); // nothing to fill
+}
+
 TEST(GeometryKit, FitsRectanglesToAnAspect)
 {
     struct Case {

@@ -4,6 +4,7 @@
 
 #include "import/ImportController.h"
 #include "import/MediaFileReader.h"
+#include "import/ReaderWrapper.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/StretchPositions.h"
@@ -11,6 +12,8 @@
 #include "video/ObjectGeometry.h"
 #include "video/ReaderFrames.h"
 #include "video/SourceFrames.h"
+#include "video/VideoEngine.h"
+#include "video/VideoEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,74 @@ TEST_F(SourceFrames, TheModelLearnsTheFrameRateOfTheMaterialFromItsReader)
     EXPECT_NEAR(GetSourceFrameRateService().GetSourceFrameRate(source.vip), 25.0, 1e-6);
     RemoveVideoGeometryServices();
     source.vip->pi_VideoReader = nullptr;
+}
+
+TEST_F(SourceFrames, ALiveSourceSetsTheFormatOfTheFrameThatShowsIt)
+{
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    ArrangementBuilder source(1, false);
+    source.vip->pi_VideoReader = reader;
+    source.Track(0)->si_MediaFlags = MF_VIDEO;
+    VideoStreamInfo info;
+    ASSERT_TRUE(ReadStreamInfo(source.vip, &info));
+    const SIZE clip{info.vsi_Frame[2] - info.vsi_Frame[0], info.vsi_Frame[3] - info.vsi_Frame[1]};
+    ASSERT_NE(clip.cx, 64);
+    InstallVideoSourceServices();
+    VideoFrameInfo request{};
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{64, 36}, -1.0, 0);
+    for (const bool live : {false, true}) {
+        source.vip->pi_ExtraFlags = live ? PI_EXTRA_LIVE_RECORDING : 0;
+        EXPECT_EQ(IsLiveVideoProject(source.vip), live);
+        ArrangementBuilder movie(1);
+        PlayListEntry* o = movie.Add(0, 0, source.vip->pi_Periods, MF_VIDEO);
+        o->ple_PI = source.vip;
+        o->ple_VideoFXFlags[0] = 0x400;
+        IZQVideoFrame* f = GetVideoFrameFromVIP(movie.vip, 0, &request, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        const SIZE shown = f->GetFrameSize();
+        EXPECT_EQ(shown.cx, live ? clip.cx : 64) << live;
+        EXPECT_EQ(shown.cy, live ? clip.cy : 36) << live;
+        if (live) {
+            EXPECT_EQ(FrameNumberOfGrey(CentreGrey(f)), 0); // the clip's own picture, unscaled
+            EXPECT_EQ(movie.vip->pi_Res[0], clip.cx);
+            EXPECT_EQ(o->ple_FrameSize[0], clip.cx);
+            EXPECT_EQ(source.vip->pi_Res[1], clip.cy);
+        }
+        f->Release();
+    }
+    RemoveVideoSourceServices();
+    source.vip->pi_VideoReader = nullptr;
+}
+
+// Whether the open reader wrappers were in a multi-entry run while a frame was read.
+bool g_readInRun = false;
+IZQVideoFrame* ReadNoteRun(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo*, uint32_t, PlayListEntry*,
+                           IZQVideoAllocator*)
+{
+    g_readInRun = IsVideoEngineRunActive();
+    return nullptr;
+}
+
+TEST_F(SourceFrames, TheReaderWrappersKnowWhileSeveralEntriesAreMixed)
+{
+    IUnknown* reader = Open("clip.mpg");
+    ASSERT_NE(reader, nullptr);
+    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = ReadNoteRun;
+    VideoFrameInfo request{};
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{64, 36}, -1.0, 0);
+    for (const int objects : {1, 2}) {
+        ArrangementBuilder movie(2);
+        for (int track = 0; track < objects; ++track)
+            movie.Add(track, 0, 1000, MF_VIDEO)->ple_VideoFXFlags[0] = 0; // added: nothing is covered
+        g_readInRun = false;
+        IZQVideoFrame* f = GetVideoFrameFromVIP(movie.vip, 0, &request, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        f->Release();
+        EXPECT_EQ(g_readInRun, objects > 1) << objects;
+        EXPECT_FALSE(IsVideoEngineRunActive());
+    }
+    GetVideoSourceServices() = {};
 }
 
 TEST_F(SourceFrames, LoopsFoldAndEmptyLoopsAndMissingSourcesAreReported)

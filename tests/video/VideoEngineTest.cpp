@@ -151,14 +151,17 @@ TEST_F(VideoEngineTest, BlueKeyRampFollowsItsThresholds)
     above->ple_EffectDefaults[7] = 20; // opaque up to 20 %
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
-    const int hi = 50 * 510 / 100, lo = 20 * 510 / 100, slope = 0x1000000 / (hi - lo);
-    for (int x = 0; x < kW; ++x) {
-        const int blue = std::min(255, 4 * x), m = 2 * blue;
-        int expected = 0;
+    // The key builds the layer's alpha plane, and the layer is mixed through it over black.
+    const int hi = 50 * 510 / 100, lo = 20 * 510 / 100;
+    const uint32_t step = (1u << 24) / (hi - lo);
+    auto alpha = [&](int m) -> uint64_t {
         if (m <= lo)
-            expected = blue;
-        else if (m <= hi)
-            expected = (blue * ((slope * (hi - m)) >> 16)) >> 8;
+            return 255;
+        return m > hi ? 0 : (65280u - 255u * ((static_cast<uint32_t>(m - lo) * step) >> 16)) >> 8;
+    };
+    for (int x = 0; x < kW; ++x) {
+        const int blue = std::min(255, 4 * x);
+        const int expected = static_cast<int>((65792u * alpha(2 * blue) * blue + 0x800000u) >> 24);
         EXPECT_EQ(PixelAt(f, x, 7).b, expected) << "column " << x;
     }
     f->Release();

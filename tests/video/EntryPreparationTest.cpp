@@ -1,0 +1,365 @@
+#include "VideoTestReader.h"
+
+#include "audio/MixHooks.h"
+#include "model/Curves.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/PictureFiles.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "video/BitmapWarps.h"
+#include "video/ObjectGeometry.h"
+#include "video/VideoEffects.h"
+#include "video/VideoMix.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr int kW = 64, kH = 36;
+constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// A rectangle's edges, comparable and printable.
+std::array<LONG, 4> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A flat curve: the effect counts as animated without changing its value.
+void Animate(PlayListEntry* o, int32_t id) { RubberSetActive(o, id); }
+
+void SetEffect(PlayListEntry* o, int32_t id, int32_t value)
+{
+    SFXSetActive(o, id);
+    o->ple_FXValues[id] = value;
+}
+
+class EntryPreparationTest : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        GetMixPlaybackServices().IsExportRunning = nullptr;
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Video(ArrangementBuilder& b, int track, uint32_t mix = MIX_PLAIN_ALPHA)
+    {
+        PlayListEntry* o = b.Add(track, 0, 5000, MF_VIDEO);
+        o->ple_VideoFXFlags[0] = mix;
+        return o;
+    }
+    // An engine whose entries are prepared (layers, occlusion) at the position.
+    CVideoEngine* Prepared(ArrangementBuilder& b, int position, uint32_t flags = 0)
+    {
+        const VideoFrameInfo request = RequestOf(kW, kH);
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        CVideoEngine* engine = CVideoEngine::Create(b.vip, position, request, flags, allocator);
+        allocator->Release();
+        engine->BuildList();
+        engine->PrepareList();
+        return engine;
+    }
+    // A still picture showing a PNG file of one colour.
+    PlayListEntry* Still(ArrangementBuilder& b, int track, ProjektInfo& source, COLORREF color)
+    {
+        BITMAPINFOHEADER* picture = AllocDib(8, 4, 24);
+        FillDibRectColor(picture, DibBits(picture), color, nullptr);
+        const std::string path = (temp.Path() / "still.png").string();
+        EXPECT_TRUE(WritePngFile(path, picture, DibBits(picture)));
+        FreeDib(picture);
+        ClearBitmapCache();
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
+        PlayListEntry* o = b.Add(track, 0, 5000, MF_TITLE);
+        o->ple_PI = &source;
+        return o;
+    }
+    IZQVideoFrame* Frame(ArrangementBuilder& b, int position, uint32_t flags = 0)
+    {
+        const VideoFrameInfo request = RequestOf(kW, kH);
+        return GetVideoFrameFromVIP(b.vip, position, &request, flags, nullptr);
+    }
+    VideoTestReader reader;
+};
+
+TEST_F(EntryPreparationTest, ScaleQualityHintsAndWholePixelPlacementFollowTheMoveAndTheTurn)
+{
+    const struct {
+        const char* name;
+        std::function<void(PlayListEntry*)> setup;
+        uint32_t requestFlags;
+        uint32_t hints;
+        RECT placement;
+    } rows[] = {
+        {"still and whole", [](PlayListEntry*) {}, 0, 0, {0, 0, kW, kH}},
+        // x = 0.1 of the width: 6.4 pixels, rounded unless the position moves.
+        {"placed still", [](PlayListEntry* o) { SetEffect(o, RFX_X_POSITION, 3277); }, 0, 0, {6, 0, 70, kH}},
+        {"moving sideways",
+         [](PlayListEntry* o) {
+             SetEffect(o, RFX_X_POSITION, 3277);
+             Animate(o, RFX_X_POSITION);
+         },
+         0,
+         MSF_AFFINE | MSF_SUBPIXEL_SAME_SIZE,
+         {6, 0, 71, kH}},
+        {"growing", [](PlayListEntry* o) { Animate(o, RFX_WIDTH); }, 0, MSF_AFFINE, {0, 0, kW, kH}},
+        {"shrunk below half while growing, for picture geometry",
+         [](PlayListEntry* o) {
+             SetEffect(o, RFX_WIDTH, EffectValueToPoint(0.25));
+             Animate(o, RFX_WIDTH);
+         },
+         VRQ_PICTURE_GEOMETRY,
+         MSF_AFFINE | MSF_HIGH_QUALITY,
+         {24, 0, 40, kH}},
+        {"turned about Z", [](PlayListEntry* o) { SetEffect(o, RFX_ROTATION_Z, 4096); }, 0, MSF_AFFINE, {0, 0, kW, kH}},
+        {"quarter turn",
+         [](PlayListEntry* o) { o->ple_PictureFlags = 1; },
+         0,
+         MSF_AFFINE | MSF_HIGH_QUALITY,
+         {0, 0, kW, kH}},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(1);
+        PlayListEntry* o = Video(b, 0);
+        reader[o].color = kRed;
+        row.setup(o);
+        CVideoEngine* engine = Prepared(b, 100, row.requestFlags);
+        CVideoListEntry* entry = engine->FindEntry(o);
+        ASSERT_NE(entry, nullptr) << row.name;
+        EXPECT_EQ(entry->geometryFlags & MSF_QUALITY_HINTS, row.hints) << row.name;
+        EXPECT_EQ(Edges(entry->placementRect), Edges(row.placement)) << row.name;
+        engine->Release();
+    }
+}
+
+TEST_F(EntryPreparationTest, AStillPlacementHasAHardEdgeAndAMovingOneASubPixelEdge)
+{
+    for (const bool moving : {false, true}) {
+        ArrangementBuilder b(2);
+        PlayListEntry* below = Video(b, 0);
+        PlayListEntry* above = Video(b, 1);
+        reader[below].color = kBlue;
+        reader[above].color = kRed;
+        SetEffect(above, RFX_X_POSITION, 3379); // the left edge at 6.6
+        if (moving)
+            Animate(above, RFX_X_POSITION);
+        IZQVideoFrame* f = Frame(b, 100);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PixelAt(f, 5, 10), (Bgr{255, 0, 0})) << moving;
+        EXPECT_NEAR(PixelAt(f, 8, 10).r, 255, 1) << moving; // the move interpolates
+        const Bgr edge = PixelAt(f, 6, 10);
+        if (moving) {
+            // The pixel the edge crosses is mixed too: 40 % of it is red.
+            EXPECT_NEAR(edge.r, 0.4 * 255, 3);
+            EXPECT_NEAR(edge.b, 0.6 * 255, 3);
+        } else {
+            EXPECT_EQ(edge, (Bgr{255, 0, 0}));
+            EXPECT_EQ(PixelAt(f, 7, 10), (Bgr{0, 0, 255}));
+        }
+        f->Release();
+    }
+}
+
+TEST_F(EntryPreparationTest, ATurnedPictureThatStillCoversTheFrameHidesWhatLiesBelow)
+{
+    // Twice as large and turned by 10 degrees it still covers the frame; at
+    // its own size the corners of the layer below show.
+    for (const bool zoomed : {false, true}) {
+        ArrangementBuilder b(2);
+        PlayListEntry* below = Video(b, 0);
+        PlayListEntry* above = Video(b, 1);
+        reader[below] = TestPattern{kBlue};
+        reader[above] = TestPattern{kRed};
+        SetEffect(above, RFX_ROTATION_Z, DegToEffectValue(10.0, ROTATION_Z_UNITS));
+        if (zoomed)
+            SetEffect(above, RFX_Z_POSITION, EffectValueToPoint(2.0));
+        IZQVideoFrame* f = Frame(b, 100);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PixelAt(f, kW / 2, kH / 2), (Bgr{0, 0, 255})) << zoomed;
+        EXPECT_EQ(PixelAt(f, 0, 0), zoomed ? (Bgr{0, 0, 255}) : (Bgr{255, 0, 0})) << zoomed;
+        EXPECT_EQ(reader[below].fetches, zoomed ? 0 : 1) << zoomed;
+        f->Release();
+    }
+}
+
+TEST_F(EntryPreparationTest, ATurnedEntryLandsInItsBoundsAndAnAntiFlickeredOneOneRowBeyond)
+{
+    ArrangementBuilder b(3);
+    PlayListEntry* turned = Video(b, 0);
+    PlayListEntry* small = Video(b, 1);
+    SetEffect(turned, RFX_ROTATION_Z, DegToEffectValue(45.0, ROTATION_Z_UNITS));
+    SetEffect(turned, RFX_Z_POSITION, EffectValueToPoint(0.25));
+    SetEffect(small, RFX_HEIGHT, EffectValueToPoint(0.5)); // rows 9 to 27
+    SFXSetActive(small, FX_ANTIFLIMMER);
+    CVideoEngine* engine = Prepared(b, 100);
+    CVideoListEntry* t = engine->FindEntry(turned);
+    ASSERT_NE(t, nullptr);
+    // A 16 x 9 rectangle turned by 45 degrees in square pixels: about 18 x 18 around the centre.
+    EXPECT_NEAR(t->outputRect.right - t->outputRect.left, 18, 1);
+    EXPECT_NEAR(t->outputRect.bottom - t->outputRect.top, 18, 1);
+    EXPECT_NEAR((t->outputRect.left + t->outputRect.right) / 2.0, kW / 2.0, 1);
+    EXPECT_FALSE(t->flags & Warp);
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kW, 27})); // no export: no filter
+    engine->Release();
+
+    GetMixPlaybackServices().IsExportRunning = [] { return true; };
+    engine = Prepared(b, 100);
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 8, kW, 28}));
+    engine->Release();
+    engine = Prepared(b, 100, FX_REQ_NO_ANTIFLICKER);
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kW, 27}));
+    engine->Release();
+}
+
+TEST_F(EntryPreparationTest, AKeyedLayerMixesThroughTheAlphaItsEffectPassBuilds)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* below = Video(b, 0);
+    PlayListEntry* above = Video(b, 1, MIX_BLUE_KEY);
+    reader[below].color = 0x204060;
+    reader[above].pixel = [](int x, int) { return x < kW / 2 ? kBlue : kRed; };
+    above->ple_EffectDefaults[6] = 50; // transparent from 50 % of the blue measure
+    above->ple_EffectDefaults[7] = 20;
+    CVideoEngine* engine = Prepared(b, 100);
+    CVideoListEntry* entry = engine->FindEntry(above);
+    EXPECT_EQ(entry->flags & AlphaAny, static_cast<uint32_t>(AlphaKey));
+    EXPECT_TRUE(entry->flags & MixByAlpha);
+    EXPECT_EQ(entry->mixType, 1);
+    engine->Release();
+    IZQVideoFrame* f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 2, 2), (Bgr{0x20, 0x40, 0x60})); // keyed out: the layer below
+    EXPECT_EQ(PixelAt(f, kW - 2, 2), (Bgr{0, 0, 255}));
+    f->Release();
+}
+
+TEST_F(EntryPreparationTest, ATurnedStillPictureNeedsItsBackgroundAndMixesByItsAlphaWithoutAShapeOfItsOwn)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo source{};
+    PlayListEntry* still = Still(b, 0, source, 0x00FF00);
+    SetEffect(still, RFX_ROTATION_Z, DegToEffectValue(30.0, ROTATION_Z_UNITS));
+    CVideoEngine* engine = Prepared(b, 100);
+    CVideoListEntry* entry = engine->FindEntry(still);
+    ASSERT_NE(entry, nullptr);
+    const uint32_t wanted = RotationZ | StillFrame | NeedsBackground | Layered | MixByAlpha;
+    EXPECT_EQ(entry->flags & wanted, wanted);
+    EXPECT_EQ(entry->flags & (AlphaShape | AlphaBorder | AlphaKey), 0u);
+    EXPECT_EQ(entry->mixType, 1);
+    engine->Release();
+    // Drawn on black, the corners the turned picture leaves stay black.
+    IZQVideoFrame* f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 0, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kW / 2, kH / 2), (Bgr{0, 255, 0}));
+    f->Release();
+    still->ple_PI = nullptr;
+}
+
+TEST_F(EntryPreparationTest, APictureFadesOnlyByItsFadeAndCopiesAReadOnlyFrame)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo source{};
+    PlayListEntry* still = Still(b, 0, source, 0xFFFFFF);
+    still->ple_StartOffset = 1000; // fades in over the first 1000 samples
+    still->ple_Volume = 0x8000;    // a level of its own is not the picture's fade
+    const struct {
+        int position;
+        bool fadeWithAlpha;
+        bool readOnly;
+        HRESULT result;
+        int pixel;
+    } rows[] = {
+        {500, true, false, S_OK, (200 * 128 + 128) >> 8},
+        {500, true, true, S_OK, (200 * 128 + 128) >> 8},
+        {500, false, false, 1, 200}, // mixed by its alpha: the mix weight fades it
+        {2000, true, false, 1, 200}, // not fading
+    };
+    for (const auto& row : rows) {
+        CVideoEngine* engine = Prepared(b, row.position);
+        CVideoListEntry* entry = engine->FindEntry(still);
+        ASSERT_NE(entry, nullptr);
+        if (row.fadeWithAlpha)
+            entry->flags |= FadeWithAlpha;
+        const VideoFrameInfo info = RequestOf(4, 2);
+        IZQVideoFrame* f = nullptr;
+        ASSERT_EQ(engine->Allocator()->AllocVideoFrame(&f, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+        FillVideoFrame(f, 0xC8C8C8);
+        if (row.readOnly)
+            f->SetFlags(VFI_READ_ONLY);
+        IZQVideoFrame* original = f;
+        original->AddRef();
+        EXPECT_EQ(entry->DoSingleFXForPicture(&f, 0), row.result) << row.position;
+        EXPECT_EQ(PixelAt(f, 1, 1).g, row.pixel) << row.position;
+        EXPECT_EQ(f != original, row.readOnly) << row.position;
+        EXPECT_EQ(PixelAt(original, 1, 1).g, row.readOnly ? 200 : row.pixel);
+        original->Release();
+        f->Release();
+        engine->Release();
+    }
+    still->ple_PI = nullptr;
+}
+
+TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNeedsTheirPixels)
+{
+    const uint32_t both = KeepDstFormat | NativeRead;
+    const struct {
+        const char* name;
+        std::function<void(PlayListEntry*)> setup;
+        bool layerBelow;
+        uint32_t flags; // of the upper entry
+    } rows[] = {
+        {"plain", [](PlayListEntry*) {}, false, both},
+        {"resized", [](PlayListEntry* o) { SetEffect(o, RFX_WIDTH, EffectValueToPoint(0.5)); }, false, 0},
+        {"red-eye fix", [](PlayListEntry* o) { SFXSetActive(o, FX_RED_EYE_FILTER); }, false, 0},
+        {"fading", [](PlayListEntry* o) { o->ple_StartOffset = 1000; }, false, NativeRead},
+        {"added over another layer", [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, true, NativeRead},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(2);
+        PlayListEntry* below = row.layerBelow ? Video(b, 0) : nullptr;
+        PlayListEntry* o = Video(b, 1);
+        row.setup(o);
+        VideoFrameInfo request{};
+        request.Set(MEDIASUBTYPE_YUY2, SIZE{kW, kH}, -1.0, 0);
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        CVideoEngine* engine = CVideoEngine::Create(b.vip, 500, request, 0, allocator);
+        allocator->Release();
+        engine->BuildList();
+        engine->PrepareList();
+        engine->PrepareDeviceEntries();
+        engine->PrepareDirectFormat();
+        EXPECT_EQ(engine->FindEntry(o)->flags & both, row.flags) << row.name;
+        EXPECT_EQ(engine->DirectFormat(), (row.flags & KeepDstFormat) != 0) << row.name;
+        if (below) // direct format only works when everything below is direct too
+            EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
+        engine->Release();
+    }
+}
+
+TEST_F(EntryPreparationTest, TheMixNameIsTheKindOfMixOfObjectsThatDoNotMixThePlainWay)
+{
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+    EXPECT_EQ(GetObjectMixNameId(nullptr), -1);
+    const struct {
+        uint32_t media, mix, mix2;
+        int32_t id;
+    } rows[] = {
+        {MF_VIDEO, MIX_PLAIN_ALPHA, 0, -1},
+        {MF_VIDEO, 0, 0, kMixNameId},
+        {MF_VIDEO, MIX_BLUE_KEY, 0, 3345},
+        {MF_PICTURE, 0, MIX2_REMAP_0, 3342},
+        {MF_TITLE, MIX_BLUE_KEY, 0, -1},
+        {MF_TITLE, MIX_RELIEF, 0, 3344},
+        {MF_EFFECT, 0, 0, -1},
+    };
+    SampleInfo sample{};
+    o->ple_SI = &sample;
+    for (const auto& row : rows) {
+        sample.si_MediaFlags = row.media;
+        o->ple_VideoFXFlags[0] = row.mix;
+        o->ple_VideoFXFlags[2] = row.mix2;
+        EXPECT_EQ(GetObjectMixNameId(o), row.id) << std::hex << row.media << " " << row.mix << " " << row.mix2;
+    }
+    o->ple_SI = nullptr;
+    DeletePlayListEntry(o);
+}
+
+} // namespace
