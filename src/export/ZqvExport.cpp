@@ -1,5 +1,7 @@
 #include "export/ZqvExport.h"
 
+#include "export/ZqvExportDialog.h"
+
 #include "core/DebugFlags.h"
 #include "core/Logger.h"
 #include "core/PerformanceTimers.h"
@@ -450,7 +452,22 @@ HRESULT CJpegVideoExport::DoWithSettings(SettingValue* value, uint32_t request)
 
 // The settings dialog belongs to the capture and export dialogs, which are
 // not built yet.
-HRESULT CJpegVideoExport::ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) { return E_NOTIMPL; }
+HRESULT CJpegVideoExport::ShowSettingsDialog(HWND parent, void* options, uint32_t optionsSize, uint32_t)
+{
+    ZqvDialogOptions given = DefaultZqvDialogOptions();
+    if (options && optionsSize == sizeof given && static_cast<const ZqvDialogOptions*>(options)->size == sizeof given)
+        given = *static_cast<const ZqvDialogOptions*>(options);
+    ZqvSettings copy = m_settings;
+    CExportJpegConfigDlg dialog(parent ? CWnd::FromHandle(parent) : nullptr);
+    switch (dialog.DoModalWithSettings(&copy, &given)) {
+    case IDOK:
+        m_settings = copy;
+        DeriveHeader();
+        return S_OK;
+    case IDCANCEL: return S_FALSE;
+    default: return E_FAIL;
+    }
+}
 
 HRESULT CJpegVideoExport::SetColorFormat(GUID subtype, LONG, DWORD)
 {

@@ -411,7 +411,7 @@ HRESULT CFileImportController::SetControllerFlags(DWORD bits, BOOL on)
 
 void SetProgramStateWord(DWORD word) { g_programStateWord = word; }
 
-CVideoReaderPool* GetReaderPool()
+CVideoReaderPoolManager* GetReaderPool()
 {
     auto* controller = dynamic_cast<CFileImportController*>(g_controller);
     return controller ? &controller->Pool() : nullptr;

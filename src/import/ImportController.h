@@ -66,12 +66,12 @@ public:
     // null instance (a module that could not be made leaves no entry).
     bool AddModule(IZQVideoImportPlugIn* instance, ReaderCreator creator);
 
-    CVideoReaderPool& Pool() { return m_pool; }
+    CVideoReaderPoolManager& Pool() { return m_pool; }
 
 private:
     ImportModule* FindEntry(REFGUID classId);
 
-    CVideoReaderPool m_pool;
+    CVideoReaderPoolManager m_pool;
     std::list<ImportModule*> m_modules;
     DWORD m_flags = 0;
 };
@@ -169,7 +169,7 @@ void SetHardwareReaderQuery(bool (*isReaderPossible)(const char* path));
 DWORD AudioReaderCreationFlags(const char* path);
 
 // The pool of the process-wide controller; null without one.
-CVideoReaderPool* GetReaderPool();
+CVideoReaderPoolManager* GetReaderPool();
 // The program's global state word; bit 0x4000 turns reader pooling off.
 constexpr DWORD PROGRAM_STATE_NO_READER_POOL = 0x4000;
 void SetProgramStateWord(DWORD word);

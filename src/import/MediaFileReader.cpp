@@ -2,9 +2,12 @@
 
 #include "import/VideoStream.h"
 
+#include "import/MediaDecoders.h"
+
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "import/ImportController.h"
+#include "model/ModelServices.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
@@ -20,6 +23,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,15 +32,7 @@ extern "C" {
 
 namespace {
 
-constexpr AVRational kMilliseconds{1, 1000};
-constexpr int kMaxDimension = 16384;
 constexpr int kMaxAudioChannels = 32;
-
-void QuietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
 
 bool NameInCommaList(const char* name, size_t length, const char* list)
 {
@@ -62,348 +58,6 @@ bool DemuxerAccepted(const AVInputFormat* format, const char* accepted)
     }
     return false;
 }
-
-struct ContainerCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-using OwnedContainer = std::unique_ptr<AVFormatContext, ContainerCloser>;
-
-OwnedContainer OpenContainer(const char* path)
-{
-    QuietLibraries();
-    AVFormatContext* f = nullptr;
-    if (!path || avformat_open_input(&f, path, nullptr, nullptr) < 0)
-        return nullptr;
-    OwnedContainer container(f);
-    if (avformat_find_stream_info(f, nullptr) < 0)
-        return nullptr;
-    return container;
-}
-
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-
-Codec OpenDecoder(const AVStream* stream, int threads)
-{
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!decoder)
-        return nullptr;
-    Codec codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
-        return nullptr;
-    codec->thread_count = threads;
-    codec->max_pixels = kMaxReaderFrameBytes / 4;
-    codec->pkt_timebase = stream->time_base;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
-        return nullptr;
-    return codec;
-}
-
-// Packets of one stream into frames of its decoder.
-class StreamDecoder {
-public:
-    bool Open(AVFormatContext* format, AVMediaType type, int threads)
-    {
-        m_format = format;
-        m_index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
-        if (m_index < 0)
-            return false;
-        m_stream = format->streams[m_index];
-        m_codec = OpenDecoder(m_stream, threads);
-        m_packet.reset(av_packet_alloc());
-        return m_codec && m_packet;
-    }
-    // The next frame of the stream; false at its end or on a read error.
-    bool Next(AVFrame* into)
-    {
-        for (;;) {
-            const int received = avcodec_receive_frame(m_codec.get(), into);
-            if (received == 0)
-                return true;
-            if (received != AVERROR(EAGAIN) || m_draining)
-                return false;
-            if (av_read_frame(m_format, m_packet.get()) < 0) {
-                avcodec_send_packet(m_codec.get(), nullptr);
-                m_draining = true;
-                continue;
-            }
-            if (m_packet->stream_index == m_index)
-                avcodec_send_packet(m_codec.get(), m_packet.get());
-            av_packet_unref(m_packet.get());
-        }
-    }
-    // Seeks the container to the key frame at or before the time (stream
-    // units); false when the container cannot seek.
-    bool Seek(int64_t time)
-    {
-        const bool sought = avformat_seek_file(m_format, m_index, INT64_MIN, time, time, 0) >= 0 ||
-                            av_seek_frame(m_format, m_index, time, AVSEEK_FLAG_BACKWARD) >= 0;
-        avcodec_flush_buffers(m_codec.get());
-        m_draining = false;
-        return sought;
-    }
-    // Back to the first packet: by bytes where the container allows it (a
-    // transport stream's first key frame may not be flagged), else by time.
-    void Rewind()
-    {
-        if (av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
-            avcodec_flush_buffers(m_codec.get());
-            m_draining = false;
-        } else {
-            Seek(StartTime());
-        }
-    }
-    int64_t StartTime() const { return m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0; }
-
-    AVStream* Stream() const { return m_stream; }
-    AVCodecContext* CodecContext() const { return m_codec.get(); }
-
-private:
-    AVFormatContext* m_format = nullptr;
-    AVStream* m_stream = nullptr;
-    int m_index = -1;
-    Codec m_codec;
-    Packet m_packet;
-    bool m_draining = false;
-};
-
-// The video side: the frame shown at a time, as a packed bottom-up DIB.
-class VideoDecoder {
-public:
-    HRESULT Open(const char* path)
-    {
-        m_container = OpenContainer(path);
-        if (!m_container || !m_decoder.Open(m_container.get(), AVMEDIA_TYPE_VIDEO, 0))
-            return E_FAIL;
-        const AVCodecParameters* p = m_decoder.Stream()->codecpar;
-        if (p->width <= 0 || p->height <= 0 || p->width > kMaxDimension || p->height > kMaxDimension)
-            return E_FAIL;
-        m_current.reset(av_frame_alloc());
-        m_next.reset(av_frame_alloc());
-        const AVRational rate = av_guess_frame_rate(m_container.get(), m_decoder.Stream(), nullptr);
-        m_fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-        return m_current && m_next ? S_OK : E_OUTOFMEMORY;
-    }
-    void Close()
-    {
-        sws_freeContext(m_scaler);
-        *this = VideoDecoder{};
-    }
-    bool IsOpen() const { return m_container != nullptr; }
-    const AVStream* Stream() const { return m_decoder.Stream(); }
-    AVFormatContext* Container() const { return m_container.get(); }
-    double FramesPerSecond() const { return m_fps; }
-
-    int64_t DurationMs() const
-    {
-        const AVStream* s = m_decoder.Stream();
-        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
-            return av_rescale_q(s->duration, s->time_base, kMilliseconds);
-        if (s->nb_frames > 0)
-            return static_cast<int64_t>(s->nb_frames * 1000 / m_fps);
-        return m_container->duration > 0 ? m_container->duration / 1000 : 0;
-    }
-
-    // The frame shown at the time; with nearestKey the key frame at or
-    // before it. Null when nothing could be decoded.
-    BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, bool rgb32)
-    {
-        const AVStream* s = m_decoder.Stream();
-        int64_t target = m_decoder.StartTime() +
-                         av_rescale_q(std::max<int64_t>(timeMs, 0), kMilliseconds, s->time_base);
-        if (nearestKey) {
-            const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(s), target,
-                                                                              AVSEEK_FLAG_BACKWARD);
-            if (key && key->timestamp != AV_NOPTS_VALUE)
-                target = key->timestamp;
-        }
-        if (!Position(target))
-            return nullptr;
-        // Asking again for the frame just delivered converts nothing.
-        if (m_dibValid && m_dibPts == m_currentPts && m_dibRgb32 == rgb32)
-            return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
-        BITMAPINFOHEADER* frame = Convert(m_current.get(), rgb32);
-        m_dibValid = frame != nullptr;
-        m_dibPts = m_currentPts;
-        m_dibRgb32 = rgb32;
-        return frame;
-    }
-    // The delivered picture was changed in place: the next request converts again.
-    void ForgetDeliveredFrame() { m_dibValid = false; }
-
-private:
-    // The frame's time; one frame after the last when it carries none, and
-    // unknown (AV_NOPTS_VALUE) when nothing before it had one. Program and
-    // transport streams carry times on some packets only, so there frames
-    // are counted on from the last known time.
-    int64_t PtsOf(const AVFrame* f)
-    {
-        const bool counted = (m_container->iformat->flags & AVFMT_TS_DISCONT) && m_lastPts != AV_NOPTS_VALUE;
-        int64_t pts = counted                                      ? AV_NOPTS_VALUE
-                      : f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp
-                                                                   : f->pts;
-        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE)
-            pts = m_lastPts + FrameLength();
-        m_lastPts = pts;
-        return pts;
-    }
-    int64_t FrameLength() const
-    {
-        return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(av_d2q(m_fps, 100000)), m_decoder.Stream()->time_base));
-    }
-
-    // Decoding forward is cheaper than seeking when no key frame lies
-    // between the current frame and the target.
-    bool ForwardIsCheaper(int64_t target)
-    {
-        if (!m_hasCurrent || target < m_currentPts)
-            return false;
-        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(m_decoder.Stream()),
-                                                                          target, AVSEEK_FLAG_BACKWARD);
-        if (key && key->timestamp != AV_NOPTS_VALUE)
-            return key->timestamp <= m_currentPts;
-        return target - m_currentPts <= av_rescale_q(2000, kMilliseconds, m_decoder.Stream()->time_base);
-    }
-
-    void SeekTo(int64_t time)
-    {
-        if (!m_decoder.Seek(time))
-            m_decoder.Rewind();
-        AfterJump();
-    }
-    void AfterJump()
-    {
-        m_hasCurrent = m_hasNext = false;
-        m_lastPts = AV_NOPTS_VALUE;
-        m_needKey = true;
-    }
-
-    // The next frame into m_next. After a jump only from the first key frame
-    // on: a container whose index is not exact lands between key frames,
-    // and the frames decoded there, and those shown before the key frame,
-    // are not whole pictures.
-    bool NextUsableFrame()
-    {
-        for (;;) {
-            if (!m_decoder.Next(m_next.get()))
-                return false;
-            if (m_needKey && (!m_next->key_frame || m_next->pts == AV_NOPTS_VALUE))
-                continue;
-            const int64_t pts = PtsOf(m_next.get());
-            if (pts == AV_NOPTS_VALUE)
-                continue;
-            if (m_needKey) {
-                m_needKey = false;
-                m_keyPts = pts;
-            } else if (pts < m_keyPts) {
-                continue;
-            }
-            m_nextPts = pts;
-            return true;
-        }
-    }
-
-    // Leaves the last frame starting at or before the target in m_current.
-    bool Position(int64_t target)
-    {
-        if (m_hasCurrent && m_currentPts <= target && m_hasNext && m_nextPts > target)
-            return true;
-        // In program and transport streams (no index of key frames, times
-        // only on some packets) a jump lands a second before the target, so
-        // that the times of the frames are known again when it is reached.
-        const int64_t second = av_rescale_q(1000, kMilliseconds, m_decoder.Stream()->time_base);
-        const bool exactIndex = avformat_index_get_entries_count(m_decoder.Stream()) > 0 &&
-                                !(m_container->iformat->flags & AVFMT_TS_DISCONT);
-        if (!ForwardIsCheaper(target))
-            SeekTo(exactIndex ? target : target - second);
-        int64_t backoff = 2 * second;
-        bool takeFirst = false;
-        for (;;) {
-            if (!m_hasNext) {
-                if (!NextUsableFrame()) {
-                    if (m_hasCurrent || takeFirst)
-                        return m_hasCurrent; // the end: the last frame stays
-                } else {
-                    m_hasNext = true;
-                }
-            }
-            if (m_hasNext && (m_nextPts <= target || takeFirst)) {
-                std::swap(m_current, m_next);
-                m_currentPts = m_nextPts;
-                m_hasCurrent = true;
-                m_hasNext = takeFirst = false;
-                continue;
-            }
-            if (m_hasCurrent)
-                return true;
-            // The seek landed after the target: go further back; from the
-            // stream's start its first frame is taken whatever its time.
-            const int64_t earlier = target - backoff;
-            backoff *= 2;
-            if (earlier <= m_decoder.StartTime()) {
-                m_decoder.Rewind();
-                AfterJump();
-                takeFirst = true;
-            } else {
-                SeekTo(earlier);
-            }
-        }
-    }
-
-    BITMAPINFOHEADER* Convert(const AVFrame* f, bool rgb32)
-    {
-        if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
-            return nullptr;
-        const int bits = rgb32 ? 32 : 24;
-        const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
-        const int64_t image = stride * f->height;
-        if (image > kMaxReaderFrameBytes)
-            return nullptr;
-        m_dib.resize(sizeof(BITMAPINFOHEADER) + size_t(image));
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
-        *header = BITMAPINFOHEADER{};
-        header->biSize = sizeof(BITMAPINFOHEADER);
-        header->biWidth = f->width;
-        header->biHeight = f->height;
-        header->biPlanes = 1;
-        header->biBitCount = WORD(bits);
-        header->biCompression = BI_RGB;
-        header->biSizeImage = DWORD(image);
-        m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                        rgb32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                        nullptr);
-        if (!m_scaler)
-            return nullptr;
-        // Bottom-up: the last row of the DIB is the picture's first.
-        uint8_t* bottom = m_dib.data() + sizeof(BITMAPINFOHEADER) + (f->height - 1) * stride;
-        uint8_t* planes[4] = {bottom, nullptr, nullptr, nullptr};
-        int strides[4] = {-int(stride), 0, 0, 0};
-        if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, strides) != f->height)
-            return nullptr;
-        return header;
-    }
-
-    OwnedContainer m_container;
-    StreamDecoder m_decoder;
-    Frame m_current, m_next;
-    bool m_hasCurrent = false, m_hasNext = false, m_needKey = true;
-    int64_t m_currentPts = 0, m_nextPts = 0, m_lastPts = AV_NOPTS_VALUE, m_keyPts = INT64_MIN;
-    double m_fps = 25.0;
-    SwsContext* m_scaler = nullptr;
-    std::vector<uint8_t> m_dib;
-    bool m_dibValid = false, m_dibRgb32 = false;
-    int64_t m_dibPts = 0;
-};
 
 // The audio side: interleaved 16-bit PCM at any sample position.
 class AudioDecoder {
@@ -553,6 +207,8 @@ public:
         m_transportStream = m_description.transportStreamFlag &&
                             (EndsWithExtension(m_fileName, ".M2TS") || EndsWithExtension(m_fileName, ".MTS"));
         m_hasAudio = av_find_best_stream(m_video.Container(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        // Clips that come with the video plug-ins play at the project's rate.
+        m_fpsOverride = IsPlugInContent(fileName) ? GetProjectFrameRate(HookCurrentProject()) : -1.0;
         return S_OK;
     }
 
@@ -561,6 +217,7 @@ public:
         m_video.Close();
         m_started = false;
         m_fileName.clear();
+        m_fpsOverride = -1.0;
         return S_OK;
     }
 
@@ -579,7 +236,8 @@ public:
         info->vsi_SourceFlags = (m_hasAudio ? 0 : 4) | (m_transportStream ? VSI_FLAG_TRANSPORT_STREAM : 0);
         info->vsi_Frame[2] = info->vsi_SecondFrame[2] = p->width;
         info->vsi_Frame[3] = info->vsi_SecondFrame[3] = p->height;
-        info->vsi_FramesPerSecond = m_video.FramesPerSecond() * (FieldMode() ? 2 : 1);
+        info->vsi_FramesPerSecond = HasRateOverride() ? m_fpsOverride
+                                                      : m_video.FramesPerSecond() * (FieldMode() ? 2 : 1);
         info->vsi_Interlace = p->field_order == AV_FIELD_TT || p->field_order == AV_FIELD_TB   ? 1
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
                                                                                                : 0;
@@ -632,13 +290,23 @@ public:
             return OLE_E_ADVF;
         if (timeFormat != ZQ_TIME_FORMAT_MILLISECONDS)
             return ZQ_E_TIME_FORMAT;
-        *frame = m_video.FrameAt(*time, flags & VIDEO_FRAME_NEAREST_KEY, m_rgb32);
+        // A plug-in clip's frame n is shown as the project's frame n, one
+        // millisecond into the file's own frame.
+        LONGLONG at = *time;
+        if (HasRateOverride())
+            at = LONGLONG(double(LONGLONG(double(at) * m_fpsOverride * 0.001)) * 1000.0 / m_video.FramesPerSecond() +
+                          1.0);
+        const bool nearestKey = flags & VIDEO_FRAME_NEAREST_KEY;
+        *frame = m_video.FrameAt(at, nearestKey, m_rgb32);
         if (!*frame)
             return E_FAIL;
+        if (nearestKey)
+            TracePrintf("Requested sample: %9ld, Nearest key sample: %9ld\n", long(m_video.FrameNumberAt(at)),
+                        long(m_video.CurrentFrameNumber()));
         if (FieldMode() && !(flags & VIDEO_FRAME_AS_DECODED))
-            *frame = ApplyFieldFilter(*frame, *time);
+            *frame = ApplyFieldFilter(*frame, at);
         if (duration)
-            *duration = static_cast<LONGLONG>(1000 / m_video.FramesPerSecond());
+            *duration = static_cast<LONGLONG>(1000 / (HasRateOverride() ? m_fpsOverride : m_video.FramesPerSecond()));
         return S_OK;
     }
 
@@ -667,6 +335,8 @@ public:
             *time = 0;
         else if (which == 2)
             *time = m_video.DurationMs();
+        if (HasRateOverride() && (which == 1 || which == 2))
+            *time = LONGLONG(double(*time) * m_video.FramesPerSecond() / m_fpsOverride);
         return S_OK;
     }
 
@@ -764,6 +434,8 @@ private:
     // own (line-doubled, or rebuilt from the other field by a fixed choice),
     // so the stream runs at twice the frame rate. The AVI stream keeps it to
     // pictures of at least 480 lines.
+    bool HasRateOverride() const { return m_fpsOverride > 0 && m_video.FramesPerSecond() > 0; }
+
     bool FieldMode() const
     {
         return m_description.streamKind == VSI_KIND_AVI && (m_initFlags & VIDEO_INIT_FIELD_MODES) &&
@@ -813,6 +485,7 @@ private:
     AudioDecoder m_audio;
     std::string m_fileName;
     DWORD m_initFlags = 0;
+    double m_fpsOverride = -1.0; // the project's rate for a plug-in clip
     bool m_started = false, m_audioStarted = false, m_hasAudio = false, m_rgb32 = false;
     bool m_transportStream = false;
 };

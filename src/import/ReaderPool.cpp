@@ -1,9 +1,15 @@
 #include "import/ReaderPool.h"
 
+#include "core/LogChannels.h"
 #include "core/Logger.h"
+#include "core/ServiceCall.h"
+#include "import/MediaDecoders.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -48,7 +54,184 @@ bool IsPooledModule(REFGUID classId, DWORD* mask)
 
 bool IsGpuReaderEnabled() { return false; }
 int GetMaxGpuReaders() { return 2; }
-bool IsHardwareReaderPossible(int, int) { return !IsGpuReaderEnabled(); }
+
+bool SetWantsGpuReader(IUnknown* reader)
+{
+    CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    if (!w)
+        return false;
+    const bool before = w->State() & WRAPPER_WANTS_GPU;
+    w->SetStateBits(WRAPPER_WANTS_GPU, 0);
+    return before;
+}
+
+bool WrapperWantsGpu(IUnknown* reader)
+{
+    const CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    return w && (w->State() & WRAPPER_WANTS_GPU);
+}
+
+bool IsWrapperReaderHeld(IUnknown* reader)
+{
+    const CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    return w && !(w->State() & WRAPPER_NEEDS_READER);
+}
+
+bool HasPoolReaders(IUnknown* reader)
+{
+    const CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    return w && w->Pool() && w->Pool()->CountOwnReaders(w) > 0;
+}
+
+void DropWrapperReader(IUnknown* reader)
+{
+    if (CZQVideoReaderWrapper* w = AsReaderWrapper(reader))
+        w->DropReader();
+}
+
+void InvalidateStreamInfoCache(IUnknown* reader)
+{
+    if (CZQVideoReaderWrapper* w = AsReaderWrapper(reader))
+        w->InvalidateStreamInfoCache();
+}
+
+void RemoveWrapperReaders(IUnknown* reader)
+{
+    CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    if (w && w->Pool())
+        w->Pool()->RemoveReadersOfOwner(w);
+}
+
+std::recursive_mutex* GetWrapperStreamLock(IUnknown* reader)
+{
+    CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    return w ? &w->StreamLock() : nullptr;
+}
+
+DWORD GetWrapperOpenFlags(IUnknown* reader)
+{
+    const CZQVideoReaderWrapper* w = AsReaderWrapper(reader);
+    return w ? w->OpenFlags() : 0;
+}
+
+bool GetMpegProps(const char* fileName, int* width, int* height, bool* isAvc)
+{
+    struct Props {
+        int width = 0, height = 0;
+        bool avc = false;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Props> cache;
+    if (!fileName || !*fileName || std::strlen(fileName) >= MAX_PATH)
+        return false;
+    Props props;
+    {
+        std::lock_guard guard(lock);
+        if (auto found = cache.find(fileName); found != cache.end()) {
+            props = found->second;
+        } else {
+            if (OwnedContainer c = OpenContainer(fileName)) {
+                const int video = av_find_best_stream(c.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+                if (video >= 0) {
+                    const AVCodecParameters* p = c->streams[video]->codecpar;
+                    props = {std::clamp(p->width, 0, kMaxDimension), std::clamp(p->height, 0, kMaxDimension),
+                             p->codec_id == AV_CODEC_ID_H264};
+                }
+            }
+            cache.emplace(fileName, props);
+        }
+    }
+    if (width)
+        *width = props.width;
+    if (height)
+        *height = props.height;
+    if (isAvc)
+        *isAvc = props.avc;
+    return props.width > 0 && props.height > 0;
+}
+
+VideoRendererServices& GetVideoRendererServices() { return ServiceTable<VideoRendererServices>(); }
+
+namespace {
+
+// The hardware readers' channel "HW MPEG Reader".
+void HardwareReaderLog(const char* format, ...) TEV_PRINTF_FORMAT(1, 2);
+void HardwareReaderLog(const char* format, ...)
+{
+    static CLoggerRegistryItem channel("HW MPEG Reader", 1);
+    if (channel.GetLevel() < 1)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LogPrintfEx(1, 0, "%s\n", text);
+}
+
+} // namespace
+
+HWReaderCounter::HWReaderCounter()
+{
+    std::string description;
+    uint64_t total = 0;
+    if (!Call(GetVideoRendererServices().DescribeRenderer, false, &description, &total))
+        return;
+    m_total = total;
+    const auto found = [&](const char* name, Vendor vendor, const char* meaning) {
+        if (description.find(name) == std::string::npos)
+            return;
+        m_vendor = vendor;
+        HardwareReaderLog("HWReaderCounter (): Found renderer: %s, means %s", description.c_str(), meaning);
+    };
+    found("NVIDIA", NVIDIA, "NVIDIA");
+    found("ATI", ATI, "ATI");
+}
+
+HWReaderCounter& HWReaderCounter::Get()
+{
+    static HWReaderCounter counter;
+    return counter;
+}
+
+uint64_t HWReaderCounter::GetTotalVideoMemory() { return Get().m_total; }
+
+bool HWReaderCounter::Fits(int width, int height)
+{
+    uint64_t used = 0;
+    if (m_vendor == UNKNOWN || m_total == 0 || !Call(GetVideoRendererServices().UsedVideoMemory, false, &used))
+        return m_lastFit = false;
+    const int64_t free = int64_t(m_total) - int64_t(used);
+    if (free <= 0)
+        return m_lastFit = false;
+    HardwareReaderLog("HWReaderCounter::IsReaderPossible (): Free resources: %i/%i MB. ", int(free >> 20),
+                      int(free >> 20));
+    const int64_t size = int64_t(width) * height * (m_vendor == NVIDIA ? 55 : 30);
+    HardwareReaderLog("HWReaderCounter::IsReaderPossible (): calculated reader size: %i MB. ", int(size >> 20));
+    return m_lastFit = size < free;
+}
+
+bool HWReaderCounter::IsReaderPossible(const char* fileName, bool* fits)
+{
+    int width = 0, height = 0;
+    bool avc = false;
+    if (!GetMpegProps(fileName, &width, &height, &avc)) {
+        if (fits)
+            *fits = false;
+        return false;
+    }
+    const bool fit = Fits(width, height);
+    if (fits)
+        *fits = fit;
+    return height >= 720;
+}
+
+bool HWReaderCounter::IsReaderPossible(int width, int height)
+{
+    if (!IsGpuReaderEnabled())
+        return true;
+    return Fits(width, height);
+}
 
 void ResetReaderState(IUnknown* reader, DWORD wordA)
 {
@@ -89,20 +272,20 @@ bool IsReaderOfType(IUnknown* reader, bool* hardware)
     return kind == 1 || kind == 4 || kind == 8 || kind == 8192 || kind == VSI_KIND_GPU;
 }
 
-CVideoReaderPool::CVideoReaderPool() { SetPoolOwnerThread(); }
+CVideoReaderPoolManager::CVideoReaderPoolManager() { SetPoolOwnerThread(); }
 
-CVideoReaderPool::~CVideoReaderPool() { ClearReaderPool(); }
+CVideoReaderPoolManager::~CVideoReaderPoolManager() { ClearReaderPool(); }
 
-int64_t CVideoReaderPool::Stamp() { return ++m_clock; }
+int64_t CVideoReaderPoolManager::Stamp() { return ++m_clock; }
 
-int CVideoReaderPool::CountOwnReaders(const CZQVideoReaderWrapper* wrapper) const
+int CVideoReaderPoolManager::CountOwnReaders(const CZQVideoReaderWrapper* wrapper) const
 {
     return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const VideoReaderPoolInfo* e) {
         return IsEqualGUID(e->ownerId, wrapper->UniqueId());
     }));
 }
 
-int CVideoReaderPool::CountClassReaders(REFGUID classId, int mode) const
+int CVideoReaderPoolManager::CountClassReaders(REFGUID classId, int mode) const
 {
     int n = 0;
     for (const VideoReaderPoolInfo* e : m_entries) {
@@ -114,7 +297,7 @@ int CVideoReaderPool::CountClassReaders(REFGUID classId, int mode) const
     return n;
 }
 
-VideoReaderPoolInfo* CVideoReaderPool::FindNearestOwnReader(REFGUID ownerId, LONGLONG time)
+VideoReaderPoolInfo* CVideoReaderPoolManager::FindNearestOwnReader(REFGUID ownerId, LONGLONG time)
 {
     VideoReaderPoolInfo* oldest = nullptr;
     for (VideoReaderPoolInfo* e : m_entries) {
@@ -132,7 +315,7 @@ VideoReaderPoolInfo* CVideoReaderPool::FindNearestOwnReader(REFGUID ownerId, LON
     return oldest;
 }
 
-VideoReaderPoolInfo* CVideoReaderPool::FindLeastRecentlyUsed(bool hardware, REFGUID classId)
+VideoReaderPoolInfo* CVideoReaderPoolManager::FindLeastRecentlyUsed(bool hardware, REFGUID classId)
 {
     VideoReaderPoolInfo* found = nullptr;
     for (VideoReaderPoolInfo* e : m_entries)
@@ -146,7 +329,7 @@ VideoReaderPoolInfo* CVideoReaderPool::FindLeastRecentlyUsed(bool hardware, REFG
     return found;
 }
 
-int CVideoReaderPool::AssignSlotNumber(REFGUID classId) const
+int CVideoReaderPoolManager::AssignSlotNumber(REFGUID classId) const
 {
     for (int slot = 1;; ++slot) {
         const bool used = std::any_of(m_entries.begin(), m_entries.end(), [&](const VideoReaderPoolInfo* e) {
@@ -157,22 +340,22 @@ int CVideoReaderPool::AssignSlotNumber(REFGUID classId) const
     }
 }
 
-void CVideoReaderPool::MarkActive(IUnknown* oldReader, IUnknown* newReader)
+void CVideoReaderPoolManager::MarkActive(IUnknown* oldReader, IUnknown* newReader)
 {
     for (VideoReaderPoolInfo* e : m_entries)
         if (e->reader == oldReader || e->reader == newReader)
             e->marked = e->reader == oldReader;
 }
 
-std::pair<int, int> CVideoReaderPool::LearnedLimits(REFGUID classId) const
+std::pair<int, int> CVideoReaderPoolManager::LearnedLimits(REFGUID classId) const
 {
     const auto sw = m_softwareMax.find(classId);
     const auto hw = m_hardwareMax.find(classId);
     return {sw == m_softwareMax.end() ? 1 : sw->second, hw == m_hardwareMax.end() ? 1 : hw->second};
 }
 
-HRESULT CVideoReaderPool::AcquireReader(CZQVideoReaderWrapper* wrapper, IUnknown** reader,
-                                        VideoReaderPoolInfo** entryOut)
+HRESULT CVideoReaderPoolManager::AcquireReader(CZQVideoReaderWrapper* wrapper, IUnknown** reader,
+                                               VideoReaderPoolInfo** entryOut)
 {
     if (!wrapper || !reader || !entryOut)
         return E_POINTER;
@@ -214,7 +397,7 @@ HRESULT CVideoReaderPool::AcquireReader(CZQVideoReaderWrapper* wrapper, IUnknown
     bool create;
     if (wantsHardware) {
         const int hw = CountClassReaders(classId, 1);
-        create = (hw < hardware || hw == 0) && IsHardwareReaderPossible(1440, 1080);
+        create = (hw < hardware || hw == 0) && HWReaderCounter::Get().IsReaderPossible(1440, 1080);
     } else {
         const int sw = CountClassReaders(classId, 2);
         create = sw < software || sw == 0;
@@ -264,7 +447,7 @@ HRESULT CVideoReaderPool::AcquireReader(CZQVideoReaderWrapper* wrapper, IUnknown
     return S_OK;
 }
 
-void CVideoReaderPool::RemoveEntry(std::list<VideoReaderPoolInfo*>::iterator it, bool resetReader)
+void CVideoReaderPoolManager::RemoveEntry(std::list<VideoReaderPoolInfo*>::iterator it, bool resetReader)
 {
     VideoReaderPoolInfo* e = *it;
     if (resetReader && e->record)
@@ -276,7 +459,7 @@ void CVideoReaderPool::RemoveEntry(std::list<VideoReaderPoolInfo*>::iterator it,
     delete e;
 }
 
-void CVideoReaderPool::ReleasePoolNode(VideoReaderPoolInfo* entry, bool keepReader)
+void CVideoReaderPoolManager::ReleasePoolNode(VideoReaderPoolInfo* entry, bool keepReader)
 {
     std::lock_guard lock(GetReaderLock());
     auto it = std::find(m_entries.begin(), m_entries.end(), entry);
@@ -290,7 +473,7 @@ void CVideoReaderPool::ReleasePoolNode(VideoReaderPoolInfo* entry, bool keepRead
     RemoveEntry(it, true);
 }
 
-void CVideoReaderPool::FreeReadersOfOwner(const CZQVideoReaderWrapper* wrapper)
+void CVideoReaderPoolManager::FreeReadersOfOwner(const CZQVideoReaderWrapper* wrapper)
 {
     std::lock_guard lock(GetReaderLock());
     for (VideoReaderPoolInfo* e : m_entries) {
@@ -303,7 +486,7 @@ void CVideoReaderPool::FreeReadersOfOwner(const CZQVideoReaderWrapper* wrapper)
     }
 }
 
-void CVideoReaderPool::RemoveReadersOfOwner(CZQVideoReaderWrapper* wrapper)
+void CVideoReaderPoolManager::RemoveReadersOfOwner(CZQVideoReaderWrapper* wrapper)
 {
     std::lock_guard lock(GetReaderLock());
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -314,7 +497,7 @@ void CVideoReaderPool::RemoveReadersOfOwner(CZQVideoReaderWrapper* wrapper)
     }
 }
 
-void CVideoReaderPool::ClearReaderPool()
+void CVideoReaderPoolManager::ClearReaderPool()
 {
     std::lock_guard lock(GetReaderLock());
     DumpReaderPool();
@@ -326,7 +509,7 @@ void CVideoReaderPool::ClearReaderPool()
         n = 1;
 }
 
-void CVideoReaderPool::ReleasePoolReaders(bool software, bool kindFilter)
+void CVideoReaderPoolManager::ReleasePoolReaders(bool software, bool kindFilter)
 {
     std::lock_guard lock(GetReaderLock());
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -340,7 +523,7 @@ void CVideoReaderPool::ReleasePoolReaders(bool software, bool kindFilter)
     }
 }
 
-void CVideoReaderPool::ResetPoolStatistics()
+void CVideoReaderPoolManager::ResetPoolStatistics()
 {
     for (auto& [id, n] : m_softwareMax)
         n = 1;
@@ -349,7 +532,7 @@ void CVideoReaderPool::ResetPoolStatistics()
     ReaderUsageMap().clear();
 }
 
-void CVideoReaderPool::DumpReaderPool() const
+void CVideoReaderPoolManager::DumpReaderPool() const
 {
     TracePrintf("----> ReaderPool Dump: \n");
     int index = 0;
@@ -367,7 +550,7 @@ void CVideoReaderPool::DumpReaderPool() const
     TracePrintf("----> ReaderPool Dump End: \n");
 }
 
-bool CVideoReaderPool::GetPoolReaderDescription(int index, std::string* text, LONGLONG* time) const
+bool CVideoReaderPoolManager::GetPoolReaderDescription(int index, std::string* text, LONGLONG* time) const
 {
     if (index < 0 || index >= int(m_entries.size()))
         return false;
@@ -380,7 +563,7 @@ bool CVideoReaderPool::GetPoolReaderDescription(int index, std::string* text, LO
     return true;
 }
 
-bool CVideoReaderPool::GetPoolEntryInfo(const CZQVideoReaderWrapper* owner, int* slot, GUID* classId) const
+bool CVideoReaderPoolManager::GetPoolEntryInfo(const CZQVideoReaderWrapper* owner, int* slot, GUID* classId) const
 {
     for (const VideoReaderPoolInfo* e : m_entries) {
         if (e->owner == owner) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <mutex>
+#include <string>
 
 struct VideoReaderPoolInfo {
     // Not referenced: a wrapper frees its entries when it goes, so the pool
@@ -28,10 +30,10 @@ struct VideoReaderPoolInfo {
     GUID classId{};
 };
 
-class CVideoReaderPool {
+class CVideoReaderPoolManager {
 public:
-    CVideoReaderPool();
-    ~CVideoReaderPool();
+    CVideoReaderPoolManager();
+    ~CVideoReaderPoolManager();
 
     HRESULT AcquireReader(CZQVideoReaderWrapper* wrapper, IUnknown** reader, VideoReaderPoolInfo** entry);
     void ReleasePoolNode(VideoReaderPoolInfo* entry, bool keepReader);
@@ -75,6 +77,54 @@ bool IsPooledModule(REFGUID classId, DWORD* mask);
 // There is no video hardware: always false.
 bool IsGpuReaderEnabled();
 int GetMaxGpuReaders();
-// Whether a hardware reader of that size fits the graphics card's free
-// memory: true when hardware readers are off, false otherwise (no card).
-bool IsHardwareReaderPossible(int width, int height);
+
+// Wrapper helpers: false or 0 for a reader that is not a wrapper.
+// Sets the wish for a hardware reader; the wish before.
+bool SetWantsGpuReader(IUnknown* reader);
+bool WrapperWantsGpu(IUnknown* reader);
+// The wrapper holds a reader (it does not need one).
+bool IsWrapperReaderHeld(IUnknown* reader);
+bool HasPoolReaders(IUnknown* reader);
+// Lets go of the held reader; the wrapper asks for one on its next call.
+void DropWrapperReader(IUnknown* reader);
+void InvalidateStreamInfoCache(IUnknown* reader);
+void RemoveWrapperReaders(IUnknown* reader);
+std::recursive_mutex* GetWrapperStreamLock(IUnknown* reader);
+DWORD GetWrapperOpenFlags(IUnknown* reader);
+
+// Size and kind of the video of an MPEG file, probed once per file name;
+// false when the size is not known.
+bool GetMpegProps(const char* fileName, int* width, int* height, bool* isAvc);
+
+// What the graphics card's renderer reports, for the hardware readers'
+// memory check; empty entries: no renderer.
+struct VideoRendererServices {
+    bool (*DescribeRenderer)(std::string* description, uint64_t* totalBytes) = nullptr;
+    bool (*UsedVideoMemory)(uint64_t* bytes) = nullptr;
+};
+VideoRendererServices& GetVideoRendererServices();
+
+// Whether one more hardware reader fits into the card's free memory.
+class HWReaderCounter {
+public:
+    // The program-wide counter, made on first use.
+    static HWReaderCounter& Get();
+    // Probes the file: false when its size is unknown (fits false), else
+    // whether it is high definition (720 lines or more), the fit in *fits.
+    bool IsReaderPossible(const char* fileName, bool* fits);
+    // True while hardware readers are off; otherwise the fit.
+    bool IsReaderPossible(int width, int height);
+    static uint64_t GetTotalVideoMemory();
+
+    enum Vendor { ATI = 0, NVIDIA = 1, UNKNOWN = 2 };
+
+    // Asks the renderer once, as the program-wide counter does on first use.
+    HWReaderCounter();
+
+private:
+    bool Fits(int width, int height);
+
+    Vendor m_vendor = UNKNOWN;
+    uint64_t m_total = 0;
+    bool m_lastFit = true;
+};

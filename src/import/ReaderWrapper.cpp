@@ -187,7 +187,7 @@ HRESULT CZQVideoStreamWrapperVideoFrame::SetFlags(DWORD flags)
 
 // ---- construction ------------------------------------------------------------------------
 
-CZQVideoReaderWrapper::CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPool* pool, REFCLSID classId)
+CZQVideoReaderWrapper::CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId)
     : m_pool(pool), m_classId(classId), m_creator(creator)
 {
     m_info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
@@ -224,7 +224,7 @@ IZQVideoImportPlugIn* CreateWrappedReader(ReaderCreator creator)
     return wrapper;
 }
 
-IZQVideoImportPlugIn* CreatePooledReader(ReaderCreator creator, CVideoReaderPool* pool, DWORD creationFlags,
+IZQVideoImportPlugIn* CreatePooledReader(ReaderCreator creator, CVideoReaderPoolManager* pool, DWORD creationFlags,
                                          REFCLSID classId)
 {
     if (!creator || !pool)

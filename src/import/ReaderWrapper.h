@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class CVideoReaderPool;
+class CVideoReaderPoolManager;
 struct VideoReaderPoolInfo;
 class CZQVideoReaderWrapper;
 
@@ -127,7 +127,7 @@ class CZQVideoReaderWrapper final : public IZQVideoImportPlugIn,
                                     public IZQVideoStreamWrapperSafeBuffer,
                                     public VideoEngineListener {
 public:
-    CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPool* pool, REFCLSID classId);
+    CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
@@ -193,7 +193,7 @@ public:
     const std::string& VideoFileName() const { return m_record.videoName; }
     IUnknown* HeldReader() const { return m_unknown; }
     void ClearPoolLink() { m_pool = nullptr; }
-    CVideoReaderPool* Pool() const { return m_pool; }
+    CVideoReaderPoolManager* Pool() const { return m_pool; }
     std::recursive_mutex& StreamLock() { return m_streamLock; }
     DWORD OpenFlags() const { return m_openFlags; }
     void InvalidateStreamInfoCache() { m_infoCached = false; }
@@ -225,7 +225,7 @@ private:
     IZQVideoStreamFrameGetter* m_frameGetter = nullptr;
     DWORD m_available = 0;
 
-    CVideoReaderPool* m_pool;
+    CVideoReaderPoolManager* m_pool;
     VideoReaderPoolInfo* m_entry = nullptr;
     DWORD m_state = 0;
     GUID m_classId;
@@ -244,7 +244,7 @@ private:
 IZQVideoImportPlugIn* CreateWrappedReader(ReaderCreator creator);
 // A wrapper that borrows its readers from the pool (without creator or pool
 // a wrapped reader). Creation flag 0x4 asks for a hardware reader.
-IZQVideoImportPlugIn* CreatePooledReader(ReaderCreator creator, CVideoReaderPool* pool, DWORD creationFlags,
+IZQVideoImportPlugIn* CreatePooledReader(ReaderCreator creator, CVideoReaderPoolManager* pool, DWORD creationFlags,
                                          REFCLSID classId);
 
 // The process-wide lock around every reader call.

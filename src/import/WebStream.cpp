@@ -1,6 +1,7 @@
 #include "import/WebStream.h"
 
 #include "core/Logger.h"
+#include "import/MediaDecoders.h"
 #include "import/RingBufferQueue.h"
 #include "import/VideoStream.h"
 #include "platform/profile/Profile.h"
@@ -137,7 +138,8 @@ std::string FetchText(const std::string& address)
 
 // Opens a network stream and delivers its sound, decoded to 16-bit PCM at
 // the stream's own rate and channels, to the buffer callback from a thread
-// of its own.
+// of its own. Pictures are decoded on request over a connection of their
+// own, so that they never take packets from the sound.
 class CNetworkStream final : public IZQVideoStream, public IZQAudioStream {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -182,6 +184,7 @@ public:
         }
         m_audio = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         m_flags = flags;
+        m_address = address;
         if ((flags & WEB_STREAM_AUDIO_ONLY) && m_audio < 0) {
             Close();
             return E_FAIL;
@@ -243,12 +246,34 @@ public:
         StopDelivery();
         return S_OK;
     }
-    // Pictures of network streams are not decoded here.
-    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER** frame, DWORD, DWORD) override
+    // The picture shown at the time (milliseconds). A server that cannot
+    // seek serves times from the current one on.
+    HRESULT GetVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, BITMAPINFOHEADER** frame, DWORD,
+                          DWORD flags) override
     {
-        if (frame)
-            *frame = nullptr;
-        return E_NOTIMPL;
+        if (!frame || !time)
+            return E_POINTER;
+        *frame = nullptr;
+        if (timeFormat != ZQ_TIME_FORMAT_MILLISECONDS)
+            return ZQ_E_TIME_FORMAT;
+        if (!m_format || (m_flags & WEB_STREAM_AUDIO_ONLY) ||
+            av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
+            return OLE_E_ADVF;
+        if (!m_pictures.IsOpen()) {
+            AVDictionary* options = NetworkOptions();
+            const HRESULT opened = m_pictures.Open(OpenableAddress(m_address).c_str(), &options);
+            av_dict_free(&options);
+            if (FAILED(opened)) {
+                m_pictures.Close();
+                return E_FAIL;
+            }
+        }
+        *frame = m_pictures.FrameAt(*time, flags & VIDEO_FRAME_NEAREST_KEY, false);
+        if (!*frame)
+            return E_FAIL;
+        if (duration)
+            *duration = static_cast<LONGLONG>(1000 / m_pictures.FramesPerSecond());
+        return S_OK;
     }
     HRESULT HasAudio(const char*, void*, void*, DWORD) override { return m_audio >= 0 ? S_OK : E_FAIL; }
     HRESULT GetStreamTime(DWORD which, DWORD timeFormat, LONGLONG* time) override
@@ -307,6 +332,8 @@ private:
         StopDelivery();
         if (m_format)
             avformat_close_input(&m_format);
+        m_pictures.Close();
+        m_address.clear();
         m_audio = -1;
         m_state = WEB_STREAM_STATE_CLOSED;
     }
@@ -363,6 +390,8 @@ private:
 
     std::atomic<ULONG> m_references{1};
     AVFormatContext* m_format = nullptr;
+    std::string m_address;
+    VideoDecoder m_pictures;
     int m_audio = -1;
     DWORD m_flags = 0;
     WAVEFORMATEX m_wave{};

@@ -6,6 +6,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -156,6 +157,41 @@ public:
         return info;
     }
 
+    // The code stream's tiles, levels and layers as the decoder read them.
+    void FillLayout(Jpeg2000Layout* layout) const
+    {
+        const Jpeg2000Info info = Info();
+        const opj_image_t* i = m_image.get();
+        layout->left = info.left;
+        layout->top = info.top;
+        layout->right = info.right;
+        layout->bottom = info.bottom;
+        layout->components = info.components;
+        layout->alpha = info.alpha ? 1 : 0;
+        layout->colourSpace = i->color_space >= OPJ_CLRSPC_SRGB && i->color_space <= OPJ_CLRSPC_CMYK
+                                  ? int32_t(i->color_space)
+                                  : 0;
+        for (uint32_t c = 0; c < i->numcomps && c < 4; ++c) {
+            layout->precision[c] = BYTE(i->comps[c].prec);
+            layout->dx[c] = BYTE(std::min<OPJ_UINT32>(i->comps[c].dx, 255));
+            layout->dy[c] = BYTE(std::min<OPJ_UINT32>(i->comps[c].dy, 255));
+            if (i->comps[c].sgnd)
+                layout->signedMask |= BYTE(1u << c);
+        }
+        opj_codestream_info_v2_t* cs = opj_get_cstr_info(m_codec.get());
+        if (!cs)
+            return;
+        layout->tileWidth = int32_t(std::min<OPJ_UINT32>(cs->tdx, INT32_MAX));
+        layout->tileHeight = int32_t(std::min<OPJ_UINT32>(cs->tdy, INT32_MAX));
+        layout->tilesAcross = int32_t(std::min<OPJ_UINT32>(cs->tw, INT32_MAX));
+        layout->tilesDown = int32_t(std::min<OPJ_UINT32>(cs->th, INT32_MAX));
+        layout->qualityLayers = int32_t(std::min<OPJ_UINT32>(cs->m_default_tile_info.numlayers, INT32_MAX));
+        layout->progressionOrder = int32_t(cs->m_default_tile_info.prg);
+        if (cs->m_default_tile_info.tccp_info && cs->nbcomps > 0)
+            layout->resolutionLevels = int32_t(cs->m_default_tile_info.tccp_info[0].numresolutions);
+        opj_destroy_cstr_info(&cs);
+    }
+
     PictureRead Decode(DecodedPicture* r)
     {
         if (!opj_decode(m_codec.get(), m_stream.get(), m_image.get()) ||
@@ -278,6 +314,87 @@ private:
     std::unique_ptr<opj_image_t, ImageDeleter> m_image;
 };
 
+uint16_t Big16(const BYTE* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+void AppendLine(std::string* text, const BYTE* data, size_t size)
+{
+    std::string line(reinterpret_cast<const char*>(data), size);
+    line.resize(std::strlen(line.c_str())); // up to an embedded terminator
+    if (line.empty())
+        return;
+    if (!text->empty())
+        text->push_back('\n');
+    *text += line;
+}
+
+// A resolution box: vertical and horizontal numerator, denominator and
+// exponent; false when a denominator is 0.
+bool ReadResolutionBox(const BYTE* p, size_t size, double* x, double* y)
+{
+    if (size < 10 || Big16(p + 2) == 0 || Big16(p + 6) == 0)
+        return false;
+    *y = double(Big16(p)) / Big16(p + 2) * std::pow(10.0, int8_t(p[8]));
+    *x = double(Big16(p + 4)) / Big16(p + 6) * std::pow(10.0, int8_t(p[9]));
+    return true;
+}
+
+// The boxes of a JP2 file, each within its parent; superboxes that hold
+// what we read are entered. Stops at a box that runs past its parent.
+void WalkBoxes(const BYTE* data, size_t size, int depth, Jpeg2000Details* details)
+{
+    size_t at = 0;
+    while (depth < 4 && size - at >= 8) {
+        uint64_t length = Big32(data + at);
+        size_t header = 8;
+        if (length == 1) {
+            if (size - at < 16)
+                return;
+            length = uint64_t(Big32(data + at + 8)) << 32 | Big32(data + at + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = size - at;
+        }
+        if (length < header || length > size - at)
+            return;
+        const BYTE* type = data + at + 4;
+        const BYTE* body = data + at + header;
+        const size_t bodySize = size_t(length) - header;
+        if (std::memcmp(type, "xml ", 4) == 0) {
+            AppendLine(&details->text, body, bodySize);
+        } else if (std::memcmp(type, "jp2h", 4) == 0 || std::memcmp(type, "res ", 4) == 0) {
+            WalkBoxes(body, bodySize, depth + 1, details);
+        } else if (std::memcmp(type, "resc", 4) == 0) {
+            Jpeg2000Resolution& r = details->resolution;
+            if (ReadResolutionBox(body, bodySize, &r.captureX, &r.captureY))
+                r.flags |= 0x1;
+        } else if (std::memcmp(type, "resd", 4) == 0) {
+            Jpeg2000Resolution& r = details->resolution;
+            if (ReadResolutionBox(body, bodySize, &r.displayX, &r.displayY))
+                r.flags |= 0x2;
+        }
+        at += size_t(length);
+    }
+}
+
+// The comment markers of the code stream's main header (the markers before
+// the first tile); only texts (registration value 1) count.
+void ReadComments(const BYTE* data, size_t size, Jpeg2000Details* details)
+{
+    const BYTE* end = data + size;
+    const BYTE* p = std::search(data, end, kCodeStreamStart, kCodeStreamStart + sizeof kCodeStreamStart);
+    if (p == end)
+        return;
+    p += 2; // the start marker has no length
+    while (end - p >= 4 && p[0] == 0xFF && p[1] != 0x90) {
+        const uint16_t length = Big16(p + 2);
+        if (length < 2 || length > end - p - 2)
+            return;
+        if (p[1] == 0x64 && length >= 4 && Big16(p + 4) == 1)
+            AppendLine(&details->text, p + 6, length - 4u);
+        p += 2 + length;
+    }
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -319,6 +436,31 @@ PictureRead DecodeJpeg2000(const BYTE* data, size_t size, DecodedPicture* result
     Jpeg2000Reader reader;
     const PictureRead read = reader.Open(data, size);
     return read == PictureRead::Decoded ? reader.Decode(result) : read;
+}
+
+PictureRead ReadJpeg2000Details(const BYTE* data, size_t size, Jpeg2000Details* details)
+{
+    if (!data || !details)
+        return PictureRead::NotAPicture;
+    *details = Jpeg2000Details{};
+    Jpeg2000Reader reader;
+    const PictureRead read = reader.Open(data, size);
+    if (read != PictureRead::Decoded)
+        return read;
+    reader.FillLayout(&details->layout);
+    details->layout.jp2File = std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0 ? 1 : 0;
+    if (details->layout.jp2File)
+        WalkBoxes(data, size, 0, details);
+    ReadComments(data, size, details);
+    return PictureRead::Decoded;
+}
+
+PictureRead ReadJpeg2000FileDetails(const std::string& path, Jpeg2000Details* details)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return PictureRead::NotAPicture;
+    return ReadJpeg2000Details(bytes.data(), bytes.size(), details);
 }
 
 PictureRead ReadJpeg2000FileInfo(const std::string& path, Jpeg2000Info* info)

@@ -74,7 +74,7 @@ void CReaderPoolOverviewDialog::Refresh(bool force)
     auto* list = static_cast<CListCtrl*>(GetDlgItem(IDC_POOL_LIST));
     if (list) {
         list->DeleteAllItems();
-        if (CVideoReaderPool* pool = GetReaderPool())
+        if (CVideoReaderPoolManager* pool = GetReaderPool())
             for (int i = 0; i < pool->GetPoolReaderCount(); ++i) {
                 std::string name;
                 LONGLONG time = 0;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -53,6 +54,9 @@ struct JpxItem {
     bool headerRead = false;
     bool headerOk = false;
     Jpeg2000Info info;
+    bool detailsRead = false;
+    bool detailsOk = false;
+    Jpeg2000Details details;
     IZQVideoFrame* input = nullptr;
     IZQVideoAllocator* allocator = nullptr;
     IZQVideoFrame* result = nullptr;
@@ -71,7 +75,38 @@ struct JpxItem {
         }
         return headerOk;
     }
+    // The file's layout, texts and resolutions, read once when first asked.
+    const Jpeg2000Details* Details()
+    {
+        if (!detailsRead && !path.empty()) {
+            detailsRead = true;
+            detailsOk = ReadJpeg2000FileDetails(path, &details) == PictureRead::Decoded;
+        }
+        return detailsOk ? &details : nullptr;
+    }
 };
+
+// Copies a record property into the caller's buffer of its type.
+HRESULT CopyRecord(JpxValueDescriptor* value, const void* record, size_t size)
+{
+    if (value->length < size || value->type != JPX_TYPE_RECORD)
+        return E_INVALIDARG;
+    std::memcpy(value->buffer, record, size);
+    return S_OK;
+}
+
+// The text cut to the buffer on a character boundary, always terminated.
+HRESULT CopyText(JpxValueDescriptor* value, const std::string& text)
+{
+    if (value->length == 0 || value->type != JPX_TYPE_BYTES)
+        return E_INVALIDARG;
+    size_t n = std::min<size_t>(text.size(), value->length - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(value->buffer, text.data(), n);
+    static_cast<char*>(value->buffer)[n] = '\0';
+    return S_OK;
+}
 
 // Frames of the decoded picture: picture rows and the alpha plane copied
 // into a frame of the allocator.
@@ -166,8 +201,18 @@ public:
         JpxItem* i = Find(item);
         if (!i || !value || value->size != sizeof(JpxValueDescriptor) || !value->buffer)
             return E_INVALIDARG;
-        if (IsGuid(property, JPX_PROPERTY_A) || IsGuid(property, JPX_PROPERTY_B) || IsGuid(property, JPX_PROPERTY_C))
-            return E_NOTIMPL; // the title editor's records: plain JPEG-2000 files carry none
+        // The title editor's records: the code stream's layout, the file's
+        // texts and its resolutions.
+        if (IsGuid(property, JPX_PROPERTY_A) || IsGuid(property, JPX_PROPERTY_B) || IsGuid(property, JPX_PROPERTY_C)) {
+            const Jpeg2000Details* d = i->Details();
+            if (!d)
+                return E_FAIL;
+            if (IsGuid(property, JPX_PROPERTY_A))
+                return CopyRecord(value, &d->layout, sizeof d->layout);
+            if (IsGuid(property, JPX_PROPERTY_B))
+                return CopyText(value, d->text);
+            return CopyRecord(value, &d->resolution, sizeof d->resolution);
+        }
         if (!i->Header())
             return E_FAIL;
         if (IsGuid(property, JPX_PROPERTY_ROTATION)) {

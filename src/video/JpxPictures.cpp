@@ -7,10 +7,12 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/Jpeg2000.h"
 #include "pictures/VideoFrame.h"
 #include "video/JpxEngine.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
+#include "video/VideoEngineServices.h"
 
 #include <atomic>
 #include <cstring>
@@ -367,10 +369,15 @@ void RefreshObjectJpxInfo(PlayListEntry* object)
     ProjektInfo* source = object ? object->ple_PI : nullptr;
     if (!source || !(ObjectMediaFlags(object) & MF_PICTURE) || !IsJpxEnabled())
         return;
-    if (!FileExists(MakeProjectJpxFileName(source).c_str()))
+    const std::string companion = MakeProjectJpxFileName(source);
+    if (!FileExists(companion.c_str()))
         return;
     ReleaseProjectJpxHandle(source);
     object->ple_FrameSize[0] = object->ple_FrameSize[1] = 0;
+    Jpeg2000Info info;
+    if (ReadJpeg2000FileInfo(companion, &info) != PictureRead::Decoded)
+        info = Jpeg2000Info{};
+    Call(GetVideoTitleServices().UpdateObjectFromCompanionFile, object, companion.c_str(), &info);
     MarkObjectPictureChanged(object);
 }
 

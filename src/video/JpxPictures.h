@@ -74,7 +74,8 @@ HRESULT ReadObjectJpxProperties(PlayListEntry* object, void* bufferA, void* buff
 HRESULT ReadObjectJpxPropertyC(PlayListEntry* object, void* buffer);
 
 // The companion may have changed: the project reopens it, the object's
-// cached size is computed again and its picture is drawn anew.
+// cached size is computed again, the title editor updates the object from
+// the file and its picture is drawn anew.
 void RefreshObjectJpxInfo(PlayListEntry* object);
 void MarkObjectPictureChanged(PlayListEntry* object);
 bool IsNonEmptyString(const char* text);

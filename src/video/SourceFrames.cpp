@@ -3,6 +3,7 @@
 #include "audio/Playback.h"
 #include "core/File.h"
 #include "core/Logger.h"
+#include "core/PerformanceTimers.h"
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "core/ServiceCall.h"
@@ -17,6 +18,7 @@
 #include "pictures/BitmapCache.h"
 #include "platform/user/MessageQueue.h"
 #include "video/JpxPictures.h"
+#include "video/ObjectGeometry.h"
 #include "video/ReaderFrames.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineServices.h"
@@ -40,6 +42,22 @@ SampleInfo* FirstSample(ProjektInfo* project)
 }
 
 bool IsUnchangedFactor(double factor) { return std::fabs(factor - 1.0) <= 1e-6; }
+
+// Every source read is timed for the performance monitor.
+class SourceReadTimer {
+public:
+    SourceReadTimer() { StartPerformanceTimer(Slot(), true, false); }
+    ~SourceReadTimer() { StopPerformanceTimer(Slot(), false); }
+    SourceReadTimer(const SourceReadTimer&) = delete;
+    SourceReadTimer& operator=(const SourceReadTimer&) = delete;
+
+private:
+    static CPerfTimer** Slot()
+    {
+        static const int row = FindPerformanceTimerRow("GetVideoFrame");
+        return PerformanceTimerSlot(row);
+    }
+};
 
 } // namespace
 
@@ -188,7 +206,10 @@ HRESULT GetVideoFrame(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** fram
     if (*frame && (*frame)->GetFormat()) {
         const BITMAPINFOHEADER* h = (*frame)->GetFormat();
         const GUID delivered = SubtypeFromBitmapInfo(h);
-        if (!IsEqualGUID(delivered, subtype)) {
+        if (IsEqualGUID(delivered, subtype)) {
+            if (!IsEqualGUID(subtype, MEDIASUBTYPE_RGB24))
+                Call(GetVideoSessionServices().CountUse, "UseDirectYUV", "SESSION");
+        } else {
             const bool rgb24 = h->biBitCount == 24 && h->biCompression == BI_RGB;
             const bool rgb32 = h->biBitCount == 32 && (h->biCompression == BI_RGB || h->biCompression == 0x41424752) &&
                                (flags & READ_KEEP_FORMAT);
@@ -213,7 +234,7 @@ void FlushTimerMessages()
 }
 
 IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, int32_t position, VideoFrameInfo* info,
-                                           DWORD flags, [[maybe_unused]] PlayListEntry* object)
+                                           DWORD flags, PlayListEntry* object)
 {
     SampleInfo* first = source ? FirstSample(source) : nullptr;
     if (!first || first->si_MediaFlags == 0)
@@ -226,6 +247,11 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
             return nullptr;
     }
     FlushTimerMessages();
+    if (object && !CacheObjectFrameSize(object)) {
+        TracePrintf("%s(%ld) GetVideoFrameFromPhysicalPI() error: no original size values set in PLE for %s\n", kSource,
+                    0L + __LINE__, source->pi_FileName);
+        return nullptr;
+    }
     IZQVideoFrame* frame = nullptr;
     if ((media & MF_VIDEO) && source->pi_VideoReader) {
         VideoStreamInfo streamInfo;
@@ -243,14 +269,16 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
         if (Call(GetPlaybackServices().IsExportRunning, false))
             flags |= READ_DURING_EXPORT;
         LONGLONG at = time;
-        const HRESULT hr = GetVideoFrame(source, &at, &frame, info, 0, flags, kSource, __LINE__,
-                                         GetProjektAspectRatio(source));
+        const double aspect = object ? GetObjectAspectRatio(object) : GetProjektAspectRatio(source);
+        SourceReadTimer timer;
+        const HRESULT hr = GetVideoFrame(source, &at, &frame, info, 0, flags, kSource, __LINE__, aspect);
         if (hr != S_OK)
             TracePrintf("%s(%ld): Failed to GetVideoFrame (hr=0x%08lXL) for %s at %ld local_ms = %9" PRId64
                         ", and %ld arrangement samples\n",
                         kSource, 0L + __LINE__, static_cast<unsigned long>(hr), source->pi_FileName, long(time),
                         int64_t(time), long(position));
     } else if (media & PICTURE_KIND_MASK) {
+        SourceReadTimer timer;
         std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(source);
         if (picture && picture->decoded.picture)
             frame = CreateVideoFrameFromDib(picture->decoded.picture, picture->decoded.alpha, source->pi_AspectRatio,

@@ -9,6 +9,8 @@
 #include "pictures/FrameCache.h"
 #include "pictures/VideoFrame.h"
 
+struct Jpeg2000Info;
+
 // Filled by media import (the reader wrapper and frame access, not built yet).
 struct VideoSourceServices {
     // The source frame of a video object at a media time (milliseconds + 1)
@@ -41,10 +43,24 @@ struct VideoRecorderServices {
     uint8_t (*GetRecorderWindowState)() = nullptr; // 0: idle
 };
 
+// Filled by the title editor.
+struct VideoTitleServices {
+    // The object's picture has a JPEG-2000 companion (its header in info).
+    void (*UpdateObjectFromCompanionFile)(PlayListEntry* object, const char* fileName,
+                                          const Jpeg2000Info* info) = nullptr;
+};
+
+// Filled by the program's shell: the usage counters of the session.
+struct VideoSessionServices {
+    void (*CountUse)(const char* name, const char* group) = nullptr;
+};
+
 inline VideoSourceServices& GetVideoSourceServices() { return ServiceTable<VideoSourceServices>(); }
 inline VideoEffectServices& GetVideoEffectServices() { return ServiceTable<VideoEffectServices>(); }
 inline VideoViewServices& GetVideoViewServices() { return ServiceTable<VideoViewServices>(); }
 inline VideoRecorderServices& GetVideoRecorderServices() { return ServiceTable<VideoRecorderServices>(); }
+inline VideoTitleServices& GetVideoTitleServices() { return ServiceTable<VideoTitleServices>(); }
+inline VideoSessionServices& GetVideoSessionServices() { return ServiceTable<VideoSessionServices>(); }
 
 // The program's dynamic frame cache, which entries flagged UseDynamicCache
 // take their video frames from; none until the program makes one.

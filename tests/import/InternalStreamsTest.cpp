@@ -4,6 +4,7 @@
 #include "MediaClips.h"
 
 #include "import/MediaFileReader.h"
+#include "import/VideoStream.h"
 #include "pictures/DibToolkit.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,19 @@ struct OpenStream {
         }
         return rows;
     }
+    // The frame number of a clip made by MakeClip shown at the time.
+    int FrameNumber(LONGLONG ms, LONGLONG* duration = nullptr)
+    {
+        BITMAPINFOHEADER* frame = nullptr;
+        if (stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, duration, &frame, 0, 0) != S_OK || !frame)
+            return -1;
+        return FrameNumberOfGrey(
+            DibRowAddress(frame, DibBits(frame), DibHeight(frame) / 2)[frame->biWidth / 2 * 3 + 1]);
+    }
     IZQVideoStream* stream = nullptr;
 };
+
+std::string g_pluginFolder;
 
 TEST(InternalStreams, FieldModeGivesOneFieldPerPictureAtTwiceTheRate)
 {
@@ -95,6 +107,34 @@ TEST(InternalStreams, FieldModeGivesOneFieldPerPictureAtTwiceTheRate)
     EXPECT_EQ(fields.Rows(5), "bbbbbbbb");
     EXPECT_EQ(fields.Rows(25), "wwwwwwww");
     EXPECT_EQ(fields.Rows(25, VIDEO_FRAME_AS_DECODED), "wbwbwbwb");
+}
+
+TEST(InternalStreams, ClipsOfThePlugInsShowTheirFrameNAsTheProjectsFrameN)
+{
+    tev::test::TempDir dir;
+    const std::string path = MakeClip(dir.Path().string(), ContainerClips().front()); // clip.avi, 25 frames/s
+    ASSERT_FALSE(path.empty());
+    const double ntsc = 30000.0 / 1001.0;
+    {
+        OpenStream elsewhere(&CreateAviReaderModule, path, 0);
+        EXPECT_EQ(elsewhere.FrameNumber(1002), 25) << "outside the plug-in folder the file's own rate counts";
+    }
+    g_pluginFolder = dir.Path().string() + "/";
+    GetVideoStreamServices().GetVfxPluginFolder = [] { return g_pluginFolder.c_str(); };
+    SetLoadFrameRate(ntsc);
+    OpenStream open(&CreateAviReaderModule, path, 0);
+    for (const int n : {0, 12, 30, 49}) {
+        const LONGLONG ms = LONGLONG(n * 1000 / ntsc + 0.5) + 1;
+        LONGLONG duration = 0;
+        EXPECT_EQ(open.FrameNumber(ms, &duration), n) << "project frame " << n << " at " << ms << " ms";
+        EXPECT_EQ(duration, 33);
+    }
+    EXPECT_DOUBLE_EQ(open.Info().vsi_FramesPerSecond, ntsc);
+    LONGLONG end = 0;
+    ASSERT_EQ(open.stream->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &end), S_OK);
+    EXPECT_NEAR(double(end), 2000 * 25 / ntsc, 1.0) << "50 frames at the project's rate";
+    SetLoadFrameRate(-1);
+    GetVideoStreamServices() = {};
 }
 
 TEST(InternalStreams, TheAviStreamKeepsFieldModeToTallPictures)

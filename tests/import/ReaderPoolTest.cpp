@@ -1,3 +1,5 @@
+#include "MediaClips.h"
+
 #include "import/ImportController.h"
 #include "import/ReaderPool.h"
 #include "import/ReaderWrapper.h"
@@ -154,7 +156,7 @@ protected:
         return seen;
     }
 
-    CVideoReaderPool pool;
+    CVideoReaderPoolManager pool;
     std::vector<IZQVideoImportPlugIn*> wrappers;
 };
 
@@ -226,7 +228,102 @@ TEST(ReaderPoolRules, PooledClassesAndHardwareLimits)
     EXPECT_EQ(mask, 0xFFu);
     EXPECT_FALSE(IsPooledModule(CLSID_InternalOggImport, &mask));
     EXPECT_FALSE(IsGpuReaderEnabled()) << "no video hardware";
-    EXPECT_TRUE(IsHardwareReaderPossible(1280, 720)) << "true while hardware readers are off";
+    EXPECT_TRUE(HWReaderCounter::Get().IsReaderPossible(1280, 720)) << "true while hardware readers are off";
+}
+
+TEST_F(ReaderPool, WrapperHelpersReadAndChangeTheWrappersStateAndAnswerNothingForOtherReaders)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    // Asking through the wrapper's interfaces takes a reader again, so the
+    // state is read on the wrapper itself after a drop.
+    CZQVideoReaderWrapper* w = AsReaderWrapper(a);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsWrapperReaderHeld(a)) << "opening the file took a reader";
+    EXPECT_TRUE(HasPoolReaders(a));
+    EXPECT_FALSE(SetWantsGpuReader(a));
+    EXPECT_TRUE(SetWantsGpuReader(a)) << "the wish before";
+    EXPECT_TRUE(WrapperWantsGpu(a));
+    EXPECT_EQ(GetWrapperStreamLock(a), &w->StreamLock());
+    DropWrapperReader(a);
+    EXPECT_TRUE(w->State() & WRAPPER_NEEDS_READER);
+    EXPECT_EQ(w->HeldReader(), nullptr);
+    EXPECT_EQ(Frame(a, 2000), std::make_pair('a', 2)) << "the next frame takes a reader again";
+    RemoveWrapperReaders(a);
+    EXPECT_EQ(pool.CountOwnReaders(w), 0);
+
+    IZQVideoImportPlugIn* plain = MakeFake();
+    EXPECT_FALSE(SetWantsGpuReader(plain));
+    EXPECT_FALSE(IsWrapperReaderHeld(plain));
+    EXPECT_EQ(GetWrapperStreamLock(plain), nullptr);
+    EXPECT_EQ(GetWrapperOpenFlags(plain), 0u);
+    plain->Release();
+}
+
+// A renderer as the tests describe it.
+struct FakeRenderer {
+    static inline std::string description;
+    static inline uint64_t total = 0, used = 0;
+    static bool Describe(std::string* text, uint64_t* bytes)
+    {
+        *text = description;
+        *bytes = total;
+        return true;
+    }
+    static bool Used(uint64_t* bytes)
+    {
+        *bytes = used;
+        return true;
+    }
+};
+
+TEST(ReaderPoolRules, HardwareReadersFitByTheRenderersMemoryAndTheFilesSize)
+{
+    tev::test::TempDir folder;
+    const std::string hd = MakeClip(folder.Path().string(),
+                                    {"hd.mpg", {"-c:v", "mpeg2video", "-f", "vob"}, "1280:720"});
+    const std::string sd = MakeClip(folder.Path().string(), {"sd.mpg", {"-c:v", "mpeg2video", "-f", "vob"}, "720:576"});
+    const std::string avc = MakeClip(folder.Path().string(),
+                                     {"hd.mts", {"-c:v", "libx264", "-f", "mpegts"}, "1920:1080"});
+    ASSERT_FALSE(hd.empty() || sd.empty() || avc.empty());
+    int width = 0, height = 0;
+    bool isAvc = true;
+    ASSERT_TRUE(GetMpegProps(hd.c_str(), &width, &height, &isAvc));
+    EXPECT_EQ(width * 10000 + height, 1280 * 10000 + 720);
+    EXPECT_FALSE(isAvc);
+    ASSERT_TRUE(GetMpegProps(avc.c_str(), &width, &height, &isAvc));
+    EXPECT_TRUE(isAvc);
+    EXPECT_FALSE(GetMpegProps((folder.Path() / "missing.mpg").c_str(), &width, &height, &isAvc));
+
+    GetVideoRendererServices() = {FakeRenderer::Describe, FakeRenderer::Used};
+    constexpr uint64_t MB = 1 << 20;
+    const struct {
+        const char* renderer;
+        uint64_t total, used;
+        const std::string& file;
+        bool highDefinition, fits;
+    } table[] = {
+        // 1920 x 1080 x 55 = 114,048,000 bytes on NVIDIA cards.
+        {"NVIDIA GeForce", 256 * MB, 100 * MB, avc, true, true},
+        {"NVIDIA GeForce", 256 * MB, 150 * MB, avc, true, false},
+        {"ATI Radeon", 256 * MB, 150 * MB, avc, true, true}, // x 30
+        {"Software Rasterizer", 1024 * MB, 0, hd, true, false},
+        {"NVIDIA GeForce", 256 * MB, 256 * MB, hd, true, false},
+        {"NVIDIA GeForce", 256 * MB, 0, sd, false, true}, // 720 lines count as high definition, 576 not
+    };
+    for (const auto& row : table) {
+        FakeRenderer::description = row.renderer;
+        FakeRenderer::total = row.total;
+        FakeRenderer::used = row.used;
+        HWReaderCounter counter;
+        bool fits = !row.fits;
+        EXPECT_EQ(counter.IsReaderPossible(row.file.c_str(), &fits), row.highDefinition) << row.renderer << row.used;
+        EXPECT_EQ(fits, row.fits) << row.renderer << " used " << row.used / MB << " MB";
+    }
+    HWReaderCounter counter;
+    bool fits = true;
+    EXPECT_FALSE(counter.IsReaderPossible((folder.Path() / "missing.mpg").c_str(), &fits));
+    EXPECT_FALSE(fits) << "an unprobed file never fits";
+    GetVideoRendererServices() = {};
 }
 
 TEST(RingBufferQueue, GrowsWrapsAndReadsWhatItHolds)

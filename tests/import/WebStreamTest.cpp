@@ -3,6 +3,7 @@
 #include "import/WebStream.h"
 
 #include "LoopbackServer.h"
+#include "MediaClips.h"
 #include "TestSupport.h"
 #include "platform/win32/Errors.h"
 
@@ -174,6 +175,37 @@ TEST(WebStream, AStreamedWaveFileEndsInTheAudioQueueByteForByte)
     EXPECT_EQ(received.size(), pcm.size());
     EXPECT_TRUE(received == pcm);
     audio->Release();
+    EXPECT_EQ(s.video->EndFrameRead(), S_OK);
+}
+
+TEST(WebStream, PicturesOfAStreamedVideoAreTheFramesAtTheirTimesForwardAndBack)
+{
+    tev::test::TempDir dir;
+    const MediaClip* mp4 = nullptr;
+    for (const MediaClip& clip : ContainerClips())
+        if (std::string(clip.name) == "clip.mp4")
+            mp4 = &clip;
+    ASSERT_FALSE(MakeClip(dir.Path().string(), *mp4).empty());
+    tev::test::LoopbackServer server(
+        {"python3", TEV_SOURCE_DIR "/tests/import/range_http_server.py", dir.Path().string()});
+    ASSERT_GT(server.Port(), 0);
+    const std::string playlist = WriteText(dir / "clip.asx",
+                                           "<asx><entry><ref href=\"" + server.Url("/clip.mp4") + "\"/></entry></asx>");
+    Stream s;
+    ASSERT_EQ(s.video->InitVideoStream(playlist.c_str(), MEDIASUBTYPE_RGB24, 0), S_OK);
+    ASSERT_EQ(s.video->BeginFrameRead(0, 0, 0), S_OK);
+    // Frame n is grey 16 + 4n: 40 ms apart, each one asked 1 ms in.
+    for (const int n : {0, 5, 6, 30, 12, 49, 3}) {
+        LONGLONG ms = n * 40 + 1, duration = 0;
+        BITMAPINFOHEADER* frame = nullptr;
+        ASSERT_EQ(s.video->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, &duration, &frame, 0, 0), S_OK) << n;
+        ASSERT_EQ(frame->biBitCount, 24);
+        EXPECT_EQ(frame->biWidth, 160);
+        const LONG stride = ((frame->biWidth * 3 + 3) / 4) * 4;
+        const BYTE* centre = reinterpret_cast<const BYTE*>(frame + 1) + (frame->biHeight / 2) * stride + 80 * 3;
+        EXPECT_EQ(FrameNumberOfGrey(centre[1]), n) << "asked at " << ms << " ms";
+        EXPECT_EQ(duration, 40);
+    }
     EXPECT_EQ(s.video->EndFrameRead(), S_OK);
 }
 

@@ -11,10 +11,12 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/SourcePreparation.h"
+#include "video/VideoEngineServices.h"
 #include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -188,6 +190,71 @@ TEST(Jpeg2000Decoding, MatchesTheReferenceDecoderPixelForPixel)
     }
 }
 
+// A box of a JP2 file: its length, type and body.
+std::vector<BYTE> Box(const char* type, const std::vector<BYTE>& body)
+{
+    const uint32_t length = uint32_t(8 + body.size());
+    std::vector<BYTE> box = {BYTE(length >> 24), BYTE(length >> 16), BYTE(length >> 8), BYTE(length)};
+    box.insert(box.end(), type, type + 4);
+    box.insert(box.end(), body.begin(), body.end());
+    return box;
+}
+
+TEST(Jpeg2000Decoding, TheLayoutTextsAndResolutionsOfAFileAreRead)
+{
+    TempDir dir;
+    WriteNetpbm(dir / "rgb.ppm", 16, 12, 3, 255);
+    ASSERT_EQ(RunCommand({"opj_compress", "-i", dir / "rgb.ppm", "-o", dir / "rgb.jp2", "-n", "3", "-t", "8,8", "-r",
+                          "20,10,1", "-C", "Vacanze 2026"})
+                  .exitCode,
+              0);
+    const std::vector<BYTE> original = ReadBytes(dir / "rgb.jp2");
+    // Rebuilt with a resolution box inside the header box and an XML box
+    // before the code stream.
+    const std::vector<BYTE> resolutions = Box("res ", [] {
+        std::vector<BYTE> capture = Box("resc", {0x0B, 0x13, 0, 1, 0x0E, 0xC4, 0, 1, 0, 0}); // 2835 and 3780 per metre
+        const std::vector<BYTE> display = Box("resd", {0, 100, 0, 1, 0, 50, 0, 1, 1, 2});    // 100e1, 50e2
+        capture.insert(capture.end(), display.begin(), display.end());
+        return capture;
+    }());
+    const std::string xml = "<title>Mare</title>";
+    std::vector<BYTE> file;
+    for (size_t at = 0; at + 8 <= original.size();) {
+        const size_t length = size_t(original[at]) << 24 | size_t(original[at + 1]) << 16 |
+                              size_t(original[at + 2]) << 8 | original[at + 3];
+        ASSERT_GE(length, 8u);
+        const std::string type(original.begin() + long(at + 4), original.begin() + long(at + 8));
+        std::vector<BYTE> body(original.begin() + long(at + 8), original.begin() + long(at + length));
+        if (type == "jp2h")
+            body.insert(body.end(), resolutions.begin(), resolutions.end());
+        if (type == "jp2c") {
+            const std::vector<BYTE> box = Box("xml ", std::vector<BYTE>(xml.begin(), xml.end()));
+            file.insert(file.end(), box.begin(), box.end());
+        }
+        const std::vector<BYTE> box = Box(type.c_str(), body);
+        file.insert(file.end(), box.begin(), box.end());
+        at += length;
+    }
+    Jpeg2000Details details;
+    ASSERT_EQ(ReadJpeg2000Details(file.data(), file.size(), &details), PictureRead::Decoded);
+    const Jpeg2000Layout& l = details.layout;
+    EXPECT_EQ(l.right * 100 + l.bottom, 1612);
+    EXPECT_EQ(l.components, 3);
+    EXPECT_EQ(l.tileWidth * 100 + l.tileHeight, 808);
+    EXPECT_EQ(l.tilesAcross * 10 + l.tilesDown, 22);
+    EXPECT_EQ(l.resolutionLevels, 3);
+    EXPECT_EQ(l.qualityLayers, 3);
+    EXPECT_EQ(l.precision[0], 8);
+    EXPECT_EQ(l.jp2File, 1);
+    EXPECT_EQ(details.text, "<title>Mare</title>\nVacanze 2026");
+    const Jpeg2000Resolution& r = details.resolution;
+    EXPECT_EQ(r.flags, 3u);
+    EXPECT_EQ(r.captureY, 2835.0);
+    EXPECT_EQ(r.captureX, 3780.0);
+    EXPECT_EQ(r.displayY, 1000.0);
+    EXPECT_EQ(r.displayX, 5000.0);
+}
+
 TEST(Jpeg2000Decoding, DamagedAndForeignBytesAreRefused)
 {
     TempDir dir;
@@ -214,6 +281,17 @@ TEST(Jpeg2000Decoding, DamagedAndForeignBytesAreRefused)
     EXPECT_EQ(LoadJpeg2000File(dir / "missing.jp2", &picture), PictureRead::NotAPicture);
     EXPECT_EQ(picture.picture, nullptr);
 }
+
+// What the title editor heard of a changed companion.
+struct CompanionUpdate {
+    static inline std::string file;
+    static inline int width = 0;
+    static void Update(PlayListEntry*, const char* name, const Jpeg2000Info* info)
+    {
+        file = name;
+        width = info->Width();
+    }
+};
 
 class JpxCompanionTest : public ModelFixture {
 protected:
@@ -312,8 +390,28 @@ TEST_F(JpxCompanionTest, TheCompanionReplacesThePictureWhileTheSwitchIsOn)
     EXPECT_EQ(GetJpxFileTime(folder / "pic.jpx", &fileTime), S_OK);
     EXPECT_EQ(objectTime, fileTime);
     EXPECT_GT(fileTime, 116444736000000000LL); // after 1970
-    BYTE c[40];
-    EXPECT_EQ(ReadObjectJpxPropertyC(o, c), E_NOTIMPL);
+    // The title editor's records of a plain file: its layout, the
+    // encoder's comment, no resolutions.
+    Jpeg2000Layout layout;
+    char text[64] = {};
+    ASSERT_EQ(ReadObjectJpxProperties(o, &layout, text, sizeof text), S_OK);
+    EXPECT_EQ(layout.size, 96u);
+    EXPECT_EQ(layout.right * 100 + layout.bottom, 1006);
+    EXPECT_EQ(layout.components, 3);
+    EXPECT_NE(text[0], '\0');
+    Jpeg2000Resolution resolution;
+    resolution.flags = 7;
+    ASSERT_EQ(ReadObjectJpxPropertyC(o, &resolution), S_OK);
+    EXPECT_EQ(resolution.flags, 0u);
+
+    // A changed companion: the session reopens and the title editor hears
+    // of the file with its header.
+    GetVideoTitleServices().UpdateObjectFromCompanionFile = CompanionUpdate::Update;
+    RefreshObjectJpxInfo(o);
+    GetVideoTitleServices() = {};
+    EXPECT_EQ(CompanionUpdate::file, folder / "pic.jpx");
+    EXPECT_EQ(CompanionUpdate::width, 10);
+    EXPECT_EQ(o->ple_FrameSize[0], 0) << "the cached size is computed again";
 
     // An object that does its JPEG-2000 decoding elsewhere (an export that
     // honours suppression) keeps its own picture.

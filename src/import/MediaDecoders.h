@@ -1,0 +1,360 @@
+// The FFmpeg side of the media readers: containers, the decoder of one
+// stream, and the video decoder that finds the frame shown at a time by
+// seeking to the key frame before it and decoding forward, delivered as a
+// packed bottom-up DIB.
+#pragma once
+
+#include "import/MediaFileReader.h"
+#include "platform/gdi/GdiTypes.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+inline constexpr AVRational kMilliseconds{1, 1000};
+// Pictures larger than this in either direction are refused.
+inline constexpr int kMaxDimension = 16384;
+
+// Library messages are not the user's: they are switched off once.
+void QuietLibraries();
+
+struct ContainerCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+using OwnedContainer = std::unique_ptr<AVFormatContext, ContainerCloser>;
+
+// The container with its streams found; null when it cannot be read.
+OwnedContainer OpenContainer(const char* path, AVDictionary** options = nullptr);
+
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+// The stream's decoder, bounded to frames the readers accept.
+Codec OpenDecoder(const AVStream* stream, int threads);
+
+// Packets of one stream into frames of its decoder.
+class StreamDecoder {
+public:
+    bool Open(AVFormatContext* format, AVMediaType type, int threads)
+    {
+        m_format = format;
+        m_index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+        if (m_index < 0)
+            return false;
+        m_stream = format->streams[m_index];
+        m_codec = OpenDecoder(m_stream, threads);
+        m_packet.reset(av_packet_alloc());
+        return m_codec && m_packet;
+    }
+    // The next frame of the stream; false at its end or on a read error.
+    bool Next(AVFrame* into)
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(m_codec.get(), into);
+            if (received == 0)
+                return true;
+            if (received != AVERROR(EAGAIN) || m_draining)
+                return false;
+            if (av_read_frame(m_format, m_packet.get()) < 0) {
+                avcodec_send_packet(m_codec.get(), nullptr);
+                m_draining = true;
+                continue;
+            }
+            if (m_packet->stream_index == m_index)
+                avcodec_send_packet(m_codec.get(), m_packet.get());
+            av_packet_unref(m_packet.get());
+        }
+    }
+    // Seeks the container to the key frame at or before the time (stream
+    // units); false when the container cannot seek.
+    bool Seek(int64_t time)
+    {
+        const bool sought = avformat_seek_file(m_format, m_index, INT64_MIN, time, time, 0) >= 0 ||
+                            av_seek_frame(m_format, m_index, time, AVSEEK_FLAG_BACKWARD) >= 0;
+        avcodec_flush_buffers(m_codec.get());
+        m_draining = false;
+        return sought;
+    }
+    // Back to the first packet: by bytes where the container allows it (a
+    // transport stream's first key frame may not be flagged), else by time.
+    void Rewind()
+    {
+        if (av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+            avcodec_flush_buffers(m_codec.get());
+            m_draining = false;
+        } else {
+            Seek(StartTime());
+        }
+    }
+    int64_t StartTime() const { return m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0; }
+
+    AVStream* Stream() const { return m_stream; }
+    AVCodecContext* CodecContext() const { return m_codec.get(); }
+
+private:
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_stream = nullptr;
+    int m_index = -1;
+    Codec m_codec;
+    Packet m_packet;
+    bool m_draining = false;
+};
+
+// The video side: the frame shown at a time, as a packed bottom-up DIB.
+class VideoDecoder {
+public:
+    // Options go to the container (a network stream's protocol whitelist).
+    HRESULT Open(const char* path, AVDictionary** options = nullptr)
+    {
+        m_container = OpenContainer(path, options);
+        if (!m_container || !m_decoder.Open(m_container.get(), AVMEDIA_TYPE_VIDEO, 0))
+            return E_FAIL;
+        const AVCodecParameters* p = m_decoder.Stream()->codecpar;
+        if (p->width <= 0 || p->height <= 0 || p->width > kMaxDimension || p->height > kMaxDimension)
+            return E_FAIL;
+        m_current.reset(av_frame_alloc());
+        m_next.reset(av_frame_alloc());
+        const AVRational rate = av_guess_frame_rate(m_container.get(), m_decoder.Stream(), nullptr);
+        m_fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+        return m_current && m_next ? S_OK : E_OUTOFMEMORY;
+    }
+    void Close()
+    {
+        sws_freeContext(m_scaler);
+        *this = VideoDecoder{};
+    }
+    bool IsOpen() const { return m_container != nullptr; }
+    const AVStream* Stream() const { return m_decoder.Stream(); }
+    AVFormatContext* Container() const { return m_container.get(); }
+    double FramesPerSecond() const { return m_fps; }
+
+    int64_t DurationMs() const
+    {
+        const AVStream* s = m_decoder.Stream();
+        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            return av_rescale_q(s->duration, s->time_base, kMilliseconds);
+        if (s->nb_frames > 0)
+            return static_cast<int64_t>(s->nb_frames * 1000 / m_fps);
+        return m_container->duration > 0 ? m_container->duration / 1000 : 0;
+    }
+
+    // The frame shown at the time; with nearestKey the key frame at or
+    // before it. Null when nothing could be decoded.
+    BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, bool rgb32)
+    {
+        const AVStream* s = m_decoder.Stream();
+        int64_t target = m_decoder.StartTime() +
+                         av_rescale_q(std::max<int64_t>(timeMs, 0), kMilliseconds, s->time_base);
+        if (nearestKey) {
+            const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(s), target,
+                                                                              AVSEEK_FLAG_BACKWARD);
+            if (key && key->timestamp != AV_NOPTS_VALUE)
+                target = key->timestamp;
+        }
+        if (!Position(target))
+            return nullptr;
+        // Asking again for the frame just delivered converts nothing.
+        if (m_dibValid && m_dibPts == m_currentPts && m_dibRgb32 == rgb32)
+            return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
+        BITMAPINFOHEADER* frame = Convert(m_current.get(), rgb32);
+        m_dibValid = frame != nullptr;
+        m_dibPts = m_currentPts;
+        m_dibRgb32 = rgb32;
+        return frame;
+    }
+    // Frame numbers counted from the stream's start at its frame rate: of a
+    // time in milliseconds, and of the frame delivered last.
+    int64_t FrameNumberAt(int64_t timeMs) const
+    {
+        return int64_t(double(std::max<int64_t>(timeMs, 0)) * m_fps / 1000.0);
+    }
+    int64_t CurrentFrameNumber() const
+    {
+        const int64_t ms = av_rescale_q(m_currentPts - m_decoder.StartTime(), m_decoder.Stream()->time_base,
+                                        kMilliseconds);
+        return int64_t(std::llround(double(ms) * m_fps / 1000.0));
+    }
+    // The delivered picture was changed in place: the next request converts again.
+    void ForgetDeliveredFrame() { m_dibValid = false; }
+
+private:
+    // The frame's time; one frame after the last when it carries none, and
+    // unknown (AV_NOPTS_VALUE) when nothing before it had one. Program and
+    // transport streams carry times on some packets only, so there frames
+    // are counted on from the last known time.
+    int64_t PtsOf(const AVFrame* f)
+    {
+        const bool counted = (m_container->iformat->flags & AVFMT_TS_DISCONT) && m_lastPts != AV_NOPTS_VALUE;
+        int64_t pts = counted                                      ? AV_NOPTS_VALUE
+                      : f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp
+                                                                   : f->pts;
+        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE)
+            pts = m_lastPts + FrameLength();
+        m_lastPts = pts;
+        return pts;
+    }
+    int64_t FrameLength() const
+    {
+        return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(av_d2q(m_fps, 100000)), m_decoder.Stream()->time_base));
+    }
+
+    // Decoding forward is cheaper than seeking when no key frame lies
+    // between the current frame and the target.
+    bool ForwardIsCheaper(int64_t target)
+    {
+        if (!m_hasCurrent || target < m_currentPts)
+            return false;
+        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(m_decoder.Stream()),
+                                                                          target, AVSEEK_FLAG_BACKWARD);
+        if (key && key->timestamp != AV_NOPTS_VALUE)
+            return key->timestamp <= m_currentPts;
+        return target - m_currentPts <= av_rescale_q(2000, kMilliseconds, m_decoder.Stream()->time_base);
+    }
+
+    void SeekTo(int64_t time)
+    {
+        if (!m_decoder.Seek(time))
+            m_decoder.Rewind();
+        AfterJump();
+    }
+    void AfterJump()
+    {
+        m_hasCurrent = m_hasNext = false;
+        m_lastPts = AV_NOPTS_VALUE;
+        m_needKey = true;
+    }
+
+    // The next frame into m_next. After a jump only from the first key frame
+    // on: a container whose index is not exact lands between key frames,
+    // and the frames decoded there, and those shown before the key frame,
+    // are not whole pictures.
+    bool NextUsableFrame()
+    {
+        for (;;) {
+            if (!m_decoder.Next(m_next.get()))
+                return false;
+            if (m_needKey && (!m_next->key_frame || m_next->pts == AV_NOPTS_VALUE))
+                continue;
+            const int64_t pts = PtsOf(m_next.get());
+            if (pts == AV_NOPTS_VALUE)
+                continue;
+            if (m_needKey) {
+                m_needKey = false;
+                m_keyPts = pts;
+            } else if (pts < m_keyPts) {
+                continue;
+            }
+            m_nextPts = pts;
+            return true;
+        }
+    }
+
+    // Leaves the last frame starting at or before the target in m_current.
+    bool Position(int64_t target)
+    {
+        if (m_hasCurrent && m_currentPts <= target && m_hasNext && m_nextPts > target)
+            return true;
+        // In program and transport streams (no index of key frames, times
+        // only on some packets) a jump lands a second before the target, so
+        // that the times of the frames are known again when it is reached.
+        const int64_t second = av_rescale_q(1000, kMilliseconds, m_decoder.Stream()->time_base);
+        const bool exactIndex = avformat_index_get_entries_count(m_decoder.Stream()) > 0 &&
+                                !(m_container->iformat->flags & AVFMT_TS_DISCONT);
+        if (!ForwardIsCheaper(target))
+            SeekTo(exactIndex ? target : target - second);
+        int64_t backoff = 2 * second;
+        bool takeFirst = false;
+        for (;;) {
+            if (!m_hasNext) {
+                if (!NextUsableFrame()) {
+                    if (m_hasCurrent || takeFirst)
+                        return m_hasCurrent; // the end: the last frame stays
+                } else {
+                    m_hasNext = true;
+                }
+            }
+            if (m_hasNext && (m_nextPts <= target || takeFirst)) {
+                std::swap(m_current, m_next);
+                m_currentPts = m_nextPts;
+                m_hasCurrent = true;
+                m_hasNext = takeFirst = false;
+                continue;
+            }
+            if (m_hasCurrent)
+                return true;
+            // The seek landed after the target: go further back; from the
+            // stream's start its first frame is taken whatever its time.
+            const int64_t earlier = target - backoff;
+            backoff *= 2;
+            if (earlier <= m_decoder.StartTime()) {
+                m_decoder.Rewind();
+                AfterJump();
+                takeFirst = true;
+            } else {
+                SeekTo(earlier);
+            }
+        }
+    }
+
+    BITMAPINFOHEADER* Convert(const AVFrame* f, bool rgb32)
+    {
+        if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
+            return nullptr;
+        const int bits = rgb32 ? 32 : 24;
+        const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
+        const int64_t image = stride * f->height;
+        if (image > kMaxReaderFrameBytes)
+            return nullptr;
+        m_dib.resize(sizeof(BITMAPINFOHEADER) + size_t(image));
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
+        *header = BITMAPINFOHEADER{};
+        header->biSize = sizeof(BITMAPINFOHEADER);
+        header->biWidth = f->width;
+        header->biHeight = f->height;
+        header->biPlanes = 1;
+        header->biBitCount = WORD(bits);
+        header->biCompression = BI_RGB;
+        header->biSizeImage = DWORD(image);
+        m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                        rgb32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
+                                        nullptr);
+        if (!m_scaler)
+            return nullptr;
+        // Bottom-up: the last row of the DIB is the picture's first.
+        uint8_t* bottom = m_dib.data() + sizeof(BITMAPINFOHEADER) + (f->height - 1) * stride;
+        uint8_t* planes[4] = {bottom, nullptr, nullptr, nullptr};
+        int strides[4] = {-int(stride), 0, 0, 0};
+        if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, strides) != f->height)
+            return nullptr;
+        return header;
+    }
+
+    OwnedContainer m_container;
+    StreamDecoder m_decoder;
+    Frame m_current, m_next;
+    bool m_hasCurrent = false, m_hasNext = false, m_needKey = true;
+    int64_t m_currentPts = 0, m_nextPts = 0, m_lastPts = AV_NOPTS_VALUE, m_keyPts = INT64_MIN;
+    double m_fps = 25.0;
+    SwsContext* m_scaler = nullptr;
+    std::vector<uint8_t> m_dib;
+    bool m_dibValid = false, m_dibRgb32 = false;
+    int64_t m_dibPts = 0;
+};
