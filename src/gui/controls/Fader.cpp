@@ -397,8 +397,10 @@ void CZQ_Fader::OnButtonDownAt(UINT, int x, int y)
 void CZQ_Fader::OnMouseMoveAt(UINT keys, int x, int y)
 {
     const bool tracking = GetState() & ZQF_STATE_TRACKING;
-    if (!tracking && UserInput() && (GetFlags() & ZQF_ZOOMFADER))
+    if (!tracking && UserInput() && (GetFlags() & ZQF_ZOOMFADER)) {
         m_zone = HitThumbEdge(x, y);
+        SetZoneCursor(m_zone);
+    }
     if (!tracking || !UserInput())
         return;
     if (IsJogFader() && m_jog && m_jog->active) {
@@ -512,6 +514,12 @@ void CZQ_Fader::PageStepAt(int x, int y)
         l->OnFaderStep(Sender(), step);
         return false;
     });
+}
+
+void CZQ_Fader::SetZoneCursor(int zone)
+{
+    const LPCSTR shape = zone == 1 || zone == 3 ? IDC_SIZEWE : zone == 2 || zone == 4 ? IDC_SIZENS : IDC_ARROW;
+    ::SetCursor(::LoadCursor(nullptr, shape));
 }
 
 int CZQ_Fader::HitThumbEdge(int x, int y) const
@@ -641,6 +649,8 @@ LRESULT CZQ_Fader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         if (!RouteMouseToManager(MemoryRCMouseEvent::ButtonDown, 1, wParam, lParam))
             OnButtonDownAt(keys, x, y);
+        if (UserInput() && (GetFlags() & ZQF_ZOOMFADER))
+            SetZoneCursor(m_zone);
         return 0;
     case WM_LBUTTONUP: {
         if (!RouteMouseToManager(MemoryRCMouseEvent::ButtonUp, 1, wParam, lParam))

@@ -165,6 +165,8 @@ public:
     int TrackTo(UINT keys, int x, int y);
     void PageStepAt(int x, int y);
     int HitThumbEdge(int x, int y) const;
+    // The cursor of a zoom fader's resize zone: 1 and 3 sideways, 2 and 4 up and down.
+    void SetZoneCursor(int zone);
     bool ResizeThumbTo(int x, int y);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -5,6 +5,7 @@
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowRegion.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 
 #include <cstring>
@@ -501,6 +502,38 @@ LRESULT CZQ_BeautyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return result;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- menu tooltips ----
+
+void CZQ_BeautyDialog::OnMenuSelectToolTip(IZQMenuToolTip* tip, UINT itemId, UINT menuFlags, HMENU menu)
+{
+    if (menuFlags == 0xFFFF && !menu) {
+        ShowMenuToolTip(tip, "", RECT{});
+        return;
+    }
+    for (int position = 0, count = ::GetMenuItemCount(menu); position < count; ++position) {
+        if (::GetMenuItemID(menu, position) != itemId)
+            continue;
+        RECT rect{};
+        ::GetMenuItemRect(m_hWnd, menu, static_cast<UINT>(position), &rect);
+        ShowMenuToolTip(tip, DispatchMenuItemSelect(menu, position, rect).c_str(), rect);
+        return;
+    }
+}
+
+void CZQ_BeautyDialog::ShowMenuToolTip(IZQMenuToolTip* tip, const char* text, const RECT& rect)
+{
+    if (!tip)
+        return;
+    tip->TrackMouse();
+    tip->Deactivate();
+    tip->HideAndSuspend();
+    if (text && *text && !::IsRectEmpty(&rect)) {
+        tip->ShowToolText(text, 0, rect);
+        tip->Activate();
+        tip->TrackMouse();
+    }
 }
 
 // ---- background painting ----

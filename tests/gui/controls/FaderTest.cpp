@@ -214,3 +214,28 @@ TEST_F(FaderFixture, DrawsTheTrackAndTheThumbOfItsPosition)
 }
 
 } // namespace
+
+TEST_F(FaderFixture, AZoomFadersThumbEdgesShowTheResizeCursorAndResizeTheThumb)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL | ZQF_ZOOMFADER, 50);
+    const RECT sides{4, 0, 4, 0};
+    f->SetThumbAreas(&sides);
+    f->SetMinThumbSize(5);
+    const RECT thumb = f->GetRenderer()->GetThumbRect();
+    const int middle = (thumb.top + thumb.bottom) / 2;
+    struct Case {
+        int x;
+        LPCSTR cursor;
+    } cases[] = {
+        {thumb.left + 1, IDC_SIZEWE}, {(thumb.left + thumb.right) / 2, IDC_ARROW}, {thumb.right - 2, IDC_SIZEWE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Mouse(c.x, middle, 0);
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, c.cursor));
+    }
+    Mouse(thumb.right - 2, middle, 1);
+    Mouse(thumb.right + 8, middle, 0);
+    Mouse(thumb.right + 8, middle, -1);
+    const RECT grown = f->GetRenderer()->GetThumbRect();
+    EXPECT_EQ(grown.right - grown.left, thumb.right - thumb.left + 20) << "the right edge pulls both sides out";
+}
