@@ -66,8 +66,8 @@ int CZQ_CreateCtrlBase::LoadBitmapSet(const char* section, CWnd* owner, uint32_t
     std::string name;
     CopyName(name, section);
     SetDefaults(iniPath.c_str(), name.c_str());
+    SetReader(nullptr); // a reader of an earlier style must not answer for this one
     if (!(flags & ZQCC_NO_OWN_READER) && !iniPath.empty()) {
-        SetReader(nullptr);
         m_reader = std::make_unique<CZQIniFileReader>();
         SetReader(m_reader->Open(iniPath.c_str()) ? m_reader.get() : nullptr);
     }
