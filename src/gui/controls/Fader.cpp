@@ -516,6 +516,23 @@ void CZQ_Fader::PageStepAt(int x, int y)
     });
 }
 
+BOOL CZQ_Fader::SetupFromStrip(ZQFaderStripSetup s)
+{
+    Init(s.id, s.maximum, s.defaultPos, s.position, s.parent, s.flags, s.extendedFlags, s.markSetUp);
+    if (!SetPicture(0, s.background, &s.placement))
+        return FALSE;
+    if (s.flags & (ZQF_GADGETFADER | ZQF_SMART_CONTROL))
+        return SetPicture(2, s.strip, &s.placement);
+    RECT thumb{s.placement.left, s.placement.top, s.placement.left + s.thumbWidth, s.placement.top + s.thumbHeight};
+    const bool horizontal = (s.flags & ZQF_HORIZONTAL) != 0;
+    for (int slot = 2; slot <= 4; ++slot) {
+        if (!SetPicture(slot, s.strip, &thumb))
+            return FALSE;
+        OffsetRect(&thumb, horizontal ? s.thumbWidth : 0, horizontal ? 0 : s.thumbHeight);
+    }
+    return TRUE;
+}
+
 void CZQ_Fader::SetZoneCursor(int zone)
 {
     const LPCSTR shape = zone == 1 || zone == 3 ? IDC_SIZEWE : zone == 2 || zone == 4 ? IDC_SIZENS : IDC_ARROW;
