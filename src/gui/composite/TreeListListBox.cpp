@@ -379,11 +379,25 @@ bool CZQ_ZQTLCBaseListbox::HandleRButtonUp(POINT screen)
     if (Fire(EVENT_CONTEXTMENU, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnContextMenu(sender, screen); }))
         return true;
     if (m_view && m_view->HitTestArea(screen) == 6) {
-        if (CMenu* menu = PrepareColumnMenu())
-            menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+        ShowColumnMenu(screen);
         return true;
     }
     return false;
+}
+
+void CZQ_ZQTLCBaseListbox::ShowColumnMenu(POINT screen)
+{
+    if (!m_view)
+        return;
+    if (CMenu* menu = PrepareColumnMenu())
+        menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+}
+
+CWnd* CZQ_ZQTLCBaseListbox::SetParent(CWnd* parent)
+{
+    if (CZQTreeListBaseV1_16* control = Control(); control && control->GetSafeHwnd())
+        control->SetParent(parent);
+    return CWnd::SetParent(parent);
 }
 
 // ---- ticks -------------------------------------------------------------------------------------

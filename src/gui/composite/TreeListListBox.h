@@ -280,6 +280,10 @@ public:
     // The column menu with command ids from 1026 and check marks on the
     // columns shown from header position 2 on; null when there is none.
     CMenu* PrepareColumnMenu();
+    // The column menu tracked at a screen point.
+    void ShowColumnMenu(POINT screen);
+    // The list box window and its control move into another parent window.
+    CWnd* SetParent(CWnd* parent);
     virtual void OnHeaderItemClick(int position);
 
     // The control's events as a listener (when the control sends to its

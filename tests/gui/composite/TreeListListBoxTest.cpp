@@ -455,6 +455,16 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
 }
 
+TEST_F(ListBox, MovingIntoAnotherParentTakesTheControlAlong)
+{
+    RecordingParent other(kX + 400, kY, 340, 260);
+    box.SetParent(&other);
+    EXPECT_EQ(::GetParent(box.GetSafeHwnd()), other.GetSafeHwnd());
+    EXPECT_EQ(::GetParent(control->GetSafeHwnd()), other.GetSafeHwnd()) << "the visible control goes too";
+    box.SetParent(parent.get());
+    EXPECT_EQ(::GetParent(control->GetSafeHwnd()), parent->GetSafeHwnd());
+}
+
 TEST_F(ListBox, TilesFitTheWidestLabelAndMarkOnlyTheSelectedLabel)
 {
     const auto items = Add({"A", "A much longer label"});
