@@ -1,5 +1,6 @@
-// The header control's window object: items in display order, clicks and
-// dragging the dividers.
+// The header control's window object: items in display order, clicks,
+// dragging the dividers and moving columns.
+#include "platform/user/Compositor.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
@@ -12,8 +13,9 @@ namespace tev::user {
 
 namespace {
 
-constexpr int kGrip = 4;         // pixels either side of a divider that grab it
-constexpr int kDragDistance = 4; // pixels a pressed column moves before it is dragged
+constexpr int kGrip = 4;              // pixels either side of a divider that grab it
+constexpr int kDragDistance = 4;      // pixels a pressed column moves before it is dragged
+constexpr BYTE kDragImageAlpha = 160; // the dragged column's picture lets the header show through
 
 struct Column {
     std::string text;
@@ -51,6 +53,11 @@ private:
     }
     void OnMouseMove(POINT p);
     void OnButtonUp(POINT p, bool released);
+    // The dragged column's picture, as the header prints itself, in a
+    // translucent window that follows the mouse sideways.
+    void ShowDragImage(int item);
+    void MoveDragImage(POINT p) const;
+    void HideDragImage();
     LRESULT Notify(UINT code, int item, HDITEM* hd = nullptr) const;
     bool SetItem(int i, const HDITEM& hd, bool notify);
     void GetItem(int i, HDITEM* hd) const;
@@ -63,6 +70,8 @@ private:
     int m_dragCandidate = -1; // item pressed while columns can be dragged
     bool m_dragging = false;
     POINT m_pressPoint{};
+    HWND m_dragImage = nullptr;
+    int m_dragGrip = 0; // press point minus the dragged column's left edge
     int m_tracked = -1; // item whose divider is dragged
     int m_trackStart = 0;
     int m_widthAtStart = 0;
@@ -123,7 +132,11 @@ void HeaderControl::OnMouseMove(POINT p)
             SetItem(m_tracked, hd, true);
         return;
     }
-    if (m_dragCandidate < 0 || m_dragging || std::abs(p.x - m_pressPoint.x) < kDragDistance)
+    if (m_dragging) {
+        MoveDragImage(p);
+        return;
+    }
+    if (m_dragCandidate < 0 || std::abs(p.x - m_pressPoint.x) < kDragDistance)
         return;
     const int item = m_dragCandidate;
     if (Notify(HDN_BEGINDRAG, item)) {
@@ -133,6 +146,61 @@ void HeaderControl::OnMouseMove(POINT p)
     m_dragging = true;
     m_pressed = -1;
     Invalidate();
+    ShowDragImage(item);
+    MoveDragImage(p);
+}
+
+void HeaderControl::ShowDragImage(int item)
+{
+    const RECT cell = ItemRect(item), client = Client();
+    const int width = cell.right - cell.left, height = cell.bottom - cell.top;
+    if (width <= 0 || height <= 0)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    // An owner that paints the header elsewhere prints it here as it looks.
+    SendMessage(hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    POINT at{cell.left, cell.top};
+    ClientToScreen(hwnd(), &at);
+    m_dragImage = CreateWindowEx(
+        WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, "Static", "", WS_POPUP,
+        at.x, at.y, width, height, GetAncestor(hwnd(), GA_ROOT), nullptr, nullptr, nullptr);
+    if (m_dragImage) {
+        POINT source{cell.left, cell.top};
+        SIZE size{width, height};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, kDragImageAlpha, 0};
+        UpdateLayeredWindow(m_dragImage, nullptr, &at, &size, dc, &source, 0, &blend, ULW_ALPHA);
+        ShowWindow(m_dragImage, SW_SHOWNOACTIVATE);
+    }
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    m_dragGrip = m_pressPoint.x - cell.left;
+}
+
+void HeaderControl::MoveDragImage(POINT p) const
+{
+    if (!m_dragImage)
+        return;
+    POINT at{p.x - m_dragGrip, 0};
+    ClientToScreen(hwnd(), &at);
+    SetWindowPos(m_dragImage, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void HeaderControl::HideDragImage()
+{
+    if (m_dragImage)
+        DestroyWindow(m_dragImage);
+    m_dragImage = nullptr;
 }
 
 void HeaderControl::OnButtonUp(POINT p, bool released)
@@ -140,6 +208,7 @@ void HeaderControl::OnButtonUp(POINT p, bool released)
     const int tracked = m_tracked, pressed = m_pressed, dragged = m_dragging ? m_dragCandidate : -1;
     m_tracked = m_pressed = m_dragCandidate = -1;
     m_dragging = false;
+    HideDragImage();
     if (released && GetCapture() == hwnd())
         ReleaseCapture();
     if (tracked >= 0) {
@@ -314,6 +383,8 @@ LRESULT HeaderControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEMOVE: OnMouseMove(p); return 0;
+    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_DESTROY: HideDragImage(); return Default(msg, wParam, lParam);
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED: OnButtonUp(p, msg == WM_LBUTTONUP); return 0;
     case HDM_GETITEMCOUNT: return Count();

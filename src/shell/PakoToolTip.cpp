@@ -37,6 +37,14 @@ bool CZQPako_ToolTip::CanShow(bool checkOwner)
     return CZQ_ToolTip::CanShow(checkOwner);
 }
 
+std::string CZQPako_ToolTip::AdjustBitmapPath(const std::string& path) { return GetSkinFilePath(path); }
+
+void CZQPako_ToolTip::GetFallbackColors(COLORREF* first, COLORREF* second)
+{
+    *first = RGB(240, 240, 255);
+    *second = RGB(0, 0, 0);
+}
+
 UINT CZQPako_ToolTip::MapNotifyMessage(UINT message)
 {
     return message == kToolTipLinkMessage ? WM_TOOLTIP_LINK : message;

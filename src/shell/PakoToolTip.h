@@ -21,5 +21,9 @@ public:
     bool ReadColor(const char* file, const char* section, const char* key, COLORREF* colour) override;
     // With the program's tooltips switched off the tip hides and may not show.
     bool CanShow(bool checkOwner) override;
+    // The shared link pictures of the selected skin, where it has its own.
+    std::string AdjustBitmapPath(const std::string& path) override;
+    // A pale blue while no tool is current.
+    void GetFallbackColors(COLORREF* first, COLORREF* second) override;
     UINT MapNotifyMessage(UINT message) override;
 };

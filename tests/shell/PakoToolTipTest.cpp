@@ -32,6 +32,9 @@ TEST(PakoToolTip, SkinColourIsReadBeforeThePlainOne)
         EXPECT_EQ(colour, c.expected);
     }
     SetSelectedSkinNumber(2);
+    tev::test::WriteFileText(dir / "LnkU_skin02.bmp", "");
+    EXPECT_EQ(tip.AdjustBitmapPath(dir / "LnkU.bmp"), dir / "LnkU_skin02.bmp") << "the skin's own link picture";
+    EXPECT_EQ(tip.AdjustBitmapPath(dir / "LnkH.bmp"), dir / "LnkH.bmp");
     COLORREF untouched = RGB(9, 9, 9);
     EXPECT_FALSE(tip.ReadColor(ini.c_str(), "Tip", "TT_MISSING", &untouched));
     EXPECT_EQ(untouched, RGB(9, 9, 9));
@@ -49,6 +52,10 @@ TEST(PakoToolTip, ShowsOnlyWithTheProgramsTooltipsOnAndPostsTheProgramsLinkMessa
     SaveSampleBase.Flags2 = before;
     EXPECT_EQ(tip.MapNotifyMessage(kToolTipLinkMessage), WM_TOOLTIP_LINK);
     EXPECT_EQ(tip.MapNotifyMessage(0x9026), 0x9026u);
+    COLORREF first = 0, second = 1;
+    tip.GetFallbackColors(&first, &second);
+    EXPECT_EQ(first, RGB(240, 240, 255)) << "a pale blue where the library has light yellow";
+    EXPECT_EQ(second, RGB(0, 0, 0));
 }
 
 TEST(PakoToolTip, EveryTooltipDrawsWithTheProgramsFont)

@@ -425,6 +425,12 @@ bool CZQ_ToolTip::ShowText(const char* text, const POINT* point, DWORD flags)
     return shown;
 }
 
+void CZQ_ToolTip::ShowToolText(const char* text, DWORD flags, const RECT& screen)
+{
+    const POINT below{screen.left, screen.bottom};
+    ShowText(text, &below, flags);
+}
+
 void CZQ_ToolTip::Hide()
 {
     if (GetSafeHwnd()) {
@@ -599,7 +605,7 @@ void CZQ_ToolTip::PaintOutlined(CDC* dc, bool withText)
         RECT client{};
         GetClientRect(&client);
         const tagsZQTTTool* tool = CurrentTool();
-        dc->FillSolidRect(&client, tool ? tool->body.background : RGB(255, 255, 225));
+        dc->FillSolidRect(&client, tool ? tool->body.background : FallbackBackground());
     }
     const CPoint previous = dc->SetViewportOrg(m_contentOffset);
     PaintBackground(dc);
@@ -608,12 +614,19 @@ void CZQ_ToolTip::PaintOutlined(CDC* dc, bool withText)
     dc->SetViewportOrg(previous);
 }
 
+COLORREF CZQ_ToolTip::FallbackBackground()
+{
+    COLORREF first = static_cast<COLORREF>(-1), second = static_cast<COLORREF>(-1);
+    GetFallbackColors(&first, &second);
+    return first == static_cast<COLORREF>(-1) ? RGB(255, 255, 225) : first;
+}
+
 void CZQ_ToolTip::PaintBackground(CDC* dc)
 {
     RECT client = ContentRect();
     const tagsZQTTTool* tool = CurrentTool();
     if (!tool) {
-        dc->FillSolidRect(&client, RGB(255, 255, 225));
+        dc->FillSolidRect(&client, FallbackBackground());
         return;
     }
     dc->FillSolidRect(&client, tool->border);

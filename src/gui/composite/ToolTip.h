@@ -5,6 +5,7 @@
 // tooltip keeps a copy of the link's action text (GetClickedAction).
 #pragma once
 
+#include "gui/dialogs/MenuToolTip.h"
 #include "platform/mfc/String.h"
 #include "platform/mfc/Wnd.h"
 
@@ -112,7 +113,7 @@ std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink
 std::string WrapToolTipLine(const std::string& line, int available,
                             const std::function<int(const std::string&)>& width);
 
-class CZQ_ToolTip : public CWnd {
+class CZQ_ToolTip : public CWnd, public IZQMenuToolTip {
 public:
     CZQ_ToolTip();
     ~CZQ_ToolTip() override;
@@ -124,6 +125,9 @@ public:
     virtual bool CanShow(bool /*checkOwner*/) { return true; }
     // Where a link picture of the program folder is read from.
     virtual std::string AdjustBitmapPath(const std::string& path) { return path; }
+    // The background drawn while no tool is current (only the first is
+    // used); -1 leaves the library's light yellow.
+    virtual void GetFallbackColors(COLORREF* first, COLORREF* second) { *first = *second = static_cast<COLORREF>(-1); }
     virtual UINT MapNotifyMessage(UINT message) { return message; }
 
     int SetToolText(const char* text, int id, const RECT* rect);
@@ -138,11 +142,14 @@ public:
     bool IsFading() const { return m_fading; }
 
     // ---- hot tracking: the tool under a resting cursor shows itself ----
-    void Activate() { m_tracking = true; }
-    bool Deactivate();
+    void Activate() override { m_tracking = true; }
+    bool Deactivate() override;
     void DeactivateForRect(const RECT& rect);
     // Called on each mouse move or cursor update of the owner.
-    void TrackMouse();
+    void TrackMouse() override;
+    void HideAndSuspend() override { HideAndDismiss(); }
+    // The text as the tip of a rectangle (screen coordinates), shown below it.
+    void ShowToolText(const char* text, DWORD flags, const RECT& screen) override;
     bool IsTracking() const { return m_tracking; }
     // ---- relay mode: the owner hands its mouse moves over (owner client
     // coordinates; context 0 asks for the tools, others for hot spots) ----
@@ -200,6 +207,7 @@ private:
     RECT ContentRect() const;
     void PaintOutlined(CDC* dc, bool withText);
     void PaintBackground(CDC* dc);
+    COLORREF FallbackBackground();
     void PaintBands(CDC* dc, const tagsZQTTTool& tool, const RECT& inner);
     void PaintText(CDC* dc);
     int LinkWidth(CDC* dc, const tagsZQTTLink& link) const;

@@ -96,10 +96,15 @@ void CHeadCtrlEx::SetColumnState(int column, unsigned state, int stateForAll)
 
 int CHeadCtrlEx::CellState(int column) const
 {
-    if (m_pressedColumn != -1)
-        return column == m_pressedColumn ? m_pressedState : 0;
-    if (column == m_hotColumn && m_hotState != -1)
+    // A held column shows the pressed state and no column turns hot
+    // meanwhile; the others keep their own state. Without a pressed
+    // state (-1) the held column keeps its own too.
+    if (m_pressedColumn != -1) {
+        if (column == m_pressedColumn && m_pressedState >= 0)
+            return m_pressedState;
+    } else if (column == m_hotColumn && m_hotState != -1) {
         return m_hotState;
+    }
     if (static_cast<size_t>(column) >= m_columnStates.size())
         return 0;
     return std::min(static_cast<int>(m_columnStates[static_cast<size_t>(column)]), m_states - 1);
@@ -255,6 +260,9 @@ LRESULT CHeadCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_PRINTCLIENT: // the header's picture as the list shows it (a dragged column's is taken from here)
+        Paint(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), 0, 0);
+        return 0;
     case WM_LBUTTONDOWN: m_pressedColumn = m_hotColumn; break;
     case WM_MOUSEMOVE: {
         if (m_pressedColumn != -1)

@@ -354,12 +354,6 @@ void CZQ_ZQTLCBaseListbox::HandleSelectionChanged(int cause)
     }
 }
 
-LRESULT CZQ_ZQTLCBaseListbox::OnSelectionChanged(const CZQ_Sender&, int cause)
-{
-    HandleSelectionChanged(cause);
-    return 0;
-}
-
 void CZQ_ZQTLCBaseListbox::SetHotItem(CZQ_ZQTLCViewItem* item)
 {
     if (item == m_hot || !m_view)
@@ -385,11 +379,25 @@ bool CZQ_ZQTLCBaseListbox::HandleRButtonUp(POINT screen)
     if (Fire(EVENT_CONTEXTMENU, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnContextMenu(sender, screen); }))
         return true;
     if (m_view && m_view->HitTestArea(screen) == 6) {
-        if (CMenu* menu = PrepareColumnMenu())
-            menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+        ShowColumnMenu(screen);
         return true;
     }
     return false;
+}
+
+void CZQ_ZQTLCBaseListbox::ShowColumnMenu(POINT screen)
+{
+    if (!m_view)
+        return;
+    if (CMenu* menu = PrepareColumnMenu())
+        menu->TrackPopupMenu(TPM_LEFTBUTTON, screen.x, screen.y, this);
+}
+
+CWnd* CZQ_ZQTLCBaseListbox::SetParent(CWnd* parent)
+{
+    if (CZQTreeListBaseV1_16* control = Control(); control && control->GetSafeHwnd())
+        control->SetParent(parent);
+    return CWnd::SetParent(parent);
 }
 
 // ---- ticks -------------------------------------------------------------------------------------
@@ -734,8 +742,7 @@ void CZQ_ZQTLCBaseListbox::OnKeyNotify(TLCKeyInfo* record)
     CWnd* target = GetNotifyWindow();
     if (!record || record->size != sizeof(TLCKeyInfo) || !target || !target->GetSafeHwnd())
         return;
-    const CZQ_Sender sender(this, m_id);
-    Fire(EVENT_KEY, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnKey(sender, record); });
+    FireKey(record);
     target->SendMessage((record->flags & TLKI_DOWN) ? WM_KEYDOWN : WM_KEYUP, record->key,
                         MAKELPARAM(record->repeat, record->keyFlags));
 }
@@ -921,113 +928,377 @@ LRESULT CZQ_ZQTLCBaseListbox::OnControlEvent(int code, LPARAM data)
 {
     if (!m_view)
         return -1;
-    const CZQ_Sender sender(this, m_id);
     auto notify = reinterpret_cast<TLCNotifyInfo*>(data);
+    auto drag = reinterpret_cast<TLCDragInfo*>(data);
     switch (code) {
-    case TLN_DRAG_OUTSIDE:
-        return reinterpret_cast<LRESULT>(HandleDragOutside(reinterpret_cast<const TLCDragInfo*>(data)));
-    case TLN_DROP_OUTSIDE: OnDropOutsideNotify(reinterpret_cast<const TLCDragInfo*>(data)); return -1;
-    case TLN_FOCUS_CHANGED:
-        if (!data)
-            ReleaseDropContainer(); // a drag out ends with the focus
-        return -1;
+    case TLN_DRAG_OUTSIDE: return reinterpret_cast<LRESULT>(HandleDragOutside(drag));
+    case TLN_DROP_OUTSIDE: OnDropOutsideNotify(drag); return -1;
     case TLN_LBUTTONDOWN: OnLButtonDownNotify(notify); return -1;
-    case TLN_RBUTTONDOWN:
-        if (notify) {
-            KillTimer(kTimerDelayedClick);
-            POINT client{};
-            CZQ_ZQTLCViewItem* item = ItemUnder(notify, &client);
-            Fire(EVENT_RBUTTONDOWN,
-                 [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnRButtonDown(sender, client, item); });
-        }
-        return -1;
-    case TLN_LBUTTONUP:
-        if (notify) {
-            POINT client{};
-            CZQ_ZQTLCViewItem* item = ItemUnder(notify, &client);
-            OnItemClick(client, item);
-        }
-        return -1;
+    case TLN_RBUTTONDOWN: OnRButtonDownNotify(notify); return -1;
+    case TLN_LBUTTONUP: OnLButtonUpNotify(notify); return -1;
     case TLN_RBUTTONUP:
         if (notify)
             HandleRButtonUp(notify->point);
         return -1;
-    case TLN_LBUTTONDBLCLK:
-        if (notify) {
-            CZQ_ZQTLCViewItem* item = notify->count > 0 ? m_view->ItemOf(notify->items[0]) : ItemUnder(notify, nullptr);
-            HandleDoubleClick(item, notify->point);
-            KillTimer(kTimerDelayedClick);
-        }
-        return -1;
-    case TLN_ITEM_EXPANDED:
-        HandleItemExpanded(notify && notify->count == 1 ? m_view->ItemOf(notify->items[0]) : nullptr);
-        return -1;
-    case TLN_SELECTION_CHANGED: HandleSelectionChanged(static_cast<int>(data)); return -1;
-    case TLN_CONTENT_CHANGED:
+    case TLN_LBUTTONDBLCLK: OnDoubleClickNotify(notify); return -1;
+    case TLN_ITEM_COLLAPSED: OnCollapsedNotify(notify); return -1;
+    case TLN_ITEM_EXPANDED: OnExpandedNotify(notify); return -1;
+    case TLN_SELECTION_CHANGED:
         if (data)
-            Fire(EVENT_CONTENT_CHANGED, [&](CZQ_ZQTLCBaseListboxListener* l) {
-                return l->OnContentChanged(sender, reinterpret_cast<TLCDragInfo*>(data));
-            });
-        m_hot = nullptr;
+            HandleSelectionChanged(static_cast<int>(data));
         return -1;
-    case TLN_DELETE_REQUEST:
-        if (data)
-            Fire(EVENT_DELETE_REQUEST, [&](CZQ_ZQTLCBaseListboxListener* l) {
-                return l->OnDeleteRequest(sender, reinterpret_cast<TLCDragInfo*>(data));
-            });
-        return -1;
-    case TLN_ERASE_BACKGROUND: {
-        auto* record = reinterpret_cast<TLCDrawInfo*>(data);
-        if (!record)
-            return -1;
-        return record->size == sizeof(TLCDrawInfo) ? m_view->EraseBackground(record) : E_FAIL;
-    }
-    case TLN_DRAW_ITEM: {
-        auto* record = reinterpret_cast<TLCDrawInfo*>(data);
-        if (!record)
-            return -1;
-        CZQ_ZQTLCViewItem* item = m_view->ItemOf(record->item);
-        if (record->size != sizeof(TLCDrawInfo) || !item)
-            return E_FAIL;
-        return HandleDrawItem(CDC::FromHandle(record->dc), record->rect, record->kind, item);
-    }
+    case TLN_CONTENT_CHANGED: OnContentChangedNotify(drag); return -1;
+    case TLN_DELETE_REQUEST: OnDeleteRequestNotify(drag); return -1;
+    case TLN_ERASE_BACKGROUND: return OnEraseNotify(reinterpret_cast<TLCDrawInfo*>(data));
+    case TLN_DRAW_ITEM: return OnDrawItemNotify(reinterpret_cast<TLCDrawInfo*>(data));
     case TLN_QUERY_CURSOR:
-        if (data) {
-            auto* point = reinterpret_cast<POINT*>(data);
-            if (!Fire(EVENT_MOUSEOVER,
-                      [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnMouseOver(sender, point); })) {
-                POINT client = *point;
-                Control()->ScreenToClient(&client);
-                SetHotItem(m_view->HitTestItem(client.x, client.y));
-            }
-        }
+        if (data)
+            OnMouseMove(reinterpret_cast<POINT*>(data));
         return 0;
-    case TLN_QUERY_HAS_CHILDREN: {
-        CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(data));
-        return item ? item->CanExpand() : 0;
-    }
+    case TLN_QUERY_HAS_CHILDREN: return data ? HandleQueryHasChildren(reinterpret_cast<HTLITEM>(data)) : -1;
     case TLN_KEY: OnKeyNotify(reinterpret_cast<TLCKeyInfo*>(data)); return -1;
-    case TLN_SIZE: m_view->OnSize(); return 0;
+    case TLN_SIZE: OnControlSize(); return 0;
     case TLN_MEASURE_ITEM: return data ? HandleMeasureItem(reinterpret_cast<TLCMeasureInfo*>(data)) : -1;
+    case TLN_FOCUS_CHANGED: HandleFocusChanged(data != 0); return -1;
     case TLN_LABEL_EDITED:
-        if (notify) {
-            CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(notify->extra1));
-            const char* text = reinterpret_cast<const char*>(notify->extra2);
-            Fire(EVENT_LABEL, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLabelEdited(sender, item, text); });
-        }
+        if (notify)
+            HandleLabelEdited(m_view->ItemOf(reinterpret_cast<HTLITEM>(notify->extra1)),
+                              reinterpret_cast<const char*>(notify->extra2));
         return -1;
-    case TLN_HEADER_ITEM_CLICK:
-        if (auto* header = reinterpret_cast<NMHEADER*>(data))
-            OnHeaderItemClick(header->iItem);
-        return -1;
-    case TLN_HOVER_ITEM: {
-        CZQ_ZQTLCViewItem* item = m_view->ItemOf(reinterpret_cast<HTLITEM>(data));
-        Fire(EVENT_HOVER, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnHoverItem(sender, item); });
-        return -1;
-    }
-    case TLN_PAINT_OVERLAY: return 1;
+    case TLN_HEADER_ITEM_CLICK: OnHeaderClickNotify(reinterpret_cast<NMHEADER*>(data)); return -1;
+    case TLN_HOVER_ITEM: FireHoverItem(m_view->ItemOf(reinterpret_cast<HTLITEM>(data))); return -1;
+    case TLN_PAINT_BEGIN: HandlePaintBegin(); return -1;
+    case TLN_QUERY_CLIP_REGION: HandleClipRegion(reinterpret_cast<HRGN*>(data)); return -1;
+    case TLN_PAINT_OVERLAY: HandlePaintOverlay(data); return 1;
     default: return -1;
     }
+}
+
+// ---- the control's events one by one -----------------------------------------------------------
+
+void CZQ_ZQTLCBaseListbox::OnRButtonDownNotify(TLCNotifyInfo* record)
+{
+    KillTimer(kTimerDelayedClick);
+    if (!record || !m_view)
+        return;
+    POINT client{};
+    CZQ_ZQTLCViewItem* item = ItemUnder(record, &client);
+    HandleRButtonDown(client, item);
+}
+
+void CZQ_ZQTLCBaseListbox::HandleRButtonDown(POINT client, CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_RBUTTONDOWN, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnRButtonDown(sender, client, item); });
+}
+
+void CZQ_ZQTLCBaseListbox::OnLButtonUpNotify(TLCNotifyInfo* record)
+{
+    if (!record || !m_view)
+        return;
+    POINT client{};
+    CZQ_ZQTLCViewItem* item = ItemUnder(record, &client);
+    OnItemClick(client, item);
+}
+
+void CZQ_ZQTLCBaseListbox::OnDoubleClickNotify(TLCNotifyInfo* record)
+{
+    if (!record || !m_view)
+        return;
+    CZQ_ZQTLCViewItem* item = record->count > 0 ? m_view->ItemOf(record->items[0]) : ItemUnder(record, nullptr);
+    HandleDoubleClick(item, record->point);
+    KillTimer(kTimerDelayedClick);
+}
+
+void CZQ_ZQTLCBaseListbox::OnExpandedNotify(TLCNotifyInfo* record)
+{
+    if (m_view)
+        HandleItemExpanded(record && record->count == 1 ? m_view->ItemOf(record->items[0]) : nullptr);
+}
+
+void CZQ_ZQTLCBaseListbox::OnCollapsedNotify(TLCNotifyInfo* record)
+{
+    if (m_view)
+        HandleItemCollapsed(record && record->count == 1 ? m_view->ItemOf(record->items[0]) : nullptr);
+}
+
+void CZQ_ZQTLCBaseListbox::OnHeaderClickNotify(NMHEADER* header)
+{
+    if (header)
+        OnHeaderItemClick(header->iItem);
+}
+
+bool CZQ_ZQTLCBaseListbox::FireContentChanged(TLCDragInfo* record)
+{
+    const CZQ_Sender sender(this, m_id);
+    return Fire(EVENT_CONTENT_CHANGED,
+                [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnContentChanged(sender, record); });
+}
+
+bool CZQ_ZQTLCBaseListbox::FireDeleteRequest(TLCDragInfo* record)
+{
+    const CZQ_Sender sender(this, m_id);
+    return Fire(EVENT_DELETE_REQUEST,
+                [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnDeleteRequest(sender, record); });
+}
+
+void CZQ_ZQTLCBaseListbox::OnContentChangedNotify(TLCDragInfo* record)
+{
+    if (record)
+        FireContentChanged(record);
+    m_hot = nullptr;
+    m_hoverItem = nullptr;
+}
+
+void CZQ_ZQTLCBaseListbox::OnDeleteRequestNotify(TLCDragInfo* record)
+{
+    if (record)
+        FireDeleteRequest(record);
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnEraseNotify(TLCDrawInfo* record)
+{
+    if (!record)
+        return -1;
+    return record->size == sizeof(TLCDrawInfo) && m_view ? m_view->EraseBackground(record) : E_FAIL;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDrawItemNotify(TLCDrawInfo* record)
+{
+    if (!record)
+        return -1;
+    CZQ_ZQTLCViewItem* item = m_view && Control() ? m_view->ItemOf(record->item) : nullptr;
+    if (record->size != sizeof(TLCDrawInfo) || !item)
+        return E_FAIL;
+    return HandleDrawItem(CDC::FromHandle(record->dc), record->rect, record->kind, item);
+}
+
+void CZQ_ZQTLCBaseListbox::OnMouseMove(POINT* screen)
+{
+    const CZQ_Sender sender(this, m_id);
+    if (!screen ||
+        Fire(EVENT_MOUSEOVER, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnMouseOver(sender, screen); }))
+        return;
+    CZQTreeListBaseV1_16* control = Control();
+    if (!m_view || !control)
+        return;
+    POINT client = *screen;
+    control->ScreenToClient(&client);
+    SetHotItem(m_view->HitTestItem(client.x, client.y));
+}
+
+bool CZQ_ZQTLCBaseListbox::HandleQueryHasChildren(HTLITEM handle)
+{
+    CZQ_ZQTLCViewItem* item = m_view ? m_view->ItemOf(handle) : nullptr;
+    return item && item->CanExpand();
+}
+
+void CZQ_ZQTLCBaseListbox::HandleFocusChanged(bool gotFocus)
+{
+    if (!gotFocus)
+        ReleaseDropContainer(); // a drag out ends with the focus
+}
+
+void CZQ_ZQTLCBaseListbox::HandleLabelEdited(CZQ_ZQTLCViewItem* item, const char* text)
+{
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_LABEL, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnLabelEdited(sender, item, text); });
+}
+
+bool CZQ_ZQTLCBaseListbox::FireHoverItem(CZQ_ZQTLCViewItem* item)
+{
+    const CZQ_Sender sender(this, m_id);
+    return Fire(EVENT_HOVER, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnHoverItem(sender, item); });
+}
+
+void CZQ_ZQTLCBaseListbox::FireKey(TLCKeyInfo* record)
+{
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_KEY, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnKey(sender, record); });
+}
+
+bool CZQ_ZQTLCBaseListbox::HandleCreated(CREATESTRUCT* create)
+{
+    const CZQ_Sender sender(this, m_id);
+    Fire(EVENT_CREATED, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnCreated(sender, create); });
+    return true;
+}
+
+// ---- the control's events through the listener interface ---------------------------------------
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDragOutside(const CZQ_Sender&, TLCDragInfo* record)
+{
+    return reinterpret_cast<LRESULT>(HandleDragOutside(record));
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDropOutside(const CZQ_Sender&, TLCDragInfo* record)
+{
+    OnDropOutsideNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnLButtonDown(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnLButtonDownNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnRButtonDown(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnRButtonDownNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnLButtonUp(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnLButtonUpNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnRButtonUp(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    if (record)
+        HandleRButtonUp(record->point);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnLButtonDblClk(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnDoubleClickNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnItemCollapsed(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnCollapsedNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnItemExpanded(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    OnExpandedNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnSelectionChanged(const CZQ_Sender&, int cause)
+{
+    HandleSelectionChanged(cause);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnContentChanged(const CZQ_Sender&, TLCDragInfo* record)
+{
+    OnContentChangedNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDeleteRequest(const CZQ_Sender&, TLCDragInfo* record)
+{
+    OnDeleteRequestNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* record)
+{
+    return OnEraseNotify(record);
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnPaintOverlay(const CZQ_Sender&, TLCDrawInfo* record)
+{
+    HandlePaintOverlay(reinterpret_cast<LPARAM>(record));
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnDrawItem(const CZQ_Sender&, TLCDrawInfo* record) { return OnDrawItemNotify(record); }
+
+LRESULT CZQ_ZQTLCBaseListbox::OnQueryCursor(const CZQ_Sender&, POINT* screen)
+{
+    OnMouseMove(screen);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnQueryHasChildren(const CZQ_Sender&, TreeElement* item)
+{
+    return HandleQueryHasChildren(reinterpret_cast<HTLITEM>(item));
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnKey(const CZQ_Sender&, TLCKeyInfo* record)
+{
+    OnKeyNotify(record);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnSize(const CZQ_Sender&)
+{
+    OnControlSize();
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnMeasureItem(const CZQ_Sender&, TLCMeasureInfo* record)
+{
+    return record ? HandleMeasureItem(record) : -1;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnFocusChanged(const CZQ_Sender&, int gained)
+{
+    HandleFocusChanged(gained != 0);
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnLabelEdited(const CZQ_Sender&, TLCNotifyInfo* record)
+{
+    if (record && m_view)
+        HandleLabelEdited(m_view->ItemOf(reinterpret_cast<HTLITEM>(record->extra1)),
+                          reinterpret_cast<const char*>(record->extra2));
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnHeaderItemClick(const CZQ_Sender&, void* header)
+{
+    OnHeaderClickNotify(static_cast<NMHEADER*>(header));
+    return 0;
+}
+
+LRESULT CZQ_ZQTLCBaseListbox::OnHoverItem(const CZQ_Sender&, TreeElement* item)
+{
+    FireHoverItem(m_view ? m_view->ItemOf(reinterpret_cast<HTLITEM>(item)) : nullptr);
+    return 0;
+}
+
+// ---- the window ---------------------------------------------------------------------------------
+
+LRESULT CZQ_ZQTLCBaseListbox::OnMouseWheel(WPARAM wParam, LPARAM lParam)
+{
+    CZQTreeListBaseV1_16* control = Control();
+    if (!control || !control->GetSafeHwnd())
+        return -1;
+    control->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+    return 0;
+}
+
+void CZQ_ZQTLCBaseListbox::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerDragOver)
+        OnDragTimer();
+    if (id == kTimerDelayedClick) {
+        KillTimer(kTimerDelayedClick);
+        if (CZQ_ZQTLCViewItem* first = GetFirstSelectedItem())
+            OnDelayedClick(first, m_delayedPoint);
+    }
+}
+
+void CZQ_ZQTLCBaseListbox::OnDestroy()
+{
+    if (!m_view)
+        return;
+    DeleteAllItems();
+    Attach(nullptr, 0, nullptr);
+}
+
+void CZQ_ZQTLCBaseListbox::OnEnable(bool enabled)
+{
+    if (!enabled)
+        EnableWindow(TRUE); // the list box window never stays disabled
 }
 
 LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -1041,41 +1312,16 @@ LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         break;
-    case WM_MOUSEWHEEL: {
-        CZQTreeListBaseV1_16* control = Control();
-        if (!control || !control->GetSafeHwnd())
-            return -1;
-        control->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
-        return 0;
-    }
+    case WM_MOUSEWHEEL: return OnMouseWheel(wParam, lParam);
     case WM_CREATE: {
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
         if (result == -1)
             return -1;
-        const CZQ_Sender sender(this, m_id);
-        auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
-        Fire(EVENT_CREATED, [&](CZQ_ZQTLCBaseListboxListener* l) { return l->OnCreated(sender, create); });
-        return 0;
+        return HandleCreated(reinterpret_cast<CREATESTRUCT*>(lParam)) ? 0 : -1;
     }
-    case WM_TIMER:
-        if (wParam == kTimerDragOver)
-            OnDragTimer();
-        if (wParam == kTimerDelayedClick) {
-            KillTimer(kTimerDelayedClick);
-            if (CZQ_ZQTLCViewItem* first = GetFirstSelectedItem())
-                OnDelayedClick(first, m_delayedPoint);
-        }
-        break;
-    case WM_DESTROY:
-        if (m_view) {
-            DeleteAllItems();
-            Attach(nullptr, 0, nullptr);
-        }
-        break;
-    case WM_ENABLE:
-        if (!wParam)
-            EnableWindow(TRUE); // the list box window never stays disabled
-        break;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
+    case WM_DESTROY: OnDestroy(); break;
+    case WM_ENABLE: OnEnable(wParam != 0); break;
     default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);

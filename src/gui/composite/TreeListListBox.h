@@ -14,10 +14,12 @@
 #include "platform/mfc/Wnd.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class CDC;
 struct tagsZQTLCViewTemplate;
+struct NMHEADER;
 class CMenu;
 
 // WM_COMMAND notification codes of the list box.
@@ -124,17 +126,78 @@ public:
     virtual void RemoveItemQuiet(CZQ_ZQTLCViewItem* item, bool detach);
     virtual void DeleteItem(CZQ_ZQTLCViewItem* item);
     virtual void DeleteAllItems();
+    virtual void ClearControl() { OnView(&CZQ_ZQTLCView::ClearControl); }
     virtual void DeleteSelectedItems();
+    virtual void DeleteChildren(CZQ_ZQTLCViewItem* item) { OnView(&CZQ_ZQTLCView::DeleteChildren, item); }
+    virtual CZQ_ZQTLCViewItem* GetItemAt(int n) { return OnView(nullptr, &CZQ_ZQTLCView::GetItemAt, n); }
     virtual int GetCount();
-    virtual CZQ_ZQTLCViewItem* GetFocusItem() { return m_view ? m_view->GetFocusItem() : nullptr; }
-    virtual CZQ_ZQTLCViewItem* GetFirstSelectedItem() { return m_view ? m_view->GetFirstSelectedItem() : nullptr; }
+    virtual CZQ_ZQTLCViewItem* GetFocusItem() { return OnView(nullptr, &CZQ_ZQTLCView::GetFocusItem); }
+    virtual CZQ_ZQTLCViewItem* GetFirstSelectedItem() { return OnView(nullptr, &CZQ_ZQTLCView::GetFirstSelectedItem); }
     virtual CZQ_ZQTLCViewItem* GetNextSelectedItem(CZQ_ZQTLCViewItem* item)
     {
-        return m_view ? m_view->GetNextSelectedItem(item) : nullptr;
+        return OnView(nullptr, &CZQ_ZQTLCView::GetNextSelectedItem, item);
     }
+    virtual CZQ_ZQTLCViewItem* GetChildItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetChildItem, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetLastItem() { return OnView(nullptr, &CZQ_ZQTLCView::GetLastItem); }
+    virtual CZQ_ZQTLCViewItem* GetNextItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetNextItem, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetPrevItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetPrevItem, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetNextSibling(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetNextSibling, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetPrevSibling(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetPrevSibling, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetTopItem() { return OnView(nullptr, &CZQ_ZQTLCView::GetTopItem); }
+    virtual CZQ_ZQTLCViewItem* GetNextVisibleItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetNextVisibleItem, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetPrevVisibleItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetPrevVisibleItem, item);
+    }
+    virtual CZQ_ZQTLCViewItem* GetParentItem(CZQ_ZQTLCViewItem* item)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::GetParentItem, item);
+    }
+    virtual bool HasChildren(CZQ_ZQTLCViewItem* item) { return OnView(false, &CZQ_ZQTLCView::HasChildren, item); }
+    virtual int FindItemIndex(CZQ_ZQTLCViewItem* item) { return OnView(-1, &CZQ_ZQTLCView::FindItemIndex, item); }
+    virtual int GetItemIndex(CZQ_ZQTLCViewItem* item) { return OnView(-1, &CZQ_ZQTLCView::GetItemIndex, item); }
+    virtual void RedrawItem(CZQ_ZQTLCViewItem* item) { OnView(&CZQ_ZQTLCView::RedrawItem, item); }
     virtual int SelectItem(CZQ_ZQTLCViewItem* item, bool select, bool add);
+    virtual CZQ_ZQTLCViewItem* MoveFocus(bool previous, bool extend, bool selectableOnly)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::MoveFocus, previous, extend, selectableOnly);
+    }
+    virtual CZQ_ZQTLCViewItem* MoveFocusRow(bool previous, bool extend, bool selectableOnly)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::MoveFocusRow, previous, extend, selectableOnly);
+    }
+    virtual void SelectAll(bool on) { OnView(&CZQ_ZQTLCView::SelectAll, on); }
     virtual void SetCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend);
+    virtual void HideItem(CZQ_ZQTLCViewItem* item, bool hide) { OnView(&CZQ_ZQTLCView::HideItem, item, hide); }
+    virtual void SetItemInactive(CZQ_ZQTLCViewItem* item, bool on)
+    {
+        OnView(&CZQ_ZQTLCView::SetItemInactive, item, on);
+    }
     virtual bool HandleKey(UINT key, int, int, bool selectableOnly);
+    virtual CZQ_LabelDlg* EditLabel(CZQ_ZQTLCViewItem* item, int column)
+    {
+        return OnView(nullptr, &CZQ_ZQTLCView::EditLabel, item, column);
+    }
+    virtual void HandleLabelEdited(CZQ_ZQTLCViewItem* item, const char* text);
+    virtual int Reserved86(int value) { return OnView(0, &CZQ_ZQTLCView::Reserved3, value); }
     virtual int CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b, int key, bool descending);
     virtual void SortBy(int key, bool descending) { SortByEx(key, descending, false); }
     virtual void SortByEx(int key, bool descending, bool once);
@@ -144,20 +207,57 @@ public:
     virtual bool CanCheck(CZQ_ZQTLCViewItem*) { return true; }
     virtual LRESULT OnControlEvent(int code, LPARAM data);
     virtual LRESULT OnItemMessage(WPARAM, LPARAM) { return 0; }
+    // WM_MOUSEWHEEL goes on to the control window (-1 without one).
+    virtual LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    virtual void OnTimer(UINT_PTR id);
+    virtual void OnDestroy();
+    virtual void OnEnable(bool enabled);
+    virtual void OnControlSize() { OnView(&CZQ_ZQTLCView::OnSize); }
     virtual void OnColumnMenuCommand(UINT id);
     virtual void OnDelayedClick(CZQ_ZQTLCViewItem*, POINT) {}
     virtual void OnCheckStateChanged(CZQ_ZQTLCViewItem*) {}
     virtual bool HandleRButtonUp(POINT screen);
+    virtual void HandleRButtonDown(POINT client, CZQ_ZQTLCViewItem* item);
     virtual void HandleItemExpanded(CZQ_ZQTLCViewItem* item);
+    virtual void HandleItemCollapsed(CZQ_ZQTLCViewItem*) {}
     virtual HRESULT HandleDrawItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
     virtual bool DrawColumnCell(CDC* dc, const RECT& rect, int key, CZQ_ZQTLCViewItem* item);
     virtual void OnItemClick(POINT client, CZQ_ZQTLCViewItem* item);
     virtual void HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* item);
+    virtual bool FireHoverItem(CZQ_ZQTLCViewItem* item);
+    // The control's cursor query (a screen point): event 18, else the
+    // item under the point becomes the hot item.
+    virtual void OnMouseMove(POINT* screen);
     virtual void HandleDoubleClick(CZQ_ZQTLCViewItem* item, POINT screen);
+    virtual void SetFocusItem(CZQ_ZQTLCViewItem* item) { OnView(&CZQ_ZQTLCView::SetFocusItem, item); }
     virtual void HandleSelectionChanged(int cause);
+    virtual void FireKey(TLCKeyInfo* record);
+    // Losing the focus ends a drag out.
+    virtual void HandleFocusChanged(bool gotFocus);
     virtual void BeforeSort() {}
     virtual int AfterSort() { return 0; }
     virtual HRESULT HandleMeasureItem(TLCMeasureInfo* record);
+    // Event 1; false ends the window's creation with failure.
+    virtual bool HandleCreated(CREATESTRUCT* create);
+    virtual void HandlePaintBegin() {}
+    // The control's clip region (its owner sets its shape) when it asks for one.
+    virtual void HandleClipRegion(HRGN*) {}
+    virtual bool FireContentChanged(TLCDragInfo* record);
+    virtual bool FireDeleteRequest(TLCDragInfo* record);
+    virtual LRESULT OnDrawItemNotify(TLCDrawInfo* record);
+    virtual LRESULT OnEraseNotify(TLCDrawInfo* record);
+    virtual void HandlePaintOverlay(LPARAM) {}
+    virtual void OnRButtonDownNotify(TLCNotifyInfo* record);
+    virtual void OnLButtonUpNotify(TLCNotifyInfo* record);
+    virtual void OnKeyNotify(TLCKeyInfo* record);
+    virtual void OnLButtonDownNotify(TLCNotifyInfo* record);
+    virtual bool HandleQueryHasChildren(HTLITEM handle);
+    virtual void OnExpandedNotify(TLCNotifyInfo* record);
+    virtual void OnCollapsedNotify(TLCNotifyInfo* record);
+    virtual void OnHeaderClickNotify(NMHEADER* header);
+    virtual void OnDoubleClickNotify(TLCNotifyInfo* record);
+    virtual void OnDeleteRequestNotify(TLCDragInfo* record);
+    virtual void OnContentChangedNotify(TLCDragInfo* record);
     virtual CMenu* GetColumnMenu() { return nullptr; }
 
     // ---- dragging onto the list and items out of it ----
@@ -180,21 +280,58 @@ public:
     // The column menu with command ids from 1026 and check marks on the
     // columns shown from header position 2 on; null when there is none.
     CMenu* PrepareColumnMenu();
+    // The column menu tracked at a screen point.
+    void ShowColumnMenu(POINT screen);
+    // The list box window and its control move into another parent window.
+    CWnd* SetParent(CWnd* parent);
     virtual void OnHeaderItemClick(int position);
 
     // The control's events as a listener (when the control sends to its
-    // listeners instead of the window).
+    // listeners instead of the window) reach the same handlers.
+    LRESULT OnDragOutside(const CZQ_Sender&, TLCDragInfo* record) override;
+    LRESULT OnDropOutside(const CZQ_Sender&, TLCDragInfo* record) override;
+    LRESULT OnLButtonDown(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnRButtonDown(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnLButtonUp(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnRButtonUp(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnLButtonDblClk(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnItemCollapsed(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnItemExpanded(const CZQ_Sender&, TLCNotifyInfo* record) override;
     LRESULT OnSelectionChanged(const CZQ_Sender&, int cause) override;
+    LRESULT OnContentChanged(const CZQ_Sender&, TLCDragInfo* record) override;
+    LRESULT OnDeleteRequest(const CZQ_Sender&, TLCDragInfo* record) override;
+    LRESULT OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* record) override;
+    LRESULT OnPaintOverlay(const CZQ_Sender&, TLCDrawInfo* record) override;
+    LRESULT OnDrawItem(const CZQ_Sender&, TLCDrawInfo* record) override;
+    LRESULT OnQueryCursor(const CZQ_Sender&, POINT* screen) override;
+    LRESULT OnQueryHasChildren(const CZQ_Sender&, TreeElement* item) override;
+    LRESULT OnKey(const CZQ_Sender&, TLCKeyInfo* record) override;
+    LRESULT OnSize(const CZQ_Sender&) override;
+    LRESULT OnMeasureItem(const CZQ_Sender&, TLCMeasureInfo* record) override;
+    LRESULT OnFocusChanged(const CZQ_Sender&, int gained) override;
+    LRESULT OnLabelEdited(const CZQ_Sender&, TLCNotifyInfo* record) override;
+    LRESULT OnHeaderItemClick(const CZQ_Sender&, void* header) override;
+    LRESULT OnHoverItem(const CZQ_Sender&, TreeElement* item) override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The view's operation, or `none` without a view.
+    template <class R, class... P, class... A>
+    R OnView(std::type_identity_t<R> none, R (CZQ_ZQTLCView::*op)(P...), A... args)
+    {
+        return m_view ? (m_view->*op)(args...) : none;
+    }
+    template <class... P, class... A>
+    void OnView(void (CZQ_ZQTLCView::*op)(P...), A... args)
+    {
+        if (m_view)
+            (m_view->*op)(args...);
+    }
     CZQTreeListBaseV1_16* Control() const { return m_view ? m_view->GetControl() : nullptr; }
     void NotifySelectionChanged();
     void TicksFollowSelection();
     void PropagateCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend);
-    void OnLButtonDownNotify(TLCNotifyInfo* record);
-    void OnKeyNotify(TLCKeyInfo* record);
     bool OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client);
     void SortChildren(HTLITEM parent);
     CZQ_ZQTLCViewItem* ItemUnder(const TLCNotifyInfo* record, POINT* client);

@@ -344,6 +344,8 @@ void CZQ_ZQTLCView::SetViewMode(int mode)
         if (mode == 4) {
             m_control->SetItemSizeBySize(cell);
             m_control->SetIconSize(1, cell.cx, cell.cy);
+        } else {
+            FitAllTiles();
         }
         break;
     }
@@ -699,6 +701,8 @@ CZQ_ZQTLCViewItem* CZQ_ZQTLCView::ItemOf(HTLITEM handle) const
 bool CZQ_ZQTLCView::AddToControl(const char* text, CZQ_ZQTLCViewItem* item, HTLITEM parent, HTLITEM after)
 {
     item->m_handle = m_control->InsertItem(text, reinterpret_cast<DWORD_PTR>(item), parent, after);
+    if (m_viewMode == 5 && item->m_handle)
+        FitTile(item);
     return item->m_handle != nullptr;
 }
 
@@ -811,6 +815,8 @@ void CZQ_ZQTLCView::DeleteAllItems()
         delete item;
     }
     m_control->DeleteAllItems();
+    if (m_viewMode == 5)
+        FitAllTiles();
     RedrawItem(nullptr);
 }
 

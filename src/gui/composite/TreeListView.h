@@ -198,6 +198,11 @@ public:
     void GetCheckIconRect(RECT* rect) const;
     int GetIndentExtent(int levels, int iconWidth) const;
     void GetItemCellRect(RECT* rect) const;
+    // Tiles (view mode 5): the cell fitted to the largest item, grown as
+    // items come; FitAllTiles starts again from 5 x 5.
+    void FitAllTiles();
+    void FitTile(CZQ_ZQTLCViewItem* item);
+    SIZE MeasureTile(CZQ_ZQTLCViewItem* item);
     // Expand icons (0 collapsed, 1 expanded) switch on the expand buttons
     // and tree lines; off, or a list of fewer than two images, clears them.
     void SetExpandIcons(bool on, CImageList* list);
@@ -219,6 +224,8 @@ private:
     // ---- painting (TreeListViewPaint.cpp) ----
     HRESULT DrawRowItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item, bool columns);
     HRESULT DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
+    // A tile (view mode 5): picture and one-line label side by side.
+    HRESULT DrawTileItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
     int DrawIndent(CDC* dc, const RECT& row, CZQ_ZQTLCViewItem* item, int x);
     int DrawCheckIcon(CDC* dc, const RECT& area, bool ticked, bool third);
     // The placement of the current view mode's check icon moved to its

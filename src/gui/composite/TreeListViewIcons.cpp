@@ -1,10 +1,12 @@
 // The tree-list view's check icons (a table per view mode, taken from an
-// image list and placed by an alignment code) and its expand icons.
+// image list and placed by an alignment code), its expand icons and the
+// size of its tiles.
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/CompiledResources.h"
 
 #include <algorithm>
@@ -203,4 +205,46 @@ void CZQ_ZQTLCView::SetExpandIconsFromBitmap(bool on, const CZQ_DIB* bitmap, con
     if (made)
         DeleteObject(made);
     SetExpandIcons(on, &list);
+}
+
+// ---- tiles ----
+
+SIZE CZQ_ZQTLCView::MeasureTile(CZQ_ZQTLCViewItem* item)
+{
+    if (m_viewMode != 5 || !item || !m_control)
+        return SIZE{0, 0};
+    CClientDC dc(m_control);
+    CFont* old = dc.SelectObject(m_font.get());
+    RECT text{0, 0, 0, 0};
+    dc.DrawText(item->GetText(), &text, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    dc.SelectObject(old);
+    RECT cell{};
+    GetItemCellRect(&cell);
+    SIZE size{Width(text) + Width(cell) + 5, std::max(Height(text), Height(cell)) + 1};
+    bool ticked = false;
+    if (item->m_handle && ShowsCheckIcon(item, m_control->GetItemState(item->m_handle), &ticked))
+        size.cx += m_checkSpacing + Width(m_checkIcons[5].placement);
+    return size;
+}
+
+void CZQ_ZQTLCView::FitTile(CZQ_ZQTLCViewItem* item)
+{
+    const SIZE needed = MeasureTile(item);
+    if (needed.cx == 0 && needed.cy == 0)
+        return;
+    const SIZE cell = m_control->GetItemSize();
+    if (cell.cx >= needed.cx && cell.cy >= needed.cy)
+        return;
+    const SIZE fitted{std::max(cell.cx, needed.cx), std::max(cell.cy, needed.cy)};
+    m_control->SetItemSizeBySize(fitted);
+    m_control->SetIconSize(1, fitted.cx, fitted.cy);
+}
+
+void CZQ_ZQTLCView::FitAllTiles()
+{
+    if (!m_control)
+        return;
+    m_control->SetItemSizeBySize(SIZE{5, 5});
+    for (HTLITEM h = m_control->GetRootItem(); h; h = NextInTreeOrder(h))
+        FitTile(ItemOf(h));
 }

@@ -153,8 +153,8 @@ HRESULT CZQ_ZQTLCView::DrawItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTL
     case 2:
     case 3: return DrawRowItem(dc, rect, flags, item, true);
     case 4:
-    case 5:
     case 6: return DrawIconItem(dc, rect, flags, item);
+    case 5: return DrawTileItem(dc, rect, flags, item);
     case 7:
         return (flags & kDrawIconCell) ? DrawIconItem(dc, rect, flags, item)
                                        : DrawRowItem(dc, rect, flags, item, false);
@@ -398,6 +398,49 @@ HRESULT CZQ_ZQTLCView::DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_
     dc->DrawText(text, &label, format);
     item->m_textRect = label;
     AddHitRect(label);
+    dc->SelectObject(oldFont);
+    item->OnDrawn(dc, rect.left, rect.top, rect.right, rect.bottom, m_viewMode);
+    FlushHitRect(item);
+    return 0;
+}
+
+HRESULT CZQ_ZQTLCView::DrawTileItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item)
+{
+    m_hit = RECT{};
+    const DWORD state = m_control->GetItemState(item->m_handle);
+    bool ticked = false;
+    const int check = ShowsCheckIcon(item, state, &ticked)
+                          ? DrawCheckIcon(dc, rect, ticked, (state & TLIS_STORED_80) != 0)
+                          : 0;
+    RECT text{rect.left + check, rect.top, rect.right - 1, rect.bottom};
+    RECT cell{};
+    GetItemCellRect(&cell);
+    OffsetRect(&cell, text.left - cell.left, text.top - cell.top);
+    RECT drawn{};
+    if (item->DrawIcon(dc, cell.left, cell.top, cell.right, cell.bottom, 0, &drawn)) {
+        text.left = drawn.right + m_iconSpacing;
+        AddHitRect(drawn);
+    }
+    text.right -= 2;
+    CFont* oldFont = dc->SelectObject(m_font.get());
+    CString label = item->GetText();
+    const LONG right = text.right;
+    dc->DrawText(label, &text, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX | DT_MODIFYSTRING);
+    text.right = std::min(text.right, right);
+    const RECT box{text.left - 2, rect.top, text.right + 2, rect.bottom};
+    dc->SetBkMode(TRANSPARENT);
+    if (flags & kDrawSelected) {
+        dc->SetTextColor(m_colours[4]);
+        FillAlpha(dc, box, m_active ? m_colours[3] : m_colours[5]);
+    } else {
+        const bool inactive = (state & TLIS_COMMENT) && m_colours[13] != kNoColour;
+        dc->SetTextColor(inactive ? m_colours[13] : m_colours[0]);
+    }
+    dc->DrawText(label, &text, DT_SINGLELINE | DT_NOPREFIX);
+    item->m_textRect = text;
+    AddHitRect(text);
+    if ((flags & kDrawSelected) && m_active && item->m_handle == m_focus && m_colours[10] != kNoColour)
+        DottedFrame(dc, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, m_colours[10]);
     dc->SelectObject(oldFont);
     item->OnDrawn(dc, rect.left, rect.top, rect.right, rect.bottom, m_viewMode);
     FlushHitRect(item);

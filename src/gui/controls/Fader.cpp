@@ -397,8 +397,10 @@ void CZQ_Fader::OnButtonDownAt(UINT, int x, int y)
 void CZQ_Fader::OnMouseMoveAt(UINT keys, int x, int y)
 {
     const bool tracking = GetState() & ZQF_STATE_TRACKING;
-    if (!tracking && UserInput() && (GetFlags() & ZQF_ZOOMFADER))
+    if (!tracking && UserInput() && (GetFlags() & ZQF_ZOOMFADER)) {
         m_zone = HitThumbEdge(x, y);
+        SetZoneCursor(m_zone);
+    }
     if (!tracking || !UserInput())
         return;
     if (IsJogFader() && m_jog && m_jog->active) {
@@ -512,6 +514,29 @@ void CZQ_Fader::PageStepAt(int x, int y)
         l->OnFaderStep(Sender(), step);
         return false;
     });
+}
+
+BOOL CZQ_Fader::SetupFromStrip(ZQFaderStripSetup s)
+{
+    Init(s.id, s.maximum, s.defaultPos, s.position, s.parent, s.flags, s.extendedFlags, s.markSetUp);
+    if (!SetPicture(0, s.background, &s.placement))
+        return FALSE;
+    if (s.flags & (ZQF_GADGETFADER | ZQF_SMART_CONTROL))
+        return SetPicture(2, s.strip, &s.placement);
+    RECT thumb{s.placement.left, s.placement.top, s.placement.left + s.thumbWidth, s.placement.top + s.thumbHeight};
+    const bool horizontal = (s.flags & ZQF_HORIZONTAL) != 0;
+    for (int slot = 2; slot <= 4; ++slot) {
+        if (!SetPicture(slot, s.strip, &thumb))
+            return FALSE;
+        OffsetRect(&thumb, horizontal ? s.thumbWidth : 0, horizontal ? 0 : s.thumbHeight);
+    }
+    return TRUE;
+}
+
+void CZQ_Fader::SetZoneCursor(int zone)
+{
+    const LPCSTR shape = zone == 1 || zone == 3 ? IDC_SIZEWE : zone == 2 || zone == 4 ? IDC_SIZENS : IDC_ARROW;
+    ::SetCursor(::LoadCursor(nullptr, shape));
 }
 
 int CZQ_Fader::HitThumbEdge(int x, int y) const
@@ -641,6 +666,8 @@ LRESULT CZQ_Fader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         if (!RouteMouseToManager(MemoryRCMouseEvent::ButtonDown, 1, wParam, lParam))
             OnButtonDownAt(keys, x, y);
+        if (UserInput() && (GetFlags() & ZQF_ZOOMFADER))
+            SetZoneCursor(m_zone);
         return 0;
     case WM_LBUTTONUP: {
         if (!RouteMouseToManager(MemoryRCMouseEvent::ButtonUp, 1, wParam, lParam))

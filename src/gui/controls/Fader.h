@@ -79,6 +79,21 @@ private:
     DWORD m_busy = 0;
 };
 
+// A fader set up from a background picture and a strip of three thumb
+// pictures side by side (horizontal) or stacked (vertical).
+struct ZQFaderStripSetup {
+    UINT id = 0;
+    long maximum = 0, defaultPos = 0, position = 0;
+    CWnd* parent = nullptr;
+    CZQ_DIB* background = nullptr;
+    CZQ_DIB* strip = nullptr;
+    UINT flags = 0;
+    RECT placement{};
+    int thumbWidth = 0, thumbHeight = 0;
+    UINT extendedFlags = 0;
+    BOOL markSetUp = FALSE;
+};
+
 class CZQ_Fader : public CZQ_DrawnControl,
                   public CZQ_FaderListenerAccu,
                   public IZQ_PerPixelAlphaWindowListener,
@@ -98,6 +113,10 @@ public:
     BOOL Setup(CWnd* parent, UINT id, const tagsZQFDescription* description);
     void Init(UINT id, long maximum, long defaultPos, long position, CWnd* parent, UINT flags, UINT extendedFlags,
               BOOL markSetUp);
+    // Init, the background, then the thumb pictures 2 to 4 cut from the strip
+    // one thumb apart (a gadget or smart fader takes the whole placement as
+    // its thumb); the first picture that fails ends it.
+    BOOL SetupFromStrip(ZQFaderStripSetup setup);
     void SetFaderFlags(UINT flags, UINT extendedFlags);
     BOOL SetPicture(int slot, CZQ_DIB* picture, const RECT* placement);
     void SetGenericType(const RECT* offset, int type);
@@ -165,6 +184,8 @@ public:
     int TrackTo(UINT keys, int x, int y);
     void PageStepAt(int x, int y);
     int HitThumbEdge(int x, int y) const;
+    // The cursor of a zoom fader's resize zone: 1 and 3 sideways, 2 and 4 up and down.
+    void SetZoneCursor(int zone);
     bool ResizeThumbTo(int x, int y);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -4,7 +4,9 @@
 #include "gui/core/GuiLibrary.h"
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowRegion.h"
+#include "gui/dialogs/DesignerControls.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 
 #include <cstring>
@@ -341,12 +343,27 @@ void CZQ_BeautyDialog::CreateCaptionButtons()
         return;
     RECT c;
     GetClientRect(&c);
+    // Skinned buttons once the skinned controls are registered; plain push
+    // buttons stand in before.
+    const DesignerControlClass* skinned = FindDesignerControlClass("CZQ_UniButton", true);
     auto make = [&](std::unique_ptr<CWnd>& slot, int rightInset) {
-        auto button = std::make_unique<CButton>();
         int id = FindFreeDlgItemId(m_hWnd);
         if (id >= 0xE000)
             return;
         RECT r{c.right - rightInset, c.top + 5, c.right - rightInset + 10, c.top + 15};
+        if (skinned && skinned->make && skinned->setup) {
+            std::unique_ptr<CWnd> button(skinned->make());
+            DesignerControlSetup setup;
+            setup.create = true;
+            setup.id = id;
+            setup.style = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
+            setup.rect = r;
+            setup.move = true;
+            if (button && skinned->setup(button.get(), this, setup))
+                slot = std::move(button);
+            return;
+        }
+        auto button = std::make_unique<CButton>();
         if (button->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, r, this, UINT(id)))
             slot = std::move(button);
     };
@@ -501,6 +518,38 @@ LRESULT CZQ_BeautyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return result;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- menu tooltips ----
+
+void CZQ_BeautyDialog::OnMenuSelectToolTip(IZQMenuToolTip* tip, UINT itemId, UINT menuFlags, HMENU menu)
+{
+    if (menuFlags == 0xFFFF && !menu) {
+        ShowMenuToolTip(tip, "", RECT{});
+        return;
+    }
+    for (int position = 0, count = ::GetMenuItemCount(menu); position < count; ++position) {
+        if (::GetMenuItemID(menu, position) != itemId)
+            continue;
+        RECT rect{};
+        ::GetMenuItemRect(m_hWnd, menu, static_cast<UINT>(position), &rect);
+        ShowMenuToolTip(tip, DispatchMenuItemSelect(menu, position, rect).c_str(), rect);
+        return;
+    }
+}
+
+void CZQ_BeautyDialog::ShowMenuToolTip(IZQMenuToolTip* tip, const char* text, const RECT& rect)
+{
+    if (!tip)
+        return;
+    tip->TrackMouse();
+    tip->Deactivate();
+    tip->HideAndSuspend();
+    if (text && *text && !::IsRectEmpty(&rect)) {
+        tip->ShowToolText(text, 0, rect);
+        tip->Activate();
+        tip->TrackMouse();
+    }
 }
 
 // ---- background painting ----

@@ -12,6 +12,7 @@
 #include "gui/core/TexFontMapper.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/DarkenWndProvider.h"
+#include "gui/dialogs/MenuToolTip.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/GdiObject.h"
 
@@ -74,6 +75,12 @@ public:
     explicit CZQ_BeautyDialog(UINT templateId, CWnd* parent = nullptr, DWORD constructionOptions = 0);
     CZQ_BeautyDialog();
     ~CZQ_BeautyDialog() override;
+
+    // ---- menu tooltips: a derived dialog's WM_MENUSELECT passes the item
+    // selected; the designer's listeners give its text. Flags 0xFFFF with no
+    // menu (the menu closed) hide the tip.
+    void OnMenuSelectToolTip(IZQMenuToolTip* tip, UINT itemId, UINT menuFlags, HMENU menu);
+    void ShowMenuToolTip(IZQMenuToolTip* tip, const char* text, const RECT& rect);
 
     // ---- flags, colours and geometry ----
     DWORD ModifyDialogFlags(DWORD bits, bool clear);

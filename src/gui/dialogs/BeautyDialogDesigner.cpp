@@ -5,6 +5,7 @@
 #include "gui/core/SkinIni.h"
 #include "gui/core/StringAndIntTable.h"
 #include "gui/dialogs/BeautyDialog.h"
+#include "gui/dialogs/DesignerControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -309,6 +310,7 @@ void CZQ_BeautyDialogDesigner::ApplyDialogTemplate()
             if (!m_dialogDesc.text.empty())
                 dialog->SetWindowText(m_dialogDesc.text.c_str());
             if (copy.flags & ZQBDLG_FLG_CLOSE_BUTTON) {
+                SkinCloseButton(dialog, where, m_dialogDesc.templateName.c_str());
                 const POINT offset{3, 4};
                 dialog->SetCaptionButtonOffset(&offset);
             }
@@ -323,6 +325,26 @@ void CZQ_BeautyDialogDesigner::ApplyDialogTemplate()
     dialog->GetFrameWindowRect(&frame);
     dialog->SetWindowPosFramed(nullptr, frame.left, frame.top, r.right - r.left, r.bottom - r.top,
                                SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
+void CZQ_BeautyDialogDesigner::SkinCloseButton(CZQ_BeautyDialog* dialog, CZQControlTemplateCacheEntry* file,
+                                               const char* dialogTemplate)
+{
+    CZQIniFileReader* reader = file->GetIniReader();
+    CWnd* button = nullptr;
+    int id = 0;
+    if (!reader || !dialog->GetCaptionButton(ZQBDLG_FLG_CLOSE_BUTTON, &button, &id) || !button)
+        return;
+    char name[256] = {};
+    reader->GetString(dialogTemplate, "closeButtonTemplate", "", name, sizeof name);
+    const int index = *name ? file->FindTemplate(name) : -1;
+    const DesignerControlClass* skinned = FindDesignerControlClass("CZQ_UniButton", true);
+    if (index < 0 || !skinned || !skinned->setup || !skinned->isInstance || !skinned->isInstance(button))
+        return;
+    DesignerControlSetup setup;
+    setup.id = id;
+    setup.templ = file->GetTemplate(index);
+    skinned->setup(button, dialog, setup);
 }
 
 CZQIniFileReader* CZQ_BeautyDialogDesigner::OpenGeneralControlsFile()

@@ -19,6 +19,8 @@ constexpr DWORD ZQBDD_FLAG_USE_INI_Z_ORDER = 1;
 constexpr DWORD ZQBDD_FLAG_USE_DIALOG_CLIENT_POSITION = 2;
 constexpr DWORD ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME = 4;
 
+class CZQ_BeautyDialog;
+
 struct tagsZQBDDControlDesc {
     CWnd* object = nullptr;
     std::string type;
@@ -169,6 +171,9 @@ private:
     void ReadAllAlignmentRules();
     void CollectAlignmentText();
     CZQIniFileReader* OpenGeneralControlsFile();
+    // Sets the dialog's close caption button up from the template that the
+    // dialog template names as its closeButtonTemplate.
+    void SkinCloseButton(CZQ_BeautyDialog* dialog, CZQControlTemplateCacheEntry* file, const char* dialogTemplate);
     CWnd* ResolveRuleWindow(const char* name);
     bool SetupUnknownControl(tagsZQBDDControlDesc& desc);
 

@@ -813,3 +813,83 @@ TEST_F(TreeList, HeaderColumnsMoveByDraggingExceptTheFirstTwo)
 }
 
 } // namespace
+
+namespace {
+
+// A 24-bit header skin of three stacked state bands, 10 rows each: red on
+// top (state 0), then green and blue.
+std::vector<BYTE> ThreeStateHeaderSkin(BITMAPINFOHEADER& header)
+{
+    header = BITMAPINFOHEADER{};
+    header.biSize = sizeof header;
+    header.biWidth = 20;
+    header.biHeight = 30;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::vector<BYTE> bits(20 * 3 * 30);
+    for (int row = 0; row < 30; ++row) // rows from the bottom: blue, green, red
+        for (int x = 0; x < 20; ++x) {
+            BYTE* p = &bits[static_cast<size_t>((row * 20 + x) * 3)];
+            p[0] = row < 10 ? 255 : 0;
+            p[1] = row >= 10 && row < 20 ? 255 : 0;
+            p[2] = row >= 20 ? 255 : 0;
+        }
+    return bits;
+}
+
+} // namespace
+
+TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
+{
+    for (int column = 1; column <= 3; ++column)
+        list->InsertColumn(column, 5 + column);
+    auto* header = dynamic_cast<CHeadCtrlEx*>(list->GetHeaderCtrl());
+    ASSERT_NE(header, nullptr);
+    const int widths[] = {100, 40, 50, 80};
+    for (int column = 0; column < 4; ++column) {
+        HDITEM width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = widths[column];
+        header->SetItem(column, &width);
+    }
+    BITMAPINFOHEADER skinHeader;
+    const std::vector<BYTE> skin = ThreeStateHeaderSkin(skinHeader);
+    ASSERT_TRUE(header->SetSkin(&skinHeader, skin.data(), 2, 2, 3));
+    header->SetColumnState(3, 2, 0); // the last column blue, the third green, the others red
+    header->SetColumnState(2, 1, -1);
+    list->UpdateWindow();
+    RECT bar{};
+    header->GetWindowRect(&bar);
+    const int y = (bar.top + bar.bottom) / 2;
+    const auto at = [&](int x) { return PixelAt(bar.left + x, y); };
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+    ASSERT_EQ(at(125), red);
+    ASSERT_EQ(at(165), green);
+    ASSERT_EQ(at(230), blue);
+    // Blue seen through at 160 of 255, each channel within one step.
+    const auto isBlueOver = [](COLORREF c, COLORREF under) {
+        const auto mix = [](int top, int bottom) { return (top * 160 + bottom * 95) / 255; };
+        return std::abs(GetRValue(c) - mix(0, GetRValue(under))) <= 1 &&
+               std::abs(GetGValue(c) - mix(0, GetGValue(under))) <= 1 &&
+               std::abs(GetBValue(c) - mix(255, GetBValue(under))) <= 1;
+    };
+
+    LeftMouse(bar.left + 230, y, 1); // 40 pixels into the last column
+    EXPECT_EQ(at(230), blue) << "a held column without a pressed state keeps its own";
+    EXPECT_EQ(at(165), green) << "and the others keep theirs";
+    LeftMouse(bar.left + 222, y, 0);
+    EXPECT_TRUE(isBlueOver(at(185), green)) << "the picture starts where the column stands";
+    LeftMouse(bar.left + 160, y, 0);
+    EXPECT_TRUE(isBlueOver(at(125), red)) << "and moves with the mouse";
+    EXPECT_TRUE(isBlueOver(at(165), green));
+    EXPECT_EQ(at(205), blue);
+    EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-column-drag.png", bar));
+    LeftMouse(bar.left + 160, y, -1);
+
+    int order[4] = {};
+    header->GetOrderArray(order, 4);
+    EXPECT_EQ(order[2], 3) << "dropped in the third place";
+    EXPECT_EQ(at(125), red) << "the picture goes with the drop";
+    EXPECT_EQ(at(165), blue);
+    EXPECT_EQ(at(240), green);
+}

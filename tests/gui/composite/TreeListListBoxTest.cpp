@@ -8,6 +8,7 @@
 #include "gui/composite/TreeListHeader.h"
 #include "gui/composite/TreeListListBox.h"
 #include "platform/mfc/CommonControls.h"
+#include "platform/mfc/DC.h"
 #include "platform/mfc/Menu.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -453,6 +455,53 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
 }
 
+TEST_F(ListBox, MovingIntoAnotherParentTakesTheControlAlong)
+{
+    RecordingParent other(kX + 400, kY, 340, 260);
+    box.SetParent(&other);
+    EXPECT_EQ(::GetParent(box.GetSafeHwnd()), other.GetSafeHwnd());
+    EXPECT_EQ(::GetParent(control->GetSafeHwnd()), other.GetSafeHwnd()) << "the visible control goes too";
+    box.SetParent(parent.get());
+    EXPECT_EQ(::GetParent(control->GetSafeHwnd()), parent->GetSafeHwnd());
+}
+
+TEST_F(ListBox, TilesFitTheWidestLabelAndMarkOnlyTheSelectedLabel)
+{
+    const auto items = Add({"A", "A much longer label"});
+    view->SetViewMode(5);
+    CClientDC dc(control);
+    CFont* old = dc.SelectObject(view->GetFont());
+    const auto textSize = [&](const char* text) {
+        SIZE size{};
+        GetTextExtentPoint32(dc.GetSafeHdc(), text, static_cast<int>(std::strlen(text)), &size);
+        return size;
+    };
+    const SIZE wide = textSize("A much longer label"), wider = textSize("An even much longer label here");
+    dc.SelectObject(old);
+    // The picture cell is 16 x 16 without an image list.
+    EXPECT_EQ(control->GetItemSize().cx, wide.cx + 16 + 5);
+    EXPECT_EQ(control->GetItemSize().cy, std::max<LONG>(wide.cy, 16) + 1);
+    box.AddItem(new Clip("An even much longer label here"));
+    EXPECT_EQ(control->GetItemSize().cx, wider.cx + 16 + 5) << "an insertion grows the tiles";
+
+    view->SetColors(ZQTLCV_BACKGROUND, RGB(250, 250, 250));
+    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(30, 80, 200) | 0xFF000000);
+    box.SelectItem(items[0], true, false);
+    control->UpdateWindow();
+    RECT r{};
+    control->GetItemRect(items[0]->m_handle, &r, 0);
+    const RECT area = view->GetItemAreaRect();
+    OffsetRect(&r, area.left, area.top);
+    control->ClientToScreen(&r);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-tiles.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+    const int y = r.top + 2;
+    EXPECT_EQ(PixelAt(r.left + 1, y), RGB(30, 80, 200)) << "the selected label is marked";
+    EXPECT_EQ(PixelAt(r.right - 3, y), RGB(250, 250, 250)) << "the rest of its tile is not";
+
+    box.DeleteAllItems();
+    EXPECT_EQ(control->GetItemSize().cx, 5) << "an empty list starts again from the smallest tile";
+}
+
 // An image list of 16 x 16 images in plain colours.
 void FillImageList(CImageList& list, const std::vector<COLORREF>& colours)
 {
@@ -592,3 +641,92 @@ TEST_F(ListBox, ViewTemplatesTakeOverWhatTheFileGives)
 }
 
 } // namespace
+
+namespace {
+
+// A list box that writes down which of its hooks the control's events reach.
+class HookedListbox : public CZQ_ZQTLCBaseListbox {
+public:
+    void HandleItemExpanded(CZQ_ZQTLCViewItem* item) override
+    {
+        Log("expanded", item);
+        CZQ_ZQTLCBaseListbox::HandleItemExpanded(item);
+    }
+    void HandleItemCollapsed(CZQ_ZQTLCViewItem* item) override { Log("collapsed", item); }
+    void HandleRButtonDown(POINT client, CZQ_ZQTLCViewItem* item) override
+    {
+        Log("right", item);
+        CZQ_ZQTLCBaseListbox::HandleRButtonDown(client, item);
+    }
+    bool HandleRButtonUp(POINT) override
+    {
+        log += "up ";
+        return true;
+    }
+    void HandleSelectionChanged(int cause) override
+    {
+        log += "selection" + std::to_string(cause) + " ";
+        CZQ_ZQTLCBaseListbox::HandleSelectionChanged(cause);
+    }
+    void OnControlSize() override
+    {
+        log += "size ";
+        CZQ_ZQTLCBaseListbox::OnControlSize();
+    }
+    void HandlePaintBegin() override { painted = true; }
+    void Log(const char* what, CZQ_ZQTLCViewItem* item)
+    {
+        log += std::string(what) + ":" + (item ? item->GetText() : "none") + " ";
+    }
+    std::string log;
+    bool painted = false;
+};
+
+// Expands and collapses a group, right-clicks its child and resizes the
+// list; answers what the hooks saw.
+std::string DriveHooks(bool throughListeners)
+{
+    RecordingParent parent(kX, kY, 340, 260);
+    HookedListbox box;
+    EXPECT_EQ(box.Create(&parent, kId, RECT{10, 10, 310, 230}), 0);
+    CZQ_ZQTLCView* view = box.GetView();
+    CZQTreeListBaseV1_16* control = view->GetControl();
+    auto* tree = dynamic_cast<CZQTreeListCtrl*>(control);
+    if (throughListeners) {
+        control->SetExStyle(control->GetExStyle() | TLXS_LISTENERS | TLXS_NO_MESSAGES);
+        tree->AddListener(static_cast<CZQTreeListCtrlListener*>(&box), 0);
+    }
+    auto* group = new Clip("group");
+    auto* child = new Clip("child");
+    box.AddItem(group);
+    box.InsertItem(child, group, nullptr);
+    view->Expand(group, true, false);
+    control->UpdateWindow();
+    PumpMessages();
+    EXPECT_EQ(box.painted, !throughListeners) << "a listener hears of no paint beginning";
+    RECT r{};
+    control->GetItemRect(child->m_handle, &r, 0);
+    const RECT area = view->GetItemAreaRect();
+    POINT p{area.left + r.left + 60, area.top + (r.top + r.bottom) / 2};
+    control->ClientToScreen(&p);
+    InjectMouseButton(MouseButton::Right, true, p.x, p.y);
+    InjectMouseButton(MouseButton::Right, false, p.x, p.y);
+    PumpMessages();
+    view->Expand(group, false, false);
+    control->SetWindowPos(nullptr, 0, 0, 250, 180, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+    if (throughListeners)
+        tree->DetachListener(static_cast<CZQTreeListCtrlListener*>(&box));
+    box.DestroyWindow();
+    return box.log;
+}
+
+} // namespace
+
+TEST(ListBoxHooks, TheControlsEventsReachTheSameHooksAsMessagesAndAsListenerCalls)
+{
+    const std::string messages = DriveHooks(false);
+    // The right press changes the selection before it is reported.
+    EXPECT_EQ(messages, "expanded:group selection4 right:child up collapsed:group size ");
+    EXPECT_EQ(DriveHooks(true), messages);
+}

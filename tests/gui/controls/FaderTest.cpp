@@ -214,3 +214,82 @@ TEST_F(FaderFixture, DrawsTheTrackAndTheThumbOfItsPosition)
 }
 
 } // namespace
+
+TEST_F(FaderFixture, AZoomFadersThumbEdgesShowTheResizeCursorAndResizeTheThumb)
+{
+    CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL | ZQF_ZOOMFADER, 50);
+    const RECT sides{4, 0, 4, 0};
+    f->SetThumbAreas(&sides);
+    f->SetMinThumbSize(5);
+    const RECT thumb = f->GetRenderer()->GetThumbRect();
+    const int middle = (thumb.top + thumb.bottom) / 2;
+    struct Case {
+        int x;
+        LPCSTR cursor;
+    } cases[] = {
+        {thumb.left + 1, IDC_SIZEWE}, {(thumb.left + thumb.right) / 2, IDC_ARROW}, {thumb.right - 2, IDC_SIZEWE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Mouse(c.x, middle, 0);
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, c.cursor));
+    }
+    Mouse(thumb.right - 2, middle, 1);
+    Mouse(thumb.right + 8, middle, 0);
+    Mouse(thumb.right + 8, middle, -1);
+    const RECT grown = f->GetRenderer()->GetThumbRect();
+    EXPECT_EQ(grown.right - grown.left, thumb.right - thumb.left + 20) << "the right edge pulls both sides out";
+}
+
+TEST_F(FaderFixture, AStripGivesTheThumbPicturesOneThumbApart)
+{
+    const COLORREF blink = RGB(200, 40, 200);
+    auto sheet = MakeStrip(11, 20, {kThumb, kThumbAtDefault, blink}); // 33 x 20
+    struct Case {
+        unsigned flags;
+        COLORREF thumb, atDefault, blinking;
+        int thumbWidth;
+    } cases[] = {
+        {ZQF_HORIZONTAL, kThumb, kThumbAtDefault, blink, 11},
+        {ZQF_HORIZONTAL | ZQF_GADGETFADER, kThumb, 0, 0, 33}, // the whole placement is the thumb
+    };
+    UINT id = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto& f = faders.emplace_back(std::make_unique<CZQ_Fader>());
+        ZQFaderStripSetup s;
+        s.id = ++id;
+        s.maximum = 100;
+        s.parent = &parent;
+        s.background = sheet.get();
+        s.strip = sheet.get();
+        s.flags = c.flags;
+        s.placement = {0, 0, 33, 20};
+        s.thumbWidth = 11;
+        s.thumbHeight = 20;
+        ASSERT_TRUE(f->SetupFromStrip(s));
+        const auto colourOf = [&](int slot) {
+            SmartPointer<CZQ_DIB> p = f->GetRenderer()->GetPicture(slot);
+            return p && !p->IsEmpty() ? p->GetPixelColorAt(5, 10) : COLORREF(0);
+        };
+        SmartPointer<CZQ_DIB> thumb = f->GetRenderer()->GetPicture(kFaderThumb);
+        ASSERT_TRUE(thumb && !thumb->IsEmpty());
+        EXPECT_EQ(thumb->GetWidth(), c.thumbWidth);
+        EXPECT_EQ(colourOf(kFaderThumb), c.thumb);
+        EXPECT_EQ(colourOf(kFaderThumbDefault), c.atDefault);
+        EXPECT_EQ(colourOf(kFaderThumbBlink), c.blinking);
+        EXPECT_EQ(f->GetRenderer()->GetPicture(kFaderBackground)->GetWidth(), 33);
+    }
+    auto shortStrip = MakeStrip(11, 20, {kThumb, kThumbAtDefault}); // no third picture
+    auto& broken = faders.emplace_back(std::make_unique<CZQ_Fader>());
+    ZQFaderStripSetup s;
+    s.id = 900;
+    s.maximum = 100;
+    s.parent = &parent;
+    s.background = sheet.get();
+    s.strip = shortStrip.get();
+    s.flags = ZQF_HORIZONTAL;
+    s.placement = {0, 0, 33, 20};
+    s.thumbWidth = 11;
+    s.thumbHeight = 20;
+    EXPECT_FALSE(broken->SetupFromStrip(s)) << "a thumb outside the strip ends the set-up";
+}

@@ -5,6 +5,8 @@
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/UniButton.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/GuiLibrary.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 
@@ -344,3 +346,46 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
 }
 
 } // namespace
+
+// The program's plain dialogs take their buttons from one template: its
+// framed face fits buttons of any size, wider or narrower than the picture.
+TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
+{
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/",
+                                                            "templates.ini");
+    ASSERT_NE(file, nullptr);
+    auto* plain = dynamic_cast<tagsZQBDescription*>(file->FindRecord("Button.Debug"));
+    ASSERT_NE(plain, nullptr);
+    const COLORREF frame = RGB(120, 128, 140), face = RGB(225, 228, 234);
+    struct Case {
+        int width, height;
+    } cases[] = {{185, 30}, {90, 24}, {160, 24}}; // the parent is 200 wide
+    UINT id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        tagsZQBDescription d = *plain;
+        d.options |= ZQB_OPT_CREATE;
+        d.style = WS_CHILD | WS_VISIBLE;
+        d.windowRect = RECT{10, 10, 10 + c.width, 10 + c.height};
+        auto& b = buttons.emplace_back(std::make_unique<CZQ_UniButton>());
+        ASSERT_TRUE(b->Setup(&parent, id++, &d));
+        b->UpdateWindow();
+        RECT r{};
+        b->GetWindowRect(&r);
+        const int midY = (r.top + r.bottom) / 2, midX = (r.left + r.right) / 2;
+        EXPECT_EQ(PixelAt(r.left, midY), frame);
+        EXPECT_EQ(PixelAt(r.right - 1, midY), frame) << "the right edge is framed";
+        EXPECT_EQ(PixelAt(midX, r.top), frame);
+        EXPECT_EQ(PixelAt(midX, r.bottom - 1), frame) << "and so is the bottom";
+        // The stretched middle is smoothed: the face within a step or two.
+        const COLORREF inside = PixelAt(r.right - 5, midY);
+        EXPECT_LE(std::abs(GetRValue(inside) - GetRValue(face)) + std::abs(GetGValue(inside) - GetGValue(face)) +
+                      std::abs(GetBValue(inside) - GetBValue(face)),
+                  4);
+        if (c.width == 185) {
+            EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/plain-button-wide.png", r));
+        }
+        b->DestroyWindow();
+    }
+    RemoveControlTemplate(file);
+}

@@ -3,6 +3,8 @@
 #include "gui/core/ControlBase.h"
 #include "gui/core/SkinIni.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,7 +67,8 @@ TEST(ControlBase, StateChangeRaisesOneEventToMatchingMasks)
 
 TEST(LegacyIniFile, ValuesFallBackAndParseTheOldFormats)
 {
-    auto path = std::filesystem::temp_directory_path() / "tev4_legacy_skin.ini";
+    tev::test::TempDir dir;
+    const std::filesystem::path path = dir.Path() / "legacy_skin.ini";
     std::ofstream(path) << "[Style]\nrect=12, 20,30 40\nshort=5 6\ncolor=300 0 0\nempty=\n"
                            "font=Arial\nfontstyle=11.7 700 1 0 0 0 5\nsmall=10\n"
                            "[Fallback]\nempty=1 2 3\nonly=7\n";
@@ -100,7 +103,6 @@ TEST(LegacyIniFile, ValuesFallBackAndParseTheOldFormats)
     EXPECT_EQ(font.lfHeight, 10);
     EXPECT_EQ(font.lfQuality, NONANTIALIASED_QUALITY);
     EXPECT_EQ(font.lfCharSet, GetLibraryCharSet());
-    std::filesystem::remove(path);
 }
 
 TEST(LegacyIniFile, ValueFormatterShowsNamesAndParsesThemBack)

@@ -5,6 +5,7 @@
 
 #include "gui/core/SafeWindow.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +177,71 @@ TEST_F(SkinnedDialog, WheelIsForwardedToTheWindowUnderTheCursor)
     dialog.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(r.left + 5, r.top + 5));
     EXPECT_EQ(spy.delta, -120);
     spy.UnsubclassWindow();
+}
+
+namespace {
+
+// A tooltip that writes down what the dialog asks of it.
+struct RecordingTip : IZQMenuToolTip {
+    std::string calls;
+    RECT shownFor{};
+    void TrackMouse() override { calls += "track "; }
+    void Activate() override { calls += "on "; }
+    bool Deactivate() override
+    {
+        calls += "off ";
+        return true;
+    }
+    void HideAndSuspend() override { calls += "hide "; }
+    void ShowToolText(const char* text, DWORD, const RECT& screen) override
+    {
+        calls += std::string("show:") + text + " ";
+        shownFor = screen;
+    }
+};
+
+// Gives the second item of a menu a tip.
+struct MenuTips : CZQ_BeautyDialogDesignerListener {
+    std::string OnMenuItemSelect(CZQ_Sender*, HMENU, int position, const RECT&) override
+    {
+        return position == 1 ? "Opens a file" : "";
+    }
+};
+
+} // namespace
+
+TEST_F(SkinnedDialog, MenuItemsShowTheTipTheirListenerGives)
+{
+    MenuTips tips;
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).AddListener(&tips, 0);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 201, "New");
+    AppendMenu(bar, MF_STRING, 202, "Open");
+    ::SetMenu(dialog.m_hWnd, bar);
+    Pump();
+    RECT open{};
+    ASSERT_TRUE(GetMenuItemRect(dialog.m_hWnd, bar, 1, &open));
+    struct Case {
+        UINT id;
+        UINT flags;
+        HMENU menu;
+        const char* calls;
+    } cases[] = {
+        {202, 0, bar, "track off hide show:Opens a file on track "},
+        {201, 0, bar, "track off hide "},        // no text: the tip goes
+        {0, 0xFFFF, nullptr, "track off hide "}, // the menu closed
+        {999, 0, bar, ""},                       // no such item
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        RecordingTip tip;
+        dialog.OnMenuSelectToolTip(&tip, c.id, c.flags, c.menu);
+        EXPECT_EQ(tip.calls, c.calls);
+        if (c.id == 202) {
+            EXPECT_TRUE(EqualRect(&tip.shownFor, &open)) << "the tip belongs to the item's rectangle";
+        }
+    }
+    ::SetMenu(dialog.m_hWnd, nullptr);
+    DestroyMenu(bar);
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&tips);
 }

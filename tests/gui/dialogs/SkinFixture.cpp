@@ -33,9 +33,15 @@ caption.inactivecolor=100,100,100
 caption.background=0,0,0
 caption.position=30,4
 caption.height=16
+closeButtonTemplate=Button.Close
 
 [Button.Ok]
 controlClass=CZQ_UniButton
+
+[Button.Close]
+controlClass=CZQ_UniButton
+options=ZQB_OPT_INIT
+placement=0,0,10,10
 )";
 
 } // namespace
