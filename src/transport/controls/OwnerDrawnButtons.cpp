@@ -8,6 +8,7 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,41 @@ void DrawPushedFace(HDC dc, const RECT& rect, COLORREF face, bool dotted)
         FillDottedFace(dc, rect, RGB(255, 255, 255));
     RECT ring = rect;
     Draw3DRings(dc, ring, -1);
+}
+
+// The disabled look of an image: its dark pixels embossed, first in the
+// highlight colour one pixel right and down, then in the shadow colour.
+void DrawEmbossed(HDC dc, int x, int y, int width, int height, HICON icon, HBITMAP bitmap)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ old = SelectObject(memory, surface);
+    RECT all{0, 0, width, height};
+    CDC::FromHandle(memory)->FillSolidRect(&all, RGB(255, 255, 255));
+    if (icon) {
+        DrawIconEx(memory, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    } else {
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ previous = SelectObject(source, bitmap);
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        SelectObject(source, previous);
+        DeleteDC(source);
+    }
+    const auto dark = [&](int px, int py) {
+        const COLORREF c = GetPixel(memory, px, py);
+        return GetRValue(c) * 77 + GetGValue(c) * 150 + GetBValue(c) * 29 < 128 * 256;
+    };
+    for (const auto& [offset, colour] :
+         {std::pair{1, GetSysColor(COLOR_BTNHIGHLIGHT)}, {0, GetSysColor(COLOR_BTNSHADOW)}})
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+                if (dark(px, py))
+                    SetPixelV(dc, x + px + offset, y + py + offset, colour);
+    SelectObject(memory, old);
+    DeleteObject(surface);
+    DeleteDC(memory);
 }
 
 } // namespace
@@ -126,6 +162,10 @@ void CBitButton::DrawImage(HDC dc, const RECT& client, bool disabled, bool capti
     }
     at.x += pressedOffset;
     at.y += pressedOffset;
+    if (disabled) {
+        DrawEmbossed(dc, at.x, at.y, m_imageWidth, m_imageHeight, m_icon, bitmap);
+        return;
+    }
     if (m_icon) {
         DrawIconEx(dc, at.x, at.y, m_icon, m_imageWidth, m_imageHeight, 0, nullptr, DI_NORMAL);
         return;

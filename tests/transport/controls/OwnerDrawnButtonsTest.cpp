@@ -130,6 +130,19 @@ TEST_F(BitButtonFixture, ACentredIconMovesOnePixelWhenPressed)
     button.SendMessage(BM_SETSTATE, FALSE);
 }
 
+TEST_F(BitButtonFixture, ADisabledButtonEmbossesItsImage)
+{
+    Make(40, 30);
+    const COLORREF dark = RGB(20, 20, 120);
+    button.m_icon = MakeIcon(dark);
+    button.m_imageWidth = button.m_imageHeight = 16;
+    button.EnableWindow(FALSE);
+    const RECT image{Screen(12, 7).x, Screen(12, 7).y, Screen(29, 24).x, Screen(29, 24).y};
+    EXPECT_EQ(CountColor(image, dark), 0);
+    EXPECT_EQ(At(20, 15), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(At(28, 23), GetSysColor(COLOR_BTNHIGHLIGHT)); // the edge one pixel right and down
+}
+
 TEST_F(BitButtonFixture, ClicksToggleTheCheckedLookUnlessToggleIsOff)
 {
     Make(40, 30);

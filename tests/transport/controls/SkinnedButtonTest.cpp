@@ -237,6 +237,20 @@ TEST_F(ButtonFixture, FacesFollowTheStates)
     EXPECT_EQ(CountColor(area, RGB(0, 0, 0)), 0);
 }
 
+TEST_F(ButtonFixture, ADirectButtonLeavesItsMagentaUnpainted)
+{
+    auto keyed = MakeSkinPicture(kWidth / 2, kHeight, {RGB(255, 0, 255), kNormal});
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                              CRect(kButtonX, kButtonY, kButtonX + kWidth, kButtonY + kHeight), &parent, kId));
+    button.SetBitmaps(kId, keyed.get(), pressed.get(), nullptr, ZJB_DIRECT, nullptr, nullptr, nullptr, 0, 0, kWidth,
+                      kHeight, 0);
+    button.Invalidate();
+    EXPECT_NE(PixelAt(Screen(5, 12).x, Screen(5, 12).y), RGB(255, 0, 255));
+    EXPECT_EQ(PixelAt(Screen(45, 12).x, Screen(45, 12).y), kNormal);
+    button.Press();
+    EXPECT_EQ(PixelAt(Screen(5, 12).x, Screen(5, 12).y), kPressed);
+}
+
 TEST_F(ButtonFixture, ALongCaptionEndsInDotsAndFits)
 {
     Make(0);

@@ -252,6 +252,21 @@ TEST_F(FaderFixture, TheThumbShowsItsDefaultAndFlashFacesOverTheFill)
     EXPECT_EQ(PixelAt(atDefault.x, atDefault.y), kFlashThumb);
 }
 
+TEST_F(FaderFixture, TheMarkedAreaIsDrawnBetweenItsValues)
+{
+    Make();
+    auto area = MakeSkinPicture(200, 20, {kFill});
+    fader.SetAreaBackgroundBitmap(area.get(), 0, 0, 200, 20);
+    fader.m_hideThumb = TRUE;
+    fader.SetArea(25, 75, TRUE); // from pixel 53 to 148
+    const struct {
+        int x;
+        COLORREF colour;
+    } cases[] = {{40, kGroove}, {52, kGroove}, {54, kFill}, {100, kFill}, {146, kFill}, {150, kGroove}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PixelAt(Screen(c.x, 10).x, Screen(c.x, 10).y), c.colour) << c.x;
+}
+
 TEST_F(FaderFixture, TheClassicLookDrawsAGrooveAndTheDefaultMarker)
 {
     ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
