@@ -374,6 +374,8 @@ ProjektInfo* MoveBlockToClipboard(ProjektInfo* clip, ProjektInfo* p, int32_t lef
     Call(GetViewServices().ResetTrackObjectStates, clip);
     CopyMarkersInRange(p, clip, left, right);
     CopyRangesInRange(p, clip, left, right);
+    // Scenes detected in the cut span would otherwise pile up at the cut.
+    DeleteSceneMarkersInRange(p, left, right, true);
     p->pi_DataChanged = 1;
     NotifyProjectEvent(clip, p, ProjectEvent::CutToClipboard, 0);
     SaveClipboardIfChanged(clip);

@@ -3,6 +3,11 @@
 #include "gui/controls/UniButton.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Window.h"
+#include "transport/controls/OwnerDrawnButtons.h"
+#include "transport/controls/SkinnedButton.h"
+#include "transport/controls/SkinnedFader.h"
 
 CTev4CmdUI::CTev4CmdUI(CWnd* control)
 {
@@ -16,11 +21,31 @@ void CTev4CmdUI::Enable(BOOL on)
         m_bEnableChanged = TRUE;
         return;
     }
+    if (auto* fader = dynamic_cast<ZJ_Fader*>(m_pOther)) {
+        fader->SetEnabled(on);
+        m_bEnableChanged = TRUE;
+        return;
+    }
     CCmdUI::Enable(on);
 }
 
 void CTev4CmdUI::SetCheck(int check)
 {
+    if (auto* button = dynamic_cast<ZJ_UniButton*>(m_pOther)) {
+        if (check == 1) {
+            button->SetCheck(TRUE);
+            return;
+        }
+        if (check == 0)
+            button->SetCheck(FALSE);
+        button->ShowAlternate(check == 2);
+        button->UpdateWindow();
+        return;
+    }
+    if (auto* button = dynamic_cast<COwnerDrawnButton*>(m_pOther)) {
+        button->SetChecked(check);
+        return;
+    }
     if (auto* button = dynamic_cast<CZQ_UniButton*>(m_pOther)) {
         button->SetCheck(check, true);
         return;
@@ -42,6 +67,24 @@ bool UpdateWindowCommandStates(CWnd* control, bool walkAllParents, bool useMainW
     if (!useMainWindow)
         return false;
     return state.DoUpdate(AfxGetMainWnd(), disableWithoutHandler) != FALSE;
+}
+
+BOOL ReplaceItemWithTransportButton(CWnd* dialog, COwnerDrawnButton* button, UINT itemId, UINT iconId)
+{
+    constexpr DWORD kButtonStyle = 0x5000000B; // child, visible, owner-drawn
+    CWnd* item = dialog && button ? dialog->GetDlgItem(static_cast<int>(itemId)) : nullptr;
+    if (!item)
+        return FALSE;
+    RECT rect;
+    item->GetWindowRect(&rect);
+    dialog->ScreenToClient(&rect);
+    button->Create("TransportButton", kButtonStyle, rect, dialog, itemId);
+    button->m_style = kOwnerDrawnFrame | kOwnerDrawnIcon;
+    // The button draws its icon at 16 x 16 whatever its own size.
+    if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(iconId)))
+        button->SetIcon(icon);
+    button->SetWindowPos(item, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return item->DestroyWindow();
 }
 
 BEGIN_MESSAGE_MAP(CStretchBmpStatic, CStatic)

@@ -1,4 +1,5 @@
 #include "editing/ObjectClipboard.h"
+#include "projectfiles/SampleRateAdaptation.h"
 
 #include "import/FileKinds.h"
 
@@ -127,6 +128,9 @@ PlayListEntry* InsertObjectCopy(SampleInfo* target, PlayListEntry* object, PlayL
     copy->ple_EndZeit += shift;
     copy->ple_TempEndZeit = copy->ple_EndZeit;
     copy->ple_ObjectNumber = FindUnusedObjectId();
+    // Pasted into an arrangement of another sample rate: its positions
+    // are counted anew at that rate.
+    AdaptCopiedObject(object, copy);
     return copy;
 }
 

@@ -330,6 +330,7 @@ ProjektInfo* CreateProcessedCopy(ProjektInfo* source, const ProcessRequest& r, u
         return nullptr;
     }
     CopyTextField(copy->pi_SourceFileName, MODEL_NAME_LEN, source->pi_SourceFileName);
+    CopyInfoTexts(copy, source);
     CopyTextField(copy->pi_InitialFileName, MODEL_NAME_LEN, source->pi_InitialFileName);
     if (copyData) {
         SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
@@ -338,12 +339,15 @@ ProjektInfo* CreateProcessedCopy(ProjektInfo* source, const ProcessRequest& r, u
             CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
         }
     }
+    Call(GetViewServices().ResetTrackObjectStates, copy);
+    CopyProjektSettings(copy, source);
     CopyRangesInRange(source, copy, 0, size);
     CopyMarkersInRange(source, copy, 0, size);
     copy->pi_Pako = source->pi_Pako;
     copy->RangeInfo.ri_Left = source->RangeInfo.ri_Left;
     copy->RangeInfo.ri_Right = source->RangeInfo.ri_Right;
     copy->pi_Flags |= source->pi_Flags & (0x800000 | 0x1000000);
+    CopyDspMarkerList(copy, source);
     return copy;
 }
 

@@ -1,4 +1,5 @@
 #include "editing/TemplateSlots.h"
+#include "pictures/BitmapCache.h"
 
 #include "editing/EditingServices.h"
 #include "editing/InsertModes.h"
@@ -413,6 +414,7 @@ HRESULT AddSlotTemplateObject(ProjektInfo* p, PlayListEntry* object)
     PlayListEntry* copy = DuplicatePlayListEntry(object);
     if (!copy)
         return E_FAIL;
+    DropCachedPictures(copy);
     AddTailNode(&p->pi_PlaceHolderList, copy, &p->pi_PlaceHolderCount, 0);
     return S_OK;
 }

@@ -214,6 +214,8 @@ int SaveWaveProjektCopyAs(ProjektInfo* p, const char* path, ProjektInfo** out)
             CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
         }
     }
+    Call(GetViewServices().ResetTrackObjectStates, copy);
+    CopyProjektSettings(copy, p);
     CopyRangesInRange(p, copy, 0, p->pi_Size);
     CopyMarkersInRange(p, copy, 0, p->pi_Size);
     copy->RangeInfo.ri_Left = p->RangeInfo.ri_Left;

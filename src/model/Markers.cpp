@@ -194,18 +194,32 @@ void DeleteCursorEntry(ProjektInfo* p, MarkerListEntry* m)
     FreeCursorEntry(m);
 }
 
-void DeleteCursorEntriesInRange(ProjektInfo* p, int32_t from, int32_t to, const char* namePart, bool redraw)
+namespace {
+template <typename Chosen>
+void DeleteMarkersInRange(ProjektInfo* p, int32_t from, int32_t to, bool redraw, Chosen chosen)
 {
     if (!p)
         return;
     for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m;) {
         MarkerListEntry* next = NextEntry(m);
-        if (m->mle_StartSample >= from && m->mle_StartSample <= to && (!namePart || std::strstr(m->mle_Name, namePart)))
+        if (m->mle_StartSample >= from && m->mle_StartSample <= to && chosen(m))
             DeleteCursorEntry(p, m);
         m = next;
     }
     if (redraw)
         RedrawMarkers(p);
+}
+} // namespace
+
+void DeleteCursorEntriesInRange(ProjektInfo* p, int32_t from, int32_t to, const char* namePart, bool redraw)
+{
+    DeleteMarkersInRange(p, from, to, redraw,
+                         [&](const MarkerListEntry* m) { return !namePart || std::strstr(m->mle_Name, namePart); });
+}
+
+void DeleteSceneMarkersInRange(ProjektInfo* p, int32_t from, int32_t to, bool redraw)
+{
+    DeleteMarkersInRange(p, from, to, redraw, [](const MarkerListEntry* m) { return m->mle_Type == MARKER_SCENE; });
 }
 
 // ---- searches -----------------------------------------------------------------

@@ -67,6 +67,8 @@ MarkerListEntry* NewCursorEntry(ProjektInfo* project, int32_t type, const Marker
                                 const MarkerListEntry* templateMarker);
 void DeleteCursorEntry(ProjektInfo* project, MarkerListEntry* marker);
 void DeleteCursorEntriesInRange(ProjektInfo* project, int32_t from, int32_t to, const char* namePart, bool redraw);
+// The scene markers (type 4) lying in [from, to].
+void DeleteSceneMarkersInRange(ProjektInfo* project, int32_t from, int32_t to, bool redraw);
 void CopyCursorEntry(MarkerListEntry* target, const MarkerListEntry* source);
 void InsertCursorEntrySorted(ProjektInfo* project, MarkerListEntry* marker);
 void ResortCursorEntry(ProjektInfo* project, MarkerListEntry* marker);

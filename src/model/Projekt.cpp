@@ -22,6 +22,7 @@
 #include <string>
 #include <strings.h>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 bool g_KeepWaveProjekte = false;
@@ -369,6 +370,21 @@ void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName)
     track->si_TrackNumber = number;
     if (!keepName)
         track->si_Name[0] = 0;
+}
+
+void CopyProjektSettings(ProjektInfo* target, ProjektInfo* source)
+{
+    if (!target || !source)
+        return;
+    SampleInfo* from = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+    for (SampleInfo* to = FirstEntry<SampleInfo>(&target->pi_SampleInfoList); from && to;
+         from = NextEntry(from), to = NextEntry(to))
+        for (size_t v = 0; v < std::size(to->si_Views); ++v) {
+            to->si_Views[v].tv_FirstPos = from->si_Views[v].tv_FirstPos;
+            to->si_Views[v].tv_LastPos = from->si_Views[v].tv_LastPos;
+            to->si_Views[v].tv_Top = from->si_Views[v].tv_Top;
+            to->si_Views[v].tv_Height = from->si_Views[v].tv_Height;
+        }
 }
 
 SampleInfo* AppendEmptyTrack(ProjektInfo* p)

@@ -17,6 +17,9 @@ void RenameProjekt(ProjektInfo* project, const char* name);
 // Appends an empty stereo track behind the arrangement's tracks, numbered and
 // named after its place; null when no memory is left.
 SampleInfo* AppendEmptyTrack(ProjektInfo* project);
+// The view positions (first and last position, top, height of each view
+// window) of the source's tracks, pair by pair up to the smaller count.
+void CopyProjektSettings(ProjektInfo* target, ProjektInfo* source);
 ProjektInfo* FindWaveProjektForNewParams(const NewProjektParams* params);
 
 int32_t GetProjektChangeCount(ProjektInfo* project);

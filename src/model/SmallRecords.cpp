@@ -105,6 +105,21 @@ void FreeDspMarkerList(ListHeader* list, int32_t* count)
         FreeDspMarkerEntry(static_cast<DspMarkerEntry*>(n));
 }
 
+void CopyDspMarkerList(ProjektInfo* target, ProjektInfo* source)
+{
+    if (!target || !source)
+        return;
+    FreeDspMarkerList(&target->pi_DspMarkerList, &target->pi_DspMarkerCount);
+    for (auto* m = FirstEntry<DspMarkerEntry>(&source->pi_DspMarkerList); m; m = NextEntry(m)) {
+        DspMarkerEntry* copy = CreateDspMarkerEntry(__FILE__, __LINE__);
+        if (!copy)
+            return;
+        copy->dm_Status = m->dm_Status;
+        copy->dm_Position = m->dm_Position;
+        AddTailNode(&target->pi_DspMarkerList, copy, &target->pi_DspMarkerCount, 0);
+    }
+}
+
 int InsertDspMarkerSorted(ProjektInfo* project, DspMarkerEntry* entry)
 {
     if (!project || !entry)

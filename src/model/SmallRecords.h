@@ -41,6 +41,8 @@ void FreeBlockEntry(BlockEntry* entry);
 void FreeBlockList(ListHeader* list, int32_t* count);
 void FreeDspMarkerEntry(DspMarkerEntry* entry);
 void FreeDspMarkerList(ListHeader* list, int32_t* count);
+// The target's beat and peak markers replaced by copies of the source's.
+void CopyDspMarkerList(ProjektInfo* target, ProjektInfo* source);
 void FreeObjectList(ListHeader* list, int32_t* count);
 bool HasSampleUsers(ProjektInfo* project);
 void TrimPagePool();

@@ -136,6 +136,14 @@ void ClearProjektFrameCaches(const ProjektInfo* source)
     cache.slots.erase(KeyOf(source));
 }
 
+void DropCachedPictures(PlayListEntry* object)
+{
+    if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_PICTURE | MF_TITLE)))
+        return;
+    ClearProjektFrameCaches(object->ple_PI);
+    object->ple_Flags |= PLE_REDRAW;
+}
+
 void ClearBitmapCache()
 {
     Cache& cache = TheCache();

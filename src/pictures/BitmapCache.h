@@ -43,6 +43,9 @@ void ClearBitmapCacheFlags(const ProjektInfo* source, uint32_t flags);
 // Bitmap size of a picture project (0 x 0 without one).
 SIZE GetPictureProjectSize(const ProjektInfo* source);
 void ClearProjektFrameCaches(const ProjektInfo* source);
+// For an object of picture or title material: its material's cached
+// pictures are dropped and the object is marked for redrawing.
+void DropCachedPictures(PlayListEntry* object);
 void ClearBitmapCache();
 
 // A cached picture as the developer windows list it: its project, the

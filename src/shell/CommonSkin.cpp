@@ -1,8 +1,6 @@
 #include "shell/CommonSkin.h"
 
-#include "core/Logger.h"
 #include "core/ServiceCall.h"
-#include "core/WindowsVersion.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 
@@ -95,7 +93,6 @@ struct FontTable {
 
 ColorTable g_colors;
 FontTable g_fonts;
-char g_defaultFontName[LF_FACESIZE];
 
 // The key of the active colour scheme: "<key>_SKIN<nn>" from scheme 1 on.
 std::string SchemeKey(const char* key)
@@ -130,19 +127,9 @@ void FillFontTable()
     g_fonts.Loaded = 1;
 }
 
-int AskFontLibrary(int (*entry)())
-{
-    try {
-        return Call(entry, 0);
-    } catch (...) {
-        return 0;
-    }
-}
-
 } // namespace
 
 MainframeSkinServices& GetMainframeSkinServices() { return ServiceTable<MainframeSkinServices>(); }
-FontLibraryServices& GetFontLibraryServices() { return ServiceTable<FontLibraryServices>(); }
 
 COLORREF GetCommonSkinColor(int index)
 {
@@ -190,30 +177,3 @@ COLORREF GetRubberObjectColor(const void*, int32_t useSkin)
 {
     return (useSkin & 0xFF) ? GetCommonSkinColor(SKIN_COLOR_RUBBER_OBJECT) : SKIN_COLOR_NONE;
 }
-
-int InitProgramFont()
-{
-    const FontLibraryServices& library = GetFontLibraryServices();
-    if (AskFontLibrary(library.IsOrvexFontAvailable))
-        return 1;
-    if (!AskFontLibrary(library.Init))
-        return 0;
-    return AskFontLibrary(library.IsOrvexFontAvailable);
-}
-
-const char* GetDefaultFontName(int flags)
-{
-    std::snprintf(g_defaultFontName, sizeof g_defaultFontName, "%s", "Arial");
-    const FontLibraryServices& library = GetFontLibraryServices();
-    if (!AskFontLibrary(library.IsOrvexFontAvailable)) {
-        TracePrintf("Error: No Orvex-Font availiable, setting Arial for Default.\n");
-        return g_defaultFontName;
-    }
-    if (flags & 1)
-        return "HELVETICA HEAVY EXTENDED OBLIQUE";
-    if (const char* name = Call(library.FontName, nullptr))
-        CopyTextCut(g_defaultFontName, sizeof g_defaultFontName, name);
-    return g_defaultFontName;
-}
-
-BYTE GetFontQuality() { return IsWindows2000OrLater() ? CLEARTYPE_QUALITY : ANTIALIASED_QUALITY; }

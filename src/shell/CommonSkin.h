@@ -4,6 +4,7 @@
 // colour schemes), and the choice of the program's default font.
 #pragma once
 
+#include "gui/core/ProgramFont.h"
 #include "platform/gdi/GdiTypes.h"
 
 #include <cstdint>
@@ -50,16 +51,8 @@ void ReadSkinFont(LOGFONT* out, const char* section, const char* key, const LOGF
 // else SKIN_COLOR_NONE (the caller takes the object's own envelope colour).
 COLORREF GetRubberObjectColor(const void* object, int32_t useSkin);
 
-// Non-zero when the maker's font library can provide its font.
-int InitProgramFont();
-// The default face: the library's font (bit 0 of flags: its heavy oblique
-// face) or "Arial" without it. The text lives until the next call.
-const char* GetDefaultFontName(int flags);
-// CLEARTYPE_QUALITY on Windows 2000 or later, else ANTIALIASED_QUALITY.
-BYTE GetFontQuality();
-
 // What the tables need of the parts above the shell: the main-frame skin
-// (the main frame fills these at its start) and the maker's font library.
+// (the main frame fills these at its start).
 // An empty entry answers "not found" or "not available".
 struct MainframeSkinServices {
     // Non-zero when the skin has a colour for section and key.
@@ -68,13 +61,6 @@ struct MainframeSkinServices {
     int (*ReadSkinRect)(const char* section, const char* key, RECT* out) = nullptr;
 };
 MainframeSkinServices& GetMainframeSkinServices();
-
-struct FontLibraryServices {
-    int (*IsOrvexFontAvailable)() = nullptr; // 0
-    int (*Init)() = nullptr;                 // 0
-    const char* (*FontName)() = nullptr;     // none
-};
-FontLibraryServices& GetFontLibraryServices();
 
 // Empties both tables, so the next call fills them again (tests).
 void ForgetCommonSkinTables();

@@ -14,6 +14,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
+#include "editing/ObjectColors.h"
 #include "editing/ProjectNaming.h"
 #include "export/ExportInstall.h"
 #include "video/ObjectGeometry.h"
@@ -30,8 +31,10 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramIni.h"
+#include "shell/ProgramSettings.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "transport/controls/SkinValues.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,6 +101,10 @@ void InstallShellLinks()
         return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
     };
     GetProjectLoaderServices().ShowFilmLoadingHint = &ShowFilmLoadingHint;
+    // The object colours come from the skin when the settings are loaded,
+    // under the key variant of the main-frame skin in use.
+    GetProgramSettingsServices().LoadArrangementObjectColors = &LoadObjectColorsFromSkin;
+    GetSkinServices().GetCurrentSkinIndex = [] { return SaveSampleBase.MainframeSkinIndex; };
 }
 
 void RemoveShellLinks()
@@ -118,6 +125,8 @@ void RemoveShellLinks()
     GetProjectReaderHooks().ReadMasterAudioEffects = nullptr;
     GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
     GetProjectLoaderServices().ShowFilmLoadingHint = nullptr;
+    GetProgramSettingsServices().LoadArrangementObjectColors = nullptr;
+    GetSkinServices().GetCurrentSkinIndex = nullptr;
 }
 
 // The model, editing and audio layers read the program settings through
@@ -161,6 +170,7 @@ void InstallServiceTables()
     // table through them.
     InstallAudioEngineLinks();
     InstallModelServices();
+    InstallSkinServices();
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallSettingsLinks();
@@ -188,6 +198,7 @@ void RemoveServiceTables()
     RemoveImportServices();
     RemoveShellLinks();
     RemoveSettingsLinks();
+    RemoveSkinServices();
     RemoveModelServices();
     RemoveAudioEngineLinks();
 }

@@ -50,6 +50,27 @@ TEST_F(BlockEditTest, WaveProjectCutThenPasteGivesBackTheOriginalSamples)
     EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:120000"}));
 }
 
+TEST_F(BlockEditTest, ACutDeletesTheScenesOfItsSpan)
+{
+    ProjektInfo* p = FilledWaveProjekt("scenes.wav", 60000);
+    ASSERT_NE(p, nullptr);
+    for (int32_t at : {5000, 20000, 50000}) {
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = at;
+        placement.mp_Name = "scene";
+        ASSERT_NE(NewCursorEntry(p, MARKER_SCENE, &placement, nullptr), nullptr);
+    }
+    p->RangeInfo.ri_Left = 10000;
+    p->RangeInfo.ri_Right = 35000;
+    ASSERT_NE(CutBlockToClipboard(p), nullptr);
+    std::vector<int32_t> scenes;
+    for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type == MARKER_SCENE)
+            scenes.push_back(m->mle_StartSample);
+    // The one inside the span is gone rather than left at the cut.
+    EXPECT_EQ(scenes, (std::vector<int32_t>{5000, 25000}));
+}
+
 TEST_F(BlockEditTest, EmptyBlockDoesNothingAndShowsNothing)
 {
     ProjektInfo* p = FilledWaveProjekt("flat.wav", 1000);

@@ -1,9 +1,14 @@
 #include "editing/CommandStateUI.h"
 
 #include "gui/controls/UniButton.h"
+#include "transport/controls/OwnerDrawnButtons.h"
+#include "transport/controls/SkinnedButton.h"
+#include "transport/controls/SkinnedFader.h"
 
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +132,71 @@ TEST_F(CommandStateTest, SkinnedButtonsTakeTheCheckStateThemselves)
     plain.SetCheck(1);
     EXPECT_EQ(box.GetCheck(), 1);
     skinned.DestroyWindow();
+}
+
+TEST_F(CommandStateTest, OwnerDrawnControlsTakeTheirStatesThemselves)
+{
+    ZJ_UniButton transport;
+    ASSERT_TRUE(transport.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 20, 40, 40), &inner, kButtonId + 1));
+    transport.SetBitmaps(kButtonId + 1, nullptr, nullptr, "Play", ZJB_TOGGLE, nullptr, nullptr, nullptr, 0, 0, 40, 20,
+                         0);
+    CTev4CmdUI transportUi(&transport);
+    const struct {
+        int state;
+        BOOL checked, alternate;
+    } cases[] = {{1, TRUE, FALSE}, {2, TRUE, TRUE}, {0, FALSE, FALSE}, {2, FALSE, TRUE}, {1, TRUE, TRUE}};
+    for (const auto& c : cases) {
+        transportUi.SetCheck(c.state);
+        EXPECT_EQ(transport.GetCheck(), c.checked) << c.state;
+        EXPECT_EQ(transport.IsAlternateShown(), c.alternate) << c.state;
+    }
+
+    COwnerDrawnButton flat;
+    ASSERT_TRUE(flat.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 20, 60, 40), &inner, kButtonId + 2));
+    CTev4CmdUI flatUi(&flat);
+    for (const auto& [state, checked] : {std::pair{2, true}, {0, false}, {1, true}, {3, false}}) {
+        flatUi.SetCheck(state);
+        EXPECT_EQ(flat.IsChecked(), checked) << state;
+    }
+
+    ZJ_Fader fader;
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 40, 60, 50), &inner, kButtonId + 3));
+    CTev4CmdUI faderUi(&fader);
+    faderUi.Enable(FALSE);
+    EXPECT_FALSE(fader.IsWindowEnabled());
+    fader.EnableWindow(TRUE);
+    fader.m_keepWindowEnabled = 1; // the fader then only draws itself disabled
+    faderUi.Enable(FALSE);
+    EXPECT_TRUE(fader.IsWindowEnabled());
+    transport.DestroyWindow();
+    flat.DestroyWindow();
+    fader.DestroyWindow();
+}
+
+TEST_F(CommandStateTest, ATransportButtonTakesTheItemsPlaceAndTabOrder)
+{
+    CButton before, item, after;
+    ASSERT_TRUE(before.Create("a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &inner, 49));
+    ASSERT_TRUE(item.Create("b", WS_CHILD | WS_VISIBLE, CRect(12, 20, 42, 38), &inner, 50));
+    ASSERT_TRUE(after.Create("c", WS_CHILD | WS_VISIBLE, CRect(50, 0, 60, 10), &inner, 51));
+    COwnerDrawnButton transport;
+    EXPECT_FALSE(ReplaceItemWithTransportButton(&inner, &transport, 77, 32516));
+    EXPECT_TRUE(ReplaceItemWithTransportButton(&inner, &transport, 50, 32516));
+    EXPECT_FALSE(item.GetSafeHwnd() && ::IsWindow(item.GetSafeHwnd()));
+    EXPECT_EQ(inner.GetDlgItem(50), &transport);
+    CRect placed;
+    transport.GetWindowRect(&placed);
+    inner.ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(12, 20, 42, 38));
+    EXPECT_EQ(::GetWindow(before.GetSafeHwnd(), GW_HWNDNEXT), transport.GetSafeHwnd());
+    EXPECT_EQ(::GetWindow(transport.GetSafeHwnd(), GW_HWNDNEXT), after.GetSafeHwnd());
+    EXPECT_EQ(transport.m_style, kOwnerDrawnFrame | kOwnerDrawnIcon);
+    EXPECT_NE(transport.m_icon, nullptr);
+    char caption[32] = {};
+    transport.GetWindowText(caption, sizeof caption);
+    EXPECT_STREQ(caption, "TransportButton");
+    EXPECT_EQ(transport.GetStyle() & 0xF, BS_OWNERDRAW);
+    transport.DestroyWindow();
 }
 
 TEST(StretchBmpStaticTest, TheBitmapFillsTheControl)

@@ -51,6 +51,26 @@ TEST_F(ObjectsAndTracksTest, PastedGroupsStayUniqueAcrossArrangementsAndUndoRest
     CloseProjekt(clip);
 }
 
+TEST_F(ObjectsAndTracksTest, APasteIntoAnArrangementOfAnotherRateCountsThePictureAnew)
+{
+    ArrangementBuilder a(1), b(1);
+    a.vip->pi_Periods = 44100;
+    b.vip->pi_Periods = 48000;
+    a.Add(0, 0, 441, MF_PICTURE)->ple_Flags |= PLE_SELECTED; // 10 ms
+    CopySelectedObjectsToClipboard(a.vip);
+    ProjektInfo* clip = GetClipboardProject(2);
+    ASSERT_NE(clip, nullptr);
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return int32_t(1000); };
+    PasteObjectsAtCursor(b.vip, 1);
+    GetPlaybackServices().GetPlayPosition = nullptr;
+    PlayListEntry* pasted = GetFirstTrackObject(b.Track(0));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->ple_StartZeit, 1000);
+    EXPECT_EQ(pasted->ple_EndSample - pasted->ple_StartSample, 480); // still 10 ms
+    EXPECT_EQ(pasted->ple_EndZeit - pasted->ple_StartZeit, 480);
+    CloseProjekt(clip);
+}
+
 TEST_F(ObjectsAndTracksTest, DuplicatesFollowTheirSourcesByAFifthOfTheLongestAndAloneStaySelected)
 {
     ArrangementBuilder b(2);

@@ -7,7 +7,9 @@
 
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/SmallRecords.h"
 
+#include "audio/WaveFile.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/TempoSettings.h"
@@ -163,11 +165,28 @@ TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
         ASSERT_NE(objects[i], nullptr);
         objects[i]->ple_Flags |= PLE_SELECTED;
     }
+    // What the copy takes along besides the sound: the file's texts, the
+    // beat and peak markers and where the views stood.
+    DupStringMem(&source->pi_InfoArtist, "Banda");
+    for (uint32_t position : {100u, 900u}) {
+        DspMarkerEntry* beat = CreateDspMarkerEntry(__FILE__, __LINE__);
+        beat->dm_Status = 0x04;
+        beat->dm_Position = position;
+        AddTailNode(&source->pi_DspMarkerList, beat, &source->pi_DspMarkerCount, 0);
+    }
+    First(source)->si_Views[1].tv_FirstPos = 500;
+    First(source)->si_Views[1].tv_Height = 64;
     ProcessRequest request;
     request.project = b.vip;
     request.command = PROCESS_REVERSE;
     EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
     ProjektInfo* copy = objects[0]->ple_PI;
+    ASSERT_NE(copy->pi_InfoArtist, nullptr);
+    EXPECT_STREQ(copy->pi_InfoArtist, "Banda");
+    ASSERT_EQ(copy->pi_DspMarkerCount, 2);
+    EXPECT_EQ(LastEntry<DspMarkerEntry>(&copy->pi_DspMarkerList, copy->pi_DspMarkerCount)->dm_Position, 900u);
+    EXPECT_EQ(First(copy)->si_Views[1].tv_FirstPos, 500);
+    EXPECT_EQ(First(copy)->si_Views[1].tv_Height, 64);
     ASSERT_NE(copy, source);
     EXPECT_EQ(objects[1]->ple_PI, copy);
     EXPECT_EQ(objects[2]->ple_PI, copy);

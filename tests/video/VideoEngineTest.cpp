@@ -384,6 +384,11 @@ TEST_F(VideoEngineTest, APictureObjectShowsItsFileScaledToTheFrame)
     EXPECT_EQ(PixelAt(f, kW - 1, kH - 1), (Bgr{0x30, 0x80, 0xFF}));
     EXPECT_EQ(PixelAt(f, 0, 0), (Bgr{0x30, 0x80, 0xFF}));
     f->Release();
+    // Dropping the object's cached pictures empties its material's entry.
+    o->ple_Flags &= ~PLE_REDRAW;
+    DropCachedPictures(o);
+    EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
+    EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
     o->ple_PI = nullptr;
 }
 

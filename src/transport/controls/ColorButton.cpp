@@ -1,4 +1,4 @@
-#include "shell/ColorButton.h"
+#include "transport/controls/ColorButton.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"

@@ -1,0 +1,52 @@
+#include "gui/core/ProgramFont.h"
+
+#include "core/Logger.h"
+#include "core/ServiceCall.h"
+#include "core/WindowsVersion.h"
+#include "platform/gdi/GdiTypes.h"
+
+#include <string>
+
+namespace {
+
+std::string g_defaultFontName;
+
+int AskFontLibrary(int (*entry)())
+{
+    try {
+        return Call(entry, 0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+FontLibraryServices& GetFontLibraryServices() { return ServiceTable<FontLibraryServices>(); }
+
+int InitProgramFont()
+{
+    const FontLibraryServices& library = GetFontLibraryServices();
+    if (AskFontLibrary(library.IsOrvexFontAvailable))
+        return 1;
+    if (!AskFontLibrary(library.Init))
+        return 0;
+    return AskFontLibrary(library.IsOrvexFontAvailable);
+}
+
+const char* GetDefaultFontName(int flags)
+{
+    g_defaultFontName = "Arial";
+    const FontLibraryServices& library = GetFontLibraryServices();
+    if (!AskFontLibrary(library.IsOrvexFontAvailable)) {
+        TracePrintf("Error: No Orvex-Font availiable, setting Arial for Default.\n");
+        return g_defaultFontName.c_str();
+    }
+    if (flags & 1)
+        return "HELVETICA HEAVY EXTENDED OBLIQUE";
+    if (const char* name = Call(library.FontName, nullptr))
+        g_defaultFontName = name;
+    return g_defaultFontName.c_str();
+}
+
+BYTE GetFontQuality() { return IsWindows2000OrLater() ? CLEARTYPE_QUALITY : ANTIALIASED_QUALITY; }
