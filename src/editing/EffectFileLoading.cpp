@@ -1,5 +1,6 @@
 #include "editing/EffectFileLoading.h"
 
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/MovieProject.h"
@@ -187,10 +188,24 @@ void RemoveFromArrangement(ProjektInfo* movie, PlayListEntry* object)
     DeletePlayListEntry(object);
 }
 
+// Effects of a file given to the target: added (a clip-effect or title
+// style is remembered, so that the next style can take it back) or
+// replacing its own.
+void GiveEffectsToTarget(CVideoEffects& effects, PlayListEntry* target, int addMode, bool style, const char* path)
+{
+    if (addMode != 1) {
+        effects.SetPLEVideoEffects(target, true);
+        return;
+    }
+    if (style)
+        (void)SetAppliedEffectFile(target, effects, path, APPLIED_CLIP_EFFECT);
+    effects.AddToPLEVideoEffects(target);
+}
+
 // The objects of a group file inserted around the target (the group's
 // leader gives the target its effects and is removed again).
 void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vector<PlayListEntry*> loaded,
-                            int32_t fileRate, bool antiCropping, int addMode, const char* path)
+                            int32_t fileRate, bool antiCropping, int addMode, bool style, const char* path)
 {
     if (loaded.empty() || !movie)
         return;
@@ -232,10 +247,7 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
         LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile info - fx loaded from %s:\n", __FILE__,
                   static_cast<long>(__LINE__), path ? path : "");
         effects.Trace();
-        if (addMode == 1)
-            effects.AddToPLEVideoEffects(target);
-        else
-            effects.SetPLEVideoEffects(target, true);
+        GiveEffectsToTarget(effects, target, addMode, style, path);
         trackOffset = GetTrackIndexOfObject(movie, target) - GetTrackIndexOfObject(movie, leader);
         if (trackOffset < 0) {
             const int32_t room = movie->pi_SampleInfoCount - 1 - GetTrackIndexOfObject(movie, target);
@@ -410,6 +422,9 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
                 kind = ck.ckid;
             if (ck.ckid == CK_MAFX)
                 return false; // master audio chains only
+            // A new style takes back what the object's last one brought.
+            if (ck.ckid == CK_STFX || ck.ckid == CK_SCFX)
+                RemoveAppliedClipEffectFile(object);
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(header, bytes);
             if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR) {
@@ -450,7 +465,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     if (kind != CK_SIFX && kind != CK_SCFX)
         addMode = 0;
     if (group) {
-        PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, path);
+        PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, style, path);
         if (style)
             for (PlayListEntry* o : loaded)
                 if (FindVIPOfObject(o) == movie)
@@ -466,11 +481,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile info - fx loaded from %s:\n", __FILE__, static_cast<long>(__LINE__),
               path ? path : "");
     effects.Trace();
-    if (addMode == 1) {
-        effects.AddToPLEVideoEffects(object);
-    } else {
-        effects.SetPLEVideoEffects(object, true);
-    }
+    GiveEffectsToTarget(effects, object, addMode, style, path);
     SetPendingObjectRange(object, -1, -1);
     if (redraw && movie)
         Call(GetViewServices().RedrawArrangement, movie, 0);
