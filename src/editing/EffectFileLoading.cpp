@@ -10,6 +10,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
+#include "video/ObjectGeometry.h"
 
 #include "audiofx/AudioFXSlots.h"
 #include "core/File.h"
@@ -292,6 +293,13 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
     }
 }
 
+// A title draws itself anew with the settings a file gave it.
+void RefreshLoadedTitle(PlayListEntry* object)
+{
+    if (ObjectMediaFlags(object) & MF_TITLE)
+        Call(GetVideoServices().InvalidateObjectFrameCache, object, 1);
+}
+
 bool IsKindChunk(FOURCC id)
 {
     return id == CK_SIFX || id == CK_SAFX || id == CK_S3FX || id == CK_STFX || id == CK_SCFX;
@@ -344,6 +352,8 @@ void PlaceInsertedObject(ProjektInfo* arrangement, PlayListEntry* object, int32_
 {
     if (!arrangement || !object || !target)
         return;
+    if (ObjectMediaFlags(object) & MF_VIDEO)
+        SetObjectKeepAspect(object, true);
     if (trackOffset > 0 && FindVIPOfObject(object) == arrangement)
         MoveObject(arrangement, 0, trackOffset, object, kMoveFlags);
     if (startOffset >= 0) {
@@ -472,6 +482,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
                     o->ple_Flags2 |= PLE2_STYLE_WIZARD;
         ReleasePlaceHolderIds(state);
         SetPendingObjectRange(object, -1, -1);
+        RefreshLoadedTitle(object);
         if (redraw && movie)
             Call(GetViewServices().RedrawArrangement, movie, 0);
         return 1;
@@ -483,6 +494,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     effects.Trace();
     GiveEffectsToTarget(effects, object, addMode, style, path);
     SetPendingObjectRange(object, -1, -1);
+    RefreshLoadedTitle(object);
     if (redraw && movie)
         Call(GetViewServices().RedrawArrangement, movie, 0);
     return 1;

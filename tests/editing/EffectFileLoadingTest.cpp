@@ -10,6 +10,7 @@
 #include "audiofx/EffectChunks.h"
 
 #include "model/EffectValues.h"
+#include "video/ObjectGeometry.h"
 #include "model/PlayListEntry.h"
 #include "model/TrackObjects.h"
 #include "model/ObjectMoves.h"
@@ -186,6 +187,7 @@ TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)
     EXPECT_EQ(right->ple_StartZeit, change);
     EXPECT_TRUE(IsFixedLengthObject(right));
     EXPECT_FALSE(IsFixedLengthObject(a));
+    EXPECT_TRUE(a->ple_Flags & PLE_KEEP_ASPECT) << "an inserted video keeps its aspect ratio";
 
     PlayListEntry* loop = b.Add(1, 2 * second, 3 * second);
     loop->ple_ObjectGroupWord = OBJECT_OPTION_LOOP;
