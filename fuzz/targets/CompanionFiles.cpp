@@ -1,8 +1,9 @@
 // The small files kept beside projects and media, each input read by all
 // their readers: the quick looks into project, object, effect and take
 // files, envelope-curve files (.MOK), the backup descriptor Content.plv and
-// backup zip archives (unpacked into a scratch folder), and the lists of
-// applied effect files (cfxu, ifxu) among the chunks of a QOWA form.
+// backup zip archives (unpacked into a scratch folder), the lists of
+// applied effect files (cfxu, ifxu) among the chunks of a QOWA form, and a
+// file's thumbnail read at a size of its own (stretched).
 #include "FuzzInput.h"
 #include "LoaderSetting.h"
 
@@ -13,6 +14,7 @@
 #include "projectfiles/CurveFiles.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/Thumbnails.h"
 #include "platform/mmio/RiffChunks.h"
 
 #include <filesystem>
@@ -51,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FreeAppliedEffectFile(object, APPLIED_IMAGE_EFFECT);
                 FreePlayListEntry(object);
             }
+        std::vector<uint8_t> thumbnail;
+        (void)ReadThumbnailFromFile(file, &thumbnail, 24, 18);
         mmioClose(file, 0);
     }
     DiscBackupDescriptor descriptor;

@@ -169,6 +169,12 @@ public:
     {
         return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(index), mask));
     }
+    // The row's check box (LVS_EX_CHECKBOXES).
+    BOOL GetCheck(int index) const { return GetItemState(index, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2); }
+    BOOL SetCheck(int index, BOOL check = TRUE)
+    {
+        return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
     BOOL GetItem(LVITEM* item) const
     {
         return static_cast<BOOL>(SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item)));

@@ -13,7 +13,10 @@ namespace tev::user {
 namespace {
 
 constexpr int kHeaderId = 0;
-constexpr UINT kStateMask = LVIS_FOCUSED | LVIS_SELECTED;
+constexpr UINT kStateMask = LVIS_FOCUSED | LVIS_SELECTED | LVIS_STATEIMAGEMASK;
+constexpr int kCheckBoxSize = 13;
+constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
 
 struct Row {
     std::vector<std::string> texts; // by sub-item
@@ -58,6 +61,11 @@ private:
     bool GetItem(LVITEM* item) const;
     int NextItem(int start, UINT flags) const;
     int Find(int start, const LVFINDINFO& info) const;
+    bool HasCheckBoxes() const { return (m_exStyle & LVS_EX_CHECKBOXES) != 0; }
+    // The check box of row i (in its first cell).
+    RECT CheckBoxRect(int i) const;
+    void ToggleCheck(int i);
+    void PaintCheckBox(HDC dc, int i) const;
     void Click(UINT msg, WPARAM keys, POINT p);
     void Key(UINT vk);
     int AutoWidth(int column, bool useHeader) const;
@@ -283,6 +291,7 @@ void ListViewControl::FontChanged()
 LRESULT ListViewControl::Insert(const LVITEM& item)
 {
     Row row;
+    row.state = HasCheckBoxes() ? kUnchecked : 0;
     StoreText(row, 0, (item.mask & LVIF_TEXT) ? item.pszText : "");
     if (item.mask & LVIF_IMAGE)
         row.image = item.iImage;
@@ -394,11 +403,49 @@ int ListViewControl::Find(int start, const LVFINDINFO& info) const
     return -1;
 }
 
+RECT ListViewControl::CheckBoxRect(int i) const
+{
+    const RECT cell = CellRect(i, 0);
+    const int top = cell.top + (cell.bottom - cell.top - kCheckBoxSize) / 2;
+    return RECT{cell.left + 3, top, cell.left + 3 + kCheckBoxSize, top + kCheckBoxSize};
+}
+
+void ListViewControl::ToggleCheck(int i)
+{
+    const bool checked = (m_rows[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK) == kChecked;
+    ChangeState(i, checked ? kUnchecked : kChecked, LVIS_STATEIMAGEMASK);
+}
+
+void ListViewControl::PaintCheckBox(HDC dc, int i) const
+{
+    const RECT box = CheckBoxRect(i);
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOWTEXT));
+    const RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
+    if ((m_rows[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK) != kChecked)
+        return;
+    // The tick, three pixels thick.
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (int d = 0; d < 3; ++d) {
+        MoveToEx(dc, box.left + 3, box.top + 5 + d, nullptr);
+        LineTo(dc, box.left + 5, box.top + 7 + d);
+        LineTo(dc, box.left + 10, box.top + 2 + d);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 void ListViewControl::Click(UINT msg, WPARAM keys, POINT p)
 {
     if (GetFocus() != hwnd())
         SetFocus(hwnd());
     int i = RowAt(p);
+    if (msg == WM_LBUTTONDOWN && Valid(i) && HasCheckBoxes()) {
+        const RECT box = CheckBoxRect(i);
+        if (PtInRect(&box, p))
+            ToggleCheck(i);
+    }
     bool shift = (keys & MK_SHIFT) != 0, ctrl = (keys & MK_CONTROL) != 0;
     if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
         if (!Valid(i)) {
@@ -432,6 +479,10 @@ void ListViewControl::Key(UINT vk)
     case VK_HOME: to = 0; break;
     case VK_END: to = Count() - 1; break;
     case VK_SPACE:
+        if (Valid(focus) && HasCheckBoxes() && GetKeyState(VK_CONTROL) >= 0) {
+            ToggleCheck(focus);
+            return;
+        }
         if (Valid(focus) && GetKeyState(VK_CONTROL) < 0)
             ChangeState(focus, (m_rows[static_cast<size_t>(focus)].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
                         LVIS_SELECTED);
@@ -501,6 +552,10 @@ void ListViewControl::Paint(HDC dc)
             COLORREF text = m_text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : m_text;
             SetTextColor(dc, lit && m_focus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
             RECT label{cell.left + 6, cell.top, cell.right - 6, cell.bottom};
+            if (sub == 0 && HasCheckBoxes()) {
+                PaintCheckBox(dc, i);
+                label.left = cell.left + kCheckBoxSize + 8;
+            }
             if (sub == 0 && m_small && r.image >= 0) {
                 int cx, cy;
                 ImageList_GetIconSize(m_small, &cx, &cy);

@@ -2,6 +2,7 @@
 
 #include "editing/OfflinePlugins.h"
 #include "editing/PluginChains.h"
+#include "editing/ProjectPictures.h"
 
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
@@ -36,6 +37,7 @@ void InstallEditingServices()
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
     InstallAlbumImport();
+    InstallProjectPictures();
     // A wave file of more than two channels loads as its stereo pairs, each
     // a wave project of its own beside the sample project name.
     // Video effect and 3D transition files load as projects of the video
@@ -83,6 +85,7 @@ void RemoveEditingServices()
     entries.SetFileNameKey = nullptr;
     GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
+    RemoveProjectPictures();
     GetProjectLoaderServices().IsVideoPluginFile = nullptr;
     GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
     GetObjectExtraServices().GetVfxPluginData = nullptr;

@@ -146,6 +146,22 @@ struct EditingServices {
     ProjektInfo* (*CreateDiscProject)(const char* folder) = nullptr;
     bool (*QueryCloseDocuments)() = nullptr; // true
     void (*CallDiscMakerFunction)() = nullptr;
+    // The file requester with a subject field (title and group files): the
+    // subject comes in as the proposal and goes out as the user left it;
+    // false when cancelled.
+    bool (*AskFileNameWithSubject)(UINT titleId, UINT filterId, const char* proposal, char* path, int size,
+                                   std::string* subject) = nullptr;
+    // The title editor's side of title presets: whether the user edited the
+    // title's text (its user-text flag is set and its text is not empty) and
+    // that flag set or cleared; a title file's display text; a text given to
+    // a title; room made for a multi-track title file; a new title object
+    // made from a title file at a position of a track (null when none).
+    bool (*HasUserTitleText)(PlayListEntry*) = nullptr; // false
+    void (*SetUserTitleTextFlag)(PlayListEntry*, bool on) = nullptr;
+    bool (*ReadTitleFileText)(const char* path, std::string* text) = nullptr; // false
+    void (*ApplyTitleText)(PlayListEntry*, const std::string& text, ProjektInfo* current) = nullptr;
+    void (*MakeRoomForTitleFile)(PlayListEntry*, const char* path, ProjektInfo* current) = nullptr;
+    PlayListEntry* (*InsertTitleFromFile)(ProjektInfo*, const char* path, int32_t track, int32_t start) = nullptr;
 };
 
 inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }

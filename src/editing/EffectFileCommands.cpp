@@ -11,13 +11,18 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
 
+#include "audiofx/AudioFXSlots.h"
+#include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "audio/SampleBase.h"
+#include "model/AudioLock.h"
 #include "model/Curves.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
@@ -25,6 +30,10 @@
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "projectfiles/FileTypes.h"
+#include "projectfiles/ObjectGroups.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "editing/WaveProjektObjects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +42,13 @@
 
 namespace {
 
+constexpr UINT IDS_SAVE_AUDIO_EFFECTS = 2700;
+constexpr UINT IDS_LOAD_AUDIO_EFFECTS = 2701;
+constexpr UINT IDS_AUDIO_EFFECTS_FILTER = 2695;
+constexpr UINT IDS_NO_AUDIO_EFFECTS = 417;
+constexpr UINT IDS_SAVE_TITLE_PRESET = 144;
+constexpr UINT IDS_LOAD_TITLE_PRESET = 145;
+constexpr UINT IDS_TITLE_PRESET_FILTER = 146;
 constexpr UINT IDS_SAVE_VIDEO_EFFECTS = 2702;
 constexpr UINT IDS_LOAD_VIDEO_EFFECTS = 2703;
 constexpr UINT IDS_VIDEO_EFFECTS_FILTER = 1537;
@@ -49,6 +65,24 @@ constexpr UINT IDS_LOAD_CURVE = 3646;
 constexpr int kEffectFileType = 202;
 constexpr uint32_t kInsertFlags = 0x4080;
 constexpr uint32_t kInsertMode = 2;
+constexpr uint32_t kTitleMoveFlags = 20;
+
+// The folder of the last audio effect file saved; the audio requesters
+// start there.
+char g_lastAudioEffectsFolder[MAX_PATH];
+
+std::string TitlePresetsFolder()
+{
+    std::string folder;
+    if (CConfigurationManager* manager = GetConfigurationManager())
+        folder = manager->GetContentPath() + "Titles/standard/";
+    if (folder.empty() || !IsDirectory(folder.c_str())) {
+        char own[MAX_PATH] = {};
+        GetProgramFolderPath(own, "Titles", nullptr, false);
+        folder = own;
+    }
+    return folder;
+}
 
 std::string VideoEffectsFolder()
 {
@@ -92,6 +126,33 @@ bool AskSavePath(UINT titleId, UINT filterId, const std::string& proposal, const
     return false;
 }
 
+// AskSavePath with the requester's subject field (title and group files).
+// Without a subject requester the plain one asks and the subject stays.
+bool AskNameWithSubject(UINT titleId, UINT filterId, const std::string& proposal, std::string* subject, char* path)
+{
+    if (GetEditingServices().AskFileNameWithSubject)
+        return GetEditingServices().AskFileNameWithSubject(titleId, filterId, proposal.c_str(), path, MAX_PATH,
+                                                           subject);
+    bool changed = false;
+    return Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path, MAX_PATH,
+                &changed);
+}
+
+bool AskSavePathWithSubject(UINT titleId, UINT filterId, const std::string& proposal, const char* extension,
+                            std::string* subject, char* path)
+{
+    for (;;) {
+        if (!AskNameWithSubject(titleId, filterId, proposal, subject, path))
+            return false;
+        SetFileExtension(path, extension, false);
+        if (!FileExists(path))
+            return true;
+        const std::string text = FormatProjectFileText(IDS_OVERWRITE, ShortenPathForDisplay(path, 40, false).c_str());
+        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, IDS_CANCEL, MB_ICONEXCLAMATION) == 1)
+            return true;
+    }
+}
+
 // The requester until the user takes a file that exists or stops.
 bool AskLoadPath(UINT titleId, UINT filterId, const std::string& proposal, const char* extension, char* path)
 {
@@ -117,7 +178,144 @@ void RememberExportFolder(const char* path)
     std::snprintf(SampleBase->ssb_ExportDirectory, sizeof SampleBase->ssb_ExportDirectory, "%s", folder.c_str());
 }
 
+// A title made from the default template at `start` on the file's default
+// track below the object's, given the preset and [start, end); the title's
+// group then moves as one block so that its top lies on that track. False
+// when no title could be made.
+bool InsertTitlePresetAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                         bool report)
+{
+    const int32_t target = GetDefaultTrackForFile(arrangement, path) + GetTrackIndexOfObject(arrangement, object);
+    PlayListEntry* title = Call(GetEditingServices().InsertTitleFromFile, nullptr, arrangement, "title.tfx", target,
+                                start);
+    if (!title)
+        return false;
+    Call(GetEditingServices().SetUserTitleTextFlag, title, false);
+    ResizeObjectEnd(arrangement, end - title->ple_EndZeit, title, kTitleMoveFlags);
+    const int32_t down = ReadGroupTrackCount(path) - 1;
+    if (down > 0)
+        MoveObject(arrangement, 0, down, title, kTitleMoveFlags);
+    LoadTitleOrColorEffectFile(title, path, report, true, 0);
+    std::vector<PlayListEntry*> group = FindObjectGroup(title);
+    if (group.empty())
+        group.push_back(title);
+    int32_t top = INT32_MAX;
+    for (PlayListEntry* o : group)
+        top = std::min(top, GetTrackIndexOfObject(arrangement, o));
+    const int32_t shift = target - top;
+    if (shift != 0)
+        for (PlayListEntry* o : group)
+            MoveObject(arrangement, 0, shift, o, kTitleMoveFlags);
+    return true;
+}
+
 } // namespace
+
+int SaveAudioEffectsCommand(PlayListEntry* object)
+{
+    if (!object)
+        return 0;
+    if (CountObjectEffects(object) == 0) {
+        Call(GetRequesterServices().ShowMessageId, IDS_NO_AUDIO_EFFECTS);
+        return 0;
+    }
+    char path[MAX_PATH] = {};
+    if (!AskSavePath(IDS_SAVE_AUDIO_EFFECTS, IDS_AUDIO_EFFECTS_FILTER,
+                     DefaultName(g_lastAudioEffectsFolder, object, ".afx"), ".afx", IDS_NO, path))
+        return 0;
+    std::snprintf(g_lastAudioEffectsFolder, sizeof g_lastAudioEffectsFolder, "%s", GetDirectoryString(path).c_str());
+    return SaveObjectEffectFile(path, object) ? 1 : 0;
+}
+
+int LoadAudioEffectsCommand(PlayListEntry* object)
+{
+    if (!object)
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskLoadPath(IDS_LOAD_AUDIO_EFFECTS, IDS_AUDIO_EFFECTS_FILTER, g_lastAudioEffectsFolder, ".afx", path))
+        return 0;
+    const int result = LoadEffectFileLocked(object, path, true);
+    if (ProjektInfo* arrangement = FindVIPOfObject(object))
+        CreateUndoProjekt(arrangement);
+    return result;
+}
+
+int SaveTitleEffectFile(ProjektInfo* arrangement, PlayListEntry* object, std::string* pathOut, const char* subject)
+{
+    if (!arrangement || !object || !(ObjectMediaFlags(object) & MF_TITLE))
+        return 0;
+    char path[MAX_PATH] = {};
+    std::string chosenSubject = subject ? subject : "";
+    if (!AskSavePathWithSubject(IDS_SAVE_TITLE_PRESET, IDS_TITLE_PRESET_FILTER,
+                                DefaultName(TitlePresetsFolder().c_str(), object, ".tfx"), ".tfx", &chosenSubject,
+                                path))
+        return 0;
+    // A preset is one title: it leaves any group it was part of.
+    object->ple_ObjectGroupId = 0;
+    object->ple_ObjectGroupLeader = 0;
+    HMMIO file = CreateForWriting(path);
+    if (!file)
+        return 0;
+    const bool ok = SaveObjectEffectsToFile(arrangement, FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList),
+                                            object, path, file, CK_STFX, 0, chosenSubject.c_str());
+    CloseFile(file);
+    if (pathOut)
+        *pathOut = path;
+    return ok ? 1 : 0;
+}
+
+void LoadTitleOrColorEffectFile(PlayListEntry* object, const char* path, bool report, bool redraw, uint32_t mediaFlags)
+{
+    if (!object || !object->ple_SI || !path)
+        return;
+    HMMIO file = OpenFile(path, MMIO_READ, report);
+    if (!file)
+        return;
+    EditingServices& titles = GetEditingServices();
+    ProjektInfo* current = HookCurrentProject();
+    {
+        AudioLockScope lock(__FILE__, __LINE__);
+        const bool preset = HasExtension(path, ".tfx");
+        bool keptUserText = false;
+        std::string text;
+        bool haveText = false;
+        if (preset && Call(titles.HasUserTitleText, false, object)) {
+            keptUserText = true;
+        } else if (preset || HasExtension(path, ".cfx")) {
+            haveText = Call(titles.ReadTitleFileText, false, path, &text);
+            if (preset)
+                Call(titles.SetUserTitleTextFlag, object, false);
+        }
+        if (preset)
+            Call(titles.MakeRoomForTitleFile, object, path, current);
+        // The anti-cropping state belongs to the object, not to the preset.
+        const bool antiCropping = SFXIsActive(object, RFX_ANTI_CROPPING);
+        (void)LoadEffectFileIntoObject(path, file, object, false, redraw, mediaFlags);
+        if (antiCropping)
+            SFXSetActive(object, RFX_ANTI_CROPPING);
+        else
+            SFXSetPassive(object, RFX_ANTI_CROPPING);
+        if (haveText)
+            Call(titles.ApplyTitleText, object, text, current);
+        else if (keptUserText)
+            Call(titles.SetUserTitleTextFlag, object, true);
+        std::snprintf(object->ple_SourceFileName, sizeof object->ple_SourceFileName, "%s", path);
+    }
+    CloseFile(file);
+}
+
+int LoadTitleEffectCommand(PlayListEntry* object)
+{
+    if (!object || !(ObjectMediaFlags(object) & MF_TITLE))
+        return 0;
+    char path[MAX_PATH] = {};
+    if (!AskLoadPath(IDS_LOAD_TITLE_PRESET, IDS_TITLE_PRESET_FILTER, TitlePresetsFolder(), ".tfx", path))
+        return 0;
+    LoadTitleOrColorEffectFile(object, path, true, true, 0);
+    if (ProjektInfo* arrangement = FindVIPOfObject(object))
+        CreateUndoProjekt(arrangement);
+    return 1;
+}
 
 int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report)
 {
@@ -181,28 +379,33 @@ int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const ch
     if (!arrangement || !extension)
         return 0;
     char path[MAX_PATH] = {};
-    if (!AskSavePath(IDS_GROUP_FILE_TITLE, filterId, folder ? folder : "", extension, IDS_CANCEL, path))
+    std::string chosenSubject = subject ? subject : "";
+    if (!AskSavePathWithSubject(IDS_GROUP_FILE_TITLE, filterId, folder ? folder : TitlePresetsFolder(), extension,
+                                &chosenSubject, path))
         return 0;
     HMMIO file = CreateForWriting(path);
     if (!file)
         return 0;
-    const bool ok = SaveSelectedObjectsAsFile(arrangement, path, file, kindId, 0, subject);
+    const bool ok = SaveSelectedObjectsAsFile(arrangement, path, file, kindId, 0, chosenSubject.c_str());
     CloseFile(file);
     return ok ? 1 : 0;
 }
 
 void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
-                        bool /*report*/, bool redraw)
+                        bool report, bool redraw)
 {
     if (!arrangement || !object || !path || !(start < end) || start < object->ple_StartZeit ||
         end > object->ple_EndZeit || GetImportFileType(path, __FILE__, __LINE__) != kEffectFileType)
         return;
-    if (HasExtension(path, ".tfx"))
-        return; // title presets are inserted by the title editor
-    SetPendingObjectRange(object, start, end);
-    const int32_t track = GetTrackIndexOfObject(arrangement, object);
-    (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
-                               kInsertFlags, -1);
+    if (HasExtension(path, ".tfx")) {
+        if (!InsertTitlePresetAt(arrangement, object, path, start, end, report))
+            return;
+    } else {
+        SetPendingObjectRange(object, start, end);
+        const int32_t track = GetTrackIndexOfObject(arrangement, object);
+        (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
+                                   kInsertFlags, -1);
+    }
     CreateUndoProjekt(arrangement);
     for (SampleInfo* t : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(t))

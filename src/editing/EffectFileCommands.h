@@ -8,6 +8,24 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
 
+#include <string>
+
+// The object's audio effects saved as an ".afx" file; "Nessun effetto audio
+// da salvare!" when it has none. 1 when a file was written.
+int SaveAudioEffectsCommand(PlayListEntry* object);
+// An ".afx" file the user chooses applied to the object, with an undo step.
+int LoadAudioEffectsCommand(PlayListEntry* object);
+// A title object saved alone as a title preset (".tfx") with the subject the
+// user gives; `pathOut` (may be null) takes the chosen path. The title
+// leaves its object group. 1 when written.
+int SaveTitleEffectFile(ProjektInfo* arrangement, PlayListEntry* object, std::string* pathOut, const char* subject);
+// A title preset or clip-effect file applied to a title: its effects and
+// settings, and its text unless the user edited the title's own; the
+// anti-cropping state stays the object's.
+void LoadTitleOrColorEffectFile(PlayListEntry* object, const char* path, bool report, bool redraw, uint32_t mediaFlags);
+// A title preset the user chooses loaded onto a title, with an undo step.
+int LoadTitleEffectCommand(PlayListEntry* object);
+
 // LoadEffectFileLockedEx with both options on.
 int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report);
 
@@ -22,7 +40,9 @@ int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected);
 int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const char* extension, UINT filterId,
                                const char* subject, const char* folder);
 // An effect file (type 202) applied to [start, end) of the object, which
-// must hold the range; the object or its group is selected afterwards.
+// must hold the range; a title preset makes a new title over the range on
+// its default track below the object. The object or its group is selected
+// afterwards.
 void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
                         bool report, bool redraw);
 

@@ -1,5 +1,6 @@
 #include "editing/EffectFileLoading.h"
 
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/MovieProject.h"
@@ -9,6 +10,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
+#include "video/ObjectGeometry.h"
 
 #include "audiofx/AudioFXSlots.h"
 #include "core/File.h"
@@ -187,10 +189,24 @@ void RemoveFromArrangement(ProjektInfo* movie, PlayListEntry* object)
     DeletePlayListEntry(object);
 }
 
+// Effects of a file given to the target: added (a clip-effect or title
+// style is remembered, so that the next style can take it back) or
+// replacing its own.
+void GiveEffectsToTarget(CVideoEffects& effects, PlayListEntry* target, int addMode, bool style, const char* path)
+{
+    if (addMode != 1) {
+        effects.SetPLEVideoEffects(target, true);
+        return;
+    }
+    if (style)
+        (void)SetAppliedEffectFile(target, effects, path, APPLIED_CLIP_EFFECT);
+    effects.AddToPLEVideoEffects(target);
+}
+
 // The objects of a group file inserted around the target (the group's
 // leader gives the target its effects and is removed again).
 void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vector<PlayListEntry*> loaded,
-                            int32_t fileRate, bool antiCropping, int addMode, const char* path)
+                            int32_t fileRate, bool antiCropping, int addMode, bool style, const char* path)
 {
     if (loaded.empty() || !movie)
         return;
@@ -232,10 +248,7 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
         LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile info - fx loaded from %s:\n", __FILE__,
                   static_cast<long>(__LINE__), path ? path : "");
         effects.Trace();
-        if (addMode == 1)
-            effects.AddToPLEVideoEffects(target);
-        else
-            effects.SetPLEVideoEffects(target, true);
+        GiveEffectsToTarget(effects, target, addMode, style, path);
         trackOffset = GetTrackIndexOfObject(movie, target) - GetTrackIndexOfObject(movie, leader);
         if (trackOffset < 0) {
             const int32_t room = movie->pi_SampleInfoCount - 1 - GetTrackIndexOfObject(movie, target);
@@ -278,6 +291,13 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
             if (z->ple_ObjectGroupId == p->ple_ObjectGroupId && !IsFixedLengthObject(z))
                 MoveObject(movie, shareOf[p], 0, z, kMoveFlags);
     }
+}
+
+// A title draws itself anew with the settings a file gave it.
+void RefreshLoadedTitle(PlayListEntry* object)
+{
+    if (ObjectMediaFlags(object) & MF_TITLE)
+        Call(GetVideoServices().InvalidateObjectFrameCache, object, 1);
 }
 
 bool IsKindChunk(FOURCC id)
@@ -332,6 +352,8 @@ void PlaceInsertedObject(ProjektInfo* arrangement, PlayListEntry* object, int32_
 {
     if (!arrangement || !object || !target)
         return;
+    if (ObjectMediaFlags(object) & MF_VIDEO)
+        SetObjectKeepAspect(object, true);
     if (trackOffset > 0 && FindVIPOfObject(object) == arrangement)
         MoveObject(arrangement, 0, trackOffset, object, kMoveFlags);
     if (startOffset >= 0) {
@@ -410,6 +432,9 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
                 kind = ck.ckid;
             if (ck.ckid == CK_MAFX)
                 return false; // master audio chains only
+            // A new style takes back what the object's last one brought.
+            if (ck.ckid == CK_STFX || ck.ckid == CK_SCFX)
+                RemoveAppliedClipEffectFile(object);
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(header, bytes);
             if (ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR) {
@@ -450,13 +475,14 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     if (kind != CK_SIFX && kind != CK_SCFX)
         addMode = 0;
     if (group) {
-        PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, path);
+        PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, style, path);
         if (style)
             for (PlayListEntry* o : loaded)
                 if (FindVIPOfObject(o) == movie)
                     o->ple_Flags2 |= PLE2_STYLE_WIZARD;
         ReleasePlaceHolderIds(state);
         SetPendingObjectRange(object, -1, -1);
+        RefreshLoadedTitle(object);
         if (redraw && movie)
             Call(GetViewServices().RedrawArrangement, movie, 0);
         return 1;
@@ -466,12 +492,9 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     LogPrintf(2, "%s(%ld) LoadObjectEffectsFromFile info - fx loaded from %s:\n", __FILE__, static_cast<long>(__LINE__),
               path ? path : "");
     effects.Trace();
-    if (addMode == 1) {
-        effects.AddToPLEVideoEffects(object);
-    } else {
-        effects.SetPLEVideoEffects(object, true);
-    }
+    GiveEffectsToTarget(effects, object, addMode, style, path);
     SetPendingObjectRange(object, -1, -1);
+    RefreshLoadedTitle(object);
     if (redraw && movie)
         Call(GetViewServices().RedrawArrangement, movie, 0);
     return 1;

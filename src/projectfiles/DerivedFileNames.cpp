@@ -1,5 +1,7 @@
 #include "projectfiles/DerivedFileNames.h"
 
+#include "import/ImportController.h"
+
 #include "core/File.h"
 #include "core/PathNames.h"
 
@@ -9,7 +11,6 @@
 namespace {
 
 constexpr int kNumberedNameCount = 1000;
-bool (*g_readerModuleFileTest)(const char*) = nullptr;
 
 struct PathParts {
     char drive[4] = {};
@@ -80,8 +81,6 @@ std::string MakeH0FileName(const char* path, int mode) { return MakeDerivedMedia
 std::string MakeAvdFileName(const char* path, int mode) { return MakeDerivedMediaFileName(path, ".AVD", mode); }
 std::string MakeWavFileName(const char* path, int mode) { return MakeDerivedMediaFileName(path, ".WAV", mode); }
 
-void SetReaderModuleFileTest(bool (*test)(const char* path)) { g_readerModuleFileTest = test; }
-
 void CollectMediaFileVariants(const char* path, std::vector<std::string>* list)
 {
     if (!path || !list)
@@ -89,7 +88,7 @@ void CollectMediaFileVariants(const char* path, std::vector<std::string>* list)
     if (HasExtension(path, ".HDP")) {
         list->push_back(SetFileExtensionString(path, ".WAV"));
         list->push_back(SetFileExtensionString(path, ".H0"));
-    } else if (g_readerModuleFileTest && g_readerModuleFileTest(path)) {
+    } else if (IsImportableFile(path)) {
         list->push_back(MakeAvdFileName(path, 1));
     } else if (HasExtension(path, ".WAV")) {
         list->push_back(SetFileExtensionString(path, ".HDP"));

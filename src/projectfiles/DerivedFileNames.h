@@ -30,6 +30,3 @@ std::string MakeWavFileName(const char* path, int mode);
 // and .H0, .WAV gives .HDP and .H0, a file a reader module handles its
 // description file; others nothing.
 void CollectMediaFileVariants(const char* path, std::vector<std::string>* list);
-// Whether one of the import reader modules handles the file (media import
-// installs it; without it no file is a module's).
-void SetReaderModuleFileTest(bool (*test)(const char* path));

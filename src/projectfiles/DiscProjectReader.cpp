@@ -190,6 +190,8 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
     }
     const bool movieOnly = loadFlags & DISC_LOAD_MOVIES_ONLY;
     bool ok = true;
+    uint8_t thumbnailHeader[THUMBNAIL_HEADER_SIZE] = {};
+    bool haveThumbnailHeader = false;
     const ChunkWalk walk = WalkChunks(file, form, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_MVPH && !movieOnly)
             ok = ReadDiscHeader(file, ck);
@@ -201,6 +203,13 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
             ok = ReadDiscDataList(fileName, file, ck);
         else if (ck.ckid == CK_TMPD)
             (void)ReadThumbnailPosition(fileName, file, ck, Call(Services().GetCurrentDiscProject, nullptr));
+        else if (ck.ckid == CK_TMBI) {
+            std::memset(thumbnailHeader, 0, sizeof thumbnailHeader);
+            haveThumbnailHeader = ReadChunkData(file, ck, thumbnailHeader, sizeof thumbnailHeader) == 0;
+        } else if (ck.ckid == CK_TMBD && haveThumbnailHeader)
+            // A picture that does not read is left out; the disc loads.
+            (void)ReadThumbnailImage(fileName, file, ck, thumbnailHeader,
+                                     Call(Services().GetCurrentDiscProject, nullptr));
         return ok;
     });
     if (!ok)

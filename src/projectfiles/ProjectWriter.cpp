@@ -1,5 +1,7 @@
 #include "projectfiles/ProjectWriter.h"
 
+#include "projectfiles/Thumbnails.h"
+
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
 #include "audio/WaveFile.h"
@@ -486,8 +488,8 @@ MMRESULT SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
     PutI32(bytes, 136, movie ? movie->pi_DiscEntry.value3 : 0);
     if (MMRESULT rc = WriteChunk(file, CK_DTIO, bytes, sizeof bytes))
         return rc;
-    if (movie && g_services.WriteEntryPicture)
-        return static_cast<MMRESULT>(g_services.WriteEntryPicture(file, disc, movie));
+    // The entry picture; a disc project without a movie in a view has none.
+    (void)SaveDiscEntryThumbnail(disc, name, file);
     return MMSYSERR_NOERROR;
 }
 

@@ -116,12 +116,10 @@ struct ProjectWriterServices {
     // Audio effects: the master audio-effect chunk of a movie (0 or a code; a failure is only traced).
     int (*WriteMasterAudioEffects)(HMMIO file, ProjektInfo* movie) = nullptr;
     // Disc authoring: the disc layout into DPIN (empty or non-zero fails the
-    // disc project), the encoder-settings chunks (failures ignored), the
-    // movie whose entry DTIO holds (the first movie shown) and the entry
-    // picture that follows DTIO (none).
+    // disc project), the encoder-settings chunks (failures ignored) and the
+    // movie whose entry DTIO holds (the first movie shown).
     int (*SaveVideoDiscToChunk)(HMMIO file, ProjektInfo* disc, int option) = nullptr;
     void (*SaveEncoderSettingsChunks)(HMMIO file, ProjektInfo* disc) = nullptr;
     ProjektInfo* (*GetActiveDiscMovie)(ProjektInfo* disc) = nullptr;
-    int (*WriteEntryPicture)(HMMIO file, ProjektInfo* disc, ProjektInfo* movie) = nullptr;
 };
 ProjectWriterServices& GetProjectWriterServices();

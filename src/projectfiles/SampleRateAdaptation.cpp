@@ -1,9 +1,15 @@
 #include "projectfiles/SampleRateAdaptation.h"
 
+#include "projectfiles/ProjectLoader.h"
+
+#include "audiofx/TempoSettings.h"
 #include "core/List.h"
 #include "core/Logger.h"
 #include "model/Curves.h"
+#include "model/ModelServices.h"
+#include "model/ObjectMoves.h"
 #include "model/Queries.h"
+#include "model/Sample.h"
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
@@ -17,6 +23,56 @@ constexpr uint32_t kPictureTitleGenerated = MF_PICTURE | MF_EFFECT | MF_TITLE;
 int32_t Rescale(int64_t value, int32_t to, int32_t from) { return static_cast<int32_t>(value * to / from); }
 
 int32_t MediaRate(const PlayListEntry* o) { return o->ple_PI ? o->ple_PI->pi_Periods : 0; }
+
+// The resampling that plays the audio object's media at `factor`, and its
+// unstretched range recomputed with its present time factor.
+void SetResampleFactor(PlayListEntry* o, double factor, ProjektInfo* arrangement)
+{
+    constexpr uint32_t kAdaptionFlags = TSPS_RES_FLAG_SAMPLE_RATE_ADAPTION | TSPS_RES_FLAG_KEEP_PITCH |
+                                        TSPS_RES_FLAG_UPDATE;
+    (void)SetPlayListEntryTSPSResParams(o, float(factor), 0.0, kAdaptionFlags, arrangement);
+    const double timeFactor = GetPlayListEntryTimeFactor(o, TSPS_RES_FLAG_TOTAL_FACTORS, arrangement);
+    ComputeOrigStartSample(arrangement, o, timeFactor);
+    ComputeOrigEndSample(arrangement, o, timeFactor);
+}
+
+// Moves the object onto the sample of `media` at the place its old sample
+// had in its own project; false when `media` has no such sample.
+bool ReplaceObjectSource(PlayListEntry* o, ProjektInfo* media)
+{
+    int32_t index = 0;
+    if (o->ple_PI)
+        for (SampleInfo* s = FirstEntry<SampleInfo>(&o->ple_PI->pi_SampleInfoList); s && s != o->ple_SI;
+             s = NextEntry(s))
+            ++index;
+    SampleInfo* sample = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+    for (; sample && index > 0; --index)
+        sample = NextEntry(sample);
+    if (!sample)
+        return false;
+    LockSample(sample);
+    if (o->ple_SI)
+        UnLockSample(o->ple_SI);
+    o->ple_SI = sample;
+    o->ple_PI = media;
+    return true;
+}
+
+// A position snapped to the raster of the arrangement's view.
+int32_t SnapArrangementPosition(ProjektInfo* arrangement, int32_t position)
+{
+    return Call(GetViewServices().SnapPositionInCurrentView, position, arrangement, position, 0.5, 6);
+}
+
+// The time delta of a move snapped as a drag of the object's reference
+// (its start, or its end when it plays backwards) would be.
+int32_t SnapMoveDelta(ProjektInfo* arrangement, const PlayListEntry* o, int32_t delta)
+{
+    const int32_t reference = IsObjectReversed(o) ? o->ple_EndZeit : o->ple_StartZeit;
+    const int64_t target = std::clamp<int64_t>(int64_t(reference) + delta, 0, INT32_MAX);
+    const int32_t snapped = Call(GetViewServices().SnapPosition, int32_t(target), arrangement, int32_t(target), 0);
+    return snapped - reference;
+}
 
 } // namespace
 
@@ -42,6 +98,8 @@ void AdaptObjectToSampleRate(PlayListEntry* object, int32_t fileRate, int32_t gr
 {
     if (!object || !arrangement || fileRate == 0 || arrangement->pi_Periods == 0)
         return;
+    if (object->ple_SI && (object->ple_SI->si_MediaFlags & MF_AUDIO_MASK) && MediaRate(object) != 0)
+        SetResampleFactor(object, double(MediaRate(object)) / double(fileRate), arrangement);
     AdaptObjectPosition(object, fileRate, groupStart, arrangement);
 }
 
@@ -65,16 +123,27 @@ void AdaptObjectLength(PlayListEntry* object, int32_t fileRate, ProjektInfo* arr
     const uint32_t kind = object->ple_SI->si_MediaFlags;
     const int32_t rate = arrangement->pi_Periods;
     if (kind & MF_VIDEO) {
-        // Video of another rate than the arrangement's is reloaded for it
-        // by the video readers; here only the sample range of video that
-        // plays at the arrangement's rate is rescaled.
-        if (object->ple_PI && MediaRate(object) == rate)
+        if (!object->ple_PI)
+            return;
+        if (MediaRate(object) == rate) {
             AdaptSampleRate(object, fileRate, arrangement);
+            return;
+        }
+        // Video of another rate is read again for this arrangement.
+        const double factor = double(fileRate) / double(rate);
+        ApplyTimeFactorToObject(arrangement, object, factor, false);
+        ProjektInfo* reloaded = LoadProject(object->ple_PI->pi_SourceFileName, 1, arrangement, 0, 0, 0, 0.0f, nullptr);
+        if (reloaded && ReplaceObjectSource(object, reloaded)) {
+            RepairStretchConsistency(arrangement, object, factor);
+            ScaleObjectCurvePositions(object, double(rate) / double(fileRate));
+        }
     } else if (kind & kPictureTitleGenerated) {
         AdaptSampleRate(object, fileRate, arrangement);
     } else if (kind & (MF_AUDIO_MASK | MF_MIDI)) {
         if (rate == fileRate || ((kind & MF_AUDIO_MASK) && MediaRate(object) == 0))
             return;
+        if (kind & MF_AUDIO_MASK)
+            SetResampleFactor(object, double(MediaRate(object)) / double(rate), arrangement);
         ApplyObjectTimeFactor(arrangement, object, false);
         ScaleObjectCurvePositions(object, double(rate) / double(fileRate));
     }
@@ -91,9 +160,9 @@ void AdaptSampleRate(PlayListEntry* object, int32_t fileRate, ProjektInfo* arran
     const int32_t newStart = Rescale(s, rate, fileRate);
     const int32_t newLength = Rescale(int64_t(e) - s, rate, fileRate);
     const bool stretched = IsObjectTimeStretched(object);
-    int32_t startDelta = newStart - s;
+    int32_t startDelta = SnapArrangementPosition(arrangement, newStart) - s;
     ClampStartSampleDelta(object, &startDelta, stretched);
-    int32_t endDelta = newStart + newLength - e;
+    int32_t endDelta = SnapArrangementPosition(arrangement, newStart + newLength) - e;
     ClampEndSampleDelta(object, &endDelta, stretched);
     const int32_t sampleLength = e + endDelta - (s + startDelta);
     int32_t endTimeDelta = sampleLength + object->ple_StartZeit - object->ple_EndZeit;
@@ -126,11 +195,14 @@ void ShiftObjectInTrack(PlayListEntry* object, SampleInfo* track, ProjektInfo* a
 {
     if (!object || !track || !arrangement)
         return;
+    ClearMoveState();
+    delta = SnapMoveDelta(arrangement, object, delta);
     ClampMoveDelta(object, &delta);
     if (delta == 0)
         return;
     RemoveNode(object, &track->si_PlayListEntryCount, 0);
     ShiftObjectInTime(object, delta, arrangement);
     InsertObjectSorted(object, track, false);
+    Call(GetViewServices().MarkTrackForRedraw, track, -1);
     object->ple_Flags |= PLE_REDRAW;
 }

@@ -40,6 +40,8 @@ PlayListEntry* LinkedObject(PlayListEntry* object, SampleInfo* track, SampleInfo
     return linked;
 }
 
+bool IsTitleOnly(uint32_t media) { return (media & MF_TITLE) && !(media & (MF_VIDEO | MF_AUDIO_MASK)); }
+
 bool HasLinkBefore(PlayListEntry* object, SampleInfo* track)
 {
     return FindObjectOnPrevTrack(object, track, 7, -1) != nullptr;
@@ -51,11 +53,15 @@ std::string SourcePath(const ProjektInfo* source)
 }
 
 // The preview of the object by the kind of its source; empty when none can
-// be made (videos need the video engine's frames, which a take does not
-// wait for).
-std::vector<uint8_t> MakePreview(PlayListEntry* object)
+// be made.
+std::vector<uint8_t> MakePreview(PlayListEntry* object, SampleInfo* track)
 {
     const uint32_t media = ObjectMediaFlags(object);
+    if (media & MF_VIDEO) {
+        if (!object->ple_PI || !object->ple_PI->pi_VideoReader || !GetTakeFileServices().GetObjectStartFrame)
+            return {};
+        return GetTakeFileServices().GetObjectStartFrame(object, track);
+    }
     if (media & MF_AUDIO_MASK) {
         std::string beside = SourcePath(object->ple_PI);
         if (!beside.empty()) {
@@ -93,30 +99,6 @@ std::string TakeFolder(const char* folder)
     return SampleBase ? SampleBase->ssb_TakeDirectory : "";
 }
 
-// The requester until the user takes a free name or one that may be
-// overwritten; the chosen folder becomes the take folder.
-bool AskTakeName(const std::string& proposal, std::string* out)
-{
-    char path[MAX_PATH] = {};
-    for (;;) {
-        bool changed = false;
-        if (!Call(GetRequesterServices().AskFileName, false, IDS_SAVE_TAKE, 0u, proposal.c_str(), path, MAX_PATH,
-                  &changed))
-            return false;
-        SetFileExtension(path, ".tak", true);
-        if (SampleBase)
-            std::snprintf(SampleBase->ssb_TakeDirectory, sizeof SampleBase->ssb_TakeDirectory, "%s",
-                          GetDirectoryString(path).c_str());
-        if (!FileExists(path))
-            break;
-        const std::string text = FormatProjectFileText(IDS_OVERWRITE, ShortenPathForDisplay(path, 40, false).c_str());
-        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, IDS_CANCEL, MB_ICONEXCLAMATION) == 1)
-            break;
-    }
-    *out = path;
-    return true;
-}
-
 struct TakeToWrite {
     ProjektInfo* project;
     SampleInfo* track;
@@ -142,6 +124,39 @@ bool WriteTakeFile(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
 
 } // namespace
 
+bool AskTakeName(const std::string& proposal, std::string* out)
+{
+    char path[MAX_PATH] = {};
+    for (;;) {
+        bool changed = false;
+        if (!Call(GetRequesterServices().AskFileName, false, IDS_SAVE_TAKE, 0u, proposal.c_str(), path, MAX_PATH,
+                  &changed))
+            return false;
+        SetFileExtension(path, ".tak", true);
+        if (SampleBase)
+            std::snprintf(SampleBase->ssb_TakeDirectory, sizeof SampleBase->ssb_TakeDirectory, "%s",
+                          GetDirectoryString(path).c_str());
+        if (!FileExists(path))
+            break;
+        const std::string text = FormatProjectFileText(IDS_OVERWRITE, ShortenPathForDisplay(path, 40, false).c_str());
+        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, IDS_CANCEL, MB_ICONEXCLAMATION) == 1)
+            break;
+    }
+    *out = path;
+    return true;
+}
+
+TakeFileServices& GetTakeFileServices()
+{
+    static TakeFileServices services;
+    return services;
+}
+
+bool QueryExplorerStateForProject(ProjektInfo* project)
+{
+    return project && Call(GetTakeFileServices().GetExplorerPage, -1) == 1;
+}
+
 std::vector<uint8_t> LoadTakePicture(const std::string& path)
 {
     DecodedPicture decoded;
@@ -161,7 +176,7 @@ int SaveObjectWithPreviewFrame(ProjektInfo* project, SampleInfo* track, PlayList
         return 0;
     SampleInfo* linkedTrack = nullptr;
     PlayListEntry* linked = track ? LinkedObject(object, track, &linkedTrack) : nullptr;
-    const std::vector<uint8_t> preview = MakePreview(object);
+    const std::vector<uint8_t> preview = MakePreview(object, track);
     const MMRESULT rc = InRiffForm(file, FORM_QOWA, [&]() -> MMRESULT {
         MMRESULT r = preview.empty() ? MMSYSERR_NOERROR
                                      : WriteThumbnail(file, preview, TAKE_PREVIEW_WIDTH, TAKE_PREVIEW_HEIGHT);
@@ -245,9 +260,7 @@ int SaveSelectedObjectsAsTakes(ProjektInfo* project, const char* folder, bool as
                 continue;
             const uint32_t media = ObjectMediaFlags(o);
             const bool audioWithLink = (media & MF_AUDIO_MASK) && HasLinkBefore(o, t);
-            // Titles need the title editor's effect files, which are not
-            // part of this program yet: they are left for the user.
-            if ((media & MF_VIDEO) || ((media & MF_AUDIO_MASK) && !audioWithLink)) {
+            if ((media & MF_VIDEO) || ((media & MF_AUDIO_MASK) && !audioWithLink) || IsTitleOnly(media)) {
                 o->ple_Flags3 |= PLE3_TAKE_MARK;
                 ++marked;
             } else if (deselectOthers && !audioWithLink) {
@@ -265,6 +278,13 @@ int SaveSelectedObjectsAsTakes(ProjektInfo* project, const char* folder, bool as
             o->ple_Flags3 &= ~PLE3_TAKE_MARK;
             if (cancelled)
                 continue;
+            if (IsTitleOnly(ObjectMediaFlags(o))) {
+                // A title is kept as a title preset rather than as a take.
+                (void)Call(GetTakeFileServices().SaveTitleEffectFile, 0, project, o);
+                result = 1;
+                sink.ProgressStep(1);
+                continue;
+            }
             const ProjektInfo* source = o->ple_PI;
             const char* sourceName = source ? source->pi_FileName : "";
             std::string path;

@@ -13,6 +13,17 @@ struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
 
+// What takes need of the layers above: a video object's frame at its start
+// with its video effects applied (a packed 24-bit picture, empty when none
+// can be had), a title's settings saved as a title preset (1 written), and
+// the page the media explorer's pane shows (-1 without a pane).
+struct TakeFileServices {
+    std::vector<uint8_t> (*GetObjectStartFrame)(PlayListEntry* object, SampleInfo* track) = nullptr;
+    int (*SaveTitleEffectFile)(ProjektInfo* project, PlayListEntry* title) = nullptr; // 0
+    int32_t (*GetExplorerPage)() = nullptr;                                           // -1
+};
+TakeFileServices& GetTakeFileServices();
+
 constexpr int32_t TAKE_PREVIEW_WIDTH = 48;
 constexpr int32_t TAKE_PREVIEW_HEIGHT = 36;
 
@@ -33,6 +44,13 @@ int32_t CountObjectsForTakes(ProjektInfo* project);
 // made free by numbering or, with `ask`, chosen by the user. 1 when at
 // least one take was written.
 int SaveSelectedObjectsAsTakes(ProjektInfo* project, const char* folder, bool ask, bool deselectOthers);
+// The take requester ("Salva Take...") until the user takes a free name or
+// agrees to overwrite; the chosen folder becomes the take folder. False when
+// cancelled.
+bool AskTakeName(const std::string& proposal, std::string* out);
+// Whether the media explorer's pane shows its page 1 (where takes are
+// listed); false without a project.
+bool QueryExplorerStateForProject(ProjektInfo* project);
 // A picture file as a packed picture (header and rows); empty when the file
 // is no picture.
 std::vector<uint8_t> LoadTakePicture(const std::string& path);

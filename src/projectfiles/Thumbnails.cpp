@@ -1,11 +1,59 @@
 #include "projectfiles/Thumbnails.h"
 
+#include "core/Logger.h"
 #include "core/RecordFields.h"
+#include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/PaintVideo.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
 
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+// A picture stretched to width x height (24-bit unless it already has that
+// size); empty when it cannot be.
+std::vector<uint8_t> StretchedPicture(const std::vector<uint8_t>& picture, int32_t width, int32_t height)
+{
+    const auto* source = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    if (source->biWidth == width && source->biHeight == height)
+        return picture;
+    if (source->biBitCount != 24 || source->biCompression != 0 ||
+        picture.size() < THUMBNAIL_HEADER_SIZE + ThumbnailPixelBytes(picture.data()))
+        return {};
+    BITMAPINFOHEADER* small = AllocDib(width, height, 24);
+    if (!small)
+        return {};
+    const RECT to{0, 0, width, height}, from{0, 0, source->biWidth, source->biHeight};
+    std::vector<uint8_t> result;
+    if (StretchCopyBitmap(small, DibBits(small), &to, source, picture.data() + THUMBNAIL_HEADER_SIZE, &from)) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(small);
+        result.assign(bytes, bytes + PackedDibSize(small));
+    }
+    FreeDib(small);
+    return result;
+}
+
+// The largest rectangle of the aspect ratio centred in `area`; the area
+// itself for a ratio that is not positive.
+RECT FitInside(const RECT& area, double aspect)
+{
+    const double w = area.right - area.left, h = area.bottom - area.top;
+    if (!(aspect > 0.0) || w <= 0 || h <= 0)
+        return area;
+    double fw = w, fh = w / aspect;
+    if (fh > h) {
+        fh = h;
+        fw = h * aspect;
+    }
+    const LONG left = area.left + LONG(std::lround((w - fw) / 2)), top = area.top + LONG(std::lround((h - fh) / 2));
+    return RECT{left, top, left + LONG(std::lround(fw)), top + LONG(std::lround(fh))};
+}
+
+} // namespace
 
 uint64_t ThumbnailPixelBytes(const uint8_t* header)
 {
@@ -37,23 +85,8 @@ MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t
 {
     if (picture.size() < size_t(THUMBNAIL_HEADER_SIZE) || ThumbnailPixelBytes(picture.data()) == 0)
         return MMIOERR_CANNOTWRITE;
-    const auto* source = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
-    if (source->biWidth == width && source->biHeight == height)
-        return WriteThumbnailChunks(file, picture);
-    if (source->biBitCount != 24 || source->biCompression != 0 ||
-        picture.size() < THUMBNAIL_HEADER_SIZE + ThumbnailPixelBytes(picture.data()))
-        return MMIOERR_CANNOTWRITE;
-    BITMAPINFOHEADER* small = AllocDib(width, height, 24);
-    if (!small)
-        return MMIOERR_OUTOFMEMORY;
-    const RECT to{0, 0, width, height}, from{0, 0, source->biWidth, source->biHeight};
-    MMRESULT rc = MMIOERR_CANNOTWRITE;
-    if (StretchCopyBitmap(small, DibBits(small), &to, source, picture.data() + THUMBNAIL_HEADER_SIZE, &from)) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(small);
-        rc = WriteThumbnailChunks(file, std::vector<uint8_t>(bytes, bytes + PackedDibSize(small)));
-    }
-    FreeDib(small);
-    return rc;
+    const std::vector<uint8_t> sized = StretchedPicture(picture, width, height);
+    return sized.empty() ? MMIOERR_CANNOTWRITE : WriteThumbnailChunks(file, sized);
 }
 
 bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header, std::vector<uint8_t>* picture)
@@ -71,7 +104,7 @@ bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* head
     return true;
 }
 
-bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture)
+bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t width, int32_t height)
 {
     MMCKINFO form;
     if (!file || !FindRiffForm(file, FORM_QOWA, &form))
@@ -87,5 +120,70 @@ bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture)
         }
         return !found;
     });
-    return found;
+    if (!found || width <= 0 || height <= 0)
+        return found;
+    std::vector<uint8_t> sized = StretchedPicture(*picture, width, height);
+    if (sized.empty())
+        return false;
+    *picture = std::move(sized);
+    return true;
+}
+
+ThumbnailServices& GetThumbnailServices()
+{
+    static ThumbnailServices services;
+    return services;
+}
+
+int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,
+                  const std::vector<uint8_t>& picture)
+{
+    if (!fileName || !file || !project || !record)
+        return 0;
+    uint8_t position[THUMBNAIL_POSITION_SIZE] = {};
+    PutI32(position, 0, record->pt_Position);
+    PutI64(position, 8, record->pt_Value);
+    PutText(position, 16, sizeof record->pt_FileName, record->pt_FileName);
+    if (WriteChunk(file, CK_TMPD, position, sizeof position) != MMSYSERR_NOERROR)
+        return 0;
+    std::vector<uint8_t> frame = picture;
+    if (frame.empty() && GetThumbnailServices().RenderProjectFrame) {
+        const double aspect = GetProjektAspectRatio(project);
+        TracePrintf("MediaCenter (): SaveThumbnail -> GetVideoFrameFromVIP (AR = %f)\n", aspect);
+        frame = GetThumbnailServices().RenderProjectFrame(project, aspect);
+        TracePrintf("MediaCenter (): SaveThumbnail -> after GetVideoFrameFromVIP (AR = %f)\n", aspect);
+    }
+    if (frame.empty())
+        return 1;
+    return WriteThumbnailChunks(file, frame) == MMSYSERR_NOERROR ? 1 : 0;
+}
+
+int SaveDiscEntryThumbnail(ProjektInfo* disc, const char* fileName, HMMIO file)
+{
+    if (!disc || !fileName || !file)
+        return 0;
+    ProjektInfo* movie = FindFirstVIPWithView();
+    if (!movie)
+        return 0;
+    (void)SaveThumbnail(fileName, file, movie, &disc->pi_Thumbnail, {});
+    return 1;
+}
+
+bool HasThumbnailArguments(const ProjektInfo* project, const char* fileName, HMMIO file)
+{
+    return project && fileName && file;
+}
+
+int DrawFileThumbnail(const char* fileName, HMMIO file, HDC dc, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> picture;
+    if (!fileName || !file || !dc || !ReadThumbnailFromFile(file, &picture))
+        return 0;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    const double aspect = header->biWidth > 0 && header->biHeight > 0
+                              ? double(header->biWidth) / double(header->biHeight)
+                              : -1.0;
+    const RECT area = FitInside(RECT{0, 0, width, height}, aspect);
+    (void)PaintVideo(dc, area, header, picture.data() + THUMBNAIL_HEADER_SIZE, nullptr);
+    return 1;
 }

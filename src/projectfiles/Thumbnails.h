@@ -3,10 +3,14 @@
 // the rows, as the project's thumbnail record keeps it.
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/mmio/RiffChunks.h"
 
 #include <cstdint>
 #include <vector>
+
+struct ProjektInfo;
+struct ProjectThumbnail;
 
 // The pixel bytes a bitmap header describes: biSizeImage, or for an
 // uncompressed picture with 0 there |height| x the 4-byte aligned row;
@@ -24,5 +28,30 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 // shorter than the header says or the header is no thumbnail.
 [[nodiscard]] bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
                                         std::vector<uint8_t>* picture);
-// The first picture among the top-level chunks of the file's QOWA form.
-[[nodiscard]] bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture);
+// The first picture among the top-level chunks of the file's QOWA form. With
+// a width and height the picture comes at that size (stretched when it was
+// stored at another), else at its stored size.
+[[nodiscard]] bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t width = 0,
+                                         int32_t height = 0);
+
+// The arrangement's picture for a thumbnail: a packed 24-bit picture of the
+// frame at its start, sized to the given aspect ratio (video engine); empty
+// when none can be made.
+struct ThumbnailServices {
+    std::vector<uint8_t> (*RenderProjectFrame)(ProjektInfo* project, double aspect) = nullptr;
+};
+ThumbnailServices& GetThumbnailServices();
+
+// tmpd from the record, then the picture: the given one, or the project's
+// frame rendered for it. No picture is no failure. 1, or 0 for a missing
+// argument or a failed write.
+int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,
+                  const std::vector<uint8_t>& picture);
+// The disc entry picture after DTIO: the thumbnail of the first movie shown
+// in a view, with the disc project's record. 0 for a missing argument or
+// when no movie is shown, else 1.
+int SaveDiscEntryThumbnail(ProjektInfo* disc, const char* fileName, HMMIO file);
+bool HasThumbnailArguments(const ProjektInfo* project, const char* fileName, HMMIO file);
+// The file's thumbnail drawn into (0, 0, width, height), fitted to its
+// aspect ratio. 1, or 0 without an argument or a thumbnail.
+int DrawFileThumbnail(const char* fileName, HMMIO file, HDC dc, int32_t width, int32_t height);

@@ -10,9 +10,11 @@
 #include "audiofx/EffectChunks.h"
 
 #include "model/EffectValues.h"
+#include "video/ObjectGeometry.h"
 #include "model/PlayListEntry.h"
 #include "model/TrackObjects.h"
 #include "model/ObjectMoves.h"
+#include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectLoader.h"
@@ -91,6 +93,31 @@ TEST_F(EffectFileLoadingTest, VideoEffectFilesAddAndAudioEffectFilesReplace)
     EXPECT_EQ(LoadEffectFileLocked(nullptr, ifx.c_str(), false), 0);
 }
 
+// A clip style is remembered with the object; the next style takes back
+// what the first one brought and leaves the object's own effects alone.
+TEST_F(EffectFileLoadingTest, ANewClipStyleTakesBackTheLastOne)
+{
+    ArrangementBuilder b(3);
+    ProjektInfo* picture = MediaStandInProjekt((dir / "media/pic.bmp").c_str(), MF_PICTURE, 1000, b.vip);
+    PlayListEntry* warm = MediaObject(b, picture, 0);
+    SFXSetActive(warm, 12);
+    PlayListEntry* cold = MediaObject(b, picture, 1);
+    SFXSetActive(cold, 13);
+    const std::string first = Write(b, warm, CK_SCFX, "warm.cfx");
+    const std::string second = Write(b, cold, CK_SCFX, "cold.cfx");
+    PlayListEntry* target = MediaObject(b, picture, 2);
+    SFXSetActive(target, 14);
+
+    ASSERT_EQ(LoadEffectFileLocked(target, first.c_str(), false), 1);
+    EXPECT_TRUE(SFXIsActive(target, 12));
+    EXPECT_EQ(GetAppliedClipEffectFile(target).fileName, first);
+    ASSERT_EQ(LoadEffectFileLocked(target, second.c_str(), false), 1);
+    EXPECT_FALSE(SFXIsActive(target, 12)) << "the first style is taken back";
+    EXPECT_TRUE(SFXIsActive(target, 13));
+    EXPECT_TRUE(SFXIsActive(target, 14)) << "the object's own effect stays";
+    EXPECT_EQ(GetAppliedClipEffectFile(target).fileName, second);
+}
+
 // Target range 10 s long, leader 4 s: two stretchable objects on one track
 // grow by half the difference each, a RIGHTALIGN object keeps its length
 // and starts the difference later, a LOOP object whose loop was off ends at
@@ -160,6 +187,7 @@ TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)
     EXPECT_EQ(right->ple_StartZeit, change);
     EXPECT_TRUE(IsFixedLengthObject(right));
     EXPECT_FALSE(IsFixedLengthObject(a));
+    EXPECT_TRUE(a->ple_Flags & PLE_KEEP_ASPECT) << "an inserted video keeps its aspect ratio";
 
     PlayListEntry* loop = b.Add(1, 2 * second, 3 * second);
     loop->ple_ObjectGroupWord = OBJECT_OPTION_LOOP;

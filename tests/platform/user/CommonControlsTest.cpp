@@ -308,6 +308,47 @@ TEST_F(CommonControlsTest, TabsChangeWithClicksAndKeysAndCanBeRefused)
     EXPECT_EQ(hit.flags, TCHT_ONITEM);
 }
 
+// Rows with check boxes start unchecked; a click on the box (not beside it)
+// and Space toggle the check, each change reported as LVN_ITEMCHANGED.
+TEST_F(CommonControlsTest, ListViewCheckBoxesToggleByClickAndSpace)
+{
+    std::vector<std::pair<int, UINT>> changes; // item, new state image
+    m_handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == LVN_ITEMCHANGED) {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(l);
+            if ((nm->uNewState ^ nm->uOldState) & LVIS_STATEIMAGEMASK)
+                changes.emplace_back(nm->iItem, nm->uNewState & LVIS_STATEIMAGEMASK);
+        }
+        return std::nullopt;
+    };
+    HWND list = Control(WC_LISTVIEW, "", LVS_REPORT | LVS_NOCOLUMNHEADER, 10, 10, 200, 100, 61);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMN col{LVCF_WIDTH, LVCFMT_LEFT, 180, nullptr, 0, 0, 0, 0};
+    SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    for (const char* name : {"Holiday", "Wedding"}) {
+        LVITEM item{LVIF_TEXT, 9, 0, 0, 0, const_cast<LPSTR>(name), 0, 0, 0, 0};
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    const auto image = [&](int i) {
+        return static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK));
+    };
+    EXPECT_EQ(image(0), INDEXTOSTATEIMAGEMASK(1));
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    changes.clear();
+    ClickAt(list, row.left + 8, (row.top + row.bottom) / 2); // on the box
+    EXPECT_EQ(image(1), INDEXTOSTATEIMAGEMASK(2));
+    ClickAt(list, row.left + 100, (row.top + row.bottom) / 2); // on the text: selects only
+    EXPECT_EQ(image(1), INDEXTOSTATEIMAGEMASK(2));
+    SetFocus(list);
+    Press(VK_SPACE); // the focused row, 1
+    EXPECT_EQ(image(1), INDEXTOSTATEIMAGEMASK(1));
+    EXPECT_EQ(image(0), INDEXTOSTATEIMAGEMASK(1));
+    EXPECT_EQ(changes,
+              (std::vector<std::pair<int, UINT>>{{1, INDEXTOSTATEIMAGEMASK(2)}, {1, INDEXTOSTATEIMAGEMASK(1)}}));
+}
+
 TEST_F(CommonControlsTest, ListViewRowsColumnsSelectionAndSorting)
 {
     std::vector<std::pair<UINT, int>> notes; // code, item

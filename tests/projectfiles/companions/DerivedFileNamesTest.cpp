@@ -1,5 +1,7 @@
 #include "projectfiles/DerivedFileNames.h"
 
+#include "import/ImportController.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +64,12 @@ TEST(DerivedMediaFileNames, VariantsOfSampleAndWaveFiles)
     CollectMediaFileVariants("/m/b.WAV", &list);
     CollectMediaFileVariants("/m/c.mpg", &list);
     EXPECT_EQ(list, (std::vector<std::string>{"/m/a.WAV", "/m/a.H0", "/m/b.HDP", "/m/b.H0"}));
-    SetReaderModuleFileTest([](const char*) { return true; });
+    // With the reader modules registered, a file one of them reads gets
+    // its description file.
+    CreateImportController();
     list.clear();
     CollectMediaFileVariants("/m/c.mpg", &list);
-    SetReaderModuleFileTest(nullptr);
+    DestroyImportController();
     EXPECT_EQ(list, (std::vector<std::string>{"/m/c_mpg.AVD"}));
 }
 

@@ -202,7 +202,7 @@ class EffectFileWriters : public ObjectFiles {
 protected:
     std::vector<std::string> Dump(const std::string& path)
     {
-        const auto r = tev::test::RunPythonScript("projectfiles/companions/dump_riff.py", {path, "QOWA"});
+        const auto r = tev::test::RunPythonScript("support/dump_riff.py", {path, "QOWA"});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         std::vector<std::string> ids;
         std::istringstream lines(r.output);

@@ -314,7 +314,9 @@ TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
     const std::string path = temp / "Disc.mfi";
     ASSERT_TRUE(SaveDiscProjectFile(&disc, path.c_str(), 0, 0, &writers));
     auto f = CheckLayout(path);
-    EXPECT_EQ(f["top"], "MVPH,MVPL,SDIP,DTIO");
+    // The entry record of the first movie shown, then its picture's
+    // position (no picture: nothing renders frames here).
+    EXPECT_EQ(f["top"], "MVPH,MVPL,SDIP,DTIO,tmpd");
     EXPECT_EQ(f["mvph"], "0,4660");
     EXPECT_EQ(f["list.MVPL.0"], "VIPL,VIPL,MENL");
     EXPECT_EQ(f["list.VIPL.0"].substr(0, 10), "SVIP,phys,");

@@ -40,7 +40,7 @@ inline RiffDump DumpRiff(const std::string& file, const std::string& form = "")
     std::vector<std::string> args{file};
     if (!form.empty())
         args.push_back(form);
-    const tev::test::CommandResult r = tev::test::RunPythonScript("projectfiles/companions/dump_riff.py", args);
+    const tev::test::CommandResult r = tev::test::RunPythonScript("support/dump_riff.py", args);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     RiffDump dump;
     std::istringstream lines(r.output);
