@@ -27,17 +27,7 @@ INT_PTR CZqFileDialog::DoModal()
     request.fileName = m_fileName;
     request.flags = m_ofn.Flags;
     request.places = m_places;
-    // "A|*.a|B|*.b||": label and patterns in turn.
-    std::vector<std::string> parts(1);
-    for (char c : m_filter) {
-        if (c == '|')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    for (size_t i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].empty())
-            request.filters.emplace_back(parts[i], parts[i + 1]);
+    request.filters = SplitFilterText(m_filter);
     const int index = int(m_ofn.nFilterIndex);
     request.filterIndex = index >= 1 && size_t(index) <= request.filters.size() ? index - 1 : 0;
     m_chosen.clear();

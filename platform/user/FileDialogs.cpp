@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDialogClass = "TevFileDialog";
-constexpr int kList = 100, kName = 101, kFilter = 102, kFolder = 103;
+constexpr int kList = 100, kName = 101, kFilter = 102, kFolder = 103, kPlaces = 104, kDescription = 105;
+constexpr int kPlacesWidth = 120;
 constexpr size_t kMaxPath = 260;
 
 std::mutex g_mutex;
@@ -48,8 +49,11 @@ bool Matches(const std::string& name, const std::string& patterns)
 struct Chooser {
     FileDialogRequest* request = nullptr;
     std::string folder;
-    std::string wildcard; // typed into the name field
+    std::string wildcard;            // typed into the name field
+    std::vector<std::string> places; // those that exist, in the list's order
     std::vector<std::string> chosen;
+    std::string typedPath; // the folder path as typed, before its completion
+    bool completing = false;
     bool done = false;
     bool ok = false;
     HWND hwnd = nullptr;
@@ -116,6 +120,58 @@ std::string ItemName(HWND list, int i, bool* folder)
     return *folder ? name.substr(1, name.size() - 2) : name;
 }
 
+// A name without an extension takes the current file type's first one.
+fs::path WithTypeExtension(fs::path path, const FileDialogRequest& r)
+{
+    if (path.has_extension() || r.filters.empty())
+        return path;
+    const std::string pattern = Split(r.filters[static_cast<size_t>(r.filterIndex)].second, ';')[0];
+    if (pattern.size() > 2 && pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+        path += pattern.substr(1);
+    return path;
+}
+
+std::string RightTrimmed(std::string text)
+{
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text;
+}
+
+// The name changed: the description the file carries replaces the field's.
+void Describe(Chooser& c)
+{
+    const FileDialogRequest& r = *c.request;
+    const std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
+    if (!r.describe || r.descriptionLabel.empty() || typed.empty() || typed.find_first_of("*?") != std::string::npos)
+        return;
+    const fs::path path = WithTypeExtension(
+        fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed, r);
+    if (const std::string described = r.describe(path.string()); !described.empty())
+        SetDlgItemText(c.hwnd, kDescription, described.c_str());
+}
+
+// Typing at the end of the path field completes the path.
+void CompletePath(Chooser& c)
+{
+    if (c.completing)
+        return;
+    HWND field = GetDlgItem(c.hwnd, kName);
+    const std::string text = tev::user::WindowTextOf(field);
+    DWORD start = 0, end = 0;
+    SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const bool grew = text.size() > c.typedPath.size() && start == text.size();
+    c.typedPath = text;
+    if (!grew)
+        return;
+    const auto [completed, restStart] = c.request->completeFolder(text);
+    if (completed == text)
+        return;
+    c.completing = true;
+    SetWindowText(field, completed.c_str());
+    SendMessage(field, EM_SETSEL, restStart, completed.size());
+    c.completing = false;
+}
+
 // OK: a folder typed or chosen is entered; a wildcard filters; a name is
 // taken once the checks of the flags pass.
 void Accept(Chooser& c)
@@ -123,6 +179,11 @@ void Accept(Chooser& c)
     const FileDialogRequest& r = *c.request;
     HWND list = GetDlgItem(c.hwnd, kList);
     std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
+    if (r.kind == FileDialogRequest::Kind::Folder && !typed.empty()) {
+        c.chosen = {fs::path(typed).is_absolute() ? typed : (fs::path(c.folder) / typed).string()};
+        c.ok = c.done = true;
+        return;
+    }
     if (r.kind == FileDialogRequest::Kind::Folder) {
         LRESULT i = SendMessage(list, LB_GETCURSEL, 0, 0);
         bool folder = false;
@@ -161,12 +222,8 @@ void Accept(Chooser& c)
             Fill(c);
             return;
         }
-        if (!path.has_extension() && r.kind == FileDialogRequest::Kind::Save && !r.filters.empty()) {
-            std::string pattern = Split(r.filters[static_cast<size_t>(r.filterIndex)].second, ';')[0];
-            if (pattern.size() > 2 && pattern.rfind("*.", 0) == 0 &&
-                pattern.find_first_of("*?", 2) == std::string::npos)
-                path += pattern.substr(1);
-        }
+        if (r.kind == FileDialogRequest::Kind::Save)
+            path = WithTypeExtension(path, r);
         bool exists = fs::exists(path, ec);
         if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
             std::string text = path.filename().string() + "\nFile not found.\nCheck the file name and try again.";
@@ -184,6 +241,12 @@ void Accept(Chooser& c)
                 return;
         }
         paths.push_back(path.lexically_normal().string());
+    }
+    if (!r.descriptionLabel.empty()) {
+        const std::string description = RightTrimmed(tev::user::WindowTextOf(GetDlgItem(c.hwnd, kDescription)));
+        if (r.acceptDescription && !r.acceptDescription(description))
+            return;
+        c.request->description = description;
     }
     c.chosen = paths;
     c.ok = c.done = true;
@@ -216,7 +279,15 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Accept(*c);
         else if (id == IDCANCEL)
             c->done = true;
-        else if (id == kFilter && code == CBN_SELCHANGE) {
+        else if (id == kName && code == EN_CHANGE && c->request->kind == FileDialogRequest::Kind::Folder)
+            CompletePath(*c);
+        else if (id == kName && code == EN_CHANGE)
+            Describe(*c);
+        else if (id == kPlaces && code == LBN_SELCHANGE) {
+            const LRESULT i = SendMessage(GetDlgItem(hwnd, kPlaces), LB_GETCURSEL, 0, 0);
+            if (i >= 0 && static_cast<size_t>(i) < c->places.size())
+                Enter(*c, c->places[static_cast<size_t>(i)]);
+        } else if (id == kFilter && code == CBN_SELCHANGE) {
             c->request->filterIndex = static_cast<int>(SendMessage(GetDlgItem(hwnd, kFilter), CB_GETCURSEL, 0, 0));
             c->wildcard.clear();
             Fill(*c);
@@ -267,8 +338,14 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
                         : folderOnly                                    ? "Browse for Folder"
                         : request.kind == FileDialogRequest::Kind::Save ? "Save As"
                                                                         : "Open";
+    std::error_code placeError;
+    for (const std::string& place : request.places)
+        if (!place.empty() && fs::is_directory(place, placeError))
+            c.places.push_back(place);
+    const int left = c.places.empty() ? 0 : kPlacesWidth + 10;
+    const bool described = !folderOnly && !request.descriptionLabel.empty();
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER;
-    RECT frame{0, 0, 440, folderOnly ? 300 : 340};
+    RECT frame{0, 0, 440 + left, (folderOnly ? 330 : 340) + (described ? 30 : 0)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
     c.hwnd = CreateWindowEx(
@@ -276,28 +353,47 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
         std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, owner, nullptr, nullptr, &c);
     if (!c.hwnd)
         return false;
+    if (!c.places.empty()) {
+        HWND places = Child(c.hwnd, "ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 10, 34,
+                            kPlacesWidth, folderOnly ? 220 : 210, kPlaces);
+        for (const std::string& place : c.places) {
+            const std::string name = fs::path(place).filename().string();
+            SendMessage(places, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((name.empty() ? place : name).c_str()));
+        }
+    }
     Child(c.hwnd, "Static", folderOnly ? "Folder:" : "Look in:", 0, 10, 12, 60, 16, -1);
-    Child(c.hwnd, "Static", "", SS_PATHELLIPSIS | SS_NOPREFIX, 74, 12, 356, 16, kFolder);
+    Child(c.hwnd, "Static", "", SS_PATHELLIPSIS | SS_NOPREFIX, 74, 12, 356 + left, 16, kFolder);
     DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
                       ((request.flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0u);
-    HWND list = Child(c.hwnd, "ListBox", "", listStyle, 10, 34, 420, folderOnly ? 220 : 210, kList);
+    HWND list = Child(c.hwnd, "ListBox", "", listStyle, 10 + left, 34, 420, folderOnly ? 220 : 210, kList);
     int y = folderOnly ? 264 : 254;
     if (!folderOnly) {
-        Child(c.hwnd, "Static", "File name:", 0, 10, y + 4, 80, 16, -1);
-        HWND name = Child(c.hwnd, "Edit", request.fileName.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94, y, 250,
-                          22, kName);
-        (void)name;
-        Child(c.hwnd, "Static", "Files of type:", 0, 10, y + 34, 80, 16, -1);
-        HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94, y + 30, 250, 150, kFilter);
+        Child(c.hwnd, "Static", "File name:", 0, 10 + left, y + 4, 80, 16, -1);
+        Child(c.hwnd, "Edit", request.fileName.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, y, 250, 22,
+              kName);
+        Child(c.hwnd, "Static", "Files of type:", 0, 10 + left, y + 34, 80, 16, -1);
+        HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94 + left, y + 30, 250, 150,
+                            kFilter);
         for (const auto& [label, patterns] : request.filters)
             SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(request.filterIndex), 0);
+        if (described) {
+            Child(c.hwnd, "Static", request.descriptionLabel.c_str(), SS_NOPREFIX, 10 + left, y + 64, 80, 16, -1);
+            Child(c.hwnd, "Edit", request.description.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left,
+                  y + 60, 250, 22, kDescription);
+        }
+    }
+    if (folderOnly && request.completeFolder) {
+        Child(c.hwnd, "Static", request.pathLabel.empty() ? "Path:" : request.pathLabel.c_str(), SS_NOPREFIX, 10 + left,
+              y + 4, 80, 16, -1);
+        Child(c.hwnd, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, y, 250, 22, kName);
     }
     const char* okText = request.kind == FileDialogRequest::Kind::Save ? "&Save" : folderOnly ? "OK" : "&Open";
-    Child(c.hwnd, "Button", okText, BS_DEFPUSHBUTTON | WS_TABSTOP, 354, y, 76, 24, IDOK);
-    Child(c.hwnd, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 354, y + 30, 76, 24, IDCANCEL);
+    Child(c.hwnd, "Button", okText, BS_DEFPUSHBUTTON | WS_TABSTOP, 354 + left, y, 76, 24, IDOK);
+    Child(c.hwnd, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 354 + left, y + 30, 76, 24, IDCANCEL);
     Fill(c);
-    HWND focus = folderOnly ? list : GetDlgItem(c.hwnd, kName);
+    Describe(c);
+    HWND focus = folderOnly && !request.completeFolder ? list : GetDlgItem(c.hwnd, kName);
     if (!tev::user::RunDialogLoop(c.hwnd, owner, focus, &c.done) || !c.ok)
         return false;
     *paths = c.chosen;
@@ -439,6 +535,16 @@ BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPSTR path)
 bool ChooseFiles(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths)
 {
     return paths && Ask(owner, request, paths);
+}
+
+std::vector<std::pair<std::string, std::string>> SplitFilterText(const std::string& filter)
+{
+    std::vector<std::pair<std::string, std::string>> filters;
+    const std::vector<std::string> parts = Split(filter, '|');
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].empty())
+            filters.emplace_back(parts[i], parts[i + 1]);
+    return filters;
 }
 
 void SetFileDialogAnswer(FileDialogAnswer answer)

@@ -1,8 +1,9 @@
 // The open, save and folder choosers: a window of the layer's own listing
 // the folders and files of a folder (files through the chosen filter), with
-// a name field; double clicks enter folders. Paths are the system's (with
-// "/"). Tests (and scripted runs) answer the choosers through a hook
-// instead of the window.
+// a name field, the caller's places (folders entered with one click) and an
+// optional description field; double clicks enter folders. Paths are the
+// system's (with "/"). Tests (and scripted runs) answer the choosers through
+// a hook instead of the window.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -86,11 +87,31 @@ struct FileDialogRequest {
     int filterIndex = 0;                                      // 0-based
     DWORD flags = 0;
     std::vector<std::string> places; // further folders offered to choose from
+    // A row below the file types with this label and an edit field for a
+    // description of the file (none when the label is empty); description
+    // is the field's text, in and out.
+    std::string descriptionLabel;
+    std::string description;
+    // The description a file already carries ("" for none), asked whenever
+    // the name changes; a non-empty one replaces the field's text.
+    std::function<std::string(const std::string& path)> describe;
+    // Asked on OK with the field's text (trimmed at the right); false keeps
+    // the chooser open.
+    std::function<bool(const std::string& description)> acceptDescription;
+    // Folder choosers: a path field with this label, where typing at the end
+    // completes the path (the completed text, and where the added rest
+    // begins, which is selected); OK then takes the typed path. None
+    // without the function.
+    std::function<std::pair<std::string, size_t>(const std::string& typed)> completeFolder;
+    std::string pathLabel;
 };
-// Answers with the chosen paths (true) or cancels (false). An empty
-// function brings the window back.
-using FileDialogAnswer = std::function<bool(const FileDialogRequest& request, std::vector<std::string>* paths)>;
+// Answers with the chosen paths (true) or cancels (false); it may fill
+// request.description as a person would type it. An empty function brings
+// the window back.
+using FileDialogAnswer = std::function<bool(FileDialogRequest& request, std::vector<std::string>* paths)>;
 void SetFileDialogAnswer(FileDialogAnswer answer);
+// The file types of a filter written "Label|*.a;*.b|Label|*.c||".
+std::vector<std::pair<std::string, std::string>> SplitFilterText(const std::string& filter);
 // The chooser without the caller's buffers: the chosen paths (as many as
 // were chosen) and, in request.filterIndex, the file type chosen; false when
 // cancelled.

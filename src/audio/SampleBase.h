@@ -113,10 +113,19 @@ struct SampleBaseInfo {
     char ssb_MixToFilePath[MODEL_NAME_LEN];
     char ssb_BorderDirectory[MODEL_NAME_LEN];
     char sb_szCurrentProjektPath[MODEL_NAME_LEN];
+
+    // The program's track layout type: 0 none; 2 and 4 are the template
+    // layouts with fixed track roles.
+    int32_t sb_TrackLayoutType;
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.
 extern SampleBaseInfo* SampleBase;
+
+// The program's track layout type; 0 without SampleBase.
+inline int32_t GetTrackLayoutType() { return SampleBase ? SampleBase->sb_TrackLayoutType : 0; }
+// True for the template layouts with fixed track roles.
+inline bool IsTrackLayoutType(int32_t type) { return type == 2 || type == 4; }
 
 // Services of the subsystems above the engine that the engine start and the
 // sample pages call: the effects framework and plug-in hosts, the program

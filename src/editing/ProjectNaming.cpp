@@ -203,8 +203,7 @@ int32_t GetDefaultTrackMode()
 int32_t GetDefaultTrackCount(int32_t mode)
 {
     static constexpr int32_t kTracks[20] = {1, 2, 8, 8, 1, 2, 4, 8, 16, 2, 4, 6, 32};
-    const int32_t layout = Call(GetSettingsServices().GetTrackLayoutType, 0);
-    if (layout == 2 || layout == 4)
+    if (IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0)))
         return 8;
     return mode >= 0 && mode < 20 ? kTracks[mode] : 0;
 }

@@ -43,11 +43,7 @@ constexpr uint32_t kSoundPoolLoop = 0x800;     // ple_Flags2
 constexpr uint32_t kNoOverlapObject = 0x10000; // ple_Flags2
 constexpr uint32_t kSkippedTrack = 0x08;       // track state
 
-bool HasTemplateLayout()
-{
-    const int32_t type = Call(GetSettingsServices().GetTrackLayoutType, 0);
-    return type == 2 || type == 4;
-}
+bool HasTemplateLayout() { return IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0)); }
 
 bool IsStoryboard(ProjektInfo* arrangement) { return Call(GetViewServices().IsStoryboardMode, false, arrangement); }
 

@@ -628,8 +628,7 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
         return;
     if (IsMouseModeFlagSet(0x400, project) && !(o->ple_Flags & PLE_RIPPLE_MARK))
         return;
-    const int32_t layout = Call(GetSettingsServices().GetTrackLayoutType, 0);
-    if (layout == 2 || layout == 4) {
+    if (IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0))) {
         if (Media(o) & MF_VISUAL_MASK) {
             *t = 0;
         } else {

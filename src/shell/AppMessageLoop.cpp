@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "editing/CommandStateUI.h"
 #include "export/ExportUtilities.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -17,6 +18,8 @@
 #include "shell/AppLinks.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/SaveSampleBase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +31,7 @@ namespace {
 constexpr UINT WM_SETCURSOR_MESSAGE = 0x0020;
 constexpr UINT WM_NCHITTEST_MESSAGE = 0x0084;
 constexpr UINT ID_SYSTEM_SETTINGS = 32980;
+constexpr uint32_t kCreationUnlistedWave = 0x10; // npp_CreationFlags
 // The key and mouse message ranges as the program has always tested them.
 constexpr UINT kLastKeyMessage = 0x0108;
 constexpr UINT kLastMouseMessage = 0x0209;
@@ -57,8 +61,15 @@ END_MESSAGE_MAP()
 
 BOOL CTev4App::PumpMessage()
 {
-    if (m_exitPending)
-        ::PostQuitMessage(0);
+    if (m_exitPending) {
+        // The loops that took the exit request have ended; the exit now goes
+        // the ordinary way, which asks about unsaved movies first.
+        m_exitPending = false;
+        MSG quit;
+        while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+        OnAppExit();
+        return TRUE;
+    }
     m_mainLoopTaking = true;
     try {
         return CWinApp::PumpMessage();
@@ -202,6 +213,14 @@ void CTev4App::CountHelpUse(DWORD helpId)
 
 void CTev4App::OnAppAbout() { ShowAboutBox(); }
 
-void CTev4App::OnWindowNew() { OnFileNew(); }
+void CTev4App::OnWindowNew()
+{
+    SaveSampleBase.DrawMode = 1;
+    // A wave project made unlisted from pending parameters gets no window.
+    if (GetPendingNewDocument().parametersPending && GlobalNewProjekt.npp_Kind == PROJEKT_KIND_WAVE &&
+        (GlobalNewProjekt.npp_CreationFlags & kCreationUnlistedWave))
+        return;
+    OnFileNew();
+}
 
 void CTev4App::OnSystemSettings() { Call(GetSubsystemLinks().ShowSystemPropertyDialog); }

@@ -12,7 +12,9 @@
 #include <exception>
 #include <cstdlib>
 #include <mutex>
+#include <ctime>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,13 @@ char* g_alternateStack = nullptr;
 std::atomic<const CrashContext*> g_current{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 
+// The main thread's registers, handed over when another thread fails.
+int g_mainContextSignal = 0;
+struct sigaction g_previousMainContext {};
+ucontext_t g_mainContext;
+std::atomic<bool> g_mainContextWanted{false};
+std::atomic<bool> g_mainContextReady{false};
+
 // Holds one level of the nesting counter and gives it back on every path.
 class NestingLevel {
 public:
@@ -43,6 +52,41 @@ private:
     int m_level;
 };
 
+// Runs on the main thread when a failing thread asks for its registers.
+void OnMainContextSignal(int, siginfo_t*, void* machine)
+{
+    if (!machine || !g_mainContextWanted.exchange(false))
+        return;
+    const auto* from = static_cast<const unsigned char*>(machine);
+    auto* to = reinterpret_cast<unsigned char*>(&g_mainContext);
+    for (size_t i = 0; i < sizeof g_mainContext; ++i)
+        to[i] = from[i];
+    g_mainContextReady = true;
+}
+
+// The main thread's registers for a failure of another thread: the main
+// thread is interrupted for a moment to hand them over. Null on the main
+// thread itself, or when it does not answer within a fifth of a second.
+// Only async-signal-safe calls.
+const void* AskMainThreadContext()
+{
+    const long main = GetCrashReportSetup().mainThread;
+    if (!g_mainContextSignal || main == 0 || syscall(SYS_gettid) == main)
+        return nullptr;
+    g_mainContextReady = false;
+    g_mainContextWanted = true;
+    if (syscall(SYS_tgkill, getpid(), main, g_mainContextSignal) != 0) {
+        g_mainContextWanted = false;
+        return nullptr;
+    }
+    for (int i = 0; i < 40 && !g_mainContextReady; ++i) {
+        timespec pause{0, 5000000};
+        nanosleep(&pause, nullptr);
+    }
+    g_mainContextWanted = false;
+    return g_mainContextReady ? &g_mainContext : nullptr;
+}
+
 // One alternate stack serves the thread that installed the guard; other
 // threads report on their own stacks (a stack overflow of a worker is not
 // reported).
@@ -54,6 +98,7 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machine)
         context.code = ExceptionCodeOfSignal(signal, info ? info->si_code : 0);
         context.machine = machine;
         context.address = InstructionPointerOf(machine);
+        context.mainMachine = AskMainThreadContext();
         g_current = &context;
         RenameRescueAutosave(CrashClockNow());
         SafeModule module;
@@ -86,6 +131,7 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machine)
         CrashContext context;
         context.code = kExceptionProgram;
         context.what = what.c_str();
+        context.mainMachine = AskMainThreadContext();
         g_current = &context;
         WriteCrashReport(context.code, context);
         g_current = nullptr;
@@ -138,6 +184,12 @@ bool InstallCrashGuard()
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &action, &g_previous[i]);
+    struct sigaction handOver {};
+    handOver.sa_sigaction = OnMainContextSignal;
+    handOver.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&handOver.sa_mask);
+    g_mainContextSignal = SIGRTMIN + 7;
+    sigaction(g_mainContextSignal, &handOver, &g_previousMainContext);
     g_previousTerminate = std::set_terminate(OnTerminate);
     g_installed = true;
     return true;
@@ -150,6 +202,8 @@ void RemoveCrashGuard()
         return;
     for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &g_previous[i], nullptr);
+    sigaction(g_mainContextSignal, &g_previousMainContext, nullptr);
+    g_mainContextSignal = 0;
     std::set_terminate(g_previousTerminate);
     sigaltstack(&g_previousStack, nullptr);
     std::free(g_alternateStack);

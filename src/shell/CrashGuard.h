@@ -48,6 +48,9 @@ struct CrashContext {
     uintptr_t address = 0;         // the faulting instruction; 0 unknown
     const void* machine = nullptr; // the ucontext_t of a signal; null otherwise
     const char* what = nullptr;    // the text of a C++ exception
+    // The main thread's ucontext_t when another thread failed; null when
+    // not known.
+    const void* mainMachine = nullptr;
 };
 
 // The module that holds an address.

@@ -167,17 +167,12 @@ uintptr_t InstructionPointerOf(const void* machine)
 
 namespace {
 
-void WriteRegisters(int fd, const CrashContext& context)
+// The registers of a ucontext_t and the code bytes around its instruction
+// pointer.
+void WriteRegisterBlock(int fd, const void* machine)
 {
     SignalSafeText out;
-    const bool main = CurrentThreadId() == GetCrashReportSetup().mainThread;
-    out.Add(main ? "Main" : "Unknown").Add(" Thread   (ThreadID: ").Hex(uint64_t(CurrentThreadId()), 8).Add(")\r\n");
-    if (!context.machine) {
-        out.Add("  (no register context: ").Add(context.what ? context.what : "program exception").Add(")\r\n\r\n");
-        out.Flush(fd);
-        return;
-    }
-    const auto* uc = static_cast<const ucontext_t*>(context.machine);
+    const auto* uc = static_cast<const ucontext_t*>(machine);
 #if defined(__x86_64__)
     const auto& r = uc->uc_mcontext.gregs;
     const struct {
@@ -205,7 +200,7 @@ void WriteRegisters(int fd, const CrashContext& context)
     (void)uc;
 #endif
     out.Flush(fd);
-    const uintptr_t ip = InstructionPointerOf(context.machine);
+    const uintptr_t ip = InstructionPointerOf(machine);
     AddCodeBytes(out, ip - 8, "   ");
     out.Add("\r\n");
     AddCodeBytes(out, ip, " > ");
@@ -213,6 +208,27 @@ void WriteRegisters(int fd, const CrashContext& context)
     AddCodeBytes(out, ip + 8, "   ");
     out.Add("\r\n\r\n");
     out.Flush(fd);
+}
+
+// The failing thread's registers; after them the main thread's when another
+// thread failed and the main thread handed its registers over.
+void WriteRegisters(int fd, const CrashContext& context)
+{
+    SignalSafeText out;
+    const bool main = CurrentThreadId() == GetCrashReportSetup().mainThread;
+    out.Add(main ? "Main" : "Unknown").Add(" Thread   (ThreadID: ").Hex(uint64_t(CurrentThreadId()), 8).Add(")\r\n");
+    if (context.machine) {
+        out.Flush(fd);
+        WriteRegisterBlock(fd, context.machine);
+    } else {
+        out.Add("  (no register context: ").Add(context.what ? context.what : "program exception").Add(")\r\n\r\n");
+        out.Flush(fd);
+    }
+    if (context.mainMachine && !main) {
+        out.Add("Main Thread\r\n");
+        out.Flush(fd);
+        WriteRegisterBlock(fd, context.mainMachine);
+    }
 }
 
 void WriteFileLine(int fd, const char* path, long utcOffset)

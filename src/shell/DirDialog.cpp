@@ -186,6 +186,13 @@ INT_PTR CDirDialog::DoModal()
         request.title = title;
         request.folder = m_current;
         request.flags = (m_options & DirOption::Multiple) ? OFN_ALLOWMULTISELECT : 0;
+        if (m_options & DirOption::PathEdit) {
+            request.pathLabel = pathLabel;
+            request.completeFolder = [](const std::string& typed) {
+                const FolderCompletion completion = CompleteFolderPath(typed);
+                return std::pair{completion.text, completion.selectionStart};
+            };
+        }
         std::vector<std::string> paths;
         if (!ChooseFiles(m_parent ? m_parent->GetSafeHwnd() : nullptr, request, &paths) || paths.empty())
             return IDCANCEL;

@@ -1,13 +1,19 @@
 #include "shell/FileRequesters.h"
 
+#include "audio/WaveFile.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/ZqFileDialog.h"
+#include "platform/user/FileDialogs.h"
 #include "shell/DirDialog.h"
 #include "shell/FolderCreation.h"
 #include "shell/ProgramIni.h"
+#include "shell/WorkFolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -17,8 +23,14 @@ constexpr UINT kPathLabel = 200;
 constexpr UINT kOkButton = 2719;
 constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr UINT kOpenTitles[] = {0, 145, 277, 278, 325, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703, 2715, 3646};
+constexpr UINT kDescribedOpenTitles[] = {0, 145, 278, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703};
+constexpr UINT kDescriptionLabel = 2691;
+constexpr UINT kSaveWithoutDescription = 155;
+constexpr UINT kYes = 1638, kNo = 1940;
+constexpr FOURCC kSubjectChunk = mmioFOURCC('I', 'S', 'B', 'J');
 
 std::atomic<int> g_filterIndex{1};
+std::atomic<int> g_ownFilterIndex{1};
 
 std::string IniText(const char* section, const char* key)
 {
@@ -29,8 +41,57 @@ std::string IniText(const char* section, const char* key)
 // The places of every file requester: the project folder and the video folder.
 void AddPlaces(CZqFileDialog& dialog)
 {
-    dialog.AddDirectory(IniText("Paths", "VipDirectory").c_str(), ZQFDAP_DEFAULT);
+    std::string projects;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &projects, 0);
+    dialog.AddDirectory(projects.c_str(), ZQFDAP_DEFAULT);
     dialog.AddDirectory(IniText("ContentPath", "VideoPath").c_str(), ZQFDAP_DEFAULT);
+}
+
+// A chooser of one file for the requesters with a description row; the
+// request's start values are filled in. The chosen path, or empty.
+std::string ChooseDescribed(FileDialogRequest& request, std::string* description, CWnd* owner)
+{
+    if (request.kind == FileDialogRequest::Kind::Open || description) {
+        request.descriptionLabel = StringTableText(kDescriptionLabel);
+        request.description = description ? *description : std::string();
+        request.describe = [](const std::string& path) { return ReadProjectTextChunk(path.c_str(), kSubjectChunk, 0); };
+    }
+    if (request.kind == FileDialogRequest::Kind::Save)
+        request.acceptDescription = [](const std::string& text) {
+            return !text.empty() || AskTwoButtonsId(kSaveWithoutDescription, kYes, kNo) == 1;
+        };
+    std::vector<std::string> paths;
+    if (!ChooseFiles(owner ? owner->GetSafeHwnd() : nullptr, request, &paths) || paths.empty())
+        return {};
+    if (description && !request.descriptionLabel.empty())
+        *description = request.description;
+    return paths[0];
+}
+
+FileDialogRequest StartRequest(bool openForm, std::string title, const std::string* folder, const std::string* fileName,
+                               const char* filter, int filterIndex, DWORD flags)
+{
+    FileDialogRequest request;
+    request.kind = openForm ? FileDialogRequest::Kind::Open : FileDialogRequest::Kind::Save;
+    request.title = std::move(title);
+    request.folder = folder ? WithoutTrailingSeparators(*folder) : std::string();
+    request.fileName = fileName ? *fileName : std::string();
+    request.filters = SplitFilterText(filter ? filter : "");
+    request.filterIndex = filterIndex >= 1 && size_t(filterIndex) <= request.filters.size() ? filterIndex - 1 : 0;
+    request.flags = kReadOnlyHidden | flags;
+    return request;
+}
+
+// The chosen path into the caller's buffers: the name (when one was given)
+// and the folder.
+void WriteBack(const std::string& chosen, std::string* path, std::string* folder, std::string* fileName)
+{
+    if (fileName && !fileName->empty())
+        *fileName = GetFileNameString(chosen.c_str());
+    if (folder)
+        *folder = GetDirectoryString(chosen.c_str());
+    if (path)
+        *path = chosen;
 }
 
 } // namespace
@@ -86,13 +147,50 @@ int AskFileNameTitled(std::string* path, const std::string& title, std::string* 
     if (dialog.DoModal() != IDOK)
         return 0;
     SetRememberedFilterIndex(dialog.GetFileTypeIndex());
-    const std::string chosen = dialog.GetPathName().GetString();
-    if (fileName && !fileName->empty())
-        *fileName = GetFileNameString(chosen.c_str());
-    *folder = GetDirectoryString(chosen.c_str());
-    if (path)
-        *path = chosen;
+    WriteBack(dialog.GetPathName().GetString(), path, folder, fileName);
     return 1;
+}
+
+int AskFileNameWithDescription(std::string* path, UINT titleId, std::string* folder, std::string* fileName,
+                               const char* filter, bool openForm, DWORD dialogFlags, std::string* description,
+                               CWnd* owner)
+{
+    if (path)
+        path->clear();
+    FileDialogRequest request = StartRequest(openForm, StringTableText(titleId), folder, fileName, filter,
+                                             GetRememberedFilterIndex(), dialogFlags);
+    const std::string chosen = ChooseDescribed(request, description, owner ? owner : AfxGetMainWnd());
+    if (chosen.empty())
+        return 0;
+    SetRememberedFilterIndex(request.filterIndex + 1);
+    if (fileName)
+        *fileName = GetFileNameString(chosen.c_str());
+    WriteBack(chosen, path, folder, nullptr);
+    return 1;
+}
+
+int AskFileNameWithDescriptionId(std::string* path, UINT titleId, std::string* folder, std::string* fileName,
+                                 UINT filterId, DWORD dialogFlags, std::string* description, CWnd* owner)
+{
+    const std::string filter = StringTableText(filterId);
+    const bool open = std::find(std::begin(kDescribedOpenTitles), std::end(kDescribedOpenTitles), titleId) !=
+                      std::end(kDescribedOpenTitles);
+    return AskFileNameWithDescription(path, titleId, folder, fileName, filter.c_str(), open, dialogFlags, description,
+                                      owner);
+}
+
+bool AskOpenFileNameOwnIndex(std::string* path, const char* title, std::string* folder, std::string* fileName,
+                             const char* filter)
+{
+    if (path)
+        path->clear();
+    FileDialogRequest request = StartRequest(true, title ? title : "", folder, fileName, filter, g_ownFilterIndex, 0);
+    const std::string chosen = ChooseDescribed(request, nullptr, nullptr);
+    if (chosen.empty())
+        return false;
+    g_ownFilterIndex = request.filterIndex + 1;
+    WriteBack(chosen, path, folder, fileName);
+    return true;
 }
 
 bool CopyWholePath(const std::string& path, char* out, size_t size)

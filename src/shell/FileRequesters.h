@@ -40,6 +40,21 @@ bool CopyWholePath(const std::string& path, char* out, size_t size);
 // Several files to open, appended to files in the order chosen; 1 for OK.
 int AskOpenFileNames(std::vector<std::string>* files, const char* title, const char* folder, const char* fileName,
                      const char* filter, DWORD flags);
+// One file with a description of it (title and effect files keep theirs in
+// the file): the row for it is shown in the open form or when a description
+// is given, a chosen file's own description fills it, and saving without
+// one asks first. Buffers in and out as for AskFileNameEx, description too
+// (may be null). 1 for OK.
+int AskFileNameWithDescription(std::string* path, UINT titleId, std::string* folder, std::string* fileName,
+                               const char* filter, bool openForm, DWORD dialogFlags, std::string* description,
+                               CWnd* owner);
+// The same with the filter from a string id, in the open form for the
+// title ids that ask for a file to open.
+int AskFileNameWithDescriptionId(std::string* path, UINT titleId, std::string* folder, std::string* fileName,
+                                 UINT filterId, DWORD dialogFlags, std::string* description, CWnd* owner);
+// One file to open, with a file type remembered apart from the others.
+bool AskOpenFileNameOwnIndex(std::string* path, const char* title, std::string* folder, std::string* fileName,
+                             const char* filter);
 // A folder: the folder requester with its path field, starting in folder
 // (in and out); 1 for OK.
 int AskDirectory(UINT titleId, std::string* folder, CWnd* owner);

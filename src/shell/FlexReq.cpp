@@ -201,15 +201,20 @@ int CFlexReq::DoModal()
 {
     if (!(m_style & FlexStyle::ThroughMainWindow))
         return Show();
-    // The box itself is handed to the main window's thread when asked for on
-    // another one; the remembered answer is looked up here, so a worker whose
-    // answer is stored never waits for that thread.
+    // The whole request runs on the main window's thread: another thread
+    // sends it there (a UI thread that waits for a worker answers it
+    // meanwhile, WaitAnsweringRequesters); that thread shows it at once.
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->GetMainWnd() : nullptr;
-    if (!main || !::IsWindow(main->GetSafeHwnd()))
+    const HWND window = main ? main->GetSafeHwnd() : nullptr;
+    if (!window || !::IsWindow(window))
         return -1;
-    return Show();
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        return Show();
+    return int(::SendMessage(window, WM_FLEX_REQUEST, reinterpret_cast<WPARAM>(this), 0));
 }
+
+LRESULT AnswerFlexRequest(WPARAM request) { return request ? reinterpret_cast<CFlexReq*>(request)->Show() : -1; }
 
 int CFlexReq::Show()
 {

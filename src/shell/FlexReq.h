@@ -17,6 +17,11 @@ class CWnd;
 // What a stored answer holds when none is stored.
 constexpr int kNoHiddenAnswer = -9;
 
+// Sent to the main window by a request with style 0x400000; the word
+// parameter is the request. The main window answers with
+// AnswerFlexRequest, so the request is shown on the main window's thread.
+constexpr UINT WM_FLEX_REQUEST = 0x417;
+
 class CFlexReq {
 public:
     explicit CFlexReq(CWnd* owner = nullptr, int buttonCount = 1);
@@ -91,3 +96,7 @@ private:
     std::optional<std::string> m_hideKey;
     DWORD m_helpIds[4]{};
 };
+
+// The main window's answer to WM_FLEX_REQUEST: the request's Show, -1 for
+// none.
+LRESULT AnswerFlexRequest(WPARAM request);

@@ -3,6 +3,7 @@
 #include "ResourceIds.h"
 #include "core/LogChannels.h"
 #include "shell/ChildCaptionButtons.h"
+#include "shell/FlexReq.h"
 #include "shell/ProgressDisplay.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/ReqZQGUI.h"
@@ -17,6 +18,7 @@ IMPLEMENT_DYNCREATE(CMainFrameStandIn, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrameStandIn, CMDIFrameWnd)
     ON_REGISTERED_MESSAGE(g_checkMessage, OnCheckInstances)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
+    ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_WM_DESTROY()
     ON_COMMAND(34229, OnLoggingConsole)
 END_MESSAGE_MAP()
@@ -46,6 +48,8 @@ void CMainFrameStandIn::OnDestroy()
 void CMainFrameStandIn::OnLoggingConsole() { (void)ShowLoggingConsole(); }
 
 LRESULT CMainFrameStandIn::OnCheckInstances(WPARAM, LPARAM) { return g_checkMessage; }
+
+LRESULT CMainFrameStandIn::OnFlexRequest(WPARAM request, LPARAM) { return AnswerFlexRequest(request); }
 
 LRESULT CMainFrameStandIn::OnShowRequester(WPARAM, LPARAM requester)
 {

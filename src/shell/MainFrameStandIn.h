@@ -1,9 +1,10 @@
 // The framework's multi-document frame standing in for the program's main
 // frame while that is not built: it carries the framework's menu and keys,
-// holds the project windows, shows the requesters of worker threads, and
-// answers the instance check of a second start with the check message's
-// own number, as the main frame does. Its project windows draw plain caption
-// buttons, and its keys open the logging console.
+// holds the project windows, shows the requesters of worker threads and the
+// requests meant for the main window, and answers the instance check of a
+// second start with the check message's own number, as the main frame does.
+// Its project windows draw plain caption buttons, and its keys open the
+// logging console.
 #pragma once
 
 #include "platform/mfc/Frame.h"
@@ -18,6 +19,7 @@ public:
 protected:
     LRESULT OnCheckInstances(WPARAM, LPARAM);
     LRESULT OnShowRequester(WPARAM, LPARAM requester);
+    LRESULT OnFlexRequest(WPARAM request, LPARAM);
     void OnDestroy();
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();

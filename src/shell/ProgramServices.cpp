@@ -142,6 +142,7 @@ void InstallSettingsLinks()
     };
     settings.IsTempoMatchingOff = [] { return (static_cast<uint32_t>(SaveSampleBase.Flags) & 0x8000u) != 0; };
     settings.GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
+    settings.GetTrackLayoutType = [] { return GetTrackLayoutType(); };
     settings.GetWorkFolder = [](int kind, char* out, int size) { (void)GetPathSetting(kind, nullptr, out, size, 0); };
     // No settings dialog keeps a working copy yet: the live record is in force.
     settings.GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
@@ -155,6 +156,7 @@ void RemoveSettingsLinks()
     settings.SetProgramSettingString = nullptr;
     settings.IsTempoMatchingOff = nullptr;
     settings.GetDefaultTrackCount = nullptr;
+    settings.GetTrackLayoutType = nullptr;
     settings.GetWorkFolder = nullptr;
     settings.GetEffectiveSystemSettings = nullptr;
     GetProgramOptionLinks().GetProgramOptionFlags = nullptr;

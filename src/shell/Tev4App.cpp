@@ -258,9 +258,10 @@ CTev4App::~CTev4App()
 
 // An exit request taken by another loop than the program's own (a requester,
 // a dialog or a progress pump, during the start-up or later) would be lost
-// there: it ends every loop now, the program's loop last. A close of the
-// main frame that such a loop would hand on is taken the same way, so the
-// frame and its documents never go while the code that opened the loop
+// there: it ends every nested loop now; once they have, the program's loop
+// runs the exit command, with its questions about unsaved movies. A close of
+// the main frame that such a loop would hand on is taken the same way, so
+// the frame and its documents never go while the code that opened the loop
 // still works on them.
 void CTev4App::OnMessageTaken(MSG* msg)
 {

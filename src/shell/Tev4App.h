@@ -96,8 +96,9 @@ private:
     // Set while the program's own loop takes its next message: any other
     // taker is a nested loop.
     bool m_mainLoopTaking = false;
-    // Asked to end while a nested loop ran: the program's loop ends too,
-    // even when a loop that is no modal one swallowed the quit.
+    // Asked to end while a nested loop ran: once back, the program's loop
+    // runs the exit command, even when a loop that is no modal one swallowed
+    // the quit.
     bool m_exitPending = false;
     std::unique_ptr<CZQCRecentFileList> m_recentFiles;
     int m_lastCheckDay = 0, m_lastCheckMonth = 0, m_lastCheckYear = 0, m_updateNever = 0, m_updateInterval = 1;

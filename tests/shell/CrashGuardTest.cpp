@@ -284,6 +284,29 @@ TEST_F(CrashGuardTest, UncaughtExceptionOfAThreadIsReportedBeforeTheEnd)
     EXPECT_TRUE(std::filesystem::exists(m_crash + "Urlaub_Crash_05032027_140709.MFI"));
 }
 
+// A worker's fault: its own registers, then the main thread's, handed over
+// while it waited for the worker.
+TEST_F(CrashGuardTest, AWorkersFaultAlsoShowsTheMainThreadsRegisters)
+{
+    EXPECT_EXIT(
+        {
+            InstallCrashGuard();
+            std::thread worker([] { Fault(SIGSEGV); });
+            worker.join();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const std::string log = ReadFileText(m_crash + "Crash.log");
+    const size_t worker = log.find("Unknown Thread   (ThreadID: ");
+    ASSERT_NE(worker, std::string::npos) << log.substr(0, 600);
+    const size_t main = log.find("\r\nMain Thread\r\n", worker);
+    ASSERT_NE(main, std::string::npos) << log.substr(worker, 1200);
+#if defined(__x86_64__)
+    EXPECT_EQ(log.find("  rax=", main), main + std::string("\r\nMain Thread\r\n").size());
+    EXPECT_NE(log.find(" > ", main), std::string::npos) << "the main thread's code bytes";
+#endif
+    EXPECT_LT(main, log.find("\r\nMemory Allocation\r\n"));
+}
+
 TEST_F(CrashGuardTest, ProgramExceptionAsksAndTheCounterComesBack)
 {
     HeadlessUiSink sink;

@@ -9,6 +9,7 @@
 #include "shell/ModelRequesters.h"
 #include "model/ModelServices.h"
 #include "shell/RequesterUiSink.h"
+#include "shell/WorkFolders.h"
 
 #include "platform/user/FileDialogs.h"
 
@@ -46,7 +47,7 @@ struct FileRequesters : Requester {
         Requester::SetUp();
         fs::create_directories(home.Path() / "video" / "clips");
         std::ofstream(home.Path() / "video" / "clip.avi") << "x";
-        app.WriteIniText("Paths", "VipDirectory", (home.Path() / "progetti").c_str(), nullptr);
+        SetPathSetting(kWorkFolderProjects, nullptr, (home.Path() / "progetti").c_str(), 0);
         app.WriteIniText("ContentPath", "VideoPath", (home.Path() / "video").c_str(), nullptr);
         SetRememberedFilterIndex(1);
         InstallRequesterUiSink(false); // the program's questions on the scripted requester
@@ -117,6 +118,78 @@ TEST_F(FileRequesters, SeveralFilesComeInTheirOrderWithTheirFolder)
     EXPECT_TRUE(chooser.asked[0].flags & OFN_ALLOWMULTISELECT);
     EXPECT_EQ(chooser.asked[0].folder, Home() + "/video");
     EXPECT_EQ(AskOpenFileNames(nullptr, "Importa", "/", nullptr, nullptr, 0), 0);
+}
+
+// A described file: the row shows in the open form or with a description,
+// a file's own description (its ISBJ chunk) fills it and the edited text
+// comes back; saving without one asks first.
+TEST_F(FileRequesters, DescribedFilesCarryTheirDescriptionBothWays)
+{
+    const std::string title = Home() + "/video/Tramonto.tit";
+    RunCommand({PythonInterpreter(), "-c",
+                "import struct, sys\n"
+                "d = b'Sole sul mare\\0'\n"
+                "c = b'ISBJ' + struct.pack('<I', len(d)) + d\n"
+                "open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(c)) + b'QOWA' + c)\n",
+                title});
+    std::vector<FileDialogRequest> asked;
+    std::string described;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        if (request.describe)
+            described = request.describe(title);
+        request.description = "Tramonto rosso"; // typed into the row
+        *paths = {title};
+        return true;
+    });
+    std::string path, folder = Home() + "/video/", name, description = "vecchia";
+    ASSERT_EQ(AskFileNameWithDescriptionId(&path, 1525, &folder, &name, 1518, 0, &description, nullptr), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(asked[0].descriptionLabel, "Descrizione");
+    EXPECT_EQ(asked[0].description, "vecchia");
+    EXPECT_EQ(asked[0].folder, Home() + "/video");
+    EXPECT_EQ(described, "Sole sul mare");
+    EXPECT_EQ(description, "Tramonto rosso");
+    EXPECT_EQ(path, title);
+    EXPECT_EQ(name, "Tramonto.tit");
+    EXPECT_EQ(folder, Home() + "/video/");
+
+    // The save form (title 277 opens files elsewhere, not here) shows the
+    // row only with a description given.
+    ASSERT_EQ(AskFileNameWithDescriptionId(&path, 277, &folder, nullptr, 1518, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].kind, FileDialogRequest::Kind::Save);
+    EXPECT_TRUE(asked[1].descriptionLabel.empty());
+    ASSERT_TRUE(asked[1].acceptDescription);
+    EXPECT_TRUE(asked[1].acceptDescription("Alba"));
+    EXPECT_TRUE(script.seen.empty());
+    script.Queue({Press(2)}); // "No": back to the chooser
+    EXPECT_FALSE(asked[1].acceptDescription(""));
+    script.Queue({Press(1)});
+    EXPECT_TRUE(asked[1].acceptDescription(""));
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_NE(script.seen[0].message.find("descrizione"), std::string::npos) << script.seen[0].message;
+}
+
+TEST_F(FileRequesters, AnOwnFileTypeIsRememberedApart)
+{
+    int pick = 1;
+    std::vector<int> started;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        started.push_back(request.filterIndex);
+        request.filterIndex = pick;
+        *paths = {Home() + "/video/clip.avi"};
+        return true;
+    });
+    std::string path, folder = Home() + "/video", name = "vecchio.avi";
+    ASSERT_TRUE(AskOpenFileNameOwnIndex(&path, "Apri", &folder, &name, "Titoli|*.tit|Video|*.avi||"));
+    EXPECT_EQ(path, Home() + "/video/clip.avi");
+    EXPECT_EQ(name, "clip.avi");
+    EXPECT_EQ(GetRememberedFilterIndex(), 1) << "the common one is untouched";
+    pick = 0;
+    ASSERT_TRUE(AskOpenFileNameOwnIndex(&path, "Apri", &folder, nullptr, "Titoli|*.tit|Video|*.avi||"));
+    EXPECT_EQ(started, (std::vector<int>{0, 1})) << "the second starts with the type chosen first";
 }
 
 TEST_F(FileRequesters, FolderTreeIsCreatedWithItsParents)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -168,23 +169,42 @@ TEST_F(Requester, BoxGrowsToItsTextAndWrapsLongLines)
 
 TEST_F(Requester, KeyboardGuardKeepsAHeldEscapeFromClosingTheBox)
 {
+    // Paced by what the box shows, not by the clock: a loaded machine may take
+    // any time to open the box or to fire the guard's timer.
     SetRequesterAnswers(nullptr); // keys, as a person would press them
-    std::thread keys([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        InjectKey(VK_ESCAPE, true); // while the box opens, before the guard's timer
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::atomic<bool> released = false, ended = false;
+    std::atomic<int> heldRepeatsSeen = 0;
+    std::thread keys([&] {
+        InjectKey(VK_ESCAPE, true); // held from before the box opens
+        const auto waitUntil = [&](auto done) {
+            for (int i = 0; i < 3000 && !done() && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        waitUntil([] { return ::GetActiveWindow() != nullptr; });
+        // The key repeats while held; each repeat reaches the open box.
+        for (int i = 0; i < 10 && !ended; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            heldRepeatsSeen += ::GetActiveWindow() != nullptr;
+            InjectKey(VK_ESCAPE, true);
+        }
+        released = true;
         InjectKey(VK_ESCAPE, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        InjectKey(VK_ESCAPE, true); // a fresh press once the guard let go
-        InjectKey(VK_ESCAPE, false);
+        // Fresh presses until one is taken: those the guard drops while it
+        // lets go are pressed again.
+        while (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            InjectKey(VK_ESCAPE, true);
+            InjectKey(VK_ESCAPE, false);
+        }
     });
-    const auto start = std::chrono::steady_clock::now();
     const int code = Ask(FlexStyle::KeyboardGuard | FlexStyle::EscapeButton(2), "Registrazione in corso",
                          {"OK", "Stop"});
-    const auto open = std::chrono::steady_clock::now() - start;
+    const bool releasedAtEnd = released;
+    ended = true;
     keys.join();
     EXPECT_EQ(code, 2);
-    EXPECT_GE(open, std::chrono::milliseconds(300)) << "the held Escape did not close it";
+    EXPECT_TRUE(releasedAtEnd) << "the held Escape closed the box";
+    EXPECT_GT(heldRepeatsSeen, 0) << "no held Escape reached the open box";
 }
 
 TEST(FlexReq, SettersFormatKeepTextsAndRefuseBadArguments)
@@ -322,6 +342,25 @@ TEST_F(Requester, RequestsForTheMainWindowFailWithoutOne)
 {
     EXPECT_EQ(AskFlexTwoButtonsId(1638, 1638, 1940), 2);
     EXPECT_TRUE(script.seen.empty());
+}
+
+// A worker's request for the main window runs there whole, answered while
+// the UI thread waits for the worker.
+TEST_F(RequesterWithMainWindow, AWorkersRequestRunsOnTheMainWindowsThread)
+{
+    script.Queue({Press(2)});
+    std::atomic<bool> done{false};
+    int answer = 0;
+    std::thread worker([&] {
+        answer = AskFlexTwoButtonsId(1638, 1638, 1940);
+        done = true;
+    });
+    WaitAnsweringRequesters([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(answer, 2);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].thread, GetCurrentThreadId());
+    EXPECT_EQ(main.SendMessage(WM_FLEX_REQUEST, 0, 0), -1) << "no request";
 }
 
 TEST_F(Requester, YesNoQuestionKeepsATickedAnswer)

@@ -134,6 +134,10 @@ TEST_F(Shortcuts, MenuTextsAndTooltipsShowTheShortcuts)
     BuildShortcutMap(1, tip);
     EXPECT_EQ(GetCommandShortcutText(6536), "HDTV 1080i PAL 16.9 (Alt+H)");
     EXPECT_EQ(GetCommandShortcutText(36792), "") << "no tooltip string";
+    // The project documents' commands have theirs.
+    const ACCEL save[] = {{FVIRTKEY | FCONTROL, 'S', 33116}};
+    BuildShortcutMap(1, save);
+    EXPECT_EQ(GetCommandShortcutText(33116), "Salva film (Ctrl+S)");
 }
 
 TEST_F(Shortcuts, TooltipOfATransportControlShowsTheShortcutsOfItsCommands)

@@ -16,6 +16,7 @@
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
+#include "editing/ProjectNaming.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
 #include "model/ModelServices.h"
@@ -289,6 +290,12 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     }
     SaveSampleBase.Flags = saved;
     EXPECT_EQ(GetEffectiveSystemSettings(), static_cast<void*>(&SaveSampleBase));
+    // The program's track layout type is the one SampleBase keeps.
+    ASSERT_NE(SampleBase, nullptr);
+    SampleBase->sb_TrackLayoutType = 4;
+    EXPECT_EQ(GetSettingsServices().GetTrackLayoutType(), 4);
+    EXPECT_EQ(GetDefaultTrackCount(12), 8) << "a template layout has its eight tracks";
+    SampleBase->sb_TrackLayoutType = 0;
     const std::string movies = (dir.Path() / "Filme/").string();
     std::snprintf(SaveSampleBase.VipDirectory, sizeof SaveSampleBase.VipDirectory, "%s", movies.c_str());
     char folder[MAX_PATH] = "stale";

@@ -7,6 +7,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Window.h"
+#include "shell/FlexReq.h"
 #include "shell/ProgramIni.h"
 #include "shell/ReqZQGUI.h"
 
@@ -133,6 +134,8 @@ public:
     {
         if (message == WM_SHOW_REQUESTER)
             return ShowRequesterForThread(reinterpret_cast<CReqZQGUI*>(lParam));
+        if (message == WM_FLEX_REQUEST)
+            return AnswerFlexRequest(wParam);
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };

@@ -20,6 +20,7 @@
 #include "gui/dialogs/DesignerControls.h"
 #include "import/ImportFileFilters.h"
 #include "model/ModelServices.h"
+#include "model/Projekt.h"
 #include "pictures/FrameCache.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
@@ -35,8 +36,11 @@
 #include "shell/AppLinks.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
+#include "shell/DocTemplate.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/Tev4Doc.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 
@@ -616,12 +620,36 @@ bool g_aboutSeen = false;
 bool g_loopTimedOut = false;
 // How the program is asked to end while the about box waits.
 void (*g_askToEnd)() = nullptr;
+HeadlessUiSink* g_appSink = nullptr;
 
 BOOL CALLBACK FindAboutBox(HWND window, LPARAM found)
 {
     if (dynamic_cast<CAboutBundle*>(CWnd::FromHandlePermanent(window)) && ::IsWindowVisible(window))
         *reinterpret_cast<bool*>(found) = true;
     return TRUE;
+}
+
+// Runs the program's loop; should nothing else end it, a safety timer does,
+// with code 1 and g_loopTimedOut set.
+int RunWithSafetyTimer(CTev4App& app)
+{
+    g_loopTimedOut = false;
+    const UINT_PTR safety = ::SetTimer(nullptr, 0, 8000, [](HWND, UINT, UINT_PTR, DWORD) {
+        g_loopTimedOut = true;
+        ::PostQuitMessage(1);
+    });
+    const int code = app.Run();
+    ::KillTimer(nullptr, safety);
+    return code;
+}
+
+// What an ended loop may leave to the next one: the main window, a quit.
+void ClearAfterRun(CTev4App& app)
+{
+    if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+        app.m_pMainWnd->DestroyWindow();
+    MSG quit;
+    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
 }
 
 } // namespace
@@ -636,7 +664,7 @@ TEST_F(AppTest, TheAboutBoxOpensAndAnExitRequestWhileItWaitsEndsTheProgram)
         [] { AfxGetMainWnd()->PostMessage(WM_CLOSE); },
     };
     for (auto request : requests) {
-        g_aboutSeen = g_loopTimedOut = false;
+        g_aboutSeen = false;
         g_askToEnd = request;
         CTev4App app;
         ASSERT_TRUE(app.InitInstance());
@@ -646,19 +674,53 @@ TEST_F(AppTest, TheAboutBoxOpensAndAnExitRequestWhileItWaitsEndsTheProgram)
             ::EnumWindows(FindAboutBox, reinterpret_cast<LPARAM>(&g_aboutSeen));
             g_askToEnd();
         });
-        // Only a person (or this timer) would end the box otherwise.
-        const UINT_PTR safety = ::SetTimer(nullptr, 0, 8000, [](HWND, UINT, UINT_PTR, DWORD) {
-            g_loopTimedOut = true;
-            ::PostQuitMessage(1);
-        });
-        EXPECT_EQ(app.Run(), 0);
-        ::KillTimer(nullptr, safety);
+        // Only a person (or the safety timer) would end the box otherwise.
+        EXPECT_EQ(RunWithSafetyTimer(app), 0);
         EXPECT_TRUE(g_aboutSeen);
         EXPECT_FALSE(g_loopTimedOut);
         EXPECT_EQ(app.GetStartStage(), START_STAGE_COMPLETE);
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
-            app.m_pMainWnd->DestroyWindow();
-        MSG quit;
-        while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+        ClearAfterRun(app);
     }
+}
+
+// An exit request that the about box's loop takes still asks about a
+// changed movie once the box is gone: Cancel keeps the program running,
+// No (to a later request) ends it.
+TEST_F(AppTest, AnExitRequestTakenByADialogStillAsksAboutAChangedMovie)
+{
+    g_aboutSeen = false;
+    g_askToEnd = [] { ::PostThreadMessage(GetCurrentThreadId(), WM_EXIT_REQUEST, SIGTERM, 0); };
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    CDocTemplate* projects = GetProjectDocTemplate();
+    POSITION first = projects->GetFirstDocPosition();
+    ASSERT_NE(first, nullptr) << "the start-up's movie";
+    ProjektInfo* movie = static_cast<CTev4Doc*>(projects->GetNextDoc(first))->GetProject();
+    MarkProjektChanged(movie, __FILE__, __LINE__);
+    g_appSink = &m_sink;
+    app.m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_ABOUT);
+    ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        ::KillTimer(nullptr, timer);
+        ::EnumWindows(FindAboutBox, reinterpret_cast<LPARAM>(&g_aboutSeen));
+        g_appSink->QueueAnswer(IDCANCEL);
+        g_appSink->QueueAnswer(IDNO);
+        g_askToEnd();
+    });
+    // The second request, once the first question was answered.
+    const UINT_PTR again = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        if (g_appSink->PendingAnswers() == 1) {
+            ::KillTimer(nullptr, timer);
+            g_askToEnd();
+        }
+    });
+    EXPECT_EQ(RunWithSafetyTimer(app), 0);
+    ::KillTimer(nullptr, again);
+    EXPECT_TRUE(g_aboutSeen);
+    EXPECT_FALSE(g_loopTimedOut);
+    EXPECT_EQ(m_sink.PendingAnswers(), 0) << "asked twice";
+    size_t questions = 0;
+    for (const UiEvent& e : m_sink.Events(UiEventKind::Box))
+        questions += e.text.find("Salvare le modifiche") != std::string::npos;
+    EXPECT_EQ(questions, 2u);
+    ClearAfterRun(app);
 }

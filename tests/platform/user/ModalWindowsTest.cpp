@@ -1,9 +1,12 @@
-// Message boxes and the file choosers as real modal windows, answered
-// through the input path from a timer that fires inside their loops; the
-// choosers' test hook; hooks around sent messages; SendMessageTimeout.
+// Message boxes and the file choosers (with places and a description row)
+// as real modal windows, answered through the input path from a timer that
+// fires inside their loops; the choosers' test hook; hooks around sent
+// messages; SendMessageTimeout.
 #include "ControlFixture.h"
+#include "TestSupport.h"
 
 #include "platform/com/Com.h"
+#include "platform/user/ControlSupport.h"
 #include "platform/user/Edit.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/ListBox.h"
@@ -191,6 +194,111 @@ TEST_F(ModalWindowsTest, FileChoosersWalkFoldersAndAnswerWithPaths)
     CoTaskMemFree(chosen);
     SetFileDialogAnswer({});
     fs::remove_all(root);
+}
+
+// The caller's places enter their folder with one click; the description
+// row shows what the named file carries, and OK waits for the caller's
+// consent to the description.
+TEST_F(ModalWindowsTest, FileChoosersOfferPlacesAndADescriptionRow)
+{
+    namespace fs = std::filesystem;
+    TempDir root;
+    fs::create_directories(root.Path() / "Titoli");
+    fs::create_directories(root.Path() / "Video");
+
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.folder = root.Path().string();
+    request.filters = {{"Titoli", "*.tit"}};
+    request.places = {(root.Path() / "Titoli").string(), (root.Path() / "manca").string(),
+                      (root.Path() / "Video").string()};
+    request.descriptionLabel = "Descrizione";
+    request.description = "iniziale";
+    std::vector<std::string> describedPaths;
+    request.describe = [&](const std::string& path) {
+        describedPaths.push_back(path);
+        return fs::path(path).filename() == "alba.tit" ? std::string("Alba sul lago") : std::string();
+    };
+    std::vector<std::string> offered;
+    request.acceptDescription = [&](const std::string& text) {
+        offered.push_back(text);
+        return offered.size() > 1; // the first OK is refused
+    };
+    int placesListed = -1;
+    std::string folderShown, rowBefore, rowAfter;
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND places = GetDlgItem(chooser, 104);
+        placesListed = int(SendMessage(places, LB_GETCOUNT, 0, 0));
+        RECT item;
+        SendMessage(places, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+        POINT p{20, (item.top + item.bottom) / 2};
+        ClientToScreen(places, &p);
+        InjectMouseButton(MouseButton::Left, true, p.x, p.y);
+        InjectMouseButton(MouseButton::Left, false, p.x, p.y);
+        PumpPendingMessages();
+        folderShown = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
+        rowBefore = tev::user::WindowTextOf(GetDlgItem(chooser, 105));
+        SetFocus(GetDlgItem(chooser, 101));
+        for (char c : std::string("alba"))
+            InjectChar(static_cast<UINT>(c));
+        PumpPendingMessages();
+        rowAfter = tev::user::WindowTextOf(GetDlgItem(chooser, 105));
+        Key(VK_RETURN);
+        Key(VK_RETURN);
+    });
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
+    EXPECT_EQ(placesListed, 2) << "a missing folder is no place";
+    EXPECT_EQ(folderShown, (root.Path() / "Titoli").string());
+    EXPECT_EQ(rowBefore, "iniziale");
+    EXPECT_EQ(rowAfter, "Alba sul lago");
+    ASSERT_FALSE(describedPaths.empty());
+    EXPECT_EQ(describedPaths.back(), (root.Path() / "Titoli" / "alba.tit").string()) << "with the type's extension";
+    EXPECT_EQ(offered, (std::vector<std::string>{"Alba sul lago", "Alba sul lago"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{(root.Path() / "Titoli" / "alba.tit").string()}));
+    EXPECT_EQ(request.description, "Alba sul lago");
+}
+
+// A folder chooser's path field: typing at its end completes the path with
+// the rest selected, and OK takes the typed path.
+TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
+{
+    TempDir root;
+    std::filesystem::create_directories(root.Path() / "Riprese");
+    const std::string start = root.Path().string() + "/";
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Folder;
+    request.folder = root.Path().string();
+    request.pathLabel = "Percorso:";
+    std::vector<std::string> asked;
+    request.completeFolder = [&](const std::string& typed) {
+        asked.push_back(typed);
+        const std::string full = start + "Riprese";
+        const bool completes = typed.size() > start.size() && full.rfind(typed, 0) == 0;
+        return completes ? std::pair{full, typed.size()} : std::pair{typed, typed.size()};
+    };
+    std::string shown;
+    DWORD selStart = 0, selEnd = 0;
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND field = GetDlgItem(chooser, 101);
+        SetWindowText(field, start.c_str());
+        SetFocus(field);
+        SendMessage(field, EM_SETSEL, start.size(), start.size());
+        InjectChar('R');
+        PumpPendingMessages();
+        shown = tev::user::WindowTextOf(field);
+        SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        Key(VK_RETURN);
+    });
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
+    EXPECT_EQ(shown, start + "Riprese");
+    EXPECT_EQ(selStart, start.size() + 1);
+    EXPECT_EQ(selEnd, shown.size());
+    EXPECT_EQ(asked.back(), start + "R");
+    EXPECT_EQ(paths, (std::vector<std::string>{start + "Riprese"}));
 }
 
 TEST_F(ModalWindowsTest, CallWndProcHooksSeeSentMessagesAroundTheProcedure)
