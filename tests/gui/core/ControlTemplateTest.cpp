@@ -381,7 +381,7 @@ TEST(TreeListTemplate, AreasMoveByTheOffsetAndDynamicScrollBarsJoinTheirFaders)
     RemoveControlTemplate(file);
 }
 
-TEST(ControlTemplateValues, ColourWheelKnobAndPeakMeterRules)
+TEST(ControlTemplateValues, ColourWheelKnobPeakMeterAndFaderRules)
 {
     tev::test::TempDir dir;
     WriteText(dir / "c.ini",
@@ -391,7 +391,10 @@ TEST(ControlTemplateValues, ColourWheelKnobAndPeakMeterRules)
               "options=ZQCW_OPT_RETICLE_OFFSET|ZQCW_OPT_SET_L_VALUE\nlValue=51\n"
               "[Meter]\ncontrolClass=CZQ_PeakMeterCtrl\nrange=10\n"
               "[Knob]\ncontrolClass=CZQ_Knob\n"
-              "[Table]\ncontrolClass=CZQ_FarbTafelCtrl\nbaseTemplate=Nowhere\n");
+              "[Table]\ncontrolClass=CZQ_FarbTafelCtrl\nbaseTemplate=Nowhere\n"
+              "[Fader.Plain]\ncontrolClass=CZQ_Fader\nthumbDIB.placement=1,2,3,4\nminThumbSize=9\n"
+              "[Fader.Thumb]\ncontrolClass=CZQ_Fader\noptions=ZQF_OPT_THUMBDIB|ZQF_OPT_MINTHUMBSIZE\n"
+              "thumbDIB.placement=1,2,3,4\nminThumbSize=9\n");
     std::string folder = dir.Path().string() + "/";
     CZQControlTemplateCacheEntry* file = GetControlTemplate(folder.c_str(), "c.ini");
     ASSERT_NE(file, nullptr);
@@ -407,6 +410,14 @@ TEST(ControlTemplateValues, ColourWheelKnobAndPeakMeterRules)
     EXPECT_EQ(knob->initValues[0], 100);
     EXPECT_EQ(knob->initValues[2], 50);
     EXPECT_TRUE(file->GetTemplate(file->FindTemplate("Table")).resolved) << "the colour table never fails";
+    auto* plain = dynamic_cast<tagsZQFaderTemplate*>(file->FindRecord("Fader.Plain"));
+    auto* thumb = dynamic_cast<tagsZQFaderTemplate*>(file->FindRecord("Fader.Thumb"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(plain->thumbPlacement.right, 0) << "placement keys wait for their option";
+    EXPECT_EQ(plain->minThumbSize, 0);
+    EXPECT_EQ(thumb->thumbPlacement.right, 3);
+    EXPECT_EQ(thumb->minThumbSize, 9);
     RemoveControlTemplate(file);
 }
 
