@@ -70,11 +70,17 @@ class CZQ_BeautyDialog : public CDialog,
     DECLARE_DYNAMIC(CZQ_BeautyDialog)
 
 public:
-    // constructionOptions bit 1: rescale to the library's dialog units at
-    // OnInitDialog.
+    // constructionOptions bit 0: the dialog is made from a copy of its
+    // template with the library's dialog font; bit 1: rescale to the
+    // library's dialog units at OnInitDialog.
     explicit CZQ_BeautyDialog(UINT templateId, CWnd* parent = nullptr, DWORD constructionOptions = 0);
     CZQ_BeautyDialog();
     ~CZQ_BeautyDialog() override;
+
+    // Modeless creation, from the copy with the library font when
+    // construction option bit 0 asks for it and the copy can be had.
+    using CDialog::Create;
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
 
     // ---- menu tooltips: a derived dialog's WM_MENUSELECT passes the item
     // selected; the designer's listeners give its text. Flags 0xFFFF with no
@@ -158,7 +164,14 @@ protected:
     void OnWindowPosChanging(WINDOWPOS* pos);
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT type);
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    void OnNcMouseMove(UINT hitTest, CPoint point);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
+
+    // The template copy with the library font (construction option bit 0).
+    bool LoadTemplateWithFont();
+    void ReleaseTemplateMemory();
 
     // Draws the background bitmap (or colour) into area; false for a null dc.
     bool DrawBackgroundBitmap(CDC* dc, const RECT* area);
@@ -204,4 +217,7 @@ private:
     CZQControlRC m_renderContext;
     bool m_backgroundDirty = true;
     std::map<int, int> m_ncCursors;
+    bool m_templateOwned = false;
+    const void* m_dialogInitData = nullptr;
+    void* m_dialogInitResource = nullptr;
 };

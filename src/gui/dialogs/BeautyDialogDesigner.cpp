@@ -186,6 +186,14 @@ std::string CZQ_BeautyDialogDesigner::DispatchMenuItemSelect(HMENU menu, int pos
     return text.GetString();
 }
 
+bool CZQ_BeautyDialogDesigner::DispatchToolTipNeedText(UINT controlId, void* notification, LRESULT* result)
+{
+    CZQ_Sender sender(this, 0);
+    return Raise(19, EListenerRule::Any, [&](CZQ_BeautyDialogDesignerListener* l) {
+        return l->OnToolTipNeedText(&sender, controlId, notification, result);
+    });
+}
+
 void CZQ_BeautyDialogDesigner::DispatchDialogWindowPosChanging(WINDOWPOS* pos)
 {
     CZQ_Sender sender(this, 0);

@@ -104,6 +104,7 @@ public:
     void DispatchDialogActivate(CWnd* dialog, UINT state, CWnd* other, BOOL minimized);
     bool DispatchDialogWindowProc(LRESULT* result, UINT message, WPARAM wParam, LPARAM lParam);
     std::string DispatchMenuItemSelect(HMENU menu, int position, const RECT& rect);
+    bool DispatchToolTipNeedText(UINT controlId, void* notification, LRESULT* result);
     void DispatchDialogWindowPosChanging(WINDOWPOS* pos);
 
     // ---- loading, writing, releasing ----

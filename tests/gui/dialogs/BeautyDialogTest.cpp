@@ -3,12 +3,18 @@
 // resizing with the anchor rules, and the darkening of a disabled dialog.
 #include "SkinFixture.h"
 
+#include "gui/core/DialogFont.h"
 #include "gui/core/SafeWindow.h"
+#include "platform/mfc/Menu.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 using namespace tev::test;
 
@@ -244,4 +250,127 @@ TEST_F(SkinnedDialog, MenuItemsShowTheTipTheirListenerGives)
     ::SetMenu(dialog.m_hWnd, nullptr);
     DestroyMenu(bar);
     static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&tips);
+}
+
+namespace {
+
+// A menu object that writes down the items it is asked to measure.
+struct MeasuringMenu : CMenu {
+    std::vector<UINT> measured;
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override { measured.push_back(item->itemID); }
+};
+
+// Answers a tooltip's text request for window tools.
+struct ToolTexts : CZQ_BeautyDialogDesignerListener {
+    UINT askedFor = 0;
+    bool OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT* result) override
+    {
+        askedFor = id;
+        std::snprintf(static_cast<NMTTDISPINFO*>(notification)->szText, 80, "Confirms");
+        *result = 7;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(SkinnedDialog, MenuItemsAreMeasuredByTheMenuThatHoldsThemOnlyWithTheFlag)
+{
+    MeasuringMenu bar, file;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(file.CreatePopupMenu());
+    file.AppendMenu(MF_OWNERDRAW, 301, nullptr);
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.m_hMenu), "File");
+    ::SetMenu(dialog.m_hWnd, bar.m_hMenu);
+    const UINT popupItem = static_cast<UINT>(reinterpret_cast<uintptr_t>(file.m_hMenu));
+    struct Case {
+        bool flag;
+        UINT item;
+        size_t byBar, byFile;
+    } cases[] = {
+        {true, 301, 0, 1},       // a plain item: its own popup measures it
+        {true, popupItem, 1, 0}, // a popup item (id = its submenu) belongs to the bar
+        {true, 999, 0, 0},       // nobody holds it
+        {false, 301, 0, 0},      // without the flag the dialog's menu is not searched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        bar.measured.clear();
+        file.measured.clear();
+        dialog.ModifyDialogFlags(ZQBDLG_FLG_MEASUREPOPUPITEMS, !c.flag);
+        MEASUREITEMSTRUCT m{};
+        m.CtlType = ODT_MENU;
+        m.itemID = c.item;
+        dialog.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+        EXPECT_EQ(bar.measured.size(), c.byBar);
+        EXPECT_EQ(file.measured.size(), c.byFile);
+    }
+    ::SetMenu(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(SkinnedDialog, TooltipTextOfAWindowToolComesFromTheListeners)
+{
+    ToolTexts texts;
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).AddListener(&texts, 0);
+    CWnd* ok = dialog.GetControlWindow("IDOK");
+    ASSERT_NE(ok, nullptr);
+    for (const UINT flags : {TTF_IDISHWND, 0u}) {
+        SCOPED_TRACE(flags);
+        texts.askedFor = 0;
+        NMTTDISPINFO info{};
+        info.hdr.code = TTN_NEEDTEXT;
+        info.hdr.idFrom = flags ? reinterpret_cast<UINT_PTR>(ok->m_hWnd) : UINT_PTR(IDOK);
+        info.uFlags = flags;
+        LRESULT result = -1;
+        const BOOL handled = dialog.OnWndMsg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info), &result);
+        if (flags) {
+            EXPECT_TRUE(handled);
+            EXPECT_EQ(texts.askedFor, UINT(ok->GetDlgCtrlID()));
+            EXPECT_STREQ(info.szText, "Confirms");
+            EXPECT_EQ(result, 7);
+        } else {
+            EXPECT_FALSE(handled) << "a tool that is no window is not the listeners' to describe";
+            EXPECT_EQ(texts.askedFor, 0u);
+        }
+    }
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&texts);
+}
+
+TEST_F(SkinnedDialog, DraggableEverywhereShowsItsCursorOverTheFrame)
+{
+    const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    dialog.SetNcCursor(1, 32649);
+    for (const bool everywhere : {false, true}) {
+        SCOPED_TRACE(everywhere);
+        dialog.ModifyDialogFlags(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE, !everywhere);
+        SetCursor(nullptr);
+        dialog.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(Window().left + 50, Window().top + 5));
+        EXPECT_EQ(GetCursor(), everywhere ? hand : nullptr);
+    }
+}
+
+TEST(SkinnedDialogTemplate, LibraryFontReplacesTheTemplatesFontOnlyWhenAsked)
+{
+    constexpr UINT kTemplate = 7301;
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 60;
+    t.fontFace = "Liberation Serif";
+    t.pointSize = 10;
+    RegisterDialogTemplate(kTemplate, t);
+    const int previousMode = SetDialogFontMode(1);
+    SetDialogFont("DejaVu Sans", 9);
+    for (const DWORD options : {DWORD(0), DWORD(1)}) {
+        SCOPED_TRACE(options);
+        CZQ_BeautyDialog dialog(kTemplate, nullptr, options);
+        ASSERT_TRUE(dialog.Create(kTemplate, nullptr));
+        LOGFONT font{};
+        GetObject(reinterpret_cast<HFONT>(dialog.SendMessage(WM_GETFONT)), sizeof(font), &font);
+        EXPECT_STREQ(font.lfFaceName, options ? "DejaVu Sans" : "Liberation Serif");
+        dialog.DestroyWindow();
+    }
+    SetDialogFont("Tahoma", 8);
+    SetDialogFontMode(previousMode);
+    UnregisterDialogTemplate(kTemplate);
 }
