@@ -189,6 +189,19 @@ bool CZQ_BeautyDialog::GetCaptionButton(DWORD which, CWnd** button, int* control
     return true;
 }
 
+void CZQ_BeautyDialog::EnableToolTips(bool enable)
+{
+    if (!enable || !GetSafeHwnd()) {
+        m_toolTips.reset();
+        return;
+    }
+    if (m_toolTips)
+        return;
+    m_toolTips = std::make_unique<CZQ_DialogToolTips>();
+    if (!m_toolTips->Create(this))
+        m_toolTips.reset();
+}
+
 bool CZQ_BeautyDialog::SetNcCursor(int key, int cursorResourceId)
 {
     m_ncCursors[key] = cursorResourceId;
@@ -239,6 +252,8 @@ bool CZQ_BeautyDialog::ApplyTemplate(const tagsZQBDLGTemplate* t)
     }
     if (o & ZQBDLG_OPT_REGIONPOINTS)
         SetRegionPoints(&t->regionPoints);
+    if (o & ZQBDLG_OPT_ENABLE_TOOLTIPS)
+        EnableToolTips(true);
     if (o & ZQBDLG_OPT_DARKEN_SURFACE)
         SetDarkenParams(t->blendInDuration, t->blendInDelay, t->blendOutDuration, t->blendOutDelay, t->targetAlpha,
                         &t->blendColor);
@@ -964,6 +979,7 @@ void CZQ_BeautyDialog::OnDestroy()
     m_backgroundCache.reset();
     DeleteCaptionButtons();
     DestroyDarkenWindow();
+    m_toolTips.reset();
     Default();
 }
 

@@ -12,6 +12,7 @@
 #include "gui/core/TexFontMapper.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/DarkenWndProvider.h"
+#include "gui/dialogs/DialogToolTips.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/GdiObject.h"
@@ -103,6 +104,10 @@ public:
     bool SetNcCursor(int key, int cursorResourceId);
     void RemoveDialogFrame();
     void SetResizeBorder(RECT border) { m_resizeBorder = border; }
+    // Tooltips for the dialog's controls, their texts asked with
+    // TTN_NEEDTEXT (the designer's listeners answer, see OnNotify).
+    void EnableToolTips(bool enable = true);
+    CZQ_DialogToolTips* GetToolTips() const { return m_toolTips.get(); }
 
     // ---- the dialog template ----
     bool ApplyTemplate(const tagsZQBDLGTemplate* t);
@@ -217,6 +222,7 @@ private:
     CZQControlRC m_renderContext;
     bool m_backgroundDirty = true;
     std::map<int, int> m_ncCursors;
+    std::unique_ptr<CZQ_DialogToolTips> m_toolTips;
     bool m_templateOwned = false;
     const void* m_dialogInitData = nullptr;
     void* m_dialogInitResource = nullptr;

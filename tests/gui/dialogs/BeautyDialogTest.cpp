@@ -7,6 +7,7 @@
 #include "gui/core/SafeWindow.h"
 #include "platform/mfc/Menu.h"
 #include "platform/user/ToolTips.h"
+#include "tests/gui/fixture/ControlFixture.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
@@ -373,4 +374,48 @@ TEST(SkinnedDialogTemplate, LibraryFontReplacesTheTemplatesFontOnlyWhenAsked)
     SetDialogFont("Tahoma", 8);
     SetDialogFontMode(previousMode);
     UnregisterDialogTemplate(kTemplate);
+}
+
+TEST_F(SkinnedDialog, SwitchedOnTooltipsShowTheListenersTextWhileTheMouseRestsOnAControl)
+{
+    EXPECT_EQ(dialog.GetToolTips(), nullptr);
+    tagsZQBDLGTemplate t;
+    t.options = ZQBDLG_OPT_ENABLE_TOOLTIPS;
+    ASSERT_TRUE(dialog.ApplyTemplate(&t));
+    CZQ_DialogToolTips* tips = dialog.GetToolTips();
+    ASSERT_NE(tips, nullptr);
+    ToolTexts texts;
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).AddListener(&texts, 0);
+    CWnd* ok = dialog.GetControlWindow("IDOK");
+    ASSERT_NE(ok, nullptr);
+    RECT r;
+    ok->GetWindowRect(&r);
+    InjectMouseMove(r.left + 5, r.top + 5);
+    Advance(300);
+    EXPECT_EQ(tips->GetShownTool(), nullptr) << "not before the mouse has rested";
+    Advance(400);
+    EXPECT_EQ(tips->GetShownTool(), ok->m_hWnd);
+    EXPECT_EQ(tips->GetShownText(), "Confirms");
+    ASSERT_TRUE(tips->IsWindowVisible());
+    RECT tip;
+    tips->GetWindowRect(&tip);
+    EXPECT_GT(tip.top, r.top + 5) << "below the cursor";
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/skinned-dialog-tooltip.png",
+                               RECT{r.left - 60, r.top - 20, tip.right + 10, tip.bottom + 10}));
+    EXPECT_EQ(ScreenAt(tip.left + 2, tip.top + 2), RGB(255, 255, 225));
+    // Leaving the control takes the tip away; the body has none.
+    RECT w = Window();
+    InjectMouseMove(w.left + 100, w.top + 175);
+    Advance(1000);
+    EXPECT_EQ(tips->GetShownTool(), nullptr);
+    EXPECT_FALSE(tips->IsWindowVisible());
+    // A tip that has been up long enough goes by itself.
+    InjectMouseMove(r.left + 6, r.top + 6);
+    Advance(700);
+    EXPECT_TRUE(tips->IsWindowVisible());
+    Advance(CZQ_DialogToolTips::kAutoPop);
+    EXPECT_FALSE(tips->IsWindowVisible());
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&texts);
+    dialog.EnableToolTips(false);
+    EXPECT_EQ(dialog.GetToolTips(), nullptr);
 }
