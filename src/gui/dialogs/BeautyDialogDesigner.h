@@ -18,6 +18,8 @@ constexpr DWORD ZQBDD_FLAG_NONE = 0;
 constexpr DWORD ZQBDD_FLAG_USE_INI_Z_ORDER = 1;
 constexpr DWORD ZQBDD_FLAG_USE_DIALOG_CLIENT_POSITION = 2;
 constexpr DWORD ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME = 4;
+// Read in place of the named general controls file under the Vista look.
+inline const std::string kVistaGeneralControlsFile = "generalControls_vistaDialog.ini";
 
 class CZQ_BeautyDialog;
 
@@ -172,6 +174,10 @@ private:
     void ReadAllAlignmentRules();
     void CollectAlignmentText();
     CZQIniFileReader* OpenGeneralControlsFile();
+    // The Vista dialog look: the library's switch is on, the layout does not
+    // refuse it and the dialog is a window of its own (not a child). It
+    // keeps the system frame.
+    bool UsesVistaLook() const;
     // Sets the dialog's close caption button up from the template that the
     // dialog template names as its closeButtonTemplate.
     void SkinCloseButton(CZQ_BeautyDialog* dialog, CZQControlTemplateCacheEntry* file, const char* dialogTemplate);

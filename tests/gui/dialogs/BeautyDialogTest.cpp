@@ -4,6 +4,7 @@
 #include "SkinFixture.h"
 
 #include "gui/core/DialogFont.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/core/SafeWindow.h"
 #include "platform/mfc/Menu.h"
 #include "platform/user/ToolTips.h"
@@ -418,4 +419,48 @@ TEST_F(SkinnedDialog, SwitchedOnTooltipsShowTheListenersTextWhileTheMouseRestsOn
     static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&texts);
     dialog.EnableToolTips(false);
     EXPECT_EQ(dialog.GetToolTips(), nullptr);
+}
+
+TEST(SkinnedDialogVistaLook, KeepsTheSystemFrameMovesControlsUpAndReadsItsOwnGeneralControls)
+{
+    SkinFolder skin;
+    const std::string general =
+        "[IDC_PLAIN]\ncreate=create\ntype=CZQ_Static\ntemplate=Button.Ok\n"
+        "position=10,40,60,60\nstyle=WS_CHILD|WS_VISIBLE\n";
+    skin.WriteLayout("general.ini", general);
+    std::string vista = general;
+    vista.replace(vista.find("IDC_PLAIN"), 9, "IDC_VISTA");
+    skin.WriteLayout(kVistaGeneralControlsFile, vista);
+    std::string layout = kTestLayout;
+    layout.insert(layout.find("dialogIniFlags"), "generalControlsFile=general.ini\n");
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        std::string text = layout;
+        if (ignore)
+            text.replace(text.find("ZQBDD_FLAG_NONE"), 15, "ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME");
+        skin.WriteLayout("Vista.ini", text);
+        const bool previous = EnableVistaDialogs(true);
+        CTestSkinnedDialog dialog{skin, "Vista.ini"};
+        ASSERT_TRUE(dialog.Open(100, 80));
+        EnableVistaDialogs(previous);
+        ASSERT_TRUE(dialog.loaded);
+        const DWORD flags = dialog.GetDialogFlags();
+        EXPECT_EQ((flags & ZQBDLG_FLG_NO_DLGFRAME) != 0, ignore);
+        EXPECT_EQ((flags & ZQBDLG_FLG_CUSTOMBKGND) != 0, !ignore);
+        EXPECT_EQ((dialog.GetStyle() & WS_CAPTION) != 0, !ignore) << "the system frame stays";
+        EXPECT_EQ(dialog.HasWindowShape(), ignore) << "no rounded corners over the system frame";
+        EXPECT_EQ(dialog.GetControlWindow("IDC_VISTA") != nullptr, !ignore);
+        CWnd* general = dialog.GetControlWindow(ignore ? "IDC_PLAIN" : "IDC_VISTA");
+        ASSERT_NE(general, nullptr);
+        RECT r{};
+        SafeGetWindowRectInParent(general, &r);
+        EXPECT_EQ(r.top, ignore ? 40 : 40 - 24) << "moved up by the caption bar";
+        RECT w;
+        dialog.GetWindowRect(&w);
+        EXPECT_TRUE(WriteScreenPng(ignore ? TEV_BINARY_DIR "/skinned-dialog-own-look.png"
+                                          : TEV_BINARY_DIR "/skinned-dialog-vista-look.png",
+                                   w));
+        dialog.DestroyWindow();
+        Pump();
+    }
 }
