@@ -464,3 +464,40 @@ TEST(SkinnedDialogVistaLook, KeepsTheSystemFrameMovesControlsUpAndReadsItsOwnGen
         Pump();
     }
 }
+
+TEST_F(SkinnedDialog, AModalDialogDarkensItsOwnerWhileItRuns)
+{
+    // Looks at the owner from inside the modal loop, then ends it.
+    struct Probe : CDialog {
+        CTestSkinnedDialog* owner = nullptr;
+        bool darkened = false;
+        short alpha = -1;
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            PostMessage(WM_APP);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override
+        {
+            if (m != WM_APP)
+                return CDialog::WindowProc(m, wp, lp);
+            darkened = owner->IsDarkened();
+            Advance(400);
+            alpha = owner->GetDecorationWindow().Get()->GetAlpha();
+            EndDialog(IDOK);
+            return 0;
+        }
+    } modal;
+    modal.owner = &dialog;
+    DialogTemplate t;
+    t.cx = 80;
+    t.cy = 40;
+    ASSERT_TRUE(modal.InitModalIndirect(t, &dialog));
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(modal.darkened);
+    EXPECT_EQ(modal.alpha, 120) << "the template's target alpha after the blend-in";
+    EXPECT_FALSE(dialog.IsDarkened()) << "lit again once the modal dialog is gone";
+    Advance(200);
+    EXPECT_EQ(dialog.GetDecorationWindow().Get()->GetAlpha(), 0);
+}
