@@ -127,6 +127,9 @@ void RegisterSkinnedControlClasses()
         "CZQ_Fader", SkinnedClass<CZQ_Fader, tagsZQFDescription>(
                          ZQF_OPT_SUBCLASS, ZQF_OPT_CREATE, ZQF_OPT_MOVEWINDOW,
                          [](CZQ_Fader& f, CWnd* parent, const DesignerControlSetup& s, tagsZQFDescription& r) {
+                             // A layout's fader starts at range 100 and value 50 (under ZQF_OPT_INIT).
+                             r.initValues[0] = 100;
+                             r.initValues[2] = 50;
                              return f.Setup(parent, static_cast<UINT>(s.id), &r) != FALSE;
                          }));
     RegisterDesignerControlClass("CZQ_ScrollBar",
