@@ -3,6 +3,7 @@
 // groups, and each state rendered from a synthetic skin and sampled on the
 // composed screen.
 #include "tests/gui/fixture/ControlFixture.h"
+#include "platform/user/ColorDialog.h"
 
 #include "gui/controls/UniButton.h"
 #include "gui/core/ControlTemplate.h"
@@ -388,4 +389,42 @@ TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
         b->DestroyWindow();
     }
     RemoveControlTemplate(file);
+}
+
+// A colour button opens the colour chooser on release; the colour picked
+// there becomes its marker, a cancel keeps the marker it had.
+TEST_F(ButtonFixture, ColourButtonTakesItsMarkerFromTheColourChooser)
+{
+    CZQ_UniButton* b = Make(15, {10, 10, 70, 34}, ZQB_COLORBUTTON);
+    b->SetMarker(RGB(0, 255, 255), 0, 0, 20, 10, ZQB_MST_CENTERED);
+    struct Case {
+        UINT key;
+        COLORREF marker;
+    } cases[] = {{VK_ESCAPE, RGB(0, 255, 255)}, {VK_RETURN, RGB(0, 0, 255)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool seen = false;
+        const auto action = [&] {
+            HWND chooser = FindWindow("TevColorChooser", nullptr);
+            ASSERT_TRUE(chooser);
+            seen = true;
+            POINT at{kColorGridLeft + 5 * kColorSwatchSize + 8, kColorGridTop + 3 * kColorSwatchSize + 8};
+            ClientToScreen(chooser, &at);
+            InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+            InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+            PumpMessages();
+            if (c.key == VK_RETURN) {
+                RECT r;
+                GetWindowRect(chooser, &r);
+                EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/colour-chooser.png", r));
+            }
+            InjectKey(c.key, true);
+            InjectKey(c.key, false);
+        };
+        Press(40, 20, true);
+        RunWhenModal(action);
+        Press(40, 20, false);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(PixelAt(kX + 40, kY + 22), c.marker);
+    }
 }
