@@ -234,3 +234,20 @@ TEST_F(StaticFixture, ATransparentPictureIsClearedBeforeTheStaticDrawsIntoIt)
         rc.EndPaint();
     }
 }
+
+TEST_F(StaticFixture, StateColoursAndFontsOneByOne)
+{
+    CZQ_Static* s = Make("Active", {10, 10, 110, 40}, 0);
+    const RGBAColor<short> green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    s->SetActiveTextColor(green);
+    s->SetDisabledTextColor(blue);
+    EXPECT_EQ(s->GetActiveTextColor(), green);
+    EXPECT_EQ(s->GetDisabledTextColor(), blue);
+    EXPECT_EQ(s->GetColor(2), RGB(0, 255, 0)) << "the same value as the masked accessors";
+    s->SetActive(true);
+    EXPECT_GT(CountColor(RECT{kX + 10, kY + 10, kX + 110, kY + 40}, RGB(0, 255, 0)), 0) << "active text is green";
+    SmartPointer<LOGFONT> font(new LOGFONT{});
+    font->lfHeight = 20;
+    s->SetNormalLogFont(font);
+    EXPECT_EQ(s->GetNormalLogFont().Get(), font.Get()) << "shared, not copied";
+}
