@@ -501,3 +501,34 @@ TEST_F(SkinnedDialog, AModalDialogDarkensItsOwnerWhileItRuns)
     Advance(200);
     EXPECT_EQ(dialog.GetDecorationWindow().Get()->GetAlpha(), 0);
 }
+
+TEST_F(SkinnedDialog, FadesThatDeliverTooFewFramesAreSwitchedOffForLaterDarkenings)
+{
+    CZQ_DecorationWindow* dark = dialog.GetDecorationWindow().Get();
+    struct Case {
+        unsigned step; // ms of each clock step while the fade runs
+        bool slow;
+    } cases[] = {{10, false}, {300, true}};
+    dialog.SetDarkenParams(2000, 0, 100, 0, 120, nullptr); // a long fade: many frames expected
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        dialog.ResetAnimationCheck(0);
+        dialog.Darken(true);
+        Advance(2400, c.step);
+        EXPECT_EQ(dark->GetAlpha(), 120);
+        EXPECT_EQ(dialog.CheckAnimationSpeed(0.3), c.slow);
+        dialog.Darken(false);
+        Advance(300);
+        ASSERT_EQ(dark->GetAlpha(), 0);
+        // Fading off: the next darkening is there at once.
+        dialog.Darken(true);
+        EXPECT_EQ(dark->GetAlpha() == 120, c.slow);
+        Advance(2400);
+        dialog.Darken(false);
+        Advance(300);
+    }
+    dialog.ResetAnimationCheck(0);
+    dialog.Darken(true);
+    EXPECT_TRUE(dialog.CheckAnimationSpeed(0)) << "a ratio of 0 always switches the fades off";
+    dialog.Darken(false);
+}
