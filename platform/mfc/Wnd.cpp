@@ -533,6 +533,9 @@ CMenu* FindMenuOfItem(HMENU menu, UINT id)
         return nullptr;
     for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
         if (HMENU sub = ::GetSubMenu(menu, i)) {
+            // A popup entry's item id is its submenu's handle.
+            if (static_cast<UINT>(reinterpret_cast<uintptr_t>(sub)) == id)
+                return CMenu::FromHandlePermanent(menu);
             if (CMenu* found = FindMenuOfItem(sub, id))
                 return found;
         } else if (::GetMenuItemID(menu, i) == id) {

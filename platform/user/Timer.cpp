@@ -68,14 +68,29 @@ using namespace tev::user;
 
 DWORD GetUserClockTime() { return g_manual ? g_manualNow.load() : GetTickCount(); }
 
+namespace {
+
+// After the clock was switched (it may go back): no timer waits longer
+// than one period from the new time, and every loop looks again.
+void FollowClockSwitch(State& s)
+{
+    const DWORD now = GetUserClockTime();
+    for (Timer& t : s.timers)
+        if (Diff(now, t.due) > static_cast<int32_t>(t.elapse))
+            t.due = now + t.elapse;
+    for (auto& [id, q] : s.queues)
+        WakeQueue(*q);
+}
+
+} // namespace
+
 void UseManualUserClock(DWORD startMs)
 {
     g_manualNow = startMs;
     g_manual = true;
     State& s = S();
     Lock lock(s.mutex);
-    for (auto& [id, q] : s.queues)
-        WakeQueue(*q);
+    FollowClockSwitch(s);
 }
 
 void AdvanceUserClock(DWORD ms)
@@ -92,8 +107,7 @@ void UseRealUserClock()
     g_manual = false;
     State& s = S();
     Lock lock(s.mutex);
-    for (auto& [id, q] : s.queues)
-        WakeQueue(*q);
+    FollowClockSwitch(s);
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)

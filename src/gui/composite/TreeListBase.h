@@ -325,5 +325,8 @@ public:
 CZQTreeListBase* CreateZQTreeListCtrl(CWnd* parent, const RECT& rect, const char* firstPicture,
                                       const char* secondPicture, UINT id, UINT buttonBitmap, UINT dropCursor,
                                       UINT noDropCursor);
+// The entry of dialogs that asked the tree-list library for a control with
+// an id: the program's own control, without pictures or cursors.
+CZQTreeListBase* CreateZQTreeListCtrl_ID(CWnd* parent, const RECT& rect, UINT id);
 // Destroys the window and deletes the control; 0 for null.
 int DestroyZQTreeListCtrl(CZQTreeListBase* control);

@@ -91,6 +91,11 @@ CZQTreeListBase* CreateZQTreeListCtrl(CWnd* parent, const RECT& rect, const char
     return control.release();
 }
 
+CZQTreeListBase* CreateZQTreeListCtrl_ID(CWnd* parent, const RECT& rect, UINT id)
+{
+    return CreateZQTreeListCtrl(parent, rect, nullptr, nullptr, id, 0, 0, 0);
+}
+
 int DestroyZQTreeListCtrl(CZQTreeListBase* control)
 {
     if (!control)

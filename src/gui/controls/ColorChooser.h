@@ -1,6 +1,6 @@
-// The colour dialog a colour button opens. The window layer has no colour
-// chooser, so the program (or a test) installs one; without one the dialog
-// answers as cancelled.
+// The colour dialog a colour button opens: the window layer's colour
+// chooser, fully open at the colour handed in, unless another chooser is
+// installed in its place.
 #pragma once
 
 #include "platform/win32/Types.h"

@@ -437,6 +437,9 @@ void CZQ_FaderGUIBase::Draw(IZQMemoryRC* rc, CZQ_ControlBase* control)
     SetThumbPixel(ValueToPixel(fader->GetPosValue(), fader));
     m_data->defaultPixel = ValueToPixel(fader->GetDefaultValue(), fader);
     UpdateThumbRect(&client, control);
+    // A transparent picture starts from nothing, or the old thumb shows through.
+    if (rc->IsTransparent())
+        rc->ClearTransparent();
     DrawBackground(rc, fader, client);
     const unsigned state = control->GetState();
     if ((control->GetFlags() & ZQF_POSITIONINDICATOR) && (state & 1u))

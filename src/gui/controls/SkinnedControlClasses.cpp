@@ -100,17 +100,21 @@ DesignerControlClass WindowOnlyClass(const char* windowClass, std::function<CWnd
 
 void RegisterSkinnedControlClasses()
 {
-    RegisterDesignerControlClass(
-        "CZQ_UniButton", SkinnedClass<CZQ_UniButton, tagsZQBDescription>(
-                             ZQB_OPT_SUBCLASS, ZQB_OPT_CREATE, ZQB_OPT_MOVEWINDOW,
-                             [](CZQ_UniButton& b, CWnd* parent, const DesignerControlSetup& s, tagsZQBDescription& r) {
-                                 // A button taken over keeps its caption unless the layout names one.
-                                 if (!s.text.empty())
-                                     std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
-                                 else if (HWND old = ::GetDlgItem(parent->GetSafeHwnd(), s.id))
-                                     ::GetWindowText(old, r.text, sizeof(r.text));
-                                 return b.Setup(parent, static_cast<UINT>(s.id), &r);
-                             }));
+    DesignerControlClass button = SkinnedClass<CZQ_UniButton, tagsZQBDescription>(
+        ZQB_OPT_SUBCLASS, ZQB_OPT_CREATE, ZQB_OPT_MOVEWINDOW,
+        [](CZQ_UniButton& b, CWnd* parent, const DesignerControlSetup& s, tagsZQBDescription& r) {
+            // A button taken over keeps its caption unless the layout names one.
+            if (!s.text.empty())
+                std::snprintf(r.text, sizeof(r.text), "%s", s.text.c_str());
+            else if (HWND old = ::GetDlgItem(parent->GetSafeHwnd(), s.id))
+                ::GetWindowText(old, r.text, sizeof(r.text));
+            return b.Setup(parent, static_cast<UINT>(s.id), &r);
+        });
+    button.closesDialog = [](const CWnd* w) {
+        const auto* b = dynamic_cast<const CZQ_UniButton*>(w);
+        return b && (b->GetExtendedFlags() & ZQB_XFLG_CLOSEBUTTON) != 0;
+    };
+    RegisterDesignerControlClass("CZQ_UniButton", std::move(button));
     RegisterDesignerControlClass(
         "CZQ_Static", SkinnedClass<CZQ_Static, tagsZQSDescription>(
                           ZQS_OPT_SUBCLASS, ZQS_OPT_CREATE, ZQS_OPT_MOVEWINDOW,
@@ -123,6 +127,9 @@ void RegisterSkinnedControlClasses()
         "CZQ_Fader", SkinnedClass<CZQ_Fader, tagsZQFDescription>(
                          ZQF_OPT_SUBCLASS, ZQF_OPT_CREATE, ZQF_OPT_MOVEWINDOW,
                          [](CZQ_Fader& f, CWnd* parent, const DesignerControlSetup& s, tagsZQFDescription& r) {
+                             // A layout's fader starts at range 100 and value 50 (under ZQF_OPT_INIT).
+                             r.initValues[0] = 100;
+                             r.initValues[2] = 50;
                              return f.Setup(parent, static_cast<UINT>(s.id), &r) != FALSE;
                          }));
     RegisterDesignerControlClass("CZQ_ScrollBar",

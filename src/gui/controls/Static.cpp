@@ -186,6 +186,55 @@ COLORREF CZQ_Static::GetColor(int which) const
                                    : m_renderer->GetTextColor());
 }
 
+namespace {
+
+using Renderer = CZQ_StaticGUIBase;
+using Colour = Renderer::Color;
+using Font = Renderer::FontPtr;
+
+Colour ColourOf(const Renderer* r, Colour (Renderer::*get)() const) { return r ? (r->*get)() : Colour(0, 0, 0, 255); }
+
+Font FontOf(const Renderer* r, Font (Renderer::*get)() const) { return r ? (r->*get)() : Font{}; }
+
+} // namespace
+
+void CZQ_Static::SetStateColour(Colour colour, Colour (Renderer::*get)() const, void (Renderer::*set)(Colour))
+{
+    if (!m_renderer || (m_renderer->*get)() == colour)
+        return;
+    (m_renderer->*set)(colour);
+    Refresh(false);
+}
+
+Colour CZQ_Static::GetDisabledTextColor() const { return ColourOf(m_renderer, &Renderer::GetDisabledColor); }
+void CZQ_Static::SetDisabledTextColor(Colour c)
+{
+    SetStateColour(c, &Renderer::GetDisabledColor, &Renderer::SetDisabledColor);
+}
+Colour CZQ_Static::GetActiveTextColor() const { return ColourOf(m_renderer, &Renderer::GetActiveColor); }
+void CZQ_Static::SetActiveTextColor(Colour c)
+{
+    SetStateColour(c, &Renderer::GetActiveColor, &Renderer::SetActiveColor);
+}
+Font CZQ_Static::GetActiveLogFont() const { return FontOf(m_renderer, &Renderer::GetActiveLogFont); }
+void CZQ_Static::SetActiveLogFont(Font font)
+{
+    if (m_renderer)
+        m_renderer->SetActiveLogFont(font);
+}
+Font CZQ_Static::GetNormalLogFont() const { return FontOf(m_renderer, &Renderer::GetNormalLogFont); }
+void CZQ_Static::SetNormalLogFont(Font font)
+{
+    if (m_renderer)
+        m_renderer->SetNormalLogFont(font);
+}
+Font CZQ_Static::GetDisabledLogFont() const { return FontOf(m_renderer, &Renderer::GetDisabledLogFont); }
+void CZQ_Static::SetDisabledLogFont(Font font)
+{
+    if (m_renderer)
+        m_renderer->SetDisabledLogFont(font);
+}
+
 void CZQ_Static::SetBackgroundColor(COLORREF colour)
 {
     if (m_renderer)

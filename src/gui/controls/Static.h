@@ -67,6 +67,19 @@ public:
     void SetBackgroundColor(COLORREF colour);
     void SetLogFont(const LOGFONT* font, int mask);
     int GetLogFont(LOGFONT* out, int which) const;
+    // The state colours and fonts one by one: without renderer a colour is
+    // opaque black and a font empty; a colour set only when it changes,
+    // then a refresh; fonts are shared with the renderer.
+    virtual CZQ_StaticGUIBase::Color GetDisabledTextColor() const;
+    virtual void SetDisabledTextColor(CZQ_StaticGUIBase::Color colour);
+    virtual CZQ_StaticGUIBase::Color GetActiveTextColor() const;
+    virtual void SetActiveTextColor(CZQ_StaticGUIBase::Color colour);
+    virtual CZQ_StaticGUIBase::FontPtr GetActiveLogFont() const;
+    virtual void SetActiveLogFont(CZQ_StaticGUIBase::FontPtr font);
+    virtual CZQ_StaticGUIBase::FontPtr GetNormalLogFont() const;
+    virtual void SetNormalLogFont(CZQ_StaticGUIBase::FontPtr font);
+    virtual CZQ_StaticGUIBase::FontPtr GetDisabledLogFont() const;
+    virtual void SetDisabledLogFont(CZQ_StaticGUIBase::FontPtr font);
     unsigned SetStaticTextFormat(unsigned format, bool redraw);
     RECT SetTextOffset(RECT offset);
     SIZE SetMinTextExtent(SIZE size);
@@ -113,6 +126,8 @@ private:
     void ScrollTick();
     void AttachToCaption();
     void DetachFromCaption();
+    void SetStateColour(CZQ_StaticGUIBase::Color colour, CZQ_StaticGUIBase::Color (CZQ_StaticGUIBase::*get)() const,
+                        void (CZQ_StaticGUIBase::*set)(CZQ_StaticGUIBase::Color));
 
     CZQ_StaticGUIBase* m_renderer = nullptr;
     UINT m_scrollTimer = 0;

@@ -193,6 +193,9 @@ void CZQ_StaticGUIBase::Paint(IZQMemoryRC* rc, CZQ_ControlBase* control)
     if (!m_data || !rc || !control)
         return;
     if (m_data->outOfDate || !rc->IsBuffered()) {
+        // A transparent picture starts from nothing, or the old text shows through.
+        if (rc->IsTransparent())
+            rc->ClearTransparent();
         DrawBackground(rc, control);
         DrawIcon(rc, control);
         DrawText(rc, control);

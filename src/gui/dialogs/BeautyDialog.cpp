@@ -5,9 +5,13 @@
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowRegion.h"
 #include "gui/dialogs/DesignerControls.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/ToolTips.h"
 
 #include <cstring>
 
@@ -30,6 +34,8 @@ BEGIN_MESSAGE_MAP(CZQ_BeautyDialog, CDialog)
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_CTLCOLOR()
     ON_MESSAGE(WM_SETTEXT, OnSetText)
+    ON_WM_MEASUREITEM()
+    ON_WM_NCMOUSEMOVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -60,6 +66,8 @@ CZQ_BeautyDialog::CZQ_BeautyDialog(UINT templateId, CWnd* parent, DWORD construc
     : CDialog(templateId, parent), m_templateId(templateId), m_constructionOptions(constructionOptions)
 {
     InitFields();
+    if (m_constructionOptions & 1)
+        LoadTemplateWithFont();
 }
 
 CZQ_BeautyDialog::CZQ_BeautyDialog() { InitFields(); }
@@ -73,8 +81,39 @@ void CZQ_BeautyDialog::InitFields()
 CZQ_BeautyDialog::~CZQ_BeautyDialog()
 {
     DeleteCaptionButtons();
+    ReleaseTemplateMemory();
     if (GetSafeHwnd())
         DestroyWindow();
+}
+
+BOOL CZQ_BeautyDialog::Create(UINT templateId, CWnd* parent)
+{
+    m_templateId = templateId;
+    if ((m_constructionOptions & 1) && LoadTemplateWithFont())
+        return CreateIndirect(*m_indirect, parent); // copied before OnInitDialog releases it
+    return CDialog::Create(templateId, parent);
+}
+
+bool CZQ_BeautyDialog::LoadTemplateWithFont()
+{
+    ReleaseTemplateMemory();
+    const char* name = m_templateId ? MAKEINTRESOURCE(m_templateId) : nullptr;
+    std::unique_ptr<DialogTemplate> copy;
+    if (!SubstituteDialogFont(&name, &copy, &m_dialogInitData, &m_dialogInitResource) || !copy)
+        return false;
+    m_indirect = std::move(copy);
+    m_lpszTemplateName = nullptr;
+    m_templateOwned = true;
+    return true;
+}
+
+void CZQ_BeautyDialog::ReleaseTemplateMemory()
+{
+    m_dialogInitData = nullptr;
+    m_dialogInitResource = nullptr;
+    if (m_templateOwned)
+        m_indirect.reset();
+    m_templateOwned = false;
 }
 
 // ---- flags, colours and geometry ----
@@ -150,6 +189,19 @@ bool CZQ_BeautyDialog::GetCaptionButton(DWORD which, CWnd** button, int* control
     return true;
 }
 
+void CZQ_BeautyDialog::EnableToolTips(bool enable)
+{
+    if (!enable || !GetSafeHwnd()) {
+        m_toolTips.reset();
+        return;
+    }
+    if (m_toolTips)
+        return;
+    m_toolTips = std::make_unique<CZQ_DialogToolTips>();
+    if (!m_toolTips->Create(this))
+        m_toolTips.reset();
+}
+
 bool CZQ_BeautyDialog::SetNcCursor(int key, int cursorResourceId)
 {
     m_ncCursors[key] = cursorResourceId;
@@ -200,6 +252,8 @@ bool CZQ_BeautyDialog::ApplyTemplate(const tagsZQBDLGTemplate* t)
     }
     if (o & ZQBDLG_OPT_REGIONPOINTS)
         SetRegionPoints(&t->regionPoints);
+    if (o & ZQBDLG_OPT_ENABLE_TOOLTIPS)
+        EnableToolTips(true);
     if (o & ZQBDLG_OPT_DARKEN_SURFACE)
         SetDarkenParams(t->blendInDuration, t->blendInDelay, t->blendOutDuration, t->blendOutDelay, t->targetAlpha,
                         &t->blendColor);
@@ -429,6 +483,12 @@ BOOL CZQ_BeautyDialog::OnCommand(WPARAM wParam, LPARAM lParam)
             SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
             return TRUE;
         }
+        const DesignerControlClass* button = FindDesignerControlClass("CZQ_UniButton", true);
+        const CWnd* sender = CWnd::FromHandlePermanent(from);
+        if (sender && button && button->closesDialog && button->closesDialog(sender)) {
+            PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+            return TRUE;
+        }
     }
     return CDialog::OnCommand(wParam, lParam);
 }
@@ -470,6 +530,8 @@ bool CZQ_BeautyDialog::OnSpaceKey(int) { return false; }
 BOOL CZQ_BeautyDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (m_constructionOptions & 1)
+        ReleaseTemplateMemory();
     if (m_constructionOptions & 2)
         RescaleDialog(this);
     return TRUE;
@@ -917,6 +979,7 @@ void CZQ_BeautyDialog::OnDestroy()
     m_backgroundCache.reset();
     DeleteCaptionButtons();
     DestroyDarkenWindow();
+    m_toolTips.reset();
     Default();
 }
 
@@ -936,6 +999,55 @@ HBRUSH CZQ_BeautyDialog::OnCtlColor(CDC* dc, CWnd* window, UINT type)
     (void)window;
     (void)type;
     return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CZQ_BeautyDialog::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (!Has(ZQBDLG_FLG_MEASUREPOPUPITEMS) || !item) {
+        CDialog::OnMeasureItem(id, item);
+        return;
+    }
+    if (item->CtlType == ODT_MENU) {
+        // The popup being tracked (its owner hears the measuring), else the
+        // dialog's own menu.
+        HMENU tracked = ::GetTrackedPopupMenu();
+        CMenu* holder = FindMenuOfItem(tracked ? tracked : ::GetMenu(m_hWnd), item->itemID);
+        if (holder)
+            holder->MeasureItem(item);
+    } else if (HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID))) {
+        ReflectLastMsg(control);
+    }
+    Default();
+}
+
+void CZQ_BeautyDialog::OnNcMouseMove(UINT, CPoint)
+{
+    Default();
+    const auto cursor = m_ncCursors.find(1);
+    if (!Has(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE) || cursor == m_ncCursors.end())
+        return;
+    const CWinApp* app = AfxGetApp();
+    if (HCURSOR loaded = ::LoadCursor(app ? app->m_hInstance : nullptr, MAKEINTRESOURCE(cursor->second)))
+        ::SetCursor(loaded);
+}
+
+BOOL CZQ_BeautyDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TTN_NEEDTEXT) {
+        // Only tools that are windows are the designer's to describe.
+        auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+        if (!(info->uFlags & TTF_IDISHWND))
+            return FALSE;
+        const HWND tool = reinterpret_cast<HWND>(header->idFrom);
+        const UINT id = static_cast<UINT>(::GetDlgCtrlID(tool));
+        LRESULT answer = 0;
+        const bool handled = DispatchToolTipNeedText(id, info, &answer);
+        if (handled && result)
+            *result = answer;
+        return handled ? TRUE : FALSE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
 }
 
 // ---- the control base on the window ----

@@ -12,6 +12,7 @@
 #include "gui/core/TexFontMapper.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/DarkenWndProvider.h"
+#include "gui/dialogs/DialogToolTips.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/GdiObject.h"
@@ -70,11 +71,17 @@ class CZQ_BeautyDialog : public CDialog,
     DECLARE_DYNAMIC(CZQ_BeautyDialog)
 
 public:
-    // constructionOptions bit 1: rescale to the library's dialog units at
-    // OnInitDialog.
+    // constructionOptions bit 0: the dialog is made from a copy of its
+    // template with the library's dialog font; bit 1: rescale to the
+    // library's dialog units at OnInitDialog.
     explicit CZQ_BeautyDialog(UINT templateId, CWnd* parent = nullptr, DWORD constructionOptions = 0);
     CZQ_BeautyDialog();
     ~CZQ_BeautyDialog() override;
+
+    // Modeless creation, from the copy with the library font when
+    // construction option bit 0 asks for it and the copy can be had.
+    using CDialog::Create;
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
 
     // ---- menu tooltips: a derived dialog's WM_MENUSELECT passes the item
     // selected; the designer's listeners give its text. Flags 0xFFFF with no
@@ -97,6 +104,10 @@ public:
     bool SetNcCursor(int key, int cursorResourceId);
     void RemoveDialogFrame();
     void SetResizeBorder(RECT border) { m_resizeBorder = border; }
+    // Tooltips for the dialog's controls, their texts asked with
+    // TTN_NEEDTEXT (the designer's listeners answer, see OnNotify).
+    void EnableToolTips(bool enable = true);
+    CZQ_DialogToolTips* GetToolTips() const { return m_toolTips.get(); }
 
     // ---- the dialog template ----
     bool ApplyTemplate(const tagsZQBDLGTemplate* t);
@@ -158,7 +169,14 @@ protected:
     void OnWindowPosChanging(WINDOWPOS* pos);
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT type);
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    void OnNcMouseMove(UINT hitTest, CPoint point);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
+
+    // The template copy with the library font (construction option bit 0).
+    bool LoadTemplateWithFont();
+    void ReleaseTemplateMemory();
 
     // Draws the background bitmap (or colour) into area; false for a null dc.
     bool DrawBackgroundBitmap(CDC* dc, const RECT* area);
@@ -204,4 +222,8 @@ private:
     CZQControlRC m_renderContext;
     bool m_backgroundDirty = true;
     std::map<int, int> m_ncCursors;
+    std::unique_ptr<CZQ_DialogToolTips> m_toolTips;
+    bool m_templateOwned = false;
+    const void* m_dialogInitData = nullptr;
+    void* m_dialogInitResource = nullptr;
 };

@@ -186,6 +186,14 @@ std::string CZQ_BeautyDialogDesigner::DispatchMenuItemSelect(HMENU menu, int pos
     return text.GetString();
 }
 
+bool CZQ_BeautyDialogDesigner::DispatchToolTipNeedText(UINT controlId, void* notification, LRESULT* result)
+{
+    CZQ_Sender sender(this, 0);
+    return Raise(19, EListenerRule::Any, [&](CZQ_BeautyDialogDesignerListener* l) {
+        return l->OnToolTipNeedText(&sender, controlId, notification, result);
+    });
+}
+
 void CZQ_BeautyDialogDesigner::DispatchDialogWindowPosChanging(WINDOWPOS* pos)
 {
     CZQ_Sender sender(this, 0);
@@ -306,6 +314,13 @@ void CZQ_BeautyDialogDesigner::ApplyDialogTemplate()
         auto* record = dynamic_cast<tagsZQBDLGTemplate*>(t.record);
         if (t.controlClass == "CZQ_BeautyDialog" && record) {
             tagsZQBDLGTemplate copy = *record;
+            if (UsesVistaLook()) {
+                // The system frame stays: no background picture, shape or
+                // frameless flags; the system colours the background.
+                copy.options &= ~(ZQBDLG_OPT_BACKGROUNDDIB | ZQBDLG_OPT_REGIONDIB | ZQBDLG_OPT_REGIONCORNERS);
+                copy.flags &= ~(ZQBDLG_FLG_NO_NONCLIENT | ZQBDLG_FLG_GENERICDRAWING | ZQBDLG_FLG_NO_DLGFRAME);
+                copy.flags |= ZQBDLG_FLG_CUSTOMBKGND;
+            }
             dialog->ApplyTemplate(&copy);
             if (!m_dialogDesc.text.empty())
                 dialog->SetWindowText(m_dialogDesc.text.c_str());
@@ -351,7 +366,14 @@ CZQIniFileReader* CZQ_BeautyDialogDesigner::OpenGeneralControlsFile()
 {
     if (m_dialogDesc.generalControlsFile.empty())
         return nullptr;
-    return GetCachedIniFile((m_folder + m_dialogDesc.generalControlsFile).c_str(), false);
+    const std::string& file = UsesVistaLook() ? kVistaGeneralControlsFile : m_dialogDesc.generalControlsFile;
+    return GetCachedIniFile((m_folder + file).c_str(), false);
+}
+
+bool CZQ_BeautyDialogDesigner::UsesVistaLook() const
+{
+    return AreVistaDialogsEnabled() && !(m_flags & ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME) && m_dialog &&
+           m_dialog->GetSafeHwnd() && !(m_dialog->GetStyle() & WS_CHILD);
 }
 
 void CZQ_BeautyDialogDesigner::ReadControlSections(CZQIniFileReader* reader, bool fromGeneralFile)
@@ -376,6 +398,9 @@ void CZQ_BeautyDialogDesigner::ReadControlSections(CZQIniFileReader* reader, boo
         const std::string position = ReadKey(reader, section, "position", kValueRoom);
         d.position = ParseRect(position);
         d.valid = d.valid && !(d.create && position.empty());
+        // The system caption takes the place of the skin's caption bar.
+        if (auto* dialog = dynamic_cast<CZQ_BeautyDialog*>(m_dialog); dialog && UsesVistaLook())
+            OffsetRect(&d.position, 0, -dialog->GetCaptionBarHeight());
         d.templateName = ReadKey(reader, section, "template", kValueRoom);
         d.valid = d.valid && !d.templateName.empty();
         const std::string style = ReadKey(reader, section, "style", kValueRoom);

@@ -18,6 +18,8 @@ constexpr DWORD ZQBDD_FLAG_NONE = 0;
 constexpr DWORD ZQBDD_FLAG_USE_INI_Z_ORDER = 1;
 constexpr DWORD ZQBDD_FLAG_USE_DIALOG_CLIENT_POSITION = 2;
 constexpr DWORD ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME = 4;
+// Read in place of the named general controls file under the Vista look.
+inline const std::string kVistaGeneralControlsFile = "generalControls_vistaDialog.ini";
 
 class CZQ_BeautyDialog;
 
@@ -104,6 +106,7 @@ public:
     void DispatchDialogActivate(CWnd* dialog, UINT state, CWnd* other, BOOL minimized);
     bool DispatchDialogWindowProc(LRESULT* result, UINT message, WPARAM wParam, LPARAM lParam);
     std::string DispatchMenuItemSelect(HMENU menu, int position, const RECT& rect);
+    bool DispatchToolTipNeedText(UINT controlId, void* notification, LRESULT* result);
     void DispatchDialogWindowPosChanging(WINDOWPOS* pos);
 
     // ---- loading, writing, releasing ----
@@ -171,6 +174,10 @@ private:
     void ReadAllAlignmentRules();
     void CollectAlignmentText();
     CZQIniFileReader* OpenGeneralControlsFile();
+    // The Vista dialog look: the library's switch is on, the layout does not
+    // refuse it and the dialog is a window of its own (not a child). It
+    // keeps the system frame.
+    bool UsesVistaLook() const;
     // Sets the dialog's close caption button up from the template that the
     // dialog template names as its closeButtonTemplate.
     void SkinCloseButton(CZQ_BeautyDialog* dialog, CZQControlTemplateCacheEntry* file, const char* dialogTemplate);

@@ -30,6 +30,9 @@ struct DesignerControlClass {
     // Empty for classes the dialog sets up itself.
     std::function<bool(CWnd* object, CWnd* parent, const DesignerControlSetup& setup)> setup;
     bool takesExtendedStyle = true;
+    // Whether a click on this control closes its skinned dialog (a button
+    // marked as a close button); empty for classes that never do.
+    std::function<bool(const CWnd*)> closesDialog;
 };
 
 // Registers (or replaces) the class of a layout-file type name.

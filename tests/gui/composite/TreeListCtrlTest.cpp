@@ -181,6 +181,18 @@ TEST_F(TreeList, StartsWithTheDefaultStyleHeaderAndColours)
     EXPECT_EQ(item.cxy, 200);
 }
 
+TEST_F(TreeList, TheLibrarysEntryWithAnIdMakesTheSameControl)
+{
+    CZQTreeListBase* other = CreateZQTreeListCtrl_ID(parent.get(), RECT{0, 0, 50, 50}, 88);
+    ASSERT_NE(dynamic_cast<CZQTreeListBaseV1_16*>(other), nullptr);
+    auto* window = dynamic_cast<CWnd*>(other);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetDlgCtrlID(), 88);
+    EXPECT_EQ(window->GetParent(), parent.get());
+    EXPECT_EQ(dynamic_cast<CZQTreeListCtrl*>(other)->GetStyle(), TLS_DEFAULT);
+    EXPECT_EQ(DestroyZQTreeListCtrl(other), 1);
+}
+
 TEST_F(TreeList, RefusesBadRecordsAndKeepsTheTenNewestErrors)
 {
     TLCModuleInfo info;

@@ -730,3 +730,53 @@ TEST(ListBoxHooks, TheControlsEventsReachTheSameHooksAsMessagesAndAsListenerCall
     EXPECT_EQ(messages, "expanded:group selection4 right:child up collapsed:group size ");
     EXPECT_EQ(DriveHooks(true), messages);
 }
+
+TEST_F(ListBox, TicksFollowTheSelectionWhenAskedTo)
+{
+    UseManualUserClock(1000);
+    const auto items = Add({"a", "b", "c"});
+    box.SetCheckFollowsSelection(true);
+    Click(items[1]);
+    Click(items[2], VK_CONTROL);
+    std::string ticked;
+    for (CZQ_ZQTLCViewItem* i : items)
+        ticked += view->IsItemChecked(i) ? "x" : ".";
+    EXPECT_EQ(ticked, ".xx");
+    UseRealUserClock();
+}
+
+TEST_F(ListBox, ExpandingSortsTheChildrenUnlessAskedNotTo)
+{
+    for (const bool noSort : {false, true}) {
+        SCOPED_TRACE(noSort);
+        box.DeleteAllItems();
+        box.SetNoSortOnExpand(noSort);
+        const auto top = Add({"p"});
+        box.SortBy(1, false);
+        for (const char* name : {"b", "c", "a"})
+            box.InsertItem(new Clip(name), top[0], nullptr);
+        view->Expand(top[0], false, false);
+        view->Expand(top[0], true, false);
+        std::string children;
+        for (CZQ_ZQTLCViewItem* i = view->GetNextItem(top[0]); i; i = view->GetNextItem(i))
+            children += i->GetText();
+        EXPECT_EQ(children, noSort ? "bca" : "abc") << "by the stored sort key, or as inserted";
+    }
+}
+
+TEST_F(ListBox, KeysReachTheNotifyWindowAndDisablingDoesNotLast)
+{
+    parent->logged = {WM_KEYDOWN, WM_KEYUP};
+    Add({"a"});
+    control->SetFocus();
+    InjectKey('K', true);
+    InjectKey('K', false);
+    PumpMessages();
+    std::vector<UINT> seen;
+    for (const auto& m : parent->messages)
+        if (m.wParam == 'K')
+            seen.push_back(m.message);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    box.EnableWindow(FALSE);
+    EXPECT_TRUE(box.IsWindowEnabled());
+}

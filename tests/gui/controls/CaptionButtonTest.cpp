@@ -5,9 +5,12 @@
 
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
+#include "gui/dialogs/DesignerControls.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tev::test;
 
@@ -37,4 +40,38 @@ TEST(CaptionButton, TheCloseButtonIsSkinnedFromItsTemplateAndClosesTheDialog)
     if (dialog.GetSafeHwnd())
         dialog.DestroyWindow();
     Pump();
+}
+
+TEST(CaptionButton, AButtonMarkedAsCloseButtonClosesItsDialog)
+{
+    RegisterSkinnedControlClasses();
+    SkinFolder skin;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        CTestSkinnedDialog dialog{skin, "CTestDialog.ini"};
+        ASSERT_TRUE(dialog.Open(100, 80));
+        const DesignerControlClass* kind = FindDesignerControlClass("CZQ_UniButton", true);
+        ASSERT_NE(kind, nullptr);
+        std::unique_ptr<CWnd> made(kind->make());
+        DesignerControlSetup setup;
+        setup.create = true;
+        setup.id = 300;
+        setup.style = WS_CHILD | WS_VISIBLE;
+        setup.rect = RECT{20, 160, 90, 190};
+        setup.move = true;
+        ASSERT_TRUE(kind->setup(made.get(), &dialog, setup));
+        auto* button = dynamic_cast<CZQ_UniButton*>(made.get());
+        button->SetExtendedFlags(marked ? ZQB_XFLG_CLOSEBUTTON : 0);
+        RECT r{};
+        button->GetWindowRect(&r);
+        LeftMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+        LeftMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2, -1);
+        Pump();
+        const bool open = dialog.GetSafeHwnd() && dialog.IsWindowVisible();
+        EXPECT_EQ(open, !marked);
+        made.reset();
+        if (dialog.GetSafeHwnd())
+            dialog.DestroyWindow();
+        Pump();
+    }
 }

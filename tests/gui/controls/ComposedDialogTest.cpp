@@ -292,3 +292,22 @@ TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
 }
 
 } // namespace
+
+// A layout's fader starts at range 100 and value 50, whatever its template
+// says, when the template asks for initial values.
+TEST(ComposedDialog, LayoutFaderStartsAtRangeHundredAndValueFifty)
+{
+    RegisterSkinnedControlClasses();
+    RecordingParent dialog{kX, kY, 320, 200};
+    tagsZQFDescription fader;
+    fader.options = ZQF_OPT_INIT;
+    fader.flags = ZQF_GADGETFADER;
+    fader.initValues[0] = 10;
+    fader.initValues[2] = 3;
+    auto controls = MakeThroughDesigner(dialog, {{"CZQ_Fader", &fader, {10, 10, 170, 30}, WS_VISIBLE}}, 1400);
+    ASSERT_EQ(controls.size(), 1u);
+    const auto* f = dynamic_cast<CZQ_Fader*>(controls[0].get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetMaxValue(), 100);
+    EXPECT_EQ(f->GetPos(), 50);
+}

@@ -184,3 +184,48 @@ TEST_F(ScrollBarFixture, HorizontalLessButtonSendsEvenAtTheLeftEnd)
 }
 
 } // namespace
+
+// The parts follow the bar: a move carries them along, a wider horizontal
+// bar stretches the fader and keeps the more button at the right end.
+TEST_F(ScrollBarFixture, PartsMoveWithTheBarAndTheFaderStretchesWithIt)
+{
+    CZQ_ScrollBar* b = Make(false);
+    const auto rect = [&](int n) {
+        RECT r;
+        b->GetSubControl(n, false)->GetWindowRect(&r);
+        return r;
+    };
+    const RECT less = rect(1), more = rect(2), track = rect(3);
+    b->SetWindowPos(nullptr, 30, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+    for (const auto& [n, before] : {std::pair{1, less}, std::pair{2, more}, std::pair{3, track}}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(rect(n).left, before.left + 20);
+        EXPECT_EQ(rect(n).top, before.top + 40);
+    }
+    b->SetWindowPos(nullptr, 0, 0, 180, 16, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+    RECT bar;
+    b->GetWindowRect(&bar);
+    EXPECT_EQ(rect(2).right, bar.right) << "the more button stays at the right end";
+    EXPECT_EQ(rect(3).right - rect(3).left, 180 - 16 - 16);
+}
+
+// With dynamic hiding a page that covers the whole range hides the buttons
+// and the fader; a smaller page shows them again.
+TEST_F(ScrollBarFixture, APageOverTheWholeRangeHidesTheParts)
+{
+    CZQ_ScrollBar* b = Make(true, ZQSB_FLAG_DYNAMICHIDE);
+    const auto shown = [&] {
+        std::vector<bool> v;
+        for (int n = 1; n <= 3; ++n)
+            v.push_back(b->GetSubControl(n, false)->IsWindowVisible() != FALSE);
+        return v;
+    };
+    SCROLLINFO info = Info(0, 99, 100, 0);
+    b->SetScrollInfo(&info, TRUE);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    info = Info(0, 99, 20, 0);
+    b->SetScrollInfo(&info, TRUE);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+}

@@ -4,6 +4,8 @@
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Static.h"
+#include "gui/core/ControlRC.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
@@ -202,3 +204,50 @@ TEST_F(StaticFixture, CaptionStaticFollowsItsSkinnedDialog)
 }
 
 } // namespace
+
+// A static drawn into a transparent picture starts from a cleared picture,
+// so nothing of what the picture held before shows through its text.
+TEST_F(StaticFixture, ATransparentPictureIsClearedBeforeTheStaticDrawsIntoIt)
+{
+    // Text only: no background colour or picture covers the picture.
+    tagsZQSDescription d;
+    d.options = ZQS_OPT_CREATE | ZQS_OPT_INIT;
+    d.style = WS_CHILD | WS_VISIBLE;
+    d.windowRect = {10, 10, 110, 40};
+    d.flags = ZQS_NO_BACKGRND;
+    d.textHeight = 14;
+    d.textColor = kInk;
+    auto& s = statics.emplace_back(std::make_unique<CZQ_Static>());
+    ASSERT_TRUE(s->Setup(&parent, 650, &d));
+    CZQControlRC rc;
+    rc.SetSize(CZQSize<int>(100, 30));
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        rc.SetFlags(transparent ? ZQMRC_TRANSPARENT : 0);
+        CClientDC screen(&parent);
+        rc.BeginPaint(&screen);
+        ASSERT_NE(rc.GetDC(), nullptr);
+        rc.GetDC()->FillSolidRect(0, 0, 100, 30, RGB(255, 255, 255));
+        s->SetWindowText(transparent ? "Ho" : "Ha"); // out of date: drawn again
+        s->GetRenderer()->Paint(&rc, s.get());
+        EXPECT_EQ(::GetPixel(rc.GetDC()->GetSafeHdc(), 1, 1), transparent ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        rc.EndPaint();
+    }
+}
+
+TEST_F(StaticFixture, StateColoursAndFontsOneByOne)
+{
+    CZQ_Static* s = Make("Active", {10, 10, 110, 40}, 0);
+    const RGBAColor<short> green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    s->SetActiveTextColor(green);
+    s->SetDisabledTextColor(blue);
+    EXPECT_EQ(s->GetActiveTextColor(), green);
+    EXPECT_EQ(s->GetDisabledTextColor(), blue);
+    EXPECT_EQ(s->GetColor(2), RGB(0, 255, 0)) << "the same value as the masked accessors";
+    s->SetActive(true);
+    EXPECT_GT(CountColor(RECT{kX + 10, kY + 10, kX + 110, kY + 40}, RGB(0, 255, 0)), 0) << "active text is green";
+    SmartPointer<LOGFONT> font(new LOGFONT{});
+    font->lfHeight = 20;
+    s->SetNormalLogFont(font);
+    EXPECT_EQ(s->GetNormalLogFont().Get(), font.Get()) << "shared, not copied";
+}

@@ -3,6 +3,7 @@
 // groups, and each state rendered from a synthetic skin and sampled on the
 // composed screen.
 #include "tests/gui/fixture/ControlFixture.h"
+#include "platform/user/ColorDialog.h"
 
 #include "gui/controls/UniButton.h"
 #include "gui/core/ControlTemplate.h"
@@ -388,4 +389,74 @@ TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
         b->DestroyWindow();
     }
     RemoveControlTemplate(file);
+}
+
+// A colour button opens the colour chooser on release; the colour picked
+// there becomes its marker, a cancel keeps the marker it had.
+TEST_F(ButtonFixture, ColourButtonTakesItsMarkerFromTheColourChooser)
+{
+    CZQ_UniButton* b = Make(15, {10, 10, 70, 34}, ZQB_COLORBUTTON);
+    b->SetMarker(RGB(0, 255, 255), 0, 0, 20, 10, ZQB_MST_CENTERED);
+    struct Case {
+        UINT key;
+        COLORREF marker;
+    } cases[] = {{VK_ESCAPE, RGB(0, 255, 255)}, {VK_RETURN, RGB(0, 0, 255)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool seen = false;
+        const auto action = [&] {
+            HWND chooser = FindWindow("TevColorChooser", nullptr);
+            ASSERT_TRUE(chooser);
+            seen = true;
+            POINT at{kColorGridLeft + 5 * kColorSwatchSize + 8, kColorGridTop + 3 * kColorSwatchSize + 8};
+            ClientToScreen(chooser, &at);
+            InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+            InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+            PumpMessages();
+            if (c.key == VK_RETURN) {
+                RECT r;
+                GetWindowRect(chooser, &r);
+                EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/colour-chooser.png", r));
+            }
+            InjectKey(c.key, true);
+            InjectKey(c.key, false);
+        };
+        Press(40, 20, true);
+        RunWhenModal(action);
+        Press(40, 20, false);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(PixelAt(kX + 40, kY + 22), c.marker);
+    }
+}
+
+// The extra state pictures: a checked toggle under the mouse shows its
+// hover-checked picture, a checked disabled one its disabled-checked
+// picture, and an index out of range shows none.
+TEST_F(ButtonFixture, CheckedStatesTakeTheirOwnPictures)
+{
+    constexpr COLORREF kThird = RGB(220, 220, 0), kFourth = RGB(0, 220, 220);
+    auto third = MakeStrip(60, 24, {kThird}), fourth = MakeStrip(60, 24, {kFourth});
+    CZQ_UniButton* b = Make(16, {10, 10, 70, 34}, ZQB_STATUS);
+    const RECT whole{0, 0, 60, 24};
+    ASSERT_TRUE(b->SetStatePicture(ZQB_DIB_THIRD, third.get(), &whole));
+    ASSERT_TRUE(b->SetStatePicture(ZQB_DIB_FOURTH, fourth.get(), &whole));
+    ASSERT_TRUE(b->SetHoverPictures(ZQB_DIB_MOUSEOVER, ZQB_DIB_THIRD));
+    ASSERT_TRUE(b->SetDisabledPictures(-1, ZQB_DIB_FOURTH));
+    EXPECT_FALSE(b->SetHoverPictures(ZQB_DIB_MOUSEOVER, ZQB_DIB_FIFTH)) << "no fifth picture to show";
+    const auto sample = [&] { return PixelAt(kX + 40, kY + 20); };
+    b->SetCheck(1, true);
+    EXPECT_EQ(sample(), kPressed) << "checked, the mouse away: the pressed picture";
+    InjectMouseMove(kX + 40, kY + 20);
+    EXPECT_EQ(sample(), kThird) << "checked under the mouse: the hover-checked picture";
+    InjectMouseMove(kX + 190, kY + 110);
+    AdvanceClock(100);
+    b->EnableWindow(FALSE);
+    EXPECT_EQ(sample(), kFourth) << "checked and disabled: the disabled-checked picture";
+    b->SetCheck(0, true);
+    const BYTE grey = (GetRValue(kFourth) + GetGValue(kFourth) + GetBValue(kFourth)) / 3;
+    EXPECT_EQ(sample(), RGB(grey, grey, grey)) << "no disabled picture: the picture shown last, greyed";
+    b->EnableWindow(TRUE);
+    b->SetCurrentPicture(5);
+    PumpMessages();
+    EXPECT_EQ(b->GetCurrentPicture(), -1) << "an index beyond the pictures reads back as none";
 }

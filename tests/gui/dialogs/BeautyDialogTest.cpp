@@ -3,12 +3,20 @@
 // resizing with the anchor rules, and the darkening of a disabled dialog.
 #include "SkinFixture.h"
 
+#include "gui/core/DialogFont.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/core/SafeWindow.h"
+#include "platform/mfc/Menu.h"
+#include "platform/user/ToolTips.h"
+#include "tests/gui/fixture/ControlFixture.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 using namespace tev::test;
 
@@ -244,4 +252,283 @@ TEST_F(SkinnedDialog, MenuItemsShowTheTipTheirListenerGives)
     ::SetMenu(dialog.m_hWnd, nullptr);
     DestroyMenu(bar);
     static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&tips);
+}
+
+namespace {
+
+// A menu object that writes down the items it is asked to measure.
+struct MeasuringMenu : CMenu {
+    std::vector<UINT> measured;
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override { measured.push_back(item->itemID); }
+};
+
+// Answers a tooltip's text request for window tools.
+struct ToolTexts : CZQ_BeautyDialogDesignerListener {
+    UINT askedFor = 0;
+    bool OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT* result) override
+    {
+        askedFor = id;
+        std::snprintf(static_cast<NMTTDISPINFO*>(notification)->szText, 80, "Confirms");
+        *result = 7;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(SkinnedDialog, MenuItemsAreMeasuredByTheMenuThatHoldsThemOnlyWithTheFlag)
+{
+    MeasuringMenu bar, file;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(file.CreatePopupMenu());
+    file.AppendMenu(MF_OWNERDRAW, 301, nullptr);
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.m_hMenu), "File");
+    ::SetMenu(dialog.m_hWnd, bar.m_hMenu);
+    const UINT popupItem = static_cast<UINT>(reinterpret_cast<uintptr_t>(file.m_hMenu));
+    struct Case {
+        bool flag;
+        UINT item;
+        size_t byBar, byFile;
+    } cases[] = {
+        {true, 301, 0, 1},       // a plain item: its own popup measures it
+        {true, popupItem, 1, 0}, // a popup item (id = its submenu) belongs to the bar
+        {true, 999, 0, 0},       // nobody holds it
+        {false, 301, 0, 0},      // without the flag the dialog's menu is not searched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        bar.measured.clear();
+        file.measured.clear();
+        dialog.ModifyDialogFlags(ZQBDLG_FLG_MEASUREPOPUPITEMS, !c.flag);
+        MEASUREITEMSTRUCT m{};
+        m.CtlType = ODT_MENU;
+        m.itemID = c.item;
+        dialog.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+        EXPECT_EQ(bar.measured.size(), c.byBar);
+        EXPECT_EQ(file.measured.size(), c.byFile);
+    }
+    ::SetMenu(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(SkinnedDialog, TooltipTextOfAWindowToolComesFromTheListeners)
+{
+    ToolTexts texts;
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).AddListener(&texts, 0);
+    CWnd* ok = dialog.GetControlWindow("IDOK");
+    ASSERT_NE(ok, nullptr);
+    for (const UINT flags : {TTF_IDISHWND, 0u}) {
+        SCOPED_TRACE(flags);
+        texts.askedFor = 0;
+        NMTTDISPINFO info{};
+        info.hdr.code = TTN_NEEDTEXT;
+        info.hdr.idFrom = flags ? reinterpret_cast<UINT_PTR>(ok->m_hWnd) : UINT_PTR(IDOK);
+        info.uFlags = flags;
+        LRESULT result = -1;
+        const BOOL handled = dialog.OnWndMsg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info), &result);
+        if (flags) {
+            EXPECT_TRUE(handled);
+            EXPECT_EQ(texts.askedFor, UINT(ok->GetDlgCtrlID()));
+            EXPECT_STREQ(info.szText, "Confirms");
+            EXPECT_EQ(result, 7);
+        } else {
+            EXPECT_FALSE(handled) << "a tool that is no window is not the listeners' to describe";
+            EXPECT_EQ(texts.askedFor, 0u);
+        }
+    }
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&texts);
+}
+
+TEST_F(SkinnedDialog, DraggableEverywhereShowsItsCursorOverTheFrame)
+{
+    const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    dialog.SetNcCursor(1, 32649);
+    for (const bool everywhere : {false, true}) {
+        SCOPED_TRACE(everywhere);
+        dialog.ModifyDialogFlags(ZQBDLG_FLG_DRAGNDROP_EVERYWHERE, !everywhere);
+        SetCursor(nullptr);
+        dialog.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(Window().left + 50, Window().top + 5));
+        EXPECT_EQ(GetCursor(), everywhere ? hand : nullptr);
+    }
+}
+
+TEST(SkinnedDialogTemplate, LibraryFontReplacesTheTemplatesFontOnlyWhenAsked)
+{
+    constexpr UINT kTemplate = 7301;
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 60;
+    t.fontFace = "Liberation Serif";
+    t.pointSize = 10;
+    RegisterDialogTemplate(kTemplate, t);
+    const int previousMode = SetDialogFontMode(1);
+    SetDialogFont("DejaVu Sans", 9);
+    for (const DWORD options : {DWORD(0), DWORD(1)}) {
+        SCOPED_TRACE(options);
+        CZQ_BeautyDialog dialog(kTemplate, nullptr, options);
+        ASSERT_TRUE(dialog.Create(kTemplate, nullptr));
+        LOGFONT font{};
+        GetObject(reinterpret_cast<HFONT>(dialog.SendMessage(WM_GETFONT)), sizeof(font), &font);
+        EXPECT_STREQ(font.lfFaceName, options ? "DejaVu Sans" : "Liberation Serif");
+        dialog.DestroyWindow();
+    }
+    SetDialogFont("Tahoma", 8);
+    SetDialogFontMode(previousMode);
+    UnregisterDialogTemplate(kTemplate);
+}
+
+TEST_F(SkinnedDialog, SwitchedOnTooltipsShowTheListenersTextWhileTheMouseRestsOnAControl)
+{
+    EXPECT_EQ(dialog.GetToolTips(), nullptr);
+    tagsZQBDLGTemplate t;
+    t.options = ZQBDLG_OPT_ENABLE_TOOLTIPS;
+    ASSERT_TRUE(dialog.ApplyTemplate(&t));
+    CZQ_DialogToolTips* tips = dialog.GetToolTips();
+    ASSERT_NE(tips, nullptr);
+    ToolTexts texts;
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).AddListener(&texts, 0);
+    CWnd* ok = dialog.GetControlWindow("IDOK");
+    ASSERT_NE(ok, nullptr);
+    RECT r;
+    ok->GetWindowRect(&r);
+    InjectMouseMove(r.left + 5, r.top + 5);
+    Advance(300);
+    EXPECT_EQ(tips->GetShownTool(), nullptr) << "not before the mouse has rested";
+    Advance(400);
+    EXPECT_EQ(tips->GetShownTool(), ok->m_hWnd);
+    EXPECT_EQ(tips->GetShownText(), "Confirms");
+    ASSERT_TRUE(tips->IsWindowVisible());
+    RECT tip;
+    tips->GetWindowRect(&tip);
+    EXPECT_GT(tip.top, r.top + 5) << "below the cursor";
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/skinned-dialog-tooltip.png",
+                               RECT{r.left - 60, r.top - 20, tip.right + 10, tip.bottom + 10}));
+    EXPECT_EQ(ScreenAt(tip.left + 2, tip.top + 2), RGB(255, 255, 225));
+    // Leaving the control takes the tip away; the body has none.
+    RECT w = Window();
+    InjectMouseMove(w.left + 100, w.top + 175);
+    Advance(1000);
+    EXPECT_EQ(tips->GetShownTool(), nullptr);
+    EXPECT_FALSE(tips->IsWindowVisible());
+    // A tip that has been up long enough goes by itself.
+    InjectMouseMove(r.left + 6, r.top + 6);
+    Advance(700);
+    EXPECT_TRUE(tips->IsWindowVisible());
+    Advance(CZQ_DialogToolTips::kAutoPop);
+    EXPECT_FALSE(tips->IsWindowVisible());
+    static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&texts);
+    dialog.EnableToolTips(false);
+    EXPECT_EQ(dialog.GetToolTips(), nullptr);
+}
+
+TEST(SkinnedDialogVistaLook, KeepsTheSystemFrameMovesControlsUpAndReadsItsOwnGeneralControls)
+{
+    SkinFolder skin;
+    const std::string general =
+        "[IDC_PLAIN]\ncreate=create\ntype=CZQ_Static\ntemplate=Button.Ok\n"
+        "position=10,40,60,60\nstyle=WS_CHILD|WS_VISIBLE\n";
+    skin.WriteLayout("general.ini", general);
+    std::string vista = general;
+    vista.replace(vista.find("IDC_PLAIN"), 9, "IDC_VISTA");
+    skin.WriteLayout(kVistaGeneralControlsFile, vista);
+    std::string layout = kTestLayout;
+    layout.insert(layout.find("dialogIniFlags"), "generalControlsFile=general.ini\n");
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        std::string text = layout;
+        if (ignore)
+            text.replace(text.find("ZQBDD_FLAG_NONE"), 15, "ZQBDD_FLAG_IGNORE_VISTA_GLASS_FRAME");
+        skin.WriteLayout("Vista.ini", text);
+        const bool previous = EnableVistaDialogs(true);
+        CTestSkinnedDialog dialog{skin, "Vista.ini"};
+        ASSERT_TRUE(dialog.Open(100, 80));
+        EnableVistaDialogs(previous);
+        ASSERT_TRUE(dialog.loaded);
+        const DWORD flags = dialog.GetDialogFlags();
+        EXPECT_EQ((flags & ZQBDLG_FLG_NO_DLGFRAME) != 0, ignore);
+        EXPECT_EQ((flags & ZQBDLG_FLG_CUSTOMBKGND) != 0, !ignore);
+        EXPECT_EQ((dialog.GetStyle() & WS_CAPTION) != 0, !ignore) << "the system frame stays";
+        EXPECT_EQ(dialog.HasWindowShape(), ignore) << "no rounded corners over the system frame";
+        EXPECT_EQ(dialog.GetControlWindow("IDC_VISTA") != nullptr, !ignore);
+        CWnd* general = dialog.GetControlWindow(ignore ? "IDC_PLAIN" : "IDC_VISTA");
+        ASSERT_NE(general, nullptr);
+        RECT r{};
+        SafeGetWindowRectInParent(general, &r);
+        EXPECT_EQ(r.top, ignore ? 40 : 40 - 24) << "moved up by the caption bar";
+        RECT w;
+        dialog.GetWindowRect(&w);
+        EXPECT_TRUE(WriteScreenPng(ignore ? TEV_BINARY_DIR "/skinned-dialog-own-look.png"
+                                          : TEV_BINARY_DIR "/skinned-dialog-vista-look.png",
+                                   w));
+        dialog.DestroyWindow();
+        Pump();
+    }
+}
+
+TEST_F(SkinnedDialog, AModalDialogDarkensItsOwnerWhileItRuns)
+{
+    // Looks at the owner from inside the modal loop, then ends it.
+    struct Probe : CDialog {
+        CTestSkinnedDialog* owner = nullptr;
+        bool darkened = false;
+        short alpha = -1;
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            PostMessage(WM_APP);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override
+        {
+            if (m != WM_APP)
+                return CDialog::WindowProc(m, wp, lp);
+            darkened = owner->IsDarkened();
+            Advance(400);
+            alpha = owner->GetDecorationWindow().Get()->GetAlpha();
+            EndDialog(IDOK);
+            return 0;
+        }
+    } modal;
+    modal.owner = &dialog;
+    DialogTemplate t;
+    t.cx = 80;
+    t.cy = 40;
+    ASSERT_TRUE(modal.InitModalIndirect(t, &dialog));
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(modal.darkened);
+    EXPECT_EQ(modal.alpha, 120) << "the template's target alpha after the blend-in";
+    EXPECT_FALSE(dialog.IsDarkened()) << "lit again once the modal dialog is gone";
+    Advance(200);
+    EXPECT_EQ(dialog.GetDecorationWindow().Get()->GetAlpha(), 0);
+}
+
+TEST_F(SkinnedDialog, FadesThatDeliverTooFewFramesAreSwitchedOffForLaterDarkenings)
+{
+    CZQ_DecorationWindow* dark = dialog.GetDecorationWindow().Get();
+    struct Case {
+        unsigned step; // ms of each clock step while the fade runs
+        bool slow;
+    } cases[] = {{10, false}, {300, true}};
+    dialog.SetDarkenParams(2000, 0, 100, 0, 120, nullptr); // a long fade: many frames expected
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        dialog.ResetAnimationCheck(0);
+        dialog.Darken(true);
+        Advance(2400, c.step);
+        EXPECT_EQ(dark->GetAlpha(), 120);
+        EXPECT_EQ(dialog.CheckAnimationSpeed(0.3), c.slow);
+        dialog.Darken(false);
+        Advance(300);
+        ASSERT_EQ(dark->GetAlpha(), 0);
+        // Fading off: the next darkening is there at once.
+        dialog.Darken(true);
+        EXPECT_EQ(dark->GetAlpha() == 120, c.slow);
+        Advance(2400);
+        dialog.Darken(false);
+        Advance(300);
+    }
+    dialog.ResetAnimationCheck(0);
+    dialog.Darken(true);
+    EXPECT_TRUE(dialog.CheckAnimationSpeed(0)) << "a ratio of 0 always switches the fades off";
+    dialog.Darken(false);
 }

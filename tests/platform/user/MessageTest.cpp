@@ -252,6 +252,23 @@ TEST_F(MessageTest, WindowTimersFireOnTheManualClockOnlyWhenTheQueueIsEmpty)
     EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
+TEST_F(MessageTest, ATimerWaitsNoLongerThanItsPeriodWhenTheClockIsSetBack)
+{
+    UseManualUserClock(50000);
+    HWND w = MakeWindow(WS_POPUP, 0, 0, 10, 10);
+    WindowGuard guard{w};
+    PumpPendingMessages();
+    SetTimer(w, 7, 100, nullptr);
+    AdvanceUserClock(5000); // due at 50100, far ahead of the time set next
+    UseManualUserClock(1000);
+    MSG msg;
+    AdvanceUserClock(99);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    AdvanceUserClock(1);
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    KillTimer(w, 7);
+}
+
 TEST_F(MessageTest, ThreadTimersCallTheirProcedure)
 {
     UseManualUserClock(0);

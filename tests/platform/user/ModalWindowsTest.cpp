@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/com/Com.h"
+#include "platform/user/ColorDialog.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Edit.h"
 #include "platform/user/FileDialogs.h"
@@ -56,6 +57,63 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+UINT_PTR CALLBACK TitleHook(HWND chooser, UINT message, WPARAM, LPARAM record)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowText(chooser, reinterpret_cast<const char*>(reinterpret_cast<CHOOSECOLOR*>(record)->lCustData));
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ModalWindowsTest, TheColourChooserAnswersTheSwatchOrTheValuesPicked)
+{
+    CHOOSECOLOR choice;
+    choice.hwndOwner = m_dialog;
+    choice.rgbResult = RGB(10, 20, 30);
+    choice.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR | CC_ENABLEHOOK;
+    choice.lpfnHook = TitleHook;
+    choice.lCustData = reinterpret_cast<LPARAM>("Marker colour");
+    char title[32] = {}, red[8] = {};
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevColorChooser", nullptr);
+        ASSERT_TRUE(chooser);
+        GetWindowText(chooser, title, sizeof title);
+        GetDlgItemText(chooser, kColorRedField, red, sizeof red);
+        // The swatch of the pure blue (column 5, row 3).
+        POINT at{kColorGridLeft + 5 * kColorSwatchSize + kColorSwatchSize / 2,
+                 kColorGridTop + 3 * kColorSwatchSize + kColorSwatchSize / 2};
+        ClientToScreen(chooser, &at);
+        InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+        InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+        PumpPendingMessages();
+        Click(GetDlgItem(chooser, IDOK));
+    });
+    EXPECT_TRUE(ChooseColor(&choice));
+    EXPECT_STREQ(title, "Marker colour");
+    EXPECT_STREQ(red, "10") << "the fields start at the colour handed in";
+    EXPECT_EQ(choice.rgbResult, RGB(0, 0, 255));
+    EXPECT_EQ(GetBasicColor(5, 3), RGB(0, 0, 255));
+
+    // Typed values, taken with Enter; out-of-range numbers are clamped.
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevColorChooser", nullptr);
+        SetDlgItemText(chooser, kColorGreenField, "200");
+        SetDlgItemText(chooser, kColorBlueField, "999");
+        Key(VK_RETURN);
+    });
+    EXPECT_TRUE(ChooseColor(&choice));
+    EXPECT_EQ(choice.rgbResult, RGB(0, 200, 255));
+
+    // Escape answers nothing and leaves the colour alone.
+    WhenShown([&] { Key(VK_ESCAPE); });
+    EXPECT_FALSE(ChooseColor(&choice));
+    EXPECT_EQ(choice.rgbResult, RGB(0, 200, 255));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog));
+}
 
 TEST_F(ModalWindowsTest, MessageBoxesAnswerWithTheButtonPressed)
 {
