@@ -17,6 +17,7 @@
 #include "editing/SceneCuts.h"
 #include "import/FileKinds.h"
 #include "import/ImportFileFilters.h"
+#include "model/GapDetector.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
@@ -309,6 +310,14 @@ void SplitScenesAtPlayCursor(ProjektInfo* project)
     RedrawArrangement(project);
     CreateUndoProjekt(project);
     Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+}
+
+void GoToNeighbourGap(ProjektInfo* project, bool forward)
+{
+    if (!project)
+        return;
+    CGapDetector(project, MF_VIDEO_PICTURE_TITLE_MASK, -1, -1)
+        .GoToGap(Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project), forward);
 }
 
 void TrimSceneAtPlayCursor(ProjektInfo* project, bool start)

@@ -31,6 +31,9 @@ void SplitScenesAtPlayCursor(ProjektInfo* project);
 void TrimSceneAtPlayCursor(ProjektInfo* project, bool start);
 // Splits the selected objects at the start (true) or end marker.
 void SplitSelectedAtMarker(ProjektInfo* project, bool startMarker);
+// 36847, 36848: the play cursor moves to the next (or previous) stretch
+// where no track has a video, picture or title.
+void GoToNeighbourGap(ProjektInfo* project, bool forward);
 
 // 33491: audio files chosen in the file dialog go one after the other to
 // the end of the fifth track; the last one loops or is cut to end with the

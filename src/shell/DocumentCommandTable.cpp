@@ -2,14 +2,19 @@
 // frame routes to its document, with the update rule that tells menus and
 // bars whether it is available. When two entries of one kind match a
 // command, the earlier one wins.
+#include "shell/AppLinks.h"
 #include "shell/ArrangementCommands.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/InstallationWebLink.h"
 #include "shell/MarkerCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/OnlineCommands.h"
 #include "shell/PhotoEditorCommand.h"
+#include "shell/ReaderPoolOverview.h"
+#include "shell/SysInfoDialog.h"
 #include "shell/Tev4Doc.h"
 
 #include "audio/MixerChannel.h"
@@ -17,11 +22,18 @@
 #include "audio/SampleBase.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/WaveProcessing.h"
+#include "core/Logger.h"
 #include "diagnostics/WaveInfoDialog.h"
+#include "editing/DiscSplitting.h"
+#include "editing/EffectFileCommands.h"
 #include "editing/EffectsOntoObjects.h"
+#include "editing/ProjectSaver.h"
 #include "editing/TrackInsertion.h"
 #include "export/BatchExporter.h"
 #include "export/ExportTypeSwitch.h"
+#include "export/PlayoutEngine.h"
+#include "import/AudioStreams.h"
+#include "listeners/ProgramNotify.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -35,6 +47,8 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/WinApp.h"
 #include "plugineditor/OfflineEditing.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/TakeFiles.h"
 #include "recording/RecordWindow.h"
 
 namespace {
@@ -48,6 +62,23 @@ constexpr uint32_t kTimeWindowOnMonitor = 0x1;
 constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
+constexpr unsigned kFirstAudioStreamCommand = 52590;
+// The disc splitting of the project commands: disc type and size in MB.
+constexpr int32_t kSplitDiscType = 28;
+constexpr int32_t kSplitDiscMegabytes = 650;
+
+PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
+
+void ShowSystemSettings(uint32_t flags) { Call(GetSubsystemLinks().ShowSystemPropertyDialog, -1, flags); }
+
+// The selected title of condition 3, handed to the title-preset work.
+template <class Work>
+void OnSelectedTitle(CTev4Doc* document, UINT id, Work work)
+{
+    PlayListEntry* title = nullptr;
+    if (document->EnableByCondition(nullptr, COND_SELECTED_TITLE, document->GetProject(), id, &title) && title)
+        work(title);
+}
 
 // The n-th arrangement of the list (the last one when there are fewer).
 ProjektInfo* NthArrangement(unsigned n)
@@ -197,12 +228,25 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35289, ActivateNextVIPWindow(P))
     DOC_COMMAND_RANGE(32854, 32953, ActivateProjektWindow(NthArrangement(command - kFirstOpenMovie)))
     DOC_COMMAND(34971, if (P) P->pi_Flags ^= kFlagsAutomation)
+    DOC_COMMAND(33134, (void)BackupMovieToFolder(P))
+    DOC_COMMAND(33135, (void)BackupProjektToFolder())
+    DOC_COMMAND(33163, (void)SaveSelectedObjectsAsTakes(P, nullptr, false, false))
+    DOC_COMMAND(33600, (void)SplitProjectForDiscs(true, kSplitDiscType, kSplitDiscMegabytes))
+    DOC_COMMAND(33601, (void)SplitProjectForDiscs(false, kSplitDiscType, kSplitDiscMegabytes))
+    DOC_COMMAND(33275, ShowSystemSettings(0x2000000))
+    DOC_COMMAND(34290, ShowSystemSettings(0x4000000))
+    DOC_COMMAND(33160, (void)Call(GetExternalProgramLinks().AskThenOpenSystemSettingsPage, false, 0))
+
+    // Recording, capture and the DV device.
+    DOC_COMMAND(34175, CloseRecordWindow())
+    DOC_COMMAND(34170, (void)Call(GetPlayoutServices().TransmitToDVDevice, E_FAIL, nullptr, nullptr))
 
     // Online and external programs.
     DOC_COMMAND(ID_UPLOAD_EXPLORER_SELECTION, UploadExplorerSelectionToAlbum(0, 0))
     DOC_COMMAND(ID_FREE_DOWNLOAD, (void)OpenDownloadPage())
     DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL, RunExternalPhotoEditor(P))
     DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL_2, RunExternalPhotoEditor(P))
+    DOC_COMMAND(34731, (void)OpenInstallationWebLink("CreationLogo", 7173))
 
     // Range and clipboard editing.
     DOC_COMMAND(57634, CopyMarkedRange(P))
@@ -259,6 +303,19 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         CreateUndoProjekt(P);
     })
     DOC_COMMAND(33302, if (P) (void)InsertTracks(P, kNewTrackFlags, 1))
+    DOC_COMMAND(33348, if (PlayListEntry* object = CurrentObject(P)) (void)SaveAudioEffectsCommand(object))
+    DOC_COMMAND(33349, if (PlayListEntry* object = CurrentObject(P)) (void)LoadAudioEffectsCommand(object))
+    DOC_COMMAND_RANGE(52590, 52597,
+                      SetReaderAudioTrack(P, CurrentObject(P), nullptr, command - kFirstAudioStreamCommand, true))
+
+    // Title presets and effect files.
+    DOC_COMMAND(33371, if (PlayListEntry* object = CurrentObject(P)) (void)SaveTitleEffectFile(P, object, nullptr, nullptr))
+    DOC_COMMAND(33380, OnSelectedTitle(self, 33380, [self](PlayListEntry* title) {
+        (void)SaveTitleEffectFile(self->GetProject(), title, nullptr, nullptr);
+    }))
+    DOC_COMMAND(33381, OnSelectedTitle(self, 33381, [](PlayListEntry* title) { (void)LoadTitleEffectCommand(title); }))
+    DOC_COMMAND(33378, (void)SaveGroupEffectFileCommand(P, CK_STFX, ".tfx", 146, nullptr, nullptr))
+    DOC_COMMAND(34176, (void)SaveGroupEffectFileCommand(P, CK_SCFX, ".cfx", 2487, nullptr, nullptr))
 
     // Audio commands.
     DOC_COMMAND_RANGE(32807, 32816, SetSelectedObjectsLevel(P, command))
@@ -291,6 +348,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarkerAtPlayCursor(P, static_cast<int32_t>(command) - 33091))
     DOC_COMMAND_RANGE(33021, 33030, MoveStartMarkerToNumberedMarker(P, static_cast<int32_t>(command) - 33020))
     DOC_COMMAND(33111, MarkRangeWithMarkers(P))
+    DOC_COMMAND(36847, GoToNeighbourGap(P, true))
+    DOC_COMMAND(36848, GoToNeighbourGap(P, false))
+    DOC_COMMAND(33374, (void)TracePrintf("HELLO from CTev4Doc::OnMoveStartCursor1FrameLeft\n"))
     DOC_COMMAND(33257, {
         MoveEndMarkerToProjektEnd(P);
         Call(GetDocumentViewHost().DrawMarkersInViews, P);
@@ -336,6 +396,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Playback.
     DOC_COMMAND(33085, TogglePlayback(P, 1))
     DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
+    DOC_COMMAND(36782, Call(GetProgramListenerServices().UpdateTransportShuttleState))
 
     // Time units, grid and tempo.
     DOC_COMMAND(33041, SetProjektTimeUnitFromMode(P, 1))
@@ -357,6 +418,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
 
     // View and settings switches.
     DOC_COMMAND_RANGE(34734, 34736, SwitchDrawModeByCommand(P, command))
+    DOC_COMMAND(35227, Call(GetDocumentViewHost().SwitchViewMode, P, -1, 1))
     DOC_COMMAND(33475, ToggleSimpleInterface())
     DOC_COMMAND(33312, ToggleSettingBit(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor))
     DOC_COMMAND(33347, {
@@ -480,6 +542,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         ui->SetCheck(IsMovieMuted(P));
     })
     DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
+    DOC_UPDATE(33163, ui->Enable(CountObjectsForTakes(P) > 0))
     DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
     DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
     DOC_UPDATE(34200, ui->SetCheck(0))
@@ -502,6 +565,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33149, ShowFirstSelectedSampleInfo(P))
     DOC_COMMAND(35407, RunBatchConversion(true, P))
     DOC_COMMAND(33035, if (CheckWaveProjektEditable(P)) (void)ReverseRange(P))
+    DOC_COMMAND(36786, ShowReaderPoolOverview())
+    DOC_COMMAND(33109, ShowSysInfo())
     // Never available.
     DOC_UPDATE(34407, ui->Enable(FALSE)) DOC_UPDATE(35100, ui->Enable(FALSE)) DOC_UPDATE(35099, ui->Enable(FALSE))
     DOC_UPDATE(34284, ui->Enable(FALSE)) DOC_UPDATE(34285, ui->Enable(FALSE)) DOC_UPDATE(34283, ui->Enable(FALSE))

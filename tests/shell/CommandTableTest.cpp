@@ -2,19 +2,28 @@
 // handler, and each update rule gives the state the menus show.
 #include "DocumentFixture.h"
 
+#include "shell/AppLinks.h"
 #include "shell/CommandStateRules.h"
+#include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 
+#include "export/PlayoutEngine.h"
+#include "listeners/ProgramNotify.h"
 #include "model/Markers.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +206,7 @@ TEST_F(CommandTableTest, UpdateRulesGiveTheMenuState)
         {"movie overview outside the storyboard", 33314, 0, nothing, true, false},
         {"pictures of selected objects without any", 34505, 0, nothing, false, std::nullopt},
         {"volume curve without a selected object", 33439, 0, nothing, false, false},
+        {"takes without a selected object", 33163, 0, nothing, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +338,103 @@ TEST_F(CommandTableTest, NumberedMarkersFollowThePlayCursor)
     cursor = 0;
     Run(33022);
     EXPECT_EQ(GetStartMarkerPosition(movie), 3000) << "the start marker went to marker 2";
+}
+
+// Commands whose work belongs to subsystems of their own reach them with
+// the arguments of their row.
+TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    GetSubsystemLinks().ShowSystemPropertyDialog = [](int page, uint32_t flags) {
+        calls.push_back("settings " + std::to_string(page) + " " + std::to_string(flags));
+    };
+    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = [](int page) {
+        calls.push_back("settings page " + std::to_string(page));
+        return false;
+    };
+    GetDocumentViewHost().SwitchViewMode = [](ProjektInfo*, int32_t mode, int redraw) {
+        calls.push_back("view mode " + std::to_string(mode) + " " + std::to_string(redraw));
+    };
+    GetProgramListenerServices().UpdateTransportShuttleState = [] { calls.push_back("shuttle"); };
+    GetPlayoutServices().TransmitToDVDevice = [](ProjektInfo* project, CSmartCopier* copier) {
+        calls.push_back(project || copier ? "dv with arguments" : "dv");
+        return S_OK;
+    };
+    const std::pair<UINT, const char*> cases[] = {
+        {33275, "settings -1 33554432"},
+        {34290, "settings -1 67108864"},
+        {33160, "settings page 0"},
+        {35227, "view mode -1 1"},
+        {36782, "shuttle"},
+        {34170, "dv"},
+    };
+    for (const auto& [id, call] : cases) {
+        SCOPED_TRACE(id);
+        calls.clear();
+        EXPECT_TRUE(Run(id));
+        EXPECT_EQ(calls, std::vector<std::string>{call});
+    }
+    GetSubsystemLinks().ShowSystemPropertyDialog = nullptr;
+    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = nullptr;
+    GetProgramListenerServices().UpdateTransportShuttleState = nullptr;
+    GetPlayoutServices().TransmitToDVDevice = nullptr;
+}
+
+// Two scenes with an empty stretch between them: the gap commands move the
+// play cursor there and back; takes can be made of a selected scene.
+class SceneGapTest : public CommandTableTest {
+protected:
+    void SetUp() override
+    {
+        CommandTableTest::SetUp();
+        NewSampleParams record;
+        record.Init();
+        record.nsp_MediaFlags = MF_VIDEO | MF_TRACK;
+        record.nsp_Length = 100000;
+        video = CreateSample(nullptr, &record, nullptr, false);
+        video->si_MediaFlags = MF_VIDEO;
+        first = AddScene(0, 10000);
+        AddScene(30000, 40000);
+    }
+    void TearDown() override
+    {
+        GetViewServices().SetPlayCursorPos = nullptr;
+        CommandTableTest::TearDown();
+        DeleteSample(nullptr, video);
+    }
+    PlayListEntry* AddScene(int32_t start, int32_t end)
+    {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_SI = video;
+        LockSample(video);
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = o->ple_TempEndZeit = end;
+        o->ple_EndSample = o->ple_OrigEndSample = end - start;
+        InsertObjectSorted(o, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+        return o;
+    }
+    SampleInfo* video = nullptr;
+    PlayListEntry* first = nullptr;
+};
+
+TEST_F(SceneGapTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
+{
+    static int32_t cursor = 0;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
+    cursor = 2000;
+    EXPECT_TRUE(Run(36847));
+    EXPECT_EQ(cursor, 10000) << "the gap after the first scene";
+    EXPECT_TRUE(Run(36847));
+    EXPECT_EQ(cursor, 10000) << "no further gap";
+    cursor = 35000;
+    EXPECT_TRUE(Run(36848));
+    EXPECT_EQ(cursor, 10000);
+
+    EXPECT_EQ(Update(33163).enabled, false);
+    first->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(Update(33163).enabled, true) << "a selected video can be a take";
 }
 
 } // namespace
