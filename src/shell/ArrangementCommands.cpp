@@ -17,6 +17,7 @@
 #include "editing/SceneCuts.h"
 #include "import/FileKinds.h"
 #include "import/ImportFileFilters.h"
+#include "model/Curves.h"
 #include "model/GapDetector.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -84,6 +85,8 @@ void AfterObjectClipboard(ProjektInfo* project)
 void DeleteObjectsOrCurvePoints(ProjektInfo* project)
 {
     if (!IsVideoModeActive(project))
+        return;
+    if (DeleteSelectedCurvePointsOf(project))
         return;
     if (RemoveObjectsBySelection(project, 1) > 0) {
         UpdateCrossfadeFlags(project, true);
@@ -242,6 +245,15 @@ void DuplicateObjects(ProjektInfo* project)
     }
     if (EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
         (void)DuplicateSelectedObjects(project);
+}
+
+bool DeleteSelectedCurvePointsOf(ProjektInfo* project)
+{
+    if (!DeleteSelectedCurvePoints(project))
+        return false;
+    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    CreateUndoProjekt(project);
+    return true;
 }
 
 void DeleteObjects(ProjektInfo* project)

@@ -27,6 +27,9 @@ void DeleteObjects(ProjektInfo* project);
 void UndoStep(ProjektInfo* project);
 void RedoStep(ProjektInfo* project);
 void SelectAllInRange(ProjektInfo* project);
+// The selected points of the selected objects' edited curves deleted, with
+// a redraw and an undo copy; false when there were none.
+bool DeleteSelectedCurvePointsOf(ProjektInfo* project);
 void SplitScenesAtPlayCursor(ProjektInfo* project);
 void TrimSceneAtPlayCursor(ProjektInfo* project, bool start);
 // Splits the selected objects at the start (true) or end marker.

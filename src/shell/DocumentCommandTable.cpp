@@ -34,6 +34,8 @@
 #include "export/PlayoutEngine.h"
 #include "import/AudioStreams.h"
 #include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -298,6 +300,16 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
                     OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_DUPLICATE_SELECTED, true); }))
     DOC_COMMAND(36783, CopyObjectEffects(GetCurrentOrFirstObject(P)))
     DOC_COMMAND(36784, PasteObjectEffects(P))
+    DOC_COMMAND(36861, ApplyEffectsToAll(P))
+    DOC_COMMAND(36876, ApplyEffectsToFollowing(P))
+    DOC_COMMAND(33080, (void)DeleteSelectedCurvePointsOf(P))
+    DOC_COMMAND(33439, (void)CreateObjectCurve(P, RFX_VOLUME))
+    DOC_COMMAND(35316, (void)CreateObjectCurve(P, RFX_PANORAMA))
+    DOC_COMMAND(36850, (void)CreateObjectCurve(P, RFX_FILTER_HARD))
+    DOC_COMMAND(36851, (void)CreateObjectCurve(P, RFX_FILTER_SOFT))
+    DOC_COMMAND(36853, (void)CreateObjectCurve(P, RFX_AUX1))
+    DOC_COMMAND(36854, (void)CreateObjectCurve(P, RFX_AUX2))
+    DOC_COMMAND(35147, ToggleSelectedAudioObjectFlag(P))
     DOC_COMMAND(33350, if (PlayListEntry* object = GetCurrentOrFirstObject(P)) {
         RemoveObjectAudioEffects(object, P, false);
         CreateUndoProjekt(P);
@@ -345,7 +357,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33343, (void)OnExportCommand(P, 34884, 52))
 
     // Markers.
-    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarkerAtPlayCursor(P, static_cast<int32_t>(command) - 33091))
+    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarker(P, static_cast<int32_t>(command) - 33091, true))
+    DOC_COMMAND(33010, SetNumberedMarker(P, kNamedMarker, false))
+    DOC_COMMAND_RANGE(33011, 33020,
+                      SetNumberedMarker(P, command <= 33013 ? kNamedMarker : static_cast<int32_t>(command) - 33010,
+                                        false))
     DOC_COMMAND_RANGE(33021, 33030, MoveStartMarkerToNumberedMarker(P, static_cast<int32_t>(command) - 33020))
     DOC_COMMAND(33111, MarkRangeWithMarkers(P))
     DOC_COMMAND(36847, GoToNeighbourGap(P, true))

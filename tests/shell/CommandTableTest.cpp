@@ -1,6 +1,8 @@
 // The command table of project windows: each command id reaches its
 // handler, and each update rule gives the state the menus show.
+#include "DialogSteps.h"
 #include "DocumentFixture.h"
+#include "ResourceIds.h"
 
 #include "shell/AppLinks.h"
 #include "shell/CommandStateRules.h"
@@ -12,12 +14,15 @@
 
 #include "export/PlayoutEngine.h"
 #include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/Window.h"
 
 #include <cstring>
 #include <functional>
@@ -381,44 +386,63 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
     GetPlayoutServices().TransmitToDVDevice = nullptr;
 }
 
-// Two scenes with an empty stretch between them: the gap commands move the
-// play cursor there and back; takes can be made of a selected scene.
-class SceneGapTest : public CommandTableTest {
+// Two video scenes with an empty stretch between them, and a sound object
+// on the second track.
+class SceneTest : public CommandTableTest {
 protected:
     void SetUp() override
     {
         CommandTableTest::SetUp();
-        NewSampleParams record;
-        record.Init();
-        record.nsp_MediaFlags = MF_VIDEO | MF_TRACK;
-        record.nsp_Length = 100000;
-        video = CreateSample(nullptr, &record, nullptr, false);
-        video->si_MediaFlags = MF_VIDEO;
-        first = AddScene(0, 10000);
-        AddScene(30000, 40000);
+        video = MakeSample(MF_VIDEO);
+        sound = MakeSample(MF_WAVEFILE);
+        SampleInfo* first = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+        scene = AddObject(first, video, 0, 10000);
+        AddObject(first, video, 30000, 40000);
+        music = AddObject(NextEntry(first), sound, 0, 20000);
     }
     void TearDown() override
     {
         GetViewServices().SetPlayCursorPos = nullptr;
         CommandTableTest::TearDown();
         DeleteSample(nullptr, video);
+        DeleteSample(nullptr, sound);
     }
-    PlayListEntry* AddScene(int32_t start, int32_t end)
+    static SampleInfo* MakeSample(uint32_t media)
+    {
+        NewSampleParams record;
+        record.Init();
+        record.nsp_MediaFlags = media | MF_TRACK;
+        record.nsp_Length = 100000;
+        SampleInfo* sample = CreateSample(nullptr, &record, nullptr, false);
+        sample->si_MediaFlags = media;
+        return sample;
+    }
+    static PlayListEntry* AddObject(SampleInfo* track, SampleInfo* sample, int32_t start, int32_t end)
     {
         PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
-        o->ple_SI = video;
-        LockSample(video);
+        o->ple_SI = sample;
+        LockSample(sample);
         o->ple_StartZeit = start;
         o->ple_EndZeit = o->ple_TempEndZeit = end;
         o->ple_EndSample = o->ple_OrigEndSample = end - start;
-        InsertObjectSorted(o, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+        InsertObjectSorted(o, track, true);
         return o;
     }
+    int32_t ObjectCount()
+    {
+        int32_t count = 0;
+        for (SampleInfo* track : TracksOf(movie))
+            for (PlayListEntry* object : ObjectsOf(track))
+                count += object != nullptr;
+        return count;
+    }
     SampleInfo* video = nullptr;
-    PlayListEntry* first = nullptr;
+    SampleInfo* sound = nullptr;
+    PlayListEntry* scene = nullptr;
+    PlayListEntry* music = nullptr;
 };
 
-TEST_F(SceneGapTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
+TEST_F(SceneTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
 {
     static int32_t cursor = 0;
     GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
@@ -433,8 +457,73 @@ TEST_F(SceneGapTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
     EXPECT_EQ(cursor, 10000);
 
     EXPECT_EQ(Update(33163).enabled, false);
-    first->ple_Flags |= PLE_SELECTED;
+    scene->ple_Flags |= PLE_SELECTED;
     EXPECT_EQ(Update(33163).enabled, true) << "a selected video can be a take";
+}
+
+TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObjects)
+{
+    const int32_t copies = movie->pi_UndoPICount;
+    EXPECT_TRUE(Run(33439));
+    EXPECT_EQ(movie->pi_UndoPICount, copies) << "nothing selected: no undo copy";
+    scene->ple_Flags |= PLE_SELECTED;
+    music->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35316));
+    EXPECT_TRUE(RubberIsActive(scene, RFX_PANORAMA, 0));
+    EXPECT_TRUE(RubberIsActive(music, RFX_PANORAMA, 0));
+    EXPECT_FALSE(RubberIsActive(scene, RFX_VOLUME, 0));
+    EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
+
+    // A selected point of the edited curve goes first; the objects stay.
+    RubberPoint* point = AddCurvePointById(scene, RFX_PANORAMA, 5000, 100, 0, -1.0, true);
+    ASSERT_NE(point, nullptr);
+    point->rp_Flags |= RPF_SELECTED;
+    GetRubberCurve(scene, RFX_PANORAMA, false)->rb_Flags |= RBF_SHOWN | RBF_EDITED;
+    const int32_t points = GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount;
+    EXPECT_TRUE(Run(33120));
+    EXPECT_EQ(GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount, points - 1);
+    EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_TRUE(Run(33120));
+    EXPECT_EQ(ObjectCount(), 1) << "no selected points left: the selected objects go";
+}
+
+TEST_F(SceneTest, MuteSwitchTakesOnlySelectedSound)
+{
+    scene->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35147));
+    EXPECT_FALSE(music->ple_Flags & PLE_MUTED) << "not selected";
+    EXPECT_FALSE(scene->ple_Flags & PLE_MUTED) << "no sound";
+    music->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35147));
+    EXPECT_TRUE(music->ple_Flags & PLE_MUTED);
+    EXPECT_TRUE(Run(35147));
+    EXPECT_FALSE(music->ple_Flags & PLE_MUTED);
+}
+
+TEST_F(CommandTableTest, RangeMarkersAreNumberedOrNamedAtTheRangeStart)
+{
+    movie->RangeInfo.ri_Left = 7000;
+    movie->RangeInfo.ri_Right = 9000;
+    EXPECT_TRUE(Run(33014));
+    ASSERT_NE(FindCursorEntry(movie, 5, "4"), nullptr);
+    EXPECT_EQ(FindCursorEntry(movie, 5, "4")->mle_StartSample, 7000);
+
+    const auto typed = [](const char* name, int button) {
+        return [name, button](HWND dialog) {
+            SetDlgItemText(dialog, IDC_RENAME_EDIT, name);
+            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        };
+    };
+    {
+        tev::test::DialogSteps steps("Inserisci nome del marker", {typed("Coro", IDOK)});
+        EXPECT_TRUE(Run(33012));
+        EXPECT_EQ(steps.opened, 1);
+    }
+    ASSERT_NE(FindCursorEntry(movie, 5, "Coro"), nullptr);
+    EXPECT_EQ(FindCursorEntry(movie, 5, "Coro")->mle_StartSample, 7000);
+    tev::test::DialogSteps cancelled("Inserisci nome del marker", {typed("Strofa", IDCANCEL)});
+    EXPECT_TRUE(Run(33010));
+    EXPECT_EQ(FindCursorEntry(movie, 5, "Strofa"), nullptr);
 }
 
 } // namespace
