@@ -1,4 +1,5 @@
 #include "shell/ArrangementCommands.h"
+#include "shell/CommandForwards.h"
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
@@ -8,6 +9,7 @@
 #include "shell/Tev4Doc.h"
 
 #include "audio/DirectSoundOutput.h"
+#include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audiofx/TempoSettings.h"
@@ -32,6 +34,8 @@
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Frame.h"
+#include "platform/mfc/View.h"
 
 #include <algorithm>
 #include <array>
@@ -330,6 +334,61 @@ void GoToNeighbourGap(ProjektInfo* project, bool forward)
         return;
     CGapDetector(project, MF_VIDEO_PICTURE_TITLE_MASK, -1, -1)
         .GoToGap(Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project), forward);
+}
+
+namespace {
+
+bool g_resumeAfterWind = false;
+int g_layoutBeforeOverview = 0;
+constexpr int kSceneOverviewLayout = 257;
+
+CFrameWnd* ViewFrameOf(const ProjektInfo* project)
+{
+    CTev4Doc* document = project ? FindProjektDocument(project) : nullptr;
+    POSITION position = document ? document->GetFirstViewPosition() : nullptr;
+    CView* view = position ? document->GetNextView(position) : nullptr;
+    return view ? view->GetParentFrame() : nullptr;
+}
+
+} // namespace
+
+void WindProject(ProjektInfo* project, bool forward)
+{
+    CFrameWnd* frame = ViewFrameOf(project);
+    if (frame)
+        frame->KillTimer(kWindTimer);
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false)) {
+        StopPlaybackAndLocate(project, false);
+        g_resumeAfterWind = true;
+    }
+    TransportCommandHost& transport = GetTransportCommandHost();
+    Call(forward ? transport.FastForward : transport.Rewind, project);
+    if (frame)
+        frame->SetTimer(kWindTimer, 250, nullptr);
+}
+
+void WindTimerElapsed()
+{
+    if (!g_resumeAfterWind)
+        return;
+    g_resumeAfterWind = false;
+    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
+    if (current && !Call(GetPlaybackServices().IsPlaybackRunning, false))
+        TogglePlayback(current, 1);
+}
+
+void MaximiseSceneOverview(bool maximise)
+{
+    FrameCommandHost& frame = GetFrameCommandHost();
+    if (!(Call(frame.GetCurrentLayoutOptions, 0u) & 1))
+        return;
+    if (!maximise) {
+        Call(frame.SetCurrentLayout, g_layoutBeforeOverview);
+        return;
+    }
+    g_layoutBeforeOverview = Call(frame.GetCurrentLayoutNumber, 0);
+    Call(frame.SetCurrentLayout, kSceneOverviewLayout);
+    CountDocumentUse("MODULES", "UseFotoOverviewMAXInSessions");
 }
 
 void TrimSceneAtPlayCursor(ProjektInfo* project, bool start)

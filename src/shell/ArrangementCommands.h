@@ -6,6 +6,8 @@
 // the guards, the order of the calls and the follow-up work.
 #pragma once
 
+#include "platform/win32/Types.h"
+
 #include <cstdint>
 
 struct ProjektInfo;
@@ -42,6 +44,19 @@ void GoToNeighbourGap(ProjektInfo* project, bool forward);
 // the end of the fifth track; the last one loops or is cut to end with the
 // first track's last object.
 void InsertAudioFiles(ProjektInfo* project);
+
+// 52371, 52372: one wind step of the transport. A running playback stops
+// for it and starts again when the view's wind timer runs out, 250 ms after
+// the last step, so a held wind key resumes playback once it is let go.
+constexpr UINT_PTR kWindTimer = 6002;
+void WindProject(ProjektInfo* project, bool forward);
+// The view frame's wind timer ran out: playback resumes when a wind step
+// stopped it.
+void WindTimerElapsed();
+
+// 34737, 34740: the scene overview takes the whole layout (layout 257) and
+// gives it back, under bit 0 of the current layout's options.
+void MaximiseSceneOverview(bool maximise);
 
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172

@@ -4,15 +4,18 @@
 // command, the earlier one wins.
 #include "shell/AppLinks.h"
 #include "shell/ArrangementCommands.h"
+#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/ForwardedCommands.h"
 #include "shell/InstallationWebLink.h"
 #include "shell/MarkerCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/OnlineCommands.h"
 #include "shell/PhotoEditorCommand.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/ReaderPoolOverview.h"
 #include "shell/SysInfoDialog.h"
 #include "shell/Tev4Doc.h"
@@ -22,6 +25,7 @@
 #include "audio/SampleBase.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/WaveProcessing.h"
+#include "core/UiSink.h"
 #include "core/Logger.h"
 #include "diagnostics/WaveInfoDialog.h"
 #include "editing/DiscSplitting.h"
@@ -72,6 +76,44 @@ constexpr int32_t kSplitDiscMegabytes = 650;
 PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
 
 void ShowSystemSettings(uint32_t flags) { Call(GetSubsystemLinks().ShowSystemPropertyDialog, -1, flags); }
+
+void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, int mask2 = -1)
+{
+    Call(GetArrangementCommandHost().MoveCursorToEdge, project, kind, direction, mask, mask2);
+}
+
+void NudgeStartMarker(ProjektInfo* project, int timeUnit, int steps)
+{
+    if (!Call(GetPlaybackServices().IsPlaybackRunning, false))
+        Call(GetArrangementCommandHost().NudgeStartMarker, project, timeUnit, steps, 10);
+}
+
+// The first object of the current track.
+PlayListEntry* FirstObjectOfCurrentTrack(ProjektInfo* project)
+{
+    SampleInfo* track = nullptr;
+    if (!project || !FindCurrentObject(project, &track) || !track)
+        return nullptr;
+    return FirstEntry<PlayListEntry>(&track->si_PlayListEntryList);
+}
+
+// The current or first picture object: the current one when it is a picture.
+PlayListEntry* CurrentOrFirstPicture(ProjektInfo* project)
+{
+    PlayListEntry* current = CurrentObject(project);
+    if (current && (ObjectMediaFlags(current) & MF_PICTURE))
+        return current;
+    return project ? FindFirstPictureObject(project) : nullptr;
+}
+
+// 34306: only says that nothing fits unless a selected video, picture or
+// title is the current object.
+void CheckVisualSelection(ProjektInfo* project)
+{
+    PlayListEntry* object = GetSelectedCurrentObject(project);
+    if (!object || !(ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK))
+        ShowNoObjectSelectedMessage(1899);
+}
 
 // The selected title of condition 3, handed to the title-preset work.
 template <class Work>
@@ -570,6 +612,222 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_CONDITION(33120, COND_SELECTED_OBJECT)
     DOC_CONDITION(33070, COND_CAN_UNDO)
     DOC_CONDITION(33071, COND_CAN_REDO)
+    // Work of other subsystems: capture, disc authoring and burning.
+    DOC_COMMAND(33311, RunCaptureFromCommand(P, 33311))
+    DOC_COMMAND(33405, RunCaptureFromCommand(P, 33405))
+    DOC_COMMAND(35298, RunCaptureFromCommand(P, 35298))
+    DOC_COMMAND(33419, RunCaptureFromCommand(P, 33419))
+    DOC_COMMAND(35093, RunCaptureFromCommand(P, 35093))
+    DOC_COMMAND(33048, Call(GetTransportCommandHost().Cancel, Call(GetDocumentServices().GetCurrentProjekt, nullptr)))
+    DOC_COMMAND(33049, Call(GetCaptureCommandHost().AskCopyDecision))
+    DOC_COMMAND(33406, Call(GetCaptureCommandHost().PlayFullScreenOnDevice, P))
+    DOC_COMMAND(33590, Call(GetCaptureCommandHost().FindAndCutCommercials, P))
+    DOC_COMMAND(33613, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 0))
+    DOC_COMMAND(33615, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 1))
+    DOC_COMMAND(33592, Call(GetCaptureCommandHost().DeleteCommercialBreaks, P))
+    DOC_COMMAND(33593, Call(GetCaptureCommandHost().DeleteCommercialMarkers, P))
+    DOC_COMMAND(34745, Call(GetDiscCommandHost().OpenProjectIntoDisc))
+    DOC_COMMAND(33390, Call(GetDiscCommandHost().OpenBurnFilesDialog))
+    DOC_COMMAND_RANGE(33404, 33404, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(34287, 34287, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(33551, 33551, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(34286, 34286, BurnOrOfferBurner(P, command))
+    DOC_COMMAND(34179, Call(GetDiscCommandHost().StartDiscCopy))
+    DOC_COMMAND(34180, Call(GetDiscCommandHost().StartDiscShrink))
+    DOC_COMMAND(36882, Call(GetFrameCommandHost().OpenDownloadLink, "BurnerDownloadLink"))
+
+    // Work of other subsystems: the views, the movie export and the object dialogs.
+    DOC_COMMAND(33115, if (!ConsumeHelpCommandFlag()) Call(GetArrangementCommandHost().LoadMovieIntoProject, P))
+    DOC_COMMAND(36796, {
+        Call(GetArrangementCommandHost().ExportMovieFile, P);
+        CountDocumentUse("DISC_PROJECT", "UseMovieExport");
+    })
+    DOC_COMMAND(34955, Call(GetArrangementCommandHost().ImportProjectsDialog))
+    DOC_COMMAND(34719, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 1))
+    DOC_COMMAND(34720, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 0))
+    DOC_COMMAND(35210, {
+        Call(GetArrangementCommandHost().RemoveGapsOfSelection, P);
+        Call(GetViewServices().RedrawArrangement, P, 0);
+        CreateUndoProjekt(P);
+    })
+    DOC_COMMAND(34409, Call(GetArrangementCommandHost().CreateWaveformImages, P))
+    DOC_COMMAND(33626, Call(GetArrangementCommandHost().ShowAudioVideoOffsetDialog, P))
+    DOC_COMMAND_RANGE(34189, 34198, Call(GetArrangementCommandHost().ApplyObjectChoice, P, int(command) - 34188))
+    DOC_COMMAND(35184, Call(GetArrangementCommandHost().StepObjectChoice, P, 1))
+    DOC_COMMAND(35185, Call(GetArrangementCommandHost().StepObjectChoice, P, -1))
+    DOC_COMMAND(33501, if (Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1)
+                    Call(GetArrangementCommandHost().StoryboardJoinWithNext, P))
+    DOC_COMMAND(33372, Call(GetArrangementCommandHost().ShowFromStartMarker, P))
+    DOC_COMMAND(33373, Call(GetArrangementCommandHost().ShowToEndMarker, P))
+    DOC_COMMAND(33074, MoveCursorToEdge(P, 3, 2, -1))
+    DOC_COMMAND(33075, MoveCursorToEdge(P, 3, 1, -1))
+    DOC_COMMAND(33076, MoveCursorToEdge(P, 4, 2, 23))
+    DOC_COMMAND(33077, MoveCursorToEdge(P, 4, 1, 23))
+    DOC_COMMAND(34649, MoveCursorToEdge(P, 1, 1, -1))
+    DOC_COMMAND(34650, MoveCursorToEdge(P, 1, 2, -1))
+    DOC_COMMAND(34651, MoveCursorToEdge(P, 2, 1, -1))
+    DOC_COMMAND(34652, MoveCursorToEdge(P, 2, 2, -1))
+    DOC_COMMAND(34655, MoveCursorToEdge(P, 4, 1, 4))
+    DOC_COMMAND(34656, MoveCursorToEdge(P, 4, 2, 4))
+    DOC_COMMAND(34657, MoveCursorToEdge(P, 4, 1, 9, 10))
+    DOC_COMMAND(34658, MoveCursorToEdge(P, 4, 2, 9, 10))
+    DOC_COMMAND(34659, MoveCursorToEdge(P, 4, 1, 5))
+    DOC_COMMAND(34660, MoveCursorToEdge(P, 4, 2, 5))
+    DOC_COMMAND(33375, NudgeStartMarker(P, 2, 1))
+    DOC_COMMAND(33379, NudgeStartMarker(P, 6, 1))
+    DOC_COMMAND(33382, NudgeStartMarker(P, 6, -1))
+    DOC_COMMAND(33466, Call(GetArrangementCommandHost().ToggleObjectDisplay, P))
+    DOC_COMMAND(33351, {
+        if (PlayListEntry* object = CurrentObject(P))
+            Call(GetArrangementCommandHost().LoadObjectVideoEffects, P, object);
+        else
+            ShowMessageId(7191u, MB_OK);
+    })
+    DOC_COMMAND(33387, if (PlayListEntry* object = CurrentObject(P))
+                    Call(GetArrangementCommandHost().SaveObjectEffectsAsIfx, object, 1))
+    DOC_COMMAND(35282, Call(GetSettingsDialogHost().ShowMovieSettingsDialog, P, 1))
+    DOC_COMMAND(33087, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 1, 1))
+    DOC_COMMAND(33310, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 0, 1))
+    DOC_COMMAND(34978, Call(GetSettingsDialogHost().SetObjectSourceAspect4To3, P))
+    DOC_COMMAND(34979, Call(GetSettingsDialogHost().SetObjectSourceAspectFromPicture, P))
+    DOC_COMMAND(33072, if (IsVideoModeActive(P)) Call(GetSettingsDialogHost().ShowObjectProperties, P))
+    DOC_COMMAND(33509, {
+        Call(GetSettingsDialogHost().ShowObjectLengthDialog, P, CurrentObject(P));
+        Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    })
+    DOC_COMMAND(33510, Call(GetSettingsDialogHost().ShowObjectLengthDialogMulti, P, CurrentObject(P)))
+
+    // Work of other subsystems: video tools, effect pages and audio and music tools.
+    DOC_COMMAND(34258, Call(GetVideoCommandHost().ShowFrameCacheSettingsDialog))
+    DOC_COMMAND(34259, Call(GetVideoCommandHost().ShowFrameCacheDebugWindow))
+    DOC_COMMAND(34270, Call(GetVideoCommandHost().MeasureFrameCacheSpeed, P, 0, 0, 0))
+    DOC_COMMAND(34308, Call(GetVideoCommandHost().TestFrameCacheReaders, P))
+    DOC_COMMAND(33267, Call(GetVideoCommandHost().RemoveAllVideoEffects, P, 0))
+    DOC_COMMAND(33507, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
+    DOC_COMMAND(34679, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
+    DOC_COMMAND(35238, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
+    DOC_COMMAND(35239, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
+    DOC_COMMAND(33508, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
+    DOC_COMMAND(34680, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
+    DOC_COMMAND(34307, if (!ConsumeHelpCommandFlag() && IsVideoModeActive(P)) Call(GetVideoCommandHost().CutsToBeats, P))
+    DOC_COMMAND(33396, Call(GetVideoCommandHost().SetVideoInPoint, P))
+    DOC_COMMAND(33397, Call(GetVideoCommandHost().SetVideoOutPoint, P))
+    DOC_COMMAND(33398, Call(GetVideoCommandHost().GoToVideoInPoint, P))
+    DOC_COMMAND(33399, Call(GetVideoCommandHost().GoToVideoOutPoint, P))
+    DOC_COMMAND(34664, Call(GetVideoCommandHost().VideoMonitorDefaultAction))
+    DOC_COMMAND(36867, Call(GetEffectCommandHost().ToggleInterlaceInterpolation, P))
+    DOC_COMMAND(36868, Call(GetEffectCommandHost().ToggleAntiFlickerFilter, P))
+    DOC_COMMAND(36869, Call(GetEffectCommandHost().ToggleCropEdgeStabilisation, P))
+    DOC_COMMAND(36844, Call(GetEffectCommandHost().OpenVideoEffectsPage, P, CurrentOrFirstPicture(P)))
+    DOC_COMMAND(33591, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 0))
+    DOC_COMMAND(34289, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 1))
+    DOC_COMMAND(33438, {
+        PlayListEntry* object = nullptr;
+        if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
+            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+    })
+    DOC_COMMAND(34313, {
+        PlayListEntry* object = nullptr;
+        if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 34313, &object))
+            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+    })
+    DOC_COMMAND(34306, CheckVisualSelection(P))
+    DOC_COMMAND(33268, if (Call(GetEffectCommandHost().AskFreehandFilter, false, P)) RunBlockCommand(P, 33268))
+    DOC_COMMAND(33472, Call(GetEffectCommandHost().OpenAudioCleaningDialog, P))
+    DOC_COMMAND(33147, Call(GetEffectCommandHost().OpenGaterDialog, P))
+    DOC_COMMAND(33427, {
+        if (IsPlaying())
+            StopPlaybackAndLocate(P, false);
+        Call(GetEffectCommandHost().OpenLoopFinderDialog, P);
+    })
+    DOC_COMMAND(33425, {
+        if (IsPlaying())
+            StopPlaybackAndLocate(P, false);
+        Call(GetEffectCommandHost().RunBpmFinderDialog, P);
+    })
+    DOC_COMMAND_RANGE(33625, 33625, OpenTempoWizard(P, command))
+    DOC_COMMAND_RANGE(34177, 34177, OpenTempoWizard(P, command))
+    DOC_COMMAND(34507, Call(GetEffectCommandHost().OpenMixerPanel, P, 4))
+    DOC_COMMAND(34508, Call(GetEffectCommandHost().OpenMixerPanel, P, 2))
+    DOC_COMMAND(33169, if (!Call(GetDiscCommandHost().IsDiscMakerVisible, false))
+                    Call(GetEffectCommandHost().OpenMixerWindow, P))
+    DOC_COMMAND(33436, Call(GetEffectCommandHost().CreateSlideshowSubtitles, P))
+    DOC_COMMAND(34178, Call(GetEffectCommandHost().OpenCadrelle, P))
+    DOC_COMMAND(34750, OpenMusicTool(P, false))
+    DOC_COMMAND(32827, OpenMusicTool(P, true))
+    DOC_COMMAND(34730, OpenMusicTool(P, true))
+
+    // Work of other subsystems: the transport, the media explorer and the main frame.
+    DOC_COMMAND(52371, WindProject(P, true))
+    DOC_COMMAND(52372, WindProject(P, false))
+    DOC_COMMAND(52373, Call(GetTransportCommandHost().Play, P))
+    DOC_COMMAND(52374, Call(GetTransportCommandHost().Stop, P))
+    DOC_COMMAND(52375, Call(GetTransportCommandHost().Cancel, P))
+    DOC_COMMAND(52370, Call(GetTransportCommandHost().StopAndRewind, P))
+    DOC_COMMAND(52400, Call(GetTransportCommandHost().MoveEndToProjektEnd, P))
+    DOC_COMMAND(36778, Call(GetTransportCommandHost().ShuttleForward, 0, 0))
+    DOC_COMMAND(36779, Call(GetTransportCommandHost().ShuttleForward, 1, 0))
+    DOC_COMMAND(36811, Call(GetTransportCommandHost().ShuttleForward, 0, 1))
+    DOC_COMMAND(36813, Call(GetTransportCommandHost().ShuttleForward, 1, 1))
+    DOC_COMMAND(36780, Call(GetTransportCommandHost().ShuttleBackward, 0, 0))
+    DOC_COMMAND(36781, Call(GetTransportCommandHost().ShuttleBackward, 1, 0))
+    DOC_COMMAND(36810, Call(GetTransportCommandHost().ShuttleBackward, 0, 1))
+    DOC_COMMAND(36812, Call(GetTransportCommandHost().ShuttleBackward, 1, 1))
+    DOC_COMMAND(33102, StopOrExplore(P))
+    DOC_COMMAND(33388, Call(GetExplorerCommandHost().ActivateTab, 1394))
+    DOC_COMMAND(32828, Call(GetExplorerCommandHost().ActivateTab, 1392))
+    DOC_COMMAND(32829, Call(GetExplorerCommandHost().ActivateTab, 1393))
+    DOC_COMMAND(36871, {
+        Call(GetExplorerCommandHost().ActivateTab, 1394);
+        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE");
+    })
+    DOC_COMMAND(36872, {
+        Call(GetExplorerCommandHost().ActivateTab, 1394);
+        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_3DDIST_SUB_PAGE");
+    })
+    DOC_COMMAND(33389, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::AudioEffects))
+    DOC_COMMAND(33434, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VideoMixEffects))
+    DOC_COMMAND(33435, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VisualEffects))
+    DOC_COMMAND(35274, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::SpecialFolder1))
+    DOC_COMMAND(35275, Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_CDROM"))
+    DOC_COMMAND(34525, Call(GetExplorerCommandHost().ExecuteCommand, 16))
+    DOC_COMMAND_RANGE(52600, 52699, Call(GetExplorerCommandHost().OpenEffectSubPage, command))
+    DOC_COMMAND_RANGE(34559, 34569, Call(GetExplorerCommandHost().InsertSelection, command))
+    DOC_COMMAND_RANGE(35194, 35204, Call(GetExplorerCommandHost().InsertSelection, 34559 + (command - 35194)))
+    DOC_COMMAND(34291, Call(GetFrameCommandHost().MainFrameScreenCommand, 1))
+    DOC_COMMAND(34292, Call(GetFrameCommandHost().MainFrameScreenCommand, 0))
+    DOC_COMMAND(33474, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(34214, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(34269, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(33321, Call(GetFrameCommandHost().ToggleLayoutWindows, 4))
+    DOC_COMMAND(33320, Call(GetFrameCommandHost().ToggleStandardLayout))
+    DOC_COMMAND(34737, MaximiseSceneOverview(true))
+    DOC_COMMAND(34740, MaximiseSceneOverview(false))
+    DOC_COMMAND(34169, Call(GetFrameCommandHost().RunMainFrameProjectTool, P))
+    DOC_COMMAND(36856, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
+    DOC_COMMAND(33211, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
+    DOC_COMMAND(34634, Call(GetFrameCommandHost().OpenDownloadLink, "LorquenDownloadLink"))
+    DOC_COMMAND(34633, Call(GetFrameCommandHost().OpenDownloadLink, "MusicEditorDownloadLink"))
+    DOC_COMMAND(36857, Call(GetFrameCommandHost().OpenDownloadLink, "CoverEditorDownloadLink"))
+
+    // Work of other subsystems: the online services.
+    DOC_COMMAND(36862, Call(GetOnlineCommandHost().OpenContentServiceBrowser))
+    DOC_COMMAND(34281, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 0, 0))
+    DOC_COMMAND(34282, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 1, 0))
+    DOC_COMMAND(34746, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 1, 0, 0))
+    DOC_COMMAND(34748, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 1, 0, 0))
+    DOC_COMMAND(34747, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(5818, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(34749, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 0, 0, 0))
+    DOC_COMMAND(34960, Call(GetOnlineCommandHost().OpenAlbumDownloadDialog))
+    DOC_COMMAND(34972, Call(GetOnlineCommandHost().OpenOnlineAlbumPage))
+    DOC_COMMAND(35097, Call(GetOnlineCommandHost().RunAlbumServicesDialog))
+    DOC_COMMAND(35094, Call(GetOnlineCommandHost().ImportMediaBackup))
+    DOC_COMMAND_RANGE(7426, 7446, Call(GetOnlineCommandHost().RunAlbumRangeCommand, command, P))
+    DOC_COMMAND(34408, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34379, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34738, Call(GetOnlineCommandHost().RunContentServiceDialog, AfxGetMainWnd(), 1, 308, 6, 1))
+
     // Always available.
     DOC_UPDATE(33192, ui->Enable(TRUE)) DOC_UPDATE(32827, ui->Enable(TRUE)) DOC_UPDATE(33289, ui->Enable(TRUE))
     DOC_UPDATE(32824, ui->Enable(TRUE)) DOC_UPDATE(33351, ui->Enable(TRUE)) DOC_UPDATE(33387, ui->Enable(TRUE))

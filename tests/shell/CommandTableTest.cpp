@@ -5,11 +5,13 @@
 #include "ResourceIds.h"
 
 #include "shell/AppLinks.h"
+#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
 
 #include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 
 #include "export/PlayoutEngine.h"
@@ -22,6 +24,8 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/win32/Time.h"
 #include "platform/user/Window.h"
 
 #include <cstring>
@@ -524,6 +528,115 @@ TEST_F(CommandTableTest, RangeMarkersAreNumberedOrNamedAtTheRangeStart)
     tev::test::DialogSteps cancelled("Inserisci nome del marker", {typed("Strofa", IDCANCEL)});
     EXPECT_TRUE(Run(33010));
     EXPECT_EQ(FindCursorEntry(movie, 5, "Strofa"), nullptr);
+}
+
+// The rows whose work other subsystems do: the entry each reaches, with
+// the row's arguments, and the guards in front of it.
+TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards)
+{
+    static std::vector<std::string> calls;
+    static bool discMakerShown = false;
+    static int screen = 1;
+    static uint32_t previewState = 0;
+    GetDocumentShellHost().CountUse = [](const char* section, const char* key, int32_t, uint32_t) {
+        calls.push_back(std::string("count ") + section + " " + key);
+    };
+    GetCaptureCommandHost().RunCaptureCommand = [](ProjektInfo*, int, unsigned command, unsigned id, int) {
+        calls.push_back("capture " + std::to_string(command) + " " + std::to_string(id));
+    };
+    GetCaptureCommandHost().SetDvRecording = [](bool on) { calls.push_back(on ? "dv on" : "dv off"); };
+    GetFrameCommandHost().OpenDownloadLink = [](const char* key) { calls.push_back(std::string("link ") + key); };
+    GetDiscCommandHost().BurnMovieFiles = [](ProjektInfo*) { calls.push_back("burn files"); };
+    GetDiscCommandHost().BurnDiscImageAgain = [] { calls.push_back("burn image"); };
+    GetDiscCommandHost().IsDiscMakerVisible = [] { return discMakerShown; };
+    GetEffectCommandHost().OpenMixerWindow = [](ProjektInfo*) { calls.push_back("mixer"); };
+    GetArrangementCommandHost().MoveCursorToEdge = [](ProjektInfo*, int kind, int direction, int mask, int mask2) {
+        calls.push_back("edge " + std::to_string(kind) + " " + std::to_string(direction) + " " + std::to_string(mask) +
+                        " " + std::to_string(mask2));
+    };
+    GetArrangementCommandHost().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
+    GetDocumentFrameHost().GetMainScreenMode = [] { return screen; };
+    GetExplorerCommandHost().InsertSelection = [](unsigned command) {
+        calls.push_back("insert " + std::to_string(command));
+    };
+    GetExplorerCommandHost().ExecuteCommand = [](int command) {
+        calls.push_back("explorer " + std::to_string(command));
+    };
+    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
+    GetTransportCommandHost().ShuttleBackward = [](int fast, int step) {
+        calls.push_back("shuttle back " + std::to_string(fast) + " " + std::to_string(step));
+    };
+    GetOnlineCommandHost().RunContentServiceDialog = [](CWnd*, int mode, int request, int subKind, int flags) {
+        calls.push_back("content " + std::to_string(mode) + " " + std::to_string(request) + " " +
+                        std::to_string(subKind) + " " + std::to_string(flags));
+    };
+    struct Case {
+        const char* what;
+        UINT id;
+        std::function<void()> before;
+        std::vector<std::string> calls;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"analog capture counts first", 33405, nothing, {"count MODULES Audio/Video Record", "capture 33405 33405"}},
+        {"DV capture is marked while it runs", 33311, nothing, {"dv on", "capture 33311 33311", "dv off"}},
+        {"no burner: its download page", 33404, nothing, {"link BurnerDownloadLink"}},
+        {"no burner, image again: nothing", 34286, nothing, {}},
+        {"mixer", 33169, nothing, {"mixer"}},
+        {"mixer while the disc maker is shown", 33169, [] { discMakerShown = true; }, {}},
+        {"edge with two masks", 34657, nothing, {"edge 4 1 9 10"}},
+        {"edge of the previous object", 33074, nothing, {"edge 3 2 -1 -1"}},
+        {"join in the edit screen", 33501, nothing, {"join"}},
+        {"no join in the record screen", 33501, [] { screen = 0; }, {}},
+        {"second insert range", 35196, nothing, {"insert 34561"}},
+        {"stop or explore, no preview state", 33102, nothing, {"explorer 15"}},
+        {"shuttle", 36812, nothing, {"shuttle back 1 1"}},
+        {"content service", 34738, nothing, {"content 1 308 6 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        discMakerShown = false;
+        screen = 1;
+        c.before();
+        EXPECT_TRUE(Run(c.id));
+        EXPECT_EQ(calls, c.calls);
+    }
+    GetCaptureCommandHost() = {};
+    GetFrameCommandHost() = {};
+    GetDiscCommandHost() = {};
+    GetEffectCommandHost() = {};
+    GetArrangementCommandHost() = {};
+    GetExplorerCommandHost() = {};
+    GetTransportCommandHost() = {};
+    GetOnlineCommandHost() = {};
+}
+
+// A wind step stops a running playback; the view frame's timer starts it
+// again 250 ms after the last step.
+TEST_F(CommandTableTest, WindingResumesPlaybackAfterTheLastStep)
+{
+    static int steps = 0;
+    static bool playing = true;
+    steps = 0;
+    GetTransportCommandHost().FastForward = [](ProjektInfo*) { ++steps; };
+    GetPlaybackServices().IsPlaybackRunning = [] { return playing; };
+    GetDocumentServices().GetCurrentProjekt = [] { return GetActiveDocumentProjekt(); };
+    EXPECT_TRUE(Run(52371));
+    playing = false;
+    EXPECT_TRUE(Run(52371));
+    EXPECT_EQ(steps, 2);
+    movie->pi_PlayMode |= 0x40;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < 5000 && (movie->pi_PlayMode & 0x40))
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    EXPECT_FALSE(movie->pi_PlayMode & 0x40) << "playback of the current movie started again";
+    EXPECT_GE(GetTickCount() - start, 200u);
+    StopPlaybackAndLocate(nullptr, true);
+    GetTransportCommandHost() = {};
+    GetDocumentServices().GetCurrentProjekt = nullptr;
 }
 
 } // namespace
