@@ -174,6 +174,40 @@ struct ArrangementCommandHost {
     void (*OpenBarcadonDialog)(ProjektInfo*) = nullptr;
 };
 
+// The engines behind the object tools: picture zoom and motion, video
+// cleaning, scene recognition, frame tables, picture files, the stereo
+// split, titles, transitions and chapter markers.
+struct ObjectToolHost {
+    void (*SetPictureZoomMode)(PlayListEntry*, ProjektInfo*, int mode) = nullptr;
+    void (*ApplyMotionEffect)(PlayListEntry*, int number) = nullptr;
+    void (*OpenVideoCleaningDialog)(ProjektInfo*, PlayListEntry*) = nullptr;
+    void (*RunSceneRecognition)(PlayListEntry*) = nullptr;
+    void (*CreateFrameTable)(PlayListEntry*) = nullptr;
+    void (*SaveObjectsAsPictures)(PlayListEntry* const* objects, int count, int flags) = nullptr;
+    // The two channels of [start, end) written as "<name>_Left.WAV" and
+    // "<name>_Right.WAV"; the last argument is the project's memory flag.
+    void (*SplitStereoToMono)(ProjektInfo*, int32_t start, int32_t end, bool inMemory) = nullptr;
+    void (*OpenTitleEditor)(PlayListEntry*, ProjektInfo*) = nullptr;
+    void (*EditObjectTitle)(PlayListEntry*, ProjektInfo*) = nullptr;
+    void (*InsertDefaultTitle)(ProjektInfo*, int flags) = nullptr;
+    void (*UpdateTitleObjectBitmap)(PlayListEntry*, ProjektInfo*, int flags) = nullptr;
+    // The 3D value of the object's title record; false without a record.
+    bool (*SetTitle3DValue)(PlayListEntry*, double value) = nullptr; // false
+    // The kind of the last dynamic pop-up menu built (48: the transitions); 0.
+    int (*GetPopupMenuKind)() = nullptr;
+    void (*ApplyTransitionBetweenObjects)(ProjektInfo*, PlayListEntry*, int number, int flags) = nullptr;
+    // The first object with the transition mark; none.
+    PlayListEntry* (*FindTransitionFocusObject)(ProjektInfo*) = nullptr;
+    bool (*SaveTransitionPreset)(ProjektInfo*, PlayListEntry*, const char* path) = nullptr; // false
+    // The chapter-marker settings edited (false: cancelled), stored as the
+    // new defaults, and the markers made from them (true on success).
+    bool (*EditChapterMarkerSettings)(ProjektInfo*) = nullptr;         // false
+    bool (*GenerateChapterMarkers)(ProjektInfo*, int flags) = nullptr; // false
+    // The whole movie drawn into the video monitor, one band per track,
+    // with the part the arranger shows framed; nothing without a monitor.
+    void (*DrawMovieOverview)(ProjektInfo*) = nullptr;
+};
+
 inline TransportCommandHost& GetTransportCommandHost() { return ServiceTable<TransportCommandHost>(); }
 inline ExplorerCommandHost& GetExplorerCommandHost() { return ServiceTable<ExplorerCommandHost>(); }
 inline DiscCommandHost& GetDiscCommandHost() { return ServiceTable<DiscCommandHost>(); }
@@ -183,4 +217,5 @@ inline EffectCommandHost& GetEffectCommandHost() { return ServiceTable<EffectCom
 inline SettingsDialogHost& GetSettingsDialogHost() { return ServiceTable<SettingsDialogHost>(); }
 inline FrameCommandHost& GetFrameCommandHost() { return ServiceTable<FrameCommandHost>(); }
 inline OnlineCommandHost& GetOnlineCommandHost() { return ServiceTable<OnlineCommandHost>(); }
+inline ObjectToolHost& GetObjectToolHost() { return ServiceTable<ObjectToolHost>(); }
 inline ArrangementCommandHost& GetArrangementCommandHost() { return ServiceTable<ArrangementCommandHost>(); }

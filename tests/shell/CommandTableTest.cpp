@@ -639,4 +639,71 @@ TEST_F(CommandTableTest, WindingResumesPlaybackAfterTheLastStep)
     GetDocumentServices().GetCurrentProjekt = nullptr;
 }
 
+// The object tools choose their objects and follow up; the engines behind
+// them only see the objects the rules pick.
+TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    static std::function<std::string(PlayListEntry*)> named;
+    named = [this](PlayListEntry* o) { return std::string(o == scene ? "scene" : o == music ? "music" : "other"); };
+    GetObjectToolHost().SetPictureZoomMode = [](PlayListEntry* o, ProjektInfo*, int mode) {
+        calls.push_back("zoom " + named(o) + " " + std::to_string(mode));
+    };
+    GetObjectToolHost().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
+    GetObjectToolHost().SplitStereoToMono = [](ProjektInfo*, int32_t start, int32_t end, bool) {
+        calls.push_back("split " + std::to_string(start) + " " + std::to_string(end));
+    };
+    GetObjectToolHost().GetPopupMenuKind = [] { return 48; };
+    GetObjectToolHost().ApplyTransitionBetweenObjects = [](ProjektInfo*, PlayListEntry* o, int number, int) {
+        calls.push_back("transition " + (o ? named(o) : std::string("none")) + " " + std::to_string(number));
+    };
+
+    EXPECT_TRUE(Run(33504));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ShowedBoxContaining("selezionare un oggetto video")) << "nothing selected: the user is told";
+
+    static int32_t cursor = 20000;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
+    scene->ple_Flags |= PLE_SELECTED;
+    music->ple_Flags |= PLE_SELECTED;
+    const int32_t copies = movie->pi_UndoPICount;
+    EXPECT_TRUE(Run(33504));
+    EXPECT_EQ(calls, std::vector<std::string>{"zoom scene 2"}) << "pictures and videos only";
+    EXPECT_EQ(cursor, 0) << "the play cursor went to the scene";
+    EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
+
+    calls.clear();
+    EXPECT_TRUE(Run(35092));
+    EXPECT_EQ(calls, std::vector<std::string>{"frames scene"});
+
+    // The first object's material is stereo; without a marked range the
+    // split takes the whole movie.
+    calls.clear();
+    video->si_Channels = 2;
+    movie->RangeInfo.ri_Left = movie->RangeInfo.ri_Right = 500;
+    movie->pi_Size = 40000;
+    EXPECT_TRUE(Run(33322));
+    EXPECT_EQ(calls, std::vector<std::string>{"split 0 40000"});
+    video->si_Channels = 1;
+    calls.clear();
+    EXPECT_TRUE(Run(33322));
+    EXPECT_TRUE(calls.empty()) << "a mono first object cannot be split";
+
+    // A transition goes before the first selected object.
+    calls.clear();
+    scene->ple_Flags &= ~PLE_SELECTED;
+    music->ple_Flags &= ~PLE_SELECTED;
+    PlayListEntry* second = NextEntry(scene);
+    second->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(50007));
+    EXPECT_EQ(calls, std::vector<std::string>{"transition scene 7"});
+    GetObjectToolHost().GetPopupMenuKind = [] { return 12; };
+    calls.clear();
+    EXPECT_TRUE(Run(50007));
+    EXPECT_TRUE(calls.empty()) << "the last pop-up menu was no transition menu";
+    GetObjectToolHost() = {};
+}
+
 } // namespace
