@@ -29,6 +29,8 @@ struct TransportCommandHost {
     void (*ShuttleBackward)(int fast, int step) = nullptr;
     // The preview state of the transport; 0.
     uint32_t (*GetPreviewState)() = nullptr;
+    // The transport's run mode (2: loop play); 0.
+    int (*GetRunMode)() = nullptr;
 };
 
 // Folders the media explorer is asked to show.
@@ -44,6 +46,9 @@ struct ExplorerCommandHost {
     void (*OpenEffectSubPage)(unsigned command) = nullptr;
     // The selected files inserted in the insert mode of the command.
     void (*InsertSelection)(unsigned command) = nullptr;
+    bool (*CanInsertSelection)() = nullptr; // false
+    // The command of the current insert mode; 0.
+    unsigned (*GetInsertModeCommand)() = nullptr;
 };
 
 // Disc authoring and the burning programs.
@@ -89,6 +94,11 @@ struct VideoCommandHost {
     void (*GoToVideoInPoint)(ProjektInfo*) = nullptr;
     void (*GoToVideoOutPoint)(ProjektInfo*) = nullptr;
     void (*VideoMonitorDefaultAction)() = nullptr;
+    bool (*HasObjectVideoEffect)(PlayListEntry*) = nullptr;        // false
+    bool (*IsPictureZoomMode)(PlayListEntry*, int mode) = nullptr; // false
+    // 0 when the object's reader answers and no analysis is attached; -1.
+    int (*GetVideoAnalysisState)(PlayListEntry*) = nullptr;
+    bool (*CanRunBatchConversion)() = nullptr; // false
 };
 
 // The effect pages, the audio tools and the music tools.
@@ -107,6 +117,8 @@ struct EffectCommandHost {
     void (*OpenBpmWizard)(PlayListEntry*, ProjektInfo*, int mode) = nullptr;
     void (*OpenMixerPanel)(ProjektInfo*, int panel) = nullptr;
     void (*OpenMixerWindow)(ProjektInfo*) = nullptr;
+    bool (*IsMixerOpen)() = nullptr;             // false
+    ProjektInfo* (*GetMixerProject)() = nullptr; // none
     void (*CreateSlideshowSubtitles)(ProjektInfo*) = nullptr;
     void (*OpenCadrelle)(ProjektInfo*) = nullptr;
 };
@@ -120,6 +132,8 @@ struct SettingsDialogHost {
     void (*ShowObjectProperties)(ProjektInfo*) = nullptr;
     void (*ShowObjectLengthDialog)(ProjektInfo*, PlayListEntry*) = nullptr;
     void (*ShowObjectLengthDialogMulti)(ProjektInfo*, PlayListEntry*) = nullptr;
+    // The object editor's tick for an aspect command (34978, 34979); false.
+    bool (*IsSourceAspectChecked)(ProjektInfo*, unsigned command) = nullptr;
 };
 
 // The main frame: its screens, layout windows and download links.
@@ -131,6 +145,7 @@ struct FrameCommandHost {
     uint32_t (*GetCurrentLayoutOptions)() = nullptr; // 0
     int (*GetCurrentLayoutNumber)() = nullptr;       // 0
     void (*SetCurrentLayout)(int number) = nullptr;
+    bool (*IsLayoutWindowVisible)(int window) = nullptr; // false
     // The download page of an installation key ("BurnerDownloadLink", ...).
     void (*OpenDownloadLink)(const char* key) = nullptr;
     void (*RunMainFrameProjectTool)(ProjektInfo*) = nullptr;
@@ -156,6 +171,7 @@ struct ArrangementCommandHost {
     void (*LoadMovieIntoProject)(ProjektInfo*) = nullptr;
     void (*ApplyObjectChoice)(ProjektInfo*, int choice) = nullptr;
     void (*StepObjectChoice)(ProjektInfo*, int step) = nullptr;
+    bool (*HasObjectChoices)(ProjektInfo*) = nullptr; // false
     void (*StoryboardJoinWithNext)(ProjektInfo*) = nullptr;
     void (*ShowFromStartMarker)(ProjektInfo*) = nullptr;
     void (*ShowToEndMarker)(ProjektInfo*) = nullptr;
@@ -167,6 +183,8 @@ struct ArrangementCommandHost {
     void (*RemoveGapsOfSelection)(ProjektInfo*) = nullptr;
     void (*CreateWaveformImages)(ProjektInfo*) = nullptr;
     void (*ShowAudioVideoOffsetDialog)(ProjektInfo*) = nullptr;
+    // The object whose audio-video offset the dialog shows; none.
+    PlayListEntry* (*GetAudioVideoOffsetObject)(ProjektInfo*) = nullptr;
     void (*NudgeStartMarker)(ProjektInfo*, int timeUnit, int steps, int margin) = nullptr;
     void (*ImportProjectsDialog)() = nullptr;
     void (*LoadObjectVideoEffects)(ProjektInfo*, PlayListEntry*) = nullptr;

@@ -234,6 +234,88 @@ void ShowFirstSelectedSampleInfo(ProjektInfo* project)
         ShowWaveInfoDialog(object->ple_PI, nullptr);
 }
 
+// The state of the transport commands: while the preview owns the
+// transport only "record" is offered and the others are left to the next
+// command target.
+void UpdateTransportCommand(CCmdUI* ui, unsigned command)
+{
+    const uint32_t state = Call(GetTransportCommandHost().GetPreviewState, 0u);
+    if (state & 0x100000) {
+        if (command == 52375)
+            ui->Enable(TRUE);
+        return;
+    }
+    ui->Enable(TRUE);
+    if (command == 52373)
+        ui->SetCheck(state == 0x40000 || Call(GetTransportCommandHost().GetRunMode, 0) == 2);
+}
+
+// The object the video-analysis rules ask about: the current object in the
+// edit screen, else the first video.
+PlayListEntry* AnalysisObject(ProjektInfo* project)
+{
+    if (!project)
+        return nullptr;
+    return Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1 ? FindCurrentObject(project, nullptr)
+                                                                  : FindFirstVideoObject(project);
+}
+
+bool CanAnalyseVideo(PlayListEntry* object)
+{
+    return object && Call(GetVideoCommandHost().GetVideoAnalysisState, -1, object) == 0;
+}
+
+bool IsVisualObject(const PlayListEntry* object)
+{
+    return object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK);
+}
+
+// 34310: something of the current visual object can be reset.
+bool HasVideoSettingsToReset(ProjektInfo* project)
+{
+    PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
+    if (!IsVisualObject(object))
+        return false;
+    if (Call(GetVideoCommandHost().HasObjectVideoEffect, false, object) || HasStyleWizardCompanions(project, object) ||
+        Call(GetVideoCommandHost().IsPictureZoomMode, false, object, 4))
+        return true;
+    for (int32_t id = 0; id < 119; ++id)
+        if (RubberIsActive(object, id, 0))
+            return true;
+    return false;
+}
+
+// 35147: the current audio object, or else the first MIDI object, is sound.
+bool HasAudioOrMidiCurrentObject(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (const PlayListEntry* audio = GetCurrentAudioObject(project))
+        return ObjectMediaFlags(audio) & (MF_AUDIO_MASK | MF_MIDI);
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (ObjectMediaFlags(object) & MF_MIDI)
+                return true;
+    return false;
+}
+
+// 65280..65535: the n-th arrangement shown in a view.
+ProjektInfo* NthShownArrangement(unsigned n)
+{
+    if (!SampleBase)
+        return nullptr;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (HasProjektView(p) && n-- == 0)
+            return p;
+    return nullptr;
+}
+
+void UpdateInsertModeCommand(CCmdUI* ui, unsigned command)
+{
+    ui->Enable(Call(GetExplorerCommandHost().CanInsertSelection, false));
+    ui->SetCheck(Call(GetExplorerCommandHost().GetInsertModeCommand, 0u) == command);
+}
+
 } // namespace
 
 #define P (self->GetProject())
@@ -620,6 +702,39 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
     DOC_UPDATE(33163, ui->Enable(CountObjectsForTakes(P) > 0))
     DOC_UPDATE(33322, if (IsEditingGateOpen()) ui->Enable(CanSplitStereoObject(P)))
+    DOC_UPDATE(33267, {
+        PlayListEntry* object = CurrentObject(P);
+        ui->Enable(IsVisualObject(object) && Call(GetVideoCommandHost().HasObjectVideoEffect, false, object));
+    })
+    DOC_UPDATE(34310, ui->Enable(HasVideoSettingsToReset(P)))
+    DOC_UPDATE(33346, ui->Enable(CanAnalyseVideo(AnalysisObject(P))))
+    DOC_UPDATE(33477, ui->Enable(CanAnalyseVideo(CurrentObject(P))))
+    DOC_UPDATE_RANGE(33502, 33506, {
+        PlayListEntry* object = CurrentObject(P);
+        ui->SetCheck(object && Call(GetVideoCommandHost().IsPictureZoomMode, false, object, int(command) - 33502));
+    })
+    DOC_UPDATE(33169, {
+        ui->Enable(TRUE);
+        ui->SetCheck(Call(GetEffectCommandHost().IsMixerOpen, false));
+    })
+    DOC_UPDATE(34214, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 2)))
+    DOC_UPDATE(33321, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 4)))
+    DOC_UPDATE(33320, ui->SetCheck(Call(GetFrameCommandHost().GetCurrentLayoutOptions, 0u) & 1))
+    DOC_UPDATE(33626, ui->Enable(P && Call(GetArrangementCommandHost().GetAudioVideoOffsetObject, nullptr, P)))
+    DOC_UPDATE_RANGE(34978, 34979,
+                     ui->SetCheck(Call(GetSettingsDialogHost().IsSourceAspectChecked, false, P, command)))
+    DOC_UPDATE(35147, ui->Enable(HasAudioOrMidiCurrentObject(P)))
+    DOC_UPDATE_RANGE(35184, 35185, ui->Enable(Call(GetArrangementCommandHost().HasObjectChoices, false, P)))
+    DOC_UPDATE(36798, ui->Enable(Call(GetVideoCommandHost().CanRunBatchConversion, false)))
+    DOC_UPDATE_RANGE(65280, 65535, {
+        ProjektInfo* shown = NthShownArrangement(command - 65280);
+        ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
+    })
+    DOC_UPDATE_RANGE(34559, 34569, UpdateInsertModeCommand(ui, command))
+    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, 34559 + (command - 35194)))
+    DOC_UPDATE_RANGE(52370, 52400, UpdateTransportCommand(ui, command))
+    DOC_UPDATE(33394, UpdateTransportCommand(ui, command))
+    DOC_UPDATE(1012, UpdateTransportCommand(ui, command))
     DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
     DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
     DOC_UPDATE(34200, ui->SetCheck(0))

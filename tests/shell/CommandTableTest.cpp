@@ -706,4 +706,42 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     GetObjectToolHost() = {};
 }
 
+TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
+{
+    static uint32_t previewState = 0;
+    static ProjektInfo* mixed = nullptr;
+    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
+    GetExplorerCommandHost().CanInsertSelection = [] { return true; };
+    GetExplorerCommandHost().GetInsertModeCommand = [] { return 34561u; };
+    GetEffectCommandHost().GetMixerProject = [] { return mixed; };
+    struct Case {
+        const char* what;
+        UINT id;
+        uint32_t preview;
+        std::optional<bool> enabled;
+        std::optional<bool> checked;
+    };
+    const Case cases[] = {
+        {"play ticked while the transport loops", 52373, 0x40000, true, true},
+        {"play while the preview owns the transport", 52373, 0x100000, std::nullopt, std::nullopt},
+        {"record while the preview owns the transport", 52375, 0x100000, true, std::nullopt},
+        {"second insert range follows the first", 35196, 0, true, true},
+        {"another insert mode", 34562, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        previewState = c.preview;
+        const RecordedState state = Update(c.id);
+        EXPECT_EQ(state.enabled, c.enabled);
+        EXPECT_EQ(state.checked, c.checked);
+    }
+    EXPECT_FALSE(Update(65280).checked.value_or(true));
+    mixed = movie;
+    EXPECT_TRUE(Update(65280).checked.value_or(false)) << "the first shown movie is the mixer's";
+    EXPECT_FALSE(Update(65281).checked.value_or(true));
+    GetTransportCommandHost() = {};
+    GetExplorerCommandHost() = {};
+    GetEffectCommandHost() = {};
+}
+
 } // namespace
