@@ -22,6 +22,7 @@
 #include "model/Curves.h"
 #include "model/GapDetector.h"
 #include "model/Groups.h"
+#include "listeners/ProgramNotify.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/ProjectAccessors.h"
@@ -339,6 +340,7 @@ void GoToNeighbourGap(ProjektInfo* project, bool forward)
 namespace {
 
 bool g_resumeAfterWind = false;
+constexpr uint32_t kMarkerAtProjectEnd = 0x200; // mle_Flags
 int g_layoutBeforeOverview = 0;
 constexpr int kSceneOverviewLayout = 257;
 
@@ -351,6 +353,40 @@ CFrameWnd* ViewFrameOf(const ProjektInfo* project)
 }
 
 } // namespace
+
+void UpdateProjectAfterChange(ProjektInfo* project)
+{
+    if (!project || !HasProjektView(project))
+        return;
+    Call(GetDocumentViewHost().MoveView, project, ViewMotion::ZoomToProject, 1, 0);
+    MarkerListEntry* start = FindStartMarker(project);
+    for (MarkerListEntry* marker : {start, FindEndMarker(project)})
+        if (marker)
+            marker->mle_Flags |= kMarkerAtProjectEnd;
+    (void)UpdateProjektEndAndRange(project, true, true, true);
+    for (SampleInfo* track : TracksOf(project))
+        Call(GetViewServices().MarkTrackForRedraw, track, -1);
+    Call(GetDocumentViewHost().RefreshProjectViews, project, 0);
+    if (start)
+        NotifyMarkerEvent(project, start, MarkerEvent::Changed);
+}
+
+void OptimiseGridView(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+        StopPlaybackAndLocate(nullptr, true);
+    CountDocumentUse("MODULES", "UseFitButton");
+    UpdateProjectAfterChange(project);
+    for (PlayUnit& unit : PlayUnits)
+        CloseWaveOutUnit(&unit);
+    if (!project)
+        return;
+    const uint64_t flags = Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, project->pi_DrawMode);
+    if (!(flags & (kDrawModeSimpleStoryboard | kDrawModeOverview)))
+        Call(GetDocumentViewHost().RepaintArrangerWindow, project);
+}
 
 void WindProject(ProjektInfo* project, bool forward)
 {

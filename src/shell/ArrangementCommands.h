@@ -58,6 +58,15 @@ void WindTimerElapsed();
 // gives it back, under bit 0 of the current layout's options.
 void MaximiseSceneOverview(bool maximise);
 
+// After a change of the project's length: the view zoomed to the whole
+// project, the end markers bound to the project end, the range and end
+// recomputed, every track redrawn and the views refreshed. Only for a
+// project shown in a view.
+void UpdateProjectAfterChange(ProjektInfo* project);
+// 33122: the grid view fitted to the project; the wave-out devices are
+// closed and the arranger repainted.
+void OptimiseGridView(ProjektInfo* project);
+
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172
 void StepRaster(ProjektInfo* project, bool finer);               // 33185, 33186

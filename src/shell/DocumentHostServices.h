@@ -56,6 +56,9 @@ struct DocumentViewHost {
     void (*UpdateProjectModeFlag)(ProjektInfo*) = nullptr;
     void (*RedrawDirtyTracks)(ProjektInfo*) = nullptr;
     void (*RefreshProjectViews)(ProjektInfo*, int mode) = nullptr;
+    // The window of the current view mode repainted whole when it is an
+    // arranger window.
+    void (*RepaintArrangerWindow)(ProjektInfo*) = nullptr;
     void (*DrawMarkersInViews)(ProjektInfo*) = nullptr;
     // Moves the start and end markers to the range and redraws them.
     void (*SetStartAndEndMarkers)(ProjektInfo*, int32_t left, int32_t right) = nullptr;

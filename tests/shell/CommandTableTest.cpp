@@ -744,4 +744,31 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
     GetEffectCommandHost() = {};
 }
 
+TEST_F(CommandTableTest, GridViewOptimisationFitsTheViewAndRepaintsTheArranger)
+{
+    static std::vector<std::string> calls;
+    static uint64_t drawModeFlags = 0;
+    calls.clear();
+    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t, int32_t) {
+        calls.push_back(motion == ViewMotion::ZoomToProject ? "zoom to project" : "other motion");
+    };
+    GetDocumentViewHost().RefreshProjectViews = [](ProjektInfo*, int) { calls.push_back("refresh"); };
+    GetDocumentViewHost().RepaintArrangerWindow = [](ProjektInfo*) { calls.push_back("repaint"); };
+    GetDocumentViewHost().GetDrawModeFlags = [](int32_t) { return drawModeFlags; };
+    GetDocumentShellHost().CountUse = [](const char*, const char* key, int32_t, uint32_t) {
+        calls.push_back(std::string("count ") + key);
+    };
+    ASSERT_TRUE(SetStartEndMarkers(movie, 0, 1000));
+    EXPECT_TRUE(Run(33122));
+    EXPECT_EQ(calls, (std::vector<std::string>{"count UseFitButton", "zoom to project", "refresh", "repaint"}));
+    EXPECT_TRUE(FindStartMarker(movie)->mle_Flags & 0x200);
+    EXPECT_TRUE(FindEndMarker(movie)->mle_Flags & 0x200);
+
+    calls.clear();
+    drawModeFlags = 0x400000000ULL;
+    EXPECT_TRUE(Run(33122));
+    EXPECT_EQ(calls.back(), "refresh") << "the storyboard is not repainted as an arranger";
+    drawModeFlags = 0;
+}
+
 } // namespace
