@@ -388,6 +388,34 @@ void OptimiseGridView(ProjektInfo* project)
         Call(GetDocumentViewHost().RepaintArrangerWindow, project);
 }
 
+double GetFrameZoomSpan(ProjektInfo* project, int frames)
+{
+    DocumentViewHost& view = GetDocumentViewHost();
+    int width = 0;
+    int32_t first = 0, last = 0;
+    if (!project || project->pi_FrameRate <= 0 ||
+        !Call(view.GetVisibleTrackArea, false, project, &width, &first, &last) || width <= 0)
+        return 0;
+    const double frameSpan = 1000.0 / project->pi_FrameRate * frames;
+    const int thumbnail = std::max(1, Call(view.GetWidestThumbnailWidth, 0, project));
+    const int32_t start = GetStartMarkerPosition(project);
+    const int32_t reference = start >= first && start <= last ? start : first + (last - first) / 2;
+    const double halfSpanMs = double(width) / thumbnail * frameSpan / 2;
+    char label[64] = {};
+    (void)FormatPositionByUnit(project, reference + int32_t(halfSpanMs * project->pi_Periods / 1000.0), label, 0,
+                               false);
+    const std::string text = std::string(label) + "0";
+    const int labelWidth = Call(view.MeasureViewText, 0, project, text.c_str());
+    return frameSpan * width / std::max(labelWidth, thumbnail) - 1;
+}
+
+void ZoomToFrames(ProjektInfo* project, int frames)
+{
+    const double span = GetFrameZoomSpan(project, frames);
+    if (span > 0)
+        Call(GetDocumentViewHost().ZoomToTimeSpan, project, span / 1000.0);
+}
+
 void WindProject(ProjektInfo* project, bool forward)
 {
     CFrameWnd* frame = ViewFrameOf(project);

@@ -67,6 +67,12 @@ void UpdateProjectAfterChange(ProjektInfo* project);
 // closed and the arranger repainted.
 void OptimiseGridView(ProjektInfo* project);
 
+// 33384, 33366: the view zoomed so that one picture thumbnail (or the
+// position label, when wider) covers n frames. The span in milliseconds;
+// 0 when the view has nothing visible.
+double GetFrameZoomSpan(ProjektInfo* project, int frames);
+void ZoomToFrames(ProjektInfo* project, int frames);
+
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172
 void StepRaster(ProjektInfo* project, bool finer);               // 33185, 33186

@@ -64,6 +64,13 @@ struct DocumentViewHost {
     void (*SetStartAndEndMarkers)(ProjektInfo*, int32_t left, int32_t right) = nullptr;
     void (*SwitchViewMode)(ProjektInfo*, int32_t drawMode, int redraw) = nullptr;
     void (*ZoomToTimeSpan)(ProjektInfo*, double seconds) = nullptr;
+    // What the frame zoom measures in the current view: the widest picture
+    // thumbnail of the objects at their track heights, the first track's
+    // visible area (pixels and samples) and a text's width in the view's
+    // font; 0 (nothing visible) without a view.
+    int (*GetWidestThumbnailWidth)(ProjektInfo*) = nullptr;
+    bool (*GetVisibleTrackArea)(ProjektInfo*, int* pixels, int32_t* first, int32_t* last) = nullptr; // false
+    int (*MeasureViewText)(ProjektInfo*, const char* text) = nullptr;
     // The select-all of the current view mode: true lets the model select.
     bool (*SelectAllInViewMode)(ProjektInfo*) = nullptr; // true
     void (*FocusViewWindow)(ProjektInfo*) = nullptr;

@@ -771,4 +771,34 @@ TEST_F(CommandTableTest, GridViewOptimisationFitsTheViewAndRepaintsTheArranger)
     drawModeFlags = 0;
 }
 
+// One thumbnail (or the position label, when wider) covers the frames.
+TEST_F(CommandTableTest, FrameZoomSpansTheFramesUnderOneThumbnail)
+{
+    static double seconds = 0;
+    static int labelWidth = 0;
+    GetDocumentViewHost().GetVisibleTrackArea = [](ProjektInfo*, int* pixels, int32_t* first, int32_t* last) {
+        *pixels = 1000;
+        *first = 0;
+        *last = 480000;
+        return true;
+    };
+    GetDocumentViewHost().GetWidestThumbnailWidth = [](ProjektInfo*) { return 50; };
+    GetDocumentViewHost().MeasureViewText = [](ProjektInfo*, const char*) { return labelWidth; };
+    GetDocumentViewHost().ZoomToTimeSpan = [](ProjektInfo*, double s) { seconds = s; };
+    movie->pi_FrameRate = 25.0;
+    struct Case {
+        UINT id;
+        int label;
+        double seconds;
+    };
+    // 1 frame is 40 ms, 5 frames 200 ms; 1000 pixels hold 20 thumbnails.
+    for (const Case& c : {Case{33384, 40, 0.799}, Case{33384, 80, 0.499}, Case{33366, 10, 3.999}}) {
+        SCOPED_TRACE(c.id);
+        labelWidth = c.label;
+        seconds = 0;
+        EXPECT_TRUE(Run(c.id));
+        EXPECT_NEAR(seconds, c.seconds, 1e-9);
+    }
+}
+
 } // namespace
