@@ -489,6 +489,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         ConvertTitleTo3D(self->GetProject(), title);
     }))
     DOC_COMMAND_RANGE(50000, 51999, ApplyMenuTransition(P, command))
+    DOC_COMMAND(34213, SaveTransitionAsPreset(P))
     DOC_COMMAND(34183, RemoveStyleWizardEffects(P))
     DOC_COMMAND_RANGE(33296, 33300, SetTrackParityValue(P, command))
 

@@ -3,13 +3,18 @@
 #include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
+#include "shell/FileRequesters.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/RequesterQuestions.h"
+#include "shell/WorkFolders.h"
 
 #include "core/Messages.h"
+#include "core/File.h"
+#include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "editing/ObjectVolume.h"
+#include "projectfiles/MovieProject.h"
 #include "editing/SourceAudio.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -476,4 +481,29 @@ void ShowMovieOverview(ProjektInfo* project)
         return;
     project->pi_ViewFlags |= kMovieOverviewShown;
     Call(GetObjectToolHost().DrawMovieOverview, project);
+}
+
+void SaveTransitionAsPreset(ProjektInfo* project)
+{
+    constexpr UINT kTitle = 3334, kFilter = 3335, kOverwrite = 1642, kReplace = 1643, kCancel = 1583;
+    if (!project)
+        return;
+    std::string folder;
+    (void)GetPathSettingStr(kWorkFolderTakes, project, &folder, 0);
+    std::string name = SetFileExtensionString("MyTransition", ".TRP");
+    for (;;) {
+        std::string path;
+        if (!AskFileName(&path, kTitle, &folder, &name, kFilter, 0))
+            return;
+        path = SetFileExtensionString(path.c_str(), ".TRP");
+        if (FileExists(path.c_str())) {
+            const std::string text = FormatProjectFileText(kOverwrite,
+                                                           ShortenPathForDisplay(path.c_str(), 40, false).c_str());
+            if (AskFlexTwoButtons(text.c_str(), kReplace, kCancel, nullptr, nullptr, MB_ICONEXCLAMATION) != 1)
+                continue;
+        }
+        (void)Call(GetObjectToolHost().SaveTransitionPreset, false, project, GetCurrentOrFirstObject(project),
+                   path.c_str());
+        return;
+    }
 }

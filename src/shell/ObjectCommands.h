@@ -66,6 +66,10 @@ void ApplyMenuTransition(ProjektInfo* project, unsigned command);
 void OpenSourceSettings(ProjektInfo* project);
 // 33513: chapter markers from the settings the user confirms.
 void CreateChapterMarkers(ProjektInfo* project);
+// 34213: the current transition saved as a preset file (".TRP") under a
+// name the user chooses in the takes folder; an existing file is replaced
+// only when the user agrees.
+void SaveTransitionAsPreset(ProjektInfo* project);
 // 33314: the whole movie shown in the video monitor.
 void ShowMovieOverview(ProjektInfo* project);
 

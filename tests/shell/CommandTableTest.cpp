@@ -24,11 +24,13 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -799,6 +801,51 @@ TEST_F(CommandTableTest, FrameZoomSpansTheFramesUnderOneThumbnail)
         EXPECT_TRUE(Run(c.id));
         EXPECT_NEAR(seconds, c.seconds, 1e-9);
     }
+}
+
+// The preset gets its extension; an existing file is replaced only after
+// the user agrees, and a refusal asks for another name.
+TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
+{
+    static std::vector<std::string> saved;
+    static std::vector<std::string> answers;
+    static int asked = 0;
+    saved.clear();
+    asked = 0;
+    GetObjectToolHost().SaveTransitionPreset = [](ProjektInfo*, PlayListEntry*, const char* path) {
+        saved.emplace_back(path);
+        std::ofstream(path) << "preset";
+        return true;
+    };
+    SetFileDialogAnswer([](const FileDialogRequest&, std::vector<std::string>* paths) {
+        ++asked;
+        if (answers.empty())
+            return false;
+        *paths = {answers.front()};
+        answers.erase(answers.begin());
+        return true;
+    });
+    const std::string path = (dir.Path() / "cut").string();
+    answers = {path};
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(saved, std::vector<std::string>{path + ".TRP"});
+
+    answers = {path, path};
+    sink.QueueAnswer(2); // "Annulla": another name is asked for
+    sink.QueueAnswer(1); // "Sovrascrivi"
+    asked = 0;
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(saved.size(), 2u);
+    const auto questions = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].text.find("esiste già"), std::string::npos) << questions[0].text;
+
+    answers.clear();
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(saved.size(), 2u) << "cancelled";
+    SetFileDialogAnswer(nullptr);
+    GetObjectToolHost() = {};
 }
 
 } // namespace
