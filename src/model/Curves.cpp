@@ -7,8 +7,13 @@
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
 #include "model/SmallRecords.h"
 #include "model/StretchPositions.h"
+#include "model/Undo.h"
+
+#include "listeners/ProgramNotify.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -361,6 +366,49 @@ RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask)
 }
 
 RubberCurve* GetEditedCurve(PlayListEntry* object) { return FindCurveWithFlags(object, RBF_SHOWN | RBF_EDITED); }
+
+bool DeleteSelectedCurvePoints(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    bool removed = false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            if (!(object->ple_Flags & PLE_SELECTED))
+                continue;
+            object->ple_Flags |= PLE_REDRAW;
+            RubberCurve* curve = GetEditedCurve(object);
+            while (RubberPoint* point = FirstSelectedPoint(curve)) {
+                RemoveCurvePoint(point, curve);
+                removed = true;
+            }
+        }
+    return removed;
+}
+
+bool CreateObjectCurve(ProjektInfo* project, int32_t id)
+{
+    if (!project)
+        return false;
+    bool touched = false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            if (!(object->ple_Flags & PLE_SELECTED) || !(ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_VIDEO)))
+                continue;
+            if (!RubberIsActive(object, id, 0)) {
+                RubberSetActive(object, id);
+                NotifyObjectValueEvent(project, object, ObjectEvent::CurveChanged, id);
+            }
+            object->ple_Flags |= PLE_REDRAW;
+            Call(GetViewServices().MarkTrackForRedraw, track, -1);
+            touched = true;
+        }
+    if (touched) {
+        CreateUndoProjekt(project);
+        SetProjektChangeCount(project, 1);
+    }
+    return touched;
+}
 
 // ---- on and off -------------------------------------------------------
 

@@ -83,6 +83,15 @@ bool CopyRubberCurves(PlayListEntry* destination, PlayListEntry* source, bool on
 RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask);
 RubberCurve* GetEditedCurve(PlayListEntry* object);
 
+// Curve commands on the selected objects of an arrangement.
+// The selected points of each selected object's edited curve are removed
+// (the objects are redrawn); true when a point went.
+bool DeleteSelectedCurvePoints(ProjektInfo* project);
+// The curve of the id is switched on for every selected audio or video
+// object that has it off; the objects are redrawn, and when any was touched
+// an undo copy is taken and the project marked changed. True then.
+bool CreateObjectCurve(ProjektInfo* project, int32_t id);
+
 // On and off (ple_RubberActive).
 bool RubberIsActive(const PlayListEntry* object, int32_t id, uint32_t options, const GUID* pluginClass = nullptr,
                     const GUID* parameter = nullptr);

@@ -305,6 +305,20 @@ void ApplyTrackObjectOp(ProjektInfo* p, int mode, bool takeUndo)
         CreateUndoProjekt(p);
 }
 
+void ToggleSelectedAudioObjectFlag(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if ((o->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(o) & (MF_AUDIO_MASK | MF_MIDI))) {
+                o->ple_Flags ^= PLE_MUTED;
+                o->ple_Flags |= PLE_REDRAW;
+            }
+    MarkProjektChanged(p, __FILE__, __LINE__);
+    RedrawArrangement(p);
+}
+
 void SetObjectAttributeOnSelection(ProjektInfo* p, int32_t value, int mode)
 {
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP || !AnyObjectOnUnlocked(p, ActedOnBits(mode)))

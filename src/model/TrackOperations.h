@@ -38,6 +38,9 @@ int ChooseObjectBGColor(ProjektInfo* project);
 int ChooseObjectFGColor(ProjektInfo* project);
 void SetHotSpotAtCursor(ProjektInfo* project);
 PlayListEntry* FindFirstSelectedObject(ProjektInfo* project);
+// Mutes the selected audio and MIDI objects, or plays them again (each is
+// switched); the project is marked changed and redrawn.
+void ToggleSelectedAudioObjectFlag(ProjektInfo* project);
 void MuteAllTracksSaving(ProjektInfo* project);
 void RestoreTrackMutes(ProjektInfo* project);
 

@@ -82,7 +82,9 @@ struct SubsystemLinks {
     // it, positive applies the defaults; 1 without the dialog.
     int (*ShowNewProjectDefaultsDialog)() = nullptr;
     void (*OpenProjectByFileType)() = nullptr;
-    void (*ShowSystemPropertyDialog)() = nullptr;
+    // The program settings dialog on a page (-1: the one it remembers),
+    // with the flags that say which parts it shows.
+    void (*ShowSystemPropertyDialog)(int page, uint32_t flags) = nullptr;
 };
 
 // The crash guard and the usage counters.

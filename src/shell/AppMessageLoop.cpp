@@ -223,4 +223,4 @@ void CTev4App::OnWindowNew()
     OnFileNew();
 }
 
-void CTev4App::OnSystemSettings() { Call(GetSubsystemLinks().ShowSystemPropertyDialog); }
+void CTev4App::OnSystemSettings() { Call(GetSubsystemLinks().ShowSystemPropertyDialog, 0, 0x1000000u); }

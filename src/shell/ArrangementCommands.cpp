@@ -1,4 +1,5 @@
 #include "shell/ArrangementCommands.h"
+#include "shell/CommandForwards.h"
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
@@ -8,6 +9,7 @@
 #include "shell/Tev4Doc.h"
 
 #include "audio/DirectSoundOutput.h"
+#include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audiofx/TempoSettings.h"
@@ -17,7 +19,10 @@
 #include "editing/SceneCuts.h"
 #include "import/FileKinds.h"
 #include "import/ImportFileFilters.h"
+#include "model/Curves.h"
+#include "model/GapDetector.h"
 #include "model/Groups.h"
+#include "listeners/ProgramNotify.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/ProjectAccessors.h"
@@ -30,6 +35,8 @@
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Frame.h"
+#include "platform/mfc/View.h"
 
 #include <algorithm>
 #include <array>
@@ -83,6 +90,8 @@ void AfterObjectClipboard(ProjektInfo* project)
 void DeleteObjectsOrCurvePoints(ProjektInfo* project)
 {
     if (!IsVideoModeActive(project))
+        return;
+    if (DeleteSelectedCurvePointsOf(project))
         return;
     if (RemoveObjectsBySelection(project, 1) > 0) {
         UpdateCrossfadeFlags(project, true);
@@ -243,6 +252,15 @@ void DuplicateObjects(ProjektInfo* project)
         (void)DuplicateSelectedObjects(project);
 }
 
+bool DeleteSelectedCurvePointsOf(ProjektInfo* project)
+{
+    if (!DeleteSelectedCurvePoints(project))
+        return false;
+    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    CreateUndoProjekt(project);
+    return true;
+}
+
 void DeleteObjects(ProjektInfo* project)
 {
     if (!EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
@@ -309,6 +327,132 @@ void SplitScenesAtPlayCursor(ProjektInfo* project)
     RedrawArrangement(project);
     CreateUndoProjekt(project);
     Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+}
+
+void GoToNeighbourGap(ProjektInfo* project, bool forward)
+{
+    if (!project)
+        return;
+    CGapDetector(project, MF_VIDEO_PICTURE_TITLE_MASK, -1, -1)
+        .GoToGap(Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project), forward);
+}
+
+namespace {
+
+bool g_resumeAfterWind = false;
+constexpr uint32_t kMarkerAtProjectEnd = 0x200; // mle_Flags
+int g_layoutBeforeOverview = 0;
+constexpr int kSceneOverviewLayout = 257;
+
+CFrameWnd* ViewFrameOf(const ProjektInfo* project)
+{
+    CTev4Doc* document = project ? FindProjektDocument(project) : nullptr;
+    POSITION position = document ? document->GetFirstViewPosition() : nullptr;
+    CView* view = position ? document->GetNextView(position) : nullptr;
+    return view ? view->GetParentFrame() : nullptr;
+}
+
+} // namespace
+
+void UpdateProjectAfterChange(ProjektInfo* project)
+{
+    if (!project || !HasProjektView(project))
+        return;
+    Call(GetDocumentViewHost().MoveView, project, ViewMotion::ZoomToProject, 1, 0);
+    MarkerListEntry* start = FindStartMarker(project);
+    for (MarkerListEntry* marker : {start, FindEndMarker(project)})
+        if (marker)
+            marker->mle_Flags |= kMarkerAtProjectEnd;
+    (void)UpdateProjektEndAndRange(project, true, true, true);
+    for (SampleInfo* track : TracksOf(project))
+        Call(GetViewServices().MarkTrackForRedraw, track, -1);
+    Call(GetDocumentViewHost().RefreshProjectViews, project, 0);
+    if (start)
+        NotifyMarkerEvent(project, start, MarkerEvent::Changed);
+}
+
+void OptimiseGridView(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+        StopPlaybackAndLocate(nullptr, true);
+    CountDocumentUse("MODULES", "UseFitButton");
+    UpdateProjectAfterChange(project);
+    for (PlayUnit& unit : PlayUnits)
+        CloseWaveOutUnit(&unit);
+    if (!project)
+        return;
+    const uint64_t flags = Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, project->pi_DrawMode);
+    if (!(flags & (kDrawModeSimpleStoryboard | kDrawModeOverview)))
+        Call(GetDocumentViewHost().RepaintArrangerWindow, project);
+}
+
+double GetFrameZoomSpan(ProjektInfo* project, int frames)
+{
+    DocumentViewHost& view = GetDocumentViewHost();
+    int width = 0;
+    int32_t first = 0, last = 0;
+    if (!project || project->pi_FrameRate <= 0 ||
+        !Call(view.GetVisibleTrackArea, false, project, &width, &first, &last) || width <= 0)
+        return 0;
+    const double frameSpan = 1000.0 / project->pi_FrameRate * frames;
+    const int thumbnail = std::max(1, Call(view.GetWidestThumbnailWidth, 0, project));
+    const int32_t start = GetStartMarkerPosition(project);
+    const int32_t reference = start >= first && start <= last ? start : first + (last - first) / 2;
+    const double halfSpanMs = double(width) / thumbnail * frameSpan / 2;
+    char label[64] = {};
+    (void)FormatPositionByUnit(project, reference + int32_t(halfSpanMs * project->pi_Periods / 1000.0), label, 0,
+                               false);
+    const std::string text = std::string(label) + "0";
+    const int labelWidth = Call(view.MeasureViewText, 0, project, text.c_str());
+    return frameSpan * width / std::max(labelWidth, thumbnail) - 1;
+}
+
+void ZoomToFrames(ProjektInfo* project, int frames)
+{
+    const double span = GetFrameZoomSpan(project, frames);
+    if (span > 0)
+        Call(GetDocumentViewHost().ZoomToTimeSpan, project, span / 1000.0);
+}
+
+void WindProject(ProjektInfo* project, bool forward)
+{
+    CFrameWnd* frame = ViewFrameOf(project);
+    if (frame)
+        frame->KillTimer(kWindTimer);
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false)) {
+        StopPlaybackAndLocate(project, false);
+        g_resumeAfterWind = true;
+    }
+    TransportCommandHost& transport = GetTransportCommandHost();
+    Call(forward ? transport.FastForward : transport.Rewind, project);
+    if (frame)
+        frame->SetTimer(kWindTimer, 250, nullptr);
+}
+
+void WindTimerElapsed()
+{
+    if (!g_resumeAfterWind)
+        return;
+    g_resumeAfterWind = false;
+    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
+    if (current && !Call(GetPlaybackServices().IsPlaybackRunning, false))
+        TogglePlayback(current, 1);
+}
+
+void MaximiseSceneOverview(bool maximise)
+{
+    FrameCommandHost& frame = GetFrameCommandHost();
+    if (!(Call(frame.GetCurrentLayoutOptions, 0u) & 1))
+        return;
+    if (!maximise) {
+        Call(frame.SetCurrentLayout, g_layoutBeforeOverview);
+        return;
+    }
+    g_layoutBeforeOverview = Call(frame.GetCurrentLayoutNumber, 0);
+    Call(frame.SetCurrentLayout, kSceneOverviewLayout);
+    CountDocumentUse("MODULES", "UseFotoOverviewMAXInSessions");
 }
 
 void TrimSceneAtPlayCursor(ProjektInfo* project, bool start)

@@ -1,5 +1,6 @@
 #include "shell/DocTemplate.h"
 
+#include "shell/ArrangementCommands.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
@@ -30,6 +31,7 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
     ON_WM_LBUTTONUP()
     ON_WM_MEASUREITEM()
+    ON_WM_TIMER()
     ON_COMMAND(33303, OnTogglePerformanceMonitor)
     ON_COMMAND(33500, OnShowObjectsList)
     ON_COMMAND(35304, OnShowVideoAllocatorDebug)
@@ -123,6 +125,14 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
     }
     Call(GetDocumentFrameHost().UpdateSceneCountDisplay, project);
     NotifyProjectEvent(project, nullptr, ProjectEvent::WindowActivated, 0);
+}
+
+void CTevMDIChildWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kWindTimer)
+        return;
+    KillTimer(id);
+    WindTimerElapsed();
 }
 
 void CTevMDIChildWnd::OnTogglePerformanceMonitor() { TogglePerformanceDialog(nullptr); }

@@ -55,6 +55,7 @@ protected:
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     // Developer windows: the performance monitor opens or closes, the
     // model inspector shows the frame's project.
+    void OnTimer(UINT_PTR id);
     void OnTogglePerformanceMonitor();
     void OnShowObjectsList();
     void OnShowVideoAllocatorDebug();

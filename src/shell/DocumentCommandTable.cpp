@@ -2,14 +2,22 @@
 // frame routes to its document, with the update rule that tells menus and
 // bars whether it is available. When two entries of one kind match a
 // command, the earlier one wins.
+#include "shell/AppLinks.h"
 #include "shell/ArrangementCommands.h"
+#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/ForwardedCommands.h"
+#include "shell/InstallationWebLink.h"
 #include "shell/MarkerCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/OnlineCommands.h"
 #include "shell/PhotoEditorCommand.h"
+#include "shell/RequesterQuestions.h"
+#include "shell/ReaderPoolOverview.h"
+#include "shell/SysInfoDialog.h"
 #include "shell/Tev4Doc.h"
 
 #include "audio/MixerChannel.h"
@@ -17,11 +25,21 @@
 #include "audio/SampleBase.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/WaveProcessing.h"
+#include "core/UiSink.h"
+#include "core/Logger.h"
 #include "diagnostics/WaveInfoDialog.h"
+#include "editing/DiscSplitting.h"
+#include "editing/EffectFileCommands.h"
 #include "editing/EffectsOntoObjects.h"
+#include "editing/ProjectSaver.h"
 #include "editing/TrackInsertion.h"
 #include "export/BatchExporter.h"
 #include "export/ExportTypeSwitch.h"
+#include "export/PlayoutEngine.h"
+#include "import/AudioStreams.h"
+#include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -35,6 +53,8 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/WinApp.h"
 #include "plugineditor/OfflineEditing.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/TakeFiles.h"
 #include "recording/RecordWindow.h"
 
 namespace {
@@ -48,6 +68,61 @@ constexpr uint32_t kTimeWindowOnMonitor = 0x1;
 constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
+constexpr unsigned kFirstAudioStreamCommand = 52590;
+// The disc splitting of the project commands: disc type and size in MB.
+constexpr int32_t kSplitDiscType = 28;
+constexpr int32_t kSplitDiscMegabytes = 650;
+
+PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
+
+void ShowSystemSettings(uint32_t flags) { Call(GetSubsystemLinks().ShowSystemPropertyDialog, -1, flags); }
+
+void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, int mask2 = -1)
+{
+    Call(GetArrangementCommandHost().MoveCursorToEdge, project, kind, direction, mask, mask2);
+}
+
+void NudgeStartMarker(ProjektInfo* project, int timeUnit, int steps)
+{
+    if (!Call(GetPlaybackServices().IsPlaybackRunning, false))
+        Call(GetArrangementCommandHost().NudgeStartMarker, project, timeUnit, steps, 10);
+}
+
+// The first object of the current track.
+PlayListEntry* FirstObjectOfCurrentTrack(ProjektInfo* project)
+{
+    SampleInfo* track = nullptr;
+    if (!project || !FindCurrentObject(project, &track) || !track)
+        return nullptr;
+    return FirstEntry<PlayListEntry>(&track->si_PlayListEntryList);
+}
+
+// The current or first picture object: the current one when it is a picture.
+PlayListEntry* CurrentOrFirstPicture(ProjektInfo* project)
+{
+    PlayListEntry* current = CurrentObject(project);
+    if (current && (ObjectMediaFlags(current) & MF_PICTURE))
+        return current;
+    return project ? FindFirstPictureObject(project) : nullptr;
+}
+
+// 34306: only says that nothing fits unless a selected video, picture or
+// title is the current object.
+void CheckVisualSelection(ProjektInfo* project)
+{
+    PlayListEntry* object = GetSelectedCurrentObject(project);
+    if (!object || !(ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK))
+        ShowNoObjectSelectedMessage(1899);
+}
+
+// The selected title of condition 3, handed to the title-preset work.
+template <class Work>
+void OnSelectedTitle(CTev4Doc* document, UINT id, Work work)
+{
+    PlayListEntry* title = nullptr;
+    if (document->EnableByCondition(nullptr, COND_SELECTED_TITLE, document->GetProject(), id, &title) && title)
+        work(title);
+}
 
 // The n-th arrangement of the list (the last one when there are fewer).
 ProjektInfo* NthArrangement(unsigned n)
@@ -159,6 +234,88 @@ void ShowFirstSelectedSampleInfo(ProjektInfo* project)
         ShowWaveInfoDialog(object->ple_PI, nullptr);
 }
 
+// The state of the transport commands: while the preview owns the
+// transport only "record" is offered and the others are left to the next
+// command target.
+void UpdateTransportCommand(CCmdUI* ui, unsigned command)
+{
+    const uint32_t state = Call(GetTransportCommandHost().GetPreviewState, 0u);
+    if (state & 0x100000) {
+        if (command == 52375)
+            ui->Enable(TRUE);
+        return;
+    }
+    ui->Enable(TRUE);
+    if (command == 52373)
+        ui->SetCheck(state == 0x40000 || Call(GetTransportCommandHost().GetRunMode, 0) == 2);
+}
+
+// The object the video-analysis rules ask about: the current object in the
+// edit screen, else the first video.
+PlayListEntry* AnalysisObject(ProjektInfo* project)
+{
+    if (!project)
+        return nullptr;
+    return Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1 ? FindCurrentObject(project, nullptr)
+                                                                  : FindFirstVideoObject(project);
+}
+
+bool CanAnalyseVideo(PlayListEntry* object)
+{
+    return object && Call(GetVideoCommandHost().GetVideoAnalysisState, -1, object) == 0;
+}
+
+bool IsVisualObject(const PlayListEntry* object)
+{
+    return object && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK);
+}
+
+// 34310: something of the current visual object can be reset.
+bool HasVideoSettingsToReset(ProjektInfo* project)
+{
+    PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
+    if (!IsVisualObject(object))
+        return false;
+    if (Call(GetVideoCommandHost().HasObjectVideoEffect, false, object) || HasStyleWizardCompanions(project, object) ||
+        Call(GetVideoCommandHost().IsPictureZoomMode, false, object, 4))
+        return true;
+    for (int32_t id = 0; id < 119; ++id)
+        if (RubberIsActive(object, id, 0))
+            return true;
+    return false;
+}
+
+// 35147: the current audio object, or else the first MIDI object, is sound.
+bool HasAudioOrMidiCurrentObject(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (const PlayListEntry* audio = GetCurrentAudioObject(project))
+        return ObjectMediaFlags(audio) & (MF_AUDIO_MASK | MF_MIDI);
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (ObjectMediaFlags(object) & MF_MIDI)
+                return true;
+    return false;
+}
+
+// 65280..65535: the n-th arrangement shown in a view.
+ProjektInfo* NthShownArrangement(unsigned n)
+{
+    if (!SampleBase)
+        return nullptr;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (HasProjektView(p) && n-- == 0)
+            return p;
+    return nullptr;
+}
+
+void UpdateInsertModeCommand(CCmdUI* ui, unsigned command)
+{
+    ui->Enable(Call(GetExplorerCommandHost().CanInsertSelection, false));
+    ui->SetCheck(Call(GetExplorerCommandHost().GetInsertModeCommand, 0u) == command);
+}
+
 } // namespace
 
 #define P (self->GetProject())
@@ -197,12 +354,25 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35289, ActivateNextVIPWindow(P))
     DOC_COMMAND_RANGE(32854, 32953, ActivateProjektWindow(NthArrangement(command - kFirstOpenMovie)))
     DOC_COMMAND(34971, if (P) P->pi_Flags ^= kFlagsAutomation)
+    DOC_COMMAND(33134, (void)BackupMovieToFolder(P))
+    DOC_COMMAND(33135, (void)BackupProjektToFolder())
+    DOC_COMMAND(33163, (void)SaveSelectedObjectsAsTakes(P, nullptr, false, false))
+    DOC_COMMAND(33600, (void)SplitProjectForDiscs(true, kSplitDiscType, kSplitDiscMegabytes))
+    DOC_COMMAND(33601, (void)SplitProjectForDiscs(false, kSplitDiscType, kSplitDiscMegabytes))
+    DOC_COMMAND(33275, ShowSystemSettings(0x2000000))
+    DOC_COMMAND(34290, ShowSystemSettings(0x4000000))
+    DOC_COMMAND(33160, (void)Call(GetExternalProgramLinks().AskThenOpenSystemSettingsPage, false, 0))
+
+    // Recording, capture and the DV device.
+    DOC_COMMAND(34175, CloseRecordWindow())
+    DOC_COMMAND(34170, (void)Call(GetPlayoutServices().TransmitToDVDevice, E_FAIL, nullptr, nullptr))
 
     // Online and external programs.
     DOC_COMMAND(ID_UPLOAD_EXPLORER_SELECTION, UploadExplorerSelectionToAlbum(0, 0))
     DOC_COMMAND(ID_FREE_DOWNLOAD, (void)OpenDownloadPage())
     DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL, RunExternalPhotoEditor(P))
     DOC_COMMAND(ID_EDIT_PICTURE_EXTERNAL_2, RunExternalPhotoEditor(P))
+    DOC_COMMAND(34731, (void)OpenInstallationWebLink("CreationLogo", 7173))
 
     // Range and clipboard editing.
     DOC_COMMAND(57634, CopyMarkedRange(P))
@@ -254,11 +424,34 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
                     OnMovie(P, [](ProjektInfo* p) { ApplyTrackObjectOp(p, TOP_DUPLICATE_SELECTED, true); }))
     DOC_COMMAND(36783, CopyObjectEffects(GetCurrentOrFirstObject(P)))
     DOC_COMMAND(36784, PasteObjectEffects(P))
+    DOC_COMMAND(36861, ApplyEffectsToAll(P))
+    DOC_COMMAND(36876, ApplyEffectsToFollowing(P))
+    DOC_COMMAND(33080, (void)DeleteSelectedCurvePointsOf(P))
+    DOC_COMMAND(33439, (void)CreateObjectCurve(P, RFX_VOLUME))
+    DOC_COMMAND(35316, (void)CreateObjectCurve(P, RFX_PANORAMA))
+    DOC_COMMAND(36850, (void)CreateObjectCurve(P, RFX_FILTER_HARD))
+    DOC_COMMAND(36851, (void)CreateObjectCurve(P, RFX_FILTER_SOFT))
+    DOC_COMMAND(36853, (void)CreateObjectCurve(P, RFX_AUX1))
+    DOC_COMMAND(36854, (void)CreateObjectCurve(P, RFX_AUX2))
+    DOC_COMMAND(35147, ToggleSelectedAudioObjectFlag(P))
     DOC_COMMAND(33350, if (PlayListEntry* object = GetCurrentOrFirstObject(P)) {
         RemoveObjectAudioEffects(object, P, false);
         CreateUndoProjekt(P);
     })
     DOC_COMMAND(33302, if (P) (void)InsertTracks(P, kNewTrackFlags, 1))
+    DOC_COMMAND(33348, if (PlayListEntry* object = CurrentObject(P)) (void)SaveAudioEffectsCommand(object))
+    DOC_COMMAND(33349, if (PlayListEntry* object = CurrentObject(P)) (void)LoadAudioEffectsCommand(object))
+    DOC_COMMAND_RANGE(52590, 52597,
+                      SetReaderAudioTrack(P, CurrentObject(P), nullptr, command - kFirstAudioStreamCommand, true))
+
+    // Title presets and effect files.
+    DOC_COMMAND(33371, if (PlayListEntry* object = CurrentObject(P)) (void)SaveTitleEffectFile(P, object, nullptr, nullptr))
+    DOC_COMMAND(33380, OnSelectedTitle(self, 33380, [self](PlayListEntry* title) {
+        (void)SaveTitleEffectFile(self->GetProject(), title, nullptr, nullptr);
+    }))
+    DOC_COMMAND(33381, OnSelectedTitle(self, 33381, [](PlayListEntry* title) { (void)LoadTitleEffectCommand(title); }))
+    DOC_COMMAND(33378, (void)SaveGroupEffectFileCommand(P, CK_STFX, ".tfx", 146, nullptr, nullptr))
+    DOC_COMMAND(34176, (void)SaveGroupEffectFileCommand(P, CK_SCFX, ".cfx", 2487, nullptr, nullptr))
 
     // Audio commands.
     DOC_COMMAND_RANGE(32807, 32816, SetSelectedObjectsLevel(P, command))
@@ -278,6 +471,25 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND_RANGE(33444, 33451, SwitchObjectEffectGroup(P, command))
     DOC_COMMAND_RANGE(33584, 33586, RotateSelectedPictures(P, command))
     DOC_COMMAND(34310, ResetSelectedVideoSettings(P))
+    DOC_COMMAND_RANGE(33502, 33506, SetSelectedPictureZoom(P, command))
+    DOC_COMMAND_RANGE(33517, 33536, ApplySelectedMotion(P, command))
+    DOC_COMMAND(33370, OpenVideoCleaning(P))
+    DOC_COMMAND(33346, RecogniseScenes(P))
+    DOC_COMMAND(35092, CreateSelectedFrameTables(P))
+    DOC_COMMAND(34505, SaveSelectedPictures(P))
+    DOC_COMMAND(33322, SplitStereoObject(P))
+    DOC_COMMAND(33403, OpenSourceSettings(P))
+    DOC_COMMAND(33314, ShowMovieOverview(P))
+    DOC_COMMAND(33513, CreateChapterMarkers(P))
+
+    // Titles and transitions.
+    DOC_COMMAND(34742, OpenFirstTitleEditor(P))
+    DOC_COMMAND(33289, EditTitleAtCursorOrSelection(P))
+    DOC_COMMAND(36866, OnSelectedTitle(self, 36866, [self](PlayListEntry* title) {
+        ConvertTitleTo3D(self->GetProject(), title);
+    }))
+    DOC_COMMAND_RANGE(50000, 51999, ApplyMenuTransition(P, command))
+    DOC_COMMAND(34213, SaveTransitionAsPreset(P))
     DOC_COMMAND(34183, RemoveStyleWizardEffects(P))
     DOC_COMMAND_RANGE(33296, 33300, SetTrackParityValue(P, command))
 
@@ -288,9 +500,19 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33343, (void)OnExportCommand(P, 34884, 52))
 
     // Markers.
-    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarkerAtPlayCursor(P, static_cast<int32_t>(command) - 33091))
+    DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarker(P, static_cast<int32_t>(command) - 33091, true))
+    DOC_COMMAND(33010, SetNumberedMarker(P, kNamedMarker, false))
+    DOC_COMMAND_RANGE(33011, 33020,
+                      SetNumberedMarker(P, command <= 33013 ? kNamedMarker : static_cast<int32_t>(command) - 33010,
+                                        false))
     DOC_COMMAND_RANGE(33021, 33030, MoveStartMarkerToNumberedMarker(P, static_cast<int32_t>(command) - 33020))
     DOC_COMMAND(33111, MarkRangeWithMarkers(P))
+    DOC_COMMAND(36847, GoToNeighbourGap(P, true))
+    DOC_COMMAND(36848, GoToNeighbourGap(P, false))
+    DOC_COMMAND(33374, (void)TracePrintf("HELLO from CTev4Doc::OnMoveStartCursor1FrameLeft\n"))
+    DOC_COMMAND(33122, OptimiseGridView(P))
+    DOC_COMMAND(33384, ZoomToFrames(P, 1))
+    DOC_COMMAND(33366, ZoomToFrames(P, 5))
     DOC_COMMAND(33257, {
         MoveEndMarkerToProjektEnd(P);
         Call(GetDocumentViewHost().DrawMarkersInViews, P);
@@ -336,6 +558,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Playback.
     DOC_COMMAND(33085, TogglePlayback(P, 1))
     DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
+    DOC_COMMAND(36782, Call(GetProgramListenerServices().UpdateTransportShuttleState))
 
     // Time units, grid and tempo.
     DOC_COMMAND(33041, SetProjektTimeUnitFromMode(P, 1))
@@ -357,6 +580,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
 
     // View and settings switches.
     DOC_COMMAND_RANGE(34734, 34736, SwitchDrawModeByCommand(P, command))
+    DOC_COMMAND(35227, Call(GetDocumentViewHost().SwitchViewMode, P, -1, 1))
     DOC_COMMAND(33475, ToggleSimpleInterface())
     DOC_COMMAND(33312, ToggleSettingBit(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor))
     DOC_COMMAND(33347, {
@@ -480,6 +704,41 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         ui->SetCheck(IsMovieMuted(P));
     })
     DOC_UPDATE(36784, ui->Enable(HasEffectClipboard()))
+    DOC_UPDATE(33163, ui->Enable(CountObjectsForTakes(P) > 0))
+    DOC_UPDATE(33322, if (IsEditingGateOpen()) ui->Enable(CanSplitStereoObject(P)))
+    DOC_UPDATE(33267, {
+        PlayListEntry* object = CurrentObject(P);
+        ui->Enable(IsVisualObject(object) && Call(GetVideoCommandHost().HasObjectVideoEffect, false, object));
+    })
+    DOC_UPDATE(34310, ui->Enable(HasVideoSettingsToReset(P)))
+    DOC_UPDATE(33346, ui->Enable(CanAnalyseVideo(AnalysisObject(P))))
+    DOC_UPDATE(33477, ui->Enable(CanAnalyseVideo(CurrentObject(P))))
+    DOC_UPDATE_RANGE(33502, 33506, {
+        PlayListEntry* object = CurrentObject(P);
+        ui->SetCheck(object && Call(GetVideoCommandHost().IsPictureZoomMode, false, object, int(command) - 33502));
+    })
+    DOC_UPDATE(33169, {
+        ui->Enable(TRUE);
+        ui->SetCheck(Call(GetEffectCommandHost().IsMixerOpen, false));
+    })
+    DOC_UPDATE(34214, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 2)))
+    DOC_UPDATE(33321, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 4)))
+    DOC_UPDATE(33320, ui->SetCheck(Call(GetFrameCommandHost().GetCurrentLayoutOptions, 0u) & 1))
+    DOC_UPDATE(33626, ui->Enable(P && Call(GetArrangementCommandHost().GetAudioVideoOffsetObject, nullptr, P)))
+    DOC_UPDATE_RANGE(34978, 34979,
+                     ui->SetCheck(Call(GetSettingsDialogHost().IsSourceAspectChecked, false, P, command)))
+    DOC_UPDATE(35147, ui->Enable(HasAudioOrMidiCurrentObject(P)))
+    DOC_UPDATE_RANGE(35184, 35185, ui->Enable(Call(GetArrangementCommandHost().HasObjectChoices, false, P)))
+    DOC_UPDATE(36798, ui->Enable(Call(GetVideoCommandHost().CanRunBatchConversion, false)))
+    DOC_UPDATE_RANGE(65280, 65535, {
+        ProjektInfo* shown = NthShownArrangement(command - 65280);
+        ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
+    })
+    DOC_UPDATE_RANGE(34559, 34569, UpdateInsertModeCommand(ui, command))
+    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, 34559 + (command - 35194)))
+    DOC_UPDATE_RANGE(52370, 52400, UpdateTransportCommand(ui, command))
+    DOC_UPDATE(33394, UpdateTransportCommand(ui, command))
+    DOC_UPDATE(1012, UpdateTransportCommand(ui, command))
     DOC_UPDATE(35288, ui->Enable(P && NeighbourMovie(P, false) != nullptr))
     DOC_UPDATE(35289, ui->Enable(P && NeighbourMovie(P, true) != nullptr))
     DOC_UPDATE(34200, ui->SetCheck(0))
@@ -491,6 +750,222 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_CONDITION(33120, COND_SELECTED_OBJECT)
     DOC_CONDITION(33070, COND_CAN_UNDO)
     DOC_CONDITION(33071, COND_CAN_REDO)
+    // Work of other subsystems: capture, disc authoring and burning.
+    DOC_COMMAND(33311, RunCaptureFromCommand(P, 33311))
+    DOC_COMMAND(33405, RunCaptureFromCommand(P, 33405))
+    DOC_COMMAND(35298, RunCaptureFromCommand(P, 35298))
+    DOC_COMMAND(33419, RunCaptureFromCommand(P, 33419))
+    DOC_COMMAND(35093, RunCaptureFromCommand(P, 35093))
+    DOC_COMMAND(33048, Call(GetTransportCommandHost().Cancel, Call(GetDocumentServices().GetCurrentProjekt, nullptr)))
+    DOC_COMMAND(33049, Call(GetCaptureCommandHost().AskCopyDecision))
+    DOC_COMMAND(33406, Call(GetCaptureCommandHost().PlayFullScreenOnDevice, P))
+    DOC_COMMAND(33590, Call(GetCaptureCommandHost().FindAndCutCommercials, P))
+    DOC_COMMAND(33613, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 0))
+    DOC_COMMAND(33615, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 1))
+    DOC_COMMAND(33592, Call(GetCaptureCommandHost().DeleteCommercialBreaks, P))
+    DOC_COMMAND(33593, Call(GetCaptureCommandHost().DeleteCommercialMarkers, P))
+    DOC_COMMAND(34745, Call(GetDiscCommandHost().OpenProjectIntoDisc))
+    DOC_COMMAND(33390, Call(GetDiscCommandHost().OpenBurnFilesDialog))
+    DOC_COMMAND_RANGE(33404, 33404, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(34287, 34287, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(33551, 33551, BurnOrOfferBurner(P, command))
+    DOC_COMMAND_RANGE(34286, 34286, BurnOrOfferBurner(P, command))
+    DOC_COMMAND(34179, Call(GetDiscCommandHost().StartDiscCopy))
+    DOC_COMMAND(34180, Call(GetDiscCommandHost().StartDiscShrink))
+    DOC_COMMAND(36882, Call(GetFrameCommandHost().OpenDownloadLink, "BurnerDownloadLink"))
+
+    // Work of other subsystems: the views, the movie export and the object dialogs.
+    DOC_COMMAND(33115, if (!ConsumeHelpCommandFlag()) Call(GetArrangementCommandHost().LoadMovieIntoProject, P))
+    DOC_COMMAND(36796, {
+        Call(GetArrangementCommandHost().ExportMovieFile, P);
+        CountDocumentUse("DISC_PROJECT", "UseMovieExport");
+    })
+    DOC_COMMAND(34955, Call(GetArrangementCommandHost().ImportProjectsDialog))
+    DOC_COMMAND(34719, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 1))
+    DOC_COMMAND(34720, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 0))
+    DOC_COMMAND(35210, {
+        Call(GetArrangementCommandHost().RemoveGapsOfSelection, P);
+        Call(GetViewServices().RedrawArrangement, P, 0);
+        CreateUndoProjekt(P);
+    })
+    DOC_COMMAND(34409, Call(GetArrangementCommandHost().CreateWaveformImages, P))
+    DOC_COMMAND(33626, Call(GetArrangementCommandHost().ShowAudioVideoOffsetDialog, P))
+    DOC_COMMAND_RANGE(34189, 34198, Call(GetArrangementCommandHost().ApplyObjectChoice, P, int(command) - 34188))
+    DOC_COMMAND(35184, Call(GetArrangementCommandHost().StepObjectChoice, P, 1))
+    DOC_COMMAND(35185, Call(GetArrangementCommandHost().StepObjectChoice, P, -1))
+    DOC_COMMAND(33501, if (Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1)
+                    Call(GetArrangementCommandHost().StoryboardJoinWithNext, P))
+    DOC_COMMAND(33372, Call(GetArrangementCommandHost().ShowFromStartMarker, P))
+    DOC_COMMAND(33373, Call(GetArrangementCommandHost().ShowToEndMarker, P))
+    DOC_COMMAND(33074, MoveCursorToEdge(P, 3, 2, -1))
+    DOC_COMMAND(33075, MoveCursorToEdge(P, 3, 1, -1))
+    DOC_COMMAND(33076, MoveCursorToEdge(P, 4, 2, 23))
+    DOC_COMMAND(33077, MoveCursorToEdge(P, 4, 1, 23))
+    DOC_COMMAND(34649, MoveCursorToEdge(P, 1, 1, -1))
+    DOC_COMMAND(34650, MoveCursorToEdge(P, 1, 2, -1))
+    DOC_COMMAND(34651, MoveCursorToEdge(P, 2, 1, -1))
+    DOC_COMMAND(34652, MoveCursorToEdge(P, 2, 2, -1))
+    DOC_COMMAND(34655, MoveCursorToEdge(P, 4, 1, 4))
+    DOC_COMMAND(34656, MoveCursorToEdge(P, 4, 2, 4))
+    DOC_COMMAND(34657, MoveCursorToEdge(P, 4, 1, 9, 10))
+    DOC_COMMAND(34658, MoveCursorToEdge(P, 4, 2, 9, 10))
+    DOC_COMMAND(34659, MoveCursorToEdge(P, 4, 1, 5))
+    DOC_COMMAND(34660, MoveCursorToEdge(P, 4, 2, 5))
+    DOC_COMMAND(33375, NudgeStartMarker(P, 2, 1))
+    DOC_COMMAND(33379, NudgeStartMarker(P, 6, 1))
+    DOC_COMMAND(33382, NudgeStartMarker(P, 6, -1))
+    DOC_COMMAND(33466, Call(GetArrangementCommandHost().ToggleObjectDisplay, P))
+    DOC_COMMAND(33351, {
+        if (PlayListEntry* object = CurrentObject(P))
+            Call(GetArrangementCommandHost().LoadObjectVideoEffects, P, object);
+        else
+            ShowMessageId(7191u, MB_OK);
+    })
+    DOC_COMMAND(33387, if (PlayListEntry* object = CurrentObject(P))
+                    Call(GetArrangementCommandHost().SaveObjectEffectsAsIfx, object, 1))
+    DOC_COMMAND(35282, Call(GetSettingsDialogHost().ShowMovieSettingsDialog, P, 1))
+    DOC_COMMAND(33087, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 1, 1))
+    DOC_COMMAND(33310, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 0, 1))
+    DOC_COMMAND(34978, Call(GetSettingsDialogHost().SetObjectSourceAspect4To3, P))
+    DOC_COMMAND(34979, Call(GetSettingsDialogHost().SetObjectSourceAspectFromPicture, P))
+    DOC_COMMAND(33072, if (IsVideoModeActive(P)) Call(GetSettingsDialogHost().ShowObjectProperties, P))
+    DOC_COMMAND(33509, {
+        Call(GetSettingsDialogHost().ShowObjectLengthDialog, P, CurrentObject(P));
+        Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    })
+    DOC_COMMAND(33510, Call(GetSettingsDialogHost().ShowObjectLengthDialogMulti, P, CurrentObject(P)))
+
+    // Work of other subsystems: video tools, effect pages and audio and music tools.
+    DOC_COMMAND(34258, Call(GetVideoCommandHost().ShowFrameCacheSettingsDialog))
+    DOC_COMMAND(34259, Call(GetVideoCommandHost().ShowFrameCacheDebugWindow))
+    DOC_COMMAND(34270, Call(GetVideoCommandHost().MeasureFrameCacheSpeed, P, 0, 0, 0))
+    DOC_COMMAND(34308, Call(GetVideoCommandHost().TestFrameCacheReaders, P))
+    DOC_COMMAND(33267, Call(GetVideoCommandHost().RemoveAllVideoEffects, P, 0))
+    DOC_COMMAND(33507, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
+    DOC_COMMAND(34679, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
+    DOC_COMMAND(35238, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
+    DOC_COMMAND(35239, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
+    DOC_COMMAND(33508, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
+    DOC_COMMAND(34680, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
+    DOC_COMMAND(34307, if (!ConsumeHelpCommandFlag() && IsVideoModeActive(P)) Call(GetVideoCommandHost().CutsToBeats, P))
+    DOC_COMMAND(33396, Call(GetVideoCommandHost().SetVideoInPoint, P))
+    DOC_COMMAND(33397, Call(GetVideoCommandHost().SetVideoOutPoint, P))
+    DOC_COMMAND(33398, Call(GetVideoCommandHost().GoToVideoInPoint, P))
+    DOC_COMMAND(33399, Call(GetVideoCommandHost().GoToVideoOutPoint, P))
+    DOC_COMMAND(34664, Call(GetVideoCommandHost().VideoMonitorDefaultAction))
+    DOC_COMMAND(36867, Call(GetEffectCommandHost().ToggleInterlaceInterpolation, P))
+    DOC_COMMAND(36868, Call(GetEffectCommandHost().ToggleAntiFlickerFilter, P))
+    DOC_COMMAND(36869, Call(GetEffectCommandHost().ToggleCropEdgeStabilisation, P))
+    DOC_COMMAND(36844, Call(GetEffectCommandHost().OpenVideoEffectsPage, P, CurrentOrFirstPicture(P)))
+    DOC_COMMAND(33591, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 0))
+    DOC_COMMAND(34289, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 1))
+    DOC_COMMAND(33438, {
+        PlayListEntry* object = nullptr;
+        if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
+            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+    })
+    DOC_COMMAND(34313, {
+        PlayListEntry* object = nullptr;
+        if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 34313, &object))
+            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+    })
+    DOC_COMMAND(34306, CheckVisualSelection(P))
+    DOC_COMMAND(33268, if (Call(GetEffectCommandHost().AskFreehandFilter, false, P)) RunBlockCommand(P, 33268))
+    DOC_COMMAND(33472, Call(GetEffectCommandHost().OpenAudioCleaningDialog, P))
+    DOC_COMMAND(33147, Call(GetEffectCommandHost().OpenGaterDialog, P))
+    DOC_COMMAND(33427, {
+        if (IsPlaying())
+            StopPlaybackAndLocate(P, false);
+        Call(GetEffectCommandHost().OpenLoopFinderDialog, P);
+    })
+    DOC_COMMAND(33425, {
+        if (IsPlaying())
+            StopPlaybackAndLocate(P, false);
+        Call(GetEffectCommandHost().RunBpmFinderDialog, P);
+    })
+    DOC_COMMAND_RANGE(33625, 33625, OpenTempoWizard(P, command))
+    DOC_COMMAND_RANGE(34177, 34177, OpenTempoWizard(P, command))
+    DOC_COMMAND(34507, Call(GetEffectCommandHost().OpenMixerPanel, P, 4))
+    DOC_COMMAND(34508, Call(GetEffectCommandHost().OpenMixerPanel, P, 2))
+    DOC_COMMAND(33169, if (!Call(GetDiscCommandHost().IsDiscMakerVisible, false))
+                    Call(GetEffectCommandHost().OpenMixerWindow, P))
+    DOC_COMMAND(33436, Call(GetEffectCommandHost().CreateSlideshowSubtitles, P))
+    DOC_COMMAND(34178, Call(GetEffectCommandHost().OpenCadrelle, P))
+    DOC_COMMAND(34750, OpenMusicTool(P, false))
+    DOC_COMMAND(32827, OpenMusicTool(P, true))
+    DOC_COMMAND(34730, OpenMusicTool(P, true))
+
+    // Work of other subsystems: the transport, the media explorer and the main frame.
+    DOC_COMMAND(52371, WindProject(P, true))
+    DOC_COMMAND(52372, WindProject(P, false))
+    DOC_COMMAND(52373, Call(GetTransportCommandHost().Play, P))
+    DOC_COMMAND(52374, Call(GetTransportCommandHost().Stop, P))
+    DOC_COMMAND(52375, Call(GetTransportCommandHost().Cancel, P))
+    DOC_COMMAND(52370, Call(GetTransportCommandHost().StopAndRewind, P))
+    DOC_COMMAND(52400, Call(GetTransportCommandHost().MoveEndToProjektEnd, P))
+    DOC_COMMAND(36778, Call(GetTransportCommandHost().ShuttleForward, 0, 0))
+    DOC_COMMAND(36779, Call(GetTransportCommandHost().ShuttleForward, 1, 0))
+    DOC_COMMAND(36811, Call(GetTransportCommandHost().ShuttleForward, 0, 1))
+    DOC_COMMAND(36813, Call(GetTransportCommandHost().ShuttleForward, 1, 1))
+    DOC_COMMAND(36780, Call(GetTransportCommandHost().ShuttleBackward, 0, 0))
+    DOC_COMMAND(36781, Call(GetTransportCommandHost().ShuttleBackward, 1, 0))
+    DOC_COMMAND(36810, Call(GetTransportCommandHost().ShuttleBackward, 0, 1))
+    DOC_COMMAND(36812, Call(GetTransportCommandHost().ShuttleBackward, 1, 1))
+    DOC_COMMAND(33102, StopOrExplore(P))
+    DOC_COMMAND(33388, Call(GetExplorerCommandHost().ActivateTab, 1394))
+    DOC_COMMAND(32828, Call(GetExplorerCommandHost().ActivateTab, 1392))
+    DOC_COMMAND(32829, Call(GetExplorerCommandHost().ActivateTab, 1393))
+    DOC_COMMAND(36871, {
+        Call(GetExplorerCommandHost().ActivateTab, 1394);
+        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE");
+    })
+    DOC_COMMAND(36872, {
+        Call(GetExplorerCommandHost().ActivateTab, 1394);
+        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_3DDIST_SUB_PAGE");
+    })
+    DOC_COMMAND(33389, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::AudioEffects))
+    DOC_COMMAND(33434, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VideoMixEffects))
+    DOC_COMMAND(33435, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VisualEffects))
+    DOC_COMMAND(35274, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::SpecialFolder1))
+    DOC_COMMAND(35275, Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_CDROM"))
+    DOC_COMMAND(34525, Call(GetExplorerCommandHost().ExecuteCommand, 16))
+    DOC_COMMAND_RANGE(52600, 52699, Call(GetExplorerCommandHost().OpenEffectSubPage, command))
+    DOC_COMMAND_RANGE(34559, 34569, Call(GetExplorerCommandHost().InsertSelection, command))
+    DOC_COMMAND_RANGE(35194, 35204, Call(GetExplorerCommandHost().InsertSelection, 34559 + (command - 35194)))
+    DOC_COMMAND(34291, Call(GetFrameCommandHost().MainFrameScreenCommand, 1))
+    DOC_COMMAND(34292, Call(GetFrameCommandHost().MainFrameScreenCommand, 0))
+    DOC_COMMAND(33474, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(34214, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(34269, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
+    DOC_COMMAND(33321, Call(GetFrameCommandHost().ToggleLayoutWindows, 4))
+    DOC_COMMAND(33320, Call(GetFrameCommandHost().ToggleStandardLayout))
+    DOC_COMMAND(34737, MaximiseSceneOverview(true))
+    DOC_COMMAND(34740, MaximiseSceneOverview(false))
+    DOC_COMMAND(34169, Call(GetFrameCommandHost().RunMainFrameProjectTool, P))
+    DOC_COMMAND(36856, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
+    DOC_COMMAND(33211, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
+    DOC_COMMAND(34634, Call(GetFrameCommandHost().OpenDownloadLink, "LorquenDownloadLink"))
+    DOC_COMMAND(34633, Call(GetFrameCommandHost().OpenDownloadLink, "MusicEditorDownloadLink"))
+    DOC_COMMAND(36857, Call(GetFrameCommandHost().OpenDownloadLink, "CoverEditorDownloadLink"))
+
+    // Work of other subsystems: the online services.
+    DOC_COMMAND(36862, Call(GetOnlineCommandHost().OpenContentServiceBrowser))
+    DOC_COMMAND(34281, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 0, 0))
+    DOC_COMMAND(34282, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 1, 0))
+    DOC_COMMAND(34746, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 1, 0, 0))
+    DOC_COMMAND(34748, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 1, 0, 0))
+    DOC_COMMAND(34747, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(5818, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(34749, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 0, 0, 0))
+    DOC_COMMAND(34960, Call(GetOnlineCommandHost().OpenAlbumDownloadDialog))
+    DOC_COMMAND(34972, Call(GetOnlineCommandHost().OpenOnlineAlbumPage))
+    DOC_COMMAND(35097, Call(GetOnlineCommandHost().RunAlbumServicesDialog))
+    DOC_COMMAND(35094, Call(GetOnlineCommandHost().ImportMediaBackup))
+    DOC_COMMAND_RANGE(7426, 7446, Call(GetOnlineCommandHost().RunAlbumRangeCommand, command, P))
+    DOC_COMMAND(34408, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34379, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34738, Call(GetOnlineCommandHost().RunContentServiceDialog, AfxGetMainWnd(), 1, 308, 6, 1))
+
     // Always available.
     DOC_UPDATE(33192, ui->Enable(TRUE)) DOC_UPDATE(32827, ui->Enable(TRUE)) DOC_UPDATE(33289, ui->Enable(TRUE))
     DOC_UPDATE(32824, ui->Enable(TRUE)) DOC_UPDATE(33351, ui->Enable(TRUE)) DOC_UPDATE(33387, ui->Enable(TRUE))
@@ -502,6 +977,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33149, ShowFirstSelectedSampleInfo(P))
     DOC_COMMAND(35407, RunBatchConversion(true, P))
     DOC_COMMAND(33035, if (CheckWaveProjektEditable(P)) (void)ReverseRange(P))
+    DOC_COMMAND(36786, ShowReaderPoolOverview())
+    DOC_COMMAND(33109, ShowSysInfo())
     // Never available.
     DOC_UPDATE(34407, ui->Enable(FALSE)) DOC_UPDATE(35100, ui->Enable(FALSE)) DOC_UPDATE(35099, ui->Enable(FALSE))
     DOC_UPDATE(34284, ui->Enable(FALSE)) DOC_UPDATE(34285, ui->Enable(FALSE)) DOC_UPDATE(34283, ui->Enable(FALSE))

@@ -56,11 +56,21 @@ struct DocumentViewHost {
     void (*UpdateProjectModeFlag)(ProjektInfo*) = nullptr;
     void (*RedrawDirtyTracks)(ProjektInfo*) = nullptr;
     void (*RefreshProjectViews)(ProjektInfo*, int mode) = nullptr;
+    // The window of the current view mode repainted whole when it is an
+    // arranger window.
+    void (*RepaintArrangerWindow)(ProjektInfo*) = nullptr;
     void (*DrawMarkersInViews)(ProjektInfo*) = nullptr;
     // Moves the start and end markers to the range and redraws them.
     void (*SetStartAndEndMarkers)(ProjektInfo*, int32_t left, int32_t right) = nullptr;
     void (*SwitchViewMode)(ProjektInfo*, int32_t drawMode, int redraw) = nullptr;
     void (*ZoomToTimeSpan)(ProjektInfo*, double seconds) = nullptr;
+    // What the frame zoom measures in the current view: the widest picture
+    // thumbnail of the objects at their track heights, the first track's
+    // visible area (pixels and samples) and a text's width in the view's
+    // font; 0 (nothing visible) without a view.
+    int (*GetWidestThumbnailWidth)(ProjektInfo*) = nullptr;
+    bool (*GetVisibleTrackArea)(ProjektInfo*, int* pixels, int32_t* first, int32_t* last) = nullptr; // false
+    int (*MeasureViewText)(ProjektInfo*, const char* text) = nullptr;
     // The select-all of the current view mode: true lets the model select.
     bool (*SelectAllInViewMode)(ProjektInfo*) = nullptr; // true
     void (*FocusViewWindow)(ProjektInfo*) = nullptr;

@@ -2,12 +2,14 @@
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/RenameDlg.h"
 
 #include "editing/ObjectClipboard.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/WinApp.h"
 
 #include <string>
 
@@ -19,17 +21,19 @@ void RedrawMarkers(ProjektInfo* project) { Call(GetDocumentViewHost().DrawMarker
 
 } // namespace
 
-void SetNumberedMarkerAtPlayCursor(ProjektInfo* project, int32_t number)
+void SetNumberedMarker(ProjektInfo* project, int32_t number, bool atPlayCursor)
 {
     if (!project)
         return;
-    const std::string name = std::to_string(number);
-    const int32_t cursor = GetSnappedPlayCursor(project);
+    const std::string name = number == kNamedMarker ? AskNewName(AfxGetMainWnd(), 0, nullptr) : std::to_string(number);
+    if (name.empty())
+        return;
+    const int32_t position = atPlayCursor ? GetSnappedPlayCursor(project) : project->RangeInfo.ri_Left;
     if (MarkerListEntry* marker = FindCursorEntry(project, kNumberedMarkerType, name.c_str())) {
-        MoveCursorEntry(project, marker, cursor, 0, 0, nullptr);
+        MoveCursorEntry(project, marker, position, 0, 0, nullptr);
     } else {
         MarkerPlacement placement;
-        placement.mp_Position = placement.mp_Position2 = cursor;
+        placement.mp_Position = placement.mp_Position2 = position;
         placement.mp_Name = name.c_str();
         (void)NewCursorEntry(project, kNumberedMarkerType, &placement, nullptr);
     }

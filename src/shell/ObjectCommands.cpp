@@ -1,27 +1,44 @@
 #include "shell/ObjectCommands.h"
 
+#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
+#include "shell/DocumentChecks.h"
+#include "shell/FileRequesters.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/RequesterQuestions.h"
+#include "shell/WorkFolders.h"
 
+#include "core/Messages.h"
+#include "core/File.h"
+#include "core/PathNames.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
 #include "editing/ObjectVolume.h"
+#include "projectfiles/MovieProject.h"
 #include "editing/SourceAudio.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
+#include "model/ObjectNumbers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "video/FxHostRecord.h"
 #include "video/ObjectVideoCommands.h"
 #include "video/VideoOutput.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -231,4 +248,262 @@ void UpdateEffectGroupCommand(ProjektInfo* project, CCmdUI* state, unsigned comm
     const int32_t effect = static_cast<int32_t>(command) - (command <= CMD_SYMMETRY_LAST ? 33402 : 33416);
     PlayListEntry* object = GetCurrentOrFirstObject(project);
     state->SetCheck(object && SFXIsActive(object, effect));
+}
+
+namespace {
+
+constexpr unsigned kFirstZoomMode = 33502;
+constexpr unsigned kFirstMotion = 33517;
+constexpr unsigned kFirstTransition = 50000;
+constexpr int kTransitionMenuKind = 48;
+constexpr UINT kNoVisualForZoom = 6413;
+constexpr UINT kNoVisualForMotion = 6414;
+constexpr UINT kNoVisualForCleaning = 2023;
+constexpr UINT kVideoKindName = 1899;
+constexpr uint32_t kGeneratedMedium = 0x4000;         // si_MediaFlags: made by a source module
+constexpr uint32_t kTransitionFocusMark = 0x80000000; // ple_Flags
+constexpr uint32_t kOwnTransition = 0x2000;           // ple_Flags2
+constexpr uint32_t kSourceObject = 0x10000;           // ple_Flags2
+constexpr uint32_t kMovieOverviewShown = 0x80;        // pi_ViewFlags
+constexpr double kTitle3DDepth = -32.0;
+
+int32_t PlayCursor(ProjektInfo* project)
+{
+    return Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project);
+}
+
+void MovePlayCursorToStart(ProjektInfo* project, PlayListEntry* object)
+{
+    Call(GetViewServices().SetPlayCursorPos, project, GetObjectStartPos(object), -1, 0u);
+}
+
+bool InRecordScreen() { return Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 0; }
+
+// The object the video tools work on: the current or first one, or in the
+// record screen the first object the finder gives, which is then selected.
+PlayListEntry* ToolObject(ProjektInfo* project, PlayListEntry* (*recordScreenFinder)(ProjektInfo*))
+{
+    if (!InRecordScreen())
+        return GetCurrentOrFirstObject(project);
+    PlayListEntry* object = recordScreenFinder(project);
+    if (object)
+        object->ple_Flags |= PLE_SELECTED;
+    return object;
+}
+
+} // namespace
+
+void SetSelectedPictureZoom(ProjektInfo* project, unsigned command)
+{
+    if (!project)
+        return;
+    const int mode = static_cast<int>(command - kFirstZoomMode);
+    const int32_t cursor = PlayCursor(project);
+    const int count = ForSelectedObjects(project, MF_VIDEO_PICTURE_TITLE_MASK, [&](PlayListEntry* object, int32_t) {
+        if (ObjectMediaFlags(object) & MF_VISUAL_MASK)
+            Call(GetObjectToolHost().SetPictureZoomMode, object, project, mode);
+        if (cursor < object->ple_StartZeit || cursor >= object->ple_EndZeit)
+            MovePlayCursorToStart(project, object);
+    });
+    if (count)
+        UpdateObjectAndNotify(nullptr, project);
+    else
+        ShowMessageId(kNoVisualForZoom, MB_OK);
+}
+
+void ApplySelectedMotion(ProjektInfo* project, unsigned command)
+{
+    if (!project)
+        return;
+    const bool storyboard = IsStoryboardDrawMode(project);
+    const int count = ForSelectedObjects(project, MF_VIDEO_PICTURE_TITLE_MASK, [&](PlayListEntry* object, int32_t) {
+        if (storyboard)
+            MovePlayCursorToStart(project, object);
+        Call(GetObjectToolHost().ApplyMotionEffect, object, static_cast<int>(command - kFirstMotion));
+    });
+    if (count)
+        UpdateObjectAndNotify(nullptr, project);
+    else
+        ShowMessageId(kNoVisualForMotion, MB_OK);
+}
+
+void OpenVideoCleaning(ProjektInfo* project)
+{
+    PlayListEntry* object = project ? ToolObject(project, FindFirstPictureObject) : nullptr;
+    if (object && (object->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK)) {
+        Call(GetObjectToolHost().OpenVideoCleaningDialog, project, object);
+        return;
+    }
+    const std::string text = StringTableText(kNoVisualForCleaning) + "\"Video Cleaning\".";
+    (void)ShowMessage(text.c_str());
+}
+
+void RecogniseScenes(ProjektInfo* project)
+{
+    PlayListEntry* object = project ? ToolObject(project, FindFirstVideoObject) : nullptr;
+    if (object)
+        Call(GetObjectToolHost().RunSceneRecognition, object);
+    else
+        ShowNoObjectSelectedMessage(kVideoKindName);
+}
+
+void CreateSelectedFrameTables(ProjektInfo* project)
+{
+    if (project)
+        (void)ForSelectedObjects(project, MF_VIDEO, [](PlayListEntry* object, int32_t) {
+            Call(GetObjectToolHost().CreateFrameTable, object);
+        });
+}
+
+void SaveSelectedPictures(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    std::vector<PlayListEntry*> pictures;
+    (void)ForSelectedObjects(project, MF_PICTURE, [&](PlayListEntry* object, int32_t) { pictures.push_back(object); });
+    if (!pictures.empty())
+        Call(GetObjectToolHost().SaveObjectsAsPictures, pictures.data(), static_cast<int>(pictures.size()), 0);
+}
+
+bool CanSplitStereoObject(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    const SampleInfo* sample = nullptr;
+    if (project->pi_Kind == PROJEKT_KIND_VIP) {
+        const PlayListEntry* first = GetFirstObjectAnyTrack(project, nullptr);
+        sample = first ? first->ple_SI : nullptr;
+    } else {
+        if (project->pi_Size <= 0 || ((project->pi_MediaFlags & MF_FILE) && IsProjektLocked(project)))
+            return false;
+        sample = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    }
+    return sample && sample->si_Channels == 2;
+}
+
+void SplitStereoObject(ProjektInfo* project)
+{
+    if (!CanSplitStereoObject(project))
+        return;
+    int32_t start = std::min(project->RangeInfo.ri_Left, project->RangeInfo.ri_Right);
+    int32_t end = std::max(project->RangeInfo.ri_Left, project->RangeInfo.ri_Right);
+    if (start == end) {
+        start = 0;
+        end = project->pi_Size;
+    }
+    Call(GetObjectToolHost().SplitStereoToMono, project, start, end, (project->pi_MediaFlags & MF_MEMORY) != 0);
+}
+
+void OpenFirstTitleEditor(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    ObjectToolHost& tools = GetObjectToolHost();
+    if (PlayListEntry* title = FindFirstTitleObject(project)) {
+        Call(tools.OpenTitleEditor, title, project);
+        Call(tools.UpdateTitleObjectBitmap, title, project, 0);
+    } else {
+        Call(tools.InsertDefaultTitle, project, 0);
+    }
+}
+
+void EditTitleAtCursorOrSelection(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    if (InRecordScreen()) {
+        OpenFirstTitleEditor(project);
+        return;
+    }
+    PlayListEntry* atCursor = FindObjectAtTimeWithFlags(project, PlayCursor(project), MF_TITLE);
+    PlayListEntry* selected = nullptr;
+    (void)ForSelectedObjects(project, MF_TITLE, [&](PlayListEntry* object, int32_t) {
+        if (!selected)
+            selected = object;
+    });
+    PlayListEntry* title = atCursor && (!selected || (atCursor->ple_Flags & PLE_SELECTED)) ? atCursor : selected;
+    if (!title)
+        title = GetFirstObjectAnyTrack(project, nullptr);
+    Call(GetObjectToolHost().EditObjectTitle, title, project);
+}
+
+void ConvertTitleTo3D(ProjektInfo* project, PlayListEntry* title)
+{
+    if (title && Call(GetObjectToolHost().SetTitle3DValue, false, title, kTitle3DDepth))
+        Call(GetObjectToolHost().UpdateTitleObjectBitmap, title, project, 0);
+}
+
+void ApplyMenuTransition(ProjektInfo* project, unsigned command)
+{
+    ObjectToolHost& tools = GetObjectToolHost();
+    if (!project || Call(tools.GetPopupMenuKind, 0) != kTransitionMenuKind)
+        return;
+    PlayListEntry* object = FindFirstSelectedObject(project);
+    if (!object)
+        return;
+    if (object->ple_Group)
+        SelectObjectsOfGroup(project, object->ple_Group);
+    if (!IsStoryboardDrawMode(project) && !(object->ple_Flags2 & kOwnTransition))
+        object = GetPrevTrackObject(object);
+    Call(tools.ApplyTransitionBetweenObjects, project, object, static_cast<int>(command - kFirstTransition), 1);
+}
+
+void OpenSourceSettings(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    PlayListEntry* object = Call(GetObjectToolHost().FindTransitionFocusObject, nullptr, project);
+    if (!object)
+        object = GetCurrentOrFirstObject(project);
+    if (object && (object->ple_Flags & kTransitionFocusMark)) {
+        object->ple_Flags &= ~kTransitionFocusMark;
+        object = GetPrevTrackObject(object);
+    }
+    if (object && !(ObjectMediaFlags(object) & kGeneratedMedium) && !(object->ple_Flags2 & kSourceObject))
+        object = GetNextTrackObject(object);
+    (void)OpenObjectSourceEditor(object);
+}
+
+void CreateChapterMarkers(ProjektInfo* project)
+{
+    ObjectToolHost& tools = GetObjectToolHost();
+    if (!project || !Call(tools.EditChapterMarkerSettings, false, project))
+        return;
+    if (Call(tools.GenerateChapterMarkers, false, project, 1)) {
+        Call(GetViewServices().RedrawArrangement, project, 0);
+        CountDocumentUse("MODULES", "GenerateChapterMarkers");
+    }
+}
+
+void ShowMovieOverview(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    project->pi_ViewFlags |= kMovieOverviewShown;
+    Call(GetObjectToolHost().DrawMovieOverview, project);
+}
+
+void SaveTransitionAsPreset(ProjektInfo* project)
+{
+    constexpr UINT kTitle = 3334, kFilter = 3335, kOverwrite = 1642, kReplace = 1643, kCancel = 1583;
+    if (!project)
+        return;
+    std::string folder;
+    (void)GetPathSettingStr(kWorkFolderTakes, project, &folder, 0);
+    std::string name = SetFileExtensionString("MyTransition", ".TRP");
+    for (;;) {
+        std::string path;
+        if (!AskFileName(&path, kTitle, &folder, &name, kFilter, 0))
+            return;
+        path = SetFileExtensionString(path.c_str(), ".TRP");
+        if (FileExists(path.c_str())) {
+            const std::string text = FormatProjectFileText(kOverwrite,
+                                                           ShortenPathForDisplay(path.c_str(), 40, false).c_str());
+            if (AskFlexTwoButtons(text.c_str(), kReplace, kCancel, nullptr, nullptr, MB_ICONEXCLAMATION) != 1)
+                continue;
+        }
+        (void)Call(GetObjectToolHost().SaveTransitionPreset, false, project, GetCurrentOrFirstObject(project),
+                   path.c_str());
+        return;
+    }
 }

@@ -36,6 +36,43 @@ void RemoveStyleWizardEffects(ProjektInfo* project);
 // 33296..33300: a value of the selected audio objects by their track's parity.
 void SetTrackParityValue(ProjektInfo* project, unsigned command);
 
+// Tools on the selected objects whose engines live elsewhere.
+// 33502..33506: the picture zoom mode of the selected videos and pictures.
+void SetSelectedPictureZoom(ProjektInfo* project, unsigned command);
+// 33517..33536: a motion effect on the selected videos, pictures and titles.
+void ApplySelectedMotion(ProjektInfo* project, unsigned command);
+// 33370 and 33346: the video cleaning dialog and the scene recognition for
+// the current object, or in the record screen the first picture (video).
+void OpenVideoCleaning(ProjektInfo* project);
+void RecogniseScenes(ProjektInfo* project);
+// 35092: a new frame table for every selected video.
+void CreateSelectedFrameTables(ProjektInfo* project);
+// 34505: the selected pictures saved as picture files, in track order.
+void SaveSelectedPictures(ProjektInfo* project);
+// 33322: a stereo project or object split into two mono files over the
+// marked range (the whole project without one).
+bool CanSplitStereoObject(ProjektInfo* project);
+void SplitStereoObject(ProjektInfo* project);
+// 34742 and 33289: the title editor for the first title, or for the title
+// at the play cursor or the selected one.
+void OpenFirstTitleEditor(ProjektInfo* project);
+void EditTitleAtCursorOrSelection(ProjektInfo* project);
+// 36866: the selected title becomes a 3D title.
+void ConvertTitleTo3D(ProjektInfo* project, PlayListEntry* title);
+// 50000..51999: the transition of the transition menu before the first
+// selected object.
+void ApplyMenuTransition(ProjektInfo* project, unsigned command);
+// 33403: the source editor of the object the transition settings are about.
+void OpenSourceSettings(ProjektInfo* project);
+// 33513: chapter markers from the settings the user confirms.
+void CreateChapterMarkers(ProjektInfo* project);
+// 34213: the current transition saved as a preset file (".TRP") under a
+// name the user chooses in the takes folder; an existing file is replaced
+// only when the user agrees.
+void SaveTransitionAsPreset(ProjektInfo* project);
+// 33314: the whole movie shown in the video monitor.
+void ShowMovieOverview(ProjektInfo* project);
+
 void UpdateFadesCommand(ProjektInfo* project, CCmdUI* state);
 void UpdateEffectGroupCommand(ProjektInfo* project, CCmdUI* state, unsigned command);
 // 34183: enabled for a current visual object with style-wizard objects.

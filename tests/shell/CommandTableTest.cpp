@@ -1,20 +1,40 @@
 // The command table of project windows: each command id reaches its
 // handler, and each update rule gives the state the menus show.
+#include "DialogSteps.h"
 #include "DocumentFixture.h"
+#include "ResourceIds.h"
 
+#include "shell/AppLinks.h"
+#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
+#include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
 
 #include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 
+#include "export/PlayoutEngine.h"
+#include "listeners/ProgramNotify.h"
+#include "model/Curves.h"
+#include "model/EffectTable.h"
 #include "model/Markers.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/FileDialogs.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/win32/Time.h"
+#include "platform/user/Window.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +217,7 @@ TEST_F(CommandTableTest, UpdateRulesGiveTheMenuState)
         {"movie overview outside the storyboard", 33314, 0, nothing, true, false},
         {"pictures of selected objects without any", 34505, 0, nothing, false, std::nullopt},
         {"volume curve without a selected object", 33439, 0, nothing, false, false},
+        {"takes without a selected object", 33163, 0, nothing, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +349,503 @@ TEST_F(CommandTableTest, NumberedMarkersFollowThePlayCursor)
     cursor = 0;
     Run(33022);
     EXPECT_EQ(GetStartMarkerPosition(movie), 3000) << "the start marker went to marker 2";
+}
+
+// Commands whose work belongs to subsystems of their own reach them with
+// the arguments of their row.
+TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    GetSubsystemLinks().ShowSystemPropertyDialog = [](int page, uint32_t flags) {
+        calls.push_back("settings " + std::to_string(page) + " " + std::to_string(flags));
+    };
+    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = [](int page) {
+        calls.push_back("settings page " + std::to_string(page));
+        return false;
+    };
+    GetDocumentViewHost().SwitchViewMode = [](ProjektInfo*, int32_t mode, int redraw) {
+        calls.push_back("view mode " + std::to_string(mode) + " " + std::to_string(redraw));
+    };
+    GetProgramListenerServices().UpdateTransportShuttleState = [] { calls.push_back("shuttle"); };
+    GetPlayoutServices().TransmitToDVDevice = [](ProjektInfo* project, CSmartCopier* copier) {
+        calls.push_back(project || copier ? "dv with arguments" : "dv");
+        return S_OK;
+    };
+    const std::pair<UINT, const char*> cases[] = {
+        {33275, "settings -1 33554432"},
+        {34290, "settings -1 67108864"},
+        {33160, "settings page 0"},
+        {35227, "view mode -1 1"},
+        {36782, "shuttle"},
+        {34170, "dv"},
+    };
+    for (const auto& [id, call] : cases) {
+        SCOPED_TRACE(id);
+        calls.clear();
+        EXPECT_TRUE(Run(id));
+        EXPECT_EQ(calls, std::vector<std::string>{call});
+    }
+    GetSubsystemLinks().ShowSystemPropertyDialog = nullptr;
+    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = nullptr;
+    GetProgramListenerServices().UpdateTransportShuttleState = nullptr;
+    GetPlayoutServices().TransmitToDVDevice = nullptr;
+}
+
+// Two video scenes with an empty stretch between them, and a sound object
+// on the second track.
+class SceneTest : public CommandTableTest {
+protected:
+    void SetUp() override
+    {
+        CommandTableTest::SetUp();
+        video = MakeSample(MF_VIDEO);
+        sound = MakeSample(MF_WAVEFILE);
+        SampleInfo* first = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+        scene = AddObject(first, video, 0, 10000);
+        AddObject(first, video, 30000, 40000);
+        music = AddObject(NextEntry(first), sound, 0, 20000);
+    }
+    void TearDown() override
+    {
+        GetViewServices().SetPlayCursorPos = nullptr;
+        CommandTableTest::TearDown();
+        DeleteSample(nullptr, video);
+        DeleteSample(nullptr, sound);
+    }
+    static SampleInfo* MakeSample(uint32_t media)
+    {
+        NewSampleParams record;
+        record.Init();
+        record.nsp_MediaFlags = media | MF_TRACK;
+        record.nsp_Length = 100000;
+        SampleInfo* sample = CreateSample(nullptr, &record, nullptr, false);
+        sample->si_MediaFlags = media;
+        return sample;
+    }
+    static PlayListEntry* AddObject(SampleInfo* track, SampleInfo* sample, int32_t start, int32_t end)
+    {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_SI = sample;
+        LockSample(sample);
+        o->ple_StartZeit = start;
+        o->ple_EndZeit = o->ple_TempEndZeit = end;
+        o->ple_EndSample = o->ple_OrigEndSample = end - start;
+        InsertObjectSorted(o, track, true);
+        return o;
+    }
+    int32_t ObjectCount()
+    {
+        int32_t count = 0;
+        for (SampleInfo* track : TracksOf(movie))
+            for (PlayListEntry* object : ObjectsOf(track))
+                count += object != nullptr;
+        return count;
+    }
+    SampleInfo* video = nullptr;
+    SampleInfo* sound = nullptr;
+    PlayListEntry* scene = nullptr;
+    PlayListEntry* music = nullptr;
+};
+
+TEST_F(SceneTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
+{
+    static int32_t cursor = 0;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
+    cursor = 2000;
+    EXPECT_TRUE(Run(36847));
+    EXPECT_EQ(cursor, 10000) << "the gap after the first scene";
+    EXPECT_TRUE(Run(36847));
+    EXPECT_EQ(cursor, 10000) << "no further gap";
+    cursor = 35000;
+    EXPECT_TRUE(Run(36848));
+    EXPECT_EQ(cursor, 10000);
+
+    EXPECT_EQ(Update(33163).enabled, false);
+    scene->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(Update(33163).enabled, true) << "a selected video can be a take";
+}
+
+TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObjects)
+{
+    const int32_t copies = movie->pi_UndoPICount;
+    EXPECT_TRUE(Run(33439));
+    EXPECT_EQ(movie->pi_UndoPICount, copies) << "nothing selected: no undo copy";
+    scene->ple_Flags |= PLE_SELECTED;
+    music->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35316));
+    EXPECT_TRUE(RubberIsActive(scene, RFX_PANORAMA, 0));
+    EXPECT_TRUE(RubberIsActive(music, RFX_PANORAMA, 0));
+    EXPECT_FALSE(RubberIsActive(scene, RFX_VOLUME, 0));
+    EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
+
+    // A selected point of the edited curve goes first; the objects stay.
+    RubberPoint* point = AddCurvePointById(scene, RFX_PANORAMA, 5000, 100, 0, -1.0, true);
+    ASSERT_NE(point, nullptr);
+    point->rp_Flags |= RPF_SELECTED;
+    GetRubberCurve(scene, RFX_PANORAMA, false)->rb_Flags |= RBF_SHOWN | RBF_EDITED;
+    const int32_t points = GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount;
+    EXPECT_TRUE(Run(33120));
+    EXPECT_EQ(GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount, points - 1);
+    EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_TRUE(Run(33120));
+    EXPECT_EQ(ObjectCount(), 1) << "no selected points left: the selected objects go";
+}
+
+TEST_F(SceneTest, MuteSwitchTakesOnlySelectedSound)
+{
+    scene->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35147));
+    EXPECT_FALSE(music->ple_Flags & PLE_MUTED) << "not selected";
+    EXPECT_FALSE(scene->ple_Flags & PLE_MUTED) << "no sound";
+    music->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(35147));
+    EXPECT_TRUE(music->ple_Flags & PLE_MUTED);
+    EXPECT_TRUE(Run(35147));
+    EXPECT_FALSE(music->ple_Flags & PLE_MUTED);
+}
+
+TEST_F(CommandTableTest, RangeMarkersAreNumberedOrNamedAtTheRangeStart)
+{
+    movie->RangeInfo.ri_Left = 7000;
+    movie->RangeInfo.ri_Right = 9000;
+    EXPECT_TRUE(Run(33014));
+    ASSERT_NE(FindCursorEntry(movie, 5, "4"), nullptr);
+    EXPECT_EQ(FindCursorEntry(movie, 5, "4")->mle_StartSample, 7000);
+
+    const auto typed = [](const char* name, int button) {
+        return [name, button](HWND dialog) {
+            SetDlgItemText(dialog, IDC_RENAME_EDIT, name);
+            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        };
+    };
+    {
+        tev::test::DialogSteps steps("Inserisci nome del marker", {typed("Coro", IDOK)});
+        EXPECT_TRUE(Run(33012));
+        EXPECT_EQ(steps.opened, 1);
+    }
+    ASSERT_NE(FindCursorEntry(movie, 5, "Coro"), nullptr);
+    EXPECT_EQ(FindCursorEntry(movie, 5, "Coro")->mle_StartSample, 7000);
+    tev::test::DialogSteps cancelled("Inserisci nome del marker", {typed("Strofa", IDCANCEL)});
+    EXPECT_TRUE(Run(33010));
+    EXPECT_EQ(FindCursorEntry(movie, 5, "Strofa"), nullptr);
+}
+
+// The rows whose work other subsystems do: the entry each reaches, with
+// the row's arguments, and the guards in front of it.
+TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards)
+{
+    static std::vector<std::string> calls;
+    static bool discMakerShown = false;
+    static int screen = 1;
+    static uint32_t previewState = 0;
+    GetDocumentShellHost().CountUse = [](const char* section, const char* key, int32_t, uint32_t) {
+        calls.push_back(std::string("count ") + section + " " + key);
+    };
+    GetCaptureCommandHost().RunCaptureCommand = [](ProjektInfo*, int, unsigned command, unsigned id, int) {
+        calls.push_back("capture " + std::to_string(command) + " " + std::to_string(id));
+    };
+    GetCaptureCommandHost().SetDvRecording = [](bool on) { calls.push_back(on ? "dv on" : "dv off"); };
+    GetFrameCommandHost().OpenDownloadLink = [](const char* key) { calls.push_back(std::string("link ") + key); };
+    GetDiscCommandHost().BurnMovieFiles = [](ProjektInfo*) { calls.push_back("burn files"); };
+    GetDiscCommandHost().BurnDiscImageAgain = [] { calls.push_back("burn image"); };
+    GetDiscCommandHost().IsDiscMakerVisible = [] { return discMakerShown; };
+    GetEffectCommandHost().OpenMixerWindow = [](ProjektInfo*) { calls.push_back("mixer"); };
+    GetArrangementCommandHost().MoveCursorToEdge = [](ProjektInfo*, int kind, int direction, int mask, int mask2) {
+        calls.push_back("edge " + std::to_string(kind) + " " + std::to_string(direction) + " " + std::to_string(mask) +
+                        " " + std::to_string(mask2));
+    };
+    GetArrangementCommandHost().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
+    GetDocumentFrameHost().GetMainScreenMode = [] { return screen; };
+    GetExplorerCommandHost().InsertSelection = [](unsigned command) {
+        calls.push_back("insert " + std::to_string(command));
+    };
+    GetExplorerCommandHost().ExecuteCommand = [](int command) {
+        calls.push_back("explorer " + std::to_string(command));
+    };
+    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
+    GetTransportCommandHost().ShuttleBackward = [](int fast, int step) {
+        calls.push_back("shuttle back " + std::to_string(fast) + " " + std::to_string(step));
+    };
+    GetOnlineCommandHost().RunContentServiceDialog = [](CWnd*, int mode, int request, int subKind, int flags) {
+        calls.push_back("content " + std::to_string(mode) + " " + std::to_string(request) + " " +
+                        std::to_string(subKind) + " " + std::to_string(flags));
+    };
+    struct Case {
+        const char* what;
+        UINT id;
+        std::function<void()> before;
+        std::vector<std::string> calls;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"analog capture counts first", 33405, nothing, {"count MODULES Audio/Video Record", "capture 33405 33405"}},
+        {"DV capture is marked while it runs", 33311, nothing, {"dv on", "capture 33311 33311", "dv off"}},
+        {"no burner: its download page", 33404, nothing, {"link BurnerDownloadLink"}},
+        {"no burner, image again: nothing", 34286, nothing, {}},
+        {"mixer", 33169, nothing, {"mixer"}},
+        {"mixer while the disc maker is shown", 33169, [] { discMakerShown = true; }, {}},
+        {"edge with two masks", 34657, nothing, {"edge 4 1 9 10"}},
+        {"edge of the previous object", 33074, nothing, {"edge 3 2 -1 -1"}},
+        {"join in the edit screen", 33501, nothing, {"join"}},
+        {"no join in the record screen", 33501, [] { screen = 0; }, {}},
+        {"second insert range", 35196, nothing, {"insert 34561"}},
+        {"stop or explore, no preview state", 33102, nothing, {"explorer 15"}},
+        {"shuttle", 36812, nothing, {"shuttle back 1 1"}},
+        {"content service", 34738, nothing, {"content 1 308 6 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        discMakerShown = false;
+        screen = 1;
+        c.before();
+        EXPECT_TRUE(Run(c.id));
+        EXPECT_EQ(calls, c.calls);
+    }
+    GetCaptureCommandHost() = {};
+    GetFrameCommandHost() = {};
+    GetDiscCommandHost() = {};
+    GetEffectCommandHost() = {};
+    GetArrangementCommandHost() = {};
+    GetExplorerCommandHost() = {};
+    GetTransportCommandHost() = {};
+    GetOnlineCommandHost() = {};
+}
+
+// A wind step stops a running playback; the view frame's timer starts it
+// again 250 ms after the last step.
+TEST_F(CommandTableTest, WindingResumesPlaybackAfterTheLastStep)
+{
+    static int steps = 0;
+    static bool playing = true;
+    steps = 0;
+    GetTransportCommandHost().FastForward = [](ProjektInfo*) { ++steps; };
+    GetPlaybackServices().IsPlaybackRunning = [] { return playing; };
+    GetDocumentServices().GetCurrentProjekt = [] { return GetActiveDocumentProjekt(); };
+    EXPECT_TRUE(Run(52371));
+    playing = false;
+    EXPECT_TRUE(Run(52371));
+    EXPECT_EQ(steps, 2);
+    movie->pi_PlayMode |= 0x40;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < 5000 && (movie->pi_PlayMode & 0x40))
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    EXPECT_FALSE(movie->pi_PlayMode & 0x40) << "playback of the current movie started again";
+    EXPECT_GE(GetTickCount() - start, 200u);
+    StopPlaybackAndLocate(nullptr, true);
+    GetTransportCommandHost() = {};
+    GetDocumentServices().GetCurrentProjekt = nullptr;
+}
+
+// The object tools choose their objects and follow up; the engines behind
+// them only see the objects the rules pick.
+TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    static std::function<std::string(PlayListEntry*)> named;
+    named = [this](PlayListEntry* o) { return std::string(o == scene ? "scene" : o == music ? "music" : "other"); };
+    GetObjectToolHost().SetPictureZoomMode = [](PlayListEntry* o, ProjektInfo*, int mode) {
+        calls.push_back("zoom " + named(o) + " " + std::to_string(mode));
+    };
+    GetObjectToolHost().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
+    GetObjectToolHost().SplitStereoToMono = [](ProjektInfo*, int32_t start, int32_t end, bool) {
+        calls.push_back("split " + std::to_string(start) + " " + std::to_string(end));
+    };
+    GetObjectToolHost().GetPopupMenuKind = [] { return 48; };
+    GetObjectToolHost().ApplyTransitionBetweenObjects = [](ProjektInfo*, PlayListEntry* o, int number, int) {
+        calls.push_back("transition " + (o ? named(o) : std::string("none")) + " " + std::to_string(number));
+    };
+
+    EXPECT_TRUE(Run(33504));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ShowedBoxContaining("selezionare un oggetto video")) << "nothing selected: the user is told";
+
+    static int32_t cursor = 20000;
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
+    scene->ple_Flags |= PLE_SELECTED;
+    music->ple_Flags |= PLE_SELECTED;
+    const int32_t copies = movie->pi_UndoPICount;
+    EXPECT_TRUE(Run(33504));
+    EXPECT_EQ(calls, std::vector<std::string>{"zoom scene 2"}) << "pictures and videos only";
+    EXPECT_EQ(cursor, 0) << "the play cursor went to the scene";
+    EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
+
+    calls.clear();
+    EXPECT_TRUE(Run(35092));
+    EXPECT_EQ(calls, std::vector<std::string>{"frames scene"});
+
+    // The first object's material is stereo; without a marked range the
+    // split takes the whole movie.
+    calls.clear();
+    video->si_Channels = 2;
+    movie->RangeInfo.ri_Left = movie->RangeInfo.ri_Right = 500;
+    movie->pi_Size = 40000;
+    EXPECT_TRUE(Run(33322));
+    EXPECT_EQ(calls, std::vector<std::string>{"split 0 40000"});
+    video->si_Channels = 1;
+    calls.clear();
+    EXPECT_TRUE(Run(33322));
+    EXPECT_TRUE(calls.empty()) << "a mono first object cannot be split";
+
+    // A transition goes before the first selected object.
+    calls.clear();
+    scene->ple_Flags &= ~PLE_SELECTED;
+    music->ple_Flags &= ~PLE_SELECTED;
+    PlayListEntry* second = NextEntry(scene);
+    second->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(50007));
+    EXPECT_EQ(calls, std::vector<std::string>{"transition scene 7"});
+    GetObjectToolHost().GetPopupMenuKind = [] { return 12; };
+    calls.clear();
+    EXPECT_TRUE(Run(50007));
+    EXPECT_TRUE(calls.empty()) << "the last pop-up menu was no transition menu";
+    GetObjectToolHost() = {};
+}
+
+TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
+{
+    static uint32_t previewState = 0;
+    static ProjektInfo* mixed = nullptr;
+    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
+    GetExplorerCommandHost().CanInsertSelection = [] { return true; };
+    GetExplorerCommandHost().GetInsertModeCommand = [] { return 34561u; };
+    GetEffectCommandHost().GetMixerProject = [] { return mixed; };
+    struct Case {
+        const char* what;
+        UINT id;
+        uint32_t preview;
+        std::optional<bool> enabled;
+        std::optional<bool> checked;
+    };
+    const Case cases[] = {
+        {"play ticked while the transport loops", 52373, 0x40000, true, true},
+        {"play while the preview owns the transport", 52373, 0x100000, std::nullopt, std::nullopt},
+        {"record while the preview owns the transport", 52375, 0x100000, true, std::nullopt},
+        {"second insert range follows the first", 35196, 0, true, true},
+        {"another insert mode", 34562, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        previewState = c.preview;
+        const RecordedState state = Update(c.id);
+        EXPECT_EQ(state.enabled, c.enabled);
+        EXPECT_EQ(state.checked, c.checked);
+    }
+    EXPECT_FALSE(Update(65280).checked.value_or(true));
+    mixed = movie;
+    EXPECT_TRUE(Update(65280).checked.value_or(false)) << "the first shown movie is the mixer's";
+    EXPECT_FALSE(Update(65281).checked.value_or(true));
+    GetTransportCommandHost() = {};
+    GetExplorerCommandHost() = {};
+    GetEffectCommandHost() = {};
+}
+
+TEST_F(CommandTableTest, GridViewOptimisationFitsTheViewAndRepaintsTheArranger)
+{
+    static std::vector<std::string> calls;
+    static uint64_t drawModeFlags = 0;
+    calls.clear();
+    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t, int32_t) {
+        calls.push_back(motion == ViewMotion::ZoomToProject ? "zoom to project" : "other motion");
+    };
+    GetDocumentViewHost().RefreshProjectViews = [](ProjektInfo*, int) { calls.push_back("refresh"); };
+    GetDocumentViewHost().RepaintArrangerWindow = [](ProjektInfo*) { calls.push_back("repaint"); };
+    GetDocumentViewHost().GetDrawModeFlags = [](int32_t) { return drawModeFlags; };
+    GetDocumentShellHost().CountUse = [](const char*, const char* key, int32_t, uint32_t) {
+        calls.push_back(std::string("count ") + key);
+    };
+    ASSERT_TRUE(SetStartEndMarkers(movie, 0, 1000));
+    EXPECT_TRUE(Run(33122));
+    EXPECT_EQ(calls, (std::vector<std::string>{"count UseFitButton", "zoom to project", "refresh", "repaint"}));
+    EXPECT_TRUE(FindStartMarker(movie)->mle_Flags & 0x200);
+    EXPECT_TRUE(FindEndMarker(movie)->mle_Flags & 0x200);
+
+    calls.clear();
+    drawModeFlags = 0x400000000ULL;
+    EXPECT_TRUE(Run(33122));
+    EXPECT_EQ(calls.back(), "refresh") << "the storyboard is not repainted as an arranger";
+    drawModeFlags = 0;
+}
+
+// One thumbnail (or the position label, when wider) covers the frames.
+TEST_F(CommandTableTest, FrameZoomSpansTheFramesUnderOneThumbnail)
+{
+    static double seconds = 0;
+    static int labelWidth = 0;
+    GetDocumentViewHost().GetVisibleTrackArea = [](ProjektInfo*, int* pixels, int32_t* first, int32_t* last) {
+        *pixels = 1000;
+        *first = 0;
+        *last = 480000;
+        return true;
+    };
+    GetDocumentViewHost().GetWidestThumbnailWidth = [](ProjektInfo*) { return 50; };
+    GetDocumentViewHost().MeasureViewText = [](ProjektInfo*, const char*) { return labelWidth; };
+    GetDocumentViewHost().ZoomToTimeSpan = [](ProjektInfo*, double s) { seconds = s; };
+    movie->pi_FrameRate = 25.0;
+    struct Case {
+        UINT id;
+        int label;
+        double seconds;
+    };
+    // 1 frame is 40 ms, 5 frames 200 ms; 1000 pixels hold 20 thumbnails.
+    for (const Case& c : {Case{33384, 40, 0.799}, Case{33384, 80, 0.499}, Case{33366, 10, 3.999}}) {
+        SCOPED_TRACE(c.id);
+        labelWidth = c.label;
+        seconds = 0;
+        EXPECT_TRUE(Run(c.id));
+        EXPECT_NEAR(seconds, c.seconds, 1e-9);
+    }
+}
+
+// The preset gets its extension; an existing file is replaced only after
+// the user agrees, and a refusal asks for another name.
+TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
+{
+    static std::vector<std::string> saved;
+    static std::vector<std::string> answers;
+    static int asked = 0;
+    saved.clear();
+    asked = 0;
+    GetObjectToolHost().SaveTransitionPreset = [](ProjektInfo*, PlayListEntry*, const char* path) {
+        saved.emplace_back(path);
+        std::ofstream(path) << "preset";
+        return true;
+    };
+    SetFileDialogAnswer([](const FileDialogRequest&, std::vector<std::string>* paths) {
+        ++asked;
+        if (answers.empty())
+            return false;
+        *paths = {answers.front()};
+        answers.erase(answers.begin());
+        return true;
+    });
+    const std::string path = (dir.Path() / "cut").string();
+    answers = {path};
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(saved, std::vector<std::string>{path + ".TRP"});
+
+    answers = {path, path};
+    sink.QueueAnswer(2); // "Annulla": another name is asked for
+    sink.QueueAnswer(1); // "Sovrascrivi"
+    asked = 0;
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(saved.size(), 2u);
+    const auto questions = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].text.find("esiste già"), std::string::npos) << questions[0].text;
+
+    answers.clear();
+    EXPECT_TRUE(Run(34213));
+    EXPECT_EQ(saved.size(), 2u) << "cancelled";
+    SetFileDialogAnswer(nullptr);
+    GetObjectToolHost() = {};
 }
 
 } // namespace
