@@ -46,9 +46,13 @@ enum VideoEntryFlag : uint32_t {
 };
 
 // GPU flags (CVideoListEntry::gpuFlags): what the output device does for the entry.
-constexpr uint32_t GpuDevice = 0x1;   // rendered by the device
-constexpr uint32_t GpuFade = 0x2;     // the device applies the fade
-constexpr uint32_t GpuSingleFX = 0x4; // the device applies the colour effects
+constexpr uint32_t GpuDevice = 0x1;      // rendered by the device
+constexpr uint32_t GpuFade = 0x2;        // the fade weight goes to the device before each mix
+constexpr uint32_t GpuSingleFX = 0x4;    // the device applies the fade
+constexpr uint32_t GpuAllEffects = 0x10; // the device applies every active effect
+constexpr uint32_t GpuGeometry = 0x20;   // the device places the frame
+constexpr uint32_t GpuFieldOrder = 0x40; // the pre-filter tells the device the field order
+constexpr uint32_t GpuDecode = 0x80;     // the reader delivers the frame for the device
 constexpr uint32_t GpuAltTarget = 0x100;
 
 // Results of the render road.
@@ -89,6 +93,20 @@ public:
     VideoFrameInfo GetSrcVideoFrameInfo() const;
     bool NeedsGeometry() const;
     bool AllowsSingleFX(uint32_t requestFlags) const;
+    // The reader's read flags: 0x10 for the device, 0x20 native format.
+    uint32_t GetReadFlags() const;
+
+    // What the picture road (and the device cross fade) asks of a picture or
+    // still entry, at the engine position.
+    bool NeedsPictureGeometry() const;
+    bool NeedsEffectPass(uint32_t requestFlags) const;
+    bool NeedsEffectPass2(uint32_t requestFlags) const;
+    bool NeedsFade(uint32_t requestFlags) const;
+    bool MayFade(uint32_t requestFlags) const;
+    double GetFadeFactor(uint32_t requestFlags) const;
+    uint32_t GetFadeLevel(uint32_t requestFlags) const;
+    bool GetSizeEffectTest() const;
+    bool HasRotation() const;
     MixContext MixContextFor() const;
     // 1, or 0 with the engine's request flag 0x800: passed to the effect queries.
     uint32_t EffectQueryParam() const;
@@ -220,5 +238,9 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
 IZQVideoFrame* CopyFrameForWrite(IZQVideoFrame* frame, IZQVideoAllocator* allocator, const char* file, int line,
                                  double aspectRatio = -1.0);
 HRESULT MakeFrameWritable(IZQVideoFrame** frame, IZQVideoAllocator* allocator);
+// 1 when the frame is there and writable, 0 when it was replaced by a
+// writable copy, E_FAIL (traced with the caller's file and line) when no
+// copy could be made.
+HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** frame, IZQVideoAllocator* allocator, const char* file, int line);
 // Each colour byte becomes (byte x level + 128 or 127) >> 8.
 void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp);
