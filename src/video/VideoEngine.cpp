@@ -391,11 +391,15 @@ void CVideoEngine::PrepareDirectFormat()
         m_state &= ~1u;
         return;
     }
+    // The device's own top layers do not count.
+    CVideoListEntry* top = tail;
+    while (top && (top->gpuFlags & GpuDevice))
+        top = top->Prev();
     bool below = false;
-    for (CVideoListEntry* e = tail; e; e = e->Prev())
+    for (CVideoListEntry* e = top; e; e = e->Prev())
         below = below || !(e->flags & KeepDstFormat);
     if (below)
-        for (CVideoListEntry* e = tail; e; e = e->Prev())
+        for (CVideoListEntry* e = top; e; e = e->Prev())
             e->flags &= ~KeepDstFormat;
     bool any = false;
     for (CVideoListEntry* e = FirstListEntry(); e; e = e->Next())
@@ -404,8 +408,27 @@ void CVideoEngine::PrepareDirectFormat()
         m_state &= ~1u;
 }
 
+void CVideoEngine::MixAlphaTransitionsFirst()
+{
+    const CVideoListEntry* survivor = nullptr;
+    for (CVideoListEntry* e = FirstListEntry(); e;) {
+        const CVideoListEntry* t = e == survivor ? nullptr : GetTransitionEntry(e);
+        if (t && (t->flags & TransitionSource))
+            survivor = e = MixTransition(e);
+        else
+            e = e->Next();
+    }
+}
+
 HRESULT CVideoEngine::MixAll()
 {
+    // An alpha transition changes its sides' frames; the list then mixes
+    // from the bottom up.
+    MixAlphaTransitionsFirst();
+    PrepareDeviceEntries();
+    for (CVideoListEntry* e = FirstListEntry(); e; e = e->Next())
+        if (e->gpuFlags & GpuSingleFX)
+            e->gpuFlags |= GpuFade;
     HRESULT last = S_OK;
     CVideoListEntry* e = FirstListEntry();
     const CVideoListEntry* survivor = nullptr;
