@@ -626,9 +626,17 @@ bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
 
 HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
 {
+    IZQVFXDevice* onDevice = (gpuFlags & GpuDevice) ? device : nullptr;
+    const GUID begun = (gpuFlags & GpuAltTarget) && (gpuFlags & GpuAllEffects) ? VFX_TARGET_SINGLE_ALT
+                                                                               : VFX_TARGET_SINGLE;
+    if (onDevice)
+        onDevice->Begin(begun, 0, GUID_NULL, 0, 0);
     IZQVideoFrame* own = GetFrameForMix(EngineRequestFlags() & VRQ_EFFECT_OPTIONS);
-    if (!own)
+    if (!own) {
+        if (onDevice)
+            onDevice->End(gpuTarget, 0);
         return (flags & FrameRequested) ? VE_FRAME_PENDING : E_UNEXPECTED;
+    }
     HRESULT hr = S_OK;
     if (!*destination && (mixLayer > 0 || (flags & NeedsBackground))) {
         *destination = NewDstFrame();
@@ -642,7 +650,11 @@ HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
     } else {
         own->AddRef();
         *destination = own;
+        if (onDevice)
+            onDevice->SubmitFrame(gpuTarget, 0, GUID_NULL, own);
     }
+    if (onDevice)
+        onDevice->End(begun, 0);
     own->Release();
     return hr;
 }
@@ -694,8 +706,11 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     if (!f)
         return nullptr;
     const uint32_t query = EffectQueryParam();
-    f = PrepareSourceFrame(
-        SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
+    if (gpuFlags & GpuFieldOrder)
+        (void)GpuSendFieldOrder();
+    else
+        f = PrepareSourceFrame(
+            SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
     if (!f)
         return nullptr;
     (void)ResizePosRotate(&f);
@@ -704,8 +719,9 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     if (IsStillPicture(object)) {
         if (MayFade(readMode))
             (void)DoSingleFXForPicture(&f, readMode);
-    } else
+    } else {
         (void)DoSingleFX(&f, readMode);
+    }
     return f;
 }
 
@@ -1231,6 +1247,8 @@ HRESULT CVideoListEntry::MixWithDst(IZQVideoFrame** destination)
         return E_INVALIDARG;
     if (!frame)
         return E_UNEXPECTED;
+    if ((gpuFlags & GpuDevice) && GpuMixWithDst() == S_OK)
+        return S_OK;
     if ((*destination)->GetFlags()) {
         IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
         if (!copy) {

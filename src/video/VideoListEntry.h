@@ -54,6 +54,9 @@ constexpr uint32_t GpuGeometry = 0x20;   // the device places the frame
 constexpr uint32_t GpuFieldOrder = 0x40; // the pre-filter tells the device the field order
 constexpr uint32_t GpuDecode = 0x80;     // the reader delivers the frame for the device
 constexpr uint32_t GpuAltTarget = 0x100;
+// The target a device render may begin on instead of the entry's own.
+inline constexpr GUID VFX_TARGET_SINGLE_ALT = {
+    0x2E9AC9A9, 0xC944, 0x486A, {0xAF, 0xA0, 0xFF, 0x36, 0x26, 0x2D, 0xE3, 0x6F}};
 
 // Results of the render road.
 constexpr HRESULT VE_FRAME_PENDING = static_cast<HRESULT>(0x60000002);
@@ -157,6 +160,12 @@ public:
     HRESULT DoFXGpu(IZQVideoFrame** frame);
     HRESULT GpuSetFade();
     HRESULT GpuSetFlag9();
+    // The field order of the source at the media time, told to the device
+    // instead of restoring the fields; 1 when nothing was to be done.
+    HRESULT GpuSendFieldOrder();
+    // The mix handed to the device: fade, mix type and frame; S_OK when the
+    // device took the frame.
+    HRESULT GpuMixWithDst();
     SIZE GetGpuMaxFrameSize() const { return deviceMaxFrame; }
 
 private:
@@ -218,6 +227,9 @@ HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t output
 // A new frame in the entry's destination format holding a copy of the frame.
 // The effect ids the device applies (query of its effect set); empty without device.
 CEffFlags GetGpuEffectSet(IZQVFXDevice* device);
+// 1 when the media time lies in the first field of its frame at that frame
+// rate, else 0; swapped turns it round.
+int32_t GetFieldOrderFlag(double framesPerSecond, int64_t mediaTime, bool swapped);
 // Both sides halved together while either exceeds the largest size (0, 0: no limit).
 SIZE GpuReducedSize(SIZE size, SIZE largest);
 // The device's parameter record.
