@@ -11,8 +11,10 @@
 #include "video/Quadrangles.h"
 #include "video/SourceFrames.h"
 #include "video/SourcePreparation.h"
+#include "video/VfxPluginHost.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffectGroups.h"
+#include "video/VideoEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,79 @@ CEffFlags GetGpuEffectSet(IZQVFXDevice* device)
             if (words[id / 32] & (1u << (id % 32)))
                 set.Set(id);
     return set;
+}
+
+namespace {
+// Mix types the device can mix: no remap or relief, no colour-range key.
+bool DeviceMixes(const CVideoListEntry* e)
+{
+    switch (e->mixType) {
+    case 4:
+    case 5:
+    case 6: return false;
+    case 2: return !(ObjectMixFlags(e->object) & MIX_COLOR_RANGE_KEY);
+    default: return true;
+    }
+}
+
+// The reader of the source delivers 32-bit frames the device takes as they are.
+bool ReaderDeliversRgb32(const PlayListEntry* object)
+{
+    auto* reader = object && object->ple_PI ? static_cast<IUnknown*>(object->ple_PI->pi_VideoReader) : nullptr;
+    IZQColorFormatSupport* formats = nullptr;
+    if (!reader || FAILED(reader->QueryInterface(IID_IZQColorFormatSupport, reinterpret_cast<void**>(&formats))))
+        return false;
+    const bool delivers = formats->SetColorFormat(MEDIASUBTYPE_RGB32, 0, 4) == S_OK;
+    formats->Release();
+    return delivers;
+}
+
+bool NeedsSourceFixForVideo(const CVideoListEntry* e)
+{
+    const VideoRecorderHook& hook = GetVideoRecorderHook();
+    return (hook.IsActive && hook.IsActive()) ||
+           NeedsSourceFix(e->object, e->effects, GetObjectPictureFlags(e->object), e->EffectQueryParam());
+}
+} // namespace
+
+bool CVideoListEntry::CanUseGpu() const
+{
+    if (const CVideoListEntry* t = GetTransitionEntrySameTrack(this)) {
+        CObjectVfxPlugin* plugin = t->object ? GetObjectVfxPlugin(t->object) : nullptr;
+        if ((t->flags & TransitionSource) || !plugin || !plugin->QueryOption22())
+            return false;
+    }
+    const CVideoListEntry* partner = GetCrossFadePartner(this);
+    return DeviceMixes(this) && (!partner || DeviceMixes(partner));
+}
+
+void CVideoListEntry::PrepareGpu()
+{
+    gpuFlags = 0;
+    if (!device || !CanUseGpu())
+        return;
+    gpuFlags = GpuDevice | GpuSingleFX;
+    if (frame || ReaderDeliversRgb32(object))
+        return;
+    if (!(flags & (AlphaBorder | AlphaKey))) {
+        const CEffFlags onDevice = GetGpuEffectSet(device);
+        const CEffFlags& video = GetVideoFxSet();
+        const auto fits = [&](const CEffFlags& set) {
+            const CEffFlags used = set.Intersect(video);
+            return used.Intersect(onDevice) == used;
+        };
+        if (fits(effects) && fits(object ? object->ple_FXActive : EMPTY_EFFECT_SET) &&
+            fits(track ? track->si_TrackFX : EMPTY_EFFECT_SET))
+            gpuFlags |= GpuAllEffects;
+    }
+    const uint32_t media = ObjectMediaFlags(object);
+    if ((media & MF_TITLE) || gpuFlags != (GpuDevice | GpuSingleFX | GpuAllEffects))
+        return;
+    gpuFlags |= GpuGeometry;
+    if (media & MF_PICTURE)
+        return;
+    if (!NeedsSourceFixForVideo(this))
+        gpuFlags |= GpuFieldOrder | GpuDecode;
 }
 
 HRESULT CVideoListEntry::ResizePosRotateGPU(IZQVideoFrame** f)

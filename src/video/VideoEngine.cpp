@@ -369,10 +369,17 @@ bool CVideoEngine::CurrentTrackHasPictureCorrection() const
 
 void CVideoEngine::PrepareDeviceEntries()
 {
-    // No output device renders entries itself in this program: the device
-    // pass only clears the entries' device flags.
-    for (CVideoListEntry* e = LastListEntry(); e; e = e->Prev())
+    // Overlays drawn into the result keep every entry on the processor.
+    const VideoEngineSettings& s = GetVideoEngineSettings();
+    if (CurrentTrackHasPictureCorrection() || (s.timeWindowFlags & 1) || s.debugMarkFrames)
+        return;
+    // The device takes a run of top layers: the pass goes down while the
+    // entries it visits are the device's.
+    for (CVideoListEntry* e = LastListEntry(); e; e = e->Prev()) {
         e->PrepareGpu();
+        if (!(e->gpuFlags & GpuDevice))
+            break;
+    }
 }
 
 void CVideoEngine::PrepareDirectFormat()

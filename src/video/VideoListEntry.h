@@ -76,7 +76,8 @@ public:
     void UpdateScaleQualityFlags();
     // The two passes after preparation: the output device (none here: every
     // GPU flag stays clear) and the output format.
-    void PrepareGpu() { gpuFlags = 0; }
+    void PrepareGpu();
+    bool CanUseGpu() const;
     void PrepareFormat();
 
     // Renders the entry onto *destination (which it may replace or make).

@@ -201,4 +201,41 @@ TEST_F(GpuEntryTest, ADeviceEntryRendersBetweenBeginAndEndAndTheDeviceTakesItsMi
     destination->Release();
 }
 
+TEST_F(GpuEntryTest, TheCapabilityPassGivesTheDeviceWhatItCanDo)
+{
+    constexpr uint32_t kAll = GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry | GpuFieldOrder | GpuDecode;
+    const struct {
+        const char* name;
+        uint32_t media, mix, mix2, entryFlags, deviceEffects;
+        bool brightness, withDevice;
+        uint32_t expected;
+    } rows[] = {
+        {"plain video", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, false, true, kAll},
+        {"an effect the device lacks", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, true, true, GpuDevice | GpuSingleFX},
+        {"an effect the device has", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 1u << RFX_BRIGHTNESS, true, true, kAll},
+        {"a keyed alpha", MF_VIDEO, MIX_PLAIN_ALPHA, 0, AlphaKey, 0, false, true, GpuDevice | GpuSingleFX},
+        {"a still picture", MF_TITLE, MIX_PLAIN_ALPHA, 0, 0, 0, false, true, GpuDevice | GpuSingleFX | GpuAllEffects},
+        {"a picture", MF_PICTURE, MIX_PLAIN_ALPHA, 0, 0, 0, false, true,
+         GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry},
+        {"a colour-range key", MF_VIDEO, MIX_COLOR_RANGE_KEY, 0, 0, 0, false, true, 0},
+        {"a blue key", MF_VIDEO, MIX_BLUE_KEY, 0, 0, 0, false, true, kAll},
+        {"a remap", MF_VIDEO, MIX_PLAIN_ALPHA, MIX2_REMAP_0, 0, 0, false, true, 0},
+        {"no device", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 1000, row.media);
+        o->ple_VideoFXFlags[0] = row.mix;
+        o->ple_VideoFXFlags[2] = row.mix2;
+        if (row.brightness)
+            SFXSetActive(o, RFX_BRIGHTNESS);
+        RecordingDevice device;
+        device.effects = row.deviceEffects;
+        CVideoListEntry entry(o, b.Track(0), nullptr, row.entryFlags);
+        entry.device = row.withDevice ? &device : nullptr;
+        entry.PrepareGpu();
+        EXPECT_EQ(entry.gpuFlags, row.expected) << row.name;
+    }
+}
+
 } // namespace
