@@ -248,12 +248,11 @@ bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, 
 namespace {
 // Nearest-pixel columns of one row: each pixel from its source byte.
 template <int Bpp>
-void PickColumns(BYTE* out, const BYTE* row, const std::vector<int32_t>& columns)
+void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns)
 {
     for (const int32_t c : columns) {
-        if (c >= 0)
-            for (int k = 0; k < Bpp; ++k)
-                out[k] = row[c + k];
+        for (int k = 0; k < Bpp; ++k)
+            out[k] = row[c + k];
         out += Bpp;
     }
 }
@@ -275,27 +274,34 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         return false;
     const int bpp = BytesPerPixel(source);
     const RECT sourceWhole = WholeRect(source);
-    // The source byte of each destination column, -1 outside the source.
-    std::vector<int32_t> columns(static_cast<size_t>(clipped.right - clipped.left));
+    // The source byte of each destination column. Columns whose source lies
+    // outside the source bitmap stay as they are; the others form one run,
+    // as the source column grows with the destination's.
+    std::vector<int32_t> columns;
+    columns.reserve(static_cast<size_t>(clipped.right - clipped.left));
+    LONG first = clipped.left;
     for (LONG x = clipped.left; x < clipped.right; ++x) {
         const LONG sx = sr.left + static_cast<LONG>((static_cast<int64_t>(x - dr.left) * sw) / dw);
-        columns[x - clipped.left] = sx < sourceWhole.left || sx >= sourceWhole.right ? -1 : sx * bpp;
+        if (sx < sourceWhole.left || sx >= sourceWhole.right)
+            continue;
+        if (columns.empty())
+            first = x;
+        columns.push_back(sx * bpp);
     }
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
+    for (LONG y = clipped.top; y < clipped.bottom && !columns.empty(); ++y) {
         const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
         BYTE* d = DibRowAddress(destination, destinationBits, y);
         const BYTE* s = DibRowAddress(source, sourceBits, sy);
         if (!d || !s)
             continue;
-        BYTE* out = d + clipped.left * bpp;
+        BYTE* out = d + first * bpp;
         switch (bpp) {
         case 1: PickColumns<1>(out, s, columns); break;
         case 3: PickColumns<3>(out, s, columns); break;
         case 4: PickColumns<4>(out, s, columns); break;
         default:
             for (const int32_t c : columns) {
-                if (c >= 0)
-                    std::memcpy(out, s + c, bpp);
+                std::memcpy(out, s + c, bpp);
                 out += bpp;
             }
         }
