@@ -217,11 +217,14 @@ private:
     }
 
     // Decoding forward is cheaper than seeking when no key frame lies
-    // between the current frame and the target.
-    bool ForwardIsCheaper(int64_t target)
+    // between the current frame and the target, and whenever the target is
+    // no farther ahead than a jump would land before it.
+    bool ForwardIsCheaper(int64_t target, int64_t jumpBack)
     {
         if (!m_hasCurrent || target < m_currentPts)
             return false;
+        if (target - m_currentPts <= jumpBack)
+            return true;
         const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(m_decoder.Stream()),
                                                                           target, AVSEEK_FLAG_BACKWARD);
         if (key && key->timestamp != AV_NOPTS_VALUE)
@@ -278,8 +281,9 @@ private:
         const int64_t second = av_rescale_q(1000, kMilliseconds, m_decoder.Stream()->time_base);
         const bool exactIndex = avformat_index_get_entries_count(m_decoder.Stream()) > 0 &&
                                 !(m_container->iformat->flags & AVFMT_TS_DISCONT);
-        if (!ForwardIsCheaper(target))
-            SeekTo(exactIndex ? target : target - second);
+        const int64_t jumpBack = exactIndex ? 0 : second;
+        if (!ForwardIsCheaper(target, jumpBack))
+            SeekTo(target - jumpBack);
         int64_t backoff = 2 * second;
         bool takeFirst = false;
         for (;;) {

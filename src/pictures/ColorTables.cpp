@@ -3,6 +3,7 @@
 #include "pictures/DibToolkit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -38,12 +39,19 @@ void ApplyColorTables24(const BITMAPINFOHEADER* header, BYTE* bits, const BYTE* 
 {
     if (!header || !bits || header->biBitCount != 24)
         return;
+    // Own copies: the compiler need not reread a table after each write.
+    BYTE b[256], g[256], r[256];
+    std::memcpy(b, blue, 256);
+    std::memcpy(g, green, 256);
+    std::memcpy(r, red, 256);
     for (int32_t y = 0; y < DibHeight(header); ++y) {
         BYTE* p = DibRowAddress(header, bits, y);
         if (!p)
             return;
-        for (int32_t x = 0; x < header->biWidth; ++x, p += 3)
-            p[0] = blue[p[0]], p[1] = green[p[1]], p[2] = red[p[2]];
+        for (int32_t x = 0; x < header->biWidth; ++x, p += 3) {
+            const BYTE p0 = b[p[0]], p1 = g[p[1]], p2 = r[p[2]];
+            p[0] = p0, p[1] = p1, p[2] = p2;
+        }
     }
 }
 

@@ -245,6 +245,19 @@ bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, 
            CopyBitmap(destination, destinationBits, destinationRect, source, sourceBits, sourceRect);
 }
 
+namespace {
+// Nearest-pixel columns of one row: each pixel from its source byte.
+template <int Bpp>
+void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns)
+{
+    for (const int32_t c : columns) {
+        for (int k = 0; k < Bpp; ++k)
+            out[k] = row[c + k];
+        out += Bpp;
+    }
+}
+} // namespace
+
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
                        const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect)
 {
@@ -261,17 +274,36 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         return false;
     const int bpp = BytesPerPixel(source);
     const RECT sourceWhole = WholeRect(source);
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
+    // The source byte of each destination column. Columns whose source lies
+    // outside the source bitmap stay as they are; the others form one run,
+    // as the source column grows with the destination's.
+    std::vector<int32_t> columns;
+    columns.reserve(static_cast<size_t>(clipped.right - clipped.left));
+    LONG first = clipped.left;
+    for (LONG x = clipped.left; x < clipped.right; ++x) {
+        const LONG sx = sr.left + static_cast<LONG>((static_cast<int64_t>(x - dr.left) * sw) / dw);
+        if (sx < sourceWhole.left || sx >= sourceWhole.right)
+            continue;
+        if (columns.empty())
+            first = x;
+        columns.push_back(sx * bpp);
+    }
+    for (LONG y = clipped.top; y < clipped.bottom && !columns.empty(); ++y) {
         const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
         BYTE* d = DibRowAddress(destination, destinationBits, y);
         const BYTE* s = DibRowAddress(source, sourceBits, sy);
         if (!d || !s)
             continue;
-        for (LONG x = clipped.left; x < clipped.right; ++x) {
-            const LONG sx = sr.left + static_cast<LONG>((static_cast<int64_t>(x - dr.left) * sw) / dw);
-            if (sx < sourceWhole.left || sx >= sourceWhole.right)
-                continue;
-            std::memcpy(d + x * bpp, s + sx * bpp, bpp);
+        BYTE* out = d + first * bpp;
+        switch (bpp) {
+        case 1: PickColumns<1>(out, s, columns); break;
+        case 3: PickColumns<3>(out, s, columns); break;
+        case 4: PickColumns<4>(out, s, columns); break;
+        default:
+            for (const int32_t c : columns) {
+                std::memcpy(out, s + c, bpp);
+                out += bpp;
+            }
         }
     }
     return true;

@@ -3,22 +3,29 @@
 #include "video/VideoListEntry.h"
 
 #include "core/Logger.h"
+#include "import/ImportInterfaces.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "pictures/ColorTables.h"
 #include "video/ObjectGeometry.h"
 #include "video/Quadrangles.h"
+#include "video/SourceFrames.h"
+#include "video/SourcePreparation.h"
+#include "video/VfxPluginHost.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffectGroups.h"
+#include "video/VideoEffects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 
 const char* const kSource = "Video2";
 constexpr uint32_t PARAMETER_SET = 1, PARAMETER_QUERY = 2;
-constexpr uint32_t VALUE_MIX_TYPE = 1, VALUE_FADE = 2, VALUE_EFFECT = 7, VALUE_PICTURE = 9, VALUE_WHITE_BACKGROUND = 18;
+constexpr uint32_t VALUE_MIX_TYPE = 1, VALUE_FADE = 2, VALUE_FIELD_ORDER = 3, VALUE_EFFECT = 7, VALUE_PICTURE = 9,
+                   VALUE_WHITE_BACKGROUND = 18;
 
 HRESULT SendRecord(IZQVFXDevice* device, const GUID& target, uint32_t mode, uint32_t dataSize, uint32_t kind,
                    uint32_t subKind, uint32_t id, void* data)
@@ -82,6 +89,79 @@ CEffFlags GetGpuEffectSet(IZQVFXDevice* device)
             if (words[id / 32] & (1u << (id % 32)))
                 set.Set(id);
     return set;
+}
+
+namespace {
+// Mix types the device can mix: no remap or relief, no colour-range key.
+bool DeviceMixes(const CVideoListEntry* e)
+{
+    switch (e->mixType) {
+    case 4:
+    case 5:
+    case 6: return false;
+    case 2: return !(ObjectMixFlags(e->object) & MIX_COLOR_RANGE_KEY);
+    default: return true;
+    }
+}
+
+// The reader of the source delivers 32-bit frames the device takes as they are.
+bool ReaderDeliversRgb32(const PlayListEntry* object)
+{
+    auto* reader = object && object->ple_PI ? static_cast<IUnknown*>(object->ple_PI->pi_VideoReader) : nullptr;
+    IZQColorFormatSupport* formats = nullptr;
+    if (!reader || FAILED(reader->QueryInterface(IID_IZQColorFormatSupport, reinterpret_cast<void**>(&formats))))
+        return false;
+    const bool delivers = formats->SetColorFormat(MEDIASUBTYPE_RGB32, 0, 4) == S_OK;
+    formats->Release();
+    return delivers;
+}
+
+bool NeedsSourceFixForVideo(const CVideoListEntry* e)
+{
+    const VideoRecorderHook& hook = GetVideoRecorderHook();
+    return (hook.IsActive && hook.IsActive()) ||
+           NeedsSourceFix(e->object, e->effects, GetObjectPictureFlags(e->object), e->EffectQueryParam());
+}
+} // namespace
+
+bool CVideoListEntry::CanUseGpu() const
+{
+    if (const CVideoListEntry* t = GetTransitionEntrySameTrack(this)) {
+        CObjectVfxPlugin* plugin = t->object ? GetObjectVfxPlugin(t->object) : nullptr;
+        if ((t->flags & TransitionSource) || !plugin || !plugin->QueryOption22())
+            return false;
+    }
+    const CVideoListEntry* partner = GetCrossFadePartner(this);
+    return DeviceMixes(this) && (!partner || DeviceMixes(partner));
+}
+
+void CVideoListEntry::PrepareGpu()
+{
+    gpuFlags = 0;
+    if (!device || !CanUseGpu())
+        return;
+    gpuFlags = GpuDevice | GpuSingleFX;
+    if (frame || ReaderDeliversRgb32(object))
+        return;
+    if (!(flags & (AlphaBorder | AlphaKey))) {
+        const CEffFlags onDevice = GetGpuEffectSet(device);
+        const CEffFlags& video = GetVideoFxSet();
+        const auto fits = [&](const CEffFlags& set) {
+            const CEffFlags used = set.Intersect(video);
+            return used.Intersect(onDevice) == used;
+        };
+        if (fits(effects) && fits(object ? object->ple_FXActive : EMPTY_EFFECT_SET) &&
+            fits(track ? track->si_TrackFX : EMPTY_EFFECT_SET))
+            gpuFlags |= GpuAllEffects;
+    }
+    const uint32_t media = ObjectMediaFlags(object);
+    if ((media & MF_TITLE) || gpuFlags != (GpuDevice | GpuSingleFX | GpuAllEffects))
+        return;
+    gpuFlags |= GpuGeometry;
+    if (media & MF_PICTURE)
+        return;
+    if (!NeedsSourceFixForVideo(this))
+        gpuFlags |= GpuFieldOrder | GpuDecode;
 }
 
 HRESULT CVideoListEntry::ResizePosRotateGPU(IZQVideoFrame** f)
@@ -206,4 +286,41 @@ HRESULT CVideoListEntry::GpuSetFlag9()
     if (!device)
         return E_FAIL;
     return device->SetValue(gpuTarget, GUID_NULL, GUID_NULL, VALUE_PICTURE, 0, 1);
+}
+
+int32_t GetFieldOrderFlag(double fps, int64_t mediaTime, bool swapped)
+{
+    // A quotient within 1e-6 of a whole number counts as that number.
+    const auto whole = [](double q) { return std::fabs(q - std::round(q)) < 1e-6 ? std::round(q) : q; };
+    double t1 = 0;
+    if (fps > 0) {
+        const double frame = 1000.0 / fps, field = frame / 2.0;
+        const double t0 = std::floor(whole(double(mediaTime) / frame)) * frame;
+        t1 = std::ceil(whole((t0 + 1.0) / field)) * field;
+    }
+    const int32_t first = double(mediaTime) < t1 ? 1 : 0;
+    return swapped ? 1 - first : first;
+}
+
+HRESULT CVideoListEntry::GpuSendFieldOrder()
+{
+    if (!device || !NeedsYUY2Restore(object))
+        return 1;
+    VideoStreamInfo info;
+    if (!ReadStreamInfo(object->ple_PI, &info))
+        return E_FAIL;
+    if (std::equal(std::begin(info.vsi_Frame), std::end(info.vsi_Frame), std::begin(info.vsi_SecondFrame)))
+        device->SetValue(gpuTarget, GUID_NULL, GUID_NULL, VALUE_FIELD_ORDER, 0,
+                         GetFieldOrderFlag(info.vsi_FramesPerSecond, mediaTime, object->ple_FieldRestore & 1));
+    return 1;
+}
+
+HRESULT CVideoListEntry::GpuMixWithDst()
+{
+    if (!device || !frame)
+        return E_FAIL;
+    if (gpuFlags & GpuFade)
+        GpuSetFade();
+    device->SetValue(gpuTarget, GUID_NULL, GUID_NULL, VALUE_MIX_TYPE, 0, mixType);
+    return device->SubmitFrame(gpuTarget, 0, GUID_NULL, frame) == S_OK ? S_OK : E_FAIL;
 }

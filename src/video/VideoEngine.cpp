@@ -369,10 +369,17 @@ bool CVideoEngine::CurrentTrackHasPictureCorrection() const
 
 void CVideoEngine::PrepareDeviceEntries()
 {
-    // No output device renders entries itself in this program: the device
-    // pass only clears the entries' device flags.
-    for (CVideoListEntry* e = LastListEntry(); e; e = e->Prev())
+    // Overlays drawn into the result keep every entry on the processor.
+    const VideoEngineSettings& s = GetVideoEngineSettings();
+    if (CurrentTrackHasPictureCorrection() || (s.timeWindowFlags & 1) || s.debugMarkFrames)
+        return;
+    // The device takes a run of top layers: the pass goes down while the
+    // entries it visits are the device's.
+    for (CVideoListEntry* e = LastListEntry(); e; e = e->Prev()) {
         e->PrepareGpu();
+        if (!(e->gpuFlags & GpuDevice))
+            break;
+    }
 }
 
 void CVideoEngine::PrepareDirectFormat()
@@ -391,11 +398,15 @@ void CVideoEngine::PrepareDirectFormat()
         m_state &= ~1u;
         return;
     }
+    // The device's own top layers do not count.
+    CVideoListEntry* top = tail;
+    while (top && (top->gpuFlags & GpuDevice))
+        top = top->Prev();
     bool below = false;
-    for (CVideoListEntry* e = tail; e; e = e->Prev())
+    for (CVideoListEntry* e = top; e; e = e->Prev())
         below = below || !(e->flags & KeepDstFormat);
     if (below)
-        for (CVideoListEntry* e = tail; e; e = e->Prev())
+        for (CVideoListEntry* e = top; e; e = e->Prev())
             e->flags &= ~KeepDstFormat;
     bool any = false;
     for (CVideoListEntry* e = FirstListEntry(); e; e = e->Next())
@@ -404,8 +415,27 @@ void CVideoEngine::PrepareDirectFormat()
         m_state &= ~1u;
 }
 
+void CVideoEngine::MixAlphaTransitionsFirst()
+{
+    const CVideoListEntry* survivor = nullptr;
+    for (CVideoListEntry* e = FirstListEntry(); e;) {
+        const CVideoListEntry* t = e == survivor ? nullptr : GetTransitionEntry(e);
+        if (t && (t->flags & TransitionSource))
+            survivor = e = MixTransition(e);
+        else
+            e = e->Next();
+    }
+}
+
 HRESULT CVideoEngine::MixAll()
 {
+    // An alpha transition changes its sides' frames; the list then mixes
+    // from the bottom up.
+    MixAlphaTransitionsFirst();
+    PrepareDeviceEntries();
+    for (CVideoListEntry* e = FirstListEntry(); e; e = e->Next())
+        if (e->gpuFlags & GpuSingleFX)
+            e->gpuFlags |= GpuFade;
     HRESULT last = S_OK;
     CVideoListEntry* e = FirstListEntry();
     const CVideoListEntry* survivor = nullptr;

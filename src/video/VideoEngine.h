@@ -88,6 +88,7 @@ private:
     // Transitions: each mix returns the entry MixAll goes on with (it then
     // mixes as an ordinary entry) and leaves a result code in *code.
     CVideoListEntry* MixTransition(CVideoListEntry* entry);
+    void MixAlphaTransitionsFirst();
     CVideoListEntry* MixCrossFadePair(CVideoListEntry* entry, HRESULT* code);
     CVideoListEntry* MixCrossFade(CVideoListEntry* lower, CVideoListEntry* upper, HRESULT* code);
     CVideoListEntry* MixTransitionFallback(CVideoListEntry* lower, CVideoListEntry* transition, CVideoListEntry* upper,

@@ -571,6 +571,48 @@ bool CVideoListEntry::NeedsGeometry() const
            sourceRect.bottom - sourceRect.top != request.height;
 }
 
+uint32_t CVideoListEntry::GetReadFlags() const
+{
+    return ((gpuFlags & GpuDecode) ? 0x10u : 0u) | ((flags & NativeRead) ? 0x20u : 0u);
+}
+
+bool CVideoListEntry::NeedsPictureGeometry() const
+{
+    return !(EngineRequestFlags() & VRQ_PICTURE_GEOMETRY) || IsEffectActiveOn(object, track, FX_3D_VIDEO_LEFT) ||
+           (gpuFlags & GpuGeometry);
+}
+
+bool CVideoListEntry::NeedsEffectPass(uint32_t requestFlags) const
+{
+    return NeedsVideoFxPass(object, track, EMPTY_EFFECT_SET, requestFlags | 1) || NeedsFade(requestFlags);
+}
+
+// The object model knows one effect-pass test and one level test; the
+// second variants ask the same.
+bool CVideoListEntry::NeedsEffectPass2(uint32_t requestFlags) const { return NeedsEffectPass(requestFlags); }
+
+bool CVideoListEntry::NeedsFade(uint32_t requestFlags) const
+{
+    return AllowsSingleFX(requestFlags) && NeedsVideoLevel(object, track, EnginePosition());
+}
+
+bool CVideoListEntry::MayFade(uint32_t requestFlags) const
+{
+    return !(requestFlags & 2) && AllowsSingleFX(requestFlags);
+}
+
+double CVideoListEntry::GetFadeFactor(uint32_t) const { return GetObjectFadeFactor(object, EnginePosition()); }
+
+uint32_t CVideoListEntry::GetFadeLevel(uint32_t) const { return GetObjectFadeLevel(object, EnginePosition()); }
+
+bool CVideoListEntry::GetSizeEffectTest() const { return IsAnyEffectActive(object, track, SizeEffects()); }
+
+bool CVideoListEntry::HasRotation() const
+{
+    return (flags & Rotated) && (ObjectMediaFlags(object) & PICTURE_KIND_MASK) &&
+           RotationCode(object->ple_PictureFlags);
+}
+
 bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
 {
     if (gpuFlags & GpuSingleFX)
@@ -584,9 +626,17 @@ bool CVideoListEntry::AllowsSingleFX(uint32_t requestFlags) const
 
 HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
 {
+    IZQVFXDevice* onDevice = (gpuFlags & GpuDevice) ? device : nullptr;
+    const GUID begun = (gpuFlags & GpuAltTarget) && (gpuFlags & GpuAllEffects) ? VFX_TARGET_SINGLE_ALT
+                                                                               : VFX_TARGET_SINGLE;
+    if (onDevice)
+        onDevice->Begin(begun, 0, GUID_NULL, 0, 0);
     IZQVideoFrame* own = GetFrameForMix(EngineRequestFlags() & VRQ_EFFECT_OPTIONS);
-    if (!own)
+    if (!own) {
+        if (onDevice)
+            onDevice->End(gpuTarget, 0);
         return (flags & FrameRequested) ? VE_FRAME_PENDING : E_UNEXPECTED;
+    }
     HRESULT hr = S_OK;
     if (!*destination && (mixLayer > 0 || (flags & NeedsBackground))) {
         *destination = NewDstFrame();
@@ -600,7 +650,11 @@ HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
     } else {
         own->AddRef();
         *destination = own;
+        if (onDevice)
+            onDevice->SubmitFrame(gpuTarget, 0, GUID_NULL, own);
     }
+    if (onDevice)
+        onDevice->End(begun, 0);
     own->Release();
     return hr;
 }
@@ -652,17 +706,22 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     if (!f)
         return nullptr;
     const uint32_t query = EffectQueryParam();
-    f = PrepareSourceFrame(
-        SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
+    if (gpuFlags & GpuFieldOrder)
+        (void)GpuSendFieldOrder();
+    else
+        f = PrepareSourceFrame(
+            SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
     if (!f)
         return nullptr;
     (void)ResizePosRotate(&f);
     (void)DoFX(&f, readMode);
     // A still picture's level travels in its mix weight; only its fade is drawn into it.
-    if (IsStillPicture(object))
-        (void)DoSingleFXForPicture(&f, readMode);
-    else
+    if (IsStillPicture(object)) {
+        if (MayFade(readMode))
+            (void)DoSingleFXForPicture(&f, readMode);
+    } else {
         (void)DoSingleFX(&f, readMode);
+    }
     return f;
 }
 
@@ -748,9 +807,8 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
             kSource, 0L + __LINE__, static_cast<unsigned long>(requested));
     }
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
-    const uint32_t readFlags = (flags & NativeRead) ? 0x20 : 0;
     return Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, object->ple_PI, mediaTime,
-                EnginePosition(), &wanted, readFlags, object, Allocator());
+                EnginePosition(), &wanted, GetReadFlags(), object, Allocator());
 }
 
 IZQVideoFrame* CVideoListEntry::GetPictureFrame()
@@ -1109,13 +1167,13 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
 
 HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
 {
-    if (device && (gpuFlags & GpuSingleFX))
-        return DoFXGpu(f);
     if (!*f || !(*f)->GetFormat())
         return E_INVALIDARG;
+    if (device && (gpuFlags & GpuAllEffects))
+        return DoFXGpu(f);
     requestFlags |= 1;
     CEffFlags leftOut = EMPTY_EFFECT_SET;
-    if (!IsEffectActiveOn(object, track, FX_ANTIFLIMMER) || (requestFlags & 4)) {
+    if (!IsEffectActiveOn(object, track, FX_ANTIFLIMMER) || !AntiFlickerWanted(object) || (requestFlags & 4)) {
         leftOut.Set(FX_ANTIFLIMMER);
         requestFlags &= ~4u;
     }
@@ -1139,9 +1197,11 @@ HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
 
 HRESULT CVideoListEntry::DoSingleFX(IZQVideoFrame** f, uint32_t requestFlags)
 {
-    if (device && (gpuFlags & GpuFade))
+    if (!NeedsVideoLevel(object, track, EnginePosition()))
+        return 1;
+    if (device && (gpuFlags & GpuSingleFX))
         return GpuSetFade();
-    if (!NeedsVideoLevel(object, track, EnginePosition()) || !AllowsSingleFX(requestFlags))
+    if (!AllowsSingleFX(requestFlags))
         return 1;
     const HRESULT writable = PrepareFadeFrame(f);
     if (writable != S_OK)
@@ -1187,6 +1247,8 @@ HRESULT CVideoListEntry::MixWithDst(IZQVideoFrame** destination)
         return E_INVALIDARG;
     if (!frame)
         return E_UNEXPECTED;
+    if ((gpuFlags & GpuDevice) && GpuMixWithDst() == S_OK)
+        return S_OK;
     if ((*destination)->GetFlags()) {
         IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
         if (!copy) {
@@ -1209,18 +1271,39 @@ IZQVideoFrame* CopyFrameForWrite(IZQVideoFrame* f, IZQVideoAllocator* allocator,
     return CopyVideoFrameWritable(f, allocator, file, line, aspectRatio);
 }
 
+namespace {
+// A hidden alpha plane does not make a frame read-only.
+bool IsFrameWritable(IZQVideoFrame* f) { return f->GetFlags() == 0 || f->GetFlags() == VFI_ALPHA_HIDDEN; }
+
+bool ReplaceByWritableCopy(IZQVideoFrame** f, IZQVideoAllocator* allocator, const char* file, int line)
+{
+    IZQVideoFrame* copy = *f ? CopyFrameForWrite(*f, allocator, file, line) : nullptr;
+    if (!copy)
+        return false;
+    (*f)->Release();
+    *f = copy;
+    return true;
+}
+} // namespace
+
 HRESULT MakeFrameWritable(IZQVideoFrame** f, IZQVideoAllocator* allocator)
 {
     if (!*f)
         return E_FAIL;
-    if ((*f)->GetFlags() == 0 || (*f)->GetFlags() == VFI_ALPHA_HIDDEN)
+    if (IsFrameWritable(*f))
         return S_OK;
-    IZQVideoFrame* copy = CopyFrameForWrite(*f, allocator, kSource, __LINE__);
-    if (!copy)
-        return E_FAIL;
-    (*f)->Release();
-    *f = copy;
-    return S_OK;
+    return ReplaceByWritableCopy(f, allocator, kSource, __LINE__) ? S_OK : E_FAIL;
+}
+
+HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** f, IZQVideoAllocator* allocator, const char* file, int line)
+{
+    if (*f && IsFrameWritable(*f))
+        return S_FALSE;
+    if (ReplaceByWritableCopy(f, allocator, file, line))
+        return S_OK;
+    TracePrintf("%s(%ld) EnsureVideoFrameWriteable ERROR - failed to copy read only frame (out of memory?)\n", file,
+                static_cast<long>(line));
+    return E_FAIL;
 }
 
 void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp)

@@ -46,10 +46,17 @@ enum VideoEntryFlag : uint32_t {
 };
 
 // GPU flags (CVideoListEntry::gpuFlags): what the output device does for the entry.
-constexpr uint32_t GpuDevice = 0x1;   // rendered by the device
-constexpr uint32_t GpuFade = 0x2;     // the device applies the fade
-constexpr uint32_t GpuSingleFX = 0x4; // the device applies the colour effects
+constexpr uint32_t GpuDevice = 0x1;      // rendered by the device
+constexpr uint32_t GpuFade = 0x2;        // the fade weight goes to the device before each mix
+constexpr uint32_t GpuSingleFX = 0x4;    // the device applies the fade
+constexpr uint32_t GpuAllEffects = 0x10; // the device applies every active effect
+constexpr uint32_t GpuGeometry = 0x20;   // the device places the frame
+constexpr uint32_t GpuFieldOrder = 0x40; // the pre-filter tells the device the field order
+constexpr uint32_t GpuDecode = 0x80;     // the reader delivers the frame for the device
 constexpr uint32_t GpuAltTarget = 0x100;
+// The target a device render may begin on instead of the entry's own.
+inline constexpr GUID VFX_TARGET_SINGLE_ALT = {
+    0x2E9AC9A9, 0xC944, 0x486A, {0xAF, 0xA0, 0xFF, 0x36, 0x26, 0x2D, 0xE3, 0x6F}};
 
 // Results of the render road.
 constexpr HRESULT VE_FRAME_PENDING = static_cast<HRESULT>(0x60000002);
@@ -69,7 +76,8 @@ public:
     void UpdateScaleQualityFlags();
     // The two passes after preparation: the output device (none here: every
     // GPU flag stays clear) and the output format.
-    void PrepareGpu() { gpuFlags = 0; }
+    void PrepareGpu();
+    bool CanUseGpu() const;
     void PrepareFormat();
 
     // Renders the entry onto *destination (which it may replace or make).
@@ -89,6 +97,20 @@ public:
     VideoFrameInfo GetSrcVideoFrameInfo() const;
     bool NeedsGeometry() const;
     bool AllowsSingleFX(uint32_t requestFlags) const;
+    // The reader's read flags: 0x10 for the device, 0x20 native format.
+    uint32_t GetReadFlags() const;
+
+    // What the picture road (and the device cross fade) asks of a picture or
+    // still entry, at the engine position.
+    bool NeedsPictureGeometry() const;
+    bool NeedsEffectPass(uint32_t requestFlags) const;
+    bool NeedsEffectPass2(uint32_t requestFlags) const;
+    bool NeedsFade(uint32_t requestFlags) const;
+    bool MayFade(uint32_t requestFlags) const;
+    double GetFadeFactor(uint32_t requestFlags) const;
+    uint32_t GetFadeLevel(uint32_t requestFlags) const;
+    bool GetSizeEffectTest() const;
+    bool HasRotation() const;
     MixContext MixContextFor() const;
     // 1, or 0 with the engine's request flag 0x800: passed to the effect queries.
     uint32_t EffectQueryParam() const;
@@ -139,6 +161,12 @@ public:
     HRESULT DoFXGpu(IZQVideoFrame** frame);
     HRESULT GpuSetFade();
     HRESULT GpuSetFlag9();
+    // The field order of the source at the media time, told to the device
+    // instead of restoring the fields; 1 when nothing was to be done.
+    HRESULT GpuSendFieldOrder();
+    // The mix handed to the device: fade, mix type and frame; S_OK when the
+    // device took the frame.
+    HRESULT GpuMixWithDst();
     SIZE GetGpuMaxFrameSize() const { return deviceMaxFrame; }
 
 private:
@@ -200,6 +228,9 @@ HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t output
 // A new frame in the entry's destination format holding a copy of the frame.
 // The effect ids the device applies (query of its effect set); empty without device.
 CEffFlags GetGpuEffectSet(IZQVFXDevice* device);
+// 1 when the media time lies in the first field of its frame at that frame
+// rate, else 0; swapped turns it round.
+int32_t GetFieldOrderFlag(double framesPerSecond, int64_t mediaTime, bool swapped);
 // Both sides halved together while either exceeds the largest size (0, 0: no limit).
 SIZE GpuReducedSize(SIZE size, SIZE largest);
 // The device's parameter record.
@@ -220,5 +251,9 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
 IZQVideoFrame* CopyFrameForWrite(IZQVideoFrame* frame, IZQVideoAllocator* allocator, const char* file, int line,
                                  double aspectRatio = -1.0);
 HRESULT MakeFrameWritable(IZQVideoFrame** frame, IZQVideoAllocator* allocator);
+// 1 when the frame is there and writable, 0 when it was replaced by a
+// writable copy, E_FAIL (traced with the caller's file and line) when no
+// copy could be made.
+HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** frame, IZQVideoAllocator* allocator, const char* file, int line);
 // Each colour byte becomes (byte x level + 128 or 127) >> 8.
 void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp);

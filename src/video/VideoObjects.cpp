@@ -120,10 +120,15 @@ uint32_t GetObjectVideoLevel(const PlayListEntry* o, const SampleInfo* track, in
     return static_cast<uint32_t>(std::clamp<long>(std::lround(level * 256.0), 0, 256));
 }
 
-uint32_t GetObjectFadeLevel(const PlayListEntry* o, int32_t position)
+double GetObjectFadeFactor(const PlayListEntry* o, int32_t position)
 {
     uint8_t round = 1;
-    return o ? static_cast<uint32_t>(std::lround(FadeFactor(o, position, &round) * 256.0)) : 256;
+    return o ? FadeFactor(o, position, &round) : 1.0;
+}
+
+uint32_t GetObjectFadeLevel(const PlayListEntry* o, int32_t position)
+{
+    return static_cast<uint32_t>(std::lround(GetObjectFadeFactor(o, position) * 256.0));
 }
 
 bool NeedsVideoLevel(const PlayListEntry* o, const SampleInfo* track, int32_t position)

@@ -78,7 +78,8 @@ int64_t LocalPositionToMediaTime(int32_t localPosition, int32_t sampleRate);
 // fade-out.
 uint32_t GetObjectVideoLevel(const PlayListEntry* object, const SampleInfo* track, int32_t position,
                              uint32_t requestFlags, uint8_t* roundUp);
-// The fade factor alone as 0..256.
+// The fade factor alone, as 0..1 and as 0..256.
+double GetObjectFadeFactor(const PlayListEntry* object, int32_t position);
 uint32_t GetObjectFadeLevel(const PlayListEntry* object, int32_t position);
 // Whether the object's level is to be applied at all (volume, track level,
 // fades or effect 47), and may be (not a still frame or generated medium).

@@ -115,7 +115,7 @@ private:
     std::atomic<ULONG> m_refs{1};
     char m_file = 0;
     bool m_begun = false;
-    BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};
+    alignas(BITMAPINFOHEADER) BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};
 };
 
 IZQVideoImportPlugIn* MakeFake() { return new FakeReader; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 VideoFrameInfo Rgb24(int32_t w, int32_t h)
@@ -111,6 +113,35 @@ TEST(DibToolkitTest, CopyAndFillStayInsideTheirRectangles)
     FreeDib(a);
     FreeDib(b);
     FreeDib(alpha);
+}
+
+TEST(DibToolkitTest, PlainStretchTakesTheNearestPixelAndClipsToBothBitmaps)
+{
+    for (const WORD bits : {WORD(8), WORD(24)}) {
+        const int bpp = bits / 8;
+        // Source pixel x of row y holds 10 * y + x in every byte.
+        BITMAPINFOHEADER* src = AllocDib(3, 2, bits);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                std::memset(DibRowAddress(src, DibBits(src), y) + x * bpp, 10 * y + x, bpp);
+        BITMAPINFOHEADER* dst = AllocDib(5, 4, bits);
+        FillDibBytes(dst, DibBits(dst), 99, nullptr);
+        // Twice as large, placed one pixel left of the destination: its first
+        // column falls outside; the source rectangle reaches one column past
+        // the source, whose destination columns stay as they were.
+        const RECT from{1, 0, 4, 2}, to{-1, 0, 5, 4};
+        ASSERT_TRUE(StretchCopyBitmap(dst, DibBits(dst), &to, src, DibBits(src), &from)) << bits;
+        const int expected[4][5] = {{1, 2, 2, 99, 99}, {1, 2, 2, 99, 99}, {11, 12, 12, 99, 99}, {11, 12, 12, 99, 99}};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int k = 0; k < bpp; ++k)
+                    EXPECT_EQ(DibRowAddress(dst, DibBits(dst), y)[x * bpp + k], expected[y][x])
+                        << bits << " bits at " << x << "," << y;
+        const RECT empty{2, 2, 2, 3};
+        EXPECT_FALSE(StretchCopyBitmap(dst, DibBits(dst), &empty, src, DibBits(src), nullptr));
+        FreeDib(src);
+        FreeDib(dst);
+    }
 }
 
 TEST(DibToolkitTest, CoverageGivesEdgePixelsTheirShare)

@@ -362,4 +362,101 @@ TEST_F(EntryPreparationTest, TheMixNameIsTheKindOfMixOfObjectsThatDoNotMixThePla
     DeletePlayListEntry(o);
 }
 
+TEST_F(EntryPreparationTest, ThePictureRoadAsksForGeometrySizeTurnAndFadeAtTheEnginePosition)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo source{};
+    PlayListEntry* still = Still(b, 0, source, 0xFFFFFF);
+    still->ple_StartOffset = 1000;
+    const struct {
+        const char* name;
+        std::function<void(PlayListEntry*)> setup;
+        int position;
+        uint32_t requestFlags;
+        bool geometry, size, rotation;
+        uint32_t fadeLevel;
+    } rows[] = {
+        {"plain, faded in", [](PlayListEntry*) {}, 2000, 0, true, false, false, 256},
+        {"a quarter into its fade", [](PlayListEntry*) {}, 250, 0, true, false, false, 64},
+        {"geometry left to the picture", [](PlayListEntry*) {}, 2000, VRQ_PICTURE_GEOMETRY, false, false, false, 256},
+        {"3D placement needs it anyway", [](PlayListEntry* o) { SetEffect(o, FX_3D_VIDEO_LEFT, 100); }, 2000,
+         VRQ_PICTURE_GEOMETRY, true, false, false, 256},
+        {"sized", [](PlayListEntry* o) { SetEffect(o, RFX_WIDTH, EffectValueToPoint(0.5)); }, 2000, 0, true, true,
+         false, 256},
+        {"moved is not sized", [](PlayListEntry* o) { SetEffect(o, RFX_X_POSITION, 3277); }, 2000, 0, true, false,
+         false, 256},
+        {"a quarter turn", [](PlayListEntry* o) { o->ple_PictureFlags = 1; }, 2000, 0, true, false, true, 256},
+    };
+    for (const auto& row : rows) {
+        still->ple_PictureFlags = 0;
+        still->ple_FXActive = EMPTY_EFFECT_SET;
+        row.setup(still);
+        CVideoEngine* engine = Prepared(b, row.position, row.requestFlags);
+        CVideoListEntry* entry = engine->FindEntry(still);
+        ASSERT_NE(entry, nullptr) << row.name;
+        EXPECT_EQ(entry->NeedsPictureGeometry(), row.geometry) << row.name;
+        EXPECT_EQ(entry->GetSizeEffectTest(), row.size) << row.name;
+        EXPECT_EQ(entry->HasRotation(), row.rotation) << row.name;
+        EXPECT_EQ(entry->GetFadeLevel(0), row.fadeLevel) << row.name;
+        EXPECT_DOUBLE_EQ(entry->GetFadeFactor(0), row.fadeLevel / 256.0) << row.name;
+        // A still mixes by its alpha: it fades only when its frame carries the fade.
+        EXPECT_FALSE(entry->MayFade(0)) << row.name;
+        entry->flags |= FadeWithAlpha;
+        EXPECT_TRUE(entry->MayFade(0)) << row.name;
+        EXPECT_FALSE(entry->MayFade(2)) << row.name;
+        engine->Release();
+    }
+    still->ple_PI = nullptr;
+}
+
+TEST_F(EntryPreparationTest, AVideoNeedsItsEffectPassForItsFadeUnlessFadesAreLeftOut)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Video(b, 0);
+    reader[o].color = kRed;
+    o->ple_StartOffset = 1000;
+    for (const int position : {250, 2000}) {
+        CVideoEngine* engine = Prepared(b, position);
+        CVideoListEntry* entry = engine->FindEntry(o);
+        ASSERT_NE(entry, nullptr);
+        const bool fading = position < 1000;
+        EXPECT_EQ(entry->NeedsFade(0), fading) << position;
+        EXPECT_EQ(entry->NeedsEffectPass(0), fading) << position;
+        EXPECT_FALSE(entry->NeedsFade(VRQ_NO_FADES)) << position;
+        EXPECT_FALSE(entry->NeedsEffectPass(VRQ_NO_FADES)) << position;
+        engine->Release();
+    }
+    SetEffect(o, RFX_BRIGHTNESS, 1000);
+    CVideoEngine* engine = Prepared(b, 2000);
+    EXPECT_TRUE(engine->FindEntry(o)->NeedsEffectPass(VRQ_NO_FADES));
+    engine->Release();
+}
+
+TEST_F(EntryPreparationTest, EnsureWriteableKeepsAWritableFrameAndCopiesAReadOnlyOne)
+{
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    const VideoFrameInfo info = RequestOf(4, 2);
+    IZQVideoFrame* f = nullptr;
+    ASSERT_EQ(allocator->AllocVideoFrame(&f, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+    FillVideoFrame(f, 0x306090);
+    IZQVideoFrame* original = f;
+    EXPECT_EQ(EnsureVideoFrameWriteable(&f, allocator, __FILE__, __LINE__), S_FALSE);
+    EXPECT_EQ(f, original);
+    f->SetFlags(VFI_READ_ONLY);
+    original->AddRef();
+    EXPECT_EQ(EnsureVideoFrameWriteable(&f, allocator, __FILE__, __LINE__), S_OK);
+    ASSERT_NE(f, original);
+    EXPECT_EQ(f->GetFlags(), 0u);
+    EXPECT_EQ(PixelAt(f, 3, 1).g, 0x60);
+    IZQVideoFrame* missing = nullptr;
+    EXPECT_EQ(EnsureVideoFrameWriteable(&missing, allocator, __FILE__, __LINE__), E_FAIL);
+    original->SetFlags(VFI_READ_ONLY);
+    IZQVideoFrame* kept = original;
+    EXPECT_EQ(EnsureVideoFrameWriteable(&kept, nullptr, __FILE__, __LINE__), E_FAIL);
+    EXPECT_EQ(kept, original); // no copy: the frame stays
+    original->Release();
+    f->Release();
+    allocator->Release();
+}
+
 } // namespace

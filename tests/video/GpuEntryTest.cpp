@@ -18,8 +18,11 @@ public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT Begin(GUID, uint32_t, GUID, uint32_t, uint32_t) override { return Log("begin"); }
-    HRESULT End(GUID, uint32_t) override { return Log("end"); }
+    HRESULT Begin(GUID target, uint32_t, GUID, uint32_t, uint32_t) override
+    {
+        return Log(target == VFX_TARGET_SINGLE_ALT ? "begin alt" : "begin");
+    }
+    HRESULT End(GUID target, uint32_t) override { return Log(target == VFX_TARGET_SINGLE_ALT ? "end alt" : "end"); }
     HRESULT Reserved5() override { return E_NOTIMPL; }
     HRESULT SetValue(GUID target, GUID, GUID, uint32_t kind, uint32_t sub, int64_t value) override
     {
@@ -133,6 +136,106 @@ TEST_F(GpuEntryTest, AStillPictureOnWhiteAsksForAWhiteBackground)
     entry.device = &device;
     entry.GpuSendBackground();
     EXPECT_EQ(device.log, "value 18/107=16777215;");
+}
+
+TEST(GpuFieldOrder, TheFlagTellsWhetherTheTimeLiesInTheFirstFieldOfItsFrame)
+{
+    const struct {
+        double fps;
+        int64_t ms;
+        int32_t flag;
+    } rows[] = {{25, 41, 1}, {25, 61, 0}, {25, 40, 1}, {25, 79, 0}, {50, 9, 1}, {50, 10, 0}, {0, 5, 0}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(GetFieldOrderFlag(row.fps, row.ms, false), row.flag) << row.fps << " fps at " << row.ms;
+        EXPECT_EQ(GetFieldOrderFlag(row.fps, row.ms, true), 1 - row.flag) << row.fps << " fps at " << row.ms;
+    }
+}
+
+TEST_F(GpuEntryTest, ADeviceEntryRendersBetweenBeginAndEndAndTheDeviceTakesItsMix)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_VIDEO);
+    RecordingDevice device;
+    CVideoListEntry entry(o, b.Track(0), nullptr, 0);
+    entry.device = &device;
+    entry.gpuFlags = GpuDevice;
+    // Not prepared: no frame, the device's bracket closes at once.
+    IZQVideoFrame* destination = nullptr;
+    EXPECT_EQ(entry.RenderEntry(&destination), E_UNEXPECTED);
+    EXPECT_EQ(device.log, "begin;end;");
+    device.log.clear();
+    VideoFrameInfo info{};
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{4, 2}, -1.0, 0);
+    entry.frame = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    entry.prepared = true;
+    entry.mixLayer = 0;
+    // The bottom layer becomes the destination and is handed to the device.
+    ASSERT_EQ(entry.RenderEntry(&destination), S_OK);
+    EXPECT_EQ(destination, entry.frame);
+    EXPECT_EQ(device.log, "begin;frame;end;");
+    device.log.clear();
+    // With every effect on the device the render begins and ends on the
+    // second target; a missing frame ends on the entry's own.
+    entry.gpuFlags = GpuDevice | GpuAllEffects | GpuAltTarget;
+    destination->Release();
+    destination = nullptr;
+    ASSERT_EQ(entry.RenderEntry(&destination), S_OK);
+    EXPECT_EQ(device.log, "begin alt;frame;end alt;");
+    device.log.clear();
+    entry.prepared = false;
+    IZQVideoFrame* none = nullptr;
+    EXPECT_EQ(entry.RenderEntry(&none), E_UNEXPECTED);
+    EXPECT_EQ(device.log, "begin alt;end;");
+    device.log.clear();
+    entry.prepared = true;
+    // Onto a destination: fade, mix type and frame go to the device, no pixel changes.
+    IZQVideoFrame* below = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    FillVideoFrame(below, 0x102030);
+    entry.gpuFlags = GpuDevice | GpuFade;
+    entry.fadeWeight = 200;
+    entry.mixType = 3;
+    EXPECT_EQ(entry.MixWithDst(&below), S_OK);
+    EXPECT_EQ(device.log, "value 2/0=200;value 1/0=3;frame;");
+    EXPECT_EQ(below->GetBits()[0], 0x10); // the blue byte as filled
+    below->Release();
+    destination->Release();
+}
+
+TEST_F(GpuEntryTest, TheCapabilityPassGivesTheDeviceWhatItCanDo)
+{
+    constexpr uint32_t kAll = GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry | GpuFieldOrder | GpuDecode;
+    const struct {
+        const char* name;
+        uint32_t media, mix, mix2, entryFlags, deviceEffects;
+        bool brightness, withDevice;
+        uint32_t expected;
+    } rows[] = {
+        {"plain video", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, false, true, kAll},
+        {"an effect the device lacks", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, true, true, GpuDevice | GpuSingleFX},
+        {"an effect the device has", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 1u << RFX_BRIGHTNESS, true, true, kAll},
+        {"a keyed alpha", MF_VIDEO, MIX_PLAIN_ALPHA, 0, AlphaKey, 0, false, true, GpuDevice | GpuSingleFX},
+        {"a still picture", MF_TITLE, MIX_PLAIN_ALPHA, 0, 0, 0, false, true, GpuDevice | GpuSingleFX | GpuAllEffects},
+        {"a picture", MF_PICTURE, MIX_PLAIN_ALPHA, 0, 0, 0, false, true,
+         GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry},
+        {"a colour-range key", MF_VIDEO, MIX_COLOR_RANGE_KEY, 0, 0, 0, false, true, 0},
+        {"a blue key", MF_VIDEO, MIX_BLUE_KEY, 0, 0, 0, false, true, kAll},
+        {"a remap", MF_VIDEO, MIX_PLAIN_ALPHA, MIX2_REMAP_0, 0, 0, false, true, 0},
+        {"no device", MF_VIDEO, MIX_PLAIN_ALPHA, 0, 0, 0, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 1000, row.media);
+        o->ple_VideoFXFlags[0] = row.mix;
+        o->ple_VideoFXFlags[2] = row.mix2;
+        if (row.brightness)
+            SFXSetActive(o, RFX_BRIGHTNESS);
+        RecordingDevice device;
+        device.effects = row.deviceEffects;
+        CVideoListEntry entry(o, b.Track(0), nullptr, row.entryFlags);
+        entry.device = row.withDevice ? &device : nullptr;
+        entry.PrepareGpu();
+        EXPECT_EQ(entry.gpuFlags, row.expected) << row.name;
+    }
 }
 
 } // namespace

@@ -139,6 +139,9 @@ TEST_P(ContainerFrames, TheModuleOfTheFileSeeksToTheExactFrame)
     EXPECT_EQ(GuidToString(module), GuidToString(row.module)) << row.clip;
     for (LONGLONG t : times)
         EXPECT_EQ(FrameAt(reader, t), int(t / 40)) << row.clip << " at " << t << " ms";
+    // Frame after frame across the key frames, as playback reads.
+    for (int n = 0; n < 50; ++n)
+        EXPECT_EQ(FrameAt(reader, n * 40 + 1), n) << row.clip << " frame " << n;
     IZQVideoStream* stream = nullptr;
     reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
     LONGLONG end = 0;
