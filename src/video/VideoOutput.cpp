@@ -203,11 +203,39 @@ uint32_t GetDrawOverlayFlags(uint32_t requestFlags)
 
 // ---- display size ---------------------------------------------------------------------------
 
+uint32_t MapOutputCaps(uint32_t flags)
+{
+    return ((flags & VIDEO_MODE_CAP_SCALES) ? 0 : OUTPUT_CAP_FIT_AREA) |
+           ((flags & 0x40) ? OUTPUT_CAP_MULTIPLE_OF_4 : 0);
+}
+
+namespace {
+
+// The capabilities of the device's video mode (the active one without a
+// device); an output without a video mode reports its own.
+uint32_t VideoOutputCaps(VideoOutputDevice* device)
+{
+    IZqVideoMode* mode = device
+                             ? device->videoMode
+                             : Call(GetVideoOutputServices().GetActiveVideoMode, static_cast<IZqVideoMode*>(nullptr));
+    if (!mode)
+        return Call(GetVideoOutputServices().GetVideoOutputCaps, 0u, device);
+    if (device)
+        mode->AddRef();
+    VideoModeInfo info;
+    info.request = VMI_CAPABILITIES;
+    const uint32_t caps = SUCCEEDED(mode->GetInfo(&info)) ? MapOutputCaps(info.capabilities) : 0;
+    mode->Release();
+    return caps;
+}
+
+} // namespace
+
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device)
 {
     const VideoOutputServices& services = GetVideoOutputServices();
     const int32_t precision = GetVideoGeometrySettings().realtimePrecision;
-    uint32_t caps = Call(services.GetVideoOutputCaps, 0u, device);
+    uint32_t caps = VideoOutputCaps(device);
     if (!(caps & OUTPUT_CAP_FIT_AREA) && !(precision & 0x1))
         caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
     SIZE size = project ? SIZE{project->pi_Res[0], project->pi_Res[1]} : SIZE{0, 0};

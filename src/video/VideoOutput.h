@@ -49,8 +49,9 @@ struct VideoOutputServices {
     bool (*IsRecorderMode)() = nullptr;                                // false
     int32_t (*GetPlayCursorPos)(ProjektInfo* project) = nullptr;       // 0
     bool (*IsPlaying)() = nullptr;                                     // false
-    // The output capabilities of the device (OUTPUT_CAP_*), and the area it
-    // shows pictures in: its picture rectangle, or its full rectangle.
+    // The output capabilities (OUTPUT_CAP_*) of a device without a video
+    // mode, and the area it shows pictures in: its picture rectangle, or its
+    // full rectangle.
     uint32_t (*GetVideoOutputCaps)(VideoOutputDevice* device) = nullptr;                    // 0
     bool (*GetDisplayArea)(VideoOutputDevice* device, bool fullRect, RECT* area) = nullptr; // false
     // The active video mode of the most recent video mode owner, with a
@@ -80,6 +81,9 @@ constexpr uint32_t OUTPUT_CAP_FIT_AREA = 0x1, OUTPUT_CAP_PREVIEW_DIVISOR = 0x2, 
                    OUTPUT_CAP_FULL_RECT = 0x8;
 // The size at which the project's frames are computed for display on the
 // device (the active output without one); at least 1 x 1.
+// The capabilities of a video mode's capability bits: fitting into the
+// display area unless the mode scales itself, sizes of multiples of 4.
+uint32_t MapOutputCaps(uint32_t modeCapabilities);
 SIZE GetObjectDisplaySize(const ProjektInfo* project);
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device);
 // The request for drawing the project on the output: RGB24 of the display

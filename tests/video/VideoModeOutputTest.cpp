@@ -6,6 +6,7 @@
 
 #include "platform/user/Compositor.h"
 #include "platform/user/Window.h"
+#include "video/ObjectGeometry.h"
 #include "video/VfxPluginInterfaces.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
@@ -31,7 +32,8 @@ public:
     HWND window = nullptr;
     RECT windowRect{0, 0, 64, 36};
     bool offersFormat = true, offersRegions = false, offersDevice = false, offersMixer = false;
-    bool deviceAnswers = true, paints = true, scalesItself = false;
+    bool deviceAnswers = true, paints = true;
+    uint32_t capabilities = 0;
     std::vector<std::string> calls;
     std::vector<SIZE> paintedSizes;
     std::vector<int32_t> margins; // what the crop-frame record carried
@@ -64,7 +66,7 @@ public:
     HRESULT Invalidate(uint32_t) override { return S_OK; }
     HRESULT GetInfo(VideoModeInfo* info) override
     {
-        info->capabilities = scalesItself ? VIDEO_MODE_CAP_SCALES : 0;
+        info->capabilities = capabilities;
         return S_OK;
     }
     HRESULT GetDescription(VideoModeDescription* d) override
@@ -274,20 +276,48 @@ TEST_F(VideoModeOutputTest, AModeThatScalesItselfGetsTheFrameUnfittedAndAFailedP
     ASSERT_NE(window, nullptr);
     mode.window = window;
     mode.windowRect = RECT{0, 0, 128, 72};
-    mode.scalesItself = true;
+    mode.capabilities = VIDEO_MODE_CAP_SCALES;
     ASSERT_EQ(DrawVideoAtPosition(b->vip, 100, 0), S_OK);
     ASSERT_EQ(mode.paintedSizes.size(), 1u);
     EXPECT_EQ(mode.paintedSizes[0].cx, 64);
     EXPECT_NE(ComposeScreen().ColorAt(20 + 100, 10 + 40), RGB(255, 0, 0)); // the mode painted, not the window
     // A mode that fits nothing and fails to paint: the window's device
     // context gets the fitted picture.
-    mode.scalesItself = false;
+    mode.capabilities = 0;
     mode.paints = false;
     ASSERT_EQ(DrawVideoAtPosition(b->vip, 100, 0), S_OK);
     ASSERT_EQ(mode.paintedSizes.size(), 2u);
     EXPECT_EQ(mode.paintedSizes[1].cx, 128);
     EXPECT_EQ(ComposeScreen().ColorAt(20 + 100, 10 + 40), RGB(255, 0, 0));
     DestroyWindow(window);
+}
+
+TEST_F(VideoModeOutputTest, TheDisplaySizeFollowsTheModesCapabilities)
+{
+    GetVideoOutputServices().GetDisplayArea = [](VideoOutputDevice*, bool, RECT* area) {
+        *area = RECT{0, 0, 402, 402};
+        return true;
+    };
+    b->vip->pi_Res[0] = 720;
+    b->vip->pi_Res[1] = 576;
+    b->vip->pi_AspectRatio = 4.0 / 3;
+    GetVideoGeometrySettings().realtimePrecision = 2;
+    const struct {
+        uint32_t capabilities;
+        SIZE size;
+    } cases[] = {
+        {0, {402, 302}},                     // fitted into the display area
+        {0x40, {400, 300}},                  // and in multiples of 4
+        {VIDEO_MODE_CAP_SCALES, {360, 288}}, // the mode scales: the preview divisor
+        {VIDEO_MODE_CAP_SCALES | 0x40, {360, 288}},
+    };
+    for (const auto& c : cases) {
+        mode.capabilities = c.capabilities;
+        const SIZE size = GetObjectDisplaySize(b->vip);
+        EXPECT_EQ(size.cx, c.size.cx) << c.capabilities;
+        EXPECT_EQ(size.cy, c.size.cy) << c.capabilities;
+    }
+    GetVideoGeometrySettings().realtimePrecision = 0;
 }
 
 } // namespace
