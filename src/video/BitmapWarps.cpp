@@ -202,6 +202,15 @@ int64_t Coverage(int64_t p, int64_t low, int64_t high)
     return std::clamp<int64_t>(std::min(p - low, high - p) + kFull / 2, 0, kFull);
 }
 
+// floor() without the library call; positions lie far inside 64 bits, and
+// one that does not (no picture maps there) is clamped.
+inline int64_t FloorToInt(double v)
+{
+    v = std::clamp(v, -9.0e15, 9.0e15);
+    const int64_t t = static_cast<int64_t>(v);
+    return t - (static_cast<double>(t) > v);
+}
+
 // The steps k in [0, count) at which start + k x step lies in [low, high]:
 // [first, last), empty when none.
 void SpanInside(int64_t start, int64_t step, int64_t low, int64_t high, int32_t count, int32_t* first, int32_t* last)
@@ -303,15 +312,24 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
                 put(x, u, v);
             continue;
         }
-        for (int32_t x = clip.left; x < clip.right; ++x) {
-            const double qx = x + 0.5;
-            const double w = m[6] * qx + m[7] * py + m[8];
-            if (w <= 1e-12)
+        const int64_t uInLow = int64_t{src.left} << 16, uInHigh = (int64_t{src.right - 1} << 16) - 1;
+        const int64_t vInLow = int64_t{src.top} << 16, vInHigh = (int64_t{src.bottom - 1} << 16) - 1;
+        // The projective numerators and denominator step along the row.
+        const double m0 = m[0], m3 = m[3], m6 = m[6];
+        double nu = m0 * px + m[1] * py + m[2], nv = m3 * px + m[4] * py + m[5], nw = m6 * px + m[7] * py + m[8];
+        for (int32_t x = clip.left; x < clip.right; ++x, nu += m0, nv += m3, nw += m6) {
+            if (nw <= 1e-12)
                 continue;
-            const double k = kOne / w;
-            const int64_t u = static_cast<int64_t>(std::floor((m[0] * qx + m[1] * py + m[2]) * k - 0.5 * kOne));
-            const int64_t v = static_cast<int64_t>(std::floor((m[3] * qx + m[4] * py + m[5]) * k - 0.5 * kOne));
-            put(x, u, v);
+            const double k = kOne / nw;
+            const int64_t u = FloorToInt(nu * k - 0.5 * kOne);
+            const int64_t v = FloorToInt(nv * k - 0.5 * kOne);
+            if (u < uInLow || u > uInHigh || v < vInLow || v > vInHigh) {
+                put(x, u, v);
+                continue;
+            }
+            SampleInterior<3>(colourRows, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
+            if (alpha)
+                SampleInterior<1>(alphaRows, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
         }
     }
 }
