@@ -314,22 +314,58 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
         }
         const int64_t uInLow = int64_t{src.left} << 16, uInHigh = (int64_t{src.right - 1} << 16) - 1;
         const int64_t vInLow = int64_t{src.top} << 16, vInHigh = (int64_t{src.bottom - 1} << 16) - 1;
-        // The projective numerators and denominator step along the row.
+        // The projection is exact every kSpan pixels and linear between,
+        // where that stays within 1/64 pixel of the exact one at the span's
+        // middle: two divisions per span instead of one per pixel.
+        constexpr int32_t kSpan = 8;
+        constexpr int64_t kTolerance = 1024; // 1/64 pixel in 16.16
         const double m0 = m[0], m3 = m[3], m6 = m[6];
-        double nu = m0 * px + m[1] * py + m[2], nv = m3 * px + m[4] * py + m[5], nw = m6 * px + m[7] * py + m[8];
-        for (int32_t x = clip.left; x < clip.right; ++x, nu += m0, nv += m3, nw += m6) {
-            if (nw <= 1e-12)
-                continue;
-            const double k = kOne / nw;
-            const int64_t u = FloorToInt(nu * k - 0.5 * kOne);
-            const int64_t v = FloorToInt(nv * k - 0.5 * kOne);
+        const auto project = [&](double qx, int64_t* u, int64_t* v) {
+            const double w = m6 * qx + m[7] * py + m[8];
+            if (w <= 1e-12)
+                return false;
+            const double k = kOne / w;
+            *u = FloorToInt((m0 * qx + m[1] * py + m[2]) * k - 0.5 * kOne);
+            *v = FloorToInt((m3 * qx + m[4] * py + m[5]) * k - 0.5 * kOne);
+            return true;
+        };
+        const auto draw = [&](int32_t x, int64_t u, int64_t v) {
             if (u < uInLow || u > uInHigh || v < vInLow || v > vInHigh) {
                 put(x, u, v);
-                continue;
+                return;
             }
             SampleInterior<3>(colourRows, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
             if (alpha)
                 SampleInterior<1>(alphaRows, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
+        };
+        int64_t u0 = 0, v0 = 0;
+        bool startOk = project(clip.left + 0.5, &u0, &v0);
+        for (int32_t x = clip.left; x < clip.right;) {
+            const int32_t n = std::min(kSpan, clip.right - x);
+            int64_t u1 = 0, v1 = 0;
+            const bool endOk = project(x + n + 0.5, &u1, &v1);
+            int64_t um = 0, vm = 0;
+            const int32_t half = n / 2;
+            const int64_t du = (u1 - u0) / n, dv = (v1 - v0) / n;
+            const bool linear = startOk && endOk && project(x + half + 0.5, &um, &vm) &&
+                                std::abs(u0 + du * half - um) <= kTolerance &&
+                                std::abs(v0 + dv * half - vm) <= kTolerance;
+            if (linear) {
+                int64_t u = u0, v = v0;
+                for (int32_t i = 0; i < n; ++i, u += du, v += dv)
+                    draw(x + i, u, v);
+            } else {
+                // Near the horizon: every pixel on its own.
+                for (int32_t i = 0; i < n; ++i) {
+                    int64_t u = 0, v = 0;
+                    if (project(x + i + 0.5, &u, &v))
+                        draw(x + i, u, v);
+                }
+            }
+            x += n;
+            u0 = u1;
+            v0 = v1;
+            startOk = endOk;
         }
     }
 }
