@@ -3,6 +3,7 @@
 // measured sample rate, the frame stamp and the trimming of a file's end.
 #include "export/ZqvExport.h"
 
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "import/Riff64.h"
 #include "import/SubFileWriter.h"
@@ -27,6 +28,14 @@ constexpr uint32_t kJitterVideo = 0x2;
 constexpr int kChunkHeader = 16;
 
 int64_t TickMs() { return int64_t(GetTickCount64()); }
+
+// The capture's audio/video synchronisation channel, which the jitter
+// correction writes to.
+int AvSyncLevel()
+{
+    static CLoggerRegistryItem channel("AVsync", 1);
+    return channel.GetLevel();
+}
 
 int64_t Rounded(double value, double rounding)
 {
@@ -136,8 +145,8 @@ void CJpegVideoExport::NoMoreJitterCorrection()
     const double seconds = double(now - m_firstFrameTime) * 0.001;
     const int64_t frames = m_fileInfo ? m_fileInfo->NumVideoFrames() : 0;
     m_correctedRate = seconds > 0 ? double(frames) / seconds : 0;
-    LogPrintf(1, "\tNoMoreJitterCorrection corrected FREQ: %f time %f ui64Frames %ld\n", m_correctedRate, seconds,
-              long(frames));
+    LogPrintfEx(AvSyncLevel(), 0, "\tNoMoreJitterCorrection corrected FREQ: %f time %f ui64Frames %ld\n",
+                m_correctedRate, seconds, long(frames));
     m_jitterStopped = true;
 }
 
@@ -146,11 +155,12 @@ bool CJpegVideoExport::CalcJitterCorrectedPosition(uint32_t unit, int64_t* posit
     const int64_t net = int64_t(m_inserted - m_dropped);
     if (net == 0)
         return false;
-    LogPrintf(1, "CalcJitterCorrectedPosition with inserted frames: %ld, dropped frames: %ld, pos %ld\n",
-              long(m_inserted), long(m_dropped), long(*position));
+    LogPrintfEx(AvSyncLevel(), 0,
+                "CalcJitterCorrectedPosition with inserted frames: %ld, dropped frames: %ld, pos %ld\n",
+                long(m_inserted), long(m_dropped), long(*position));
     *position += FramesToPos(unit, net, 0);
-    LogPrintf(1, "CalcJitterCorrectedPosition: new POS %ld, jpgv_n64VideoFramesWritten %ld\n", long(*position),
-              long(jpgv_n64VideoFramesWritten));
+    LogPrintfEx(AvSyncLevel(), 0, "CalcJitterCorrectedPosition: new POS %ld, jpgv_n64VideoFramesWritten %ld\n",
+                long(*position), long(jpgv_n64VideoFramesWritten));
     return true;
 }
 
@@ -160,7 +170,7 @@ bool CJpegVideoExport::NoWritingAfterJitter(uint32_t unit, int64_t* position, in
     const int64_t now = m_clock ? m_clock() : TickMs();
     if (m_firstFrameTime == 0) {
         m_firstFrameTime = now;
-        LogPrintf(1, "\tNoWritingAfterJitter TimeForFirstFrame %d\n", int(now));
+        LogPrintfEx(AvSyncLevel(), 0, "\tNoWritingAfterJitter TimeForFirstFrame %d\n", int(now));
         return false;
     }
     if (m_jitterStopped)
@@ -178,10 +188,10 @@ bool CJpegVideoExport::NoWritingAfterJitter(uint32_t unit, int64_t* position, in
         if (m_countdown == 0 || m_armed < 0) {
             m_countdown = int32_t(m_startFrame);
             m_armed = 1;
-            LogPrintf(1,
-                      "\tNoWritingAfterJitter insert THRESHOLD: Diff: %lf ExpectedFrame: %ld ui64FrameNum %ld "
-                      "TimePassed %d\n",
-                      lag, long(expected), long(frameNumber), int(passed));
+            LogPrintfEx(AvSyncLevel(), 0,
+                        "\tNoWritingAfterJitter insert THRESHOLD: Diff: %lf ExpectedFrame: %ld ui64FrameNum %ld "
+                        "TimePassed %d\n",
+                        lag, long(expected), long(frameNumber), int(passed));
             return false;
         }
         if (--m_countdown == 0) {
@@ -189,19 +199,19 @@ bool CJpegVideoExport::NoWritingAfterJitter(uint32_t unit, int64_t* position, in
             *frames += k;
             m_inserted += uint64_t(k);
             *position += FramesToPos(unit, k, 0);
-            LogPrintf(1,
-                      "\tNoWritingAfterJitter inserted FRAMEs: %ld, altogether%ld -- Diff:%lf ExpectedFrame:%ld "
-                      "ui64FrameNum %ld TimePassed %d\n",
-                      long(k), long(m_inserted), lag, long(expected), long(frameNumber), int(passed));
+            LogPrintfEx(AvSyncLevel(), 0,
+                        "\tNoWritingAfterJitter inserted FRAMEs: %ld, altogether%ld -- Diff:%lf ExpectedFrame:%ld "
+                        "ui64FrameNum %ld TimePassed %d\n",
+                        long(k), long(m_inserted), lag, long(expected), long(frameNumber), int(passed));
         }
         return false;
     }
     if (lag < -0.9) {
         ++m_dropped;
-        LogPrintf(1,
-                  "\tNoWritingAfterJitter dropped one FRAME, altogether%ld -- Diff:%lf ExpectedFrame:%ld "
-                  "ui64FrameNum %ld TimePassed %d\n",
-                  long(m_dropped), lag, long(expected), long(frameNumber), int(passed));
+        LogPrintfEx(AvSyncLevel(), 0,
+                    "\tNoWritingAfterJitter dropped one FRAME, altogether%ld -- Diff:%lf ExpectedFrame:%ld "
+                    "ui64FrameNum %ld TimePassed %d\n",
+                    long(m_dropped), lag, long(expected), long(frameNumber), int(passed));
         return true;
     }
     m_countdown = m_armed = 0;

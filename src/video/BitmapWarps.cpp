@@ -143,6 +143,19 @@ inline void SampleFixed(const TopDownRows& rows, const RECT& r, int32_t ufx, int
         out[i] = static_cast<BYTE>(((a[i] * gx + b[i] * fx) * gy + (c[i] * gx + d[i] * fx) * fy + 32768) >> 16);
 }
 
+// The same sample for a position whose four neighbours all lie inside the
+// source: no edge to repeat.
+template <int N>
+inline void SampleInterior(const TopDownRows& rows, int32_t ufx, int32_t vfx, BYTE* out)
+{
+    const uint32_t fx = (ufx >> 8) & 0xFF, fy = (vfx >> 8) & 0xFF;
+    const BYTE* a = rows.Row(vfx >> 16) + (ufx >> 16) * N;
+    const BYTE* c = a + rows.step;
+    const uint32_t gx = 256 - fx, gy = 256 - fy;
+    for (int i = 0; i < N; ++i)
+        out[i] = static_cast<BYTE>(((a[i] * gx + a[N + i] * fx) * gy + (c[i] * gx + c[N + i] * fx) * fy + 32768) >> 16);
+}
+
 } // namespace
 
 // ---- the warp through a pixel map ------------------------------------------------------------
@@ -154,7 +167,9 @@ bool QuadToRectMap(const Quad& q, const RECT& sourceRect, PixelMap* map)
     const double dx1 = x1 - x2, dx2 = x3 - x2, dx3 = x0 - x1 + x2 - x3;
     const double dy1 = y1 - y2, dy2 = y3 - y2, dy3 = y0 - y1 + y2 - y3;
     double g = 0, h = 0;
-    if (std::fabs(dx3) > 1e-12 || std::fabs(dy3) > 1e-12) {
+    // A parallelogram (up to rounding of its corners) maps affinely.
+    const double size = std::max({std::fabs(dx1), std::fabs(dx2), std::fabs(dy1), std::fabs(dy2), 1.0});
+    if (std::fabs(dx3) > 1e-9 * size || std::fabs(dy3) > 1e-9 * size) {
         const double den = dx1 * dy2 - dx2 * dy1;
         if (std::fabs(den) < 1e-12)
             return false;
@@ -187,6 +202,41 @@ int64_t Coverage(int64_t p, int64_t low, int64_t high)
     return std::clamp<int64_t>(std::min(p - low, high - p) + kFull / 2, 0, kFull);
 }
 
+// floor() without the library call; positions lie far inside 64 bits, and
+// one that does not (no picture maps there) is clamped.
+inline int64_t FloorToInt(double v)
+{
+    v = std::clamp(v, -9.0e15, 9.0e15);
+    const int64_t t = static_cast<int64_t>(v);
+    return t - (static_cast<double>(t) > v);
+}
+
+// The steps k in [0, count) at which start + k x step lies in [low, high]:
+// [first, last), empty when none.
+void SpanInside(int64_t start, int64_t step, int64_t low, int64_t high, int32_t count, int32_t* first, int32_t* last)
+{
+    const auto inside = [&](int32_t k) {
+        const int64_t p = start + step * k;
+        return p >= low && p <= high;
+    };
+    int32_t a = 0, b = count;
+    if (step != 0) {
+        const double k0 = static_cast<double>(low - start) / static_cast<double>(step);
+        const double k1 = static_cast<double>(high - start) / static_cast<double>(step);
+        a = std::clamp(static_cast<int32_t>(std::ceil(std::min(k0, k1))), 0, count);
+        b = std::clamp(static_cast<int32_t>(std::floor(std::max(k0, k1))) + 1, a, count);
+    } else if (!inside(0)) {
+        a = b = 0;
+    }
+    // The estimate may be off by one at either end.
+    while (a < b && !inside(a))
+        ++a;
+    while (b > a && !inside(b - 1))
+        --b;
+    *first = std::max(*first, a);
+    *last = std::min(*last, b);
+}
+
 } // namespace
 
 void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT& sourceRect, const PixelMap& map,
@@ -202,7 +252,7 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
     const TopDownRows colourRows(s.header, s.bits);
     const TopDownRows alphaRows = alpha ? TopDownRows(s.alphaHeader, s.alphaBits) : colourRows;
     const double* m = map.m;
-    const bool affine = m[6] == 0 && m[7] == 0 && m[8] == 1;
+    const bool affine = std::fabs(m[6]) < 1e-15 && std::fabs(m[7]) < 1e-15 && std::fabs(m[8] - 1) < 1e-12;
     // Sample positions relative to the source's pixel centres, in 16.16;
     // inside when within half a pixel of the rectangle's outer centres.
     constexpr double kOne = 65536.0;
@@ -242,19 +292,80 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
             int64_t v = static_cast<int64_t>(std::floor((m[3] * px + m[4] * py + m[5] - 0.5) * kOne));
             const int64_t du = static_cast<int64_t>(std::llround(m[0] * kOne));
             const int64_t dv = static_cast<int64_t>(std::llround(m[3] * kOne));
-            for (int32_t x = clip.left; x < clip.right; ++x, u += du, v += dv)
+            // Where all four neighbours lie inside, the pixel is wholly
+            // covered and sampled without edge checks.
+            const int32_t count = clip.right - clip.left;
+            int32_t first = 0, last = count;
+            SpanInside(u, du, int64_t{src.left} << 16, (int64_t{src.right - 1} << 16) - 1, count, &first, &last);
+            SpanInside(v, dv, int64_t{src.top} << 16, (int64_t{src.bottom - 1} << 16) - 1, count, &first, &last);
+            if (first >= last)
+                first = last = count;
+            int32_t x = clip.left;
+            for (; x < clip.left + first; ++x, u += du, v += dv)
+                put(x, u, v);
+            for (; x < clip.left + last; ++x, u += du, v += dv) {
+                SampleInterior<3>(colourRows, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
+                if (alpha)
+                    SampleInterior<1>(alphaRows, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
+            }
+            for (; x < clip.right; ++x, u += du, v += dv)
                 put(x, u, v);
             continue;
         }
-        for (int32_t x = clip.left; x < clip.right; ++x) {
-            const double qx = x + 0.5;
-            const double w = m[6] * qx + m[7] * py + m[8];
+        const int64_t uInLow = int64_t{src.left} << 16, uInHigh = (int64_t{src.right - 1} << 16) - 1;
+        const int64_t vInLow = int64_t{src.top} << 16, vInHigh = (int64_t{src.bottom - 1} << 16) - 1;
+        // The projection is exact every kSpan pixels and linear between,
+        // where that stays within 1/64 pixel of the exact one at the span's
+        // middle: two divisions per span instead of one per pixel.
+        constexpr int32_t kSpan = 8;
+        constexpr int64_t kTolerance = 1024; // 1/64 pixel in 16.16
+        const double m0 = m[0], m3 = m[3], m6 = m[6];
+        const auto project = [&](double qx, int64_t* u, int64_t* v) {
+            const double w = m6 * qx + m[7] * py + m[8];
             if (w <= 1e-12)
-                continue;
+                return false;
             const double k = kOne / w;
-            const int64_t u = static_cast<int64_t>(std::floor((m[0] * qx + m[1] * py + m[2]) * k - 0.5 * kOne));
-            const int64_t v = static_cast<int64_t>(std::floor((m[3] * qx + m[4] * py + m[5]) * k - 0.5 * kOne));
-            put(x, u, v);
+            *u = FloorToInt((m0 * qx + m[1] * py + m[2]) * k - 0.5 * kOne);
+            *v = FloorToInt((m3 * qx + m[4] * py + m[5]) * k - 0.5 * kOne);
+            return true;
+        };
+        const auto draw = [&](int32_t x, int64_t u, int64_t v) {
+            if (u < uInLow || u > uInHigh || v < vInLow || v > vInHigh) {
+                put(x, u, v);
+                return;
+            }
+            SampleInterior<3>(colourRows, static_cast<int32_t>(u), static_cast<int32_t>(v), row + x * 3);
+            if (alpha)
+                SampleInterior<1>(alphaRows, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
+        };
+        int64_t u0 = 0, v0 = 0;
+        bool startOk = project(clip.left + 0.5, &u0, &v0);
+        for (int32_t x = clip.left; x < clip.right;) {
+            const int32_t n = std::min(kSpan, clip.right - x);
+            int64_t u1 = 0, v1 = 0;
+            const bool endOk = project(x + n + 0.5, &u1, &v1);
+            int64_t um = 0, vm = 0;
+            const int32_t half = n / 2;
+            const int64_t du = (u1 - u0) / n, dv = (v1 - v0) / n;
+            const bool linear = startOk && endOk && project(x + half + 0.5, &um, &vm) &&
+                                std::abs(u0 + du * half - um) <= kTolerance &&
+                                std::abs(v0 + dv * half - vm) <= kTolerance;
+            if (linear) {
+                int64_t u = u0, v = v0;
+                for (int32_t i = 0; i < n; ++i, u += du, v += dv)
+                    draw(x + i, u, v);
+            } else {
+                // Near the horizon: every pixel on its own.
+                for (int32_t i = 0; i < n; ++i) {
+                    int64_t u = 0, v = 0;
+                    if (project(x + i + 0.5, &u, &v))
+                        draw(x + i, u, v);
+                }
+            }
+            x += n;
+            u0 = u1;
+            v0 = v1;
+            startOk = endOk;
         }
     }
 }

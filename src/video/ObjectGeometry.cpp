@@ -368,6 +368,19 @@ void RotateQuadCornerOrder(POINT corners[4], uint32_t flags)
         corners[i] = old[(i + code) % 4];
 }
 
+void RotateFrameRectRecord(FrameRectRecord* record, uint32_t flags)
+{
+    if (!record || RotationCode(flags) == 0)
+        return;
+    record->rect = RotateRect90(record->rect, record->frame, flags);
+    if (IsQuarterTurnSideways(flags)) {
+        record->frame = SwapSizeForRotation(record->frame, flags);
+        if (record->second.cx != 0)
+            record->second = SwapSizeForRotation(record->second, flags);
+    }
+    record->last = 0;
+}
+
 DoubleRect RotateRectQuarterTurnsWithAspect(const DoubleRect& rect, uint32_t flags, double factor)
 {
     if (!IsQuarterTurnSideways(flags))
@@ -552,6 +565,20 @@ DoubleRect PlaceBySizePos(const SizePosValues& v, const DoubleRect& ref, double 
     return DoubleRect{left, top, left + width, top + height};
 }
 
+namespace {
+
+// The fill switch counts for pictures whose visible part (cropped and
+// turned) is wider than tall.
+bool IsFillModeObject(PlayListEntry* object)
+{
+    if (!(object->ple_Flags & PLE_FILL_MODE))
+        return false;
+    const RECT visible = GetObjectDestRect(object, VISIBLE_ROTATE, SIZE{0, 0}, 0);
+    return visible.right - visible.left > visible.bottom - visible.top;
+}
+
+} // namespace
+
 DoubleRect FitObjectIntoPlacement(PlayListEntry* object, double aspect, const DoubleRect& P, double factor)
 {
     const uint32_t media = ObjectMediaFlags(object);
@@ -569,7 +596,7 @@ DoubleRect FitObjectIntoPlacement(PlayListEntry* object, double aspect, const Do
         if (aspect <= 0 || factor <= 0)
             return P;
         const RECT pr{Round(P.left), Round(P.top), Round(P.right), Round(P.bottom)};
-        const RECT fitted = FitRectToAspect(pr, aspect / factor, FIT_INSIDE);
+        const RECT fitted = FitRectToAspect(pr, aspect / factor, IsFillModeObject(object) ? FIT_FILL : FIT_INSIDE);
         const int32_t threshold = GetVideoGeometrySettings().stretchThreshold;
         const bool differs = (fitted.right - fitted.left) != (pr.right - pr.left) ||
                              (fitted.bottom - fitted.top) != (pr.bottom - pr.top);
@@ -716,23 +743,6 @@ void FitObjectCropToAspect(PlayListEntry* object, double frameAspect)
 namespace {
 
 // Stores the factor so that the object's current size times it gives the wanted size.
-void SetFactorForSize(PlayListEntry* object, int32_t id, double current, double wanted)
-{
-    if (std::fabs(std::round(current) - wanted) <= 0.001)
-        return;
-    if (Near(current, 0.0)) {
-        if (object->ple_FXValues[id] == -32768)
-            object->ple_FXValues[id] = 0;
-        return;
-    }
-    const double factor = EffectValueToFactor(object->ple_FXValues[id]) * wanted / current;
-    const int32_t value = std::clamp(EffectValueToPoint(factor), -32768, 32767);
-    if (value != object->ple_FXValues[id]) {
-        object->ple_FXValues[id] = value;
-        SFXSetActive(object, id);
-    }
-}
-
 // Moves the static offset so that static plus curve reaches the wanted total.
 void SetOffsetTotal(PlayListEntry* object, int32_t position, int32_t id, double wanted)
 {
@@ -811,10 +821,70 @@ void SetFactorPoint(PlayListEntry* object, const ProjektInfo* arrangement, int32
 
 } // namespace
 
+namespace {
+
+// Scales the static width or height factor so that the rounded size becomes
+// the wanted one. A size of 0 from a value of -32768 is reset to the
+// neutral size first; a size that stays 0 is left alone.
+void SetFactorForSize(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                      double outputAspect, int32_t id, double wanted)
+{
+    const auto extent = [id](const DoubleRect& r) { return id == RFX_WIDTH ? r.right - r.left : r.bottom - r.top; };
+    const double shown = extent(GetObjectDestQuad(object, arrangement, position, output, outputAspect, 0, 0));
+    if (std::fabs(shown - wanted) <= 0.001)
+        return;
+    double current = extent(CurrentRect(object, arrangement, position, output, outputAspect));
+    if (Near(current, 0.0) && object->ple_FXValues[id] == -32768) {
+        object->ple_FXValues[id] = 0;
+        current = extent(CurrentRect(object, arrangement, position, output, outputAspect));
+    }
+    if (Near(current, 0.0))
+        return;
+    const double factor = EffectValueToFactor(object->ple_FXValues[id]) * wanted / current;
+    const int32_t value = std::clamp(EffectValueToPoint(factor), -32768, 32767);
+    if (value != object->ple_FXValues[id]) {
+        object->ple_FXValues[id] = value;
+        SFXSetActive(object, id);
+    }
+}
+
+} // namespace
+
+namespace {
+
+void SetSizeForScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                     double outputAspect, int32_t id, double wanted)
+{
+    if (!object || IsEmptySize(output))
+        return;
+    if (!HasOldSizePosCurve(object))
+        SetFactorForSize(object, arrangement, position, output, outputAspect, id, wanted);
+    else if (id == RFX_WIDTH)
+        (void)FitOldWidth(object, arrangement, position, output, outputAspect, wanted);
+    else
+        (void)FitOldHeight(object, arrangement, position, output, outputAspect, wanted);
+}
+
+} // namespace
+
+void SetObjectWidthForScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                            double outputAspect, double width)
+{
+    SetSizeForScale(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
+}
+
+void SetObjectHeightForScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                             double outputAspect, double height)
+{
+    SetSizeForScale(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
+}
+
 void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                        double outputAspect, double left)
 {
-    if (object && !IsEmptySize(output))
+    if (object && !IsEmptySize(output) && HasOldSizePosCurve(object))
+        (void)PlaceOldX(object, arrangement, position, output, outputAspect, left);
+    else if (object && !IsEmptySize(output))
         SetOffsetTotal(object, position, RFX_X_POSITION,
                        WantedX(object, arrangement, position, output, outputAspect, left));
 }
@@ -822,7 +892,9 @@ void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, in
 void SetObjectYForTop(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                       double outputAspect, double top)
 {
-    if (object && !IsEmptySize(output))
+    if (object && !IsEmptySize(output) && HasOldSizePosCurve(object))
+        (void)PlaceOldY(object, arrangement, position, output, outputAspect, top);
+    else if (object && !IsEmptySize(output))
         SetOffsetTotal(object, position, RFX_Y_POSITION,
                        WantedY(object, arrangement, position, output, outputAspect, top));
 }
@@ -832,10 +904,8 @@ void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrange
 {
     if (!object || IsEmptySize(output) || width <= 0 || height <= 0)
         return;
-    DoubleRect r = CurrentRect(object, arrangement, position, output, outputAspect);
-    SetFactorForSize(object, RFX_WIDTH, r.right - r.left, width);
-    r = CurrentRect(object, arrangement, position, output, outputAspect);
-    SetFactorForSize(object, RFX_HEIGHT, r.bottom - r.top, height);
+    SetObjectWidthForScale(object, arrangement, position, output, outputAspect, width);
+    SetObjectHeightForScale(object, arrangement, position, output, outputAspect, height);
     SetObjectXForLeft(object, arrangement, position, output, outputAspect, left);
     SetObjectYForTop(object, arrangement, position, output, outputAspect, top);
 }
@@ -846,6 +916,13 @@ void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangem
     const double width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (!object || IsEmptySize(output) || width <= 0 || height <= 0)
         return;
+    if (HasOldSizePosCurve(object)) {
+        (void)FitOldWidthByCurve(object, arrangement, position, output, outputAspect, width);
+        (void)FitOldHeightByCurve(object, arrangement, position, output, outputAspect, height);
+        (void)PlaceOldXByCurve(object, arrangement, position, output, outputAspect, rect.left);
+        (void)PlaceOldYByCurve(object, arrangement, position, output, outputAspect, rect.top);
+        return;
+    }
     SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
     SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
     SetOffsetPoint(object, position, RFX_X_POSITION,

@@ -22,8 +22,10 @@ constexpr uint32_t PICTURE_ROTATION_MASK = 0x3;       // quarter turns clockwise
 constexpr uint32_t PICTURE_CROP_FROM_EFFECT = 0x1000; // caller's bit: the crop effect is the crop source
 constexpr uint32_t PICTURE_KEEP_LEFT = 0x10;          // still picture: not centred horizontally
 constexpr uint32_t PICTURE_KEEP_TOP = 0x20;           // still picture: not centred vertically
-// Keep-aspect bit of the object's flag word (ple_Flags).
-constexpr uint32_t PLE_KEEP_ASPECT = 0x80000000u;
+// Keep-aspect bit and fill switch of the object's flag word (ple_Flags):
+// a kept aspect fills the placement (cropping) instead of fitting into it
+// when the switch is on and the visible picture is landscape.
+constexpr uint32_t PLE_KEEP_ASPECT = 0x80000000u, PLE_FILL_MODE = 0x40000000u;
 
 inline int RotationCode(uint32_t flags) { return static_cast<int>(flags & PICTURE_ROTATION_MASK); }
 inline bool IsQuarterTurnSideways(uint32_t flags) { return (flags & 1) != 0; }
@@ -79,6 +81,17 @@ RECT FitRectToAspect(const RECT& rect, double aspect, uint32_t flags);
 DoubleRect FitRectToAspect(const DoubleRect& rect, double aspect, uint32_t flags);
 RECT RotateRect90(const RECT& rect, SIZE frame, uint32_t flags);
 void RotateQuadCornerOrder(POINT corners[4], uint32_t flags);
+// A rectangle inside a frame size, with a second size beside it (0 wide:
+// none) and a last field that a turn makes stale.
+struct FrameRectRecord {
+    RECT rect;
+    SIZE frame;
+    SIZE second;
+    int32_t last;
+};
+// Turns the record by the rotation code: the rectangle in its frame, and
+// for sideways turns both sizes exchanged; the last field is cleared.
+void RotateFrameRectRecord(FrameRectRecord* record, uint32_t flags);
 DoubleRect RotateRectQuarterTurnsWithAspect(const DoubleRect& rect, uint32_t flags, double factor);
 
 // Visible source: mode bits 0-1 apply the rotation, 0x1000 moves a cropped
@@ -124,6 +137,12 @@ void SetObjectCropRect(PlayListEntry* object, const RECT& rect);
 void FitObjectCropToAspect(PlayListEntry* object, double frameAspect);
 void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                                double outputAspect, double left, double top, double width, double height);
+// The width or height value alone that gives the object that size in
+// output pixels. Objects with old-style size curves take the old rule.
+void SetObjectWidthForScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                            double outputAspect, double width);
+void SetObjectHeightForScale(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
+                             double outputAspect, double height);
 // The x or y value alone that puts the object's left or top edge there.
 void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                        double outputAspect, double left);

@@ -18,7 +18,13 @@
 
 namespace {
 
-BYTE ClampByte(double v) { return static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounded to nearest (halves up) and clamped; inline, as it runs per channel.
+BYTE ClampByte(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return v >= 254.5 ? 255 : static_cast<BYTE>(v + 0.5);
+}
 BYTE ClampInt(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
 
 // Runs `per` over every pixel (blue, green, red) of the frame.

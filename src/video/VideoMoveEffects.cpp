@@ -4,6 +4,7 @@
 // move pixels move the alpha plane with them.
 #include "video/VideoEffectGroups.h"
 
+#include "audio/Vectorise.h"
 #include "model/EffectTable.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/ImageOps.h"
@@ -29,26 +30,55 @@ struct ViewCopy {
     }
 };
 
-// Horizontal sums of every channel over a window of k pixels clipped to the row.
+// Horizontal sums of every channel over a window of k pixels clipped to the
+// row: running sums over the row padded with zeros on both sides.
 void RowSums(const ImageView& v, int32_t k, std::vector<uint16_t>& sums)
 {
     const int32_t w = v.width, n = v.channels, half = k / 2;
     sums.resize(static_cast<size_t>(w) * v.height * n);
+    thread_local std::vector<BYTE> padded;
+    const size_t pad = static_cast<size_t>(half + 1) * n;
+    padded.assign(pad + static_cast<size_t>(w) * n + pad, 0);
     for (int32_t y = 0; y < v.height; ++y) {
-        const BYTE* in = v.At(0, y);
+        std::copy_n(v.At(0, y), static_cast<size_t>(w) * n, padded.begin() + static_cast<ptrdiff_t>(pad));
+        const BYTE* in = padded.data() + pad;
         uint16_t* out = sums.data() + static_cast<size_t>(y) * w * n;
         for (int c = 0; c < n; ++c) {
             uint32_t running = 0;
-            for (int32_t x = 0; x <= std::min(half, w - 1); ++x)
+            for (int32_t x = -half; x <= half; ++x)
                 running += in[x * n + c];
             for (int32_t x = 0; x < w; ++x) {
                 out[x * n + c] = static_cast<uint16_t>(running);
-                if (x + half + 1 < w)
-                    running += in[(x + half + 1) * n + c];
-                if (x - half >= 0)
-                    running -= in[(x - half) * n + c];
+                running += in[(x + half + 1) * n + c];
+                running -= in[(x - half) * n + c];
             }
         }
+    }
+}
+
+// Column sums kept running down the picture: a row's sums added or taken.
+TEV_VECTOR_CLONES
+void AddRowSums(uint32_t* __restrict columns, const uint16_t* __restrict row, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        columns[i] += row[i];
+}
+
+TEV_VECTOR_CLONES
+void SubtractRowSums(uint32_t* __restrict columns, const uint16_t* __restrict row, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        columns[i] -= row[i];
+}
+
+// One blurred row: the weighted window sums, renormalised and rounded.
+TEV_VECTOR_CLONES
+void BlurRow(BYTE* __restrict out, const uint32_t* __restrict outer, const uint32_t* __restrict inner,
+             const float* __restrict scales, float outerWeight, float innerWeight, size_t count)
+{
+    for (size_t k = 0; k < count; ++k) {
+        const float sum = outerWeight * static_cast<float>(outer[k]) + innerWeight * static_cast<float>(inner[k]);
+        out[k] = static_cast<BYTE>(std::min(255.0f, std::max(0.0f, sum * scales[k] + 0.5f)));
     }
 }
 
@@ -74,36 +104,38 @@ void BoxBlur(const ImageView& v, int32_t s, float c, float d)
     auto start = [&](const std::vector<uint16_t>& rows, std::vector<uint32_t>& columns, int32_t half) {
         columns.assign(rowSize, 0);
         for (int32_t y = 0; y <= std::min(half, h - 1); ++y)
-            for (size_t i = 0; i < rowSize; ++i)
-                columns[i] += rows[y * rowSize + i];
+            AddRowSums(columns.data(), rows.data() + y * rowSize, rowSize);
     };
     auto advance = [&](const std::vector<uint16_t>& rows, std::vector<uint32_t>& columns, int32_t half, int32_t y) {
         if (y + half + 1 < h)
-            for (size_t i = 0; i < rowSize; ++i)
-                columns[i] += rows[(y + half + 1) * rowSize + i];
+            AddRowSums(columns.data(), rows.data() + (y + half + 1) * rowSize, rowSize);
         if (y - half >= 0)
-            for (size_t i = 0; i < rowSize; ++i)
-                columns[i] -= rows[(y - half) * rowSize + i];
+            SubtractRowSums(columns.data(), rows.data() + (y - half) * rowSize, rowSize);
     };
     const int32_t outerHalf = s / 2, innerHalf = (s - 2) / 2;
     start(outerRows, outerColumns, outerHalf);
     if (hasInner)
         start(innerRows, innerColumns, innerHalf);
     const float inner = d - c;
+    // Each channel's renormalising scale along a row; it changes only in
+    // the rows whose window the top or bottom edge cuts.
+    thread_local std::vector<float> scales;
+    scales.resize(rowSize);
+    int32_t scaledFor[2] = {-1, -1};
     for (int32_t y = 0; y < h; ++y) {
         BYTE* out = v.At(0, y);
         const int32_t outerY = Span(y, outerHalf, h), innerY = hasInner ? Span(y, innerHalf, h) : 0;
-        for (int32_t x = 0; x < w; ++x) {
-            const float weight = c * static_cast<float>(Span(x, outerHalf, w) * outerY) +
-                                 (hasInner ? inner * static_cast<float>(Span(x, innerHalf, w) * innerY) : 0.0f);
-            const float scale = 1.0f / weight;
-            for (int ch = 0; ch < n; ++ch) {
-                const size_t i = static_cast<size_t>(x) * n + ch;
-                const float sum = c * static_cast<float>(outerColumns[i]) +
-                                  (hasInner ? inner * static_cast<float>(innerColumns[i]) : 0.0f);
-                out[i] = static_cast<BYTE>(std::min(255.0f, std::max(0.0f, sum * scale + 0.5f)));
+        if (outerY != scaledFor[0] || innerY != scaledFor[1]) {
+            for (int32_t x = 0; x < w; ++x) {
+                const float weight = c * static_cast<float>(Span(x, outerHalf, w) * outerY) +
+                                     (hasInner ? inner * static_cast<float>(Span(x, innerHalf, w) * innerY) : 0.0f);
+                std::fill_n(scales.begin() + static_cast<ptrdiff_t>(x) * n, n, 1.0f / weight);
             }
+            scaledFor[0] = outerY;
+            scaledFor[1] = innerY;
         }
+        BlurRow(out, outerColumns.data(), hasInner ? innerColumns.data() : outerColumns.data(), scales.data(), c,
+                hasInner ? inner : 0.0f, rowSize);
         advance(outerRows, outerColumns, outerHalf, y);
         if (hasInner)
             advance(innerRows, innerColumns, innerHalf, y);

@@ -19,7 +19,9 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VideoEngine.h"
+#include "video/VfxPluginInterfaces.h"
 #include "video/VideoListEntry.h"
+#include "video/VideoModeInterfaces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +44,128 @@ void OutlineRect(const BITMAPINFOHEADER* h, BYTE* bits, int32_t left, int32_t to
                            {right, top, right + 1, bottom + 1}};
     for (const RECT& e : edges)
         FillDibRectColor(h, bits, colour, &e);
+}
+
+// One of a video mode's further interfaces (with a reference), or null.
+template <class T>
+T* Query(IUnknown* object, const IID& iid)
+{
+    void* p = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, &p)))
+        return nullptr;
+    return static_cast<T*>(p);
+}
+
+bool HasInterface(IUnknown* object, const IID& iid)
+{
+    IUnknown* p = Query<IUnknown>(object, iid);
+    SafeRelease(p);
+    return p != nullptr;
+}
+
+// A frame handed to an output's device as it is: begin, submit, end.
+void SubmitToDevice(IZQVFXDevice* device, IZQVideoFrame* frame)
+{
+    device->Begin(VFX_TARGET_SINGLE, 0, GUID_NULL, 0, 0);
+    device->SubmitFrame(VFX_TARGET_SINGLE, 0, GUID_NULL, frame);
+    device->End(VFX_TARGET_SINGLE, 0);
+}
+
+// Whether the device of an output takes frames as they are.
+bool DeviceAnswers(IZQVFXDevice* device)
+{
+    return device && SUCCEEDED(device->Parameter(VIDEO_MODE_DEVICE_QUERY, GUID_NULL, GUID_NULL, 10, 0, nullptr));
+}
+
+// Makes a region of a shared output the active one (action 3 first reads
+// its state when asked to).
+void ActivateRegion(IZqVideoModeOutputDevice* action, const VideoOutputDevice* context, const RECT& region,
+                    bool readFirst)
+{
+    if (!action)
+        return;
+    DeviceActionRecord record;
+    record.windowRect = region;
+    record.window = context->window;
+    if (readFirst)
+        (void)action->DoDeviceAction(&record, DEVICE_ACTION_READ);
+    if (FAILED(action->DoDeviceAction(&record, DEVICE_ACTION_ACTIVATE)))
+        TracePrintf("%s(%ld): DoDeviceAction failed\n", kSource, 0L + __LINE__);
+}
+
+// The output's regions: its list, or once the whole output.
+std::vector<RECT> RegionsOf(const VideoOutputDevice* context)
+{
+    if (!context->regions.empty())
+        return context->regions;
+    return {RECT{0, 0, context->rect.right - context->rect.left, context->rect.bottom - context->rect.top}};
+}
+
+// The part of a frame a region shows, through the frame's region
+// interface; the frame itself (a new reference) without regions or one.
+IZQVideoFrame* RegionFrame(IZQVideoFrame* frame, const VideoOutputDevice* context, const RECT& region)
+{
+    IZQVideoFrame* part = nullptr;
+    if (!context->regions.empty())
+        if (IVideoFrameRegion* cut = Query<IVideoFrameRegion>(frame, IID_IVideoFrameRegion)) {
+            if (FAILED(cut->GetRegionFrame(&region, &part)))
+                part = nullptr;
+            cut->Release();
+        }
+    if (!part) {
+        part = frame;
+        part->AddRef();
+    }
+    return part;
+}
+
+// The frame cache may take over the display: frames are cached and, for a
+// mode with a hardware mixer, that mixer is ready.
+bool FrameCacheActive(const VideoOutputDevice* context)
+{
+    if (!GetVideoOutputSettings().maxFrameCaches)
+        return false;
+    IZqHardwareMixer* mixer = Query<IZqHardwareMixer>(context->videoMode, IID_IZqHardwareMixer);
+    if (!mixer)
+        return true;
+    uint32_t ready = 0;
+    const bool ok = SUCCEEDED(mixer->GetReady(0, &ready));
+    mixer->Release();
+    return ok;
+}
+
+void Present(IZqVideoMode* mode)
+{
+    if (IZqHardwareMixer* mixer = Query<IZqHardwareMixer>(mode, IID_IZqHardwareMixer)) {
+        mixer->Present(0, -1, -1, 0);
+        mixer->Release();
+    }
+}
+
+// The drawing on an output device (output type 6): each region goes to the
+// device as it is, when the device takes it, and is painted by the mode.
+void PaintOnOutputDevice(VideoOutputDevice* context, ProjektInfo* project, IZQVideoFrame* frame)
+{
+    IZqVideoModeOutputDevice* action = Query<IZqVideoModeOutputDevice>(context->videoMode,
+                                                                       IID_IZqVideoModeOutputDevice);
+    IZqPlaybackVideoMode* format = Query<IZqPlaybackVideoMode>(context->videoMode, IID_IZqPlaybackVideoMode);
+    IZQVFXDevice* device = Query<IZQVFXDevice>(context->videoMode, IID_IZQVFXDevice);
+    const bool present = FrameCacheActive(context) &&
+                         !Call(GetVideoOutputServices().FrameCacheTakesProject, false, project);
+    for (const RECT& region : RegionsOf(context)) {
+        ActivateRegion(action, context, region, true);
+        IZQVideoFrame* part = RegionFrame(frame, context, region);
+        if (DeviceAnswers(device))
+            SubmitToDevice(device, part);
+        if (format)
+            (void)format->PaintVideo(part, 0);
+        part->Release();
+        if (present)
+            Present(context->videoMode);
+    }
+    SafeRelease(device);
+    SafeRelease(format);
+    SafeRelease(action);
 }
 
 } // namespace
@@ -79,11 +203,39 @@ uint32_t GetDrawOverlayFlags(uint32_t requestFlags)
 
 // ---- display size ---------------------------------------------------------------------------
 
+uint32_t MapOutputCaps(uint32_t flags)
+{
+    return ((flags & VIDEO_MODE_CAP_SCALES) ? 0 : OUTPUT_CAP_FIT_AREA) |
+           ((flags & 0x40) ? OUTPUT_CAP_MULTIPLE_OF_4 : 0);
+}
+
+namespace {
+
+// The capabilities of the device's video mode (the active one without a
+// device); an output without a video mode reports its own.
+uint32_t VideoOutputCaps(VideoOutputDevice* device)
+{
+    IZqVideoMode* mode = device
+                             ? device->videoMode
+                             : Call(GetVideoOutputServices().GetActiveVideoMode, static_cast<IZqVideoMode*>(nullptr));
+    if (!mode)
+        return Call(GetVideoOutputServices().GetVideoOutputCaps, 0u, device);
+    if (device)
+        mode->AddRef();
+    VideoModeInfo info;
+    info.request = VMI_CAPABILITIES;
+    const uint32_t caps = SUCCEEDED(mode->GetInfo(&info)) ? MapOutputCaps(info.capabilities) : 0;
+    mode->Release();
+    return caps;
+}
+
+} // namespace
+
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device)
 {
     const VideoOutputServices& services = GetVideoOutputServices();
     const int32_t precision = GetVideoGeometrySettings().realtimePrecision;
-    uint32_t caps = Call(services.GetVideoOutputCaps, 0u, device);
+    uint32_t caps = VideoOutputCaps(device);
     if (!(caps & OUTPUT_CAP_FIT_AREA) && !(precision & 0x1))
         caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
     SIZE size = project ? SIZE{project->pi_Res[0], project->pi_Res[1]} : SIZE{0, 0};
@@ -138,31 +290,66 @@ VideoOutputDevice* CreateVideoOutputDeviceForWindow(HWND window, int32_t kind)
     return context;
 }
 
+VideoOutputDevice* CreateVideoOutputDeviceFromVideoMode(IZqVideoMode* mode)
+{
+    if (!mode)
+        return nullptr;
+    auto* context = new VideoOutputDevice;
+    context->kind = VOD_KIND_MONITOR;
+    context->videoMode = mode;
+    mode->AddRef();
+    VideoModeDescription description;
+    description.mask = VMD_WINDOW | VMD_WINDOW_RECT | VMD_MODE_ID;
+    if (SUCCEEDED(mode->GetDescription(&description))) {
+        context->window = description.window;
+        context->dc = description.window ? GetDC(description.window) : nullptr;
+        if (context->dc)
+            context->flags |= VOD_RELEASE_DC;
+        context->outputType = description.modeId;
+        context->rect = description.windowRect;
+    }
+    return context;
+}
+
 VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project)
 {
     VideoOutputServices& services = GetVideoOutputServices();
+    IZqVideoMode* mode = Call(services.GetActiveVideoMode, static_cast<IZqVideoMode*>(nullptr));
     VideoOutputDevice* context = nullptr;
     HDC dc = nullptr;
     HWND window = nullptr;
     RECT rect{};
-    if (Call(services.IsDiscMakerVisible, false) && Call(services.GetDiscMakerPreview, false, &dc, &rect)) {
+    const bool discMaker = Call(services.IsDiscMakerVisible, false);
+    if (discMaker && mode) {
+        context = CreateVideoOutputDeviceFromVideoMode(mode);
+    } else if (discMaker && Call(services.GetDiscMakerPreview, false, &dc, &rect)) {
         context = new VideoOutputDevice;
         context->dc = dc;
         context->rect = rect;
         context->kind = VOD_KIND_DISC_PREVIEW;
     } else if (Call(services.GetPlayerWindow, false, &window, &rect)) {
-        context = CreateVideoOutputDeviceForWindow(window, VOD_KIND_PLAYER);
-        if (context)
+        context = mode ? CreateVideoOutputDeviceFromVideoMode(mode)
+                       : CreateVideoOutputDeviceForWindow(window, VOD_KIND_PLAYER);
+        if (context && !mode)
             context->rect = rect;
     } else if (Call(services.GetStylePreviewWindow, false, &window, &rect)) {
+        // The preview's window must give a device context even when the
+        // video mode paints.
         context = CreateVideoOutputDeviceForWindow(window, VOD_KIND_STYLE_PREVIEW);
-        if (context)
+        if (context && mode) {
+            ReleaseVideoOutputDevice(context);
+            context = CreateVideoOutputDeviceFromVideoMode(mode);
+        } else if (context) {
             context->rect = rect;
+        }
+    } else if (mode) {
+        context = CreateVideoOutputDeviceFromVideoMode(mode);
     } else if (HWND monitor = Call(services.GetVideoMonitorWindow, static_cast<HWND>(nullptr), project)) {
         TracePrintf("%s(%ld): WARNING! We didn't get the active video mode - was it destroyed by anyone?\n", kSource,
                     0L + __LINE__);
         context = CreateVideoOutputDeviceForWindow(monitor, VOD_KIND_MONITOR);
     }
+    SafeRelease(mode);
     if (!context)
         TracePrintf(
             "%s(%ld): CreateVideoOutputDevicePtr: ERROR: no VideoOutputDevice pointer available - drawing will fail\n",
@@ -176,6 +363,7 @@ void ReleaseVideoOutputDevice(VideoOutputDevice* context)
         return;
     if ((context->flags & VOD_RELEASE_DC) && (!context->window || !ReleaseDC(context->window, context->dc)))
         TracePrintf("%s(%ld) ReleaseVideoOutputDevice: failed to release DC\n", kSource, 0L + __LINE__);
+    SafeRelease(context->videoMode);
     delete context;
 }
 
@@ -284,11 +472,71 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
         timer.Stop();
         return E_FAIL;
     }
-    const HRESULT hr = PaintVideoDirect(context, project, prepared);
+    HRESULT hr = S_OK;
+    if (context->videoMode && context->outputType == VIDEO_MODE_OUTPUT_DEVICE) {
+        PaintOnOutputDevice(context, project, prepared);
+    } else {
+        static CPerfTimer queueTimer("QueueFrameForCacheDisplay");
+        queueTimer.Start();
+        const VideoOutputServices& services = GetVideoOutputServices();
+        const bool queued = FrameCacheActive(context) && Call(services.FrameCacheTakesProject, false, project) &&
+                            Call(services.QueueFrameForCacheDisplay, false, project, prepared, context);
+        queueTimer.Stop();
+        if (!queued)
+            hr = PaintVideoDirect(context, project, prepared);
+    }
     prepared->Release();
     timer.Stop();
     return SUCCEEDED(hr) ? S_OK : hr;
 }
+
+namespace {
+
+// An output device whose device gives no answer to the query draws the
+// crop frame itself: it is sent the project's margins.
+void SendCropMargins(IZQVFXDevice* device, ProjektInfo* project)
+{
+    GpuParameterRecord record{24, 16, 5, 19, 0, project ? project->pi_SafeAreaMargins : nullptr};
+    device->Begin(VFX_TARGET_SINGLE, 0, GUID_NULL, 0, 0);
+    device->Parameter(VFX_TARGET_SINGLE, GUID_NULL, GUID_NULL, 1, 0, &record);
+    device->SubmitFrame(VFX_TARGET_SINGLE, 0, GUID_NULL, nullptr);
+    device->End(VFX_TARGET_SINGLE, 0);
+}
+
+// Tells the video mode the format of the frames that come: the project's
+// output format to a mode with the repaint callback, else the frame's own,
+// after which the mode's graph connects.
+void AnnounceFrameFormat(VideoOutputDevice* context, ProjektInfo* project, IZQVideoFrame* frame)
+{
+    IZqVideoMode* mode = context ? context->videoMode : nullptr;
+    if (!mode)
+        return;
+    IZqVideoModeOutputDevice* action = Query<IZqVideoModeOutputDevice>(mode, IID_IZqVideoModeOutputDevice);
+    IZqPlaybackVideoMode* format = Query<IZqPlaybackVideoMode>(mode, IID_IZqPlaybackVideoMode);
+    const bool callback = HasInterface(mode, IID_IZqPlaybackVideoModeCallback);
+    for (const RECT& region : RegionsOf(context)) {
+        ActivateRegion(action, context, region, false);
+        if (!format)
+            continue;
+        if (callback) {
+            const VideoFrameInfo info = OutputFrameInfo(project, context);
+            if (info.IsValid())
+                (void)format->SetFrameFormat(&info, 1);
+            continue;
+        }
+        VideoFrameInfo info{};
+        if (SUCCEEDED(frame->GetVideoFrameInfo(&info)))
+            (void)format->SetFrameFormat(&info, 1);
+        if (IZqDShowVideoMode* filter = Query<IZqDShowVideoMode>(mode, IID_IZqDShowVideoMode)) {
+            (void)filter->Connect(3);
+            filter->Release();
+        }
+    }
+    SafeRelease(format);
+    SafeRelease(action);
+}
+
+} // namespace
 
 IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
                                      ProjektInfo* project, int32_t position, uint32_t overlays)
@@ -298,6 +546,17 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
     static CPerfTimer timer("PrepareFrameForOutput");
     timer.Start();
     frame->AddRef();
+    if (context && context->videoMode && context->outputType == VIDEO_MODE_OUTPUT_DEVICE)
+        if (IZQVFXDevice* device = Query<IZQVFXDevice>(context->videoMode, IID_IZQVFXDevice)) {
+            const bool answers = DeviceAnswers(device);
+            if (!answers && (overlays & OVERLAY_SAFE_FRAME))
+                SendCropMargins(device, project);
+            device->Release();
+            if (!answers) {
+                timer.Stop();
+                return frame;
+            }
+        }
     if (overlays & OVERLAY_SAFE_FRAME) {
         IZQVideoFrame* framed = DrawTVCropFrame(project, frame, allocator);
         frame->Release();
@@ -312,9 +571,52 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
         fitted->Release();
         fitted = marked;
     }
+    if (fitted)
+        AnnounceFrameFormat(context, project, fitted);
     timer.Stop();
     return fitted;
 }
+
+namespace {
+
+// Painting through the video mode's format interface; false when the mode
+// cannot paint, and the picture goes to the device context instead.
+bool PaintThroughVideoMode(VideoOutputDevice* context, IZQVideoFrame* frame)
+{
+    IZqPlaybackVideoMode* format = Query<IZqPlaybackVideoMode>(context->videoMode, IID_IZqPlaybackVideoMode);
+    if (!format)
+        return false;
+    bool painted = false;
+    if (IZQVFXDevice* device = Query<IZQVFXDevice>(format, IID_IZQVFXDevice)) {
+        SubmitToDevice(device, frame);
+        device->Release();
+        painted = SUCCEEDED(format->PaintVideo(frame, 0));
+        Present(context->videoMode);
+    } else if (!frame->GetBits()) {
+        TracePrintf("%s(%ld): ERROR: PaintVideoDirect: GetBits() failed \n", kSource, 0L + __LINE__);
+        format->Release();
+        return true; // nothing to paint anywhere
+    } else {
+        IZqVideoModeOutputDevice* action = Query<IZqVideoModeOutputDevice>(context->videoMode,
+                                                                           IID_IZqVideoModeOutputDevice);
+        painted = true;
+        for (const RECT& region : RegionsOf(context)) {
+            if (!context->regions.empty())
+                ActivateRegion(action, context, region, false);
+            IZQVideoFrame* part = RegionFrame(frame, context, region);
+            painted = SUCCEEDED(format->PaintVideo(part, 0)) && painted;
+            part->Release();
+        }
+        SafeRelease(action);
+        if (!painted)
+            TracePrintf("%s(%ld): PaintVideoDirect: PaintVideoFrame with active videomode failed!\n", kSource,
+                        0L + __LINE__);
+    }
+    format->Release();
+    return painted;
+}
+
+} // namespace
 
 HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame* frame)
 {
@@ -322,10 +624,16 @@ HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame
         TracePrintf("%s(%ld): ERROR: PaintVideoDirect called with bad parameters\n", kSource, 0L + __LINE__);
         return E_INVALIDARG;
     }
-    if (!context->dc)
-        return E_FAIL;
     static CPerfTimer timer("PaintVideo Direct");
     timer.Start();
+    if (context->videoMode && PaintThroughVideoMode(context, frame)) {
+        timer.Stop();
+        return S_OK;
+    }
+    if (!context->dc) {
+        timer.Stop();
+        return E_FAIL;
+    }
     const SIZE size = frame->GetFrameSize();
     const double aspect = frame->GetAspectRatio();
     if (aspect > 0 && !IsAspectOfSize(size.cx, size.cy, aspect))
@@ -409,6 +717,29 @@ IThreadedGetFrameCallback* CreateRealTimeDrawCallback(CVideoEngine* engine)
 
 // ---- fitting and overlays ---------------------------------------------------------------------
 
+namespace {
+
+bool VideoModeScalesItself(IZqVideoMode* mode)
+{
+    VideoModeInfo info;
+    info.request = VMI_CAPABILITIES;
+    return mode && SUCCEEDED(mode->GetInfo(&info)) && (info.capabilities & VIDEO_MODE_CAP_SCALES);
+}
+
+// The name of the context's video mode for the debug marks.
+std::string VideoModeNameOf(const VideoOutputDevice* context)
+{
+    if (!context || !context->videoMode)
+        return "no video mode";
+    VideoModeDescription description;
+    description.mask = VMD_MODE_ID;
+    const int32_t id = SUCCEEDED(context->videoMode->GetDescription(&description)) ? description.modeId : -1;
+    const char* name = Call(GetVideoOutputServices().GetVideoModeName, static_cast<const char*>(nullptr), id);
+    return name ? name : "unknown";
+}
+
+} // namespace
+
 IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator)
 {
     if (!frame)
@@ -419,7 +750,7 @@ IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame
         return frame;
     }
     const BITMAPINFOHEADER* h = frame->GetFormat();
-    if (!h || h->biCompression != BI_RGB) {
+    if (!h || h->biCompression != BI_RGB || VideoModeScalesItself(context->videoMode)) {
         frame->AddRef();
         return frame;
     }
@@ -490,7 +821,7 @@ IZQVideoFrame* DrawTVCropFrame(ProjektInfo* project, IZQVideoFrame* frame, IZQVi
     return frame;
 }
 
-IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* allocator, VideoOutputDevice*)
+IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* allocator, VideoOutputDevice* context)
 {
     if (!frame)
         return nullptr;
@@ -506,6 +837,7 @@ IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* a
     for (char* c = text; *c; ++c)
         *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     DrawTextOnDib(frame->GetFormat(), frame->GetBits(), text, 10, 10, height, 0x00FF00);
-    DrawTextOnDib(frame->GetFormat(), frame->GetBits(), "no video mode", 10, height + 12, height, 0x00FF00);
+    DrawTextOnDib(frame->GetFormat(), frame->GetBits(), VideoModeNameOf(context).c_str(), 10, height + 12, height,
+                  0x00FF00);
     return frame;
 }

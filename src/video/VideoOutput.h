@@ -17,6 +17,7 @@
 
 class CVideoEngine;
 class IThreadedGetFrameCallback;
+class IZqVideoMode;
 
 // Where a context came from (VideoOutputDevice::kind).
 constexpr int32_t VOD_KIND_MONITOR = 2;
@@ -27,9 +28,10 @@ constexpr uint32_t VOD_RELEASE_DC = 0x1; // the context's DC was taken from its 
 
 // The context of one drawing to the video output.
 struct VideoOutputDevice {
+    IZqVideoMode* videoMode = nullptr; // one reference, or none
     HWND window = nullptr;
     HDC dc = nullptr;
-    int32_t outputType = 0;
+    int32_t outputType = 0; // the video mode's id; VIDEO_MODE_OUTPUT_DEVICE offers the device interface
     RECT rect{0, 0, 0, 0};
     int32_t kind = 0;
     uint32_t flags = 0;
@@ -47,10 +49,20 @@ struct VideoOutputServices {
     bool (*IsRecorderMode)() = nullptr;                                // false
     int32_t (*GetPlayCursorPos)(ProjektInfo* project) = nullptr;       // 0
     bool (*IsPlaying)() = nullptr;                                     // false
-    // The output capabilities of the device (OUTPUT_CAP_*), and the area it
-    // shows pictures in: its picture rectangle, or its full rectangle.
+    // The output capabilities (OUTPUT_CAP_*) of a device without a video
+    // mode, and the area it shows pictures in: its picture rectangle, or its
+    // full rectangle.
     uint32_t (*GetVideoOutputCaps)(VideoOutputDevice* device) = nullptr;                    // 0
     bool (*GetDisplayArea)(VideoOutputDevice* device, bool fullRect, RECT* area) = nullptr; // false
+    // The active video mode of the most recent video mode owner, with a
+    // reference; null when there is no owner with a mode.
+    IZqVideoMode* (*GetActiveVideoMode)() = nullptr;           // none
+    const char* (*GetVideoModeName)(int32_t modeId) = nullptr; // "unknown"
+    // The frame cache's display: whether it shows the project's frames, and
+    // handing it a prepared frame (false: not queued).
+    bool (*FrameCacheTakesProject)(ProjektInfo* project) = nullptr; // false
+    bool (*QueueFrameForCacheDisplay)(ProjektInfo* project, IZQVideoFrame* frame,
+                                      VideoOutputDevice* device) = nullptr; // false
 };
 VideoOutputServices& GetVideoOutputServices();
 
@@ -69,6 +81,9 @@ constexpr uint32_t OUTPUT_CAP_FIT_AREA = 0x1, OUTPUT_CAP_PREVIEW_DIVISOR = 0x2, 
                    OUTPUT_CAP_FULL_RECT = 0x8;
 // The size at which the project's frames are computed for display on the
 // device (the active output without one); at least 1 x 1.
+// The capabilities of a video mode's capability bits: fitting into the
+// display area unless the mode scales itself, sizes of multiples of 4.
+uint32_t MapOutputCaps(uint32_t modeCapabilities);
 SIZE GetObjectDisplaySize(const ProjektInfo* project);
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device);
 // The request for drawing the project on the output: RGB24 of the display
@@ -83,6 +98,9 @@ constexpr uint32_t OVERLAY_TIME = 0x1, OVERLAY_SAFE_FRAME = 0x2, OVERLAY_DEBUG_M
 uint32_t GetDrawOverlayFlags(uint32_t requestFlags);
 
 VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project);
+// The context of a video mode (kind 2): its window, output rectangle and
+// output type; it keeps a reference on the mode.
+VideoOutputDevice* CreateVideoOutputDeviceFromVideoMode(IZqVideoMode* mode);
 // A context painting into a window's client area (its DC is given back on release).
 VideoOutputDevice* CreateVideoOutputDeviceForWindow(HWND window, int32_t kind);
 void ReleaseVideoOutputDevice(VideoOutputDevice* context);

@@ -77,6 +77,18 @@ TEST(GeometryKit, TurnsRectanglesByQuarters)
     EXPECT_DOUBLE_EQ(AspectForRotation(0.0, 1), 1000000.0);
     EXPECT_DOUBLE_EQ(AspectForRotation(2.0, 3), 0.5);
     EXPECT_DOUBLE_EQ(AspectForRotation(2.0, 2), 2.0);
+    // A rectangle record turns with its frame; the second size only when given.
+    FrameRectRecord record{RECT{0, 0, 10, 20}, SIZE{100, 50}, SIZE{8, 6}, 7};
+    RotateFrameRectRecord(&record, 1);
+    EXPECT_TRUE(Same(record.rect, RECT{30, 0, 50, 10}));
+    EXPECT_EQ(record.frame.cx, 50);
+    EXPECT_EQ(record.second.cx, 6);
+    EXPECT_EQ(record.last, 0);
+    record = FrameRectRecord{RECT{0, 0, 10, 20}, SIZE{100, 50}, SIZE{0, 6}, 7};
+    RotateFrameRectRecord(&record, 3);
+    EXPECT_TRUE(Same(record.rect, RECT{0, 90, 20, 100}));
+    EXPECT_EQ(record.frame.cx, 50);
+    EXPECT_EQ(record.second.cy, 6);
 }
 
 TEST(GeometryKit, EncodesEffectValuesAndAspects)
@@ -205,6 +217,56 @@ TEST_F(ObjectGeometryTest, APictureKeepsItsAspectWithBarsUnlessTheyAreThin)
     r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
     EXPECT_DOUBLE_EQ(r.left, 0);
     GetVideoGeometrySettings().stretchThreshold = 0;
+}
+
+TEST_F(ObjectGeometryTest, TheFillSwitchCropsALandscapePictureToThePlacement)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = VideoObject(b);
+    SetObjectKeepAspect(o, true);
+    o->ple_Flags |= PLE_FILL_MODE;
+    const SIZE output{640, 360};
+    DoubleRect r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_DOUBLE_EQ(r.left, 0); // 4:3 filling 16:9: full width, cut above and below
+    EXPECT_DOUBLE_EQ(r.right, 640);
+    EXPECT_DOUBLE_EQ(r.top, -60);
+    EXPECT_DOUBLE_EQ(r.bottom, 420);
+    // Turned upright the picture is portrait: it fits inside again.
+    o->ple_PictureFlags = 1;
+    r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_DOUBLE_EQ(r.top, 0);
+    EXPECT_DOUBLE_EQ(r.bottom, 360);
+    EXPECT_LT(r.right - r.left, 360);
+}
+
+TEST_F(ObjectGeometryTest, TheSizeWritersRestoreACollapsedSizeAndTakeTheOldRuleForOldCurves)
+{
+    InstallVideoGeometryServices();
+    ArrangementBuilder b(1);
+    PlayListEntry* o = VideoObject(b);
+    const SIZE output{640, 360};
+    // A width value of -32768 collapses the object; the writer starts again
+    // from the neutral width.
+    Set(o, RFX_WIDTH, -32768);
+    DoubleRect r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_DOUBLE_EQ(r.right - r.left, 0);
+    SetObjectWidthForScale(o, b.vip, 0, output, -1.0, 200);
+    r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_NEAR(r.right - r.left, 200, 1);
+    // An object whose size curve is still old-style is written by the old
+    // rule: its static values are old size values, and the result is placed
+    // where it was asked to go.
+    ResetObjectSizePosEffects(o);
+    GetRubberCurve(o, RFX_WIDTH, true)->rb_Flags |= RUBBER_OLD_REPRESENTATION;
+    ASSERT_TRUE(HasOldSizePosCurve(o));
+    SetObjectSizePosFromScale(o, b.vip, 0, output, -1.0, 100, 50, 320, 180);
+    r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_NEAR(r.left, 100, 1);
+    EXPECT_NEAR(r.top, 50, 1);
+    EXPECT_NEAR(r.right - r.left, 320, 1);
+    EXPECT_NEAR(r.bottom - r.top, 180, 1);
+    EXPECT_NEAR(SizeValueToFactor(o->ple_FXValues[RFX_WIDTH]), 0.5, 0.01);
+    RemoveVideoGeometryServices();
 }
 
 TEST_F(ObjectGeometryTest, OldSizeAndPositionValuesConvertThroughTheEngineGeometry)

@@ -1,0 +1,159 @@
+// The interfaces of a video output mode as the drawing of video calls them:
+// the mode itself (its description and capabilities), the painting of pushed
+// frames, the filter graph's connect, the shared output's regions, the
+// hardware mixer's present call, and the sub-frame of a frame's region. The
+// output modes implement them; records keep their field order, with
+// pointer-sized handles.
+#pragma once
+
+#include "platform/com/Com.h"
+#include "platform/user/UserTypes.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+
+class IZQVideoFrame;
+struct VideoFrameInfo;
+
+// clang-format off
+inline constexpr IID IID_IZqVideoMode = {0xB2E7C064, 0xDC67, 0x4CD8, {0xBB, 0x59, 0x49, 0xCD, 0xF8, 0xB7, 0x15, 0xD3}};
+inline constexpr IID IID_IZqDShowVideoMode = {0x2277246E, 0xFB3D, 0x452F, {0x8A, 0x7D, 0x5A, 0x13, 0x15, 0x25, 0x84, 0x11}};
+inline constexpr IID IID_IZqPlaybackVideoMode = {0xA75E072E, 0x4AB0, 0x4837, {0xA4, 0xC6, 0x25, 0x9A, 0x30, 0x14, 0x04, 0xD9}};
+inline constexpr IID IID_IZqPlaybackVideoModeCallback = {0xABFCC7B6, 0x0210, 0x4BEA, {0xA6, 0xE7, 0xB3, 0xBB, 0xAF, 0x15, 0x42, 0x7D}};
+inline constexpr IID IID_IZqVideoModeOutputDevice = {0xCE89FC25, 0xE0C7, 0x43E0, {0x9A, 0xDD, 0x60, 0xEF, 0x72, 0x41, 0x28, 0x04}};
+inline constexpr IID IID_IZqHardwareMixer = {0xF88D55CF, 0x9BEE, 0x4D70, {0x90, 0xFD, 0x36, 0xDD, 0xEA, 0xBC, 0x6B, 0x8B}};
+inline constexpr IID IID_IVideoFrameRegion = {0x23FBDA04, 0x00B3, 0x471A, {0x99, 0x98, 0x02, 0x3C, 0x33, 0xEC, 0x5B, 0x7B}};
+// The query a device of an output answers when it takes frames as they are.
+inline constexpr GUID VIDEO_MODE_DEVICE_QUERY = {0x4A24BCC7, 0x203B, 0x439D, {0xA0, 0xE9, 0xE0, 0x00, 0xC2, 0xFA, 0x19, 0x97}};
+// clang-format on
+
+// Field mask bits of a description.
+constexpr uint32_t VMD_WINDOW_RECT = 0x4, VMD_FRAME_RECT = 0x10, VMD_ASPECT = 0x40, VMD_WINDOW = 0x80,
+                   VMD_MODE_ID = 0x200, VMD_FLAGS = 0x2000;
+// The mode id of the output-device mode: it offers the device interface.
+constexpr int32_t VIDEO_MODE_OUTPUT_DEVICE = 6;
+// Capability bit: the mode scales frames to its output itself.
+constexpr uint32_t VIDEO_MODE_CAP_SCALES = 0x8;
+
+#pragma pack(push, 4)
+struct VideoModeDescription {
+    uint32_t cbSize = sizeof(VideoModeDescription);
+    uint32_t mask = 0;
+    GUID deinterlaceMode{};
+    int32_t pitch = 0;
+    RECT windowRect{};
+    RECT sourceRect{};
+    RECT frameRect{};
+    GUID subtype{};
+    uint32_t reserved = 0;
+    double aspectRatio = -1.0;
+    HWND window = nullptr;
+    uint32_t flags = 0;
+    double frameRate = 0;
+    int32_t interlaceFlags = 0;
+    int32_t modeId = -1;
+    int32_t graphKind = 0;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+    int32_t usage = 0;
+};
+
+// Request bits of GetInfo: 2 asks for the capabilities.
+constexpr uint32_t VMI_CAPABILITIES = 0x2;
+struct VideoModeInfo {
+    uint32_t cbSize = sizeof(VideoModeInfo);
+    uint32_t request = 0;
+    uint32_t capabilities = 0;
+    GUID* buffer = nullptr;
+    uint32_t count = 0;
+};
+
+// Actions on a region of a shared output: 3 reads its state, 4 makes it the
+// active region.
+constexpr uint32_t DEVICE_ACTION_READ = 3, DEVICE_ACTION_ACTIVATE = 4;
+struct DeviceActionRecord {
+    uint32_t cbSize = sizeof(DeviceActionRecord);
+    uint32_t reserved = 0;
+    RECT frameRect{};
+    double shownLeft = 0, shownTop = 0, shownRight = 1, shownBottom = 1;
+    double aspectRatio = -1.0;
+    RECT windowRect{};
+    HWND window = nullptr;
+    GUID regionId{};
+    uint32_t kind = 0;
+};
+#pragma pack(pop)
+
+class IZqVideoMode : public IUnknown {
+public:
+    virtual HRESULT Create(const VideoModeDescription* description, void* graphInfo, IUnknown* lock) = 0; // 3
+    virtual HRESULT Destroy(uint32_t flags) = 0;                                                          // 4
+    virtual HRESULT Invalidate(uint32_t flags) = 0;                                                       // 5
+    virtual HRESULT GetInfo(VideoModeInfo* info) = 0;                                                     // 6
+    virtual HRESULT GetDescription(VideoModeDescription* description) = 0;                                // 7
+    virtual HRESULT SetDescription(const VideoModeDescription* description) = 0;                          // 8
+    virtual HRESULT GetDeinterlaceModeName(const GUID& mode, char* name, uint32_t size) = 0;              // 9
+
+protected:
+    ~IZqVideoMode() = default;
+};
+
+// The format interface: modes that show frames the program pushes.
+class IZqPlaybackVideoMode : public IUnknown {
+public:
+    virtual HRESULT PaintVideo(IZQVideoFrame* frame, uint32_t flags) = 0;           // 3
+    virtual HRESULT GetFrameFormat(VideoFrameInfo* info) = 0;                       // 4
+    virtual HRESULT SetFrameFormat(const VideoFrameInfo* info, uint32_t flags) = 0; // 5
+    virtual HRESULT SetPlaybackStopped(BOOL stopped) = 0;                           // 6
+
+protected:
+    ~IZqPlaybackVideoMode() = default;
+};
+
+// The filter-graph modes; the drawing only connects (3: build, connect and
+// run) after a new frame format. The graph operations take the graph
+// library's objects, which this program does not have.
+class IZqDShowVideoMode : public IUnknown {
+public:
+    virtual HRESULT GetGraph(void* graphInfo) = 0;            // 3
+    virtual HRESULT SetGraph(const void* graphInfo) = 0;      // 4
+    virtual HRESULT GetInputFilter(IUnknown** filter) = 0;    // 5
+    virtual HRESULT GetRendererFilter(IUnknown** filter) = 0; // 6
+    virtual HRESULT Connect(uint32_t flags) = 0;              // 7
+    virtual HRESULT GetMediaType(void* mediaType) = 0;        // 8
+    virtual HRESULT Unused9() = 0;                            // 9
+
+protected:
+    ~IZqDShowVideoMode() = default;
+};
+
+class IZqVideoModeOutputDevice : public IUnknown {
+public:
+    virtual HRESULT DoDeviceAction(DeviceActionRecord* record, uint32_t action) = 0; // 3
+    virtual HRESULT Unused4() = 0;                                                   // 4
+
+protected:
+    ~IZqVideoModeOutputDevice() = default;
+};
+
+// The hardware mixer's interface: it presents what it mixed, and says
+// whether its GPU path is ready.
+class IZqHardwareMixer : public IUnknown {
+public:
+    virtual HRESULT Present(uint32_t flags, int32_t a, int32_t b, uint32_t reserved) = 0; // 3
+    virtual HRESULT Reserved4() = 0;                                                      // 4
+    virtual HRESULT Reserved5() = 0;                                                      // 5
+    virtual HRESULT GetReady(uint32_t reserved, uint32_t* ready) = 0;                     // 6
+
+protected:
+    ~IZqHardwareMixer() = default;
+};
+
+// A frame that can hand out the part of itself inside a rectangle.
+class IVideoFrameRegion : public IUnknown {
+public:
+    virtual HRESULT GetRegionFrame(const RECT* rect, IZQVideoFrame** frame) = 0; // 3
+
+protected:
+    ~IVideoFrameRegion() = default;
+};
