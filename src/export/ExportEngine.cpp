@@ -169,8 +169,14 @@ HRESULT CExportEngine::Export(const ExportJob* job)
         SetProgressText(nullptr);
         LogPrintf(LogLevel(), "%sexport started (%s)", kPrefix, m_target.c_str());
         started = true;
-        RunFirstPass();
-        RenderAll();
+        if (!m_segmenter)
+            EXPORT_FAIL(E_FAIL, "no segmenter");
+        if (m_segmenter->IsDp4SmartCopyMode() == 1) {
+            BouncDP4SmartRender();
+        } else {
+            RunFirstPass();
+            RenderAll();
+        }
         EndProgress();
         started = false;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

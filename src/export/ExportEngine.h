@@ -78,6 +78,7 @@ protected:
     // Writing.
     virtual void RunFirstPass();
     virtual void RenderAll();
+    virtual void BouncDP4SmartRender();
     virtual void OpenWriter();
     virtual void CloseWriter();
     virtual int StepRender(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position);

@@ -5,8 +5,10 @@
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "core/ServiceCall.h"
+#include "export/ExportHelpers.h"
 #include "export/ExportOptions.h"
 #include "export/ExportUtilities.h"
+#include "import/ImportInterfaces.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -269,6 +271,7 @@ void CExportSegmenter::Analyze(int64_t start, int64_t end, ProjektInfo* project,
     m_edges.clear();
     ForEachExportObject([this](PlayListEntry* o) { AttachObjectToSegments(o); });
     AnalyzeSegments();
+    UpdateExportEngineMode();
     if (flags & SEGMENTER_STILLS)
         PrepareStillFrames();
     else
@@ -574,6 +577,134 @@ void CExportSegmenter::OptimizeSegments()
     AbsorbSinglePositionSegments();
     MergeSmartSegments();
     SplitMcOffsetParts();
+}
+
+// The DP4 decision: the whole export becomes one copy of MPEG groups of
+// pictures when the module offers that copy and every segment is MPEG
+// material of one frame size, aspect ratio, channel count and audio type.
+void CExportSegmenter::UpdateExportEngineMode()
+{
+    if (!(m_flags & SEGMENTER_SMART))
+        return;
+    m_dp4 = 0;
+    if (const char* reason = FindDp4Refusal()) {
+        if (*reason) {
+            const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
+            LogPrintf(level, "CExportSegmenter::UpdateExportEngineMode: no DP4 smart (%s)", reason);
+            m_log += "\r\nno DP4 smart (" + std::string(reason) + ")";
+        }
+        return;
+    }
+    m_dp4 = 1;
+    for (CExportSegment& s : m_segments)
+        if (s.es_Mode == SEGMENT_SMART_RENDER_MC)
+            s.es_Mode = SEGMENT_SMART_RENDER_DP4;
+}
+
+// Why the export cannot run as DP4 copy: null when it can, an empty text
+// when it is no case for it at all. Throws CInfoException.
+const char* CExportSegmenter::FindDp4Refusal()
+{
+    if (!m_exporter || !m_project)
+        SEGMENTER_FAIL(E_FAIL);
+    FormatInfo exportInfo = MakeFormatInfo(VSI_ALL);
+    if (const HRESULT r = m_exporter->GetFormatInfo(&exportInfo, nullptr); FAILED(r))
+        SEGMENTER_FAIL(r);
+    if (exportInfo.vsi_ExportKind != EXPORT_KIND_MPEG || !(exportInfo.vsi_Caps & VSI_CAP_DV_COPY))
+        return "";
+    auto* copier = QueryExportInterface<IZQDp4SmartCopyVideoExport>(m_exporter, IID_IZQDp4SmartCopyVideoExport);
+    if (!copier)
+        return "no IZQDp4SmartCopyVideoExport";
+    copier->Release();
+    auto* parameter = QueryExportInterface<IZQParameter>(m_exporter, IID_IZQParameter);
+    if (!parameter)
+        return "";
+    auto read = [parameter](uint32_t id, uint32_t type, uint32_t* value) {
+        uint32_t size = sizeof *value;
+        return parameter->GetParameter(id, &type, value, &size, 0);
+    };
+    uint32_t gopCopy = 0, diskType = 0;
+    const HRESULT gop = read(PAI_ENC_MPEG_DP4_GOP_COPY_SET, 5, &gopCopy);
+    const HRESULT disk = read(PAI_ENC_DISKTYPE, 7, &diskType);
+    parameter->Release();
+    if (FAILED(gop) || (gopCopy == 0 && !(m_flags & SEGMENTER_DP4_ALWAYS)))
+        return "no PAI_ENC_ACTIVE_MPEG_GOP_COPY(_TEMP)";
+    if (FAILED(disk))
+        return "couldn't get PAI_ENC_DISKTYPE";
+    if (diskType != 1 && diskType != 2)
+        return "no DVD type";
+
+    double expectedAspect = exportInfo.vsi_AspectRatio;
+    if (auto* settings = QueryExportInterface<IZQExportSettings>(m_exporter, IID_IZQExportSettings)) {
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        const HRESULT r = settings->DoWithSettings(&value, SETTING_OPTIONS | SETTING_OP_TEST);
+        settings->Release();
+        if (FAILED(r))
+            SEGMENTER_FAIL(r);
+        if ((value.sv_Options & SETTING_OPTION_OWN_ASPECT) &&
+            CExportHelper::IsAspectRatioAccepted(m_exporter, &m_project->pi_AspectRatio) == S_OK)
+            expectedAspect = m_project->pi_AspectRatio;
+    }
+    bool first = true;
+    LONG width = 0, height = 0;
+    WORD channels = 0;
+    DWORD audioType = 0;
+    for (CExportSegment& s : m_segments) {
+        if (s.es_Start == s.es_End)
+            continue;
+        if (s.es_Mode != SEGMENT_SMART_RENDER_MC)
+            return "ONE segment -> eSmartRenderDefault != Segment.es_Mode";
+        McSrInfo* info = s.GetMcSrInfo();
+        if (!info)
+            return "NULL == pMcSr";
+        ProjektInfo* source = info->mcsr_pObject ? info->mcsr_pObject->ple_PI : nullptr;
+        IUnknown* reader = source ? Call(GetExportSourceServices().GetVideoReader, nullptr, source) : nullptr;
+        if (!reader)
+            SEGMENTER_FAIL(E_FAIL);
+        FormatInfo stream = MakeFormatInfo(VSI_ALL);
+        if (const HRESULT r = Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &stream); FAILED(r))
+            SEGMENTER_FAIL(r);
+        if (stream.vsi_Caps & VIDS_FLAGS_SUPPRESS_SMART)
+            return "VIDS_FLAGS_SUPPRESS_SMART";
+        if (stream.vsi_Rect.left != 0 || stream.vsi_Rect.top != 0)
+            SEGMENTER_FAIL(E_FAIL);
+        if (!first && stream.vsi_Rect.right != width)
+            return "different width!";
+        if (!first && stream.vsi_Rect.bottom != height)
+            return "different height!";
+        if (expectedAspect < 0.0)
+            expectedAspect = source->pi_AspectRatio;
+        else if (!IsNearlyEqual(source->pi_AspectRatio, expectedAspect, 1e-6))
+            return "different aspectratio!";
+        if (!first && stream.vsi_nChannels != channels)
+            return "different channel count!";
+        auto* audio = QueryExportInterface<IZQBasicAudioReader>(reader, IID_IZQBasicAudioReader);
+        if (!audio)
+            return "no IZQBasicAudioReader";
+        AudioStreamInfo audioInfo{};
+        audioInfo.asi_Size = sizeof audioInfo;
+        const HRESULT r = audio->GetAudioInfo(&audioInfo, 0);
+        audio->Release();
+        if (FAILED(r))
+            SEGMENTER_FAIL(r);
+        if (audioInfo.asi_Format.nSamplesPerSec != exportInfo.vsi_nSamplesPerSec)
+            return "different samperate";
+        if (!first && audioInfo.asi_Kind != audioType)
+            return "different AudioType!";
+        const DWORD kind = audioInfo.asi_Kind;
+        info->mcsr_AudioType = kind >= 7 && kind <= 10 ? 1 : kind == 12 ? 2 : kind == 13 ? 3 : 0;
+        if (!info->mcsr_AudioType)
+            return "not supported DP4AudioType!";
+        if (first) {
+            width = stream.vsi_Rect.right;
+            height = stream.vsi_Rect.bottom;
+            channels = stream.vsi_nChannels;
+            audioType = kind;
+            first = false;
+        }
+    }
+    return nullptr;
 }
 
 void CExportSegmenter::MergeRenderSegments()

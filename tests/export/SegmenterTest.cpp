@@ -7,6 +7,7 @@
 #include "core/InfoException.h"
 #include "export/ExportSegmenter.h"
 #include "export/FrameConversion.h"
+#include "import/AudioReaderBase.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,137 @@ TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
         EXPECT_EQ(module->copiedSources.size(), 1u); // the source goes with a segment's first frame
         EXPECT_EQ(module->videoFrames, 75 - static_cast<int>(copied) + (refuse < 0 ? 0 : 1));
         module->Release();
+    }
+}
+
+// The audio side of a source's reader: the kind and rate the DP4 decision
+// compares.
+class SourceAudio final : public CAudioReaderBase<SourceAudio> {
+public:
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT ExitAudioStream() override { return S_OK; }
+    HRESULT GetAudioInfo(AudioStreamInfo* info, DWORD) override
+    {
+        info->asi_Kind = kind;
+        info->asi_Format.nSamplesPerSec = rate;
+        return S_OK;
+    }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+
+    DWORD kind = 7, rate = 48000;
+    static SourceAudio* current;
+};
+SourceAudio* SourceAudio::current = nullptr;
+
+// Two seconds of one MPEG clip for a module that copies whole sources.
+struct Dp4Scene {
+    explicit Dp4Scene(SourceReader& reader) : source(reader)
+    {
+        SourceAudio::current = audio;
+        GetExportSourceServices().GetVideoReader = [](ProjektInfo*) -> IUnknown* { return SourceAudio::current; };
+        b.vip->pi_Periods = 48000;
+        b.vip->pi_Size = 96000;
+        b.vip->pi_AspectRatio = 4.0 / 3.0;
+        source.project.pi_AspectRatio = 4.0 / 3.0;
+        std::snprintf(source.project.pi_DirName, sizeof source.project.pi_DirName, "/media");
+        std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+        PlayListEntry* clip = b.Add(0, 0, 96000, MF_VIDEO);
+        clip->ple_PI = &source.project;
+        clip->ple_Volume = 0xFFFF;
+        FormatInfo format = VideoFormat(EXPORT_KIND_MPEG, 64, 48, 25.0);
+        format.vsi_Caps |= VSI_CAP_DV_COPY;
+        format.vsi_nSamplesPerSec = 48000;
+        module = new FakeExporter(format);
+        module->dp4 = true;
+    }
+    ~Dp4Scene()
+    {
+        module->Release();
+        audio->Release();
+        SourceAudio::current = nullptr;
+    }
+    Dp4Scene(const Dp4Scene&) = delete;
+    Dp4Scene& operator=(const Dp4Scene&) = delete;
+
+    SourceReader& source;
+    ArrangementBuilder b{1};
+    SourceAudio* audio = new SourceAudio;
+    FakeExporter* module = nullptr;
+};
+
+using Dp4Test = SegmenterTest;
+
+TEST_F(Dp4Test, TheWholeExportIsCopiedOnlyWhenEverySegmentAndTheModuleAllowIt)
+{
+    struct Dp4Case {
+        const char* name;
+        std::function<void(Dp4Scene&)> change;
+        uint32_t flags;
+        int32_t audioType; // 0: no DP4 copy
+        const char* reason;
+    };
+    const std::vector<Dp4Case> cases = {
+        {"MPEG audio", [](Dp4Scene&) {}, 0, 1, nullptr},
+        {"audio kind 12", [](Dp4Scene& t) { t.audio->kind = 12; }, 0, 2, nullptr},
+        {"audio kind 13", [](Dp4Scene& t) { t.audio->kind = 13; }, 0, 3, nullptr},
+        {"GOP copy off", [](Dp4Scene& t) { t.module->gopCopy = 0; }, 0, 0, "no PAI_ENC_ACTIVE_MPEG_GOP_COPY(_TEMP)"},
+        {"GOP copy off but allowed", [](Dp4Scene& t) { t.module->gopCopy = 0; }, SEGMENTER_DP4_ALWAYS, 1, nullptr},
+        {"no DVD", [](Dp4Scene& t) { t.module->diskType = 3; }, 0, 0, "no DVD type"},
+        {"audio kind 11", [](Dp4Scene& t) { t.audio->kind = 11; }, 0, 0, "not supported DP4AudioType!"},
+        {"other rate", [](Dp4Scene& t) { t.audio->rate = 44100; }, 0, 0, "different samperate"},
+        {"no copier", [](Dp4Scene& t) { t.module->dp4 = false; }, 0, 0, "no IZQDp4SmartCopyVideoExport"},
+        {"a gap", [](Dp4Scene& t) { t.b.vip->pi_Size = 120000; }, 0, 0,
+         "ONE segment -> eSmartRenderDefault != Segment.es_Mode"},
+        {"DV kind", [](Dp4Scene& t) { t.module->info.vsi_ExportKind = EXPORT_KIND_DV; }, 0, 0, nullptr},
+    };
+    for (const Dp4Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dp4Scene t(source);
+        c.change(t);
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, t.b.vip->pi_Size, t.b.vip, t.module, t.module, SEGMENTER_SMART | c.flags);
+        const std::string& log = segmenter.GetLogText();
+        EXPECT_EQ(segmenter.IsDp4SmartCopyMode(), c.audioType ? 1u : 0u) << log;
+        if (c.reason)
+            EXPECT_NE(log.find(std::string("no DP4 smart (") + c.reason + ")"), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("no DP4 smart"), std::string::npos) << log;
+        CExportSegment first;
+        ASSERT_TRUE(segmenter.GetSegment(0, &first));
+        if (c.audioType) {
+            EXPECT_EQ(segmenter.GetSegmentCount(), 1);
+            EXPECT_EQ(first.es_Mode, SEGMENT_SMART_RENDER_DP4);
+            ASSERT_NE(first.GetMcSrInfo(), nullptr);
+            EXPECT_EQ(first.GetMcSrInfo()->mcsr_AudioType, c.audioType);
+        } else {
+            EXPECT_NE(first.es_Mode, SEGMENT_SMART_RENDER_DP4);
+        }
+    }
+}
+
+// The engine hands the module its source stretches and renders nothing; a
+// stretch the module cannot copy fails the export as a failed smart render.
+TEST_F(Dp4Test, TheEngineHandsTheSourceStretchesToTheModule)
+{
+    for (int refuse : {-1, 1}) {
+        SCOPED_TRACE(refuse);
+        Dp4Scene t(source);
+        FakeExporter* module = t.module;
+        module->refuseCopyAt = refuse;
+        ExportParams p = Job(t.b.vip, module, temp / "dp4.fake");
+        p.ep_ullFlags |= JOB_SMART_RENDER;
+        CExport front;
+        EXPECT_EQ(front.Export(&p), refuse < 0 ? S_OK : VID_E_EXP_SMARTRENDER);
+        EXPECT_EQ(module->videoFrames, 0);
+        EXPECT_EQ(module->audioFrames, 0);
+        EXPECT_EQ(module->dp4AudioType, 1);
+        EXPECT_EQ(module->dp4Closed, 1);
+        ASSERT_EQ(module->dp4Segments.size(), 1u);
+        EXPECT_EQ(module->dp4Segments[0], std::make_tuple(std::string("/media/clip.mpg"), int64_t{0}, int64_t{50}));
     }
 }
 
