@@ -50,6 +50,8 @@ protected:
     virtual void CheckExportRange();
     virtual void PrepareSettingsOldWay();
     virtual void ApplyAspectRatio();
+    virtual void Check3DTransitions();
+    virtual void PrepareColorFormats();
     virtual void CheckGaps();
     virtual void AnalyzeArrangement();
     virtual void SetChapterInfo();

@@ -66,7 +66,11 @@ struct ExportHostServices {
     void (*SetDvExportRunning)(bool running) = nullptr;
     void (*FocusMainFrame)() = nullptr;
     void (*SetExportDirectory)(const char* folder) = nullptr;
-    void (*RunAutoShutdown)() = nullptr; // logged and flagged, never run in tests
+    // The count-down and switch-off after an export or batch (simulated
+    // unless the program ini asks for the real one).
+    void (*RunAutoShutdown)() = nullptr;
+    // True in video mode; otherwise the user is told and the export refused.
+    bool (*IsVideoModeActive)(ProjektInfo* project) = nullptr; // true
     // The screen saver off (keeping the system and display awake) while an
     // export runs, and back on.
     void (*DisableScreenSaver)() = nullptr;
