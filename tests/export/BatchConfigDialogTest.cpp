@@ -3,6 +3,7 @@
 // the selected items, removing, duplicating, the shutdown box, and saving
 // the batch to a configuration file; the list's selection checked in the
 // composed pixels.
+#include "ConfigTestFixture.h"
 #include "DialogScripts.h"
 #include "ExportFixture.h"
 
@@ -12,6 +13,8 @@
 #include "export/ExportConfigEasy.h"
 #include "export/ModuleHost.h"
 #include "export/ZqvExport.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButton.h"
 #include "import/ImportController.h"
 #include "import/ImportFileFilters.h"
 #include "model/ModelServices.h"
@@ -72,6 +75,16 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
+        // An installed program whose skin the dialog's layout comes from.
+        InitIniFileCache();
+        std::filesystem::create_directories(temp / "prog");
+        tev::test::WriteFileText(temp / "prog/tev4", "");
+        tev::test::WriteFileText(temp / "prog/Install.cfg", "[install]\nUserShareConfigAndData=0\n");
+        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", temp / "prog/Bitmaps");
+        m_manager = std::make_unique<CConfigurationManager>((temp / "prog/tev4").c_str());
+        m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());
+        SetConfigManFactory(m_factory.get());
+        RegisterSkinnedControlClasses();
         CreateImportController();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
         GetImportDialogServices().AskFileNames = &ChooseInputs;
@@ -88,8 +101,13 @@ protected:
         GetRequesterServices().AskFileName = nullptr;
         SetModuleLibraryFolder(nullptr);
         DestroyImportController();
+        SetConfigManFactory(nullptr);
+        m_manager.reset();
+        ShutdownIniFileCache();
         ExportFixture::TearDown();
     }
+    std::unique_ptr<CConfigurationManager> m_manager;
+    std::unique_ptr<FixedConfigManFactory> m_factory;
     std::string Touch(const std::string& name)
     {
         const std::string path = temp / name;
@@ -141,6 +159,9 @@ TEST_F(BatchConfigDialogTest, AnEmptyBatchOpensIntoTheFileDialog)
                                                  IDC_BATCH_SAVE, IDOK, IDC_BATCH_FORMAT})
             EXPECT_FALSE(Enabled(d, id)) << id;
         EXPECT_TRUE(Enabled(d, IDC_BATCH_ADD));
+        for (int id : std::initializer_list<int>{IDC_BATCH_ADD, IDC_BATCH_SAVE, IDC_BATCH_HELP, IDOK, IDCANCEL})
+            EXPECT_NE(dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(d.GetDlgItem(id)->GetSafeHwnd())), nullptr)
+                << "the skin's button for " << id;
 
         g_chosen = {Touch("clip.avi"), Touch("notes.txt")};
         Command(d, IDC_BATCH_ADD, BN_CLICKED);
