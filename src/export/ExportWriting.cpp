@@ -6,6 +6,7 @@
 #include "audio/MixHooks.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "audio/VPointer.h"
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
 #include "export/BouncePerfLog.h"
@@ -339,6 +340,7 @@ void CExportEngine::RenderAll()
             ++m_frameIndex;
             ++m_framesWritten;
             ++index;
+            PumpPaintMessages(); // the windows stay painted while the export runs
             if (!HasAudio()) {
                 samplesDone += frameSamples;
             } else if (m_resampler) {

@@ -48,8 +48,9 @@ int32_t VideoStandardOfFrameSize(int32_t width, int32_t height);
 // What the host object asks of the shell (filled at start-up, empty until
 // the shell's usage counters, requester and help exist).
 struct FlexRequest {
-    uint32_t style; // the requester's style bits (Escape and Enter buttons...)
-    uint32_t icon;  // MB_ICON* bits
+    uint32_t style;      // the requester's style bits (Escape and Enter buttons...)
+    uint32_t icon;       // MB_ICON* bits
+    uint32_t helpIds[4]; // a button with a help id opens that topic, and the requester stays
     const char* text;
     const char* buttons[4];
     int rememberMode; // 0 none, 1 check box with checkText, 2 remembered under key
@@ -80,6 +81,8 @@ struct ExportHostServices {
     // export runs, and back on.
     void (*DisableScreenSaver)() = nullptr;
     void (*EnableScreenSaver)() = nullptr;
+    // Disc authoring: the arrangement is one of the disc project's movies.
+    bool (*IsArrangementOnDisc)(ProjektInfo* arrangement) = nullptr; // false
     // The media explorer shows the folder of an exported file.
     void (*ShowFileInExplorer)(const char* path) = nullptr;
 };

@@ -23,8 +23,11 @@ int ShowFlexRequester(FlexRequest* request)
         ++count;
     CFlexReq requester(nullptr, count > 0 ? count : 1);
     requester.SetText("%s", request->text ? request->text : "");
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         requester.SetButtonText(i, "%s", request->buttons[i]);
+        if (request->helpIds[i])
+            requester.SetButtonHelpId(i, request->helpIds[i]);
+    }
     requester.SetStyle(request->style);
     requester.SetIcon(request->icon);
     if (request->rememberMode != 0 && !requester.SetHideMode(request->rememberMode, request->key))

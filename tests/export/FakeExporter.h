@@ -94,9 +94,13 @@ public:
     }
     HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
     {
-        if (id != PAI_ENC_MPEG_DP4_GOP_COPY_SET && id != PAI_ENC_DISKTYPE)
+        const uint32_t* found = id == PAI_ENC_MPEG_DP4_GOP_COPY_SET ? &gopCopy
+                                : id == PAI_ENC_DISKTYPE            ? &diskType
+                                : id == PAI_ENC_SMART               ? &smart
+                                                                    : nullptr;
+        if (!found)
             return E_INVALIDARG;
-        *static_cast<uint32_t*>(value) = id == PAI_ENC_DISKTYPE ? diskType : gopCopy;
+        *static_cast<uint32_t*>(value) = *found;
         return S_OK;
     }
     HRESULT SetParameter(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
@@ -104,7 +108,7 @@ public:
     FormatInfo info;
     HRESULT checkSource = S_OK;
     bool dp4 = false;
-    uint32_t gopCopy = 1, diskType = 1;
+    uint32_t gopCopy = 1, diskType = 1, smart = 1;
     int32_t dp4AudioType = -1;
     int dp4Closed = 0;
     std::vector<std::tuple<std::string, int64_t, int64_t>> dp4Segments;

@@ -6,7 +6,9 @@
 
 #include "core/InfoException.h"
 #include "export/ExportSegmenter.h"
+#include "export/ExportHelpers.h"
 #include "export/FrameConversion.h"
+#include "export/ModuleHost.h"
 #include "import/AudioReaderBase.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +472,49 @@ TEST_F(Dp4Test, TheEngineHandsTheSourceStretchesToTheModule)
         ASSERT_EQ(module->dp4Segments.size(), 1u);
         EXPECT_EQ(module->dp4Segments[0], std::make_tuple(std::string("/media/clip.mpg"), int64_t{0}, int64_t{50}));
     }
+}
+
+int g_copyQuestions = 0, g_copyAnswer = 0;
+
+// Before a disc export: a movie that could keep its Dolby Digital sound by
+// copying offers the copy mode while the module's mode is off.
+TEST_F(Dp4Test, AMovieOfDolbyDigitalSourcesOffersTheCopyMode)
+{
+    GetExportHostServices().ShowFlexRequester = [](FlexRequest* request) {
+        EXPECT_STREQ(request->key, "TEXT_DONT_SHOW_AGAIN_ADAPT_DP4SR_FOR_AC3_SOURCE");
+        EXPECT_EQ(request->helpIds[0], 1200020u) << "the help button";
+        ++g_copyQuestions;
+        return g_copyAnswer;
+    };
+    struct Case {
+        const char* name;
+        DWORD audioKind;
+        uint32_t smart, gopCopy;
+        int answer;
+        int questions;
+        int32_t chosen;
+    };
+    for (const Case& c : {Case{"copy chosen", 12, 1, 0, 2, 1, 1}, Case{"going on", 12, 1, 0, 3, 1, 0},
+                          Case{"copying already", 12, 1, 1, 0, 0, 0}, Case{"MPEG sound", 7, 1, 0, 0, 0, 0},
+                          Case{"smart rendering off", 12, 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        Dp4Scene t(source);
+        t.audio->kind = c.audioKind;
+        t.module->smart = c.smart;
+        t.module->gopCopy = c.gopCopy;
+        g_copyQuestions = 0;
+        g_copyAnswer = c.answer;
+        bool hasSmart = false, copyAsWhole = false;
+        ASSERT_EQ(CheckProjectSmartRenderModeForOne(t.b.vip, t.module, &hasSmart, &copyAsWhole, false), S_OK);
+        EXPECT_TRUE(hasSmart);
+        EXPECT_EQ(copyAsWhole, c.audioKind == 12);
+        int32_t switchToCopy = -1, chosen = -1;
+        ASSERT_EQ(CheckProjectSmartRenderMode(t.b.vip, t.module, &switchToCopy, &chosen, false), S_OK);
+        EXPECT_EQ(g_copyQuestions, c.questions);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(switchToCopy, c.chosen);
+    }
+    GetExportHostServices() = {};
 }
 
 } // namespace
