@@ -1,6 +1,7 @@
 #include "export/ExportSegmenter.h"
 
 #include "core/InfoException.h"
+#include "core/InstallationFiles.h"
 #include "core/LogChannels.h"
 #include "core/PathNames.h"
 #include "core/Rounding.h"
@@ -10,9 +11,11 @@
 #include "export/ExportUtilities.h"
 #include "import/ImportInterfaces.h"
 #include "model/PlayListEntry.h"
+#include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "pictures/VideoFrameInfo.h"
+#include "video/SourceFrames.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr const char* kPrefix = "ExportSegmenter: ";
+constexpr DWORD kInstallationSettings = 0xC0006;
 
 CLoggerRegistryItem& SegmenterChannel()
 {
@@ -88,6 +92,18 @@ int CommonEffectReason(ProjektInfo* project, PlayListEntry* object, int64_t star
 } // namespace
 
 ExportSourceServices& GetExportSourceServices() { return ServiceTable<ExportSourceServices>(); }
+
+bool IsDp4OffsetCorrectionEnabled()
+{
+    static const bool enabled = ReadInstallationInt(kInstallationSettings, "Special", "UseDp4OffsetCorrForMainconcept",
+                                                    1) > 0;
+    return enabled;
+}
+
+int32_t GetDp4AdditionalOffset()
+{
+    return ReadInstallationInt(kInstallationSettings, "Special", "UseDp4OffsetCorrForMainconcept_AddOffset", 0);
+}
 
 const char* GetSegmentModeName(uint32_t mode)
 {
@@ -512,23 +528,7 @@ bool CExportSegmenter::TrySmartMode(CExportSegment& segment, Context& c)
         const int32_t rate = m_project->pi_Periods;
         const int32_t seconds = rate < 1 ? 0 : static_cast<int32_t>(segment.es_End - segment.es_Start) / rate;
         if (seconds >= 1) {
-            auto info = std::make_unique<McSrInfo>();
-            std::memset(info.get(), 0, sizeof *info);
-            info->mcsr_pObject = c.video;
-            const double fps = m_exportInfo.vsi_FrameRate;
-            auto frameAt = [&](int64_t p) {
-                return static_cast<int64_t>(
-                    SamplesToFrames(rate, fps,
-                                    static_cast<double>(p - c.video->ple_StartZeit + c.video->ple_StartSample)) +
-                    0.5);
-            };
-            info->mcsr_StartFrame = frameAt(segment.es_Start);
-            info->mcsr_EndFrame = frameAt(segment.es_End);
-            info->mcsr_MediaOffset = int64_t{c.video->ple_StartSample} - c.video->ple_StartZeit;
-            std::snprintf(info->mcsr_SourcePath, sizeof info->mcsr_SourcePath, "%s",
-                          JoinPathString(source->pi_DirName, source->pi_FileName).c_str());
-            segment.es_Mode = SEGMENT_SMART_RENDER_MC;
-            segment.SetMcSrInfo(std::move(info));
+            SetupMcSmartRender(segment, c, reader);
             return true;
         }
         Append(c, "\r\n\t-> %s (segment to short - %d < %d)", "no smart render", seconds, 1);
@@ -537,6 +537,83 @@ bool CExportSegmenter::TrySmartMode(CExportSegment& segment, Context& c)
         segment.es_Mode = (m_flags & SEGMENTER_DV_REFERENCES) ? SEGMENT_DV_SMART_COPY : SEGMENT_DV_COMPRESSED;
     }
     return true;
+}
+
+// The segment's MPEG material passed through. The decoder may start the
+// source some frames late (its offset): the frames it cannot give at the
+// head and the tail are cut off as rendered parts later.
+void CExportSegmenter::SetupMcSmartRender(CExportSegment& segment, Context& c, IUnknown* reader)
+{
+    ProjektInfo* source = c.video ? c.video->ple_PI : nullptr;
+    if (!source || !reader || c.source.vsi_FrameRate <= 0.0)
+        SEGMENTER_FAIL(E_FAIL);
+    const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
+    const std::string path = JoinPathString(source->pi_DirName, source->pi_FileName);
+    const int32_t rate = m_project->pi_Periods > 0 ? m_project->pi_Periods
+                                                   : Call(GetDocumentServices().GetProjectSampleRate, 48000);
+    const double exportFps = m_exportInfo.vsi_FrameRate, sourceFps = c.source.vsi_FrameRate;
+    auto frameAt = [&](int64_t position, double rounding) {
+        return static_cast<int64_t>(
+            SamplesToFrames(rate, exportFps, CalcLocalPosition(c.video, static_cast<int32_t>(position), 1)) + rounding);
+    };
+    long offset = 0;
+    int32_t head = 0, tail = 0;
+    if (!(m_flags & SEGMENTER_NO_MC_OFFSET) && IsDp4OffsetCorrectionEnabled()) {
+        HRESULT r = E_NOINTERFACE;
+        if (auto* mc = QueryExportInterface<IZQVideoStreamMainConceptOffset>(reader,
+                                                                             IID_IZQVideoStreamMainConceptOffset)) {
+            r = mc->GetMcOffset(&offset, 0);
+            mc->Release();
+            const int32_t added = GetDp4AdditionalOffset();
+            if (added != 0 && offset >= 0 && offset + added >= 0) {
+                LogPrintf(level,
+                          "%sLoading McOffset and additional Offset: OrigOffset=%d, AddOffset=%d, NewOffset=%d, "
+                          "file='%s'",
+                          kPrefix, static_cast<int>(offset), added, static_cast<int>(offset + added), path.c_str());
+                offset += added;
+            }
+        }
+        auto drop = [&](const char* format, HRESULT result) {
+            LogPrintf(level, format, kPrefix, static_cast<unsigned>(result), static_cast<int>(offset), path.c_str());
+            offset = 0;
+        };
+        LONGLONG length = 0;
+        HRESULT measured = E_NOINTERFACE;
+        if (r == S_OK && offset >= 0 && offset <= 50)
+            if (auto* stream = QueryExportInterface<IZQVideoStream>(reader, IID_IZQVideoStream)) {
+                measured = stream->GetStreamTime(2, TIME_FORMAT_MILLISECONDS, &length);
+                stream->Release();
+            }
+        if (r != S_OK) {
+            drop("%sLoading McOffset failed: result=%.8x, value=%d, file='%s'", r);
+        } else if (offset < 0 || offset > 50) {
+            drop("%sLoading McOffset failed (value not valid): result=%.8x, value=%d, file='%s'", S_OK);
+        } else if (measured != S_OK) {
+            drop("%sLoading McOffset failed (no max length): result=%.8x, value=%d, file='%s'", measured);
+        } else {
+            const auto last = static_cast<int64_t>(length * sourceFps * 0.001 - 2.0 * offset);
+            const int64_t first = frameAt(segment.es_Start, 0.0), end = frameAt(segment.es_End, 0.5);
+            if (const int64_t h = offset - first + 1; h > 0)
+                head = static_cast<int32_t>(h / sourceFps * rate);
+            if (const int64_t t = end - last - offset + 1; t > 0)
+                tail = static_cast<int32_t>(t / sourceFps * rate);
+            if (offset != 0)
+                LogPrintf(level, "%sLoading McOffset succeeded: value=%d, file='%s'", kPrefix, static_cast<int>(offset),
+                          path.c_str());
+        }
+    }
+    auto info = std::make_unique<McSrInfo>();
+    std::memset(info.get(), 0, sizeof *info);
+    info->mcsr_pObject = c.video;
+    info->mcsr_Offset = static_cast<int32_t>(offset);
+    info->mcsr_HeadSamples = head;
+    info->mcsr_TailSamples = tail;
+    info->mcsr_StartFrame = frameAt(segment.es_Start, 0.5);
+    info->mcsr_EndFrame = frameAt(segment.es_End, 0.5);
+    info->mcsr_MediaOffset = int64_t{c.video->ple_StartSample} - c.video->ple_StartZeit;
+    std::snprintf(info->mcsr_SourcePath, sizeof info->mcsr_SourcePath, "%s", path.c_str());
+    segment.es_Mode = SEGMENT_SMART_RENDER_MC;
+    segment.SetMcSrInfo(std::move(info));
 }
 
 bool CExportSegmenter::TryYuy2Mode(CExportSegment& segment, Context& c)

@@ -42,7 +42,8 @@ constexpr uint32_t SEGMENTER_PICTURE_STILLS = 0x10;
 constexpr uint32_t SEGMENTER_SMART = 0x20;
 constexpr uint32_t SEGMENTER_DV_REFERENCES = 0x40;
 constexpr uint32_t SEGMENTER_ANALYZING = 0x100;
-constexpr uint32_t SEGMENTER_DP4_ALWAYS = 0x400; // even when the module's GOP-copy parameter reads 0
+constexpr uint32_t SEGMENTER_DP4_ALWAYS = 0x400;     // even when the module's GOP-copy parameter reads 0
+constexpr uint32_t SEGMENTER_NO_MC_OFFSET = 0x40000; // no correction by the decoder's frame offset
 
 // The source of a segment whose MPEG material is passed through.
 struct McSrInfo {
@@ -152,6 +153,12 @@ struct ExportSourceServices {
 };
 ExportSourceServices& GetExportSourceServices();
 
+// The installation's correction of MPEG sources by their decoder's frame
+// offset ("Special" UseDp4OffsetCorrForMainconcept, on unless 0 or below;
+// read once) and the offset added to it (read each time).
+bool IsDp4OffsetCorrectionEnabled();
+int32_t GetDp4AdditionalOffset();
+
 const char* GetSegmentModeName(uint32_t mode);
 const char* GetEffectReasonName(int code);
 
@@ -195,6 +202,7 @@ private:
     void AnalyzeSegment(CExportSegment& segment, Context& c);
     void ReadSourceStreamInfo(Context& c);
     bool TrySmartMode(CExportSegment& segment, Context& c);
+    void SetupMcSmartRender(CExportSegment& segment, Context& c, IUnknown* reader);
     bool TryYuy2Mode(CExportSegment& segment, Context& c);
     void OptimizeSegments();
     void MergeRenderSegments();

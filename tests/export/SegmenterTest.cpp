@@ -25,15 +25,78 @@ struct SourceReader {
 };
 SourceReader* SourceReader::current = nullptr;
 
+// A source's reader: the audio kind and rate the DP4 decision compares,
+// and the decoder's frame offset and the stream's length in milliseconds
+// (neither unless set).
+class SourceAudio final : public CAudioReaderBase<SourceAudio>,
+                          public IZQVideoStreamMainConceptOffset,
+                          public IZQVideoStream {
+public:
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT ExitAudioStream() override { return S_OK; }
+    HRESULT GetAudioInfo(AudioStreamInfo* info, DWORD) override
+    {
+        info->asi_Kind = kind;
+        info->asi_Format.nSamplesPerSec = rate;
+        return S_OK;
+    }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (mcOffset >= -1 && IsEqualIID(iid, IID_IZQVideoStreamMainConceptOffset)) {
+            *object = static_cast<IZQVideoStreamMainConceptOffset*>(this);
+        } else if (streamLength >= 0 && IsEqualIID(iid, IID_IZQVideoStream)) {
+            *object = static_cast<IZQVideoStream*>(this);
+        } else {
+            return CAudioReaderBase::QueryInterface(iid, object);
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return CAudioReaderBase::AddRef(); }
+    ULONG Release() override { return CAudioReaderBase::Release(); }
+    IUnknown* Unknown() { return static_cast<IZQBasicAudioReader*>(this); }
+    HRESULT GetMcOffset(long* offset, DWORD) override
+    {
+        *offset = mcOffset;
+        return mcOffset == -1 ? E_FAIL : S_OK;
+    }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return E_NOTIMPL; }
+    HRESULT ExitVideoStream() override { return S_OK; }
+    HRESULT GetStreamInfo(VideoStreamInfo*) override { return E_NOTIMPL; }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndFrameRead() override { return S_OK; }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetStreamTime(DWORD which, DWORD format, LONGLONG* time) override
+    {
+        *time = streamLength;
+        return which == 2 && format == 2 ? S_OK : E_INVALIDARG;
+    }
+
+    DWORD kind = 7, rate = 48000;
+    long mcOffset = -2;         // -2: no offset interface, -1: it fails
+    LONGLONG streamLength = -1; // -1: no stream interface
+    static SourceAudio* current;
+};
+SourceAudio* SourceAudio::current = nullptr;
+
 class SegmenterTest : public ExportFixture {
 protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
         SourceReader::current = &source;
+        SourceAudio::current = reader;
         source.project.pi_AspectRatio = 720.0 / 576.0;
         GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
-            return p == &SourceReader::current->project ? reinterpret_cast<IUnknown*>(p) : nullptr;
+            return p == &SourceReader::current->project ? SourceAudio::current->Unknown() : nullptr;
         };
         GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
             *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
@@ -45,9 +108,12 @@ protected:
         GetExportSourceServices() = {};
         GetVideoSourceServices() = {};
         SourceReader::current = nullptr;
+        SourceAudio::current = nullptr;
+        reader->Release();
         ExportFixture::TearDown();
     }
     SourceReader source;
+    SourceAudio* reader = new SourceAudio;
 };
 
 struct Expected {
@@ -282,6 +348,55 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     exporter->Release();
 }
 
+// The decoder of an MPEG source may start it a few frames late: with the
+// installation's correction on, the frames it cannot give at the head and
+// the tail of the clip are rendered; an offset it cannot tell, or one past
+// 50 frames, is not used.
+TEST_F(SegmenterTest, TheDecodersFrameOffsetRendersTheHeadAndTailItCannotGive)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    struct Case {
+        long offset;        // -2: no offset interface, -1: the query fails
+        LONGLONG length;    // of the stream in milliseconds; -1: unknown
+        int32_t kept;       // the offset the segment keeps
+        int32_t head, tail; // in samples
+    };
+    // Two seconds at 25 frames: an offset of 3 leaves 50 - 2 x 3 = 44 frames,
+    // so 3 + 1 frames are missing at either end.
+    for (const Case& c : {Case{3, 2000, 3, 7680, 7680}, Case{51, 2000, 0, 0, 0}, Case{-1, 2000, 0, 0, 0},
+                          Case{3, -1, 0, 0, 0}, Case{-2, 2000, 0, 0, 0}}) {
+        SCOPED_TRACE(c.offset);
+        reader->mcOffset = c.offset;
+        reader->streamLength = c.length;
+        CExportSegmenter segmenter;
+        segmenter.Analyze(48000, 144000, b.vip, exporter, exporter, SEGMENTER_SMART);
+        int32_t smartIndex = -1;
+        CExportSegment smart;
+        for (int32_t i = 0; i < segmenter.GetSegmentCount(); ++i)
+            if (segmenter.GetSegment(i, &smart) && smart.es_Mode == SEGMENT_SMART_RENDER_MC) {
+                smartIndex = i;
+                break;
+            }
+        ASSERT_GE(smartIndex, 0) << segmenter.GetLogText();
+        ASSERT_NE(smart.GetMcSrInfo(), nullptr);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_Offset, c.kept);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_HeadSamples, c.head);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_TailSamples, c.tail);
+        EXPECT_EQ(segmenter.GetSegmentCount(), c.head ? 3 : 1);
+        if (c.head) { // the tail part takes the head's length too
+            EXPECT_EQ(smart.es_Start, 48000 + c.head + 1);
+            EXPECT_EQ(smart.es_End, 144000 - (c.head + c.tail) - 1);
+        }
+    }
+    exporter->Release();
+}
+
 // While a DV export runs, a DV source of its frame size is in the export's
 // own format; one of another size is not, and nothing is outside an export.
 TEST_F(SegmenterTest, ASourceIsLikeTheExportWhenBothAreDvOfOneSize)
@@ -343,35 +458,11 @@ TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
     }
 }
 
-// The audio side of a source's reader: the kind and rate the DP4 decision
-// compares.
-class SourceAudio final : public CAudioReaderBase<SourceAudio> {
-public:
-    HRESULT CheckFile(const char*) override { return S_OK; }
-    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT ExitAudioStream() override { return S_OK; }
-    HRESULT GetAudioInfo(AudioStreamInfo* info, DWORD) override
-    {
-        info->asi_Kind = kind;
-        info->asi_Format.nSamplesPerSec = rate;
-        return S_OK;
-    }
-    HRESULT BeginAudioRead(DWORD, DWORD) override { return E_NOTIMPL; }
-    HRESULT EndAudioRead() override { return S_OK; }
-    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
-    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
-
-    DWORD kind = 7, rate = 48000;
-    static SourceAudio* current;
-};
-SourceAudio* SourceAudio::current = nullptr;
-
 // Two seconds of one MPEG clip for a module that copies whole sources.
 struct Dp4Scene {
-    explicit Dp4Scene(SourceReader& reader) : source(reader)
+    explicit Dp4Scene(SourceReader& reader) : source(reader), before(SourceAudio::current)
     {
         SourceAudio::current = audio;
-        GetExportSourceServices().GetVideoReader = [](ProjektInfo*) -> IUnknown* { return SourceAudio::current; };
         b.vip->pi_Periods = 48000;
         b.vip->pi_Size = 96000;
         b.vip->pi_AspectRatio = 4.0 / 3.0;
@@ -391,12 +482,13 @@ struct Dp4Scene {
     {
         module->Release();
         audio->Release();
-        SourceAudio::current = nullptr;
+        SourceAudio::current = before;
     }
     Dp4Scene(const Dp4Scene&) = delete;
     Dp4Scene& operator=(const Dp4Scene&) = delete;
 
     SourceReader& source;
+    SourceAudio* before;
     ArrangementBuilder b{1};
     SourceAudio* audio = new SourceAudio;
     FakeExporter* module = nullptr;
