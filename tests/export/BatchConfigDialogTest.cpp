@@ -3,9 +3,9 @@
 // the selected items, removing, duplicating, the shutdown box, and saving
 // the batch to a configuration file; the list's selection checked in the
 // composed pixels.
-#include "ConfigTestFixture.h"
 #include "DialogScripts.h"
 #include "ExportFixture.h"
+#include "InstalledSkin.h"
 
 #include "export/BatchConfigDialog.h"
 #include "export/BatchExporter.h"
@@ -13,7 +13,6 @@
 #include "export/ExportConfigEasy.h"
 #include "export/ModuleHost.h"
 #include "export/ZqvExport.h"
-#include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
 #include "import/ImportController.h"
 #include "import/ImportFileFilters.h"
@@ -75,16 +74,7 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        // An installed program whose skin the dialog's layout comes from.
-        InitIniFileCache();
-        std::filesystem::create_directories(temp / "prog");
-        tev::test::WriteFileText(temp / "prog/tev4", "");
-        tev::test::WriteFileText(temp / "prog/Install.cfg", "[install]\nUserShareConfigAndData=0\n");
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", temp / "prog/Bitmaps");
-        m_manager = std::make_unique<CConfigurationManager>((temp / "prog/tev4").c_str());
-        m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());
-        SetConfigManFactory(m_factory.get());
-        RegisterSkinnedControlClasses();
+        skin = std::make_unique<InstalledSkin>(temp.Path());
         CreateImportController();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
         GetImportDialogServices().AskFileNames = &ChooseInputs;
@@ -101,13 +91,10 @@ protected:
         GetRequesterServices().AskFileName = nullptr;
         SetModuleLibraryFolder(nullptr);
         DestroyImportController();
-        SetConfigManFactory(nullptr);
-        m_manager.reset();
-        ShutdownIniFileCache();
+        skin.reset();
         ExportFixture::TearDown();
     }
-    std::unique_ptr<CConfigurationManager> m_manager;
-    std::unique_ptr<FixedConfigManFactory> m_factory;
+    std::unique_ptr<InstalledSkin> skin; // the dialog's layout comes from the skin
     std::string Touch(const std::string& name)
     {
         const std::string path = temp / name;
