@@ -145,6 +145,8 @@ void SetMixdownPresetTarget(const char* path, int32_t track)
     g_presetTrack = g_presetPath.empty() ? -1 : track;
 }
 
+bool HasMixdownPresetTarget() { return !g_presetPath.empty(); }
+
 int MixdownToSample(ProjektInfo* project, const char* path, int mode, int32_t start, int32_t end, int32_t track)
 {
     if (!project || !path || !*path || end <= start || !Call(GetRequesterServices().ConfirmOverwrite, true, path))

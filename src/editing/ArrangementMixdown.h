@@ -23,3 +23,4 @@ int MixdownArrangement(ProjektInfo* project, bool whole, int mode, bool askWave)
 // A target the next MixdownArrangement takes without asking (the tempo
 // wizard's); an empty path clears it.
 void SetMixdownPresetTarget(const char* path, int32_t track);
+bool HasMixdownPresetTarget();

@@ -72,7 +72,7 @@ void CBatchFormatCombo::DrawItem(LPDRAWITEMSTRUCT item)
 
 void CBatchFormatCombo::MeasureItem(LPMEASUREITEMSTRUCT item) { item->itemHeight = 16; }
 
-BEGIN_MESSAGE_MAP(CBatchExportConfigDialog, CDialog)
+BEGIN_MESSAGE_MAP(CBatchExportConfigDialog, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_BATCH_ADD, OnAddFiles)
     ON_BN_CLICKED(IDC_BATCH_REMOVE, OnRemove)
     ON_BN_CLICKED(IDC_BATCH_DUPLICATE, OnDuplicate)
@@ -89,7 +89,7 @@ BEGIN_MESSAGE_MAP(CBatchExportConfigDialog, CDialog)
 END_MESSAGE_MAP()
 
 CBatchExportConfigDialog::CBatchExportConfigDialog(CBatchExporter* batch, CWnd* parent)
-    : CDialog(IDD_BATCH_CONFIG, parent), m_batch(batch)
+    : CZQPako_BeautyDialog(IDD_BATCH_CONFIG, parent), m_batch(batch)
 {
 }
 
@@ -97,7 +97,12 @@ CListBox* CBatchExportConfigDialog::List() { return static_cast<CListBox*>(GetDl
 
 BOOL CBatchExportConfigDialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CZQPako_BeautyDialog::OnInitDialog();
+    // The layout names the two standard buttons too.
+    RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
+    if (!LoadDialogLayout("CBatchExportConfigDialog.ini", false))
+        return FALSE;
     m_format.SubclassDlgItem(IDC_BATCH_FORMAT, this);
     CEncoders* encoders = CEncoders::Instance();
     encoders->Fill();
@@ -114,9 +119,11 @@ BOOL CBatchExportConfigDialog::OnInitDialog()
     return TRUE;
 }
 
+void CBatchExportConfigDialog::OnOK() { CDialog::OnOK(); }
+
 void CBatchExportConfigDialog::OnShowWindow(BOOL show, UINT status)
 {
-    CDialog::OnShowWindow(show, status);
+    CZQPako_BeautyDialog::OnShowWindow(show, status);
     // An empty batch opens straight into the file dialog.
     if (show && m_batch->m_nConfigs == 0)
         PostMessage(WM_BATCH_ADD_WHEN_EMPTY);
@@ -365,7 +372,7 @@ int CBatchExportConfigDialog::AskFileNameMode(const SBatchConfig& first)
     std::snprintf(text, sizeof text, LoadStringChecked(8421).c_str(), name.c_str(), keep.c_str(), name.c_str(),
                   fromFirst.c_str());
     FlexRequest request{};
-    request.style = MB_ICONQUESTION;
+    request.icon = MB_ICONQUESTION;
     request.text = text;
     request.buttons[0] = keep.c_str();
     request.buttons[1] = fromFirst.c_str();

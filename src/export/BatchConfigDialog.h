@@ -5,7 +5,7 @@
 // keeps the batch from running.
 #pragma once
 
-#include "platform/mfc/Dialog.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
 #include "platform/mfc/StandardControls.h"
 
 #include <vector>
@@ -22,11 +22,14 @@ public:
     void MeasureItem(LPMEASUREITEMSTRUCT item) override;
 };
 
-class CBatchExportConfigDialog : public CDialog {
+class CBatchExportConfigDialog : public CZQPako_BeautyDialog {
 public:
     explicit CBatchExportConfigDialog(CBatchExporter* batch, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
+    // Closes with OK, also where the skinned base would keep the dialog
+    // open on Enter.
+    void OnOK() override;
 
 protected:
     void OnAddFiles();

@@ -165,11 +165,20 @@ void WriteLastFile(const std::string& file)
     WriteDialogItem([&](Key& key) { key.WriteText("LastFile", file); });
 }
 
-void DeleteAllExportSettings()
+void DeleteAllExportSettings() { (void)DeleteExportConfiguratorKey(); }
+
+HRESULT DeleteExportConfiguratorKey()
 {
     std::string root;
-    if (GetExportConfiguratorKey(&root))
-        (void)DeleteUserRegistryKeyTree(reinterpret_cast<uintptr_t>(HKEY_CURRENT_USER), root.c_str());
+    if (!GetExportConfiguratorKey(&root))
+        return E_FAIL;
+    return DeleteUserRegistryKeyTree(reinterpret_cast<uintptr_t>(HKEY_CURRENT_USER), root.c_str());
+}
+
+HRESULT DeleteExportSettings()
+{
+    DeleteAllExportSettings();
+    return DeleteExportConfiguratorKey();
 }
 
 void DeleteDialogItems()

@@ -32,6 +32,11 @@ void WriteOverwriteSetting(bool overwrite);
 void WriteExportRangeSetting(int32_t mode);
 void WriteLastFile(const std::string& path);
 void DeleteAllExportSettings();
+// The configurator's key with everything below it; E_FAIL without the
+// program's company and internal name.
+HRESULT DeleteExportConfiguratorKey();
+// The program's reset of its stored settings: every export setting.
+HRESULT DeleteExportSettings();
 void DeleteDialogItems();
 // Forgets one module's settings and the dialog items (the quick dialog's reset).
 void DeleteModuleSettings(uint32_t exportKind, uint32_t targetCode);

@@ -28,6 +28,8 @@
 #include "model/TimeFormats.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrameInfo.h"
+#include "video/ReaderFrames.h"
+#include "video/ThreeDManager.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "platform/win32/MessageBoxCodes.h"
@@ -169,8 +171,14 @@ HRESULT CExportEngine::Export(const ExportJob* job)
         SetProgressText(nullptr);
         LogPrintf(LogLevel(), "%sexport started (%s)", kPrefix, m_target.c_str());
         started = true;
-        RunFirstPass();
-        RenderAll();
+        if (!m_segmenter)
+            EXPORT_FAIL(E_FAIL, "no segmenter");
+        if (m_segmenter->IsDp4SmartCopyMode() == 1) {
+            BouncDP4SmartRender();
+        } else {
+            RunFirstPass();
+            RenderAll();
+        }
         EndProgress();
         started = false;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -194,7 +202,7 @@ HRESULT CExportEngine::Export(const ExportJob* job)
     m_result = result;
     ReportResult();
     if ((shutdown == 1 && result >= 0) || (shutdown == 2 && result < 0) || shutdown == 3)
-        LogPrintf(LogLevel(), "%sthe computer would shut down now (mode %d)", kPrefix, shutdown);
+        Call(GetExportHostServices().RunAutoShutdown);
     return result;
 }
 
@@ -240,6 +248,8 @@ void CExportEngine::PrepareInterfaces()
     m_project = m_job.ep_pProject;
     if (!m_project)
         EXPORT_FAIL(E_INVALIDARG, "no project");
+    if (!Call(GetExportHostServices().IsVideoModeActive, true, m_project))
+        EXPORT_FAIL(E_INVALIDARG, "the project is not in video mode");
     if (m_job.ep_pExporter) {
         m_exporter = m_job.ep_pExporter;
         m_exporter->AddRef();
@@ -303,7 +313,9 @@ void CExportEngine::PrepareExport()
     CheckAudioAc3();
     CheckExportRange();
     ApplyAspectRatio();
+    PrepareColorFormats();
     CheckGaps();
+    Check3DTransitions();
     AnalyzeArrangement();
     CheckMaxFileSize();
     PrepareAudioResampling();
@@ -499,6 +511,25 @@ void CExportEngine::ApplyAspectRatio()
         LogPrintf(LogLevel(), "%s %s (aspect ratio)", kPrefix, "Cannot push film settings to exporter");
 }
 
+// The readers deliver the export's pictures in their own colour formats
+// from here on (the renderer window of a hardware video mode is not told:
+// no output mode offers it here).
+void CExportEngine::PrepareColorFormats()
+{
+    if (Job(JOB_KEEP_COLOR_FORMATS))
+        return;
+    FindFrameInWaveProjekte(m_project, 0x8, MEDIASUBTYPE_YUY2);
+    FindFrameInWaveProjekte(m_project, 0x12405, MEDIASUBTYPE_RGB24);
+}
+
+void CExportEngine::Check3DTransitions()
+{
+    if (Job(JOB_SILENT) || !ProjectHas3DTransitions(m_project))
+        return;
+    EXPORT_CHECK(CheckThreeDExport(m_project, m_vsi.vsi_Rect, static_cast<int32_t>(m_vsi.vsi_ExportKind)),
+                 "CExportEngine::Check3DTransitions: 3D check failed");
+}
+
 void CExportEngine::CheckGaps()
 {
     if (Job(JOB_SILENT) || Job(JOB_NO_VIDEO) || Job(JOB_SINGLE_FRAME))
@@ -685,11 +716,16 @@ void CExportEngine::AllocFrameBuffers()
 
 void CExportEngine::RestoreAfterExport()
 {
-    EndBouncePerfLog(m_project);
+    if (ProjectHas3DTransitions(m_project))
+        if (ZQ3dManagerCommunicator* manager = GetThreeDManager())
+            manager->ForceReLogon();
     if (m_project && (m_project->pi_Flags & 0x8000u)) {
         m_project->pi_Flags &= ~0x8000u;
         SetExportRunning(false);
     }
+    if (m_project && !Job(JOB_KEEP_COLOR_FORMATS))
+        FindFrameInWaveProjekte(m_project, 0x1240D, MEDIASUBTYPE_RGB24);
+    EndBouncePerfLog(m_project);
 }
 
 void CExportEngine::FinishExport()

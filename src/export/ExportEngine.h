@@ -50,6 +50,8 @@ protected:
     virtual void CheckExportRange();
     virtual void PrepareSettingsOldWay();
     virtual void ApplyAspectRatio();
+    virtual void Check3DTransitions();
+    virtual void PrepareColorFormats();
     virtual void CheckGaps();
     virtual void AnalyzeArrangement();
     virtual void SetChapterInfo();
@@ -78,6 +80,7 @@ protected:
     // Writing.
     virtual void RunFirstPass();
     virtual void RenderAll();
+    virtual void BouncDP4SmartRender();
     virtual void OpenWriter();
     virtual void CloseWriter();
     virtual int StepRender(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position);

@@ -1,11 +1,15 @@
 #include "export/ExportHelpers.h"
 
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/InfoException.h"
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "core/ServiceCall.h"
+#include "export/ExportSegmenter.h"
 #include "export/ExportUtilities.h"
+#include "export/ModuleHost.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/registry/Registry.h"
@@ -163,6 +167,108 @@ HRESULT CheckAvailableDiscSpace(ProjektInfo* project, IZQVideoExport* exporter, 
         rates->Release();
     }
     return CheckTargetDiskSpace(target, nullptr, needed);
+}
+
+HRESULT CheckProjectSmartRenderModeForOne(ProjektInfo* project, IZQVideoExport* exporter, bool* hasSmart,
+                                          bool* copyAsWhole, bool allSources)
+{
+    try {
+        auto* compressed = QueryExportInterface<IZQCompressedVideoExport>(exporter, IID_IZQCompressedVideoExport);
+        if (!project || !compressed)
+            THROW_INFO_EXCEPTION(E_FAIL);
+        struct Release {
+            IZQCompressedVideoExport* c;
+            ~Release() { c->Release(); }
+        } release{compressed};
+        FormatInfo info = MakeFormatInfo(0x27F);
+        if (const HRESULT r = exporter->GetFormatInfo(&info, nullptr); FAILED(r))
+            THROW_INFO_EXCEPTION(r);
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, GetProjektEnd(project, false), project, exporter, compressed, allSources ? 0x524 : 0x520);
+        bool smart = false, dolbyOnly = true;
+        CExportSegment segment;
+        for (int32_t i = 0; i < segmenter.GetSegmentCount(); ++i) {
+            if (!segmenter.GetSegment(i, &segment) || !segment.IsSmartRender() || !segment.GetMcSrInfo())
+                continue;
+            smart = true;
+            dolbyOnly = dolbyOnly && segment.GetMcSrInfo()->mcsr_AudioType == 2;
+        }
+        if (hasSmart)
+            *hasSmart = smart;
+        if (copyAsWhole)
+            *copyAsWhole = segmenter.IsDp4SmartCopyMode() == 1 && dolbyOnly;
+        return S_OK;
+    } catch (const CInfoException& e) {
+        e.Trace(GetExportLogLevel(), "CExportEngine::CheckProjectSmartRenderModeForOne");
+        return e.GetResult();
+    }
+}
+
+HRESULT CheckProjectSmartRenderMode(ProjektInfo* project, IZQVideoExport* exporter, int32_t* switchToCopy,
+                                    int32_t* copyChosen, bool allDiscProjects)
+{
+    auto set = [&](int32_t value) {
+        if (switchToCopy)
+            *switchToCopy = value;
+        if (copyChosen)
+            *copyChosen = value;
+    };
+    set(0);
+    if (!exporter)
+        return E_FAIL;
+    auto* parameter = QueryExportInterface<IZQParameter>(exporter, IID_IZQParameter);
+    if (!parameter)
+        return S_OK;
+    auto read = [parameter](uint32_t id, uint32_t* value) {
+        uint32_t type = 5, size = sizeof *value;
+        return parameter->GetParameter(id, &type, value, &size, 0);
+    };
+    uint32_t smart = 0;
+    if (FAILED(read(PAI_ENC_SMART, &smart)) || smart == 0) {
+        parameter->Release();
+        return S_OK;
+    }
+    bool anyCopyAsWhole = false;
+    auto check = [&](ProjektInfo* p, bool allSources) {
+        bool hasSmart = false, copyAsWhole = false;
+        if (FAILED(CheckProjectSmartRenderModeForOne(p, exporter, &hasSmart, &copyAsWhole, allSources)))
+            LogPrintf(GetExportLogLevel(), "%sCExportEngine::CheckProjectSmartRenderModeForOne failed!",
+                      "ExportEngine: ");
+        anyCopyAsWhole = anyCopyAsWhole || copyAsWhole;
+    };
+    if (!project || allDiscProjects) {
+        if (SampleBase)
+            for (ProjektInfo* movie : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+                if (Call(GetExportHostServices().IsArrangementOnDisc, false, movie))
+                    check(movie, true);
+    } else {
+        check(project, false);
+    }
+    uint32_t gopCopy = 0;
+    const HRESULT gop = anyCopyAsWhole ? read(PAI_ENC_MPEG_DP4_GOP_COPY_SET, &gopCopy) : S_OK;
+    parameter->Release();
+    if (!anyCopyAsWhole)
+        return S_OK;
+    if (FAILED(gop)) {
+        if (switchToCopy)
+            *switchToCopy = 1;
+        return S_OK;
+    }
+    if (gopCopy != 0)
+        return S_OK;
+    const std::string text = LoadStringChecked(7340), help = LoadStringChecked(2728), copy = LoadStringChecked(7339),
+                      next = LoadStringChecked(1633);
+    FlexRequest request{};
+    request.text = text.c_str();
+    request.buttons[0] = help.c_str();
+    request.helpIds[0] = 1200020;
+    request.buttons[1] = copy.c_str();
+    request.buttons[2] = next.c_str();
+    request.rememberMode = 2;
+    request.key = "TEXT_DONT_SHOW_AGAIN_ADAPT_DP4SR_FOR_AC3_SOURCE";
+    if (Call(GetExportHostServices().ShowFlexRequester, -1, &request) == 2)
+        set(1);
+    return S_OK;
 }
 
 HRESULT QueryExportFormatInfo(IZQVideoExport* exporter, FormatInfo* info)

@@ -63,6 +63,17 @@ HRESULT CheckCaptureInterlaceAndShowWarning(IZQVideoExport* exporter);
 // bit rate asks for (plus 15 %).
 HRESULT CheckAvailableDiscSpace(ProjektInfo* project, IZQVideoExport* exporter, const char* target,
                                 bool useRangeMarkers);
+// Whether the project's MPEG material would be copied rather than encoded
+// again: hasSmart when a segment passes material through, copyAsWhole
+// when the whole project runs as one copy of Dolby Digital sources.
+HRESULT CheckProjectSmartRenderModeForOne(ProjektInfo* project, IZQVideoExport* exporter, bool* hasSmart,
+                                          bool* copyAsWhole, bool allSources);
+// Before a disc export with smart rendering on: when a project (the given
+// one, or every movie of the disc without one or with allDiscProjects) could
+// keep its Dolby Digital sound by copying, and the module's copy mode is
+// off, the user may switch it on (switchToCopy and copyChosen become 1).
+HRESULT CheckProjectSmartRenderMode(ProjektInfo* project, IZQVideoExport* exporter, int32_t* switchToCopy,
+                                    int32_t* copyChosen, bool allDiscProjects);
 HRESULT QueryExportFormatInfo(IZQVideoExport* exporter, FormatInfo* info);
 // The positions of the project's chapter markers (type 6); with skipFlagged
 // those whose flag bit 0 is set are left out.

@@ -1,16 +1,21 @@
 #include "export/ExportSegmenter.h"
 
 #include "core/InfoException.h"
+#include "core/InstallationFiles.h"
 #include "core/LogChannels.h"
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "core/ServiceCall.h"
+#include "export/ExportHelpers.h"
 #include "export/ExportOptions.h"
 #include "export/ExportUtilities.h"
+#include "import/ImportInterfaces.h"
 #include "model/PlayListEntry.h"
+#include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "pictures/VideoFrameInfo.h"
+#include "video/SourceFrames.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -21,6 +26,7 @@
 namespace {
 
 constexpr const char* kPrefix = "ExportSegmenter: ";
+constexpr DWORD kInstallationSettings = 0xC0006;
 
 CLoggerRegistryItem& SegmenterChannel()
 {
@@ -86,6 +92,18 @@ int CommonEffectReason(ProjektInfo* project, PlayListEntry* object, int64_t star
 } // namespace
 
 ExportSourceServices& GetExportSourceServices() { return ServiceTable<ExportSourceServices>(); }
+
+bool IsDp4OffsetCorrectionEnabled()
+{
+    static const bool enabled = ReadInstallationInt(kInstallationSettings, "Special", "UseDp4OffsetCorrForMainconcept",
+                                                    1) > 0;
+    return enabled;
+}
+
+int32_t GetDp4AdditionalOffset()
+{
+    return ReadInstallationInt(kInstallationSettings, "Special", "UseDp4OffsetCorrForMainconcept_AddOffset", 0);
+}
 
 const char* GetSegmentModeName(uint32_t mode)
 {
@@ -269,6 +287,7 @@ void CExportSegmenter::Analyze(int64_t start, int64_t end, ProjektInfo* project,
     m_edges.clear();
     ForEachExportObject([this](PlayListEntry* o) { AttachObjectToSegments(o); });
     AnalyzeSegments();
+    UpdateExportEngineMode();
     if (flags & SEGMENTER_STILLS)
         PrepareStillFrames();
     else
@@ -509,23 +528,7 @@ bool CExportSegmenter::TrySmartMode(CExportSegment& segment, Context& c)
         const int32_t rate = m_project->pi_Periods;
         const int32_t seconds = rate < 1 ? 0 : static_cast<int32_t>(segment.es_End - segment.es_Start) / rate;
         if (seconds >= 1) {
-            auto info = std::make_unique<McSrInfo>();
-            std::memset(info.get(), 0, sizeof *info);
-            info->mcsr_pObject = c.video;
-            const double fps = m_exportInfo.vsi_FrameRate;
-            auto frameAt = [&](int64_t p) {
-                return static_cast<int64_t>(
-                    SamplesToFrames(rate, fps,
-                                    static_cast<double>(p - c.video->ple_StartZeit + c.video->ple_StartSample)) +
-                    0.5);
-            };
-            info->mcsr_StartFrame = frameAt(segment.es_Start);
-            info->mcsr_EndFrame = frameAt(segment.es_End);
-            info->mcsr_MediaOffset = int64_t{c.video->ple_StartSample} - c.video->ple_StartZeit;
-            std::snprintf(info->mcsr_SourcePath, sizeof info->mcsr_SourcePath, "%s",
-                          JoinPathString(source->pi_DirName, source->pi_FileName).c_str());
-            segment.es_Mode = SEGMENT_SMART_RENDER_MC;
-            segment.SetMcSrInfo(std::move(info));
+            SetupMcSmartRender(segment, c, reader);
             return true;
         }
         Append(c, "\r\n\t-> %s (segment to short - %d < %d)", "no smart render", seconds, 1);
@@ -534,6 +537,83 @@ bool CExportSegmenter::TrySmartMode(CExportSegment& segment, Context& c)
         segment.es_Mode = (m_flags & SEGMENTER_DV_REFERENCES) ? SEGMENT_DV_SMART_COPY : SEGMENT_DV_COMPRESSED;
     }
     return true;
+}
+
+// The segment's MPEG material passed through. The decoder may start the
+// source some frames late (its offset): the frames it cannot give at the
+// head and the tail are cut off as rendered parts later.
+void CExportSegmenter::SetupMcSmartRender(CExportSegment& segment, Context& c, IUnknown* reader)
+{
+    ProjektInfo* source = c.video ? c.video->ple_PI : nullptr;
+    if (!source || !reader || c.source.vsi_FrameRate <= 0.0)
+        SEGMENTER_FAIL(E_FAIL);
+    const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
+    const std::string path = JoinPathString(source->pi_DirName, source->pi_FileName);
+    const int32_t rate = m_project->pi_Periods > 0 ? m_project->pi_Periods
+                                                   : Call(GetDocumentServices().GetProjectSampleRate, 48000);
+    const double exportFps = m_exportInfo.vsi_FrameRate, sourceFps = c.source.vsi_FrameRate;
+    auto frameAt = [&](int64_t position, double rounding) {
+        return static_cast<int64_t>(
+            SamplesToFrames(rate, exportFps, CalcLocalPosition(c.video, static_cast<int32_t>(position), 1)) + rounding);
+    };
+    long offset = 0;
+    int32_t head = 0, tail = 0;
+    if (!(m_flags & SEGMENTER_NO_MC_OFFSET) && IsDp4OffsetCorrectionEnabled()) {
+        HRESULT r = E_NOINTERFACE;
+        if (auto* mc = QueryExportInterface<IZQVideoStreamMainConceptOffset>(reader,
+                                                                             IID_IZQVideoStreamMainConceptOffset)) {
+            r = mc->GetMcOffset(&offset, 0);
+            mc->Release();
+            const int32_t added = GetDp4AdditionalOffset();
+            if (added != 0 && offset >= 0 && offset + added >= 0) {
+                LogPrintf(level,
+                          "%sLoading McOffset and additional Offset: OrigOffset=%d, AddOffset=%d, NewOffset=%d, "
+                          "file='%s'",
+                          kPrefix, static_cast<int>(offset), added, static_cast<int>(offset + added), path.c_str());
+                offset += added;
+            }
+        }
+        auto drop = [&](const char* format, HRESULT result) {
+            LogPrintf(level, format, kPrefix, static_cast<unsigned>(result), static_cast<int>(offset), path.c_str());
+            offset = 0;
+        };
+        LONGLONG length = 0;
+        HRESULT measured = E_NOINTERFACE;
+        if (r == S_OK && offset >= 0 && offset <= 50)
+            if (auto* stream = QueryExportInterface<IZQVideoStream>(reader, IID_IZQVideoStream)) {
+                measured = stream->GetStreamTime(2, TIME_FORMAT_MILLISECONDS, &length);
+                stream->Release();
+            }
+        if (r != S_OK) {
+            drop("%sLoading McOffset failed: result=%.8x, value=%d, file='%s'", r);
+        } else if (offset < 0 || offset > 50) {
+            drop("%sLoading McOffset failed (value not valid): result=%.8x, value=%d, file='%s'", S_OK);
+        } else if (measured != S_OK) {
+            drop("%sLoading McOffset failed (no max length): result=%.8x, value=%d, file='%s'", measured);
+        } else {
+            const auto last = static_cast<int64_t>(length * sourceFps * 0.001 - 2.0 * offset);
+            const int64_t first = frameAt(segment.es_Start, 0.0), end = frameAt(segment.es_End, 0.5);
+            if (const int64_t h = offset - first + 1; h > 0)
+                head = static_cast<int32_t>(h / sourceFps * rate);
+            if (const int64_t t = end - last - offset + 1; t > 0)
+                tail = static_cast<int32_t>(t / sourceFps * rate);
+            if (offset != 0)
+                LogPrintf(level, "%sLoading McOffset succeeded: value=%d, file='%s'", kPrefix, static_cast<int>(offset),
+                          path.c_str());
+        }
+    }
+    auto info = std::make_unique<McSrInfo>();
+    std::memset(info.get(), 0, sizeof *info);
+    info->mcsr_pObject = c.video;
+    info->mcsr_Offset = static_cast<int32_t>(offset);
+    info->mcsr_HeadSamples = head;
+    info->mcsr_TailSamples = tail;
+    info->mcsr_StartFrame = frameAt(segment.es_Start, 0.5);
+    info->mcsr_EndFrame = frameAt(segment.es_End, 0.5);
+    info->mcsr_MediaOffset = int64_t{c.video->ple_StartSample} - c.video->ple_StartZeit;
+    std::snprintf(info->mcsr_SourcePath, sizeof info->mcsr_SourcePath, "%s", path.c_str());
+    segment.es_Mode = SEGMENT_SMART_RENDER_MC;
+    segment.SetMcSrInfo(std::move(info));
 }
 
 bool CExportSegmenter::TryYuy2Mode(CExportSegment& segment, Context& c)
@@ -574,6 +654,134 @@ void CExportSegmenter::OptimizeSegments()
     AbsorbSinglePositionSegments();
     MergeSmartSegments();
     SplitMcOffsetParts();
+}
+
+// The DP4 decision: the whole export becomes one copy of MPEG groups of
+// pictures when the module offers that copy and every segment is MPEG
+// material of one frame size, aspect ratio, channel count and audio type.
+void CExportSegmenter::UpdateExportEngineMode()
+{
+    if (!(m_flags & SEGMENTER_SMART))
+        return;
+    m_dp4 = 0;
+    if (const char* reason = FindDp4Refusal()) {
+        if (*reason) {
+            const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
+            LogPrintf(level, "CExportSegmenter::UpdateExportEngineMode: no DP4 smart (%s)", reason);
+            m_log += "\r\nno DP4 smart (" + std::string(reason) + ")";
+        }
+        return;
+    }
+    m_dp4 = 1;
+    for (CExportSegment& s : m_segments)
+        if (s.es_Mode == SEGMENT_SMART_RENDER_MC)
+            s.es_Mode = SEGMENT_SMART_RENDER_DP4;
+}
+
+// Why the export cannot run as DP4 copy: null when it can, an empty text
+// when it is no case for it at all. Throws CInfoException.
+const char* CExportSegmenter::FindDp4Refusal()
+{
+    if (!m_exporter || !m_project)
+        SEGMENTER_FAIL(E_FAIL);
+    FormatInfo exportInfo = MakeFormatInfo(VSI_ALL);
+    if (const HRESULT r = m_exporter->GetFormatInfo(&exportInfo, nullptr); FAILED(r))
+        SEGMENTER_FAIL(r);
+    if (exportInfo.vsi_ExportKind != EXPORT_KIND_MPEG || !(exportInfo.vsi_Caps & VSI_CAP_DV_COPY))
+        return "";
+    auto* copier = QueryExportInterface<IZQDp4SmartCopyVideoExport>(m_exporter, IID_IZQDp4SmartCopyVideoExport);
+    if (!copier)
+        return "no IZQDp4SmartCopyVideoExport";
+    copier->Release();
+    auto* parameter = QueryExportInterface<IZQParameter>(m_exporter, IID_IZQParameter);
+    if (!parameter)
+        return "";
+    auto read = [parameter](uint32_t id, uint32_t type, uint32_t* value) {
+        uint32_t size = sizeof *value;
+        return parameter->GetParameter(id, &type, value, &size, 0);
+    };
+    uint32_t gopCopy = 0, diskType = 0;
+    const HRESULT gop = read(PAI_ENC_MPEG_DP4_GOP_COPY_SET, 5, &gopCopy);
+    const HRESULT disk = read(PAI_ENC_DISKTYPE, 7, &diskType);
+    parameter->Release();
+    if (FAILED(gop) || (gopCopy == 0 && !(m_flags & SEGMENTER_DP4_ALWAYS)))
+        return "no PAI_ENC_ACTIVE_MPEG_GOP_COPY(_TEMP)";
+    if (FAILED(disk))
+        return "couldn't get PAI_ENC_DISKTYPE";
+    if (diskType != 1 && diskType != 2)
+        return "no DVD type";
+
+    double expectedAspect = exportInfo.vsi_AspectRatio;
+    if (auto* settings = QueryExportInterface<IZQExportSettings>(m_exporter, IID_IZQExportSettings)) {
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        const HRESULT r = settings->DoWithSettings(&value, SETTING_OPTIONS | SETTING_OP_TEST);
+        settings->Release();
+        if (FAILED(r))
+            SEGMENTER_FAIL(r);
+        if ((value.sv_Options & SETTING_OPTION_OWN_ASPECT) &&
+            CExportHelper::IsAspectRatioAccepted(m_exporter, &m_project->pi_AspectRatio) == S_OK)
+            expectedAspect = m_project->pi_AspectRatio;
+    }
+    bool first = true;
+    LONG width = 0, height = 0;
+    WORD channels = 0;
+    DWORD audioType = 0;
+    for (CExportSegment& s : m_segments) {
+        if (s.es_Start == s.es_End)
+            continue;
+        if (s.es_Mode != SEGMENT_SMART_RENDER_MC)
+            return "ONE segment -> eSmartRenderDefault != Segment.es_Mode";
+        McSrInfo* info = s.GetMcSrInfo();
+        if (!info)
+            return "NULL == pMcSr";
+        ProjektInfo* source = info->mcsr_pObject ? info->mcsr_pObject->ple_PI : nullptr;
+        IUnknown* reader = source ? Call(GetExportSourceServices().GetVideoReader, nullptr, source) : nullptr;
+        if (!reader)
+            SEGMENTER_FAIL(E_FAIL);
+        FormatInfo stream = MakeFormatInfo(VSI_ALL);
+        if (const HRESULT r = Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &stream); FAILED(r))
+            SEGMENTER_FAIL(r);
+        if (stream.vsi_Caps & VIDS_FLAGS_SUPPRESS_SMART)
+            return "VIDS_FLAGS_SUPPRESS_SMART";
+        if (stream.vsi_Rect.left != 0 || stream.vsi_Rect.top != 0)
+            SEGMENTER_FAIL(E_FAIL);
+        if (!first && stream.vsi_Rect.right != width)
+            return "different width!";
+        if (!first && stream.vsi_Rect.bottom != height)
+            return "different height!";
+        if (expectedAspect < 0.0)
+            expectedAspect = source->pi_AspectRatio;
+        else if (!IsNearlyEqual(source->pi_AspectRatio, expectedAspect, 1e-6))
+            return "different aspectratio!";
+        if (!first && stream.vsi_nChannels != channels)
+            return "different channel count!";
+        auto* audio = QueryExportInterface<IZQBasicAudioReader>(reader, IID_IZQBasicAudioReader);
+        if (!audio)
+            return "no IZQBasicAudioReader";
+        AudioStreamInfo audioInfo{};
+        audioInfo.asi_Size = sizeof audioInfo;
+        const HRESULT r = audio->GetAudioInfo(&audioInfo, 0);
+        audio->Release();
+        if (FAILED(r))
+            SEGMENTER_FAIL(r);
+        if (audioInfo.asi_Format.nSamplesPerSec != exportInfo.vsi_nSamplesPerSec)
+            return "different samperate";
+        if (!first && audioInfo.asi_Kind != audioType)
+            return "different AudioType!";
+        const DWORD kind = audioInfo.asi_Kind;
+        info->mcsr_AudioType = kind >= 7 && kind <= 10 ? 1 : kind == 12 ? 2 : kind == 13 ? 3 : 0;
+        if (!info->mcsr_AudioType)
+            return "not supported DP4AudioType!";
+        if (first) {
+            width = stream.vsi_Rect.right;
+            height = stream.vsi_Rect.bottom;
+            channels = stream.vsi_nChannels;
+            audioType = kind;
+            first = false;
+        }
+    }
+    return nullptr;
 }
 
 void CExportSegmenter::MergeRenderSegments()

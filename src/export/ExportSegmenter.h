@@ -42,6 +42,8 @@ constexpr uint32_t SEGMENTER_PICTURE_STILLS = 0x10;
 constexpr uint32_t SEGMENTER_SMART = 0x20;
 constexpr uint32_t SEGMENTER_DV_REFERENCES = 0x40;
 constexpr uint32_t SEGMENTER_ANALYZING = 0x100;
+constexpr uint32_t SEGMENTER_DP4_ALWAYS = 0x400;     // even when the module's GOP-copy parameter reads 0
+constexpr uint32_t SEGMENTER_NO_MC_OFFSET = 0x40000; // no correction by the decoder's frame offset
 
 // The source of a segment whose MPEG material is passed through.
 struct McSrInfo {
@@ -122,6 +124,25 @@ protected:
     ~IZQExportSegmentList() = default;
 };
 
+// Modules that copy whole MPEG groups of pictures from their sources into
+// the new file: a run of segments, each a stretch of frames of one file.
+class IZQDp4SmartCopyVideoExport : public IUnknown {
+public:
+    virtual HRESULT OpenDp4SmartCopy(int32_t audioType, uint32_t reserved) = 0;
+    virtual HRESULT AddDp4SmartCopySegment(const char* file, int64_t firstFrame, int64_t lastFrame,
+                                           uint32_t reserved) = 0;
+    virtual HRESULT CloseDp4SmartCopy() = 0;
+
+protected:
+    ~IZQDp4SmartCopyVideoExport() = default;
+};
+// clang-format off
+inline constexpr IID IID_IZQDp4SmartCopyVideoExport = {0xBFC9DDFD, 0x1E71, 0x4DFC, {0x8F, 0x93, 0x5D, 0x0E, 0x45, 0x72, 0xEC, 0x92}};
+// clang-format on
+constexpr uint32_t PAI_ENC_DISKTYPE = 16;
+// A source's capability flag: its material must not be copied.
+constexpr uint32_t VIDS_FLAGS_SUPPRESS_SMART = 0x10000;
+
 // What the segmenter reads of the arrangement's sources; filled by media
 // import (its readers). Empty entries mean "no video reader".
 struct ExportSourceServices {
@@ -131,6 +152,12 @@ struct ExportSourceServices {
     HRESULT (*GetStreamInfo)(ProjektInfo* source, FormatInfo* info) = nullptr; // E_NOTIMPL
 };
 ExportSourceServices& GetExportSourceServices();
+
+// The installation's correction of MPEG sources by their decoder's frame
+// offset ("Special" UseDp4OffsetCorrForMainconcept, on unless 0 or below;
+// read once) and the offset added to it (read each time).
+bool IsDp4OffsetCorrectionEnabled();
+int32_t GetDp4AdditionalOffset();
 
 const char* GetSegmentModeName(uint32_t mode);
 const char* GetEffectReasonName(int code);
@@ -175,12 +202,15 @@ private:
     void AnalyzeSegment(CExportSegment& segment, Context& c);
     void ReadSourceStreamInfo(Context& c);
     bool TrySmartMode(CExportSegment& segment, Context& c);
+    void SetupMcSmartRender(CExportSegment& segment, Context& c, IUnknown* reader);
     bool TryYuy2Mode(CExportSegment& segment, Context& c);
     void OptimizeSegments();
     void MergeRenderSegments();
     void AbsorbSinglePositionSegments();
     void MergeSmartSegments();
     void SplitMcOffsetParts();
+    void UpdateExportEngineMode();
+    const char* FindDp4Refusal();
     void PrepareStillFrames();
     bool ChooseStillFrame(CExportSegment& segment);
     void LogSummary();

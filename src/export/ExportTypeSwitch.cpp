@@ -133,10 +133,49 @@ HRESULT PrepareMpeg4(ExportWork& work)
     return S_OK;
 }
 
+bool HasAudioTrack(ProjektInfo* project)
+{
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_SI && (o->ple_SI->si_MediaFlags & 0x2B))
+                return true;
+    return false;
+}
+
+// The movie's sound mixed into one audio file: the whole movie, or only the
+// marked range when the user (or a preset mixdown name) says so.
 HRESULT PrepareMergeAudio(ExportWork& work)
 {
+    ProjektInfo* project = work.project;
+    if (!HasAudioTrack(project)) {
+        ShowMessageId(3638, 0);
+        return E_FAIL;
+    }
+    ExportHostServices& host = GetExportHostServices();
+    bool whole = false;
+    if (!Call(host.HasMixdownPresetName, false)) {
+        const int32_t start = GetStartMarkerPosition(project), end = GetEndMarkerPosition(project);
+        whole = start < 0 || end < 0 || (start <= GetFirstObjectStart(project) && end >= GetProjektEnd(project, false));
+        if (!whole) {
+            const std::string text = StringText(197), range = StringText(198), all = StringText(199),
+                              cancel = StringText(1583);
+            FlexRequest request{};
+            request.style = 0x800;
+            request.text = text.c_str();
+            request.buttons[0] = range.c_str();
+            request.buttons[1] = all.c_str();
+            request.buttons[2] = cancel.c_str();
+            request.rememberMode = 2;
+            request.key = "MERGE_AUDIO_TO_ONE_TRACK";
+            const int answer = Call(host.ShowFlexRequester, -1, &request);
+            if (answer != 1 && answer != 2)
+                return E_FAIL;
+            whole = answer == 2;
+        }
+    }
+    const bool mixed = Call(host.MixdownProject, false, project, whole);
     work.done = 1;
-    return Call(GetExportHostServices().MixdownProject, E_FAIL, work.project);
+    return mixed ? S_OK : E_FAIL;
 }
 
 HRESULT PrepareDoneAndFail(ExportWork& work)
@@ -460,7 +499,7 @@ int CheckBatchExportMode()
     const std::string text = StringText(8215), multiple = StringText(8217), objects = StringText(8216),
                       cancel = StringText(1583);
     FlexRequest request{};
-    request.style = MB_ICONQUESTION;
+    request.icon = MB_ICONQUESTION;
     request.text = text.c_str();
     request.buttons[0] = multiple.c_str();
     request.buttons[1] = objects.c_str();

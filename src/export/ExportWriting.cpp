@@ -6,6 +6,7 @@
 #include "audio/MixHooks.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "audio/VPointer.h"
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
 #include "export/BouncePerfLog.h"
@@ -119,6 +120,61 @@ void CExportEngine::OpenWriter()
         m_exporter->InitWriter(m_target.c_str(), video, length, withAudio ? &audio : nullptr, m_job.ep_ulWriterFlags),
         "InitWriter failed");
     m_freeSpaceCountdown = 0;
+}
+
+// The whole range copied by the module, group of pictures by group of
+// pictures, segment by segment from the sources; nothing is rendered. Any
+// failure but a cancel is reported as a failed smart render.
+void CExportEngine::BouncDP4SmartRender()
+{
+    static constexpr const char* kWhere = "BouncDP4SmartRender";
+    auto* copier = QueryExportInterface<IZQDp4SmartCopyVideoExport>(m_exporter, IID_IZQDp4SmartCopyVideoExport);
+    bool open = false;
+    try {
+        if (!copier)
+            EXPORT_FAIL(E_FAIL, "no IZQDp4SmartCopyVideoExport");
+        const int32_t count = m_segmenter ? m_segmenter->GetSegmentCount() : 0;
+        if (count < 1 || m_frameRate <= 0.0 || ProjectRate() <= 0)
+            EXPORT_FAIL(E_FAIL, "nothing to copy");
+        const double framesPerSample = m_frameRate / ProjectRate();
+        EXPORT_CHECK(m_exporter->InitWriter(m_target.c_str(), nullptr,
+                                            static_cast<int64_t>(m_rangeLength * framesPerSample), nullptr,
+                                            m_job.ep_ulWriterFlags),
+                     "InitWriter failed!");
+        open = true;
+        CExportSegment segment;
+        auto take = [&](int32_t index) -> const McSrInfo& {
+            if (!m_segmenter->GetSegment(index, &segment) || segment.es_Mode != SEGMENT_SMART_RENDER_DP4 ||
+                !segment.GetMcSrInfo())
+                EXPORT_FAIL(E_FAIL, "no DP4 segment");
+            return *segment.GetMcSrInfo();
+        };
+        EXPORT_CHECK(copier->OpenDp4SmartCopy(take(0).mcsr_AudioType, 0), "OpenDp4SmartCopy failed!");
+        for (int32_t i = 0; i < count; ++i) {
+            const McSrInfo& info = take(i);
+            if (!info.mcsr_SourcePath[0])
+                EXPORT_FAIL(E_FAIL, "DP4 segment without source");
+            const auto first = static_cast<int64_t>((info.mcsr_MediaOffset + segment.es_Start) * framesPerSample + 0.5);
+            const auto last = static_cast<int64_t>((info.mcsr_MediaOffset + segment.es_End) * framesPerSample + 0.5);
+            LogPrintf(GetExportLogLevel(), "%s<%s> segment=%d; range=%d-%d; file=\"%s\"", "ExportEngine: ", kWhere, i,
+                      static_cast<int>(first), static_cast<int>(last), info.mcsr_SourcePath);
+            EXPORT_CHECK(copier->AddDp4SmartCopySegment(info.mcsr_SourcePath, first, last, 0),
+                         "AddDp4SmartCopySegment failed!");
+            LogPrintf(GetExportLogLevel() - 1, "%s<%s> succeeded", "ExportEngine: ", kWhere);
+        }
+    } catch (const CInfoException& e) {
+        e.Trace(GetExportLogLevel(), "ExportEngine: BouncDP4SmartRender");
+        if (open) {
+            copier->CloseDp4SmartCopy();
+            m_exporter->CloseWriter();
+        }
+        SafeRelease(copier);
+        const HRESULT code = e.GetResult();
+        EXPORT_FAIL(code == VID_E_EXP_USER_CANCEL ? code : VID_E_EXP_SMARTRENDER, "BouncDP4SmartRender failed");
+    }
+    copier->CloseDp4SmartCopy();
+    m_exporter->CloseWriter();
+    copier->Release();
 }
 
 void CExportEngine::CloseWriter()
@@ -284,6 +340,7 @@ void CExportEngine::RenderAll()
             ++m_frameIndex;
             ++m_framesWritten;
             ++index;
+            PumpPaintMessages(); // the windows stay painted while the export runs
             if (!HasAudio()) {
                 samplesDone += frameSamples;
             } else if (m_resampler) {

@@ -14,11 +14,14 @@ constexpr UINT_PTR kCountDownTimer = 1;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CListRequesterWithTimeoutDlg, CDialog)
+BEGIN_MESSAGE_MAP(CListRequesterWithTimeoutDlg, CZQPako_BeautyDialog)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CListRequesterWithTimeoutDlg::CListRequesterWithTimeoutDlg(CWnd* parent) : CDialog(IDD_LIST_REQUESTER, parent) {}
+CListRequesterWithTimeoutDlg::CListRequesterWithTimeoutDlg(CWnd* parent)
+    : CZQPako_BeautyDialog(IDD_LIST_REQUESTER, parent)
+{
+}
 
 void CListRequesterWithTimeoutDlg::AddLine(const char* text) { m_lines.emplace_back(text ? text : ""); }
 
@@ -31,7 +34,10 @@ int32_t CListRequesterWithTimeoutDlg::SetTimeout(int32_t seconds)
 
 BOOL CListRequesterWithTimeoutDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CZQPako_BeautyDialog::OnInitDialog();
+    RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    if (!LoadDialogLayout("CListRequesterWithTimeoutDlg.ini", false))
+        return FALSE;
     auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST_REQUESTER_LINES));
     if (list) {
         CClientDC dc(list);
@@ -50,10 +56,12 @@ BOOL CListRequesterWithTimeoutDlg::OnInitDialog()
     return TRUE;
 }
 
+void CListRequesterWithTimeoutDlg::OnOK() { CDialog::OnOK(); }
+
 void CListRequesterWithTimeoutDlg::OnTimer(UINT_PTR id)
 {
     if (id != kCountDownTimer) {
-        CDialog::OnTimer(id);
+        CZQPako_BeautyDialog::OnTimer(id);
         return;
     }
     char text[16];

@@ -3,12 +3,12 @@
 // itself when the computer is to be shut down afterwards.
 #pragma once
 
-#include "platform/mfc/Dialog.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <string>
 #include <vector>
 
-class CListRequesterWithTimeoutDlg : public CDialog {
+class CListRequesterWithTimeoutDlg : public CZQPako_BeautyDialog {
 public:
     explicit CListRequesterWithTimeoutDlg(CWnd* parent = nullptr);
 
@@ -17,6 +17,9 @@ public:
     int32_t SetTimeout(int32_t seconds);
 
     BOOL OnInitDialog() override;
+    // Closes with OK, also where the skinned base would keep the dialog
+    // open on Enter.
+    void OnOK() override;
 
 protected:
     void OnTimer(UINT_PTR id);

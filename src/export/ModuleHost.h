@@ -48,7 +48,9 @@ int32_t VideoStandardOfFrameSize(int32_t width, int32_t height);
 // What the host object asks of the shell (filled at start-up, empty until
 // the shell's usage counters, requester and help exist).
 struct FlexRequest {
-    uint32_t style;
+    uint32_t style;      // the requester's style bits (Escape and Enter buttons...)
+    uint32_t icon;       // MB_ICON* bits
+    uint32_t helpIds[4]; // a button with a help id opens that topic, and the requester stays
     const char* text;
     const char* buttons[4];
     int rememberMode; // 0 none, 1 check box with checkText, 2 remembered under key
@@ -62,15 +64,25 @@ struct ExportHostServices {
     void (*CountUse)(const char* section, const char* key, uint32_t flags, int32_t amount) = nullptr;
     void (*ShowHelpTopic)(uint32_t topic) = nullptr;
     // The export type switch's links to the shell and the audio engine.
-    HRESULT (*MixdownProject)(ProjektInfo* project) = nullptr; // E_FAIL: merge to one track
+    // The movie's sound mixed down into one audio file (the range between
+    // the markers unless whole); it asks for the file itself unless a
+    // preset mixdown name is set.
+    bool (*MixdownProject)(ProjektInfo* project, bool whole) = nullptr; // false
+    bool (*HasMixdownPresetName)() = nullptr;                           // false
     void (*SetDvExportRunning)(bool running) = nullptr;
     void (*FocusMainFrame)() = nullptr;
     void (*SetExportDirectory)(const char* folder) = nullptr;
-    void (*RunAutoShutdown)() = nullptr; // logged and flagged, never run in tests
+    // The count-down and switch-off after an export or batch (simulated
+    // unless the program ini asks for the real one).
+    void (*RunAutoShutdown)() = nullptr;
+    // True in video mode; otherwise the user is told and the export refused.
+    bool (*IsVideoModeActive)(ProjektInfo* project) = nullptr; // true
     // The screen saver off (keeping the system and display awake) while an
     // export runs, and back on.
     void (*DisableScreenSaver)() = nullptr;
     void (*EnableScreenSaver)() = nullptr;
+    // Disc authoring: the arrangement is one of the disc project's movies.
+    bool (*IsArrangementOnDisc)(ProjektInfo* arrangement) = nullptr; // false
     // The media explorer shows the folder of an exported file.
     void (*ShowFileInExplorer)(const char* path) = nullptr;
 };

@@ -73,6 +73,9 @@ bool AcceptValue(CDialog* dialog, bool& secondAttempt, Value& held, Parse parse,
 // layout could not be loaded (the base has reported it).
 bool LoadQuickLayout(CZQPako_BeautyDialog* dialog, const char* file)
 {
+    // The layouts name the two standard buttons, which no resource names.
+    dialog->RegisterControlName("IDOK", IDOK, nullptr, nullptr);
+    dialog->RegisterControlName("IDCANCEL", IDCANCEL, nullptr, nullptr);
     return dialog->LoadDialogLayout(file, false) &&
            dialog->SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
 }

@@ -2,6 +2,7 @@
 
 #include "ResourceIds.h"
 #include "core/LogChannels.h"
+#include "export/UiConnectors.h"
 #include "shell/ChildCaptionButtons.h"
 #include "shell/FlexReq.h"
 #include "shell/ProgressDisplay.h"
@@ -19,6 +20,7 @@ BEGIN_MESSAGE_MAP(CMainFrameStandIn, CMDIFrameWnd)
     ON_REGISTERED_MESSAGE(g_checkMessage, OnCheckInstances)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
+    ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_WM_DESTROY()
     ON_COMMAND(34229, OnLoggingConsole)
 END_MESSAGE_MAP()
@@ -34,6 +36,8 @@ BOOL CMainFrameStandIn::LoadStandInFrame()
     if (!LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
         return FALSE;
     SetCaptionButtonLook(PlainCaptionButtonLook());
+    // Exports on other threads show their progress through this window.
+    SetUiConnectorMainWindow(m_hWnd);
     return TRUE;
 }
 
@@ -41,6 +45,7 @@ void CMainFrameStandIn::OnDestroy()
 {
     // The progress window belongs to the frame and goes before it.
     RemoveProgressDisplay();
+    SetUiConnectorMainWindow(nullptr);
     SetCaptionButtonLook(nullptr);
     CMDIFrameWnd::OnDestroy();
 }
@@ -50,6 +55,12 @@ void CMainFrameStandIn::OnLoggingConsole() { (void)ShowLoggingConsole(); }
 LRESULT CMainFrameStandIn::OnCheckInstances(WPARAM, LPARAM) { return g_checkMessage; }
 
 LRESULT CMainFrameStandIn::OnFlexRequest(WPARAM request, LPARAM) { return AnswerFlexRequest(request); }
+
+LRESULT CMainFrameStandIn::OnUiConnector(WPARAM connector, LPARAM code)
+{
+    (void)OnUiConnectorWindowMessage(connector, code);
+    return 0;
+}
 
 LRESULT CMainFrameStandIn::OnShowRequester(WPARAM, LPARAM requester)
 {

@@ -1,6 +1,7 @@
 #include "shell/ProgramServices.h"
 
 #include "shell/DocumentLinks.h"
+#include "shell/ExportHostLinks.h"
 #include "shell/RequesterMessages.h"
 
 #include "audio/MixHooks.h"
@@ -185,10 +186,12 @@ void InstallServiceTables()
     InstallEditingServices();
     InstallDocumentLinks();
     InstallExportServices();
+    InstallExportHostLinks();
 }
 
 void RemoveServiceTables()
 {
+    RemoveExportHostLinks();
     RemoveExportServices();
     RemoveDocumentLinks();
     RemoveEditingServices();

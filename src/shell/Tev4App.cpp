@@ -17,6 +17,8 @@
 #include "diagnostics/DeveloperWindows.h"
 #include "editing/EditingServices.h"
 #include "editing/MovieFormat.h"
+#include "export/ExportConfigEasy.h"
+#include "export/ExportUtilities.h"
 #include "plugineditor/PluginMenu.h"
 #include "gui/controls/Menu.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -138,6 +140,8 @@ void UnregisterSystemComponents()
 
 void ResetUserRegistrySettings()
 {
+    (void)DeleteProgramRegistrySettings();
+    (void)DeleteExportSettings();
     DeleteGlobalLoggerSettings();
     Call(GetRecorderLinks().DeleteCaptureRegistrySettings);
 }

@@ -5,7 +5,9 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoListEntry.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <vector>
 
 namespace {
 
@@ -178,4 +180,27 @@ HRESULT ProjektReader_GetFrameRGB24(ProjektInfo* project, LONGLONG* time, IZQVid
     if (!project->pi_VideoReader)
         return E_INVALIDARG;
     return VideoReader_GetFrameRGB24(static_cast<IUnknown*>(project->pi_VideoReader), time, frame, flags, file, line);
+}
+
+int FindFrameInWaveProjekte(ProjektInfo* project, uint32_t, const GUID& subtype)
+{
+    if (!project)
+        return 0;
+    std::vector<void*> asked;
+    int taken = 0;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            void* reader = object->ple_PI ? object->ple_PI->pi_VideoReader : nullptr;
+            if (!reader || std::find(asked.begin(), asked.end(), reader) != asked.end())
+                continue;
+            asked.push_back(reader);
+            IZQColorFormatSupport* colors = nullptr;
+            if (FAILED(static_cast<IUnknown*>(reader)->QueryInterface(IID_IZQColorFormatSupport,
+                                                                      reinterpret_cast<void**>(&colors))) ||
+                !colors)
+                continue;
+            taken += colors->SetColorFormat(subtype, 0, COLOR_FORMAT_SELECT) == S_OK ? 1 : 0;
+            colors->Release();
+        }
+    return taken;
 }

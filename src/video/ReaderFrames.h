@@ -30,5 +30,11 @@ HRESULT VideoReader_GetFrameRGB24(IUnknown* reader, LONGLONG* time, IZQVideoFram
 HRESULT ProjektReader_GetFrameRGB24(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** frame, DWORD flags,
                                     const char* file, int line);
 
+// Sets the output colour format of the video reader of every source the
+// project's objects use (each reader once), as a frame request in that
+// subtype would; the number of readers that took it. The selection word of
+// the callers names reader kinds the readers here do not distinguish.
+int FindFrameInWaveProjekte(ProjektInfo* project, uint32_t selection, const GUID& subtype);
+
 // The aspect ratio a reader reports for its stream; -1.0 when none.
 double GetReaderAspectRatio(IUnknown* reader);

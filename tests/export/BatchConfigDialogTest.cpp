@@ -5,6 +5,7 @@
 // composed pixels.
 #include "DialogScripts.h"
 #include "ExportFixture.h"
+#include "InstalledSkin.h"
 
 #include "export/BatchConfigDialog.h"
 #include "export/BatchExporter.h"
@@ -12,6 +13,7 @@
 #include "export/ExportConfigEasy.h"
 #include "export/ModuleHost.h"
 #include "export/ZqvExport.h"
+#include "gui/controls/UniButton.h"
 #include "import/ImportController.h"
 #include "import/ImportFileFilters.h"
 #include "model/ModelServices.h"
@@ -72,6 +74,7 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(temp.Path());
         CreateImportController();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
         GetImportDialogServices().AskFileNames = &ChooseInputs;
@@ -88,8 +91,10 @@ protected:
         GetRequesterServices().AskFileName = nullptr;
         SetModuleLibraryFolder(nullptr);
         DestroyImportController();
+        skin.reset();
         ExportFixture::TearDown();
     }
+    std::unique_ptr<InstalledSkin> skin; // the dialog's layout comes from the skin
     std::string Touch(const std::string& name)
     {
         const std::string path = temp / name;
@@ -141,6 +146,9 @@ TEST_F(BatchConfigDialogTest, AnEmptyBatchOpensIntoTheFileDialog)
                                                  IDC_BATCH_SAVE, IDOK, IDC_BATCH_FORMAT})
             EXPECT_FALSE(Enabled(d, id)) << id;
         EXPECT_TRUE(Enabled(d, IDC_BATCH_ADD));
+        for (int id : std::initializer_list<int>{IDC_BATCH_ADD, IDC_BATCH_SAVE, IDC_BATCH_HELP, IDOK, IDCANCEL})
+            EXPECT_NE(dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(d.GetDlgItem(id)->GetSafeHwnd())), nullptr)
+                << "the skin's button for " << id;
 
         g_chosen = {Touch("clip.avi"), Touch("notes.txt")};
         Command(d, IDC_BATCH_ADD, BN_CLICKED);

@@ -9,6 +9,7 @@
 #include "export/ModuleHost.h"
 #include "export/PlayoutEngine.h"
 #include "export/UserInterfaceCallback.h"
+#include "video/ThreeDManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,9 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        arrangement.AddTone(0, 0, 96000, 1000.0);
+        tone = arrangement.AddTone(0, 0, 96000, 1000.0);
     }
+    PlayListEntry* tone = nullptr;
     HRESULT Run(const std::string& path, uint64_t flags = JOB_CONFIGURED | JOB_SILENT,
                 IZQUserInterfaceCallback* callback = nullptr, uint64_t maxFileSize = 0)
     {
@@ -224,6 +226,90 @@ TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTa
     }
     SetTransferLauncher(nullptr);
     host = {};
+}
+
+// A source's video reader that keeps the colour formats it is set to.
+class FormatKeepingReader final : public IZQColorFormatSupport {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        return QueryOneInterface(this, IID_IZQColorFormatSupport, iid, object);
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SetColorFormat(GUID subtype, LONG, DWORD mode) override
+    {
+        if (mode == COLOR_FORMAT_SELECT)
+            formats.push_back(IsEqualGUID(subtype, MEDIASUBTYPE_YUY2) ? "YUY2" : "RGB24");
+        return S_OK;
+    }
+    std::vector<std::string> formats;
+};
+
+int g_shutdowns = 0;
+int g_threeDAnswer = 0;
+
+// The program's side of an export: a project outside video mode is refused,
+// the readers are set to the export's colour formats and back, a project
+// with 3D transitions is checked against the renderer, and the computer is
+// switched off after the export as the job's shutdown mode says.
+TEST_F(ExportEngineTest, TheProgramIsAskedAroundTheExport)
+{
+    ExportHostServices& host = GetExportHostServices();
+    host.RunAutoShutdown = [] { ++g_shutdowns; };
+    struct Shutdown {
+        int32_t mode;
+        bool fails;
+        int expected;
+    };
+    for (const Shutdown& c : {Shutdown{0, false, 0}, Shutdown{1, false, 1}, Shutdown{1, true, 0}, Shutdown{2, false, 0},
+                              Shutdown{2, true, 1}, Shutdown{3, true, 1}}) {
+        SCOPED_TRACE(c.mode);
+        g_shutdowns = 0;
+        IZQVideoExport* module = WavModule(2, 48000);
+        ExportParams p = Job(&arrangement.project, module, temp / "off.wav");
+        p.ep_lShutdownMode = c.mode;
+        if (c.fails) {
+            p.ep_lRangeMode = EXPORT_RANGE_EXPLICIT; // an empty range
+            p.ep_llRangeLength = 0;
+        }
+        EXPECT_EQ(SUCCEEDED(front.Export(&p)), !c.fails);
+        module->Release();
+        EXPECT_EQ(g_shutdowns, c.expected);
+    }
+
+    host.IsVideoModeActive = [](ProjektInfo*) { return false; };
+    EXPECT_EQ(Run(temp / "audio mode.wav"), E_INVALIDARG);
+    EXPECT_FALSE(std::filesystem::exists(temp / "audio mode.wav"));
+    host = {};
+
+    FormatKeepingReader reader;
+    ProjektInfo source{};
+    source.pi_VideoReader = &reader;
+    tone->ple_PI = &source;
+    ASSERT_EQ(Run(temp / "formats.wav"), S_OK);
+    EXPECT_EQ(reader.formats, (std::vector<std::string>{"YUY2", "RGB24", "RGB24"}));
+    reader.formats.clear();
+    ASSERT_EQ(Run(temp / "kept.wav", JOB_CONFIGURED | JOB_SILENT | JOB_KEEP_COLOR_FORMATS), S_OK);
+    EXPECT_TRUE(reader.formats.empty());
+    tone->ple_PI = nullptr;
+
+    // Without its module the 3D renderer cannot take the export: the user
+    // decides.
+    ZQ3dManagerCommunicator manager;
+    SetThreeDManagerModulePath((temp / "missing3d.so").c_str());
+    SetThreeDManager(&manager);
+    GetThreeDManagerServices().IsThreeDTransitionObject = [](PlayListEntry*) { return true; };
+    GetThreeDManagerServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
+        return id == 5271 ? g_threeDAnswer : -1;
+    };
+    for (const int answer : {0, 1}) {
+        g_threeDAnswer = answer;
+        EXPECT_EQ(Run(temp / "3d.wav", JOB_CONFIGURED), answer == 0 ? S_OK : E_ABORT);
+    }
+    GetThreeDManagerServices() = {};
+    SetThreeDManager(nullptr);
+    SetThreeDManagerModulePath("");
 }
 
 TEST_F(ExportEngineTest, AnExplicitRangeAndAFactoryModuleAtTheProjectRate)

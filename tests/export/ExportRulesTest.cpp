@@ -3,6 +3,7 @@
 #include "ExportFixture.h"
 
 #include "core/ProgramVersion.h"
+#include "export/ExportConfigEasy.h"
 #include "export/ExportHelpers.h"
 #include "platform/registry/Registry.h"
 #include "export/ExportOptions.h"
@@ -197,6 +198,28 @@ TEST_F(ExportRulesTest, OnlineEncoderAndTheProgramsRegistryKey)
     HKEY gone = nullptr;
     EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &gone), ERROR_SUCCESS);
     EXPECT_EQ(DeleteUserRegistryKeyTree(0, "x"), E_INVALIDARG);
+}
+
+// The reset of the program's settings takes the export configurator's key
+// with everything below it, and nothing beside it.
+TEST_F(ExportRulesTest, TheSettingsResetDeletesTheExportConfiguratorKeyOnly)
+{
+    const std::string key = "Software\\" + GetVersionString("CompanyName") + "\\" + GetVersionString("InternalName");
+    for (const char* sub : {"\\ExportConfigurator\\DialogItems", "\\Logger"}) {
+        HKEY made = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (key + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                                 nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(made);
+    }
+    DeleteExportSettings();
+    HKEY probe = nullptr;
+    EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, (key + "\\ExportConfigurator").c_str(), 0, KEY_READ, &probe),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (key + "\\Logger").c_str(), 0, KEY_READ, &probe), ERROR_SUCCESS);
+    RegCloseKey(probe);
+    EXPECT_EQ(DeleteExportConfiguratorKey(), E_FAIL) << "nothing left to delete";
+    EXPECT_EQ(DeleteProgramRegistrySettings(), S_OK);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "export/ExportTypeSwitch.h"
 #include "export/ModuleHost.h"
 #include "export/PlayoutEngine.h"
+#include "model/Markers.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,70 @@ TEST_F(ExportTypeSwitchTest, CommandsWithoutAnExportFail)
         EXPECT_EQ(OnExportCommand(b.vip, command, 0), E_FAIL) << command;
     ProjektInfo stranger{};
     EXPECT_EQ(ExportByType(&stranger, 2, nullptr), E_POINTER);
+}
+
+// What the merge of a movie's sound asked the program for.
+struct MergeRecord {
+    std::vector<std::string> questions;
+    std::vector<bool> mixes; // the whole-movie choice of each mixdown
+    int answer = 0;
+    bool preset = false;
+};
+MergeRecord g_merge;
+
+// Type 55 mixes the sound of a movie into one file: the whole movie, or
+// only the marked range when the markers hold less and the user (or a
+// preset mixdown name) says so; a movie without sound is refused.
+TEST_F(ExportTypeSwitchTest, MergingTheSoundAsksOnlyWhenTheMarkersHoldLessThanTheMovie)
+{
+    ExportHostServices& host = GetExportHostServices();
+    host.ShowFlexRequester = [](FlexRequest* request) {
+        g_merge.questions.push_back(std::string(request->key) + " " + std::to_string(request->style));
+        return g_merge.answer;
+    };
+    host.MixdownProject = [](ProjektInfo*, bool whole) {
+        g_merge.mixes.push_back(whole);
+        return true;
+    };
+    host.HasMixdownPresetName = [] { return g_merge.preset; };
+    struct Case {
+        const char* name;
+        uint32_t media;
+        int32_t start, end; // the markers; -1: none
+        bool preset;
+        int answer;
+        HRESULT result;
+        std::vector<bool> mixes;
+        size_t questions;
+    };
+    const Case cases[] = {
+        {"no sound", MF_VIDEO, -1, -1, false, 0, E_FAIL, {}, 0},
+        {"no markers", 0x1, -1, -1, false, 0, S_OK, {true}, 0},
+        {"markers around the movie", 0x1, 0, 48000, false, 0, S_OK, {true}, 0},
+        {"the range", 0x1, 4800, 24000, false, 1, S_OK, {false}, 1},
+        {"all of it", 0x1, 4800, 24000, false, 2, S_OK, {true}, 1},
+        {"cancelled", 0x1, 4800, 24000, false, 3, E_FAIL, {}, 1},
+        {"preset name", 0x1, 4800, 24000, true, 0, S_OK, {false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_merge = {};
+        g_merge.answer = c.answer;
+        g_merge.preset = c.preset;
+        ArrangementBuilder b(1);
+        b.Add(0, 0, 48000, c.media);
+        b.vip->pi_Size = 48000;
+        if (c.start >= 0)
+            SetStartEndMarkers(b.vip, c.start, c.end);
+        ExportParams p;
+        p.Clear();
+        EXPECT_EQ(ExportByType(b.vip, 55, &p), c.result);
+        EXPECT_EQ(g_merge.mixes, c.mixes);
+        ASSERT_EQ(g_merge.questions.size(), c.questions);
+        if (c.questions)
+            EXPECT_EQ(g_merge.questions[0], "MERGE_AUDIO_TO_ONE_TRACK 2048");
+    }
+    host = {};
 }
 
 TEST_F(ExportTypeSwitchTest, ConfiguredJobsExportTheirTypesIntoTheExportFolder)

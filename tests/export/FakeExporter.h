@@ -1,17 +1,24 @@
 // A module of made-up format for the engine and segmenter tests: it answers
-// the FormatInfo it is given, takes compressed copies when asked, and counts
+// the FormatInfo it is given, takes compressed copies when asked (and, with
+// dp4 set, whole-source copies and its two encoder parameters), and counts
 // what it is handed.
 #pragma once
 
+#include "export/ExportSegmenter.h"
 #include "export/VideoExport.h"
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-class FakeExporter final : public VideoExport, public IZQCompressedVideoExport, public IZQChapterInfo {
+class FakeExporter final : public VideoExport,
+                           public IZQCompressedVideoExport,
+                           public IZQChapterInfo,
+                           public IZQDp4SmartCopyVideoExport,
+                           public IZQParameter {
 public:
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
@@ -70,8 +77,41 @@ public:
         return S_OK;
     }
 
+    HRESULT OpenDp4SmartCopy(int32_t audioType, uint32_t) override
+    {
+        dp4AudioType = audioType;
+        return S_OK;
+    }
+    HRESULT AddDp4SmartCopySegment(const char* file, int64_t first, int64_t last, uint32_t) override
+    {
+        dp4Segments.emplace_back(file, first, last);
+        return static_cast<int>(dp4Segments.size()) == refuseCopyAt ? E_FAIL : S_OK;
+    }
+    HRESULT CloseDp4SmartCopy() override
+    {
+        ++dp4Closed;
+        return S_OK;
+    }
+    HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
+    {
+        const uint32_t* found = id == PAI_ENC_MPEG_DP4_GOP_COPY_SET ? &gopCopy
+                                : id == PAI_ENC_DISKTYPE            ? &diskType
+                                : id == PAI_ENC_SMART               ? &smart
+                                                                    : nullptr;
+        if (!found)
+            return E_INVALIDARG;
+        *static_cast<uint32_t*>(value) = *found;
+        return S_OK;
+    }
+    HRESULT SetParameter(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+
     FormatInfo info;
     HRESULT checkSource = S_OK;
+    bool dp4 = false;
+    uint32_t gopCopy = 1, diskType = 1, smart = 1;
+    int32_t dp4AudioType = -1;
+    int dp4Closed = 0;
+    std::vector<std::tuple<std::string, int64_t, int64_t>> dp4Segments;
     int videoFrames = 0;
     int64_t audioFrames = 0;
     std::vector<ChapterRecord> chapters;
@@ -79,13 +119,17 @@ public:
     std::vector<int64_t> copiedFrames;
     std::vector<std::string> copiedSources;
     std::function<void()> onFrame; // runs inside every frame written
-    int refuseCopyAt = -1;         // the copy that answers "render this frame instead"
+    int refuseCopyAt = -1;         // the copy that answers "render this frame instead" (DP4: fails)
 
 protected:
     void* FindInterface(REFIID iid) override
     {
         if (IsEqualIID(iid, IID_IZQCompressedVideoExport))
             return static_cast<IZQCompressedVideoExport*>(this);
+        if (dp4 && IsEqualIID(iid, IID_IZQDp4SmartCopyVideoExport))
+            return static_cast<IZQDp4SmartCopyVideoExport*>(this);
+        if (dp4 && IsEqualIID(iid, IID_IZQParameter))
+            return static_cast<IZQParameter*>(this);
         return IsEqualIID(iid, IID_IZQChapterInfo) ? static_cast<IZQChapterInfo*>(this) : nullptr;
     }
 };

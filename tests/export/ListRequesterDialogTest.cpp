@@ -1,9 +1,11 @@
 // The results list of the batch conversion on the offscreen screen: its
 // lines, sideways scrolling for long ones, and the count-down on the OK
 // button that closes it by itself.
+#include "InstalledSkin.h"
 #include "TestSupport.h"
 
 #include "export/ListRequesterDialog.h"
+#include "gui/controls/UniButton.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/user/Compositor.h"
 #include "ResourceIds.h"
@@ -20,7 +22,7 @@ class WatchedRequester : public CListRequesterWithTimeoutDlg {
 public:
     std::vector<std::string> okTexts;
     int lines = -1, extent = -1;
-    bool closeAtOnce = false;
+    bool closeAtOnce = false, skinnedOk = false;
 
     BOOL OnInitDialog() override
     {
@@ -28,6 +30,7 @@ public:
         auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST_REQUESTER_LINES));
         lines = list->GetCount();
         extent = static_cast<int>(list->SendMessage(LB_GETHORIZONTALEXTENT));
+        skinnedOk = dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(GetDlgItem(IDOK)->GetSafeHwnd()));
         if (closeAtOnce)
             PostMessage(WM_APP);
         return result;
@@ -63,7 +66,14 @@ public:
     }
 };
 
-TEST(ListRequester, LinesAreListedAndLongOnesScrollSideways)
+// The list's layout comes from the program's skin.
+class ListRequester : public ::testing::Test {
+protected:
+    tev::test::TempDir temp;
+    InstalledSkin skin{temp.Path()};
+};
+
+TEST_F(ListRequester, LinesAreListedAndLongOnesScrollSideways)
 {
     WatchedRequester dialog;
     dialog.AddLine("1. clip.avi -> clip.wmv - Esportazione avvenuta con successo");
@@ -74,6 +84,7 @@ TEST(ListRequester, LinesAreListedAndLongOnesScrollSideways)
     EXPECT_EQ(dialog.lines, 2);
     EXPECT_GT(dialog.extent, 700) << "the long line sets the horizontal extent";
     EXPECT_TRUE(dialog.okTexts.empty()) << "no count-down without a time-out";
+    EXPECT_TRUE(dialog.skinnedOk) << "the skin's OK button";
 
     WatchedRequester empty;
     empty.closeAtOnce = true;
@@ -82,7 +93,7 @@ TEST(ListRequester, LinesAreListedAndLongOnesScrollSideways)
     EXPECT_EQ(empty.extent, 0);
 }
 
-TEST(ListRequester, TheCountDownClosesTheListByItself)
+TEST_F(ListRequester, TheCountDownClosesTheListByItself)
 {
     WatchedRequester dialog;
     dialog.AddLine("1. a.avi -> a.wmv - Interruzione utente");

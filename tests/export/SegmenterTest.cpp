@@ -6,7 +6,10 @@
 
 #include "core/InfoException.h"
 #include "export/ExportSegmenter.h"
+#include "export/ExportHelpers.h"
 #include "export/FrameConversion.h"
+#include "export/ModuleHost.h"
+#include "import/AudioReaderBase.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +25,78 @@ struct SourceReader {
 };
 SourceReader* SourceReader::current = nullptr;
 
+// A source's reader: the audio kind and rate the DP4 decision compares,
+// and the decoder's frame offset and the stream's length in milliseconds
+// (neither unless set).
+class SourceAudio final : public CAudioReaderBase<SourceAudio>,
+                          public IZQVideoStreamMainConceptOffset,
+                          public IZQVideoStream {
+public:
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT ExitAudioStream() override { return S_OK; }
+    HRESULT GetAudioInfo(AudioStreamInfo* info, DWORD) override
+    {
+        info->asi_Kind = kind;
+        info->asi_Format.nSamplesPerSec = rate;
+        return S_OK;
+    }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (mcOffset >= -1 && IsEqualIID(iid, IID_IZQVideoStreamMainConceptOffset)) {
+            *object = static_cast<IZQVideoStreamMainConceptOffset*>(this);
+        } else if (streamLength >= 0 && IsEqualIID(iid, IID_IZQVideoStream)) {
+            *object = static_cast<IZQVideoStream*>(this);
+        } else {
+            return CAudioReaderBase::QueryInterface(iid, object);
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return CAudioReaderBase::AddRef(); }
+    ULONG Release() override { return CAudioReaderBase::Release(); }
+    IUnknown* Unknown() { return static_cast<IZQBasicAudioReader*>(this); }
+    HRESULT GetMcOffset(long* offset, DWORD) override
+    {
+        *offset = mcOffset;
+        return mcOffset == -1 ? E_FAIL : S_OK;
+    }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return E_NOTIMPL; }
+    HRESULT ExitVideoStream() override { return S_OK; }
+    HRESULT GetStreamInfo(VideoStreamInfo*) override { return E_NOTIMPL; }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndFrameRead() override { return S_OK; }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetStreamTime(DWORD which, DWORD format, LONGLONG* time) override
+    {
+        *time = streamLength;
+        return which == 2 && format == 2 ? S_OK : E_INVALIDARG;
+    }
+
+    DWORD kind = 7, rate = 48000;
+    long mcOffset = -2;         // -2: no offset interface, -1: it fails
+    LONGLONG streamLength = -1; // -1: no stream interface
+    static SourceAudio* current;
+};
+SourceAudio* SourceAudio::current = nullptr;
+
 class SegmenterTest : public ExportFixture {
 protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
         SourceReader::current = &source;
+        SourceAudio::current = reader;
         source.project.pi_AspectRatio = 720.0 / 576.0;
         GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
-            return p == &SourceReader::current->project ? reinterpret_cast<IUnknown*>(p) : nullptr;
+            return p == &SourceReader::current->project ? SourceAudio::current->Unknown() : nullptr;
         };
         GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
             *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
@@ -42,9 +108,12 @@ protected:
         GetExportSourceServices() = {};
         GetVideoSourceServices() = {};
         SourceReader::current = nullptr;
+        SourceAudio::current = nullptr;
+        reader->Release();
         ExportFixture::TearDown();
     }
     SourceReader source;
+    SourceAudio* reader = new SourceAudio;
 };
 
 struct Expected {
@@ -279,6 +348,55 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     exporter->Release();
 }
 
+// The decoder of an MPEG source may start it a few frames late: with the
+// installation's correction on, the frames it cannot give at the head and
+// the tail of the clip are rendered; an offset it cannot tell, or one past
+// 50 frames, is not used.
+TEST_F(SegmenterTest, TheDecodersFrameOffsetRendersTheHeadAndTailItCannotGive)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 48000;
+    std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+    PlayListEntry* clip = b.Add(0, 48000, 144000, MF_VIDEO);
+    clip->ple_PI = &source.project;
+    clip->ple_Volume = 0xFFFF;
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    struct Case {
+        long offset;        // -2: no offset interface, -1: the query fails
+        LONGLONG length;    // of the stream in milliseconds; -1: unknown
+        int32_t kept;       // the offset the segment keeps
+        int32_t head, tail; // in samples
+    };
+    // Two seconds at 25 frames: an offset of 3 leaves 50 - 2 x 3 = 44 frames,
+    // so 3 + 1 frames are missing at either end.
+    for (const Case& c : {Case{3, 2000, 3, 7680, 7680}, Case{51, 2000, 0, 0, 0}, Case{-1, 2000, 0, 0, 0},
+                          Case{3, -1, 0, 0, 0}, Case{-2, 2000, 0, 0, 0}}) {
+        SCOPED_TRACE(c.offset);
+        reader->mcOffset = c.offset;
+        reader->streamLength = c.length;
+        CExportSegmenter segmenter;
+        segmenter.Analyze(48000, 144000, b.vip, exporter, exporter, SEGMENTER_SMART);
+        int32_t smartIndex = -1;
+        CExportSegment smart;
+        for (int32_t i = 0; i < segmenter.GetSegmentCount(); ++i)
+            if (segmenter.GetSegment(i, &smart) && smart.es_Mode == SEGMENT_SMART_RENDER_MC) {
+                smartIndex = i;
+                break;
+            }
+        ASSERT_GE(smartIndex, 0) << segmenter.GetLogText();
+        ASSERT_NE(smart.GetMcSrInfo(), nullptr);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_Offset, c.kept);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_HeadSamples, c.head);
+        EXPECT_EQ(smart.GetMcSrInfo()->mcsr_TailSamples, c.tail);
+        EXPECT_EQ(segmenter.GetSegmentCount(), c.head ? 3 : 1);
+        if (c.head) { // the tail part takes the head's length too
+            EXPECT_EQ(smart.es_Start, 48000 + c.head + 1);
+            EXPECT_EQ(smart.es_End, 144000 - (c.head + c.tail) - 1);
+        }
+    }
+    exporter->Release();
+}
+
 // While a DV export runs, a DV source of its frame size is in the export's
 // own format; one of another size is not, and nothing is outside an export.
 TEST_F(SegmenterTest, ASourceIsLikeTheExportWhenBothAreDvOfOneSize)
@@ -338,6 +456,157 @@ TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
         EXPECT_EQ(module->videoFrames, 75 - static_cast<int>(copied) + (refuse < 0 ? 0 : 1));
         module->Release();
     }
+}
+
+// Two seconds of one MPEG clip for a module that copies whole sources.
+struct Dp4Scene {
+    explicit Dp4Scene(SourceReader& reader) : source(reader), before(SourceAudio::current)
+    {
+        SourceAudio::current = audio;
+        b.vip->pi_Periods = 48000;
+        b.vip->pi_Size = 96000;
+        b.vip->pi_AspectRatio = 4.0 / 3.0;
+        source.project.pi_AspectRatio = 4.0 / 3.0;
+        std::snprintf(source.project.pi_DirName, sizeof source.project.pi_DirName, "/media");
+        std::snprintf(source.project.pi_FileName, sizeof source.project.pi_FileName, "clip.mpg");
+        PlayListEntry* clip = b.Add(0, 0, 96000, MF_VIDEO);
+        clip->ple_PI = &source.project;
+        clip->ple_Volume = 0xFFFF;
+        FormatInfo format = VideoFormat(EXPORT_KIND_MPEG, 64, 48, 25.0);
+        format.vsi_Caps |= VSI_CAP_DV_COPY;
+        format.vsi_nSamplesPerSec = 48000;
+        module = new FakeExporter(format);
+        module->dp4 = true;
+    }
+    ~Dp4Scene()
+    {
+        module->Release();
+        audio->Release();
+        SourceAudio::current = before;
+    }
+    Dp4Scene(const Dp4Scene&) = delete;
+    Dp4Scene& operator=(const Dp4Scene&) = delete;
+
+    SourceReader& source;
+    SourceAudio* before;
+    ArrangementBuilder b{1};
+    SourceAudio* audio = new SourceAudio;
+    FakeExporter* module = nullptr;
+};
+
+using Dp4Test = SegmenterTest;
+
+TEST_F(Dp4Test, TheWholeExportIsCopiedOnlyWhenEverySegmentAndTheModuleAllowIt)
+{
+    struct Dp4Case {
+        const char* name;
+        std::function<void(Dp4Scene&)> change;
+        uint32_t flags;
+        int32_t audioType; // 0: no DP4 copy
+        const char* reason;
+    };
+    const std::vector<Dp4Case> cases = {
+        {"MPEG audio", [](Dp4Scene&) {}, 0, 1, nullptr},
+        {"audio kind 12", [](Dp4Scene& t) { t.audio->kind = 12; }, 0, 2, nullptr},
+        {"audio kind 13", [](Dp4Scene& t) { t.audio->kind = 13; }, 0, 3, nullptr},
+        {"GOP copy off", [](Dp4Scene& t) { t.module->gopCopy = 0; }, 0, 0, "no PAI_ENC_ACTIVE_MPEG_GOP_COPY(_TEMP)"},
+        {"GOP copy off but allowed", [](Dp4Scene& t) { t.module->gopCopy = 0; }, SEGMENTER_DP4_ALWAYS, 1, nullptr},
+        {"no DVD", [](Dp4Scene& t) { t.module->diskType = 3; }, 0, 0, "no DVD type"},
+        {"audio kind 11", [](Dp4Scene& t) { t.audio->kind = 11; }, 0, 0, "not supported DP4AudioType!"},
+        {"other rate", [](Dp4Scene& t) { t.audio->rate = 44100; }, 0, 0, "different samperate"},
+        {"no copier", [](Dp4Scene& t) { t.module->dp4 = false; }, 0, 0, "no IZQDp4SmartCopyVideoExport"},
+        {"a gap", [](Dp4Scene& t) { t.b.vip->pi_Size = 120000; }, 0, 0,
+         "ONE segment -> eSmartRenderDefault != Segment.es_Mode"},
+        {"DV kind", [](Dp4Scene& t) { t.module->info.vsi_ExportKind = EXPORT_KIND_DV; }, 0, 0, nullptr},
+    };
+    for (const Dp4Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dp4Scene t(source);
+        c.change(t);
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, t.b.vip->pi_Size, t.b.vip, t.module, t.module, SEGMENTER_SMART | c.flags);
+        const std::string& log = segmenter.GetLogText();
+        EXPECT_EQ(segmenter.IsDp4SmartCopyMode(), c.audioType ? 1u : 0u) << log;
+        if (c.reason)
+            EXPECT_NE(log.find(std::string("no DP4 smart (") + c.reason + ")"), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("no DP4 smart"), std::string::npos) << log;
+        CExportSegment first;
+        ASSERT_TRUE(segmenter.GetSegment(0, &first));
+        if (c.audioType) {
+            EXPECT_EQ(segmenter.GetSegmentCount(), 1);
+            EXPECT_EQ(first.es_Mode, SEGMENT_SMART_RENDER_DP4);
+            ASSERT_NE(first.GetMcSrInfo(), nullptr);
+            EXPECT_EQ(first.GetMcSrInfo()->mcsr_AudioType, c.audioType);
+        } else {
+            EXPECT_NE(first.es_Mode, SEGMENT_SMART_RENDER_DP4);
+        }
+    }
+}
+
+// The engine hands the module its source stretches and renders nothing; a
+// stretch the module cannot copy fails the export as a failed smart render.
+TEST_F(Dp4Test, TheEngineHandsTheSourceStretchesToTheModule)
+{
+    for (int refuse : {-1, 1}) {
+        SCOPED_TRACE(refuse);
+        Dp4Scene t(source);
+        FakeExporter* module = t.module;
+        module->refuseCopyAt = refuse;
+        ExportParams p = Job(t.b.vip, module, temp / "dp4.fake");
+        p.ep_ullFlags |= JOB_SMART_RENDER;
+        CExport front;
+        EXPECT_EQ(front.Export(&p), refuse < 0 ? S_OK : VID_E_EXP_SMARTRENDER);
+        EXPECT_EQ(module->videoFrames, 0);
+        EXPECT_EQ(module->audioFrames, 0);
+        EXPECT_EQ(module->dp4AudioType, 1);
+        EXPECT_EQ(module->dp4Closed, 1);
+        ASSERT_EQ(module->dp4Segments.size(), 1u);
+        EXPECT_EQ(module->dp4Segments[0], std::make_tuple(std::string("/media/clip.mpg"), int64_t{0}, int64_t{50}));
+    }
+}
+
+int g_copyQuestions = 0, g_copyAnswer = 0;
+
+// Before a disc export: a movie that could keep its Dolby Digital sound by
+// copying offers the copy mode while the module's mode is off.
+TEST_F(Dp4Test, AMovieOfDolbyDigitalSourcesOffersTheCopyMode)
+{
+    GetExportHostServices().ShowFlexRequester = [](FlexRequest* request) {
+        EXPECT_STREQ(request->key, "TEXT_DONT_SHOW_AGAIN_ADAPT_DP4SR_FOR_AC3_SOURCE");
+        EXPECT_EQ(request->helpIds[0], 1200020u) << "the help button";
+        ++g_copyQuestions;
+        return g_copyAnswer;
+    };
+    struct Case {
+        const char* name;
+        DWORD audioKind;
+        uint32_t smart, gopCopy;
+        int answer;
+        int questions;
+        int32_t chosen;
+    };
+    for (const Case& c : {Case{"copy chosen", 12, 1, 0, 2, 1, 1}, Case{"going on", 12, 1, 0, 3, 1, 0},
+                          Case{"copying already", 12, 1, 1, 0, 0, 0}, Case{"MPEG sound", 7, 1, 0, 0, 0, 0},
+                          Case{"smart rendering off", 12, 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        Dp4Scene t(source);
+        t.audio->kind = c.audioKind;
+        t.module->smart = c.smart;
+        t.module->gopCopy = c.gopCopy;
+        g_copyQuestions = 0;
+        g_copyAnswer = c.answer;
+        bool hasSmart = false, copyAsWhole = false;
+        ASSERT_EQ(CheckProjectSmartRenderModeForOne(t.b.vip, t.module, &hasSmart, &copyAsWhole, false), S_OK);
+        EXPECT_TRUE(hasSmart);
+        EXPECT_EQ(copyAsWhole, c.audioKind == 12);
+        int32_t switchToCopy = -1, chosen = -1;
+        ASSERT_EQ(CheckProjectSmartRenderMode(t.b.vip, t.module, &switchToCopy, &chosen, false), S_OK);
+        EXPECT_EQ(g_copyQuestions, c.questions);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(switchToCopy, c.chosen);
+    }
+    GetExportHostServices() = {};
 }
 
 } // namespace

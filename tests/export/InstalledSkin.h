@@ -1,0 +1,40 @@
+// A program folder whose "Bitmaps" folder is the program's skin, made the
+// configuration manager's program folder while it lives: the skinned
+// dialogs load their layouts from it.
+#pragma once
+
+#include "ConfigTestFixture.h"
+#include "TestSupport.h"
+#include "gui/controls/SkinnedControlClasses.h"
+
+#include <filesystem>
+#include <memory>
+
+class InstalledSkin {
+public:
+    explicit InstalledSkin(const std::filesystem::path& folder)
+    {
+        InitIniFileCache();
+        const std::filesystem::path program = folder / "prog";
+        std::filesystem::create_directories(program);
+        tev::test::WriteFileText(program / "tev4", "");
+        tev::test::WriteFileText(program / "Install.cfg", "[install]\nUserShareConfigAndData=0\n");
+        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+        m_manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
+        m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());
+        SetConfigManFactory(m_factory.get());
+        RegisterSkinnedControlClasses();
+    }
+    ~InstalledSkin()
+    {
+        SetConfigManFactory(nullptr);
+        m_manager.reset();
+        ShutdownIniFileCache();
+    }
+    InstalledSkin(const InstalledSkin&) = delete;
+    InstalledSkin& operator=(const InstalledSkin&) = delete;
+
+private:
+    std::unique_ptr<CConfigurationManager> m_manager;
+    std::unique_ptr<FixedConfigManFactory> m_factory;
+};
