@@ -3,6 +3,7 @@
 #include "audio/TimeStretch.h"
 #include "audiofx/EffectTypeNames.h"
 #include "audiofx/SampleEffect.h"
+#include "audiofx/TempoRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,8 +110,11 @@ int CTempoPitchEff::UserAsynchronCalc(void* buffer, int32_t length, double* fact
     const bool shorts = IsShortFormat(calcFormat_);
     if (!buffer || frameBytes <= 0 || length < frameBytes)
         return -8;
+    // The mode chosen for the playback picks the segment sizes.
     if (!stream_ || stream_->Channels() != channels)
-        stream_ = std::make_unique<CTimeStretch>(channels, sampleRate_);
+        stream_ = std::make_unique<CTimeStretch>(
+            channels, sampleRate_,
+            StretchSegmentsOf(StretchMethodOfModeValue(static_cast<int>(parameters_[kMode].value))));
     const double tempo = TempoFactor();
     stream_->SetFactors(tempo, PitchRatio());
     *factor = tempo;

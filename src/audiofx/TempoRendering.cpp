@@ -84,15 +84,6 @@ std::vector<int64_t> SlicePoints(ProjektInfo* project, int64_t frames, bool beat
     return {points.begin(), points.end()};
 }
 
-TimeStretchSegments SegmentsOf(int method)
-{
-    switch (method) {
-    case STRETCH_SPEECH: return {40.0, 12.0, 8.0};
-    case STRETCH_SMOOTH: return {90.0, 20.0, 15.0};
-    default: return {};
-    }
-}
-
 // Frames [from, to) of the input to `count` frames: stretched (pitch kept)
 // or, for a rate conversion, resampled.
 void Render(const Frames& in, int64_t from, int64_t to, int64_t count, bool resample,
@@ -231,12 +222,12 @@ private:
             // The markers allow a sliced stretch when they cut the sample.
             if (points.size() < (beats ? 2u : 1u))
                 return 0;
-            result = RenderSliced(in_, factor_, points, SegmentsOf(STRETCH_SLICED), source_->pi_Periods);
+            result = RenderSliced(in_, factor_, points, StretchSegmentsOf(STRETCH_SLICED), source_->pi_Periods);
             return method;
         }
         result.clear();
-        Render(in_, 0, in_.Count(), std::llround(in_.Count() * factor_), false, SegmentsOf(method), source_->pi_Periods,
-               result);
+        Render(in_, 0, in_.Count(), std::llround(in_.Count() * factor_), false, StretchSegmentsOf(method),
+               source_->pi_Periods, result);
         return method;
     }
     std::vector<MarkerListEntry*> Markers() const
@@ -327,10 +318,29 @@ bool RenderSamples(ProjektInfo* source, ProjektInfo* target, RenderOne renderOne
 
 } // namespace
 
-int MapStretchAlgorithm(int code)
+namespace {
+
+constexpr int kModeValues[] = {-1, 2, 1, 5, 4, 3, 6, 8, 9};
+
+} // namespace
+
+int MapStretchAlgorithm(int code) { return code >= 1 && code <= 8 ? kModeValues[code] : -1; }
+
+int StretchMethodOfModeValue(int value)
 {
-    static constexpr int kValues[] = {-1, 2, 1, 5, 4, 3, 6, 8, 9};
-    return code >= 1 && code <= 8 ? kValues[code] : -1;
+    for (int code = 1; code <= 8; ++code)
+        if (kModeValues[code] == value)
+            return code;
+    return STRETCH_STANDARD;
+}
+
+TimeStretchSegments StretchSegmentsOf(int method)
+{
+    switch (method) {
+    case STRETCH_SPEECH: return {40.0, 12.0, 8.0};
+    case STRETCH_SMOOTH: return {90.0, 20.0, 15.0};
+    default: return {};
+    }
 }
 
 bool StretchSampleToTempo(ProjektInfo* source, ProjektInfo* target, StretchRequest* request, bool setRate)
@@ -358,7 +368,7 @@ bool StretchSampleToTempo(ProjektInfo* source, ProjektInfo* target, StretchReque
             }
         }
         // Rate conversion, 8-bit data: track by track.
-        Render(in, 0, in.Count(), std::llround(in.Count() * factor), !stretch, SegmentsOf(STRETCH_STANDARD),
+        Render(in, 0, in.Count(), std::llround(in.Count() * factor), !stretch, StretchSegmentsOf(STRETCH_STANDARD),
                source->pi_Periods, out);
         return true;
     });

@@ -4,6 +4,8 @@
 // markers moved along.
 #pragma once
 
+#include "audio/TimeStretch.h"
+
 #include <cstdint>
 
 struct ProjektInfo;
@@ -38,6 +40,11 @@ struct StretchRequest {
 // The time-stretch method of a sample's music information (the low byte of
 // its algorithm word) as the tempo-pitch effect's mode value; -1 for none.
 int MapStretchAlgorithm(int code);
+// The other way: the method a mode value stands for (standard for none).
+int StretchMethodOfModeValue(int value);
+// The segment sizes of a method (those of the standard method for the
+// methods that slice the sample).
+TimeStretchSegments StretchSegmentsOf(int method);
 
 // Stretches or resamples every sample of `source` into the sample of
 // `target` at the same place (they may be one project), resizing it to the

@@ -210,6 +210,9 @@ TEST_F(TempoRenderingTest, ThePreferredMethodIsChosenAsTheMarkersAllow)
     EXPECT_EQ(MapStretchAlgorithm(1), 2);
     EXPECT_EQ(MapStretchAlgorithm(5), 3);
     EXPECT_EQ(MapStretchAlgorithm(9), -1);
+    for (int code = 1; code <= 8; ++code)
+        EXPECT_EQ(StretchMethodOfModeValue(MapStretchAlgorithm(code)), code);
+    EXPECT_EQ(StretchMethodOfModeValue(0), STRETCH_STANDARD);
 }
 
 TEST_F(TempoRenderingTest, TempoAndPitchRenderThroughTheTempoPitchEffect)
