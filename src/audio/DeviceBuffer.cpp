@@ -161,7 +161,7 @@ int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, 
 int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* track, float* object, int32_t,
                    int32_t frames, int unitIndex)
 {
-    const double x = MixHookMasterTempoFactor();
+    const double x = MixHookMasterTempoFactor(ps->project);
     ResetTrackMeters(ps, ps->project, unitIndex);
     ClearMixBlock(mix, frames, 0);
     UpdateVipLoopRange(unit, ps);
@@ -192,7 +192,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
                 continue;
             }
             if (unit->pu_PlayFlags & kStopAtEndMask) {
-                unit->pu_EndState = Call(GetMixEffectServices().GetMasterTempoState, 0) != 0 ? 4 : 1;
+                unit->pu_EndState = Call(GetMixEffectServices().GetMasterTempoState, 0, ps->project) != 0 ? 4 : 1;
                 result = 1;
                 finished = true;
                 break;
@@ -347,7 +347,7 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     if (!FillDeviceBuffer(&ps, unit, device, unit->pu_MixBuffer, unit->pu_TrackBuffers[0], unit->pu_ObjectBuffers[0],
                           unit->pu_EndTrack - unit->pu_FirstTrack, frames, unitIndex))
         return 0;
-    const double x = MixHookMasterTempoFactor();
+    const double x = MixHookMasterTempoFactor(ps.project);
     const int32_t c = unit->pu_LoopStartCopy;
     if (x * (static_cast<double>(c) + frames) > unit->pu_RangeEnd) {
         unit->pu_LoopStartCopy = static_cast<int32_t>(frames - static_cast<int32_t>(unit->pu_RangeEnd / x - c) +

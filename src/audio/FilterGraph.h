@@ -92,6 +92,8 @@ public:
     int32_t PluginCount() const { return static_cast<int32_t>(plugins_.size()); }
     // The position of the last plug-in bound to the mixer slot; -1 for none.
     int32_t FindBySlot(int32_t slotNumber) const;
+    // The editor's window placement, kept while the editor is closed.
+    uint8_t editorPlacement[PLUGIN_PLACEMENT_BYTES] = {};
     PInNode* Plugin(int32_t position);
     int32_t Mode() const { return mode_; }
     int32_t Kind() const { return kind_; }

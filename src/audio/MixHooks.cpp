@@ -11,4 +11,7 @@ float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
     return Call(GetModelMixServices().GetTimeFactor, 1.0f, object, flag);
 }
 
-double MixHookMasterTempoFactor() { return Call(GetMixEffectServices().GetMasterTempoFactor, 1.0); }
+double MixHookMasterTempoFactor(ProjektInfo* project)
+{
+    return Call(GetMixEffectServices().GetMasterTempoFactor, 1.0, project);
+}

@@ -104,13 +104,13 @@ struct MixEffectServices {
                                  int32_t frameOffset, int unitIndex, bool* ok) = nullptr;
     // The master slots after the master source chain.
     void (*RunMasterOutputChain)(ProjektInfo*, float* mix, int32_t frames) = nullptr;
-    void (*StopProjectChains)(ProjektInfo*) = nullptr; // all slots of the master and the objects
-    double (*GetMasterTempoFactor)() = nullptr;        // 1.0
+    void (*StopProjectChains)(ProjektInfo*) = nullptr;      // all slots of the master and the objects
+    double (*GetMasterTempoFactor)(ProjektInfo*) = nullptr; // 1.0
     // The beat markers of a source project in [from, to) (source frames),
     // appended at outputPosition + (marker - from).
     void (*CopySourceBeatMarkers)(ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
                                   std::vector<StreamMarker>& markers) = nullptr;
-    int (*GetMasterTempoState)() = nullptr; // 0
+    int (*GetMasterTempoState)(ProjektInfo*) = nullptr; // 0
     // The object's source chain holds a switched-on short-to-float converter.
     bool (*ObjectConverterOn)(PlayListEntry*) = nullptr; // false
     // Around a playback: the plug-in chains and the effect slots of the
@@ -170,4 +170,4 @@ inline MixSettingsServices& GetMixSettingsServices() { return ServiceTable<MixSe
 ProjektInfo* MixHookPlayingProject();
 bool MixHookExportRunning();
 float MixHookTimeFactor(PlayListEntry* object, uint32_t flag);
-double MixHookMasterTempoFactor();
+double MixHookMasterTempoFactor(ProjektInfo* project);

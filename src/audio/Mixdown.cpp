@@ -130,7 +130,7 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
     Call(GetMixEffectServices().StartPlaybackEffects, project, &unit, 0);
     Call(GetMixEffectServices().StartPluginChains, project);
     // A master tempo plays the range in fewer or more frames.
-    auto samples = static_cast<int64_t>(length / MixHookMasterTempoFactor());
+    auto samples = static_cast<int64_t>(length / MixHookMasterTempoFactor(project));
     bool ok = true;
     StartGlobalProgressRes(0, samples / bufferFrames, 1544, 0, 1, 0);
     for (int64_t step = 1; ok && samples > 0; ++step) {

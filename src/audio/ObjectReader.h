@@ -49,6 +49,9 @@ struct ObjectSourceStream {
     int formatCode; // 6 16-bit stereo, 7 float stereo
     bool initialised;
     int64_t streamPosition[2]; // arrangement position of the next frame
+    // Where the chain's next output frame plays: with a tempo the chain
+    // reads more or less source than it gives out.
+    int64_t outputPosition;
     int64_t readPosition;      // R: unstretched source frame (folded into a loop)
     int64_t firstReadPosition; // R0
     int64_t unfoldedPosition;  // C

@@ -257,7 +257,7 @@ void RecordPlayPositions(PlayUnit* unit, int32_t position, int32_t n)
     if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP &&
         !Call(GetMixPlaybackServices().PositionHistoryWanted, false, unit->pu_Project))
         return;
-    const double x = MixHookMasterTempoFactor();
+    const double x = MixHookMasterTempoFactor(unit->pu_Project);
     const int steps = n >= 100 ? 160 : 1;
     const int32_t step = n >= 100 ? n / 160 : n;
     const int64_t d = x != 0.0 ? static_cast<int64_t>(step / x) : 0;

@@ -6,6 +6,7 @@
 #include "audio/VPointer.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/SourceChains.h"
+#include "audiofx/TempoSettings.h"
 #include "core/Logger.h"
 
 #include <algorithm>
@@ -756,6 +757,13 @@ void InstallAudioEffectServices()
     mix.StopProjectChains = ResetEffectsForJump;
     mix.StartPlaybackEffects = StartAudioEffectsForPlayback;
     mix.StopPlaybackEffects = StopAudioEffectsForPlayback;
+    // The mix moves on by the master's tempo only while a tempo effect that
+    // stretches the sound to match is on.
+    mix.GetMasterTempoFactor = [](ProjektInfo* project) {
+        double tempo = 1.0;
+        return GetMasterTSPSResParams(project, &tempo, nullptr, TSPS_RES_FLAG_TOTAL_FACTORS) ? tempo : 1.0;
+    };
+    mix.GetMasterTempoState = [](ProjektInfo* project) { return static_cast<int>(GetMasterTempoState(project, 0)); };
 }
 
 void RemoveAudioEffectServices()
@@ -768,6 +776,8 @@ void RemoveAudioEffectServices()
     mix.StopObjectChains = nullptr;
     mix.HasActiveTailEffect = nullptr;
     mix.StopProjectChains = nullptr;
+    mix.GetMasterTempoFactor = nullptr;
+    mix.GetMasterTempoState = nullptr;
     mix.StartPlaybackEffects = nullptr;
     mix.StopPlaybackEffects = nullptr;
     FreeDspModules();

@@ -1,6 +1,13 @@
 #include "audiofx/Converters.h"
 
+#include "audio/TimeStretch.h"
 #include "audiofx/EffectTypeNames.h"
+#include "audiofx/SampleEffect.h"
+#include "audiofx/TempoRendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +47,93 @@ CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
     AddParameter(kModeUsesMarkers, "Marker mode", 0.0f, 1.0f, 0.0f);
     AddParameter(kUseBeatMarkers, "Use beat markers", 0.0f, 1.0f, 0.0f);
     AddParameter(kPlaybackMode, "Playback mode", 0.0f, 1.0f, 0.0f);
+}
+
+CTempoPitchEff::~CTempoPitchEff() = default;
+
+double CTempoPitchEff::TempoFactor() const
+{
+    return static_cast<double>(parameters_[kTempo].value) * parameters_[kResample].value;
+}
+
+double CTempoPitchEff::PitchRatio() const
+{
+    return std::exp2(parameters_[kPitch].value / 12.0) * parameters_[kResample].value;
+}
+
+int CTempoPitchEff::UserLocalPlayStart()
+{
+    if (stream_)
+        stream_->Reset();
+    return 0;
+}
+
+int CTempoPitchEff::UserLocalPlayStop()
+{
+    stream_.reset();
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t kPullFrames = 256;
+
+bool IsShortFormat(int format) { return format == AFX_FORMAT_MONO16 || format == AFX_FORMAT_STEREO16; }
+
+void ToFloats(const void* data, int32_t values, bool shorts, float* out)
+{
+    if (!shorts) {
+        std::memcpy(out, data, static_cast<size_t>(values) * sizeof(float));
+        return;
+    }
+    for (int32_t i = 0; i < values; ++i)
+        out[i] = static_cast<const int16_t*>(data)[i] / 32768.0f;
+}
+
+void FromFloats(const float* values, int32_t count, bool shorts, void* out)
+{
+    if (!shorts) {
+        std::memcpy(out, values, static_cast<size_t>(count) * sizeof(float));
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        static_cast<int16_t*>(out)[i] = SaturateToShort(values[i]);
+}
+
+} // namespace
+
+// Pulls source until the stream holds the block, then gives it out.
+int CTempoPitchEff::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+{
+    const int frameBytes = FormatFrameBytes(calcFormat_);
+    const int channels = calcFormat_ == AFX_FORMAT_MONO16 || calcFormat_ == AFX_FORMAT_MONO_FLOAT ? 1 : 2;
+    const bool shorts = IsShortFormat(calcFormat_);
+    if (!buffer || frameBytes <= 0 || length < frameBytes)
+        return -8;
+    // The mode chosen for the playback picks the segment sizes.
+    if (!stream_ || stream_->Channels() != channels)
+        stream_ = std::make_unique<CTimeStretch>(
+            channels, sampleRate_,
+            StretchSegmentsOf(StretchMethodOfModeValue(static_cast<int>(parameters_[kMode].value))));
+    const double tempo = TempoFactor();
+    stream_->SetFactors(tempo, PitchRatio());
+    *factor = tempo;
+    const int32_t frames = length / frameBytes;
+    while (stream_->Available() < frames) {
+        // A source gives at most one device buffer at a time.
+        const int32_t need = std::min(stream_->InputNeeded(frames - stream_->Available()), kPullFrames);
+        pulled_.resize(static_cast<size_t>(need) * frameBytes);
+        const int r = GetSourceData(pulled_.data(), need * frameBytes);
+        if (r < 0)
+            return r;
+        work_.resize(static_cast<size_t>(need) * channels);
+        ToFloats(pulled_.data(), need * channels, shorts, work_.data());
+        stream_->Write(work_.data(), need);
+    }
+    work_.resize(static_cast<size_t>(frames) * channels);
+    stream_->Read(work_.data(), frames);
+    FromFloats(work_.data(), frames * channels, shorts, buffer);
+    return 0;
 }
 
 const char* CTempoPitchEff::GetEffectName() const

@@ -3,12 +3,18 @@
 // tempo-pitch and resample classes with their settings. The converters'
 // work is the base processing: the calculation format follows the input
 // with the forced bit, and the result is converted to the output format.
-// The tempo-pitch and resample effects keep their settings here; their
-// stretching belongs to the time-stretch engine, and until it is present
-// they pass the audio through unchanged.
+// The tempo-pitch and resample effects pull as much of their source as
+// their factors ask for and run it through the time-stretch engine; they
+// work only where their input is pulled (the source chains), as a block
+// handed over cannot become longer or shorter.
 #pragma once
 
 #include "audiofx/AudioEffChain.h"
+
+#include <memory>
+#include <vector>
+
+class CTimeStretch;
 
 class CAFXShortFloatConverter : public CAudioEffect {
 public:
@@ -33,8 +39,22 @@ public:
     static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3, kModeUsesMarkers = 6,
                              kUseBeatMarkers = 13, kPlaybackMode = 1013;
     explicit CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type = 148);
+    ~CTempoPitchEff() override;
     const char* GetEffectName() const override;
     bool IsActive(uint32_t) override;
+    // Input frames per output frame and the frequency ratio the settings give.
+    virtual double TempoFactor() const;
+    virtual double PitchRatio() const;
+
+protected:
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserLocalPlayStart() override;
+    int UserLocalPlayStop() override;
+
+private:
+    std::unique_ptr<CTimeStretch> stream_;
+    std::vector<float> work_;
+    std::vector<uint8_t> pulled_;
 };
 
 class CTempoPitchAutomatic : public CTempoPitchEff {
@@ -54,6 +74,8 @@ public:
 class CResampleEff : public CTempoPitchEff {
 public:
     CResampleEff(const AFXPlaySpec* playSpec, int32_t type) : CTempoPitchEff(playSpec, type) {}
+    // The rate changes with the tempo.
+    double PitchRatio() const override { return TempoFactor(); }
 };
 
 // The user's tempo-pitch/resample setting (150): a chain holding one

@@ -78,7 +78,7 @@ AEOwnerData* NewObjectStream(PlayUnit* unit, ProjektInfo* project, PlayListEntry
     stream->project = project;
     stream->object = object;
     stream->track = track;
-    stream->streamPosition[0] = stream->streamPosition[1] = position;
+    stream->streamPosition[0] = stream->streamPosition[1] = stream->outputPosition = position;
     return owner;
 }
 
@@ -142,7 +142,7 @@ bool ReadThroughSourceChain(PlayUnit* unit, PlayListEntry* object, SampleInfo* t
         const ObjectSourceStream* stream = StreamOf(chain);
         // A new input format rebuilds the chain; a jump (the object skipped
         // while its track was silent) starts its stream anew.
-        if (current != input || !stream || stream->streamPosition[0] != position)
+        if (current != input || !stream || stream->outputPosition != position)
             chain->LocalPlayStop();
     }
     if (pulled && !(chain->GetStateFlags() & EFFECT_LOCAL_PLAYING))
@@ -150,6 +150,8 @@ bool ReadThroughSourceChain(PlayUnit* unit, PlayListEntry* object, SampleInfo* t
                               &FillObjectSource, input, output);
     if (pulled)
         pulled = chain->DoAsynchronEffect(buffer, frames * 8) >= 0;
+    if (ObjectSourceStream* stream = pulled ? StreamOf(chain) : nullptr)
+        stream->outputPosition = position + frames;
     LeaveEngineEffectLock();
     *ok = pulled;
     return true;

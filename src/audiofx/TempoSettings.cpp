@@ -25,13 +25,6 @@ constexpr const char* kKeys[12] = {"C", "#C", "D", "#D", "E", "F", "#F", "G", "#
 
 bool IsMidi(const PlayListEntry* object) { return object->ple_SI && (object->ple_SI->si_MediaFlags & MF_MIDI); }
 
-double SampleTempo(const ProjektInfo* project)
-{
-    PakoInfo block{};
-    PakoInfoFromProject(block, project);
-    return GetSampleTempo(&block, 0);
-}
-
 // The tempo an arrangement's objects were placed at.
 double ReferenceTempo(const ProjektInfo* project)
 {
@@ -39,7 +32,7 @@ double ReferenceTempo(const ProjektInfo* project)
         return project->pi_BPMInitial;
     if (project->pi_Kind == PROJEKT_KIND_VIP)
         return project->pi_BPM;
-    return SampleTempo(project);
+    return SampleTempoOf(project);
 }
 
 constexpr uint32_t kUserOrTotal = TSPS_RES_FLAG_TOTAL_FACTORS | TSPS_RES_FLAG_USER_DEFINED_EFFECT;
@@ -163,6 +156,13 @@ void FreeIfEmpty(PlayListEntry* object)
 }
 
 } // namespace
+
+double SampleTempoOf(const ProjektInfo* project)
+{
+    PakoInfo block{};
+    PakoInfoFromProject(block, project);
+    return GetSampleTempo(&block, 0);
+}
 
 bool GetAFXChainTSPSResParams(CAudioEffect* chain, double* tempo, double* pitch, uint32_t flags)
 {
@@ -720,7 +720,7 @@ double GetObjectSpeedFactor(PlayListEntry* object)
     if (!object || IsMidi(object) || !object->ple_PI)
         return 1.0;
     const double adapted = object->ple_PI->pi_BPMAdaptRealtime;
-    const double tempo = SampleTempo(object->ple_PI);
+    const double tempo = SampleTempoOf(object->ple_PI);
     return IsValidTempo(adapted) && tempo > 1.0 ? adapted / tempo : 1.0;
 }
 

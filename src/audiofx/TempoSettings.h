@@ -81,6 +81,8 @@ double GetObjectSpeedFactor(PlayListEntry* object);
 // The arrangement's tempo over the object's reference tempo (1.0 when
 // either is unknown). The project defaults to the object's arrangement.
 double GetProjektTempoFactor(ProjektInfo* project, PlayListEntry* object);
+// The tempo of a project's sample (type 0 of its music information); below 2: none.
+double SampleTempoOf(const ProjektInfo* project);
 double GetObjectTotalSpeedFactor(PlayListEntry* object, ProjektInfo* project);
 
 // A stretching effect's block for a tempo factor: blockSize / factor, at

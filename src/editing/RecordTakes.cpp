@@ -299,11 +299,19 @@ void PlaceTakes(RecordUnit* unit, int32_t xf)
     }
 }
 
+// A take name is taken while its file exists or a loaded take has it under
+// any take extension: the names made here end in ".HDP" or ".WAV", but a
+// take recorded to memory is loaded as ".RAP".
 bool FileOrSampleExists(const std::string& name)
 {
     const char* folder = SampleBase ? SampleBase->ssb_CaptureDirectory : "";
     const std::string path = SetFileExtensionString(JoinPathString(folder, name.c_str()).c_str(), ".WAV");
-    return std::filesystem::exists(path) || FindSampleOrProjectByName(name.c_str(), FIND_WAVE_PROJECTS) != nullptr;
+    if (std::filesystem::exists(path))
+        return true;
+    for (const char* extension : {".HDP", ".RAP", ".WAV"})
+        if (FindSampleOrProjectByName(SetFileExtensionString(name.c_str(), extension).c_str(), FIND_WAVE_PROJECTS))
+            return true;
+    return false;
 }
 
 } // namespace

@@ -241,7 +241,7 @@ void CExportEngine::RenderAll()
         OpenWriter();
         if (HasAudio())
             OpenAudioUnit(unit, static_cast<int32_t>(samplesPerFrame) + 2);
-        const auto f = static_cast<float>(MixHookMasterTempoFactor());
+        const auto f = static_cast<float>(MixHookMasterTempoFactor(m_project));
         auto total = static_cast<int64_t>(limit / f);
         if (m_resampler)
             total = static_cast<int64_t>(total * m_resampler->GetRatio());

@@ -55,6 +55,21 @@ bool KeptPlacement(const uint8_t* placement, RECT* rect)
     return rect->right > rect->left && rect->bottom > rect->top;
 }
 
+void PlaceAtKeptPlacement(CWnd* window, const uint8_t* placement, int defaultTop)
+{
+    RECT place;
+    window->GetWindowRect(&place);
+    RECT kept;
+    if (KeptPlacement(placement, &kept))
+        place = kept;
+    else if (defaultTop >= 0)
+        ::OffsetRect(&place, -place.left, defaultTop - place.top);
+    if (place.right > ::GetSystemMetrics(SM_CXSCREEN) || place.bottom > ::GetSystemMetrics(SM_CYSCREEN))
+        ::OffsetRect(&place, -place.left, -place.top);
+    window->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                         SWP_NOZORDER);
+}
+
 CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent, PInNode* node)
     : CDialog(IDD_PLUGIN_PROPERTIES, parent), plugin_(plugin), node_(node)
 {
@@ -238,6 +253,8 @@ BOOL CDirectEdDlg::OnInitDialog()
     }
     original_ = chain_ && *chain_ ? (*chain_)->WriteStream() : std::vector<uint8_t>{};
     CheckDlgButton(IDC_PLUGIN_MONO, chain_ && *chain_ && ((*chain_)->GetFlags() & GRAF_MONO) ? 1 : 0);
+    if (chain_ && *chain_)
+        PlaceAtKeptPlacement(this, (*chain_)->editorPlacement, -1);
     RefreshChain(0);
     return TRUE;
 }
@@ -387,6 +404,15 @@ void CDirectEdDlg::CloseOfflinePropertyWindows()
         (*chain_)->Plugin(i)->window.reset();
 }
 
+void CDirectEdDlg::KeepEditorPlace()
+{
+    if (!chain_ || !*chain_ || !GetSafeHwnd())
+        return;
+    RECT rect;
+    GetWindowRect(&rect);
+    KeepPlacement((*chain_)->editorPlacement, rect);
+}
+
 void CDirectEdDlg::OnOK()
 {
     if (IsOffline()) {
@@ -395,6 +421,7 @@ void CDirectEdDlg::OnOK()
         CloseOfflinePropertyWindows();
         SetOfflinePreview(false);
     }
+    KeepEditorPlace();
     CDialog::OnOK();
 }
 
@@ -411,5 +438,6 @@ void CDirectEdDlg::OnCancel()
         if (!original_.empty())
             (*chain_)->ReadStream(original_.data(), original_.size(), GRAF_MODE_REALTIME);
     }
+    KeepEditorPlace();
     CDialog::OnCancel();
 }

@@ -17,6 +17,10 @@ class CAudioPluginInstance;
 // placement never kept has length 0.
 void KeepPlacement(uint8_t* placement, const RECT& rect);
 bool KeptPlacement(const uint8_t* placement, RECT* rect);
+// Puts the window where it was kept (else, with defaultTop of 0 or more, at
+// the screen's left edge that far down); a window that does not fit the
+// screen goes to its corner.
+void PlaceAtKeptPlacement(CWnd* window, const uint8_t* placement, int defaultTop);
 
 // The controls show a page of eight at a time; "Avanti" and "Indietro"
 // turn the pages, keeping what was typed on the page left; the combo lists
@@ -96,6 +100,8 @@ protected:
 private:
     bool IsOffline() const { return mode_ == GRAF_MODE_OFFLINE; }
     void ShowItem(UINT id, bool show);
+    // The editor's place goes with the chain it edits.
+    void KeepEditorPlace();
     void CloseOfflinePropertyWindows();
 
     FilterGraph** chain_;

@@ -184,19 +184,8 @@ void OpenPluginProperties(FilterGraph* chain, int32_t position)
         return;
     }
     window->SetWindowText((node->name + GraphTitleSuffix(chain)).c_str());
-    // Where the window was closed last, else under the top of the screen;
-    // a window that does not fit the screen goes to its corner.
-    RECT place;
-    window->GetWindowRect(&place);
-    RECT kept;
-    if (KeptPlacement(node->placement, &kept))
-        place = kept;
-    else
-        ::OffsetRect(&place, -place.left, 40 - place.top);
-    if (place.right > ::GetSystemMetrics(SM_CXSCREEN) || place.bottom > ::GetSystemMetrics(SM_CYSCREEN))
-        ::OffsetRect(&place, -place.left, -place.top);
-    window->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                         SWP_NOZORDER);
+    // Where the window was closed last, else under the top of the screen.
+    PlaceAtKeptPlacement(window.get(), node->placement, 40);
     window->ShowWindow(SW_SHOW);
     node->window = std::move(window);
 }

@@ -110,6 +110,15 @@ void CRecordPako::OnOK()
         StopWindowCommand();
         return;
     }
+    StopRecording();
+    // OK cuts away a part the user marked. Every stop marks the whole take,
+    // and that mark must not empty it.
+    if (ProjektInfo* take = displayProject) {
+        const int64_t from = std::min(take->RangeInfo.ri_Left, take->RangeInfo.ri_Right);
+        const int64_t to = std::max(take->RangeInfo.ri_Left, take->RangeInfo.ri_Right);
+        if (to > from && (from > 0 || to < take->pi_Size))
+            DeleteTakeRange();
+    }
     Rec::OnOK();
 }
 
@@ -231,11 +240,11 @@ void CRecordPako::PlayTake() { TogglePlayingOf(displayProject); }
 
 void CRecordPako::PlayRecordProject() { TogglePlayingOf(project); }
 
-void CRecordPako::CutTakeRange()
+bool CRecordPako::DeleteTakeRange()
 {
     ProjektInfo* take = displayProject;
     if (!take)
-        return;
+        return false;
     // The take's object is the take's only user and follows the shortened
     // take, so the block edit must not refuse the range for it.
     PlayListEntry* object = takeObject && takeObject->ple_PI == take ? takeObject : nullptr;
@@ -249,12 +258,17 @@ void CRecordPako::CutTakeRange()
             FitObjectToTake(object, take);
         Call(GetViewServices().RedrawArrangement, project, 0);
     }
-    if (!cut)
+    return cut;
+}
+
+void CRecordPako::CutTakeRange()
+{
+    if (!DeleteTakeRange())
         return;
-    takeView.ShowAll(take);
+    takeView.ShowAll(displayProject);
     RedrawTake();
     UpdateWindow();
-    ExportProjectAsWave(take);
+    ExportProjectAsWave(displayProject);
 }
 
 CRecordPako::Drag CRecordPako::BorderAt(CPoint point)

@@ -34,6 +34,9 @@ public:
     void PlayTake();
     void PlayRecordProject();
     void CutTakeRange();
+    // Deletes the take's marked range; its object follows. False when
+    // nothing was deleted.
+    bool DeleteTakeRange();
 
     bool stopping = false;
     int32_t savedPlayMode = -1;

@@ -3,7 +3,10 @@
 #include "core/UiSink.h"
 #include "import/ImportFileFilters.h"
 #include "platform/win32/MessageBoxCodes.h"
+#include "audio/RecordUnit.h"
 #include "recording/RecordDialog.h"
+#include "recording/RecordWindow.h"
+#include "shell/AppLinks.h"
 #include "shell/ContentFolderLinks.h"
 #include "shell/FileRequesters.h"
 #include "shell/ModelRequesters.h"
@@ -65,6 +68,10 @@ void InstallStartUpLinks()
     record.AskThreeButtons = AskRecordThreeButtons;
     record.AskSavePath = AskRecordSavePath;
     GetProgramSettingsServices().RefreshFolderShortcuts = LinkContentFoldersIntoUserFolder;
+    // 'N' and 'S' start and stop a recording from the main window.
+    KeyLinks& keys = GetKeyLinks();
+    keys.HandleRecordDialogKeys = [](MSG* message) { return HandleRecordHotkey(message); };
+    keys.IsAudioRecording = [] { return GetRecordingState().recording; };
 }
 
 void RemoveStartUpLinks()
@@ -73,4 +80,6 @@ void RemoveStartUpLinks()
     GetImportDialogServices() = {};
     GetRecordDialogServices() = {};
     GetProgramSettingsServices().RefreshFolderShortcuts = nullptr;
+    GetKeyLinks().HandleRecordDialogKeys = nullptr;
+    GetKeyLinks().IsAudioRecording = nullptr;
 }

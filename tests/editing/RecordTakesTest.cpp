@@ -301,6 +301,23 @@ TEST_F(RecordTakesTest, TakeFileNamesCountOnBehindTheTrailingNumber)
         ASSERT_TRUE(MakeTakeFileName(nullptr, name, sizeof name, 1, 0)) << c.base;
         EXPECT_STREQ(name, c.expected) << c.base;
     }
+    // A take loaded from memory holds its name under ".RAP": the next take
+    // of that name, recorded to memory (storage 1 + 1) or to disk, is
+    // numbered on.
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+    params.nsp_Length = 10;
+    params.npp_Name = "Memory.RAP";
+    ProjektInfo* loaded = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ASSERT_NE(loaded, nullptr);
+    for (uint32_t storage : {2u, 1u}) {
+        char name[MODEL_NAME_LEN] = "Memory.HDP";
+        ASSERT_TRUE(MakeTakeFileName(nullptr, name, sizeof name, 1, storage));
+        EXPECT_STREQ(name, storage == 2 ? "Memory1000.HDP" : "Memory1000.WAV");
+    }
+    DeleteProjekt(loaded);
 }
 
 TEST_F(RecordTakesTest, RecordTracksKeepTheirChannelModeStorageAndTakeFileName)

@@ -73,6 +73,26 @@ TEST_F(PluginEditorTest, TheEditorBuildsTheChainAndCancelGivesItBack)
     editor.DestroyWindow();
 }
 
+// The editor reopens where it was closed on the chain it edits.
+TEST_F(PluginEditorTest, TheEditorOpensWhereItWasClosedOnItsChain)
+{
+    ASSERT_TRUE(InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false));
+    {
+        CDirectEdDlg editor(&chain, nullptr);
+        ASSERT_TRUE(editor.Create(IDD_PLUGIN_EDITOR, nullptr));
+        editor.SetWindowPos(nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        editor.SendMessage(WM_COMMAND, IDOK);
+        editor.DestroyWindow();
+    }
+    CDirectEdDlg editor(&chain, nullptr);
+    ASSERT_TRUE(editor.Create(IDD_PLUGIN_EDITOR, nullptr));
+    RECT place;
+    editor.GetWindowRect(&place);
+    EXPECT_EQ(place.left, 120);
+    EXPECT_EQ(place.top, 90);
+    editor.DestroyWindow();
+}
+
 TEST_F(PluginEditorTest, ThePropertyWindowSetsTheControlsWithinTheirRanges)
 {
     InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);

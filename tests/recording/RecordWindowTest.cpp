@@ -273,6 +273,36 @@ TEST_F(RecordWindowTest, TheTakeIsShownItsRangeDraggedZoomedAndCutWithItsObject)
     EXPECT_EQ(std::string(SampleBase->ssb_ExportDirectory), work + "/");
 }
 
+// OK takes away the part the user marked; the whole take, as every stop
+// marks it, stays.
+TEST_F(RecordWindowTest, OkCutsAMarkedPartOfTheTakeButNeverTheWholeTake)
+{
+    for (const bool part : {false, true}) {
+        SCOPED_TRACE(part ? "a part marked" : "the whole take marked");
+        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+        CRecordPako* window = GetRecordPako();
+        PumpWindowMessages();
+        EXPECT_TRUE(Key('N'));
+        Feed(8);
+        EXPECT_TRUE(Key('S'));
+        ProjektInfo* take = window->displayProject;
+        ASSERT_NE(take, nullptr);
+        ASSERT_EQ(take->pi_Size, 8192);
+        PlayListEntry* object = window->takeObject;
+        ASSERT_NE(object, nullptr);
+        if (part) {
+            take->RangeInfo.ri_Left = 2048;
+            take->RangeInfo.ri_Right = 4096;
+        }
+        window->SendMessage(WM_COMMAND, IDOK);
+        PumpWindowMessages();
+        EXPECT_EQ(GetRecordPako(), nullptr);
+        const int32_t size = part ? 8192 - 2048 : 8192;
+        EXPECT_EQ(take->pi_Size, size);
+        EXPECT_EQ(object->ple_EndSample - object->ple_StartSample, size);
+    }
+}
+
 TEST_F(RecordWindowTest, TheDeviceMenuPicksADeviceAndTheCapsDialogShowsTheFirst)
 {
     ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);

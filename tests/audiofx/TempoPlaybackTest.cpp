@@ -1,0 +1,157 @@
+// The tempo and pitch of the master and of objects as heard: an arrangement
+// of one tone mixed down to a wave file, whose length soxi and whose
+// frequency and level sox measure.
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "ToneArrangement.h"
+#include "audio/MixKernels.h"
+#include "audio/Mixdown.h"
+#include "audiofx/AudioEffChain.h"
+#include "audiofx/AudioFXSlots.h"
+#include "audiofx/EffectFactory.h"
+#include "audiofx/TempoSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A float stereo sine that a pulling effect reads on and on; it counts the
+// frames read.
+struct SineSource {
+    double hz;
+    int64_t frames = 0;
+};
+
+int FillSine(AEOwnerDataHolder* holder)
+{
+    auto* sine = static_cast<SineSource*>(holder->ownerData->data);
+    auto* out = static_cast<float*>(holder->target);
+    for (int32_t i = 0; i < holder->length / 8; ++i, ++sine->frames)
+        out[2 * i] = out[2 * i + 1] = static_cast<float>(
+            0.5 * std::sin(2 * std::numbers::pi * sine->hz * sine->frames / 48000));
+    return 1;
+}
+
+// Rising zero crossings per second of the left channel.
+double Frequency(const std::vector<float>& v)
+{
+    int crossings = 0;
+    for (size_t i = 2; i < v.size(); i += 2)
+        crossings += v[i - 2] < 0 && v[i] >= 0;
+    return crossings * 48000.0 / (v.size() / 2);
+}
+
+class TempoPlaybackTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        FreeDspModules();
+        BuildDitherTable(1, 0.0);
+        InstallAudioEffectServices();
+    }
+    void TearDown() override
+    {
+        RemoveAudioEffectServices();
+        SetDspModuleFolder(nullptr);
+        ModelFixture::TearDown();
+    }
+    tev::test::TempDir temp;
+};
+
+// A value of sox's statistics of the left channel from frame `from` on.
+double SoxStat(const std::string& path, const std::string& name, int from = 0)
+{
+    const std::string out =
+        tev::test::RunCommand({"sox", path, "-n", "trim", std::to_string(from) + "s", "remix", "1", "stat"}).output;
+    const size_t at = out.find(name);
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(out.find(':', at) + 1));
+}
+
+// The user's setting pulled block by block: the tempo-pitch member reads
+// the source at the tempo and keeps its pitch or moves it; the resample
+// member moves both.
+TEST_F(TempoPlaybackTest, TheTempoPitchContainerPullsItsSourceAtItsTempo)
+{
+    struct Case {
+        float member, tempo, pitch;
+        double hz;
+    };
+    for (const Case c : {Case{0, 1.5f, 0, 480}, {0, 1.0f, -12, 240}, {0, 0.5f, 12, 960}, {1, 1.5f, 0, 720}}) {
+        SCOPED_TRACE(testing::Message() << "member " << c.member << " tempo " << c.tempo << " pitch " << c.pitch);
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+        CAudioEffect* container = CreateAudioEffect(150, &playSpec, 0, nullptr);
+        ASSERT_TRUE(container);
+        container->SetParameterValueById(5, c.member);
+        CAudioEffect* made = CreateAudioEffect(1, &playSpec, 0, nullptr);
+        made->AddEffect(container);
+        void* slots[1] = {made};
+        ASSERT_TRUE(SetAFXChainTSPSResParams(slots, c.tempo, c.pitch, 0x201 | (c.member ? 0x8 : 0x10)));
+        // The setting went to the slot's working copy.
+        auto* chain = static_cast<CAudioEffect*>(slots[0]);
+        ASSERT_TRUE(DropBackup(chain));
+        chain->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
+        chain->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+        ASSERT_GE(chain->GlobalPlayStart(&playSpec), 0);
+        SineSource sine{480};
+        AEOwnerData owner;
+        owner.data = &sine;
+        ASSERT_EQ(chain->SetAsynchronFillFunction(&owner, 0, &FillSine), 0);
+        ASSERT_GE(chain->LocalPlayStart(0), 0);
+        std::vector<float> out;
+        std::vector<float> block(2 * 1000);
+        for (int i = 0; i < 48; ++i) {
+            ASSERT_GE(chain->DoAsynchronEffect(block.data(), 8000), 0);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        EXPECT_NEAR(Frequency(out), c.hz, c.hz * 0.02);
+        // Read ahead by at most a few segments.
+        EXPECT_NEAR(sine.frames, 48000 * c.tempo, 48000 * 0.1);
+        chain->LocalPlayStop();
+        chain->GlobalPlayStop();
+        chain->Release();
+    }
+}
+
+TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
+{
+    struct Case {
+        double masterTempo, masterPitch, objectPitch;
+        int frames;
+        double hz;
+    };
+    for (const Case c : {Case{1.0, 0, 0, 48000, 480},
+                         {2.0, 0, 0, 24000, 480},
+                         {0.75, 0, 0, 64000, 480},
+                         {1.0, 12, 0, 48000, 960},
+                         {1.0, 0, -12, 48000, 240},
+                         {1.25, 0, 7, 38400, 719}}) {
+        SCOPED_TRACE(testing::Message() << "master " << c.masterTempo << "/" << c.masterPitch << ", object "
+                                        << c.objectPitch);
+        ToneArrangement a(1, 48000, 48000);
+        PlayListEntry* tone = a.AddTone(0, 0, 48000, 480.0);
+        // The source range that a source chain reads.
+        tone->ple_EndSample = tone->ple_OrigEndSample = 48000;
+        if (c.masterTempo != 1.0 || c.masterPitch != 0.0)
+            ASSERT_TRUE(SetMasterTempoPitch(&a.project, c.masterTempo, c.masterPitch, 0x201));
+        if (c.objectPitch != 0.0)
+            ASSERT_TRUE(SetPlayListEntryTSPSResParams(tone, 1.0, c.objectPitch, 0x203, &a.project));
+        const std::string path = temp / "tempo.wav";
+        ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1), 1);
+        EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output, std::to_string(c.frames) + "\n");
+        EXPECT_NEAR(SoxStat(path, "Rough   frequency"), c.hz, c.hz * 0.02);
+        // The tone lasts to the end: its last fifth is as loud as a sine at
+        // the master's level.
+        EXPECT_NEAR(SoxStat(path, "RMS     amplitude", c.frames * 4 / 5), 15000 / 32768.0 / std::sqrt(2.0), 0.03);
+        FreeObjectAudioChain(tone);
+        FreeMasterAudioFX(&a.project);
+    }
+}
+
+} // namespace
