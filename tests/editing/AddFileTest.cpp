@@ -170,6 +170,46 @@ TEST_F(MediaPlacementTest, AVideoGoesOnItsTrackWithItsSoundGroupedBelow)
     EXPECT_EQ(std::get<1>(Rows(b.vip)[1]), kVideoFrames);
 }
 
+// A video whose description names separately recorded sound: that sound,
+// loaded from where it was recorded or found beside the video, plays the
+// part the video used, and nothing is extracted.
+TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
+{
+    static std::string recorded;
+    static int extractions;
+    GetProjectLoaderServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
+                                                             int, char*) {
+        ProjektInfo* p = MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
+        std::snprintf(p->pi_RecordedAudioFilePath, sizeof p->pi_RecordedAudioFilePath, "%s", recorded.c_str());
+        p->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
+        p->pi_RecordedAudioRange[0] = 4410;
+        p->pi_RecordedAudioRange[1] = 4410 + kVideoFrames;
+        return p;
+    };
+    GetEditingServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return ++extractions, 2; };
+    const std::string voice = Tone("voice.WAV", 44100, 2, 1.0);
+    const struct {
+        const char* clip;
+        std::string recorded;
+    } cases[] = {{"clip.mp4", voice}, {"moved.mp4", dir / "gone/voice.WAV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        recorded = c.recorded;
+        extractions = 0;
+        const std::string clip = Clip(c.clip);
+        ArrangementBuilder b(4);
+        b.vip->pi_Periods = 44100;
+        PlayListEntry* video = Add(clip, 0, ENDLESS, b.vip);
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, kVideoFrames, 0, kVideoFrames},
+                                                       {1, 0, kVideoFrames, 4410, 4410 + kVideoFrames}}));
+        PlayListEntry* sound = FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
+        EXPECT_STREQ(sound->ple_PI->pi_FileName, "voice.HDP"); // the sample project of the recording
+        EXPECT_EQ(sound->ple_Group, video->ple_Group);
+        EXPECT_EQ(extractions, 0);
+    }
+}
+
 TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
 {
     ArrangementBuilder b(4);
