@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
+#include "core/Rounding.h"
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -71,6 +72,19 @@ DWORD LoaderFlags(uint32_t insertFlags, int searchFlag)
     if (searchFlag == 0)
         flags |= LF_NO_REUSE;
     return flags;
+}
+
+// An arrangement counted in bars that holds no material with a tempo yet
+// takes the tempo of the first such material; a position given for that
+// material is moved so that it keeps its bar under the new tempo.
+int32_t PositionAtMaterialTempo(ProjektInfo* vip, int32_t position, double materialTempo)
+{
+    constexpr int32_t kBarsAndBeats = 6;
+    const double tempo = vip->pi_BPM;
+    if (vip->pi_TimeUnit != kBarsAndBeats || !IsValidTempo(tempo) || !IsValidTempo(materialTempo) ||
+        tempo == materialTempo || CountTempoObjects(vip) != 0)
+        return position;
+    return static_cast<int32_t>(std::lround(position * tempo / materialTempo));
 }
 
 // A transition needs a visual object that is neither an effect object nor an
@@ -363,9 +377,12 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
     // a timeline the position stands.
     if (IsStoryboard(vip) && !(r.insertFlags & ADD_KEEP_TRACK))
         position = ENDLESS;
-    else if (position != ENDLESS)
+    else if (position != ENDLESS) {
+        if (wave->pi_MediaFlags & MF_AUDIO_MASK)
+            position = PositionAtMaterialTempo(vip, position, Call(GetTempoServices().GetSampleTempo, -1.0, wave));
         position = Call(GetEditingServices().SnapPositionForTrack, position, vip, GetProjektTrackAt(vip, track),
                         position, (r.insertFlags & ADD_NO_CURSOR) ? 94u : 95u);
+    }
     if ((wave->pi_MediaFlags & MF_AUDIO_MASK) && CountTempoObjects(vip) == 0) {
         const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
         if (tempo > 0 && std::fabs(tempo - 120.0) > 1e-6) {

@@ -51,6 +51,33 @@ TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 10000, 14410, 0, 4410}, {1, 14410, 18820, 0, 4410}}));
 }
 
+// In an arrangement counted in bars, the first material with a tempo brings
+// its tempo along, and the position it was dropped at keeps its bar; later
+// material, and arrangements counted otherwise, keep their positions.
+TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
+{
+    struct MaterialAt100Bpm {
+        MaterialAt100Bpm()
+        {
+            GetTempoServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+        }
+        ~MaterialAt100Bpm() { GetTempoServices().GetSampleTempo = nullptr; }
+    } tempo;
+    const std::string wav = Tone("loop.wav", 44100, 1, 0.1);
+    for (const int32_t unit : {6, 3}) {
+        SCOPED_TRACE(unit);
+        ArrangementBuilder b(2);
+        b.vip->pi_Periods = 44100;
+        b.vip->pi_TimeUnit = unit;
+        b.vip->pi_BPM = 120.0;
+        ASSERT_NE(Add(wav, 0, 44100, b.vip), nullptr);
+        ASSERT_NE(Add(wav, 1, 88200, b.vip), nullptr);
+        const int32_t first = unit == 6 ? 52920 : 44100; // 44100 x 120 / 100
+        EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, first, first + 4410, 0, 4410}, {1, 88200, 92610, 0, 4410}}));
+        EXPECT_EQ(b.vip->pi_BPM, 100.0);
+    }
+}
+
 TEST_F(AddFileTest, RefusalsOfTheObjectCreation)
 {
     ArrangementBuilder b(2);
