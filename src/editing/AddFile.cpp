@@ -11,6 +11,7 @@
 #include "projectfiles/MediaProjects.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/JpxPictures.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -417,6 +418,7 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
                 h->ple_VideoFXFlags[0] = (h->ple_VideoFXFlags[0] & ~OVERLAY_KINDS) | OVERLAY_PLAIN;
             }
         }
+        RefreshObjectJpxInfo(h);
         if (!(r.insertFlags & ADD_NO_REVEAL))
             RevealInsertedObject(vip, GetProjektTrackAt(vip, track), h, r.position);
         if (!(r.insertFlags & ADD_NO_REDRAW))

@@ -8,6 +8,9 @@
 #include "projectfiles/ProjectLoader.h"
 
 #include "import/FileKinds.h"
+#include "core/ProgramOptions.h"
+#include "video/JpxPictures.h"
+#include "video/VideoEngineServices.h"
 #include "import/ImportController.h"
 
 namespace editing {
@@ -253,6 +256,36 @@ TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
     EXPECT_EQ(std::get<2>(rows[1]) - std::get<1>(rows[1]), 6 * 44100);
     EXPECT_NE(picture->ple_Group, 0);
     EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_Group, picture->ple_Group);
+}
+
+// With the JPEG-2000 switch on, a picture placed beside its companion file
+// hands the companion to the title editor's updater; without one, nothing.
+TEST_F(MediaPlacementTest, APicturesJpeg2000CompanionIsReadWhenItIsPlaced)
+{
+    static std::vector<std::string> companions;
+    struct Jpeg2000On {
+        Jpeg2000On() : saved(GetProgramOptionLinks().GetProgramOptionFlags)
+        {
+            GetProgramOptionLinks().GetProgramOptionFlags = [] { return PROGRAM_OPTION_JPEG2000; };
+            GetVideoTitleServices().UpdateObjectFromCompanionFile =
+                [](PlayListEntry*, const char* file, const Jpeg2000Info*) { companions.emplace_back(file); };
+        }
+        ~Jpeg2000On()
+        {
+            GetVideoTitleServices().UpdateObjectFromCompanionFile = nullptr;
+            GetProgramOptionLinks().GetProgramOptionFlags = saved;
+        }
+        uint32_t (*saved)();
+    } jpeg2000;
+    const std::string with = Still("with.png"), without = Still("without.png");
+    tev::test::WriteFileText(dir / "media/with.ppm", "P3\n1 1\n255\n10 20 30\n");
+    loader::Run({"opj_compress", "-i", dir / "media/with.ppm", "-o", dir / "media/with.jp2", "-n", "1"});
+    std::filesystem::rename(dir / "media/with.jp2", dir / "media/with.jpx");
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    ASSERT_NE(Add(without, 0, ENDLESS, b.vip), nullptr);
+    ASSERT_NE(Add(with, 0, ENDLESS, b.vip), nullptr);
+    EXPECT_EQ(companions, (std::vector<std::string>{dir / "media/with.jpx"}));
 }
 
 TEST_F(AddFileTest, FileNameKeyAndOverlayKinds)
