@@ -2,6 +2,7 @@
 
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
+#include "editing/InsertModes.h"
 #include "editing/ObjectColors.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -238,6 +239,42 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
         EXPECT_EQ(sound->ple_Group, video->ple_Group);
         EXPECT_EQ(extractions, 0);
     }
+}
+
+// Inserting a video with its sound between the material of a track: the
+// track and the track below make room together, and the pair lands at the
+// position; the rest of the track follows behind it.
+TEST_F(MediaPlacementTest, AnInsertedVideoAndItsSoundMakeRoomOnBothTheirTracks)
+{
+    const std::string wav = Tone("bed.wav", 44100, 2, 0.5); // 22050 frames
+    const std::string clip = Clip("insert.mp4");
+    ArrangementBuilder b(3);
+    b.vip->pi_Periods = 44100;
+    // The clip takes the current project's rate.
+    static ProjektInfo* current;
+    current = b.vip;
+    struct Current {
+        Current()
+        {
+            GetDocumentServices().GetCurrentProjekt = [] { return current; };
+        }
+        ~Current() { GetDocumentServices().GetCurrentProjekt = nullptr; }
+    } currentProject;
+    for (int32_t at : {0, 22050})
+        ASSERT_NE(Add(wav, 0, at, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    IAddFileToArrangement* adder = nullptr;
+    ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileInsertTrack, &adder), S_OK);
+    EXPECT_EQ(adder->Add(AddFileInfo{clip, -1, -1}, b.vip, 11025, 0, 0), S_OK);
+    adder->Release();
+    constexpr int32_t v = kVideoFrames;
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025},
+                                                   {0, 11025, 11025 + v, 0, v},
+                                                   {0, 11025 + v, 22050 + v, 11025, 22050},
+                                                   {0, 22050 + v, 44100 + v, 0, 22050},
+                                                   {1, 11025, 11025 + v, 0, v}}));
+    SampleInfo* videoTrack = b.Track(0);
+    PlayListEntry* video = NextEntry(FirstEntry<PlayListEntry>(&videoTrack->si_PlayListEntryList));
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_Group, video->ple_Group);
 }
 
 TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
