@@ -11,12 +11,14 @@
 #include "projectfiles/MediaProjects.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/JpxPictures.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
+#include "core/Rounding.h"
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -71,6 +73,19 @@ DWORD LoaderFlags(uint32_t insertFlags, int searchFlag)
     if (searchFlag == 0)
         flags |= LF_NO_REUSE;
     return flags;
+}
+
+// An arrangement counted in bars that holds no material with a tempo yet
+// takes the tempo of the first such material; a position given for that
+// material is moved so that it keeps its bar under the new tempo.
+int32_t PositionAtMaterialTempo(ProjektInfo* vip, int32_t position, double materialTempo)
+{
+    constexpr int32_t kBarsAndBeats = 6;
+    const double tempo = vip->pi_BPM;
+    if (vip->pi_TimeUnit != kBarsAndBeats || !IsValidTempo(tempo) || !IsValidTempo(materialTempo) ||
+        tempo == materialTempo || CountTempoObjects(vip) != 0)
+        return position;
+    return static_cast<int32_t>(std::lround(position * tempo / materialTempo));
 }
 
 // A transition needs a visual object that is neither an effect object nor an
@@ -177,26 +192,51 @@ void AddSpokenComment(ProjektInfo* vip, PlayListEntry* picture, const char* path
     JoinObjectsInNewGroup(2, pair);
 }
 
+// The separately recorded sound of a video: its loaded project, else its
+// file loaded now, else a file of its name beside the video. It plays the
+// part the video uses, counted at the arrangement's rate when the program
+// converts sample rates.
+ProjektInfo* RecordedVideoSound(ProjektInfo* vip, const ProjektInfo* v)
+{
+    const char* recorded = v->pi_RecordedAudioFilePath;
+    if (!recorded[0])
+        return nullptr;
+    ProjektInfo* sound = FindProjektByPath(recorded);
+    for (const std::string& path :
+         {std::string(recorded), JoinPathString(v->pi_DirName, GetFileNameString(recorded).c_str())})
+        if (!sound && FileExists(path.c_str()))
+            sound = LoadProject(path.c_str(), LOAD_MODE_EDIT, vip, LF_SHOW_ERRORS, 0, 64, float(vip->pi_BPM), nullptr);
+    if (!sound || sound == v)
+        return nullptr;
+    double scale = 1.0;
+    if ((ProgramFlagWord(PROGRAM_FLAGS_SECOND) & PF2_RATE_CONVERSION) && sound->pi_Periods > 0 && vip->pi_Periods > 0)
+        scale = double(sound->pi_Periods) / vip->pi_Periods;
+    sound->RangeInfo.ri_Left = static_cast<int32_t>(std::lround(v->pi_RecordedAudioRange[0] * scale));
+    sound->RangeInfo.ri_Right = static_cast<int32_t>(std::lround(v->pi_RecordedAudioRange[1] * scale));
+    return sound;
+}
+
 // The sound of a video found apart from the video file: the recorded audio,
-// a sample project of the video's name, or one found for the media file;
-// failing those, the audio extracted into a new wave project.
+// a sample project found for the media file, or else the audio extracted
+// into a new wave project. Only the recorded audio keeps a range of its own.
 ProjektInfo* FindOrExtractVideoSound(ProjektInfo* vip, ProjektInfo* v, const std::string& path)
 {
-    ProjektInfo* sound = nullptr;
-    if (v->pi_Flags & PI_FLAG_RECORDED_AUDIO)
-        sound = FindProjektByPath(v->pi_RecordedAudioFilePath);
-    if (!sound)
+    ProjektInfo* sound = (v->pi_Flags & PI_FLAG_RECORDED_AUDIO) ? RecordedVideoSound(vip, v) : nullptr;
+    if (!sound) {
         sound = FindHdpProjectForMediaFile(v->pi_SourceFileName[0] ? v->pi_SourceFileName : path.c_str(), nullptr,
                                            nullptr, false);
-    if (sound &&
-        (IsWaveProjectOfOtherLoadedFile(path.c_str(), sound) || IsWaveProjectOfNamesakeFile(path.c_str(), sound)))
-        sound = nullptr;
-    if (!sound && Call(GetEditingServices().ExtractVideoAudio, 2, path.c_str(), vip, &sound) > 1)
-        sound = nullptr;
-    if (sound && !sound->pi_ParentVideoFilePath[0]) {
-        std::snprintf(sound->pi_ParentVideoFilePath, sizeof sound->pi_ParentVideoFilePath, "%s", path.c_str());
-        sound->pi_Flags |= PI_FLAG_PARENT_VIDEO;
+        if (sound &&
+            (IsWaveProjectOfOtherLoadedFile(path.c_str(), sound) || IsWaveProjectOfNamesakeFile(path.c_str(), sound)))
+            sound = nullptr;
+        if (!sound && Call(GetEditingServices().ExtractVideoAudio, 2, path.c_str(), vip, &sound) > 1)
+            sound = nullptr;
+        if (!sound || sound == v)
+            return nullptr;
+        sound->RangeInfo.ri_Left = 0;
+        sound->RangeInfo.ri_Right = sound->pi_Size;
     }
+    std::snprintf(sound->pi_ParentVideoFilePath, sizeof sound->pi_ParentVideoFilePath, "%s", path.c_str());
+    sound->pi_Flags |= PI_FLAG_PARENT_VIDEO;
     return sound;
 }
 
@@ -209,13 +249,15 @@ void PlaceVideoSound(ProjektInfo* vip, PlayListEntry* video, SampleInfo* videoTr
     const int32_t windowFlags = (insertFlags & 0x40000) ? 576 : 64;
     ProjektInfo* sound = LoadProject(path.c_str(), LOAD_MODE_EDIT, vip, LF_SHOW_ERRORS, 0, windowFlags,
                                      float(vip->pi_BPM), nullptr);
-    if (!sound || sound == v || !(sound->pi_MediaFlags & MF_AUDIO_MASK))
+    if (sound && sound != v && (sound->pi_MediaFlags & MF_AUDIO_MASK)) {
+        sound->RangeInfo.ri_Left = 0;
+        sound->RangeInfo.ri_Right = sound->pi_Size;
+    } else {
         sound = FindOrExtractVideoSound(vip, v, path);
-    if (!sound || sound == v)
+    }
+    if (!sound)
         return;
     sound->pi_Flags |= PI_FLAG_KEEP_FILES | 0x4000;
-    sound->RangeInfo.ri_Left = 0;
-    sound->RangeInfo.ri_Right = sound->pi_Size;
     SetCurrentWave(sound);
     const int32_t track = GetProjektTrackIndex(vip, videoTrack) + 1;
     ScrollTrackIntoView(vip, track);
@@ -336,9 +378,12 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
     // a timeline the position stands.
     if (IsStoryboard(vip) && !(r.insertFlags & ADD_KEEP_TRACK))
         position = ENDLESS;
-    else if (position != ENDLESS)
+    else if (position != ENDLESS) {
+        if (wave->pi_MediaFlags & MF_AUDIO_MASK)
+            position = PositionAtMaterialTempo(vip, position, Call(GetTempoServices().GetSampleTempo, -1.0, wave));
         position = Call(GetEditingServices().SnapPositionForTrack, position, vip, GetProjektTrackAt(vip, track),
                         position, (r.insertFlags & ADD_NO_CURSOR) ? 94u : 95u);
+    }
     if ((wave->pi_MediaFlags & MF_AUDIO_MASK) && CountTempoObjects(vip) == 0) {
         const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
         if (tempo > 0 && std::fabs(tempo - 120.0) > 1e-6) {
@@ -373,6 +418,7 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
                 h->ple_VideoFXFlags[0] = (h->ple_VideoFXFlags[0] & ~OVERLAY_KINDS) | OVERLAY_PLAIN;
             }
         }
+        RefreshObjectJpxInfo(h);
         if (!(r.insertFlags & ADD_NO_REVEAL))
             RevealInsertedObject(vip, GetProjektTrackAt(vip, track), h, r.position);
         if (!(r.insertFlags & ADD_NO_REDRAW))

@@ -2,6 +2,7 @@
 
 #include "core/PathNames.h"
 #include "core/UiSink.h"
+#include "editing/EditingServices.h"
 #include "model/ModelServices.h"
 #include "shell/FileRequesters.h"
 
@@ -21,6 +22,18 @@ bool AskModelFileName(UINT titleId, UINT filterId, const char* proposal, char* p
     return true;
 }
 
+// Title and group files keep their subject as the file's description.
+bool AskFileNameWithSubject(UINT titleId, UINT filterId, const char* proposal, char* path, int size,
+                            std::string* subject)
+{
+    const std::string proposed = proposal ? proposal : "";
+    std::string folder = GetDirectoryString(proposed.c_str());
+    std::string name = GetFileNameString(proposed.c_str());
+    std::string chosen;
+    return AskFileNameWithDescriptionId(&chosen, titleId, &folder, &name, filterId, 0, subject, nullptr) && size > 0 &&
+           CopyWholePath(chosen, path, size_t(size));
+}
+
 bool AskModelFolder(UINT titleId, UINT, const char* start, char* folder, int size)
 {
     std::string chosen = start ? start : "";
@@ -38,6 +51,7 @@ void InstallModelRequesters()
         return AskTwoButtons(text, first, second, MB_ICONQUESTION) == 1 ? 1 : 2;
     };
     services.ShowMessageId = [](UINT id) { ShowMessageId(id, MB_OK); };
+    GetEditingServices().AskFileNameWithSubject = AskFileNameWithSubject;
 }
 
 void RemoveModelRequesters()
@@ -47,4 +61,5 @@ void RemoveModelRequesters()
     services.AskFolder = nullptr;
     services.AskTwoButtons = nullptr;
     services.ShowMessageId = nullptr;
+    GetEditingServices().AskFileNameWithSubject = nullptr;
 }

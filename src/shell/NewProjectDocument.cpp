@@ -1,6 +1,7 @@
 #include "shell/NewProjectDocument.h"
 
 #include "shell/DocTemplate.h"
+#include "shell/Tev4App.h"
 #include "shell/Tev4Doc.h"
 
 #include "core/Logger.h"
@@ -64,8 +65,12 @@ ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, 
     TracePrintf("theApp.OnCreateNewProjekt\n");
     ProjektInfo* movie = OpenThroughSlot(nullptr, true);
     GlobalNewProjekt.Init();
-    if (movie)
-        SetUpNewMovie(movie, current, defaults.trackMode, static_cast<uint32_t>(mode));
+    if (!movie)
+        return nullptr;
+    SetUpNewMovie(movie, current, defaults.trackMode, static_cast<uint32_t>(mode));
+    // The new document's frame put its menu on the main frame.
+    if (CTev4App* app = GetTev4App())
+        app->RemovePlatformMenuBar();
     return movie;
 }
 

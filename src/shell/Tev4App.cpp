@@ -443,11 +443,7 @@ BOOL CTev4App::InitInstance()
         return StartUpFailed();
     // 25.
     ProcessMonitorStepId(7915, kStartSource, __LINE__, 0x20);
-    if (!m_mainFrameStandsIn) {
-        // The program's main frame draws its own menus.
-        ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
-        ::DrawMenuBar(m_pMainWnd->m_hWnd);
-    }
+    RemovePlatformMenuBar();
     // 26. Files dropped on the main window open as documents.
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     ::DragAcceptFiles(m_pMainWnd->m_hWnd, TRUE);
@@ -580,6 +576,14 @@ bool CTev4App::CheckScreenRequirements()
         return false;
     }
     return true;
+}
+
+void CTev4App::RemovePlatformMenuBar()
+{
+    if (m_mainFrameStandsIn || !m_pMainWnd || !::GetMenu(m_pMainWnd->m_hWnd))
+        return;
+    ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
+    ::DrawMenuBar(m_pMainWnd->m_hWnd);
 }
 
 bool CTev4App::CreateMainWindow()

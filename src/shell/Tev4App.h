@@ -65,6 +65,10 @@ public:
     bool ExitRequestedInStartUp() const { return m_exitRequested; }
     // Every message the UI thread takes from its queue, before it is handled.
     void OnMessageTaken(MSG* msg);
+    // The program's main frame draws its own menus: a platform menu bar put
+    // on it (as a new document's frame does) is taken off again. The stand-in
+    // frame keeps its menu.
+    void RemovePlatformMenuBar();
 
     // The command line as the system gave it (set before InitInstance).
     std::string m_commandLine;

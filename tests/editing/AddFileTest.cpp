@@ -2,12 +2,16 @@
 
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
+#include "editing/InsertModes.h"
 #include "editing/ObjectColors.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/ProjectLoader.h"
 
 #include "import/FileKinds.h"
+#include "core/ProgramOptions.h"
+#include "video/JpxPictures.h"
+#include "video/VideoEngineServices.h"
 #include "import/ImportController.h"
 
 namespace editing {
@@ -49,6 +53,33 @@ TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip), nullptr);
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip, ADD_NO_CURSOR), nullptr);
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 10000, 14410, 0, 4410}, {1, 14410, 18820, 0, 4410}}));
+}
+
+// In an arrangement counted in bars, the first material with a tempo brings
+// its tempo along, and the position it was dropped at keeps its bar; later
+// material, and arrangements counted otherwise, keep their positions.
+TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
+{
+    struct MaterialAt100Bpm {
+        MaterialAt100Bpm()
+        {
+            GetTempoServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+        }
+        ~MaterialAt100Bpm() { GetTempoServices().GetSampleTempo = nullptr; }
+    } tempo;
+    const std::string wav = Tone("loop.wav", 44100, 1, 0.1);
+    for (const int32_t unit : {6, 3}) {
+        SCOPED_TRACE(unit);
+        ArrangementBuilder b(2);
+        b.vip->pi_Periods = 44100;
+        b.vip->pi_TimeUnit = unit;
+        b.vip->pi_BPM = 120.0;
+        ASSERT_NE(Add(wav, 0, 44100, b.vip), nullptr);
+        ASSERT_NE(Add(wav, 1, 88200, b.vip), nullptr);
+        const int32_t first = unit == 6 ? 52920 : 44100; // 44100 x 120 / 100
+        EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, first, first + 4410, 0, 4410}, {1, 88200, 92610, 0, 4410}}));
+        EXPECT_EQ(b.vip->pi_BPM, 100.0);
+    }
 }
 
 TEST_F(AddFileTest, RefusalsOfTheObjectCreation)
@@ -170,6 +201,82 @@ TEST_F(MediaPlacementTest, AVideoGoesOnItsTrackWithItsSoundGroupedBelow)
     EXPECT_EQ(std::get<1>(Rows(b.vip)[1]), kVideoFrames);
 }
 
+// A video whose description names separately recorded sound: that sound,
+// loaded from where it was recorded or found beside the video, plays the
+// part the video used, and nothing is extracted.
+TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
+{
+    static std::string recorded;
+    static int extractions;
+    GetProjectLoaderServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
+                                                             int, char*) {
+        ProjektInfo* p = MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
+        std::snprintf(p->pi_RecordedAudioFilePath, sizeof p->pi_RecordedAudioFilePath, "%s", recorded.c_str());
+        p->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
+        p->pi_RecordedAudioRange[0] = 4410;
+        p->pi_RecordedAudioRange[1] = 4410 + kVideoFrames;
+        return p;
+    };
+    GetEditingServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return ++extractions, 2; };
+    const std::string voice = Tone("voice.WAV", 44100, 2, 1.0);
+    const struct {
+        const char* clip;
+        std::string recorded;
+    } cases[] = {{"clip.mp4", voice}, {"moved.mp4", dir / "gone/voice.WAV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        recorded = c.recorded;
+        extractions = 0;
+        const std::string clip = Clip(c.clip);
+        ArrangementBuilder b(4);
+        b.vip->pi_Periods = 44100;
+        PlayListEntry* video = Add(clip, 0, ENDLESS, b.vip);
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, kVideoFrames, 0, kVideoFrames},
+                                                       {1, 0, kVideoFrames, 4410, 4410 + kVideoFrames}}));
+        PlayListEntry* sound = FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
+        EXPECT_STREQ(sound->ple_PI->pi_FileName, "voice.HDP"); // the sample project of the recording
+        EXPECT_EQ(sound->ple_Group, video->ple_Group);
+        EXPECT_EQ(extractions, 0);
+    }
+}
+
+// Inserting a video with its sound between the material of a track: the
+// track and the track below make room together, and the pair lands at the
+// position; the rest of the track follows behind it.
+TEST_F(MediaPlacementTest, AnInsertedVideoAndItsSoundMakeRoomOnBothTheirTracks)
+{
+    const std::string wav = Tone("bed.wav", 44100, 2, 0.5); // 22050 frames
+    const std::string clip = Clip("insert.mp4");
+    ArrangementBuilder b(3);
+    b.vip->pi_Periods = 44100;
+    // The clip takes the current project's rate.
+    static ProjektInfo* current;
+    current = b.vip;
+    struct Current {
+        Current()
+        {
+            GetDocumentServices().GetCurrentProjekt = [] { return current; };
+        }
+        ~Current() { GetDocumentServices().GetCurrentProjekt = nullptr; }
+    } currentProject;
+    for (int32_t at : {0, 22050})
+        ASSERT_NE(Add(wav, 0, at, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    IAddFileToArrangement* adder = nullptr;
+    ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileInsertTrack, &adder), S_OK);
+    EXPECT_EQ(adder->Add(AddFileInfo{clip, -1, -1}, b.vip, 11025, 0, 0), S_OK);
+    adder->Release();
+    constexpr int32_t v = kVideoFrames;
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025},
+                                                   {0, 11025, 11025 + v, 0, v},
+                                                   {0, 11025 + v, 22050 + v, 11025, 22050},
+                                                   {0, 22050 + v, 44100 + v, 0, 22050},
+                                                   {1, 11025, 11025 + v, 0, v}}));
+    SampleInfo* videoTrack = b.Track(0);
+    PlayListEntry* video = NextEntry(FirstEntry<PlayListEntry>(&videoTrack->si_PlayListEntryList));
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_Group, video->ple_Group);
+}
+
 TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
 {
     ArrangementBuilder b(4);
@@ -186,6 +293,36 @@ TEST_F(MediaPlacementTest, APictureGetsItsSpokenCommentAndLastsAsLongAsIt)
     EXPECT_EQ(std::get<2>(rows[1]) - std::get<1>(rows[1]), 6 * 44100);
     EXPECT_NE(picture->ple_Group, 0);
     EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_Group, picture->ple_Group);
+}
+
+// With the JPEG-2000 switch on, a picture placed beside its companion file
+// hands the companion to the title editor's updater; without one, nothing.
+TEST_F(MediaPlacementTest, APicturesJpeg2000CompanionIsReadWhenItIsPlaced)
+{
+    static std::vector<std::string> companions;
+    struct Jpeg2000On {
+        Jpeg2000On() : saved(GetProgramOptionLinks().GetProgramOptionFlags)
+        {
+            GetProgramOptionLinks().GetProgramOptionFlags = [] { return PROGRAM_OPTION_JPEG2000; };
+            GetVideoTitleServices().UpdateObjectFromCompanionFile =
+                [](PlayListEntry*, const char* file, const Jpeg2000Info*) { companions.emplace_back(file); };
+        }
+        ~Jpeg2000On()
+        {
+            GetVideoTitleServices().UpdateObjectFromCompanionFile = nullptr;
+            GetProgramOptionLinks().GetProgramOptionFlags = saved;
+        }
+        uint32_t (*saved)();
+    } jpeg2000;
+    const std::string with = Still("with.png"), without = Still("without.png");
+    tev::test::WriteFileText(dir / "media/with.ppm", "P3\n1 1\n255\n10 20 30\n");
+    loader::Run({"opj_compress", "-i", dir / "media/with.ppm", "-o", dir / "media/with.jp2", "-n", "1"});
+    std::filesystem::rename(dir / "media/with.jp2", dir / "media/with.jpx");
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    ASSERT_NE(Add(without, 0, ENDLESS, b.vip), nullptr);
+    ASSERT_NE(Add(with, 0, ENDLESS, b.vip), nullptr);
+    EXPECT_EQ(companions, (std::vector<std::string>{dir / "media/with.jpx"}));
 }
 
 TEST_F(AddFileTest, FileNameKeyAndOverlayKinds)

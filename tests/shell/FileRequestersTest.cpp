@@ -4,6 +4,7 @@
 // and the completion of typed folder names.
 #include "RequesterFixture.h"
 #include "shell/DirDialog.h"
+#include "editing/EditingServices.h"
 #include "shell/FileRequesters.h"
 #include "shell/FolderCreation.h"
 #include "shell/ModelRequesters.h"
@@ -318,8 +319,24 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
 
     script.Queue({Press(2)});
     EXPECT_EQ(services.AskTwoButtons("Sovrascrivere?", 1638, 1940), 2);
+
+    // Title and group files: the subject is the chooser's description row.
+    SetFileDialogAnswer([this](FileDialogRequest& request, std::vector<std::string>* paths) {
+        chooser.asked.push_back(request);
+        request.description = "Titoli di coda";
+        *paths = {Home() + "/video/coda.tfx"};
+        return true;
+    });
+    std::string subject = "Titoli";
+    ASSERT_TRUE(GetEditingServices().AskFileNameWithSubject(144, 146, (Home() + "/video/titolo.tfx").c_str(), path,
+                                                            sizeof path, &subject));
+    EXPECT_STREQ(path, (Home() + "/video/coda.tfx").c_str());
+    EXPECT_EQ(subject, "Titoli di coda");
+    EXPECT_EQ(chooser.asked.back().description, "Titoli");
+    EXPECT_EQ(chooser.asked.back().fileName, "titolo.tfx");
     RemoveModelRequesters();
     EXPECT_EQ(services.AskFileName, nullptr);
+    EXPECT_EQ(GetEditingServices().AskFileNameWithSubject, nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "ConfigTestFixture.h"
 #include "RequesterFixture.h"
+#include "ResourceIds.h"
 #include "TestSupport.h"
 #include "core/ConfigurationManager.h"
 #include "core/HeadlessUiSink.h"
@@ -723,4 +724,33 @@ TEST_F(AppTest, AnExitRequestTakenByADialogStillAsksAboutAChangedMovie)
         questions += e.text.find("Salvare le modifiche") != std::string::npos;
     EXPECT_EQ(questions, 2u);
     ClearAfterRun(app);
+}
+
+// The program's own main frame draws its menus: a new movie's frame puts
+// its menu bar on the main frame and the creation takes it off again. The
+// stand-in frame keeps its menus.
+TEST_F(AppTest, NewMoviesLeaveNoPlatformMenuOnAFrameThatDrawsItsOwn)
+{
+    static CMDIFrameWnd* made = nullptr;
+    GetMainFrameLinks().CreateMainFrame = []() -> CFrameWnd* {
+        made = new CMDIFrameWnd;
+        if (!made->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW))
+            return nullptr;
+        return made;
+    };
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(app.m_pMainWnd, made);
+    EXPECT_EQ(::GetMenu(made->m_hWnd), nullptr) << "the first movie's menu stays off";
+    ASSERT_NE(CreateNewProjektDocument(nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(::GetMenu(made->m_hWnd), nullptr);
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+
+    GetMainFrameLinks().CreateMainFrame = nullptr;
+    CTev4App plain;
+    ASSERT_TRUE(plain.InitInstance());
+    EXPECT_NE(::GetMenu(plain.m_pMainWnd->m_hWnd), nullptr);
+    plain.m_pMainWnd->DestroyWindow();
+    plain.ExitInstance();
 }

@@ -21,6 +21,7 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -596,6 +597,41 @@ TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
     std::memcpy(&damaged[4], &claimed, 4);
     EXPECT_EQ(Read(damaged), nullptr);
     EXPECT_EQ(TrackOf(vip, 0)->si_PlayListEntryCount, 2);
+}
+
+// Objects written by older versions are converted as they are read: the
+// effect record's version marks the old effect meanings, and a writer before
+// 14/2.0 leaves loop points that are not to be trusted.
+TEST_F(ObjectReading, OlderRecordsAreConvertedAsTheyAreRead)
+{
+    const auto versionRecord = [](uint32_t major, uint32_t minor, uint32_t build) {
+        std::array<uint32_t, 13> v{};
+        v[0] = 0xFEEF04BD;
+        v[2] = v[4] = major << 16 | minor;
+        v[3] = v[5] = build << 16;
+        return v;
+    };
+    const struct {
+        int32_t effectVersion, fileVersion;
+        std::array<uint32_t, 13> writer;
+        bool oldEffects, loopKept;
+    } cases[] = {
+        {4, 15, versionRecord(4, 0, 1), true, true},
+        {8, 15, versionRecord(4, 0, 1), false, true},
+        {8, 14, versionRecord(1, 5, 0), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effectVersion * 100 + c.fileVersion);
+        state.fileVersion = c.fileVersion;
+        std::copy(c.writer.begin(), c.writer.end(), state.versionRecord);
+        std::string oeff(FILE_EFFECTS_SIZE, '\0');
+        std::memcpy(&oeff[220], &c.effectVersion, 4);
+        PlayListEntry* o = Read(Chunk("objc", ObjcBytes::Of(1, 0, 4410).I32(96, 10).I32(100, 20).bytes) +
+                                Chunk("oeff", oeff));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ((o->ple_VideoFXFlags[1] & 0x8000000) != 0, c.oldEffects);
+        EXPECT_EQ(o->ple_LoopEnd, c.loopKept ? 20 : 0);
+    }
 }
 
 // The stored display words count only while the program's display option
