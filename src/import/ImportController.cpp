@@ -183,10 +183,11 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 HRESULT CFileImportController::Initialize()
 {
     // The internal modules and video readers built so far, in their fixed
-    // order. The modules whose tests
-    // belong to subsystems not built yet (video plug-ins, 3D transitions,
-    // title files, the system's media decoders) join the table when they
-    // exist; until then their files are answered like unclaimed files.
+    // order. The video-effect and 3D transition tests come from the video
+    // plug-in host above. The modules whose tests belong to subsystems not
+    // built yet (title files, the system's media decoders) join the table
+    // when they exist; until then their files are answered like unclaimed
+    // files.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
               nullptr);
@@ -200,9 +201,23 @@ HRESULT CFileImportController::Initialize()
         MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
                    [](CImportModule* m) { m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; }; }),
         nullptr);
+    AddModule(MakeModule({"Internal VFX Import", CLSID_InternalVfxImport, 5, nullptr, "VFX|VXX"}, IFK_VIDEO_EFFECT,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) {
+                                 return Call(GetImportFileTests().IsVfxPluginFile, false, path);
+                             };
+                         }),
+              nullptr);
     AddModule(MakeModule({"Internal M3D Import", CLSID_InternalM3dImport, 4, nullptr, nullptr}, IFK_3D_OBJECT,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".M3D", ".S3D"}); };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal T3D Import", CLSID_InternalT3dImport, 4, nullptr, nullptr}, IFK_3D_TITLE,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) {
+                                 return Call(GetImportFileTests().IsTransition3dFile, false, path);
+                             };
                          }),
               nullptr);
     AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,

@@ -197,7 +197,7 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 20);
+    EXPECT_EQ(count, 22);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);
