@@ -146,6 +146,8 @@ inline constexpr GUID CLSID_InternalM3dImport = {
     0x98CA90BE, 0x5C20, 0x417F, {0x94, 0xEE, 0x96, 0x8A, 0xF9, 0x2D, 0x66, 0x6B}};
 inline constexpr GUID CLSID_InternalTtlImport = {
     0x7E940442, 0x81EE, 0x42F0, {0xA8, 0x19, 0xDD, 0xC5, 0x25, 0xC0, 0x44, 0x50}};
+inline constexpr GUID CLSID_InternalTptImport = {
+    0x61ADFE4C, 0x324C, 0x4C84, {0xB2, 0x55, 0xD4, 0x33, 0x4B, 0x45, 0x01, 0xB2}};
 inline constexpr GUID CLSID_InternalMidiImport = {
     0x27C14538, 0x9325, 0x4418, {0xA9, 0xE3, 0x6D, 0xA9, 0xFD, 0x4C, 0xBE, 0x4A}};
 inline constexpr GUID CLSID_InternalCddaImport = {
@@ -192,4 +194,7 @@ void SetProgramStateWord(DWORD word);
 constexpr int32_t VRS_RECORD_TIMESHIFT = 4;
 
 bool IsImportableFile(const char* path);
+// The kind of a title file by its extension: 1 a title preset ".tpt", 2 a
+// title effect ".tfx" or ".cfx", 0 anything else.
+int GetTitleFileKind(const char* path);
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits);
