@@ -5,6 +5,8 @@
 #include "platform/profile/Profile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,7 +175,9 @@ int CZQLegacyIniFileSupport::ReadFontSpec(LOGFONT* font, const char* defFace, co
     int weight = 0, italic = 0, underline = 0, plainQuality = 1, charSet = 0, quality = -1;
     sscanf(CommasToBlanks(params).c_str(), "%f %d %d %d %d %d %d", &size, &weight, &italic, &underline, &plainQuality,
            &charSet, &quality);
-    font->lfHeight = static_cast<LONG>(size);
+    // A size beyond the 32-bit range (a skin file may write any digits)
+    // saturates; one that is not a number reads as 0.
+    font->lfHeight = std::isnan(size) ? 0 : static_cast<LONG>(std::clamp<double>(size, INT32_MIN, INT32_MAX));
     font->lfWeight = weight;
     font->lfItalic = italic != 0;
     font->lfUnderline = underline != 0;
