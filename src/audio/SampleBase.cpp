@@ -10,6 +10,7 @@
 #include "core/SampleFormat.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/media/WaveIn.h"
 #include "platform/media/WaveOut.h"
 
 #include <cstdio>
@@ -84,7 +85,7 @@ int InitAudioEngine()
     sb->sb_PageClock = 0;
     sb->sb_ClockRate = 44100;
     sb->sb_StopPosition = -1;
-    sb->sb_WaveInDevices = Call(s.CountWaveInDevices, 0u);
+    sb->sb_WaveInDevices = s.CountWaveInDevices ? s.CountWaveInDevices() : waveInGetNumDevs();
     sb->sb_WaveOutDevices = waveOutGetNumDevs();
     for (auto& row : sb->sb_Arrays32)
         for (int32_t& v : row)

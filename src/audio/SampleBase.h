@@ -149,8 +149,8 @@ struct AudioEngineServices {
     int (*InitVipTemplates)() = nullptr;                     // result of InitAudioEngine; 1 when empty
     // The program's name of a new movie, the default of [Project] "Name".
     void (*GetDefaultProjectName)(char* out, int size) = nullptr; // "Film"
-    // The recording devices of the system (the recording layer).
-    uint32_t (*CountWaveInDevices)() = nullptr; // 0
+    // The recording devices of the system; unset, the platform's wave-in count.
+    uint32_t (*CountWaveInDevices)() = nullptr;
     void (*ShowMessageText)(const char* text) = nullptr;
     // Progress bar of the main frame.
     void (*ProgressOpen)(const char* text, int kind) = nullptr;

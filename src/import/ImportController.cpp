@@ -183,10 +183,10 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 HRESULT CFileImportController::Initialize()
 {
     // The internal modules and video readers built so far, in their fixed
-    // order. The modules whose tests
-    // belong to subsystems not built yet (video plug-ins, 3D transitions,
-    // title files, the system's media decoders) join the table when they
-    // exist; until then their files are answered like unclaimed files.
+    // order. The video-effect and 3D transition tests come from the video
+    // plug-in host above. The module of the system's media decoders joins
+    // the table when they exist; until then their files are answered like
+    // unclaimed files.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
               nullptr);
@@ -200,9 +200,23 @@ HRESULT CFileImportController::Initialize()
         MakeModule({"Internal OGG Import", CLSID_InternalOggImport, 13, nullptr, "OGG"}, OGG_FILE_KIND,
                    [](CImportModule* m) { m->m_testName = [](const char* path) { return IsOggFileName(path) != 0; }; }),
         nullptr);
+    AddModule(MakeModule({"Internal VFX Import", CLSID_InternalVfxImport, 5, nullptr, "VFX|VXX"}, IFK_VIDEO_EFFECT,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) {
+                                 return Call(GetImportFileTests().IsVfxPluginFile, false, path);
+                             };
+                         }),
+              nullptr);
     AddModule(MakeModule({"Internal M3D Import", CLSID_InternalM3dImport, 4, nullptr, nullptr}, IFK_3D_OBJECT,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".M3D", ".S3D"}); };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal T3D Import", CLSID_InternalT3dImport, 4, nullptr, nullptr}, IFK_3D_TITLE,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) {
+                                 return Call(GetImportFileTests().IsTransition3dFile, false, path);
+                             };
                          }),
               nullptr);
     AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,
@@ -217,6 +231,11 @@ HRESULT CFileImportController::Initialize()
     AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };
+                         }),
+              nullptr);
+    AddModule(MakeModule({"Internal TPT Import", CLSID_InternalTptImport, 4, nullptr, nullptr}, IFK_TITLE_EFFECT,
+                         [](CImportModule* m) {
+                             m->m_testName = [](const char* path) { return GetTitleFileKind(path) != 0; };
                          }),
               nullptr);
     AddModule(MakeModule({"Internal MIDI Import", CLSID_InternalMidiImport, 5, nullptr, "MID|MIDI"}, IFK_MIDI,
@@ -441,6 +460,13 @@ void DestroyImportController()
 iFileImportController* GetImportController() { return g_controller; }
 
 bool IsImportableFile(const char* path) { return IsImportableFileEx(path, 0, 0x4); }
+
+int GetTitleFileKind(const char* path)
+{
+    if (HasExtension(path, ".tpt"))
+        return 1;
+    return HasOneOf(path, {".tfx", ".cfx"}) ? 2 : 0;
+}
 
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits)
 {

@@ -2,6 +2,7 @@
 // the module that reads a file, and the creation of readers.
 #pragma once
 
+#include "core/ServiceCall.h"
 #include "import/ImportInterfaces.h"
 #include "import/ReaderPool.h"
 #include "platform/mmio/Mmio.h"
@@ -137,10 +138,16 @@ inline constexpr GUID CLSID_InternalOggImport = {
     0x86E51B68, 0x2078, 0x45B2, {0xB9, 0x43, 0xAC, 0x4E, 0x97, 0x35, 0x96, 0xE0}};
 inline constexpr GUID CLSID_InternalMultiAudioImport = {
     0xD415EE99, 0x4ED3, 0x47EC, {0x82, 0xAA, 0x43, 0xFF, 0xE3, 0x2F, 0x4A, 0xC4}};
+inline constexpr GUID CLSID_InternalVfxImport = {
+    0xEA85D062, 0x7590, 0x400F, {0xBC, 0x5D, 0x7B, 0x47, 0x86, 0xBE, 0x69, 0xC9}};
+inline constexpr GUID CLSID_InternalT3dImport = {
+    0xE91599C5, 0x7BE5, 0x4E8E, {0x9C, 0xC0, 0x0D, 0x83, 0xCD, 0xFD, 0x74, 0x53}};
 inline constexpr GUID CLSID_InternalM3dImport = {
     0x98CA90BE, 0x5C20, 0x417F, {0x94, 0xEE, 0x96, 0x8A, 0xF9, 0x2D, 0x66, 0x6B}};
 inline constexpr GUID CLSID_InternalTtlImport = {
     0x7E940442, 0x81EE, 0x42F0, {0xA8, 0x19, 0xDD, 0xC5, 0x25, 0xC0, 0x44, 0x50}};
+inline constexpr GUID CLSID_InternalTptImport = {
+    0x61ADFE4C, 0x324C, 0x4C84, {0xB2, 0x55, 0xD4, 0x33, 0x4B, 0x45, 0x01, 0xB2}};
 inline constexpr GUID CLSID_InternalMidiImport = {
     0x27C14538, 0x9325, 0x4418, {0xA9, 0xE3, 0x6D, 0xA9, 0xFD, 0x4C, 0xBE, 0x4A}};
 inline constexpr GUID CLSID_InternalCddaImport = {
@@ -153,6 +160,16 @@ inline constexpr GUID CLSID_Mpeg2ReaderModule = {
     0x56D398DF, 0xF37D, 0x4D6D, {0x94, 0xCC, 0x8B, 0x3E, 0xA3, 0x6C, 0x3A, 0x39}};
 
 constexpr int IMPORT_TYPE_MULTI_AUDIO = 53;
+
+// File tests of the video plug-in host, which lies above the import and
+// fills them at start-up; an empty entry recognises no file.
+struct ImportFileTests {
+    // A video-effect plug-in: a description file or an entry-point library.
+    bool (*IsVfxPluginFile)(const char* path) = nullptr;
+    // A ".T3D" file that reads as a 3D transition.
+    bool (*IsTransition3dFile)(const char* path) = nullptr;
+};
+inline ImportFileTests& GetImportFileTests() { return ServiceTable<ImportFileTests>(); }
 
 // ---- process-wide functions ---------------------------------------------------------
 
@@ -177,4 +194,7 @@ void SetProgramStateWord(DWORD word);
 constexpr int32_t VRS_RECORD_TIMESHIFT = 4;
 
 bool IsImportableFile(const char* path);
+// The kind of a title file by its extension: 1 a title preset ".tpt", 2 a
+// title effect ".tfx" or ".cfx", 0 anything else.
+int GetTitleFileKind(const char* path);
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits);

@@ -4,6 +4,7 @@
 #include "core/Memory.h"
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
+#include "import/ImportController.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
@@ -940,6 +941,11 @@ void InstallVfxPluginServices()
     video.CopyObjectVfxPlugin = CopyObjectVfxPlugin;
     video.ReleaseProjectVfxPlugin = ReleaseProjectVfxPlugin;
     video.ReleaseTrackVideoPlugin = ClearTrackEffectCallRecord;
+    ImportFileTests& import = GetImportFileTests();
+    import.IsVfxPluginFile = IsVfxPluginFile;
+    import.IsTransition3dFile = [](const char* path) { VfxPluginDescription description;
+    return path && EndsWith(path, ".T3D") && ReadVfxPluginDescription(path, &description);
+};
 }
 
 void RemoveVfxPluginServices()
@@ -949,4 +955,5 @@ void RemoveVfxPluginServices()
     video.CopyObjectVfxPlugin = nullptr;
     video.ReleaseProjectVfxPlugin = nullptr;
     video.ReleaseTrackVideoPlugin = nullptr;
+    GetImportFileTests() = ImportFileTests{};
 }

@@ -5,6 +5,7 @@
 #include "audio/VPointer.h"
 #include "model/Sample.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/media/WaveIn.h"
 #include "platform/media/WaveOut.h"
 
 #include <cstdio>
@@ -85,7 +86,9 @@ TEST_F(EngineTest, StartDefaultsFollowTheServices)
     ExitAudioEngine();
     ASSERT_EQ(InitAudioEngine(), 1);
     EXPECT_STREQ(SampleBase->sb_DefaultProjektName, "Film");
-    EXPECT_EQ(SampleBase->sb_WaveInDevices, 0u);
+    // Without a recording layer the engine counts the platform's inputs.
+    EXPECT_EQ(SampleBase->sb_WaveInDevices, waveInGetNumDevs());
+    EXPECT_GE(SampleBase->sb_WaveInDevices, 1u);
 }
 
 TEST(ElementPool, ChunksFreeListAndClearing)

@@ -1,9 +1,10 @@
-// 3D transition files loaded through the loader: projects of the video
+// 3D transition files (morph and tiles) loaded through the loader: projects of the video
 // plug-in host.
 #include "EditingFixture.h"
 
 #include "import/FileKinds.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/VfxPluginHost.h"
 
 #include <fstream>
 
@@ -31,18 +32,28 @@ TEST_F(VideoPluginFiles, A3DTransitionFileLoadsAsAPluginProjectUnderItsOwnName)
 {
     ProjektInfo* movie = Movie();
     ASSERT_NE(movie, nullptr);
-    const std::string morph = Write("wave.M3D", "3D");
-    ASSERT_EQ(GetImportFileType(morph.c_str(), __FILE__, __LINE__), IFK_3D_OBJECT);
-    ProjektInfo* loaded = nullptr;
-    ASSERT_EQ(LoadProjectEx(&loaded, morph.c_str(), LOAD_MODE_EDIT, movie, LF_NO_REUSE, 0, -1, 120.0f, nullptr), S_OK);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_NE(loaded->pi_MediaFlags & 0x4000, 0u) << "a generated medium";
-    EXPECT_EQ(loaded->pi_Periods, movie->pi_Periods);
-    EXPECT_STREQ(loaded->pi_FileName, "wave.M3D");
-    EXPECT_EQ(std::string(loaded->pi_DirName), GetDirectoryString(morph.c_str()));
-    EXPECT_EQ(LoadProjectEx(&loaded, morph.c_str(), LOAD_MODE_AUXILIARY, movie, LF_NO_REUSE, 0, -1, 120.0f, nullptr),
-              E_PROJECT_NOT_LOADED)
-        << "no video effect as an auxiliary file";
+    InstallVfxPluginServices(); // the import's test of ".T3D" files
+    struct Row {
+        const char* name;
+        int kind;
+    };
+    for (const Row& row : {Row{"wave.M3D", IFK_3D_OBJECT}, Row{"tiles.T3D", IFK_3D_TITLE}}) {
+        SCOPED_TRACE(row.name);
+        const std::string file = Write(row.name, "3D");
+        ASSERT_EQ(GetImportFileType(file.c_str(), __FILE__, __LINE__), row.kind);
+        ProjektInfo* loaded = nullptr;
+        ASSERT_EQ(LoadProjectEx(&loaded, file.c_str(), LOAD_MODE_EDIT, movie, LF_NO_REUSE, 0, -1, 120.0f, nullptr),
+                  S_OK);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded->pi_MediaFlags & 0x4000, 0u) << "a generated medium";
+        EXPECT_EQ(loaded->pi_Periods, movie->pi_Periods);
+        EXPECT_STREQ(loaded->pi_FileName, row.name);
+        EXPECT_EQ(std::string(loaded->pi_DirName), GetDirectoryString(file.c_str()));
+        EXPECT_EQ(LoadProjectEx(&loaded, file.c_str(), LOAD_MODE_AUXILIARY, movie, LF_NO_REUSE, 0, -1, 120.0f, nullptr),
+                  E_PROJECT_NOT_LOADED)
+            << "no video effect as an auxiliary file";
+    }
+    RemoveVfxPluginServices();
 }
 
 } // namespace

@@ -171,6 +171,8 @@ TEST_F(FileKinds, InternalModulesRecogniseTheirFiles)
         {"scene.S3D", "anything", IFK_3D_OBJECT, CLSID_InternalM3dImport},
         {"title.ttl", "anything", IFK_TITLE, CLSID_InternalTtlImport},
         {"title.rtf", "{\\rtf1}", IFK_TITLE, CLSID_InternalTtlImport},
+        {"intro.tpt", "preset", IFK_TITLE_EFFECT, CLSID_InternalTptImport},
+        {"glow.CFX", "effect", IFK_TITLE_EFFECT, CLSID_InternalTptImport},
         {"song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), IFK_MIDI, CLSID_InternalMidiImport},
         {"song.midi", Riff("RMID", {{"data", "MThd"}}), IFK_MIDI, CLSID_InternalMidiImport},
         {"fake.mid", "not a midi file", IFK_NONE, GUID_NULL},
@@ -197,7 +199,7 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 20);
+    EXPECT_EQ(count, 23);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);

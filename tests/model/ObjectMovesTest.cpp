@@ -394,6 +394,33 @@ TEST_F(ObjectMovesTest, ShiftingContentMovesTheMaterialAndKeepsTheEdges)
     EXPECT_GE(c->ple_StartSample, 0);
 }
 
+TEST_F(ObjectMovesTest, FittingToTheSourceEndUsesTheMaterialLeft)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_TimeUnit = 1; // samples: no frame grid for the source offset
+    PlayListEntry* a = b.Add(0, 1000, 2000, AUDIO);
+    a->ple_SI->si_Size = 2 * 10000; // 10000 frames of stereo material
+    a->ple_SI->si_Channels = 2;
+    a->ple_StartSample = a->ple_OrigStartSample = 5000;
+    a->ple_EndSample = a->ple_OrigEndSample = 6000;
+    FitObjectToSourceEnd(a, b.vip);
+    EXPECT_EQ(a->ple_StartZeit, 1000);
+    EXPECT_EQ(a->ple_EndZeit, 6000);
+    EXPECT_EQ(a->ple_EndSample, 10000);
+    EXPECT_EQ(a->ple_StartSample, 5000);
+
+    // Played to the end of its material already (or beyond): nothing moves.
+    FitObjectToSourceEnd(a, b.vip);
+    EXPECT_EQ(a->ple_EndZeit, 6000);
+    a->ple_EndZeit = 5500;
+    a->ple_EndSample = 9500;
+    a->ple_StartSample = 5000;
+    a->ple_StartZeit = 1000;
+    a->ple_SI->si_Size = 2 * 9000;
+    FitObjectToSourceEnd(a, b.vip);
+    EXPECT_EQ(a->ple_EndZeit, 5500) << "no shortening to a source that ends earlier";
+}
+
 TEST(MouseModeWords, MapCommandsToWordsAndBack)
 {
     struct Case {

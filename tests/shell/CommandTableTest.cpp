@@ -19,9 +19,11 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/Markers.h"
+#include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/FileDialogs.h"
@@ -129,6 +131,39 @@ TEST_F(CommandTableTest, CommandsReachTheirHandlers)
         EXPECT_TRUE(Run(c.id));
         EXPECT_TRUE(c.done(movie));
     }
+}
+
+TEST_F(CommandTableTest, NewObjectColourIsTheBackgroundAndTheOtherCommandTheForeground)
+{
+    NewSampleParams params;
+    params.Init();
+    params.nsp_MediaFlags = MF_VIDEO | MF_TRACK;
+    params.nsp_Length = 1000;
+    SampleInfo* sample = CreateSample(nullptr, &params, nullptr, false);
+    ASSERT_NE(sample, nullptr);
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_SI = sample;
+    LockSample(sample);
+    object->ple_EndZeit = object->ple_EndSample = 1000;
+    object->ple_Flags |= PLE_SELECTED;
+    InsertObjectSorted(object, track, true);
+    const auto saved = GetRequesterServices().ChooseColor;
+    static COLORREF chosen = 0;
+    GetRequesterServices().ChooseColor = [](COLORREF, COLORREF* out) {
+        *out = chosen;
+        return true;
+    };
+    chosen = RGB(10, 20, 30);
+    EXPECT_TRUE(Run(33051)); // "Nuovo colore oggetto"
+    EXPECT_EQ(object->ple_BGColor, RGB(10, 20, 30));
+    chosen = RGB(40, 50, 60);
+    EXPECT_TRUE(Run(33055));
+    EXPECT_EQ(object->ple_FGColor, RGB(40, 50, 60));
+    EXPECT_EQ(object->ple_BGColor, RGB(10, 20, 30));
+    GetRequesterServices().ChooseColor = saved;
+    RemovePlayListEntry(track, object);
+    DeleteSample(nullptr, sample);
 }
 
 TEST_F(CommandTableTest, AcceptedCommandsWithoutActionAndUnknownOnes)

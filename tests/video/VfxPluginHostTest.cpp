@@ -3,6 +3,8 @@
 // settings kept by the host, and the connector's answers.
 #include "VideoTestReader.h"
 
+#include "import/FileKinds.h"
+#include "import/ImportController.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/OldDataConversion.h"
@@ -183,6 +185,41 @@ TEST_F(VfxPluginHostTest, LibrariesAreRecognisedByReadingAndLoadOnlyFromThePlugi
     EXPECT_EQ(CreatePluginSourceProject((media / "other.so").c_str(), &vip()), nullptr);
     EXPECT_FALSE(IsVfxPluginFile(Write(media / "notes.txt", "hello").c_str()));
     EXPECT_TRUE(IsVfxPluginFile(Write(media / "fade.VXX", Description("Transition", "testvfx.dll")).c_str()));
+}
+
+TEST_F(VfxPluginHostTest, TheImportFindsPluginAndTransitionFiles)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    const std::filesystem::path library = media / "wipe.VFX";
+    std::filesystem::copy_file(kPlugins + "testxfx.so", library);
+    struct Row {
+        std::string path;
+        int code;
+        GUID module;
+    };
+    const Row rows[] = {
+        {Write(media / "fade.VXX", Description("Transition", "testvfx.dll")), IFK_VIDEO_EFFECT,
+         CLSID_InternalVfxImport},
+        {library.string(), IFK_VIDEO_EFFECT, CLSID_InternalVfxImport},
+        {Write(media / "notes.vxx", "no description"), IFK_NONE, GUID_NULL},
+        {Write(media / "fade.txt", Description("Transition", "testvfx.dll")), IFK_NONE, GUID_NULL},
+        {Write(media / "tiles.T3D", "tiles"), IFK_3D_TITLE, CLSID_InternalT3dImport},
+        {Write(media / "tiles.t3x", "tiles"), IFK_NONE, GUID_NULL},
+    };
+    for (const Row& row : rows) {
+        ClearImportFileInfoCache();
+        GUID module = GUID_NULL;
+        EXPECT_EQ(GetImportController()->FindModuleForFile(row.path.c_str(), &module, 0), row.code) << row.path;
+        EXPECT_EQ(GuidToString(module), GuidToString(row.module)) << row.path;
+    }
+    // Without the host the import recognises neither.
+    RemoveVfxPluginServices();
+    ClearImportFileInfoCache();
+    EXPECT_EQ(GetImportController()->FindModuleForFile(rows[0].path.c_str(), nullptr, 0), IFK_NONE);
+    EXPECT_EQ(GetImportController()->FindModuleForFile(rows[4].path.c_str(), nullptr, 0), IFK_NONE);
+    InstallVfxPluginServices();
+    DestroyImportController();
+    ClearImportFileInfoCache();
 }
 
 TEST_F(VfxPluginHostTest, ADescriptionLoadsItsModuleByNameFromThePluginFolderOnly)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,8 +175,9 @@ int CZQLegacyIniFileSupport::ReadFontSpec(LOGFONT* font, const char* defFace, co
     int weight = 0, italic = 0, underline = 0, plainQuality = 1, charSet = 0, quality = -1;
     sscanf(CommasToBlanks(params).c_str(), "%f %d %d %d %d %d %d", &size, &weight, &italic, &underline, &plainQuality,
            &charSet, &quality);
-    // A size such as "2e51" would not fit the height; such a font keeps the default height.
-    font->lfHeight = std::fabs(size) < 32768.f ? static_cast<LONG>(size) : 0;
+    // A size beyond the 32-bit range (a skin file may write any digits)
+    // saturates; one that is not a number reads as 0.
+    font->lfHeight = std::isnan(size) ? 0 : static_cast<LONG>(std::clamp<double>(size, INT32_MIN, INT32_MAX));
     font->lfWeight = weight;
     font->lfItalic = italic != 0;
     font->lfUnderline = underline != 0;

@@ -146,11 +146,6 @@ int CZQTimerObject::AddTimer(int elapseMs, CIZQTimerObjectInterface* callback)
         return 0;
     Entry e;
     e.callback = callback;
-    LARGE_INTEGER f, c;
-    if (QueryPerformanceFrequency(&f) && f.QuadPart)
-        e.secondsPerCount = 1.0 / double(f.QuadPart);
-    QueryPerformanceCounter(&c);
-    e.lastCounter = c.QuadPart;
     (*s_registry)[unsigned(id)] = e;
     return int(id);
 }
@@ -174,9 +169,5 @@ void CZQTimerObject::TimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
     auto it = s_registry->find(unsigned(timerId));
     if (it == s_registry->end() || !it->second.callback)
         return;
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    LONGLONG delta = c.QuadPart - it->second.lastCounter;
-    it->second.lastCounter = c.QuadPart;
-    it->second.callback->OnTimerElapsed(unsigned(timerId), double(delta) * it->second.secondsPerCount);
+    it->second.callback->OnTimerElapsed(unsigned(timerId), it->second.stopwatch.Lap());
 }

@@ -119,8 +119,7 @@ public:
 private:
     struct Entry {
         CIZQTimerObjectInterface* callback = nullptr;
-        double secondsPerCount = 0;
-        LONGLONG lastCounter = 0;
+        CZQHighPerformanceTimer stopwatch; // started when the timer is added
     };
     static unsigned int s_instances;
     static CZQTimerObject* s_instance;

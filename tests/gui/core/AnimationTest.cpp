@@ -4,6 +4,7 @@
 #include "gui/core/GuiLibrary.h"
 #include "gui/core/DecorationWindowEffect.h"
 #include "gui/core/Timers.h"
+#include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -328,12 +329,20 @@ TEST_F(ManualClock, TimerObjectIsSingleAndReportsElapsedSeconds)
     EXPECT_EQ(object->AddTimer(100, nullptr), -1);
     EXPECT_FALSE(object->RemoveTimer(0));
     EXPECT_FALSE(object->RemoveTimer(12345));
+    // The first report counts from AddTimer, each later one from the one
+    // before (the performance counter runs at 1 GHz).
+    UseManualPerformanceCounter(0);
     int id = object->AddTimer(50, &callback);
     ASSERT_GT(id, 0);
-    Advance(120, 60);
-    ASSERT_GE(callback.calls.size(), 2u);
+    for (LONGLONG nanoseconds : {70'000'000LL, 40'000'000LL}) {
+        AdvancePerformanceCounter(nanoseconds);
+        Advance(60, 60);
+    }
+    UseRealPerformanceCounter();
+    ASSERT_EQ(callback.calls.size(), 2u);
     EXPECT_EQ(callback.calls[0].first, unsigned(id));
-    EXPECT_GT(callback.calls[0].second, 0.0);
+    EXPECT_DOUBLE_EQ(callback.calls[0].second, 0.07);
+    EXPECT_DOUBLE_EQ(callback.calls[1].second, 0.04);
     EXPECT_TRUE(object->RemoveTimer(unsigned(id)));
     size_t calls = callback.calls.size();
     Advance(120, 60);
