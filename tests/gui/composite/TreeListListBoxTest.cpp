@@ -455,6 +455,25 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
 }
 
+TEST_F(ListBox, ASelectionColourWithAlphaIsLaidOverTheRow)
+{
+    const auto items = Add({"Alpha", "Bravo"});
+    view->SetColors(ZQTLCV_BACKGROUND, RGB(250, 250, 250));
+    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(0, 0, 200) | 0x80000000u); // alpha 128
+    box.SelectItem(items[1], true, false);
+    control->UpdateWindow();
+    RECT r{};
+    control->GetItemRect(items[1]->m_handle, &r, 0);
+    const RECT area = view->GetItemAreaRect();
+    POINT p{area.left + 250, area.top + r.top + 1};
+    control->ClientToScreen(&p);
+    const COLORREF seen = PixelAt(p.x, p.y);
+    const auto mix = [](int over, int under) { return (over * 128 + under * 127) / 255; };
+    EXPECT_NEAR(GetRValue(seen), mix(0, 250), 2);
+    EXPECT_NEAR(GetGValue(seen), mix(0, 250), 2);
+    EXPECT_NEAR(GetBValue(seen), mix(200, 250), 2);
+}
+
 TEST_F(ListBox, MovingIntoAnotherParentTakesTheControlAlong)
 {
     RecordingParent other(kX + 400, kY, 340, 260);
