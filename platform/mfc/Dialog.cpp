@@ -423,6 +423,19 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case DM_GETDEFID: return m_defId ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(m_defId), DC_HASDEFID)) : 0;
     case DM_SETDEFID: m_defId = static_cast<UINT>(wParam); return TRUE;
+    case WM_ERASEBKGND: {
+        // A dialog is erased with the brush its own colour request answers,
+        // so a dialog that colours itself is filled in its colour.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessage(m_hWnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(m_hWnd)));
+        if (!dc || !brush)
+            break;
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        ::FillRect(dc, &client, brush);
+        return TRUE;
+    }
     case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font.m_hObject);
     case WM_SETFONT: return 0; // the dialog keeps the font its template gave
     case WM_CLOSE:

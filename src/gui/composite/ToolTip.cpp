@@ -90,8 +90,7 @@ BOOL CZQ_ToolTip::Create(CWnd* parent, UINT classStyle, const char* defaultSecti
 {
     m_owner = parent;
     m_tools.clear();
-    m_tools.emplace_back(m_template);
-    m_tools[0].id = 0;
+    AddTool("", nullptr);
     if (defaultSection) {
         ApplyStyleSection(defaultSection, 0, nullptr);
         m_template = m_tools[0];
@@ -124,6 +123,19 @@ int CZQ_ToolTip::ReadNumbers(const char* section, const char* key, int* out, con
     for (int i = count; i < 4; ++i)
         out[i] = 0;
     return count;
+}
+
+bool CZQ_ToolTip::ReadRect(const char* section, const char* key, RECT* out, bool applyOffset)
+{
+    int v[4];
+    const bool found = ReadNumbers(section, key, v, nullptr) >= 0;
+    RECT r = found ? RECT{v[0], v[1], v[2], v[3]} : RECT{0, 0, 1, 1};
+    int offset[4];
+    if (found && applyOffset && r.bottom > 0 && ReadNumbers(section, "SectionOffset", offset, nullptr) >= 0)
+        OffsetRect(&r, offset[0], offset[1]);
+    if (out)
+        *out = r;
+    return found;
 }
 
 bool CZQ_ToolTip::ReadColor(const char* file, const char* section, const char* key, COLORREF* colour)
@@ -297,6 +309,19 @@ void CZQ_ToolTip::SetText(tagsZQTTTool& tool, const char* text)
     };
     sink.addStatic = [this, &tool](const std::string& section) { AddStaticPicture(tool, section); };
     tool.text = ConvertToolTipMarkup(text, sink);
+}
+
+int CZQ_ToolTip::AddTool(const char* text, const RECT* rect)
+{
+    int id = 0;
+    while (FindTool(id))
+        ++id;
+    tagsZQTTTool& tool = m_tools.emplace_back(m_template);
+    tool.id = id;
+    SetText(tool, text ? text : "");
+    if (rect)
+        tool.rect = *rect;
+    return id + 1;
 }
 
 int CZQ_ToolTip::SetToolText(const char* text, int id, const RECT* rect)

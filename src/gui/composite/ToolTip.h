@@ -122,6 +122,10 @@ public:
     virtual bool ShowTip(int id, const POINT* point, DWORD flags);
     virtual bool ShowText(const char* text, const POINT* point, DWORD flags);
     virtual bool ReadColor(const char* file, const char* section, const char* key, COLORREF* colour);
+    // A rectangle of the description ini; a missing key gives (0, 0, 1, 1)
+    // and false. With applyOffset the section's "SectionOffset" (dx, dy)
+    // moves a rectangle whose bottom is above 0.
+    virtual bool ReadRect(const char* section, const char* key, RECT* out, bool applyOffset);
     virtual bool CanShow(bool /*checkOwner*/) { return true; }
     // Where a link picture of the program folder is read from.
     virtual std::string AdjustBitmapPath(const std::string& path) { return path; }
@@ -189,6 +193,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // A new tool of the smallest free id, from the template, with its text
+    // (markup converted) and rectangle; answers id + 1. Create adds the first.
+    int AddTool(const char* text, const RECT* rect);
     tagsZQTTTool* FindTool(int id);
     void ResetTool(tagsZQTTTool& tool);
     void SetText(tagsZQTTTool& tool, const char* text);

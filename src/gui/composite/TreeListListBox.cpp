@@ -395,8 +395,8 @@ void CZQ_ZQTLCBaseListbox::ShowColumnMenu(POINT screen)
 
 CWnd* CZQ_ZQTLCBaseListbox::SetParent(CWnd* parent)
 {
-    if (CZQTreeListBaseV1_16* control = Control(); control && control->GetSafeHwnd())
-        control->SetParent(parent);
+    if (m_view)
+        m_view->SetParent(parent);
     return CWnd::SetParent(parent);
 }
 

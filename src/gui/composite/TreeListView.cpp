@@ -585,6 +585,16 @@ int CZQ_ZQTLCView::DeleteColumn(int position)
 
 int CZQ_ZQTLCView::GetColumnCount() { return m_header ? m_header->GetItemCount() : 0; }
 
+int CZQ_ZQTLCView::GetColumn(int position, HDITEM* item)
+{
+    return m_header && item ? m_header->GetItem(position, item) : 0;
+}
+
+int CZQ_ZQTLCView::GetColumnRect(int position, RECT* rect)
+{
+    return m_header && rect ? m_header->GetItemRect(position, rect) : 0;
+}
+
 void CZQ_ZQTLCView::SetSortMark(int position, int first, int second)
 {
     if (!m_header) {
@@ -687,6 +697,29 @@ void CZQ_ZQTLCView::SetNotifyTarget(int message, CWnd* window)
 {
     if (m_control)
         m_control->SetNotifyTarget(message, window);
+}
+
+void CZQ_ZQTLCView::SetFlow(int flow)
+{
+    if (m_control)
+        m_control->SetFlow(flow);
+}
+
+void CZQ_ZQTLCView::SetParent(CWnd* parent)
+{
+    if (m_control && m_control->GetSafeHwnd() && parent)
+        m_control->SetParent(parent);
+    m_parent = parent;
+}
+
+int CZQ_ZQTLCView::GetFont(LOGFONT* out) const { return out && m_font && m_font->GetLogFont(out) ? 1 : 0; }
+
+int CZQ_ZQTLCView::GetFontEx(TLCViewFont* out) const
+{
+    if (!out || !GetFont(&out->font))
+        return 0;
+    out->textFormat = m_defaultFormat;
+    return 1;
 }
 
 // ---- items -------------------------------------------------------------------------------------
@@ -1151,6 +1184,66 @@ bool CZQ_ZQTLCView::GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect)
 CZQ_ZQTLCViewItem* CZQ_ZQTLCView::HitTestItem(int x, int y)
 {
     return m_control ? ItemOf(m_control->HitTest(x, y, 0)) : nullptr;
+}
+
+int CZQ_ZQTLCView::CountCheckedChildren(CZQ_ZQTLCViewItem* item, bool ticked, int* children)
+{
+    if (!item || !m_control)
+        return -1;
+    int count = 0, all = 0;
+    for (CZQ_ZQTLCViewItem* child = GetChildItem(item); child; child = GetNextSibling(child)) {
+        ++all;
+        if (GetItemState(child) & (ticked ? TLIS_CHECKED : TLIS_UNCHECKED))
+            ++count;
+    }
+    if (children)
+        *children = all;
+    return count;
+}
+
+namespace {
+
+// Runs `use` on the window when there is one and a value to work on.
+template <class Value, class Use>
+bool WithWindow(CWnd* window, Value* value, Use use)
+{
+    if (!value || !window || !window->GetSafeHwnd())
+        return false;
+    use(*window, value);
+    return true;
+}
+
+} // namespace
+
+bool CZQ_ZQTLCView::GetWindowRect(RECT* rect) const
+{
+    return WithWindow(m_control, rect, [](CWnd& w, RECT* r) { w.GetWindowRect(r); });
+}
+
+bool CZQ_ZQTLCView::GetHeaderWindowRect(RECT* rect) const
+{
+    return WithWindow(m_control ? m_control->GetHeaderCtrl() : nullptr, rect,
+                      [](CWnd& w, RECT* r) { w.GetWindowRect(r); });
+}
+
+bool CZQ_ZQTLCView::ClientToScreen(POINT* point) const
+{
+    return WithWindow(m_control, point, [](CWnd& w, POINT* p) { w.ClientToScreen(p); });
+}
+
+bool CZQ_ZQTLCView::ScreenToClient(POINT* point) const
+{
+    return WithWindow(m_control, point, [](CWnd& w, POINT* p) { w.ScreenToClient(p); });
+}
+
+bool CZQ_ZQTLCView::ClientToScreen(RECT* rect) const
+{
+    return WithWindow(m_control, rect, [](CWnd& w, RECT* r) { w.ClientToScreen(r); });
+}
+
+bool CZQ_ZQTLCView::ScreenToClientEx(RECT* rect) const
+{
+    return WithWindow(m_control, rect, [](CWnd& w, RECT* r) { w.ScreenToClient(r); });
 }
 
 int CZQ_ZQTLCView::HitTestArea(POINT screen)

@@ -48,6 +48,13 @@ constexpr DWORD kViewStyle = 0xF28007;
 // Ex-style bit of the control the view reads as "alternate odd rows".
 constexpr DWORD kViewAlternateRows = 0x100;
 
+// The view font as GetFontEx hands it out: the LOGFONT and the default
+// DrawText format of item texts.
+struct TLCViewFont {
+    LOGFONT font{};
+    UINT textFormat = 0;
+};
+
 class CZQ_ZQTLCView {
 public:
     CZQ_ZQTLCView();
@@ -89,6 +96,9 @@ public:
     int InsertColumn(int position, HDITEM* item);
     int DeleteColumn(int position);
     int GetColumnCount();
+    // The header item and its rectangle at a position; 0 without header.
+    int GetColumn(int position, HDITEM* item);
+    int GetColumnRect(int position, RECT* rect);
     void SetSortMark(int position, int first, int second);
     void SetColors(DWORD selectors, COLORREF colour);
     COLORREF GetColor(DWORD selectors) const;
@@ -97,6 +107,10 @@ public:
     const TLCLook& GetHeaderLook() const { return m_headerLook; }
     int GetFontHeight() const { return m_fontHeight; }
     CFont* GetFont() const { return m_font.get(); }
+    // The view font's LOGFONT (and with it the default text format); 0
+    // without font or record.
+    int GetFont(LOGFONT* out) const;
+    int GetFontEx(TLCViewFont* out) const;
     void SetIndent(int pixels);
     void SetItemHeight(int pixels);
     void SetItemExtent(int width, int height);
@@ -108,6 +122,9 @@ public:
     bool IsActive() const { return m_active; }
     void SetRedraw(bool on);
     void SetNotifyTarget(int message, CWnd* window);
+    void SetFlow(int flow);
+    // Moves the control window into another parent.
+    void SetParent(CWnd* parent);
 
     // ---- items ----
     bool AddItem(CZQ_ZQTLCViewItem* item);
@@ -152,6 +169,9 @@ public:
     void SetItemInactive(CZQ_ZQTLCViewItem* item, bool on);
     void HideItem(CZQ_ZQTLCViewItem* item, bool hide);
     void RedrawItem(CZQ_ZQTLCViewItem* item);
+    // How many children are ticked (or unticked); -1 without item or
+    // control. `children` receives the number of children.
+    int CountCheckedChildren(CZQ_ZQTLCViewItem* item, bool ticked, int* children);
     void SetDropMarkers(CZQ_ZQTLCViewItem* after, CZQ_ZQTLCViewItem* before);
     void AddDropHighlight(CZQ_ZQTLCViewItem* item);
     // The standard (0x1), pressed (0x2) and hilite (0x4) background bitmaps
@@ -170,6 +190,16 @@ public:
     bool GetItemRect(CZQ_ZQTLCViewItem* item, RECT* rect);
     CZQ_ZQTLCViewItem* HitTestItem(int x, int y);
     int HitTestArea(POINT screen);
+    // Screen rectangles of the control and of its header window, the item
+    // area, and conversions through the control window; false without
+    // control (or header) or argument.
+    bool GetWindowRect(RECT* rect) const;
+    bool GetHeaderWindowRect(RECT* rect) const;
+    void GetClientArea(RECT* rect) const { *rect = m_items; }
+    bool ClientToScreen(POINT* point) const;
+    bool ScreenToClient(POINT* point) const;
+    bool ClientToScreen(RECT* rect) const;
+    bool ScreenToClientEx(RECT* rect) const;
     RECT GetItemAreaRect() const { return m_items; }
     RECT GetFrame() const { return m_frame; }
     // The areas in the parent's client coordinates (the item area is kept

@@ -5,6 +5,7 @@
 #include "gui/composite/TreeListHeader.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -63,12 +64,21 @@ void CZQ_ZQTLCView::FlushHitRect(CZQ_ZQTLCViewItem* item)
     m_hit = RECT{};
 }
 
-// Colours with an alpha below 255 would be blended over what lies below;
-// the platform's device contexts have no alpha blending of fills, so every
-// colour is filled opaque with its RGB.
+// A colour whose top byte is below 255 is laid over what is below at that
+// alpha; without alpha blending (or at 255) it is filled opaque.
 void CZQ_ZQTLCView::FillAlpha(CDC* dc, const RECT& rect, COLORREF colour)
 {
-    dc->FillSolidRect(&rect, colour & 0xFFFFFF);
+    const BYTE alpha = static_cast<BYTE>(colour >> 24);
+    const ZQAlphaBlendProc blend = GetAlphaBlendProc();
+    CZQDCLayer fill;
+    if (blend && alpha != 255 && !IsRectEmpty(&rect) && fill.Recreate(dc->GetSafeHdc(), &rect, alpha, false)) {
+        CDC::FromHandle(fill.GetDC())->FillSolidRect(&rect, colour & 0xFFFFFF);
+        const BLENDFUNCTION constant{AC_SRC_OVER, 0, alpha, 0};
+        blend(dc->GetSafeHdc(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, fill.GetDC(),
+              rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, constant);
+    } else {
+        dc->FillSolidRect(&rect, colour & 0xFFFFFF);
+    }
     AddHitRect(rect);
 }
 

@@ -102,7 +102,8 @@ protected:
             << TEV_SOURCE_DIR << "/resources/skin/LnkD.bmp\n"
             << "[NOPLACE]\nLNK_ACTIONFLAG=0\n"
                "[BADGE]\nTT_STATIC_RECT=48,2,64,18\nTT_STATIC_RGN=2\n"
-               "[OUTSIDE]\nTT_STATIC_RECT=200,200,300,300\n";
+               "[OUTSIDE]\nTT_STATIC_RECT=200,200,300,300\n"
+               "[PLACED]\nBOX=10,20,30,40\nABOVE=0,-20,10,-5\nSectionOffset=5,7\n";
         out.close();
         CZQ_ToolTip::SetDescriptionFile(ini.c_str());
         parent = std::make_unique<RecordingParent>(40, 40, 200, 100);
@@ -460,3 +461,24 @@ TEST_F(ToolTipWindow, OwnerHotSpotsShowTheirTextAndKeepTheTipWhileTheirContextLa
 }
 
 } // namespace
+
+TEST_F(ToolTipWindow, RectanglesMoveByTheirSectionsOffsetWhenAsked)
+{
+    struct Case {
+        const char* key;
+        bool offset;
+        bool found;
+        RECT expected;
+    } cases[] = {
+        {"BOX", false, true, {10, 20, 30, 40}},
+        {"BOX", true, true, {15, 27, 35, 47}},
+        {"ABOVE", true, true, {0, -20, 10, -5}}, // its bottom is not above 0: not moved
+        {"MISSING", true, false, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        RECT r{};
+        EXPECT_EQ(tip.ReadRect("PLACED", c.key, &r, c.offset), c.found);
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}

@@ -455,6 +455,25 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
 }
 
+TEST_F(ListBox, ASelectionColourWithAlphaIsLaidOverTheRow)
+{
+    const auto items = Add({"Alpha", "Bravo"});
+    view->SetColors(ZQTLCV_BACKGROUND, RGB(250, 250, 250));
+    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(0, 0, 200) | 0x80000000u); // alpha 128
+    box.SelectItem(items[1], true, false);
+    control->UpdateWindow();
+    RECT r{};
+    control->GetItemRect(items[1]->m_handle, &r, 0);
+    const RECT area = view->GetItemAreaRect();
+    POINT p{area.left + 250, area.top + r.top + 1};
+    control->ClientToScreen(&p);
+    const COLORREF seen = PixelAt(p.x, p.y);
+    const auto mix = [](int over, int under) { return (over * 128 + under * 127) / 255; };
+    EXPECT_NEAR(GetRValue(seen), mix(0, 250), 2);
+    EXPECT_NEAR(GetGValue(seen), mix(0, 250), 2);
+    EXPECT_NEAR(GetBValue(seen), mix(200, 250), 2);
+}
+
 TEST_F(ListBox, MovingIntoAnotherParentTakesTheControlAlong)
 {
     RecordingParent other(kX + 400, kY, 340, 260);
@@ -779,4 +798,91 @@ TEST_F(ListBox, KeysReachTheNotifyWindowAndDisablingDoesNotLast)
     EXPECT_EQ(seen, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
     box.EnableWindow(FALSE);
     EXPECT_TRUE(box.IsWindowEnabled());
+}
+
+TEST_F(ListBox, DeletingTheSelectionTakesBranchesAndSelectsWhatFollows)
+{
+    const auto items = Add({"a", "b", "c"});
+    auto* child = new Clip("b1");
+    box.InsertItem(child, items[1], nullptr);
+    view->SelectItem(items[1]->m_handle, true, false);
+    view->DeleteSelectedItems();
+    EXPECT_EQ(Order(), "ac") << "the selected item went with its child";
+    EXPECT_EQ(Selected(), "c") << "the item after the branch is selected";
+    EXPECT_EQ(view->GetFocusItem(), items[2]);
+    view->SelectItem(items[2]->m_handle, true, false);
+    view->DeleteSelectedItems();
+    EXPECT_EQ(Selected(), "a") << "nothing follows: the first item";
+
+    // With nothing selected a move starts from the first visible item.
+    box.DeleteAllItems();
+    Add({"p", "q", "r"});
+    view->SelectItem(nullptr, false, false);
+    CZQ_ZQTLCViewItem* reached = view->MoveFocus(false, false, false);
+    ASSERT_NE(reached, nullptr);
+    EXPECT_STREQ(reached->GetText(), "q");
+    EXPECT_EQ(Selected(), "q");
+}
+
+TEST_F(ListBox, TheHeaderIsAHitAreaOnlyInTheReportModes)
+{
+    Add({"a"});
+    RECT header{};
+    view->GetHeaderWindowRect(&header);
+    const POINT onHeader{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+    for (const int mode : {2, 3, 0, 4}) {
+        SCOPED_TRACE(mode);
+        view->SetViewMode(mode);
+        EXPECT_EQ(view->HitTestArea(onHeader) == 6, mode == 2 || mode == 3);
+    }
+}
+
+TEST(ListBoxColours, IniColoursTakeTheirAlphaAndMissingPartsAreZero)
+{
+    TempDir dir;
+    const std::string ini = (dir.Path() / "view.ini").string();
+    std::ofstream(ini) << "[View]\nTextCol=200\nBkgCol=1,2,3\nSelBkgCol=10,20,30\nSelPassiveBkgCol=5,6,7,0\n"
+                          "LineCol=9,9,9,128\n";
+    RecordingParent parent(60, 60, 300, 200);
+    CZQ_ZQTLCView view;
+    ASSERT_EQ(view.Create(&parent, 10, 10, 290, 190, "View", ini.c_str()), 0);
+    EXPECT_EQ(view.GetColor(ZQTLCV_TEXT), RGB(200, 0, 0)) << "one number: red only";
+    EXPECT_EQ(view.GetColor(ZQTLCV_BACKGROUND), RGB(1, 2, 3));
+    EXPECT_EQ(view.GetColor(ZQTLCV_SELECTED_BKG), RGB(10, 20, 30) | 0xFF000000u) << "three numbers: opaque";
+    EXPECT_EQ(view.GetColor(ZQTLCV_SELECTED_PASSIVE), RGB(5, 6, 7) | 0xFF000000u) << "alpha 0 counts as opaque";
+    EXPECT_EQ(view.GetColor(ZQTLCV_SELECTED_TEXT), RGB(1, 2, 3)) << "no SelTxtCol: the background colour";
+    view.Destroy();
+}
+
+TEST_F(ListBox, TheViewCountsTickedChildrenAndConvertsThroughItsControl)
+{
+    const auto top = Add({"p"});
+    auto* one = new Clip("one");
+    auto* two = new Clip("two");
+    box.InsertItem(one, top[0], nullptr);
+    box.InsertItem(two, top[0], nullptr);
+    view->SetItemChecked(one, true);
+    view->SetItemChecked(two, false);
+    int children = 0;
+    EXPECT_EQ(view->CountCheckedChildren(top[0], true, &children), 1);
+    EXPECT_EQ(children, 2);
+    EXPECT_EQ(view->CountCheckedChildren(top[0], false, nullptr), 1);
+    EXPECT_EQ(view->CountCheckedChildren(nullptr, true, nullptr), -1);
+
+    RECT window{}, header{};
+    ASSERT_TRUE(view->GetWindowRect(&window));
+    ASSERT_TRUE(view->GetHeaderWindowRect(&header));
+    EXPECT_TRUE(PtInRect(&window, POINT{header.left, header.top})) << "the header lies inside the control";
+    POINT p{5, 7};
+    ASSERT_TRUE(view->ClientToScreen(&p));
+    EXPECT_EQ(p.x, window.left + 5);
+    ASSERT_TRUE(view->ScreenToClient(&p));
+    EXPECT_EQ(p.y, 7);
+    RECT column{};
+    EXPECT_EQ(view->GetColumnRect(1, &column), 1);
+    EXPECT_EQ(column.right - column.left, 280);
+    TLCViewFont font;
+    ASSERT_EQ(view->GetFontEx(&font), 1);
+    EXPECT_STREQ(font.font.lfFaceName, "Arial");
+    EXPECT_EQ(std::abs(font.font.lfHeight), 16);
 }

@@ -5,12 +5,14 @@
 
 #include "gui/controls/Edit.h"
 #include "gui/controls/NumberText.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 using namespace tev::test;
 
@@ -81,6 +83,37 @@ TEST_P(EditFixture, UpAndPageKeysStepWithinTheLimits)
     Send(WM_KEYDOWN, VK_NEXT);
     EXPECT_EQ(Text(), "0.00") << "9.5 - 10 stops at the minimum";
     EXPECT_EQ(edit.GetStoredValue(), 0.0);
+}
+
+TEST_P(EditFixture, ControlAndShiftScaleTheStepAndControlHomeAndEndGoToTheLimits)
+{
+    struct Case {
+        std::vector<UINT> held;
+        UINT key;
+        const char* start;
+        const char* shown;
+    } cases[] = {
+        {{VK_CONTROL}, VK_DOWN, "9.5", "0.00"},        // ten steps down, held at the minimum
+        {{VK_SHIFT}, VK_UP, "5", "5.10"},              // a tenth of a step
+        {{VK_CONTROL, VK_SHIFT}, VK_UP, "0", "10.00"}, // Ctrl wins
+        {{VK_CONTROL}, VK_HOME, "5", "10.00"},         // the maximum
+        {{VK_CONTROL}, VK_END, "5", "0.00"},           // the minimum
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        edit.SetWindowText(c.start);
+        for (UINT k : c.held)
+            InjectKey(k, true);
+        PumpMessages();
+        Send(WM_KEYDOWN, c.key);
+        for (UINT k : c.held)
+            InjectKey(k, false);
+        PumpMessages();
+        EXPECT_EQ(Text(), c.shown);
+    }
+    // Escape is left to the dialog.
+    MSG escape{edit.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    EXPECT_FALSE(edit.PreTranslateMessage(&escape));
 }
 
 TEST_P(EditFixture, TypedCommaIsAPointAndReturnCommitsTheFormattedNumber)

@@ -532,3 +532,25 @@ TEST_F(SkinnedDialog, FadesThatDeliverTooFewFramesAreSwitchedOffForLaterDarkenin
     EXPECT_TRUE(dialog.CheckAnimationSpeed(0)) << "a ratio of 0 always switches the fades off";
     dialog.Darken(false);
 }
+
+TEST(SkinnedDialogColour, ADialogThatColoursItselfIsErasedInItsColour)
+{
+    constexpr COLORREF kColour = RGB(30, 60, 90);
+    for (const bool custom : {true, false}) {
+        SCOPED_TRACE(custom);
+        CZQ_BeautyDialog dialog;
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_VISIBLE;
+        t.cx = 80;
+        t.cy = 40;
+        ASSERT_TRUE(dialog.CreateIndirect(t));
+        dialog.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        dialog.ModifyDialogFlags(ZQBDLG_FLG_CUSTOMBKGND, !custom);
+        dialog.SetBackgroundColor(kColour);
+        dialog.Invalidate(TRUE);
+        dialog.UpdateWindow();
+        EXPECT_EQ(ScreenAt(60, 60) == kColour, custom);
+        dialog.DestroyWindow();
+        Pump();
+    }
+}
