@@ -73,6 +73,10 @@ void OptimiseGridView(ProjektInfo* project);
 double GetFrameZoomSpan(ProjektInfo* project, int frames);
 void ZoomToFrames(ProjektInfo* project, int frames);
 
+// 33481: the movie split at the play cursor into a new movie; markers of
+// the project at or after the cursor go to its first object and its end.
+void SplitMovieAtPlayCursor(ProjektInfo* project);
+
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172
 void StepRaster(ProjektInfo* project, bool finer);               // 33185, 33186

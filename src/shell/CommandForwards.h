@@ -179,6 +179,10 @@ struct ArrangementCommandHost {
     void (*MoveCursorToEdge)(ProjektInfo*, int kind, int direction, int mask, int mask2) = nullptr;
     void (*ToggleObjectDisplay)(ProjektInfo*) = nullptr;
     void (*ExportMovieFile)(ProjektInfo*) = nullptr;
+    // A new movie made of the part of the project from `position` to `end`,
+    // named after the project with "_%02ld" and a free number; none when
+    // it could not be made.
+    ProjektInfo* (*SplitMovieAtPosition)(ProjektInfo*, int32_t position, int32_t end, int undo, int flags) = nullptr;
     void (*SwitchSelectedObjectsOption)(ProjektInfo*, int on) = nullptr;
     void (*RemoveGapsOfSelection)(ProjektInfo*) = nullptr;
     void (*CreateWaveformImages)(ProjektInfo*) = nullptr;

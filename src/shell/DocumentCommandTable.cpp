@@ -511,6 +511,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36848, GoToNeighbourGap(P, false))
     DOC_COMMAND(33374, (void)TracePrintf("HELLO from CTev4Doc::OnMoveStartCursor1FrameLeft\n"))
     DOC_COMMAND(33122, OptimiseGridView(P))
+    DOC_COMMAND(33481, SplitMovieAtPlayCursor(P))
     DOC_COMMAND(33384, ZoomToFrames(P, 1))
     DOC_COMMAND(33366, ZoomToFrames(P, 5))
     DOC_COMMAND(33257, {

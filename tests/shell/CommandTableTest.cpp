@@ -848,4 +848,25 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     GetObjectToolHost() = {};
 }
 
+TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
+{
+    static std::vector<std::string> calls;
+    static bool splits = false;
+    calls.clear();
+    GetArrangementCommandHost().SplitMovieAtPosition = [](ProjektInfo* p, int32_t position, int32_t end, int, int) {
+        calls.push_back("split " + std::to_string(position) + " " + std::to_string(end));
+        return splits ? p : nullptr;
+    };
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return 30000; };
+    ASSERT_TRUE(SetStartEndMarkers(movie, 35000, 38000));
+    EXPECT_TRUE(Run(33481));
+    EXPECT_EQ(calls, std::vector<std::string>{"split 30000 40000"});
+    EXPECT_EQ(GetStartMarkerPosition(movie), 35000) << "no new movie: nothing moves";
+    splits = true;
+    EXPECT_TRUE(Run(33481));
+    EXPECT_EQ(GetStartMarkerPosition(movie), 0);
+    EXPECT_EQ(GetEndMarkerPosition(movie), 40000);
+    GetArrangementCommandHost() = {};
+}
+
 } // namespace
