@@ -8,6 +8,7 @@
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/DocumentPopupMenus.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/ForwardedCommands.h"
 #include "shell/InstallationWebLink.h"
@@ -512,6 +513,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33374, (void)TracePrintf("HELLO from CTev4Doc::OnMoveStartCursor1FrameLeft\n"))
     DOC_COMMAND(33122, OptimiseGridView(P))
     DOC_COMMAND(33481, SplitMovieAtPlayCursor(P))
+    DOC_COMMAND(33489, ShowCutMenu())
+    DOC_COMMAND(33490, ShowMovieSelectorMenu(P))
     DOC_COMMAND(33384, ZoomToFrames(P, 1))
     DOC_COMMAND(33366, ZoomToFrames(P, 5))
     DOC_COMMAND(33257, {

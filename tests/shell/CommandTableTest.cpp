@@ -2,6 +2,7 @@
 // handler, and each update rule gives the state the menus show.
 #include "DialogSteps.h"
 #include "DocumentFixture.h"
+#include "WindowPicture.h"
 #include "ResourceIds.h"
 
 #include "shell/AppLinks.h"
@@ -25,10 +26,13 @@
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/FileDialogs.h"
+#include "platform/user/Menu.h"
+#include "gui/controls/Menu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -867,6 +871,55 @@ TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
     EXPECT_EQ(GetStartMarkerPosition(movie), 0);
     EXPECT_EQ(GetEndMarkerPosition(movie), 40000);
     GetArrangementCommandHost() = {};
+}
+
+// The movie selector's menu lists the open movies above its own entries;
+// it opens at the selector control of the project's frame.
+TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
+{
+    static std::vector<std::pair<UINT, std::string>> items;
+    items.clear();
+    WNDCLASS wc{};
+    wc.lpszClassName = "MenuReader";
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_TIMER)
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        if (HMENU menu = GetTrackedPopupMenu()) {
+            // The skinned menu keeps the texts of its owner-drawn entries.
+            auto* skinned = dynamic_cast<CZQ_Menu*>(CMenu::FromHandlePermanent(menu));
+            for (int i = 0; skinned && i < GetMenuItemCount(menu); ++i) {
+                std::string text;
+                skinned->GetMenuString(i, text, MF_BYPOSITION);
+                items.emplace_back(GetMenuItemID(menu, i), text);
+            }
+            if (const char* png = std::getenv("TEV_MENU_PNG")) {
+                std::vector<uint32_t> pixels;
+                SIZE size{};
+                (void)WriteWindowPng(GetTrackedPopupWindow(0), png, &pixels, &size);
+            }
+            KillTimer(hwnd, 1);
+            EndMenu();
+        }
+        return 0;
+    };
+    RegisterClass(&wc);
+    HWND reader = CreateWindowEx(0, "MenuReader", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetTimer(reader, 1, 10, nullptr);
+
+    EXPECT_TRUE(Run(33490));
+    EXPECT_TRUE(items.empty()) << "no selector control: no menu";
+
+    HWND selector = CreateWindowEx(0, "BUTTON", "Film", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20,
+                                   FrameOf(movie)->GetSafeHwnd(), reinterpret_cast<HMENU>(33490), nullptr, nullptr);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(Run(33490));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].first, 32854u);
+    EXPECT_EQ(items[0].second, document->GetTitle().GetString());
+    EXPECT_EQ(items[2], (std::pair<UINT, std::string>{33114, "Nuovo film"}));
+    EXPECT_EQ(items[3].first, 33115u);
+    DestroyWindow(selector);
+    DestroyWindow(reader);
 }
 
 } // namespace
