@@ -344,7 +344,6 @@ constexpr uint32_t kMarkerAtProjectEnd = 0x200; // mle_Flags
 constexpr int32_t kStartMarkerType = 1;
 constexpr int32_t kEndMarkerType = 2;
 int g_layoutBeforeOverview = 0;
-constexpr int kSceneOverviewLayout = 257;
 
 CFrameWnd* ViewFrameOf(const ProjektInfo* project)
 {

@@ -56,6 +56,7 @@ void WindTimerElapsed();
 
 // 34737, 34740: the scene overview takes the whole layout (layout 257) and
 // gives it back, under bit 0 of the current layout's options.
+constexpr int kSceneOverviewLayout = 257;
 void MaximiseSceneOverview(bool maximise);
 
 // After a change of the project's length: the view zoomed to the whole

@@ -317,6 +317,16 @@ void UpdateInsertModeCommand(CCmdUI* ui, unsigned command)
     ui->SetCheck(Call(GetExplorerCommandHost().GetInsertModeCommand, 0u) == command);
 }
 
+// 34737, 34740: while the scene overview fills the layout only the button
+// that restores it is shown, otherwise only the one that maximises it.
+void UpdateSceneOverviewButton(CCmdUI* ui, bool maximises)
+{
+    if (!ui->m_pOther)
+        return;
+    const bool maximised = Call(GetFrameCommandHost().GetCurrentLayoutNumber, 0) == kSceneOverviewLayout;
+    ui->m_pOther->ShowWindow(maximises != maximised ? SW_SHOW : SW_HIDE);
+}
+
 } // namespace
 
 #define P (self->GetProject())
@@ -561,6 +571,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
 
     // Playback.
     DOC_COMMAND(33085, TogglePlayback(P, 1))
+    DOC_COMMAND(35146, ToggleProjectPlayBit3(P))
     DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
     DOC_COMMAND(36782, Call(GetProgramListenerServices().UpdateTransportShuttleState))
 
@@ -727,6 +738,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     })
     DOC_UPDATE(34214, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 2)))
     DOC_UPDATE(33321, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 4)))
+    DOC_UPDATE(34737, UpdateSceneOverviewButton(ui, true))
+    DOC_UPDATE(34740, UpdateSceneOverviewButton(ui, false))
     DOC_UPDATE(33320, ui->SetCheck(Call(GetFrameCommandHost().GetCurrentLayoutOptions, 0u) & 1))
     DOC_UPDATE(33626, ui->Enable(P && Call(GetArrangementCommandHost().GetAudioVideoOffsetObject, nullptr, P)))
     DOC_UPDATE_RANGE(34978, 34979,

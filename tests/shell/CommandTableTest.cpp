@@ -6,6 +6,7 @@
 #include "ResourceIds.h"
 
 #include "shell/AppLinks.h"
+#include "shell/ArrangementCommands.h"
 #include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
@@ -920,6 +921,40 @@ TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
     EXPECT_EQ(items[3].first, 33115u);
     DestroyWindow(selector);
     DestroyWindow(reader);
+}
+
+TEST_F(CommandTableTest, RangePlaySwitchAndSceneOverviewButtons)
+{
+    movie->pi_PlayMode = 0;
+    EXPECT_TRUE(Run(35146));
+    EXPECT_EQ(movie->pi_PlayMode, 0x08);
+    PlayUnits[0].pu_Project = movie;
+    PlayUnits[0].pu_PlayFlags = 0x08;
+    SetPlayingFlag(true);
+    EXPECT_TRUE(Run(35146));
+    SetPlayingFlag(false);
+    PlayUnits[0].pu_Project = nullptr;
+    EXPECT_EQ(movie->pi_PlayMode, 0);
+    EXPECT_EQ(PlayUnits[0].pu_PlayFlags, 0u) << "the running unit follows";
+
+    static int layout = 1;
+    GetFrameCommandHost().GetCurrentLayoutNumber = [] { return layout; };
+    HWND button = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, main->GetSafeHwnd(), nullptr,
+                                 nullptr, nullptr);
+    RecordedState state(34737);
+    state.m_pOther = CWnd::FromHandle(button);
+    const auto visible = [&](UINT id) {
+        state.m_nID = id;
+        document->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return (GetWindowLong(button, GWL_STYLE) & WS_VISIBLE) != 0; // the fixture's frame is not shown
+    };
+    EXPECT_TRUE(visible(34737));
+    EXPECT_FALSE(visible(34740));
+    layout = kSceneOverviewLayout;
+    EXPECT_FALSE(visible(34737)) << "maximised: only the restore button";
+    EXPECT_TRUE(visible(34740));
+    DestroyWindow(button);
+    GetFrameCommandHost() = {};
 }
 
 } // namespace
