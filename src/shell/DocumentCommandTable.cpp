@@ -47,6 +47,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/Ranges.h"
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -70,6 +71,8 @@ constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
 constexpr unsigned kFirstAudioStreamCommand = 52590;
+// 32990..32999 store the marked range under the range keys 1..10.
+constexpr int32_t kFirstStoredRange = 32990;
 // The disc splitting of the project commands: disc type and size in MB.
 constexpr int32_t kSplitDiscType = 28;
 constexpr int32_t kSplitDiscMegabytes = 650;
@@ -513,6 +516,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Markers.
     DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarker(P, static_cast<int32_t>(command) - 33091, true))
     DOC_COMMAND(33010, SetNumberedMarker(P, kNamedMarker, false))
+    DOC_COMMAND_RANGE(32990, 32999, (void)StoreMarkedRange(P, int32_t(command) - kFirstStoredRange + 1))
+    DOC_COMMAND(33000, (void)StoreMarkedRange(P, 12))
     DOC_COMMAND_RANGE(33011, 33020,
                       SetNumberedMarker(P, command <= 33013 ? kNamedMarker : static_cast<int32_t>(command) - 33010,
                                         false))

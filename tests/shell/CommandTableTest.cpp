@@ -22,6 +22,7 @@
 #include "model/EffectTable.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/Ranges.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
@@ -955,6 +956,28 @@ TEST_F(CommandTableTest, RangePlaySwitchAndSceneOverviewButtons)
     EXPECT_TRUE(visible(34740));
     DestroyWindow(button);
     GetFrameCommandHost() = {};
+}
+
+// The store-range keys keep the marked range under range keys 1 to 10 (and
+// 12); an empty range stores nothing.
+TEST_F(CommandTableTest, MarkedRangeIsStoredUnderItsRangeKey)
+{
+    movie->RangeInfo.ri_Left = movie->RangeInfo.ri_Right = 100;
+    EXPECT_TRUE(Run(32990));
+    EXPECT_EQ(FindRangeByShortName(movie, "A"), nullptr) << "empty range";
+    movie->RangeInfo.ri_Left = 4000;
+    movie->RangeInfo.ri_Right = 1000;
+    EXPECT_TRUE(Run(32990));
+    EXPECT_TRUE(Run(32999));
+    EXPECT_TRUE(Run(33000));
+    for (const char* key : {"A", "X", "V"}) {
+        SCOPED_TRACE(key);
+        const RangeListEntry* range = FindRangeByShortName(movie, key);
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->rle_Start, 1000);
+        EXPECT_EQ(range->rle_End, 4000);
+    }
+    EXPECT_EQ(FindRangeByShortName(movie, "C"), nullptr) << "key 11 has no command";
 }
 
 } // namespace
