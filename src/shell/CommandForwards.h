@@ -44,11 +44,6 @@ struct ExplorerCommandHost {
     void (*ExecuteCommand)(int command) = nullptr;
     // The video effects tab with the sub-page of the command (52600..52699).
     void (*OpenEffectSubPage)(unsigned command) = nullptr;
-    // The selected files inserted in the insert mode of the command.
-    void (*InsertSelection)(unsigned command) = nullptr;
-    bool (*CanInsertSelection)() = nullptr; // false
-    // The command of the current insert mode; 0.
-    unsigned (*GetInsertModeCommand)() = nullptr;
 };
 
 // Disc authoring and the burning programs.

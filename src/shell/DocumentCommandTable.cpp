@@ -32,6 +32,7 @@
 #include "editing/DiscSplitting.h"
 #include "editing/EffectFileCommands.h"
 #include "editing/EffectsOntoObjects.h"
+#include "editing/InsertModes.h"
 #include "editing/ProjectSaver.h"
 #include "editing/TrackInsertion.h"
 #include "export/BatchExporter.h"
@@ -71,6 +72,8 @@ constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
 constexpr unsigned kFirstAudioStreamCommand = 52590;
+constexpr unsigned kFirstInsertAction = 34559;
+constexpr unsigned kFirstInsertModeChoice = 35194;
 // 32990..32999 store the marked range under the range keys 1..10.
 constexpr int32_t kFirstStoredRange = 32990;
 // The disc splitting of the project commands: disc type and size in MB.
@@ -314,10 +317,24 @@ ProjektInfo* NthShownArrangement(unsigned n)
     return nullptr;
 }
 
-void UpdateInsertModeCommand(CCmdUI* ui, unsigned command)
+// 35194..35204 choose the insert mode of 34559 + (id - 35194) without
+// adding anything; those beyond the last mode change nothing.
+void SetInsertModeByCommand(unsigned command)
 {
-    ui->Enable(Call(GetExplorerCommandHost().CanInsertSelection, false));
-    ui->SetCheck(Call(GetExplorerCommandHost().GetInsertModeCommand, 0u) == command);
+    if (const int mode = GetInsertModeFromCommand(kFirstInsertAction + (command - kFirstInsertModeChoice)))
+        (void)SetArrangerInsertMode(mode);
+}
+
+// The insert-mode entries: available while an arranger action can run; the
+// entry of the current mode is ticked, or its skinned button shown.
+void UpdateInsertModeCommand(CCmdUI* ui, unsigned actionCommand)
+{
+    ui->Enable(IsArrangerActionEnabled());
+    const bool current = GetInsertModeFromCommand(actionCommand) == GetArrangerInsertMode();
+    if (ui->m_pOther)
+        ui->m_pOther->ShowWindow(current ? SW_SHOW : SW_HIDE);
+    else
+        ui->SetCheck(current);
 }
 
 // 34737, 34740: while the scene overview fills the layout only the button
@@ -756,8 +773,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
         ProjektInfo* shown = NthShownArrangement(command - 65280);
         ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
     })
-    DOC_UPDATE_RANGE(34559, 34569, UpdateInsertModeCommand(ui, command))
-    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, 34559 + (command - 35194)))
+    DOC_UPDATE_RANGE(34559, 34565, UpdateInsertModeCommand(ui, command))
+    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, kFirstInsertAction + (command - kFirstInsertModeChoice)))
     DOC_UPDATE_RANGE(52370, 52400, UpdateTransportCommand(ui, command))
     DOC_UPDATE(33394, UpdateTransportCommand(ui, command))
     DOC_UPDATE(1012, UpdateTransportCommand(ui, command))
@@ -952,8 +969,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35275, Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_CDROM"))
     DOC_COMMAND(34525, Call(GetExplorerCommandHost().ExecuteCommand, 16))
     DOC_COMMAND_RANGE(52600, 52699, Call(GetExplorerCommandHost().OpenEffectSubPage, command))
-    DOC_COMMAND_RANGE(34559, 34569, Call(GetExplorerCommandHost().InsertSelection, command))
-    DOC_COMMAND_RANGE(35194, 35204, Call(GetExplorerCommandHost().InsertSelection, 34559 + (command - 35194)))
+    DOC_COMMAND_RANGE(34559, 34565, (void)RunArrangerAction(command))
+    DOC_COMMAND_RANGE(35194, 35204, SetInsertModeByCommand(command))
     DOC_COMMAND(34291, Call(GetFrameCommandHost().MainFrameScreenCommand, 1))
     DOC_COMMAND(34292, Call(GetFrameCommandHost().MainFrameScreenCommand, 0))
     DOC_COMMAND(33474, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))

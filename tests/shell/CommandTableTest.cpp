@@ -16,6 +16,7 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 
+#include "editing/InsertModes.h"
 #include "export/PlayoutEngine.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -564,9 +565,6 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     };
     GetArrangementCommandHost().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
     GetDocumentFrameHost().GetMainScreenMode = [] { return screen; };
-    GetExplorerCommandHost().InsertSelection = [](unsigned command) {
-        calls.push_back("insert " + std::to_string(command));
-    };
     GetExplorerCommandHost().ExecuteCommand = [](int command) {
         calls.push_back("explorer " + std::to_string(command));
     };
@@ -596,7 +594,6 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         {"edge of the previous object", 33074, nothing, {"edge 3 2 -1 -1"}},
         {"join in the edit screen", 33501, nothing, {"join"}},
         {"no join in the record screen", 33501, [] { screen = 0; }, {}},
-        {"second insert range", 35196, nothing, {"insert 34561"}},
         {"stop or explore, no preview state", 33102, nothing, {"explorer 15"}},
         {"shuttle", 36812, nothing, {"shuttle back 1 1"}},
         {"content service", 34738, nothing, {"content 1 308 6 1"}},
@@ -719,8 +716,6 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
     static uint32_t previewState = 0;
     static ProjektInfo* mixed = nullptr;
     GetTransportCommandHost().GetPreviewState = [] { return previewState; };
-    GetExplorerCommandHost().CanInsertSelection = [] { return true; };
-    GetExplorerCommandHost().GetInsertModeCommand = [] { return 34561u; };
     GetEffectCommandHost().GetMixerProject = [] { return mixed; };
     struct Case {
         const char* what;
@@ -733,8 +728,6 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
         {"play ticked while the transport loops", 52373, 0x40000, true, true},
         {"play while the preview owns the transport", 52373, 0x100000, std::nullopt, std::nullopt},
         {"record while the preview owns the transport", 52375, 0x100000, true, std::nullopt},
-        {"second insert range follows the first", 35196, 0, true, true},
-        {"another insert mode", 34562, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -743,6 +736,18 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
         EXPECT_EQ(state.enabled, c.enabled);
         EXPECT_EQ(state.checked, c.checked);
     }
+    // The insert modes: the second range chooses a mode without inserting.
+    const int modeBefore = GetArrangerInsertMode();
+    EXPECT_TRUE(Run(35196));
+    EXPECT_EQ(GetArrangerInsertMode(), GetInsertModeFromCommand(34561));
+    EXPECT_TRUE(Run(35203));
+    EXPECT_EQ(GetArrangerInsertMode(), GetInsertModeFromCommand(34561)) << "no mode: nothing changes";
+    EXPECT_EQ(Update(34561).checked, true);
+    EXPECT_EQ(Update(35196).checked, true);
+    EXPECT_EQ(Update(34562).checked, false);
+    EXPECT_EQ(Update(34562).enabled, IsArrangerActionEnabled());
+    (void)SetArrangerInsertMode(modeBefore);
+
     EXPECT_FALSE(Update(65280).checked.value_or(true));
     mixed = movie;
     EXPECT_TRUE(Update(65280).checked.value_or(false)) << "the first shown movie is the mixer's";
