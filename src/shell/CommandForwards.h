@@ -93,7 +93,6 @@ struct VideoCommandHost {
     bool (*IsPictureZoomMode)(PlayListEntry*, int mode) = nullptr; // false
     // 0 when the object's reader answers and no analysis is attached; -1.
     int (*GetVideoAnalysisState)(PlayListEntry*) = nullptr;
-    bool (*CanRunBatchConversion)() = nullptr; // false
 };
 
 // The effect pages, the audio tools and the music tools.
@@ -106,8 +105,8 @@ struct EffectCommandHost {
     // The freehand filter's settings; false: cancelled.
     bool (*AskFreehandFilter)(ProjektInfo*) = nullptr; // false
     void (*OpenAudioCleaningDialog)(ProjektInfo*) = nullptr;
-    void (*OpenGaterDialog)(ProjektInfo*) = nullptr;
-    void (*OpenLoopFinderDialog)(ProjektInfo*) = nullptr;
+    void (*RunGaterCommand)(ProjektInfo*) = nullptr;
+    void (*OpenBpmFinder)(ProjektInfo*) = nullptr;
     void (*RunBpmFinderDialog)(ProjektInfo*) = nullptr;
     void (*OpenBpmWizard)(PlayListEntry*, ProjektInfo*, int mode) = nullptr;
     void (*OpenMixerPanel)(ProjektInfo*, int panel) = nullptr;
@@ -184,7 +183,6 @@ struct ArrangementCommandHost {
     void (*ShowAudioVideoOffsetDialog)(ProjektInfo*) = nullptr;
     // The object whose audio-video offset the dialog shows; none.
     PlayListEntry* (*GetAudioVideoOffsetObject)(ProjektInfo*) = nullptr;
-    void (*NudgeStartMarker)(ProjektInfo*, int timeUnit, int steps, int margin) = nullptr;
     void (*ImportProjectsDialog)() = nullptr;
     void (*LoadObjectVideoEffects)(ProjektInfo*, PlayListEntry*) = nullptr;
     void (*SaveObjectEffectsAsIfx)(PlayListEntry*, int mode) = nullptr;
@@ -215,7 +213,8 @@ struct ObjectToolHost {
     void (*ApplyTransitionBetweenObjects)(ProjektInfo*, PlayListEntry*, int number, int flags) = nullptr;
     // The first object with the transition mark; none.
     PlayListEntry* (*FindTransitionFocusObject)(ProjektInfo*) = nullptr;
-    bool (*SaveTransitionPreset)(ProjektInfo*, PlayListEntry*, const char* path) = nullptr; // false
+    // The transition after the object written as a transition file; false.
+    bool (*SaveTransitionFile)(ProjektInfo*, PlayListEntry*, const char* path) = nullptr;
     // The chapter-marker settings edited (false: cancelled), stored as the
     // new defaults, and the markers made from them (true on success).
     bool (*EditChapterMarkerSettings)(ProjektInfo*) = nullptr;         // false

@@ -89,10 +89,16 @@ void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, i
     Call(GetArrangementCommandHost().MoveCursorToEdge, project, kind, direction, mask, mask2);
 }
 
-void NudgeStartMarker(ProjektInfo* project, int timeUnit, int steps)
+// 33375, 33379, 33382: the start marker nudged by a frame or a view step,
+// only while nothing plays.
+void NudgeStartMarker(ProjektInfo* project, bool byFrame, int32_t steps)
 {
-    if (!Call(GetPlaybackServices().IsPlaybackRunning, false))
-        Call(GetArrangementCommandHost().NudgeStartMarker, project, timeUnit, steps, 10);
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+        return;
+    if (byFrame)
+        MoveStartMarkerByFrames(project, steps, 10);
+    else
+        MoveStartMarkerBySteps(project, steps, 10);
 }
 
 // The first object of the current track.
@@ -768,7 +774,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
                      ui->SetCheck(Call(GetSettingsDialogHost().IsSourceAspectChecked, false, P, command)))
     DOC_UPDATE(35147, ui->Enable(HasAudioOrMidiCurrentObject(P)))
     DOC_UPDATE_RANGE(35184, 35185, ui->Enable(Call(GetArrangementCommandHost().HasObjectChoices, false, P)))
-    DOC_UPDATE(36798, ui->Enable(Call(GetVideoCommandHost().CanRunBatchConversion, false)))
+    DOC_UPDATE(36798, ui->Enable(IsBatchConversionAvailable()))
     DOC_UPDATE_RANGE(65280, 65535, {
         ProjektInfo* shown = NthShownArrangement(command - 65280);
         ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
@@ -850,9 +856,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(34658, MoveCursorToEdge(P, 4, 2, 9, 10))
     DOC_COMMAND(34659, MoveCursorToEdge(P, 4, 1, 5))
     DOC_COMMAND(34660, MoveCursorToEdge(P, 4, 2, 5))
-    DOC_COMMAND(33375, NudgeStartMarker(P, 2, 1))
-    DOC_COMMAND(33379, NudgeStartMarker(P, 6, 1))
-    DOC_COMMAND(33382, NudgeStartMarker(P, 6, -1))
+    DOC_COMMAND(33375, NudgeStartMarker(P, true, 1))
+    DOC_COMMAND(33379, NudgeStartMarker(P, false, 1))
+    DOC_COMMAND(33382, NudgeStartMarker(P, false, -1))
     DOC_COMMAND(33466, Call(GetArrangementCommandHost().ToggleObjectDisplay, P))
     DOC_COMMAND(33351, {
         if (PlayListEntry* object = CurrentObject(P))
@@ -911,11 +917,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(34306, CheckVisualSelection(P))
     DOC_COMMAND(33268, if (Call(GetEffectCommandHost().AskFreehandFilter, false, P)) RunBlockCommand(P, 33268))
     DOC_COMMAND(33472, Call(GetEffectCommandHost().OpenAudioCleaningDialog, P))
-    DOC_COMMAND(33147, Call(GetEffectCommandHost().OpenGaterDialog, P))
+    DOC_COMMAND(33147, Call(GetEffectCommandHost().RunGaterCommand, P))
     DOC_COMMAND(33427, {
         if (IsPlaying())
             StopPlaybackAndLocate(P, false);
-        Call(GetEffectCommandHost().OpenLoopFinderDialog, P);
+        Call(GetEffectCommandHost().OpenBpmFinder, P);
     })
     DOC_COMMAND(33425, {
         if (IsPlaying())

@@ -823,7 +823,7 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     static int asked = 0;
     saved.clear();
     asked = 0;
-    GetObjectToolHost().SaveTransitionPreset = [](ProjektInfo*, PlayListEntry*, const char* path) {
+    GetObjectToolHost().SaveTransitionFile = [](ProjektInfo*, PlayListEntry*, const char* path) {
         saved.emplace_back(path);
         std::ofstream(path) << "preset";
         return true;
