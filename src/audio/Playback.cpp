@@ -309,6 +309,19 @@ void PlayMarkedRange(ProjektInfo* project)
     StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
 }
 
+void ToggleProjectPlayBit3(ProjektInfo* project)
+{
+    constexpr int32_t kPlayMarkedRange = 0x08;
+    if (!project)
+        return;
+    project->pi_PlayMode ^= kPlayMarkedRange;
+    if (!g_play.playing)
+        return;
+    for (PlayUnit& unit : PlayUnits)
+        if (unit.pu_Project == project)
+            unit.pu_PlayFlags ^= static_cast<uint32_t>(kPlayMarkedRange);
+}
+
 void PlayProjectOnce(ProjektInfo* project, bool)
 {
     if (!g_play.playing && project) {

@@ -53,6 +53,9 @@ void StopAtPlayPosition(ProjektInfo* project);
 void TogglePlayback(ProjektInfo* project, int ignored);
 void PlayFromPosition(ProjektInfo* project, int32_t position);
 void PlayMarkedRange(ProjektInfo* project);
+// Switches the project's marked-range play (play-mode bit 3) on or off,
+// also for the play units that play it now.
+void ToggleProjectPlayBit3(ProjektInfo* project);
 void PlayProjectOnce(ProjektInfo* project, bool scroll);
 int StartPreviewPlayback(ProjektInfo* project, int32_t kind, int32_t channels, int32_t bits, const HMMIO* files,
                          int32_t fileCount, int32_t sampleRate, int64_t byteCount, void* userPtr);

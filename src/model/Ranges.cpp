@@ -8,6 +8,7 @@
 #include "model/TextFields.h"
 #include "model/Undo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,16 @@ void FreeRangeList(ListHeader* list, int32_t* count)
     CListAccess lock;
     while (auto* r = static_cast<RangeListEntry*>(RemoveHeadNode(list, count, 0)))
         FreeRangeEntry(r);
+}
+
+RangeListEntry* StoreMarkedRange(ProjektInfo* project, int32_t entry)
+{
+    if (!project || entry < 1 || entry >= RANGE_KEY_COUNT || project->RangeInfo.ri_Left == project->RangeInfo.ri_Right)
+        return nullptr;
+    const RangeDescription description{std::min(project->RangeInfo.ri_Left, project->RangeInfo.ri_Right),
+                                       std::max(project->RangeInfo.ri_Left, project->RangeInfo.ri_Right),
+                                       GetRangeKeyLongName(entry), GetRangeKeyShortName(entry)};
+    return SetRangeListEntry(project, &description);
 }
 
 int32_t FindRangeKeyIndex(const char* shortName)

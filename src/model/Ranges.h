@@ -35,6 +35,9 @@ RangeListEntry* SetRangeListEntry(ProjektInfo* project, const RangeDescription* 
 // null when all 16 are used.
 RangeListEntry* AddRangeEntry(ProjektInfo* project, const RangeDescription* description);
 RangeListEntry* AddRangeFromMarkers(ProjektInfo* project);
+// The marked range stored as the range of key entry n (1..16); null for an
+// empty range or an entry that is no range key.
+RangeListEntry* StoreMarkedRange(ProjektInfo* project, int32_t entry);
 RangeListEntry* AllocRangeEntry(const char* file, long line);
 void FreeRangeEntry(RangeListEntry* range);
 void FreeRangeList(ListHeader* list, int32_t* count);

@@ -341,8 +341,9 @@ namespace {
 
 bool g_resumeAfterWind = false;
 constexpr uint32_t kMarkerAtProjectEnd = 0x200; // mle_Flags
+constexpr int32_t kStartMarkerType = 1;
+constexpr int32_t kEndMarkerType = 2;
 int g_layoutBeforeOverview = 0;
-constexpr int kSceneOverviewLayout = 257;
 
 CFrameWnd* ViewFrameOf(const ProjektInfo* project)
 {
@@ -414,6 +415,22 @@ void ZoomToFrames(ProjektInfo* project, int frames)
     const double span = GetFrameZoomSpan(project, frames);
     if (span > 0)
         Call(GetDocumentViewHost().ZoomToTimeSpan, project, span / 1000.0);
+}
+
+void SplitMovieAtPlayCursor(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    const int32_t start = GetStartMarkerPosition(project);
+    const int32_t end = GetEndMarkerPosition(project);
+    const int32_t cursor = Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project);
+    if (!Call(GetArrangementCommandHost().SplitMovieAtPosition, nullptr, project, cursor, GetProjektEnd(project, true),
+              1, 0))
+        return;
+    if (start >= cursor)
+        (void)SetCursorEntry(project, nullptr, kStartMarkerType, GetFirstObjectStart(project), 0);
+    if (end >= cursor)
+        (void)SetCursorEntry(project, nullptr, kEndMarkerType, GetProjektEnd(project, true), 0);
 }
 
 void WindProject(ProjektInfo* project, bool forward)

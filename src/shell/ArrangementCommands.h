@@ -56,6 +56,7 @@ void WindTimerElapsed();
 
 // 34737, 34740: the scene overview takes the whole layout (layout 257) and
 // gives it back, under bit 0 of the current layout's options.
+constexpr int kSceneOverviewLayout = 257;
 void MaximiseSceneOverview(bool maximise);
 
 // After a change of the project's length: the view zoomed to the whole
@@ -72,6 +73,10 @@ void OptimiseGridView(ProjektInfo* project);
 // 0 when the view has nothing visible.
 double GetFrameZoomSpan(ProjektInfo* project, int frames);
 void ZoomToFrames(ProjektInfo* project, int frames);
+
+// 33481: the movie split at the play cursor into a new movie; markers of
+// the project at or after the cursor go to its first object and its end.
+void SplitMovieAtPlayCursor(ProjektInfo* project);
 
 // Raster and tempo.
 void SetRasterByCommand(ProjektInfo* project, unsigned command); // 35157..35172

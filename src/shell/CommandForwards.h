@@ -44,11 +44,6 @@ struct ExplorerCommandHost {
     void (*ExecuteCommand)(int command) = nullptr;
     // The video effects tab with the sub-page of the command (52600..52699).
     void (*OpenEffectSubPage)(unsigned command) = nullptr;
-    // The selected files inserted in the insert mode of the command.
-    void (*InsertSelection)(unsigned command) = nullptr;
-    bool (*CanInsertSelection)() = nullptr; // false
-    // The command of the current insert mode; 0.
-    unsigned (*GetInsertModeCommand)() = nullptr;
 };
 
 // Disc authoring and the burning programs.
@@ -98,7 +93,6 @@ struct VideoCommandHost {
     bool (*IsPictureZoomMode)(PlayListEntry*, int mode) = nullptr; // false
     // 0 when the object's reader answers and no analysis is attached; -1.
     int (*GetVideoAnalysisState)(PlayListEntry*) = nullptr;
-    bool (*CanRunBatchConversion)() = nullptr; // false
 };
 
 // The effect pages, the audio tools and the music tools.
@@ -111,8 +105,8 @@ struct EffectCommandHost {
     // The freehand filter's settings; false: cancelled.
     bool (*AskFreehandFilter)(ProjektInfo*) = nullptr; // false
     void (*OpenAudioCleaningDialog)(ProjektInfo*) = nullptr;
-    void (*OpenGaterDialog)(ProjektInfo*) = nullptr;
-    void (*OpenLoopFinderDialog)(ProjektInfo*) = nullptr;
+    void (*RunGaterCommand)(ProjektInfo*) = nullptr;
+    void (*OpenBpmFinder)(ProjektInfo*) = nullptr;
     void (*RunBpmFinderDialog)(ProjektInfo*) = nullptr;
     void (*OpenBpmWizard)(PlayListEntry*, ProjektInfo*, int mode) = nullptr;
     void (*OpenMixerPanel)(ProjektInfo*, int panel) = nullptr;
@@ -179,13 +173,16 @@ struct ArrangementCommandHost {
     void (*MoveCursorToEdge)(ProjektInfo*, int kind, int direction, int mask, int mask2) = nullptr;
     void (*ToggleObjectDisplay)(ProjektInfo*) = nullptr;
     void (*ExportMovieFile)(ProjektInfo*) = nullptr;
+    // A new movie made of the part of the project from `position` to `end`,
+    // named after the project with "_%02ld" and a free number; none when
+    // it could not be made.
+    ProjektInfo* (*SplitMovieAtPosition)(ProjektInfo*, int32_t position, int32_t end, int undo, int flags) = nullptr;
     void (*SwitchSelectedObjectsOption)(ProjektInfo*, int on) = nullptr;
     void (*RemoveGapsOfSelection)(ProjektInfo*) = nullptr;
     void (*CreateWaveformImages)(ProjektInfo*) = nullptr;
     void (*ShowAudioVideoOffsetDialog)(ProjektInfo*) = nullptr;
     // The object whose audio-video offset the dialog shows; none.
     PlayListEntry* (*GetAudioVideoOffsetObject)(ProjektInfo*) = nullptr;
-    void (*NudgeStartMarker)(ProjektInfo*, int timeUnit, int steps, int margin) = nullptr;
     void (*ImportProjectsDialog)() = nullptr;
     void (*LoadObjectVideoEffects)(ProjektInfo*, PlayListEntry*) = nullptr;
     void (*SaveObjectEffectsAsIfx)(PlayListEntry*, int mode) = nullptr;
@@ -216,7 +213,8 @@ struct ObjectToolHost {
     void (*ApplyTransitionBetweenObjects)(ProjektInfo*, PlayListEntry*, int number, int flags) = nullptr;
     // The first object with the transition mark; none.
     PlayListEntry* (*FindTransitionFocusObject)(ProjektInfo*) = nullptr;
-    bool (*SaveTransitionPreset)(ProjektInfo*, PlayListEntry*, const char* path) = nullptr; // false
+    // The transition after the object written as a transition file; false.
+    bool (*SaveTransitionFile)(ProjektInfo*, PlayListEntry*, const char* path) = nullptr;
     // The chapter-marker settings edited (false: cancelled), stored as the
     // new defaults, and the markers made from them (true on success).
     bool (*EditChapterMarkerSettings)(ProjektInfo*) = nullptr;         // false

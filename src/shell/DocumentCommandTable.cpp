@@ -8,6 +8,7 @@
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
+#include "shell/DocumentPopupMenus.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/ForwardedCommands.h"
 #include "shell/InstallationWebLink.h"
@@ -31,6 +32,7 @@
 #include "editing/DiscSplitting.h"
 #include "editing/EffectFileCommands.h"
 #include "editing/EffectsOntoObjects.h"
+#include "editing/InsertModes.h"
 #include "editing/ProjectSaver.h"
 #include "editing/TrackInsertion.h"
 #include "export/BatchExporter.h"
@@ -46,6 +48,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/Ranges.h"
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -69,6 +72,10 @@ constexpr uint32_t kFlags3MarkerDisplay = 0x40;
 constexpr uint32_t kDirectSound = 0x20;
 constexpr int32_t kNewTrackFlags = 42;
 constexpr unsigned kFirstAudioStreamCommand = 52590;
+constexpr unsigned kFirstInsertAction = 34559;
+constexpr unsigned kFirstInsertModeChoice = 35194;
+// 32990..32999 store the marked range under the range keys 1..10.
+constexpr int32_t kFirstStoredRange = 32990;
 // The disc splitting of the project commands: disc type and size in MB.
 constexpr int32_t kSplitDiscType = 28;
 constexpr int32_t kSplitDiscMegabytes = 650;
@@ -82,10 +89,16 @@ void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, i
     Call(GetArrangementCommandHost().MoveCursorToEdge, project, kind, direction, mask, mask2);
 }
 
-void NudgeStartMarker(ProjektInfo* project, int timeUnit, int steps)
+// 33375, 33379, 33382: the start marker nudged by a frame or a view step,
+// only while nothing plays.
+void NudgeStartMarker(ProjektInfo* project, bool byFrame, int32_t steps)
 {
-    if (!Call(GetPlaybackServices().IsPlaybackRunning, false))
-        Call(GetArrangementCommandHost().NudgeStartMarker, project, timeUnit, steps, 10);
+    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+        return;
+    if (byFrame)
+        MoveStartMarkerByFrames(project, steps, 10);
+    else
+        MoveStartMarkerBySteps(project, steps, 10);
 }
 
 // The first object of the current track.
@@ -310,10 +323,34 @@ ProjektInfo* NthShownArrangement(unsigned n)
     return nullptr;
 }
 
-void UpdateInsertModeCommand(CCmdUI* ui, unsigned command)
+// 35194..35204 choose the insert mode of 34559 + (id - 35194) without
+// adding anything; those beyond the last mode change nothing.
+void SetInsertModeByCommand(unsigned command)
 {
-    ui->Enable(Call(GetExplorerCommandHost().CanInsertSelection, false));
-    ui->SetCheck(Call(GetExplorerCommandHost().GetInsertModeCommand, 0u) == command);
+    if (const int mode = GetInsertModeFromCommand(kFirstInsertAction + (command - kFirstInsertModeChoice)))
+        (void)SetArrangerInsertMode(mode);
+}
+
+// The insert-mode entries: available while an arranger action can run; the
+// entry of the current mode is ticked, or its skinned button shown.
+void UpdateInsertModeCommand(CCmdUI* ui, unsigned actionCommand)
+{
+    ui->Enable(IsArrangerActionEnabled());
+    const bool current = GetInsertModeFromCommand(actionCommand) == GetArrangerInsertMode();
+    if (ui->m_pOther)
+        ui->m_pOther->ShowWindow(current ? SW_SHOW : SW_HIDE);
+    else
+        ui->SetCheck(current);
+}
+
+// 34737, 34740: while the scene overview fills the layout only the button
+// that restores it is shown, otherwise only the one that maximises it.
+void UpdateSceneOverviewButton(CCmdUI* ui, bool maximises)
+{
+    if (!ui->m_pOther)
+        return;
+    const bool maximised = Call(GetFrameCommandHost().GetCurrentLayoutNumber, 0) == kSceneOverviewLayout;
+    ui->m_pOther->ShowWindow(maximises != maximised ? SW_SHOW : SW_HIDE);
 }
 
 } // namespace
@@ -502,6 +539,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Markers.
     DOC_COMMAND_RANGE(33092, 33101, SetNumberedMarker(P, static_cast<int32_t>(command) - 33091, true))
     DOC_COMMAND(33010, SetNumberedMarker(P, kNamedMarker, false))
+    DOC_COMMAND_RANGE(32990, 32999, (void)StoreMarkedRange(P, int32_t(command) - kFirstStoredRange + 1))
+    DOC_COMMAND(33000, (void)StoreMarkedRange(P, 12))
     DOC_COMMAND_RANGE(33011, 33020,
                       SetNumberedMarker(P, command <= 33013 ? kNamedMarker : static_cast<int32_t>(command) - 33010,
                                         false))
@@ -511,6 +550,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36848, GoToNeighbourGap(P, false))
     DOC_COMMAND(33374, (void)TracePrintf("HELLO from CTev4Doc::OnMoveStartCursor1FrameLeft\n"))
     DOC_COMMAND(33122, OptimiseGridView(P))
+    DOC_COMMAND(33481, SplitMovieAtPlayCursor(P))
+    DOC_COMMAND(33489, ShowCutMenu())
+    DOC_COMMAND(33490, ShowMovieSelectorMenu(P))
     DOC_COMMAND(33384, ZoomToFrames(P, 1))
     DOC_COMMAND(33366, ZoomToFrames(P, 5))
     DOC_COMMAND(33257, {
@@ -557,6 +599,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
 
     // Playback.
     DOC_COMMAND(33085, TogglePlayback(P, 1))
+    DOC_COMMAND(35146, ToggleProjectPlayBit3(P))
     DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
     DOC_COMMAND(36782, Call(GetProgramListenerServices().UpdateTransportShuttleState))
 
@@ -723,19 +766,21 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     })
     DOC_UPDATE(34214, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 2)))
     DOC_UPDATE(33321, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 4)))
+    DOC_UPDATE(34737, UpdateSceneOverviewButton(ui, true))
+    DOC_UPDATE(34740, UpdateSceneOverviewButton(ui, false))
     DOC_UPDATE(33320, ui->SetCheck(Call(GetFrameCommandHost().GetCurrentLayoutOptions, 0u) & 1))
     DOC_UPDATE(33626, ui->Enable(P && Call(GetArrangementCommandHost().GetAudioVideoOffsetObject, nullptr, P)))
     DOC_UPDATE_RANGE(34978, 34979,
                      ui->SetCheck(Call(GetSettingsDialogHost().IsSourceAspectChecked, false, P, command)))
     DOC_UPDATE(35147, ui->Enable(HasAudioOrMidiCurrentObject(P)))
     DOC_UPDATE_RANGE(35184, 35185, ui->Enable(Call(GetArrangementCommandHost().HasObjectChoices, false, P)))
-    DOC_UPDATE(36798, ui->Enable(Call(GetVideoCommandHost().CanRunBatchConversion, false)))
+    DOC_UPDATE(36798, ui->Enable(IsBatchConversionAvailable()))
     DOC_UPDATE_RANGE(65280, 65535, {
         ProjektInfo* shown = NthShownArrangement(command - 65280);
         ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
     })
-    DOC_UPDATE_RANGE(34559, 34569, UpdateInsertModeCommand(ui, command))
-    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, 34559 + (command - 35194)))
+    DOC_UPDATE_RANGE(34559, 34565, UpdateInsertModeCommand(ui, command))
+    DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, kFirstInsertAction + (command - kFirstInsertModeChoice)))
     DOC_UPDATE_RANGE(52370, 52400, UpdateTransportCommand(ui, command))
     DOC_UPDATE(33394, UpdateTransportCommand(ui, command))
     DOC_UPDATE(1012, UpdateTransportCommand(ui, command))
@@ -811,9 +856,9 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(34658, MoveCursorToEdge(P, 4, 2, 9, 10))
     DOC_COMMAND(34659, MoveCursorToEdge(P, 4, 1, 5))
     DOC_COMMAND(34660, MoveCursorToEdge(P, 4, 2, 5))
-    DOC_COMMAND(33375, NudgeStartMarker(P, 2, 1))
-    DOC_COMMAND(33379, NudgeStartMarker(P, 6, 1))
-    DOC_COMMAND(33382, NudgeStartMarker(P, 6, -1))
+    DOC_COMMAND(33375, NudgeStartMarker(P, true, 1))
+    DOC_COMMAND(33379, NudgeStartMarker(P, false, 1))
+    DOC_COMMAND(33382, NudgeStartMarker(P, false, -1))
     DOC_COMMAND(33466, Call(GetArrangementCommandHost().ToggleObjectDisplay, P))
     DOC_COMMAND(33351, {
         if (PlayListEntry* object = CurrentObject(P))
@@ -872,11 +917,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(34306, CheckVisualSelection(P))
     DOC_COMMAND(33268, if (Call(GetEffectCommandHost().AskFreehandFilter, false, P)) RunBlockCommand(P, 33268))
     DOC_COMMAND(33472, Call(GetEffectCommandHost().OpenAudioCleaningDialog, P))
-    DOC_COMMAND(33147, Call(GetEffectCommandHost().OpenGaterDialog, P))
+    DOC_COMMAND(33147, Call(GetEffectCommandHost().RunGaterCommand, P))
     DOC_COMMAND(33427, {
         if (IsPlaying())
             StopPlaybackAndLocate(P, false);
-        Call(GetEffectCommandHost().OpenLoopFinderDialog, P);
+        Call(GetEffectCommandHost().OpenBpmFinder, P);
     })
     DOC_COMMAND(33425, {
         if (IsPlaying())
@@ -930,8 +975,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35275, Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_CDROM"))
     DOC_COMMAND(34525, Call(GetExplorerCommandHost().ExecuteCommand, 16))
     DOC_COMMAND_RANGE(52600, 52699, Call(GetExplorerCommandHost().OpenEffectSubPage, command))
-    DOC_COMMAND_RANGE(34559, 34569, Call(GetExplorerCommandHost().InsertSelection, command))
-    DOC_COMMAND_RANGE(35194, 35204, Call(GetExplorerCommandHost().InsertSelection, 34559 + (command - 35194)))
+    DOC_COMMAND_RANGE(34559, 34565, (void)RunArrangerAction(command))
+    DOC_COMMAND_RANGE(35194, 35204, SetInsertModeByCommand(command))
     DOC_COMMAND(34291, Call(GetFrameCommandHost().MainFrameScreenCommand, 1))
     DOC_COMMAND(34292, Call(GetFrameCommandHost().MainFrameScreenCommand, 0))
     DOC_COMMAND(33474, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))

@@ -6,7 +6,7 @@
 #include "shell/FileRequesters.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/RequesterQuestions.h"
-#include "shell/WorkFolders.h"
+#include "shell/SaveSampleBase.h"
 
 #include "core/Messages.h"
 #include "core/File.h"
@@ -488,8 +488,7 @@ void SaveTransitionAsPreset(ProjektInfo* project)
     constexpr UINT kTitle = 3334, kFilter = 3335, kOverwrite = 1642, kReplace = 1643, kCancel = 1583;
     if (!project)
         return;
-    std::string folder;
-    (void)GetPathSettingStr(kWorkFolderTakes, project, &folder, 0);
+    std::string folder = SaveSampleBase.SlideDirectory;
     std::string name = SetFileExtensionString("MyTransition", ".TRP");
     for (;;) {
         std::string path;
@@ -502,7 +501,7 @@ void SaveTransitionAsPreset(ProjektInfo* project)
             if (AskFlexTwoButtons(text.c_str(), kReplace, kCancel, nullptr, nullptr, MB_ICONEXCLAMATION) != 1)
                 continue;
         }
-        (void)Call(GetObjectToolHost().SaveTransitionPreset, false, project, GetCurrentOrFirstObject(project),
+        (void)Call(GetObjectToolHost().SaveTransitionFile, false, project, GetCurrentOrFirstObject(project),
                    path.c_str());
         return;
     }

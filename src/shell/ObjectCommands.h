@@ -66,9 +66,9 @@ void ApplyMenuTransition(ProjektInfo* project, unsigned command);
 void OpenSourceSettings(ProjektInfo* project);
 // 33513: chapter markers from the settings the user confirms.
 void CreateChapterMarkers(ProjektInfo* project);
-// 34213: the current transition saved as a preset file (".TRP") under a
-// name the user chooses in the takes folder; an existing file is replaced
-// only when the user agrees.
+// 34213: the transition after the current object saved as a preset file
+// (".TRP") under a name the user chooses, from the slide folder on; an
+// existing file is replaced only when the user agrees.
 void SaveTransitionAsPreset(ProjektInfo* project);
 // 33314: the whole movie shown in the video monitor.
 void ShowMovieOverview(ProjektInfo* project);

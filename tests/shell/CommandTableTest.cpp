@@ -2,9 +2,11 @@
 // handler, and each update rule gives the state the menus show.
 #include "DialogSteps.h"
 #include "DocumentFixture.h"
+#include "WindowPicture.h"
 #include "ResourceIds.h"
 
 #include "shell/AppLinks.h"
+#include "shell/ArrangementCommands.h"
 #include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
@@ -14,6 +16,7 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 
+#include "editing/InsertModes.h"
 #include "export/PlayoutEngine.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
@@ -21,16 +24,20 @@
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Ranges.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/FileDialogs.h"
+#include "platform/user/Menu.h"
+#include "gui/controls/Menu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -593,9 +600,6 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     };
     GetArrangementCommandHost().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
     GetDocumentFrameHost().GetMainScreenMode = [] { return screen; };
-    GetExplorerCommandHost().InsertSelection = [](unsigned command) {
-        calls.push_back("insert " + std::to_string(command));
-    };
     GetExplorerCommandHost().ExecuteCommand = [](int command) {
         calls.push_back("explorer " + std::to_string(command));
     };
@@ -625,7 +629,6 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         {"edge of the previous object", 33074, nothing, {"edge 3 2 -1 -1"}},
         {"join in the edit screen", 33501, nothing, {"join"}},
         {"no join in the record screen", 33501, [] { screen = 0; }, {}},
-        {"second insert range", 35196, nothing, {"insert 34561"}},
         {"stop or explore, no preview state", 33102, nothing, {"explorer 15"}},
         {"shuttle", 36812, nothing, {"shuttle back 1 1"}},
         {"content service", 34738, nothing, {"content 1 308 6 1"}},
@@ -748,8 +751,6 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
     static uint32_t previewState = 0;
     static ProjektInfo* mixed = nullptr;
     GetTransportCommandHost().GetPreviewState = [] { return previewState; };
-    GetExplorerCommandHost().CanInsertSelection = [] { return true; };
-    GetExplorerCommandHost().GetInsertModeCommand = [] { return 34561u; };
     GetEffectCommandHost().GetMixerProject = [] { return mixed; };
     struct Case {
         const char* what;
@@ -762,8 +763,6 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
         {"play ticked while the transport loops", 52373, 0x40000, true, true},
         {"play while the preview owns the transport", 52373, 0x100000, std::nullopt, std::nullopt},
         {"record while the preview owns the transport", 52375, 0x100000, true, std::nullopt},
-        {"second insert range follows the first", 35196, 0, true, true},
-        {"another insert mode", 34562, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -772,6 +771,18 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
         EXPECT_EQ(state.enabled, c.enabled);
         EXPECT_EQ(state.checked, c.checked);
     }
+    // The insert modes: the second range chooses a mode without inserting.
+    const int modeBefore = GetArrangerInsertMode();
+    EXPECT_TRUE(Run(35196));
+    EXPECT_EQ(GetArrangerInsertMode(), GetInsertModeFromCommand(34561));
+    EXPECT_TRUE(Run(35203));
+    EXPECT_EQ(GetArrangerInsertMode(), GetInsertModeFromCommand(34561)) << "no mode: nothing changes";
+    EXPECT_EQ(Update(34561).checked, true);
+    EXPECT_EQ(Update(35196).checked, true);
+    EXPECT_EQ(Update(34562).checked, false);
+    EXPECT_EQ(Update(34562).enabled, IsArrangerActionEnabled());
+    (void)SetArrangerInsertMode(modeBefore);
+
     EXPECT_FALSE(Update(65280).checked.value_or(true));
     mixed = movie;
     EXPECT_TRUE(Update(65280).checked.value_or(false)) << "the first shown movie is the mixer's";
@@ -847,7 +858,7 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     static int asked = 0;
     saved.clear();
     asked = 0;
-    GetObjectToolHost().SaveTransitionPreset = [](ProjektInfo*, PlayListEntry*, const char* path) {
+    GetObjectToolHost().SaveTransitionFile = [](ProjektInfo*, PlayListEntry*, const char* path) {
         saved.emplace_back(path);
         std::ofstream(path) << "preset";
         return true;
@@ -881,6 +892,132 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     EXPECT_EQ(saved.size(), 2u) << "cancelled";
     SetFileDialogAnswer(nullptr);
     GetObjectToolHost() = {};
+}
+
+TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
+{
+    static std::vector<std::string> calls;
+    static bool splits = false;
+    calls.clear();
+    GetArrangementCommandHost().SplitMovieAtPosition = [](ProjektInfo* p, int32_t position, int32_t end, int, int) {
+        calls.push_back("split " + std::to_string(position) + " " + std::to_string(end));
+        return splits ? p : nullptr;
+    };
+    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return 30000; };
+    ASSERT_TRUE(SetStartEndMarkers(movie, 35000, 38000));
+    EXPECT_TRUE(Run(33481));
+    EXPECT_EQ(calls, std::vector<std::string>{"split 30000 40000"});
+    EXPECT_EQ(GetStartMarkerPosition(movie), 35000) << "no new movie: nothing moves";
+    splits = true;
+    EXPECT_TRUE(Run(33481));
+    EXPECT_EQ(GetStartMarkerPosition(movie), 0);
+    EXPECT_EQ(GetEndMarkerPosition(movie), 40000);
+    GetArrangementCommandHost() = {};
+}
+
+// The movie selector's menu lists the open movies above its own entries;
+// it opens at the selector control of the project's frame.
+TEST_F(CommandTableTest, MovieSelectorMenuListsTheOpenMoviesAtItsControl)
+{
+    static std::vector<std::pair<UINT, std::string>> items;
+    items.clear();
+    WNDCLASS wc{};
+    wc.lpszClassName = "MenuReader";
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_TIMER)
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        if (HMENU menu = GetTrackedPopupMenu()) {
+            // The skinned menu keeps the texts of its owner-drawn entries.
+            auto* skinned = dynamic_cast<CZQ_Menu*>(CMenu::FromHandlePermanent(menu));
+            for (int i = 0; skinned && i < GetMenuItemCount(menu); ++i) {
+                std::string text;
+                skinned->GetMenuString(i, text, MF_BYPOSITION);
+                items.emplace_back(GetMenuItemID(menu, i), text);
+            }
+            if (const char* png = std::getenv("TEV_MENU_PNG")) {
+                std::vector<uint32_t> pixels;
+                SIZE size{};
+                (void)WriteWindowPng(GetTrackedPopupWindow(0), png, &pixels, &size);
+            }
+            KillTimer(hwnd, 1);
+            EndMenu();
+        }
+        return 0;
+    };
+    RegisterClass(&wc);
+    HWND reader = CreateWindowEx(0, "MenuReader", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetTimer(reader, 1, 10, nullptr);
+
+    EXPECT_TRUE(Run(33490));
+    EXPECT_TRUE(items.empty()) << "no selector control: no menu";
+
+    HWND selector = CreateWindowEx(0, "BUTTON", "Film", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20,
+                                   FrameOf(movie)->GetSafeHwnd(), reinterpret_cast<HMENU>(33490), nullptr, nullptr);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(Run(33490));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].first, 32854u);
+    EXPECT_EQ(items[0].second, document->GetTitle().GetString());
+    EXPECT_EQ(items[2], (std::pair<UINT, std::string>{33114, "Nuovo film"}));
+    EXPECT_EQ(items[3].first, 33115u);
+    DestroyWindow(selector);
+    DestroyWindow(reader);
+}
+
+TEST_F(CommandTableTest, RangePlaySwitchAndSceneOverviewButtons)
+{
+    movie->pi_PlayMode = 0;
+    EXPECT_TRUE(Run(35146));
+    EXPECT_EQ(movie->pi_PlayMode, 0x08);
+    PlayUnits[0].pu_Project = movie;
+    PlayUnits[0].pu_PlayFlags = 0x08;
+    SetPlayingFlag(true);
+    EXPECT_TRUE(Run(35146));
+    SetPlayingFlag(false);
+    PlayUnits[0].pu_Project = nullptr;
+    EXPECT_EQ(movie->pi_PlayMode, 0);
+    EXPECT_EQ(PlayUnits[0].pu_PlayFlags, 0u) << "the running unit follows";
+
+    static int layout = 1;
+    GetFrameCommandHost().GetCurrentLayoutNumber = [] { return layout; };
+    HWND button = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, main->GetSafeHwnd(), nullptr,
+                                 nullptr, nullptr);
+    RecordedState state(34737);
+    state.m_pOther = CWnd::FromHandle(button);
+    const auto visible = [&](UINT id) {
+        state.m_nID = id;
+        document->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return (GetWindowLong(button, GWL_STYLE) & WS_VISIBLE) != 0; // the fixture's frame is not shown
+    };
+    EXPECT_TRUE(visible(34737));
+    EXPECT_FALSE(visible(34740));
+    layout = kSceneOverviewLayout;
+    EXPECT_FALSE(visible(34737)) << "maximised: only the restore button";
+    EXPECT_TRUE(visible(34740));
+    DestroyWindow(button);
+    GetFrameCommandHost() = {};
+}
+
+// The store-range keys keep the marked range under range keys 1 to 10 (and
+// 12); an empty range stores nothing.
+TEST_F(CommandTableTest, MarkedRangeIsStoredUnderItsRangeKey)
+{
+    movie->RangeInfo.ri_Left = movie->RangeInfo.ri_Right = 100;
+    EXPECT_TRUE(Run(32990));
+    EXPECT_EQ(FindRangeByShortName(movie, "A"), nullptr) << "empty range";
+    movie->RangeInfo.ri_Left = 4000;
+    movie->RangeInfo.ri_Right = 1000;
+    EXPECT_TRUE(Run(32990));
+    EXPECT_TRUE(Run(32999));
+    EXPECT_TRUE(Run(33000));
+    for (const char* key : {"A", "X", "V"}) {
+        SCOPED_TRACE(key);
+        const RangeListEntry* range = FindRangeByShortName(movie, key);
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->rle_Start, 1000);
+        EXPECT_EQ(range->rle_End, 4000);
+    }
+    EXPECT_EQ(FindRangeByShortName(movie, "C"), nullptr) << "key 11 has no command";
 }
 
 } // namespace

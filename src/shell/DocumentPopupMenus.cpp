@@ -1,0 +1,102 @@
+#include "shell/DocumentPopupMenus.h"
+
+#include "shell/CommonSkin.h"
+
+#include "audio/SampleBase.h"
+#include "core/PathNames.h"
+#include "gui/controls/Menu.h"
+#include "gui/core/ProgramFont.h"
+#include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Menu.h"
+#include "platform/user/Window.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr UINT kMoviePlaceholder = 33420;
+constexpr UINT kFirstOpenMovie = 32854;
+constexpr UINT kMovieSelector = 33490;
+
+// One entry per arrangement shown in a view, in list order, from the top.
+void InsertOpenMovieEntries(CZQ_Menu& menu)
+{
+    menu.RemoveItem(kMoviePlaceholder, MF_BYCOMMAND);
+    if (!SampleBase)
+        return;
+    UINT index = 0, position = 0;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p), ++index)
+        if (HasProjektView(p))
+            menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, kFirstOpenMovie + index,
+                            NameWithoutExtension(p->pi_FileName).c_str());
+}
+
+LOGFONT MenuFont()
+{
+    LOGFONT font{};
+    font.lfHeight = -11;
+    font.lfWeight = 400;
+    font.lfCharSet = 1;
+    font.lfOutPrecision = 1;
+    font.lfClipPrecision = 2;
+    font.lfQuality = GetFontQuality();
+    font.lfPitchAndFamily = 34;
+    std::strncpy(font.lfFaceName, GetDefaultFontName(0), sizeof font.lfFaceName - 1);
+    return font;
+}
+
+// The last descendant of the window with the control id.
+HWND FindLastControl(HWND parent, int id)
+{
+    HWND found = nullptr;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == id)
+            found = child;
+        if (HWND inner = FindLastControl(child, id))
+            found = inner;
+    }
+    return found;
+}
+
+} // namespace
+
+void ShowDocumentPopupMenu(UINT menuId, const RECT& at, bool alignRight, bool useBottom)
+{
+    CZQ_Menu menu(nullptr, ZQM_DEFAULT_FLAGS);
+    menu.LoadMenuResource(menuId, ZQM_DEFAULT_FLAGS, nullptr);
+    if (menuId == kMovieMenu || menuId == kMovieSelectorMenu)
+        InsertOpenMovieEntries(menu);
+    // The skin's menu colours, also where the program's default menu
+    // description is not set.
+    menu.SetItemTextColors(GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_NORMAL),
+                           GetCommonSkinColor(SKIN_COLOR_MENU_TEXT_SELECTED));
+    menu.SetBackgroundColors(GetCommonSkinColor(SKIN_COLOR_MENU_BKG_NORMAL),
+                             GetCommonSkinColor(SKIN_COLOR_MENU_BKG_SELECTED));
+    menu.SetFont(MenuFont());
+    menu.SetFontHeights(11, 11);
+    CWnd* owner = AfxGetMainWnd();
+    const UINT flags = TPM_RIGHTBUTTON | (alignRight ? TPM_RIGHTALIGN : 0u);
+    (void)::TrackPopupMenu(menu, flags, alignRight ? at.right : at.left, useBottom ? at.bottom : at.top, 0,
+                           owner ? owner->GetSafeHwnd() : nullptr, nullptr);
+}
+
+void ShowCutMenu()
+{
+    const MSG* message = CWnd::GetCurrentMessage();
+    HWND control = message && message->message == WM_COMMAND ? reinterpret_cast<HWND>(message->lParam) : nullptr;
+    RECT at{};
+    if (control && ::GetWindowRect(control, &at))
+        ShowDocumentPopupMenu(kCutPopupMenu, at, true, true);
+}
+
+void ShowMovieSelectorMenu(ProjektInfo* project)
+{
+    CWnd* frame = project ? static_cast<CWnd*>(project->pi_FrameWindow) : nullptr;
+    HWND control = frame ? FindLastControl(frame->GetSafeHwnd(), kMovieSelector) : nullptr;
+    RECT at{};
+    if (control && ::GetWindowRect(control, &at))
+        ShowDocumentPopupMenu(kMovieSelectorMenu, at, true, true);
+}
