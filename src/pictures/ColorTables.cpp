@@ -1,10 +1,15 @@
 #include "pictures/ColorTables.h"
 
+#include "audio/Vectorise.h"
 #include "pictures/DibToolkit.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 namespace {
 BYTE Clamp(double v) { return static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L)); }
@@ -34,24 +39,95 @@ void CColorLookupTable::Apply(const BITMAPINFOHEADER* header, BYTE* bits) const
     ApplyColorTables24(header, bits, m_table, m_table, m_table);
 }
 
+namespace {
+
+// The tables as three 256-byte copies: the compiler need not reread a table
+// after each write.
+struct ChannelTables {
+    BYTE t[3][256];
+};
+
+void MapPixels(BYTE* p, int32_t from, int32_t to, const ChannelTables& tables)
+{
+    const BYTE *b = tables.t[0], *g = tables.t[1], *r = tables.t[2];
+    for (int32_t x = from; x < to; ++x) {
+        BYTE* q = p + 3 * x;
+        const BYTE q0 = b[q[0]], q1 = g[q[1]], q2 = r[q[2]];
+        q[0] = q0, q[1] = q1, q[2] = q2;
+    }
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+struct WideTable {
+    __m512i q[4]; // entries 0-63, 64-127, 128-191, 192-255
+};
+
+// 64 lookups at once: two 128-entry permutes, each byte's top bit choosing
+// between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Lookup64(const WideTable& t, __m512i x)
+{
+    const __m512i low = _mm512_permutex2var_epi8(t.q[0], x, t.q[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t.q[2], x, t.q[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+}
+
+// A byte's channel repeats every three bytes, so rows are mapped in groups
+// of 192 bytes (three blocks of 64) that share one set of channel masks;
+// the rest of a row goes pixel by pixel.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapPictureWide(const BITMAPINFOHEADER* header, BYTE* bits,
+                                                                           const ChannelTables& tables)
+{
+    WideTable t[3];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 4; ++q)
+            t[c].q[q] = _mm512_loadu_si512(tables.t[c] + 64 * q);
+    __mmask64 masks[3][3] = {}; // [block][channel]
+    for (int i = 0; i < 192; ++i)
+        masks[i / 64][i % 3] |= __mmask64{1} << (i % 64);
+    const bool one = std::memcmp(tables.t[0], tables.t[1], 256) == 0 && std::memcmp(tables.t[0], tables.t[2], 256) == 0;
+    const int32_t groups = header->biWidth / 64; // 64 pixels fill one group
+    for (int32_t y = 0; y < DibHeight(header); ++y) {
+        BYTE* p = DibRowAddress(header, bits, y);
+        if (!p)
+            return;
+        for (int32_t g = 0; g < groups; ++g)
+            for (int b = 0; b < 3; ++b) {
+                BYTE* q = p + 192 * g + 64 * b;
+                const __m512i x = _mm512_loadu_si512(q);
+                __m512i m = Lookup64(t[0], x);
+                if (!one)
+                    for (int c = 1; c < 3; ++c)
+                        m = _mm512_mask_mov_epi8(m, masks[b][c], Lookup64(t[c], x));
+                _mm512_storeu_si512(q, m);
+            }
+        MapPixels(p, 64 * groups, header->biWidth, tables);
+    }
+}
+#endif
+
+} // namespace
+
 void ApplyColorTables24(const BITMAPINFOHEADER* header, BYTE* bits, const BYTE* blue, const BYTE* green,
                         const BYTE* red)
 {
     if (!header || !bits || header->biBitCount != 24)
         return;
-    // Own copies: the compiler need not reread a table after each write.
-    BYTE b[256], g[256], r[256];
-    std::memcpy(b, blue, 256);
-    std::memcpy(g, green, 256);
-    std::memcpy(r, red, 256);
+    ChannelTables tables;
+    std::memcpy(tables.t[0], blue, 256);
+    std::memcpy(tables.t[1], green, 256);
+    std::memcpy(tables.t[2], red, 256);
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (wide) {
+        MapPictureWide(header, bits, tables);
+        return;
+    }
+#endif
     for (int32_t y = 0; y < DibHeight(header); ++y) {
         BYTE* p = DibRowAddress(header, bits, y);
         if (!p)
             return;
-        for (int32_t x = 0; x < header->biWidth; ++x, p += 3) {
-            const BYTE p0 = b[p[0]], p1 = g[p[1]], p2 = r[p[2]];
-            p[0] = p0, p[1] = p1, p[2] = p2;
-        }
+        MapPixels(p, 0, header->biWidth, tables);
     }
 }
 

@@ -256,6 +256,20 @@ void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::ve
         out += Bpp;
     }
 }
+
+// 24-bit columns: a pixel that has a fourth byte inside the row is moved as
+// four bytes, the next pixel then writing over the extra one.
+void PickColumns24(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t wide)
+{
+    const size_t quads = std::min(wide, columns.size() - 1); // the last pixel writes only its own bytes
+    size_t i = 0;
+    for (; i < quads; ++i)
+        std::memcpy(out + 3 * i, row + columns[i], 4);
+    for (; i < columns.size(); ++i) {
+        const int32_t c = columns[i];
+        out[3 * i] = row[c], out[3 * i + 1] = row[c + 1], out[3 * i + 2] = row[c + 2];
+    }
+}
 } // namespace
 
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
@@ -288,6 +302,10 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
             first = x;
         columns.push_back(sx * bpp);
     }
+    // The leading columns whose pixel has a fourth byte inside the row.
+    size_t wide = columns.size();
+    while (wide > 0 && columns[wide - 1] + 4 > DibRowBytes(source->biWidth, source->biBitCount))
+        --wide;
     for (LONG y = clipped.top; y < clipped.bottom && !columns.empty(); ++y) {
         const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
         BYTE* d = DibRowAddress(destination, destinationBits, y);
@@ -297,7 +315,7 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         BYTE* out = d + first * bpp;
         switch (bpp) {
         case 1: PickColumns<1>(out, s, columns); break;
-        case 3: PickColumns<3>(out, s, columns); break;
+        case 3: PickColumns24(out, s, columns, wide); break;
         case 4: PickColumns<4>(out, s, columns); break;
         default:
             for (const int32_t c : columns) {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
 namespace {
 std::atomic<bool> g_simd{true};
 
@@ -26,18 +30,73 @@ void ScalarAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, u
     }
 }
 
+namespace {
+
 TEV_VECTOR_CLONES
-void VectorAlphaBlend24(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict a, int32_t pixels,
-                        uint32_t weight)
+void AlphaBlendPixels24(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict a, int32_t from,
+                        int32_t pixels, uint32_t j)
 {
-    const uint32_t j = WeightFactor(weight);
-    for (int32_t p = 0; p < pixels; ++p) {
+    for (int32_t p = from; p < pixels; ++p) {
         const uint32_t k = j * a[p];
         const uint32_t rest = 0x1000000u - k;
         d[3 * p] = static_cast<BYTE>((k * s[3 * p] + rest * d[3 * p] + 0x800000u) >> 24);
         d[3 * p + 1] = static_cast<BYTE>((k * s[3 * p + 1] + rest * d[3 * p + 1] + 0x800000u) >> 24);
         d[3 * p + 2] = static_cast<BYTE>((k * s[3 * p + 2] + rest * d[3 * p + 2] + 0x800000u) >> 24);
     }
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+__attribute__((target("avx2"))) inline __m256i Load8Bytes(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Eight pixels at a time, one 32-bit lane per colour byte, each lane given
+// its pixel's k by a permute. k s + (2^24 - k) d + 2^23 stays below 2^32, so
+// it equals (d << 24) + k (s - d) + 2^23 taken modulo 2^32: one multiply per
+// lane instead of two. Returns the pixels done.
+__attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels,
+                                                         uint32_t j)
+{
+    const __m256i jv = _mm256_set1_epi32(static_cast<int>(j)), half = _mm256_set1_epi32(0x800000);
+    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    // After the two packs lane 0 holds bytes 0-3 of each third and lane 1
+    // bytes 4-7: this puts the thirds back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t p = 0;
+    for (; p + 8 <= pixels; p += 8) {
+        const __m256i k = _mm256_mullo_epi32(Load8Bytes(a + p), jv);
+        BYTE* dp = d + 3 * p;
+        const BYTE* sp = s + 3 * p;
+        __m256i r[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m256i dv = Load8Bytes(dp + 8 * i);
+            const __m256i kd = _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(k, spread[i]),
+                                                  _mm256_sub_epi32(Load8Bytes(sp + 8 * i), dv));
+            r[i] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dv, 24), kd), half), 24);
+        }
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(r[0], r[1]), _mm256_packus_epi32(r[2], r[2]));
+        const __m256i out = _mm256_permutevar8x32_epi32(bytes, order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm256_castsi256_si128(out));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dp + 16), _mm256_extracti128_si256(out, 1));
+    }
+    return p;
+}
+#endif
+
+} // namespace
+
+void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
+{
+    const uint32_t j = WeightFactor(weight);
+    int32_t done = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        done = AlphaBlend24Avx2(d, s, a, pixels, j);
+#endif
+    AlphaBlendPixels24(d, s, a, done, pixels, j);
 }
 
 void ScalarAlphaBlendPremultiplied24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)

@@ -693,6 +693,7 @@ IZQVideoFrame* CVideoListEntry::GetFrameTimed(uint32_t readMode)
 {
     if (!object)
         return nullptr;
+    EffectTimerScope timer("CVideoListEntry::GetFrame", 0);
     if ((mixLayer == 0 && !(flags & NeedsBackground)) || !(flags & AlphaAny)) {
         flags &= ~MixByAlpha;
         mixType = GetObjectMixType(object);

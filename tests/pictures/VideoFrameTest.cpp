@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -279,6 +281,36 @@ TEST(ColorTablesTest, TablesMapEveryColourByteAndRebuildOnlyOnChange)
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[6], 0x00);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[7], 0x10);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 1)[8], 0x20);
+    FreeDib(p);
+}
+
+TEST(ColorTablesTest, EveryByteOfAWidePictureGoesThroughItsChannelsTable)
+{
+    // 133 pixels: whole groups of 64 and a ragged end on every row.
+    std::mt19937 rng(5);
+    BITMAPINFOHEADER* p = AllocDib(133, 7, 24);
+    const int32_t bytes = DibImageBytes(p);
+    for (int32_t i = 0; i < bytes; ++i)
+        DibBits(p)[i] = static_cast<BYTE>(rng());
+    const std::vector<BYTE> before(DibBits(p), DibBits(p) + bytes);
+    BYTE tables[3][256];
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        for (auto& table : tables)
+            for (BYTE& entry : table)
+                entry = static_cast<BYTE>(rng());
+        if (shared)
+            std::memcpy(tables[1], tables[0], 256), std::memcpy(tables[2], tables[0], 256);
+        std::memcpy(DibBits(p), before.data(), bytes);
+        ApplyColorTables24(p, DibBits(p), tables[0], tables[1], tables[2]);
+        int wrong = 0;
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t i = 0; i < 3 * 133; ++i) {
+                const size_t at = DibRowAddress(p, DibBits(p), y) - DibBits(p) + i;
+                wrong += DibBits(p)[at] != tables[i % 3][before[at]];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
     FreeDib(p);
 }
 

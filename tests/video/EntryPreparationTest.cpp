@@ -459,4 +459,66 @@ TEST_F(EntryPreparationTest, EnsureWriteableKeepsAWritableFrameAndCopiesAReadOnl
     allocator->Release();
 }
 
+TEST_F(EntryPreparationTest, AMissingBottomIsBlackTheBackgroundColourOrWhiteUnderAStillOnWhite)
+{
+    const struct {
+        const char* name;
+        bool still, onWhite, background;
+        Bgr expected;
+    } rows[] = {
+        {"video", false, false, false, {0, 0, 0}},
+        {"video on a background colour", false, false, true, {0x99, 0x66, 0x33}},
+        {"still on white", true, true, false, {255, 255, 255}},
+        {"still on white with a background colour", true, true, true, {0x99, 0x66, 0x33}},
+        {"still", true, false, false, {0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        ArrangementBuilder b(1);
+        ProjektInfo source{};
+        PlayListEntry* o = row.still ? Still(b, 0, source, kRed) : Video(b, 0);
+        reader[o].color = kRed;
+        if (row.onWhite)
+            o->ple_VideoFXFlags[0] = MIX_BRIGHT_KEY;
+        if (row.background)
+            SetEffect(o, FX_COLOR_BACKGROUND, 0x00996633);
+        CVideoEngine* engine = Prepared(b, 100);
+        CVideoListEntry* entry = engine->FindEntry(o);
+        ASSERT_NE(entry, nullptr) << row.name;
+        IZQVideoFrame* bottom = entry->NewDstFrame();
+        ASSERT_NE(bottom, nullptr) << row.name;
+        EXPECT_EQ(PixelAt(bottom, 3, 2), row.expected) << row.name;
+        EXPECT_EQ(bottom->GetFrameSize().cx, kW) << row.name;
+        bottom->Release();
+        engine->Release();
+        o->ple_PI = nullptr;
+    }
+}
+
+TEST_F(EntryPreparationTest, AReadOnlyDestinationIsCopiedBeforeTheMixAndStaysAsItWas)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Video(b, 0);
+    reader[o].color = kRed;
+    CVideoEngine* engine = Prepared(b, 100);
+    CVideoListEntry* entry = engine->FindEntry(o);
+    ASSERT_NE(entry, nullptr);
+    IZQVideoFrame* own = entry->GetFrameForMix(0);
+    ASSERT_NE(own, nullptr);
+    own->Release();
+    const VideoFrameInfo info = RequestOf(kW, kH);
+    IZQVideoFrame* below = nullptr;
+    ASSERT_EQ(engine->Allocator()->AllocVideoFrame(&below, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+    FillVideoFrame(below, kBlue);
+    below->SetFlags(VFI_READ_ONLY);
+    IZQVideoFrame* original = below;
+    original->AddRef();
+    EXPECT_EQ(entry->MixWithDst(&below), S_OK);
+    ASSERT_NE(below, original);
+    EXPECT_EQ(PixelAt(below, 5, 5), (Bgr{0, 0, 255}));    // the opaque red entry over it
+    EXPECT_EQ(PixelAt(original, 5, 5), (Bgr{255, 0, 0})); // the read-only frame untouched
+    original->Release();
+    below->Release();
+    engine->Release();
+}
+
 } // namespace
