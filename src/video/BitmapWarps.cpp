@@ -292,15 +292,24 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
             int64_t v = static_cast<int64_t>(std::floor((m[3] * px + m[4] * py + m[5] - 0.5) * kOne));
             const int64_t du = static_cast<int64_t>(std::llround(m[0] * kOne));
             const int64_t dv = static_cast<int64_t>(std::llround(m[3] * kOne));
-            // Where all four neighbours lie inside, the pixel is wholly
-            // covered and sampled without edge checks.
+            // Pixels whose sample lies beyond the picture's (smoothed) edge
+            // are left alone; where all four neighbours lie inside, the pixel
+            // is wholly covered and sampled without edge checks.
             const int32_t count = clip.right - clip.left;
-            int32_t first = 0, last = count;
+            const int64_t reach = smoothEdges ? kFull / 2 - 1 : 0;
+            int32_t begin = 0, end = count;
+            SpanInside(u, du, uLow - reach, uHigh + reach, count, &begin, &end);
+            SpanInside(v, dv, vLow - reach, vHigh + reach, count, &begin, &end);
+            if (begin >= end)
+                continue;
+            int32_t first = begin, last = end;
             SpanInside(u, du, int64_t{src.left} << 16, (int64_t{src.right - 1} << 16) - 1, count, &first, &last);
             SpanInside(v, dv, int64_t{src.top} << 16, (int64_t{src.bottom - 1} << 16) - 1, count, &first, &last);
             if (first >= last)
-                first = last = count;
-            int32_t x = clip.left;
+                first = last = end;
+            u += du * begin;
+            v += dv * begin;
+            int32_t x = clip.left + begin;
             for (; x < clip.left + first; ++x, u += du, v += dv)
                 put(x, u, v);
             for (; x < clip.left + last; ++x, u += du, v += dv) {
@@ -308,7 +317,7 @@ void WarpThroughMap(const PictureBuffers& d, const PictureBuffers& s, const RECT
                 if (alpha)
                     SampleInterior<1>(alphaRows, static_cast<int32_t>(u), static_cast<int32_t>(v), alphaOut + x);
             }
-            for (; x < clip.right; ++x, u += du, v += dv)
+            for (; x < clip.left + end; ++x, u += du, v += dv)
                 put(x, u, v);
             continue;
         }

@@ -314,6 +314,17 @@ CVideoListEntry* CVideoEngine::MixVfxTransition(CVideoListEntry* lower, CVideoLi
         *code = E_NOTIMPL;
         return nullptr;
     }
+    const auto onDevice = [](const CVideoListEntry* e) { return !e || (e->gpuFlags & GpuDevice); };
+    if (t->device && onDevice(t) && onDevice(lower) && onDevice(upper)) {
+        if (CObjectVfxPlugin* plugin = AttachObjectVfxPlugin(object))
+            plugin->SetPosition(m_position);
+        CVideoListEntry* d = MixVfxTransitionOnDevice(lower, upper, t, code);
+        if (d)
+            for (CVideoListEntry* e : {lower, t, upper})
+                if (e && e != d)
+                    DeleteEntry(e);
+        return d;
+    }
     FxEffectCallRecord* record = CallRecordFor(t, m_position);
     if (!record) {
         *code = E_NOTIMPL;
@@ -358,6 +369,59 @@ CVideoListEntry* CVideoEngine::MixVfxTransition(CVideoListEntry* lower, CVideoLi
     for (CVideoListEntry* e : {lower, t, upper})
         if (e && e != d)
             DeleteEntry(e);
+    *code = S_OK;
+    return d;
+}
+
+CVideoListEntry* CVideoEngine::MixVfxTransitionOnDevice(CVideoListEntry* lower, CVideoListEntry* upper,
+                                                        CVideoListEntry* t, HRESULT* code)
+{
+    IZQVFXDevice* device = t->device;
+    // Each side is handed to its input target (a missing side as black) and
+    // the device's picture of it taken back.
+    const auto feed = [&](CVideoListEntry* e, const GUID& target, IZQVideoFrame** out) {
+        device->Begin(target, 0, GUID_NULL, 0, 0);
+        if (e)
+            e->gpuTarget = target;
+        IZQVideoFrame* f = GetFrameForTransitionOrBlank(e, 0);
+        if (f) {
+            device->SubmitFrame(target, 0, GUID_NULL, f);
+            f->Release();
+            if (FAILED(device->FetchResult(target, 0, out)))
+                *out = nullptr;
+        }
+        device->End(target, 0);
+        if (e)
+            e->gpuTarget = VFX_TARGET_SINGLE;
+        return f != nullptr;
+    };
+    IZQVideoFrame *a = nullptr, *b = nullptr, *output = nullptr;
+    if (!feed(upper, VFX_TARGET_FIRST_INPUT, &a) || !feed(lower, VFX_TARGET_SECOND_INPUT, &b)) {
+        SafeRelease(a);
+        *code = VE_NO_FRAME;
+        return nullptr;
+    }
+    device->Begin(VFX_TARGET_OUTPUT, 0, GUID_NULL, 0, 0);
+    if (FAILED(device->FetchResult(VFX_TARGET_OUTPUT, 0, &output)))
+        output = nullptr;
+    // The plug-in renders into the output target and hands back its picture
+    // of it (which may be another frame than the one fetched).
+    CObjectVfxPlugin* plugin = AttachObjectVfxPlugin(t->object);
+    IZQVideoFrame* fetched = output;
+    const bool mixed = plugin && a && output && plugin->Render(a, b, &output) && output;
+    if (output != fetched)
+        SafeRelease(fetched);
+    device->End(VFX_TARGET_OUTPUT, 0);
+    SafeRelease(a);
+    SafeRelease(b);
+    CVideoListEntry* d = lower ? lower : upper;
+    if (!mixed || !d) {
+        SafeRelease(output);
+        *code = E_FAIL;
+        return nullptr;
+    }
+    SafeRelease(d->frame);
+    d->frame = output;
     *code = S_OK;
     return d;
 }

@@ -110,6 +110,12 @@ private:
     // that plane and the entries mix without alpha.
     void MixVfxAlphaPlanes(CVideoListEntry* lower, CVideoListEntry* t, CVideoListEntry* upper, IZQVideoFrame* l,
                            IZQVideoFrame* r, IZQVideoFrame* result, FxEffectCallRecord* record);
+    // The device roads: the output device mixes a cross fade or a plug-in
+    // transition of entries it renders.
+    CVideoListEntry* MixCrossFadeOnDevice(CVideoListEntry* lower, CVideoListEntry* upper, const RECT& mixed,
+                                          HRESULT* code);
+    CVideoListEntry* MixVfxTransitionOnDevice(CVideoListEntry* lower, CVideoListEntry* upper, CVideoListEntry* t,
+                                              HRESULT* code);
     HRESULT ApplyCurrentTrackCorrection();
     HRESULT EnsureWritableResult();
     bool CurrentTrackHasPictureCorrection() const;

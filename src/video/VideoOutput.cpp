@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/PerfTimer.h"
 #include "core/ServiceCall.h"
+#include "import/ImportInterfaces.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "pictures/FrameCache.h"
@@ -431,12 +432,30 @@ HRESULT DrawObjectVideoFrameMaybeMarked(PlayListEntry* object, int32_t position,
     return DrawObjectVideoFrame(object, position, flags);
 }
 
+namespace {
+
+// Whether the object's source file is still being written (a capture that
+// runs); the answer is kept in the source project's flags.
+bool IsSourceBeingWritten(PlayListEntry* object)
+{
+    constexpr DWORD kStillWritten = 0x2000;
+    ProjektInfo* source = object->ple_PI;
+    VideoStreamInfo info;
+    if (!source || !ReadStreamInfo(source, &info))
+        return false;
+    const bool growing = (info.vsi_SourceFlags & kStillWritten) != 0;
+    source->pi_Flags2 = growing ? source->pi_Flags2 | PI_FLAG2_GROWING : source->pi_Flags2 & ~PI_FLAG2_GROWING;
+    return growing;
+}
+
+} // namespace
+
 HRESULT DrawObjectFrameOnDevice(VideoOutputDevice* context, PlayListEntry* object, int32_t position, uint32_t flags,
                                 IZQVideoAllocator* allocator)
 {
     if (!context || !object)
         return E_INVALIDARG;
-    if (IsEmpty(context->rect))
+    if (IsEmpty(context->rect) || IsSourceBeingWritten(object))
         return S_FALSE;
     ProjektInfo* arrangement = FindVIPOfObject(object);
     const VideoFrameInfo request = OutputFrameInfo(arrangement, context);

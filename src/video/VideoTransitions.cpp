@@ -8,11 +8,13 @@
 #include "platform/win32/Time.h"
 #include "video/VideoEffectGroups.h"
 #include "video/VideoEffects.h"
+#include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
 
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,8 @@ CVideoListEntry* CVideoEngine::MixCrossFade(CVideoListEntry* lower, CVideoListEn
     RECT mixed{};
     UnionRect(&mixed, &lowerRect, &upperRect);
     mixed = ClippedTo(mixed, whole);
+    if (lower->device && (lower->gpuFlags & GpuDevice) && (upper->gpuFlags & GpuDevice))
+        return MixCrossFadeOnDevice(lower, upper, mixed, code);
     const bool layered = lower->mixLayer > 0 || (lower->flags & NeedsBackground);
     const uint32_t mode = layered && !EqualRect(&lowerRect, &upperRect) ? TRANSITION_ALPHA_REQUIRED : 0;
     IZQVideoFrame* fu = GetFrameForCrossFade(upper, mode);
@@ -308,6 +312,57 @@ CVideoListEntry* CVideoEngine::MixCrossFade(CVideoListEntry* lower, CVideoListEn
     *code = hr == VE_NOTHING_TO_MIX ? 1 : hr;
     fl->Release();
     fu->Release();
+    return survivor;
+}
+
+CVideoListEntry* CVideoEngine::MixCrossFadeOnDevice(CVideoListEntry* lower, CVideoListEntry* upper, const RECT& mixed,
+                                                    HRESULT* code)
+{
+    constexpr uint32_t kValueFade = 20, kValueMixType = 1;
+    IZQVFXDevice* device = lower->device;
+    device->Begin(VFX_TARGET_TRANSITION, 0, GUID_NULL, 0, 0);
+    // Each side goes to the cross-fade target with its weight and mix type;
+    // a side with a target of its own fetches its frame inside that one.
+    CVideoListEntry* survivor = lower;
+    std::vector<IZQVideoFrame*> frames;
+    for (CVideoListEntry* e : {lower, upper}) {
+        e->gpuTarget = VFX_TARGET_TRANSITION;
+        const bool own = (e->gpuFlags & GpuAltTarget) != 0;
+        const GUID& ownTarget = e == lower ? VFX_TARGET_SECOND_INPUT : VFX_TARGET_FIRST_INPUT;
+        if (own) {
+            device->End(VFX_TARGET_TRANSITION, 0);
+            device->Begin(ownTarget, 0, GUID_NULL, 0, 0);
+            e->gpuTarget = ownTarget;
+        }
+        IZQVideoFrame* f = GetFrameForCrossFade(e, 0);
+        if (own) {
+            device->End(ownTarget, 0);
+            device->Begin(VFX_TARGET_TRANSITION, 0, GUID_NULL, 0, 0);
+        }
+        if (!f) {
+            survivor = e == lower ? upper : lower;
+            break;
+        }
+        frames.push_back(f);
+        device->SetValue(e->gpuTarget, GUID_NULL, GUID_NULL, kValueFade, 0, e->fadeWeight);
+        device->SetValue(e->gpuTarget, GUID_NULL, GUID_NULL, kValueMixType, 0, e->mixType);
+        device->SubmitFrame(e->gpuTarget, 0, GUID_NULL, f);
+    }
+    lower->gpuTarget = upper->gpuTarget = VFX_TARGET_TRANSITION;
+    for (IZQVideoFrame* f : frames)
+        f->Release();
+    IZQVideoFrame* output = nullptr;
+    if (SUCCEEDED(device->FetchResult(VFX_TARGET_TRANSITION, 0, &output)) && output) {
+        SafeRelease(survivor->frame);
+        survivor->frame = output;
+    }
+    device->End(VFX_TARGET_TRANSITION, 0);
+    CVideoListEntry* other = survivor == lower ? upper : lower;
+    survivor->fadeWeight = std::min<uint32_t>(256, lower->fadeWeight + upper->fadeWeight);
+    survivor->outputRect = mixed;
+    survivor->flags &= ~(CrossFadeLeft | CrossFadeRight);
+    DeleteEntry(other);
+    *code = S_OK;
     return survivor;
 }
 

@@ -16,17 +16,21 @@
 
 namespace {
 
+// The entries are packed: a position is read into a value before gtest
+// takes it by reference.
+uint64_t PositionOf(const vfte& e) { return e.ui64Pos; }
+
 void ExpectSameEntries(const CZQVFrameTable& a, const CZQVFrameTable& b)
 {
     ASSERT_EQ(a.NumVideoEntries(), b.NumVideoEntries());
     ASSERT_EQ(a.NumAudioEntries(), b.NumAudioEntries());
     for (uint64_t i = 0; i < a.NumVideoEntries(); ++i) {
-        EXPECT_EQ(a.VideoEntry(i).ui64Pos, b.VideoEntry(i).ui64Pos) << i;
+        EXPECT_EQ(PositionOf(a.VideoEntry(i)), PositionOf(b.VideoEntry(i))) << i;
         EXPECT_EQ(a.VideoEntry(i).sztSize, b.VideoEntry(i).sztSize) << i;
     }
     for (uint64_t i = 0; i < a.NumAudioEntries(); ++i) {
-        EXPECT_EQ(a.AudioEntry(i).ui64Pos, b.AudioEntry(i).ui64Pos) << i;
-        EXPECT_EQ(a.AudioEntry(i).ui64StartSample, b.AudioEntry(i).ui64StartSample) << i;
+        EXPECT_EQ(uint64_t{a.AudioEntry(i).ui64Pos}, uint64_t{b.AudioEntry(i).ui64Pos}) << i;
+        EXPECT_EQ(uint64_t{a.AudioEntry(i).ui64StartSample}, uint64_t{b.AudioEntry(i).ui64StartSample}) << i;
     }
 }
 
@@ -146,7 +150,7 @@ TEST(ZQVFrameTable, RebuildsWhatACutFileHolds)
             ASSERT_TRUE(built) << cut;
             EXPECT_EQ(built->NumVideoEntries(), whole) << cut;
             for (uint64_t k = 0; k < built->NumVideoEntries(); ++k)
-                EXPECT_EQ(built->VideoEntry(k).ui64Pos, kept.VideoEntry(k).ui64Pos);
+                EXPECT_EQ(PositionOf(built->VideoEntry(k)), PositionOf(kept.VideoEntry(k)));
             for (uint64_t k = 0; k < built->NumAudioEntries(); ++k)
                 EXPECT_LE(built->AudioEntry(k).ui64Pos + built->AudioEntry(k).sztSize, cut);
 

@@ -1,6 +1,7 @@
 // The video plug-in host against the test plug-ins built beside the suite:
 // descriptions, where libraries may load from, the render protocol, the
 // settings kept by the host, and the connector's answers.
+#include "TargetRecordingDevice.h"
 #include "VideoTestReader.h"
 
 #include "import/FileKinds.h"
@@ -17,6 +18,7 @@
 #include "video/FxHostRecord.h"
 #include "video/VfxPluginHost.h"
 #include "video/VideoAllocator.h"
+#include "video/VideoListEntry.h"
 #include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,25 @@ protected:
         return p;
     }
     // A plug-in object between two clips: 0..1000, plug-in 1000..5000 (100 frames), 5000..6000.
+    // Clips on tracks 0 and 2 and the fade plug-in's transition between
+    // them over 1000..3000, at 10 samples a frame.
+    struct Transition {
+        PlayListEntry *lower, *t, *upper;
+    };
+    Transition PluginTransition(VideoTestReader& reader)
+    {
+        builder = std::make_unique<ArrangementBuilder>(3);
+        ArrangementBuilder& b = *builder;
+        b.vip->pi_Periods = 1000;
+        b.vip->pi_FrameRate = 100; // 10 samples a frame: the transition is 200 frames long
+        Transition r{b.Add(0, 0, 4000, MF_VIDEO), b.Add(1, 1000, 3000, MF_EFFECT), b.Add(2, 1000, 4000, MF_VIDEO)};
+        r.t->ple_PI = Source("fade.VXX", Description("Transition", "testvfx.dll"));
+        for (PlayListEntry* o : {r.lower, r.t, r.upper})
+            o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+        reader[r.lower].color = 0x404040;
+        reader[r.upper].color = 0xC0C0C0;
+        return r;
+    }
     PlayListEntry* PluginObject(ProjektInfo* source)
     {
         builder->Add(0, 0, 1000, MF_VIDEO);
@@ -418,20 +439,9 @@ TEST_F(VfxPluginHostTest, TheConnectorAnswersHostValuesAndInputFrames)
 TEST_F(VfxPluginHostTest, AnArrangementMixesAPluginTransitionAndFallsBackWhenItFails)
 {
     VideoTestReader reader;
-    builder = std::make_unique<ArrangementBuilder>(3);
+    const auto [lower, t, upper] = PluginTransition(reader);
+    ASSERT_NE(t->ple_PI, nullptr);
     ArrangementBuilder& b = *builder;
-    b.vip->pi_Periods = 1000;
-    b.vip->pi_FrameRate = 100; // 10 samples a frame: the transition is 200 frames long
-    ProjektInfo* source = Source("fade.VXX", Description("Transition", "testvfx.dll"));
-    ASSERT_NE(source, nullptr);
-    PlayListEntry* lower = b.Add(0, 0, 4000, MF_VIDEO);
-    PlayListEntry* t = b.Add(1, 1000, 3000, MF_EFFECT);
-    t->ple_PI = source;
-    PlayListEntry* upper = b.Add(2, 1000, 4000, MF_VIDEO);
-    for (PlayListEntry* o : {lower, t, upper})
-        o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-    reader[lower].color = 0x404040;
-    reader[upper].color = 0xC0C0C0;
     const VideoFrameInfo request = RequestOf(8, 4);
     for (auto [position, expected] : {std::pair{1000, 0x40}, {1500, 0x60}, {2000, 0x80}, {2500, 0xA0}}) {
         IZQVideoFrame* f = GetVideoFrameFromVIP(b.vip, position, &request, 0, nullptr);
@@ -448,6 +458,31 @@ TEST_F(VfxPluginHostTest, AnArrangementMixesAPluginTransitionAndFallsBackWhenItF
     ASSERT_NE(f, nullptr);
     f->Release();
     EXPECT_FALSE(plain->ple_Flags & PLE_MUTED); // no plug-in at all: nothing to switch off
+}
+
+TEST_F(VfxPluginHostTest, AnOutputDeviceMixesAPluginTransitionOfItsOwnEntries)
+{
+    VideoTestReader reader;
+    const PlayListEntry* t = PluginTransition(reader).t;
+    ASSERT_NE(t->ple_PI, nullptr);
+    IZQVideoFrame* picture = Solid(90);
+    TargetRecordingDevice device;
+    device.mixed = picture;
+    CVideoEngine* engine = PreparedForDevice(builder->vip, 2000, RequestOf(8, 4), &device);
+    CallLog();
+    engine->MixAll();
+    // Each side goes to its input target and comes back as the device's
+    // picture; the plug-in mixes them into the output target's picture.
+    const std::string expected =
+        "begin first;frame first;fetch first;end first;begin second;frame second;"
+        "fetch second;end second;begin output;fetch output;end output;";
+    EXPECT_EQ(device.log.substr(0, expected.size()), expected);
+    EXPECT_NE(CallLog().find("begin transition;frame;frame;position;length;fetch;end;"), std::string::npos);
+    EXPECT_EQ(GetObjectVfxPlugin(t)->GetPosition(), 100); // 1000 samples after the start: 100 frames
+    engine->Release();
+    picture->AddRef();
+    EXPECT_EQ(picture->Release(), 1u);
+    picture->Release();
 }
 
 TEST_F(VfxPluginHostTest, AnEntryPointTransitionMixesTheAlphaPlanesInASecondPass)
