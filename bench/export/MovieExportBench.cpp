@@ -1,6 +1,7 @@
 // Exporting 30 seconds of a two-layer 720x576 arrangement to DV and to
 // MPEG-2, in frames per second, against ffmpeg encoding the same number of
-// frames of that size with the same codec settings in the same run. The
+// frames of that size with the same codec settings (one encoder thread, as
+// the modules use) in the same run. The
 // counter vs_ffmpeg is ffmpeg's time divided by the export's (the target
 // is at least 0.7: the difference being our frame computation).
 #include "ArrangementBuilder.h"
@@ -66,6 +67,9 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
                                     "-f",     "lavfi", "-i",    "color=c=gray:size=720x576:rate=25:duration=30",
                                     "-f",     "lavfi", "-i",    "anullsrc=r=48000:cl=stereo",
                                     "-t",     "30"};
+    // The modules encode on one thread (the codec's default); ffmpeg's own
+    // default would spread its encoder over every core.
+    ffmpeg.insert(ffmpeg.end(), {"-threads", "1"});
     ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
     ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
 
