@@ -11,6 +11,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/ObjectEffectRendering.h"
+#include "audiofx/TempoSettings.h"
 #include "audio/VPointer.h"
 #include "model/Curves.h"
 #include "model/Projekt.h"
@@ -285,6 +286,49 @@ TEST_F(SlotsTest, ObjectEffectsRenderIntoTheSamples)
         FreeObjectAudioChain(&o);
         DeleteProjekt(wave);
     }
+}
+
+// Rendered samples already play at the object's tempo: its tempo effect
+// stands aside while the other effects render, and is back on afterwards.
+TEST_F(SlotsTest, AnObjectsTempoDoesNotRenderIntoItsSamplesAgain)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+    params.nsp_Length = 10000;
+    params.npp_Name = "tempo-render";
+    ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* sample = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    auto value = [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); };
+    VPointer* w = CreateShortPointer(sample, 0, VP_WRITE, __FILE__, __LINE__);
+    for (int64_t i = 0; i < sample->si_Size; ++i)
+        WriteSampleFromFloat(w, value(i));
+    FreeVPointer(w, __FILE__, __LINE__);
+
+    SampleInfo audio{};
+    audio.si_MediaFlags = MF_MEMORY; // the object holds audio: its tempo lives in its effects
+    PlayListEntry o{};
+    o.ple_SI = &audio;
+    o.ple_EndSample = o.ple_EndZeit = 10000;
+    // The tempo brings the default slots; their object volume halves.
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(&o, 1.5, 3.0, 0x201, &project));
+    CAudioEffect* volume = GetObjectChain(&o, 1)->FindFirstEff(191, AFX_FIND_NO_CREATE);
+    ASSERT_TRUE(volume);
+    volume->SetParameterValueById(0, 0.5f);
+    ASSERT_TRUE(ApplyObjectEffectsToSamples(wave, &o, true));
+    VPointer* r = CreateShortPointer(sample, 0, VP_READ, __FILE__, __LINE__);
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < sample->si_Size; ++i)
+        wrong += std::abs(ReadSampleAsShort(r) - static_cast<int32_t>(std::nearbyint(value(i) * 0.5))) > 1;
+    FreeVPointer(r, __FILE__, __LINE__);
+    EXPECT_EQ(wrong, 0);
+    double tempo = 0, pitch = 0;
+    EXPECT_TRUE(GetPlayListEntryTSPSResParams(&o, &tempo, &pitch, 0x200, &project)); // on, not bypassed
+    EXPECT_DOUBLE_EQ(tempo, 1.5);
+    FreeObjectAudioChain(&o);
+    DeleteProjekt(wave);
 }
 
 // The object holding an effect, found through its slot chains.
