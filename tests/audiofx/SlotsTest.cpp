@@ -288,8 +288,8 @@ TEST_F(SlotsTest, ObjectEffectsRenderIntoTheSamples)
     }
 }
 
-// Rendered samples already play at the object's tempo: its tempo effect
-// stands aside while the other effects render, and is back on afterwards.
+// The samples handed to the rendering already play at the object's tempo:
+// only the other effects go into them, and the tempo setting stays on.
 TEST_F(SlotsTest, AnObjectsTempoDoesNotRenderIntoItsSamplesAgain)
 {
     NewProjektParams params;
