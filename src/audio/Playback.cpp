@@ -8,9 +8,11 @@
 #include "core/Logger.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/media/WaveIn.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -487,3 +489,21 @@ void HalveUnsigned8(uint8_t* bytes, int32_t count)
 
 void EnterEngineEffectLock() { g_effectLock.lock(); }
 void LeaveEngineEffectLock() { g_effectLock.unlock(); }
+
+bool CheckWaveInDevice(int32_t* device, int32_t limit)
+{
+    auto hasFormats = [](int32_t d) {
+        WAVEINCAPS caps{};
+        return d >= 0 && waveInGetDevCaps(static_cast<UINT>(d), &caps, sizeof caps) == MMSYSERR_NOERROR &&
+               caps.dwFormats != 0;
+    };
+    if (!device || hasFormats(*device))
+        return false;
+    const int32_t end = std::min(limit, static_cast<int32_t>(waveInGetNumDevs()));
+    for (int32_t d = 0; d < end; ++d)
+        if (hasFormats(d)) {
+            *device = d;
+            return true;
+        }
+    return false;
+}

@@ -44,6 +44,10 @@ void StampPlayClock(int32_t rate);
 void RebasePlayClock(int64_t position, int32_t rate);
 int64_t UpdatePlayPositionFromClock();
 
+// A wave-in device without formats gives way to the first device below
+// min(limit, device count) that has some. True when *device changed.
+bool CheckWaveInDevice(int32_t* device, int32_t limit);
+
 int StartPlayback(ProjektInfo* project, int prepareOnly, int ignored, int32_t startPosition);
 bool StopPlaying();
 void StopPlayingProject(ProjektInfo* project);

@@ -830,6 +830,26 @@ std::string CAudioEffect::GetMatchingPresetName(int group)
     return presets_.Name(GetMatchingPresetIndex(group), group);
 }
 
+std::string CAudioEffect::GetFirstPresetDisplayName(bool* dash, int group)
+{
+    return presets_.First(dash, group).empty() ? std::string{}
+                                               : GetPresetDisplayNameByIndex(presets_.Cursor(group), group);
+}
+
+std::string CAudioEffect::GetNextPresetDisplayName(bool* underscore, bool* dash, int group)
+{
+    return presets_.Next(underscore, dash, group).empty() ? std::string{}
+                                                          : GetPresetDisplayNameByIndex(presets_.Cursor(group), group);
+}
+
+std::string CAudioEffect::GetMatchingPresetDisplayName(int* position, int group)
+{
+    const int found = GetMatchingPresetIndex(group);
+    if (position)
+        *position = found;
+    return found < 0 ? std::string{} : GetPresetDisplayNameByIndex(found, group);
+}
+
 std::string CAudioEffect::GetPresetDisplayNameByIndex(int index, int group)
 {
     if (!presets_.Has(index, group))

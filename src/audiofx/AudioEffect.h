@@ -371,6 +371,12 @@ public:
     std::string GetMatchingPresetName(int group);
     // The translated name of a preset (an empty text for a missing one).
     std::string GetPresetDisplayNameByIndex(int index, int group);
+    // The walk of a group (Presets().First/Next) with the translated names.
+    std::string GetFirstPresetDisplayName(bool* dash, int group);
+    std::string GetNextPresetDisplayName(bool* underscore, bool* dash, int group);
+    // The translated name of the preset the current values match (empty
+    // when none); *position gets its position or -1.
+    std::string GetMatchingPresetDisplayName(int* position, int group);
 
     // Switching.
     virtual bool SwitchOn(bool on, bool selfOnly = false, bool remember = false);

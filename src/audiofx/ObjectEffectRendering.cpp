@@ -3,6 +3,8 @@
 #include "audio/MixHooks.h"
 #include "audio/VPointer.h"
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/Converters.h"
+#include "audiofx/SampleEffect.h"
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "audio/Playback.h"
@@ -19,6 +21,18 @@
 namespace {
 
 constexpr int32_t kRenderFrames = 4096;
+
+// The tempo, pitch and rate effects of a chain that are not bypassed.
+void CollectStretchers(CAudioEffect* chain, std::vector<CAudioEffect*>& out)
+{
+    for (int i = 0; i < chain->GetEffectCount(); ++i) {
+        CAudioEffect* e = chain->GetEffectAt(i);
+        if (!dynamic_cast<CTempoPitchEff*>(e))
+            CollectStretchers(e, out);
+        else if (!e->IsBypassed())
+            out.push_back(e);
+    }
+}
 
 // The slot chains of an object, each started for the rendering with the
 // project's rate; their own rates come back when the rendering ends.
@@ -39,7 +53,13 @@ public:
             chain->SetAudioProperty(1, project->pi_Periods);
             chain->RemoveProperties(AFX_PROP_RESTART_ON_JUMP);
             chains_.push_back({chain, rate});
+            CollectStretchers(chain, stretchers_);
         }
+        // The samples already play at the object's tempo and rate (the
+        // caller filled them so), and a block handed over cannot grow or
+        // shrink: the stretching effects stand aside.
+        for (CAudioEffect* e : stretchers_)
+            e->SetBypass(true);
         SetRenderingFlag();
     }
     ~RenderRun()
@@ -49,6 +69,8 @@ public:
             c.effect->GlobalPlayStop();
             c.effect->SetAudioProperty(1, c.rate);
         }
+        for (CAudioEffect* e : stretchers_)
+            e->SetBypass(false);
         ClearRenderingFlag();
     }
     RenderRun(const RenderRun&) = delete;
@@ -67,34 +89,32 @@ private:
         int32_t rate;
     };
     std::vector<Chain> chains_;
+    std::vector<CAudioEffect*> stretchers_;
     AFXPlaySpec playSpec_{};
 };
 
 // The plug-in chain works on floats in 16-bit units.
-void ProcessPlugins(PlayListEntry* object, void* block, int32_t frames, bool floatSamples)
+void ProcessPlugins(PlayListEntry* object, float* block, int32_t frames)
 {
     if (!object->ple_DxChain || !GetMixEffectServices().ProcessDxChain)
         return;
     const auto n = static_cast<size_t>(2 * frames);
     std::vector<float> work(n);
     for (size_t i = 0; i < n; ++i)
-        work[i] = floatSamples ? static_cast<float*>(block)[i] * 32768.0f : static_cast<int16_t*>(block)[i];
+        work[i] = block[i] * 32768.0f;
     GetMixEffectServices().ProcessDxChain(object->ple_DxChain, work.data(), frames);
-    for (size_t i = 0; i < n; ++i) {
-        if (floatSamples)
-            static_cast<float*>(block)[i] = work[i] / 32768.0f;
-        else
-            static_cast<int16_t*>(block)[i] = static_cast<int16_t>(std::clamp(work[i], -32768.0f, 32767.0f));
-    }
+    for (size_t i = 0; i < n; ++i)
+        block[i] = work[i] / 32768.0f;
 }
 
 // One sample's frames [from, to) through the object's chains, written back
-// in place. Float samples are processed as floats, the others as 16-bit.
+// in place. The chains work on floats as in the mix: a source chain whose
+// effects calculate in floats behind its converter cannot hand 16-bit
+// values back in place.
 bool RenderSample(ProjektInfo* project, PlayListEntry* object, SampleInfo* sample, int64_t from, int64_t to)
 {
     const int channels = sample->si_Channels == 1 ? 1 : 2;
     const bool floatSamples = sample->si_BytesPerSample == 4;
-    const int format = floatSamples ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_STEREO16;
     VPointer* reader = CreateVPointerForSample(sample, from * channels, VP_READ, __FILE__, __LINE__);
     VPointer* writer = CreateVPointerForSample(sample, from * channels, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
     if (!reader || !writer) {
@@ -102,31 +122,30 @@ bool RenderSample(ProjektInfo* project, PlayListEntry* object, SampleInfo* sampl
         FreeVPointer(writer, __FILE__, __LINE__);
         return false;
     }
+    // 8- and 16-bit values are read in 16-bit units and written back in
+    // their own.
     const float scale8 = sample->si_BytesPerSample == 1 ? 1.0f / 256.0f : 1.0f;
     StartGlobalProgressRes(0, 2 * (to - from), 271, 0, 1, 0);
     {
-        RenderRun run(object, project, format);
-        std::vector<float> floats(floatSamples ? 2 * kRenderFrames : 0);
-        std::vector<int16_t> shorts(floatSamples ? 0 : 2 * kRenderFrames);
+        RenderRun run(object, project, AFX_FORMAT_STEREO_FLOAT);
+        std::vector<float> floats(2 * kRenderFrames);
         for (int64_t at = from; at < to; at += kRenderFrames) {
             const auto frames = static_cast<int32_t>(std::min<int64_t>(kRenderFrames, to - at));
             for (int32_t f = 0; f < frames; ++f)
                 for (int c = 0; c < 2; ++c) {
                     // A mono sample's value stands in both channels.
-                    const bool read = c < channels;
                     const size_t i = 2 * static_cast<size_t>(f) + static_cast<size_t>(c);
-                    if (floatSamples)
-                        floats[i] = read ? ReadSampleAsFloat(reader) : floats[i - 1];
+                    if (c >= channels)
+                        floats[i] = floats[i - 1];
                     else
-                        shorts[i] = read ? static_cast<int16_t>(ReadSampleAsShort(reader)) : shorts[i - 1];
+                        floats[i] = floatSamples ? ReadSampleAsFloat(reader) : ReadSampleAsShort(reader) / 32768.0f;
                 }
-            void* block = floatSamples ? static_cast<void*>(floats.data()) : static_cast<void*>(shorts.data());
-            run.Process(block, frames, format);
-            ProcessPlugins(object, block, frames, floatSamples);
+            run.Process(floats.data(), frames, AFX_FORMAT_STEREO_FLOAT);
+            ProcessPlugins(object, floats.data(), frames);
             for (int32_t f = 0; f < frames; ++f)
                 for (int c = 0; c < channels; ++c) {
-                    const size_t i = 2 * static_cast<size_t>(f) + static_cast<size_t>(c);
-                    WriteSampleFromFloatRounded(writer, floatSamples ? floats[i] : shorts[i] * scale8);
+                    const float v = floats[2 * static_cast<size_t>(f) + static_cast<size_t>(c)];
+                    WriteSampleFromFloatRounded(writer, floatSamples ? v : SaturateToShort(v) * scale8);
                 }
             UpdateProgress(2 * (at + frames - from), false);
         }

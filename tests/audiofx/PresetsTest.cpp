@@ -121,6 +121,19 @@ TEST(Presets, NamesAreTranslatedByTypeAndPosition)
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(0, 0), "Nessuno");
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(1, 0), "normal");
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(99, 0), "");
+    // The walk gives the same names in order; the match its own.
+    bool dash = false, underscore = false;
+    std::vector<std::string> walked;
+    for (std::string n = compressor->GetFirstPresetDisplayName(&dash, 0); !n.empty();
+         n = compressor->GetNextPresetDisplayName(&underscore, &dash, 0))
+        walked.push_back(n);
+    ASSERT_EQ(walked.size(), static_cast<size_t>(compressor->GetPresetCount(0)));
+    for (size_t i = 0; i < walked.size(); ++i)
+        EXPECT_EQ(walked[i], compressor->GetPresetDisplayNameByIndex(static_cast<int>(i), 0)) << i;
+    ASSERT_EQ(compressor->ApplyPreset(1, nullptr, 0), 0);
+    int position = -5;
+    EXPECT_EQ(compressor->GetMatchingPresetDisplayName(&position, 0), "normal");
+    EXPECT_EQ(position, 1);
     compressor->Release();
     // A type without translations: a preset named after a file shows the file's name.
     CAudioEffect* volume = CreateAudioEffect(192, &playSpec, 0, nullptr);

@@ -11,6 +11,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/ObjectEffectRendering.h"
+#include "audiofx/TempoSettings.h"
 #include "audio/VPointer.h"
 #include "model/Curves.h"
 #include "model/Projekt.h"
@@ -285,6 +286,74 @@ TEST_F(SlotsTest, ObjectEffectsRenderIntoTheSamples)
         FreeObjectAudioChain(&o);
         DeleteProjekt(wave);
     }
+}
+
+// 16-bit samples rendered through the default chains: an equaliser in the
+// source chain (which calculates in floats behind its converter) goes into
+// them; an object's tempo does not, as the samples handed over already play
+// at it, and the tempo stays on.
+TEST_F(SlotsTest, TheSourceChainRendersIntoSixteenBitSamplesButNotTheTempo)
+{
+    auto value = [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); };
+    auto render = [&](auto setUp) {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+        params.nsp_Length = 10000;
+        params.npp_Name = "source-render";
+        ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+        EXPECT_NE(wave, nullptr);
+        SampleInfo* sample = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+        VPointer* w = CreateShortPointer(sample, 0, VP_WRITE, __FILE__, __LINE__);
+        for (int64_t i = 0; i < sample->si_Size; ++i)
+            WriteSampleFromFloat(w, value(i));
+        FreeVPointer(w, __FILE__, __LINE__);
+        SampleInfo audio{};
+        audio.si_MediaFlags = MF_MEMORY; // an audio object keeps its tempo in its effects
+        PlayListEntry o{};
+        o.ple_SI = &audio;
+        o.ple_EndSample = o.ple_EndZeit = 10000;
+        setUp(o);
+        EXPECT_TRUE(ApplyObjectEffectsToSamples(wave, &o, true));
+        std::vector<int32_t> out;
+        VPointer* r = CreateShortPointer(sample, 0, VP_READ, __FILE__, __LINE__);
+        for (int64_t i = 0; i < sample->si_Size; ++i)
+            out.push_back(ReadSampleAsShort(r));
+        FreeVPointer(r, __FILE__, __LINE__);
+        double tempo = 1.0;
+        GetPlayListEntryTSPSResParams(&o, &tempo, nullptr, 0x200, &project);
+        FreeObjectAudioChain(&o);
+        DeleteProjekt(wave);
+        return std::pair{out, tempo};
+    };
+    auto halved = [&](PlayListEntry& o) {
+        GetObjectChain(&o, 1)->FindFirstEff(191, AFX_FIND_NO_CREATE)->SetParameterValueById(0, 0.5f);
+    };
+    auto misses = [&](const std::vector<int32_t>& got) {
+        int64_t wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            wrong += std::abs(got[i] - static_cast<int32_t>(std::nearbyint(value(int64_t(i)) * 0.5))) > 1;
+        return wrong;
+    };
+
+    const auto plain = render([&](PlayListEntry& o) {
+        InitObjectAudioFX(&project, &o, nullptr, -1);
+        halved(o);
+    });
+    EXPECT_EQ(misses(plain.first), 0);
+    const auto equalised = render([&](PlayListEntry& o) {
+        InitObjectAudioFX(&project, &o, nullptr, -1);
+        halved(o);
+        GetObjectChain(&o, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE)->SetParameterValueById(3, 9.0f);
+    });
+    EXPECT_GT(misses(equalised.first), 1000);
+    const auto stretched = render([&](PlayListEntry& o) {
+        ASSERT_TRUE(SetPlayListEntryTSPSResParams(&o, 1.5, 3.0, 0x201, &project));
+        halved(o);
+    });
+    EXPECT_EQ(misses(stretched.first), 0);
+    EXPECT_DOUBLE_EQ(stretched.second, 1.5);
 }
 
 // The object holding an effect, found through its slot chains.
