@@ -243,23 +243,15 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
 
 // Inserting a video with its sound between the material of a track: the
 // track and the track below make room together, and the pair lands at the
-// position; the rest of the track follows behind it.
+// position; the rest of the track follows behind it. The arrangement is not
+// the current project, and the clip still imports at its rate, so the pair
+// fills the room exactly.
 TEST_F(MediaPlacementTest, AnInsertedVideoAndItsSoundMakeRoomOnBothTheirTracks)
 {
     const std::string wav = Tone("bed.wav", 44100, 2, 0.5); // 22050 frames
     const std::string clip = Clip("insert.mp4");
     ArrangementBuilder b(3);
     b.vip->pi_Periods = 44100;
-    // The clip takes the current project's rate.
-    static ProjektInfo* current;
-    current = b.vip;
-    struct Current {
-        Current()
-        {
-            GetDocumentServices().GetCurrentProjekt = [] { return current; };
-        }
-        ~Current() { GetDocumentServices().GetCurrentProjekt = nullptr; }
-    } currentProject;
     for (int32_t at : {0, 22050})
         ASSERT_NE(Add(wav, 0, at, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
     IAddFileToArrangement* adder = nullptr;
