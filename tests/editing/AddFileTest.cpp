@@ -82,6 +82,26 @@ TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
     }
 }
 
+// A 3D series dropped where no pair of objects meets is refused with a
+// notice the user may hide under its key; nothing is placed.
+TEST_F(AddFileTest, AThreeDSeriesOnEmptySpaceIsRefusedWithAHideableNotice)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    const std::string series = dir / "media/cubes.S3D";
+    tev::test::WriteFileText(series, "[Series]\n");
+    EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u) << "without the hideable notice, a plain one";
+    static std::vector<std::string> keys;
+    GetEditingServices().ShowHideableNotice = [](const char*, UINT button, const char* key) {
+        keys.push_back(std::to_string(button) + " " + key);
+    };
+    EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
+    GetEditingServices().ShowHideableNotice = nullptr;
+    EXPECT_EQ(keys, (std::vector<std::string>{"2719 TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR"}));
+    EXPECT_TRUE(Rows(b.vip).empty());
+}
+
 TEST_F(AddFileTest, RefusalsOfTheObjectCreation)
 {
     ArrangementBuilder b(2);
