@@ -458,7 +458,11 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
         if (PlayListEntry* applied = ApplyTransition(vip, path, trackIndex, position))
             return applied;
         if (EndsWithExtension(path, ".S3D")) {
-            AskTwoButtons(LoadResString(6575), 2719, 0, MB_ICONINFORMATION);
+            const std::string text = LoadResString(6575);
+            if (GetEditingServices().ShowHideableNotice)
+                GetEditingServices().ShowHideableNotice(text.c_str(), 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+            else
+                AskTwoButtons(text.c_str(), 2719, 0, MB_ICONINFORMATION);
             return nullptr;
         }
     }

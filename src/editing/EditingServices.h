@@ -146,6 +146,9 @@ struct EditingServices {
     ProjektInfo* (*CreateDiscProject)(const char* folder) = nullptr;
     bool (*QueryCloseDocuments)() = nullptr; // true
     void (*CallDiscMakerFunction)() = nullptr;
+    // A notice with one button that the user may hide for good (its answer
+    // kept under the key); without it the notice is shown every time.
+    void (*ShowHideableNotice)(const char* text, UINT buttonId, const char* key) = nullptr;
     // The file requester with a subject field (title and group files): the
     // subject comes in as the proposal and goes out as the user left it;
     // false when cancelled.

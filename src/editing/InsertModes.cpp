@@ -137,6 +137,16 @@ public:
     HRESULT Add(const AddFileInfo&, ProjektInfo*, int32_t, int32_t, uint32_t) override { return E_NOTIMPL; }
 
 protected:
+    // The clip imports as its target would, at the target's sample rate and
+    // with its tracks, so that what is pasted fits the room made for it.
+    template <typename Fill>
+    HRESULT FillAs(ProjektInfo* target, Fill fill)
+    {
+        m_Clip.SetModelProjekt(target);
+        const HRESULT r = fill();
+        m_Clip.SetModelProjekt(nullptr);
+        return r;
+    }
     // Runs a placement on a filled clip: the target is finished when it
     // succeeded, and the fill's reference goes back either way.
     template <typename Place>
@@ -167,7 +177,7 @@ public:
     {
         if (!target || track < 0 || track >= target->pi_SampleInfoCount)
             return E_INVALIDARG;
-        return PlaceFilled(m_Clip.AddFile(file, 0, 0, 0), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFile(file, 0, 0, 0); }), target, flags,
                            [&] { return Place(target, position, track); });
     }
     HRESULT Add(const AddFileInfo& file, uint32_t flags) override
@@ -212,7 +222,7 @@ public:
         const int32_t track = DefaultTrack(
             target, JoinPathString(range.SourceProjekt->pi_DirName, range.SourceProjekt->pi_FileName));
         const int32_t position = GetTrackEndTime(GetProjektTrackAt(target, track));
-        return PlaceFilled(AddFilesToClip(&m_Clip, range), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return AddFilesToClip(&m_Clip, range); }), target, flags,
                            [&] { return Place(target, position, track); });
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, ProjektInfo* target, int32_t position, int32_t track,
@@ -220,7 +230,8 @@ public:
     {
         if (!target || list.empty())
             return E_INVALIDARG;
-        return PlaceFilled(m_Clip.AddProjects(list), target, flags, [&] { return Place(target, position, track); });
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddProjects(list); }), target, flags,
+                           [&] { return Place(target, position, track); });
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, uint32_t flags) override
     {
@@ -303,7 +314,7 @@ public:
         if (!m_Place)
             return E_POINTER;
         ResolveObjectIndexPosition(target, &position, track, flags);
-        return PlaceFilled(m_Clip.AddFile(file, 0, 0, 0), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFile(file, 0, 0, 0); }), target, flags,
                            [&] { return m_Place(m_Clip, target, position, track, flags); });
     }
     HRESULT Add(const std::vector<std::string>& files, ProjektInfo* target, int32_t position, int32_t track,
@@ -316,7 +327,7 @@ public:
         if (!m_Place)
             return E_POINTER;
         ResolveObjectIndexPosition(target, &position, track, flags);
-        const HRESULT fill = m_Clip.AddFiles(files);
+        const HRESULT fill = FillAs(target, [&] { return m_Clip.AddFiles(files); });
         const HRESULT placed = PlaceFilled(fill, target, flags,
                                            [&] { return m_Place(m_Clip, target, position, track, flags); });
         return SUCCEEDED(placed) ? fill : placed;
@@ -331,7 +342,7 @@ public:
         const int32_t track = DefaultTrack(
             target, JoinPathString(range.SourceProjekt->pi_DirName, range.SourceProjekt->pi_FileName));
         const int32_t position = PlayCursor(target);
-        return PlaceFilled(AddFilesToClip(&m_Clip, range), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return AddFilesToClip(&m_Clip, range); }), target, flags,
                            [&] { return m_Place(m_Clip, target, position, track, flags); });
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, ProjektInfo* target, int32_t position, int32_t track,
@@ -341,7 +352,7 @@ public:
             return E_INVALIDARG;
         if (!m_Place)
             return E_POINTER;
-        return PlaceFilled(m_Clip.AddProjects(list), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddProjects(list); }), target, flags,
                            [&] { return m_Place(m_Clip, target, position, track, flags); });
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, uint32_t flags) override
@@ -363,7 +374,7 @@ public:
     {
         if (!target || track < 0 || track >= target->pi_SampleInfoCount)
             return E_INVALIDARG;
-        return PlaceFilled(m_Clip.AddFile(file, 0, 0, 0), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFile(file, 0, 0, 0); }), target, flags,
                            [&] { return m_Clip.ReplaceAt(target, position, track, flags); });
     }
     HRESULT Add(const std::vector<std::string>& files, ProjektInfo* target, int32_t position, int32_t track,
@@ -379,7 +390,7 @@ public:
         PlayListEntry* next = nullptr;
         bool first = true;
         for (const AddFileInfo& info : InfosOf(files)) {
-            HRESULT r = m_Clip.AddFile(info, 0, 0, 0);
+            HRESULT r = FillAs(target, [&] { return m_Clip.AddFile(info, 0, 0, 0); });
             if (SUCCEEDED(r)) {
                 PlayListEntry* old = next;
                 SampleInfo* oldTrack = GetProjektTrackAt(target, track);
@@ -435,8 +446,8 @@ public:
         PlayListEntry* first = target ? FindFirstSelectedObjectAndTrack(target, &track) : nullptr;
         if (!first)
             return E_FAIL;
-        return PlaceFilled(m_Clip.AddFile(file, first->ple_StartZeit, 0, 0), target, flags,
-                           [&] { return m_Clip.ReplaceSelectedObjects(this, first, track, target, flags); });
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFile(file, first->ple_StartZeit, 0, 0); }), target,
+                           flags, [&] { return m_Clip.ReplaceSelectedObjects(this, first, track, target, flags); });
     }
     HRESULT Add(const std::vector<std::string>& files, uint32_t flags) override
     {
@@ -478,7 +489,7 @@ public:
     {
         if (list.empty() || !target || !HasProjektView(target))
             return E_INVALIDARG;
-        return ReplaceFirstSelected(target, m_Clip.AddProjects(list), flags);
+        return ReplaceFirstSelected(target, FillAs(target, [&] { return m_Clip.AddProjects(list); }), flags);
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, uint32_t flags) override
     {
@@ -510,7 +521,7 @@ public:
         if (!target || track < 0 || track >= target->pi_SampleInfoCount)
             return E_INVALIDARG;
         const uint32_t importFlags = (flags & ADDF_IMPORT_8000) ? 0x8000 : 0;
-        return PlaceFilled(m_Clip.AddFile(file, 0, 0, importFlags), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFile(file, 0, 0, importFlags); }), target, flags,
                            [&] { return m_Clip.ReplaceSlotAt(target, position, track, flags | ADDF_NO_UNDO); });
     }
     HRESULT Add(const std::vector<std::string>& files, ProjektInfo* target, int32_t position, int32_t track,
@@ -522,7 +533,7 @@ public:
             return Add(AddFileInfo{files.front(), -1, -1}, target, position, track, flags);
         if (!target || track < 0 || track >= target->pi_SampleInfoCount)
             return E_INVALIDARG;
-        return PlaceFilled(m_Clip.AddFiles(files), target, flags,
+        return PlaceFilled(FillAs(target, [&] { return m_Clip.AddFiles(files); }), target, flags,
                            [&] { return m_Clip.ReplaceSlotAt(target, position, track, flags | ADDF_NO_UNDO); });
     }
     HRESULT Add(const AddFileInfo& file, uint32_t flags) override
@@ -541,7 +552,7 @@ public:
     {
         if (list.empty() || !target)
             return E_INVALIDARG;
-        return FirstSelectedSlot(target, m_Clip.AddProjects(list), flags);
+        return FirstSelectedSlot(target, FillAs(target, [&] { return m_Clip.AddProjects(list); }), flags);
     }
     HRESULT Add(const std::vector<ProjektInfo*>& list, uint32_t flags) override
     {

@@ -1,10 +1,12 @@
 #include "shell/ModelRequesters.h"
 
 #include "core/PathNames.h"
+#include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "editing/EditingServices.h"
 #include "model/ModelServices.h"
 #include "shell/FileRequesters.h"
+#include "shell/RequesterMessages.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ void InstallModelRequesters()
     };
     services.ShowMessageId = [](UINT id) { ShowMessageId(id, MB_OK); };
     GetEditingServices().AskFileNameWithSubject = AskFileNameWithSubject;
+    GetEditingServices().ShowHideableNotice = [](const char* text, UINT buttonId, const char* key) {
+        ShowHideableMessage(text, StringTableText(buttonId).c_str(), nullptr, kHideableOffersCheck, key);
+    };
 }
 
 void RemoveModelRequesters()
@@ -62,4 +67,5 @@ void RemoveModelRequesters()
     services.AskTwoButtons = nullptr;
     services.ShowMessageId = nullptr;
     GetEditingServices().AskFileNameWithSubject = nullptr;
+    GetEditingServices().ShowHideableNotice = nullptr;
 }

@@ -82,6 +82,26 @@ TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
     }
 }
 
+// A 3D series dropped where no pair of objects meets is refused with a
+// notice the user may hide under its key; nothing is placed.
+TEST_F(AddFileTest, AThreeDSeriesOnEmptySpaceIsRefusedWithAHideableNotice)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    const std::string series = dir / "media/cubes.S3D";
+    tev::test::WriteFileText(series, "[Series]\n");
+    EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u) << "without the hideable notice, a plain one";
+    static std::vector<std::string> keys;
+    GetEditingServices().ShowHideableNotice = [](const char*, UINT button, const char* key) {
+        keys.push_back(std::to_string(button) + " " + key);
+    };
+    EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
+    GetEditingServices().ShowHideableNotice = nullptr;
+    EXPECT_EQ(keys, (std::vector<std::string>{"2719 TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR"}));
+    EXPECT_TRUE(Rows(b.vip).empty());
+}
+
 TEST_F(AddFileTest, RefusalsOfTheObjectCreation)
 {
     ArrangementBuilder b(2);
@@ -243,23 +263,15 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
 
 // Inserting a video with its sound between the material of a track: the
 // track and the track below make room together, and the pair lands at the
-// position; the rest of the track follows behind it.
+// position; the rest of the track follows behind it. The arrangement is not
+// the current project, and the clip still imports at its rate, so the pair
+// fills the room exactly.
 TEST_F(MediaPlacementTest, AnInsertedVideoAndItsSoundMakeRoomOnBothTheirTracks)
 {
     const std::string wav = Tone("bed.wav", 44100, 2, 0.5); // 22050 frames
     const std::string clip = Clip("insert.mp4");
     ArrangementBuilder b(3);
     b.vip->pi_Periods = 44100;
-    // The clip takes the current project's rate.
-    static ProjektInfo* current;
-    current = b.vip;
-    struct Current {
-        Current()
-        {
-            GetDocumentServices().GetCurrentProjekt = [] { return current; };
-        }
-        ~Current() { GetDocumentServices().GetCurrentProjekt = nullptr; }
-    } currentProject;
     for (int32_t at : {0, 22050})
         ASSERT_NE(Add(wav, 0, at, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
     IAddFileToArrangement* adder = nullptr;

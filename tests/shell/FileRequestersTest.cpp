@@ -334,9 +334,18 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
     EXPECT_EQ(subject, "Titoli di coda");
     EXPECT_EQ(chooser.asked.back().description, "Titoli");
     EXPECT_EQ(chooser.asked.back().fileName, "titolo.tfx");
+
+    // A notice the user hides (ticked) is not shown again.
+    const size_t seen = script.seen.size();
+    script.Queue({Press(1, 1)});
+    GetEditingServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+    GetEditingServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+    ASSERT_EQ(script.seen.size(), seen + 1);
+    EXPECT_NE(script.seen.back().message.find("Serie 3D"), std::string::npos);
     RemoveModelRequesters();
     EXPECT_EQ(services.AskFileName, nullptr);
     EXPECT_EQ(GetEditingServices().AskFileNameWithSubject, nullptr);
+    EXPECT_EQ(GetEditingServices().ShowHideableNotice, nullptr);
 }
 
 } // namespace
