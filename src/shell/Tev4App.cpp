@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "core/IniFile.h"
 #include "core/IniFileReader.h"
+#include "core/LogChannels.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
@@ -138,7 +139,7 @@ void UnregisterSystemComponents()
 
 void ResetUserRegistrySettings()
 {
-    DeleteGlobalLoggerSettings();
+    DeleteLoggingSettings();
     Call(GetRecorderLinks().DeleteCaptureRegistrySettings);
 }
 
