@@ -4,6 +4,7 @@
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "import/MediaFileReader.h"
 #include "import/WaveProjects.h"
 #include "model/Projekt.h"
 #include "platform/media/WaveFormat.h"
@@ -301,5 +302,32 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
     }
     if (made->pi_ChangeCount)
         SaveWaveProjektHeader(made);
+    return 1;
+}
+
+int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float, ProjektInfo** out)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    if (!path || !projectName || !*projectName)
+        return 0;
+    const std::string wave = WithWavExtension(projectName);
+    constexpr int kSteps = 1000;
+    CWorkSimple work;
+    work.Start(kSteps);
+    const bool decoded = DecodeAudioToWaveFile(
+        path, wave.c_str(),
+        [](void* w, double done) { return static_cast<CWorkSimple*>(w)->Step(int(done * kSteps)) == S_OK; }, &work);
+    work.End();
+    ProjektInfo* made = decoded ? LoadHDProjektBody(nullptr, parent, HDP_LOAD_SAMPLE, wave.c_str(), nullptr, 0)
+                                : nullptr;
+    if (!made) {
+        std::remove(wave.c_str());
+        return 0;
+    }
+    std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s", GetFileNameString(projectName).c_str());
+    std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", path);
+    *out = made;
     return 1;
 }

@@ -36,3 +36,11 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
 // made.
 int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektInfo** waveProject, DWORD flags,
                         const char* target);
+
+// A compressed audio file decoded by the system's media decoders into the
+// wave file of the project name (a ".WAV" name is forced), loaded as that
+// sample project, which names the file it came from. 1 when made, 0 when
+// the file has no sound the decoders read, the wave file could not be
+// written or loaded, or the user stopped the decoding.
+int ExtractAudioToWaveProjekt(const char* path, const char* projectName, ProjektInfo* parent, float tempo,
+                              ProjektInfo** out);

@@ -73,6 +73,17 @@ int IdentifyCdTrackFile(HMMIO file, const char* path)
     return FindChunk(file, form, mmioFOURCC('f', 'm', 't', ' '), &format) ? IFK_CD_TRACK : 0;
 }
 
+// The sound of media that the system's decoders read, for the extensions
+// they are asked about. A file they cannot open as sound is left unclaimed,
+// so that it is not taken here only to fail when it loads.
+constexpr const char* kMediaDecoderExtensions = "MP3|WMA|WMV|ASF|MPG|MPA|M2A|M1A|WAV|AVI|QMP|MP2|AC3";
+
+bool IsDirectShowFile(const char* path)
+{
+    const std::string items = std::string("|") + kMediaDecoderExtensions + "|";
+    return items.find("|" + UpperExtension(path) + "|") != std::string::npos && HasDecodableSound(path);
+}
+
 } // namespace
 
 // ---- CImportModule -----------------------------------------------------------------
@@ -182,11 +193,9 @@ static IZQVideoImportPlugIn* MakeModule(const ImportModuleDescription& d, int ty
 
 HRESULT CFileImportController::Initialize()
 {
-    // The internal modules and video readers built so far, in their fixed
-    // order. The video-effect and 3D transition tests come from the video
-    // plug-in host above. The module of the system's media decoders joins
-    // the table when they exist; until then their files are answered like
-    // unclaimed files.
+    // The internal modules and video readers in their fixed order. The
+    // video-effect and 3D transition tests come from the video plug-in host
+    // above.
     AddModule(MakeModule({"Internal Project Import", CLSID_InternalProjectImport, 6, "AVI|BMP", nullptr}, 0,
                          [](CImportModule* m) { m->m_testOpenNameCode = IdentifyProjectFile; }),
               nullptr);
@@ -261,6 +270,10 @@ HRESULT CFileImportController::Initialize()
                          [](CImportModule* m) {
                              m->m_testName = [](const char* path) { return HasOneOf(path, {".aif", ".aiff"}); };
                          }),
+              nullptr);
+    AddModule(MakeModule({"Internal DirectShow Import", CLSID_InternalMediaDecoderImport, 13, nullptr,
+                          kMediaDecoderExtensions},
+                         IFK_AIFF, [](CImportModule* m) { m->m_testName = IsDirectShowFile; }),
               nullptr);
     return S_OK;
 }

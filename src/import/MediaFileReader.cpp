@@ -543,6 +543,14 @@ IZQVideoImportPlugIn* CreateWmSyncReaderModule() { return CreateMediaFileReader(
 IZQVideoImportPlugIn* CreateDsAviReader() { return CreateMediaFileReader(kDsAviStream); }
 IZQVideoImportPlugIn* CreateQtmReaderModule() { return CreateMediaFileReader(kQtmModule); }
 
+bool HasDecodableSound(const char* path)
+{
+    AudioDecoder audio;
+    const bool open = path && audio.Open(path);
+    audio.Close();
+    return open;
+}
+
 bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progress)(void*, double), void* context)
 {
     AudioDecoder audio;

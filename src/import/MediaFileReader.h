@@ -69,3 +69,6 @@ constexpr int64_t kMaxReaderFrameBytes = 256LL << 20;
 // stops the decoding by answering false.
 bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progress)(void* context, double done),
                            void* context);
+
+// Whether the decoders read a sound stream of the file.
+bool HasDecodableSound(const char* path);

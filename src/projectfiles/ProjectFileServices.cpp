@@ -12,6 +12,7 @@
 
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "import/AudioExtraction.h"
 #include "import/FileKinds.h"
 #include "import/WaveProjects.h"
 #include "model/ModelServices.h"
@@ -42,6 +43,7 @@ void InstallProjectFileServices()
     ProjectLoaderServices& loader = GetProjectLoaderServices();
     loader.LoadProjectFileByType = LoadProjectFileByType;
     loader.ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) { ApplyPlaceHolderIniFile(project); };
+    loader.ExtractAudioToWaveProjekt = ExtractAudioToWaveProjekt;
     // The model's save of a movie (its mode word is the writer's save flags).
     GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
@@ -69,6 +71,7 @@ void RemoveProjectFileServices()
     ProjectLoaderServices& loader = GetProjectLoaderServices();
     loader.LoadProjectFileByType = nullptr;
     loader.ApplyPlaceHolderIniFile = nullptr;
+    loader.ExtractAudioToWaveProjekt = nullptr;
     GetProjectFileServices() = ProjectFileServices{};
     ProjectReaderHooks& hooks = GetProjectReaderHooks();
     hooks.LoadPhysicalFiles = nullptr;

@@ -832,7 +832,8 @@ HRESULT CProjectLoader::LoadCompressedAudioFile(ProjektInfo** out, int mode, Pro
     char name[MAX_PATH];
     ComposeProjectFileName(name, m_FileName.Path(), 1, 0);
     ProjectLoaderServices& s = GetProjectLoaderServices();
-    const bool readerOnly = !s.ExtractAudioToWaveProjekt;
+    // Multi-format audio keeps playing through its reader.
+    const bool readerOnly = !s.ExtractAudioToWaveProjekt || m_FileType.m_TypeCode == IFK_MULTI_AUDIO;
     if (readerOnly ||
         (m_FileName.HasExtension(".MP3") && mode == LOAD_MODE_AUXILIARY && (GetCompressedAudioMode() & 8)))
         return LoadAudioWithReader(out, mode, parent, m_FileName.Path(), name);

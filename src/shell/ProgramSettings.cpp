@@ -6,6 +6,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
+#include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ServiceCall.h"
@@ -836,6 +837,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
 
     r.usekatmai = GetIniIntText("system", "usekatmai", 1);
     r.UseStreamingExtensions = r.usekatmai != 0 && __builtin_cpu_supports("sse");
+    SetMemCopySseEnabled(r.usekatmai != 0);
     struct MediaFolder {
         int type;
         char* fallback;

@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "core/IniFile.h"
 #include "core/IniFileReader.h"
+#include "core/LogChannels.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
@@ -142,7 +143,7 @@ void ResetUserRegistrySettings()
 {
     (void)DeleteProgramRegistrySettings();
     (void)DeleteExportSettings();
-    DeleteGlobalLoggerSettings();
+    DeleteLoggingSettings();
     Call(GetRecorderLinks().DeleteCaptureRegistrySettings);
 }
 

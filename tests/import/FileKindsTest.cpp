@@ -64,6 +64,11 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
     std::string mp3 = dir / "song.mp3";
     ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", mp3}));
     std::string mp3Renamed = Write("song.bin", tev::test::ReadFileText(mp3));
+    std::string wma = dir / "song.wma";
+    ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "wmav2", wma}));
+    std::string ac3 = dir / "song.ac3";
+    ASSERT_TRUE(media::Run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-ar", "48000", "-c:a", "ac3", ac3}));
+    std::string fakeWma = Write("fake.WMA", "no sound in here");
     std::string project = Write("movie.mvm", Riff("QOWA", {{"PROI", "abcd"}, {"SVIP", "x"}}));
     std::string transition = Write("fade.trp", Riff("QOWA", {{"trns", "abcd"}}));
     std::string audioEffect = Write("echo.afx", Riff("AUFX", {{"data", "ab"}}));
@@ -91,6 +96,9 @@ TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
         {text, IFK_NONE, GUID_NULL},
         {noExtension, IFK_NONE, GUID_NULL},
         {mp3Renamed, IFK_NONE, GUID_NULL},
+        {wma, IFK_AIFF, CLSID_InternalMediaDecoderImport},
+        {ac3, IFK_AIFF, CLSID_InternalMediaDecoderImport},
+        {fakeWma, IFK_NONE, GUID_NULL},
     };
     for (const Row& row : table) {
         GUID module = GUID_NULL;
@@ -126,13 +134,16 @@ TEST_F(FileKinds, NextModuleQuickModeDisabledModulesAndTheCache)
     EXPECT_EQ(c->FindModuleForFile(wav.c_str(), &module, FIND_MODULE_NEXT), IFK_MULTI_AUDIO)
         << "after the RIFF module the multi-audio module reads the file too";
     EXPECT_TRUE(module == CLSID_InternalMultiAudioImport);
+    EXPECT_EQ(c->FindModuleForFile(wav.c_str(), &module, FIND_MODULE_NEXT), IFK_AIFF)
+        << "and last the module of the system's media decoders";
+    EXPECT_TRUE(module == CLSID_InternalMediaDecoderImport);
     EXPECT_EQ(c->FindModuleForFile(wav.c_str(), &module, FIND_MODULE_NEXT), 0);
     GUID unknown = {1, 2, 3, {4}};
     EXPECT_EQ(c->FindModuleForFile(wav.c_str(), &unknown, FIND_MODULE_NEXT), 0);
 
     EXPECT_EQ(c->FindModuleForFile(ogg.c_str(), nullptr, FIND_MODULE_QUICK), IFK_OGG);
-    EXPECT_EQ(c->FindModuleForFile(wav.c_str(), nullptr, FIND_MODULE_QUICK), 0)
-        << "no module names WAV in a searched list";
+    EXPECT_EQ(c->FindModuleForFile(wav.c_str(), nullptr, FIND_MODULE_QUICK), IFK_AIFF)
+        << "only the media decoders' module names WAV in a searched list";
     EXPECT_EQ(QueryImportFileType(ogg.c_str()), IFK_OGG);
 
     // The cache answers the same path until another one is asked.
@@ -199,7 +210,7 @@ TEST_F(FileKinds, ControllerOperationsAndModules)
     iFileImportController* c = GetImportController();
     int count = 0;
     ASSERT_EQ(c->GetModuleCount(&count), S_OK);
-    EXPECT_EQ(count, 23);
+    EXPECT_EQ(count, 24);
     EXPECT_EQ(c->GetModuleCount(nullptr), E_POINTER);
     IZQVideoImportPlugIn* module = nullptr;
     EXPECT_EQ(c->GetModule(count, &module, 0), E_FAIL);

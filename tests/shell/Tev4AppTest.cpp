@@ -272,17 +272,28 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
 
 TEST_F(AppTest, ASecondStartIsNoFirstStart)
 {
+    // A first start resets the stored log channel levels; a second keeps them.
+    char loggingKey[512];
+    ASSERT_TRUE(GetLoggingKey(loggingKey, sizeof loggingKey));
+    auto storedLevel = [] { return CLoggerRegistryItem("VideoEngine", 1).GetLevel(); };
+    {
+        CLoggerRegistryItem channel("VideoEngine", 1);
+        channel.SetLevel(4);
+        channel.SaveLevel();
+    }
     tev::test::WriteFileText(IniPath(), "[Special]\r\nNormalAbort=1\r\n");
     {
         CTev4App app;
         ASSERT_TRUE(StartAndExit(app));
         EXPECT_FALSE(app.IsFirstStart());
     }
+    EXPECT_EQ(storedLevel(), 4);
     // A program ini of length 0 is a first start again.
     tev::test::WriteFileText(IniPath(), "");
     CTev4App again;
     ASSERT_TRUE(StartAndExit(again));
     EXPECT_TRUE(again.IsFirstStart());
+    EXPECT_EQ(storedLevel(), 1) << "the default level again";
 }
 
 TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)

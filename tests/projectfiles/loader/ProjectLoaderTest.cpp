@@ -123,11 +123,18 @@ TEST_F(ProjectLoading, EachKindOpensAndALoadedFileIsReused)
     const std::string wav = Tone("clip.wav", 44100, 2, 0.5);
     const std::string ogg = Encode(wav, "clip.ogg", "libvorbis");
     const std::string mp3 = Encode(wav, "clip.mp3", "libmp3lame");
+    const std::string wma = Encode(wav, "clip.wma", "wmav2");
+    const std::string aiff = Encode(wav, "clip.aiff", "pcm_s16be");
     struct Row {
         std::string path;
         const char* name;
+        const char* decodedWave; // the wave file the system's media decoders wrote
     };
-    const Row rows[] = {{wav, "clip.HDP"}, {ogg, "clip_ogg.HDP"}, {mp3, "clip_mp3.HDP"}};
+    const Row rows[] = {{wav, "clip.HDP", nullptr},
+                        {ogg, "clip_ogg.HDP", nullptr},
+                        {mp3, "clip_mp3.HDP", nullptr},
+                        {wma, "clip_wma.HDP", "clip_wma.WAV"},
+                        {aiff, "clip_aiff.HDP", "clip_aiff.WAV"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         ProjektInfo* p = nullptr;
@@ -138,6 +145,12 @@ TEST_F(ProjectLoading, EachKindOpensAndALoadedFileIsReused)
         EXPECT_NEAR(p->pi_Size, 22050, 3500) << "MP3 keeps its encoder delay";
         EXPECT_EQ(p->RangeInfo.ri_Right, p->pi_Size) << "the editing finish marks the whole project";
         EXPECT_DOUBLE_EQ(p->pi_BPM, 100.0) << "takes the arrangement's tempo";
+        if (row.decodedWave) {
+            EXPECT_STREQ(p->pi_SourceFileName, row.path.c_str());
+            const tev::test::CommandResult soxi = tev::test::RunCommand({"soxi", "-s", work + "/" + row.decodedWave});
+            ASSERT_EQ(soxi.exitCode, 0) << soxi.output;
+            EXPECT_EQ(std::stoll(soxi.output), p->pi_Size) << "the wave project plays the whole decoded sound";
+        }
         ProjektInfo* again = nullptr;
         EXPECT_EQ(Load(row.path, LOAD_MODE_STANDALONE, &again), S_OK);
         EXPECT_EQ(again, p) << "a loaded file is not loaded twice";
