@@ -5,6 +5,7 @@
 #include "platform/profile/Profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,7 +174,8 @@ int CZQLegacyIniFileSupport::ReadFontSpec(LOGFONT* font, const char* defFace, co
     int weight = 0, italic = 0, underline = 0, plainQuality = 1, charSet = 0, quality = -1;
     sscanf(CommasToBlanks(params).c_str(), "%f %d %d %d %d %d %d", &size, &weight, &italic, &underline, &plainQuality,
            &charSet, &quality);
-    font->lfHeight = static_cast<LONG>(size);
+    // A size read from a file may be anything; a font height is far smaller.
+    font->lfHeight = std::isfinite(size) ? static_cast<LONG>(std::clamp(size, -32767.0f, 32767.0f)) : 0;
     font->lfWeight = weight;
     font->lfItalic = italic != 0;
     font->lfUnderline = underline != 0;
