@@ -693,6 +693,9 @@ void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit*, int flags)
         return;
     AFXPlaySpec playSpec;
     InitMasterPlaySpec(&playSpec, project);
+    // The tempo-pitch members choose their stretching for this playback.
+    if (project->pi_AudioFX)
+        PrepareTempoPitchMode(project->pi_AudioFX, nullptr, 0);
     StartSlots(project->pi_AudioFX, project->pi_AudioFXCount, playSpec, AFX_FORMAT_STEREO_FLOAT,
                AFX_FORMAT_STEREO_FLOAT);
     if (flags & 0x2)
@@ -700,6 +703,8 @@ void StartAudioEffectsForPlayback(ProjektInfo* project, PlayUnit*, int flags)
                           [](CAudioEffect* e) { e->SwitchOn(true, false, true); });
     InitPlaySpec(&playSpec, project);
     ForEachObject(project, [&](PlayListEntry* o) {
+        if (o->ple_AudioFX)
+            PrepareTempoPitchMode(o->ple_AudioFX, o, 0);
         int input = AFX_FORMAT_STEREO_FLOAT, output = AFX_FORMAT_STEREO_FLOAT;
         GetObjectProcessingFormats(o, &input, &output, project);
         // The slots run on the mixer's float blocks.

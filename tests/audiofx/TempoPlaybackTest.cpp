@@ -8,6 +8,7 @@
 #include "audio/Mixdown.h"
 #include "audiofx/AudioEffChain.h"
 #include "audiofx/AudioFXSlots.h"
+#include "audiofx/Converters.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/TempoSettings.h"
 
@@ -144,6 +145,14 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
             ASSERT_TRUE(SetPlayListEntryTSPSResParams(tone, 1.0, c.objectPitch, 0x203, &a.project));
         const std::string path = temp / "tempo.wav";
         ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1), 1);
+        // The playback start chose the master member's stretching.
+        if (c.masterTempo != 1.0 || c.masterPitch != 0.0) {
+            CAudioEffect* member =
+                static_cast<CAudioEffect*>(a.project.pi_AudioFX[0])->FindFirstEff(148, AFX_FIND_NO_CREATE);
+            ASSERT_TRUE(member);
+            EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kPlaybackMode), 1.0f);
+            EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 1.0f);
+        }
         EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output, std::to_string(c.frames) + "\n");
         EXPECT_NEAR(SoxStat(path, "Rough   frequency"), c.hz, c.hz * 0.02);
         // The tone lasts to the end: its last fifth is as loud as a sine at
