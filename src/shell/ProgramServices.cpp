@@ -10,6 +10,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
 #include "core/ConfigurationManager.h"
+#include "core/Memory.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
@@ -19,6 +20,7 @@
 #include "export/ExportInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
+#include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
@@ -185,10 +187,13 @@ void InstallServiceTables()
     InstallEditingServices();
     InstallDocumentLinks();
     InstallExportServices();
+    // The memory report's video row counts the frames of every allocator.
+    SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
 }
 
 void RemoveServiceTables()
 {
+    SetMemoryReportSources({});
     RemoveExportServices();
     RemoveDocumentLinks();
     RemoveEditingServices();
