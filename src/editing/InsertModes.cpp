@@ -35,13 +35,8 @@ const GUID CLSID_AddFileTemplate = {0x3E0801A3, 0x1687, 0x4EB1, {0xB4, 0xBE, 0x5
 
 namespace {
 
-CLoggerRegistryItem& Channel()
-{
-    static CLoggerRegistryItem channel("Arranger Insert Mode", 1);
-    return channel;
-}
-
-#define MODE_TRACE(format, ...) LogPrintfEx(Channel().GetLevel(), 0, format, __FILE__, long(__LINE__), ##__VA_ARGS__)
+#define MODE_TRACE(format, ...)                                                                                        \
+    LogPrintfEx(InsertModeLogChannel().GetLevel(), 0, format, __FILE__, long(__LINE__), ##__VA_ARGS__)
 
 const GUID* const kModeClasses[] = {&CLSID_AppendFileToArrangement, &CLSID_AddFileInsert,  &CLSID_AddFileInsertTrack,
                                     &CLSID_AddFileInsertRange,      &CLSID_AddFileReplace, &CLSID_AddFileOverwrite,

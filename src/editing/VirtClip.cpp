@@ -32,15 +32,16 @@
 #include <strings.h>
 #include <vector>
 
-namespace {
-
-CLoggerRegistryItem& Channel()
+CLoggerRegistryItem& InsertModeLogChannel()
 {
     static CLoggerRegistryItem channel("Arranger Insert Mode", 1);
     return channel;
 }
 
-#define CLIP_TRACE(format, ...) LogPrintfEx(Channel().GetLevel(), 0, format, __FILE__, long(__LINE__), ##__VA_ARGS__)
+namespace {
+
+#define CLIP_TRACE(format, ...)                                                                                        \
+    LogPrintfEx(InsertModeLogChannel().GetLevel(), 0, format, __FILE__, long(__LINE__), ##__VA_ARGS__)
 
 std::atomic<unsigned long> g_clipCounter{0};
 

@@ -18,6 +18,11 @@ struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
 class IAddFileToArrangement;
+class CLoggerRegistryItem;
+
+// The log channel of adding files to an arrangement, shared by the virtual
+// clip and the insert modes.
+CLoggerRegistryItem& InsertModeLogChannel();
 
 // Flags of IAddFileToArrangement::Add and the placements.
 constexpr uint32_t ADDF_SHIFT = 0x0001;

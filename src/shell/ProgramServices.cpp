@@ -11,6 +11,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
 #include "core/ConfigurationManager.h"
+#include "core/Memory.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
@@ -20,6 +21,7 @@
 #include "export/ExportInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
+#include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
@@ -187,10 +189,13 @@ void InstallServiceTables()
     InstallDocumentLinks();
     InstallExportServices();
     InstallExportHostLinks();
+    // The memory report's video row counts the frames of every allocator.
+    SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
 }
 
 void RemoveServiceTables()
 {
+    SetMemoryReportSources({});
     RemoveExportHostLinks();
     RemoveExportServices();
     RemoveDocumentLinks();

@@ -852,6 +852,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     r.NoSubsampleStreamsIndex = Call(services.GetDefaultSubsampleStreamsMask, 0);
     ReadKeys(*this, r, kSystemAndRecorder);
     SetArrangerDrawModeOptions(static_cast<DWORD>(r.DrawModeArranger));
+    SetMaxFileSizeInMegaByte(r.MaxFileSizeInMegaByte);
     for (const auto& [field, last] : {std::pair{r.VidRecMC_DefaultFotosPath, r.VidRecMC_LastFotosPath},
                                       std::pair{r.VidRecMC_DefaultVideoPath, r.VidRecMC_LastVideoPath},
                                       std::pair{r.VidRecMC_DefaultMusicPath, r.VidRecMC_LastMusicPath}})

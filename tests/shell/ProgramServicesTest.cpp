@@ -13,9 +13,11 @@
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
 #include "core/ConfigurationManager.h"
+#include "core/Memory.h"
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
 #include "editing/ProjectNaming.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
@@ -33,6 +35,7 @@
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
+#include "video/VideoAllocator.h"
 #include "shell/WorkFolders.h"
 #include "listeners/ProgramNotify.h"
 
@@ -305,6 +308,35 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     char small[8] = "stale";
     GetSettingsServices().GetWorkFolder(kWorkFolderProjects, small, sizeof small);
     EXPECT_STREQ(small, "");
+    RemoveProgramServices();
+}
+
+// The memory report's video row shows the bytes of all video frames and of
+// those handed out.
+TEST(ProgramServices, TheMemoryReportCountsTheVideoFrames)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ASSERT_EQ(InstallProgramServices(), 1);
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Report");
+    VideoFrameInfo info;
+    info.Clear();
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{64, 32}, -1.0, 0);
+    IZQVideoFrame* frame = nullptr;
+    ASSERT_EQ(allocator->AllocVideoFrame(&frame, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+    ASSERT_GE(GetVideoFrameBytesInUse(), 64 * 32 * 3);
+    char total[32], inUse[32];
+    FormatThousands64(GetVideoFrameBytesTotal(), total);
+    FormatThousands64(GetVideoFrameBytesInUse(), inUse);
+    LONG length = 0;
+    GetMemoryStatisticsText(nullptr, &length, MEMSTAT_NAMES | MEMSTAT_VALUES);
+    std::string report(size_t(length), '\0');
+    GetMemoryStatisticsText(report.data(), &length, MEMSTAT_NAMES | MEMSTAT_VALUES);
+    EXPECT_NE(report.find(std::string("(") + total + "/" + inUse + ")\r\n"), std::string::npos) << report;
+    frame->Release();
+    allocator->Release();
     RemoveProgramServices();
 }
 

@@ -6,6 +6,7 @@
 #include "ConfigTestFixture.h"
 
 #include "audio/MouseModes.h"
+#include "core/File.h"
 #include "import/Overviews.h"
 #include "shell/ProgramSettings.h"
 
@@ -58,6 +59,7 @@ protected:
     // Loads an ini written by hand.
     void Load(const std::string& text)
     {
+        m_settings.reset(); // an earlier run's settings must not write over the new text
         tev::test::WriteFileText(m_iniPath, text);
         m_settings = std::make_unique<CProgramSettings>();
         m_settings->SetProgramIniPath(m_iniPath.c_str());
@@ -126,6 +128,15 @@ TEST_F(ProgramSettingsTest, TheArrangerDrawModeWordReachesTheOverviews)
     SetArrangerDrawModeOptions(0x7);
     Load("[DrawModeOptions]\nDrawModeArranger=5\n");
     EXPECT_EQ(GetArrangerDrawModeOptions(), 5u);
+}
+
+// The stored largest file size overrides what the volume's file system holds.
+TEST_F(ProgramSettingsTest, TheLargestFileSizeReachesTheVolumeCheck)
+{
+    Load("[Video]\nMaxFileSizeInMegaByte=2000\n");
+    EXPECT_EQ(GetMaxFileSizeForVolume(m_iniPath.c_str()), 2000ull * 1048576);
+    Load("[Video]\n");
+    EXPECT_EQ(GetMaxFileSizeInMegaByte(), 0) << "without the setting the file system decides";
 }
 
 TEST_F(ProgramSettingsTest, ValuesAreCutAndCheckedOnTheWayIn)
