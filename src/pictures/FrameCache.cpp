@@ -18,6 +18,16 @@ FrameCacheSettings LoadFrameCacheSettings(const char* iniPath)
     return s;
 }
 
+std::atomic<bool>& DynamicFrameCacheSwitch()
+{
+    static std::atomic<bool> cacheEverything{false};
+    return cacheEverything;
+}
+
+bool FrameCacheTakesProject(const ProjektInfo*) { return DynamicFrameCacheSwitch().load(); }
+
+int32_t QueueFrameForCacheDisplay(ProjektInfo*, IZQVideoFrame*, void*) { return 0; }
+
 CDynamicFrameCache::CDynamicFrameCache(FrameMaker maker, FrameCacheSettings settings)
     : m_maker(std::move(maker)), m_settings(settings), m_worker([this] { Work(); })
 {

@@ -132,3 +132,14 @@ private:
 // The frame cache's state display has no window in this program.
 inline void DrawFrameCacheStateBar(int, int64_t, int64_t) {}
 inline void DrawFrameCacheStateMarks(int, int64_t, int64_t) {}
+
+// The process-wide switch that has the frame cache display take the frames
+// of every project.
+std::atomic<bool>& DynamicFrameCacheSwitch();
+// Whether the frame cache display takes a project's frames: with the switch
+// on, always. The display's thread does not exist in this program, so the
+// display is never active and without the switch no project is taken.
+bool FrameCacheTakesProject(const ProjektInfo* project);
+// Queues a prepared frame for the display's thread: 0, not queued, as the
+// display has no thread here; the caller then paints the frame itself.
+int32_t QueueFrameForCacheDisplay(ProjektInfo* project, IZQVideoFrame* prepared, void* context);

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/VideoFrameRegion.h"
 
 #include <cstring>
 
@@ -28,6 +29,10 @@ CZQVideoFrame::~CZQVideoFrame()
 
 HRESULT CZQVideoFrame::QueryInterface(REFIID iid, void** object)
 {
+    if (object && iid == IID_IVideoFrameRegion) {
+        *object = CreateVideoFrameRegion(this);
+        return S_OK;
+    }
     return QueryOwnInterface<IZQVideoFrame>(this, IID_IZQVideoFrame, iid, object);
 }
 

@@ -5,6 +5,7 @@
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "pictures/BitmapCache.h"
+#include "pictures/ProcessingFlags.h"
 #include "video/Quadrangles.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -168,14 +169,6 @@ int32_t PreloadLeadTime(ProjektInfo* project)
     return lead;
 }
 
-bool IsPicturePreloadOn()
-{
-    const VideoOutputServices& services = GetVideoOutputServices();
-    if (services.IsRecorderMode && services.IsRecorderMode())
-        return false;
-    return (GetVideoEngineSettings().threadedArrangerHandlingFlags & kPreloadFlag) != 0;
-}
-
 // Enters the object again on a fresh list with the preload flags and has the
 // bitmap cache load its picture.
 void PreloadObjectPicture(ProjektInfo* project, PlayListEntry* object, const VideoFrameInfo& request,
@@ -207,7 +200,7 @@ void PreloadObjectPicture(ProjektInfo* project, PlayListEntry* object, const Vid
 
 bool PreloadUpcomingPictures(ProjektInfo* project, int32_t position)
 {
-    if (!IsPicturePreloadOn() || !IsValidProjekt(project) || !project->pi_SampleInfoList.head)
+    if (!IsDebugFlagSet(kPreloadFlag) || !IsValidProjekt(project) || !project->pi_SampleInfoList.head)
         return false;
     const int32_t lead = PreloadLeadTime(project);
     VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);

@@ -16,13 +16,17 @@
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
 #include "pictures/BitmapCache.h"
+#include "pictures/ProcessingFlags.h"
 #include "platform/user/MessageQueue.h"
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
 #include "video/ReaderFrames.h"
+#include "video/ThreeDManager.h"
 #include "video/VideoAllocator.h"
+#include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 #include "video/VideoListEntry.h"
+#include "video/VideoOutput.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -324,16 +328,30 @@ IZQVideoFrame* SourceFrameForEngine(ProjektInfo* source, int64_t mediaTime, int3
 }
 } // namespace
 
+void InstallProcessingFlagServices()
+{
+    ProcessingFlagServices& flags = GetProcessingFlagServices();
+    flags.ThreadedArrangerHandlingFlags = [] { return GetVideoEngineSettings().threadedArrangerHandlingFlags; };
+    flags.IsRecorderMode = [] { return Call(GetVideoOutputServices().IsRecorderMode, false); };
+    ThreeDManagerServices& manager = GetThreeDManagerServices();
+    manager.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
+    manager.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
+}
+
 void InstallVideoSourceServices()
 {
     GetVideoSourceServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
     GetVideoServices().ReleaseProjectJpxHandle = ReleaseProjectJpxHandle;
+    InstallProcessingFlagServices();
 }
 
 void RemoveVideoSourceServices()
 {
     GetVideoSourceServices().GetVideoFrameFromPhysicalPI = nullptr;
     GetVideoServices().ReleaseProjectJpxHandle = nullptr;
+    GetProcessingFlagServices() = {};
+    GetThreeDManagerServices().SwitchVideoProcessingToCpu = nullptr;
+    GetThreeDManagerServices().SetVideoProcessingFlags = nullptr;
 }
 
 bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)

@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
+#include "pictures/ProcessingFlags.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr char kModule[] = "ZQ3dVfx_Manager.so";
 constexpr char kWindowClass[] = "Vfx3dErrorMsgWindow";
-constexpr uint32_t VIDEO_PROCESSING_READER_FAILED = 0x80;
 constexpr int32_t kThreeDVideoMode = 6;
 
 using LogOnFn = int32_t (*)(Vfx3dManagerListener*);

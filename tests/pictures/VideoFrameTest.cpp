@@ -4,6 +4,7 @@
 #include "platform/gdi/Gdi.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
+#include "pictures/VideoFrameRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,55 @@ VideoFrameInfo Rgb24(int32_t w, int32_t h)
     info.Clear();
     info.Set(MEDIASUBTYPE_RGB24, SIZE{w, h}, -1.0, 0);
     return info;
+}
+
+TEST(VideoFrameRegionTest, ARegionIsAWritableFrameOfThePixelsInsideTheRectangle)
+{
+    VideoFrameInfo info = Rgb24(8, 6);
+    info.SetAspectRatio(4.0 / 3.0);
+    CZQVideoFrame* f = CreateVideoFrame(info, VFA_ALPHA, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    // Pixel (x, y) holds x in blue, y in green, 10 x + y in red and alpha.
+    for (int y = 0; y < 6; ++y) {
+        BYTE* row = DibRowAddress(f->GetFormat(), f->GetBits(), y);
+        BYTE* alpha = DibRowAddress(f->GetAlphaFormat(), f->GetAlphaBits(), y);
+        for (int x = 0; x < 8; ++x) {
+            row[3 * x] = static_cast<BYTE>(x), row[3 * x + 1] = static_cast<BYTE>(y);
+            row[3 * x + 2] = alpha[x] = static_cast<BYTE>(10 * x + y);
+        }
+    }
+    f->SetFlags(VFI_READER_FRAME);
+    IVideoFrameRegion* regions = nullptr;
+    ASSERT_EQ(f->QueryInterface(IID_IVideoFrameRegion, reinterpret_cast<void**>(&regions)), S_OK);
+    IZQVideoFrame* same = nullptr;
+    ASSERT_EQ(regions->QueryInterface(IID_IZQVideoFrame, reinterpret_cast<void**>(&same)), S_OK);
+    EXPECT_EQ(same, static_cast<IZQVideoFrame*>(f));
+    same->Release();
+
+    const RECT rect{2, 1, 6, 4};
+    IZQVideoFrame* part = nullptr;
+    ASSERT_EQ(regions->GetRegion(&rect, &part), S_OK);
+    EXPECT_EQ(part->GetFrameSize().cx, 4);
+    EXPECT_EQ(part->GetFrameSize().cy, 3);
+    EXPECT_EQ(part->GetFlags(), 0u);
+    EXPECT_NEAR(part->GetAspectRatio(), 4.0 / 3.0 * (4.0 * 6) / (3.0 * 8), 1e-3); // square pixels stay square
+    int wrong = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const BYTE* p = DibRowAddress(part->GetFormat(), part->GetBits(), y) + 3 * x;
+            const BYTE a = DibRowAddress(part->GetAlphaFormat(), part->GetAlphaBits(), y)[x];
+            const int sx = x + 2, sy = y + 1;
+            wrong += p[0] != sx || p[1] != sy || p[2] != 10 * sx + sy || a != 10 * sx + sy;
+        }
+    EXPECT_EQ(wrong, 0);
+    part->Release();
+
+    for (const RECT bad : {RECT{2, 2, 2, 4}, RECT{-1, 0, 3, 3}, RECT{5, 0, 9, 3}, RECT{0, 4, 2, 7}}) {
+        EXPECT_EQ(regions->GetRegion(&bad, &part), E_INVALIDARG);
+        EXPECT_EQ(part, nullptr);
+    }
+    EXPECT_EQ(regions->GetRegion(&rect, nullptr), E_POINTER);
+    regions->Release();
+    f->Release();
 }
 
 TEST(VideoFrameInfoTest, AspectRatiosTakeTheirPairOrThousandths)

@@ -6,8 +6,10 @@
 #include "model/EffectValues.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
+#include "pictures/ProcessingFlags.h"
 #include "video/ObjectGeometry.h"
 #include "video/SingleObjectFrames.h"
+#include "video/SourceFrames.h"
 #include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
@@ -153,9 +155,13 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
     PlayListEntry* picture = Video(b, 0, 2 * lead, 3 * lead, MF_PICTURE);
     picture->ple_PI = &source;
+    InstallProcessingFlagServices();
     GetVideoEngineSettings().threadedArrangerHandlingFlags = 0;
     EXPECT_FALSE(PreloadUpcomingPictures(b.vip, lead + 10));
     GetVideoEngineSettings().threadedArrangerHandlingFlags = 31;
+    GetVideoOutputServices().IsRecorderMode = [] { return true; };
+    EXPECT_FALSE(PreloadUpcomingPictures(b.vip, lead + 10)); // the recorder preloads nothing
+    GetVideoOutputServices().IsRecorderMode = nullptr;
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, lead / 2)); // too early
     EXPECT_EQ(GetBitmapCacheFlags(&source), 0u);
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, lead + 10));
@@ -163,6 +169,7 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, 3 * lead)); // past its end
     EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
     GetVideoOutputServices() = {};
+    GetProcessingFlagServices() = {};
     ClearBitmapCache();
 }
 

@@ -4,6 +4,8 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "platform/user/MessageQueue.h"
+#include "pictures/ProcessingFlags.h"
+#include "video/SourceFrames.h"
 #include "video/ThreeDManager.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,17 @@ TEST_F(ThreeDManagerTest, ExportChecksAskBeforeAnExportWithThreeDTransitions)
     EXPECT_EQ(CheckThreeDExport(b.vip, frame, 0), E_FAIL);
     EXPECT_FALSE(CheckThreaded3DTransitions());
     EXPECT_EQ(seen.asked.back(), 6555);
+}
+
+TEST(ProcessingFlagLinksTest, TheManagersReaderFailureMarksTheProgramsFlagWord)
+{
+    InstallProcessingFlagServices();
+    VideoProcessingFlags() = 0;
+    GetThreeDManagerServices().SetVideoProcessingFlags(VIDEO_PROCESSING_READER_FAILED);
+    GetThreeDManagerServices().SwitchVideoProcessingToCpu();
+    EXPECT_EQ(VideoProcessingFlags().load(), VIDEO_PROCESSING_READER_FAILED);
+    RemoveVideoSourceServices();
+    VideoProcessingFlags() = 0;
 }
 
 } // namespace

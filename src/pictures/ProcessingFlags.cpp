@@ -1,0 +1,35 @@
+#include "pictures/ProcessingFlags.h"
+
+#include "core/Logger.h"
+#include "core/ServiceCall.h"
+
+std::atomic<uint32_t>& VideoProcessingFlags()
+{
+    static std::atomic<uint32_t> flags{0};
+    return flags;
+}
+
+void SwitchVideoProcessingGpuCpu(int decodeOnGpu, int processOnGpu)
+{
+    if (decodeOnGpu || processOnGpu)
+        TracePrintf("SwitchVideoProcessingGpuCpu: no graphics card processing here, video stays on the CPU\n");
+}
+
+ProcessingFlagServices& GetProcessingFlagServices()
+{
+    static ProcessingFlagServices services;
+    return services;
+}
+
+bool IsDebugFlagSet(uint32_t bits)
+{
+    const ProcessingFlagServices& services = GetProcessingFlagServices();
+    if (Call(services.IsRecorderMode, false))
+        return false;
+    const uint32_t word = Call(services.ThreadedArrangerHandlingFlags, 31u);
+    if (bits & 0xF) {
+        const uint32_t needed = bits | 1u;
+        return (word & needed) == needed;
+    }
+    return (word & bits) != 0;
+}
