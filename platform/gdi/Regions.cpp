@@ -62,13 +62,37 @@ bool RoundRectRow(const RECT& r, int ew, int eh, int y, int& x0, int& x1)
     return true;
 }
 
+// The end of the run of full-width rows that holds the given row: the rows
+// above the bottom corners (all rows when the corners are empty).
+int StraightRowsEnd(const RECT& r, int eh, int rowEnd)
+{
+    const int h = r.bottom - r.top;
+    const double ry = std::clamp(eh, 0, h) / 2.0;
+    // A row is straight while its centre lies at or above bottom - ry.
+    const int last = ry <= 0 ? r.bottom - 1 : int(std::floor(r.bottom - ry - 0.5));
+    return std::min(rowEnd, last + 1);
+}
+
 void RoundRectSpans(const RECT& r, int ew, int eh, std::vector<pixman_box32_t>& out, int rowMin, int rowMax)
 {
     int y0 = std::max<int>(r.top, rowMin), y1 = std::min<int>(r.bottom, rowMax);
     for (int y = y0; y < y1; ++y) {
         int x0, x1;
-        if (RoundRectRow(r, ew, eh, y, x0, x1))
+        if (!RoundRectRow(r, ew, eh, y, x0, x1))
+            continue;
+        // Rows of one width make one box: the straight middle of a tall shape
+        // costs one box, not one a row.
+        if (!out.empty() && out.back().y2 == y && out.back().x1 == x0 && out.back().x2 == x1) {
+            ++out.back().y2;
+            // The rows down to the bottom corners are as wide as this one.
+            const int straightEnd = StraightRowsEnd(r, eh, y1);
+            if (x0 == r.left && x1 == r.right && straightEnd > out.back().y2) {
+                out.back().y2 = straightEnd;
+                y = straightEnd - 1;
+            }
+        } else {
             out.push_back(pixman_box32_t{x0, y, x1, y + 1});
+        }
     }
 }
 

@@ -225,6 +225,15 @@ TEST(GdiRegions, CombineQueryAndRoundTrip)
     EXPECT_TRUE(PtInRegion(round, 10, 0));
     EXPECT_TRUE(PtInRegion(round, 19, 10));
     EXPECT_FALSE(PtInRegion(round, 20, 10));
+    // A shape taller than any screen (a skin may give any size) keeps its
+    // straight middle as one band: its corners are round, its middle whole.
+    HRGN tall = CreateRoundRectRgn(0, 0, 20, 500000000, 10, 10);
+    EXPECT_LT(GetRegionData(tall, 0, nullptr), 4096u);
+    EXPECT_FALSE(PtInRegion(tall, 0, 0));
+    EXPECT_TRUE(PtInRegion(tall, 0, 250000000));
+    EXPECT_FALSE(PtInRegion(tall, 0, 499999999));
+    EXPECT_TRUE(PtInRegion(tall, 10, 499999999));
+    DeleteObject(tall);
     HRGN ell = CreateEllipticRgn(0, 0, 9, 9);
     GetRgnBox(ell, &box);
     EXPECT_EQ(box.left, 0);
