@@ -62,6 +62,8 @@ public:
     // failed mix *mixResult holds the negative code and a black frame comes back.
     IZQVideoFrame* ComputeFrame(HRESULT* mixResult = nullptr);
     HRESULT MixAll();
+    // Mixes the cross fade or transition the entry belongs to; the entry to go on with.
+    CVideoListEntry* MixTransition(CVideoListEntry* entry);
     CVideoListEntry* FindEntry(const PlayListEntry* object) const;
     int64_t GetPictureLimit() const;
 
@@ -87,7 +89,6 @@ private:
     bool CollectTrackEntries();
     // Transitions: each mix returns the entry MixAll goes on with (it then
     // mixes as an ordinary entry) and leaves a result code in *code.
-    CVideoListEntry* MixTransition(CVideoListEntry* entry);
     void MixAlphaTransitionsFirst();
     CVideoListEntry* MixCrossFadePair(CVideoListEntry* entry, HRESULT* code);
     CVideoListEntry* MixCrossFade(CVideoListEntry* lower, CVideoListEntry* upper, HRESULT* code);

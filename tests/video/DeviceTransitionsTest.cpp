@@ -19,8 +19,8 @@ constexpr int kW = 32, kH = 18;
 class DeviceTransitionsTest : public ModelFixture {
 protected:
     // Two clips of one track cross-fading over 1000..2000, prepared at 1500
-    // and handed to the device.
-    CVideoEngine* PreparedOnDevice(ArrangementBuilder& b, uint32_t upperFlags)
+    // for the device.
+    CVideoEngine* PreparedOnDevice(ArrangementBuilder& b)
     {
         left = b.Add(0, 0, 2000, MF_VIDEO);
         right = b.Add(0, 1000, 3000, MF_VIDEO);
@@ -31,9 +31,7 @@ protected:
         left->ple_EndOffset = right->ple_StartOffset = 1000;
         reader[left].color = 0x0000FF;
         reader[right].color = 0xFF0000;
-        CVideoEngine* engine = PreparedForDevice(b.vip, 1500, RequestOf(kW, kH), &device);
-        engine->FindEntry(right)->gpuFlags |= upperFlags;
-        return engine;
+        return PreparedForDevice(b.vip, 1500, RequestOf(kW, kH), &device);
     }
 
     VideoTestReader reader;
@@ -45,14 +43,17 @@ protected:
 TEST_F(DeviceTransitionsTest, TheDeviceMixesBothSidesWithTheirWeightsAndMixTypes)
 {
     ArrangementBuilder b(1);
-    CVideoEngine* engine = PreparedOnDevice(b, 0);
+    CVideoEngine* engine = PreparedOnDevice(b);
     CVideoListEntry* lower = engine->FindEntry(left);
     CVideoListEntry* upper = engine->FindEntry(right);
     ASSERT_TRUE(lower && upper);
-    const std::string weights = "fade 20=" + std::to_string(lower->fadeWeight) +
-                                ";fade 1=" + std::to_string(lower->mixType) +
-                                ";frame fade;fade 20=" + std::to_string(upper->fadeWeight) +
-                                ";fade 1=" + std::to_string(upper->mixType) + ";frame fade;";
+    ASSERT_TRUE((lower->gpuFlags & GpuDevice) && (upper->gpuFlags & GpuDevice));
+    // Each side's fetch hands the device its fade, then the cross fade its weight and mix type.
+    std::string weights;
+    for (const CVideoListEntry* e : {lower, upper}) {
+        const std::string w = std::to_string(e->fadeWeight);
+        weights += "fade 2=" + w + ";fade 20=" + w + ";fade 1=" + std::to_string(e->mixType) + ";frame fade;";
+    }
     VideoFrameInfo info = RequestOf(kW, kH);
     CZQVideoFrame* mixed = CreateVideoFrame(info, 0, 18, __FILE__, __LINE__);
     FillVideoFrame(mixed, 0x00FF00);
@@ -70,13 +71,22 @@ TEST_F(DeviceTransitionsTest, TheDeviceMixesBothSidesWithTheirWeightsAndMixTypes
 TEST_F(DeviceTransitionsTest, ASideWithATargetOfItsOwnFetchesItsFrameInsideIt)
 {
     ArrangementBuilder b(1);
-    CVideoEngine* engine = PreparedOnDevice(b, GpuAltTarget);
-    engine->MixAll();
+    CVideoEngine* engine = PreparedOnDevice(b);
+    // No preparation gives a side a target of its own, and a full mix would
+    // prepare the list again: the flag goes on the prepared pair, which is
+    // then mixed on its own.
+    CVideoListEntry* lower = engine->FindEntry(left);
+    CVideoListEntry* upper = engine->FindEntry(right);
+    ASSERT_TRUE(lower && upper && (upper->gpuFlags & GpuDevice));
+    upper->gpuFlags |= GpuAltTarget;
     // The upper side leaves the cross-fade target for its own one (the first
     // input) while its frame is fetched, and comes back to it.
-    const std::string own = "end fade;begin first;end first;begin fade;first 20=";
+    const std::string own = "end fade;begin first;first 2=" + std::to_string(upper->fadeWeight) +
+                            ";end first;begin fade;first 20=";
+    EXPECT_EQ(engine->MixTransition(lower), lower);
     EXPECT_NE(device.log.find(own), std::string::npos) << device.log;
     EXPECT_NE(device.log.find("frame first;fetch fade;end fade;"), std::string::npos) << device.log;
+    EXPECT_EQ(lower->gpuTarget, VFX_TARGET_TRANSITION);
     engine->Release();
 }
 

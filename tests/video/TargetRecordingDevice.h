@@ -71,8 +71,9 @@ private:
     }
 };
 
-// The engine of the arrangement at the position, its list prepared and every
-// entry rendered by the device (the device pass itself would clear them).
+// The engine of the arrangement at the position with its list prepared for
+// the device: every entry is offered it, and the device pass gives it the
+// entries it can render.
 inline CVideoEngine* PreparedForDevice(ProjektInfo* arrangement, int32_t position, const VideoFrameInfo& request,
                                        IZQVFXDevice* device)
 {
@@ -81,10 +82,9 @@ inline CVideoEngine* PreparedForDevice(ProjektInfo* arrangement, int32_t positio
     allocator->Release();
     engine->BuildList();
     engine->PrepareList();
-    engine->PrepareDirectFormat();
-    for (CVideoListEntry* e = engine->FirstListEntry(); e; e = e->Next()) {
+    for (CVideoListEntry* e = engine->FirstListEntry(); e; e = e->Next())
         e->device = device;
-        e->gpuFlags = GpuDevice;
-    }
+    engine->PrepareDeviceEntries();
+    engine->PrepareDirectFormat();
     return engine;
 }

@@ -108,6 +108,7 @@ protected:
     }
     void TearDown() override
     {
+        MixOnDevice(false);
         builder.reset(); // the objects go before their plug-in sources
         for (ProjektInfo* p : sources)
             DeleteProjekt(p);
@@ -176,6 +177,17 @@ protected:
             clear();
         dlclose(library);
         return text;
+    }
+
+    // Whether the loaded test plug-in lets an output device mix its transition.
+    static void MixOnDevice(bool yes)
+    {
+        void* library = dlopen((kPlugins + "testvfx.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            return;
+        if (auto set = reinterpret_cast<void (*)(int)>(dlsym(library, "TestVfxMixOnDevice")))
+            set(yes);
+        dlclose(library);
     }
 
     std::unique_ptr<ArrangementBuilder> builder;
@@ -463,12 +475,18 @@ TEST_F(VfxPluginHostTest, AnArrangementMixesAPluginTransitionAndFallsBackWhenItF
 TEST_F(VfxPluginHostTest, AnOutputDeviceMixesAPluginTransitionOfItsOwnEntries)
 {
     VideoTestReader reader;
-    const PlayListEntry* t = PluginTransition(reader).t;
+    PlayListEntry* t = PluginTransition(reader).t;
     ASSERT_NE(t->ple_PI, nullptr);
     IZQVideoFrame* picture = Solid(90);
     TargetRecordingDevice device;
     device.mixed = picture;
+    // The device takes the entries once the object's plug-in (loaded, as an
+    // earlier frame would have loaded it) says the device may mix it.
+    ASSERT_NE(AttachObjectVfxPlugin(t), nullptr);
+    MixOnDevice(true);
     CVideoEngine* engine = PreparedForDevice(builder->vip, 2000, RequestOf(8, 4), &device);
+    for (const CVideoListEntry* e = engine->FirstListEntry(); e; e = e->Next())
+        EXPECT_TRUE(e->gpuFlags & GpuDevice);
     CallLog();
     engine->MixAll();
     // Each side goes to its input target and comes back as the device's

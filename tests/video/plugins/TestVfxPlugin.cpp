@@ -20,6 +20,7 @@ constexpr GUID kGain = {0xBC213327, 0x6458, 0x4E0F, {0xBE, 0xB1, 0xA1, 0xAF, 0x3
 // clang-format on
 
 std::string g_log;
+bool g_mixesOnDevice = false; // the answer to option 22: the device may mix the transition
 
 void Log(const char* text)
 {
@@ -73,7 +74,7 @@ public:
             return S_OK;
         }
         if ((record->queryId == 32 || record->queryId == 22) && record->answerType == VFX_ANSWER_INT) {
-            const int32_t answer = record->queryId == 32 ? 1 : 0;
+            const int32_t answer = record->queryId == 32 ? 1 : g_mixesOnDevice;
             std::memcpy(record->answer, &answer, sizeof answer);
             return S_OK;
         }
@@ -293,3 +294,4 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 
 extern "C" __attribute__((visibility("default"))) const char* TestVfxCallLog() { return g_log.c_str(); }
 extern "C" __attribute__((visibility("default"))) void TestVfxClearLog() { g_log.clear(); }
+extern "C" __attribute__((visibility("default"))) void TestVfxMixOnDevice(int yes) { g_mixesOnDevice = yes != 0; }
