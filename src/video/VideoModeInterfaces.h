@@ -1,9 +1,9 @@
 // The interfaces of a video output mode as the drawing of video calls them:
 // the mode itself (its description and capabilities), the painting of pushed
-// frames, the filter graph's connect, the shared output's regions, the
-// hardware mixer's present call, and the sub-frame of a frame's region. The
-// output modes implement them; records keep their field order, with
-// pointer-sized handles.
+// frames, the filter graph's connect, the shared output's regions and the
+// hardware mixer's present call. The output modes implement them; records
+// keep their field order, with pointer-sized handles. A frame's sub-frames
+// come through its region interface (pictures/VideoFrameRegion.h).
 #pragma once
 
 #include "platform/com/Com.h"
@@ -22,7 +22,6 @@ inline constexpr IID IID_IZqPlaybackVideoMode = {0xA75E072E, 0x4AB0, 0x4837, {0x
 inline constexpr IID IID_IZqPlaybackVideoModeCallback = {0xABFCC7B6, 0x0210, 0x4BEA, {0xA6, 0xE7, 0xB3, 0xBB, 0xAF, 0x15, 0x42, 0x7D}};
 inline constexpr IID IID_IZqVideoModeOutputDevice = {0xCE89FC25, 0xE0C7, 0x43E0, {0x9A, 0xDD, 0x60, 0xEF, 0x72, 0x41, 0x28, 0x04}};
 inline constexpr IID IID_IZqHardwareMixer = {0xF88D55CF, 0x9BEE, 0x4D70, {0x90, 0xFD, 0x36, 0xDD, 0xEA, 0xBC, 0x6B, 0x8B}};
-inline constexpr IID IID_IVideoFrameRegion = {0x23FBDA04, 0x00B3, 0x471A, {0x99, 0x98, 0x02, 0x3C, 0x33, 0xEC, 0x5B, 0x7B}};
 // The query a device of an output answers when it takes frames as they are.
 inline constexpr GUID VIDEO_MODE_DEVICE_QUERY = {0x4A24BCC7, 0x203B, 0x439D, {0xA0, 0xE9, 0xE0, 0x00, 0xC2, 0xFA, 0x19, 0x97}};
 // clang-format on
@@ -147,13 +146,4 @@ public:
 
 protected:
     ~IZqHardwareMixer() = default;
-};
-
-// A frame that can hand out the part of itself inside a rectangle.
-class IVideoFrameRegion : public IUnknown {
-public:
-    virtual HRESULT GetRegionFrame(const RECT* rect, IZQVideoFrame** frame) = 0; // 3
-
-protected:
-    ~IVideoFrameRegion() = default;
 };

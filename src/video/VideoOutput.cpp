@@ -10,6 +10,7 @@
 #include "pictures/DibText.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
+#include "pictures/VideoFrameRegion.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 #include "video/DrawingWorker.h"
@@ -109,7 +110,7 @@ IZQVideoFrame* RegionFrame(IZQVideoFrame* frame, const VideoOutputDevice* contex
     IZQVideoFrame* part = nullptr;
     if (!context->regions.empty())
         if (IVideoFrameRegion* cut = Query<IVideoFrameRegion>(frame, IID_IVideoFrameRegion)) {
-            if (FAILED(cut->GetRegionFrame(&region, &part)))
+            if (FAILED(cut->GetRegion(&region, &part)))
                 part = nullptr;
             cut->Release();
         }
