@@ -152,8 +152,7 @@ void PaintOnOutputDevice(VideoOutputDevice* context, ProjektInfo* project, IZQVi
                                                                        IID_IZqVideoModeOutputDevice);
     IZqPlaybackVideoMode* format = Query<IZqPlaybackVideoMode>(context->videoMode, IID_IZqPlaybackVideoMode);
     IZQVFXDevice* device = Query<IZQVFXDevice>(context->videoMode, IID_IZQVFXDevice);
-    const bool present = FrameCacheActive(context) &&
-                         !Call(GetVideoOutputServices().FrameCacheTakesProject, false, project);
+    const bool present = FrameCacheActive(context) && !FrameCacheTakesProject(project);
     for (const RECT& region : RegionsOf(context)) {
         ActivateRegion(action, context, region, true);
         IZQVideoFrame* part = RegionFrame(frame, context, region);
@@ -498,9 +497,8 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
     } else {
         static CPerfTimer queueTimer("QueueFrameForCacheDisplay");
         queueTimer.Start();
-        const VideoOutputServices& services = GetVideoOutputServices();
-        const bool queued = FrameCacheActive(context) && Call(services.FrameCacheTakesProject, false, project) &&
-                            Call(services.QueueFrameForCacheDisplay, false, project, prepared, context);
+        const bool queued = FrameCacheActive(context) && FrameCacheTakesProject(project) &&
+                            QueueFrameForCacheDisplay(project, prepared, context) != 0;
         queueTimer.Stop();
         if (!queued)
             hr = PaintVideoDirect(context, project, prepared);

@@ -58,11 +58,6 @@ struct VideoOutputServices {
     // reference; null when there is no owner with a mode.
     IZqVideoMode* (*GetActiveVideoMode)() = nullptr;           // none
     const char* (*GetVideoModeName)(int32_t modeId) = nullptr; // "unknown"
-    // The frame cache's display: whether it shows the project's frames, and
-    // handing it a prepared frame (false: not queued).
-    bool (*FrameCacheTakesProject)(ProjektInfo* project) = nullptr; // false
-    bool (*QueueFrameForCacheDisplay)(ProjektInfo* project, IZQVideoFrame* frame,
-                                      VideoOutputDevice* device) = nullptr; // false
 };
 VideoOutputServices& GetVideoOutputServices();
 
