@@ -141,7 +141,14 @@ void BM_FourLayerFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame);
         frame->Release();
     }
+    // A hash of the frame's bytes: a faster road must give the same frame.
+    IZQVideoFrame* frame = arrangement.Compute(allocator);
+    uint32_t hash = 2166136261u;
+    for (const BYTE *b = frame->GetBits(), *end = b + DibImageBytes(frame->GetFormat()); b < end; ++b)
+        hash = (hash ^ *b) * 16777619u;
+    frame->Release();
     allocator->Release();
+    state.counters["frame_hash"] = hash;
     const double perFrame = spent / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = perFrame * 1000.0;
     state.counters["x_memcpy"] = perFrame / copy;
