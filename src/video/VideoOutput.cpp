@@ -10,6 +10,7 @@
 #include "pictures/DibText.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
+#include "pictures/ProcessingFlags.h"
 #include "pictures/VideoFrameRegion.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
@@ -408,9 +409,9 @@ HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t fla
 
 HRESULT DrawVideoAtPositionMaybeCached(ProjektInfo* project, int32_t position, uint32_t flags)
 {
-    const VideoEngineSettings& settings = GetVideoEngineSettings();
-    if ((settings.threadedArrangerHandlingFlags & 0x3) == 0x3)
-        return CThreadedDRBAA::Instance().Request(project, position, flags, settings.threadedArrangerPriority, nullptr)
+    if (IsDebugFlagSet(2))
+        return CThreadedDRBAA::Instance().Request(project, position, flags,
+                                                  GetVideoEngineSettings().threadedArrangerPriority, nullptr)
                    ? S_OK
                    : E_FAIL;
     return DrawVideoAtPosition(project, position, flags);
@@ -427,7 +428,7 @@ HRESULT DrawObjectVideoFrame(PlayListEntry* object, int32_t position, uint32_t f
 
 HRESULT DrawObjectVideoFrameMaybeMarked(PlayListEntry* object, int32_t position, uint32_t flags)
 {
-    if ((GetVideoEngineSettings().threadedArrangerHandlingFlags & 0x9) == 0x9)
+    if (IsDebugFlagSet(8))
         flags |= VRQ_SINGLE_OBJECT;
     return DrawObjectVideoFrame(object, position, flags);
 }
