@@ -207,7 +207,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
         bool done = false;
         for (const char* c : contentFolders) {
             if (manager && strcasecmp(name.c_str(), c) == 0) {
-                folder = WithTrailingSlash(manager->GetContentPath() + name);
+                folder = WithTrailingSlash(manager->GetContentPath() + c); // one folder whatever the caller's case
                 if (create)
                     manager->CreateSharedFolder(folder.c_str());
                 done = true;
@@ -216,7 +216,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
         }
         for (const char* u : userFolders) {
             if (!done && manager && strcasecmp(name.c_str(), u) == 0) {
-                folder = WithTrailingSlash(manager->GetUserConfigPath() + name);
+                folder = WithTrailingSlash(manager->GetUserConfigPath() + u);
                 if (create)
                     manager->CreateUserFolder(folder.c_str());
                 done = true;
@@ -290,6 +290,40 @@ void SetLastDownloadDirectory(const char* path)
     if (!p.empty() && p.back() != '/' && p.back() != '\\')
         p += '/';
     CopySetting(g_pathSettings.ssb_ZiwLastDownloadDirectory, p.c_str());
+}
+
+bool SetPathSettingOfKey(const char* section, const char* key, const char* value)
+{
+    if (!section || !key)
+        return false;
+    static const struct {
+        const char* section;
+        const char* key;
+        void (*set)(const char*);
+    } settings[] = {
+        {"ContentPath", "VideoPath", &SetMyVideoDirectory},
+        {"ContentPath", "AudioPath", &SetMyAudioDirectory},
+        {"ContentPath", "PicturePath", &SetMyPictureDirectory},
+        {"Paths", "IFXDirectory", &SetImageFXDirectory},
+        {"Paths", "TitleDirectory", [](const char* p) { CopySetting(g_pathSettings.ssb_TitleDirectory, p); }},
+        {"Paths", "SlideDirectory", [](const char* p) { CopySetting(g_pathSettings.ssb_SlideDirectory, p); }},
+        {"Paths", "BorderDirectory", &SetBorderDirectory},
+        {"Paths", "AlternateImportDirectory", &SetAlternateImportDirectory},
+        {"Paths", "AltHDDirectory", [](const char* p) { CopySetting(g_pathSettings.ssb_AlternateHDDirectory, p); }},
+        {"Paths", "DownloadDirectory", &SetDownloadDirectory},
+        {"ZIW", "LastDownloadDirectory", &SetLastDownloadDirectory},
+        {"Paths", "VintageFXDirectory", [](const char* p) { CopySetting(g_pathSettings.VintageFXDirectory, p); }},
+        {"Paths", "EpisodesDirectory", [](const char* p) { CopySetting(g_pathSettings.EpisodesDirectory, p); }},
+        {"Paths", "ImageProcessingPluginsDirectory",
+         [](const char* p) { CopySetting(g_pathSettings.ImageProcessingPluginsDirectory, p); }},
+        {"Paths", "ExportDirectory", &SetExportFolder},
+    };
+    for (const auto& s : settings)
+        if (std::strcmp(s.section, section) == 0 && std::strcmp(s.key, key) == 0) {
+            s.set(value);
+            return true;
+        }
+    return false;
 }
 
 namespace {

@@ -114,6 +114,10 @@ const char* GetExportFolder();
 void SetExportFolder(const char* path); // cut to 259 characters
 const char* GetVipDirectory();
 const char* GetHDDirectory();
+// The settings loader hands over each folder it read from the program ini:
+// the setting of that section and key takes it, through its setter's rules.
+// False for a key that has no setting here.
+bool SetPathSettingOfKey(const char* section, const char* key, const char* value);
 
 // A setting read from the program ini with a default below a root; with
 // create the folder is made (shared below the content root).

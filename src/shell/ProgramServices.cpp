@@ -14,6 +14,7 @@
 #include "core/Memory.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
+#include "core/SystemQueries.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
 #include "editing/ObjectColors.h"
@@ -27,6 +28,7 @@
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/user/Input.h"
 #include "model/ModelServices.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectFileServices.h"
@@ -69,6 +71,9 @@ void InstallShellLinks()
         engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
     if (!engine.GetPathSetting)
         engine.GetPathSetting = &ReadEngineWorkFolder;
+    // The program is in front while one of its windows is the active one:
+    // Escape stops long work only then.
+    SetForegroundQuery([] { return GetForegroundWindow() != nullptr; });
     // The mixer's states of a project and its tracks go with the project.
     // ... and so do the master's effect slots.
     ShellServices& shell = GetShellServices();
@@ -114,6 +119,7 @@ void RemoveShellLinks()
 {
     GetAudioEngineServices().ShowMessageText = nullptr;
     GetAudioEngineServices().GetPathSetting = nullptr;
+    SetForegroundQuery(nullptr);
     GetShellServices().ReleaseProjektResources = nullptr;
     RemoveAudioEffectServices();
     RemoveOutputRecording();

@@ -352,6 +352,39 @@ void CopyField(char (&field)[N], const char* text)
     CopyField(field, N, text);
 }
 
+// The folders the core's helpers hand out (special folders, the project
+// finder's alternate folders, the effect folders) take what was read here;
+// the model finds border material through the root record's copy.
+void HandFoldersToCore(const SaveSampleBaseInfo& r)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        const char* folder;
+    } folders[] = {
+        {"ContentPath", "VideoPath", r.VideoPath},
+        {"ContentPath", "AudioPath", r.AudioPath},
+        {"ContentPath", "PicturePath", r.PicturePath},
+        {"Paths", "IFXDirectory", r.IFXDirectory},
+        {"Paths", "TitleDirectory", r.TitleDirectory},
+        {"Paths", "SlideDirectory", r.SlideDirectory},
+        {"Paths", "BorderDirectory", r.BorderDirectory},
+        {"Paths", "AlternateImportDirectory", r.AlternateImportDirectory},
+        {"Paths", "AltHDDirectory", r.AltHDDirectory},
+        {"Paths", "DownloadDirectory", r.DownloadDirectory},
+        {"ZIW", "LastDownloadDirectory", r.LastDownloadDirectory},
+        {"Paths", "VintageFXDirectory", r.VintageFXDirectory},
+        {"Paths", "EpisodesDirectory", r.EpisodesDirectory},
+        {"Paths", "ImageProcessingPluginsDirectory", r.ImageProcessingPluginsDirectory},
+        {"Paths", "ExportDirectory", r.ExportDirectory},
+    };
+    for (const auto& f : folders)
+        SetPathSettingOfKey(f.section, f.key, f.folder);
+    SetVisualsDirectory(r.VisualsDirectory);
+    if (SampleBase)
+        CopyField(SampleBase->ssb_BorderDirectory, r.BorderDirectory);
+}
+
 void ReadKey(CProgramIni& ini, Record& record, const SettingKey& key)
 {
     if (key.Mode == Save::ChangedNotRead || key.Mode == Save::AlwaysNotRead)
@@ -791,6 +824,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     CopyField(r.VipDirectory, GetVipDirectory());
     CopyField(r.DownloadDirectory, GetDownloadDirectory());
     ReadPathSettings(r);
+    HandFoldersToCore(r);
     ReadCompanionProgramPaths(r);
     ReadKeys(*this, r, kCacheAndProject);
 

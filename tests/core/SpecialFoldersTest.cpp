@@ -57,7 +57,7 @@ TEST_F(SpecialFoldersTest, ShellFoldersAndFallbackNames)
 TEST_F(SpecialFoldersTest, ProgramFolderPaths)
 {
     char out[MAX_PATH];
-    EXPECT_EQ(GetProgramFolderPath(out, "Crash", nullptr, false), 0);
+    EXPECT_EQ(GetProgramFolderPath(out, "crash", nullptr, false), 0);
     EXPECT_EQ(std::string(out), m_content + "UserData/Crash/");
     EXPECT_FALSE(fs::exists(out));
     GetProgramFolderPath(out, "bitmaps\\default", "surface.ini", false);
@@ -65,7 +65,7 @@ TEST_F(SpecialFoldersTest, ProgramFolderPaths)
     GetProgramFolderPath(out, nullptr, nullptr, false);
     EXPECT_EQ(std::string(out), Root("prog/"));
     EXPECT_NE(GetProgramFolderPath(out, "plugins", nullptr, true), 0);
-    EXPECT_EQ(std::string(out), m_content + "plugins/");
+    EXPECT_EQ(std::string(out), m_content + "Plugins/") << "the folder of the table's spelling";
     EXPECT_EQ(ModeOf(out), 0755u); // a plug-in folder other users cannot write
 
     EXPECT_EQ(GetProgramFilePath(out, "bin/tool", MAX_PATH), int(Root("prog/bin/tool").size()) + 1);

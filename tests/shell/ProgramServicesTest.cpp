@@ -17,6 +17,7 @@
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
+#include "core/SystemQueries.h"
 #include "core/TextFormat.h"
 #include "editing/ProjectNaming.h"
 #include "import/ImportController.h"
@@ -38,6 +39,8 @@
 #include "video/VideoAllocator.h"
 #include "shell/WorkFolders.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/user/Input.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +341,26 @@ TEST(ProgramServices, TheMemoryReportCountsTheVideoFrames)
     frame->Release();
     allocator->Release();
     RemoveProgramServices();
+}
+
+// Escape cancels long work only while the program is in front: one of its
+// windows is the active one.
+TEST(ProgramServices, TheProgramIsInFrontWhileOneOfItsWindowsIsActive)
+{
+    tev::test::TempDir dir;
+    tev::test::IsolateUserFolders(dir.Path());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ASSERT_EQ(InstallProgramServices(), 1);
+    SetActiveWindow(nullptr);
+    EXPECT_FALSE(IsAppInForeground());
+    HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetActiveWindow(window);
+    EXPECT_TRUE(IsAppInForeground());
+    RemoveProgramServices();
+    EXPECT_FALSE(IsAppInForeground()) << "without the window layer's answer";
+    DestroyWindow(window);
 }
 
 // The engine's start reads the two work folders of the program ini below

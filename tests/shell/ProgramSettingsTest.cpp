@@ -6,7 +6,9 @@
 #include "ConfigTestFixture.h"
 
 #include "audio/MouseModes.h"
+#include "audio/SampleBase.h"
 #include "core/File.h"
+#include "core/SpecialFolders.h"
 #include "import/Overviews.h"
 #include "shell/ProgramSettings.h"
 
@@ -137,6 +139,31 @@ TEST_F(ProgramSettingsTest, TheLargestFileSizeReachesTheVolumeCheck)
     EXPECT_EQ(GetMaxFileSizeForVolume(m_iniPath.c_str()), 2000ull * 1048576);
     Load("[Video]\n");
     EXPECT_EQ(GetMaxFileSizeInMegaByte(), 0) << "without the setting the file system decides";
+}
+
+// The folders read at start-up reach the core's helpers and the root
+// record: the project finder's alternate folders, the effect folders, the
+// download folder with its separator, the export folder once it exists.
+TEST_F(ProgramSettingsTest, TheFoldersReadReachTheCoreAndTheRootRecord)
+{
+    std::filesystem::create_directories(m_dir.Path() / "export");
+    SampleBaseInfo root{};
+    SampleBaseInfo* const kept = SampleBase;
+    SampleBase = &root;
+    Load(
+        "[Paths]\nSlideDirectory=/srv/slides/\nAltHDDirectory=/srv/althd/\nIFXDirectory=/srv/fx/\n"
+        "BorderDirectory=/srv/borders/\nExportDirectory=" +
+        (m_dir / "export") + "\nVintageFXDirectory=/srv/vintage/\n[ZIW]\nLastDownloadDirectory=/srv/dl\n");
+    SampleBase = kept;
+    EXPECT_STREQ(GetSlideDirectory(), "/srv/slides/");
+    EXPECT_STREQ(GetAlternateHDDirectory(), "/srv/althd/");
+    EXPECT_STREQ(GetImageFXDirectory(), "/srv/fx/");
+    EXPECT_STREQ(GetVintageFXDirectory(), "/srv/vintage/");
+    EXPECT_STREQ(GetLastDownloadDirectory(), "/srv/dl/");
+    EXPECT_EQ(std::string(GetExportFolder()), m_dir / "export");
+    EXPECT_STREQ(GetMyVideoDirectory(), SaveSampleBase.VideoPath) << "the default content folder";
+    EXPECT_STREQ(root.ssb_BorderDirectory, "/srv/borders/");
+    EXPECT_FALSE(SetPathSettingOfKey("Paths", "NoSuchDirectory", "/x"));
 }
 
 TEST_F(ProgramSettingsTest, ValuesAreCutAndCheckedOnTheWayIn)
