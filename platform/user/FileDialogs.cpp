@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDialogClass = "TevFileDialog";
-constexpr int kList = 100, kName = 101, kFilter = 102, kFolder = 103, kPlaces = 104, kDescription = 105;
+constexpr int kList = 100, kName = 101, kFilter = 102, kFolder = 103, kPlaces = 104, kDescription = 105, kExtra = 106;
+constexpr int kFirstInformationLine = 107; // one static a line
 constexpr int kPlacesWidth = 120;
 constexpr size_t kMaxPath = 260;
 
@@ -53,6 +54,7 @@ struct Chooser {
     std::vector<std::string> places; // those that exist, in the list's order
     std::vector<std::string> chosen;
     std::string typedPath; // the folder path as typed, before its completion
+    int informationLines = 0;
     bool completing = false;
     bool done = false;
     bool ok = false;
@@ -78,7 +80,8 @@ std::vector<Entry> List(const Chooser& c)
         if (name.empty() || name[0] == '.')
             continue;
         bool folder = it->is_directory(ec);
-        if (folder || (c.request->kind != FileDialogRequest::Kind::Folder && Matches(name, patterns)))
+        const bool filesListed = c.request->kind != FileDialogRequest::Kind::Folder || !c.request->filters.empty();
+        if (folder || (filesListed && Matches(name, patterns)))
             entries.push_back({name, folder});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -99,6 +102,11 @@ void Fill(Chooser& c)
         SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i), e.folder ? 1 : 0);
     }
     SetDlgItemText(c.hwnd, kFolder, c.folder.c_str());
+    if (c.request->informationLines) {
+        const std::vector<std::string> lines = c.request->informationLines(c.folder);
+        for (int i = 0; i < c.informationLines; ++i)
+            SetDlgItemText(c.hwnd, kFirstInformationLine + i, size_t(i) < lines.size() ? lines[size_t(i)].c_str() : "");
+    }
 }
 
 void Enter(Chooser& c, const std::string& name)
@@ -179,6 +187,8 @@ void Accept(Chooser& c)
     const FileDialogRequest& r = *c.request;
     HWND list = GetDlgItem(c.hwnd, kList);
     std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
+    if (r.kind == FileDialogRequest::Kind::Folder && !r.extraLabel.empty())
+        c.request->extraText = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kExtra));
     if (r.kind == FileDialogRequest::Kind::Folder && !typed.empty()) {
         c.chosen = {fs::path(typed).is_absolute() ? typed : (fs::path(c.folder) / typed).string()};
         c.ok = c.done = true;
@@ -344,8 +354,13 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
             c.places.push_back(place);
     const int left = c.places.empty() ? 0 : kPlacesWidth + 10;
     const bool described = !folderOnly && !request.descriptionLabel.empty();
+    // A folder chooser's rows below its list: path, file type, extra field, lines.
+    if (folderOnly && request.informationLines)
+        c.informationLines = int(request.informationLines(c.folder).size());
+    const int folderRows = (request.completeFolder ? 30 : 0) + (request.filters.empty() ? 0 : 30) +
+                           (request.extraLabel.empty() ? 0 : 30) + 22 * c.informationLines;
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER;
-    RECT frame{0, 0, 440 + left, (folderOnly ? 330 : 340) + (described ? 30 : 0)};
+    RECT frame{0, 0, 440 + left, folderOnly ? std::max(330, 276 + folderRows) : 340 + (described ? 30 : 0)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
     c.hwnd = CreateWindowEx(
@@ -383,10 +398,31 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
                   y + 60, 250, 22, kDescription);
         }
     }
-    if (folderOnly && request.completeFolder) {
-        Child(c.hwnd, "Static", request.pathLabel.empty() ? "Path:" : request.pathLabel.c_str(), SS_NOPREFIX, 10 + left,
-              y + 4, 80, 16, -1);
-        Child(c.hwnd, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, y, 250, 22, kName);
+    if (folderOnly) {
+        int row = y;
+        if (request.completeFolder) {
+            Child(c.hwnd, "Static", request.pathLabel.empty() ? "Path:" : request.pathLabel.c_str(), SS_NOPREFIX,
+                  10 + left, row + 4, 80, 16, -1);
+            Child(c.hwnd, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, row, 250, 22, kName);
+            row += 30;
+        }
+        if (!request.filters.empty()) {
+            Child(c.hwnd, "Static", "Files of type:", 0, 10 + left, row + 4, 80, 16, -1);
+            HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94 + left, row, 250, 150,
+                                kFilter);
+            for (const auto& [label, patterns] : request.filters)
+                SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+            SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(request.filterIndex), 0);
+            row += 30;
+        }
+        if (!request.extraLabel.empty()) {
+            Child(c.hwnd, "Static", request.extraLabel.c_str(), SS_NOPREFIX, 10 + left, row + 4, 80, 16, -1);
+            Child(c.hwnd, "Edit", request.extraText.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, row,
+                  250, 22, kExtra);
+            row += 30;
+        }
+        for (int i = 0; i < c.informationLines; ++i, row += 22)
+            Child(c.hwnd, "Static", "", SS_NOPREFIX, 10 + left, row + 2, 334, 16, kFirstInformationLine + i);
     }
     const char* okText = request.kind == FileDialogRequest::Kind::Save ? "&Save" : folderOnly ? "OK" : "&Open";
     Child(c.hwnd, "Button", okText, BS_DEFPUSHBUTTON | WS_TABSTOP, 354 + left, y, 76, 24, IDOK);

@@ -104,6 +104,14 @@ struct FileDialogRequest {
     // without the function.
     std::function<std::pair<std::string, size_t>(const std::string& typed)> completeFolder;
     std::string pathLabel;
+    // Folder choosers: with filters, a file-type row whose files are listed
+    // beside the folders (a file chosen is answered as it is); a further
+    // row with extraLabel and a field whose text comes back in extraText
+    // (none when the label is empty); and lines below the rows, asked
+    // again whenever the folder changes (none without the function).
+    std::string extraLabel;
+    std::string extraText;
+    std::function<std::vector<std::string>(const std::string& folder)> informationLines;
 };
 // Answers with the chosen paths (true) or cancels (false); it may fill
 // request.description as a person would type it. An empty function brings

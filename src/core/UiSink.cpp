@@ -88,9 +88,10 @@ void ShowMessageId(UINT id, UINT type)
         ShowMessageBox(text, type, 0);
         return;
     }
+    // A missing text has nothing to ask: a plain notice with the number.
     char missing[32];
     std::snprintf(missing, sizeof missing, "Error #%ld", static_cast<long>(id));
-    ShowMessageBox(missing, type, 0);
+    ShowMessageBox(missing, MB_OK, 0);
 }
 
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon)

@@ -134,14 +134,16 @@ std::string CDirDialog::GetSelectedPath() const
     return WithTrailingSlash(m_current) + m_chosen.front();
 }
 
-std::string CDirDialog::GetInformationLine(int line) const
+std::vector<std::string> CDirDialog::GetInformationLines(const std::string& folder) const
 {
-    const DWORD shown = line == 0 ? DirOption::InfoLine1 : DirOption::InfoLine2;
-    if (line < 0 || line > 1 || !(m_options & shown))
-        return {};
+    std::vector<std::string> lines;
     ULARGE_INTEGER free{};
-    GetDiskFreeSpaceEx(m_current.c_str(), &free, nullptr, nullptr);
-    return FormatInformationLine(informationTemplates[line], m_options, free.QuadPart);
+    if (m_options & DirOption::FreeSpace)
+        GetDiskFreeSpaceEx(folder.c_str(), &free, nullptr, nullptr);
+    for (int line = 0; line < 2; ++line)
+        if (m_options & (line == 0 ? DirOption::InfoLine1 : DirOption::InfoLine2))
+            lines.push_back(FormatInformationLine(informationTemplates[line], m_options, free.QuadPart));
+    return lines;
 }
 
 bool CDirDialog::ChoosePath(const std::string& typed)
@@ -193,11 +195,21 @@ INT_PTR CDirDialog::DoModal()
                 return std::pair{completion.text, completion.selectionStart};
             };
         }
+        if (m_options & DirOption::TypeList)
+            request.filters = SplitFilterText(m_filter);
+        if (m_options & DirOption::ExtraRow) {
+            request.extraLabel = extraLabel;
+            request.extraText = extraText;
+        }
+        if (m_options & DirOption::InfoLine1)
+            request.informationLines = [this](const std::string& folder) { return GetInformationLines(folder); };
         std::vector<std::string> paths;
         if (!ChooseFiles(m_parent ? m_parent->GetSafeHwnd() : nullptr, request, &paths) || paths.empty())
             return IDCANCEL;
         // One folder is the path typed or chosen; several are names in one folder.
         const std::string typed = paths.size() == 1 ? paths[0] : fs::path(paths[0]).parent_path().string();
+        if (m_options & DirOption::ExtraRow)
+            extraText = request.extraText;
         if (!ChoosePath(typed))
             continue; // the refusal was shown: choose again
         m_chosen.clear();

@@ -56,8 +56,8 @@ public:
     const std::string& GetCurrentFolder() const { return m_current; }
     DWORD GetOptions() const { return m_options; }
     int GetOptionalRowCount() const { return m_rows; }
-    // The information lines of the current folder (empty when not shown).
-    std::string GetInformationLine(int line) const;
+    // The information lines shown for a folder: none, line 1, or both.
+    std::vector<std::string> GetInformationLines(const std::string& folder) const;
     // Choosing a typed path: true when it is accepted (it exists or was
     // created on the user's word); refusals are shown.
     bool ChoosePath(const std::string& typed);
@@ -67,7 +67,7 @@ public:
     std::string buttonText = "OK";
     std::string informationTemplates[2];
     std::string extraLabel;
-    std::string extraText;
+    std::string extraText; // in and out (DirOption::ExtraRow)
 
 private:
     std::string m_current;

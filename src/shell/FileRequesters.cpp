@@ -226,7 +226,7 @@ int AskDirectory(UINT titleId, std::string* folder, CWnd* owner)
 {
     if (!folder)
         return 0;
-    CDirDialog dialog(folder->c_str(), nullptr, DirOption::PathEdit, owner);
+    CDirDialog dialog(folder->c_str(), nullptr, DirOption::PathEdit, owner ? owner : AfxGetMainWnd());
     dialog.title = StringTableText(titleId);
     dialog.pathLabel = StringTableText(kPathLabel);
     dialog.buttonText = StringTableText(kOkButton);

@@ -78,7 +78,8 @@ int ShowRequesterBox(const char* text, UINT type, DWORD helpId)
         texts[i + 1] = captions[i].c_str();
     }
     const DWORD result = RunReqZQGUI(texts, box.captionCount + 1, box.style, box.icon, helpId, type);
-    return MessageBoxAnswer(type, result);
+    // A box that ended without any way of ending was never answered.
+    return (result & ReqResult::HowEnded) ? MessageBoxAnswer(type, result) : 0;
 }
 
 int ShowMessageBoxId(UINT stringId, UINT type, DWORD helpId)

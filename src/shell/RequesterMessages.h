@@ -19,7 +19,8 @@ MessageBoxRequester DescribeMessageBox(UINT type, DWORD helpId);
 // The MessageBox answer (IDOK...) of the requester's result flags.
 int MessageBoxAnswer(UINT type, DWORD result);
 
-// The requester in place of MessageBox: same type bits, same answers.
+// The requester in place of MessageBox: same type bits, same answers; 0
+// when no box could be shown.
 int ShowRequesterBox(const char* text, UINT type, DWORD helpId);
 // The same with the text of a string id (empty when the table lacks it).
 int ShowMessageBoxId(UINT stringId, UINT type, DWORD helpId);

@@ -1,5 +1,6 @@
 #include "shell/RequesterUiSink.h"
 
+#include "shell/AppLinks.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterQuestions.h"
 
@@ -21,7 +22,10 @@ int CRequesterUiSink::ShowBox(const UiMessageBox& box)
 {
     if (box.kind == UiBoxKind::System)
         return m_before.ShowBox(box);
-    return ShowRequesterBox(box.text.c_str(), box.type, box.helpContext);
+    const int answer = ShowRequesterBox(box.text.c_str(), box.type, box.helpContext);
+    if (answer == 0) // the user saw nothing: the status line at least says why
+        Call(GetMainFrameLinks().SetStatusText, "Katastrophe: Kein Speicher");
+    return answer;
 }
 
 int CRequesterUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)

@@ -1,6 +1,7 @@
 // The UI sink of the program with its requester: every skinned box and
 // two-button question of the program becomes a requester; system boxes and
-// progress go to the sink installed before. The start-up installs it with
+// progress go to the sink installed before. A skinned box that cannot be
+// shown answers 0 and says so in the main frame's status line. The start-up installs it with
 // InstallRequesterUiSink and the exit removes it.
 #pragma once
 

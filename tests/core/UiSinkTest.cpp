@@ -76,11 +76,12 @@ TEST(UiSinkTest, MessageIdShowsTheTableTextOrErrorNumber)
     HeadlessUiSink sink;
     UiSinkScope scope(sink);
     ShowMessageId(61472, MB_OK);
-    ShowMessageId(65001, MB_OK);
+    ShowMessageId(65001, MB_YESNO | MB_ICONQUESTION);
     auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Nessun messaggio di errore è disponibile.");
     EXPECT_EQ(boxes[1].text, "Error #65001");
+    EXPECT_EQ(boxes[1].type, UINT(MB_OK)) << "a missing text asks no question";
 }
 
 TEST(UiSinkTest, ProgressRecordsPercentsOnceAndCancelsOnScript)

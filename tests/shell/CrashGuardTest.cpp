@@ -6,10 +6,12 @@
 
 #include "shell/CrashGuard.h"
 #include "shell/CrashGuardDialog.h"
+#include "shell/CrashGuardServices.h"
 #include "shell/CrashReport.h"
 #include "shell/CrashRescue.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/SignalSafeText.h"
+#include "shell/Tev4App.h"
 
 #include "core/HeadlessUiSink.h"
 #include "model/ObjectNumbers.h"
@@ -340,6 +342,41 @@ TEST_F(CrashGuardTest, ProgramExceptionAsksAndTheCounterComesBack)
             HandleCrashException(kExceptionProgram, context);
         },
         testing::ExitedWithCode(255), "");
+}
+
+// The loop's guard gives its nesting level back once the user lets an
+// exception pass: a fault later in the same run is still reported.
+TEST_F(CrashGuardTest, AFaultAfterAHandledLoopExceptionIsStillReported)
+{
+    class CThrowingApp : public CTev4App {
+    public:
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            if (msg->message == WM_USER + 5)
+                throw std::runtime_error("handler failed");
+            return CTev4App::PreTranslateMessage(msg);
+        }
+    };
+    EXPECT_EXIT(
+        {
+            HeadlessUiSink sink;
+            UiSinkScope scope(sink);
+            sink.QueueAnswer(0); // "Prosegui il programma"
+            InstallCrashGuardServices();
+            CThrowingApp app;
+            ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
+            if (!app.PumpMessage() || sink.Events(UiEventKind::TwoButtons).size() != 1)
+                _exit(3); // the loop did not go on after asking
+            Fault(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const std::string log = ReadFileText(m_crash + "Crash.log");
+    const size_t exception = log.find("Exception 0xe0000001: PROGRAM_EXCEPTION");
+    ASSERT_NE(exception, std::string::npos) << log.substr(0, 600);
+    EXPECT_NE(log.find("(no register context: handler failed)"), std::string::npos);
+    EXPECT_NE(log.find("Exception 0xc0000005: ACCESS_VIOLATION", exception), std::string::npos)
+        << "the fault after the handled exception was not reported";
+    EXPECT_EQ(ServiceIni().at("System.lastCrashModule"), "test_shell");
 }
 
 TEST_F(CrashGuardTest, GuardDialogShowsTheFaultAndEndsAsChosen)

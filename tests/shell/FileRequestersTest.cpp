@@ -259,6 +259,60 @@ TEST_F(FileRequesters, FolderOptionsImplyTheirLinesAndCreateTheStart)
     EXPECT_EQ(dialog.GetOptionalRowCount(), 3);
 }
 
+// The optional rows reach the chooser: the default file types, the extra
+// field (its text comes back) and the lines with the free space of the
+// folder the chooser is in.
+TEST_F(FileRequesters, FolderRequesterRowsCarryTypesExtraTextAndFreeSpace)
+{
+    std::vector<std::string> lines;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        chooser.asked.push_back(request);
+        if (request.informationLines)
+            lines = request.informationLines(Home() + "/video");
+        request.extraText = "Serie 2";
+        *paths = {Home() + "/video/clips"};
+        return true;
+    });
+    CDirDialog dialog(Home().c_str(), nullptr,
+                      DirOption::TypeList | DirOption::ExtraRow | DirOption::InfoLine2 | DirOption::InKB, nullptr);
+    dialog.informationTemplates[0] = "Liberi: %d KB";
+    dialog.informationTemplates[1] = "Seconda riga";
+    dialog.extraText = "Serie 1";
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    const FileDialogRequest& asked = chooser.asked[0];
+    using Types = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(asked.filters, (Types{{"Mostra solo le cartelle", "."}, {"Tutti i file (*.*)", "*.*"}}));
+    EXPECT_EQ(asked.extraLabel, "EXTRA:");
+    EXPECT_EQ(asked.extraText, "Serie 1");
+    EXPECT_EQ(dialog.extraText, "Serie 2");
+    EXPECT_EQ(dialog.GetSelectedPath(), Home() + "/video/clips");
+
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Seconda riga");
+    ASSERT_EQ(lines[0].rfind("Liberi: ", 0), 0u) << lines[0];
+    const std::string grouped = lines[0].substr(8, lines[0].size() - 11);
+    std::string digits;
+    for (size_t i = 0; i < grouped.size(); ++i)
+        if ((grouped.size() - i) % 4 == 0)
+            EXPECT_EQ(grouped[i], '.') << lines[0];
+        else
+            digits += grouped[i];
+    const auto free = RunCommand({PythonInterpreter(), "-c",
+                                  "import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_bavail*s.f_frsize//1024)",
+                                  Home() + "/video"});
+    const double python = std::stod(free.output);
+    EXPECT_NEAR(std::stod(digits), python, python / 100 + 1024) << lines[0];
+
+    // Without the options the chooser has none of the rows.
+    chooser.asked.clear();
+    CDirDialog plain(Home().c_str(), nullptr, DirOption::PathEdit, nullptr);
+    ASSERT_EQ(plain.DoModal(), IDOK);
+    EXPECT_TRUE(chooser.asked[0].filters.empty());
+    EXPECT_TRUE(chooser.asked[0].extraLabel.empty());
+    EXPECT_FALSE(chooser.asked[0].informationLines);
+}
+
 TEST_F(FileRequesters, SeveralChosenFoldersAreKeptSorted)
 {
     for (const char* name : {"beta", "Alfa", "gamma"})

@@ -13,6 +13,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "projectfiles/ProjectLoader.h"
+#include "shell/AppLinks.h"
 #include "shell/ProgramIni.h"
 #include "shell/ProgramServices.h"
 #include "shell/RequesterMessages.h"
@@ -58,6 +59,27 @@ TEST_F(Requester, MessageBoxTypesAnswerAsThePlatformBoxDoes)
         EXPECT_EQ(ShowRequesterBox("Continuare?", c.type, 0), c.answer) << "type " << c.type;
         script.actions.clear();
     }
+}
+
+std::vector<std::string> g_statusTexts;
+
+// A box that goes before anyone could answer it (as one that cannot be
+// created) answers nothing, not OK, and the status line says so.
+TEST_F(Requester, UnansweredBoxAnswersNothingAndSaysSoInTheStatusLine)
+{
+    g_statusTexts.clear();
+    GetMainFrameLinks().SetStatusText = [](const char* text) { g_statusTexts.push_back(text); };
+    InstallRequesterUiSink(false);
+    script.look = [](const CReqZQGUI& box) { const_cast<CReqZQGUI&>(box).EndDialog(-1); };
+    script.Queue({Press(4)}); // a button the box does not have: no answer follows
+    EXPECT_EQ(ShowMessageText("Progetto salvato.", MB_YESNO), 0);
+    EXPECT_EQ(g_statusTexts, std::vector<std::string>{"Katastrophe: Kein Speicher"});
+    script.look = nullptr;
+    script.Queue({Press(2)});
+    EXPECT_EQ(ShowMessageText("Progetto salvato.", MB_YESNO), IDNO);
+    RemoveRequesterUiSink();
+    GetMainFrameLinks().SetStatusText = nullptr;
+    EXPECT_EQ(g_statusTexts.size(), 1u);
 }
 
 TEST_F(Requester, ButtonsIconsDefaultsAndHelpFollowTheType)

@@ -7,6 +7,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/user/ColorDialog.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Edit.h"
 #include "platform/user/FileDialogs.h"
@@ -357,6 +358,70 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
     EXPECT_EQ(selEnd, shown.size());
     EXPECT_EQ(asked.back(), start + "R");
     EXPECT_EQ(paths, (std::vector<std::string>{start + "Riprese"}));
+}
+
+// A folder chooser's further rows: the file type lists files beside the
+// folders, the lines follow the folder, the extra field's text comes back.
+TEST_F(ModalWindowsTest, FolderChooserRowsFollowTheFolder)
+{
+    TempDir root;
+    std::filesystem::create_directories(root.Path() / "Riprese");
+    WriteFileText(root / "Riprese/clip.avi", "x");
+    WriteFileText(root / "Riprese/note.txt", "x");
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Folder;
+    request.folder = root.Path().string();
+    request.filters = {{"Solo cartelle", "."}, {"Video", "*.avi"}};
+    request.extraLabel = "EXTRA:";
+    request.extraText = "uno";
+    request.informationLines = [](const std::string& folder) {
+        return std::vector<std::string>{"In " + std::filesystem::path(folder).filename().string(), "Seconda"};
+    };
+    std::vector<std::string> linesAtStart, linesInside, listedVideo, listedInside;
+    std::string extraAtStart;
+    const auto listed = [](HWND list) {
+        std::vector<std::string> names;
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+        return names;
+    };
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND list = GetDlgItem(chooser, 100);
+        const auto lines = [chooser] {
+            return std::vector<std::string>{tev::user::WindowTextOf(GetDlgItem(chooser, 107)),
+                                            tev::user::WindowTextOf(GetDlgItem(chooser, 108))};
+        };
+        linesAtStart = lines();
+        extraAtStart = tev::user::WindowTextOf(GetDlgItem(chooser, 106));
+        const LRESULT riprese = SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>("[Riprese]"));
+        SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(riprese), 0);
+        SendMessage(chooser, WM_COMMAND, MAKEWPARAM(100, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+        listedInside = listed(list);
+        linesInside = lines();
+        HWND types = GetDlgItem(chooser, 102);
+        SendMessage(types, CB_SETCURSEL, 1, 0);
+        SendMessage(chooser, WM_COMMAND, MAKEWPARAM(102, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+        listedVideo = listed(list);
+        SetWindowText(GetDlgItem(chooser, 106), "due");
+        SendMessage(list, LB_SETCURSEL, 1, 0);
+        Click(GetDlgItem(chooser, IDOK));
+    });
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
+    EXPECT_EQ(linesAtStart, (std::vector<std::string>{"In " + root.Path().filename().string(), "Seconda"}));
+    EXPECT_EQ(linesInside, (std::vector<std::string>{"In Riprese", "Seconda"}));
+    EXPECT_EQ(extraAtStart, "uno");
+    EXPECT_EQ(listedInside, (std::vector<std::string>{"[..]"})) << "the first type lists folders only";
+    EXPECT_EQ(listedVideo, (std::vector<std::string>{"[..]", "clip.avi"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{(root.Path() / "Riprese/clip.avi").string()}))
+        << "a chosen file is answered as it is";
+    EXPECT_EQ(request.extraText, "due");
+    EXPECT_EQ(request.filterIndex, 1);
 }
 
 TEST_F(ModalWindowsTest, CallWndProcHooksSeeSentMessagesAroundTheProcedure)
