@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sink.addStatic = [](const std::string&) {};
     sink.addLink = [](bool, const std::string& section, const std::string&) { return section.size() % 2 == 0; };
     const std::string converted = ConvertToolTipMarkup(text.c_str(), sink);
-    auto width = [](const std::string& s) { return static_cast<int>(s.size()) * 7; };
+    std::vector<int> widths;
+    for (unsigned char c : converted)
+        widths.push_back(c % 13);
+    const int measured = static_cast<int>(converted.size()) * 7;
     for (int available : {1, 40, 200})
-        (void)WrapToolTipLine(converted, available, width);
+        (void)WrapToolTipLine(converted, widths, measured, available);
     return 0;
 }

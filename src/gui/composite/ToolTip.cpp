@@ -45,6 +45,15 @@ std::string& DescriptionPath()
 
 int Width(const RECT& r) { return r.right - r.left; }
 
+// The row a line of a tool's n lines belongs to: the head the first lines,
+// the footer the last (its settings rule a line both count), the body the rest.
+const tagsZQTTRowStyle& RowOfLine(const tagsZQTTTool& tool, int line, int n)
+{
+    if (tool.footer.lines > 0 && line >= n - tool.footer.lines)
+        return tool.footer;
+    return line < tool.head.lines ? tool.head : tool.body;
+}
+
 std::unique_ptr<CFont>& SharedFontSlot()
 {
     static std::unique_ptr<CFont> font;
@@ -534,9 +543,14 @@ void CZQ_ToolTip::Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size)
     };
     for (char c : text) {
         if ((c == kPictureLinkMark || c == kTextLinkMark) && link < tool.links.size()) {
+            const int runWidth = dc->GetTextExtent(run.c_str(), static_cast<int>(run.size())).cx;
             addRun();
-            const tagsZQTTLink& l = tool.links[link++];
-            tool.lines[line].cx += LinkWidth(dc, l);
+            tagsZQTTLink& l = tool.links[link++];
+            const int width = LinkWidth(dc, l);
+            // Provisional until painted: from the width of the run before it.
+            l.rect.left = runWidth;
+            l.rect.right = runWidth + width;
+            tool.lines[line].cx += width;
             if (l.picture && l.pictures[0])
                 tool.lines[line].cy = std::max<LONG>(tool.lines[line].cy, l.pictures[0]->GetHeight());
         } else if (c == '\n' && line + 1 < tool.lines.size()) {
@@ -548,17 +562,12 @@ void CZQ_ToolTip::Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size)
     }
     addRun();
     const int n = static_cast<int>(tool.lines.size());
-    auto rowOf = [&](int i) -> const tagsZQTTRowStyle& {
-        if (i >= n - tool.footer.lines)
-            return tool.footer;
-        return i < tool.head.lines ? tool.head : tool.body;
-    };
     auto extra = [](const tagsZQTTRowStyle& r) { return r.spacing.top + r.spacing.bottom + 2 * r.frameWidth; };
     int height = tool.spacing.top + tool.spacing.bottom + 2 * tool.borderSize;
     int width = tool.spacing.left + tool.spacing.right + 2 * tool.borderSize;
     for (int i = 0; i < n; ++i) {
         height += tool.lines[static_cast<size_t>(i)].cy;
-        const auto& row = rowOf(i);
+        const auto& row = RowOfLine(tool, i, n);
         width = std::max<int>(width, tool.spacing.left + tool.spacing.right + 2 * tool.borderSize + row.spacing.left +
                                          row.spacing.right + 2 * row.frameWidth +
                                          tool.lines[static_cast<size_t>(i)].cx);
@@ -572,6 +581,34 @@ void CZQ_ToolTip::Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size)
         m_state &= ~TTF_MULTI_LINE;
 }
 
+// Each line of the measured text wrapped at the forced width less the
+// frames and spacings of its row; links count with their widths.
+std::string CZQ_ToolTip::Wrap(const tagsZQTTTool& tool, CDC* dc) const
+{
+    const int n = static_cast<int>(tool.lines.size());
+    std::string wrapped;
+    size_t link = 0;
+    int index = 0;
+    for (size_t start = 0;; ++index) {
+        const size_t end = tool.text.find('\n', start);
+        const std::string line = tool.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::vector<int> widths;
+        for (char c : line) {
+            const bool placeholder = (c == kPictureLinkMark || c == kTextLinkMark) && link < tool.links.size();
+            widths.push_back(placeholder ? LinkWidth(dc, tool.links[link++]) : dc->GetTextExtent(&c, 1).cx);
+        }
+        const int measured = tool.lines[static_cast<size_t>(std::min(index, n - 1))].cx;
+        const auto& row = RowOfLine(tool, index, n);
+        const int available = tool.forcedWidth - 2 * (row.frameWidth + tool.borderSize) - row.spacing.left -
+                              row.spacing.right;
+        wrapped += WrapToolTipLine(line, widths, measured, available);
+        if (end == std::string::npos)
+            return wrapped;
+        wrapped += '\n';
+        start = end + 1;
+    }
+}
+
 void CZQ_ToolTip::Layout()
 {
     tagsZQTTTool* tool = FindTool(m_current);
@@ -582,21 +619,7 @@ void CZQ_ToolTip::Layout()
     SIZE size{};
     Measure(*tool, &dc, &size);
     if (tool->forcedWidth >= 0 && tool->forcedWidth < size.cx) {
-        const auto& row = tool->body;
-        const int available = tool->forcedWidth - 2 * (row.frameWidth + tool->borderSize) - row.spacing.left -
-                              row.spacing.right;
-        auto width = [&](const std::string& s) { return dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx; };
-        std::string wrapped, line;
-        for (size_t start = 0;;) {
-            const size_t end = tool->text.find('\n', start);
-            line = tool->text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            wrapped += WrapToolTipLine(line, available, width);
-            if (end == std::string::npos)
-                break;
-            wrapped += '\n';
-            start = end + 1;
-        }
-        tool->text = wrapped;
+        tool->text = Wrap(*tool, &dc);
         m_rewrapped = true;
         Measure(*tool, &dc, &size);
         m_rewrapped = false;
@@ -646,21 +669,39 @@ COLORREF CZQ_ToolTip::FallbackBackground()
     return first == static_cast<COLORREF>(-1) ? RGB(255, 255, 225) : first;
 }
 
+// A multi-line tip: border, body and the row bands; a one-line tip: the
+// body's colour alone. Either is then framed along the window's region.
 void CZQ_ToolTip::PaintBackground(CDC* dc)
 {
     RECT client = ContentRect();
     const tagsZQTTTool* tool = CurrentTool();
     if (!tool) {
         dc->FillSolidRect(&client, FallbackBackground());
-        return;
-    }
-    dc->FillSolidRect(&client, tool->border);
-    RECT inner = client;
-    InflateRect(&inner, -tool->borderSize, -tool->borderSize);
-    dc->FillSolidRect(&inner, tool->body.background);
-    if (m_state & TTF_MULTI_LINE)
+    } else if (m_state & TTF_MULTI_LINE) {
+        dc->FillSolidRect(&client, tool->border);
+        RECT inner = client;
+        InflateRect(&inner, -tool->borderSize, -tool->borderSize);
+        dc->FillSolidRect(&inner, tool->body.background);
         PaintBands(dc, *tool, inner);
-    PaintStaticPictures(dc, *tool);
+    } else {
+        dc->FillSolidRect(&client, tool->body.background);
+    }
+    FrameRegion(dc, tool ? tool->border : RGB(0, 0, 0), tool ? tool->borderSize : 1);
+    if (tool)
+        PaintStaticPictures(dc, *tool);
+}
+
+void CZQ_ToolTip::FrameRegion(CDC* dc, COLORREF colour, int width)
+{
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (width > 0 && GetWindowRgn(region) != ERROR) {
+        // The region is the window's; painting runs at the content offset.
+        ::OffsetRgn(region, -m_contentOffset.x, -m_contentOffset.y);
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        ::FrameRgn(dc->GetSafeHdc(), region, brush, width, width);
+        ::DeleteObject(brush);
+    }
+    ::DeleteObject(region);
 }
 
 // The head, body and footer bands of a multi-line tip, each framed.
@@ -703,13 +744,8 @@ void CZQ_ToolTip::PaintText(CDC* dc)
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(tool->body.text);
     const int n = static_cast<int>(tool->lines.size());
-    auto rowOf = [&](int i) -> const tagsZQTTRowStyle& {
-        if (tool->footer.lines > 0 && i >= n - tool->footer.lines)
-            return tool->footer;
-        return i < tool->head.lines ? tool->head : tool->body;
-    };
     auto lineX = [&](int i) {
-        const auto& row = rowOf(i);
+        const auto& row = RowOfLine(*tool, i, n);
         const int w = tool->lines[static_cast<size_t>(i)].cx;
         const int b = tool->borderSize;
         switch (row.alignment) {

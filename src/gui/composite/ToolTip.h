@@ -108,10 +108,10 @@ struct ToolTipMarkupSink {
 // tags replaced by a placeholder per link added, other tags reduced to
 // their inner text.
 std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink);
-// Cuts a text into lines no wider than `available` at blanks (a word wider
-// than that stays whole), measuring with `width`.
-std::string WrapToolTipLine(const std::string& line, int available,
-                            const std::function<int(const std::string&)>& width);
+// Cuts a line measured `measured` wide into lines at blanks once the
+// widths of its characters reach `available` (a word wider than that stays
+// whole); a line that fits stays as it is.
+std::string WrapToolTipLine(const std::string& line, const std::vector<int>& widths, int measured, int available);
 
 class CZQ_ToolTip : public CWnd, public IZQMenuToolTip {
 public:
@@ -211,6 +211,8 @@ private:
     static void CountInstance(int delta);
     void Layout();
     void Measure(tagsZQTTTool& tool, CDC* dc, SIZE* size);
+    std::string Wrap(const tagsZQTTTool& tool, CDC* dc) const;
+    void FrameRegion(CDC* dc, COLORREF colour, int width);
     RECT ContentRect() const;
     void PaintOutlined(CDC* dc, bool withText);
     void PaintBackground(CDC* dc);

@@ -1,6 +1,7 @@
 // The tool-text markup of the rich tooltip and its word wrap.
 #include "gui/composite/ToolTip.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -8,25 +9,29 @@ namespace {
 
 constexpr size_t kMaxAttribute = 63;
 
-// Copies ordinary text with entity folding: "&name;" becomes "name"; an
-// ampersand without a later semicolon stays with the character after it.
+// An ampersand at `at`: "&name;" (the semicolon anywhere later in the
+// text) gives "name"; without a later semicolon the ampersand stays with
+// the character after it. Answers where the scan goes on.
+size_t FoldEntity(const std::string& in, size_t at, std::string* out)
+{
+    const size_t semicolon = in.find(';', at + 1);
+    if (semicolon == std::string::npos) {
+        *out += in.substr(at, 2);
+        return std::min(at + 2, in.size());
+    }
+    *out += in.substr(at + 1, semicolon - at - 1);
+    return semicolon + 1;
+}
+
 std::string Fold(const std::string& in)
 {
     std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '&') {
-            out += in[i];
+    for (size_t i = 0; i < in.size();) {
+        if (in[i] == '&') {
+            i = FoldEntity(in, i, &out);
             continue;
         }
-        const size_t semicolon = in.find(';', i + 1);
-        if (semicolon == std::string::npos) {
-            out += in[i];
-            if (i + 1 < in.size())
-                out += in[++i];
-            continue;
-        }
-        out += in.substr(i + 1, semicolon - i - 1);
-        i = semicolon;
+        out += in[i++];
     }
     return out;
 }
@@ -55,27 +60,27 @@ bool Attribute(const std::string& tag, std::string* value)
 std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink)
 {
     const std::string in = text ? text : "";
-    std::string out, plain;
-    auto flush = [&] {
-        out += Fold(plain);
-        plain.clear();
-    };
+    std::string out;
     size_t i = 0;
     while (i < in.size()) {
-        if (in[i] != '<') {
-            plain += in[i++];
+        if (in[i] == '&') {
+            i = FoldEntity(in, i, &out);
             continue;
         }
-        // A tag: the opening part runs to its '>'.
+        if (in[i] != '<') {
+            out += in[i++];
+            continue;
+        }
+        // A tag: the opening part runs to its '>'; an unfinished tag and
+        // everything after its '<' stay ordinary text.
         const size_t open = i;
         const size_t close = in.find('>', open);
         if (close == std::string::npos) {
-            plain += in.substr(open); // an unfinished tag stays ordinary text
+            out += in.substr(open);
             break;
         }
         const std::string opening = in.substr(open + 1, close - open - 1);
         if (!opening.empty() && opening[0] == '/') {
-            flush();
             std::string section;
             if (StartsWithNoCase(opening, "/TT_STYLE") && Attribute(opening, &section) && sink.applyStyle)
                 sink.applyStyle(section);
@@ -88,20 +93,18 @@ std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink
         // closing tag; another opening tag drops this one with its text.
         const size_t candidate = in.find('<', close + 1);
         if (candidate == std::string::npos) {
-            plain += in.substr(open);
+            out += in.substr(open);
             break;
         }
         if (candidate + 1 >= in.size() || in[candidate + 1] != '/') {
-            flush();
             i = candidate;
             continue;
         }
         const size_t end = in.find('>', candidate);
         if (end == std::string::npos) {
-            plain += in.substr(open);
+            out += in.substr(open);
             break;
         }
-        flush();
         const std::string inner = in.substr(close + 1, candidate - close - 1);
         std::string section;
         const bool hasSection = Attribute(opening, &section);
@@ -114,43 +117,36 @@ std::string ConvertToolTipMarkup(const char* text, const ToolTipMarkupSink& sink
         }
         i = end + 1;
     }
-    flush();
     return out;
 }
 
-std::string WrapToolTipLine(const std::string& line, int available, const std::function<int(const std::string&)>& width)
+std::string WrapToolTipLine(const std::string& line, const std::vector<int>& widths, int measured, int available)
 {
-    if (available <= 0 || width(line) <= available)
+    if (available <= 0 || measured <= available)
         return line;
-    std::string out, rest = line;
-    while (!rest.empty()) {
-        if (width(rest) <= available) {
-            out += rest;
-            break;
-        }
-        size_t blank = std::string::npos;
+    std::string out;
+    size_t start = 0;
+    while (start < line.size()) {
+        // Characters are summed until the width is reached with a blank
+        // behind; the text before that blank becomes a line.
         int sum = 0;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            if (rest[i] == ' ' && i > 0)
+        size_t blank = std::string::npos, i = start;
+        for (; i < line.size(); ++i) {
+            if (line[i] == ' ' && i > start)
                 blank = i;
-            sum += width(std::string(1, rest[i]));
+            sum += i < widths.size() ? widths[i] : 0;
             if (sum >= available && blank != std::string::npos)
                 break;
         }
-        if (blank == std::string::npos) { // one word wider than the space
-            const size_t next = rest.find(' ');
-            out += rest.substr(0, next);
-            if (next == std::string::npos)
-                break;
-            rest = rest.substr(next);
-        } else {
-            out += rest.substr(0, blank);
-            rest = rest.substr(blank);
+        if (i == line.size()) { // the rest fits, or is one word wider than the space
+            out += line.substr(start);
+            break;
         }
-        while (!rest.empty() && rest[0] == ' ')
-            rest.erase(0, 1);
-        if (!rest.empty())
-            out += '\n';
+        out += line.substr(start, blank - start);
+        start = line.find_first_not_of(' ', blank);
+        if (start == std::string::npos)
+            break;
+        out += '\n';
     }
     return out;
 }

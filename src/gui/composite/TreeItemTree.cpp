@@ -160,11 +160,13 @@ void CZQTreeItemTree::DeleteSubtree(HTLITEM item)
     while (true) {
         while (HTLITEM child = current->FirstChild())
             current = child;
+        // A detached item was counted out when it left the tree.
         HTLITEM parent = current->parent;
-        if (parent)
+        if (parent) {
             ListRemove(current, &parent->children.count);
+            --m_count;
+        }
         current->parent = nullptr;
-        --m_count;
         FreeTreeElement(current);
         if (current == item || !parent)
             return;
@@ -520,7 +522,7 @@ int CZQTreeItemTree::DisplayIndex(HTLITEM parent, HTLITEM item)
 {
     if (!item) {
         m_errors.Push(E_POINTER);
-        return -1;
+        return 0;
     }
     parent = Resolve(parent);
     int index = 0;

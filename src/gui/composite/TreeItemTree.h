@@ -164,7 +164,8 @@ public:
     // order, both included) in display order below the root.
     void SetRangeBits(HTLITEM root, DWORD bits, bool set, HTLITEM first, HTLITEM second);
     // Position in display order below the parent (into expanded items
-    // only, shown or not); -1 when the item is not there.
+    // only, shown or not); -1 when the item is not there, 0 (and
+    // E_POINTER) for no item.
     int DisplayIndex(HTLITEM parent, HTLITEM item);
     HTLITEM ItemAtIndex(HTLITEM parent, int index);
     // Pre-order below the item: the first whose state has any of the bits

@@ -358,7 +358,7 @@ void CZQTreeListCtrl::ItemEvent(int event, HTLITEM item) { NotifyItemEvent(event
 void CZQTreeListCtrl::ContentChanged()
 {
     RebuildSnapshot();
-    Notify(TLN_CONTENT_CHANGED, reinterpret_cast<LPARAM>(&m_snapshot));
+    NotifyItemEvent(TLN_CONTENT_CHANGED, nullptr, nullptr, 0, 0, 0);
 }
 
 void CZQTreeListCtrl::RebuildSnapshot()

@@ -650,9 +650,11 @@ bool CZQTreeListCtrl::Drop(POINT point)
         if (!firstPlace)
             firstPlace = place;
         ++moved;
+        // The new parent stays the notification data after the move.
         if (moving.size() == 1)
             NotifyItemEvent(TLN_ITEMS_MOVED, item, nullptr,
-                            reinterpret_cast<DWORD_PTR>(item->PrevSibling() ? item->PrevSibling() : TLI_FIRST), 0, 0);
+                            reinterpret_cast<DWORD_PTR>(item->PrevSibling() ? item->PrevSibling() : TLI_FIRST), 0,
+                            reinterpret_cast<DWORD_PTR>(parent));
         if ((m_style & (TLS_KEEP_MOVE_ORDER | TLS_DROP_MARKER_ORDERED)) && place != TLI_LAST)
             place = item;
     }
@@ -661,6 +663,7 @@ bool CZQTreeListCtrl::Drop(POINT point)
     RebuildSnapshot();
     if (moving.size() > 1) {
         m_snapshot.firstPlace = firstPlace;
+        m_notifyData.value = reinterpret_cast<DWORD_PTR>(parent);
         Notify(TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&m_snapshot));
     }
     Redraw();

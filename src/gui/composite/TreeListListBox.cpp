@@ -4,6 +4,7 @@
 #include "gui/composite/TreeListHeader.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Errors.h"
@@ -66,6 +67,8 @@ void CZQ_ZQTLCBaseListbox::Attach(CZQ_ZQTLCView* view, UINT id, CWnd* parent)
         m_view = nullptr;
         return;
     }
+    if (!parent)
+        parent = AfxGetMainWnd();
     static const char* const cls = CWnd::AfxRegisterWndClass(0);
     if (!GetSafeHwnd())
         CreateEx(0, cls, "", WS_CHILD, RECT{0, 0, 1, 1}, parent, id);
@@ -232,6 +235,16 @@ bool CZQ_ZQTLCBaseListbox::ApplyViewSettings(const tagsZQTLCViewTemplate* settin
     return m_view && m_view->ApplyViewTemplate(settings) == 0;
 }
 
+bool CZQ_ZQTLCBaseListbox::InsideControl(POINT client) const
+{
+    CZQTreeListBaseV1_16* control = Control();
+    RECT area{};
+    if (!control || !control->GetSafeHwnd())
+        return false;
+    control->GetClientRect(&area);
+    return PtInRect(&area, client) != FALSE;
+}
+
 bool CZQ_ZQTLCBaseListbox::OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client)
 {
     return m_view && item && m_view->HitTestCheckIcon(item, client.x, client.y);
@@ -313,7 +326,7 @@ void CZQ_ZQTLCBaseListbox::OnItemClick(POINT client, CZQ_ZQTLCViewItem* item)
                 NotifySelectionChanged();
         }
         m_clickHandled = false;
-    } else if (m_view && !item) {
+    } else if (m_view && !item && InsideControl(client)) {
         SelectItemNotify(nullptr, false, false);
         NotifySelectionChanged();
     }
@@ -713,12 +726,13 @@ bool CZQ_ZQTLCBaseListbox::HandleKey(UINT key, int, int, bool selectableOnly)
             CZQ_ZQTLCViewItem* parent = m_view->GetParentItem(focus);
             SelectItemNotify(parent, true, false);
             Control()->EnsureVisible(parent->m_handle);
-        } else if (!left && focus->CanExpand() && m_view->HasChildren(focus)) {
+        } else if (!left && focus->CanExpand()) {
+            // Expanding may fill in the children of an item that has them on demand.
             CZQ_ZQTLCViewItem* target = focus;
-            if (m_view->IsExpanded(focus))
-                target = m_view->GetChildItem(focus);
-            else
+            if (!m_view->IsExpanded(focus))
                 m_view->Expand(focus, true, false);
+            else if (CZQ_ZQTLCViewItem* child = m_view->GetChildItem(focus))
+                target = child;
             SelectItemNotify(target, true, false);
             Control()->EnsureVisible(target->m_handle);
         } else {
@@ -1301,6 +1315,19 @@ void CZQ_ZQTLCBaseListbox::OnEnable(bool enabled)
         EnableWindow(TRUE); // the list box window never stays disabled
 }
 
+// The visible control takes the size and place given to the list box window.
+void CZQ_ZQTLCBaseListbox::FollowWindow(UINT message, LPARAM lParam)
+{
+    CZQTreeListBaseV1_16* control = Control();
+    if (!control || !control->GetSafeHwnd())
+        return;
+    constexpr UINT kOnly = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (message == WM_SIZE)
+        control->SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), kOnly | SWP_NOMOVE);
+    else
+        control->SetWindowPos(nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, 0, kOnly | SWP_NOSIZE);
+}
+
 LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -1319,6 +1346,8 @@ LRESULT CZQ_ZQTLCBaseListbox::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return -1;
         return HandleCreated(reinterpret_cast<CREATESTRUCT*>(lParam)) ? 0 : -1;
     }
+    case WM_SIZE:
+    case WM_MOVE: FollowWindow(message, lParam); break;
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
     case WM_DESTROY: OnDestroy(); break;
     case WM_ENABLE: OnEnable(wParam != 0); break;

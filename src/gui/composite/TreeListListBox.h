@@ -333,6 +333,8 @@ private:
     void TicksFollowSelection();
     void PropagateCheck(CZQ_ZQTLCViewItem* item, bool ticked, bool descend);
     bool OnCheckIcon(CZQ_ZQTLCViewItem* item, POINT client);
+    bool InsideControl(POINT client) const;
+    void FollowWindow(UINT message, LPARAM lParam);
     void SortChildren(HTLITEM parent);
     CZQ_ZQTLCViewItem* ItemUnder(const TLCNotifyInfo* record, POINT* client);
     bool Held(int key) const;

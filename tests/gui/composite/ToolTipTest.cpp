@@ -46,6 +46,12 @@ TEST(ToolTipMarkup, ConvertsTextsAndLinks)
         {"end <A>open", "end <A>open"},
         {"</TT_STYLE INI=\"S1\">styled", "styled"},
         {"</OTHER>gone tag", "gone tag"},
+        // The semicolon of an entity is looked for in the whole text, tags
+        // included; an ampersand without one keeps the next character,
+        // even a tag's '<'.
+        {"a &x <TL INI=\"L1\">y</TL>; z", "a x <TL INI=\"L1\">y</TL> z"},
+        {"x &<TL INI=\"L1\">y</TL>", "x &<TL INI=\"L1\">y"},
+        {"<TL>&b;old</TL>", "bold"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertToolTipMarkup(c.in, sink), c.out) << c.in;
@@ -55,10 +61,23 @@ TEST(ToolTipMarkup, ConvertsTextsAndLinks)
 
 TEST(ToolTipMarkup, WrapsAtBlanksAndKeepsLongWordsWhole)
 {
-    auto width = [](const std::string& s) { return static_cast<int>(s.size()) * 10; };
-    EXPECT_EQ(WrapToolTipLine("short", 100, width), "short");
-    EXPECT_EQ(WrapToolTipLine("one two three four", 90, width), "one two\nthree\nfour");
-    EXPECT_EQ(WrapToolTipLine("a incomprehensibilities b", 60, width), "a\nincomprehensibilities\nb");
+    // Every character 10 wide, a link placeholder as wide as its link.
+    auto wrap = [](const std::string& line, int available, int linkWidth = 0) {
+        std::vector<int> widths;
+        for (char c : line)
+            widths.push_back(c == kTextLinkMark ? linkWidth : 10);
+        int measured = 0;
+        for (int w : widths)
+            measured += w;
+        return WrapToolTipLine(line, widths, measured, available);
+    };
+    EXPECT_EQ(wrap("short", 100), "short");
+    EXPECT_EQ(wrap("one two three four", 90), "one two\nthree\nfour");
+    EXPECT_EQ(wrap("a incomprehensibilities b", 60), "a\nincomprehensibilities\nb");
+    EXPECT_EQ(wrap("a \x02 b", 60, 100), "a\n\x02\nb") << "a link counts with its width";
+    EXPECT_EQ(wrap("a  b", 0), "a  b") << "no room at all: no wrapping";
+    // A line whose measured width fits is left alone.
+    EXPECT_EQ(WrapToolTipLine("abc def", std::vector<int>(7, 50), 40, 60), "abc def");
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNoBlanks)
@@ -352,7 +371,8 @@ TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
     ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-balloon.png",
                                RECT{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4}));
     EXPECT_EQ(window.top, at.y + 18) << "the pointer sits on top, at the show point";
-    EXPECT_EQ(PixelAt(window.left + 10, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
+    EXPECT_EQ(PixelAt(window.left + 15, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
+    EXPECT_EQ(PixelAt(window.left + 10, window.top + 10), RGB(0, 0, 0)) << "the pointer's framed edge";
     const COLORREF besidePointer = PixelAt(window.right - 3, window.top + 3);
     EXPECT_NE(besidePointer, RGB(255, 255, 225));
     EXPECT_EQ(PixelAt(window.left + 5, window.top + 14 + 5), RGB(200, 220, 255)) << "the head below the pointer";
@@ -369,6 +389,50 @@ TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
     tip.Hide();
     EXPECT_EQ(corner, PixelAt(window.left, window.top)) << "the corner is cut round: what lies below shows";
     EXPECT_EQ(besidePointer, PixelAt(window.left + 300, window.top)) << "beside the pointer the screen shows";
+}
+
+TEST_F(ToolTipWindow, OneLineAndRoundedTipsAreFramedAlongTheirRegion)
+{
+    const POINT at{300, 200};
+    ASSERT_TRUE(tip.ShowText("one line", &at, 0));
+    tip.UpdateWindow();
+    RECT window{};
+    tip.GetWindowRect(&window);
+    const int middle = (window.top + window.bottom) / 2;
+    EXPECT_EQ(PixelAt(window.left, middle), RGB(0, 0, 0)) << "the frame";
+    EXPECT_EQ(PixelAt(window.left + 1, middle), RGB(255, 255, 225)) << "the body inside it";
+
+    // A rounded tip: the frame follows the round outline at the window's
+    // edge, outside the content.
+    tip.SetToolText("Head line\nBody of a rounded tip\nFooter", 0, nullptr);
+    tip.ApplyStyleSection("ROUNDED", 0, nullptr);
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    tip.UpdateWindow();
+    tip.GetWindowRect(&window);
+    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-rounded.png", window));
+    EXPECT_EQ(PixelAt(window.left, (window.top + window.bottom) / 2), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt((window.left + window.right) / 2, window.top), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(window.left + 3, (window.top + window.bottom) / 2), RGB(255, 255, 225));
+}
+
+TEST_F(ToolTipWindow, WrappingTakesEachLinesOwnRowIntoAccount)
+{
+    int width = 0;
+    {
+        CClientDC dc(&tip);
+        CFont* old = dc.SelectObject(CZQ_ToolTip::SharedFont());
+        width = dc.GetTextExtent("aaa bbb", 7).cx;
+        dc.SelectObject(old);
+    }
+    // The head's spacing leaves less room than the line needs; the body's
+    // and the footer's leave enough.
+    const std::string style = dir / "wrap.ini";
+    std::ofstream(style) << "[WRAP]\nTT_HR_SPACING=20,3,20,3\nTT_FORCEDWIDTH=" << width + 22 << "\n";
+    ASSERT_EQ(tip.SetToolText("aaa bbb\naaa bbb\nend", 0, nullptr), 1);
+    ASSERT_EQ(tip.ApplyStyleSection("WRAP", 0, style.c_str()), 1);
+    const POINT at{300, 200};
+    ASSERT_TRUE(tip.ShowTip(0, &at, 0));
+    EXPECT_EQ(tip.CurrentTool()->text, "aaa\nbbb\naaa bbb\nend");
 }
 
 TEST_F(ToolTipWindow, LinkFontsComeFromTheirSections)

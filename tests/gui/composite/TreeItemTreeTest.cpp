@@ -102,6 +102,19 @@ TEST_F(ItemTree, DetachedSubtreeMovesAndDeleteFreesEveryLevel)
     EXPECT_EQ(GetElementPoolBlockCount(), 0) << "the pool is empty again";
 }
 
+TEST_F(ItemTree, DeletingADetachedItemCountsOnlyWhatWasStillLinked)
+{
+    // The detach counted c out; deleting it later takes d, still linked
+    // below c, and not c a second time.
+    ASSERT_EQ(tree.DetachItem(c), 1);
+    ASSERT_EQ(tree.GetCount(), 4);
+    EXPECT_EQ(tree.DeleteItem(c), 1);
+    EXPECT_EQ(tree.GetCount(), 3);
+    EXPECT_EQ(Shape(tree), "a(b) e");
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetCount(), 0);
+}
+
 TEST_F(ItemTree, ExpansionReportsAndCollapseMovesTheSelectionUp)
 {
     EXPECT_EQ(VisibleOrder(tree), "ae");
@@ -243,6 +256,7 @@ TEST(ItemTreeErrors, BadHandlesRecordTheirCodesNewestFirst)
     EXPECT_EQ(tree.GetChildItem(nullptr), nullptr);
     EXPECT_EQ(tree.GetNextItem(nullptr, TLGN_ROOT), nullptr) << "code 0 hands no item on";
     EXPECT_EQ(tree.DeleteItem(TLI_ROOT), 0);
+    EXPECT_EQ(tree.DisplayIndex(nullptr, nullptr), 0);
     tree.ItemAtIndex(nullptr, -3);
     EXPECT_EQ(tree.GetLastError(0), E_INVALIDARG);
     EXPECT_EQ(tree.GetLastError(1), E_POINTER);

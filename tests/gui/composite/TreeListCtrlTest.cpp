@@ -377,6 +377,73 @@ TEST_F(TreeList, ListenersGetTheirMaskedEventsAndTheLastCursorAnswer)
     list->RemoveListener(&second);
 }
 
+// Records the codes it hears; during a focus event it raises a label
+// event of its own, which the guard of the focus event must drop.
+struct Heard : CZQTreeListCtrlListener {
+    CZQTreeListCtrlListenerAccu* accu = nullptr;
+    std::vector<int> codes;
+    LRESULT OnSelectionChanged(const CZQ_Sender&, int) override { return Log(TLN_SELECTION_CHANGED); }
+    LRESULT OnFocusChanged(const CZQ_Sender& s, int) override
+    {
+        accu->DispatchEvent(s, TLN_LABEL_EDITED, 0);
+        return Log(TLN_FOCUS_CHANGED);
+    }
+    LRESULT OnLabelEdited(const CZQ_Sender&, TLCNotifyInfo*) override { return Log(TLN_LABEL_EDITED); }
+    LRESULT OnHeaderItemClick(const CZQ_Sender&, void*) override { return Log(TLN_HEADER_ITEM_CLICK); }
+    LRESULT OnHoverItem(const CZQ_Sender&, TreeElement*) override { return Log(TLN_HOVER_ITEM); }
+    LRESULT OnPaintOverlay(const CZQ_Sender&, TLCDrawInfo*) override { return Log(TLN_PAINT_OVERLAY); }
+    LRESULT OnQueryHasChildren(const CZQ_Sender&, TreeElement*) override { return 7; }
+    LRESULT Log(int code)
+    {
+        codes.push_back(code);
+        return 0;
+    }
+};
+
+TEST(TreeListListeners, UnmaskedEventsReachOnlyListenersOfEveryEvent)
+{
+    CZQTreeListCtrlListenerAccu accu;
+    Heard all, selection;
+    all.accu = selection.accu = &accu;
+    accu.AddListener(&all, 0);
+    accu.AddListener(&selection, CZQTreeListCtrlListenerAccu::EventBit(TLN_SELECTION_CHANGED));
+    const CZQ_Sender sender(nullptr, 5);
+    for (int code : std::vector<int>{TLN_SELECTION_CHANGED, TLN_LABEL_EDITED, TLN_HEADER_ITEM_CLICK, TLN_HOVER_ITEM,
+                                     TLN_PAINT_OVERLAY, TLN_PAINT_BEGIN, TLN_QUERY_HIT, 14, 44})
+        EXPECT_EQ(accu.DispatchEvent(sender, code, 0), 0) << code;
+    EXPECT_EQ(all.codes, (std::vector<int>{TLN_SELECTION_CHANGED, TLN_LABEL_EDITED, TLN_HEADER_ITEM_CLICK,
+                                           TLN_HOVER_ITEM, TLN_PAINT_OVERLAY}));
+    EXPECT_EQ(selection.codes, std::vector<int>{TLN_SELECTION_CHANGED});
+
+    // A question answers what its last listener said; a listener masked
+    // out of it is not asked.
+    EXPECT_EQ(accu.DispatchEvent(sender, TLN_QUERY_HAS_CHILDREN, 0), 7);
+    all.codes.clear();
+    accu.DispatchEvent(sender, TLN_FOCUS_CHANGED, 1);
+    EXPECT_EQ(all.codes, std::vector<int>{TLN_FOCUS_CHANGED}) << "the label event inside it is dropped";
+    accu.DispatchEvent(sender, TLN_LABEL_EDITED, 0);
+    EXPECT_EQ(all.codes.back(), TLN_LABEL_EDITED) << "and heard again afterwards";
+}
+
+TEST_F(TreeList, WithoutATargetOnlyEventsSentDirectlyReachTheListeners)
+{
+    list->SetStyle((TLS_DEFAULT | TLS_BUTTONS | TLS_CHECKBOXES | TLS_KEYBOARD | TLS_KEY_EVENTS) & ~TLS_HEADER);
+    const auto items = Flat(2);
+    list->ModifyItemState(items[1], TLIS_UNCHECKED, 0);
+    list->EnableCheckToggle(1);
+    list->SetNotifyTarget(0, nullptr);
+    seen.events.clear();
+    const RECT area = list->ItemArea();
+    RECT r{};
+    list->GetItemRect(items[1], &r, 0);
+    Click(POINT{area.left + r.left + 25, area.top + r.top + 5});
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_EQ(seen.Count(TLN_LBUTTONDOWN), 0) << "an item event needs a target";
+    EXPECT_EQ(seen.Count(TLN_LBUTTONUP), 0);
+    EXPECT_EQ(seen.Count(TLN_CHECK_CHANGED), 1);
+    EXPECT_EQ(seen.Count(TLN_KEY), 1);
+}
+
 TEST_F(TreeList, AnEventRaisedDuringItsOwnDeliveryIsDropped)
 {
     struct Reselect : CZQTreeListCtrlListener {
@@ -551,6 +618,19 @@ TEST_F(TreeList, DraggingAMovableItemReordersIt)
     EXPECT_EQ(Order(), "DABC");
     EXPECT_EQ(seen.Count(TLN_ITEM_MOVING), 1);
     EXPECT_EQ(seen.Count(TLN_ITEMS_MOVED), 0);
+
+    // Into A's children, before y: A is the new parent, and stays the
+    // notification data after the move.
+    HTLITEM x = list->InsertItemWithState("x", 10, TLIS_SHOWN | TLIS_MOVABLE, items[0], TLI_LAST);
+    HTLITEM y = list->InsertItemWithState("y", 11, TLIS_SHOWN | TLIS_MOVABLE, items[0], TLI_LAST);
+    list->Expand(items[0], TLE_EXPAND);
+    Mouse(At(items[3]), 1);
+    Mouse(upperHalf(y), 0);
+    Mouse(upperHalf(y), -1);
+    EXPECT_EQ(list->GetChildItem(items[0]), x);
+    EXPECT_EQ(list->GetNextSiblingItem(x), items[3]);
+    EXPECT_EQ(list->GetNextSiblingItem(items[3]), y);
+    EXPECT_EQ(list->GetNotifyData()->value, reinterpret_cast<DWORD_PTR>(items[0]));
 }
 
 TEST_F(TreeList, LabelEditReportsTheNewTextOnEnterOnly)

@@ -10,6 +10,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -781,6 +782,54 @@ TEST_F(ListBox, ExpandingSortsTheChildrenUnlessAskedNotTo)
             children += i->GetText();
         EXPECT_EQ(children, noSort ? "bca" : "abc") << "by the stored sort key, or as inserted";
     }
+}
+
+TEST_F(ListBox, RightExpandsAnItemThatCanExpandEvenBeforeItHasChildren)
+{
+    const auto items = Add({"a", "b"});
+    box.SetFocusItem(items[0]);
+    box.SelectItem(items[0], true, false);
+    control->SetStyle(control->GetStyle() | TLS_CHILDREN_ON_DEMAND);
+    EXPECT_TRUE(box.HandleKey(VK_RIGHT, 0, 0, false));
+    EXPECT_TRUE(control->GetItemState(items[0]->m_handle) & TLIS_EXPANDED) << "children come on demand";
+    EXPECT_EQ(Selected(), "a") << "the item stays, the focus does not move on";
+    box.InsertItem(new Clip("child"), items[0], nullptr);
+    EXPECT_TRUE(box.HandleKey(VK_RIGHT, 0, 0, false));
+    EXPECT_EQ(Selected(), "c") << "expanded: its first child";
+}
+
+TEST_F(ListBox, AReleaseBesideTheItemsClearsTheSelectionOnlyInsideTheControl)
+{
+    const auto items = Add({"a", "b"});
+    box.SelectItem(items[1], true, false);
+    box.OnItemClick(POINT{-20, -20}, nullptr);
+    EXPECT_EQ(Selected(), "b") << "outside the control window";
+    box.OnItemClick(POINT{20, 200}, nullptr);
+    EXPECT_EQ(Selected(), "") << "below the items";
+}
+
+TEST_F(ListBox, TheControlTakesTheListBoxWindowsPlaceAndSize)
+{
+    box.MoveWindow(20, 30, 250, 150);
+    RECT r{};
+    control->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 250);
+    EXPECT_EQ(r.bottom - r.top, 150);
+}
+
+TEST_F(ListBox, AttachingWithoutAParentTakesTheMainWindow)
+{
+    CWinApp app("probe");
+    app.m_pMainWnd = parent.get();
+    CZQ_ZQTLCBaseListbox other;
+    CZQ_ZQTLCView second;
+    ASSERT_EQ(second.Create(parent.get(), 0, 0, 100, 100, nullptr, nullptr), 0);
+    other.Attach(&second, 7, nullptr);
+    EXPECT_EQ(::GetParent(other.GetSafeHwnd()), parent->GetSafeHwnd());
+    other.DestroyWindow();
 }
 
 TEST_F(ListBox, KeysReachTheNotifyWindowAndDisablingDoesNotLast)
