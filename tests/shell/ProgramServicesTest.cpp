@@ -82,6 +82,22 @@ ProjektInfo* MakeWaveProject(const std::string& folder)
     return wave;
 }
 
+// A program started in its own user folders, whose services go again when
+// the test ends, however it ends.
+struct StartedProgram {
+    tev::test::TempDir dir;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    bool started = false;
+
+    StartedProgram()
+    {
+        tev::test::IsolateUserFolders(dir.Path());
+        started = InstallProgramServices() == 1;
+    }
+    ~StartedProgram() { RemoveProgramServices(); }
+};
+
 TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
 {
     tev::test::TempDir dir;
@@ -283,11 +299,8 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
 // the live settings record's, for every layer below.
 TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
 {
-    tev::test::TempDir dir;
-    tev::test::IsolateUserFolders(dir.Path());
-    HeadlessUiSink sink;
-    UiSinkScope scope(sink);
-    ASSERT_EQ(InstallProgramServices(), 1);
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
     const int32_t saved = SaveSampleBase.Flags;
     for (const uint32_t word : {0x0u, 0x8008u, 0x1000u}) {
         SaveSampleBase.Flags = static_cast<int32_t>(word);
@@ -302,7 +315,7 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     EXPECT_EQ(GetSettingsServices().GetTrackLayoutType(), 4);
     EXPECT_EQ(GetDefaultTrackCount(12), 8) << "a template layout has its eight tracks";
     SampleBase->sb_TrackLayoutType = 0;
-    const std::string movies = (dir.Path() / "Filme/").string();
+    const std::string movies = (program.dir.Path() / "Filme/").string();
     std::snprintf(SaveSampleBase.VipDirectory, sizeof SaveSampleBase.VipDirectory, "%s", movies.c_str());
     char folder[MAX_PATH] = "stale";
     GetSettingsServices().GetWorkFolder(kWorkFolderProjects, folder, sizeof folder);
@@ -311,18 +324,14 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
     char small[8] = "stale";
     GetSettingsServices().GetWorkFolder(kWorkFolderProjects, small, sizeof small);
     EXPECT_STREQ(small, "");
-    RemoveProgramServices();
 }
 
 // The memory report's video row shows the bytes of all video frames and of
 // those handed out.
 TEST(ProgramServices, TheMemoryReportCountsTheVideoFrames)
 {
-    tev::test::TempDir dir;
-    tev::test::IsolateUserFolders(dir.Path());
-    HeadlessUiSink sink;
-    UiSinkScope scope(sink);
-    ASSERT_EQ(InstallProgramServices(), 1);
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
     CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Report");
     VideoFrameInfo info;
     info.Clear();
@@ -340,18 +349,14 @@ TEST(ProgramServices, TheMemoryReportCountsTheVideoFrames)
     EXPECT_NE(report.find(std::string("(") + total + "/" + inUse + ")\r\n"), std::string::npos) << report;
     frame->Release();
     allocator->Release();
-    RemoveProgramServices();
 }
 
 // Escape cancels long work only while the program is in front: one of its
 // windows is the active one.
 TEST(ProgramServices, TheProgramIsInFrontWhileOneOfItsWindowsIsActive)
 {
-    tev::test::TempDir dir;
-    tev::test::IsolateUserFolders(dir.Path());
-    HeadlessUiSink sink;
-    UiSinkScope scope(sink);
-    ASSERT_EQ(InstallProgramServices(), 1);
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
     SetActiveWindow(nullptr);
     EXPECT_FALSE(IsAppInForeground());
     HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
