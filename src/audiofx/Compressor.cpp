@@ -38,31 +38,77 @@ void CCompressor::UpdateSettings()
     releaseBlock_ = std::pow(release_, 16.0f);
 }
 
+namespace {
+
+constexpr int32_t kStep = 16;  // frames per gain step
+constexpr int kSideBySide = 8; // steps whose ramps run together
+
+// The largest magnitude of n values. A maximum does not depend on the order
+// of its values, so eight running maxima share the work.
+float Peak(const float* v, int32_t n)
+{
+    float lane[8] = {};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int l = 0; l < 8; ++l)
+            lane[l] = std::max(lane[l], std::fabs(v[i + l]));
+    float peak = 0.0f;
+    for (float m : lane)
+        peak = std::max(peak, m);
+    for (; i < n; ++i)
+        peak = std::max(peak, std::fabs(v[i]));
+    return peak;
+}
+
+// Ramps the gains of `steps` consecutive steps of `frames` frames each: a
+// step's gain grows by its delta every frame. Each ramp is a recursion in
+// time; the steps' ramps are independent of one another, so they advance
+// side by side.
+template <int Channels, int Steps>
+void Ramp(float* block, int32_t frames, const float* start, const float* delta)
+{
+    float gain[Steps];
+    std::copy(start, start + Steps, gain);
+    for (int32_t i = 0; i < frames; ++i)
+        for (int j = 0; j < Steps; ++j) {
+            gain[j] += delta[j];
+            for (int c = 0; c < Channels; ++c)
+                block[(j * kStep + i) * Channels + c] *= gain[j];
+        }
+}
+
+} // namespace
+
 // The detector follows the peak level; the gain is computed from it every
-// kStep frames and ramps linearly in between. The channel count is a
-// constant of each instance so the inner loops unroll.
+// kStep frames and ramps linearly in between. A step's peak comes from its
+// frames before any gain applies to them, so the gains of several steps
+// are found first and their ramps then run together. The channel count is
+// a constant of each instance so the inner loops unroll.
 template <int Channels>
 void CCompressor::Run(float* s, int32_t frames)
 {
-    constexpr int32_t kStep = 16;
-    for (int32_t first = 0; first < frames; first += kStep) {
-        const int32_t n = std::min(kStep, frames - first);
-        float* block = s + static_cast<ptrdiff_t>(first) * Channels;
-        float peak = 0.0f; // the order of the values does not matter to a maximum
-        for (int32_t i = 0; i < n * Channels; ++i)
-            peak = std::max(peak, std::fabs(block[i]));
-        const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
-        const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
-        envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
-        const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
-        const float step = (target - gain_) / static_cast<float>(n);
-        float gain = gain_;
-        for (int32_t i = 0; i < n; ++i) {
-            gain += step;
-            for (int c = 0; c < Channels; ++c)
-                block[i * Channels + c] *= gain;
+    for (int32_t first = 0; first < frames; first += kStep * kSideBySide) {
+        float start[kSideBySide], delta[kSideBySide];
+        int steps = 0, last = kStep; // the last step can be short
+        for (; steps < kSideBySide && first + steps * kStep < frames; ++steps) {
+            const int32_t at = first + steps * kStep;
+            last = std::min(kStep, frames - at);
+            const float peak = Peak(s + static_cast<ptrdiff_t>(at) * Channels, last * Channels);
+            const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
+            const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
+            envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
+            const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
+            start[steps] = gain_;
+            delta[steps] = (target - gain_) / static_cast<float>(last);
+            gain_ = target;
         }
-        gain_ = target;
+        float* block = s + static_cast<ptrdiff_t>(first) * Channels;
+        if (steps == kSideBySide && last == kStep) {
+            Ramp<Channels, kSideBySide>(block, kStep, start, delta);
+            continue;
+        }
+        for (int j = 0; j < steps; ++j)
+            Ramp<Channels, 1>(block + j * kStep * Channels, j + 1 == steps ? last : kStep, start + j, delta + j);
     }
 }
 

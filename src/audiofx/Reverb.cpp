@@ -70,17 +70,19 @@ struct ReverbGains {
 
 // One stretch of n frames in which no delay line wraps: inside it, a line's
 // reads all come from before the stretch (every line is longer than it), so
-// only the combs' damping is a recursion in time. The four combs step
-// together one frame at a time; the input, the allpasses and the mix are
-// plain loops over the stretch that the compiler vectorises. Each value goes
-// through the same operations in the same order as a frame-by-frame loop
-// would, so the result is the same to the bit.
+// only the combs' damping is a recursion in time. That recursion runs alone
+// in its loop, the four combs side by side, leaving the damped values in the
+// lines; everything else (the send, the tank, the combs' feedback, the
+// allpasses and the mix) is a plain loop over the stretch that the compiler
+// vectorises. Each value goes through the same operations in the same order
+// as a frame-by-frame loop would, so the result is the same to the bit.
 TEV_VECTOR_CLONES
 void ReverbStretch(float* x, size_t n, int channels, float* const comb[4], float store[4], float* const allpass[2][2],
-                   const ReverbGains& g)
+                   const ReverbGains& gains)
 {
     constexpr size_t kStretch = 256;
-    float input[kStretch], tank[kStretch], out[kStretch];
+    const ReverbGains g = gains; // held in registers: the stores below cannot change them
+    float input[kStretch], tank[kStretch], out[2][kStretch];
     if (channels == 2)
         for (size_t k = 0; k < n; ++k)
             input[k] = (0.0f + x[2 * k] + x[2 * k + 1]) * g.input;
@@ -88,40 +90,49 @@ void ReverbStretch(float* x, size_t n, int channels, float* const comb[4], float
         for (size_t k = 0; k < n; ++k)
             input[k] = (0.0f + x[k]) * g.input;
 
-    float* c0 = comb[0];
-    float* c1 = comb[1];
-    float* c2 = comb[2];
-    float* c3 = comb[3];
+    float* const c0 = comb[0];
+    float* const c1 = comb[1];
+    float* const c2 = comb[2];
+    float* const c3 = comb[3];
+    for (size_t k = 0; k < n; ++k)
+        tank[k] = 0.0f + c0[k] + c1[k] + c2[k] + c3[k];
     float s0 = store[0], s1 = store[1], s2 = store[2], s3 = store[3];
     for (size_t k = 0; k < n; ++k) {
-        const float y0 = c0[k], y1 = c1[k], y2 = c2[k], y3 = c3[k];
-        s0 = y0 * g.keep + s0 * g.damp;
-        s1 = y1 * g.keep + s1 * g.damp;
-        s2 = y2 * g.keep + s2 * g.damp;
-        s3 = y3 * g.keep + s3 * g.damp;
-        c0[k] = input[k] + s0 * g.feedback;
-        c1[k] = input[k] + s1 * g.feedback;
-        c2[k] = input[k] + s2 * g.feedback;
-        c3[k] = input[k] + s3 * g.feedback;
-        tank[k] = 0.0f + y0 + y1 + y2 + y3;
+        s0 = c0[k] * g.keep + s0 * g.damp;
+        s1 = c1[k] * g.keep + s1 * g.damp;
+        s2 = c2[k] * g.keep + s2 * g.damp;
+        s3 = c3[k] * g.keep + s3 * g.damp;
+        c0[k] = s0;
+        c1[k] = s1;
+        c2[k] = s2;
+        c3[k] = s3;
     }
     store[0] = s0;
     store[1] = s1;
     store[2] = s2;
     store[3] = s3;
+    for (float* line : {c0, c1, c2, c3})
+        for (size_t k = 0; k < n; ++k)
+            line[k] = input[k] + line[k] * g.feedback;
 
     for (int c = 0; c < channels; ++c) {
-        std::copy(tank, tank + n, out);
+        float* o = out[c];
+        std::copy(tank, tank + n, o);
         for (float* line : allpass[c])
             for (size_t k = 0; k < n; ++k) {
                 const float b = line[k];
-                line[k] = out[k] + b * 0.5f;
-                out[k] = b - out[k];
+                line[k] = o[k] + b * 0.5f;
+                o[k] = b - o[k];
             }
-        float* v = x + c;
-        for (size_t k = 0; k < n; ++k)
-            v[k * static_cast<size_t>(channels)] = v[k * static_cast<size_t>(channels)] * g.dry + out[k] * g.wet * 3.0f;
     }
+    if (channels == 2)
+        for (size_t k = 0; k < n; ++k) {
+            x[2 * k] = x[2 * k] * g.dry + out[0][k] * g.wet * 3.0f;
+            x[2 * k + 1] = x[2 * k + 1] * g.dry + out[1][k] * g.wet * 3.0f;
+        }
+    else
+        for (size_t k = 0; k < n; ++k)
+            x[k] = x[k] * g.dry + out[0][k] * g.wet * 3.0f;
 }
 
 } // namespace
