@@ -21,12 +21,21 @@ CCompressor::CCompressor(const AFXPlaySpec* playSpec, int32_t type) : CSampleEff
 
 bool CCompressor::IsActive(uint32_t) { return Param(kRatio) != 1.0f || Param(kMakeup) != 0.0f; }
 
+namespace {
+
+// The static curve with the settings read once.
+float CurveDb(float inputDb, float threshold, float ratio, float makeup)
+{
+    const float over = inputDb - threshold;
+    const float out = over > 0.0f ? threshold + over / ratio : inputDb;
+    return out + makeup;
+}
+
+} // namespace
+
 float CCompressor::StaticOutputDb(float inputDb) const
 {
-    const float t = Param(kThreshold);
-    const float over = inputDb - t;
-    const float out = over > 0.0f ? t + over / Param(kRatio) : inputDb;
-    return out + Param(kMakeup);
+    return CurveDb(inputDb, Param(kThreshold), Param(kRatio), Param(kMakeup));
 }
 
 void CCompressor::UpdateSettings()
@@ -81,28 +90,37 @@ void Ramp(float* block, int32_t frames, const float* start, const float* delta)
 
 // The detector follows the peak level; the gain is computed from it every
 // kStep frames and ramps linearly in between. A step's peak comes from its
-// frames before any gain applies to them, so the gains of several steps
-// are found first and their ramps then run together. The channel count is
-// a constant of each instance so the inner loops unroll.
+// frames before any gain applies to them, so several steps go through each
+// stage together: their peaks and levels, then the detector (the only
+// recursion), their gains, and last their ramps side by side. The channel
+// count is a constant of each instance so the inner loops unroll.
 template <int Channels>
 void CCompressor::Run(float* s, int32_t frames)
 {
+    const float threshold = Param(kThreshold), ratio = Param(kRatio), makeup = Param(kMakeup);
     for (int32_t first = 0; first < frames; first += kStep * kSideBySide) {
-        float start[kSideBySide], delta[kSideBySide];
-        int steps = 0, last = kStep; // the last step can be short
-        for (; steps < kSideBySide && first + steps * kStep < frames; ++steps) {
-            const int32_t at = first + steps * kStep;
-            last = std::min(kStep, frames - at);
-            const float peak = Peak(s + static_cast<ptrdiff_t>(at) * Channels, last * Channels);
-            const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
-            const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
-            envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
-            const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
-            start[steps] = gain_;
-            delta[steps] = (target - gain_) / static_cast<float>(last);
+        const int steps = static_cast<int>(std::min<int32_t>(kSideBySide, (frames - first + kStep - 1) / kStep));
+        const int32_t last = std::min(kStep, frames - first - (steps - 1) * kStep); // the last step can be short
+        float* block = s + static_cast<ptrdiff_t>(first) * Channels;
+        float envelope[kSideBySide], start[kSideBySide], delta[kSideBySide];
+        for (int j = 0; j < steps; ++j) {
+            const float peak = Peak(block + j * kStep * Channels, (j + 1 == steps ? last : kStep) * Channels);
+            envelope[j] = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f; // the level, for now
+        }
+        float detector = envelopeDb_;
+        for (int j = 0; j < steps; ++j) {
+            const float levelDb = envelope[j];
+            const float k = levelDb > detector ? attackBlock_ : releaseBlock_;
+            detector = levelDb + k * (detector - levelDb);
+            envelope[j] = detector;
+        }
+        envelopeDb_ = detector;
+        for (int j = 0; j < steps; ++j) {
+            const float target = DbToGain(CurveDb(envelope[j], threshold, ratio, makeup) - envelope[j]);
+            start[j] = gain_;
+            delta[j] = (target - gain_) / static_cast<float>(j + 1 == steps ? last : kStep);
             gain_ = target;
         }
-        float* block = s + static_cast<ptrdiff_t>(first) * Channels;
         if (steps == kSideBySide && last == kStep) {
             Ramp<Channels, kSideBySide>(block, kStep, start, delta);
             continue;

@@ -102,18 +102,15 @@ void ReverbStretch(float* x, size_t n, int channels, float* const comb[4], float
         s1 = c1[k] * g.keep + s1 * g.damp;
         s2 = c2[k] * g.keep + s2 * g.damp;
         s3 = c3[k] * g.keep + s3 * g.damp;
-        c0[k] = s0;
-        c1[k] = s1;
-        c2[k] = s2;
-        c3[k] = s3;
+        c0[k] = input[k] + s0 * g.feedback;
+        c1[k] = input[k] + s1 * g.feedback;
+        c2[k] = input[k] + s2 * g.feedback;
+        c3[k] = input[k] + s3 * g.feedback;
     }
     store[0] = s0;
     store[1] = s1;
     store[2] = s2;
     store[3] = s3;
-    for (float* line : {c0, c1, c2, c3})
-        for (size_t k = 0; k < n; ++k)
-            line[k] = input[k] + line[k] * g.feedback;
 
     for (int c = 0; c < channels; ++c) {
         float* o = out[c];
