@@ -1,5 +1,7 @@
 #include "audiofx/Compressor.h"
 
+#include "audio/Vectorise.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,21 +54,26 @@ namespace {
 constexpr int32_t kStep = 16;  // frames per gain step
 constexpr int kSideBySide = 8; // steps whose ramps run together
 
-// The largest magnitude of n values. A maximum does not depend on the order
-// of its values, so eight running maxima share the work.
-float Peak(const float* v, int32_t n)
+// The largest magnitude in each of `steps` consecutive runs of values, the
+// runs `values` long except the last. A maximum does not depend on the
+// order of its values, so eight running maxima share each run.
+TEV_VECTOR_CLONES
+void StepPeaks(const float* v, int steps, int32_t values, int32_t lastValues, float* peaks)
 {
-    float lane[8] = {};
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int l = 0; l < 8; ++l)
-            lane[l] = std::max(lane[l], std::fabs(v[i + l]));
-    float peak = 0.0f;
-    for (float m : lane)
-        peak = std::max(peak, m);
-    for (; i < n; ++i)
-        peak = std::max(peak, std::fabs(v[i]));
-    return peak;
+    for (int j = 0; j < steps; ++j, v += values) {
+        const int32_t n = j + 1 == steps ? lastValues : values;
+        float lane[8] = {};
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int l = 0; l < 8; ++l)
+                lane[l] = std::max(lane[l], std::fabs(v[i + l]));
+        float peak = 0.0f;
+        for (float m : lane)
+            peak = std::max(peak, m);
+        for (; i < n; ++i)
+            peak = std::max(peak, std::fabs(v[i]));
+        peaks[j] = peak;
+    }
 }
 
 // Ramps the gains of `steps` consecutive steps of `frames` frames each: a
@@ -103,10 +110,9 @@ void CCompressor::Run(float* s, int32_t frames)
         const int32_t last = std::min(kStep, frames - first - (steps - 1) * kStep); // the last step can be short
         float* block = s + static_cast<ptrdiff_t>(first) * Channels;
         float envelope[kSideBySide], start[kSideBySide], delta[kSideBySide];
-        for (int j = 0; j < steps; ++j) {
-            const float peak = Peak(block + j * kStep * Channels, (j + 1 == steps ? last : kStep) * Channels);
-            envelope[j] = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f; // the level, for now
-        }
+        StepPeaks(block, steps, kStep * Channels, last * Channels, envelope);
+        for (int j = 0; j < steps; ++j) // the levels, for now
+            envelope[j] = envelope[j] > 1e-6f ? 20.0f * std::log10(envelope[j]) : -120.0f;
         float detector = envelopeDb_;
         for (int j = 0; j < steps; ++j) {
             const float levelDb = envelope[j];
