@@ -1,7 +1,5 @@
 #include "audiofx/Compressor.h"
 
-#include "audio/Vectorise.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,8 +54,8 @@ constexpr int kSideBySide = 8; // steps whose ramps run together
 
 // The largest magnitude in each of `steps` consecutive runs of values, the
 // runs `values` long except the last. A maximum does not depend on the
-// order of its values, so eight running maxima share each run.
-TEV_VECTOR_CLONES
+// order of its values, so eight running maxima share each run (they need
+// not be vector code: they are independent of one another).
 void StepPeaks(const float* v, int steps, int32_t values, int32_t lastValues, float* peaks)
 {
     for (int j = 0; j < steps; ++j, v += values) {
