@@ -54,8 +54,8 @@ constexpr int kSideBySide = 8; // steps whose ramps run together
 
 // The largest magnitude in each of `steps` consecutive runs of values, the
 // runs `values` long except the last. A maximum does not depend on the
-// order of its values, so eight running maxima share each run (they need
-// not be vector code: they are independent of one another).
+// order of its values, so eight independent running maxima share each
+// run.
 void StepPeaks(const float* v, int steps, int32_t values, int32_t lastValues, float* peaks)
 {
     for (int j = 0; j < steps; ++j, v += values) {
@@ -107,9 +107,10 @@ void CCompressor::Run(float* s, int32_t frames)
         const int steps = static_cast<int>(std::min<int32_t>(kSideBySide, (frames - first + kStep - 1) / kStep));
         const int32_t last = std::min(kStep, frames - first - (steps - 1) * kStep); // the last step can be short
         float* block = s + static_cast<ptrdiff_t>(first) * Channels;
+        // Each step's peak, then its level in dB, then the detector's value.
         float envelope[kSideBySide], start[kSideBySide], delta[kSideBySide];
         StepPeaks(block, steps, kStep * Channels, last * Channels, envelope);
-        for (int j = 0; j < steps; ++j) // the levels, for now
+        for (int j = 0; j < steps; ++j)
             envelope[j] = envelope[j] > 1e-6f ? 20.0f * std::log10(envelope[j]) : -120.0f;
         float detector = envelopeDb_;
         for (int j = 0; j < steps; ++j) {
