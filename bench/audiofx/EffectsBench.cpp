@@ -132,6 +132,8 @@ public:
         project_.pi_Periods = kRate;
         project_.pi_Size = kLength;
         const int32_t chain[] = {101, 81, 22};
+        AFXPlaySpec playSpec;
+        InitPlaySpec(&playSpec, &project_);
         for (int t = 0; t < kTracks; ++t) {
             auto track = std::make_unique<SampleInfo>();
             NewList(&track->si_PlayListEntryList, &track->si_PlayListEntryCount);
@@ -147,7 +149,10 @@ public:
                 o->ple_EndZeit = start + length;
                 o->ple_Volume = 52000;
                 if (withChains && chained) {
-                    InitObjectAudioFX(&project_, o.get(), chain, 3);
+                    // The chain is the object's output chain; its source chain stays empty.
+                    InitObjectAudioFX(&project_, o.get(), nullptr, 0);
+                    static_cast<CAudioEffect*>(o->ple_AudioFX[1])->Release();
+                    o->ple_AudioFX[1] = CreateEffectChainFromTypes(chain, 3, &playSpec, nullptr);
                     Activate(static_cast<CAudioEffect*>(o->ple_AudioFX[1]));
                 }
                 AddTailNode(&track->si_PlayListEntryList, o.get(), &track->si_PlayListEntryCount, 0);
@@ -158,7 +163,6 @@ public:
         if (withChains) {
             InitMasterAudioFX(&project_);
             static_cast<CAudioEffect*>(project_.pi_AudioFX[0])->Release();
-            AFXPlaySpec playSpec;
             InitMasterPlaySpec(&playSpec, &project_);
             project_.pi_AudioFX[0] = CreateEffectChainFromTypes(chain, 3, &playSpec, nullptr);
             Activate(static_cast<CAudioEffect*>(project_.pi_AudioFX[0]));

@@ -21,12 +21,21 @@ CCompressor::CCompressor(const AFXPlaySpec* playSpec, int32_t type) : CSampleEff
 
 bool CCompressor::IsActive(uint32_t) { return Param(kRatio) != 1.0f || Param(kMakeup) != 0.0f; }
 
+namespace {
+
+// The static curve with the settings read once.
+float CurveDb(float inputDb, float threshold, float ratio, float makeup)
+{
+    const float over = inputDb - threshold;
+    const float out = over > 0.0f ? threshold + over / ratio : inputDb;
+    return out + makeup;
+}
+
+} // namespace
+
 float CCompressor::StaticOutputDb(float inputDb) const
 {
-    const float t = Param(kThreshold);
-    const float over = inputDb - t;
-    const float out = over > 0.0f ? t + over / Param(kRatio) : inputDb;
-    return out + Param(kMakeup);
+    return CurveDb(inputDb, Param(kThreshold), Param(kRatio), Param(kMakeup));
 }
 
 void CCompressor::UpdateSettings()
@@ -38,31 +47,91 @@ void CCompressor::UpdateSettings()
     releaseBlock_ = std::pow(release_, 16.0f);
 }
 
+namespace {
+
+constexpr int32_t kStep = 16;  // frames per gain step
+constexpr int kSideBySide = 8; // steps whose ramps run together
+
+// The largest magnitude in each of `steps` consecutive runs of values, the
+// runs `values` long except the last. A maximum does not depend on the
+// order of its values, so eight independent running maxima share each
+// run.
+void StepPeaks(const float* v, int steps, int32_t values, int32_t lastValues, float* peaks)
+{
+    for (int j = 0; j < steps; ++j, v += values) {
+        const int32_t n = j + 1 == steps ? lastValues : values;
+        float lane[8] = {};
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int l = 0; l < 8; ++l)
+                lane[l] = std::max(lane[l], std::fabs(v[i + l]));
+        float peak = 0.0f;
+        for (float m : lane)
+            peak = std::max(peak, m);
+        for (; i < n; ++i)
+            peak = std::max(peak, std::fabs(v[i]));
+        peaks[j] = peak;
+    }
+}
+
+// Ramps the gains of `steps` consecutive steps of `frames` frames each: a
+// step's gain grows by its delta every frame. Each ramp is a recursion in
+// time; the steps' ramps are independent of one another, so they advance
+// side by side.
+template <int Channels, int Steps>
+void Ramp(float* block, int32_t frames, const float* start, const float* delta)
+{
+    float gain[Steps];
+    std::copy(start, start + Steps, gain);
+    for (int32_t i = 0; i < frames; ++i)
+        for (int j = 0; j < Steps; ++j) {
+            gain[j] += delta[j];
+            for (int c = 0; c < Channels; ++c)
+                block[(j * kStep + i) * Channels + c] *= gain[j];
+        }
+}
+
+} // namespace
+
 // The detector follows the peak level; the gain is computed from it every
-// kStep frames and ramps linearly in between. The channel count is a
-// constant of each instance so the inner loops unroll.
+// kStep frames and ramps linearly in between. A step's peak comes from its
+// frames before any gain applies to them, so several steps go through each
+// stage together: their peaks and levels, then the detector (the only
+// recursion), their gains, and last their ramps side by side. The channel
+// count is a constant of each instance so the inner loops unroll.
 template <int Channels>
 void CCompressor::Run(float* s, int32_t frames)
 {
-    constexpr int32_t kStep = 16;
-    for (int32_t first = 0; first < frames; first += kStep) {
-        const int32_t n = std::min(kStep, frames - first);
+    const float threshold = Param(kThreshold), ratio = Param(kRatio), makeup = Param(kMakeup);
+    for (int32_t first = 0; first < frames; first += kStep * kSideBySide) {
+        const int steps = static_cast<int>(std::min<int32_t>(kSideBySide, (frames - first + kStep - 1) / kStep));
+        const int32_t last = std::min(kStep, frames - first - (steps - 1) * kStep); // the last step can be short
         float* block = s + static_cast<ptrdiff_t>(first) * Channels;
-        float peak = 0.0f; // the order of the values does not matter to a maximum
-        for (int32_t i = 0; i < n * Channels; ++i)
-            peak = std::max(peak, std::fabs(block[i]));
-        const float levelDb = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
-        const float k = levelDb > envelopeDb_ ? attackBlock_ : releaseBlock_;
-        envelopeDb_ = levelDb + k * (envelopeDb_ - levelDb);
-        const float target = DbToGain(StaticOutputDb(envelopeDb_) - envelopeDb_);
-        const float step = (target - gain_) / static_cast<float>(n);
-        float gain = gain_;
-        for (int32_t i = 0; i < n; ++i) {
-            gain += step;
-            for (int c = 0; c < Channels; ++c)
-                block[i * Channels + c] *= gain;
+        // Each step's peak, then its level in dB, then the detector's value.
+        float envelope[kSideBySide], start[kSideBySide], delta[kSideBySide];
+        StepPeaks(block, steps, kStep * Channels, last * Channels, envelope);
+        for (int j = 0; j < steps; ++j)
+            envelope[j] = envelope[j] > 1e-6f ? 20.0f * std::log10(envelope[j]) : -120.0f;
+        float detector = envelopeDb_;
+        for (int j = 0; j < steps; ++j) {
+            const float levelDb = envelope[j];
+            const float k = levelDb > detector ? attackBlock_ : releaseBlock_;
+            detector = levelDb + k * (detector - levelDb);
+            envelope[j] = detector;
         }
-        gain_ = target;
+        envelopeDb_ = detector;
+        for (int j = 0; j < steps; ++j) {
+            const float target = DbToGain(CurveDb(envelope[j], threshold, ratio, makeup) - envelope[j]);
+            start[j] = gain_;
+            delta[j] = (target - gain_) / static_cast<float>(j + 1 == steps ? last : kStep);
+            gain_ = target;
+        }
+        if (steps == kSideBySide && last == kStep) {
+            Ramp<Channels, kSideBySide>(block, kStep, start, delta);
+            continue;
+        }
+        for (int j = 0; j < steps; ++j)
+            Ramp<Channels, 1>(block + j * kStep * Channels, j + 1 == steps ? last : kStep, start + j, delta + j);
     }
 }
 

@@ -68,60 +68,64 @@ struct ReverbGains {
     float input, keep, damp, feedback, wet, dry;
 };
 
+// Each channel's two allpasses in series on the tank (the right channel's
+// lines are unused in mono), then the mix into the samples.
+template <int Channels>
+void AllpassesAndMix(float* __restrict x, const float* __restrict tank, size_t n, float* __restrict left1,
+                     float* __restrict left2, float* __restrict right1, float* __restrict right2, const ReverbGains& g)
+{
+    float* const lines[2][2] = {{left1, left2}, {right1, right2}};
+    for (size_t k = 0; k < n; ++k)
+        for (int c = 0; c < Channels; ++c) {
+            float out = tank[k];
+            for (float* line : lines[c]) {
+                const float b = line[k];
+                line[k] = out + b * 0.5f;
+                out = b - out;
+            }
+            x[k * Channels + c] = x[k * Channels + c] * g.dry + out * g.wet * 3.0f;
+        }
+}
+
 // One stretch of n frames in which no delay line wraps: inside it, a line's
 // reads all come from before the stretch (every line is longer than it), so
-// only the combs' damping is a recursion in time. The four combs step
-// together one frame at a time; the input, the allpasses and the mix are
-// plain loops over the stretch that the compiler vectorises. Each value goes
-// through the same operations in the same order as a frame-by-frame loop
-// would, so the result is the same to the bit.
-TEV_VECTOR_CLONES
-void ReverbStretch(float* x, size_t n, int channels, float* const comb[4], float store[4], float* const allpass[2][2],
-                   const ReverbGains& g)
+// only the combs' damping is a recursion in time. That recursion runs in its
+// own loop, the four combs side by side; the send and the tank before it and
+// each channel's allpasses and mix after it are plain loops that the
+// compiler vectorises. Each value goes through the same operations in the
+// same order as a frame-by-frame loop would, so the result is the same to
+// the bit.
+template <int Channels>
+TEV_VECTOR_CLONES void ReverbStretch(float* x, size_t n, float* const comb[4], float store[4],
+                                     float* const allpass[2][2], const ReverbGains& gains)
 {
     constexpr size_t kStretch = 256;
-    float input[kStretch], tank[kStretch], out[kStretch];
-    if (channels == 2)
-        for (size_t k = 0; k < n; ++k)
-            input[k] = (0.0f + x[2 * k] + x[2 * k + 1]) * g.input;
-    else
-        for (size_t k = 0; k < n; ++k)
-            input[k] = (0.0f + x[k]) * g.input;
-
-    float* c0 = comb[0];
-    float* c1 = comb[1];
-    float* c2 = comb[2];
-    float* c3 = comb[3];
+    const ReverbGains g = gains; // held in registers: the stores below cannot change them
+    float input[kStretch], tank[kStretch];
+    float* const c0 = comb[0];
+    float* const c1 = comb[1];
+    float* const c2 = comb[2];
+    float* const c3 = comb[3];
+    for (size_t k = 0; k < n; ++k) {
+        input[k] = Channels == 2 ? (0.0f + x[2 * k] + x[2 * k + 1]) * g.input : (0.0f + x[k]) * g.input;
+        tank[k] = 0.0f + c0[k] + c1[k] + c2[k] + c3[k];
+    }
     float s0 = store[0], s1 = store[1], s2 = store[2], s3 = store[3];
     for (size_t k = 0; k < n; ++k) {
-        const float y0 = c0[k], y1 = c1[k], y2 = c2[k], y3 = c3[k];
-        s0 = y0 * g.keep + s0 * g.damp;
-        s1 = y1 * g.keep + s1 * g.damp;
-        s2 = y2 * g.keep + s2 * g.damp;
-        s3 = y3 * g.keep + s3 * g.damp;
+        s0 = c0[k] * g.keep + s0 * g.damp;
+        s1 = c1[k] * g.keep + s1 * g.damp;
+        s2 = c2[k] * g.keep + s2 * g.damp;
+        s3 = c3[k] * g.keep + s3 * g.damp;
         c0[k] = input[k] + s0 * g.feedback;
         c1[k] = input[k] + s1 * g.feedback;
         c2[k] = input[k] + s2 * g.feedback;
         c3[k] = input[k] + s3 * g.feedback;
-        tank[k] = 0.0f + y0 + y1 + y2 + y3;
     }
     store[0] = s0;
     store[1] = s1;
     store[2] = s2;
     store[3] = s3;
-
-    for (int c = 0; c < channels; ++c) {
-        std::copy(tank, tank + n, out);
-        for (float* line : allpass[c])
-            for (size_t k = 0; k < n; ++k) {
-                const float b = line[k];
-                line[k] = out[k] + b * 0.5f;
-                out[k] = b - out[k];
-            }
-        float* v = x + c;
-        for (size_t k = 0; k < n; ++k)
-            v[k * static_cast<size_t>(channels)] = v[k * static_cast<size_t>(channels)] * g.dry + out[k] * g.wet * 3.0f;
-    }
+    AllpassesAndMix<Channels>(x, tank, n, allpass[0][0], allpass[0][1], allpass[1][0], allpass[1][1], g);
 }
 
 } // namespace
@@ -149,8 +153,11 @@ void CReverb::Process(float* s, int32_t frames, int channels)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 2; ++i)
                 allpass[c][i] = allpasses_[c][i].line.data() + allpasses_[c][i].at;
-        ReverbStretch(s + static_cast<size_t>(done) * static_cast<size_t>(channels), n, channels, comb, store, allpass,
-                      g);
+        float* const x = s + static_cast<size_t>(done) * static_cast<size_t>(channels);
+        if (channels == 2)
+            ReverbStretch<2>(x, n, comb, store, allpass, g);
+        else
+            ReverbStretch<1>(x, n, comb, store, allpass, g);
 
         auto advance = [n](Delay& d) { d.at = d.at + n == d.line.size() ? 0 : d.at + n; };
         for (int i = 0; i < 4; ++i) {

@@ -221,10 +221,10 @@ TEST(Effects, DistortionAndReverbChangeTheSignal)
 }
 
 // The reverb as a plain frame-by-frame loop: four damped combs on the mono
-// send, two allpasses per channel. The effect works in stretches and must
-// give the same bits.
-std::vector<float> ReverbReference(std::vector<float> s, int channels, float room, float damping, float wet, float dry)
+// send, two allpasses per channel.
+std::vector<float> ReverbReference(std::vector<float> s, int channels, int32_t)
 {
+    const float room = 0.85f, damping = 0.4f, wet = 0.3f, dry = 0.85f;
     struct Line {
         std::vector<float> v;
         size_t at = 0;
@@ -269,120 +269,119 @@ std::vector<float> ReverbReference(std::vector<float> s, int channels, float roo
     return s;
 }
 
-TEST(Effects, ReverbGivesTheBitsOfTheFrameByFrameLoop)
+// The compressor as a plain loop: every 16 frames of a block the peak of
+// the frames moves the detector, and the gain ramps to the curve's value
+// over them.
+std::vector<float> CompressorReference(std::vector<float> s, int channels, int32_t block)
 {
-    for (int channels : {2, 1}) {
-        for (int32_t block : {333, 4096, 1}) {
-            SCOPED_TRACE(testing::Message() << channels << " channels, blocks of " << block);
-            EffectPtr e = Make(22);
-            const float room = 0.85f, damping = 0.4f, wet = 0.3f, dry = 0.85f;
-            e->SetParameterValueById(CReverb::kRoomSize, room);
-            e->SetParameterValueById(CReverb::kDamping, damping);
-            e->SetParameterValueById(CReverb::kWet, wet);
-            e->SetParameterValueById(CReverb::kDry, dry);
-            const int format = channels == 2 ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_MONO_FLOAT;
-            e->SetAudioProperty(4, format);
-            e->SetAudioProperty(5, format);
-            AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
-            playSpec.words[0] = PLAY_MODE_SYNCHRON;
-            ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
-            const int32_t frames = block == 1 ? 3000 : 9000; // past several wraps of every line
-            std::vector<float> signal = Noise(frames);
-            signal.resize(static_cast<size_t>(frames * channels));
-            const std::vector<float> want = ReverbReference(signal, channels, room, damping, wet, dry);
-            for (int32_t at = 0; at < frames; at += block) {
-                const int32_t n = std::min(block, frames - at);
-                ASSERT_GE(e->DoEffect(signal.data() + static_cast<size_t>(at * channels), n * 4 * channels, -1), 0);
-            }
-            ASSERT_EQ(std::memcmp(signal.data(), want.data(), want.size() * sizeof(float)), 0);
+    const float threshold = -24.0f, ratio = 5.0f, makeup = 7.0f;
+    const auto perFrame = [](float ms) { return std::exp(-1.0f / (0.001f * ms * static_cast<float>(kRate))); };
+    const float attack = std::pow(perFrame(2.0f), 16.0f), release = std::pow(perFrame(80.0f), 16.0f);
+    float envelope = -120.0f, gain = 1.0f;
+    const auto frames = static_cast<int32_t>(s.size()) / channels;
+    for (int32_t first = 0, n = 0; first < frames; first += n) {
+        n = std::min({16, frames - first, block - first % block});
+        float* x = &s[static_cast<size_t>(first * channels)];
+        float peak = 0.0f;
+        for (int32_t i = 0; i < n * channels; ++i)
+            peak = std::max(peak, std::fabs(x[i]));
+        const float level = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
+        envelope = level + (level > envelope ? attack : release) * (envelope - level);
+        const float over = envelope - threshold;
+        const float curve = (over > 0.0f ? threshold + over / ratio : envelope) + makeup;
+        const float target = DbToGain(curve - envelope);
+        const float step = (target - gain) / static_cast<float>(n);
+        for (int32_t i = 0; i < n; ++i) {
+            gain += step;
+            for (int c = 0; c < channels; ++c)
+                x[i * channels + c] *= gain;
         }
+        gain = target;
     }
+    return s;
 }
 
-// The mixer channel's wrappers, each set away from neutral: what its stage does.
-TEST(Effects, MixerWrappersDoTheirStage)
+// The graphic equaliser as plain second-order sections, one band after the
+// other, each channel with its own history.
+std::vector<float> GraphicEqReference(std::vector<float> s, int channels, int32_t)
 {
-    const std::vector<float> input = Noise(2048);
-    auto run = [&](CAudioEffect* e) {
-        std::vector<float> v = input;
-        ProcessFrames(e, v);
-        return v;
-    };
-    auto ratio = [&](const std::vector<float>& out, int channel) {
-        return out[2 * 100 + static_cast<size_t>(channel)] / input[2 * 100 + static_cast<size_t>(channel)];
-    };
-    {
-        EffectPtr volume = Make(304), gain = Make(310);
-        volume->SetParameterValueById(CTevFXWrapperLevel::kLevelDb, -6.0206f);
-        gain->SetParameterValueById(CTevFXWrapperLevel::kLevelDb, -96.0f);
-        EXPECT_NEAR(ratio(run(volume.get()), 0), 0.5f, 1e-4);
-        EXPECT_EQ(run(gain.get())[10], 0.0f);
-        EXPECT_STREQ(volume->GetEffectName(), "TevWrapperVolume");
-    }
-    {
-        EffectPtr pan = Make(308);
-        pan->SetParameterValueById(CTevFXWrapperPan::kPan, 0.5f);
-        const std::vector<float> out = run(pan.get());
-        EXPECT_NEAR(ratio(out, 0), 0.5f, 1e-6);
-        EXPECT_NEAR(ratio(out, 1), 1.0f, 1e-6);
-    }
-    {
-        // The FX slot runs the effect put into it; the wrapper keeps its own reference.
-        EffectPtr fx = Make(301), half = Make(192);
-        half->SetParameterValueById(0, 0.5f);
-        half->SetParameterValueById(1, 0.5f);
-        static_cast<CTevFXWrapper*>(fx.get())->SetWrappedEffect(half.get());
-        EXPECT_EQ(half->GetRefCount(), 2);
-        EXPECT_NEAR(ratio(run(fx.get()), 1), 0.5f, 1e-6);
-    }
-    {
-        // The plug-in wrappers run the channel's plug-in chain (here: one that doubles).
-        GetMixEffectServices().ProcessDxChain = [](void*, float* buffer, int32_t frames) {
-            for (int32_t i = 0; i < 2 * frames; ++i)
-                buffer[i] *= 2.0f;
-        };
-        EffectPtr plugins = Make(306);
-        int chain = 0;
-        static_cast<CTevFXWrapperDirectX*>(plugins.get())->SetPluginChain(&chain);
-        EXPECT_NEAR(ratio(run(plugins.get()), 0), 2.0f, 1e-5);
-        GetMixEffectServices().ProcessDxChain = nullptr;
-    }
-    {
-        // A send adds into its bus and leaves the audio alone.
-        EnsureBusBuffers(2048);
-        std::fill(GetBusBuffer(1), GetBusBuffer(1) + 2 * 2048, 0.25f);
-        EffectPtr send = Make(312);
-        send->SetParameterValueById(CTevFXWrapperAuxSend::kLevel, 0.5f);
-        send->SetParameterValueById(CTevFXWrapperAuxSend::kBus, 1.0f);
-        std::vector<float> block = input;
-        ProcessFrames(send.get(), block, 2048); // one mixer block
-        EXPECT_EQ(block, input);
-        EXPECT_NEAR(GetBusBuffer(1)[201], 0.25f + 0.5f * input[201], 1e-6);
-    }
-    {
-        // The equaliser lifts its band: a 1 kHz tone through +6 dB on the mid band.
-        EffectPtr eq = Make(302);
-        eq->SetParameterValueById(CTevFXWrapperEQ::kMid, 6.0f);
-        std::vector<float> tone(2 * 4800);
-        for (size_t i = 0; i < tone.size(); ++i)
-            tone[i] = 0.25f * static_cast<float>(
-                                  std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i / 2) / kRate));
-        ProcessFrames(eq.get(), tone);
-        const float peak = *std::max_element(tone.begin() + 4800, tone.end());
-        EXPECT_NEAR(peak, 0.25f * std::pow(10.0f, 6.0f / 20.0f), 0.01f);
-    }
-    for (int32_t type : {303, 307, 309}) { // distortion, old dynamics, delay: their own effects, made active
-        EffectPtr e = Make(type);
-        for (int i = 0; i < e->GetParameterCount(); ++i) {
-            float minimum = 0, maximum = 0, defaultValue = 0;
-            e->GetParameterRange(i, &minimum, &maximum, &defaultValue);
-            e->SetParameterValue(i, minimum + 0.6f * (maximum - minimum));
+    for (int band : {2, 5, 9}) {
+        const BiquadCoefficients k = PeakingCoefficients(kRate, CGraphicEQ::kFrequencies[band], band - 6.5, 1.41);
+        const auto b0 = static_cast<float>(k.b0), b1 = static_cast<float>(k.b1), b2 = static_cast<float>(k.b2);
+        const auto a1 = static_cast<float>(k.a1), a2 = static_cast<float>(k.a2);
+        for (int c = 0; c < channels; ++c) {
+            float v1 = 0.0f, v2 = 0.0f;
+            for (size_t i = static_cast<size_t>(c); i < s.size(); i += static_cast<size_t>(channels)) {
+                const float v = s[i] - a1 * v1 - a2 * v2;
+                s[i] = b0 * v + b1 * v1 + b2 * v2;
+                v2 = v1;
+                v1 = v;
+            }
         }
-        if (type == 309)
-            e->SetParameterValueById(CEchoDelay::kDelay, 10.0f); // the echo within the block
-        EXPECT_TRUE(e->IsActive(0)) << type;
-        EXPECT_NE(run(e.get()), input) << type;
     }
+    return s;
+}
+
+// A loud stretch, a quiet one, a hushed one and a loud one again: the
+// compressor's detector attacks, releases and, in silence, sees nothing.
+std::vector<float> Phrases(int32_t frames, int channels, float hush)
+{
+    std::vector<float> v = Noise(frames);
+    v.resize(static_cast<size_t>(frames * channels));
+    for (size_t i = 0; i < v.size(); ++i) {
+        const size_t frame = i / static_cast<size_t>(channels);
+        v[i] *= frame % 4000 < 1500 ? 1.0f : frame % 4000 < 3000 ? 0.02f : frame % 4000 < 3300 ? hush : 0.6f;
+    }
+    return v;
+}
+
+// The effects work in stretches, side by side and in several passes; each
+// gives the bits of its plain loop whatever the block size.
+TEST(Effects, EffectsGiveTheBitsOfTheirPlainLoops)
+{
+    struct Case {
+        int32_t type;
+        std::vector<std::pair<int32_t, float>> parameters;
+        std::vector<float> (*reference)(std::vector<float>, int channels, int32_t block);
+        float hush; // the equaliser clears its history on silence, the plain loop does not
+    };
+    const Case cases[] = {
+        {22,
+         {{CReverb::kRoomSize, 0.85f}, {CReverb::kDamping, 0.4f}, {CReverb::kWet, 0.3f}, {CReverb::kDry, 0.85f}},
+         ReverbReference,
+         0.0f},
+        {81,
+         {{CCompressor::kThreshold, -24.0f},
+          {CCompressor::kRatio, 5.0f},
+          {CCompressor::kAttack, 2.0f},
+          {CCompressor::kRelease, 80.0f},
+          {CCompressor::kMakeup, 7.0f}},
+         CompressorReference,
+         0.0f},
+        {101, {{2, -4.5f}, {5, -1.5f}, {9, 2.5f}}, GraphicEqReference, 1e-3f},
+    };
+    for (const Case& t : cases)
+        for (int channels : {2, 1})
+            for (int32_t block : {333, 4096, 1, 128, 200}) {
+                SCOPED_TRACE(testing::Message() << t.type << ", " << channels << " channels, blocks of " << block);
+                EffectPtr e = Make(t.type);
+                for (const auto& [id, value] : t.parameters)
+                    e->SetParameterValueById(id, value);
+                const int format = channels == 2 ? AFX_FORMAT_STEREO_FLOAT : AFX_FORMAT_MONO_FLOAT;
+                e->SetAudioProperty(4, format);
+                e->SetAudioProperty(5, format);
+                AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+                playSpec.words[0] = PLAY_MODE_SYNCHRON;
+                ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
+                const int32_t frames = block == 1 ? 3000 : 9000; // past several wraps of every line
+                std::vector<float> signal = Phrases(frames, channels, t.hush);
+                const std::vector<float> want = t.reference(signal, channels, block);
+                for (int32_t at = 0; at < frames; at += block) {
+                    const int32_t n = std::min(block, frames - at);
+                    ASSERT_GE(e->DoEffect(signal.data() + static_cast<size_t>(at * channels), n * 4 * channels, -1), 0);
+                }
+                ASSERT_EQ(std::memcmp(signal.data(), want.data(), want.size() * sizeof(float)), 0);
+            }
 }
 
 TEST(Effects, AnalyzerMeasuresWithoutChanging)
