@@ -228,6 +228,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* effect, bool release)
     list_.PopPosition();
     if (!found)
         return -7;
+    MemberLeft(effect);
     if (release)
         effect->Release();
     state_ |= EFFECT_SETTINGS_CHANGED;

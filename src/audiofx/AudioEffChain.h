@@ -112,6 +112,8 @@ public:
     int FillStep(AEOwnerDataHolder* holder);
 
 protected:
+    // Called when a member has left the chain, before the chain lets it go.
+    virtual void MemberLeft(CAudioEffect*) {}
     int UserSynchronCalc(void* buffer, int32_t length) override;
     int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
     void SwitchOnNotice(bool on) override;

@@ -117,6 +117,12 @@ CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* pl
     AddEffect(new CVirtualFFT_Filter(this, base + 2, playSpec));
 }
 
+void CCompoundDenoisDehiss::MemberLeft(CAudioEffect* member)
+{
+    if (member->GetEffectKind() == AFX_KIND_VIRTUAL)
+        static_cast<CVirtualAudioEffect*>(member)->LeaveCompound(this);
+}
+
 bool CCompoundDenoisDehiss::IsActive(uint32_t)
 {
     for (int i = 0; i < GetEffectCount(); ++i)

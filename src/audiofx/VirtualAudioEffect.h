@@ -21,7 +21,13 @@ public:
     CAudioEffect* BackupAtLocation(CAudioEffect**, bool) override { return nullptr; }
     int DropBackup() override;
     CAudioEffect* RestoreAudioEffectBackup(CAudioEffect** location) override;
-    void SetCompound(CCompoundEffChain* compound) { compound_ = compound; }
+    // A member shared into another chain can outlive its compound: the
+    // compound lets it go when it ends, and the member then reports it missing.
+    void LeaveCompound(const CCompoundEffChain* compound)
+    {
+        if (compound_ == compound)
+            compound_ = nullptr;
+    }
 
 protected:
     int UserGlobalPlayStart() override { return Refuse(); }
@@ -56,6 +62,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain {
 public:
     CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
+
+protected:
+    void MemberLeft(CAudioEffect* member) override;
 };
 
 // The declipper (193): its settings; the repair comes with the restoration subsystem.

@@ -285,6 +285,15 @@ TEST_F(ChainsTest, CompoundAndVirtualEffects)
     EXPECT_EQ(holder->FindFirstEff(201, AFX_FIND_COMPOUND_ITSELF | AFX_FIND_NO_CREATE), compound.get());
     EXPECT_EQ(holder->FindNextEff(201, AFX_FIND_COMPOUND_ITSELF), nullptr);
 
+    // A member handed out on its own outlives its compound and then finds
+    // the compound gone, instead of locking through a freed one.
+    EffectPtr member(compound->GetEffectAt(0)->Duplicate(0));
+    ASSERT_EQ(member->GetEffectKind(), AFX_KIND_VIRTUAL);
+    holder.reset();
+    compound.reset();
+    EXPECT_FALSE(member->Lock(0));
+    EXPECT_FALSE(member->HasBackup());
+
     EffectPtr loose(CreateAudioEffect(201, nullptr, AFX_CREATE_RESTORATION, nullptr));
     ASSERT_TRUE(loose);
     EXPECT_FALSE(loose->HasBackup());
