@@ -572,6 +572,12 @@ bool ReadEffectArrayChunk(HMMIO file, const MMCKINFO& arrayList, CAudioEffect** 
         ok = false;
     if (!chain)
         return ok;
+    // Slots are stored in a plain chain; any other container is damage, and
+    // the members of a compound are not to be handed out on their own.
+    if (chain->GetEffectKind() != AFX_KIND_CHAIN) {
+        chain->Release();
+        return false;
+    }
     chain->Lock(0);
     for (int i = 0; i < n && i < chain->GetEffectCount(); ++i)
         if (CAudioEffect* e = chain->GetEffectAt(i))
