@@ -17,6 +17,7 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
+#include "platform/com/RefCounted.h"
 
 #include <cstring>
 #include <new>
@@ -91,10 +92,8 @@ private:
 
 // Reference counting, the interface query and "not implemented" for every
 // form an implementation leaves out.
-class CAddFileToArrangementBase : public IAddFileToArrangement {
+class CAddFileToArrangementBase : public RefCounted<IAddFileToArrangement> {
 public:
-    virtual ~CAddFileToArrangementBase() = default;
-
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -106,14 +105,6 @@ public:
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ULONG(InterlockedIncrement(&m_Refs)); }
-    ULONG Release() override
-    {
-        const LONG left = InterlockedDecrement(&m_Refs);
-        if (left == 0)
-            delete this;
-        return ULONG(left);
     }
     CVirtClip* Clip() override { return &m_Clip; }
 
@@ -159,9 +150,6 @@ protected:
     }
 
     CVirtClip m_Clip;
-
-private:
-    volatile LONG m_Refs = 1;
 };
 
 class CAppendFileToArrangement : public CAddFileToArrangementBase {

@@ -76,14 +76,6 @@ HRESULT CDVBRingBuffer::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CDVBRingBuffer::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CDVBRingBuffer::GetStreamCount(uint32_t* count, uint32_t)
 {
     if (!count)

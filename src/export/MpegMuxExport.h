@@ -7,6 +7,7 @@
 
 #include "export/ExportHelpers.h"
 #include "export/VideoExport.h"
+#include "platform/com/RefCounted.h"
 
 #include <mutex>
 
@@ -68,12 +69,10 @@ DvbRecorderServices& GetDvbRecorderServices();
 
 class CMPEGMuxExport;
 
-class CDVBRingBuffer final : public IZQAbstractStreamRead, public IZQStatus {
+class CDVBRingBuffer final : public RefCounted<IZQAbstractStreamRead, IZQStatus> {
 public:
     CDVBRingBuffer(CMPEGMuxExport* owner, uint64_t preBuffer);
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override;
 
     HRESULT GetStreamCount(uint32_t* count, uint32_t reserved) override;
     HRESULT GetStreamInfo(uint32_t index, uint32_t* count, StreamInfo** out, uint32_t reserved) override;
@@ -87,7 +86,7 @@ public:
     uint64_t Base();
 
 private:
-    ~CDVBRingBuffer();
+    ~CDVBRingBuffer() override;
     std::mutex m_lock;
     std::vector<uint8_t> m_buffer;
     uint64_t m_fill = 0;
@@ -96,7 +95,6 @@ private:
     int32_t m_waits = 0;
     bool m_reset = false;
     CMPEGMuxExport* m_owner;
-    std::atomic<ULONG> m_references{1};
 };
 
 class CMPEGMuxExport final : public VideoExport, public CExportFileSplitter, public IZQStatus {

@@ -35,16 +35,6 @@ HRESULT CUserInterfaceCallbackBase::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CUserInterfaceCallbackBase::AddRef() { return ++m_references; }
-
-ULONG CUserInterfaceCallbackBase::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CUserInterfaceCallbackBase::ReportMessage(const char* text, int32_t)
 {
     if (text)

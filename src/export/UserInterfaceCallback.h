@@ -5,25 +5,16 @@
 #pragma once
 
 #include "import/ProgressCallback.h"
-#include "platform/com/Com.h"
+#include "platform/com/RefCounted.h"
 
-#include <atomic>
 #include <cstdint>
 
 // A reference-counted callback base: IUnknown answers for the callback.
-class CUserInterfaceCallbackBase : public IZQUserInterfaceCallback {
+class CUserInterfaceCallbackBase : public RefCounted<IZQUserInterfaceCallback> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     // Writes the text as a log line at the export engine's level.
     HRESULT ReportMessage(const char* text, int32_t level) override;
-
-protected:
-    virtual ~CUserInterfaceCallbackBase() = default;
-
-private:
-    std::atomic<ULONG> m_references{1};
 };
 
 // The export's own callback when it is handed none: the progress display of

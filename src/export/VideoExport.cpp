@@ -12,14 +12,4 @@ HRESULT VideoExport::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG VideoExport::AddRef() { return ++m_references; }
-
-ULONG VideoExport::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void* VideoExport::FindInterface(REFIID) { return nullptr; }

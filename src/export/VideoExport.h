@@ -3,25 +3,19 @@
 #pragma once
 
 #include "export/ExportInterfaces.h"
+#include "platform/com/RefCounted.h"
 #include "platform/win32/Errors.h"
 
-#include <atomic>
 #include <cstring>
 
-class VideoExport : public IZQVideoExport {
+class VideoExport : public RefCounted<IZQVideoExport> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
 protected:
     VideoExport() = default;
-    virtual ~VideoExport() = default;
     // The module's further interfaces (null when it has none of that id).
     virtual void* FindInterface(REFIID iid);
-
-private:
-    std::atomic<ULONG> m_references{1};
 };
 
 // GetStatus of a module whose state is one record: its size for a null

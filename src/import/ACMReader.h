@@ -9,7 +9,7 @@
 #include "platform/media/Acm.h"
 #include "platform/mmio/Mmio.h"
 
-class CACMReader final : public CAudioReaderBase<CACMReader> {
+class CACMReader final : public CAudioReaderBase {
 public:
     CACMReader();
 
@@ -27,8 +27,7 @@ public:
     int SlotsInUse() const { return m_slotCount; }
 
 private:
-    friend class CAudioReaderBase<CACMReader>;
-    ~CACMReader();
+    ~CACMReader() override;
 
     struct Slot {
         LONGLONG key = -1;

@@ -4,29 +4,12 @@
 #pragma once
 
 #include "import/ImportInterfaces.h"
+#include "platform/com/RefCounted.h"
 
-#include <atomic>
-
-template <class Derived>
-class CAudioReaderBase : public IZQBasicAudioReader {
+class CAudioReaderBase : public RefCounted<IZQBasicAudioReader> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         return QueryOneInterface(this, IID_IZQBasicAudioReader, iid, object);
     }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0)
-            delete static_cast<Derived*>(this);
-        return n;
-    }
-
-protected:
-    CAudioReaderBase() = default;
-    ~CAudioReaderBase() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };

@@ -109,16 +109,6 @@ HRESULT CImportModule::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CImportModule::AddRef() { return ++m_refs; }
-
-ULONG CImportModule::Release()
-{
-    ULONG n = --m_refs;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 HRESULT CImportModule::GetPlugInInfo(ImportPlugInInfo* info)
 {
     if (!info)

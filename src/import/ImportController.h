@@ -5,9 +5,9 @@
 #include "core/ServiceCall.h"
 #include "import/ImportInterfaces.h"
 #include "import/ReaderPool.h"
+#include "platform/com/RefCounted.h"
 #include "platform/mmio/Mmio.h"
 
-#include <atomic>
 #include <list>
 
 // One table entry.
@@ -89,7 +89,7 @@ struct ImportModuleDescription {
 
 // An internal module that only recognises a kind of file: of IZQVideoStream
 // only CheckFile works.
-class CImportModule final : public IZQVideoImportPlugIn, public IZQVideoStream {
+class CImportModule final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream> {
 public:
     using TestOpenNameBool = bool (*)(HMMIO file, const char* path);
     using TestOpenNameCode = int (*)(HMMIO file, const char* path);
@@ -99,8 +99,6 @@ public:
     CImportModule(const ImportModuleDescription& description, int typeCode);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override;
 
@@ -120,9 +118,8 @@ public:
     TestName m_testName = nullptr;
 
 private:
-    ~CImportModule() = default;
+    ~CImportModule() override = default;
 
-    std::atomic<ULONG> m_refs{1};
     ImportModuleDescription m_description;
     int m_typeCode;
 };

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-class CMP3Reader final : public CAudioReaderBase<CMP3Reader> {
+class CMP3Reader final : public CAudioReaderBase {
 public:
     CMP3Reader();
 
@@ -31,8 +31,7 @@ public:
     LONG FrameCount() const { return m_frameCount; }
 
 private:
-    friend class CAudioReaderBase<CMP3Reader>;
-    ~CMP3Reader();
+    ~CMP3Reader() override;
     void Reset();
     // True when table (entries offsets) is increasing and inside the file.
     bool AdoptTable(const DWORD* table, DWORD entries);

@@ -8,7 +8,7 @@
 
 #include <vorbis/vorbisfile.h>
 
-class COGGReader final : public CAudioReaderBase<COGGReader> {
+class COGGReader final : public CAudioReaderBase {
 public:
     COGGReader();
 
@@ -25,8 +25,7 @@ public:
     int SeekCount() const { return m_seeks; }
 
 private:
-    friend class CAudioReaderBase<COGGReader>;
-    ~COGGReader();
+    ~COGGReader() override;
     bool Open(const char* fileName);
     bool IsOpen() const { return m_file.datasource != nullptr; }
 

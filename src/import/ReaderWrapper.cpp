@@ -271,16 +271,6 @@ HRESULT CZQVideoReaderWrapper::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CZQVideoReaderWrapper::AddRef() { return ++m_references; }
-
-ULONG CZQVideoReaderWrapper::Release()
-{
-    const ULONG n = --m_references;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 // ---- reader switching ------------------------------------------------------------------
 
 void CZQVideoReaderWrapper::ReleaseInterfaces()

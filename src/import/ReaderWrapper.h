@@ -9,6 +9,7 @@
 
 #include "import/ImportInterfaces.h"
 #include "pictures/VideoFrame.h"
+#include "platform/com/RefCounted.h"
 
 #include <atomic>
 #include <map>
@@ -117,21 +118,14 @@ private:
     RECT m_rect{};
 };
 
-class CZQVideoReaderWrapper final : public IZQVideoImportPlugIn,
-                                    public IZQVideoStream,
-                                    public IZQBasicAudioReader,
-                                    public IZQStatus,
-                                    public IZQColorFormatSupport,
-                                    public IZQInviteAbstractStreamRead,
-                                    public IZQVideoStreamFrameGetter,
-                                    public IZQVideoStreamWrapperSafeBuffer,
-                                    public VideoEngineListener {
+class CZQVideoReaderWrapper final
+    : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQBasicAudioReader, IZQStatus, IZQColorFormatSupport,
+                        IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer>,
+      public VideoEngineListener {
 public:
     CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override;
 
@@ -199,14 +193,13 @@ public:
     void InvalidateStreamInfoCache() { m_infoCached = false; }
 
 private:
-    ~CZQVideoReaderWrapper();
+    ~CZQVideoReaderWrapper() override;
     void ReleaseInterfaces();
     void CountUsage();
     // Every frame request: a reader, the usage count, the reader nearest the time.
     HRESULT BeginFrameRequest(const LONGLONG* time);
     void ForgetAudio();
 
-    std::atomic<ULONG> m_references{1};
     VideoStreamInfo m_info{};
     bool m_infoCached = false;
     ImportPlugInInfo m_plugInInfo{};

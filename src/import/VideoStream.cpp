@@ -24,14 +24,6 @@ HRESULT VideoStream::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG VideoStream::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 namespace {
 double g_loadFrameRate = -1.0;
 }

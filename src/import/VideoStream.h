@@ -8,33 +8,27 @@
 #include "core/ServiceCall.h"
 #include "import/ImportInterfaces.h"
 #include "pictures/VideoStreamFrameConverter.h"
-
-#include <atomic>
+#include "platform/com/RefCounted.h"
 
 struct ProjektInfo;
 
 // A stream's QueryInterface answers IUnknown and IZQVideoStream with the
 // main part, IZQVideoImportPlugIn with the plug-in part, and whatever a
-// derived stream adds through QueryOwnInterface.
-class VideoStream : public IZQVideoStream, public IZQVideoImportPlugIn {
+// derived stream adds through QueryOwnInterface. Its count starts at none:
+// whoever makes a stream takes the first reference with AddRef.
+class VideoStream : public RefCounted<IZQVideoStream, IZQVideoImportPlugIn> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override;
 
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
 
 protected:
-    VideoStream() = default;
-    virtual ~VideoStream() = default;
+    VideoStream() : RefCounted(0) {}
     // The part for another interface, or null.
     virtual void* QueryOwnInterface(REFIID) { return nullptr; }
 
     VideoStreamFrameConverter m_converter;
-
-private:
-    std::atomic<ULONG> m_references{0};
 };
 
 // Services of the subsystems above the readers (video engine, capture; not

@@ -4,6 +4,7 @@
 #include "import/MediaDecoders.h"
 #include "import/RingBufferQueue.h"
 #include "import/VideoStream.h"
+#include "platform/com/RefCounted.h"
 #include "platform/profile/Profile.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -140,7 +141,7 @@ std::string FetchText(const std::string& address)
 // the stream's own rate and channels, to the buffer callback from a thread
 // of its own. Pictures are decoded on request over a connection of their
 // own, so that they never take packets from the sound.
-class CNetworkStream final : public IZQVideoStream, public IZQAudioStream {
+class CNetworkStream final : public RefCounted<IZQVideoStream, IZQAudioStream> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -154,14 +155,6 @@ public:
             return *object = nullptr, E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT CheckFile(const char* address, DWORD*, DWORD*) override
@@ -319,7 +312,7 @@ public:
     }
 
 private:
-    ~CNetworkStream() { Close(); }
+    ~CNetworkStream() override { Close(); }
 
     void StopDelivery()
     {
@@ -388,7 +381,6 @@ private:
         m_state = WEB_STREAM_STATE_ENDED;
     }
 
-    std::atomic<ULONG> m_references{1};
     AVFormatContext* m_format = nullptr;
     std::string m_address;
     VideoDecoder m_pictures;

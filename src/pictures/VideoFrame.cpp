@@ -36,16 +36,6 @@ HRESULT CZQVideoFrame::QueryInterface(REFIID iid, void** object)
     return QueryOwnInterface<IZQVideoFrame>(this, IID_IZQVideoFrame, iid, object);
 }
 
-ULONG CZQVideoFrame::AddRef() { return ++m_references; }
-
-ULONG CZQVideoFrame::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 BYTE* CZQVideoFrame::GetBits() { return m_picture ? DibBits(m_picture) : nullptr; }
 
 BITMAPINFOHEADER* CZQVideoFrame::GetAlphaFormat() { return (m_info.flags & VFI_ALPHA_HIDDEN) ? nullptr : m_alpha; }

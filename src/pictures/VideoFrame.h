@@ -5,8 +5,8 @@
 #pragma once
 
 #include "pictures/VideoFrameInfo.h"
+#include "platform/com/RefCounted.h"
 
-#include <atomic>
 #include <memory>
 
 inline constexpr IID IID_IZQVideoFrame = {0xD11A897B, 0x9D82, 0x4F92, {0xA4, 0x15, 0x75, 0x5A, 0x96, 0x49, 0x07, 0xD7}};
@@ -78,7 +78,7 @@ protected:
 
 // The frame implementation: picture plane, optional alpha plane, its
 // description, its memory category and reference count.
-class CZQVideoFrame final : public IZQVideoFrame {
+class CZQVideoFrame final : public RefCounted<IZQVideoFrame> {
 public:
     // Takes the planes (packed DIBs). Without a keeper the frame frees them;
     // with one, the keeper owns them and the frame only holds it.
@@ -86,8 +86,6 @@ public:
                   std::shared_ptr<void> keeper = {});
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     BITMAPINFOHEADER* GetFormat() override { return m_picture; }
     BYTE* GetBits() override;
     BITMAPINFOHEADER* GetAlphaFormat() override;
@@ -109,13 +107,12 @@ public:
     HRESULT ReplaceInfo(const VideoFrameInfo& info);
 
 private:
-    ~CZQVideoFrame();
+    ~CZQVideoFrame() override;
 
     BITMAPINFOHEADER* m_picture;
     BITMAPINFOHEADER* m_alpha;
     VideoFrameInfo m_info;
     std::shared_ptr<void> m_keeper;
-    std::atomic<ULONG> m_references{1};
 };
 
 // A new frame of the description: picture plane of buffer width x height in

@@ -1,12 +1,11 @@
 #include "pictures/VideoFrameRegion.h"
 
 #include "pictures/DibToolkit.h"
-
-#include <atomic>
+#include "platform/com/RefCounted.h"
 
 namespace {
 
-class CVideoFrameRegion final : public IVideoFrameRegion {
+class CVideoFrameRegion final : public RefCounted<IVideoFrameRegion> {
 public:
     explicit CVideoFrameRegion(CZQVideoFrame* frame) : m_frame(frame) { m_frame->AddRef(); }
 
@@ -19,21 +18,12 @@ public:
         }
         return m_frame->QueryInterface(iid, object);
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetRegion(const RECT* rect, IZQVideoFrame** region) override;
 
 private:
-    ~CVideoFrameRegion() { m_frame->Release(); }
+    ~CVideoFrameRegion() override { m_frame->Release(); }
 
     CZQVideoFrame* m_frame;
-    std::atomic<ULONG> m_references{1};
 };
 
 HRESULT CVideoFrameRegion::GetRegion(const RECT* rect, IZQVideoFrame** region)

@@ -5,11 +5,10 @@
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
 #include "core/WindowsVersion.h"
-#include "platform/com/Com.h"
+#include "platform/com/RefCounted.h"
 #include "platform/registry/Registry.h"
 #include "shell/ProgramIni.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -90,7 +89,7 @@ int HandleOnMainFrame(const AutoPlayEventRecord* event, const char* path)
 
 // An object the desktop holds by reference count; it answers only for
 // IUnknown here, as the desktop's calls reach it directly.
-class CountedObject : public IUnknown {
+class CountedObject : public RefCounted<IUnknown> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -102,20 +101,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~CountedObject() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 // The handler object: device events, and volume actions dropped on a verb.

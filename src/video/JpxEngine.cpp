@@ -3,11 +3,11 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/Jpeg2000.h"
 #include "pictures/VideoFrame.h"
+#include "platform/com/RefCounted.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -136,19 +136,11 @@ IZQVideoFrame* FrameFromPicture(const DecodedPicture& picture, IZQVideoAllocator
     return frame;
 }
 
-class CJpxEngine final : public IZQJpxEngine {
+class CJpxEngine final : public RefCounted<IZQJpxEngine> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         return QueryOwnInterface<IUnknown>(this, IID_IUnknown, iid, object);
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT CreateItem(const GUID&, GUID* item, const GUID& type, DWORD, int32_t* result) override
@@ -326,7 +318,7 @@ public:
     }
 
 private:
-    ~CJpxEngine() = default;
+    ~CJpxEngine() override = default;
 
     static bool IsGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
     JpxItem* Find(const GUID& id)
@@ -335,7 +327,6 @@ private:
         return found == m_items.end() ? nullptr : &found->second;
     }
 
-    std::atomic<ULONG> m_references{1};
     std::mutex m_mutex;
     std::map<GUID, JpxItem, GuidLess> m_items;
     uint32_t m_lastId = 0;

@@ -14,7 +14,6 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineServices.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -133,16 +132,6 @@ CJPXSession::~CJPXSession()
 HRESULT CJPXSession::QueryInterface(REFIID iid, void** object)
 {
     return QueryOwnInterface<IUnknown>(this, IID_IUnknown, iid, object);
-}
-
-ULONG CJPXSession::AddRef() { return __atomic_add_fetch(&m_references, 1, __ATOMIC_ACQ_REL); }
-
-ULONG CJPXSession::Release()
-{
-    const ULONG left = __atomic_sub_fetch(&m_references, 1, __ATOMIC_ACQ_REL);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 // ---- names and switches ------------------------------------------------------------

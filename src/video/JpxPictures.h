@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
-#include "platform/com/Com.h"
+#include "platform/com/RefCounted.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
@@ -21,21 +21,18 @@ constexpr uint32_t PROGRAM_OPTION_JPEG2000 = 0x200000;
 constexpr uint32_t MIX1_NO_JPEG2000 = 0x8000000;
 
 // One opened companion file: the engine and its item.
-class CJPXSession final : public IUnknown {
+class CJPXSession final : public RefCounted<IUnknown> {
 public:
     CJPXSession(IZQJpxEngine* engine, const GUID& item); // takes the engine's reference
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     IZQJpxEngine* Engine() const { return m_engine; }
     const GUID& Item() const { return m_item; }
 
 private:
-    ~CJPXSession();
+    ~CJPXSession() override;
     IZQJpxEngine* m_engine;
     GUID m_item;
-    ULONG m_references = 1;
 };
 
 std::string MakeJpxFileName(const std::string& name);

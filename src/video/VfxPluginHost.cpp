@@ -298,16 +298,6 @@ HRESULT CVFXPluginPrivateData::QueryInterface(REFIID iid, void** object)
     return QueryOwnInterface(static_cast<IZQVFXPrivateData*>(this), IID_IZQVFXPrivateData, iid, object);
 }
 
-ULONG CVFXPluginPrivateData::AddRef() { return ++m_references; }
-
-ULONG CVFXPluginPrivateData::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CVFXPluginPrivateData::Allocate(int32_t size, void** data)
 {
     if (size < 1 || !data)
@@ -360,16 +350,6 @@ CVFXPluginConnector::~CVFXPluginConnector() { SafeRelease(m_private); }
 HRESULT CVFXPluginConnector::QueryInterface(REFIID iid, void** object)
 {
     return QueryOwnInterface(static_cast<IZQVFXPluginConnector*>(this), IID_IZQVFXPluginConnector, iid, object);
-}
-
-ULONG CVFXPluginConnector::AddRef() { return ++m_references; }
-
-ULONG CVFXPluginConnector::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 ProjektInfo* CVFXPluginConnector::Arrangement() { return FindArrangement(m_object, &m_arrangement); }
@@ -514,16 +494,6 @@ HRESULT CVFXPluginHost::QueryInterface(REFIID iid, void** object)
         return S_OK;
     }
     return QueryOwnInterface(static_cast<IZQVFXPluginHost*>(this), IID_IZQVFXPluginHost, iid, object);
-}
-
-ULONG CVFXPluginHost::AddRef() { return ++m_references; }
-
-ULONG CVFXPluginHost::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 // Blocks carry their size in front, so that FreeMemory can account them.

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "platform/com/RefCounted.h"
 #include "video/VfxPluginDescription.h"
 #include "video/VfxPluginInterfaces.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -49,12 +49,10 @@ std::string VfxPluginLibraryPath(const std::string& folder, const char* moduleNa
 bool IsVfxPluginFile(const char* path);
 ProjektInfo* CreatePluginSourceProject(const char* path, ProjektInfo* project);
 
-class CVFXPluginPrivateData final : public IZQVFXPrivateData {
+class CVFXPluginPrivateData final : public RefCounted<IZQVFXPrivateData> {
 public:
     CVFXPluginPrivateData() = default;
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Allocate(int32_t size, void** data) override;
     HRESULT Reallocate(int32_t size, void** data) override;
     HRESULT Free() override;
@@ -62,42 +60,36 @@ public:
     HRESULT GetSize(int32_t* size) override;
 
 private:
-    ~CVFXPluginPrivateData();
+    ~CVFXPluginPrivateData() override;
     void FreeBlock();
 
-    std::atomic<ULONG> m_references{1};
     void* m_block = nullptr;
     int32_t m_size = 0;
 };
 
-class CVFXPluginConnector final : public IZQVFXPluginConnector {
+class CVFXPluginConnector final : public RefCounted<IZQVFXPluginConnector> {
 public:
     CVFXPluginConnector(PlayListEntry* object, const VfxPluginDescription& description);
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetInputFrame(uint32_t which, uint32_t flags, double relativeTime, IZQVideoFrame** frame) override;
     HRESULT GetPrivateData(IUnknown** data) override;
     HRESULT GetHostValue(uint32_t reserved, VfxQueryRecord* query) override;
 
 private:
-    ~CVFXPluginConnector();
+    ~CVFXPluginConnector() override;
     ProjektInfo* Arrangement();
     PlayListEntry* InputObject(uint32_t which, HRESULT* result);
 
-    std::atomic<ULONG> m_references{1};
     PlayListEntry* m_object;
     ProjektInfo* m_arrangement = nullptr;
     CVFXPluginPrivateData* m_private = nullptr;
     VfxPluginDescription m_description;
 };
 
-class CVFXPluginHost final : public IZQVFXPluginHost {
+class CVFXPluginHost final : public RefCounted<IZQVFXPluginHost> {
 public:
     CVFXPluginHost() = default;
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Reserved() override { return E_NOTIMPL; }
     HRESULT AllocMemory(void** block, int32_t size) override;
     HRESULT FreeMemory(void** block) override;
@@ -116,9 +108,8 @@ private:
     private:
         CVFXPluginHost* m_host;
     };
-    ~CVFXPluginHost() = default;
+    ~CVFXPluginHost() override = default;
 
-    std::atomic<ULONG> m_references{1};
     UiCallback m_callback{this};
 };
 // The program's one host object (made on first use).

@@ -28,9 +28,7 @@ SourceReader* SourceReader::current = nullptr;
 // A source's reader: the audio kind and rate the DP4 decision compares,
 // and the decoder's frame offset and the stream's length in milliseconds
 // (neither unless set).
-class SourceAudio final : public CAudioReaderBase<SourceAudio>,
-                          public IZQVideoStreamMainConceptOffset,
-                          public IZQVideoStream {
+class SourceAudio final : public CAudioReaderBase, public IZQVideoStreamMainConceptOffset, public IZQVideoStream {
 public:
     HRESULT CheckFile(const char*) override { return S_OK; }
     HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }

@@ -5,11 +5,11 @@
 #include "import/ReaderWrapper.h"
 #include "import/RingBufferQueue.h"
 
+#include "platform/com/RefCounted.h"
 #include "platform/gdi/GdiTypes.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ struct FakeCounts {
 };
 FakeCounts g_counts;
 
-class FakeReader final : public IZQVideoImportPlugIn, public IZQVideoStream, public IZQColorFormatSupport {
+class FakeReader final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQColorFormatSupport> {
 public:
     FakeReader() { ++g_counts.created; }
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -42,14 +42,6 @@ public:
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
     }
     HRESULT GetPlugInInfo(ImportPlugInInfo* info) override
     {
@@ -111,8 +103,7 @@ public:
     }
 
 private:
-    ~FakeReader() = default;
-    std::atomic<ULONG> m_refs{1};
+    ~FakeReader() override = default;
     char m_file = 0;
     bool m_begun = false;
     alignas(BITMAPINFOHEADER) BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};

@@ -7,6 +7,7 @@
 #include "export/ModuleInterfaces.h"
 #include "export/MovieFileWriter.h"
 #include "export/VideoExport.h"
+#include "platform/com/RefCounted.h"
 
 #include <cmath>
 #include <cstdio>
@@ -348,7 +349,7 @@ bool EncodersPresent(const ModuleClass& cls)
            (!cls.audioCodec || CMovieFileWriter::HasEncoder(cls.audioCodec));
 }
 
-class CModuleFactory final : public IClassFactory {
+class CModuleFactory final : public RefCounted<IClassFactory> {
 public:
     explicit CModuleFactory(const ModuleClass& cls) : m_class(cls) {}
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -362,14 +363,6 @@ public:
         *object = this;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -388,9 +381,8 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~CModuleFactory() = default;
+    ~CModuleFactory() override = default;
     const ModuleClass& m_class;
-    ULONG m_references = 1;
 };
 
 } // namespace

@@ -3,10 +3,10 @@
 // picture or, with its "gain" parameter on a curve, scales it. It keeps a
 // log of the host's calls that the tests read through TestVfxCallLog.
 #include "pictures/VideoFrame.h"
+#include "platform/com/RefCounted.h"
 #include "video/VfxPluginInterfaces.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -28,7 +28,7 @@ void Log(const char* text)
     g_log += ';';
 }
 
-class Plugin final : public IZQVFXPlugin, public IZQVFXDevice, public IZQVFXParameters, public IZQVFXConnection {
+class Plugin final : public RefCounted<IZQVFXPlugin, IZQVFXDevice, IZQVFXParameters, IZQVFXConnection> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -48,14 +48,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IZQVFXPlugin
@@ -240,7 +232,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_references{1};
     uint32_t m_mode = 0;
     IZQVFXPluginConnector* m_connector = nullptr;
     IZQVideoAllocator* m_allocator = nullptr;
