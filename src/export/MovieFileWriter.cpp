@@ -271,13 +271,13 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
     if (av_frame_make_writable(s.picture) < 0)
         return E_FAIL;
     AVFrame& p = *s.picture;
-    if (p.format == AV_PIX_FMT_YUV420P && width == p.width && height == p.height && width % 2 == 0 && height % 2 == 0) {
-        // The 4:2:0 encoders' frames of the video's size: our own converter,
-        // several times faster than the scaler's unscaled path.
-        VectorBgr24ToYuv420(
-            planes[0], strides[0], width, height,
-            Yuv420Planes{{p.data[0], p.data[1], p.data[2]}, {p.linesize[0], p.linesize[1], p.linesize[2]}});
-    } else {
+    // The 4:2:0 encoders' frames of the video's own size take the vector
+    // converter where the processor has it: three times as fast as the scaler.
+    const bool ownSize420 = p.format == AV_PIX_FMT_YUV420P && width == p.width && height == p.height &&
+                            width % 2 == 0 && height % 2 == 0;
+    if (!ownSize420 || !VectorBgr24ToYuv420(planes[0], strides[0], width, height,
+                                            Yuv420Planes{{p.data[0], p.data[1], p.data[2]},
+                                                         {p.linesize[0], p.linesize[1], p.linesize[2]}})) {
         s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_BGR24, p.width, p.height,
                                         static_cast<AVPixelFormat>(p.format), SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!s.scaler)

@@ -170,7 +170,10 @@ void ScalarBgr24ToYuv420(const BYTE* rows, ptrdiff_t rowStride, int32_t width, i
         ConvertColumns(RowPairAt(rows, rowStride, row, out), 0, width);
 }
 
-void VectorBgr24ToYuv420(const BYTE* rows, ptrdiff_t rowStride, int32_t width, int32_t height, const Yuv420Planes& out)
+// Without the vector build (another compiler or processor) nothing is used.
+bool VectorBgr24ToYuv420([[maybe_unused]] const BYTE* rows, [[maybe_unused]] ptrdiff_t rowStride,
+                         [[maybe_unused]] int32_t width, [[maybe_unused]] int32_t height,
+                         [[maybe_unused]] const Yuv420Planes& out)
 {
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -180,8 +183,8 @@ void VectorBgr24ToYuv420(const BYTE* rows, ptrdiff_t rowStride, int32_t width, i
             const RowPair p = RowPairAt(rows, rowStride, row, out);
             ConvertColumns(p, ConvertColumnsAvx2(p, width, masks), width);
         }
-        return;
+        return true;
     }
 #endif
-    ScalarBgr24ToYuv420(rows, rowStride, width, height, out);
+    return false;
 }

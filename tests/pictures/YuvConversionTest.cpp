@@ -31,7 +31,7 @@ struct Picture {
 
 TEST(YuvConversionTest, VectorLoopGivesTheScalarLoopsBytesReadEitherWay)
 {
-    // 742 columns: 46 vector steps and a tail of six.
+    // 742 columns: 46 vector steps and a tail of six; extremes and noise.
     Picture a(742, 10), b(742, 10);
     std::mt19937 rng(7);
     for (BYTE& p : a.pixels)
@@ -44,7 +44,8 @@ TEST(YuvConversionTest, VectorLoopGivesTheScalarLoopsBytesReadEitherWay)
         const BYTE* first = bottomUp ? a.Pixel(0, a.height - 1) : a.Pixel(0, 0);
         const ptrdiff_t stride = bottomUp ? -a.rowBytes : a.rowBytes;
         ScalarBgr24ToYuv420(first, stride, a.width, a.height, a.Planes());
-        VectorBgr24ToYuv420(first, stride, b.width, b.height, b.Planes());
+        if (!VectorBgr24ToYuv420(first, stride, b.width, b.height, b.Planes()))
+            GTEST_SKIP() << "no vector unit";
         EXPECT_EQ(a.y, b.y);
         EXPECT_EQ(a.u, b.u);
         EXPECT_EQ(a.v, b.v);
@@ -66,7 +67,7 @@ TEST(YuvConversionTest, ColoursTakeTheirStudioRangeValues)
         SCOPED_TRACE(c.rgb);
         Picture p(32, 2);
         p.Fill(c.rgb);
-        VectorBgr24ToYuv420(p.pixels.data(), p.rowBytes, p.width, p.height, p.Planes());
+        ScalarBgr24ToYuv420(p.pixels.data(), p.rowBytes, p.width, p.height, p.Planes());
         for (int32_t x = 0; x < p.width; ++x) {
             EXPECT_EQ(p.y[x], c.y);
             EXPECT_EQ(p.y[p.width + 8 + x], c.y);
@@ -87,7 +88,7 @@ TEST(YuvConversionTest, ChromaIsTheMeanOfEachBlockAndABottomUpPictureTurns)
         p.Pixel(x, 0)[2] = 255;
         p.Pixel(x, 1)[0] = 255;
     }
-    VectorBgr24ToYuv420(p.Pixel(0, 3), -p.rowBytes, p.width, p.height, p.Planes());
+    ScalarBgr24ToYuv420(p.Pixel(0, 3), -p.rowBytes, p.width, p.height, p.Planes());
     const int32_t uLine = p.width / 2 + 8;
     EXPECT_EQ(p.y[0], 16);
     EXPECT_EQ(p.u[0], 128);
