@@ -1,6 +1,7 @@
 #include "export/MovieFileWriter.h"
 
 #include "export/ExportInterfaces.h"
+#include "pictures/YuvConversion.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -267,11 +268,22 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
     // A bottom-up DIB is read from its last line with a negative stride.
     const uint8_t* planes[1] = {frame->biHeight > 0 ? bits + static_cast<ptrdiff_t>(stride) * (height - 1) : bits};
     const int strides[1] = {frame->biHeight > 0 ? -stride : stride};
-    s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_BGR24, s.video->width, s.video->height,
-                                    s.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!s.scaler || av_frame_make_writable(s.picture) < 0)
+    if (av_frame_make_writable(s.picture) < 0)
         return E_FAIL;
-    sws_scale(s.scaler, planes, strides, 0, height, s.picture->data, s.picture->linesize);
+    AVFrame& p = *s.picture;
+    // The 4:2:0 encoders' frames of the video's own size take the vector
+    // converter where the processor has it: three times as fast as the scaler.
+    const bool ownSize420 = p.format == AV_PIX_FMT_YUV420P && width == p.width && height == p.height &&
+                            width % 2 == 0 && height % 2 == 0;
+    if (!ownSize420 || !VectorBgr24ToYuv420(planes[0], strides[0], width, height,
+                                            Yuv420Planes{{p.data[0], p.data[1], p.data[2]},
+                                                         {p.linesize[0], p.linesize[1], p.linesize[2]}})) {
+        s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_BGR24, p.width, p.height,
+                                        static_cast<AVPixelFormat>(p.format), SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!s.scaler)
+            return E_FAIL;
+        sws_scale(s.scaler, planes, strides, 0, height, p.data, p.linesize);
+    }
     s.picture->pts = s.framesWritten++;
     return s.Encode(s.video, s.videoStream, s.picture);
 }

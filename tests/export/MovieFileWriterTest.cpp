@@ -1,0 +1,80 @@
+// Frames written through the movie writer and decoded by ffmpeg keep their
+// colours and their orientation, on the 4:2:0 road of the video's own size
+// as well as through the scaler.
+#include "export/MovieFileWriter.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 64, kHeight = 48;
+
+// A packed 24-bit DIB whose upper half is red and lower half blue.
+std::vector<BYTE> RedOverBlue(int32_t width, int32_t height, bool bottomUp)
+{
+    const int32_t rowBytes = (width * 3 + 3) & ~3;
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(rowBytes) * height);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = bottomUp ? height : -height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::memcpy(dib.data(), &header, sizeof header);
+    for (int32_t line = 0; line < height; ++line) { // counted from the picture's top
+        const int32_t row = bottomUp ? height - 1 - line : line;
+        BYTE* bits = dib.data() + sizeof header + static_cast<size_t>(row) * rowBytes;
+        for (int32_t x = 0; x < width; ++x)
+            bits[3 * x + (line < height / 2 ? 2 : 0)] = 255;
+    }
+    return dib;
+}
+
+TEST(MovieFileWriterTest, DecodedFramesKeepColoursAndOrientation)
+{
+    struct Case {
+        int32_t frameWidth, frameHeight;
+        bool bottomUp;
+    };
+    const Case cases[] = {{kWidth, kHeight, true}, {kWidth, kHeight, false}, {kWidth / 2, kHeight / 2, true}};
+    tev::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << (c.bottomUp ? " bottom-up" : ""));
+        const std::string path = dir / "frames.mpg";
+        MovieFormat format;
+        format.container = "dvd";
+        format.videoCodec = "mpeg2video";
+        format.width = kWidth;
+        format.height = kHeight;
+        CMovieFileWriter writer;
+        ASSERT_EQ(writer.Open(path.c_str(), format, nullptr), S_OK);
+        const std::vector<BYTE> dib = RedOverBlue(c.frameWidth, c.frameHeight, c.bottomUp);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())), S_OK);
+        ASSERT_EQ(writer.Close(), S_OK);
+
+        const tev::test::CommandResult decoded = tev::test::RunCommand(
+            {"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+        ASSERT_EQ(decoded.output.size(), static_cast<size_t>(kWidth * kHeight * 3));
+        auto pixel = [&](int32_t x, int32_t line) {
+            const auto* p = reinterpret_cast<const uint8_t*>(decoded.output.data()) + 3 * (line * kWidth + x);
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        auto near = [](const std::vector<int>& rgb, std::vector<int> wanted) {
+            for (size_t i = 0; i < 3; ++i)
+                if (std::abs(rgb[i] - wanted[i]) > 24)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 4), {255, 0, 0}));
+        EXPECT_TRUE(near(pixel(kWidth / 2, 3 * kHeight / 4), {0, 0, 255}));
+    }
+}
+
+} // namespace
