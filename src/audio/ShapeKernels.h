@@ -12,16 +12,13 @@
 #include <cstdint>
 
 // ApplyGainRamp's line: value i of a ramp of `elements` values is scaled by
-// g + step i (the vector loop steps eight gains at a time and sets them
-// exactly again every 64 values; RampGainAt reproduces that).
+// g + step i.
 struct GainRampLaw {
     float g = 0.0f;
     float step = 0.0f;
-    int32_t elements = 0;
-    bool chunked = false; // the 64-value vector loop ran (AVX2)
 };
-GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier, bool chunked);
-float RampGainAt(const GainRampLaw& law, int32_t i);
+GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier);
+inline float RampGainAt(const GainRampLaw& law, int32_t i) { return law.g + law.step * static_cast<float>(i); }
 
 // The quadratic fade: value x of the faded block is scaled by
 // gain + x step + halfL x (x - 1).
@@ -63,7 +60,7 @@ struct RegionGainLaws {
     int32_t weighOrigin = 0; // element of frame 0, even
 };
 
-// True where the fused pass runs on this processor.
+// True where the fused pass runs vectorised on this processor.
 bool FusedShapingAvailable();
 // Widens count values of 16-bit stereo source (source[k] is element
 // first + k) and stores or adds them, shaped by the laws, into target[k].
