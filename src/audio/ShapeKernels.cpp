@@ -54,23 +54,26 @@ template <unsigned F>
 __attribute__((always_inline)) inline void ShapeValues(const int16_t* __restrict source, float* __restrict target,
                                                        int32_t first, int32_t count, const RegionGainLaws& laws)
 {
+    // A copy the stores cannot reach, so the loop neither reloads the laws
+    // nor checks the target against them.
+    const RegionGainLaws l = laws;
     // In registers, so that the choice of side below is a select of values
     // (the arithmetic is not speculated; a branch would keep the loop scalar).
-    const float left = laws.left, leftStep = laws.leftStep, right = laws.right, rightStep = laws.rightStep;
+    const float left = l.left, leftStep = l.leftStep, right = l.right, rightStep = l.rightStep;
+    const int32_t ramp = first - l.rampOrigin, fade = first - l.fadeOrigin, weigh = first - l.weighOrigin;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t element = first + k;
         float v = static_cast<float>(source[k]) * (1.0f / 32768.0f);
         if constexpr (F & kRamp)
-            v *= RampGainAt(laws.ramp, element - laws.rampOrigin);
+            v *= RampGainAt(l.ramp, ramp + k);
         if constexpr (F & kLevel)
-            v *= laws.level;
+            v *= l.level;
         if constexpr (F & kFade)
-            v *= QuadraticFadeAt(laws.fadeLaw, static_cast<float>(element - laws.fadeOrigin));
+            v *= QuadraticFadeAt(l.fadeLaw, static_cast<float>(fade + k));
         if constexpr (F & kFixed)
-            v *= laws.fixedGain;
+            v *= l.fixedGain;
         if constexpr (F & kWeigh) {
-            const float w = static_cast<float>((element - laws.weighOrigin) >> 1);
-            const bool odd = element & 1; // the right side
+            const float w = static_cast<float>((weigh + k) >> 1);
+            const bool odd = (first + k) & 1; // the right side
             v *= (odd ? right : left) + (odd ? rightStep : leftStep) * w;
         }
         if constexpr (F & kStore)
