@@ -57,18 +57,11 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
     return true;
 }
 
-// Each value's gain from its index (no running sum), so the vector clones
-// give the plain loop's numbers.
-TEV_VECTOR_CLONES
 void ApplyGainRamp(float* buffer, int32_t elementIndex, int32_t elements, float levelFrom, float levelTo,
                    float multiplier)
 {
-    if (elements <= 0)
-        return;
-    const GainRampLaw law = MakeGainRampLaw(elements, levelFrom, levelTo, multiplier);
-    float* p = buffer + elementIndex;
-    for (int32_t i = 0; i < elements; ++i)
-        p[i] *= RampGainAt(law, i);
+    if (elements > 0)
+        ScaleByGainRamp(buffer + elementIndex, MakeGainRampLaw(elements, levelFrom, levelTo, multiplier));
 }
 
 TEV_VECTOR_CLONES

@@ -2,8 +2,13 @@
 
 #include "audio/Vectorise.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier)
 {
@@ -11,7 +16,133 @@ GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, fl
     const float scale = multiplier * (1.0f / 16384.0f) * (1.0f / 65536.0f);
     law.g = levelFrom * scale;
     law.step = (levelTo * scale - law.g) / static_cast<float>(elements);
+    law.elements = elements;
     return law;
+}
+
+namespace {
+
+constexpr int32_t kRampChunk = 64;
+
+int32_t ChainedEnd(const GainRampLaw& law) { return law.elements & ~(kRampChunk - 1); }
+
+// The gains of the chunk from value c (a multiple of 64, in a whole chunk).
+void ChainGains(const GainRampLaw& law, int32_t c, float* gains)
+{
+    const float start = law.g + law.step * static_cast<float>(c), s8 = 8.0f * law.step;
+    for (int32_t l = 0; l < 8; ++l)
+        gains[l] = start + law.step * static_cast<float>(l);
+    for (int32_t k = 8; k < kRampChunk; ++k)
+        gains[k] = gains[k - 8] + s8;
+}
+
+// Gains of values c.. of the line after the whole chunks.
+void LineGains(const GainRampLaw& law, int32_t c, float* gains)
+{
+    for (int32_t k = 0; k < kRampChunk; ++k)
+        gains[k] = law.g + law.step * static_cast<float>(c + k);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// One chunk's gains in eight registers of eight values: one add a register.
+__attribute__((target("avx2"))) inline void ChainAvx2(__m256 (&gains)[8], const GainRampLaw& law, int32_t c)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 s8 = _mm256_set1_ps(8.0f * law.step);
+    gains[0] = _mm256_add_ps(_mm256_set1_ps(law.g + law.step * static_cast<float>(c)),
+                             _mm256_mul_ps(_mm256_set1_ps(law.step), lanes));
+    for (int j = 1; j < 8; ++j)
+        gains[j] = _mm256_add_ps(gains[j - 1], s8);
+}
+
+// The same in four registers of sixteen: the upper eight lanes run one add
+// ahead of the lower eight, and each register takes two adds.
+__attribute__((target("avx512f"))) inline void ChainAvx512(__m512 (&gains)[4], const GainRampLaw& law, int32_t c)
+{
+    const __m512 lanes = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512 s8 = _mm512_set1_ps(8.0f * law.step);
+    const __m512 first = _mm512_add_ps(_mm512_set1_ps(law.g + law.step * static_cast<float>(c)),
+                                       _mm512_mul_ps(_mm512_set1_ps(law.step), lanes));
+    gains[0] = _mm512_mask_add_ps(first, 0xFF00, first, s8);
+    for (int j = 1; j < 4; ++j)
+        gains[j] = _mm512_add_ps(_mm512_add_ps(gains[j - 1], s8), s8);
+}
+
+__attribute__((target("avx2"))) void StoreChainAvx2(const GainRampLaw& law, int32_t c, float* gains)
+{
+    __m256 g[8];
+    ChainAvx2(g, law, c);
+    for (int j = 0; j < 8; ++j)
+        _mm256_store_ps(gains + 8 * j, g[j]);
+}
+
+__attribute__((target("avx512f"))) void StoreChainAvx512(const GainRampLaw& law, int32_t c, float* gains)
+{
+    __m512 g[4];
+    ChainAvx512(g, law, c);
+    for (int j = 0; j < 4; ++j)
+        _mm512_store_ps(gains + 16 * j, g[j]);
+}
+
+// ScaleByGainRamp's whole chunks with the gains in registers; returns the
+// values done.
+__attribute__((target("avx2"))) int32_t ScaleChunksAvx2(float* p, const GainRampLaw& law)
+{
+    int32_t i = 0;
+    for (; i < ChainedEnd(law); i += kRampChunk) {
+        __m256 g[8];
+        ChainAvx2(g, law, i);
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_ps(p + i + 8 * j, _mm256_mul_ps(_mm256_loadu_ps(p + i + 8 * j), g[j]));
+    }
+    return i;
+}
+
+__attribute__((target("avx512f"))) int32_t ScaleChunksAvx512(float* p, const GainRampLaw& law)
+{
+    int32_t i = 0;
+    for (; i < ChainedEnd(law); i += kRampChunk) {
+        __m512 g[4];
+        ChainAvx512(g, law, i);
+        for (int j = 0; j < 4; ++j)
+            _mm512_storeu_ps(p + i + 16 * j, _mm512_mul_ps(_mm512_loadu_ps(p + i + 16 * j), g[j]));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+float RampGainAt(const GainRampLaw& law, int32_t i)
+{
+    if (i >= ChainedEnd(law))
+        return law.g + law.step * static_cast<float>(i);
+    const int32_t c = i & ~(kRampChunk - 1);
+    float gain = (law.g + law.step * static_cast<float>(c)) + law.step * static_cast<float>(i & 7);
+    for (int32_t j = (i - c) >> 3; j > 0; --j)
+        gain += 8.0f * law.step;
+    return gain;
+}
+
+void ScaleByGainRamp(float* p, const GainRampLaw& law)
+{
+    int32_t i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        i = ScaleChunksAvx512(p, law);
+    else if (avx2)
+        i = ScaleChunksAvx2(p, law);
+#endif
+    alignas(64) float gains[kRampChunk];
+    for (; i < ChainedEnd(law); i += kRampChunk) {
+        ChainGains(law, i, gains);
+        for (int32_t k = 0; k < kRampChunk; ++k)
+            p[i + k] *= gains[k];
+    }
+    for (; i < law.elements; ++i)
+        p[i] *= law.g + law.step * static_cast<float>(i);
 }
 
 QuadraticFadeLaw MakeQuadraticFadeLaw(float a, float b, int shape, int32_t fadeElements, int32_t e)
@@ -46,25 +177,25 @@ enum ShapeFlags : unsigned {
     kAllShapeFlags = 64,
 };
 
-// Every value through the laws in the order the separate kernels run. Each
-// gain comes from its value's position, with no sum running from one value
-// to the next, so the compiler vectorises the loop and every width gives the
-// same numbers.
+// Every value through the laws in the order the separate kernels run, the
+// ramp's gains read from rampGains[k]. The other gains come from their
+// value's position, with no sum running from one value to the next, so the
+// compiler vectorises the loop and every width gives the same numbers.
+// l is a copy the stores cannot reach, so the loop neither reloads the laws
+// nor checks the target against them.
 template <unsigned F>
 __attribute__((always_inline)) inline void ShapeValues(const int16_t* __restrict source, float* __restrict target,
-                                                       int32_t first, int32_t count, const RegionGainLaws& laws)
+                                                       int32_t first, int32_t count, const RegionGainLaws& l,
+                                                       const float* __restrict rampGains)
 {
-    // A copy the stores cannot reach, so the loop neither reloads the laws
-    // nor checks the target against them.
-    const RegionGainLaws l = laws;
     // In registers, so that the choice of side below is a select of values
     // (the arithmetic is not speculated; a branch would keep the loop scalar).
     const float left = l.left, leftStep = l.leftStep, right = l.right, rightStep = l.rightStep;
-    const int32_t ramp = first - l.rampOrigin, fade = first - l.fadeOrigin, weigh = first - l.weighOrigin;
+    const int32_t fade = first - l.fadeOrigin, weigh = first - l.weighOrigin;
     for (int32_t k = 0; k < count; ++k) {
         float v = static_cast<float>(source[k]) * (1.0f / 32768.0f);
         if constexpr (F & kRamp)
-            v *= RampGainAt(l.ramp, ramp + k);
+            v *= rampGains[k];
         if constexpr (F & kLevel)
             v *= l.level;
         if constexpr (F & kFade)
@@ -83,13 +214,40 @@ __attribute__((always_inline)) inline void ShapeValues(const int16_t* __restrict
     }
 }
 
+using ChainLoop = void (*)(const GainRampLaw&, int32_t, float*);
+
+// The values a ramp's chunk at a time: its 64 gains made by Chain (the
+// width's own adds, stored as that width loads them), then the values.
+template <unsigned F, ChainLoop Chain>
+__attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, float* target, int32_t first,
+                                                       int32_t count, const RegionGainLaws& laws)
+{
+    const RegionGainLaws l = laws;
+    if constexpr (!(F & kRamp)) {
+        ShapeValues<F>(source, target, first, count, l, nullptr);
+    } else {
+        alignas(64) float gains[kRampChunk];
+        for (int32_t k = 0, i = first - l.rampOrigin; k < count;) {
+            const int32_t c = i & ~(kRampChunk - 1);
+            const int32_t n = std::min(c + kRampChunk - i, count - k);
+            if (c < ChainedEnd(l.ramp))
+                Chain(l.ramp, c, gains);
+            else
+                LineGains(l.ramp, c, gains);
+            ShapeValues<F>(source + k, target + k, first + k, n, l, gains + (i - c));
+            k += n;
+            i += n;
+        }
+    }
+}
+
 using ShapeLoop = void (*)(const int16_t*, float*, int32_t, int32_t, const RegionGainLaws&);
 
 // The loop built for the baseline, for AVX2 and for AVX-512.
 template <unsigned F>
 void ShapeBaseline(const int16_t* source, float* target, int32_t first, int32_t count, const RegionGainLaws& laws)
 {
-    ShapeValues<F>(source, target, first, count, laws);
+    ShapeChunks<F, ChainGains>(source, target, first, count, laws);
 }
 
 #if defined(TEV_AVX2_DISPATCH)
@@ -97,14 +255,14 @@ template <unsigned F>
 __attribute__((target("avx2"))) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
                                                const RegionGainLaws& laws)
 {
-    ShapeValues<F>(source, target, first, count, laws);
+    ShapeChunks<F, StoreChainAvx2>(source, target, first, count, laws);
 }
 
 template <unsigned F>
 __attribute__((target("arch=x86-64-v4"))) void ShapeAvx512(const int16_t* source, float* target, int32_t first,
                                                            int32_t count, const RegionGainLaws& laws)
 {
-    ShapeValues<F>(source, target, first, count, laws);
+    ShapeChunks<F, StoreChainAvx512>(source, target, first, count, laws);
 }
 #endif
 

@@ -11,14 +11,23 @@
 
 #include <cstdint>
 
-// ApplyGainRamp's line: value i of a ramp of `elements` values is scaled by
-// g + step i.
+// ApplyGainRamp's gains: value i of a ramp of `elements` values is scaled
+// by about g + step i. Through the whole chunks of 64 values from the ramp's
+// start, eight gains g + step c + step l (c the chunk's first value,
+// l = 0..7) are stepped together by 8 step, one add per eight values, and
+// set again at the next chunk so that rounding does not build up; the
+// values after the last whole chunk take g + step i. Every vector width
+// makes those same adds, so all give the same numbers.
 struct GainRampLaw {
     float g = 0.0f;
     float step = 0.0f;
+    int32_t elements = 0;
 };
 GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier);
-inline float RampGainAt(const GainRampLaw& law, int32_t i) { return law.g + law.step * static_cast<float>(i); }
+// One value's gain, the adds made one at a time.
+float RampGainAt(const GainRampLaw& law, int32_t i);
+// Scales values 0..law.elements of p by the ramp (ApplyGainRamp's loop).
+void ScaleByGainRamp(float* p, const GainRampLaw& law);
 
 // The quadratic fade: value x of the faded block is scaled by
 // gain + x step + halfL x (x - 1).

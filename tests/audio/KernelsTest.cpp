@@ -273,7 +273,7 @@ TEST(Kernels, VectorClonesMatchOneValueAtATime)
             ApplyGainRamp(got.data(), 1, n, 3000.5f, 15000.25f, 52000.0f);
             const GainRampLaw law = MakeGainRampLaw(n, 3000.5f, 15000.25f, 52000.0f);
             for (int i = 0; i < n; ++i)
-                want[i + 1] *= law.g + law.step * static_cast<float>(i);
+                want[i + 1] *= RampGainAt(law, i);
             EXPECT_TRUE(same(got, want)) << "ApplyGainRamp";
         }
         {
