@@ -216,8 +216,13 @@ __attribute__((always_inline)) inline void ShapeValues(const int16_t* __restrict
 
 using ChainLoop = void (*)(const GainRampLaw&, int32_t, float*);
 
-// The values a ramp's chunk at a time: its 64 gains made by Chain (the
-// width's own adds, stored as that width loads them), then the values.
+// Gains made ahead of the values: eight chunks, so that the chunks' chains
+// overlap and the value loop runs long.
+constexpr int32_t kRampSpan = 8 * kRampChunk;
+
+// The values a span of the ramp at a time: its gains made chunk by chunk by
+// Chain (the width's own adds, stored as that width loads them), then the
+// values.
 template <unsigned F, ChainLoop Chain>
 __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, float* target, int32_t first,
                                                        int32_t count, const RegionGainLaws& laws)
@@ -226,14 +231,16 @@ __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, fl
     if constexpr (!(F & kRamp)) {
         ShapeValues<F>(source, target, first, count, l, nullptr);
     } else {
-        alignas(64) float gains[kRampChunk];
+        alignas(64) float gains[kRampSpan];
         for (int32_t k = 0, i = first - l.rampOrigin; k < count;) {
             const int32_t c = i & ~(kRampChunk - 1);
-            const int32_t n = std::min(c + kRampChunk - i, count - k);
-            if (c < ChainedEnd(l.ramp))
-                Chain(l.ramp, c, gains);
-            else
-                LineGains(l.ramp, c, gains);
+            const int32_t n = std::min(c + kRampSpan - i, count - k);
+            for (int32_t d = c; d < i + n; d += kRampChunk) {
+                if (d < ChainedEnd(l.ramp))
+                    Chain(l.ramp, d, gains + (d - c));
+                else
+                    LineGains(l.ramp, d, gains + (d - c));
+            }
             ShapeValues<F>(source + k, target + k, first + k, n, l, gains + (i - c));
             k += n;
             i += n;
