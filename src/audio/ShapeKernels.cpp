@@ -84,32 +84,70 @@ __attribute__((target("avx512f"))) void StoreChainAvx512(const GainRampLaw& law,
         _mm512_store_ps(gains + 16 * j, g[j]);
 }
 
-// ScaleByGainRamp's whole chunks with the gains in registers; returns the
-// values done.
-__attribute__((target("avx2"))) int32_t ScaleChunksAvx2(float* p, const GainRampLaw& law)
+// One chunk of ScaleByGainRamp, the gains in registers.
+__attribute__((target("avx2"))) inline void ScaleChunkAvx2(float* p, const GainRampLaw& law, int32_t c)
+{
+    __m256 g[8];
+    ChainAvx2(g, law, c);
+    for (int j = 0; j < 8; ++j)
+        _mm256_storeu_ps(p + 8 * j, _mm256_mul_ps(_mm256_loadu_ps(p + 8 * j), g[j]));
+}
+
+__attribute__((target("avx512f"))) inline void ScaleChunkAvx512(float* p, const GainRampLaw& law, int32_t c)
+{
+    __m512 g[4];
+    ChainAvx512(g, law, c);
+    for (int j = 0; j < 4; ++j)
+        _mm512_storeu_ps(p + 16 * j, _mm512_mul_ps(_mm512_loadu_ps(p + 16 * j), g[j]));
+}
+#endif
+
+// One chunk of ScaleByGainRamp, the plain way.
+inline void ScaleChunk(float* p, const GainRampLaw& law, int32_t c)
+{
+    alignas(64) float gains[kRampChunk];
+    ChainGains(law, c, gains);
+    for (int32_t k = 0; k < kRampChunk; ++k)
+        p[k] *= gains[k];
+}
+
+// ScaleByGainRamp's whole chunks, one width's chunk loop inlined; returns
+// the values done.
+template <void (*Chunk)(float*, const GainRampLaw&, int32_t)>
+__attribute__((always_inline)) inline int32_t ScaleChunks(float* p, const GainRampLaw& law)
 {
     int32_t i = 0;
-    for (; i < ChainedEnd(law); i += kRampChunk) {
-        __m256 g[8];
-        ChainAvx2(g, law, i);
-        for (int j = 0; j < 8; ++j)
-            _mm256_storeu_ps(p + i + 8 * j, _mm256_mul_ps(_mm256_loadu_ps(p + i + 8 * j), g[j]));
-    }
+    for (; i < ChainedEnd(law); i += kRampChunk)
+        Chunk(p + i, law, i);
     return i;
 }
 
-__attribute__((target("avx512f"))) int32_t ScaleChunksAvx512(float* p, const GainRampLaw& law)
+using ScaleLoop = int32_t (*)(float*, const GainRampLaw&);
+
+int32_t ScaleBaseline(float* p, const GainRampLaw& law) { return ScaleChunks<ScaleChunk>(p, law); }
+
+#if defined(TEV_AVX2_DISPATCH)
+__attribute__((target("avx2"))) int32_t ScaleAvx2(float* p, const GainRampLaw& law)
 {
-    int32_t i = 0;
-    for (; i < ChainedEnd(law); i += kRampChunk) {
-        __m512 g[4];
-        ChainAvx512(g, law, i);
-        for (int j = 0; j < 4; ++j)
-            _mm512_storeu_ps(p + i + 16 * j, _mm512_mul_ps(_mm512_loadu_ps(p + i + 16 * j), g[j]));
-    }
-    return i;
+    return ScaleChunks<ScaleChunkAvx2>(p, law);
+}
+
+__attribute__((target("avx512f"))) int32_t ScaleAvx512(float* p, const GainRampLaw& law)
+{
+    return ScaleChunks<ScaleChunkAvx512>(p, law);
 }
 #endif
+
+ScaleLoop WidestScale()
+{
+#if defined(TEV_AVX2_DISPATCH)
+    if (__builtin_cpu_supports("avx512f"))
+        return ScaleAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return ScaleAvx2;
+#endif
+    return ScaleBaseline;
+}
 
 } // namespace
 
@@ -126,22 +164,8 @@ float RampGainAt(const GainRampLaw& law, int32_t i)
 
 void ScaleByGainRamp(float* p, const GainRampLaw& law)
 {
-    int32_t i = 0;
-#if defined(TEV_AVX2_DISPATCH)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512)
-        i = ScaleChunksAvx512(p, law);
-    else if (avx2)
-        i = ScaleChunksAvx2(p, law);
-#endif
-    alignas(64) float gains[kRampChunk];
-    for (; i < ChainedEnd(law); i += kRampChunk) {
-        ChainGains(law, i, gains);
-        for (int32_t k = 0; k < kRampChunk; ++k)
-            p[i + k] *= gains[k];
-    }
-    for (; i < law.elements; ++i)
+    static const ScaleLoop scale = WidestScale();
+    for (int32_t i = scale(p, law); i < law.elements; ++i)
         p[i] *= law.g + law.step * static_cast<float>(i);
 }
 
