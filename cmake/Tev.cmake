@@ -23,10 +23,15 @@ endfunction()
 # built at -O3 with its debug information. At the -O2 of RelWithDebInfo GCC
 # vectorises only loops of a known trip count, which leaves the mix kernels
 # and blits scalar (tests/vectorised checks that they are not); the rest of the
-# program gains little from -O3 and builds faster without it.
+# program gains little from -O3 and builds faster without it. No multiply and
+# add is fused: the AVX-512 clones may, the others may not, and every clone
+# must give the baseline's numbers bit for bit.
 function(tev_vector_loops target)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -O3)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
   endif()
 endfunction()
 

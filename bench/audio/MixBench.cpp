@@ -203,7 +203,7 @@ void BM_ShapeStereo16Into(benchmark::State& state)
     Block<float> target(source.size());
     RegionGainLaws laws;
     laws.volume = RegionGainLaws::Volume::Ramp;
-    laws.ramp = MakeGainRampLaw(2 * kFrames, 8000.0f, 12000.0f, 65535.0f, FusedShapingAvailable());
+    laws.ramp = MakeGainRampLaw(2 * kFrames, 8000.0f, 12000.0f, 65535.0f);
     laws.fade = state.range(0) != 0;
     laws.fadeLaw = MakeQuadraticFadeLaw(0.0f, 52000.0f, 0, 4 * kFrames, 0);
     laws.store = true;

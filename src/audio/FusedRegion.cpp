@@ -86,7 +86,7 @@ bool CollectVolumeStretches(PlayListEntry* object, SampleInfo* track, int32_t c0
             v.level = 1.0f;
             if (qs != qe) {
                 v.volume = RegionGainLaws::Volume::Ramp;
-                v.ramp = MakeGainRampLaw(n, qs, qe, m, FusedShapingAvailable()); // as ApplyGainRamp runs here
+                v.ramp = MakeGainRampLaw(n, qs, qe, m);
             } else {
                 const float factor = m * qs * (1.0f / 16384.0f);
                 v.volume = GainFactorActs(factor) ? RegionGainLaws::Volume::Level : RegionGainLaws::Volume::None;

@@ -193,14 +193,41 @@ __attribute__((target("avx2"))) int RoundBlock16Avx2Loop(int16_t* target, const 
     }
     return i;
 }
-} // namespace
 
-__attribute__((target("avx2"))) int RoundBlock16Avx2(int16_t* target, const float* source, const float* noise,
-                                                     int count, float multiply, float post)
+// Sixteen values a step: the same multiply, add and clamp as the AVX2 loop;
+// NaN gives 0 through the zero masks, and the saturating narrowing store
+// stands in for the pack.
+template <bool Noise>
+__attribute__((target("avx512f"))) int RoundBlock16Avx512Loop(int16_t* target, const float* source, const float* noise,
+                                                              int count, float multiply, float post)
 {
-    return noise ? RoundBlock16Avx2Loop<true>(target, source, noise, count, multiply, post)
-                 : RoundBlock16Avx2Loop<false>(target, source, nullptr, count, multiply, post);
+    const __m512 m = _mm512_set1_ps(multiply), q = _mm512_set1_ps(post), hi = _mm512_set1_ps(32767.0f);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m512 y = _mm512_mul_ps(_mm512_loadu_ps(source + i), m);
+        if constexpr (Noise)
+            y = _mm512_mul_ps(_mm512_add_ps(y, _mm512_loadu_ps(noise + i)), q);
+        const __mmask16 ordered = _mm512_cmp_ps_mask(y, y, _CMP_ORD_Q); // NaN lanes stay zero
+        const __m512i v = _mm512_maskz_cvtps_epi32(ordered, _mm512_maskz_min_ps(ordered, y, hi));
+        _mm512_mask_cvtsepi32_storeu_epi16(target + i, 0xFFFF, v);
+    }
+    return i;
 }
+
+// The AVX-512 loop, then the AVX2 one for what is left of eight; returns
+// the values done.
+template <bool Noise>
+int RoundBlock16Wide(int16_t* target, const float* source, const float* noise, int count, float multiply, float post)
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    int i = avx512 ? RoundBlock16Avx512Loop<Noise>(target, source, noise, count, multiply, post) : 0;
+    if (avx2)
+        i += RoundBlock16Avx2Loop<Noise>(target + i, source + i, Noise ? noise + i : nullptr, count - i, multiply,
+                                         post);
+    return i;
+}
+} // namespace
 #endif
 
 // y = (x * multiply + noise) * post for every value, rounded to nearest even
@@ -209,9 +236,8 @@ void RoundBlock16(int16_t* target, const float* source, const float* noise, int 
 {
     int i = 0;
 #if defined(TEV_AVX2_DISPATCH)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        i = RoundBlock16Avx2(target, source, noise, count, multiply, post);
+    i = noise ? RoundBlock16Wide<true>(target, source, noise, count, multiply, post)
+              : RoundBlock16Wide<false>(target, source, nullptr, count, multiply, post);
 #endif
 #if defined(__SSE2__)
     const __m128 m = _mm_set1_ps(multiply), q = _mm_set1_ps(post);

@@ -10,10 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#if defined(TEV_AVX2_DISPATCH)
-#include <immintrin.h>
-#endif
-
 bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, int32_t from, int32_t to,
                        CurveSegmentVisitor segment)
 {
@@ -61,51 +57,11 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
     return true;
 }
 
-namespace {
-
-#if defined(TEV_AVX2_DISPATCH)
-// Eight gains stepped together, one add per eight values, set exactly
-// again every 64 values so that rounding does not build up. Returns the
-// values done.
-__attribute__((target("avx2"))) int32_t GainRampAvx2(float* p, int32_t elements, float g, float step)
-{
-    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 s = _mm256_set1_ps(step), s8 = _mm256_set1_ps(8.0f * step);
-    int32_t i = 0;
-    for (; i + 64 <= elements; i += 64) {
-        __m256 gains = _mm256_add_ps(_mm256_set1_ps(g + step * static_cast<float>(i)), _mm256_mul_ps(s, lanes));
-        for (int32_t j = 0; j < 64; j += 8) {
-            _mm256_storeu_ps(p + i + j, _mm256_mul_ps(_mm256_loadu_ps(p + i + j), gains));
-            gains = _mm256_add_ps(gains, s8);
-        }
-    }
-    return i;
-}
-#endif
-
-} // namespace
-
 void ApplyGainRamp(float* buffer, int32_t elementIndex, int32_t elements, float levelFrom, float levelTo,
                    float multiplier)
 {
-    if (elements <= 0)
-        return;
-#if defined(TEV_AVX2_DISPATCH)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#else
-    constexpr bool avx2 = false;
-#endif
-    const GainRampLaw law = MakeGainRampLaw(elements, levelFrom, levelTo, multiplier, avx2);
-    const float g = law.g;
-    const float step = law.step;
-    float* p = buffer + elementIndex;
-    int32_t i = 0;
-#if defined(TEV_AVX2_DISPATCH)
-    if (avx2)
-        i = GainRampAvx2(p, elements, g, step);
-#endif
-    for (; i < elements; ++i)
-        p[i] *= g + step * static_cast<float>(i);
+    if (elements > 0)
+        ScaleByGainRamp(buffer + elementIndex, MakeGainRampLaw(elements, levelFrom, levelTo, multiplier));
 }
 
 TEV_VECTOR_CLONES

@@ -11,17 +11,23 @@
 
 #include <cstdint>
 
-// ApplyGainRamp's line: value i of a ramp of `elements` values is scaled by
-// g + step i (the vector loop steps eight gains at a time and sets them
-// exactly again every 64 values; RampGainAt reproduces that).
+// ApplyGainRamp's gains: value i of a ramp of `elements` values is scaled
+// by about g + step i. Through the whole chunks of 64 values from the ramp's
+// start, eight gains g + step c + step l (c the chunk's first value,
+// l = 0..7) are stepped together by 8 step, one add per eight values, and
+// set again at the next chunk so that rounding does not build up; the
+// values after the last whole chunk take g + step i. Every vector width
+// makes those same adds, so all give the same numbers.
 struct GainRampLaw {
     float g = 0.0f;
     float step = 0.0f;
     int32_t elements = 0;
-    bool chunked = false; // the 64-value vector loop ran (AVX2)
 };
-GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier, bool chunked);
+GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier);
+// One value's gain, the adds made one at a time.
 float RampGainAt(const GainRampLaw& law, int32_t i);
+// Scales values 0..law.elements of p by the ramp (ApplyGainRamp's loop).
+void ScaleByGainRamp(float* p, const GainRampLaw& law);
 
 // The quadratic fade: value x of the faded block is scaled by
 // gain + x step + halfL x (x - 1).
@@ -63,7 +69,7 @@ struct RegionGainLaws {
     int32_t weighOrigin = 0; // element of frame 0, even
 };
 
-// True where the fused pass runs on this processor.
+// True where the fused pass runs vectorised on this processor.
 bool FusedShapingAvailable();
 // Widens count values of 16-bit stereo source (source[k] is element
 // first + k) and stores or adds them, shaped by the laws, into target[k].

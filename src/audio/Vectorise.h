@@ -1,12 +1,16 @@
-// Hot mix loops are compiled twice on x86-64 with GCC: for the baseline and
-// for AVX2; the loader picks the one the processor runs. Elsewhere the
-// attribute is empty and the baseline build is the only one.
+// Hot mix loops are compiled three times on x86-64 with GCC: for the
+// baseline, for AVX2 and for AVX-512 (x86-64-v4: with the byte and word
+// instructions, so 16-bit loops are widened too); the loader picks the
+// widest the processor runs. Elsewhere the attribute is empty and the
+// baseline build is the only one. The libraries holding them are built
+// without contraction into fused multiply-adds (tev_vector_loops), so every
+// build rounds alike.
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define TEV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-// Hand-written AVX2 loops may be compiled beside the baseline ones and
-// chosen with __builtin_cpu_supports("avx2").
+#define TEV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+// Hand-written AVX2 and AVX-512 loops may be compiled beside the baseline
+// ones and chosen with __builtin_cpu_supports("avx2") / ("avx512f").
 #define TEV_AVX2_DISPATCH 1
 #else
 #define TEV_VECTOR_CLONES

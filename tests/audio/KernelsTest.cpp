@@ -107,9 +107,8 @@ TEST(Kernels, DitherTableIsCentredAndSmall)
 // The vector loops against a plain scalar reference: every position of a
 // long block (vector body and scalar tail) with ordinary, tie, huge and NaN
 // values.
-TEST(Kernels, UnditheredConversionMatchesScalarReference)
+TEST(Kernels, ConversionMatchesScalarReference)
 {
-    BuildDitherTable(1, 0.0);
     std::vector<float> in(1003);
     uint32_t seed = 99;
     for (float& v : in) {
@@ -128,19 +127,30 @@ TEST(Kernels, UnditheredConversionMatchesScalarReference)
     for (size_t k = 0; k < std::size(specials); ++k)
         for (size_t at : {k, 500 + k, in.size() - 1 - k})
             in[at] = specials[k];
-    std::vector<int16_t> out(in.size());
-    ConvertFloatToShortDithered(out.data(), in.data(), static_cast<int>(in.size()));
-    for (size_t i = 0; i < in.size(); ++i) {
-        const float y = in[i] * 32767.996f;
-        int16_t want = 0;
+    auto rounded = [](float y) -> int16_t {
         if (y >= 32767.0f)
-            want = 32767;
-        else if (y <= -32768.0f)
-            want = -32768;
-        else if (y == y)
-            want = static_cast<int16_t>(std::nearbyint(y));
-        ASSERT_EQ(out[i], want) << "value " << i << " = " << in[i];
+            return 32767;
+        if (y <= -32768.0f)
+            return -32768;
+        return y == y ? static_cast<int16_t>(std::nearbyint(y)) : 0;
+    };
+    // Undithered, and with triangular noise from the table at the offset the
+    // next DitherRand draws.
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        BuildDitherTable(mode, 0.0);
+        SeedDitherRand(4321);
+        const int start = DitherRand() * 40000 / 32767;
+        const float* noise = GetDitherTable() + start;
+        SeedDitherRand(4321);
+        std::vector<int16_t> out(in.size());
+        ConvertFloatToShortDithered(out.data(), in.data(), static_cast<int>(in.size()));
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float y = mode == 1 ? in[i] * 32767.996f : (in[i] * 8388607.0f + noise[i]) * (1.0f / 256.0f);
+            ASSERT_EQ(out[i], rounded(y)) << "value " << i << " = " << in[i];
+        }
     }
+    BuildDitherTable(1, 0.0);
 }
 
 // The vector loops (eight or sixteen values a step, then a scalar tail) give
@@ -211,8 +221,8 @@ TEST(Kernels, VectorLoopsMatchScalarReference)
     }
 }
 
-// The loops built twice (baseline and AVX2, both vectorised) give bit for
-// bit what one value at a time gives, for every length around the vector
+// The loops built three times (baseline, AVX2 and AVX-512, all vectorised)
+// give bit for bit what one value at a time gives, for every length around the vector
 // widths and at an odd start, so the main loop and both tails are met.
 TEST(Kernels, VectorClonesMatchOneValueAtATime)
 {
@@ -257,6 +267,14 @@ TEST(Kernels, VectorClonesMatchOneValueAtATime)
             for (int i = 0; i < n; ++i)
                 want[i + 1] *= g;
             EXPECT_TRUE(same(got, want)) << "ApplyGain";
+        }
+        {
+            std::vector<float> got = base, want = base;
+            ApplyGainRamp(got.data(), 1, n, 3000.5f, 15000.25f, 52000.0f);
+            const GainRampLaw law = MakeGainRampLaw(n, 3000.5f, 15000.25f, 52000.0f);
+            for (int i = 0; i < n; ++i)
+                want[i + 1] *= RampGainAt(law, i);
+            EXPECT_TRUE(same(got, want)) << "ApplyGainRamp";
         }
         {
             std::vector<float> got = base, want = base;
@@ -497,7 +515,7 @@ TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
     };
     // clang-format off
     const Case cases[] = {
-        {"ramp, whole chunks", 4096, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {}},
+        {"ramp, whole vectors", 4096, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {}},
         {"ramp with a rest, odd cuts", 1006, Volume::Ramp, 0, 0, 0, 0, 65535.0f, 0, true, {7, 130, 131, 999}},
         {"ramp after a gap", 700, Volume::Ramp, 10, 0, 0, 0, 65535.0f, 0, false, {3, 64, 333}},
         {"ramp and fade-in, added", 2050, Volume::Ramp, 0, 3000, 100, 40, 65535.0f, 0, false, {1, 518}},
@@ -536,7 +554,7 @@ TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
 
         // The fused pass, piece by piece.
         RegionGainLaws laws;
-        laws.ramp = MakeGainRampLaw(rampElements, levelFrom, levelTo, m, FusedShapingAvailable());
+        laws.ramp = MakeGainRampLaw(rampElements, levelFrom, levelTo, m);
         laws.level = GainOfFactor(m * levelFrom * (1.0f / 16384.0f));
         laws.rampOrigin = c.rampOrigin;
         laws.fade = c.fadeElements != 0;

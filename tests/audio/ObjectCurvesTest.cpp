@@ -4,6 +4,7 @@
 #include "tests/support/MixServices.h"
 #include "audio/MixerChannel.h"
 #include "audio/ObjectCurves.h"
+#include "audio/ShapeKernels.h"
 #include "audio/WaveFile.h"
 #include "core/Memory.h"
 #include "TestSupport.h"
@@ -89,8 +90,10 @@ TEST_F(ObjectCurvesTest, RisingVolumeRampInterpolatesBetweenPoints)
     EXPECT_LT(b[100], b[300]);
 }
 
-// The gain ramp's vector loop against the plain formula, over lengths that
-// end inside and at the edge of its 64-value steps, from an odd offset.
+// The gain ramp's loop against its gains one value at a time (bit for bit)
+// and against the straight line (closely: the chained adds stay near it),
+// over lengths that end inside and at the edge of its 64-value chunks, from
+// an odd offset.
 TEST(GainRamp, MatchesTheScalarRamp)
 {
     for (int32_t n : {1, 7, 63, 64, 65, 1000, 4099}) {
@@ -99,11 +102,13 @@ TEST(GainRamp, MatchesTheScalarRamp)
             b[i] = 0.25f + 0.001f * static_cast<float>(i % 97);
         const std::vector<float> before = b;
         ApplyGainRamp(b.data(), 3, n, 4096.0f, 20000.0f, 50000.0f);
+        const GainRampLaw law = MakeGainRampLaw(n, 4096.0f, 20000.0f, 50000.0f);
         const double scale = 50000.0 / 16384.0 / 65536.0;
         for (int32_t i = 0; i < n; ++i) {
             const double g = 4096.0 * scale + (20000.0 - 4096.0) * scale * i / n;
-            ASSERT_NEAR(b[static_cast<size_t>(3 + i)], before[static_cast<size_t>(3 + i)] * g, 2e-6)
-                << "n " << n << " value " << i;
+            const float got = b[static_cast<size_t>(3 + i)], was = before[static_cast<size_t>(3 + i)];
+            ASSERT_EQ(got, was * RampGainAt(law, i)) << "n " << n << " value " << i;
+            ASSERT_NEAR(got, was * g, 2e-6) << "n " << n << " value " << i;
         }
         EXPECT_EQ(b[0], before[0]);
         EXPECT_EQ(b[2], before[2]);
