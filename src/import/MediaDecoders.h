@@ -78,8 +78,12 @@ public:
                 m_draining = true;
                 continue;
             }
-            if (m_packet->stream_index == m_index)
+            if (m_packet->stream_index == m_index) {
+                const int64_t time = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : m_packet->pts;
+                if (time != AV_NOPTS_VALUE)
+                    m_readTo = std::max(m_readTo, time);
                 avcodec_send_packet(m_codec.get(), m_packet.get());
+            }
             av_packet_unref(m_packet.get());
         }
     }
@@ -89,33 +93,42 @@ public:
     {
         const bool sought = avformat_seek_file(m_format, m_index, INT64_MIN, time, time, 0) >= 0 ||
                             av_seek_frame(m_format, m_index, time, AVSEEK_FLAG_BACKWARD) >= 0;
-        avcodec_flush_buffers(m_codec.get());
-        m_draining = false;
+        Flush();
         return sought;
     }
     // Back to the first packet: by bytes where the container allows it (a
     // transport stream's first key frame may not be flagged), else by time.
     void Rewind()
     {
-        if (av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
-            avcodec_flush_buffers(m_codec.get());
-            m_draining = false;
-        } else {
+        if (av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            Flush();
+        else
             Seek(StartTime());
-        }
     }
     int64_t StartTime() const { return m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0; }
 
     AVStream* Stream() const { return m_stream; }
     AVCodecContext* CodecContext() const { return m_codec.get(); }
+    // The latest time (decoding time where the container gives one, as its
+    // index of key frames does) of the packets given to the decoder since
+    // the last jump; INT64_MIN before the first.
+    int64_t ReadTo() const { return m_readTo; }
 
 private:
+    void Flush()
+    {
+        avcodec_flush_buffers(m_codec.get());
+        m_draining = false;
+        m_readTo = INT64_MIN;
+    }
+
     AVFormatContext* m_format = nullptr;
     AVStream* m_stream = nullptr;
     int m_index = -1;
     Codec m_codec;
     Packet m_packet;
     bool m_draining = false;
+    int64_t m_readTo = INT64_MIN;
 };
 
 // The video side: the frame shown at a time, as a packed bottom-up DIB.
@@ -216,9 +229,12 @@ private:
         return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(av_d2q(m_fps, 100000)), m_decoder.Stream()->time_base));
     }
 
-    // Decoding forward is cheaper than seeking when no key frame lies
-    // between the current frame and the target, and whenever the target is
-    // no farther ahead than a jump would land before it.
+    // Decoding forward is cheaper than seeking when the key frame a jump
+    // would land on has been given to the decoder already, and whenever the
+    // target is no farther ahead than a jump would land before it. The
+    // index holds decoding times: with reordered frames a key frame is read
+    // before the frames shown ahead of it, so it is compared with what was
+    // read, not with the frame shown.
     bool ForwardIsCheaper(int64_t target, int64_t jumpBack)
     {
         if (!m_hasCurrent || target < m_currentPts)
@@ -228,7 +244,7 @@ private:
         const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(m_decoder.Stream()),
                                                                           target, AVSEEK_FLAG_BACKWARD);
         if (key && key->timestamp != AV_NOPTS_VALUE)
-            return key->timestamp <= m_currentPts;
+            return key->timestamp <= std::max(m_decoder.ReadTo(), m_currentPts);
         return target - m_currentPts <= av_rescale_q(2000, kMilliseconds, m_decoder.Stream()->time_base);
     }
 
