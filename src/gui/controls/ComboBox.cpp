@@ -281,7 +281,7 @@ void CZQ_ComboBox::ResetContent()
         m_button->SetCaption("");
 }
 
-int CZQ_ComboBox::ShowWindow(int showCommand)
+BOOL CZQ_ComboBox::ShowWindow(int showCommand)
 {
     if (!IsMenuStyle())
         return CComboBox::ShowWindow(showCommand);

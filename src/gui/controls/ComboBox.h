@@ -10,6 +10,7 @@
 #include "gui/controls/Edit.h"
 #include "gui/controls/Menu.h"
 #include "gui/controls/UniButton.h"
+#include "gui/core/SafeWindow.h"
 #include "platform/mfc/StandardControls.h"
 
 // Combo flags.
@@ -80,6 +81,7 @@ private:
 };
 
 class CZQ_ComboBox : public CComboBox,
+                     public IZQCustomShowWindow,
                      public CZQ_UniButtonListener,
                      public CZQ_ComboBoxListenerAccu,
                      public CZQ_ControlBase {
@@ -95,7 +97,8 @@ public:
     int SetCurSel(int index);
     int GetCurSel() const;
     void ResetContent();
-    int ShowWindow(int showCommand);
+    // In the menu style only the drop-down button is shown or hidden.
+    BOOL ShowWindow(int showCommand) override;
     void SetTextFromResource(UINT stringId);
     void SetTextColors(COLORREF text, COLORREF selected, COLORREF disabled);
     COLORREF GetTextColor(bool selected) const { return selected ? m_selectedTextColor : m_textColor; }

@@ -462,7 +462,9 @@ bool CZQ_DIBBase::Premultiply()
     return true;
 }
 
-static BYTE MaskedChannel(DWORD value, DWORD mask, bool top8)
+// A masked channel brought to 8 bits: the mask's highest bit becomes bit 7
+// (for 8-bit fields of 32-bit pixels this takes the top 8 bits).
+static BYTE MaskedChannel(DWORD value, DWORD mask)
 {
     if (!mask)
         return 0;
@@ -470,10 +472,6 @@ static BYTE MaskedChannel(DWORD value, DWORD mask, bool top8)
     while (!(mask & (1u << high)))
         --high;
     DWORD v = value & mask;
-    if (top8) {
-        int shift = high - 7;
-        return BYTE(shift >= 0 ? v >> shift : v << -shift);
-    }
     int shift = high - 7;
     return BYTE(shift >= 0 ? v >> shift : v << -shift);
 }
@@ -535,17 +533,15 @@ int CZQ_DIBBase::ConvertTo(int bitCount)
                     r = q.rgbRed;
                     g = q.rgbGreen;
                     b = q.rgbBlue;
-                } else if (bc == 16) {
-                    DWORD v = DWORD(s[x * 2]) | (DWORD(s[x * 2 + 1]) << 8);
-                    r = MaskedChannel(v, rm, false);
-                    g = MaskedChannel(v, gm, false);
-                    b = MaskedChannel(v, bm, false);
                 } else {
-                    DWORD v;
-                    std::memcpy(&v, s + x * 4, 4);
-                    r = MaskedChannel(v, rm, true);
-                    g = MaskedChannel(v, gm, true);
-                    b = MaskedChannel(v, bm, true);
+                    DWORD v = 0;
+                    if (bc == 16)
+                        v = DWORD(s[x * 2]) | (DWORD(s[x * 2 + 1]) << 8);
+                    else
+                        std::memcpy(&v, s + x * 4, 4);
+                    r = MaskedChannel(v, rm);
+                    g = MaskedChannel(v, gm);
+                    b = MaskedChannel(v, bm);
                 }
                 t[0] = b;
                 t[1] = g;

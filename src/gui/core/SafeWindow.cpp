@@ -1,5 +1,7 @@
 #include "gui/core/SafeWindow.h"
 
+#include "platform/user/Menu.h"
+
 #include <cstdarg>
 
 namespace {
@@ -168,8 +170,8 @@ BOOL SafeAdjustWindowRect(CWnd* window, RECT* rect)
 {
     if (!window || !rect)
         return FALSE;
-    // Windows here carry no menu bars.
-    return ::AdjustWindowRectEx(rect, window->GetStyle(), FALSE, window->GetExStyle());
+    BOOL menu = ::GetMenu(window->m_hWnd) != nullptr;
+    return ::AdjustWindowRectEx(rect, window->GetStyle(), menu, window->GetExStyle());
 }
 
 BOOL SafeCheckDlgButton(CWnd* dialog, int id, UINT check)

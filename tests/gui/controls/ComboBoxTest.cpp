@@ -401,3 +401,16 @@ TEST_F(ComboFixture, CustomComboPassesArrowPressesToTheSystemList)
 }
 
 } // namespace
+
+TEST_F(ComboFixture, SafeShowWindowShowsOnlyTheMenuStyleButton)
+{
+    Make(ZQCB_STYLE_OTHER, {"One"});
+    CWnd* asWindow = combo.get();
+    const bool comboVisible = combo->IsWindowVisible();
+    SafeShowWindow(asWindow, SW_HIDE);
+    EXPECT_FALSE(combo->GetButton()->IsWindowVisible());
+    EXPECT_EQ(combo->IsWindowVisible() != FALSE, comboVisible); // the hidden combo itself is left alone
+    SafeShowWindow(asWindow, SW_SHOW);
+    EXPECT_TRUE(combo->GetButton()->IsWindowVisible());
+    EXPECT_EQ(combo->IsWindowVisible() != FALSE, comboVisible);
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <filesystem>
@@ -241,6 +243,99 @@ TEST(DIBBase, ConvertToGreyAndRefusals)
     CZQ_DIB borrowed;
     borrowed.AttachNotOwned(dib.GetHeader(), dib.GetBits());
     EXPECT_EQ(borrowed.ConvertTo(24), 0) << "only owned pictures convert";
+}
+
+namespace {
+
+// An owned bottom-up picture of any depth with a colour table (or the three
+// bit-field masks red, green, blue) and its rows given top first, each as
+// the bytes of one stored row.
+struct RawPicture {
+    int width, bitCount;
+    DWORD compression;
+    std::vector<DWORD> table;
+    std::vector<std::vector<BYTE>> rows;
+};
+
+void AttachRaw(CZQ_DIBBase& dib, const RawPicture& raw)
+{
+    size_t headerSize = sizeof(BITMAPINFOHEADER) + raw.table.size() * sizeof(DWORD);
+    auto* header = static_cast<BITMAPINFO*>(std::calloc(1, headerSize));
+    BITMAPINFOHEADER& h = header->bmiHeader;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = raw.width;
+    h.biHeight = static_cast<LONG>(raw.rows.size());
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(raw.bitCount);
+    h.biCompression = raw.compression;
+    h.biClrUsed = raw.compression == BI_BITFIELDS ? 0 : static_cast<DWORD>(raw.table.size());
+    if (!raw.table.empty())
+        std::memcpy(header->bmiColors, raw.table.data(), raw.table.size() * sizeof(DWORD));
+    auto* bits = static_cast<BYTE*>(std::calloc(1, size_t(GetDibImageSize(&h))));
+    for (size_t r = 0; r < raw.rows.size(); ++r)
+        std::memcpy(GetDibRowAddress(&h, bits, int(r)), raw.rows[r].data(), raw.rows[r].size());
+    dib.Attach(header, bits, true, false);
+}
+
+} // namespace
+
+TEST(DIBBase, ConvertTo24ExpandsEveryDepth)
+{
+    const COLORREF white = RGB(255, 255, 255);
+    struct Case {
+        const char* what;
+        RawPicture raw;
+        std::vector<std::vector<COLORREF>> expected; // top row first
+    } cases[] = {
+        {"16 bits, 5-5-5 without masks",
+         {3, 16, BI_RGB, {}, {{0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00}}},
+         {{RGB(248, 0, 0), RGB(0, 248, 0), RGB(0, 0, 248)}}},
+        {"16 bits, 5-6-5 bit fields",
+         {2, 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {{0xE0, 0x07, 0x00, 0xF8}}},
+         {{RGB(0, 252, 0), RGB(248, 0, 0)}}},
+        {"32 bits without masks", {1, 32, BI_RGB, {}, {{10, 20, 30, 99}}}, {{RGB(30, 20, 10)}}},
+        {"32 bits, swapped bit fields",
+         {1, 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, {{10, 20, 30, 0}}},
+         {{RGB(10, 20, 30)}}},
+        {"4 bits, the high nibble is the left pixel",
+         {3, 4, BI_RGB, {0x000000, 0xFF0000, 0x00FF00}, {{0x12, 0x00}}},
+         {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)}}},
+        {"8 bits through the table",
+         {2, 8, BI_RGB, {0x102030, 0x405060}, {{1, 0}}},
+         {{RGB(0x40, 0x50, 0x60), RGB(0x10, 0x20, 0x30)}}},
+        {"1 bit of width 7: rows advance by 4 bytes and the table is not used",
+         {7, 1, BI_RGB, {0x0000FF, 0x00FF00}, {{0x80, 0xFF}, {0x02, 0x00}}},
+         {{white, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, white}}},
+    };
+    for (const Case& c : cases) {
+        CZQ_DIB dib;
+        AttachRaw(dib, c.raw);
+        ASSERT_EQ(dib.ConvertTo(24), 1) << c.what;
+        EXPECT_EQ(dib.GetBitCount(), 24) << c.what;
+        for (size_t y = 0; y < c.expected.size(); ++y)
+            for (size_t x = 0; x < c.expected[y].size(); ++x)
+                EXPECT_EQ(dib.GetPixelColorAt(int(x), int(y)), c.expected[y][x]) << c.what << " at " << x << "," << y;
+    }
+
+    // To 8 bits a 4-bit picture goes through 24 bits and ends with 256 greys.
+    CZQ_DIB nibbles;
+    AttachRaw(nibbles, {2, 4, BI_RGB, {0x000000, 0x306090}, {{0x10}}});
+    ASSERT_EQ(nibbles.ConvertTo(8), 1);
+    EXPECT_EQ(nibbles.GetRowAddress(0)[0], (0x30 + 0x60 + 0x90) / 3);
+    EXPECT_EQ(nibbles.GetRowAddress(0)[1], 0);
+    EXPECT_EQ(GetColorTableSize(&nibbles.GetHeader()->bmiHeader), 256);
+    EXPECT_EQ(nibbles.GetHeader()->bmiColors[200].rgbBlue, 200);
+
+    // Luminance becomes the alpha and the colour is replaced; 24 bits are refused.
+    CZQ_DIB glyph;
+    FillPicture(
+        glyph, 2, 1, 32, [](int x, int) { return x ? RGB(30, 60, 90) : RGB(0, 0, 0); }, 7);
+    EXPECT_TRUE(MakeAlphaFromLuminance(&glyph.GetHeader()->bmiHeader, glyph.GetBits(), RGB(1, 2, 3)));
+    const BYTE* p = glyph.GetRowAddress(0);
+    EXPECT_EQ(std::vector<BYTE>(p, p + 8), (std::vector<BYTE>{3, 2, 1, 0, 3, 2, 1, 60}));
+    CZQ_DIB flat;
+    FillPicture(flat, 1, 1, 24, [](int, int) { return RGB(9, 9, 9); });
+    EXPECT_FALSE(MakeAlphaFromLuminance(&flat.GetHeader()->bmiHeader, flat.GetBits(), 0));
 }
 
 TEST(DIBBase, CopyIntoWrapsClipsAndConvertsDepth)

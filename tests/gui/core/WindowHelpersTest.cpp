@@ -5,6 +5,7 @@
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowPlacement.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/user/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,26 @@ TEST(SafeWindowTest, FreeIdsAndContainedSiblings)
     EXPECT_FALSE(ExcludeContainedSiblings(nullptr, host->m_hWnd));
     EXPECT_FALSE(ExcludeContainedSiblings(&dc, nullptr));
     dc.SelectObject(old);
+}
+
+TEST(SafeWindowTest, AdjustWindowRectCountsTheMenuBar)
+{
+    CWnd frame;
+    frame.CreateEx(0, PlainClass(), "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr);
+    RECT plain{0, 0, 100, 100};
+    EXPECT_TRUE(SafeAdjustWindowRect(&frame, &plain));
+    EXPECT_LT(plain.top, 0); // the caption
+
+    HMENU bar = ::CreateMenu();
+    ::AppendMenu(bar, MF_STRING, 1, "File");
+    ASSERT_TRUE(::SetMenu(frame.m_hWnd, bar));
+    RECT withMenu{0, 0, 100, 100};
+    EXPECT_TRUE(SafeAdjustWindowRect(&frame, &withMenu));
+    EXPECT_LT(withMenu.top, plain.top); // and the menu bar above the client area
+    EXPECT_EQ(withMenu.bottom, plain.bottom);
+    EXPECT_EQ(withMenu.left, plain.left);
+    frame.DestroyWindow();
+    ::DestroyMenu(bar);
 }
 
 TEST(PlacementTest, ComputePlacementCases)
