@@ -147,7 +147,9 @@ bool SetIniCacheLimit(unsigned bytes)
 {
     if (bytes < kMinimumLimit)
         return false;
-    if (g_iniCache && GetIniCacheSize() >= bytes)
+    // Without a cache the size reads as all bits set, so this ends in a
+    // trim that has nothing to work on.
+    if (GetIniCacheSize() >= bytes)
         return TrimIniCache(static_cast<unsigned>(static_cast<unsigned long long>(bytes) * 4 / 5));
     g_iniCacheLimit = bytes;
     return true;

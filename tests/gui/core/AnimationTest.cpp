@@ -67,6 +67,14 @@ struct Events : IAnimationBaseEventListener {
 
 TimerTick Tick(unsigned elapsed) { return TimerTick{elapsed, 0, 30}; }
 
+// Sets what every move needs: its length, where it ends and its name.
+void Aim(Animation<long, Knob>& animation, unsigned durationMs, long endValue, const char* name)
+{
+    animation.Duration = durationMs;
+    animation.EndValue = endValue;
+    animation.Name = std::string(name);
+}
+
 struct ManualClock : ::testing::Test {
     void SetUp() override { UseManualUserClock(100000); }
     void TearDown() override
@@ -103,9 +111,7 @@ TEST(AnimationBase, TicksFromStartToEndWithEventsAndCycles)
     Events events;
     {
         Animation<long, Knob> anim(knob.Value);
-        anim.Duration = 200u;
-        anim.EndValue = 100L;
-        anim.Name = std::string("move");
+        Aim(anim, 200, 100, "move");
         anim.GetBase()->AddListener(&events);
         manager.AddAnimation(anim.GetBaseHandle(), true);
         EXPECT_FALSE(manager.IsRunning(anim.GetBaseHandle())) << "pending until the first tick";
@@ -238,9 +244,7 @@ TEST(AnimationManager, ReplacingByNameAndLosingTheTarget)
     Events first;
     {
         Animation<long, Knob> a(knob->Value);
-        a.Duration = 300u;
-        a.EndValue = 100L;
-        a.Name = std::string("anim_01_1");
+        Aim(a, 300, 100, "anim_01_1");
         a.GetBase()->AddListener(&first);
         manager.AddAnimation(a.GetBaseHandle(), true);
     }
@@ -250,9 +254,7 @@ TEST(AnimationManager, ReplacingByNameAndLosingTheTarget)
     EXPECT_GT(reached, 0);
     {
         Animation<long, Knob> b(knob->Value);
-        b.Duration = 300u;
-        b.EndValue = 0L;
-        b.Name = std::string("anim_01_1");
+        Aim(b, 300, 0, "anim_01_1");
         manager.AddAnimation(b.GetBaseHandle(), true);
     }
     EXPECT_EQ(manager.GetActiveCount() + manager.GetPendingCount(), 1u);
@@ -266,6 +268,65 @@ TEST(AnimationManager, ReplacingByNameAndLosingTheTarget)
     manager.Tick(Tick(30));
     manager.Tick(Tick(30));
     EXPECT_EQ(manager.GetActiveCount(), 0u);
+}
+
+// A stopped animation keeps its place in the manager (its clock goes on, its
+// target rests); without replacement two animations share a name and name
+// searches reach the active one before the pending one.
+TEST(AnimationManager, StoppedAnimationsStayAndSameNamesFindTheActiveFirst)
+{
+    Knob knob;
+    AnimationManager manager;
+    Animation<long, Knob> first(knob.Value);
+    Aim(first, 300, 100, "same");
+    manager.AddAnimation(first.GetBaseHandle(), false);
+    manager.Tick(Tick(30));
+    first.Stop();
+    const size_t writes = knob.history.size();
+    manager.Tick(Tick(30));
+    manager.Tick(Tick(30));
+    EXPECT_EQ(knob.history.size(), writes) << "a stopped animation does not write";
+    EXPECT_EQ(first.GetBase()->GetClock(), 90u) << "its clock keeps advancing";
+    EXPECT_TRUE(manager.IsRunning(first.GetBaseHandle())) << "it stays in the active list";
+
+    Animation<long, Knob> second(knob.Value);
+    Aim(second, 300, 0, "same");
+    manager.AddAnimation(second.GetBaseHandle(), false);
+    EXPECT_FALSE(manager.RemoveAnimation(second.GetBaseHandle())) << "removal by identity sees active only";
+    EXPECT_TRUE(manager.RemoveAnimationByName("same"));
+    EXPECT_FALSE(manager.IsRunning(first.GetBaseHandle())) << "the active one went first";
+    EXPECT_TRUE(manager.HasAnimation("same"));
+    EXPECT_FALSE(manager.HasAnimation("Same")) << "names match case and all";
+    EXPECT_TRUE(manager.RemoveAnimationByName("same"));
+    EXPECT_FALSE(manager.HasAnimation("same"));
+    EXPECT_EQ(manager.GetPendingCount(), 0u);
+
+    // Each cycle end lowers the doubled repeat count by one.
+    Animation<long, Knob> swing(knob.Value);
+    swing.Duration = 30u;
+    swing.EndValue = 10L;
+    swing.CyclingBehavior = Alternate;
+    swing.RepeatCount = 3u;
+    EXPECT_EQ(swing.RepeatCount.Get(), 6u);
+    manager.AddAnimation(swing.GetBaseHandle(), false);
+    std::vector<unsigned> left;
+    for (int i = 0; i < 12 && !swing.GetBase()->IsFinished(); ++i) {
+        manager.Tick(Tick(30));
+        left.push_back(swing.RepeatCount.Get());
+    }
+    EXPECT_EQ(left, (std::vector<unsigned>{6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0}));
+}
+
+// Short values form the distance in 16 bits: a move wider than the type
+// wraps, exactly as the fader's long values would not.
+TEST(SmoothInterpolation, ShortDistanceWrapsInSixteenBits)
+{
+    SmoothInterpolation<short> narrow;
+    narrow.Init(-30000, 30000, 100);
+    SmoothInterpolation<long> wide;
+    wide.Init(-30000, 30000, 100);
+    EXPECT_EQ(narrow.Step(0, 50), static_cast<short>(-2768)) << "60000 wraps to -5536";
+    EXPECT_EQ(wide.Step(0, 50), 30000L);
 }
 
 TEST_F(ManualClock, WindowsTimerMeasuresRealElapsedTime)
@@ -360,9 +421,7 @@ TEST_F(ManualClock, SharedHelperRunsAnimationsOnItsThirtyMillisecondTimer)
     Events events;
     {
         Animation<long, Knob> anim(knob.Value);
-        anim.Duration = 200u;
-        anim.EndValue = 100L;
-        anim.Name = std::string("fade");
+        Aim(anim, 200, 100, "fade");
         anim.Start(true);
         anim.GetBase()->AddListener(&events);
     }
@@ -450,4 +509,26 @@ TEST_F(ManualClock, DecorationBlendTakesTheCallersAlphaDurationsAndDelays)
     Advance(30 * 6);
     EXPECT_EQ(window->Alpha.Get(), 160);
     EXPECT_EQ(effect.TargetAlpha.Get(), 160);
+}
+
+TEST_F(ManualClock, DecorationBlendWithoutAWindowOrDestroyFadeLeavesThingsAsTheyAre)
+{
+    CZQDecorationWindowBlendEffect empty(SmartPointer<CZQ_DecorationWindow>(), true);
+    empty.BlendIn();
+    empty.BlendOut();
+    EXPECT_EQ(empty.GetInitialAlpha(), 0);
+    EXPECT_FALSE(GetSharedAnimationHelper()->GetManager()->HasAnimation("opacityanimation"));
+
+    SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));
+    window->Alpha.Set(30);
+    {
+        CZQDecorationWindowBlendEffect effect(window, false);
+        EXPECT_EQ(effect.GetInitialAlpha(), 30);
+        effect.BlendIn();
+        Advance(30 * 9);
+        ASSERT_EQ(window->Alpha.Get(), 100);
+    } // shown, but no blend-out on destruction
+    Advance(30 * 9);
+    EXPECT_EQ(window->Alpha.Get(), 100);
+    EXPECT_TRUE(window->IsWindowVisible());
 }

@@ -91,3 +91,47 @@ TEST(ControlRC, ClearTransparentBeforeAnyDCOnlyMarks)
     EXPECT_TRUE(rc.IsTransparent());
     EXPECT_EQ(rc.GetSize(), CZQSize<int>(0, 0));
 }
+
+// The mask follows the size: it is built at the end of the first painting
+// after a size change and kept through later paintings; a direct context
+// draws on the reference DC itself.
+TEST(ControlRC, MaskIsBuiltOncePerSizeAndDirectModeDrawsOnTheReference)
+{
+    CZQControlRC rc;
+    rc.SetSize(CZQSize<int>(8, 4));
+    PictureCanvas canvas(20, 20, RGB(0, 0, 255));
+    CDC* target = CDC::FromHandle(canvas.dc);
+    auto paint = [&](int coveredWidth) {
+        rc.BeginPaint(target);
+        ASSERT_NE(rc.GetDC(), nullptr);
+        rc.ClearTransparent();
+        CZQ_DIB cover; // an alpha picture keeps the context transparent
+        FillPicture(
+            cover, coveredWidth, 4, 32, [](int, int) { return RGB(200, 0, 0); }, 255);
+        cover.Premultiply();
+        DrawWholeToTarget(cover, &rc, 0, 0, SRCCOPY);
+        rc.EndPaint();
+    };
+    paint(2);
+    EXPECT_TRUE(rc.HitTest(1, 0));
+    EXPECT_FALSE(rc.HitTest(3, 0));
+    paint(6);
+    EXPECT_FALSE(rc.HitTest(3, 0)) << "a built mask is not rebuilt by later paintings";
+
+    rc.SetSize(CZQSize<int>(16, 4));
+    paint(6);
+    ASSERT_TRUE(rc.GetVisibilityMask());
+    EXPECT_EQ(rc.GetVisibilityMask()->GetWidth(), 16u);
+    EXPECT_TRUE(rc.HitTest(5, 3)) << "rebuilt for the new size";
+    EXPECT_FALSE(rc.HitTest(6, 3));
+
+    CZQControlRC direct;
+    direct.SetFlags(ZQMRC_DIRECT);
+    direct.SetSize(CZQSize<int>(4, 4));
+    direct.BeginPaint(target);
+    ASSERT_EQ(direct.GetDC(), target);
+    direct.GetDC()->FillSolidRect(0, 0, 4, 4, RGB(0, 255, 0));
+    direct.EndPaint();
+    EXPECT_EQ(direct.GetDC(), nullptr) << "no reference outside painting";
+    EXPECT_EQ(canvas.At(1, 1), RGB(0, 255, 0));
+}

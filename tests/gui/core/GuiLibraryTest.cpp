@@ -1,9 +1,11 @@
 // The library's process-wide objects and its bitmap rectangle helpers.
+#include "gui/core/ControlTemplate.h"
 #include "gui/core/DIBList.h"
 #include "gui/core/GuiLibrary.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/StringAndIntTable.h"
 #include "gui/core/Timers.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,29 @@ TEST(GuiLibraryObjects, RectanglesInsideABitmap)
     EXPECT_EQ(dst.right, 1) << "unchanged";
     EXPECT_TRUE(FitRectToDib(&dst, &dib, &cases[1].r));
     EXPECT_EQ(dst.right, 3);
+}
+
+// One shared entry per template file, whatever the letter case of the
+// request; a file that cannot be loaded leaves no entry behind.
+TEST(GuiLibraryObjects, ControlTemplatesAreSharedPerFileAndRemovedOnce)
+{
+    tev::test::TempDir dir;
+    tev::test::WriteFileText(dir / "templates.ini", "[general]\n[Plain]\nclass=CZQ_Static\n");
+    tev::test::WriteFileText(dir / "broken.ini", "[general]\ndibStandard=missing.bmp\n");
+    const std::string folder = dir.Path().string() + "/";
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(folder.c_str(), "templates.ini");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetControlTemplate(folder.c_str(), "Templates.INI"), file);
+    EXPECT_EQ(GetControlTemplate(folder.c_str(), "broken.ini"), nullptr) << "a named state bitmap is missing";
+    EXPECT_EQ(GetControlTemplate(folder.c_str(), "absent.ini"), nullptr);
+    EXPECT_FALSE(RemoveControlTemplate(nullptr));
+    CZQControlTemplateCacheEntry stranger;
+    EXPECT_FALSE(RemoveControlTemplate(&stranger)) << "not one of the cached templates";
+    EXPECT_TRUE(RemoveControlTemplate(file));
+    CZQControlTemplateCacheEntry* again = GetControlTemplate(folder.c_str(), "templates.ini");
+    ASSERT_NE(again, nullptr) << "loaded afresh after its removal";
+    EXPECT_TRUE(RemoveControlTemplate(again));
+    EXPECT_FALSE(RemoveControlTemplate(again)) << "removed once only";
 }
 
 } // namespace

@@ -108,6 +108,12 @@ TEST_F(Screen, DecorationWindowFillsItsColourAndLetsClicksThrough)
     window.UpdateWindow();
     EXPECT_EQ(At(210, 210), RGB(44, 20, 20));
     EXPECT_NE(WindowFromPoint(POINT{210, 210}), window.GetSafeHwnd());
+    // A black darkening (the shipped skin's colour) must show: black is no
+    // colour key until one is chosen.
+    window.Color = RGBAColor<short>(0, 0, 0, 255);
+    window.Alpha = short(128);
+    window.UpdateWindow();
+    EXPECT_NEAR(GetBValue(At(210, 210)), 110 / 2, 3);
 }
 
 TEST_F(Screen, PerPixelWindowKeysItsContentAndPushesOnMove)
@@ -136,6 +142,40 @@ TEST_F(Screen, PerPixelWindowKeysItsContentAndPushesOnMove)
     window.ShowWindow(SW_HIDE);
     EXPECT_EQ(painter.overlays, before) << "hiding does not redraw";
     window.ShowWindow(SW_SHOW);
+    window.RemoveListener(static_cast<IZQ_PerPixelAlphaWindowListener*>(&painter));
+}
+
+// Without the colour key the layer goes to the screen exactly as drawn,
+// alpha bytes included: a half-covered pixel blends, an uncovered one is
+// the desktop, and the window's own alpha scales the whole push.
+TEST_F(Screen, PerPixelWindowWithoutKeyPushesTheLayersOwnAlpha)
+{
+    struct Painter : IZQ_PerPixelAlphaWindowListener {
+        void OnPaintContent(CDC* dc, const RECT* r, bool*) override
+        {
+            DIBSECTION section{};
+            ASSERT_TRUE(GetObject(GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP), sizeof(section), &section));
+            auto* pixels = static_cast<DWORD*>(section.dsBm.bmBits);
+            const int width = r->right - r->left, height = r->bottom - r->top;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) // premultiplied red at half cover on the left, nothing on the right
+                    pixels[y * width + x] = x < width / 2 ? 0x80800000u : 0u;
+        }
+        void OnPaintOverlay(CDC*, const RECT*) override {}
+    } painter;
+    CZQ_PerPixelAlphaWindow window(nullptr);
+    window.AddListener(static_cast<IZQ_PerPixelAlphaWindowListener*>(&painter));
+    window.Size = CZQSize<int>(20, 20);
+    window.Position = CZQPoint<int>(400, 100);
+    COLORREF blended = At(402, 110);
+    EXPECT_NEAR(GetRValue(blended), 128 + 10 / 2, 2);
+    EXPECT_NEAR(GetGValue(blended), 60 / 2, 2);
+    EXPECT_NEAR(GetBValue(blended), 110 / 2, 2);
+    EXPECT_EQ(At(415, 110), kDesktop);
+
+    window.Alpha = short(0);
+    window.Redraw();
+    EXPECT_EQ(At(402, 110), kDesktop) << "the window's alpha weighs the whole layer";
     window.RemoveListener(static_cast<IZQ_PerPixelAlphaWindowListener*>(&painter));
 }
 

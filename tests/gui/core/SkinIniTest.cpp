@@ -143,6 +143,19 @@ TEST_F(SkinIniTest, CacheSharesReloadsAndLimits)
     EXPECT_FALSE(PinIniFile(first, true)); // no longer cached
 }
 
+TEST_F(SkinIniTest, WithoutACacheNothingIsLoadedOrLimited)
+{
+    std::string path = m_dir / "Dialog.ini";
+    WriteFileText(path, "[x]\na=1\n");
+    ReleaseIniCache();
+    EXPECT_EQ(GetCachedIniFile(path.c_str(), false), nullptr);
+    EXPECT_EQ(GetIniCacheSize(), 0xFFFFFFFFu);
+    EXPECT_FALSE(SetIniCacheLimit(0x100000));
+    EXPECT_EQ(GetIniCacheLimit(), 0x80000u) << "the limit stays";
+    EXPECT_FALSE(TrimIniCache(0));
+    CreateIniCache();
+}
+
 TEST_F(SkinIniTest, TrimsLeastRecentlyUsedToEightyPercent)
 {
     // Enough files of one size to pass the 512 KiB limit with the last one.
@@ -211,9 +224,17 @@ TEST(GuiLibraryTest, InitFromTheLibrarySection)
     EXPECT_EQ(GetDialogFontFace(), "Noto Sans CJK");
     EXPECT_EQ(GetDialogFontSize(), 8);
 
-    WriteFileText(dir / "lib.ini", "[library]\nuseJoystick=1\n");
+    // Without "forcefont" the face keys are not read; its size key is.
+    WriteFileText(dir / "lib.ini", "[library]\nuseJoystick=1\nasianfont=Other Face\n");
     EXPECT_TRUE(InitGuiLibrary(init));
     EXPECT_EQ(GetGuiLibraryFlags(), 0x1);
+    EXPECT_EQ(GetDialogFontFace(), "Noto Sans CJK");
+    WriteFileText(dir / "lib.ini", "[library]\nforcefont=-1\nasianfont=Other Face\nasianfontsize=11\n");
+    EXPECT_TRUE(InitGuiLibrary(init));
+    EXPECT_EQ(GetDialogFontMode(), -1);
+    EXPECT_EQ(GetDialogFontFace(), "Other Face");
+    EXPECT_EQ(GetDialogFontSize(), 11);
+    EXPECT_EQ(GetGuiLibraryFlags(), 0x0) << "a missing useJoystick clears the bit";
     init.file = "missing.ini";
     init.flags = 0x4;
     EXPECT_FALSE(InitGuiLibrary(init));
