@@ -68,14 +68,6 @@ __attribute__((target("avx512f"))) inline void ChainAvx512(__m512 (&gains)[4], c
         gains[j] = _mm512_add_ps(_mm512_add_ps(gains[j - 1], s8), s8);
 }
 
-__attribute__((target("avx2"))) void StoreChainAvx2(const GainRampLaw& law, int32_t c, float* gains)
-{
-    __m256 g[8];
-    ChainAvx2(g, law, c);
-    for (int j = 0; j < 8; ++j)
-        _mm256_store_ps(gains + 8 * j, g[j]);
-}
-
 __attribute__((target("avx512f"))) void StoreChainAvx512(const GainRampLaw& law, int32_t c, float* gains)
 {
     __m512 g[4];
@@ -274,7 +266,7 @@ __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, fl
 
 using ShapeLoop = void (*)(const int16_t*, float*, int32_t, int32_t, const RegionGainLaws&);
 
-// The loop built for the baseline, for AVX2 and for AVX-512.
+// The loop built for the baseline and for AVX-512.
 template <unsigned F>
 void ShapeBaseline(const int16_t* source, float* target, int32_t first, int32_t count, const RegionGainLaws& laws)
 {
@@ -282,11 +274,134 @@ void ShapeBaseline(const int16_t* source, float* target, int32_t first, int32_t 
 }
 
 #if defined(TEV_AVX2_DISPATCH)
+// The AVX2 pass is written by hand: the ramp's gains stay in registers
+// (GCC's loop over ShapeValues reads them from the table and widens the
+// source with extra shuffles), and the weighing is one multiply-add of
+// left-right pairs. The same operations in the same order as ShapeValues.
+struct Avx2Laws {
+    __m256 level, fixed, weigh, weighStep;
+    __m256 fadeGain, fadeStep, fadeHalfL;
+    __m256 g, s, s8;
+};
+
+__attribute__((target("avx2"))) inline Avx2Laws MakeAvx2Laws(const RegionGainLaws& laws, int32_t first)
+{
+    Avx2Laws c;
+    c.level = _mm256_set1_ps(laws.level);
+    c.fixed = _mm256_set1_ps(laws.fixedGain);
+    // Elements start even here or odd: the left-right pattern follows.
+    const bool odd = first & 1;
+    const float l = odd ? laws.right : laws.left, r = odd ? laws.left : laws.right;
+    const float ls = odd ? laws.rightStep : laws.leftStep, rs = odd ? laws.leftStep : laws.rightStep;
+    c.weigh = _mm256_setr_ps(l, r, l, r, l, r, l, r);
+    c.weighStep = _mm256_setr_ps(ls, rs, ls, rs, ls, rs, ls, rs);
+    c.fadeGain = _mm256_set1_ps(laws.fadeLaw.gain);
+    c.fadeStep = _mm256_set1_ps(laws.fadeLaw.step);
+    c.fadeHalfL = _mm256_set1_ps(laws.fadeLaw.halfL);
+    c.g = _mm256_set1_ps(laws.ramp.g);
+    c.s = _mm256_set1_ps(laws.ramp.step);
+    c.s8 = _mm256_set1_ps(8.0f * laws.ramp.step);
+    return c;
+}
+
+// Eight values through the laws; gain is the ramp's (kRamp), x the fade
+// positions of the eight and w their weighing frames, as integers, stepped
+// on to the next eight.
+template <unsigned F>
+__attribute__((target("avx2"), always_inline)) inline void Shape8(const int16_t* source, float* target,
+                                                                  const Avx2Laws& c, __m256 gain, __m256i& x,
+                                                                  __m256i& w)
+{
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), _mm256_set1_ps(1.0f / 32768.0f));
+    if constexpr (F & kRamp)
+        v = _mm256_mul_ps(v, gain);
+    if constexpr (F & kLevel)
+        v = _mm256_mul_ps(v, c.level);
+    if constexpr (F & kFade) {
+        const __m256 xf = _mm256_cvtepi32_ps(x);
+        const __m256 g = _mm256_add_ps(
+            _mm256_add_ps(c.fadeGain, _mm256_mul_ps(xf, c.fadeStep)),
+            _mm256_mul_ps(_mm256_mul_ps(c.fadeHalfL, xf), _mm256_sub_ps(xf, _mm256_set1_ps(1.0f))));
+        v = _mm256_mul_ps(v, g);
+    }
+    if constexpr (F & kFixed)
+        v = _mm256_mul_ps(v, c.fixed);
+    if constexpr (F & kWeigh)
+        v = _mm256_mul_ps(v, _mm256_add_ps(c.weigh, _mm256_mul_ps(c.weighStep, _mm256_cvtepi32_ps(w))));
+    if constexpr (!(F & kStore))
+        v = _mm256_add_ps(_mm256_loadu_ps(target), v);
+    _mm256_storeu_ps(target, v);
+    x = _mm256_add_epi32(x, _mm256_set1_epi32(8));
+    w = _mm256_add_epi32(w, _mm256_set1_epi32(4));
+}
+
+// Eight values a step; count is a multiple of eight and, with a ramp,
+// first is eight-aligned to the ramp's start. A whole chunk takes its eight
+// chained gains at once (ChainAvx2); a chunk cut by the region makes the
+// same adds one step at a time; after the whole chunks the line. Positions
+// step as integers, so no float sum runs from one step to the next.
+template <unsigned F>
+__attribute__((target("avx2"), always_inline)) inline void ShapeEightsAvx2(const int16_t* source, float* target,
+                                                                           int32_t first, int32_t count,
+                                                                           const RegionGainLaws& laws)
+{
+    const Avx2Laws c = MakeAvx2Laws(laws, first);
+    const GainRampLaw ramp = laws.ramp;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(first - laws.fadeOrigin), lanes);
+    // Weighing frames: (element - origin) / 2 per lane, four more each step.
+    __m256i w = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(first - laws.weighOrigin), lanes), 1);
+    int32_t k = 0;
+    if constexpr (F & kRamp) {
+        int32_t i = first - laws.rampOrigin;
+        const int32_t chainedEnd = std::min(ChainedEnd(ramp), i + count);
+        while (i < chainedEnd) {
+            const int32_t chunk = i & ~(kRampChunk - 1);
+            const int32_t chunkEnd = std::min(chunk + kRampChunk, chainedEnd);
+            if (i == chunk && chunkEnd - i == kRampChunk) {
+                __m256 g[8];
+                ChainAvx2(g, ramp, chunk);
+                for (int j = 0; j < 8; ++j, k += 8)
+                    Shape8<F>(source + k, target + k, c, g[j], x, w);
+                i += kRampChunk;
+                continue;
+            }
+            __m256 gain = _mm256_add_ps(_mm256_set1_ps(ramp.g + ramp.step * static_cast<float>(chunk)),
+                                        _mm256_mul_ps(c.s, _mm256_cvtepi32_ps(lanes)));
+            for (int32_t j = (i - chunk) >> 3; j > 0; --j)
+                gain = _mm256_add_ps(gain, c.s8);
+            for (; i < chunkEnd; i += 8, k += 8) {
+                Shape8<F>(source + k, target + k, c, gain, x, w);
+                gain = _mm256_add_ps(gain, c.s8);
+            }
+        }
+        __m256i line = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
+        for (; k < count; k += 8) {
+            Shape8<F>(source + k, target + k, c, _mm256_add_ps(c.g, _mm256_mul_ps(c.s, _mm256_cvtepi32_ps(line))), x,
+                      w);
+            line = _mm256_add_epi32(line, eight);
+        }
+    } else {
+        for (; k < count; k += 8)
+            Shape8<F>(source + k, target + k, c, c.level, x, w);
+    }
+}
+
+// Single values up to the ramp's eight-grid and after the last eight take
+// the baseline loop (the same numbers).
 template <unsigned F>
 __attribute__((target("avx2"))) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
                                                const RegionGainLaws& laws)
 {
-    ShapeChunks<F, StoreChainAvx2>(source, target, first, count, laws);
+    int32_t head = 0;
+    if constexpr (F & kRamp)
+        head = std::min((8 - ((first - laws.rampOrigin) & 7)) & 7, count);
+    const int32_t body = (count - head) & ~7, rest = head + body;
+    ShapeBaseline<F>(source, target, first, head, laws);
+    ShapeEightsAvx2<F>(source + head, target + head, first + head, body, laws);
+    ShapeBaseline<F>(source + rest, target + rest, first + rest, count - rest, laws);
 }
 
 template <unsigned F>
