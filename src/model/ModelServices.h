@@ -80,6 +80,7 @@ struct DocumentServices {
     void (*UpdateProjektTitleWindows)(ProjektInfo*) = nullptr;
     void (*RefreshMainFrame)(int flags) = nullptr;
     void (*CloseFrameWindow)(ProjektInfo*) = nullptr; // sends WM_CLOSE
+    void (*EndSmartPreview)() = nullptr;              // the music tools' preview of the current range
     void (*ActivateMdiWindow)(ProjektInfo*) = nullptr;
     void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
     void (*AddToRecentFiles)(ProjektInfo*) = nullptr;
