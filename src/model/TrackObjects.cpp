@@ -47,9 +47,7 @@ void SetTempoFactor(PlayListEntry* o, double factor)
         GetTempoServices().SetObjectTempoFactor(o, factor, 0x205);
         return;
     }
-    // The combined factor is tempo x rate; the tempo part takes the change.
-    const float rate = o->ple_Tsps.ts_RateFactor > 0 ? o->ple_Tsps.ts_RateFactor : 1.0f;
-    o->ple_Tsps.ts_TempoFactor = static_cast<float>(factor / rate);
+    o->ple_Tsps.ts_TempoFactor = static_cast<float>(factor);
 }
 
 void UpdateOrigStart(ProjektInfo* project, PlayListEntry* o)
