@@ -4,15 +4,13 @@
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
+#include "model/Sample.h"
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace {
-
-std::atomic<DWORD> g_drawModeOptions{0};
 
 // The block's value: the larger of its maximum and its negated minimum
 // (both start at 0), the negated minimum held to limit when one applies.
@@ -25,9 +23,6 @@ float PeakOf(float maximum, float minimum, bool limited, float limit)
 }
 
 } // namespace
-
-void SetArrangerDrawModeOptions(DWORD options) { g_drawModeOptions = options; }
-DWORD GetArrangerDrawModeOptions() { return g_drawModeOptions; }
 
 int32_t ComputePeak16(VPointer* cursor, int count)
 {
@@ -42,7 +37,8 @@ int32_t ComputePeak16(VPointer* cursor, int count)
 
 int BuildOverviewRange(SampleInfo* sample, int64_t start, int64_t length, bool showProgress)
 {
-    if (!sample || (g_drawModeOptions.load() & 0x4) || (sample->si_OverviewState & SI_OVERVIEW_TO_BUILD))
+    if (!sample || (GetArrangerDrawModeOptions() & DRAW_MODE_NO_OVERVIEWS) ||
+        (sample->si_OverviewState & SI_OVERVIEW_TO_BUILD))
         return 1;
     const int width = sample->si_BytesPerSample;
     if (width != 1 && width != 2 && width != 4)

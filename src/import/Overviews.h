@@ -3,8 +3,6 @@
 // so that a waveform can be drawn at any zoom from a fraction of the audio.
 #pragma once
 
-#include "platform/win32/Types.h"
-
 #include <cstdint>
 
 struct ProjektInfo;
@@ -12,11 +10,6 @@ struct SampleInfo;
 struct VPointer;
 
 constexpr int OVERVIEW_BLOCK = 128;
-
-// The arranger draw-mode option word (setting "DrawModeArranger" of section
-// "DrawModeOptions"); its flag 0x4 turns overview computation off. 0 at start.
-void SetArrangerDrawModeOptions(DWORD options);
-DWORD GetArrangerDrawModeOptions();
 
 // Each returns 1, also when there was nothing to do.
 int BuildOverviewRange(SampleInfo* sample, int64_t start, int64_t length, bool showProgress);

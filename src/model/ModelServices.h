@@ -21,6 +21,7 @@ struct ViewServices {
     int32_t (*ChooseViewMode)(ProjektInfo*) = nullptr;        // 0
     int32_t (*FirstStoryboardDrawMode)() = nullptr;           // 0
     bool (*IsStoryboardDrawMode)(int32_t drawMode) = nullptr; // false
+    uint32_t (*GetDrawModeFlags)(int32_t drawMode) = nullptr; // 0; the flag word of a draw mode 0..3
     // The current view mode's own handling of a block edit (old length, a,
     // b, the BlockEditKind number, factor); false when the mode has none or
     // did not handle it, so that the model keeps its views in step itself.
@@ -80,6 +81,7 @@ struct DocumentServices {
     void (*UpdateProjektTitleWindows)(ProjektInfo*) = nullptr;
     void (*RefreshMainFrame)(int flags) = nullptr;
     void (*CloseFrameWindow)(ProjektInfo*) = nullptr; // sends WM_CLOSE
+    void (*EndSmartPreview)() = nullptr;              // the music tools' preview of the current range
     void (*ActivateMdiWindow)(ProjektInfo*) = nullptr;
     void (*UpdateDocumentPath)(ProjektInfo*) = nullptr;
     void (*AddToRecentFiles)(ProjektInfo*) = nullptr;

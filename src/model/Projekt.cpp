@@ -215,7 +215,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
         s->si_TrackNumber = i;
         const uint32_t mf = params->nsp_MediaFlags;
         if (kind == PROJEKT_KIND_WAVE && mf != MF_MIDI && !(mf & MF_VIDEO) && mf != MF_PICTURE &&
-            !(options & CP_NO_OVERVIEWS)) {
+            !(options & CP_NO_OVERVIEWS) && !(GetArrangerDrawModeOptions() & DRAW_MODE_NO_OVERVIEWS)) {
             char header[MODEL_NAME_LEN];
             BuildHeaderFilePath(p->pi_DirName, p->pi_FileName, i, header, false);
             if (!CreateOverviewSamples(p, s, params, header, 0, 0)) {
@@ -573,6 +573,8 @@ bool CloseAllVIPs()
 {
     if (!SampleBase)
         return true;
+    Call(GetDocumentServices().EndSmartPreview);
+    while (RemoveHeadNode(&SampleBase->sb_ViewEntryList, &SampleBase->sb_ViewEntryCount, 0)) {}
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
         p->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
     bool stopped = false;

@@ -16,6 +16,7 @@
 #include "platform/mmio/RiffChunks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +149,12 @@ std::string Hex(int32_t index)
     return b;
 }
 
+std::atomic<uint32_t> g_drawModeOptions{0};
+
 } // namespace
+
+void SetArrangerDrawModeOptions(uint32_t options) { g_drawModeOptions = options; }
+uint32_t GetArrangerDrawModeOptions() { return g_drawModeOptions; }
 
 void SetSampleFormat(SampleInfo* sample, int32_t bits, int32_t bytesPerValue)
 {

@@ -9,6 +9,13 @@ constexpr uint32_t OVERVIEW_CHECK_HEADER = 0x10; // CreateOverviewSamples flags
 constexpr uint32_t OVERVIEW_BUILD = 0x01;        // build flags: compute the levels
 constexpr uint32_t OVERVIEW_BUILD_QUIET = 0x20;
 
+// The arranger draw-mode option word (setting "DrawModeArranger" of section
+// "DrawModeOptions"); its flag DRAW_MODE_NO_OVERVIEWS turns overviews off:
+// new wave projects get none and no overview is computed. 0 at start.
+constexpr uint32_t DRAW_MODE_NO_OVERVIEWS = 0x4;
+void SetArrangerDrawModeOptions(uint32_t options);
+uint32_t GetArrangerDrawModeOptions();
+
 void SetSampleFormat(SampleInfo* sample, int32_t bits, int32_t bytesPerValue);
 SampleInfo* CreateSample(ProjektInfo* project, NewSampleParams* record, const char* fileName, bool createFiles);
 bool AllocSampleMem(ProjektInfo* project, SampleInfo* sample, int64_t length, int32_t bits, const char* name,

@@ -227,12 +227,13 @@ void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* o, bool fram
 
 int32_t ConvertByObjectFactor(PlayListEntry* o, int32_t value, uint32_t flags)
 {
-    // The flag names the factor itself: the user's tempo or the sample-rate
-    // adaption, read with the same flag.
+    // Each flag takes away the other factor: 0x200 converts material samples
+    // into project samples (leaving the user's tempo), 0x400 takes the
+    // user's tempo off (leaving the sample-rate adaption).
     if (flags & TIME_FACTOR_USER)
-        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER));
-    if (flags & TIME_FACTOR_RATE_ADAPTION)
         return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, TIME_FACTOR_RATE_ADAPTION));
+    if (flags & TIME_FACTOR_RATE_ADAPTION)
+        return StretchedFromOriginal(value, GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER));
     return value;
 }
 

@@ -35,8 +35,9 @@ void ComputeOrigEndSample(ProjektInfo* arrangement, PlayListEntry* object, doubl
 void ApplyTimeFactorToObject(ProjektInfo* arrangement, PlayListEntry* object, double factor, bool frameFlag);
 void ApplyObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* object, bool frameFlag);
 void ScaleObjectFades(PlayListEntry* object, double ratio);
-// Converts a value with the factor its flag selects (TIME_FACTOR_USER or
-// TIME_FACTOR_RATE_ADAPTION); no flag returns the value.
+// Divides a value by the factor the other flag reads: TIME_FACTOR_USER
+// by the sample-rate adaption (material into project samples),
+// TIME_FACTOR_RATE_ADAPTION by the user's tempo; no flag returns the value.
 int32_t ConvertByObjectFactor(PlayListEntry* object, int32_t value, uint32_t flags);
 int32_t GetConvertedOrigStart(PlayListEntry* object, uint32_t flags);
 int32_t GetConvertedOrigEnd(PlayListEntry* object, uint32_t flags);

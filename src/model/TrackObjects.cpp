@@ -12,6 +12,7 @@
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -47,9 +48,7 @@ void SetTempoFactor(PlayListEntry* o, double factor)
         GetTempoServices().SetObjectTempoFactor(o, factor, 0x205);
         return;
     }
-    // The combined factor is tempo x rate; the tempo part takes the change.
-    const float rate = o->ple_Tsps.ts_RateFactor > 0 ? o->ple_Tsps.ts_RateFactor : 1.0f;
-    o->ple_Tsps.ts_TempoFactor = static_cast<float>(factor / rate);
+    o->ple_Tsps.ts_TempoFactor = static_cast<float>(factor);
 }
 
 void UpdateOrigStart(ProjektInfo* project, PlayListEntry* o)
@@ -76,13 +75,14 @@ void MarkChanged(PlayListEntry* o)
         o->ple_Flags |= PLE_REDRAW;
 }
 
-// Unlinks a transition object from its track and frees it.
+// Removes a transition object from its track like any other object (the
+// listeners are told, the audio lock is held, its plug-in is released).
 void DropTransition(PlayListEntry* h)
 {
-    SampleInfo* track = FindTrackOfObject(h);
-    if (track)
-        RemoveNode(h, &track->si_PlayListEntryCount, 0);
-    DeletePlayListEntry(h);
+    if (SampleInfo* track = FindTrackOfObject(h))
+        RemovePlayListEntry(track, h);
+    else
+        DeletePlayListEntry(h);
 }
 
 // FitTransitionObject that tells whether the transition was dropped.

@@ -49,6 +49,13 @@ void ForProjektObjects(ProjektInfo* p, F&& f)
         ForTrackObjects(t, f);
 }
 
+// Some draw modes are redrawn wholly after an object is removed.
+bool WantsWholeRedraw(const ProjektInfo* p)
+{
+    return p->pi_DrawMode >= 0 && p->pi_DrawMode <= 3 &&
+           (Call(GetViewServices().GetDrawModeFlags, 0u, p->pi_DrawMode) & DRAW_MODE_WHOLE_REDRAW);
+}
+
 void ResetStates(ProjektInfo* p) { Call(GetViewServices().ResetTrackObjectStates, p); }
 
 void RedrawArrangement(ProjektInfo* p) { Call(GetViewServices().RedrawArrangement, p, 0); }
@@ -243,8 +250,7 @@ int RemoveObjectsBySelection(ProjektInfo* p, int which)
     MarkProjektChanged(p, __FILE__, __LINE__);
     if (which > 1)
         return which;
-    const bool whole = Call(GetViewServices().IsStoryboardMode, false, p);
-    if (whole)
+    if (WantsWholeRedraw(p))
         RedrawArrangement(p);
     else
         MarkChangedTracksForRedraw(p);

@@ -1,5 +1,6 @@
 #include "shell/DocumentLinks.h"
 
+#include "shell/AppLinks.h"
 #include "shell/DocumentSettings.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
@@ -45,6 +46,7 @@ void InstallDocumentLinks()
         if (CWnd* frame = FrameOf(project))
             frame->SendMessage(WM_CLOSE);
     };
+    documents.EndSmartPreview = [] { Call(GetSubsystemLinks().DeleteSmartPreview); };
     documents.ActivateMdiWindow = [](ProjektInfo* project) {
         if (CMDIFrameWnd* main = MainFrame(); main && FrameOf(project))
             main->MDIActivate(FrameOf(project));
@@ -74,6 +76,7 @@ void RemoveDocumentLinks()
     documents.GetActiveDocumentProjekt = nullptr;
     documents.GetCurrentProjekt = nullptr;
     documents.CloseFrameWindow = nullptr;
+    documents.EndSmartPreview = nullptr;
     documents.ActivateMdiWindow = nullptr;
     documents.UpdateProjektTitleWindows = nullptr;
     documents.SendMainWindowCommand = nullptr;

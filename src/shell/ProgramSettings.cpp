@@ -12,7 +12,7 @@
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/WindowsVersion.h"
-#include "import/Overviews.h"
+#include "model/Sample.h"
 #include "platform/registry/Registry.h"
 #include "shell/CommonSkin.h"
 #include "video/VideoEngine.h"
@@ -885,7 +885,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     }
     r.NoSubsampleStreamsIndex = Call(services.GetDefaultSubsampleStreamsMask, 0);
     ReadKeys(*this, r, kSystemAndRecorder);
-    SetArrangerDrawModeOptions(static_cast<DWORD>(r.DrawModeArranger));
+    SetArrangerDrawModeOptions(static_cast<uint32_t>(r.DrawModeArranger));
     SetMaxFileSizeInMegaByte(r.MaxFileSizeInMegaByte);
     for (const auto& [field, last] : {std::pair{r.VidRecMC_DefaultFotosPath, r.VidRecMC_LastFotosPath},
                                       std::pair{r.VidRecMC_DefaultVideoPath, r.VidRecMC_LastVideoPath},

@@ -5,6 +5,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
 #include "model/records/ModelRecords.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,6 +4,7 @@
 
 #include "model/Queries.h"
 #include "model/ModelServices.h"
+#include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "listeners/ProgramNotify.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,33 @@ TEST_F(ProjektTest, SecondWaveProjectOfTheSameNameIsRefused)
     DeleteProjekt(first);
 }
 
+// The arranger's option that turns overviews off leaves new wave projects
+// without them, like the creation option does.
+TEST_F(ProjektTest, WaveProjectOverviewsFollowTheOptions)
+{
+    struct Case {
+        uint32_t drawModeOptions;
+        uint32_t createOptions;
+        bool overview;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{DRAW_MODE_NO_OVERVIEWS, 0, false}, Case{0, CP_NO_OVERVIEWS, false},
+                         Case{0x3, 0, true}}) {
+        SCOPED_TRACE(c.drawModeOptions);
+        SetArrangerDrawModeOptions(c.drawModeOptions);
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_MEMORY;
+        params.nsp_Length = 128 * 64;
+        params.npp_Name = "tone";
+        ProjektInfo* wave = CreateProjekt(&params, c.createOptions);
+        SetArrangerDrawModeOptions(0);
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(FirstEntry<SampleInfo>(&wave->pi_SampleInfoList)->si_Overview != nullptr, c.overview);
+        DeleteProjekt(wave);
+    }
+}
+
 TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
 {
     ProjektInfo* wave = CreateMemoryWaveProject("clip", 1000);
@@ -107,16 +136,34 @@ TEST_F(ProjektTest, FreeCopyNumbers)
     b.vip->pi_CopyNumber = 2;
     EXPECT_EQ(FindFreeProjektNumber("show.mvm"), 3);
     EXPECT_EQ(FindFreeProjektNumber("other.mvm"), 1);
+    std::vector<std::unique_ptr<ArrangementBuilder>> more;
+    for (int32_t n = 3; n <= 99; ++n) {
+        more.push_back(std::make_unique<ArrangementBuilder>(1, false));
+        std::strcpy(more.back()->vip->pi_InitialFileName, "show.mvm");
+        more.back()->vip->pi_CopyNumber = n;
+    }
+    EXPECT_EQ(FindFreeProjektNumber("show.mvm"), 0);
 }
 
 TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
 {
-    ArrangementBuilder kept(1, false);
+    ArrangementBuilder kept(1, false), behind(1, false);
     kept.vip->pi_FrameWindow = &kept;
     GetDocumentServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
+    static int previewsEnded;
+    previewsEnded = 0;
+    GetDocumentServices().EndSmartPreview = [] { ++previewsEnded; };
+    ListNode entries[2] = {};
+    for (ListNode& e : entries)
+        AddTailNode(&SampleBase->sb_ViewEntryList, &e, &SampleBase->sb_ViewEntryCount, 0);
+
     EXPECT_FALSE(CloseAllVIPs());
     GetDocumentServices().CloseFrameWindow = nullptr;
+    EXPECT_EQ(previewsEnded, 1);
+    EXPECT_EQ(SampleBase->sb_ViewEntryCount, 0);
+    EXPECT_EQ(FirstEntry<ListNode>(&SampleBase->sb_ViewEntryList), nullptr);
     EXPECT_TRUE(IsVIPInList(kept.vip));
+    EXPECT_TRUE(IsVIPInList(behind.vip)); // the loop stopped before it
     EXPECT_EQ(kept.vip->pi_StateFlags & PI_STATE_KEEP_OPEN, 0u);
     kept.vip->pi_FrameWindow = nullptr;
 }

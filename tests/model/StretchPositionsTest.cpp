@@ -2,6 +2,7 @@
 #include "ModelFixture.h"
 
 #include "model/Markers.h"
+#include "model/PlayListEntry.h"
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/ModelServices.h"
@@ -62,6 +63,36 @@ TEST_F(StretchTest, RepairKeepsEndlessLoopsAndFillsOriginals)
     EXPECT_TRUE(CheckStretchConsistency(o, 2.0, __FILE__, __LINE__, "test"));
     o->ple_OrigEndSample = 5;
     EXPECT_FALSE(CheckStretchConsistency(o, 2.0, __FILE__, __LINE__, "test"));
+}
+
+// Dragging the end of a stretched object keeps the material and gives the
+// object the length it was dragged to: the new tempo factor is the
+// material length (in arrangement samples) over the new length.
+TEST_F(StretchTest, DraggingTheEndOfAStretchedObjectRestretchesIt)
+{
+    struct Case {
+        float tempo;
+        float rate;
+    };
+    for (const Case c : {Case{2.0f, 1.0f}, Case{2.0f, 0.5f}, Case{0.8f, 1.0f}}) {
+        SCOPED_TRACE(c.tempo);
+        SCOPED_TRACE(c.rate);
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
+        o->ple_Tsps.ts_TempoFactor = c.tempo;
+        o->ple_Tsps.ts_RateFactor = c.rate;
+        o->ple_OrigStartSample = 0;
+        o->ple_OrigEndSample = 1600;
+        o->ple_OrigLoopStart = o->ple_OrigLoopEnd = 0;
+        ApplyObjectTimeFactor(b.vip, o, false);
+        const int32_t length = o->ple_EndZeit - o->ple_StartZeit;
+        o->ple_Flags |= PLE_RESIZING;
+        ShiftObjectEnd(o, 200, b.vip);
+        EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, length + 200);
+        EXPECT_EQ(o->ple_EndSample - o->ple_StartSample, length + 200);
+        EXPECT_EQ(o->ple_OrigEndSample - o->ple_OrigStartSample, 1600);
+        EXPECT_NEAR(GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL), 1600.0 / (length + 200), 1e-4);
+    }
 }
 
 TEST_F(StretchTest, ApplyingAFactorRescalesPositionsAndFades)

@@ -1,6 +1,7 @@
 // One mapping of the time-factor flags everywhere: 0x100 all tempo effects
 // together, 0x200 the user's tempo (play speed), 0x400 the sample-rate
-// adaption (resample). The factors differ so that a swapped flag shows.
+// adaption (resample); converted originals divide by the factor of the
+// other flag. The factors differ so that a swapped flag shows.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
@@ -29,10 +30,10 @@ TEST_F(TimeFactorMasks, EveryReaderUsesTheSameFlags)
         float factor;
         int32_t convertedEnd;
     } cases[] = {
-        {TIME_FACTOR_TOTAL, 8.0f, 8000}, // no conversion flag: the value itself
-        {TIME_FACTOR_USER, 2.0f, 4000},
-        {TIME_FACTOR_RATE_ADAPTION, 4.0f, 2000},
-        {TIME_FACTOR_USER | TIME_FACTOR_RATE_ADAPTION, 2.0f, 4000}, // the user's setting first
+        {TIME_FACTOR_TOTAL, 8.0f, 8000},         // no conversion flag: the value itself
+        {TIME_FACTOR_USER, 2.0f, 2000},          // converted by the other factor
+        {TIME_FACTOR_RATE_ADAPTION, 4.0f, 4000}, // likewise
+        {TIME_FACTOR_USER | TIME_FACTOR_RATE_ADAPTION, 2.0f, 2000},
         {0, 8.0f, 8000},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -306,6 +307,33 @@ TEST_F(TrackObjectsTest, CrossfadesAndTransitions)
     UpdateCrossfadeFlags(vip, false);
     EXPECT_FALSE(v->ple_Flags & PLE_CROSSFADE_NEXT);
     EXPECT_FALSE(s->ple_Flags & PLE_CROSSFADE_PREV);
+}
+
+// A generated transition dropped with its overlap leaves its track the way
+// any removed object does: redrawn, with its plug-in instance released.
+TEST_F(TrackObjectsTest, ADroppedTransitionIsRemovedLikeAnyObject)
+{
+    static std::vector<SampleInfo*> released, redrawn;
+    released.clear();
+    redrawn.clear();
+    GetVideoServices().ReleaseTrackVideoPlugin = [](SampleInfo* t) { released.push_back(t); };
+    GetViewServices().MarkTrackForRedraw = [](SampleInfo* t, int) { redrawn.push_back(t); };
+    SampleInfo* track = builder->Track(2);
+    PlayListEntry* a = builder->Add(2, 0, 10000, MF_VIDEO);
+    PlayListEntry* h = Loose(8000, 10000, MF_EFFECT);
+    h->ple_Flags2 |= PLE2_PARKED;
+    InsertObjectSorted(h, track, false);
+    builder->Add(2, 8000, 20000, MF_VIDEO);
+    UpdateCrossfadeFlags(vip, false);
+    ASSERT_EQ(track->si_PlayListEntryCount, 3);
+    EXPECT_TRUE(released.empty());
+
+    ShiftObjectEnd(a, -3000, vip);
+    redrawn.clear();
+    UpdateCrossfadeFlags(vip, false);
+    EXPECT_EQ(track->si_PlayListEntryCount, 2);
+    EXPECT_EQ(released, std::vector<SampleInfo*>{track});
+    EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), track), redrawn.end());
 }
 
 TEST_F(TrackObjectsTest, TransitionsMoveInFrontOfTheirObject)

@@ -66,6 +66,30 @@ TEST_F(TrackOperationsTest, RemovingAnObjectTakesItsFollowerAndTheWalkGoesOn)
     EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 0);
 }
 
+// Removing redraws the whole arrangement only in the draw modes that ask
+// for it; the storyboard mark alone does not.
+TEST_F(TrackOperationsTest, RemovingRedrawsWhollyOnlyInTheDrawModesThatAskForIt)
+{
+    static int wholeRedraws;
+    GetViewServices().GetDrawModeFlags = [](int32_t mode) -> uint32_t { return mode == 1 ? 0x2000 : 0x100; };
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++wholeRedraws; };
+    struct Case {
+        int32_t drawMode;
+        int which;
+        int redraws;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{0, 1, 0}, Case{1, 2, 0}, Case{5, 1, 0}}) {
+        SCOPED_TRACE(c.drawMode);
+        ArrangementBuilder b(1);
+        b.Add(0, 0, 1000)->ple_Flags |= PLE_SELECTED;
+        b.vip->pi_DrawMode = c.drawMode;
+        wholeRedraws = 0;
+        RemoveObjectsBySelection(b.vip, c.which);
+        EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 0);
+        EXPECT_EQ(wholeRedraws, c.redraws);
+    }
+}
+
 TEST_F(TrackOperationsTest, LockedTracksAreLeftAlone)
 {
     ArrangementBuilder b(2);

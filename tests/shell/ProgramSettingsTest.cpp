@@ -9,7 +9,7 @@
 #include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/SpecialFolders.h"
-#include "import/Overviews.h"
+#include "model/Sample.h"
 #include "shell/ProgramSettings.h"
 
 #include <gtest/gtest.h>
