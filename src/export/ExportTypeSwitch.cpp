@@ -37,6 +37,25 @@ std::string StringText(UINT id)
     return text ? text : "";
 }
 
+// A question with two answers and Cancel whose answer the user may have the
+// program remember under key: the requester's 1 or 2, anything else for
+// Cancel or a requester that could not be shown.
+int AskRememberedChoice(const char* key, int textId, int firstId, int secondId, uint32_t style, uint32_t icon)
+{
+    const std::string text = StringText(textId), first = StringText(firstId), second = StringText(secondId),
+                      cancel = StringText(1583);
+    FlexRequest request{};
+    request.style = style;
+    request.icon = icon;
+    request.text = text.c_str();
+    request.buttons[0] = first.c_str();
+    request.buttons[1] = second.c_str();
+    request.buttons[2] = cancel.c_str();
+    request.rememberMode = 2;
+    request.key = key;
+    return Call(GetExportHostServices().ShowFlexRequester, -1, &request);
+}
+
 constexpr uint64_t kModuleExportMask = JOB_SHOW_IN_EXPLORER | JOB_WANT_STATUS | JOB_EASY; // 0x1800200
 constexpr uint64_t kWaveCodecFlags = JOB_SHOW_IN_EXPLORER | (1ull << 11);
 
@@ -157,17 +176,7 @@ HRESULT PrepareMergeAudio(ExportWork& work)
         const int32_t start = GetStartMarkerPosition(project), end = GetEndMarkerPosition(project);
         whole = start < 0 || end < 0 || (start <= GetFirstObjectStart(project) && end >= GetProjektEnd(project, false));
         if (!whole) {
-            const std::string text = StringText(197), range = StringText(198), all = StringText(199),
-                              cancel = StringText(1583);
-            FlexRequest request{};
-            request.style = 0x800;
-            request.text = text.c_str();
-            request.buttons[0] = range.c_str();
-            request.buttons[1] = all.c_str();
-            request.buttons[2] = cancel.c_str();
-            request.rememberMode = 2;
-            request.key = "MERGE_AUDIO_TO_ONE_TRACK";
-            const int answer = Call(host.ShowFlexRequester, -1, &request);
+            const int answer = AskRememberedChoice("MERGE_AUDIO_TO_ONE_TRACK", 197, 198, 199, 0x800, 0);
             if (answer != 1 && answer != 2)
                 return E_FAIL;
             whole = answer == 2;
@@ -496,17 +505,7 @@ HRESULT PrepareExportParams(ExportParams* params, int32_t type)
 
 int CheckBatchExportMode()
 {
-    const std::string text = StringText(8215), multiple = StringText(8217), objects = StringText(8216),
-                      cancel = StringText(1583);
-    FlexRequest request{};
-    request.icon = MB_ICONQUESTION;
-    request.text = text.c_str();
-    request.buttons[0] = multiple.c_str();
-    request.buttons[1] = objects.c_str();
-    request.buttons[2] = cancel.c_str();
-    request.rememberMode = 2;
-    request.key = "CheckBatchExportMode";
-    const int answer = Call(GetExportHostServices().ShowFlexRequester, -1, &request);
+    const int answer = AskRememberedChoice("CheckBatchExportMode", 8215, 8217, 8216, 0, MB_ICONQUESTION);
     return answer == 1 ? 2 : answer == 2 ? 1 : 0;
 }
 
