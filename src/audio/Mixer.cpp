@@ -83,12 +83,9 @@ void StopChains(PlayListEntry* object)
 
 int ClampShape(int8_t s) { return std::clamp<int>(s, -100, 100); }
 
-TEV_VECTOR_CLONES
 void FadeQuadratic(float* p, int32_t elements, float a, float b, int shape, int32_t fadeElements, int32_t e)
 {
-    const QuadraticFadeLaw law = MakeQuadraticFadeLaw(a, b, shape, fadeElements, e);
-    for (int32_t i = 0; i < elements; ++i)
-        p[i] *= QuadraticFadeAt(law, static_cast<float>(i));
+    ScaleByQuadraticFade(p, elements, MakeQuadraticFadeLaw(a, b, shape, fadeElements, e));
 }
 
 void FadeCosine(float* p, int32_t elements, float volume, int shape, int32_t fadeElements, int32_t e, bool in)

@@ -180,6 +180,88 @@ QuadraticFadeLaw MakeQuadraticFadeLaw(float a, float b, int shape, int32_t fadeE
 
 namespace {
 
+template <int Lanes>
+struct FloatLanes {
+    typedef float type __attribute__((vector_size(4 * Lanes)));
+};
+
+constexpr int kFadeChains = 4;
+// The first positions of the fade's chains, for the widest vectors.
+constexpr auto kFadePositions = [] {
+    std::array<float, 16 * kFadeChains> a{};
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<float>(i);
+    return a;
+}();
+
+// The fade's values Lanes at a time, in four independent chains: one chain
+// would wait on its own adds, four keep both multiply units busy. The
+// positions step as floats, exact integers below 2^24, so every value gets
+// the numbers of QuadraticFadeAt(law, i). Returns the values done.
+template <int Lanes>
+__attribute__((always_inline)) inline int32_t FadeChains(float* p, int32_t elements, const QuadraticFadeLaw& law)
+{
+    using V = typename FloatLanes<Lanes>::type;
+    constexpr int kStep = kFadeChains * Lanes;
+    // Subtracting zero keeps a negative zero, where adding one would not.
+    const V gain = law.gain - V{}, step = law.step - V{}, halfL = law.halfL - V{};
+    V x[kFadeChains];
+    __builtin_memcpy(x, kFadePositions.data(), sizeof x);
+    int32_t i = 0;
+    for (; i + kStep <= elements; i += kStep) {
+        for (int c = 0; c < kFadeChains; ++c) {
+            V v;
+            __builtin_memcpy(&v, p + i + c * Lanes, sizeof v);
+            v *= gain + x[c] * step + halfL * x[c] * (x[c] - 1.0f);
+            __builtin_memcpy(p + i + c * Lanes, &v, sizeof v);
+            x[c] += static_cast<float>(kStep);
+        }
+    }
+    return i;
+}
+
+using FadeLoop = int32_t (*)(float*, int32_t, const QuadraticFadeLaw&);
+
+int32_t FadeBaseline(float* p, int32_t elements, const QuadraticFadeLaw& law)
+{
+    return FadeChains<4>(p, elements, law);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+__attribute__((target("avx2"))) int32_t FadeAvx2(float* p, int32_t elements, const QuadraticFadeLaw& law)
+{
+    return FadeChains<8>(p, elements, law);
+}
+
+__attribute__((target("avx512f"))) int32_t FadeAvx512(float* p, int32_t elements, const QuadraticFadeLaw& law)
+{
+    return FadeChains<16>(p, elements, law);
+}
+#endif
+
+FadeLoop WidestFade()
+{
+#if defined(TEV_AVX2_DISPATCH)
+    if (__builtin_cpu_supports("avx512f"))
+        return FadeAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return FadeAvx2;
+#endif
+    return FadeBaseline;
+}
+
+} // namespace
+
+void ScaleByQuadraticFade(float* p, int32_t elements, const QuadraticFadeLaw& law)
+{
+    static const FadeLoop fade = WidestFade();
+    int32_t i = elements <= (1 << 24) ? fade(p, elements, law) : 0;
+    for (; i < elements; ++i)
+        p[i] *= QuadraticFadeAt(law, static_cast<float>(i));
+}
+
+namespace {
+
 // Which laws act, as template flags: every combination gets its own loop
 // without a branch or a multiply that does nothing (the multiplies, not the
 // memory, bound these loops).

@@ -41,6 +41,8 @@ inline float QuadraticFadeAt(const QuadraticFadeLaw& law, float x)
 {
     return law.gain + x * law.step + law.halfL * x * (x - 1.0f);
 }
+// Scales values 0..elements of p by the fade (the quadratic fade's loop).
+void ScaleByQuadraticFade(float* p, int32_t elements, const QuadraticFadeLaw& law);
 
 // ApplyGain's factor on the scale 0..65535 as a multiplier (65535: none).
 inline bool GainFactorActs(float factor) { return factor != 65535.0f; }
