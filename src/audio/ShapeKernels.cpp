@@ -3,12 +3,18 @@
 #include "audio/Vectorise.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <array>
 #include <utility>
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>
 #endif
+
+// The vector helpers below are always inlined into functions built for
+// their width, so no vector ever crosses a call: the ABI notes do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 GainRampLaw MakeGainRampLaw(int32_t elements, float levelFrom, float levelTo, float multiplier)
 {
@@ -43,56 +49,76 @@ void LineGains(const GainRampLaw& law, int32_t c, float* gains)
         gains[k] = law.g + law.step * static_cast<float>(c + k);
 }
 
-#if defined(TEV_AVX2_DISPATCH)
-// One chunk's gains in eight registers of eight values: one add a register.
-__attribute__((target("avx2"))) inline void ChainAvx2(__m256 (&gains)[8], const GainRampLaw& law, int32_t c)
+// Vectors of L floats, 32-bit and 16-bit integers (GCC's vector types: one
+// template for every width; the target of the function they are inlined
+// into picks the registers).
+template <int L>
+struct Lanes {
+    typedef float F __attribute__((vector_size(4 * L)));
+    typedef int32_t I __attribute__((vector_size(4 * L)));
+    typedef int16_t S __attribute__((vector_size(2 * L)));
+};
+
+template <int L>
+using FloatLanes = typename Lanes<L>::F;
+
+// The same numbers as 0, 1, 2...: positions of the first lanes, and the
+// places of lanes in their eight.
+constexpr auto kLanePositions = [] {
+    std::array<float, 64> a{};
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<float>(i);
+    return a;
+}();
+constexpr auto kPlacesInEight = [] {
+    std::array<float, 16> a{};
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<float>(i & 7);
+    return a;
+}();
+
+template <int L>
+__attribute__((always_inline)) inline FloatLanes<L> LoadLanes(const float* p)
 {
-    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 s8 = _mm256_set1_ps(8.0f * law.step);
-    gains[0] = _mm256_add_ps(_mm256_set1_ps(law.g + law.step * static_cast<float>(c)),
-                             _mm256_mul_ps(_mm256_set1_ps(law.step), lanes));
-    for (int j = 1; j < 8; ++j)
-        gains[j] = _mm256_add_ps(gains[j - 1], s8);
+    FloatLanes<L> v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// The same in four registers of sixteen: the upper eight lanes run one add
-// ahead of the lower eight, and each register takes two adds.
-__attribute__((target("avx512f"))) inline void ChainAvx512(__m512 (&gains)[4], const GainRampLaw& law, int32_t c)
+// A whole chunk's gains (from value c) in registers of L values, made with
+// ChainGains' adds: the first eight start + step l, each later eight the
+// eight before plus 8 step. A register of sixteen holds two eights, the
+// upper one add ahead.
+template <int L>
+__attribute__((always_inline)) inline void ChainLanes(FloatLanes<L> (&gains)[kRampChunk / L], const GainRampLaw& law,
+                                                      int32_t c)
 {
-    const __m512 lanes = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512 s8 = _mm512_set1_ps(8.0f * law.step);
-    const __m512 first = _mm512_add_ps(_mm512_set1_ps(law.g + law.step * static_cast<float>(c)),
-                                       _mm512_mul_ps(_mm512_set1_ps(law.step), lanes));
-    gains[0] = _mm512_mask_add_ps(first, 0xFF00, first, s8);
-    for (int j = 1; j < 4; ++j)
-        gains[j] = _mm512_add_ps(_mm512_add_ps(gains[j - 1], s8), s8);
-}
-
-__attribute__((target("avx512f"))) void StoreChainAvx512(const GainRampLaw& law, int32_t c, float* gains)
-{
-    __m512 g[4];
-    ChainAvx512(g, law, c);
-    for (int j = 0; j < 4; ++j)
-        _mm512_store_ps(gains + 16 * j, g[j]);
+    constexpr int kFirst = L < 8 ? 8 / L : 1; // registers of the first eight
+    const float start = law.g + law.step * static_cast<float>(c), s8 = 8.0f * law.step;
+    for (int r = 0; r < kFirst; ++r)
+        gains[r] = start + law.step * LoadLanes<L>(kPlacesInEight.data() + r * L);
+    if constexpr (L == 16) {
+        const auto upper = LoadLanes<L>(kLanePositions.data()) >= 8.0f;
+        gains[0] = upper ? gains[0] + s8 : gains[0];
+    }
+    for (int r = kFirst; r < kRampChunk / L; ++r) {
+        gains[r] = gains[r - kFirst] + s8;
+        if constexpr (L == 16)
+            gains[r] += s8;
+    }
 }
 
 // One chunk of ScaleByGainRamp, the gains in registers.
-__attribute__((target("avx2"))) inline void ScaleChunkAvx2(float* p, const GainRampLaw& law, int32_t c)
+template <int L>
+__attribute__((always_inline)) inline void ScaleChunkLanes(float* p, const GainRampLaw& law, int32_t c)
 {
-    __m256 g[8];
-    ChainAvx2(g, law, c);
-    for (int j = 0; j < 8; ++j)
-        _mm256_storeu_ps(p + 8 * j, _mm256_mul_ps(_mm256_loadu_ps(p + 8 * j), g[j]));
+    FloatLanes<L> gains[kRampChunk / L];
+    ChainLanes<L>(gains, law, c);
+    for (int r = 0; r < kRampChunk / L; ++r) {
+        FloatLanes<L> v = LoadLanes<L>(p + r * L) * gains[r];
+        __builtin_memcpy(p + r * L, &v, sizeof v);
+    }
 }
-
-__attribute__((target("avx512f"))) inline void ScaleChunkAvx512(float* p, const GainRampLaw& law, int32_t c)
-{
-    __m512 g[4];
-    ChainAvx512(g, law, c);
-    for (int j = 0; j < 4; ++j)
-        _mm512_storeu_ps(p + 16 * j, _mm512_mul_ps(_mm512_loadu_ps(p + 16 * j), g[j]));
-}
-#endif
 
 // One chunk of ScaleByGainRamp, the plain way.
 inline void ScaleChunk(float* p, const GainRampLaw& law, int32_t c)
@@ -108,9 +134,10 @@ inline void ScaleChunk(float* p, const GainRampLaw& law, int32_t c)
 template <void (*Chunk)(float*, const GainRampLaw&, int32_t)>
 __attribute__((always_inline)) inline int32_t ScaleChunks(float* p, const GainRampLaw& law)
 {
+    const GainRampLaw l = law; // a copy the stores cannot reach
     int32_t i = 0;
-    for (; i < ChainedEnd(law); i += kRampChunk)
-        Chunk(p + i, law, i);
+    for (; i < ChainedEnd(l); i += kRampChunk)
+        Chunk(p + i, l, i);
     return i;
 }
 
@@ -121,12 +148,12 @@ int32_t ScaleBaseline(float* p, const GainRampLaw& law) { return ScaleChunks<Sca
 #if defined(TEV_AVX2_DISPATCH)
 __attribute__((target("avx2"))) int32_t ScaleAvx2(float* p, const GainRampLaw& law)
 {
-    return ScaleChunks<ScaleChunkAvx2>(p, law);
+    return ScaleChunks<ScaleChunkLanes<8>>(p, law);
 }
 
 __attribute__((target("avx512f"))) int32_t ScaleAvx512(float* p, const GainRampLaw& law)
 {
-    return ScaleChunks<ScaleChunkAvx512>(p, law);
+    return ScaleChunks<ScaleChunkLanes<16>>(p, law);
 }
 #endif
 
@@ -180,19 +207,7 @@ QuadraticFadeLaw MakeQuadraticFadeLaw(float a, float b, int shape, int32_t fadeE
 
 namespace {
 
-template <int Lanes>
-struct FloatLanes {
-    typedef float type __attribute__((vector_size(4 * Lanes)));
-};
-
 constexpr int kFadeChains = 4;
-// The first positions of the fade's chains, for the widest vectors.
-constexpr auto kFadePositions = [] {
-    std::array<float, 16 * kFadeChains> a{};
-    for (size_t i = 0; i < a.size(); ++i)
-        a[i] = static_cast<float>(i);
-    return a;
-}();
 
 // The fade's values Lanes at a time, in four independent chains: one chain
 // would wait on its own adds, four keep both multiply units busy. The
@@ -201,12 +216,12 @@ constexpr auto kFadePositions = [] {
 template <int Lanes>
 __attribute__((always_inline)) inline int32_t FadeChains(float* p, int32_t elements, const QuadraticFadeLaw& law)
 {
-    using V = typename FloatLanes<Lanes>::type;
+    using V = FloatLanes<Lanes>;
     constexpr int kStep = kFadeChains * Lanes;
     // Subtracting zero keeps a negative zero, where adding one would not.
     const V gain = law.gain - V{}, step = law.step - V{}, halfL = law.halfL - V{};
     V x[kFadeChains];
-    __builtin_memcpy(x, kFadePositions.data(), sizeof x);
+    __builtin_memcpy(x, kLanePositions.data(), sizeof x);
     int32_t i = 0;
     for (; i + kStep <= elements; i += kStep) {
         for (int c = 0; c < kFadeChains; ++c) {
@@ -312,16 +327,13 @@ __attribute__((always_inline)) inline void ShapeValues(const int16_t* __restrict
     }
 }
 
-using ChainLoop = void (*)(const GainRampLaw&, int32_t, float*);
-
 // Gains made ahead of the values: eight chunks, so that the chunks' chains
 // overlap and the value loop runs long.
 constexpr int32_t kRampSpan = 8 * kRampChunk;
 
-// The values a span of the ramp at a time: its gains made chunk by chunk by
-// Chain (the width's own adds, stored as that width loads them), then the
-// values.
-template <unsigned F, ChainLoop Chain>
+// The values a span of the ramp at a time: its gains made chunk by chunk,
+// then the values.
+template <unsigned F>
 __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, float* target, int32_t first,
                                                        int32_t count, const RegionGainLaws& laws)
 {
@@ -335,7 +347,7 @@ __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, fl
             const int32_t n = std::min(c + kRampSpan - i, count - k);
             for (int32_t d = c; d < i + n; d += kRampChunk) {
                 if (d < ChainedEnd(l.ramp))
-                    Chain(l.ramp, d, gains + (d - c));
+                    ChainGains(l.ramp, d, gains + (d - c));
                 else
                     LineGains(l.ramp, d, gains + (d - c));
             }
@@ -348,154 +360,231 @@ __attribute__((always_inline)) inline void ShapeChunks(const int16_t* source, fl
 
 using ShapeLoop = void (*)(const int16_t*, float*, int32_t, int32_t, const RegionGainLaws&);
 
-// The loop built for the baseline and for AVX-512.
 template <unsigned F>
 void ShapeBaseline(const int16_t* source, float* target, int32_t first, int32_t count, const RegionGainLaws& laws)
 {
-    ShapeChunks<F, ChainGains>(source, target, first, count, laws);
+    ShapeChunks<F>(source, target, first, count, laws);
 }
 
-#if defined(TEV_AVX2_DISPATCH)
-// The AVX2 pass is written by hand: the ramp's gains stay in registers
-// (GCC's loop over ShapeValues reads them from the table and widens the
-// source with extra shuffles), and the weighing is one multiply-add of
-// left-right pairs. The same operations in the same order as ShapeValues.
-struct Avx2Laws {
-    __m256 level, fixed, weigh, weighStep;
-    __m256 fadeGain, fadeStep, fadeHalfL;
-    __m256 g, s, s8;
+// The wide pass: L values a step, in groups of a ramp chunk (64 values) whose
+// registers are independent of each other: gains, fade positions and
+// weighing frames of a register come from the group's by one add, so no
+// chain of adds runs from one register to the next. The same operations in
+// the same order as ShapeValues, with one change that rounds alike: the
+// widening's 2^-15 is folded into the ramp or the level (a power of two,
+// exact while every product stays a normal number; FitsWideRoad checks).
+constexpr float kWidening = 1.0f / 32768.0f;
+
+template <int L>
+struct WideLaws {
+    GainRampLaw ramp; // with the widening folded in
+    FloatLanes<L> level, fixed, weigh, weighStep, fadeGain, fadeStep, fadeHalfL;
 };
 
-__attribute__((target("avx2"))) inline Avx2Laws MakeAvx2Laws(const RegionGainLaws& laws, int32_t first)
+template <int L>
+__attribute__((always_inline)) inline WideLaws<L> MakeWideLaws(const RegionGainLaws& laws, int32_t first)
 {
-    Avx2Laws c;
-    c.level = _mm256_set1_ps(laws.level);
-    c.fixed = _mm256_set1_ps(laws.fixedGain);
-    // Elements start even here or odd: the left-right pattern follows.
-    const bool odd = first & 1;
-    const float l = odd ? laws.right : laws.left, r = odd ? laws.left : laws.right;
-    const float ls = odd ? laws.rightStep : laws.leftStep, rs = odd ? laws.leftStep : laws.rightStep;
-    c.weigh = _mm256_setr_ps(l, r, l, r, l, r, l, r);
-    c.weighStep = _mm256_setr_ps(ls, rs, ls, rs, ls, rs, ls, rs);
-    c.fadeGain = _mm256_set1_ps(laws.fadeLaw.gain);
-    c.fadeStep = _mm256_set1_ps(laws.fadeLaw.step);
-    c.fadeHalfL = _mm256_set1_ps(laws.fadeLaw.halfL);
-    c.g = _mm256_set1_ps(laws.ramp.g);
-    c.s = _mm256_set1_ps(laws.ramp.step);
-    c.s8 = _mm256_set1_ps(8.0f * laws.ramp.step);
+    const FloatLanes<L> zero{};
+    WideLaws<L> c;
+    c.ramp = laws.ramp;
+    c.ramp.g *= kWidening;
+    c.ramp.step *= kWidening;
+    // Subtracting zero keeps a negative zero, where adding one would not.
+    c.level = laws.level * kWidening - zero;
+    c.fixed = laws.fixedGain - zero;
+    c.fadeGain = laws.fadeLaw.gain - zero;
+    c.fadeStep = laws.fadeLaw.step - zero;
+    c.fadeHalfL = laws.fadeLaw.halfL - zero;
+    // Left and right alternate from first's side on.
+    for (int l = 0; l < L; ++l) {
+        const bool right = (first + l) & 1;
+        c.weigh[l] = right ? laws.right : laws.left;
+        c.weighStep[l] = right ? laws.rightStep : laws.leftStep;
+    }
     return c;
 }
 
-// Eight values through the laws; gain is the ramp's (kRamp), x the fade
-// positions of the eight and w their weighing frames, as integers, stepped
-// on to the next eight.
-template <unsigned F>
-__attribute__((target("avx2"), always_inline)) inline void Shape8(const int16_t* source, float* target,
-                                                                  const Avx2Laws& c, __m256 gain, __m256i& x,
-                                                                  __m256i& w)
+// Scaling by 2^-15 before or after a product rounds alike while the
+// numbers stay far from the smallest and largest floats; positions stepped
+// as floats stay exact integers below 2^24.
+bool ScalesExactly(float v)
 {
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-    __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), _mm256_set1_ps(1.0f / 32768.0f));
-    if constexpr (F & kRamp)
-        v = _mm256_mul_ps(v, gain);
-    if constexpr (F & kLevel)
-        v = _mm256_mul_ps(v, c.level);
-    if constexpr (F & kFade) {
-        const __m256 xf = _mm256_cvtepi32_ps(x);
-        const __m256 g = _mm256_add_ps(
-            _mm256_add_ps(c.fadeGain, _mm256_mul_ps(xf, c.fadeStep)),
-            _mm256_mul_ps(_mm256_mul_ps(c.fadeHalfL, xf), _mm256_sub_ps(xf, _mm256_set1_ps(1.0f))));
-        v = _mm256_mul_ps(v, g);
-    }
-    if constexpr (F & kFixed)
-        v = _mm256_mul_ps(v, c.fixed);
-    if constexpr (F & kWeigh)
-        v = _mm256_mul_ps(v, _mm256_add_ps(c.weigh, _mm256_mul_ps(c.weighStep, _mm256_cvtepi32_ps(w))));
-    if constexpr (!(F & kStore))
-        v = _mm256_add_ps(_mm256_loadu_ps(target), v);
-    _mm256_storeu_ps(target, v);
-    x = _mm256_add_epi32(x, _mm256_set1_epi32(8));
-    w = _mm256_add_epi32(w, _mm256_set1_epi32(4));
+    const float a = std::fabs(v);
+    return a == 0.0f || (a >= 0x1p-100f && a <= 0x1p60f);
 }
 
-// Eight values a step; count is a multiple of eight and, with a ramp,
-// first is eight-aligned to the ramp's start. A whole chunk takes its eight
-// chained gains at once (ChainAvx2); a chunk cut by the region makes the
-// same adds one step at a time; after the whole chunks the line. Positions
-// step as integers, so no float sum runs from one step to the next.
-template <unsigned F>
-__attribute__((target("avx2"), always_inline)) inline void ShapeEightsAvx2(const int16_t* source, float* target,
-                                                                           int32_t first, int32_t count,
-                                                                           const RegionGainLaws& laws)
+bool FitsWideRoad(const RegionGainLaws& l, unsigned flags, int32_t first, int32_t count)
 {
-    const Avx2Laws c = MakeAvx2Laws(laws, first);
-    const GainRampLaw ramp = laws.ramp;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i eight = _mm256_set1_epi32(8);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(first - laws.fadeOrigin), lanes);
-    // Weighing frames: (element - origin) / 2 per lane, four more each step.
-    __m256i w = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(first - laws.weighOrigin), lanes), 1);
+    auto exact = [&](int32_t origin) { return std::abs(static_cast<int64_t>(first) - origin) + count < (1 << 24); };
+    if ((flags & kFade) && !exact(l.fadeOrigin))
+        return false;
+    if ((flags & kWeigh) && !exact(l.weighOrigin))
+        return false;
+    if (flags & kRamp)
+        return ScalesExactly(l.ramp.g) && ScalesExactly(l.ramp.step);
+    if (flags & kLevel)
+        return ScalesExactly(l.level);
+    return true;
+}
+
+// L source values as floats, exact.
+template <int L>
+__attribute__((always_inline)) inline FloatLanes<L> WidenLanes(const int16_t* source)
+{
+    typename Lanes<L>::S raw;
+    __builtin_memcpy(&raw, source, sizeof raw);
+    return __builtin_convertvector(__builtin_convertvector(raw, typename Lanes<L>::I), FloatLanes<L>);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// GCC converts a vector of sixteen words in two halves; the word
+// instructions widen it in one step. Not forced inline: ShapeAvx512 is
+// flattened, which inlines it there, where its instructions are allowed.
+template <>
+__attribute__((target("arch=x86-64-v4"))) inline FloatLanes<16> WidenLanes<16>(const int16_t* source)
+{
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    return _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(raw));
+}
+#endif
+
+// One register of values: gain is the ramp's, x the fade positions, w the
+// weighing frames.
+template <unsigned F, int L>
+__attribute__((always_inline)) inline void ShapeLanes(const int16_t* source, float* target, const WideLaws<L>& c,
+                                                      FloatLanes<L> gain, FloatLanes<L> x, FloatLanes<L> w)
+{
+    FloatLanes<L> v = WidenLanes<L>(source);
+    if constexpr (F & kRamp)
+        v *= gain;
+    else if constexpr (F & kLevel)
+        v *= c.level;
+    else
+        v *= kWidening;
+    if constexpr (F & kFade)
+        v *= c.fadeGain + x * c.fadeStep + c.fadeHalfL * x * (x - 1.0f);
+    if constexpr (F & kFixed)
+        v *= c.fixed;
+    if constexpr (F & kWeigh)
+        v *= c.weigh + c.weighStep * w;
+    if constexpr (!(F & kStore))
+        v = LoadLanes<L>(target) + v;
+    __builtin_memcpy(target, &v, sizeof v);
+}
+
+// Registers r0..r1 of a group; source and target at register r0, x and w
+// the positions of its first value.
+template <unsigned F, int L>
+__attribute__((always_inline)) inline void ShapeGroup(const int16_t* source, float* target, const WideLaws<L>& c,
+                                                      const FloatLanes<L> (&gains)[kRampChunk / L], FloatLanes<L> x,
+                                                      FloatLanes<L> w, int r0, int r1)
+{
+    for (int r = r0; r < r1; ++r) {
+        const int d = (r - r0) * L;
+        ShapeLanes<F, L>(source + d, target + d, c, gains[r], x + static_cast<float>(d),
+                         w + static_cast<float>(d / 2));
+    }
+}
+
+// count is a multiple of L and, with a ramp, first - rampOrigin too.
+template <unsigned F, int L>
+__attribute__((always_inline)) inline void ShapeBody(const int16_t* source, float* target, int32_t first,
+                                                     int32_t count, const RegionGainLaws& laws)
+{
+    constexpr int kRegisters = kRampChunk / L;
+    const WideLaws<L> c = MakeWideLaws<L>(laws, first);
+    const int32_t weigh = first - laws.weighOrigin;
+    FloatLanes<L> x = static_cast<float>(first - laws.fadeOrigin) + LoadLanes<L>(kLanePositions.data());
+    FloatLanes<L> w;
+    for (int l = 0; l < L; ++l)
+        w[l] = static_cast<float>((weigh + l) >> 1);
     int32_t k = 0;
+    // Registers r0..r1 of a group, then on past them.
+    auto group = [&](const FloatLanes<L>(&gains)[kRegisters], int r0, int r1) {
+        ShapeGroup<F, L>(source + k, target + k, c, gains, x, w, r0, r1);
+        const int32_t n = (r1 - r0) * L;
+        k += n;
+        x += static_cast<float>(n);
+        w += static_cast<float>(n / 2);
+    };
+    FloatLanes<L> gains[kRegisters] = {};
     if constexpr (F & kRamp) {
         int32_t i = first - laws.rampOrigin;
-        const int32_t chainedEnd = std::min(ChainedEnd(ramp), i + count);
-        while (i < chainedEnd) {
-            const int32_t chunk = i & ~(kRampChunk - 1);
-            const int32_t chunkEnd = std::min(chunk + kRampChunk, chainedEnd);
-            if (i == chunk && chunkEnd - i == kRampChunk) {
-                __m256 g[8];
-                ChainAvx2(g, ramp, chunk);
-                for (int j = 0; j < 8; ++j, k += 8)
-                    Shape8<F>(source + k, target + k, c, g[j], x, w);
-                i += kRampChunk;
-                continue;
-            }
-            __m256 gain = _mm256_add_ps(_mm256_set1_ps(ramp.g + ramp.step * static_cast<float>(chunk)),
-                                        _mm256_mul_ps(c.s, _mm256_cvtepi32_ps(lanes)));
-            for (int32_t j = (i - chunk) >> 3; j > 0; --j)
-                gain = _mm256_add_ps(gain, c.s8);
-            for (; i < chunkEnd; i += 8, k += 8) {
-                Shape8<F>(source + k, target + k, c, gain, x, w);
-                gain = _mm256_add_ps(gain, c.s8);
-            }
+        const int32_t chainedEnd = std::min(ChainedEnd(c.ramp), i + count);
+        // A chunk cut by the region takes its registers of the whole chunk's gains.
+        auto cutChunk = [&] {
+            const int32_t chunk = i & ~(kRampChunk - 1), end = std::min(chunk + kRampChunk, chainedEnd);
+            ChainLanes<L>(gains, c.ramp, chunk);
+            group(gains, (i - chunk) / L, (end - chunk) / L);
+            i = end;
+        };
+        if (i < chainedEnd && (i & (kRampChunk - 1)))
+            cutChunk();
+        // Whole chunks, each one's gains made while the chunk before is
+        // shaped: their chain of adds overlaps the values.
+        FloatLanes<L> next[kRegisters];
+        ChainLanes<L>(next, c.ramp, i);
+        for (; i + kRampChunk <= chainedEnd; i += kRampChunk) {
+            std::copy(next, next + kRegisters, gains);
+            ChainLanes<L>(next, c.ramp, i + kRampChunk);
+            group(gains, 0, kRegisters);
         }
-        __m256i line = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
-        for (; k < count; k += 8) {
-            Shape8<F>(source + k, target + k, c, _mm256_add_ps(c.g, _mm256_mul_ps(c.s, _mm256_cvtepi32_ps(line))), x,
-                      w);
-            line = _mm256_add_epi32(line, eight);
+        if (i < chainedEnd)
+            cutChunk();
+        // After the whole chunks the line, from each value's index.
+        for (; k < count; i += kRampChunk) {
+            const int r1 = std::min(kRegisters, (count - k) / L);
+            for (int r = 0; r < r1; ++r)
+                for (int l = 0; l < L; ++l)
+                    gains[r][l] = c.ramp.g + c.ramp.step * static_cast<float>(i + r * L + l);
+            group(gains, 0, r1);
         }
     } else {
-        for (; k < count; k += 8)
-            Shape8<F>(source + k, target + k, c, c.level, x, w);
+        while (k < count)
+            group(gains, 0, std::min(kRegisters, (count - k) / L));
     }
 }
 
-// Single values up to the ramp's eight-grid and after the last eight take
-// the baseline loop (the same numbers).
+// Single values up to the ramp's L-grid and after the last whole register
+// take the baseline loop (the same numbers). Only where FitsWideRoad.
+template <unsigned F, int L>
+__attribute__((always_inline)) inline void ShapeWide(const int16_t* source, float* target, int32_t first,
+                                                     int32_t count, const RegionGainLaws& laws)
+{
+    int32_t head = 0;
+    if constexpr (F & kRamp)
+        head = std::min((L - ((first - laws.rampOrigin) & (L - 1))) & (L - 1), count);
+    const int32_t body = (count - head) & ~(L - 1), rest = head + body;
+    ShapeBaseline<F>(source, target, first, head, laws);
+    ShapeBody<F, L>(source + head, target + head, first + head, body, laws);
+    ShapeBaseline<F>(source + rest, target + rest, first + rest, count - rest, laws);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
 template <unsigned F>
 __attribute__((target("avx2"))) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
                                                const RegionGainLaws& laws)
 {
-    int32_t head = 0;
-    if constexpr (F & kRamp)
-        head = std::min((8 - ((first - laws.rampOrigin) & 7)) & 7, count);
-    const int32_t body = (count - head) & ~7, rest = head + body;
-    ShapeBaseline<F>(source, target, first, head, laws);
-    ShapeEightsAvx2<F>(source + head, target + head, first + head, body, laws);
-    ShapeBaseline<F>(source + rest, target + rest, first + rest, count - rest, laws);
+    ShapeWide<F, 8>(source, target, first, count, laws);
 }
 
+// With the word instructions (x86-64-v4) sixteen values widen in one step.
 template <unsigned F>
-__attribute__((target("arch=x86-64-v4"))) void ShapeAvx512(const int16_t* source, float* target, int32_t first,
-                                                           int32_t count, const RegionGainLaws& laws)
+__attribute__((target("arch=x86-64-v4"), flatten)) void ShapeAvx512(const int16_t* source, float* target, int32_t first,
+                                                    int32_t count, const RegionGainLaws& laws)
 {
-    ShapeChunks<F, StoreChainAvx512>(source, target, first, count, laws);
+    ShapeWide<F, 16>(source, target, first, count, laws);
 }
 #endif
 
 template <unsigned... F>
-std::array<ShapeLoop, sizeof...(F)> ShapeLoops(std::integer_sequence<unsigned, F...>)
+std::array<ShapeLoop, sizeof...(F)> BaselineLoops(std::integer_sequence<unsigned, F...>)
+{
+    return {&ShapeBaseline<F>...};
+}
+
+template <unsigned... F>
+std::array<ShapeLoop, sizeof...(F)> WidestLoops(std::integer_sequence<unsigned, F...> flags)
 {
 #if defined(TEV_AVX2_DISPATCH)
     if (__builtin_cpu_supports("x86-64-v4"))
@@ -503,7 +592,7 @@ std::array<ShapeLoop, sizeof...(F)> ShapeLoops(std::integer_sequence<unsigned, F
     if (__builtin_cpu_supports("avx2"))
         return {&ShapeAvx2<F>...};
 #endif
-    return {&ShapeBaseline<F>...};
+    return BaselineLoops(flags);
 }
 
 } // namespace
@@ -522,10 +611,12 @@ void ShapeStereo16Into(const int16_t* source, float* target, int32_t first, int3
 {
     if (count <= 0)
         return;
-    static const auto loops = ShapeLoops(std::make_integer_sequence<unsigned, kAllShapeFlags>{});
+    static const auto widest = WidestLoops(std::make_integer_sequence<unsigned, kAllShapeFlags>{});
+    static const auto baseline = BaselineLoops(std::make_integer_sequence<unsigned, kAllShapeFlags>{});
     using Volume = RegionGainLaws::Volume;
     const unsigned flags = (laws.volume == Volume::Ramp ? kRamp : 0u) | (laws.volume == Volume::Level ? kLevel : 0u) |
                            (laws.fade ? kFade : 0u) | (laws.fixed ? kFixed : 0u) | (laws.weighed ? kWeigh : 0u) |
                            (laws.store ? kStore : 0u);
+    const auto& loops = FitsWideRoad(laws, flags, first, count) ? widest : baseline;
     loops[flags](source, target, first, count, laws);
 }
