@@ -85,6 +85,12 @@ __attribute__((always_inline)) inline FloatLanes<L> LoadLanes(const float* p)
     return v;
 }
 
+template <int L>
+__attribute__((always_inline)) inline void StoreLanes(float* p, FloatLanes<L> v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
 // A whole chunk's gains (from value c) in registers of L values, made with
 // ChainGains' adds: the first eight start + step l, each later eight the
 // eight before plus 8 step. A register of sixteen holds two eights, the
@@ -108,52 +114,36 @@ __attribute__((always_inline)) inline void ChainLanes(FloatLanes<L> (&gains)[kRa
     }
 }
 
-// One chunk of ScaleByGainRamp, the gains in registers.
+// ScaleByGainRamp's whole chunks, L values a register; each chunk's gains
+// are made while the chunk before is scaled, so that their chain of adds
+// overlaps the multiplies. Returns the values done.
 template <int L>
-__attribute__((always_inline)) inline void ScaleChunkLanes(float* p, const GainRampLaw& law, int32_t c)
+__attribute__((always_inline)) inline int32_t ScaleLanes(float* p, const GainRampLaw& law)
 {
-    FloatLanes<L> gains[kRampChunk / L];
-    ChainLanes<L>(gains, law, c);
-    for (int r = 0; r < kRampChunk / L; ++r) {
-        FloatLanes<L> v = LoadLanes<L>(p + r * L) * gains[r];
-        __builtin_memcpy(p + r * L, &v, sizeof v);
-    }
-}
-
-// One chunk of ScaleByGainRamp, the plain way.
-inline void ScaleChunk(float* p, const GainRampLaw& law, int32_t c)
-{
-    alignas(64) float gains[kRampChunk];
-    ChainGains(law, c, gains);
-    for (int32_t k = 0; k < kRampChunk; ++k)
-        p[k] *= gains[k];
-}
-
-// ScaleByGainRamp's whole chunks, one width's chunk loop inlined; returns
-// the values done.
-template <void (*Chunk)(float*, const GainRampLaw&, int32_t)>
-__attribute__((always_inline)) inline int32_t ScaleChunks(float* p, const GainRampLaw& law)
-{
+    constexpr int kRegisters = kRampChunk / L;
     const GainRampLaw l = law; // a copy the stores cannot reach
+    FloatLanes<L> gains[kRegisters], next[kRegisters];
+    ChainLanes<L>(next, l, 0);
     int32_t i = 0;
-    for (; i < ChainedEnd(l); i += kRampChunk)
-        Chunk(p + i, l, i);
+    for (; i < ChainedEnd(l); i += kRampChunk) {
+        std::copy(next, next + kRegisters, gains);
+        ChainLanes<L>(next, l, i + kRampChunk);
+        for (int r = 0; r < kRegisters; ++r)
+            StoreLanes<L>(p + i + r * L, LoadLanes<L>(p + i + r * L) * gains[r]);
+    }
     return i;
 }
 
 using ScaleLoop = int32_t (*)(float*, const GainRampLaw&);
 
-int32_t ScaleBaseline(float* p, const GainRampLaw& law) { return ScaleChunks<ScaleChunk>(p, law); }
+int32_t ScaleBaseline(float* p, const GainRampLaw& law) { return ScaleLanes<4>(p, law); }
 
 #if defined(TEV_AVX2_DISPATCH)
-__attribute__((target("avx2"))) int32_t ScaleAvx2(float* p, const GainRampLaw& law)
-{
-    return ScaleChunks<ScaleChunkLanes<8>>(p, law);
-}
+__attribute__((target("avx2"))) int32_t ScaleAvx2(float* p, const GainRampLaw& law) { return ScaleLanes<8>(p, law); }
 
 __attribute__((target("avx512f"))) int32_t ScaleAvx512(float* p, const GainRampLaw& law)
 {
-    return ScaleChunks<ScaleChunkLanes<16>>(p, law);
+    return ScaleLanes<16>(p, law);
 }
 #endif
 
@@ -225,10 +215,8 @@ __attribute__((always_inline)) inline int32_t FadeChains(float* p, int32_t eleme
     int32_t i = 0;
     for (; i + kStep <= elements; i += kStep) {
         for (int c = 0; c < kFadeChains; ++c) {
-            V v;
-            __builtin_memcpy(&v, p + i + c * Lanes, sizeof v);
-            v *= gain + x[c] * step + halfL * x[c] * (x[c] - 1.0f);
-            __builtin_memcpy(p + i + c * Lanes, &v, sizeof v);
+            float* q = p + i + c * Lanes;
+            StoreLanes<Lanes>(q, LoadLanes<Lanes>(q) * (gain + x[c] * step + halfL * x[c] * (x[c] - 1.0f)));
             x[c] += static_cast<float>(kStep);
         }
     }
@@ -469,7 +457,7 @@ __attribute__((always_inline)) inline void ShapeLanes(const int16_t* source, flo
         v *= c.weigh + c.weighStep * w;
     if constexpr (!(F & kStore))
         v = LoadLanes<L>(target) + v;
-    __builtin_memcpy(target, &v, sizeof v);
+    StoreLanes<L>(target, v);
 }
 
 // Registers r0..r1 of a group; source and target at register r0, x and w
@@ -481,15 +469,14 @@ __attribute__((always_inline)) inline void ShapeGroup(const int16_t* source, flo
 {
     for (int r = r0; r < r1; ++r) {
         const int d = (r - r0) * L;
-        ShapeLanes<F, L>(source + d, target + d, c, gains[r], x + static_cast<float>(d),
-                         w + static_cast<float>(d / 2));
+        ShapeLanes<F, L>(source + d, target + d, c, gains[r], x + static_cast<float>(d), w + static_cast<float>(d / 2));
     }
 }
 
 // count is a multiple of L and, with a ramp, first - rampOrigin too.
 template <unsigned F, int L>
-__attribute__((always_inline)) inline void ShapeBody(const int16_t* source, float* target, int32_t first,
-                                                     int32_t count, const RegionGainLaws& laws)
+__attribute__((always_inline)) inline void ShapeBody(const int16_t* source, float* target, int32_t first, int32_t count,
+                                                     const RegionGainLaws& laws)
 {
     constexpr int kRegisters = kRampChunk / L;
     const WideLaws<L> c = MakeWideLaws<L>(laws, first);
@@ -548,8 +535,8 @@ __attribute__((always_inline)) inline void ShapeBody(const int16_t* source, floa
 // Single values up to the ramp's L-grid and after the last whole register
 // take the baseline loop (the same numbers). Only where FitsWideRoad.
 template <unsigned F, int L>
-__attribute__((always_inline)) inline void ShapeWide(const int16_t* source, float* target, int32_t first,
-                                                     int32_t count, const RegionGainLaws& laws)
+__attribute__((always_inline)) inline void ShapeWide(const int16_t* source, float* target, int32_t first, int32_t count,
+                                                     const RegionGainLaws& laws)
 {
     int32_t head = 0;
     if constexpr (F & kRamp)
@@ -571,7 +558,7 @@ __attribute__((target("avx2"))) void ShapeAvx2(const int16_t* source, float* tar
 // With the word instructions (x86-64-v4) sixteen values widen in one step.
 template <unsigned F>
 __attribute__((target("arch=x86-64-v4"), flatten)) void ShapeAvx512(const int16_t* source, float* target, int32_t first,
-                                                    int32_t count, const RegionGainLaws& laws)
+                                                                    int32_t count, const RegionGainLaws& laws)
 {
     ShapeWide<F, 16>(source, target, first, count, laws);
 }
