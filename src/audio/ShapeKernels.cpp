@@ -425,9 +425,17 @@ __attribute__((always_inline)) inline FloatLanes<L> WidenLanes(const int16_t* so
 }
 
 #if defined(TEV_AVX2_DISPATCH)
-// GCC converts a vector of sixteen words in two halves; the word
-// instructions widen it in one step. Not forced inline: ShapeAvx512 is
-// flattened, which inlines it there, where its instructions are allowed.
+// GCC converts a vector of eight or sixteen words in halves; one sign
+// extension of the width widens it in one step. Not forced inline: the wide
+// passes are flattened, which inlines these there, where their
+// instructions are allowed.
+template <>
+__attribute__((target("avx2"))) inline FloatLanes<8> WidenLanes<8>(const int16_t* source)
+{
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw));
+}
+
 template <>
 __attribute__((target("arch=x86-64-v4"))) inline FloatLanes<16> WidenLanes<16>(const int16_t* source)
 {
@@ -549,7 +557,7 @@ __attribute__((always_inline)) inline void ShapeWide(const int16_t* source, floa
 
 #if defined(TEV_AVX2_DISPATCH)
 template <unsigned F>
-__attribute__((target("avx2"))) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
+__attribute__((target("avx2"), flatten)) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
                                                const RegionGainLaws& laws)
 {
     ShapeWide<F, 8>(source, target, first, count, laws);
