@@ -515,14 +515,22 @@ __attribute__((always_inline)) inline void ShapeBody(const int16_t* source, floa
         };
         if (i < chainedEnd && (i & (kRampChunk - 1)))
             cutChunk();
-        // Whole chunks, each one's gains made while the chunk before is
-        // shaped: their chain of adds overlaps the values.
-        FloatLanes<L> next[kRegisters];
-        ChainLanes<L>(next, c.ramp, i);
-        for (; i + kRampChunk <= chainedEnd; i += kRampChunk) {
-            std::copy(next, next + kRegisters, gains);
-            ChainLanes<L>(next, c.ramp, i + kRampChunk);
-            group(gains, 0, kRegisters);
+        // Whole chunks. Where the registers hold two chunks' gains (32 of
+        // AVX-512), each chunk's are made while the chunk before is shaped,
+        // so that their chain of adds overlaps the values; AVX2's 16 hold one.
+        if constexpr (L >= 16) {
+            FloatLanes<L> next[kRegisters];
+            ChainLanes<L>(next, c.ramp, i);
+            for (; i + kRampChunk <= chainedEnd; i += kRampChunk) {
+                std::copy(next, next + kRegisters, gains);
+                ChainLanes<L>(next, c.ramp, i + kRampChunk);
+                group(gains, 0, kRegisters);
+            }
+        } else {
+            for (; i + kRampChunk <= chainedEnd; i += kRampChunk) {
+                ChainLanes<L>(gains, c.ramp, i);
+                group(gains, 0, kRegisters);
+            }
         }
         if (i < chainedEnd)
             cutChunk();
