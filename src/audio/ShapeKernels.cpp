@@ -77,6 +77,23 @@ constexpr auto kPlacesInEight = [] {
     return a;
 }();
 
+// The widest of a loop's builds (NameBaseline, NameAvx2, NameAvx512) that
+// the processor runs.
+#if defined(TEV_AVX2_DISPATCH)
+template <class Loop>
+Loop Widest(Loop baseline, Loop avx2, Loop avx512)
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return avx2;
+    return baseline;
+}
+#define TEV_WIDEST(name) Widest(name##Baseline, name##Avx2, name##Avx512)
+#else
+#define TEV_WIDEST(name) name##Baseline
+#endif
+
 template <int L>
 __attribute__((always_inline)) inline FloatLanes<L> LoadLanes(const float* p)
 {
@@ -147,17 +164,6 @@ __attribute__((target("avx512f"))) int32_t ScaleAvx512(float* p, const GainRampL
 }
 #endif
 
-ScaleLoop WidestScale()
-{
-#if defined(TEV_AVX2_DISPATCH)
-    if (__builtin_cpu_supports("avx512f"))
-        return ScaleAvx512;
-    if (__builtin_cpu_supports("avx2"))
-        return ScaleAvx2;
-#endif
-    return ScaleBaseline;
-}
-
 } // namespace
 
 float RampGainAt(const GainRampLaw& law, int32_t i)
@@ -173,7 +179,7 @@ float RampGainAt(const GainRampLaw& law, int32_t i)
 
 void ScaleByGainRamp(float* p, const GainRampLaw& law)
 {
-    static const ScaleLoop scale = WidestScale();
+    static const ScaleLoop scale = TEV_WIDEST(Scale);
     for (int32_t i = scale(p, law); i < law.elements; ++i)
         p[i] *= law.g + law.step * static_cast<float>(i);
 }
@@ -242,22 +248,11 @@ __attribute__((target("avx512f"))) int32_t FadeAvx512(float* p, int32_t elements
 }
 #endif
 
-FadeLoop WidestFade()
-{
-#if defined(TEV_AVX2_DISPATCH)
-    if (__builtin_cpu_supports("avx512f"))
-        return FadeAvx512;
-    if (__builtin_cpu_supports("avx2"))
-        return FadeAvx2;
-#endif
-    return FadeBaseline;
-}
-
 } // namespace
 
 void ScaleByQuadraticFade(float* p, int32_t elements, const QuadraticFadeLaw& law)
 {
-    static const FadeLoop fade = WidestFade();
+    static const FadeLoop fade = TEV_WIDEST(Fade);
     int32_t i = elements <= (1 << 24) ? fade(p, elements, law) : 0;
     for (; i < elements; ++i)
         p[i] *= QuadraticFadeAt(law, static_cast<float>(i));
@@ -565,8 +560,8 @@ __attribute__((always_inline)) inline void ShapeWide(const int16_t* source, floa
 
 #if defined(TEV_AVX2_DISPATCH)
 template <unsigned F>
-__attribute__((target("avx2"), flatten)) void ShapeAvx2(const int16_t* source, float* target, int32_t first, int32_t count,
-                                               const RegionGainLaws& laws)
+__attribute__((target("avx2"), flatten)) void ShapeAvx2(const int16_t* source, float* target, int32_t first,
+                                                        int32_t count, const RegionGainLaws& laws)
 {
     ShapeWide<F, 8>(source, target, first, count, laws);
 }
