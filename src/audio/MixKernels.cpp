@@ -553,6 +553,27 @@ __attribute__((target("avx2"))) int AddMonoToStereoFloatAvx2(const float* source
     }
     return i;
 }
+
+// Sixteen mono values a step, spread into two registers of frames by one
+// lane permute each; the same multiply and add per value.
+__attribute__((target("avx512f"))) int AddMonoToStereoFloatAvx512(const float* source, float* target, int count,
+                                                                  float gl, float gr)
+{
+    const __m512 g = _mm512_setr_ps(gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr, gl, gr);
+    const __m512i first = _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const __m512i second = _mm512_add_epi32(first, _mm512_set1_epi32(8));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // Zero-masked with every lane set: the plain permute, which GCC 12 warns about.
+        const __m512 x = _mm512_loadu_ps(source + i);
+        const __m512 a = _mm512_maskz_permutexvar_ps(0xFFFF, first, x);
+        const __m512 b = _mm512_maskz_permutexvar_ps(0xFFFF, second, x);
+        float* t = target + 2 * i;
+        _mm512_storeu_ps(t, _mm512_add_ps(_mm512_loadu_ps(t), _mm512_mul_ps(a, g)));
+        _mm512_storeu_ps(t + 16, _mm512_add_ps(_mm512_loadu_ps(t + 16), _mm512_mul_ps(b, g)));
+    }
+    return i;
+}
 } // namespace
 #endif
 
@@ -570,12 +591,17 @@ void AddMonoToStereoFloat(const float* source, float* target, int values, int ba
         gl = static_cast<float>(32768 - balance) * (1.0f / 32768.0f);
     int i = 0;
 #if defined(TEV_AVX2_DISPATCH)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Vector loads run ahead of the stores: only for a source apart from the target.
     const auto* sb = reinterpret_cast<const char*>(source);
     const auto* tb = reinterpret_cast<const char*>(target);
-    if (avx2 && (sb >= tb + 8 * static_cast<int64_t>(count) || tb >= sb + 4 * static_cast<int64_t>(count)))
-        i = AddMonoToStereoFloatAvx2(source, target, count, gl, gr);
+    if (sb >= tb + 8 * static_cast<int64_t>(count) || tb >= sb + 4 * static_cast<int64_t>(count)) {
+        if (avx512)
+            i = AddMonoToStereoFloatAvx512(source, target, count, gl, gr);
+        if (avx2)
+            i += AddMonoToStereoFloatAvx2(source + i, target + 2 * i, count - i, gl, gr);
+    }
 #endif
     for (; i < count; ++i) {
         target[2 * i] += source[i] * gl;
