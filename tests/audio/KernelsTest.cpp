@@ -589,6 +589,35 @@ TEST(Kernels, FusedRegionPassMatchesTheKernelsOneByOne)
     }
 }
 
+// Levels and ramps so small that the widening's 2^-15 applied to them
+// would leave the normal floats: the fused pass still rounds as the
+// widening followed by the gain does.
+TEST(Kernels, FusedRegionPassRoundsLikeTheKernelsNearTheSmallestFloats)
+{
+    constexpr int32_t kCount = 256;
+    std::vector<int16_t> source(kCount);
+    for (int32_t i = 0; i < kCount; ++i)
+        source[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(30000 * std::sin(i * 0.37)));
+    for (float gain : {3.1e-36f, 7.7e-38f, 1.0e-31f}) {
+        SCOPED_TRACE(gain);
+        RegionGainLaws laws;
+        laws.store = true;
+        std::vector<float> level(kCount), ramp(kCount), want(kCount);
+        laws.volume = RegionGainLaws::Volume::Level;
+        laws.level = gain;
+        ShapeStereo16Into(source.data(), level.data(), 0, kCount, laws);
+        laws.volume = RegionGainLaws::Volume::Ramp;
+        laws.ramp = {gain, gain / 64.0f, kCount};
+        ShapeStereo16Into(source.data(), ramp.data(), 0, kCount, laws);
+        for (int32_t i = 0; i < kCount; ++i) {
+            const float widened = static_cast<float>(source[static_cast<size_t>(i)]) * (1.0f / 32768.0f);
+            const float wantLevel = widened * gain, wantRamp = widened * RampGainAt(laws.ramp, i);
+            ASSERT_EQ(std::memcmp(&level[static_cast<size_t>(i)], &wantLevel, 4), 0) << "level, value " << i;
+            ASSERT_EQ(std::memcmp(&ramp[static_cast<size_t>(i)], &wantRamp, 4), 0) << "ramp, value " << i;
+        }
+    }
+}
+
 TEST(BusReverb, LengthsGainsIdleResetAndDryValue)
 {
     ProjektInfo project{};
