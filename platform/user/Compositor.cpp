@@ -4,16 +4,13 @@
 
 #include "platform/user/UserInternal.h"
 #include "platform/win32/Errors.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <pixman.h>
 #include <span>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tev::user {
 
@@ -134,28 +131,12 @@ void BlendKeyedRow(uint32_t* dst, const uint32_t* src, int count, const RowBlend
     }
 }
 
-// Lerp four pixels a step, in 16-bit lanes: s * a + d * (255 - a) + 128
-// stays below 2^16, and (t + (t >> 8)) >> 8 is the same rounded division.
-void LerpRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha)
+// A constant-alpha row, Lerp pixel by pixel: the compiler widens the loop to
+// eight or sixteen pixels a step.
+TEV_VECTOR_CLONES
+void LerpRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int count, uint32_t alpha)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi16(int16_t(alpha)), na = _mm_set1_epi16(int16_t(255 - alpha));
-    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    auto mix = [&](__m128i s, __m128i d) {
-        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, na)), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-    }
-#endif
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
         dst[i] = Lerp(src[i], dst[i], alpha);
 }
 

@@ -1,7 +1,7 @@
 #include "audio/MixKernels.h"
 
 #include "audio/SampleBase.h"
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "audio/ObjectReader.h"
 #include "audio/PlayUnit.h"
 #include "audio/ShapeKernels.h"
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 #include "core/Logger.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 #include "core/Logger.h"
 #include "core/SampleFormat.h"
 

@@ -4,7 +4,7 @@
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
 #include "audio/ShapeKernels.h"
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>

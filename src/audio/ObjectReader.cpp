@@ -5,7 +5,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/SamplePages.h"
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 #include "audio/WaveFile.h"
 #include "core/Logger.h"
 #include "core/Rounding.h"

@@ -1,6 +1,6 @@
 #include "audio/ShapeKernels.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "audiofx/Reverb.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 

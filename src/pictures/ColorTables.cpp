@@ -1,6 +1,6 @@
 #include "pictures/ColorTables.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 #include "pictures/DibToolkit.h"
 
 #include <algorithm>

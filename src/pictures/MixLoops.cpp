@@ -1,6 +1,6 @@
 #include "pictures/MixLoops.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <atomic>

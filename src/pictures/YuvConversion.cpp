@@ -1,6 +1,6 @@
 #include "pictures/YuvConversion.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>

@@ -4,7 +4,7 @@
 // move pixels move the alpha plane with them.
 #include "video/VideoEffectGroups.h"
 
-#include "audio/Vectorise.h"
+#include "platform/win32/Vectorise.h"
 #include "model/EffectTable.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/ImageOps.h"

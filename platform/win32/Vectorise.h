@@ -1,4 +1,4 @@
-// Hot mix loops are compiled three times on x86-64 with GCC: for the
+// Hot sample and pixel loops are compiled three times on x86-64 with GCC: for the
 // baseline, for AVX2 and for AVX-512 (x86-64-v4: with the byte and word
 // instructions, so 16-bit loops are widened too); the loader picks the
 // widest the processor runs. Elsewhere the attribute is empty and the
