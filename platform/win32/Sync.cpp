@@ -97,6 +97,16 @@ void Launch(Thread* t)
     }).detach();
 }
 
+// The owner and the depth change only in the thread holding the mutex,
+// which orders them: relaxed stores, so that entering and leaving cost just
+// the mutex's two locked instructions. A locked instruction waits for every
+// store before it, and the list lock is taken for each object a close frees.
+void CountEntry(CRITICAL_SECTION* cs)
+{
+    cs->owner.store(CurrentThreadId(), std::memory_order_relaxed);
+    cs->recursion.store(cs->recursion.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 void ReleaseKernelObject(KernelObject* obj)
@@ -116,23 +126,23 @@ void DeleteCriticalSection(CRITICAL_SECTION*) {}
 void EnterCriticalSection(CRITICAL_SECTION* cs)
 {
     cs->mutex.lock();
-    cs->owner = CurrentThreadId();
-    ++cs->recursion;
+    CountEntry(cs);
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs)
 {
     if (!cs->mutex.try_lock())
         return FALSE;
-    cs->owner = CurrentThreadId();
-    ++cs->recursion;
+    CountEntry(cs);
     return TRUE;
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* cs)
 {
-    if (--cs->recursion == 0)
-        cs->owner = 0;
+    const int depth = cs->recursion.load(std::memory_order_relaxed) - 1;
+    cs->recursion.store(depth, std::memory_order_relaxed);
+    if (depth == 0)
+        cs->owner.store(0, std::memory_order_relaxed);
     cs->mutex.unlock();
 }
 

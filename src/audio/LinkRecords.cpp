@@ -25,6 +25,12 @@ LinkRecord* AppendLinkRecord(PlayListEntry* object, const int32_t values[8])
 
 void FreeLinkRecords(ListHeader* list, int32_t* count)
 {
-    while (ListNode* node = RemoveHeadNode(list, count, 0))
+    // The list goes with its object, which nothing else reaches any more:
+    // no lock, and no record unlinked one by one.
+    for (ListNode* node = GetFirstNode(list); node;) {
+        ListNode* next = GetNextNode(node);
         FreeMem(node, sizeof(LinkRecord), kLinkRecordCategory);
+        node = next;
+    }
+    NewList(list, count);
 }

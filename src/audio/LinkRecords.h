@@ -9,4 +9,5 @@ struct LinkRecord : ListNode {
     int32_t lr_Values[8];
 };
 LinkRecord* AppendLinkRecord(PlayListEntry* object, const int32_t values[8]);
+// Empties the link list of an object being freed.
 void FreeLinkRecords(ListHeader* list, int32_t* count);

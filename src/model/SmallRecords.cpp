@@ -139,11 +139,14 @@ void FreeObjectList(ListHeader* list, int32_t* count)
 {
     while (ListNode* n = RemoveHeadNode(list, count, 0)) {
         auto* o = static_cast<PlayListEntry*>(n);
-        // A long arrangement lies far beyond the caches, and freeing an
-        // object reads fields all over it: fetch the next one meanwhile.
-        const auto* next = reinterpret_cast<const char*>(n->succ);
-        for (size_t at = 0; at < sizeof(PlayListEntry); at += 64)
-            __builtin_prefetch(next + at);
+        // A long arrangement lies far beyond the caches; freeing an object
+        // reads and clears fields all over it, and each removal writes the
+        // link of the object after the removed one: fetch two ahead. (The
+        // last fetch may land in the track's list header: harmless.)
+        if (const ListNode* next = tev::list_detail::Succ(n))
+            if (const auto* after = reinterpret_cast<const char*>(tev::list_detail::Succ(next)))
+                for (size_t at = 0; at < sizeof(PlayListEntry); at += 64)
+                    __builtin_prefetch(after + at, 1);
         UnLockSample(o->ple_SI);
         FreePlayListEntry(o, true);
     }
