@@ -1,6 +1,6 @@
-// Hot sample and pixel loops are compiled three times on x86-64 with GCC: for the
-// baseline, for AVX2 and for AVX-512 (x86-64-v4: with the byte and word
-// instructions, so 16-bit loops are widened too); the loader picks the
+// Hot sample and pixel loops are compiled three times on x86-64 with GCC:
+// for the baseline, for AVX2 and for AVX-512 (x86-64-v4: with the byte and
+// word instructions, so 16-bit loops are widened too); the loader picks the
 // widest the processor runs. Elsewhere the attribute is empty and the
 // baseline build is the only one. The libraries holding them are built
 // without contraction into fused multiply-adds (tev_vector_loops), so every

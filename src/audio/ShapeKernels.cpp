@@ -3,9 +3,9 @@
 #include "platform/win32/Vectorise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <array>
 #include <utility>
 
 #if defined(TEV_AVX2_DISPATCH)
@@ -93,6 +93,20 @@ Loop Widest(Loop baseline, Loop avx2, Loop avx512)
 #else
 #define TEV_WIDEST(name) name##Baseline
 #endif
+
+// Floats hold every integer below this exactly: positions stepped as floats
+// stay exact up to it.
+constexpr int32_t kExactFloatIntegers = 1 << 24;
+
+// Every lane v.
+template <int L>
+__attribute__((always_inline)) inline FloatLanes<L> Splat(float v)
+{
+    FloatLanes<L> lanes;
+    for (int l = 0; l < L; ++l)
+        lanes[l] = v;
+    return lanes;
+}
 
 template <int L>
 __attribute__((always_inline)) inline FloatLanes<L> LoadLanes(const float* p)
@@ -207,15 +221,14 @@ constexpr int kFadeChains = 4;
 
 // The fade's values Lanes at a time, in four independent chains: one chain
 // would wait on its own adds, four keep both multiply units busy. The
-// positions step as floats, exact integers below 2^24, so every value gets
-// the numbers of QuadraticFadeAt(law, i). Returns the values done.
+// positions step as floats, exact below kExactFloatIntegers, so every value
+// gets the numbers of QuadraticFadeAt(law, i). Returns the values done.
 template <int Lanes>
 __attribute__((always_inline)) inline int32_t FadeChains(float* p, int32_t elements, const QuadraticFadeLaw& law)
 {
     using V = FloatLanes<Lanes>;
     constexpr int kStep = kFadeChains * Lanes;
-    // Subtracting zero keeps a negative zero, where adding one would not.
-    const V gain = law.gain - V{}, step = law.step - V{}, halfL = law.halfL - V{};
+    const V gain = Splat<Lanes>(law.gain), step = Splat<Lanes>(law.step), halfL = Splat<Lanes>(law.halfL);
     V x[kFadeChains];
     __builtin_memcpy(x, kLanePositions.data(), sizeof x);
     int32_t i = 0;
@@ -253,7 +266,7 @@ __attribute__((target("avx512f"))) int32_t FadeAvx512(float* p, int32_t elements
 void ScaleByQuadraticFade(float* p, int32_t elements, const QuadraticFadeLaw& law)
 {
     static const FadeLoop fade = TEV_WIDEST(Fade);
-    int32_t i = elements <= (1 << 24) ? fade(p, elements, law) : 0;
+    int32_t i = elements <= kExactFloatIntegers ? fade(p, elements, law) : 0;
     for (; i < elements; ++i)
         p[i] *= QuadraticFadeAt(law, static_cast<float>(i));
 }
@@ -367,17 +380,15 @@ struct WideLaws {
 template <int L>
 __attribute__((always_inline)) inline WideLaws<L> MakeWideLaws(const RegionGainLaws& laws, int32_t first)
 {
-    const FloatLanes<L> zero{};
     WideLaws<L> c;
     c.ramp = laws.ramp;
     c.ramp.g *= kWidening;
     c.ramp.step *= kWidening;
-    // Subtracting zero keeps a negative zero, where adding one would not.
-    c.level = laws.level * kWidening - zero;
-    c.fixed = laws.fixedGain - zero;
-    c.fadeGain = laws.fadeLaw.gain - zero;
-    c.fadeStep = laws.fadeLaw.step - zero;
-    c.fadeHalfL = laws.fadeLaw.halfL - zero;
+    c.level = Splat<L>(laws.level * kWidening);
+    c.fixed = Splat<L>(laws.fixedGain);
+    c.fadeGain = Splat<L>(laws.fadeLaw.gain);
+    c.fadeStep = Splat<L>(laws.fadeLaw.step);
+    c.fadeHalfL = Splat<L>(laws.fadeLaw.halfL);
     // Left and right alternate from first's side on.
     for (int l = 0; l < L; ++l) {
         const bool right = (first + l) & 1;
@@ -388,17 +399,20 @@ __attribute__((always_inline)) inline WideLaws<L> MakeWideLaws(const RegionGainL
 }
 
 // Scaling by 2^-15 before or after a product rounds alike while the
-// numbers stay far from the smallest and largest floats; positions stepped
-// as floats stay exact integers below 2^24.
+// numbers stay far from the smallest and largest floats.
 bool ScalesExactly(float v)
 {
     const float a = std::fabs(v);
     return a == 0.0f || (a >= 0x1p-100f && a <= 0x1p60f);
 }
 
+// True where the wide pass gives the baseline's numbers: its positions stay
+// exact and its gains take the widening's scale exactly.
 bool FitsWideRoad(const RegionGainLaws& l, unsigned flags, int32_t first, int32_t count)
 {
-    auto exact = [&](int32_t origin) { return std::abs(static_cast<int64_t>(first) - origin) + count < (1 << 24); };
+    auto exact = [&](int32_t origin) {
+        return std::abs(static_cast<int64_t>(first) - origin) + count < kExactFloatIntegers;
+    };
     if ((flags & kFade) && !exact(l.fadeOrigin))
         return false;
     if ((flags & kWeigh) && !exact(l.weighOrigin))
