@@ -14,6 +14,7 @@
 #include "MemorySample.h"
 #include "TestSupport.h"
 #include "audio/Mixdown.h"
+#include "listeners/ModelServices.h"
 
 #include <benchmark/benchmark.h>
 #if defined(__SSE__)
@@ -304,7 +305,7 @@ public:
     MixDownArrangement()
     {
         ClearMixServices();
-        GetModelMixServices().GetActiveCurve = &BenchCurve;
+        GetModelServices().GetActiveCurve = &BenchCurve;
         SeedDitherRand(1);
         BuildDitherTable(3, 0.0);
         g_PlaySpeed = 1.0;

@@ -16,6 +16,7 @@
 #include "model/ModelServices.h"
 #include "pictures/DibToolkit.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     }
     BuildDitherTable(1, 0.0);
     g_PlaySpeed = 1.0;
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &LayerFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &LayerFrame;
     tev::test::TempDir dir;
     ArrangementBuilder b(2);
     const int32_t length = kFrames * 1920;
@@ -97,7 +98,7 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
             state.SkipWithError("ffmpeg failed");
         ffmpegSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    GetVideoSourceServices() = {};
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     const double runs = static_cast<double>(state.iterations());
     state.counters["export_fps"] = kFrames * runs / exportSeconds;
     state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;

@@ -4,6 +4,7 @@
 // its size shows as a falling rate; the save's bytes per second stand next
 // to a plain copy of the file it wrote (cp).
 #include "tests/support/TestSupport.h"
+#include "KeptServiceTables.h"
 
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -21,6 +22,7 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
+#include "model/ProjectFileServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,11 +86,9 @@ public:
         std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
         media = dir / "slide.wav";
         WriteSilence(media);
-        savedHooks = GetProjectReaderHooks();
     }
     ~ProgramSetting()
     {
-        GetProjectReaderHooks() = savedHooks;
         for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
             while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
                 DeleteProjekt(p);
@@ -139,8 +139,8 @@ public:
     {
         if (LoadProjectEx(&wave, media.c_str(), LOAD_MODE_EDIT, movie, 0, 0, -1, 120.0f, nullptr) != S_OK)
             return false;
-        GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
-                                                       const char*, void*, uint32_t) {
+        GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
+                                                        const char*, void*, uint32_t) {
             for (size_t i = 0; i < records.size(); ++i)
                 for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                     if (!strcasecmp(p->pi_FileName, records[i].fileName))
@@ -156,7 +156,7 @@ public:
     UiSinkScope sinkScope{sink};
     std::string media;
     ProjektInfo* wave = nullptr;
-    ProjectReaderHooks savedHooks;
+    KeptServiceTables keptTables;
     bool ready = false;
 };
 

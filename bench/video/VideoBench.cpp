@@ -14,6 +14,7 @@
 #include "video/VideoEngine.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,7 @@ class Arrangement {
 public:
     Arrangement(int w, int h) : builder(4), width(w), height(h)
     {
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
         PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, Checker(w, h, 32, 200, 40));
         PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 48, 90, 160));
         left->ple_Flags |= PLE_CROSSFADE_NEXT;
@@ -82,7 +83,7 @@ public:
     {
         for (PlayListEntry* o : ObjectsOf(builder.Track(1)))
             o->ple_PI = nullptr;
-        GetVideoSourceServices() = {};
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         Sources().clear();
         ClearBitmapCache();
         std::filesystem::remove(picturePath);

@@ -8,6 +8,7 @@
 
 #include "audio/SampleBase.h"
 #include "export/BatchExporter.h"
+#include "core/SettingsServices.h"
 
 #include <cstring>
 
@@ -26,7 +27,7 @@ bool ExportFolder(const char* key, const char*, char* out, int size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tev::fuzz::SetUpLoading();
-    GetAudioEngineServices().GetPathSetting = &ExportFolder;
+    GetSettingsServices().GetPathSetting = &ExportFolder;
     for (const char* name : {"a.avi", "b.AVI", "c.mpg", "movie.MVM", "disc.MFI"})
         (void)tev::fuzz::WriteScratchFile(name, "RIFF");
     return 0;

@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/ProjectReader.h"
+#include "listeners/DiscServices.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ ProjektInfo g_disc{};
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tev::fuzz::SetUpLoading();
-    DiscProjectReaderServices& s = GetDiscProjectReaderServices();
+    DiscServices& s = GetDiscServices();
     s.GetCurrentDiscProject = [] { return &g_disc; };
     s.ReadDiscMakerDataChunk = [](const char*, HMMIO, const MMCKINFO&) { return 1; };
     return 0;

@@ -7,6 +7,7 @@
 #include "import/ReaderFrameBuffer.h"
 #include "model/Projekt.h"
 #include "projectfiles/VideoDescription.h"
+#include "listeners/TvRecorderServices.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ ProgramGuideRecord g_guide;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tev::fuzz::SetUpLoading();
-    GetVideoDescriptionServices().GetFrameAnalysis = [](ProjektInfo*) { return &g_analysis; };
-    GetVideoDescriptionServices().GetProgramGuideRecord = [](ProjektInfo*) { return &g_guide; };
+    GetTvRecorderServices().GetFrameAnalysis = [](ProjektInfo*) { return &g_analysis; };
+    GetTvRecorderServices().GetProjektEpgInfo = [](ProjektInfo*) { return &g_guide; };
     return 0;
 }
 

@@ -8,6 +8,10 @@
 #include "audio/PlayUnitBuffers.h"
 #include "core/ProgramOptions.h"
 #include "core/SampleFormat.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/EffectServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +25,7 @@ void Record(PlayUnit* unit, int32_t position, int32_t frames) { RecordPlayPositi
 
 void StopProjectChains(ProjektInfo* project)
 {
-    if (auto* stop = GetMixEffectServices().StopProjectChains)
+    if (const auto& stop = GetEffectServices().StopProjectChains)
         stop(project);
 }
 
@@ -75,7 +79,7 @@ void ResetTrackMeters(PlayState* playState, ProjektInfo* project, int unitIndex)
     if (unitIndex < 0 || unitIndex >= MIX_UNIT_SLOTS || !project)
         return;
     ProjectMixState* ms = GetProjectMixState(project);
-    auto* showsInput = GetRecordingServices().TrackShowsInput;
+    const auto& showsInput = GetAudioEngineServices().TrackShowsInput;
     for (SampleInfo* t : TracksOf(project)) {
         if (ms->outputRouting != 1 && t->si_OutputDevice != playState->deviceId)
             continue;
@@ -149,7 +153,7 @@ int MasterStretchSourceFill(PlayUnit* unit, PlayState* playState, void* target, 
 int PrepareDeviceBuffer(PlayUnit* unit, PlayState* playState, float* mixBuffer, float* trackBuffer, float* objectBuffer,
                         int32_t position, int32_t frames, int32_t frameOffset, int unitIndex)
 {
-    if (auto* master = GetMixEffectServices().RunMasterSourceChain) {
+    if (const auto& master = GetEffectServices().RunMasterSourceChain) {
         bool ok = false;
         if (master(unit, playState, mixBuffer, position, frames, frameOffset, unitIndex, &ok))
             return ok ? 1 : 0;
@@ -192,7 +196,7 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
                 continue;
             }
             if (unit->pu_PlayFlags & kStopAtEndMask) {
-                unit->pu_EndState = Call(GetMixEffectServices().GetMasterTempoState, 0, ps->project) != 0 ? 4 : 1;
+                unit->pu_EndState = GetEffectServices().GetMasterTempoState(ps->project) != 0 ? 4 : 1;
                 result = 1;
                 finished = true;
                 break;
@@ -200,11 +204,11 @@ int FillVipForward(PlayUnit* unit, PlayState* ps, void*, float* mix, float* trac
             // Loop wrap: the MIDI engine leaves the range end, the next block is
             // a fresh start and the chains restart.
             if (unit->pu_IsMainUnit)
-                Call(GetMixMidiServices().MidiLocate, unit->pu_RangeEnd);
+                GetMusicServices().MidiLocate(unit->pu_RangeEnd);
             g_MidiSyncPosition = unit->pu_RangeStart;
             StopProjectChains(ps->project);
             ps->position = ps->loopStart;
-            if (auto* notify = GetMixPlaybackServices().NotifyPlayStateEvent)
+            if (const auto& notify = GetShellServices().NotifyPlayStateEvent)
                 notify(PlayStateEvent::EndReached);
             GetProjectMixState(ps->project)->freshStart = -1;
             const int32_t L = ps->loopEnd - ps->loopStart;
@@ -308,7 +312,7 @@ int FillDeviceBuffer(PlayState* ps, PlayUnit* unit, void* deviceBuffer, float* m
     }
     if (!result)
         return 0;
-    if (auto* output = GetMixEffectServices().RunMasterOutputChain)
+    if (const auto& output = GetEffectServices().RunMasterOutputChain)
         output(ps->project, mix, frames);
     if (deviceBuffer)
         ConvertMixToDevice(ps, deviceBuffer, mix, frames);
@@ -336,11 +340,11 @@ int PrepareNextDeviceBuffer(PlayUnit* unit, int unitIndex)
     ps.deviceId = unit->pu_DeviceId;
     if (unitIndex >= 0 && unitIndex < MIX_UNIT_SLOTS)
         settings->meterLeft[unitIndex] = settings->meterRight[unitIndex] = 0;
-    if ((ProgramOptionFlags() & 0x8) && GetRecordingServices().AdvanceTrackInputRing) {
+    if ((ProgramOptionFlags() & 0x8) && GetAudioEngineServices().AdvanceTrackInputRing) {
         ProjectMixState* ms = GetProjectMixState(project);
         for (SampleInfo* t : TracksOf(project))
             if ((ms->outputRouting == 1 || t->si_OutputDevice == ps.deviceId) && (t->si_Flags & SI_TRACK_ARMED))
-                GetRecordingServices().AdvanceTrackInputRing(t);
+                GetAudioEngineServices().AdvanceTrackInputRing(t);
     }
     void* device = unit->pu_Buffers && unit->pu_BufferCount > 0 ? unit->pu_Buffers[unit->pu_CurrentBuffer] : nullptr;
     const int32_t frames = unit->pu_BufferFrames;

@@ -3,11 +3,14 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnitBuffers.h"
 #include "audio/PlayUnits.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,8 +41,6 @@ FillTimer g_timer;
 std::atomic<bool> g_tickGuard{false};
 bool g_firstTick = true;
 DWORD g_lastFill = 0;
-
-PlaybackHostServices& Host() { return GetPlaybackHostServices(); }
 
 int FrameBytes(const PlayUnit* unit) { return unit->pu_Channels * unit->pu_BytesPerSample; }
 
@@ -226,14 +227,14 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
         if (unit->pu_EndState == 1) {
             unit->pu_EndState = 2;
             SetPlayStopState(true);
-            Call(Host().PostMainWindowMessage, 0x080Eu, reinterpret_cast<uintptr_t>(unit->pu_Project), 0);
+            GetMainFrameServices().PostToMainFrame(0x080Eu, reinterpret_cast<uintptr_t>(unit->pu_Project), 0);
         }
         if (GetPlayStopState()) {
             std::memset(unit->pu_Buffers[0], 0, static_cast<size_t>(bytes));
         } else if (!UpdateUnitRange(unit) || ProduceBuffer(unit, true, 0) != 1) {
             SetPlayStopState(true);
         }
-        Call(Host().WriteOutputRecording, unit, unit->pu_Buffers[0], bytes);
+        GetAudioEngineServices().WriteOutputRecording(unit, unit->pu_Buffers[0], bytes);
     }
     std::memcpy(target, unit->pu_Buffers[0], static_cast<size_t>(bytes));
     unit->pu_BufferBytes = savedBytes;
@@ -278,7 +279,7 @@ bool WriteDirectSoundBuffer(PlayUnit* unit)
     }
     if (SampleBase && SampleBase->sb_StopPosition >= 0 &&
         SampleBase->sb_MeasuredSamples > SampleBase->sb_StopPosition) {
-        Call(Host().PostMainWindowMessage, kWmCommand, DS_STOP_COMMAND, 0);
+        GetMainFrameServices().PostToMainFrame(kWmCommand, DS_STOP_COMMAND, 0);
         SampleBase->sb_StopPosition = -1;
     }
     return keptUp;
@@ -316,14 +317,14 @@ void DirectSoundFillTick()
         frozen = spent > 40 * expected && spent > 2000;
         g_tickGuard = false;
     }
-    const bool escape = Call(Host().IsEscapeHeld, false) && Call(Host().IsProgramInForeground, false) &&
+    const bool escape = GetShellServices().IsEscapeHeld() && GetShellServices().IsProgramInForeground() &&
                         !(unit->pu_Project && (unit->pu_Project->pi_Flags & 0x10000000u));
     if (frozen || escape || (GetPlayStopState() && !StopIsPending())) {
         SetPlayStopState(true);
         unit->pu_Warnings = frozen ? 0x12 : 2;
         StopDirectSound(unit);
-        Call(Host().PostMainWindowMessage, kWmCommand, DS_STOP_COMMAND, 0);
-        Call(Host().DrawVideoAtPlayCursor, unit->pu_Project);
+        GetMainFrameServices().PostToMainFrame(kWmCommand, DS_STOP_COMMAND, 0);
+        GetVideoServices().DrawVideoAtPlayCursor(unit->pu_Project);
     }
     LeaveEngineEffectLock();
 }

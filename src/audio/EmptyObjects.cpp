@@ -1,6 +1,7 @@
 #include "audio/EmptyObjects.h"
 
 #include "audio/MixHooks.h"
+#include "listeners/ModelServices.h"
 
 bool RemoveEmptyObjects(ProjektInfo* project)
 {
@@ -11,9 +12,9 @@ bool RemoveEmptyObjects(ProjektInfo* project)
         for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;) {
             PlayListEntry* next = NextEntry(o);
             if (o->ple_StartSample == o->ple_EndSample && o->ple_Group == 0) {
-                Call(GetModelMixServices().SyncLinkedObjects, project, o);
-                if (GetModelMixServices().RemovePlayListEntry) {
-                    GetModelMixServices().RemovePlayListEntry(track, o);
+                GetModelServices().SyncLinkedObjects(project, o);
+                if (GetModelServices().RemovePlayListEntry) {
+                    GetModelServices().RemovePlayListEntry(track, o);
                     removed = true;
                 }
             }

@@ -7,6 +7,8 @@
 #include "audio/ObjectReader.h"
 #include "audio/PlayUnit.h"
 #include "audio/SamplePages.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,12 +29,12 @@ bool CanFuseObject(PlayState* playState, PlayListEntry* object)
         return false;
     if (object->ple_Balance != 0.0f)
         return false;
-    const MixEffectServices& effects = GetMixEffectServices();
+    const EffectServices& effects = GetEffectServices();
     for (int32_t slot = 0; slot < std::min(object->ple_AudioFXCount, 2); ++slot)
         if (object->ple_AudioFX && object->ple_AudioFX[slot] &&
             (slot == 0 ? effects.ReadThroughSourceChain != nullptr : effects.RunObjectOutputChain != nullptr))
             return false;
-    auto* activeCurve = GetModelMixServices().GetActiveCurve;
+    const auto& activeCurve = GetModelServices().GetActiveCurve;
     if (!activeCurve)
         return true;
     thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block

@@ -1,17 +1,18 @@
 #include "audio/MixHooks.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
 
-ProjektInfo* MixHookPlayingProject() { return Call(GetMixPlaybackServices().GetPlayingProject, nullptr); }
+ProjektInfo* MixHookPlayingProject() { return GetAudioEngineServices().GetPlayingProject(); }
 
-bool MixHookExportRunning() { return Call(GetMixPlaybackServices().IsExportRunning, false); }
+bool MixHookExportRunning() { return GetExportServices().IsExportRunning(); }
 
 float MixHookTimeFactor(PlayListEntry* object, uint32_t flag)
 {
     if (!object)
         return 1.0f;
-    return Call(GetModelMixServices().GetTimeFactor, 1.0f, object, flag);
+    return GetModelServices().GetTimeFactor(object, flag);
 }
 
-double MixHookMasterTempoFactor(ProjektInfo* project)
-{
-    return Call(GetMixEffectServices().GetMasterTempoFactor, 1.0, project);
-}
+double MixHookMasterTempoFactor(ProjektInfo* project) { return GetEffectServices().GetMasterTempoFactor(project); }

@@ -10,6 +10,8 @@
 #include "core/Logger.h"
 #include "core/RecordFields.h"
 #include "platform/mmio/RiffChunks.h"
+#include "audio/EditingServices.h"
+#include "audio/EffectServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,8 +129,8 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
     ForEachTrack(project, [&](SampleInfo*) { ++unit.pu_EndTrack; });
     unit.pu_Position = unit.pu_RangeStart = from;
     unit.pu_RangeEnd = from + length;
-    Call(GetMixEffectServices().StartPlaybackEffects, project, &unit, 0);
-    Call(GetMixEffectServices().StartPluginChains, project);
+    GetEffectServices().StartAudioEffectsForPlayback(project, &unit, 0);
+    GetEditingServices().StartAM(project);
     // A master tempo plays the range in fewer or more frames.
     auto samples = static_cast<int64_t>(length / MixHookMasterTempoFactor(project));
     bool ok = true;
@@ -142,8 +144,8 @@ bool RenderProjectRange(ProjektInfo* project, int32_t from, int32_t length, int3
             ok = false;
     }
     EndProgress();
-    Call(GetMixEffectServices().StopPlaybackEffects, project, 0);
-    Call(GetMixEffectServices().StopPluginChains, project);
+    GetEffectServices().StopAudioEffectsForPlayback(project, 0);
+    GetEditingServices().StopAM(project);
     FreePlayUnitBuffers(&unit);
     DetachPlayingProject();
     return ok;

@@ -10,6 +10,10 @@
 #include "audio/ShapeKernels.h"
 #include "platform/win32/Vectorise.h"
 #include "core/Logger.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +81,7 @@ bool HasObjects(SampleInfo* track)
 
 void StopChains(PlayListEntry* object)
 {
-    if (auto* stop = GetMixEffectServices().StopObjectChains)
+    if (const auto& stop = GetEffectServices().StopObjectChains)
         stop(object);
 }
 
@@ -105,7 +109,7 @@ void FadeCosine(float* p, int32_t elements, float volume, int shape, int32_t fad
 
 void UpdateTrackOverlapsForMix(ProjektInfo* project, SampleInfo* track)
 {
-    if (auto* update = GetMixViewServices().UpdateTrackOverlaps) {
+    if (const auto& update = GetViewServices().UpdateTrackOverlaps) {
         update(project, track);
         return;
     }
@@ -297,7 +301,7 @@ int CoversBlock(const SoloView& solo, PlayListEntry* object, int32_t count, int3
 {
     const int64_t blockEnd = static_cast<int64_t>(blockStart) + count;
     if (*word & 0x2) {
-        const bool tail = Call(GetMixEffectServices().HasActiveTailEffect, false, object) || object->ple_DxChain;
+        const bool tail = GetEffectServices().HasActiveTailEffect(object) || object->ple_DxChain;
         object->ple_EffectTail = (object->ple_EffectTail & ~1u) | (tail ? 1u : 0u);
     }
     const bool tail = object->ple_EffectTail & 1u;
@@ -385,7 +389,7 @@ int MixObject(const SoloView& solo, TrackMixState* ts, PlayUnit* unit, PlayState
     const int32_t shift = project->pi_ShiftBits;
     const bool hasPanCurve = [&] {
         thread_local std::vector<MixCurvePoint> points; // reused: no allocation per block
-        return Call(GetModelMixServices().GetActiveCurve, false, object, CURVE_PAN, points) && !points.empty();
+        return GetModelServices().GetActiveCurve(object, CURVE_PAN, points) && !points.empty();
     }();
 
     // A stored region that is a plain copy (stereo, centred, no pan curve) is
@@ -678,9 +682,9 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
     MasterStage(unit, playState, masterBuffer, count, offset, unitIndex, 0x2);
 
     // MIDI objects go to the MIDI engine, in step with the mixed block.
-    if (unit && unit->pu_IsMainUnit && Call(GetMixMidiServices().MidiActive, false)) {
+    if (unit && unit->pu_IsMainUnit && GetMusicServices().MidiActive()) {
         if (g_MidiSyncPosition < unit->pu_RangeStart || g_MidiSyncPosition >= unit->pu_RangeEnd) {
-            Call(GetMixMidiServices().MidiLocate, g_MidiSyncPosition);
+            GetMusicServices().MidiLocate(g_MidiSyncPosition);
             g_MidiSyncPosition = unit->pu_Position;
         }
         int32_t running = count;
@@ -689,10 +693,9 @@ int MixAllTracks(PlayUnit* unit, PlayState* playState, float* masterBuffer, floa
                 continue;
             for (PlayListEntry* o : ObjectsOf(track))
                 if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI))
-                    running = Call(GetMixMidiServices().MidiRenderObjects, running, track, o, blockStart, count,
-                                   running);
+                    running = GetMusicServices().ScheduleMidiObject(track, o, blockStart, count, running);
         }
-        Call(GetMixMidiServices().MidiSyncEnd, running);
+        GetMusicServices().MidiSyncEnd(running);
     }
     return 1;
 }

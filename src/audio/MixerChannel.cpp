@@ -6,6 +6,10 @@
 #include "platform/win32/Vectorise.h"
 #include "core/Logger.h"
 #include "core/SampleFormat.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MixerServices.h"
 
 #include <atomic>
 #include <cmath>
@@ -232,18 +236,18 @@ void FreeProjectAudioBuffers(SampleInfo* track)
     }
     if (!state)
         return;
-    if (auto* release = GetMixEffectServices().ReleaseDxChain)
+    if (const auto& release = GetEditingServices().ReleaseDxChain)
         release(&state->mixTrack->mt_Chain);
     state->mixTrack->mt_Chain = nullptr;
 }
 
 void ActivateProjectForPlayback(ProjektInfo* project)
 {
-    Call(GetMixerConsoleServices().MixerConsoleShowProject, project);
+    GetMixerServices().MixerSetProject(project);
     if (!project)
         return;
-    Call(GetMixerConsoleServices().PreviewControlAction, 5);
-    Call(GetMixPlaybackServices().SetPlayingProject, project);
+    GetTransportServices().PreviewControlAction(5);
+    GetAudioEngineServices().SetPlayingProject(project);
     g_CurrentMixSettings = GetMixSettingsOf(project, 0);
 }
 
@@ -254,7 +258,7 @@ void ReleaseProjectMixing(ProjektInfo* project)
     for (SampleInfo* t : TracksOf(project))
         FreeProjectAudioBuffers(t);
     if (MixSettings* settings = GetMixSettingsOf(project, 0)) {
-        if (auto* release = GetMixEffectServices().ReleaseDxChain) {
+        if (const auto& release = GetEditingServices().ReleaseDxChain) {
             release(&settings->masterChain);
             release(&settings->busChain[0]);
             release(&settings->busChain[1]);
@@ -429,8 +433,8 @@ void TrackStage(ProjektInfo* project, int /*trackIndex*/, int /*channels*/, Samp
     g_ClipCountLeft = g_ClipCountRight = 0;
     CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     MixTrack& mt = *GetTrackMixState(track)->mixTrack;
-    if ((mt.mt_Flags & MIX_TRACK_PLUGINS_ON) && mt.mt_Chain && GetMixEffectServices().ProcessDxChain) {
-        GetMixEffectServices().ProcessDxChain(mt.mt_Chain, block, frames);
+    if ((mt.mt_Flags & MIX_TRACK_PLUGINS_ON) && mt.mt_Chain && GetEditingServices().ProcessDxChain) {
+        GetEditingServices().ProcessDxChain(mt.mt_Chain, block, frames);
         CheckSilenceAndSetZeroQuick(block, frames * 2, 1);
     }
     for (int b = 0; b < 3; ++b)
@@ -457,7 +461,7 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
         }
     if (flags & 0x4) {
         if ((s->flags & MIX_MASTER_PLUGINS_ON) && s->masterChain)
-            Call(GetMixEffectServices().ProcessDxChain, s->masterChain, block, frames);
+            GetEditingServices().ProcessDxChain(s->masterChain, block, frames);
         if (flags & 0x8) {
             if (vL != 1.0f && vR != 1.0f && frames > 0) { // both sides: one pass over the block
                 g_ClipCountLeft += g_ClipCountScratch;
@@ -496,7 +500,7 @@ void MasterStrip(ProjektInfo* project, float* block, int32_t frames, uint32_t fl
                 ScaleSamples(bus + 1, frames * 2 - 1, ret[b][1], 2);
             g_ClipCountScratch = 0;
             if (s->busChain[b])
-                Call(GetMixEffectServices().ProcessDxChain, s->busChain[b], bus, frames);
+                GetEditingServices().ProcessDxChain(s->busChain[b], bus, frames);
             else if ((s->flags & reverbOn[b]) && !(s->flags & reverbHeld[b]))
                 BusReverbFloat(&s->reverb, 32767, bus, frames * 2, 2, false);
             for (int32_t i = 0; i < 2 * frames; ++i)
@@ -569,14 +573,14 @@ void PostPeakPosition(PlayUnit* unit, int32_t position, int32_t left, int32_t ri
 {
     if (MixHookExportRunning() || !unit || !unit->pu_IsMainUnit)
         return;
-    Call(GetMixerConsoleServices().PostPeakPosition, position, left, right, trackIndex);
+    GetMixerServices().AddMixerMeterValues(position, left, right, trackIndex);
 }
 
 void MeasureBlockLevels(PlayUnit* unit, const float* buffer, int32_t frameOffset, int32_t frames, int32_t* leftPeak,
                         int32_t* rightPeak, int trackIndex, int32_t startOffset, SampleInfo* track)
 {
     if (trackIndex >= 0) {
-        if (!Call(GetMixerConsoleServices().MixerConsoleAcceptsTrack, false, track))
+        if (!GetMixerServices().MixerShowsTrack(track))
             return;
     }
     if (frames < 5 || !unit)

@@ -1,6 +1,7 @@
 #include "audio/MouseModes.h"
 
 #include "audio/MixHooks.h"
+#include "core/SettingsServices.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr uint32_t kContextWord = 0x40000;
 
 bool LinkedModeOff(const ProjektInfo* project)
 {
-    return project && Call(GetMixSettingsServices().GetArrangementModeSetting, 1, project) == 0;
+    return project && GetSettingsServices().GetArrangementModeSetting(project) == 0;
 }
 
 } // namespace

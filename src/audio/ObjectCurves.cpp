@@ -5,6 +5,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/ShapeKernels.h"
 #include "platform/win32/Vectorise.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ bool WalkCurveSegments(PlayListEntry* object, SampleInfo* track, int32_t type, i
     // object in every block, and an allocation each time shows in the mix.
     thread_local std::vector<MixCurvePoint> points;
     points.clear();
-    if (!Call(GetModelMixServices().GetActiveCurve, false, object, type, points) || points.empty())
+    if (!GetModelServices().GetActiveCurve(object, type, points) || points.empty())
         return false;
     const double f = MixHookTimeFactor(object, 0x200);
     int32_t minValue = track ? track->si_MinValue : 0;

@@ -9,6 +9,9 @@
 #include "audio/WaveFile.h"
 #include "core/Logger.h"
 #include "core/Rounding.h"
+#include "audio/EditingServices.h"
+#include "audio/EffectServices.h"
+#include "audio/TempoServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,9 +134,9 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
     // A source chain is pulled even with reading off (the effect tail): what
     // its stretcher still holds after the object's end plays into the tail.
     bool viaChain = false;
-    if (GetMixEffectServices().ReadThroughSourceChain) {
+    if (GetEffectServices().ReadThroughSourceChain) {
         bool ok = true;
-        viaChain = GetMixEffectServices().ReadThroughSourceChain(unit, object, track, region, frames, position, &ok);
+        viaChain = GetEffectServices().ReadThroughSourceChain(unit, object, track, region, frames, position, &ok);
         if (viaChain && !ok)
             return 0;
     }
@@ -174,7 +177,7 @@ int ReadObjectAudio(PlayUnit* unit, PlayState* playState, PlayListEntry* object,
         }
     }
     if (object->ple_DxChain)
-        Call(GetMixEffectServices().ProcessDxChain, object->ple_DxChain, region, frames);
+        GetEditingServices().ProcessDxChain(object->ple_DxChain, region, frames);
     if ((object->ple_PlayFlags & PLE_PLAY_SILENT) && !IsBlockSilent(region, frames, 0))
         object->ple_PlayFlags &= ~PLE_PLAY_SILENT;
     if (object->ple_Flags & PLE_MUTED)
@@ -190,15 +193,15 @@ void ApplyObjectEffects(PlayListEntry* object, float* buffer, int32_t frames, in
     else if (d < 0.0f)
         ScaleSamples(buffer + elementIndex + 1, frames * 2 - 1, 1.0f + d, 2);
     g_ClipCountScratch = 0;
-    if (GetMixEffectServices().RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX &&
+    if (GetEffectServices().RunObjectOutputChain && object->ple_AudioFXCount > 1 && object->ple_AudioFX &&
         object->ple_AudioFX[1])
-        GetMixEffectServices().RunObjectOutputChain(object, buffer + elementIndex, frames);
+        GetEffectServices().RunObjectOutputChain(object, buffer + elementIndex, frames);
 }
 
 bool IsObjectConverterOn(PlayListEntry* object)
 {
     return object && object->ple_AudioFX && object->ple_AudioFXCount > 0 &&
-           Call(GetMixEffectServices().ObjectConverterOn, false, object);
+           GetEffectServices().ObjectConverterOn(object);
 }
 
 float GetObjectStretchFactor(PlayListEntry* object, float* secondFactor)
@@ -281,7 +284,7 @@ void AddStreamStartMarkers(ObjectSourceStream* s)
 void SourceBeats(ObjectSourceStream* s, int64_t from, int64_t to, int64_t outputPosition)
 {
     if (to > from && s->object->ple_PI)
-        Call(GetMixEffectServices().CopySourceBeatMarkers, s->object->ple_PI, from, to, outputPosition, s->markers);
+        GetTempoServices().CopySourceBeatMarkers(s->object->ple_PI, from, to, outputPosition, s->markers);
 }
 
 void DataEnd(ObjectSourceStream* s, int64_t position, int32_t remaining)

@@ -3,12 +3,14 @@
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
 #include "audio/PlayUnits.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/RecordFields.h"
 #include "platform/mmio/RiffChunks.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +58,7 @@ int StartOutputRecording(ProjektInfo* project, PlayUnit* unit, bool force16)
     if (!file) {
         char text[1024];
         std::snprintf(text, sizeof text, LoadResStringDefault(1485, "Cannot open the file\n%s\n!"), path.c_str());
-        Call(GetAudioEngineServices().ShowMessageText, text);
+        GetRequesterServices().ShowMessageText(text);
         return -1;
     }
     const uint16_t channels = static_cast<uint16_t>(unit->pu_Channels > 0 ? unit->pu_Channels : 2);
@@ -110,12 +112,12 @@ void FinishOutputRecording()
     mmioClose(r.file, 0);
     if (rc)
         TracePrintf("FinishOutputRecording: %s not closed cleanly (mmio error %u)\n", r.path.c_str(), rc);
-    Call(GetPlaybackHostServices().KeepOutputRecording, r.path.c_str());
+    GetShellServices().KeepOutputRecording(r.path.c_str());
 }
 
 void InstallOutputRecording()
 {
-    PlaybackHostServices& host = GetPlaybackHostServices();
+    AudioEngineServices& host = GetAudioEngineServices();
     host.StartOutputRecording = [](ProjektInfo* project) {
         return StartOutputRecording(project, &PlayUnits[0], (g_OutputModeWord & 0x20000) != 0);
     };
@@ -126,7 +128,7 @@ void InstallOutputRecording()
 
 void RemoveOutputRecording()
 {
-    PlaybackHostServices& host = GetPlaybackHostServices();
+    AudioEngineServices& host = GetAudioEngineServices();
     host.StartOutputRecording = nullptr;
     host.IsOutputRecording = nullptr;
     host.WriteOutputRecording = nullptr;

@@ -10,6 +10,13 @@
 #include "audio/SamplePages.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +90,7 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
         break;
     case 4:
     case 12: {
-        const int32_t cursor = Call(GetMixPlaybackServices().GetPlayCursorPos, 0, project);
+        const int32_t cursor = (GetViewServices().GetPlayCursorPos ? GetViewServices().GetPlayCursorPos(project) : 0);
         const int32_t c = static_cast<int32_t>(static_cast<int64_t>(g_AroundCursorMs) * project->pi_Periods / 1000);
         *start = std::max(0, cursor - c);
         *end = static_cast<int32_t>(std::min<int64_t>(size, static_cast<int64_t>(cursor) + c));
@@ -91,7 +98,7 @@ void ComputeRangeForMode(ProjektInfo* project, int32_t left, int32_t right, uint
     }
     case 128:
     case 136:
-        if (PlayListEntry* o = Call(GetMixViewServices().GetCurrentObject, nullptr, project)) {
+        if (PlayListEntry* o = GetModelServices().FindCurrentObject(project)) {
             *start = o->ple_StartZeit;
             *end = o->ple_EndZeit;
         }
@@ -154,10 +161,10 @@ bool UpdateUnitRange(PlayUnit* unit)
     if (unit->pu_Position < start || unit->pu_Position >= end || g_RelocationRequest || (unit->pu_Flags & 0x200)) {
         g_RelocationRequest = false;
         unit->pu_Flags &= ~0x200u;
-        Call(GetMixMidiServices().MidiLocate, unit->pu_Position);
+        GetMusicServices().MidiLocate(unit->pu_Position);
         unit->pu_Position = backwards ? end : start;
         PublishPosition(unit, unit->pu_Position);
-        if (auto* stop = GetMixEffectServices().StopProjectChains)
+        if (const auto& stop = GetEffectServices().StopProjectChains)
             stop(project);
         unit->pu_LoopStartCopy = unit->pu_Position;
         unit->pu_LoopCounter = 0;
@@ -255,7 +262,7 @@ void RecordPlayPositions(PlayUnit* unit, int32_t position, int32_t n)
     if (!unit || !unit->pu_RecordsPositions || !unit->pu_Project || n < 5)
         return;
     if (unit->pu_Project->pi_Kind != PROJEKT_KIND_VIP &&
-        !Call(GetMixPlaybackServices().PositionHistoryWanted, false, unit->pu_Project))
+        !GetAudioEngineServices().PositionHistoryWanted(unit->pu_Project))
         return;
     const double x = MixHookMasterTempoFactor(unit->pu_Project);
     const int steps = n >= 100 ? 160 : 1;
@@ -283,7 +290,7 @@ void AddPlayPositionEntry(int32_t position)
 {
     if (MixHookExportRunning())
         return;
-    if (auto* add = GetMixPlaybackServices().AddPlayPositionEntry)
+    if (const auto& add = GetAudioEngineServices().AddPlayPositionEntry)
         add(g_OutputOffset + g_OutputSampleCount, position);
 }
 
@@ -312,12 +319,12 @@ int AdvanceForward(PlayUnit* unit)
             return 0;
     }
     if (project->pi_PlayMode & 0x8) {
-        if (auto* stop = GetMixPlaybackServices().RequestPlayStop)
+        if (const auto& stop = GetAudioEngineServices().RequestPlayStop)
             stop();
         ClearTrackTails(unit, rest);
         return 1;
     }
-    Call(GetMixMidiServices().MidiLocate, e);
+    GetMusicServices().MidiLocate(e);
     PublishPosition(unit, s);
     unit->pu_Position = s;
     unit->pu_LoopStartCopy = s;
@@ -363,7 +370,7 @@ int AdvanceBackward(PlayUnit* unit)
         return 0;
     const int32_t rest = n - a;
     if (project->pi_PlayMode & 0x8) {
-        if (auto* stop = GetMixPlaybackServices().RequestPlayStop)
+        if (const auto& stop = GetAudioEngineServices().RequestPlayStop)
             stop();
         unit->pu_WriteOffset = 0;
         ClearTrackTails(unit, rest);
@@ -473,9 +480,9 @@ int ProduceBuffer(PlayUnit* unit, bool finish, int slot)
     }
     ShiftIntoDeviceBuffer(unit, project, shift);
     if (project->pi_Kind == PROJEKT_KIND_WAVE && unit->pu_Buffers && unit->pu_Channels > 0)
-        Call(GetMixEffectServices().PreviewOfflineBuffer, project,
-             static_cast<int16_t*>(unit->pu_Buffers[unit->pu_CurrentBuffer]),
-             unit->pu_BufferBytes / 2 / unit->pu_Channels, unit->pu_Channels);
+        GetEditingServices().PreviewOfflineBuffer(project,
+                                                  static_cast<int16_t*>(unit->pu_Buffers[unit->pu_CurrentBuffer]),
+                                                  unit->pu_BufferBytes / 2 / unit->pu_Channels, unit->pu_Channels);
     if (backwards && unit->pu_Buffers) {
         void* device = unit->pu_Buffers[unit->pu_CurrentBuffer];
         if (unit->pu_Channels == 1)
@@ -506,21 +513,21 @@ int PrepareUnitForExport(ProjektInfo* project, int32_t start, int32_t end, PlayU
     if (!project || !unit || !SampleBase)
         return 0;
     const int32_t saved[2] = {SampleBase->sb_StudioBuffer, SampleBase->sb_WaveBuffer};
-    Call(GetMixPlaybackServices().CloseAllPlayUnits);
+    GetAudioEngineServices().CloseAllPlayUnits();
     project->RangeInfo.ri_Left = start;
     project->RangeInfo.ri_Right = end;
-    Call(GetMixPlaybackServices().SetPlayingProject, project);
+    GetAudioEngineServices().SetPlayingProject(project);
     project->pi_PlayMode |= 0x8;
     WriteChangedPagesForPlayback(project);
     int result = 0;
     double frameRate = 0.0;
-    if (Call(GetMixPlaybackServices().GetExportFrameRate, false, project, &frameRate)) {
+    if (GetExportServices().GetExportFrameRate(project, &frameRate)) {
         if (frameRate == 0.0)
             frameRate = 25.0;
         const int32_t length = static_cast<int32_t>(2.0 * project->pi_Periods / frameRate);
         SampleBase->sb_StudioBuffer = SampleBase->sb_WaveBuffer = length;
-        if (Call(GetMixPlaybackServices().PrepareUnitForProject, false, unit, project, mode)) {
-            Call(GetMixPlaybackServices().StartUnitEffects, unit);
+        if (GetAudioEngineServices().PrepareUnitForProject(unit, project, mode)) {
+            GetEffectServices().StartUnitEffects(unit);
             result = 1;
         }
     }

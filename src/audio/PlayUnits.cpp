@@ -8,12 +8,18 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnitBuffers.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "listeners/ProgramNotify.h"
 #include "core/StringTable.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "audio/EffectServices.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,8 +39,6 @@ constexpr int kPlayBufferCategory = 13;
 constexpr int kWaveInstanceCategory = 14;
 constexpr int kTemporaryCategory = 12;
 constexpr int32_t kPreviewFrames = 8192;
-
-PlaybackHostServices& Host() { return GetPlaybackHostServices(); }
 
 DeviceReports<HWAVEOUT> g_done;
 
@@ -251,7 +255,7 @@ int OpenPlayUnit(PlayUnit* unit, ProjektInfo* project, int32_t device)
         return 0;
     }
     if (unit->pu_IsMainUnit)
-        Call(Host().MidiPrepare, device < 0);
+        GetMusicServices().MidiPrepare(device < 0);
     return 1;
 }
 
@@ -385,8 +389,8 @@ int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
 {
     ProjektInfo* project = unit->pu_Project;
     if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
-        Call(GetMixEffectServices().StartPlaybackEffects, project, unit, 1);
-        Call(GetMixEffectServices().StartPluginChains, project);
+        GetEffectServices().StartAudioEffectsForPlayback(project, unit, 1);
+        GetEditingServices().StartAM(project);
     }
     unit->pu_QueuedBuffers = 0;
     unit->pu_Position = startPosition;
@@ -398,7 +402,7 @@ int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
         waveOutPause(unit->pu_WaveOut);
     SetPreloadingFlag(true);
     if (const char* text = FindStringTableText(1586))
-        Call(Host().ProgressOpen, text, unit->pu_BufferCount);
+        GetRequesterServices().PlaybackProgressOpen(text, unit->pu_BufferCount);
     for (int32_t i = 0; i < unit->pu_BufferCount; ++i) {
         WAVEHDR* header = unit->pu_WaveHeaders[i];
         WAVEHDR local{};
@@ -411,13 +415,13 @@ int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
         }
         if (!SendOneBuffer(header)) {
             CloseWaveOutUnit(unit);
-            Call(Host().ProgressClose);
+            GetRequesterServices().PlaybackProgressClose();
             SetPreloadingFlag(false);
             return 0;
         }
-        Call(Host().ProgressStep);
+        GetRequesterServices().ProgressStep();
     }
-    Call(Host().ProgressClose);
+    GetRequesterServices().PlaybackProgressClose();
     SetPreloadingFlag(false);
     unit->pu_State = PU_STATE_PRELOADED;
     if (unit->pu_DS && !PrefillDirectSound(unit))
@@ -433,7 +437,7 @@ int StartPlayUnit(PlayUnit* unit, bool setPlaying)
     unit->pu_Warnings = 0;
     if (setPlaying)
         SetPlayingFlag(true);
-    Call(Host().MidiStart);
+    GetMusicServices().StartMidiClock();
     StampPlayClock(unit->pu_SampleRate);
     unit->pu_State = PU_STATE_PLAYING;
     if (unit->pu_DS) {
@@ -476,7 +480,8 @@ int SendOneBuffer(WAVEHDR* header)
             SetPlayStopState(true);
         } else {
             if (!(g_OutputModeWord & 0x20000))
-                Call(Host().WriteOutputRecording, unit, unit->pu_Buffers[unit->pu_CurrentBuffer], unit->pu_BufferBytes);
+                GetAudioEngineServices().WriteOutputRecording(unit, unit->pu_Buffers[unit->pu_CurrentBuffer],
+                                                              unit->pu_BufferBytes);
             unit->pu_FramesProduced += unit->pu_BufferFrames;
         }
         break;
@@ -539,10 +544,10 @@ void OnWaveOutDone(HWAVEOUT device, WAVEHDR* header)
         unit->pu_EndState = 3;
         SetPlayStopState(true);
         StopPlayingProject(GetPlayingProject());
-        Call(Host().PostMainWindowMessage, 0x080Eu, reinterpret_cast<uintptr_t>(unit->pu_Project), 0);
+        GetMainFrameServices().PostToMainFrame(0x080Eu, reinterpret_cast<uintptr_t>(unit->pu_Project), 0);
         stoppedHere = true;
     }
-    if (!stoppedHere && Call(Host().IsEscapeHeld, false) && Call(Host().IsProgramInForeground, false) &&
+    if (!stoppedHere && GetShellServices().IsEscapeHeld() && GetShellServices().IsProgramInForeground() &&
         !(unit->pu_Project && (unit->pu_Project->pi_Flags & 0x10000000u))) {
         SetPlayStopState(true);
         unit->pu_PlayPosition = -1;
@@ -563,7 +568,7 @@ void OnWaveOutDone(HWAVEOUT device, WAVEHDR* header)
                 }
         }
     } else {
-        if ((g_RelocationRequest || (unit->pu_Flags & 0x200u)) && !Call(GetMixMidiServices().MidiActive, false))
+        if ((g_RelocationRequest || (unit->pu_Flags & 0x200u)) && !GetMusicServices().MidiActive())
             waveOutReset(device);
         SendOneBuffer(header);
         int32_t free = 1;
@@ -596,13 +601,13 @@ void StopPlayUnit(PlayUnit* unit)
                 unit->pu_WaveHeaders[i] = nullptr;
             }
         }
-        Call(Host().MidiStop);
+        GetMusicServices().MidiStop();
         if (unit->pu_WaveOut)
             waveOutReset(unit->pu_WaveOut);
         EnterEngineEffectLock();
         if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
-            Call(GetMixEffectServices().StopPlaybackEffects, unit->pu_Project, 0);
-            Call(GetMixEffectServices().StopPluginChains, unit->pu_Project);
+            GetEffectServices().StopAudioEffectsForPlayback(unit->pu_Project, 0);
+            GetEditingServices().StopAM(unit->pu_Project);
         }
         LeaveEngineEffectLock();
         UpdatePlayDisplay(unit);
@@ -610,7 +615,7 @@ void StopPlayUnit(PlayUnit* unit)
             unit->pu_Project->pi_PlayMode &= ~0x80;
         unit->pu_State = PU_STATE_STOPPED;
     }
-    Call(Host().FinishOutputRecording);
+    GetAudioEngineServices().FinishOutputRecording();
     unit->pu_PreviewUserPtr = nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/MixHooks.h"
 #include "audio/PlayUnits.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -11,6 +10,17 @@
 #include "platform/media/WaveIn.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/TvCaptureServices.h"
+#include "audio/CaptureServices.h"
 
 #include <algorithm>
 #include <deque>
@@ -45,8 +55,6 @@ std::deque<TimelineMeter> g_meters;
 std::recursive_mutex g_effectLock;
 
 DWORD (*g_timeSource)() = [] { return GetTickCount(); };
-
-PlaybackHostServices& Host() { return GetPlaybackHostServices(); }
 
 void NotifyPlayState(ProjektInfo* project, PlayStateEvent event) { NotifyPlayStateEvent(project, event); }
 
@@ -160,8 +168,8 @@ int StartPlayback(ProjektInfo* project, int prepareOnly, int, int32_t startPosit
     if (g_play.playing)
         return 1;
     NotifyPlayState(project, PlayStateEvent::Started);
-    Call(Host().StopAudioCd);
-    Call(Host().SetScreenSaver, false);
+    GetCaptureServices().StopAudioCd();
+    GetTvCaptureServices().SetScreenSaver(false);
     if (!project)
         return 1;
     CloseAllPlayUnits();
@@ -173,8 +181,8 @@ int StartPlayback(ProjektInfo* project, int prepareOnly, int, int32_t startPosit
     if (!OpenPlayUnit(unit, project, device))
         return 0;
     if (project->pi_Kind == PROJEKT_KIND_VIP && (project->pi_Flags & PI_FLAG_OUTPUT_RECORDING) &&
-        !Call(Host().IsOutputRecording, false)) {
-        if (const int r = Call(Host().StartOutputRecording, 0, project))
+        !GetAudioEngineServices().IsOutputRecording()) {
+        if (const int r = GetAudioEngineServices().StartOutputRecording(project))
             return r;
     }
     if (!PreloadPlayUnit(unit, startPosition))
@@ -189,7 +197,7 @@ bool StopPlaying()
 {
     if (g_play.playing) {
         g_play.busy = true;
-        Call(Host().SetScreenSaver, true);
+        GetTvCaptureServices().SetScreenSaver(true);
         g_play.stopRequest = true;
         PlayUnits[0].pu_PlayPosition = -1;
         UpdatePlayDisplay(&PlayUnits[0]);
@@ -251,8 +259,8 @@ void StopPlaybackAndLocate(ProjektInfo* project, bool keepCursor)
     const int32_t position = PlayUnits[0].pu_PlayPosition;
     StopPlaying();
     if (!keepCursor && position >= 0)
-        Call(Host().MovePlayCursorTo, project, position);
-    Call(Host().BroadcastPlayPosition, project, project->RangeInfo.ri_Left, true);
+        GetViewServices().MovePlayCursorTo(project, position);
+    GetTransportServices().BroadcastPlayPosition(project, project->RangeInfo.ri_Left, true);
     WarnIfOutputFroze();
 }
 
@@ -264,18 +272,18 @@ void StopAtPlayPosition(ProjektInfo* project)
     const int32_t position = PlayUnits[0].pu_PlayPosition;
     StopPlaying();
     if (position >= 0)
-        Call(Host().MovePlayCursorTo, project, position);
+        GetViewServices().MovePlayCursorTo(project, position);
     else
-        Call(Host().BroadcastPlayPosition, project, project->RangeInfo.ri_Left, true);
+        GetTransportServices().BroadcastPlayPosition(project, project->RangeInfo.ri_Left, true);
     WarnIfOutputFroze();
-    Call(Host().DispatchPendingCommands);
+    GetShellServices().DispatchPendingCommands();
 }
 
 void TogglePlayback(ProjektInfo* project, int)
 {
     if (g_play.playing) {
         StopPlaying();
-        Call(Host().DrawVideoAtPlayCursor, project);
+        GetVideoServices().DrawVideoAtPlayCursor(project);
         return;
     }
     if (!project) {
@@ -293,9 +301,9 @@ void PlayFromPosition(ProjektInfo* project, int32_t position)
         return;
     }
     project->pi_PlayMode &= ~0x48;
-    Call(Host().StopAudioCd);
+    GetCaptureServices().StopAudioCd();
     if (position == -1)
-        position = Call(Host().GetPlayCursorMarker, -1, project);
+        position = GetModelServices().GetPlayCursorMarker(project);
     if (position >= 0)
         project->RangeInfo.ri_Left = position;
     StartPlayback(project, 0, 0, project->RangeInfo.ri_Left);
@@ -355,7 +363,7 @@ int StartPreviewPlayback(ProjektInfo* project, int32_t kind, int32_t channels, i
 
 int ShowDirectSoundFreezeWarning()
 {
-    if (!Call(Host().ShowFreezeWarning, false))
+    if (!GetAudioEngineServices().ShowFreezeWarning())
         return 0;
     if (SampleBase)
         SampleBase->sb_Flags2 &= ~DS_OUTPUT_FLAG;
@@ -366,7 +374,7 @@ int ShowDirectSoundFreezeWarning()
 void AfterStopNotification(ProjektInfo* project)
 {
     if (!g_play.busy && IsProjectValid(project))
-        if (auto* notify = GetProgramListenerServices().NotifyDiscMakerExport)
+        if (const auto& notify = GetDiscServices().NotifyDiscMakerExport)
             notify(project, PlayStateEvent::Stopped);
 }
 
@@ -420,8 +428,8 @@ void ProcessPlayTimeline(PlayUnit* unit, bool remove, bool noCursor)
     const int64_t p = UpdatePlayPositionFromClock();
     if (SampleBase && SampleBase->sb_StopPosition >= 0 && p > SampleBase->sb_StopPosition) {
         StopPlayingProject(GetPlayingProject());
-        if (Call(Host().GetMainScreenMode, 0) == 0)
-            Call(Host().RewindPlayCursor, GetPlayingProject());
+        if ((GetMainFrameServices().GetMainScreenMode ? GetMainFrameServices().GetMainScreenMode() : 0) == 0)
+            GetModelServices().RewindPlayCursor(GetPlayingProject());
         return;
     }
     int32_t position = 0;
@@ -441,7 +449,7 @@ void ProcessPlayTimeline(PlayUnit* unit, bool remove, bool noCursor)
         }
     }
     for (const TimelineMeter& m : heard)
-        Call(GetMixerConsoleServices().PostPeakPosition, static_cast<int32_t>(m.time), m.left, m.right, m.track);
+        GetMixerServices().AddMixerMeterValues(static_cast<int32_t>(m.time), m.left, m.right, m.track);
 }
 
 int32_t GetTimelinePosition()
@@ -460,9 +468,9 @@ void UpdatePlayDisplay(PlayUnit* unit)
     if (!unit || unit->pu_PlayPosition == unit->pu_DisplayedPosition)
         return;
     ProjektInfo* project = unit->pu_Project;
-    Call(Host().MoveViewCursors, project, unit->pu_PlayPosition);
+    GetViewServices().MoveViewCursors(project, unit->pu_PlayPosition);
     unit->pu_DisplayedPosition = unit->pu_PlayPosition;
-    Call(Host().BroadcastPlayPosition, project, unit->pu_PlayPosition, false);
+    GetTransportServices().BroadcastPlayPosition(project, unit->pu_PlayPosition, false);
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->NotifyPlayPosition(PlayPositionEvent::BufferPlayed, project, unit->pu_PlayPosition);
 }

@@ -3,7 +3,6 @@
 #include "audio/DeviceReports.h"
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
 #include "core/File.h"
@@ -11,6 +10,9 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/ProgramOptions.h"
+#include "audio/ShellServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,7 +140,7 @@ bool AllocateWorkBuffers(RecordUnit* u)
 void SetMixerMeters(ProjektInfo* arrangement, bool on, int32_t frames)
 {
     if (arrangement && arrangement->pi_Kind == PROJEKT_KIND_VIP)
-        Call(GetMixerConsoleServices().SetMixerMetersActive, arrangement, on, frames);
+        GetMixerServices().SetMixerConsoleMeters(arrangement, on, frames);
 }
 
 // Stops the recording from inside the engine: through the record window
@@ -331,7 +333,7 @@ void ProcessRecordBuffer(RecordUnit* unit, RecordWaveInstance* instance, WAVEHDR
         g_window->StopRecording();
         return;
     }
-    if (!(RecordOptions() & OPTION_ESCAPE_DOES_NOT_STOP) && Call(GetPlaybackHostServices().IsEscapeHeld, false)) {
+    if (!(RecordOptions() & OPTION_ESCAPE_DOES_NOT_STOP) && GetShellServices().IsEscapeHeld()) {
         TracePrintf("GetAsyncKeyState(VK_ESCAPE)||GetAsyncKeyState(VK_RBUTTON))\n");
         if (g_window)
             g_window->stopReason = STOP_REASON_ESCAPE;
@@ -530,7 +532,7 @@ int StartAIU(RecordUnit* unit)
         return 0;
     }
     unit->framesShown = 0;
-    Call(GetPlaybackHostServices().IsEscapeHeld, false); // forgets an earlier press
+    GetShellServices().IsEscapeHeld(); // forgets an earlier press
     waveInStart(unit->device);
     unit->state = RECORD_UNIT_STARTED;
     return 1;
@@ -662,7 +664,7 @@ bool AppendToSampleMemory(ProjektInfo* project, SampleInfo* sample, const void* 
     if (!sample || (sample->si_BytesPerSample != 2 && sample->si_BytesPerSample != 4))
         return false;
     const int32_t size = sample->si_BytesPerSample;
-    if (!Call(GetModelMixServices().SetSampleSize, false, project, sample, (offset + count) / size))
+    if (!GetModelServices().SetSampleSize(project, sample, (offset + count) / size))
         return false;
     VPointer* w = size == 2 ? CreateShortPointer(sample, offset / 2, VP_WRITE, __FILE__, __LINE__)
                             : CreateFloatPointer(sample, offset / 4, VP_WRITE, __FILE__, __LINE__);

@@ -12,6 +12,16 @@
 #include "listeners/ProgramNotify.h"
 #include "platform/media/WaveIn.h"
 #include "platform/media/WaveOut.h"
+#include "listeners/ViewServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "core/SettingsServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/EffectPageServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,13 +41,15 @@ void CopyPath(char* target, const char* source, const char* tail = "")
     target[n] = 0;
 }
 
-void SetFolders(SampleBaseInfo* sb, AudioEngineServices& s)
+void SetFolders(SampleBaseInfo* sb)
 {
     char program[MODEL_NAME_LEN] = "";
-    Call(s.GetProgramFolder, program, sizeof program);
-    const bool configured = s.GetPathSetting &&
-                            s.GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory, MODEL_NAME_LEN) &&
-                            s.GetPathSetting("VipDirectory", "", sb->ssb_PlayListDirectory, MODEL_NAME_LEN);
+    GetShellServices().GetProgramFolder(program, sizeof program);
+    const bool configured = GetSettingsServices().GetPathSetting &&
+                            GetSettingsServices().GetPathSetting("HDDirectory", "AudioTemp\\", sb->ssb_HDDirectory,
+                                                                 MODEL_NAME_LEN) &&
+                            GetSettingsServices().GetPathSetting("VipDirectory", "", sb->ssb_PlayListDirectory,
+                                                                 MODEL_NAME_LEN);
     if (!configured) {
         CopyPath(sb->ssb_PlayListDirectory, program, "Vu Dezor Eduzu\\");
         CopyPath(sb->ssb_HDDirectory, sb->ssb_PlayListDirectory, "AudioTemp\\");
@@ -54,17 +66,10 @@ void SetFolders(SampleBaseInfo* sb, AudioEngineServices& s)
 
 } // namespace
 
-AudioEngineServices& GetAudioEngineServices()
-{
-    static AudioEngineServices services;
-    return services;
-}
-
 int InitAudioEngine()
 {
     if (SampleBase)
         return 1;
-    AudioEngineServices& s = GetAudioEngineServices();
     InitCommonPools();
     auto* sb = static_cast<SampleBaseInfo*>(AllocMem(sizeof(SampleBaseInfo), CAT_BASE));
     if (!sb)
@@ -85,23 +90,24 @@ int InitAudioEngine()
     sb->sb_PageClock = 0;
     sb->sb_ClockRate = 44100;
     sb->sb_StopPosition = -1;
-    sb->sb_WaveInDevices = s.CountWaveInDevices ? s.CountWaveInDevices() : waveInGetNumDevs();
+    sb->sb_WaveInDevices = GetAudioEngineServices().CountWaveInDevices ? GetAudioEngineServices().CountWaveInDevices()
+                                                                       : waveInGetNumDevs();
     sb->sb_WaveOutDevices = waveOutGetNumDevs();
     for (auto& row : sb->sb_Arrays32)
         for (int32_t& v : row)
             v = -1;
 
-    if (s.Create3dManager)
-        sb->sb_3dManager = s.Create3dManager();
+    if (GetVideoServices().Create3dManager)
+        sb->sb_3dManager = GetVideoServices().Create3dManager();
     sb->sb_ListenerAccu = new CGeneralProgramListenerAccu;
-    Call(s.ProcessMonitorStep, "Initializing audio engine...");
-    if (s.CreateVFXPluginHost)
-        sb->sb_VFXPluginHost = s.CreateVFXPluginHost();
-    if (s.CreateEffectPageHub)
-        sb->sb_EffectPageHub = s.CreateEffectPageHub();
+    GetShellServices().ProcessMonitorStep("Initializing audio engine...");
+    if (GetVideoServices().CreateVFXPluginHost)
+        sb->sb_VFXPluginHost = GetVideoServices().CreateVFXPluginHost();
+    if (GetEffectPageServices().CreateEffectPageHub)
+        sb->sb_EffectPageHub = GetEffectPageServices().CreateEffectPageHub();
     SampleBase = sb;
 
-    SetFolders(sb, s);
+    SetFolders(sb);
 
     if (!NewPageEntry(true) || !NewPageEntry(true)) {
         ExitAudioEngine();
@@ -128,16 +134,16 @@ int InitAudioEngine()
     BuildDitherTable();
 
     CopyPath(sb->sb_DefaultProjektName, "Film");
-    Call(s.GetDefaultProjectName, sb->sb_DefaultProjektName, MODEL_NAME_LEN);
-    const bool ntsc = Call(s.IsNTSCCountry, false);
+    GetSettingsServices().GetDefaultProjectName(sb->sb_DefaultProjektName, MODEL_NAME_LEN);
+    const bool ntsc = GetTvCaptureServices().IsNTSCCountry();
     sb->sb_NewProjektRes[0] = 720;
     sb->sb_NewProjektRes[1] = ntsc ? 480 : 576;
     sb->sb_NewProjektFrameRate = ntsc ? 30000.0 / 1001.0 : 25.0;
     sb->sb_NewProjektAspectRatio = 4.0 / 3.0;
     GlobalNewProjekt.npp_SampleRate = 48000;
 
-    Call(s.ProcessMonitorStep, "Initializing vip templates...");
-    return Call(s.InitVipTemplates, 1);
+    GetShellServices().ProcessMonitorStep("Initializing vip templates...");
+    return GetModelServices().InitVipTemplates();
 }
 
 void ExitAudioEngine()
@@ -145,19 +151,18 @@ void ExitAudioEngine()
     SampleBaseInfo* sb = SampleBase;
     if (!sb)
         return;
-    AudioEngineServices& s = GetAudioEngineServices();
     if (sb->sb_VideoEffects)
-        Call(s.DestroyVideoEffects, sb->sb_VideoEffects);
+        GetVideoServices().DestroyVideoEffects(sb->sb_VideoEffects);
     while (auto* page = static_cast<PageEntry*>(RemoveHeadNode(&sb->sb_PageList, &sb->sb_PageCount, 0)))
         FreePageEntry(page);
     if (sb->sb_3dManager)
-        Call(s.Destroy3dManager, sb->sb_3dManager);
+        GetVideoServices().Destroy3dManager(sb->sb_3dManager);
     delete sb->sb_ListenerAccu;
     sb->sb_ListenerAccu = nullptr;
     if (sb->sb_VFXPluginHost)
-        Call(s.DestroyVFXPluginHost, sb->sb_VFXPluginHost);
+        GetVideoServices().DestroyVFXPluginHost(sb->sb_VFXPluginHost);
     if (sb->sb_EffectPageHub)
-        Call(s.DestroyEffectPageHub, sb->sb_EffectPageHub);
+        GetEffectPageServices().DestroyEffectPageHub(sb->sb_EffectPageHub);
     SampleBase = nullptr;
     FreeMem(sb, sizeof(SampleBaseInfo), CAT_BASE);
 }
@@ -175,10 +180,10 @@ void InstallAudioEngineLinks()
     SetAudioFormatLink(link);
     // The registry lives in the engine record: none before InitAudioEngine
     // and after ExitAudioEngine.
-    GetListenerEngineServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
+    GetAudioEngineServices().GetRegistry = [] { return SampleBase ? SampleBase->sb_ListenerAccu : nullptr; };
     // Playback: the mixer asks for the playing project, records the play
     // positions it produced and asks playback to stop.
-    MixPlaybackServices& playback = GetMixPlaybackServices();
+    AudioEngineServices& playback = GetAudioEngineServices();
     playback.GetPlayingProject = GetPlayingProject;
     playback.SetPlayingProject = SetPlayingProject;
     playback.CloseAllPlayUnits = CloseAllPlayUnits;
@@ -189,7 +194,18 @@ void InstallAudioEngineLinks()
 
 void RemoveAudioEngineLinks()
 {
-    GetListenerEngineServices().GetRegistry = nullptr;
-    GetMixPlaybackServices() = MixPlaybackServices{};
+    GetAudioEngineServices().GetRegistry = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
+    GetAudioEngineServices().AddPlayPositionEntry = nullptr;
+    GetAudioEngineServices().PositionHistoryWanted = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    GetShellServices().NotifyPlayStateEvent = nullptr;
+    GetAudioEngineServices().RequestPlayStop = nullptr;
+    GetExportServices().GetExportFrameRate = nullptr;
+    GetAudioEngineServices().CloseAllPlayUnits = nullptr;
+    GetAudioEngineServices().PrepareUnitForProject = nullptr;
+    GetEffectServices().StartUnitEffects = nullptr;
+    GetAudioEngineServices().SetPlayingProject = nullptr;
     SetAudioFormatLink(AudioFormatLink{});
 }

@@ -127,57 +127,6 @@ inline int32_t GetTrackLayoutType() { return SampleBase ? SampleBase->sb_TrackLa
 // True for the template layouts with fixed track roles.
 inline bool IsTrackLayoutType(int32_t type) { return type == 2 || type == 4; }
 
-// Services of the subsystems above the engine that the engine start and the
-// sample pages call: the effects framework and plug-in hosts, the program
-// settings and the main frame's progress and messages (not built yet; the
-// shell's start-up links give the message box meanwhile). An empty entry is
-// skipped or gives the answer written beside it.
-struct AudioEngineServices {
-    void* (*Create3dManager)() = nullptr; // none
-    void (*Destroy3dManager)(void*) = nullptr;
-    void* (*CreateVFXPluginHost)() = nullptr; // none
-    void (*DestroyVFXPluginHost)(void*) = nullptr;
-    void* (*CreateEffectPageHub)() = nullptr; // none
-    void (*DestroyEffectPageHub)(void*) = nullptr;
-    void (*DestroyVideoEffects)(void*) = nullptr;
-    void (*ProcessMonitorStep)(const char* text) = nullptr;
-    bool (*IsNTSCCountry)() = nullptr; // false
-    // Folder settings: fills `out` with the value of key in section "Paths";
-    // false when the configuration manager is not available.
-    bool (*GetPathSetting)(const char* key, const char* defaultValue, char* out, int size) = nullptr;
-    void (*GetProgramFolder)(char* out, int size) = nullptr; // with a trailing separator
-    int (*InitVipTemplates)() = nullptr;                     // result of InitAudioEngine; 1 when empty
-    // The program's name of a new movie, the default of [Project] "Name".
-    void (*GetDefaultProjectName)(char* out, int size) = nullptr; // "Film"
-    // The recording devices of the system; unset, the platform's wave-in count.
-    uint32_t (*CountWaveInDevices)() = nullptr;
-    void (*ShowMessageText)(const char* text) = nullptr;
-    // Progress bar of the main frame.
-    void (*ProgressOpen)(const char* text, int kind) = nullptr;
-    int (*ProgressSetPos)(int64_t position, int64_t from, int64_t to) = nullptr; // non-zero: cancelled; 0
-    void (*ProgressClose)() = nullptr;
-    void (*PumpPaintMessages)() = nullptr;
-};
-
-// Filled by the arrangement model (InstallModelServices): the header of a
-// sample's own file after its pages changed.
-struct SampleFileServices {
-    MMRESULT (*UpdateSampleFileHeader)(ProjektInfo*, SampleInfo*) = nullptr; // MMSYSERR_NOERROR
-};
-
-// Filled by media import (InstallImportServices): samples without a file of
-// their own read through a compressed-audio reader.
-struct CompressedAudioServices {
-    bool (*AttachCompressedAudioReader)(ProjektInfo*, SampleInfo*, const char* path) = nullptr; // false
-    // Bytes read; 0 when empty.
-    int32_t (*ReadCompressedAudio)(SampleInfo*, void* buffer, int64_t frame, int32_t bytes) = nullptr;
-};
-
-inline SampleFileServices& GetSampleFileServices() { return ServiceTable<SampleFileServices>(); }
-inline CompressedAudioServices& GetCompressedAudioServices() { return ServiceTable<CompressedAudioServices>(); }
-
-AudioEngineServices& GetAudioEngineServices();
-
 // What the engine provides to the core and the listeners: the dithered
 // conversion for the core's sample-format loops and the listener registry it
 // holds. Start-up calls

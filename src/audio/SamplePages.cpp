@@ -7,6 +7,8 @@
 #include "core/Messages.h"
 #include "core/SampleFormat.h"
 #include "platform/mmio/Mmio.h"
+#include "audio/ImportServices.h"
+#include "listeners/ModelServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -306,7 +308,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
         if (!WritePageRun(p))
             return 0;
     }
-    Call(GetSampleFileServices().UpdateSampleFileHeader, MMSYSERR_NOERROR, project, sample);
+    GetModelServices().UpdateSampleFileHeader(project, sample);
     return 1;
 }
 
@@ -349,9 +351,9 @@ int32_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int32
     }
     FileSampleExtension* ext = sample->si_Extension;
     if (sample->si_MediaFlags & MF_NO_OWN_FILE) {
-        CompressedAudioServices& s = GetCompressedAudioServices();
+        ImportServices& s = GetImportServices();
         if (!ext->fsi_Reader)
-            Call(s.AttachCompressedAudioReader, false, nullptr, sample, ext->fsi_Name);
+            s.AttachCompressedAudioReader(nullptr, sample, ext->fsi_Name);
         if (!s.ReadCompressedAudio)
             return 0;
         const int64_t frame = position / sample->si_BytesPerSample / (sample->si_Channels ? sample->si_Channels : 1);

@@ -4,6 +4,8 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +54,8 @@ void ProgressStep(VPointer* p)
     if (pos == p->vp_ProgressLast)
         return;
     p->vp_ProgressLast = pos;
-    AudioEngineServices& s = GetAudioEngineServices();
-    Call(s.ProgressSetPos, 0, pos, p->vp_ProgressFrom, p->vp_ProgressTo);
+    RequesterServices& s = GetRequesterServices();
+    s.ProgressSetPos(pos, p->vp_ProgressFrom, p->vp_ProgressTo);
 }
 
 // After a value access: move on to the next block at the end of this one.
@@ -419,8 +421,8 @@ void StartProgress(VPointer* p, int64_t from, int64_t to, const char* text, int 
         std::snprintf(title, sizeof title, LoadResStringDefault(3523, "%s %d di %d"), text ? text : "", index, total);
     else
         std::snprintf(title, sizeof title, "%s", text ? text : "");
-    AudioEngineServices& s = GetAudioEngineServices();
-    Call(s.ProgressOpen, title, kind);
+    RequesterServices& s = GetRequesterServices();
+    s.ProgressOpen(title, kind);
 }
 
 void StartProgressRes(VPointer* p, int64_t from, int64_t to, UINT textId, int index, int total, int kind)
@@ -443,7 +445,7 @@ int UpdateProgress(int64_t position, bool pump)
 {
     if (pump)
         PumpPaintMessages();
-    AudioEngineServices& s = GetAudioEngineServices();
+    RequesterServices& s = GetRequesterServices();
     if (position < 0)
         position = g_GlobalProgress.vp_ProgressLast - position;
     g_GlobalProgress.vp_ProgressLast = position;
@@ -455,12 +457,12 @@ int UpdateProgress(int64_t position, bool pump)
 void EndProgress()
 {
     g_GlobalProgress.vp_ProgressOn = 0;
-    AudioEngineServices& s = GetAudioEngineServices();
-    Call(s.ProgressClose);
+    RequesterServices& s = GetRequesterServices();
+    s.ProgressClose();
 }
 
 void PumpPaintMessages()
 {
-    AudioEngineServices& s = GetAudioEngineServices();
-    Call(s.PumpPaintMessages);
+    ShellServices& s = GetShellServices();
+    s.PumpPaintMessages();
 }

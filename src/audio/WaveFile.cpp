@@ -8,6 +8,7 @@
 #include "core/Rounding.h"
 #include "platform/mmio/RiffChunks.h"
 #include "platform/win32/Errors.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -424,7 +425,7 @@ MMRESULT WriteWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* /*pa
     data.size = project->pi_Size;
     data.barMeasures[0] = project->pi_BarMeasures[0];
     data.barMeasures[1] = project->pi_BarMeasures[1];
-    if (auto* get = GetModelMixServices().GetDspMarkers)
+    if (const auto& get = GetModelServices().GetDspMarkers)
         get(project, data.dspMarkers);
     return WriteWaveExtraChunks(data, file, markers);
 }
@@ -592,9 +593,9 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
     PakoInfoFromProject(data.pako, project);
     if (ReadWaveExtraChunks(data, file) == ChunkRead::NotMine)
         return ChunkRead::NotMine;
-    if (GetModelMixServices().NewMarker)
+    if (GetModelServices().NewMarker)
         for (const WaveMarker& m : data.markers)
-            GetModelMixServices().NewMarker(project, m.position, m.name.c_str());
+            GetModelServices().NewMarker(project, m.position, m.name.c_str());
     for (int i = 0; i < INFO_TEXT_COUNT; ++i) {
         if (data.texts[i].empty())
             continue;
@@ -612,7 +613,7 @@ ChunkRead ReadWaveExtraChunks(ProjektInfo* project, HMMIO file, const char* path
         project->RangeInfo.ri_Right = data.rangeRight;
     }
     if (data.hasDspMarkers)
-        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
+        GetModelServices().SetDspMarkers(project, data.dspMarkers);
     return ChunkRead::Applied;
 }
 
@@ -660,7 +661,7 @@ ChunkRead ReadDspMarkerChunk(ProjektInfo* project, HMMIO file, const MMCKINFO& c
     WaveExtraData data;
     ReadDspMarkerChunk(file, chunk, data);
     if (data.hasDspMarkers)
-        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
+        GetModelServices().SetDspMarkers(project, data.dspMarkers);
     return ChunkRead::Applied;
 }
 
@@ -691,7 +692,7 @@ ChunkRead ReadHdpDspMarkers(ProjektInfo* project, bool errorBox)
     }
     CloseFile(file);
     if (read)
-        Call(GetModelMixServices().SetDspMarkers, project, data.dspMarkers);
+        GetModelServices().SetDspMarkers(project, data.dspMarkers);
     return read ? ChunkRead::Applied : ChunkRead::NotMine;
 }
 

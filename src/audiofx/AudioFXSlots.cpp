@@ -8,6 +8,7 @@
 #include "audiofx/SourceChains.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Logger.h"
+#include "audio/EffectServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -564,7 +565,7 @@ int GetObjectProcessingFormats(PlayListEntry* object, int* inputFormat, int* out
         *inputFormat |= 1;
     // The engine mixes in float.
     *outputFormat = AFX_FORMAT_STEREO_FLOAT;
-    if (bits == 32 || bits == 24 || !Call(GetMixEffectServices().ObjectConverterOn, false, object))
+    if (bits == 32 || bits == 24 || !GetEffectServices().ObjectConverterOn(object))
         *inputFormat = AFX_FORMAT_STEREO_FLOAT;
     return 0;
 }
@@ -738,7 +739,7 @@ void ResetEffectsForJump(ProjektInfo* project)
 
 void InstallAudioEffectServices()
 {
-    MixEffectServices& mix = GetMixEffectServices();
+    EffectServices& mix = GetEffectServices();
     // Slot 0 is the source chain, pulled by the reads; the later slots
     // process the block.
     mix.ReadThroughSourceChain = ReadThroughSourceChain;
@@ -760,8 +761,8 @@ void InstallAudioEffectServices()
     };
     mix.HasActiveTailEffect = ObjectHasActiveTailEffect;
     mix.StopProjectChains = ResetEffectsForJump;
-    mix.StartPlaybackEffects = StartAudioEffectsForPlayback;
-    mix.StopPlaybackEffects = StopAudioEffectsForPlayback;
+    mix.StartAudioEffectsForPlayback = StartAudioEffectsForPlayback;
+    mix.StopAudioEffectsForPlayback = StopAudioEffectsForPlayback;
     // The mix moves on by the master's tempo only while a tempo effect that
     // stretches the sound to match is on.
     mix.GetMasterTempoFactor = [](ProjektInfo* project) {
@@ -773,7 +774,7 @@ void InstallAudioEffectServices()
 
 void RemoveAudioEffectServices()
 {
-    MixEffectServices& mix = GetMixEffectServices();
+    EffectServices& mix = GetEffectServices();
     mix.ReadThroughSourceChain = nullptr;
     mix.RunMasterSourceChain = nullptr;
     mix.RunObjectOutputChain = nullptr;
@@ -783,7 +784,7 @@ void RemoveAudioEffectServices()
     mix.StopProjectChains = nullptr;
     mix.GetMasterTempoFactor = nullptr;
     mix.GetMasterTempoState = nullptr;
-    mix.StartPlaybackEffects = nullptr;
-    mix.StopPlaybackEffects = nullptr;
+    mix.StartAudioEffectsForPlayback = nullptr;
+    mix.StopAudioEffectsForPlayback = nullptr;
     FreeDspModules();
 }

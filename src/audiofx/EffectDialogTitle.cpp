@@ -3,6 +3,7 @@
 #include "audio/MixHooks.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "platform/user/Window.h"
+#include "listeners/MixerServices.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ std::string TrackText(int contextKind, int32_t trackIndex)
     std::string text = " " + std::to_string(trackIndex + 1);
     int32_t number = 0;
     char name[256] = {};
-    if (Call(GetMixerConsoleServices().GetMixerTrack, false, trackIndex, &number, name, int(sizeof name)))
+    if (GetMixerServices().GetMixerTrack(trackIndex, &number, name, int(sizeof name)))
         text = " " + std::to_string(number + 1) + " \"" + name + "\"";
     if (contextKind == EFFECT_CONTEXT_SIDE_CHAIN)
         text += "  Side Chain";

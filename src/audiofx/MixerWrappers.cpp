@@ -2,6 +2,7 @@
 
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
+#include "audio/EditingServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,14 +90,14 @@ CTevFXWrapperDirectX::CTevFXWrapperDirectX(const AFXPlaySpec* playSpec, int32_t 
 
 void CTevFXWrapperDirectX::Process(float* s, int32_t frames, int channels)
 {
-    if (!chain_ || !GetMixEffectServices().ProcessDxChain)
+    if (!chain_ || !GetEditingServices().ProcessDxChain)
         return;
     // The plug-in chain takes stereo frames.
     work_.resize(2 * static_cast<size_t>(frames));
     for (int32_t i = 0; i < frames; ++i)
         for (int c = 0; c < 2; ++c)
             work_[2 * static_cast<size_t>(i) + c] = s[i * channels + std::min(c, channels - 1)] * 32768.0f;
-    GetMixEffectServices().ProcessDxChain(chain_, work_.data(), frames);
+    GetEditingServices().ProcessDxChain(chain_, work_.data(), frames);
     for (int32_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             s[i * channels + c] = work_[2 * static_cast<size_t>(i) + c] * (1.0f / 32768.0f);

@@ -14,6 +14,10 @@
 #include "model/StretchPositions.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/EditingServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -96,13 +100,13 @@ private:
 // The plug-in chain works on floats in 16-bit units.
 void ProcessPlugins(PlayListEntry* object, float* block, int32_t frames)
 {
-    if (!object->ple_DxChain || !GetMixEffectServices().ProcessDxChain)
+    if (!object->ple_DxChain || !GetEditingServices().ProcessDxChain)
         return;
     const auto n = static_cast<size_t>(2 * frames);
     std::vector<float> work(n);
     for (size_t i = 0; i < n; ++i)
         work[i] = block[i] * 32768.0f;
-    GetMixEffectServices().ProcessDxChain(object->ple_DxChain, work.data(), frames);
+    GetEditingServices().ProcessDxChain(object->ple_DxChain, work.data(), frames);
     for (size_t i = 0; i < n; ++i)
         block[i] = work[i] / 32768.0f;
 }
@@ -176,8 +180,8 @@ bool ApplyObjectEffectsToSamples(ProjektInfo* waveProject, PlayListEntry* object
         rendered = rendered && RenderSample(waveProject, object, sample, from, to);
     if (rendered) {
         MarkProjektChanged(waveProject, __FILE__, __LINE__);
-        Call(GetViewServices().RedrawArrangement, waveProject, 0);
-        Call(GetViewServices().RefreshProjectsUsingSample, waveProject);
+        GetViewServices().RedrawArrangement(waveProject, 0);
+        GetImportServices().RefreshProjectsUsingSample(waveProject);
     }
     object->ple_Flags &= ~PLE_RENDERING_WHOLE;
     return rendered;
@@ -198,7 +202,7 @@ bool ChainContainsEffect(CAudioEffect* chain, const CAudioEffect* effect)
 PlayListEntry* FindObjectWithEffect(const CAudioEffect* effect, ProjektInfo* project, std::string* nameOut)
 {
     if (!project)
-        project = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
+        project = GetMainFrameServices().GetCurrentProject();
     if (!project || !effect)
         return nullptr;
     for (SampleInfo* track : TracksOf(project))
@@ -230,7 +234,7 @@ void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool 
         ApplyObjectTimeFactor(project, object, false);
         object->ple_Flags |= PLE_REDRAW;
     }
-    Call(GetMixEffectServices().ReleaseDxChain, &object->ple_DxChain);
+    GetEditingServices().ReleaseDxChain(&object->ple_DxChain);
     for (int32_t curve : {69, 70, 71}) // the plug-ins' parameter curves
         RubberDeleteCurve(object, curve);
     LeaveEngineEffectLock();
@@ -254,7 +258,7 @@ void ApplyObjectAudioFX(ProjektInfo* project, PlayListEntry* object, bool render
             else if (o->ple_Flags & PLE_SELECTED)
                 o->ple_Flags = (o->ple_Flags & ~PLE_SELECTED) | PLE_WAS_SELECTED;
         }
-    Call(GetDocumentServices().RunBlockCommand, 0, project, BLOCK_COMMAND_RENDER_EFFECTS);
+    GetEditingServices().RunBlockCommand(project, BLOCK_COMMAND_RENDER_EFFECTS);
     if (render)
         RemoveObjectAudioEffects(object, project, false);
 }

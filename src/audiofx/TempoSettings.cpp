@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
+#include "listeners/MusicServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -458,7 +459,7 @@ bool SetPlayListEntryTSPSResParams(PlayListEntry* object, double tempo, double p
                     "%s(%ld) SetPlayListEntryTSPSResParams: cannot set tempo for %s PLE - invalid reference "
                     "tempo\n",
                     "TempoSettings.cpp", static_cast<long>(__LINE__), object->ple_Name);
-            } else if (Call(GetTempoServices().SetMidiObjectTempo, false, object, reference * tempo)) {
+            } else if (GetMusicServices().SetMidiObjectTempo(object, reference * tempo)) {
                 changed = true;
                 if (vip)
                     NotifyObjectEvent(vip, object, ObjectEvent::TempoPitchChanged);

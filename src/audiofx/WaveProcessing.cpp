@@ -12,6 +12,10 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,9 +40,9 @@ void FinishChange(ProjektInfo* project, bool redraw)
     MarkProjektChanged(project, __FILE__, __LINE__);
     WriteAllPagesForProject(project);
     SaveWaveProjektHeader(project);
-    Call(GetViewServices().RefreshProjectsUsingSample, project);
+    GetImportServices().RefreshProjectsUsingSample(project);
     if (redraw)
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
 }
 
 bool IsWaveProject(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_WAVE; }
@@ -69,8 +73,8 @@ bool ChooseSplitNames(ProjektInfo* project, bool ask, bool ram, SplitNames& name
             char path[MAX_PATH] = {};
             bool changed = false;
             const std::string proposal = JoinPathString(names.folder.c_str(), name(side, 0).c_str());
-            if (!Call(GetRequesterServices().AskFileName, false, titleId, ram ? 1516u : 1518u, proposal.c_str(), path,
-                      int(sizeof path), &changed))
+            if (!GetRequesterServices().AskFileName(titleId, ram ? 1516u : 1518u, proposal.c_str(), path,
+                                                    int(sizeof path), &changed))
                 return false;
             char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
             SplitPath(SetFileExtensionString(path, ram ? ".RAP" : ".HDP").c_str(), folder, file);
@@ -154,7 +158,7 @@ int SplitChannels(ProjektInfo* project, int64_t start, int64_t end, bool ask, bo
     params.npp_Folder = names.folder.c_str();
     NewProjektParams both = params;
     both.nsp_Length = params.nsp_Length * 2;
-    if (!Call(GetProjectFileServices().CheckDiskSpaceForNewSample, true, project, &both))
+    if (!GetEditingServices().CheckDiskSpaceForNewSample(project, &both))
         return 0;
     params.npp_Name = names.left.c_str();
     ProjektInfo* l = CreateProjekt(&params, 0);
@@ -189,7 +193,7 @@ int SplitChannels(ProjektInfo* project, int64_t start, int64_t end, bool ask, bo
         std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", wave.c_str());
         SetProjectNamed(p, 1);
         FinishChange(p, false);
-        Call(GetViewServices().RefreshProjectInfoTexts, p);
+        GetViewServices().RefreshProjectInfoTexts(p);
     }
     if (left)
         *left = l;

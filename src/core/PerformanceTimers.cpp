@@ -1,5 +1,7 @@
 #include "core/PerformanceTimers.h"
 
+#include "core/DiagnosticsServices.h"
+
 #include "core/ServiceCall.h"
 
 #include <algorithm>
@@ -55,7 +57,6 @@ using NodeList = std::vector<std::unique_ptr<PerformanceTimerNode>>;
 CPerfTimer* g_slots[kPerformanceTimerRows] = {};
 NodeList g_roots;
 int g_displayMode = PERFTIMERS_DYNAMIC_ADD;
-PerformanceMonitorHooks g_monitor;
 
 int RowOfSlot(CPerfTimer** slot)
 {
@@ -166,7 +167,7 @@ void CreatePerformanceTimer(CPerfTimer* parent, CPerfTimer** slot, const char* n
     if (parentNode && *parentNode->slot && (*parentNode->slot)->IsRunning())
         (*slot)->StartAccumulating();
     list.push_back(std::move(node));
-    Call(g_monitor.TimerCreated, list.back().get());
+    GetDiagnosticsServices().TimerCreated(list.back().get());
 }
 
 void CreatePerformanceTimerBySlot(CPerfTimer** slot)
@@ -247,10 +248,8 @@ void FreeDynamicPerformanceTimers()
 
 void FreePerformanceTimers()
 {
-    Call(g_monitor.Close);
+    GetDiagnosticsServices().Close();
     for (auto& node : g_roots)
         FreeNode(*node);
     g_roots.clear();
 }
-
-void SetPerformanceMonitorHooks(const PerformanceMonitorHooks& hooks) { g_monitor = hooks; }

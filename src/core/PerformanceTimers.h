@@ -84,10 +84,3 @@ void EnableAllPerformanceTimers(bool enable);
 void FreeDynamicPerformanceTimers();
 // Closes the monitor first, then frees every timer (at exit).
 void FreePerformanceTimers();
-
-// What the open performance monitor does with the registry's news.
-struct PerformanceMonitorHooks {
-    void (*TimerCreated)(PerformanceTimerNode*) = nullptr; // posts itself the node
-    void (*Close)() = nullptr;
-};
-void SetPerformanceMonitorHooks(const PerformanceMonitorHooks& hooks);

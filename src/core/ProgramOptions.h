@@ -4,13 +4,9 @@
 #pragma once
 
 #include "core/ServiceCall.h"
+#include "core/SettingsServices.h"
 
 #include <cstdint>
 
-struct ProgramOptionLinks {
-    uint32_t (*GetProgramOptionFlags)() = nullptr; // 0
-};
-inline ProgramOptionLinks& GetProgramOptionLinks() { return ServiceTable<ProgramOptionLinks>(); }
-
 // The word as it stands now; 0 while no settings are loaded.
-inline uint32_t ProgramOptionFlags() { return Call(GetProgramOptionLinks().GetProgramOptionFlags, 0u); }
+inline uint32_t ProgramOptionFlags() { return GetSettingsServices().GetProgramOptionFlags(); }

@@ -9,24 +9,29 @@
 #include "listeners/ProgramNotify.h"
 #include "video/VideoEngineFlags.h"
 #include "ResourceIds.h"
+#include "core/DiagnosticsServices.h"
 
 void InstallDeveloperWindows()
 {
     SetLoggingConsoleDialog(RunLoggingConsoleDialog);
-    ProgramListenerServices& s = GetProgramListenerServices();
+    DiagnosticsServices& s = GetDiagnosticsServices();
     s.IsObjectsListWindowOpen = IsVIPObjectsListOpen;
     s.RefreshObjectsListObject = SelectObjectInInspector;
     s.RefreshObjectsListMarker = SelectMarkerInInspector;
+    s.TimerCreated = PostCreatedTimerToMonitor;
+    s.Close = CloseOpenPerformanceMonitor;
     LoadVideoEngineFlags();
 }
 
 void RemoveDeveloperWindows()
 {
     SetLoggingConsoleDialog(nullptr);
-    ProgramListenerServices& s = GetProgramListenerServices();
+    DiagnosticsServices& s = GetDiagnosticsServices();
     s.IsObjectsListWindowOpen = nullptr;
     s.RefreshObjectsListObject = nullptr;
     s.RefreshObjectsListMarker = nullptr;
+    s.TimerCreated = nullptr;
+    s.Close = nullptr;
 }
 
 void OpenDeveloperWindowsAtStart()

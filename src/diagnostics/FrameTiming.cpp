@@ -3,6 +3,7 @@
 #include "listeners/ProgramNotify.h"
 #include "model/TimeFormats.h"
 #include "pictures/DibText.h"
+#include "core/MainFrameServices.h"
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ constexpr double kStampFrameSeconds = 0.04; // the stamp counts 25 frames a seco
 
 bool StampFrameTiming(const BITMAPINFOHEADER* frame, BYTE* bits, long frameNumber, double elapsedMs, double value)
 {
-    ProjektInfo* project = Call(GetProgramListenerServices().GetCurrentProject, nullptr);
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
     if (!project || !frame)
         return false;
     const double rate = double(project->pi_Periods);

@@ -9,6 +9,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
+#include "listeners/PictureServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,19 +47,21 @@ std::string Figure(double value, bool inParentheses)
     return text;
 }
 
-void PostCreatedNode(PerformanceTimerNode* node)
+} // namespace
+
+void PostCreatedTimerToMonitor(PerformanceTimerNode* node)
 {
     if (g_monitor && g_monitor->GetSafeHwnd())
         g_monitor->PostMessage(WM_PERFTIMER_CREATED, 0, reinterpret_cast<LPARAM>(node));
 }
 
-// At exit the monitor goes without the user closing it, so it opens again
-// at the next start.
-void CloseMonitor()
+void CloseOpenPerformanceMonitor()
 {
     if (g_monitor && g_monitor->GetSafeHwnd())
         g_monitor->DestroyWindow();
 }
+
+namespace {
 
 CView* MainFrameActiveView()
 {
@@ -84,8 +87,6 @@ CRect PlaceControl(CWnd* dialog, int id, int left, int right, int bottom)
 }
 
 } // namespace
-
-PerformanceMonitorServices& GetPerformanceMonitorServices() { return ServiceTable<PerformanceMonitorServices>(); }
 
 // ---- the tree-list frame ----
 
@@ -214,10 +215,6 @@ BOOL CPerformanceDialog::OnInitDialog()
     LayoutControls(client.Width(), client.Height());
 
     g_monitor = this;
-    PerformanceMonitorHooks hooks;
-    hooks.TimerCreated = PostCreatedNode;
-    hooks.Close = CloseMonitor;
-    SetPerformanceMonitorHooks(hooks);
     FillList();
     return TRUE;
 }
@@ -265,7 +262,7 @@ void CPerformanceDialog::FillList()
     CTreeCtrl& tree = m_frame.GetTree();
     CListCtrl& list = m_frame.GetList();
     list.DeleteAllItems();
-    const bool cachePainting = Call(GetPerformanceMonitorServices().FrameCacheInUse, false) && IsPlaying(nullptr, 0);
+    const bool cachePainting = GetPictureServices().FrameCacheInUse() && IsPlaying(nullptr, 0);
     const double period = double(timeGetTime() - m_periodStart);
     int row = 0;
     for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextVisibleItem(item), ++row) {
@@ -446,10 +443,8 @@ void CPerformanceDialog::OnDestroy()
         m_options->DestroyWindow();
     if (CProgramIniAccess* ini = GetProgramIniAccess())
         ini->WriteIniText("Video Settings", "Performance Update Period", std::to_string(m_updatePeriod).c_str());
-    if (g_monitor == this) {
+    if (g_monitor == this)
         g_monitor = nullptr;
-        SetPerformanceMonitorHooks({});
-    }
     CZQ_DebugDialog::OnDestroy();
 }
 

@@ -32,14 +32,6 @@ private:
     bool m_dragging = false;
 };
 
-// What the monitor asks of subsystems above it; empty entries answer false.
-struct PerformanceMonitorServices {
-    // The dynamic frame cache is on and the video output mode (when it has
-    // the extension interface) reports ready.
-    bool (*FrameCacheInUse)() = nullptr; // false
-};
-PerformanceMonitorServices& GetPerformanceMonitorServices();
-
 constexpr UINT WM_PERFTIMER_CREATED = 0x0400 + 1;
 constexpr UINT kPerformanceUpdateTimer = 1654;
 constexpr int kDefaultPerformanceUpdatePeriod = 500;
@@ -92,4 +84,9 @@ private:
 // closes the open one.
 void TogglePerformanceDialog(CWnd* parent);
 bool IsPerformanceDialogOpen();
+// The open monitor hears of a new timer (a posted message); at exit it goes
+// without the user closing it, so it opens again at the next start. Both do
+// nothing while no monitor is open.
+void PostCreatedTimerToMonitor(PerformanceTimerNode* node);
+void CloseOpenPerformanceMonitor();
 CPerformanceDialog* GetPerformanceDialog();

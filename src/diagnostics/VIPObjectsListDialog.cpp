@@ -2,12 +2,13 @@
 
 #include "listeners/ProgramNotify.h"
 #include "ResourceIds.h"
+#include "core/MainFrameServices.h"
 
 namespace {
 
 CVIPObjectsListDialog* g_inspector = nullptr;
 
-ProjektInfo* CurrentProject() { return Call(GetProgramListenerServices().GetCurrentProject, nullptr); }
+ProjektInfo* CurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
 
 } // namespace
 

@@ -28,6 +28,16 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +57,7 @@ constexpr int32_t kMinimumPictureSeconds = 5;
 
 bool IsTransitionCode(int32_t code) { return code == 104 || code == 204 || code == 206 || code == 207; }
 
-bool IsStoryboard(ProjektInfo* arrangement) { return Call(GetViewServices().IsStoryboardMode, false, arrangement); }
+bool IsStoryboard(ProjektInfo* arrangement) { return GetViewServices().IsStoryboardViewMode(arrangement); }
 
 ProjektInfo* CurrentWave() { return SampleBase ? SampleBase->sb_CurrentWaveProjekt : nullptr; }
 
@@ -105,11 +115,11 @@ PlayListEntry* ApplyTransition(ProjektInfo* vip, const char* path, int32_t track
     if (!TakesTransition(target))
         return nullptr;
     int32_t length = 0;
-    if (!Call(GetEditingServices().ApplyTransitionFile, false, target, path, &length))
+    if (!GetVideoServices().ApplyTransitionFile(target, path, &length))
         return nullptr;
     const int32_t second = vip->pi_Periods;
-    Call(GetPlaybackServices().LocatePlayback, vip,
-         IsStoryboard(vip) ? 0 : std::max(0, target->ple_EndZeit - second - length));
+    GetAudioEngineServices().LocatePlayback(vip,
+                                            IsStoryboard(vip) ? 0 : std::max(0, target->ple_EndZeit - second - length));
     MarkProjektChanged(vip, __FILE__, __LINE__);
     return target;
 }
@@ -126,11 +136,11 @@ PlayListEntry* ApplyEffectFile(ProjektInfo* vip, const char* path, int32_t code,
     if (code == kAudioEffectWithCurves)
         for (int32_t id : {69, 70, 71})
             RubberDeleteCurve(target, id);
-    if (!Call(GetEditingServices().LoadEffectFileIntoObject, false, target, path))
+    if (!GetEditingServices().LoadEffectFileIntoObject(target, path))
         return nullptr;
     MarkProjektChanged(vip, __FILE__, __LINE__);
     if (code == kVideoEffectFile)
-        Call(GetPlaybackServices().StopPlayback);
+        GetAudioEngineServices().StopPlaying();
     return target;
 }
 
@@ -141,7 +151,7 @@ PlayListEntry* InsertProjectFile(ProjektInfo* vip, const char* path, int32_t tra
                                  uint32_t insertOptions, uint32_t flags2, uint32_t insertFlags)
 {
     CProjectFileName name(path);
-    Call(GetPlaybackServices().StopPlayback);
+    GetAudioEngineServices().StopPlaying();
     PlayListEntry* first = nullptr;
     if (name.IsMovieFile(0) || name.IsMovieFileByContent()) {
         ProjektInfo* movie = LoadProjectDefault(path, nullptr, 0, LO_UNATTENDED);
@@ -228,7 +238,7 @@ ProjektInfo* FindOrExtractVideoSound(ProjektInfo* vip, ProjektInfo* v, const std
         if (sound &&
             (IsWaveProjectOfOtherLoadedFile(path.c_str(), sound) || IsWaveProjectOfNamesakeFile(path.c_str(), sound)))
             sound = nullptr;
-        if (!sound && Call(GetEditingServices().ExtractVideoAudio, 2, path.c_str(), vip, &sound) > 1)
+        if (!sound && GetImportServices().ExtractVideoAudio(path.c_str(), vip, &sound) > 1)
             sound = nullptr;
         if (!sound || sound == v)
             return nullptr;
@@ -331,8 +341,8 @@ int32_t GetDefaultAppendPosition(ProjektInfo* vip, int32_t trackIndex, uint32_t 
     }
     int32_t end = GetTrackEndTime(GetProjektTrackAt(vip, trackIndex));
     if (!(insertFlags & ADD_NO_CURSOR))
-        end = std::max(end, Call(GetPlaybackServices().GetPlayPosition, vip->RangeInfo.ri_Left, vip));
-    return Call(GetViewServices().SnapPositionInCurrentView, end, vip, end, 1.0, 6);
+        end = std::max(end, GetViewServices().GetPlayCursorPos(vip));
+    return GetViewServices().SnapPositionInCurrentView(vip, end, 1.0, 6);
 }
 
 void GetCompanionObjectColors(uint32_t* foreground, uint32_t* background)
@@ -362,9 +372,7 @@ PlayListEntry* AddFileToProjekt(ProjektInfo* wave, int32_t trackIndex, int32_t p
 PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
 {
     ProjektInfo* wave = CurrentWave();
-    ProjektInfo* vip = r.arrangement
-                           ? r.arrangement
-                           : Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* vip = r.arrangement ? r.arrangement : GetMainFrameServices().GetCurrentProject();
     if (!wave || !vip || vip->pi_SampleInfoCount == 0)
         return nullptr;
     int32_t track = std::clamp(r.trackIndex, 0, vip->pi_SampleInfoCount - 1);
@@ -380,12 +388,12 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
         position = ENDLESS;
     else if (position != ENDLESS) {
         if (wave->pi_MediaFlags & MF_AUDIO_MASK)
-            position = PositionAtMaterialTempo(vip, position, Call(GetTempoServices().GetSampleTempo, -1.0, wave));
-        position = Call(GetEditingServices().SnapPositionForTrack, position, vip, GetProjektTrackAt(vip, track),
-                        position, (r.insertFlags & ADD_NO_CURSOR) ? 94u : 95u);
+            position = PositionAtMaterialTempo(vip, position, GetAudioEngineServices().GetSampleTempo(wave));
+        position = GetViewServices().SnapPositionForTrack(vip, GetProjektTrackAt(vip, track), position,
+                                                          (r.insertFlags & ADD_NO_CURSOR) ? 94u : 95u);
     }
     if ((wave->pi_MediaFlags & MF_AUDIO_MASK) && CountTempoObjects(vip) == 0) {
-        const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
+        const double tempo = GetAudioEngineServices().GetSampleTempo(wave);
         if (tempo > 0 && std::fabs(tempo - 120.0) > 1e-6) {
             SetProjektTempo(vip, tempo, false, false);
             vip->pi_RasterOn = 1;
@@ -422,8 +430,8 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
         if (!(r.insertFlags & ADD_NO_REVEAL))
             RevealInsertedObject(vip, GetProjektTrackAt(vip, track), h, r.position);
         if (!(r.insertFlags & ADD_NO_REDRAW))
-            Call(GetViewServices().RedrawArrangement, vip, 0);
-        if (media == MF_TITLE && !Call(GetEditingServices().OpenTitleEditor, true, vip, h))
+            GetViewServices().RedrawArrangement(vip, 0);
+        if (media == MF_TITLE && !GetTitleServices().OpenTitleEditor(vip, h))
             h = nullptr;
         else if (media == MF_VIDEO && !(r.insertFlags & (ADD_NO_VIDEO_SOUND | ADD_NO_VIDEO_SOUND_SEARCH)))
             PlaceVideoSound(vip, h, GetProjektTrackAt(vip, track), r.insertFlags);
@@ -432,7 +440,7 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
     }
     UpdateCrossfadeFlags(vip, false);
     if (!(r.insertFlags & ADD_NO_REDRAW))
-        Call(GetViewServices().RedrawArrangement, vip, 0);
+        GetViewServices().RedrawArrangement(vip, 0);
     return h;
 }
 
@@ -443,7 +451,7 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
     if (!path)
         return nullptr;
     if (!vip)
-        vip = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+        vip = GetMainFrameServices().GetCurrentProject();
     if (!vip)
         return nullptr;
     if (position == ENDLESS && !IsStoryboard(vip))
@@ -459,8 +467,8 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
             return applied;
         if (EndsWithExtension(path, ".S3D")) {
             const std::string text = LoadResString(6575);
-            if (GetEditingServices().ShowHideableNotice)
-                GetEditingServices().ShowHideableNotice(text.c_str(), 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+            if (GetRequesterServices().ShowHideableNotice)
+                GetRequesterServices().ShowHideableNotice(text.c_str(), 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
             else
                 AskTwoButtons(text.c_str(), 2719, 0, MB_ICONINFORMATION);
             return nullptr;
@@ -479,10 +487,10 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
         return nullptr;
     PlayListEntry* o = AddFileToProjekt(wave, trackIndex, position, vip, insertOptions, flags2, insertFlags);
     if (!(insertFlags & ADD_NO_DISC_FILL))
-        Call(GetEditingServices().RefreshDiscFillLevel);
+        GetMainFrameServices().UpdateDiscFillLevel();
     AddSpokenComment(vip, o, path, secondPath);
     if (!(insertFlags & ADD_NO_EXPLORER_MARKS))
-        Call(GetDocumentServices().RefreshExplorerUsedFiles);
+        GetExplorerServices().RefreshExplorerUsedFiles();
     if (o)
         NotifyObjectEvent(vip, o, ObjectEvent::Added);
     return o;
@@ -492,7 +500,7 @@ ProjektInfo* LoadFileAsWaveProjekt(const char* path, ProjektInfo* vip, int searc
 {
     if (!path)
         return nullptr;
-    Call(GetVideoServices().ResetVideoMonitor);
+    GetMonitorServices().ResetVideoMonitor();
     if (searchFlag) {
         char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
         SplitPath(path, folder, name);

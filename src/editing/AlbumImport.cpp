@@ -25,6 +25,13 @@
 #include "core/UiSink.h"
 
 #include "platform/mfc/File.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "model/TitleServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,15 +180,18 @@ bool CVexilAlbumFile::AskForFile(FMFileInfo& file)
     const std::string text = FormatId(kMissingFileText, name.c_str(), folder.c_str());
     const std::string filter = FormatId(kSearchFilter, name.c_str(), name.c_str());
     for (;;) {
-        const int button = Call(GetAlbumImportServices().AskMissingFile, 0, text.c_str(), ALBUM_SEARCH_BY_HAND,
-                                ALBUM_IGNORE_ALL, ALBUM_IGNORE_FILE);
+        const int button = (GetRequesterServices().AskThreeButtons
+                                ? GetRequesterServices().AskThreeButtons(text.c_str(), ALBUM_SEARCH_BY_HAND,
+                                                                         ALBUM_IGNORE_ALL, ALBUM_IGNORE_FILE)
+                                : 0);
         if (button == 2)
             m_askForMissing = false;
         if (button != 1)
             return false;
         char chosen[MAX_PATH] = {};
-        const int asked = Call(GetImportDialogServices().AskFileNameEx, 0, chosen, LoadResString(kSearchTitle),
-                               folder.c_str(), name.c_str(), filter.c_str(), 1, DWORD(0), static_cast<void*>(nullptr));
+        const int asked = GetRequesterServices().AskFileNameEx(chosen, LoadResString(kSearchTitle), folder.c_str(),
+                                                               name.c_str(), filter.c_str(), 1, DWORD(0),
+                                                               static_cast<void*>(nullptr));
         if (asked && IsExistingMediaFile(chosen)) {
             file.fi_ResolvedPath = chosen;
             m_foundFolders.insert(m_foundFolders.begin(), GetDirectoryString(chosen));
@@ -261,7 +271,7 @@ void CVexilAlbumFile::PlaceVisualFiles(std::vector<std::pair<PlayListEntry*, int
                     SetObjectLength(o, MsToSamples(ms));
             }
             if (media & MF_VIDEO)
-                Call(GetAlbumImportServices().RedrawDirtyTracks, m_project);
+                GetViewServices().RedrawDirtyTracks(m_project);
             transitions->emplace_back(o, slide.ssp_TransitionMs);
             if (PlayListEntry* below = FindNextObjectOnTrackBySample(o, FindTrackOfObject(o)))
                 SetFades(below, MsToSamples(FadeLengthMs()));
@@ -324,11 +334,11 @@ void CVexilAlbumFile::BuildArrangement()
 
     for (const auto& [object, ms] : transitions)
         if (ms >= 1)
-            Call(GetAlbumImportServices().ApplyTransition, object, kTransitionType, MsToSamples(ms));
+            GetVideoServices().ApplyTransition(object, kTransitionType, MsToSamples(ms));
 
     if (SampleInfo* track = GetProjektTrackAt(m_project, VisualTrack()))
         for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = PrevEntry(o))
-            Call(GetAlbumImportServices().MoveAttachedTitle, m_project, o);
+            GetTitleServices().MoveAttachedTitle(m_project, o);
 
     std::vector<std::pair<int32_t, int32_t>> ranges;
     for (PlayListEntry* o : spanObjects)
@@ -336,8 +346,8 @@ void CVexilAlbumFile::BuildArrangement()
     if (!m_music.empty())
         LayMusic(MergeSpans(ranges));
 
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
-    Call(GetAlbumImportServices().UpdateProjectAfterChange, m_project, 0, 0, 1);
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    GetDocumentServices().UpdateProjectAfterChange(m_project, 0, 0, 1);
     CreateUndoProjekt(m_project);
 }
 
@@ -345,11 +355,11 @@ void CVexilAlbumFile::BuildArrangement()
 
 void InstallAlbumImport()
 {
-    GetProjectEntryServices().ReadAlbumFile = [](const char* path, HMMIO file, int windowFlags, DWORD openFlags) {
+    GetEditingServices().ReadAlbumFile = [](const char* path, HMMIO file, int windowFlags, DWORD openFlags) {
         CVexilAlbumFile album;
         return album.AlbLoadRiffProjectFromFile(path, file, DWORD(windowFlags), nullptr, 0, 0, TRUE, openFlags,
                                                 nullptr);
     };
 }
 
-void RemoveAlbumImport() { GetProjectEntryServices().ReadAlbumFile = nullptr; }
+void RemoveAlbumImport() { GetEditingServices().ReadAlbumFile = nullptr; }

@@ -19,21 +19,6 @@
 struct ProjektInfo;
 struct PlayListEntry;
 
-// What the album import asks of the shell, the video engine and the title
-// editor; an empty entry gives the answer written beside it.
-struct AlbumImportServices {
-    // The requester of a missing file with three buttons: the number of the
-    // button pressed (1 to 3), 0 when it was closed.
-    int (*AskMissingFile)(const char* text, UINT firstButton, UINT secondButton, UINT thirdButton) = nullptr; // 0
-    // A built-in transition of `type` applied to the object with the length.
-    void (*ApplyTransition)(PlayListEntry* object, int32_t type, int32_t lengthSamples) = nullptr;
-    // The title editor moves the title attached to the object along.
-    void (*MoveAttachedTitle)(ProjektInfo*, PlayListEntry* object) = nullptr;
-    void (*RedrawDirtyTracks)(ProjektInfo*) = nullptr;
-    void (*UpdateProjectAfterChange)(ProjektInfo*, int, int, int) = nullptr;
-};
-inline AlbumImportServices& GetAlbumImportServices() { return ServiceTable<AlbumImportServices>(); }
-
 // Button texts of the missing-file requester, in the order shown.
 constexpr UINT ALBUM_SEARCH_BY_HAND = 3801;
 constexpr UINT ALBUM_IGNORE_ALL = 3803;

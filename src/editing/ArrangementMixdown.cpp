@@ -23,6 +23,9 @@
 #include "model/Sample.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,7 +111,7 @@ ProjektInfo* CreateMixProject(ProjektInfo* project, const char* path, int32_t le
         params.npp_Tempo *= tempoFactor;
         params.nsp_Length = static_cast<int32_t>(length / tempoFactor);
     }
-    if (!Call(GetProjectFileServices().CheckDiskSpaceForNewSample, true, project, &params))
+    if (!GetEditingServices().CheckDiskSpaceForNewSample(project, &params))
         return nullptr;
     ProjektInfo* mix = CreateProjekt(&params, 0);
     if (mix && (mix->pi_MediaFlags & MF_FILE)) {
@@ -149,7 +152,7 @@ bool HasMixdownPresetTarget() { return !g_presetPath.empty(); }
 
 int MixdownToSample(ProjektInfo* project, const char* path, int mode, int32_t start, int32_t end, int32_t track)
 {
-    if (!project || !path || !*path || end <= start || !Call(GetRequesterServices().ConfirmOverwrite, true, path))
+    if (!project || !path || !*path || end <= start || !GetRequesterServices().ConfirmOverwrite(path))
         return 0;
     const bool places = mode == MIXDOWN_REPLACE || mode == MIXDOWN_CUT;
     // Unless the mix holds everything, the master effects stay: the rest
@@ -201,7 +204,7 @@ int MixdownToSample(ProjektInfo* project, const char* path, int mode, int32_t st
             project->pi_BPM *= tempo;
             SetMasterTempoPitch(project, 1.0, 0.0, TSPS_RES_FLAG_KEEP_PITCH);
         }
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
     }
     CreateUndoProjekt(project);
     SetExportRunning(false);
@@ -213,7 +216,7 @@ int MixdownArrangement(ProjektInfo* project, bool whole, int mode, bool askWave)
     if (!project)
         return 0;
     if (HoldsObjectOfMedia(project, MF_MIDI) &&
-        Call(GetRequesterServices().AskTwoButtons, 1, LoadResString(382), 1633u, 1583u) != 1)
+        GetRequesterServices().AskTwoButtons(LoadResString(382), 1633u, 1583u) != 1)
         return 0;
     const int32_t start = GetFirstObjectStart(project);
     const int32_t end = GetProjektEnd(project, true);
@@ -244,8 +247,8 @@ int MixdownArrangement(ProjektInfo* project, bool whole, int mode, bool askWave)
                                                     askWave ? SetFileExtensionString(name, ".WAV").c_str() : name);
         char chosen[MAX_PATH] = {};
         bool changed = false;
-        if (!Call(GetRequesterServices().AskFileName, false, askWave ? 402u : 1524u, askWave ? 1518u : 1515u,
-                  proposal.c_str(), chosen, int(sizeof chosen), &changed))
+        if (!GetRequesterServices().AskFileName(askWave ? 402u : 1524u, askWave ? 1518u : 1515u, proposal.c_str(),
+                                                chosen, int(sizeof chosen), &changed))
             return 0;
         path = chosen;
     }

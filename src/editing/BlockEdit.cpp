@@ -21,6 +21,8 @@
 #include "model/Sample.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -70,7 +72,7 @@ bool SnappedBlock(ProjektInfo* p, int32_t* left, int32_t* right)
 
 void FinishSampleEdit(ProjektInfo* p)
 {
-    Call(GetViewServices().RedrawArrangement, p, 0);
+    GetViewServices().RedrawArrangement(p, 0);
     MarkProjektChanged(p, __FILE__, __LINE__);
     p->pi_DataChanged = 1;
 }
@@ -351,10 +353,10 @@ int CopyBlockToClipboard(ProjektInfo* p)
     CopyRangesInRange(p, clip, left, right);
     CopyMarkersInRange(p, clip, left, right);
     clip->RangeInfo.ri_Left = clip->RangeInfo.ri_Right = 0;
-    Call(GetViewServices().ResetTrackObjectStates, clip);
+    GetViewServices().ResetTrackObjectStates(clip);
     NotifyProjectEvent(clip, p, ProjectEvent::CopiedToClipboard, 0);
     SaveClipboardIfChanged(clip);
-    Call(GetDocumentServices().ActivateMdiWindow, p);
+    GetDocumentServices().ActivateMdiWindow(p);
     return 1;
 }
 
@@ -371,7 +373,7 @@ ProjektInfo* MoveBlockToClipboard(ProjektInfo* clip, ProjektInfo* p, int32_t lef
     }
     clip->pi_Size = right - left;
     clip->RangeInfo.ri_Left = clip->RangeInfo.ri_Right = 0;
-    Call(GetViewServices().ResetTrackObjectStates, clip);
+    GetViewServices().ResetTrackObjectStates(clip);
     CopyMarkersInRange(p, clip, left, right);
     CopyRangesInRange(p, clip, left, right);
     // Scenes detected in the cut span would otherwise pile up at the cut.
@@ -400,7 +402,7 @@ ProjektInfo* CutBlockToClipboard(ProjektInfo* p)
         return nullptr;
     MoveBlockToClipboard(clip, p, left, right);
     DeleteBlock(p, BLOCK_TEXT_CUT);
-    Call(GetDocumentServices().ActivateMdiWindow, p);
+    GetDocumentServices().ActivateMdiWindow(p);
     return clip;
 }
 
@@ -480,7 +482,7 @@ int InsertClipboard(ProjektInfo* p, int32_t count, uint32_t flags)
     CopyMarkersShifted(clip, p, position, 0);
     CopyRangesInRange(clip, p, -position, clipLength - position);
     if (flags & 2)
-        Call(GetViewServices().RedrawArrangement, p, 0);
+        GetViewServices().RedrawArrangement(p, 0);
     MarkProjektChanged(p, __FILE__, __LINE__);
     NotifyProjectEvent(p, clip, ProjectEvent::ObjectsInserted, 0);
     (void)SaveWaveProjektHeader(p);
@@ -491,12 +493,12 @@ int InsertClipboard(ProjektInfo* p, int32_t count, uint32_t flags)
 
 int PasteBlock(ProjektInfo* p, UINT command, uint32_t flags)
 {
-    if (!p || command != PASTE_BLOCK_COMMAND || Call(GetViewServices().IsStoryboardDrawMode, false, p->pi_DrawMode))
+    if (!p || command != PASTE_BLOCK_COMMAND || GetViewServices().IsStoryboardDrawMode(p->pi_DrawMode))
         return 0;
     if (!InsertClipboard(p, 1, flags))
         return 0;
     SetStartEndMarkers(p, p->RangeInfo.ri_Left, p->RangeInfo.ri_Right);
-    Call(GetViewServices().RedrawArrangement, p, 1);
+    GetViewServices().RedrawArrangement(p, 1);
     return 1;
 }
 
@@ -509,7 +511,7 @@ int ClearArrangementTracks(ProjektInfo* p, bool redraw)
         if (!IsLocked(t))
             RemoveTrackRange(t, 0, size, true);
     if (redraw)
-        Call(GetViewServices().RedrawArrangement, p, 0);
+        GetViewServices().RedrawArrangement(p, 0);
     MarkProjektChanged(p, __FILE__, __LINE__);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,10 +154,10 @@ void AdjustAfterBlockEdit(ProjektInfo* p, int32_t oldLength, int32_t a, int32_t 
     if (!p)
         return;
     ViewServices& views = GetViewServices();
-    if (Call(views.ViewModeHandlesBlockEdit, false, p, oldLength, a, b, int(kind), factor))
+    if (views.ViewModeHandlesBlockEdit(p, oldLength, a, b, int(kind), factor))
         return;
-    if (Call(views.IsStoryboardDrawMode, false, p->pi_DrawMode)) {
-        Call(views.RefreshStoryboard, p);
+    if (views.IsStoryboardDrawMode(p->pi_DrawMode)) {
+        views.RefreshStoryboard(p);
     } else {
         const int viewCount = std::clamp(p->pi_ViewCount, 1, 3);
         for (SampleInfo* t : TracksOf(p))
@@ -167,5 +168,5 @@ void AdjustAfterBlockEdit(ProjektInfo* p, int32_t oldLength, int32_t a, int32_t 
         if (kind == BlockEditKind::Delete || kind == BlockEditKind::Insert || kind == BlockEditKind::Extract)
             AdjustMarkers(p, a, b, kind);
     }
-    Call(views.RefreshProjectInfoTexts, p);
+    views.RefreshProjectInfoTexts(p);
 }

@@ -23,6 +23,11 @@
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "platform/mmio/FileSystem.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -54,10 +59,7 @@ std::set<int64_t>& RestoredObjects()
     return ids;
 }
 
-ProjektInfo* CurrentDiscProject()
-{
-    return Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
-}
+ProjektInfo* CurrentDiscProject() { return GetDiscServices().GetCurrentDiscProject(); }
 
 std::string PathOf(const ProjektInfo* p) { return JoinPathString(p->pi_DirName, p->pi_FileName); }
 
@@ -161,10 +163,10 @@ bool SaveDiscProjectToBackupFolder(ProjektInfo* disc)
         for (const auto& [marker, flags] : k.markerFlags)
             marker->mle_Flags = flags;
     }
-    Call(GetEditingServices().HideDiscMakerEditTab);
+    GetDiscServices().HideDiscMakerEditTab();
     SetDiscProjectFolder(disc, JoinPathString(home.c_str(), disc->pi_FileName).c_str());
     static_cast<void>(SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0));
-    Call(GetEditingServices().SetDiscMakerEditMode, 0);
+    GetDiscServices().SetDiscMakerEditMode(0);
     return saved;
 }
 
@@ -232,7 +234,7 @@ RestoreResult RestoreProjectFromDisc(const std::string& descriptorPath, std::str
     std::string base = paths.restoreFolder;
     if (onDisc) {
         char movies[MODEL_NAME_LEN] = "";
-        Call(GetSettingsServices().GetWorkFolder, 1, movies, int(sizeof movies));
+        GetSettingsServices().GetWorkFolder(1, movies, int(sizeof movies));
         base = movies;
     }
     const std::string discBackup = (fs::path(descriptorPath).parent_path() / "Backup").string();
@@ -250,8 +252,7 @@ RestoreResult RestoreProjectFromDisc(const std::string& descriptorPath, std::str
         if (record)
             if (ProjektInfo* current = CurrentDiscProject())
                 record->previousDiscProject = PathOf(current);
-        opened = Call(GetProjectLoaderServices().OpenDiscProject, static_cast<ProjektInfo*>(nullptr),
-                      discProject.c_str(), kOpenForOnDiscRestore);
+        opened = GetDiscServices().OpenDiscProject(discProject.c_str(), kOpenForOnDiscRestore);
     } else {
         CFileType type;
         type.GetFromFile(discProject.c_str(), nullptr);
@@ -315,7 +316,7 @@ void FinishRestore()
     });
     if (ProjektInfo* disc = CurrentDiscProject())
         static_cast<void>(SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0));
-    Call(GetEditingServices().RefreshDiscFillLevel);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 std::vector<std::string> ListRestorableMovies(const std::string& discDrive)
@@ -333,7 +334,7 @@ std::vector<std::string> ListRestorableMovies(const std::string& discDrive)
 
 RestoreResult RestoreCheckedMovies(const std::vector<bool>& checked)
 {
-    if (!Call(GetEditingServices().QueryCloseDocuments, true))
+    if (!GetDocumentServices().QueryCloseDocuments())
         return RestoreResult::ProjectNotLoaded;
     const std::string descriptorPath = DescriptorOf(GetDiscBackupPaths().discDrive);
     std::string folder;
@@ -369,11 +370,12 @@ RestoreResult CDiscBackupRestore::RestoreAll()
         FinishRestore();
     }
     ShowRestoreResult(result, true);
-    Call(GetEditingServices().CallDiscMakerFunction);
+    GetDiscServices().CallDiscMakerFunction();
     if (moviesWithObjects > 0 && result == RestoreResult::Restored && FileExists(previousDiscProject.c_str()) &&
-        Call(GetRequesterServices().AskTwoButtons, 2, LoadResString(IDS_ASK_ADD_MATERIAL), IDS_YES, IDS_NO) == 1)
-        Call(GetProjectLoaderServices().OpenDiscProject, static_cast<ProjektInfo*>(nullptr),
-             previousDiscProject.c_str(), kOpenPreviousAgain);
+        (GetRequesterServices().AskTwoButtons
+             ? GetRequesterServices().AskTwoButtons(LoadResString(IDS_ASK_ADD_MATERIAL), IDS_YES, IDS_NO)
+             : 2) == 1)
+        GetDiscServices().OpenDiscProject(previousDiscProject.c_str(), kOpenPreviousAgain);
     return result;
 }
 
@@ -415,11 +417,10 @@ int IsChapterInRestoredMaterial(ProjektInfo* movie, MarkerListEntry* chapter)
 
 ProjektInfo* OpenOrCreateDiscProject(const char* path)
 {
-    const EditingServices& s = GetEditingServices();
+    const DiscServices& s = GetDiscServices();
     if (path && FileExists(path))
-        return Call(GetProjectLoaderServices().OpenDiscProject, static_cast<ProjektInfo*>(nullptr), path,
-                    kOpenExisting);
+        return GetDiscServices().OpenDiscProject(path, kOpenExisting);
     char folder[MODEL_NAME_LEN] = "";
-    Call(GetSettingsServices().GetWorkFolder, 1, folder, int(sizeof folder));
-    return Call(s.CreateDiscProject, static_cast<ProjektInfo*>(nullptr), folder);
+    GetSettingsServices().GetWorkFolder(1, folder, int(sizeof folder));
+    return s.CreateDiscProject(folder);
 }

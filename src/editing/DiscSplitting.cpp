@@ -11,7 +11,6 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
 
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
 #include "core/PathNames.h"
 #include "model/Markers.h"
@@ -21,6 +20,9 @@
 #include "model/Queries.h"
 #include "model/Ranges.h"
 #include "model/Undo.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cstdio>
 #include <map>
@@ -47,10 +49,7 @@ std::map<const ProjektInfo*, SplitOrigin>& SplitOrigins()
 
 std::string PathOf(const ProjektInfo* p) { return JoinPathString(p->pi_DirName, p->pi_FileName); }
 
-ProjektInfo* CurrentDiscProject()
-{
-    return Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
-}
+ProjektInfo* CurrentDiscProject() { return GetDiscServices().GetCurrentDiscProject(); }
 
 bool SaveDiscProject(ProjektInfo* disc) { return SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0); }
 
@@ -74,7 +73,7 @@ void SaveDiscPart(ProjektInfo* disc, ProjektInfo* movie, const std::string& base
     MarkWholeMovie(movie);
     SetDiscProjectName(disc, (SplitPartName(base, part) + ".MFI").c_str());
     if (!noShow)
-        Call(GetEditingServices().ShowDiscMaker, shown, part == 1 ? 0 : 1);
+        GetDiscServices().ShowDiscMaker(shown, part == 1 ? 0 : 1);
     SaveDiscProject(disc);
     ClearDiscFlagInAllMovies(PI_EXTRA_NOT_ON_DISC);
 }
@@ -120,8 +119,7 @@ ProjektInfo* SplitOffMovie(ProjektInfo* movie, int32_t from, int32_t to, bool ma
         return nullptr;
     NewMovieParams params;
     NewProjektParamsFromProject(params, movie);
-    ProjektInfo* next = Call(GetEditingServices().CreateMovieDocument, static_cast<ProjektInfo*>(nullptr),
-                             &params.params);
+    ProjektInfo* next = GetDocumentServices().CreateMovieDocument(&params.params);
     if (!next)
         return nullptr;
     CopyVideoSettings(next, movie);
@@ -149,7 +147,7 @@ ProjektInfo* SplitOffMovie(ProjektInfo* movie, int32_t from, int32_t to, bool ma
         AddRangeEntry(movie, &range);
     }
     if (add)
-        Call(GetEditingServices().DiscMakerAddMovie, next);
+        GetDiscServices().DiscMakerAddMovie(next);
     SetProjektChangeCount(next, 1);
     CreateUndoProjekt(next);
     return next;
@@ -159,7 +157,7 @@ ProjektInfo* SplitOffRemainder(ProjektInfo* movie, int32_t discType, int32_t cap
 {
     if (!movie)
         return nullptr;
-    const int64_t bytes = Call(GetEditingServices().EstimateMovieSizeOnDisc, int64_t(0), movie);
+    const int64_t bytes = GetDiscServices().EstimateMovieSizeOnDisc(movie);
     const int32_t end = SnapInCurrentView(movie, GetProjektEnd(movie, false));
     const DiscSplitPlan plan = PlanDiscSplit(bytes, end, discType, capacityMb);
     if (plan.parts <= 1)
@@ -174,13 +172,14 @@ ProjektInfo* SplitOffRemainder(ProjektInfo* movie, int32_t discType, int32_t cap
 
 int SplitIntoDiscs(ProjektInfo* disc, const std::string& base, bool noShow, int32_t discType, int32_t capacityMb)
 {
-    const EditingServices& s = GetEditingServices();
-    ProjektInfo* movie = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+    const DiscServices& s = GetDiscServices();
+    ProjektInfo* movie = GetMainFrameServices().GetCurrentProject();
     if (!disc || !movie || !SampleBase)
         return 0;
-    const bool burning = Call(GetPlaybackHostServices().GetMainScreenMode, 0) == kBurnScreenMode;
+    const bool burning = (GetMainFrameServices().GetMainScreenMode ? GetMainFrameServices().GetMainScreenMode() : 0) ==
+                         kBurnScreenMode;
     if (burning)
-        Call(s.HideDiscMakerEditTab);
+        s.HideDiscMakerEditTab();
     int result = 0;
     for (int part = 1; movie; ++part) {
         if (part == 1)
@@ -199,7 +198,7 @@ int SplitIntoDiscs(ProjektInfo* disc, const std::string& base, bool noShow, int3
         movie = next;
     }
     if (burning)
-        Call(s.SetDiscMakerEditMode, 0);
+        s.SetDiscMakerEditMode(0);
     return result;
 }
 

@@ -22,18 +22,20 @@
 #include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/VideoServices.h"
 
 void InstallEditingServices()
 {
     InstallPluginChainServices();
     InstallOfflinePreview();
-    ProjectEntryServices& entries = GetProjectEntryServices();
+    EditingServices& entries = GetEditingServices();
     entries.GetObjectDefaultColors = [](ProjektInfo* media, DWORD* foreground, DWORD* background) {
         return GetObjectDefaultColors(media, foreground, background);
     };
     entries.SetFileNameKey = [](const char* path) { SetLastLoadedFileNameKey(ComputeFileNameKey(path)); };
-    GetProjectFileServices().RemoveObjectWithPlaceHolder = [](ProjektInfo* templ, SampleInfo* track,
-                                                              PlayListEntry* object) {
+    GetEditingServices().RemoveObjectWithPlaceHolder = [](ProjektInfo* templ, SampleInfo* track,
+                                                          PlayListEntry* object) {
         RemoveObjectWithPlaceHolder(track, object, templ);
     };
     InstallAlbumImport();
@@ -42,15 +44,15 @@ void InstallEditingServices()
     // a wave project of its own beside the sample project name.
     // Video effect and 3D transition files load as projects of the video
     // plug-in host.
-    GetProjectLoaderServices().IsVideoPluginFile = IsVfxPluginFile;
-    GetProjectLoaderServices().LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
+    GetVideoServices().IsVfxPluginFile = IsVfxPluginFile;
+    GetVideoServices().LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
         return CreatePluginSourceProject(path, parent);
     };
     // The settings of plug-in transitions travel in their objects' chunk.
-    GetObjectExtraServices().GetVfxPluginData = GetObjectVfxPluginData;
-    GetObjectExtraServices().AttachVfxPluginData = AttachObjectVfxPluginData;
-    GetProjectLoaderServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
-                                                                int* parts) -> ProjektInfo* {
+    GetVideoServices().GetVfxPluginData = GetObjectVfxPluginData;
+    GetVideoServices().AttachVfxPluginData = AttachObjectVfxPluginData;
+    GetEditingServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
+                                                          int* parts) -> ProjektInfo* {
         std::vector<ProjektInfo*> pairs;
         (void)SplitMultichannelWave(pairs, path, name);
         // The pairs stand for the media file, and a later load finds them
@@ -61,14 +63,14 @@ void InstallEditingServices()
             *parts = int(pairs.size());
         return pairs.empty() ? nullptr : pairs.front();
     };
-    GetProjectReaderHooks().LoadMasterTrackPicture = [] { LoadMasterPicture(); };
+    GetEditingServices().LoadMasterTrackPicture = [] { LoadMasterPicture(); };
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
-    GetBatchServices().ImportFileIntoProject = [](const char* path, ProjektInfo* project) {
+    GetEditingServices().ImportFileIntoProject = [](const char* path, ProjektInfo* project) {
         return AddFileToArrangement(path, path, 0, 0, project, 2, 1, 0, 0, -1) != nullptr;
     };
-    GetDocumentServices().RunBlockCommand = [](ProjektInfo* project, int32_t command) {
+    GetEditingServices().RunBlockCommand = [](ProjektInfo* project, int32_t command) {
         ProcessRequest request;
         request.project = project;
         request.command = command;
@@ -80,19 +82,19 @@ void RemoveEditingServices()
 {
     RemovePluginChainServices();
     RemoveOfflinePreview();
-    ProjectEntryServices& entries = GetProjectEntryServices();
+    EditingServices& entries = GetEditingServices();
     entries.GetObjectDefaultColors = nullptr;
     entries.SetFileNameKey = nullptr;
-    GetProjectFileServices().RemoveObjectWithPlaceHolder = nullptr;
+    GetEditingServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
     RemoveProjectPictures();
-    GetProjectLoaderServices().IsVideoPluginFile = nullptr;
-    GetProjectLoaderServices().LoadVideoPluginProjekt = nullptr;
-    GetObjectExtraServices().GetVfxPluginData = nullptr;
-    GetObjectExtraServices().AttachVfxPluginData = nullptr;
-    GetProjectLoaderServices().LoadMultiChannelWaveProjekt = nullptr;
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    GetVideoServices().LoadVideoPluginProjekt = nullptr;
+    GetVideoServices().GetVfxPluginData = nullptr;
+    GetVideoServices().AttachVfxPluginData = nullptr;
+    GetEditingServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
-    GetProjectReaderHooks().LoadMasterTrackPicture = nullptr;
-    GetBatchServices().ImportFileIntoProject = nullptr;
-    GetDocumentServices().RunBlockCommand = nullptr;
+    GetEditingServices().LoadMasterTrackPicture = nullptr;
+    GetEditingServices().ImportFileIntoProject = nullptr;
+    GetEditingServices().RunBlockCommand = nullptr;
 }

@@ -34,6 +34,10 @@
 #include "projectfiles/ObjectGroups.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "editing/WaveProjektObjects.h"
+#include "listeners/ViewServices.h"
+#include "audio/RequesterServices.h"
+#include "model/TitleServices.h"
+#include "listeners/EffectPageServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +109,7 @@ std::string DefaultName(const char* folder, const PlayListEntry* object, const c
 bool AskPath(UINT titleId, UINT filterId, const std::string& proposal, const char* extension, char* path)
 {
     bool changed = false;
-    if (!Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path, MAX_PATH, &changed))
+    if (!GetRequesterServices().AskFileName(titleId, filterId, proposal.c_str(), path, MAX_PATH, &changed))
         return false;
     SetFileExtension(path, extension, false);
     return true;
@@ -130,12 +134,11 @@ bool AskSavePath(UINT titleId, UINT filterId, const std::string& proposal, const
 // Without a subject requester the plain one asks and the subject stays.
 bool AskNameWithSubject(UINT titleId, UINT filterId, const std::string& proposal, std::string* subject, char* path)
 {
-    if (GetEditingServices().AskFileNameWithSubject)
-        return GetEditingServices().AskFileNameWithSubject(titleId, filterId, proposal.c_str(), path, MAX_PATH,
-                                                           subject);
+    if (GetRequesterServices().AskFileNameWithSubject)
+        return GetRequesterServices().AskFileNameWithSubject(titleId, filterId, proposal.c_str(), path, MAX_PATH,
+                                                             subject);
     bool changed = false;
-    return Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path, MAX_PATH,
-                &changed);
+    return GetRequesterServices().AskFileName(titleId, filterId, proposal.c_str(), path, MAX_PATH, &changed);
 }
 
 bool AskSavePathWithSubject(UINT titleId, UINT filterId, const std::string& proposal, const char* extension,
@@ -186,11 +189,10 @@ bool InsertTitlePresetAt(ProjektInfo* arrangement, PlayListEntry* object, const 
                          bool report)
 {
     const int32_t target = GetDefaultTrackForFile(arrangement, path) + GetTrackIndexOfObject(arrangement, object);
-    PlayListEntry* title = Call(GetEditingServices().InsertTitleFromFile, nullptr, arrangement, "title.tfx", target,
-                                start);
+    PlayListEntry* title = GetTitleServices().InsertTitleFromFile(arrangement, "title.tfx", target, start);
     if (!title)
         return false;
-    Call(GetEditingServices().SetUserTitleTextFlag, title, false);
+    GetTitleServices().SetUserTitleTextFlag(title, false);
     ResizeObjectEnd(arrangement, end - title->ple_EndZeit, title, kTitleMoveFlags);
     const int32_t down = ReadGroupTrackCount(path) - 1;
     if (down > 0)
@@ -216,7 +218,7 @@ int SaveAudioEffectsCommand(PlayListEntry* object)
     if (!object)
         return 0;
     if (CountObjectEffects(object) == 0) {
-        Call(GetRequesterServices().ShowMessageId, IDS_NO_AUDIO_EFFECTS);
+        GetRequesterServices().ShowMessageId(IDS_NO_AUDIO_EFFECTS);
         return 0;
     }
     char path[MAX_PATH] = {};
@@ -271,7 +273,7 @@ void LoadTitleOrColorEffectFile(PlayListEntry* object, const char* path, bool re
     HMMIO file = OpenFile(path, MMIO_READ, report);
     if (!file)
         return;
-    EditingServices& titles = GetEditingServices();
+    TitleServices& titles = GetTitleServices();
     ProjektInfo* current = HookCurrentProject();
     {
         AudioLockScope lock(__FILE__, __LINE__);
@@ -279,15 +281,15 @@ void LoadTitleOrColorEffectFile(PlayListEntry* object, const char* path, bool re
         bool keptUserText = false;
         std::string text;
         bool haveText = false;
-        if (preset && Call(titles.HasUserTitleText, false, object)) {
+        if (preset && titles.HasUserTitleText(object)) {
             keptUserText = true;
         } else if (preset || HasExtension(path, ".cfx")) {
-            haveText = Call(titles.ReadTitleFileText, false, path, &text);
+            haveText = titles.ReadTitleFileText(path, &text);
             if (preset)
-                Call(titles.SetUserTitleTextFlag, object, false);
+                titles.SetUserTitleTextFlag(object, false);
         }
         if (preset)
-            Call(titles.MakeRoomForTitleFile, object, path, current);
+            titles.MakeRoomForTitleFile(object, path, current);
         // The anti-cropping state belongs to the object, not to the preset.
         const bool antiCropping = SFXIsActive(object, RFX_ANTI_CROPPING);
         (void)LoadEffectFileIntoObject(path, file, object, false, redraw, mediaFlags);
@@ -296,9 +298,9 @@ void LoadTitleOrColorEffectFile(PlayListEntry* object, const char* path, bool re
         else
             SFXSetPassive(object, RFX_ANTI_CROPPING);
         if (haveText)
-            Call(titles.ApplyTitleText, object, text, current);
+            titles.ApplyTitleText(object, text, current);
         else if (keptUserText)
-            Call(titles.SetUserTitleTextFlag, object, true);
+            titles.SetUserTitleTextFlag(object, true);
         std::snprintf(object->ple_SourceFileName, sizeof object->ple_SourceFileName, "%s", path);
     }
     CloseFile(file);
@@ -328,7 +330,7 @@ int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object)
         return 0;
     CVideoEffects chosen;
     chosen.ReadFromPLE(object, 0);
-    if (GetEditingServices().SelectObjectEffects && !GetEditingServices().SelectObjectEffects(object, &chosen))
+    if (GetEffectPageServices().SelectObjectEffects && !GetEffectPageServices().SelectObjectEffects(object, &chosen))
         return 0;
     // The file carries the chosen effects; the object keeps all of its own.
     CVideoEffects own;
@@ -367,7 +369,7 @@ int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected)
         result = LoadEffectFileDefault(object, path, true);
     }
     if (arrangement) {
-        Call(GetViewServices().RedrawArrangement, arrangement, 0);
+        GetViewServices().RedrawArrangement(arrangement, 0);
         MarkProjektChanged(arrangement, __FILE__, __LINE__);
     }
     return result;
@@ -415,7 +417,7 @@ void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const c
     else
         object->ple_Flags |= PLE_SELECTED;
     if (redraw)
-        Call(GetViewServices().RedrawArrangement, arrangement, 0);
+        GetViewServices().RedrawArrangement(arrangement, 0);
 }
 
 int SaveCurveFileCommand(PlayListEntry* object, int32_t curveId)

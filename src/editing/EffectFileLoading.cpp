@@ -30,6 +30,10 @@
 #include "projectfiles/SampleRateAdaptation.h"
 #include "model/Queries.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/ViewServices.h"
+#include "audio/ShellServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/PictureServices.h"
 
 #include <cmath>
 #include <algorithm>
@@ -129,7 +133,7 @@ public:
         case FOURCC_LIST:
             // The object's audio effect slots go onto the target as they are.
             if (ck.fccType == FORM_AUFX)
-                return Call(GetObjectExtraServices().LoadObjectAudioEffects, true, m_file, ck, m_target, m_movie);
+                return GetShellServices().LoadObjectAudioEffects(m_file, ck, m_target, m_movie);
             return true;
         default: return true;
         }
@@ -175,7 +179,7 @@ bool LoadGroupMedia(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, const 
     if (!complete)
         return false;
     ResetMediaFileNumbers();
-    if (auto* load = GetProjectReaderHooks().LoadPhysicalFiles)
+    if (const auto& load = GetProjectFileServices().LoadPhysicalFiles)
         (void)load(movie, records, path, nullptr, mediaFlags | 2);
     return true;
 }
@@ -297,7 +301,7 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
 void RefreshLoadedTitle(PlayListEntry* object)
 {
     if (ObjectMediaFlags(object) & MF_TITLE)
-        Call(GetVideoServices().InvalidateObjectFrameCache, object, 1);
+        GetPictureServices().InvalidateObjectFrameCache(object, 1);
 }
 
 bool IsKindChunk(FOURCC id)
@@ -407,7 +411,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     MMCKINFO form;
     if (FindRiffForm(file, FORM_AUFX, &form)) {
         // The oldest files hold only the object's audio effect settings.
-        if (Call(GetObjectExtraServices().LoadOldObjectAudioEffects, false, file, form, object, movie))
+        if (GetShellServices().LoadOldObjectAudioEffects(file, form, object, movie))
             return 1;
         LogPrintf(2, "LoadObjectEffectsFromFile: error loading audio fx chunk\n");
         return 0;
@@ -484,7 +488,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
         SetPendingObjectRange(object, -1, -1);
         RefreshLoadedTitle(object);
         if (redraw && movie)
-            Call(GetViewServices().RedrawArrangement, movie, 0);
+            GetViewServices().RedrawArrangement(movie, 0);
         return 1;
     }
 
@@ -496,7 +500,7 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
     SetPendingObjectRange(object, -1, -1);
     RefreshLoadedTitle(object);
     if (redraw && movie)
-        Call(GetViewServices().RedrawArrangement, movie, 0);
+        GetViewServices().RedrawArrangement(movie, 0);
     return 1;
 }
 

@@ -15,6 +15,10 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/EffectPageServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,17 +50,14 @@ bool TakesEffect(const PlayListEntry* o, EffectKind kind)
     return kind == EffectKind::Audio && (MediaOf(o) & MF_AUDIO_MASK);
 }
 
-ProjektInfo* CurrentArrangement()
-{
-    return Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
-}
+ProjektInfo* CurrentArrangement() { return GetMainFrameServices().GetCurrentProject(); }
 
 // The effects the user picks of an object; without the selection dialog
 // every effect of the object is taken.
 bool ChooseEffects(PlayListEntry* o, CVideoEffects* chosen)
 {
-    if (GetEditingServices().SelectObjectEffects)
-        return GetEditingServices().SelectObjectEffects(o, chosen);
+    if (GetEffectPageServices().SelectObjectEffects)
+        return GetEffectPageServices().SelectObjectEffects(o, chosen);
     chosen->ReadFromPLE(o, 0);
     return true;
 }
@@ -64,7 +65,7 @@ bool ChooseEffects(PlayListEntry* o, CVideoEffects* chosen)
 void UpdateAndNotify(ProjektInfo* p)
 {
     MarkProjektChanged(p, __FILE__, __LINE__);
-    Call(GetViewServices().RedrawArrangement, p, 0);
+    GetViewServices().RedrawArrangement(p, 0);
     NotifyObjectEvent(p, nullptr, ObjectEvent::Changed);
 }
 
@@ -144,7 +145,7 @@ int ApplyEffectFileToSelection(const char* path, bool ask)
     for (const auto& [track, position] : drops)
         AddFileToArrangement(path, path, track, position, p, 2, 1, 0, 0x4021, -1);
     UpdateAndNotify(p);
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
+    GetExplorerServices().RefreshExplorerUsedFiles();
     return 1;
 }
 

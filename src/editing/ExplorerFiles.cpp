@@ -32,6 +32,17 @@
 #include "model/Undo.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/user/Input.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/ExplorerLibraryServices.h"
+#include "editing/MaintenanceServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,10 +77,7 @@ std::string Taken(char* text)
     return s;
 }
 
-ProjektInfo* CurrentArrangement()
-{
-    return Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
-}
+ProjektInfo* CurrentArrangement() { return GetMainFrameServices().GetCurrentProject(); }
 
 // Only the first disc project of a list is loaded.
 bool LoadFirstDiscProject(const std::vector<std::string>& paths, const std::vector<int32_t>& types,
@@ -81,7 +89,7 @@ bool LoadFirstDiscProject(const std::vector<std::string>& paths, const std::vect
                 return true;
             NotifyProjectEvent(CurrentArrangement(), nullptr, ProjectEvent::Opened, 0);
             if (counterKey)
-                Call(GetEditingServices().CountUse, "DIP_ACTIONS", counterKey);
+                GetUsageCounterServices().CountUse(counterKey, "DIP_ACTIONS", 0, 1, 1);
             return true;
         }
     return false;
@@ -92,7 +100,7 @@ bool OpenProjects(const std::vector<std::string>& paths, const std::vector<int32
     bool first = true, any = false;
     for (size_t i = 0; i < paths.size(); ++i)
         if (IsProjectType(types[i])) {
-            Call(GetEditingServices().OpenProjectFromFile, paths[i].c_str(), first);
+            GetViewServices().OpenProjectFromFile(paths[i].c_str(), first);
             first = false;
             any = true;
         }
@@ -107,11 +115,11 @@ bool IsSlideOrPluginOrTransition(const char* path, int32_t type)
         return true;
     if (type != IFK_ACCEPTED)
         return false;
-    const char* slides = Call(GetEditingServices().GetSlideFolder, "");
+    const char* slides = GetSettingsServices().GetSlideFolder();
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (slides[0] && SamePath(folder.c_str(), WithoutTrailingSeparators(slides).c_str()))
         return true;
-    return Call(GetEditingServices().HasVfxPluginsFolder, false) &&
+    return GetVideoServices().HasAnyVfxPluginsFolder() &&
            strcasecmp(GetFileNameString(folder.c_str()).c_str(), "Plugins") == 0;
 }
 
@@ -137,16 +145,16 @@ void LoopAquariumObject(PlayListEntry* o)
 // it will be placed (the append position when the loop has none).
 std::string ResolveLoopCollectionFile(ProjektInfo* vip, const char* path, int32_t trackIndex)
 {
-    const EditingServices& s = GetEditingServices();
+    const MusicServices& s = GetMusicServices();
     int32_t position = -1;
-    if (!Call(s.ClaimLoopCollectionFile, false, path, &position))
+    if (!s.ClaimLoopCollectionFile(path, &position))
         return path;
     if (position < 0) {
         position = ENDLESS;
         GetAppendPosition(vip, &position, &trackIndex, nullptr, 1, nullptr, 0);
     }
     std::string variant;
-    return Call(s.PickLoopVariant, false, path, position, &variant) && !variant.empty() ? variant : path;
+    return s.PickLoopVariant(path, position, &variant) && !variant.empty() ? variant : path;
 }
 
 // Material the smart preview may take: sound-pool audio.
@@ -166,19 +174,18 @@ bool IsUnderFolder(const std::string& folder, const std::string& root)
 // holds the numbers 1 to 3 of its stem and no other ending of it.
 bool IsNumberedLoopSeries(const char* path)
 {
-    const EditingServices& s = GetEditingServices();
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::string hardDisk;
-    Call(s.GetHardDiskFolder, &hardDisk);
-    if (!(Call(s.IsSoundPoolFolder, false, folder.c_str()) || IsUnderFolder(folder, hardDisk)) ||
-        Call(s.IsExcludedSoundPoolFolder, false, folder.c_str()))
+    GetSettingsServices().GetHardDiskFolder(&hardDisk);
+    if (!(GetMusicServices().IsSoundPoolFolder(folder.c_str()) || IsUnderFolder(folder, hardDisk)) ||
+        GetMusicServices().IsExcludedSoundPoolFolder(folder.c_str()))
         return false;
     const std::string title = NameWithoutExtension(GetFileNameString(path));
     if (title.size() < 2)
         return false;
     const std::string stem = title.substr(0, title.size() - 1);
     std::vector<std::string> files;
-    Call(s.GetExplorerFolderFiles, &files);
+    GetExplorerLibraryServices().GetExplorerFolderFiles(&files);
     bool numbers[8] = {};
     for (const std::string& file : files) {
         const std::string other = NameWithoutExtension(GetFileNameString(file.c_str()));
@@ -225,7 +232,7 @@ HRESULT ExpandDroppedFiles(std::vector<std::string>& paths, std::vector<int32_t>
 {
     if (!filter)
         filter = IsDefaultFolderFileType;
-    Call(GetProjectEntryServices().SetWaitCursor, true);
+    GetShellServices().SetWaitCursor(true);
     int32_t deepest = 0;
     for (const std::string& path : dropped) {
         if (std::filesystem::is_directory(path)) {
@@ -235,7 +242,7 @@ HRESULT ExpandDroppedFiles(std::vector<std::string>& paths, std::vector<int32_t>
             types.push_back(TypeOf(path.c_str()));
         }
     }
-    Call(GetProjectEntryServices().SetWaitCursor, false);
+    GetShellServices().SetWaitCursor(false);
     HRESULT result = S_OK;
     if (counters) {
         result = CountFilesByType(counters, paths, types);
@@ -388,7 +395,7 @@ void HandleExplorerFileAction(const char* chosen, uint32_t actionFlags, int32_t 
     ProjektInfo* vip = CurrentArrangement();
     if (IsSlideOrPluginOrTransition(path, type) || !vip)
         return;
-    Call(GetPlaybackServices().StopPlayback);
+    GetAudioEngineServices().StopPlaying();
     if (ApplyEffectFileToSelection(path, true))
         return;
     if (trackIndex < 0 || trackIndex >= vip->pi_SampleInfoCount)
@@ -399,9 +406,9 @@ void HandleExplorerFileAction(const char* chosen, uint32_t actionFlags, int32_t 
         type = TypeOf(path);
     }
     PlayListEntry* o = nullptr;
-    const EditingServices& s = GetEditingServices();
-    if (IsSoundPoolMaterial(path, type) && Call(s.IsSmartPreviewOn, false))
-        o = Call(s.PreviewFileAsObject, static_cast<PlayListEntry*>(nullptr), path);
+    const MusicServices& s = GetMusicServices();
+    if (IsSoundPoolMaterial(path, type) && s.IsSmartPreviewOn())
+        o = s.PreviewFileAsObject(path);
     if (!o && !CountSiblingEditorImport(path)) {
         if ((type == DROP_DEFAULT_KIND || type == IFK_ACCEPTED) &&
             InsertFilesIntoTemplate(vip, std::vector<std::string>{path}, true))
@@ -421,8 +428,8 @@ void HandleExplorerFileAction(const char* chosen, uint32_t actionFlags, int32_t 
     CreateUndoProjekt(vip);
     if (type == IFK_IMAGE_EFFECT || GetStyleFileInsertFlags(path) != 0x20)
         if (PlayListEntry* selected = FindFirstSelectedObject(vip))
-            Call(GetPlaybackServices().LocatePlayback, vip, selected->ple_StartZeit);
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
+            GetAudioEngineServices().LocatePlayback(vip, selected->ple_StartZeit);
+    GetExplorerServices().RefreshExplorerUsedFiles();
 }
 
 void SetObjectMediaTexts(PlayListEntry* o, const char* path, const char* defaultAlbum, const char* defaultArtist,
@@ -486,16 +493,16 @@ void MarkInsertedObject(PlayListEntry* o, const char* name)
         return;
     ApplyOverlayKindFromFileName(o);
     if (IsNumberedLoopSeries(name)) {
-        Call(GetEditingServices().RecordLoopSeriesObject, o);
+        GetMusicServices().RecordLoopSeriesObject(o);
         o->ple_Flags2 |= kLoopSeries;
     }
 }
 
 bool CountSiblingEditorImport(const char* path)
 {
-    const char* extension = Call(GetEditingServices().GetSiblingEditorExtension, "");
+    const char* extension = GetMaintenanceServices().GetSiblingEditorExtension();
     if (path && extension[0] && FileExists(SetFileExtensionString(path, extension).c_str()))
-        Call(GetEditingServices().CountUse, "MODULES", "TevFileImport");
+        GetUsageCounterServices().CountUse("TevFileImport", "MODULES", 0, 1, 1);
     return false;
 }
 
@@ -504,7 +511,7 @@ ProjektInfo* FindVIPOfWindow(void* window)
     for (auto* p = SampleBase && window ? FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList) : nullptr; p;
          p = NextEntry(p))
         if (p->pi_View == window || p->pi_FrameWindow == window ||
-            (p->pi_View && Call(GetEditingServices().IsWindowOfView, false, p->pi_View, window)))
+            (p->pi_View && GetViewServices().IsWindowOfView(p->pi_View, window)))
             return p;
     return nullptr;
 }

@@ -18,6 +18,15 @@
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/com/RefCounted.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/TransportServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/MonitorServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <cstring>
 #include <new>
@@ -43,15 +52,9 @@ const GUID* const kModeClasses[] = {&CLSID_AppendFileToArrangement, &CLSID_AddFi
                                     &CLSID_AddFileInsertRange,      &CLSID_AddFileReplace, &CLSID_AddFileOverwrite,
                                     &CLSID_AddFileTemplate};
 
-ProjektInfo* CurrentProject()
-{
-    return Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
-}
+ProjektInfo* CurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
 
-int32_t PlayCursor(ProjektInfo* target)
-{
-    return Call(GetPlaybackServices().GetPlayPosition, target->RangeInfo.ri_Left, target);
-}
+int32_t PlayCursor(ProjektInfo* target) { return GetViewServices().GetPlayCursorPos(target); }
 
 int32_t DefaultTrack(ProjektInfo* target, const std::string& file)
 {
@@ -229,7 +232,7 @@ private:
     // first free place behind the tracks the clip takes.
     HRESULT Place(ProjektInfo* target, int32_t position, int32_t track)
     {
-        if (Call(GetViewServices().IsStoryboardDrawMode, false, target->pi_DrawMode))
+        if (GetViewServices().IsStoryboardDrawMode(target->pi_DrawMode))
             return m_Clip.InsertRange(target, position, track);
         int32_t first = track;
         GetAppendPosition(target, &position, &first, m_Clip.GetProjekt(), std::max(1, m_Clip.GetUsedTrackCount()),
@@ -483,7 +486,7 @@ public:
 private:
     static int32_t SnapInView(ProjektInfo* p, int32_t position)
     {
-        return Call(GetViewServices().SnapPositionInCurrentView, position, p, position, 1.0, 6);
+        return GetViewServices().SnapPositionInCurrentView(p, position, 1.0, 6);
     }
     HRESULT ReplaceFirstSelected(ProjektInfo* target, HRESULT fill, uint32_t flags)
     {
@@ -698,7 +701,7 @@ HRESULT SetArrangerInsertMode(int mode)
 int GetArrangerInsertMode()
 {
     if (!g_current) {
-        const int32_t stored = Call(GetSettingsServices().GetProgramSetting, 0, "Project", "InsertMode", 0);
+        const int32_t stored = GetSettingsServices().GetProgramSetting("Project", "InsertMode", 0);
         SetArrangerInsertMode(stored == 0 ? INSERT_MODE_APPEND : stored);
     }
     return g_current ? g_current->GetMode() : 0;
@@ -731,15 +734,14 @@ int g_actionSource = ACTION_SOURCE_NONE;
 int g_previousSource = ACTION_SOURCE_NONE;
 ProjektInfo* g_monitorProject = nullptr;
 
-uint32_t KeyState() { return Call(GetEditingServices().GetKeyState, 0u) & (ADDF_SHIFT | ADDF_CTRL | ADDF_ALT); }
+uint32_t KeyState() { return GetShellServices().GetKeyState() & (ADDF_SHIFT | ADDF_CTRL | ADDF_ALT); }
 
 } // namespace
 
 int SetArrangerActionSource(void* window)
 {
-    EditingServices& s = GetEditingServices();
     int source = ACTION_SOURCE_NONE;
-    switch (Call(s.GetLayoutKindOfWindow, 0, window)) {
+    switch (GetMainFrameServices().GetLayoutKindOfWindow(window)) {
     case 1:
     case 8:
     case 4096:
@@ -747,9 +749,9 @@ int SetArrangerActionSource(void* window)
     case 4: source = ACTION_SOURCE_EXPLORER; break;
     case 2:
     case 0x4000:
-        if (Call(s.IsVideoMonitorWindow, false, window)) {
+        if (GetMonitorServices().IsVideoMonitorWindow(window)) {
             source = ACTION_SOURCE_MONITOR;
-            g_monitorProject = Call(s.GetMonitorProject, static_cast<ProjektInfo*>(nullptr));
+            g_monitorProject = GetMonitorServices().GetMonitorProject();
         }
         break;
     case 0x8000: source = ACTION_SOURCE_OTHER; break;
@@ -771,13 +773,12 @@ bool IsArrangerActionEnabled()
 
 int AddPreviewRange(ProjektInfo* preview, ProjektInfo* target, int32_t position, int32_t track, uint32_t flags)
 {
-    EditingServices& s = GetEditingServices();
     std::string file;
-    if (!preview || preview != Call(s.GetSmartPreviewProject, static_cast<ProjektInfo*>(nullptr)) ||
-        !Call(s.GetPreviewSourceFile, false, &file))
+    if (!preview || preview != GetMusicServices().GetSmartPreviewProject() ||
+        !GetTransportServices().GetPreviewSourceFile(&file))
         return 0;
     const AddFileInfo info{file, GetStartMarkerPosition(preview), GetEndMarkerPosition(preview)};
-    if (Call(s.InsertPreviewIntoTemplate, false, file.c_str(), info.Start, info.End))
+    if (GetTransportServices().InsertPreviewIntoTemplate(file.c_str(), info.Start, info.End))
         return 1;
     IAddFileToArrangement* adder = GetArrangerInsertImplementation();
     if (!adder)
@@ -785,25 +786,23 @@ int AddPreviewRange(ProjektInfo* preview, ProjektInfo* target, int32_t position,
     flags |= KeyState();
     const HRESULT r = target && position != -1 && track != -1 ? adder->Add(info, target, position, track, flags)
                                                               : adder->Add(info, flags);
-    Call(s.EndPreviewInsert);
+    GetTransportServices().EndPreviewInsert();
     return r == S_OK ? 1 : 0;
 }
 
 int AddFromArrangerActionSource()
 {
-    EditingServices& s = GetEditingServices();
     const int source = g_actionSource == ACTION_SOURCE_ARRANGER ? g_previousSource : g_actionSource;
     if (source == ACTION_SOURCE_EXPLORER) {
         std::vector<std::string> files;
-        Call(s.GetExplorerSelectedFiles, &files);
+        GetExplorerServices().GetExplorerSelectedFiles(&files);
         // Project files are opened, not inserted.
         std::erase_if(files, [](const std::string& f) { return CProjectFileName(f.c_str()).IsProjectFile(); });
         IAddFileToArrangement* adder = GetArrangerInsertImplementation();
         return adder && !files.empty() && SUCCEEDED(adder->Add(files, KeyState())) ? 1 : 0;
     }
     if (source == ACTION_SOURCE_MONITOR) {
-        ProjektInfo* preview = g_monitorProject ? g_monitorProject
-                                                : Call(s.GetMonitorProject, static_cast<ProjektInfo*>(nullptr));
+        ProjektInfo* preview = g_monitorProject ? g_monitorProject : GetMonitorServices().GetMonitorProject();
         return AddPreviewRange(preview, nullptr, -1, -1, 0);
     }
     return 0;
@@ -812,11 +811,11 @@ int AddFromArrangerActionSource()
 int RunArrangerAction(UINT command)
 {
     const int mode = GetInsertModeFromCommand(command);
-    Call(GetEditingServices().CountUse, "ARRANGER_ACTIONS", GetInsertModeName(mode));
+    GetUsageCounterServices().CountUse(GetInsertModeName(mode), "ARRANGER_ACTIONS", 0, 1, 1);
     SetArrangerInsertMode(mode);
     const int added = AddFromArrangerActionSource();
     if (added)
-        Call(GetDocumentServices().RefreshExplorerUsedFiles);
+        GetExplorerServices().RefreshExplorerUsedFiles();
     SetArrangerInsertMode(INSERT_MODE_APPEND);
     return added;
 }

@@ -15,6 +15,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void ForObjectsFrom(SampleInfo* track, int32_t position, Visit visit)
 
 int32_t SnappedEnd(ProjektInfo* p, int32_t value)
 {
-    return Call(GetViewServices().SnapPositionInCurrentView, value, p, value, 1.0, 6);
+    return GetViewServices().SnapPositionInCurrentView(p, value, 1.0, 6);
 }
 
 // The move runs in the single-object mouse mode with the user's selection

@@ -12,6 +12,7 @@
 #include "import/FileKinds.h"
 #include "model/Projekt.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ HRESULT ApplyMasterEffects(ProjektInfo* vip, BITMAPINFOHEADER* header, BYTE* bit
     PlayListEntry* master = GetFirstMasterTrackObject(vip);
     if (!HasMasterEffects(master) || !header || !bits)
         return 0;
-    return Call(GetVideoEffectServices().DoVideoFX24, S_OK, header, bits, nullptr, nullptr, nullptr, master,
-                GetMasterTrack(vip), position, 0u, nullptr, 0u);
+    return GetVideoServices().DoVideoFX24(header, bits, nullptr, nullptr, nullptr, master, GetMasterTrack(vip),
+                                          position, 0u, nullptr, 0u);
 }
 
 void CopyMasterEffects(ProjektInfo* target, ProjektInfo* source)

@@ -11,6 +11,9 @@
 #include "model/Projekt.h"
 #include "model/VideoStandards.h"
 #include "model/records/ModelRecords.h"
+#include "audio/ShellServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +36,7 @@ void SetFormat(ProjektInfo* p, const int32_t* size, double aspect, double rate)
     p->pi_AspectRatio = aspect;
     if (rate > 0)
         p->pi_FrameRate = rate;
-    Call(GetEditingServices().ApplyProjectVideoFormat, p);
+    GetMonitorServices().ApplyProjectVideoFormat(p);
 }
 
 // A two-button question whose answer may have been remembered in the
@@ -98,13 +101,12 @@ bool AdjustMovieFormatToVideo(ProjektInfo* vip, ProjektInfo* video, bool answerY
 {
     if (!vip || !video || !(video->pi_MediaFlags & MF_VIDEO))
         return false;
-    EditingServices& s = GetEditingServices();
-    if (!Call(s.MayAdaptMovieFormat, true) || video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
+    if (!GetShellServices().MayAdaptMovieFormat() || video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
         return false;
     const double videoAspect = video->pi_AspectRatio;
     if (videoAspect < 0.1 || videoAspect > 10.0 || !HasProjektView(vip))
         return false;
-    const double read = Call(s.GetVideoReaderFrameRate, 0.0, video);
+    const double read = GetVideoServices().GetSourceFrameRate(video);
     const double corrected = CorrectVideoFrameRate(read);
     const bool videoKnown = FindVideoStandard(video->pi_Res, &videoAspect, nullptr, 0);
     const bool movieKnown = FindVideoStandard(vip->pi_Res, &vip->pi_AspectRatio, nullptr, 0);
@@ -129,7 +131,7 @@ void ApplyDefaultAspectToAll()
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
         if (HasProjektView(p))
             p->pi_AspectRatio = DefaultAspect();
-    Call(GetEditingServices().FitVideoMonitor);
+    GetMonitorServices().FitVideoMonitor();
 }
 
 bool CheckMovieAspectForDisc(ProjektInfo* vip)
@@ -138,7 +140,7 @@ bool CheckMovieAspectForDisc(ProjektInfo* vip)
         return true;
     if (SampleBase->sb_PLProjektCount <= 1) {
         SetDefaultAspect(vip->pi_AspectRatio);
-        Call(GetEditingServices().FitVideoMonitor);
+        GetMonitorServices().FitVideoMonitor();
         return true;
     }
     if (SameRatio(vip->pi_AspectRatio, DefaultAspect()))

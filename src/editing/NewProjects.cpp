@@ -13,6 +13,12 @@
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/DiscServices.h"
 
 namespace {
 
@@ -37,7 +43,7 @@ constexpr uint32_t kOptFlag80 = 0x400;
 std::string MovieFolder()
 {
     char folder[MODEL_NAME_LEN] = "";
-    Call(GetSettingsServices().GetWorkFolder, 1, folder, static_cast<int>(sizeof folder));
+    GetSettingsServices().GetWorkFolder(1, folder, static_cast<int>(sizeof folder));
     return folder;
 }
 
@@ -66,8 +72,7 @@ void InitNewProjektParamsForVip(NewMovieParams& out)
     params.npp_TrackCount = GetDefaultTrackCount(out.trackMode);
     params.nsp_Bits = 16;
     params.nsp_MediaFlags = MF_TRACK;
-    params.npp_SampleRate = Call(GetSettingsServices().GetProgramSetting, kDefaultSampleRate, "Project", "SampleRate",
-                                 kDefaultSampleRate);
+    params.npp_SampleRate = GetSettingsServices().GetProgramSetting("Project", "SampleRate", kDefaultSampleRate);
     params.nsp_Length = 8 * params.npp_SampleRate;
 }
 
@@ -111,7 +116,7 @@ void SetUpNewMovie(ProjektInfo* vip, ProjektInfo* current, int32_t trackMode, ui
     vip->pi_NewProjectKind = trackMode;
     if (current && current != vip)
         vip->pi_DrawMode = current->pi_DrawMode;
-    Call(GetEditingServices().FollowDrawMode, vip->pi_DrawMode);
+    GetViewServices().FollowDrawMode(vip->pi_DrawMode);
     vip->pi_ViewCount = 1;
     vip->pi_MultiLineView = 1;
     vip->pi_ActiveView = 0;
@@ -123,7 +128,7 @@ void SetUpNewMovie(ProjektInfo* vip, ProjektInfo* current, int32_t trackMode, ui
     TracePrintf("SetViews*\n");
     SetTrackFlagsForLayout(vip, trackMode);
     FinishNewProject(vip, flags);
-    Call(GetEditingServices().UpdateTempoDisplay, vip);
+    GetViewServices().UpdateTempoDisplay(vip);
 }
 
 void FinishNewProject(ProjektInfo* vip, uint32_t flags)
@@ -137,12 +142,12 @@ void FinishNewProject(ProjektInfo* vip, uint32_t flags)
     if (shown == 0)
         return;
     if (shown > 1)
-        Call(GetEditingServices().TileDocumentWindows);
-    Call(GetEditingServices().ReapplyWindowLayout);
+        GetDocumentServices().TileDocumentWindows();
+    GetMainFrameServices().ReapplyWindowLayout();
     RefreshProjektViews(vip);
     if (flags & FNP_ADD_TO_DISC)
-        Call(GetEditingServices().DiscMakerAddMovie, vip);
-    Call(GetEditingServices().SyncMixSwitch, vip);
+        GetDiscServices().DiscMakerAddMovie(vip);
+    GetMixerServices().SyncMixSwitch(vip);
     CreateUndoProjekt(vip);
 }
 
@@ -150,8 +155,7 @@ void ApplyNewProjectDisplayOptions(ProjektInfo* vip)
 {
     if (!vip)
         return;
-    const auto option = static_cast<uint32_t>(
-        Call(GetSettingsServices().GetProgramSetting, 0, "Project", "NewProjDlgFlags", 0));
+    const auto option = static_cast<uint32_t>(GetSettingsServices().GetProgramSetting("Project", "NewProjDlgFlags", 0));
     if (option & kOptMultiLine)
         vip->pi_MultiLineView = 1;
     if (option & kOptFlag40)

@@ -21,6 +21,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,7 +37,7 @@ void FinishClipboard(ProjektInfo* project, ProjektInfo* clip, int32_t from, int3
     CopyMarkersInRange(project, clip, from, to);
     CopyRangesInRange(project, clip, from, to);
     clip->RangeInfo.ri_Left = clip->RangeInfo.ri_Right = 0;
-    Call(GetViewServices().ResetTrackObjectStates, clip);
+    GetViewServices().ResetTrackObjectStates(clip);
 }
 
 bool SelectionBoundsOf(ProjektInfo* project, int32_t* start, int32_t* end)
@@ -70,13 +71,12 @@ ProjektInfo* ClipboardToPasteInto(ProjektInfo* project)
 
 int32_t SnapInCurrentView(ProjektInfo* project, int32_t position)
 {
-    return Call(GetViewServices().SnapPositionInCurrentView, position, project, position, 0.0, 6);
+    return GetViewServices().SnapPositionInCurrentView(project, position, 0.0, 6);
 }
 
 int32_t GetSnappedPlayCursor(ProjektInfo* project)
 {
-    const int32_t cursor = Call(GetPlaybackServices().GetPlayPosition, project ? project->RangeInfo.ri_Left : 0,
-                                project);
+    const int32_t cursor = GetViewServices().GetPlayCursorPos(project);
     return SnapInCurrentView(project, cursor);
 }
 
@@ -289,7 +289,7 @@ int CutSelectedObjectsToClipboard(ProjektInfo* project)
          t = NextEntry(t), c = NextEntry(c))
         MoveSelectedObjectsToTrack(t, c, start);
     FinishClipboard(project, clip, start, end);
-    Call(GetViewServices().RedrawArrangement, project, 0);
+    GetViewServices().RedrawArrangement(project, 0);
     MarkProjektChanged(project, __FILE__, __LINE__);
     NotifyProjectEvent(clip, project, ProjectEvent::CutToClipboard, 0);
     CreateUndoProjekt(project);
@@ -350,7 +350,7 @@ int PasteObjectsAtCursor(ProjektInfo* project, uint32_t flags)
     if (flags & 1)
         CreateUndoProjekt(project);
     if (flags & 2)
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
     return result;
 }
 
@@ -396,6 +396,6 @@ int DuplicateSelectedObjects(ProjektInfo* project)
     RenumberCollidingGroups(project);
     CreateUndoProjekt(project);
     UpdateProjektEndAndRange(project, false, true, true);
-    Call(GetViewServices().RedrawArrangement, project, 0);
+    GetViewServices().RedrawArrangement(project, 0);
     return 1;
 }

@@ -7,6 +7,9 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
+#include "audio/ShellServices.h"
+#include "listeners/TransportServices.h"
+#include "core/SettingsServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +21,7 @@ constexpr int kColorCount = 32;
 
 void ReadColorTable(COLORREF* table, const char* keyFormat, const char* suffix)
 {
-    SkinServices& skin = GetSkinServices();
+    TransportServices& skin = GetTransportServices();
     for (int i = 1; i <= kColorCount; ++i) {
         char key[64];
         std::snprintf(key, sizeof key, keyFormat, long(i));
@@ -28,7 +31,7 @@ void ReadColorTable(COLORREF* table, const char* keyFormat, const char* suffix)
             char full[80];
             std::snprintf(full, sizeof full, "%s%s", key, tail);
             int32_t rect[4] = {};
-            if (Call(skin.GetSkinRect, false, "ARRANGEMENT_OBJECT", full, rect))
+            if ((skin.GetSkinRect ? skin.GetSkinRect("ARRANGEMENT_OBJECT", full, rect) : false))
                 table[i - 1] = COLORREF(rect[0] & 0xFF) | COLORREF(rect[1] & 0xFF) << 8 |
                                COLORREF(rect[2] & 0xFF) << 16;
         }
@@ -59,7 +62,7 @@ void LoadObjectColorsFromSkin()
     if (!SampleBase)
         return;
     char suffix[16] = "";
-    const int32_t skin = Call(GetSkinServices().GetCurrentSkinIndex, 0);
+    const int32_t skin = GetSettingsServices().GetCurrentSkinIndex();
     if (skin > 0)
         std::snprintf(suffix, sizeof suffix, "_SKIN%02d", int(skin));
     ReadColorTable(SampleBase->sb_ObjectFGColors, "OBJECT_FOREGROUND_COLOR_%ld", suffix);
@@ -74,7 +77,7 @@ bool GetObjectDefaultColors(ProjektInfo* waveProject, COLORREF* foreground, COLO
     *background = SampleBase->sb_ObjectBGColors[0];
     if (SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList)) {
         if (first->si_MediaFlags & MF_TITLE)
-            *background = Call(GetEditingServices().GetCommonSkinColor, COLORREF(0), TITLE_BACKGROUND_SKIN_COLOR);
+            *background = GetShellServices().GetCommonSkinColor(TITLE_BACKGROUND_SKIN_COLOR);
         if (first->si_MediaFlags & MF_EFFECT)
             *background = EFFECT_OBJECT_BACKGROUND;
     }

@@ -8,6 +8,7 @@
 #include "model/SmallRecords.h"
 #include "model/StretchPositions.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ void ApplyLoopCommandToSelection(ProjektInfo* p, bool shrink)
                 changed |= (shrink ? ShrinkLoopToUsedPart(p, o) : ExpandLoopToSource(p, o)) != 0;
     if (!changed)
         return;
-    Call(GetViewServices().RedrawArrangement, p, 0);
+    GetViewServices().RedrawArrangement(p, 0);
     CreateUndoProjekt(p);
     MarkProjektChanged(p, __FILE__, __LINE__);
 }

@@ -7,6 +7,8 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "listeners/PictureServices.h"
 
 #include <cfloat>
 #include <cmath>
@@ -45,7 +47,7 @@ void SetObjectVolume(PlayListEntry* o, int32_t volume, bool centrePan, bool redr
         o->ple_Volume = volume;
         o->ple_Flags |= PLE_REDRAW;
         if (o->ple_SI && (o->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
-            Call(GetVideoServices().InvalidateObjectFrameCache, o, 5);
+            GetPictureServices().InvalidateObjectFrameCache(o, 5);
         if (redraw || undo)
             if (ProjektInfo* vip = FindVIPOfObject(o)) {
                 if (redraw)
@@ -110,5 +112,5 @@ void ToggleSelectedMute(ProjektInfo* p)
     if (!changed)
         return;
     MarkProjektChanged(p, __FILE__, __LINE__);
-    Call(GetViewServices().RedrawArrangement, p, 0);
+    GetViewServices().RedrawArrangement(p, 0);
 }

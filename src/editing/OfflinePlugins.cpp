@@ -8,6 +8,8 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
+#include "audio/EditingServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -86,9 +88,9 @@ void PreviewOfflineBuffer(ProjektInfo* project, int16_t* values, int32_t frames,
         g_offlineChain->ProcessPcm16(values, frames, channels);
 }
 
-void InstallOfflinePreview() { GetMixEffectServices().PreviewOfflineBuffer = &PreviewOfflineBuffer; }
+void InstallOfflinePreview() { GetEditingServices().PreviewOfflineBuffer = &PreviewOfflineBuffer; }
 
-void RemoveOfflinePreview() { GetMixEffectServices().PreviewOfflineBuffer = nullptr; }
+void RemoveOfflinePreview() { GetEditingServices().PreviewOfflineBuffer = nullptr; }
 
 int32_t ProcessOfflineRange(ProjektInfo* project, int32_t start, int32_t length)
 {
@@ -137,6 +139,6 @@ int32_t ProcessOfflineRange(ProjektInfo* project, int32_t start, int32_t length)
     }
     BuildOverviewsForProject(project, start, end - start);
     MarkProjektChanged(project, __FILE__, __LINE__);
-    Call(GetViewServices().RedrawArrangement, project, 0);
+    GetViewServices().RedrawArrangement(project, 0);
     return blocks;
 }

@@ -10,6 +10,7 @@
 #include "model/records/ModelRecords.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/PluginChainChunks.h"
+#include "audio/EditingServices.h"
 
 #include <cstring>
 #include <vector>
@@ -107,28 +108,29 @@ FilterGraph** EffectSlotChainSlot(ProjektInfo* project, int index)
 
 void InstallPluginChainServices()
 {
-    MixEffectServices& mix = GetMixEffectServices();
+    EditingServices& mix = GetEditingServices();
     mix.ProcessDxChain = [](void* chain, float* buffer, int32_t frames) {
         if (chain && GetDxPluginHost().IsOpenChain(Chain(chain)))
             Chain(chain)->ProcessStereoFloat(buffer, frames, kMixerFullScale);
     };
     mix.ReleaseDxChain = [](void** chain) { CloseGraf(reinterpret_cast<FilterGraph**>(chain)); };
-    mix.StartPluginChains = &StartAM;
-    mix.StopPluginChains = &StopAM;
-    GetPluginChainServices().SaveChain = &SavePlaceChain;
-    GetPluginChainServices().LoadChain = &LoadPlaceChain;
-    GetObjectExtraServices().SaveDxChain = &SaveObjectChain;
+    mix.StartAM = &StartAM;
+    mix.StopAM = &StopAM;
+    GetEditingServices().SaveChain = &SavePlaceChain;
+    GetEditingServices().LoadChain = &LoadPlaceChain;
+    GetEditingServices().SaveDxChain = &SaveObjectChain;
 }
 
 void RemovePluginChainServices()
 {
-    MixEffectServices& mix = GetMixEffectServices();
+    EditingServices& mix = GetEditingServices();
     mix.ProcessDxChain = nullptr;
     mix.ReleaseDxChain = nullptr;
-    mix.StartPluginChains = nullptr;
-    mix.StopPluginChains = nullptr;
-    GetPluginChainServices() = {};
-    GetObjectExtraServices().SaveDxChain = nullptr;
+    mix.StartAM = nullptr;
+    mix.StopAM = nullptr;
+    GetEditingServices().SaveChain = nullptr;
+    GetEditingServices().LoadChain = nullptr;
+    GetEditingServices().SaveDxChain = nullptr;
 }
 
 void StartAM(ProjektInfo* project)

@@ -9,6 +9,8 @@
 #include "core/ServiceCall.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,18 +68,9 @@ void CopyText(char* target, int size, const std::string& text)
         std::snprintf(target, static_cast<size_t>(size), "%s", text.c_str());
 }
 
-void OpenProperties(FilterGraph* chain, int32_t position)
-{
-    Call(GetPluginSlotServices().OpenProperties, chain, position);
-}
+void OpenProperties(FilterGraph* chain, int32_t position) { GetAudioEngineServices().OpenProperties(chain, position); }
 
 } // namespace
-
-PluginSlotServices& GetPluginSlotServices()
-{
-    static PluginSlotServices services;
-    return services;
-}
 
 int32_t AddPluginToSlot(ProjektInfo* project, FilterGraph** slot, int32_t kind, int32_t registryIndex, int32_t after)
 {
@@ -149,7 +142,7 @@ int RackSlotOperation(ProjektInfo* project, SampleInfo* track, PlayListEntry* ob
     case RACK_REMOVE: RemovePluginFromSlot(project, slot, chain->Kind(), position); break;
     default: return 0;
     }
-    Call(GetPluginSlotServices().RefreshMixer, project);
+    GetMixerServices().RefreshMixer(project);
     return 1;
 }
 
@@ -191,8 +184,8 @@ void SetBuiltInReverb(ProjektInfo* project, int32_t kind)
     settings->flags |= reverb->on | reverb->returnOn;
     settings->flags &= ~(other->on | reverb->held);
     InitBusReverb(project, &settings->reverb);
-    Call(GetPluginSlotServices().RefreshMixer, project);
-    Call(GetPluginSlotServices().OpenReverbSettings, project, kind);
+    GetMixerServices().RefreshMixer(project);
+    GetMixerServices().OpenReverbSettings(project, kind);
 }
 
 void OnPluginMenuCommand(ProjektInfo* project, uint32_t id)
@@ -243,7 +236,7 @@ void OnPluginMenuCommand(ProjektInfo* project, uint32_t id)
         else if ((*slot)->PluginCount() == 0)
             CloseGraf(slot);
     }
-    Call(GetPluginSlotServices().RefreshMixer, project);
+    GetMixerServices().RefreshMixer(project);
 }
 
 void SetSlotPlugin(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, uint32_t id, int32_t slotIndex)
@@ -265,7 +258,7 @@ void SetSlotPlugin(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
         GetTrackMixState(track)->mixTrack->mt_Flags |= MIX_TRACK_PLUGINS_ON;
     else if (MixSettings* settings = GetMixSettingsOf(project, 0))
         settings->flags |= MIX_MASTER_PLUGINS_ON;
-    Call(GetPluginSlotServices().RefreshMixer, project);
+    GetMixerServices().RefreshMixer(project);
 }
 
 int IsSlotActive(ProjektInfo* project, int32_t slotNumber, FilterGraph* chain, int32_t kind)
@@ -302,7 +295,7 @@ void SlotShortName(ProjektInfo* project, int32_t slotNumber, char* target, int s
 void OpenSlotSettings(ProjektInfo* project, FilterGraph* chain, int32_t slotNumber, int32_t kind)
 {
     if (ReverbFlags(project, kind))
-        Call(GetPluginSlotServices().OpenReverbSettings, project, kind);
+        GetMixerServices().OpenReverbSettings(project, kind);
     else if (chain && chain->FindBySlot(slotNumber) >= 0)
         OpenProperties(chain, chain->FindBySlot(slotNumber));
 }

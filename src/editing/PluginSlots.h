@@ -25,17 +25,6 @@ constexpr uint32_t SLOT_SHORT_NAME = 0x200000;
 // Appends to the end of the chain (AddPluginToSlot's `after`).
 constexpr int32_t SLOT_APPEND = 4096;
 
-// The windows of the plug-in editor and the mixer, filled by them; empty
-// entries do nothing.
-struct PluginSlotServices {
-    void (*OpenProperties)(FilterGraph* chain, int32_t position) = nullptr;
-    // The built-in reverb of the master's effect slot of `kind` (3 or 6)
-    // is switched on and its settings are shown.
-    void (*OpenReverbSettings)(ProjektInfo* project, int32_t kind) = nullptr;
-    void (*RefreshMixer)(ProjektInfo* project) = nullptr;
-};
-PluginSlotServices& GetPluginSlotServices();
-
 // Inserts registry entry registryIndex + 1 (the chain is made when
 // missing) behind the plug-in at min(count, after) - 1, so SLOT_APPEND
 // appends, and opens its property window unless the kind has

@@ -12,6 +12,9 @@
 #include "model/Queries.h"
 #include "projectfiles/MediaProjects.h"
 #include "projectfiles/MovieProject.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -158,7 +161,7 @@ std::string MakeUniqueDiscProjectName(const std::string& name, std::string& fold
 {
     const bool folderFollows = !folder.empty() && LastComponent(folder) == name;
     const std::string candidate = MakeUniqueFileName(folderFollows, name, folder, ".MFI");
-    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!disc || !SampleBase)
         return candidate;
     bool busy = SampleBase->sb_PLProjektCount == 0;
@@ -186,10 +189,10 @@ std::string MakeDefaultDiscProjectName(const std::string& title, std::string& fo
 
 int32_t GetDefaultTrackMode()
 {
-    const int32_t layout = Call(GetSettingsServices().GetTrackLayoutType, 0);
+    const int32_t layout = GetSettingsServices().GetTrackLayoutType();
     if (layout == 2 || layout == 3)
         return 3;
-    switch (Call(GetSettingsServices().GetProgramSetting, -1, "Project", "TrackNumber", -1)) {
+    switch (GetSettingsServices().GetProgramSetting("Project", "TrackNumber", -1)) {
     case 0: return 2;
     case 2: return 8;
     case 3: return 12;
@@ -203,14 +206,14 @@ int32_t GetDefaultTrackMode()
 int32_t GetDefaultTrackCount(int32_t mode)
 {
     static constexpr int32_t kTracks[20] = {1, 2, 8, 8, 1, 2, 4, 8, 16, 2, 4, 6, 32};
-    if (IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0)))
+    if (IsTrackLayoutType(GetSettingsServices().GetTrackLayoutType()))
         return 8;
     return mode >= 0 && mode < 20 ? kTracks[mode] : 0;
 }
 
 std::string MakeNewVipName(ProjektInfo* exclude)
 {
-    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!disc)
         return SampleBase ? SampleBase->sb_DefaultProjektName : "";
     const std::string base = TitleOf(disc->pi_FileName);
@@ -249,7 +252,7 @@ void SyncDiscProjectNameWithMovie(ProjektInfo* discProject, ProjektInfo* movie)
 
 bool MakeDiscMovieFileName(ProjektInfo* movie, std::string* name, std::string* folder)
 {
-    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!movie || !(movie->pi_Flags2 & kFlag2DiscMovie) || !name || !folder || !disc)
         return false;
     std::string target = disc->pi_DirName[0] ? WithTrailingSlash(disc->pi_DirName) : std::string();
@@ -294,7 +297,7 @@ void CopyVideoSettings(ProjektInfo* target, const ProjektInfo* source)
 
 int32_t GetFirstSelectableDrawMode()
 {
-    auto flags = [](int mode) { return Call(GetProjectFileHooks().GetDrawModeFlags, 0u, mode); };
+    auto flags = [](int mode) { return GetViewServices().GetDrawModeFlags(mode); };
     int32_t lastShown = -1;
     for (int mode = 0; mode < 4; ++mode) {
         if (flags(mode) & kDrawModeHidden)

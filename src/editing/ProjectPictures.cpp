@@ -10,6 +10,8 @@
 #include "video/VideoEngine.h"
 
 #include "model/records/ModelRecords.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
 
 namespace {
 
@@ -66,16 +68,18 @@ std::vector<uint8_t> RenderProjectThumbnail(ProjektInfo* project, double aspect)
 
 void InstallProjectPictures()
 {
-    TakeFileServices& takes = GetTakeFileServices();
+    EditingServices& takes = GetEditingServices();
     takes.GetObjectStartFrame = GetObjectStartFrame;
     takes.SaveTitleEffectFile = [](ProjektInfo* project, PlayListEntry* title) {
         return SaveTitleEffectFile(project, title, nullptr, nullptr);
     };
-    GetThumbnailServices().RenderProjectFrame = RenderProjectThumbnail;
+    GetEditingServices().RenderProjectFrame = RenderProjectThumbnail;
 }
 
 void RemoveProjectPictures()
 {
-    GetTakeFileServices() = TakeFileServices();
-    GetThumbnailServices() = ThumbnailServices();
+    GetEditingServices().GetObjectStartFrame = nullptr;
+    GetEditingServices().SaveTitleEffectFile = nullptr;
+    GetExplorerServices().GetExplorerPage = nullptr;
+    GetEditingServices().RenderProjectFrame = nullptr;
 }

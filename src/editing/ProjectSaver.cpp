@@ -27,6 +27,12 @@
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
 #include "model/Undo.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -321,7 +327,7 @@ HRESULT CProjectSaver::CopyPicture(const _t_physicalProjectNames& names)
 HRESULT CProjectSaver::CopyVideo(const _t_physicalProjectNames& names, ProjektInfo* sample)
 {
     if (!FileExists(names.oldSource) && m_project->pi_Kind == PROJEKT_KIND_VIP)
-        Call(GetEditingServices().RewriteVideoFromReader, false, sample, static_cast<const char*>(names.oldSource));
+        GetPictureServices().RewriteVideoFromReader(sample, static_cast<const char*>(names.oldSource));
     if (m_options.videoMode != 1)
         return E_NOTIMPL;
     HRESULT hr = CopySource(names);
@@ -471,8 +477,8 @@ constexpr UINT IDS_DIRECTORY_LABEL = 1626;
 
 bool AskBackupFolder(char* folder, int size)
 {
-    return Call(GetRequesterServices().AskFolder, false, IDS_BACKUP_FOLDER_TITLE, IDS_DIRECTORY_LABEL,
-                SampleBase->ssb_ExportDirectory, folder, size);
+    return GetRequesterServices().AskDirectory(IDS_BACKUP_FOLDER_TITLE, IDS_DIRECTORY_LABEL,
+                                               SampleBase->ssb_ExportDirectory, folder, size);
 }
 
 } // namespace
@@ -482,19 +488,19 @@ HRESULT BackupMovieToFolder(ProjektInfo* movie)
     char folder[MODEL_NAME_LEN] = {};
     if (!movie || !AskBackupFolder(folder, int(sizeof folder)))
         return E_FAIL;
-    Call(GetEditingServices().CountUse, "MODULES", "FilmBackupInVerzeichnis");
+    GetUsageCounterServices().CountUse("FilmBackupInVerzeichnis", "MODULES", 0, 1, 1);
     return SaveMovieToFolder(movie, folder);
 }
 
 HRESULT BackupProjektToFolder()
 {
-    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!disc || !SaveDiscProjectFile(disc, JoinPathString(disc->pi_DirName, disc->pi_FileName).c_str(), 0, 0))
         return E_FAIL;
     char folder[MODEL_NAME_LEN] = {};
     if (!AskBackupFolder(folder, int(sizeof folder)))
         return E_FAIL;
-    Call(GetEditingServices().CountUse, "MODULES", "ProjektBackupInVerzeichnis");
+    GetUsageCounterServices().CountUse("ProjektBackupInVerzeichnis", "MODULES", 0, 1, 1);
     CProjectSaver saver;
     CProjectSaver::t_saveOptions options; // copy everything
     options.noMovieSave = 1;              // the movies go inside the disc project file
@@ -521,10 +527,10 @@ void ForShownMovies(Visit visit)
 
 void AutoSaveDiscProject()
 {
-    const auto flags6 = uint32_t(Call(GetSettingsServices().GetProgramSetting, 0, "Factors", "Flags6", 0));
-    ProjektInfo* disc = Call(GetEditingServices().GetCurrentDiscProject, static_cast<ProjektInfo*>(nullptr));
+    const auto flags6 = uint32_t(GetSettingsServices().GetProgramSetting("Factors", "Flags6", 0));
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     if (!(flags6 & FLAGS6_AUTO_BACKUP) || !disc || !SampleBase || !disc->pi_UserNamed || !disc->pi_DirName[0] ||
-        !disc->pi_FileName[0] || Call(GetEditingServices().IsTvRecorderMode, false))
+        !disc->pi_FileName[0] || GetTvRecorderServices().IsRecorderMode())
         return;
     if (!IsUnsavedChange(GetProjektChangeCount(disc))) {
         bool changed = false;
@@ -547,7 +553,7 @@ void AutoSaveDiscProject()
         disc->pi_BackupCopyCounter = (counter + 1) % NUMBERED_BACKUPS;
     }
     char movieFolder[MAX_PATH] = {};
-    Call(GetSettingsServices().GetWorkFolder, 1, movieFolder, int(sizeof movieFolder));
+    GetSettingsServices().GetWorkFolder(1, movieFolder, int(sizeof movieFolder));
     const std::string path = JoinPathString(movieFolder, file.c_str());
     static_cast<void>(SaveDiscProjectFile(disc, path.c_str(), 1, 0));
     SetDiscProjectFolder(disc, folder.c_str());

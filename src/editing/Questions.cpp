@@ -2,10 +2,11 @@
 
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
+#include "core/SettingsServices.h"
 
 int AskYesNoRemembered(const char* key, const std::string& text, UINT first, UINT second, bool answerYes)
 {
-    const int32_t remembered = Call(GetSettingsServices().GetProgramSetting, -1, "Hidden Dialogs", key, -1);
+    const int32_t remembered = GetSettingsServices().GetProgramSetting("Hidden Dialogs", key, -1);
     if (remembered == 1 || remembered == 2)
         return remembered;
     if (answerYes)

@@ -22,6 +22,8 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,10 +58,7 @@ SampleInfo* FirstSample(ProjektInfo* project)
     return project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
 }
 
-int32_t PlayCursorOf(ProjektInfo* project)
-{
-    return Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project);
-}
+int32_t PlayCursorOf(ProjektInfo* project) { return GetViewServices().GetPlayCursorPos(project); }
 
 int32_t RecordRate(RecordUnit* unit) { return (RecordOptions() & OPTION_RECORD_AT_44100) ? 44100 : unit->rate; }
 
@@ -220,7 +219,7 @@ void FinishTarget(RecordUnit* unit, int side, int32_t offset)
     }
     if (!TakesUnmarked(unit))
         AddNamedRange(p, r.start, r.end, r.name);
-    Call(GetViewServices().RedrawAllMarkers, 1, p);
+    GetViewServices().RedrawAllMarkers(p);
     if (s) {
         const int64_t values = bytes / std::max(s->si_FileBytesPerSample, 1);
         if (disk)
@@ -277,7 +276,7 @@ void PlaceTakes(RecordUnit* unit, int32_t xf)
                 continue;
             SampleBase->sb_CurrentWaveProjekt = p;
             if (TakesUnmarked(unit)) {
-                Call(GetViewServices().DrawTrackInViews, a, unit->trackIndex[side]);
+                GetViewServices().DrawTrackInViews(a, unit->trackIndex[side]);
                 continue;
             }
             WaveObjectStyle style;
@@ -295,7 +294,7 @@ void PlaceTakes(RecordUnit* unit, int32_t xf)
         std::snprintf(name, sizeof name, "Take%ld", static_cast<long>(unit->takeNumber));
         AddMarker(a, start, name);
         AddNamedRange(a, start, projectEnd, name);
-        Call(GetViewServices().RedrawAllMarkers, 1, a);
+        GetViewServices().RedrawAllMarkers(a);
     }
 }
 
@@ -412,7 +411,7 @@ void FinishTake(RecordUnit* unit, bool keep, bool withUndo)
             p->pi_Size = side == 0 ? unit->savedSizeLeft : unit->savedSizeRight;
         }
         if (a)
-            Call(GetDocumentServices().ActivateMdiWindow, a);
+            GetDocumentServices().ActivateMdiWindow(a);
         return;
     }
     int32_t largest = a ? MaxTakeNumber(a) : 0;
@@ -428,8 +427,8 @@ void FinishTake(RecordUnit* unit, bool keep, bool withUndo)
         PlaceTakes(unit, xf);
         if (withUndo)
             CreateUndoProjekt(a);
-        Call(GetDocumentServices().ActivateMdiWindow, a);
-        Call(GetViewServices().RedrawArrangement, a, 0);
+        GetDocumentServices().ActivateMdiWindow(a);
+        GetViewServices().RedrawArrangement(a, 0);
     }
     for (int side = 0; side < 2; ++side) {
         ProjektInfo* p = unit->targetProject[side];
@@ -720,7 +719,7 @@ void SetRecordingMarker(RecordUnit* unit, const char* text)
             AddMarker(unit->targetProject[side], side == 0 ? unit->sizeLeft : unit->sizeRight, name);
     if (unit->arrangement) {
         AddMarker(unit->arrangement, unit->recordStart + unit->framesShown, name);
-        Call(GetViewServices().RedrawAllMarkers, 1, unit->arrangement);
+        GetViewServices().RedrawAllMarkers(unit->arrangement);
     }
     ++unit->markerNumber;
 }

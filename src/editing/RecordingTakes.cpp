@@ -10,6 +10,7 @@
 #include "audio/SampleBase.h"
 #include "core/PathNames.h"
 #include "model/Queries.h"
+#include "listeners/MusicServices.h"
 
 #include <string>
 
@@ -25,7 +26,7 @@ struct RecordingToWrite {
 // of its first object.
 ProjektInfo* TakeSource(ProjektInfo* project)
 {
-    if (project && project == Call(GetEditingServices().GetSmartPreviewProject, nullptr))
+    if (project && project == GetMusicServices().GetSmartPreviewProject())
         if (PlayListEntry* first = GetFirstObjectAnyTrack(project, nullptr); first && first->ple_PI)
             return first->ple_PI;
     return project;

@@ -9,6 +9,7 @@
 #include "model/ModelServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
 
 namespace {
 
@@ -125,8 +126,8 @@ void RestoreProjectBackupDlg::OnDriveChanged()
 void RestoreProjectBackupDlg::OnChooseFolder()
 {
     char folder[MAX_PATH] = {};
-    if (!Call(GetRequesterServices().AskFolder, false, IDS_CHOOSE_RESTORE_FOLDER, 0u,
-              GetDiscBackupPaths().restoreFolder.c_str(), folder, MAX_PATH))
+    if (!GetRequesterServices().AskDirectory(IDS_CHOOSE_RESTORE_FOLDER, 0u, GetDiscBackupPaths().restoreFolder.c_str(),
+                                             folder, MAX_PATH))
         return;
     GetDiscBackupPaths().restoreFolder = folder;
     ShowRestoreFolder();

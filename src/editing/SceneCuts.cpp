@@ -17,10 +17,11 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 namespace {
 
-bool IsStoryboardDrawn(ProjektInfo* p) { return Call(GetViewServices().IsStoryboardDrawMode, false, p->pi_DrawMode); }
+bool IsStoryboardDrawn(ProjektInfo* p) { return GetViewServices().IsStoryboardDrawMode(p->pi_DrawMode); }
 
 PlayListEntry* FindObjectWhere(ProjektInfo* p, int32_t time, SampleInfo** track, uint32_t required)
 {
@@ -124,7 +125,7 @@ int TrimSceneAt(ProjektInfo* p, int32_t time, bool keepRight)
         SetPartnerFlags(p, scene, PLE_SELECTED, false);
         if (!SplitObjectsAt(p, time, flags))
             return 0;
-        Call(GetEditingServices().DeleteStoryboardSelection, p);
+        GetViewServices().StoryboardDeleteSelection(p);
         return 1;
     }
     SampleInfo* track = nullptr;
@@ -172,7 +173,7 @@ bool RunSceneCutCommand(ProjektInfo* p, int32_t command)
     case ID_RIPPLE_DELETE: RippleDeleteSelected(p); break;
     default: return false;
     }
-    Call(GetViewServices().RedrawArrangement, p, 0);
+    GetViewServices().RedrawArrangement(p, 0);
     CreateUndoProjekt(p);
     return true;
 }
@@ -196,7 +197,7 @@ int RippleDeleteSelected(ProjektInfo* p)
     if (!p)
         return 0;
     if (IsStoryboardDrawn(p)) {
-        Call(GetEditingServices().DeleteStoryboardSelection, p);
+        GetViewServices().StoryboardDeleteSelection(p);
         return 0;
     }
     SampleInfo* first = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
@@ -205,7 +206,7 @@ int RippleDeleteSelected(ProjektInfo* p)
     int32_t start = -1;
     if (!FindFirstSelectedObject(p)) {
         UpdateOverlaps(p, first);
-        const int32_t cursor = Call(GetPlaybackServices().GetPlayPosition, p->RangeInfo.ri_Left, p);
+        const int32_t cursor = GetViewServices().GetPlayCursorPos(p);
         for (PlayListEntry* o = LastEntry<PlayListEntry>(&first->si_PlayListEntryList); o; o = PrevEntry(o))
             if (o->ple_StartZeit <= cursor && cursor < o->ple_TempEndZeit) {
                 start = o->ple_StartZeit;

@@ -9,6 +9,11 @@
 #include "model/ModelServices.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
 
 #include <cstdio>
 #include <string>
@@ -27,7 +32,7 @@ constexpr uint32_t SLIDE_INSERT_FLAGS = 0x1000;
 std::string MovieFolder()
 {
     char folder[MAX_PATH] = {};
-    Call(GetSettingsServices().GetWorkFolder, 1, folder, int(sizeof folder));
+    GetSettingsServices().GetWorkFolder(1, folder, int(sizeof folder));
     return folder;
 }
 
@@ -36,8 +41,8 @@ std::string MovieFolder()
 int ImportFolderAsSlideshow()
 {
     char folder[MAX_PATH] = {};
-    if (!Call(GetRequesterServices().AskFolder, false, IDS_CHOOSE_FOLDER, IDS_PATH_LABEL, MovieFolder().c_str(), folder,
-              int(sizeof folder)))
+    if (!GetRequesterServices().AskDirectory(IDS_CHOOSE_FOLDER, IDS_PATH_LABEL, MovieFolder().c_str(), folder,
+                                             int(sizeof folder)))
         return 0;
     std::vector<std::string> paths;
     std::vector<int32_t> types;
@@ -45,8 +50,8 @@ int ImportFolderAsSlideshow()
     ExpandDroppedFiles(paths, types, &counters, {folder});
     if (paths.empty())
         return 0;
-    Call(GetDocumentServices().SendMainWindowCommand, CMD_NEW_MOVIE);
-    ProjektInfo* movie = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+    GetDocumentServices().SendMainWindowCommand(CMD_NEW_MOVIE);
+    ProjektInfo* movie = GetMainFrameServices().GetCurrentProject();
     if (!movie)
         return 0;
     std::string name = folder;
@@ -68,8 +73,8 @@ int ImportFolderAsSlideshow()
     }
     sink.ProgressEnd();
     if (added > 0) {
-        Call(GetViewServices().RedrawArrangement, movie, 0);
-        Call(GetViewServices().RedrawAllMarkers, 1, movie);
+        GetViewServices().RedrawArrangement(movie, 0);
+        GetViewServices().RedrawAllMarkers(movie);
         CreateUndoProjekt(movie);
     }
     return added;

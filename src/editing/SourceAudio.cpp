@@ -30,6 +30,7 @@
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,7 +340,7 @@ ProjektInfo* CreateProcessedCopy(ProjektInfo* source, const ProcessRequest& r, u
             CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
         }
     }
-    Call(GetViewServices().ResetTrackObjectStates, copy);
+    GetViewServices().ResetTrackObjectStates(copy);
     CopyProjektSettings(copy, source);
     CopyRangesInRange(source, copy, 0, size);
     CopyMarkersInRange(source, copy, 0, size);
@@ -433,7 +434,7 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
             if (o->ple_Flags & PLE_WAS_SELECTED)
                 o->ple_Flags = (o->ple_Flags & ~PLE_WAS_SELECTED) | PLE_SELECTED;
     if (processed && redraw)
-        Call(GetViewServices().RedrawArrangement, vip, 0);
+        GetViewServices().RedrawArrangement(vip, 0);
     MarkProjektChanged(vip, __FILE__, __LINE__);
     CreateUndoProjekt(vip);
     CloseUnusedWaveProjekte();

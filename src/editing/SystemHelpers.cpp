@@ -14,6 +14,7 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/user/Styles.h"
 #include "platform/win32/Time.h"
+#include "listeners/MixerServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -154,7 +155,7 @@ void FreeFileRecords()
 void RaiseFloatingWindows()
 {
     std::vector<void*> windows;
-    Call(GetEditingServices().GetFloatingWindows, &windows);
+    GetMixerServices().GetFloatingWindows(&windows);
     for (void* w : windows)
         if (w)
             SetWindowPos(static_cast<HWND>(w), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

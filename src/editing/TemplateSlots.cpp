@@ -22,6 +22,7 @@
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
+#include "audio/ShellServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -267,7 +268,7 @@ int InsertFilesIntoTemplate(ProjektInfo* templ, const std::vector<std::string>& 
     IAddFileToArrangement* adder = nullptr;
     if (FAILED(CreateAddFileToArrangement(CLSID_AddFileTemplate, &adder)))
         return 0;
-    const uint32_t keys = Call(GetEditingServices().GetKeyState, 0u);
+    const uint32_t keys = GetShellServices().GetKeyState();
     const HRESULT r = adder->Add(files, templ, member->ple_StartZeit, 0, keys | (undo ? 0x600u : 0x608u));
     adder->Release();
     return r == S_OK ? 1 : 0;

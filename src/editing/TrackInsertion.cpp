@@ -12,6 +12,9 @@
 #include "model/Sample.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +41,7 @@ void RenumberTracks(ProjektInfo* p)
 // keeping it inside the track count.
 void WidenShownBands(ProjektInfo* p, int32_t at, int32_t added)
 {
-    if (Call(GetViewServices().IsStoryboardDrawMode, false, p->pi_DrawMode))
+    if (GetViewServices().IsStoryboardDrawMode(p->pi_DrawMode))
         return;
     for (auto& band : p->pi_ShownTracks) {
         int32_t& first = band[0];
@@ -70,7 +73,7 @@ SampleInfo* NewTrackLike(ProjektInfo* p, SampleInfo* model)
     t->si_Overview = nullptr;
     t->si_Rate = p->pi_Periods;
     t->si_Channels = model->si_Channels;
-    Call(GetMixerServices().ResetTrackAudio, p, t);
+    GetAudioEngineServices().ResetProjectAudioSettings(p, t);
     std::memcpy(t->si_Name, model->si_Name, sizeof t->si_Name);
     return t;
 }
@@ -108,7 +111,7 @@ SampleInfo* InsertTracks(ProjektInfo* p, uint32_t flags, int32_t count)
     if (!p)
         return nullptr;
     MixerServices& mixer = GetMixerServices();
-    Call(mixer.MixerReadTracks, p);
+    mixer.MixerRefreshTracks(p);
     const int32_t oldCount = p->pi_SampleInfoCount;
     const int32_t oldSize = p->pi_Size;
     const int32_t firstBlock = std::clamp(p->RangeInfo.ri_FirstTrack, 0, std::max(0, oldCount - 1));
@@ -162,9 +165,9 @@ SampleInfo* InsertTracks(ProjektInfo* p, uint32_t flags, int32_t count)
             for (auto& band : p->pi_ShownTracks)
                 band[1] = p->pi_SampleInfoCount;
     }
-    Call(mixer.MixerLoadSettings, p);
+    mixer.MixerLoadProjectSettings(p);
     UpdateTrackPairsAndSolo(p);
-    Call(mixer.PrepareMixer, p);
+    mixer.PrepareMixerTracks(p);
     MarkProjektChanged(p, __FILE__, __LINE__);
     RefreshProjektViews(p);
     (void)SaveWaveProjektHeader(p);
@@ -180,8 +183,7 @@ int DeleteTracks(ProjektInfo* p, bool remove, bool closeGap, bool undo)
     const int32_t oldSize = p->pi_Size;
     const int32_t a = SnapInCurrentView(p, p->RangeInfo.ri_Left);
     const int32_t b = SnapInCurrentView(p, p->RangeInfo.ri_Right);
-    MixerServices& mixer = GetMixerServices();
-    Call(mixer.MixerReadTracks, p);
+    GetMixerServices().MixerRefreshTracks(p);
     const int32_t lastIndex = p->pi_SampleInfoCount - 1;
     const int32_t first = std::max(0, p->RangeInfo.ri_FirstTrack);
     const int32_t last = std::min(p->RangeInfo.ri_LastTrack, lastIndex);
@@ -189,7 +191,7 @@ int DeleteTracks(ProjektInfo* p, bool remove, bool closeGap, bool undo)
         for (int32_t i = last; i >= first; --i)
             if (SampleInfo* t = GetProjektTrackAt(p, i)) {
                 RemoveNode(t, &p->pi_SampleInfoCount, 0);
-                Call(mixer.FreeTrackAudioBuffers, t);
+                GetAudioEngineServices().FreeProjectAudioBuffers(t);
                 DeleteOneSample(p, t);
             }
         RenumberTracks(p);
@@ -202,7 +204,7 @@ int DeleteTracks(ProjektInfo* p, bool remove, bool closeGap, bool undo)
             RemoveTrackRange(GetProjektTrackAt(p, i), a, b, closeGap);
     }
     UpdateTrackPairsAndSolo(p);
-    Call(mixer.MixerLoadSettings, p);
+    GetMixerServices().MixerLoadProjectSettings(p);
     if (undo)
         CreateUndoProjekt(p);
     if (closeGap) {
@@ -217,6 +219,6 @@ int DeleteTracks(ProjektInfo* p, bool remove, bool closeGap, bool undo)
     RefreshProjektViews(p);
     (void)SaveWaveProjektHeader(p);
     if (remove)
-        Call(mixer.PrepareMixer, p);
+        GetMixerServices().PrepareMixerTracks(p);
     return 1;
 }

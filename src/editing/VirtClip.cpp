@@ -24,6 +24,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,7 +81,7 @@ void TakeFades(PlayListEntry* o, int32_t in, int32_t out)
 // Half a snap step at the current track, rounded up.
 int32_t HalfSnapStep(ProjektInfo* target)
 {
-    const int32_t step = Call(GetViewServices().SnapPosition, 1, target, 1, 1);
+    const int32_t step = GetViewServices().SnapPosition(target, 1, 1);
     return (std::max(1, step) + 1) / 2;
 }
 
@@ -675,5 +676,5 @@ void FinishAddToArrangement(ProjektInfo* project, uint32_t flags)
     if (!(flags & ADDF_NO_UNDO))
         CreateUndoProjekt(project);
     if (!(flags & ADDF_NO_REDRAW))
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
 }

@@ -23,6 +23,12 @@
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "core/SettingsServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,19 +49,16 @@ constexpr uint32_t kSoundPoolLoop = 0x800;     // ple_Flags2
 constexpr uint32_t kNoOverlapObject = 0x10000; // ple_Flags2
 constexpr uint32_t kSkippedTrack = 0x08;       // track state
 
-bool HasTemplateLayout() { return IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0)); }
+bool HasTemplateLayout() { return IsTrackLayoutType(GetSettingsServices().GetTrackLayoutType()); }
 
-bool IsStoryboard(ProjektInfo* arrangement) { return Call(GetViewServices().IsStoryboardMode, false, arrangement); }
+bool IsStoryboard(ProjektInfo* arrangement) { return GetViewServices().IsStoryboardViewMode(arrangement); }
 
 int32_t SnapForTrack(ProjektInfo* arrangement, SampleInfo* track, int32_t position, uint32_t flags)
 {
-    return Call(GetEditingServices().SnapPositionForTrack, position, arrangement, track, position, flags);
+    return GetViewServices().SnapPositionForTrack(arrangement, track, position, flags);
 }
 
-int32_t PlayCursor(ProjektInfo* arrangement)
-{
-    return Call(GetPlaybackServices().GetPlayPosition, arrangement->RangeInfo.ri_Left, arrangement);
-}
+int32_t PlayCursor(ProjektInfo* arrangement) { return GetViewServices().GetPlayCursorPos(arrangement); }
 
 // The source range of a wave project: its block when set, else the whole.
 void SourceRangeOf(const ProjektInfo* wave, int32_t* from, int32_t* to)
@@ -88,7 +91,7 @@ void ApplyDefaultFades(ProjektInfo* arrangement, PlayListEntry* o, int32_t rate)
 {
     int32_t ms = 0;
     int8_t in = 0, out = 0;
-    if (!Call(GetEditingServices().GetDefaultFades, false, arrangement, &ms, &in, &out))
+    if (!GetSettingsServices().GetDefaultFades(arrangement, &ms, &in, &out))
         return;
     o->ple_StartOffset = o->ple_EndOffset = int32_t(int64_t(rate) * ms / 1000);
     o->ple_FadeInShape = in;
@@ -133,12 +136,12 @@ PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave
     o->ple_EndZeit = position + (to - from);
 
     const uint32_t media = sample->si_MediaFlags;
-    TempoServices& tempo = GetTempoServices();
+    EffectServices& tempo = GetEffectServices();
     if ((media & MF_AUDIO_MASK) && wave->pi_Periods != arrangement->pi_Periods && wave->pi_Periods > 0 &&
         arrangement->pi_Periods > 0 && (ProgramFlagWord(PROGRAM_FLAGS_SECOND) & PF2_RATE_CONVERSION)) {
         const double factor = double(wave->pi_Periods) / double(arrangement->pi_Periods);
-        if (tempo.SetTempoFactor)
-            tempo.SetTempoFactor(o, factor, 1029);
+        if (tempo.SetPlayListEntryTSPSResParams)
+            tempo.SetPlayListEntryTSPSResParams(o, factor, 1029);
         else
             o->ple_Tsps.ts_RateFactor = float(factor);
         ApplyObjectTimeFactor(arrangement, o, false);
@@ -148,8 +151,8 @@ PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave
     if ((media & MF_VIDEO) && (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & PF1_TEMPO_FROM_FOLDER) &&
         o->ple_Tsps.ts_TempoFactor == 1.0f && arrangement->pi_BPM > 0) {
         const double factor = arrangement->pi_BPM / TempoFromFolder(wave);
-        if (tempo.SetTempoFactor)
-            tempo.SetTempoFactor(o, factor, 517);
+        if (tempo.SetPlayListEntryTSPSResParams)
+            tempo.SetPlayListEntryTSPSResParams(o, factor, 517);
         else
             o->ple_Tsps.ts_TempoFactor = float(factor);
         ApplyObjectTimeFactor(arrangement, o, false);
@@ -158,7 +161,7 @@ PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave
     o->ple_Group = group;
     ApplyDefaultFades(arrangement, o, wave->pi_Periods);
     SetObjectSourceFileName(o, style.sourceFile);
-    if (!(o->ple_Flags2 & kSoundPoolLoop) && Call(GetEditingServices().IsSoundPoolLoop, false, o->ple_SourceFileName))
+    if (!(o->ple_Flags2 & kSoundPoolLoop) && GetMusicServices().IsSoundPoolLoop(o->ple_SourceFileName))
         o->ple_Flags2 |= kSoundPoolLoop;
     return o;
 }
@@ -220,7 +223,7 @@ PlayListEntry* CreateObjectsFromWaveProjekt(ProjektInfo* arrangement, int32_t po
         InsertObjectSorted(o, track, true);
         track->si_RedrawTrack = 1;
         LockSample(sample);
-        Call(GetVideoServices().InvalidateObjectFrameCache, o, 0);
+        GetPictureServices().InvalidateObjectFrameCache(o, 0);
         largestEnd = std::max(largestEnd, o->ple_EndZeit);
         lastTouched = std::max(lastTouched, GetTrackIndexOfObject(arrangement, o));
         if (style.insertOptions & INSERT_OPTION_UPDATE_END)
@@ -244,10 +247,10 @@ PlayListEntry* CreateObjectsFromWaveProjekt(ProjektInfo* arrangement, int32_t po
     }
     if (HasProjektView(arrangement) && (style.insertOptions & INSERT_OPTION_REDRAW)) {
         if (largestEnd > arrangement->pi_Size)
-            Call(GetViewServices().RedrawArrangement, arrangement, 0);
+            GetViewServices().RedrawArrangement(arrangement, 0);
         else
             for (int32_t i = firstTouched; i <= lastTouched; ++i)
-                Call(GetViewServices().DrawTrackInViews, arrangement, i);
+                GetViewServices().DrawTrackInViews(arrangement, i);
     }
     MarkProjektChanged(arrangement, __FILE__, __LINE__);
     return last;
@@ -354,7 +357,7 @@ int32_t GetDefaultTrackForFile(ProjektInfo* arrangement, const char* path)
     if (!arrangement || arrangement->pi_SampleInfoCount == 0)
         return 0;
     int32_t track = 0;
-    if (Call(GetSettingsServices().GetTrackLayoutType, 0) == 0) {
+    if (GetSettingsServices().GetTrackLayoutType() == 0) {
         SampleInfo* found = FindTrackForFile(arrangement, path, -1, -1, nullptr);
         track = found ? GetProjektTrackIndex(arrangement, found) : 0;
     } else {
@@ -515,7 +518,8 @@ bool IsLoopMaterial(ProjektInfo* wave)
 
 bool IsInSlideDirectory(const ProjektInfo* wave)
 {
-    const char* slides = Call(GetEditingServices().GetSlideFolder, static_cast<const char*>(nullptr));
+    const char* slides = (GetSettingsServices().GetSlideFolder ? GetSettingsServices().GetSlideFolder()
+                                                               : static_cast<const char*>(nullptr));
     return wave && slides && *slides && strcasestr(wave->pi_DirName, slides) != nullptr;
 }
 
@@ -523,10 +527,11 @@ bool IsEffectOverlayFile(const char* path)
 {
     if (!path)
         return false;
-    const char* slides = Call(GetEditingServices().GetSlideFolder, static_cast<const char*>(nullptr));
+    const char* slides = (GetSettingsServices().GetSlideFolder ? GetSettingsServices().GetSlideFolder()
+                                                               : static_cast<const char*>(nullptr));
     if (slides && std::strlen(slides) > 1 && strncasecmp(path, slides, std::strlen(slides) - 1) == 0)
         return true;
-    if (std::strstr(path, "\\Plugins") && Call(GetEditingServices().HasVfxPluginsFolder, false))
+    if (std::strstr(path, "\\Plugins") && GetVideoServices().HasAnyVfxPluginsFolder())
         return true;
     return GetOverlayKindForFileName(path) == OVERLAY_ALPHA;
 }
@@ -542,25 +547,25 @@ void ScrollTrackIntoView(ProjektInfo* arrangement, int32_t trackIndex)
     const int32_t size = end - first;
     end = std::min(trackIndex + 1, arrangement->pi_SampleInfoCount);
     first = std::max(0, end - size);
-    Call(GetEditingServices().ResetAndRefreshViews, arrangement);
+    GetViewServices().ResetAndRefreshViews(arrangement);
 }
 
 void RevealInsertedObject(ProjektInfo* arrangement, SampleInfo*, PlayListEntry* object, int32_t requested)
 {
     if (!arrangement || !object || !HasProjektView(arrangement))
         return;
-    EditingServices& s = GetEditingServices();
+    ViewServices& s = GetViewServices();
     if (IsStoryboard(arrangement)) {
-        Call(s.ScrollStoryboardToObject, arrangement, object);
+        s.ScrollStoryboardToObject(arrangement, object);
         return;
     }
     if (requested == ENDLESS)
-        Call(GetViewServices().ZoomToProjekt, arrangement);
-    const int32_t perPixel = Call(s.SamplesPerPixel, 0, arrangement);
+        GetViewServices().ZoomToProject(arrangement);
+    const int32_t perPixel = s.SamplesPerPixel(arrangement);
     ProjektInfo* wave = SampleBase ? SampleBase->sb_CurrentWaveProjekt : nullptr;
     if (perPixel > 0 && wave && wave->pi_Size / perPixel < 25) {
         const int64_t span = std::min<int64_t>(int64_t(wave->pi_Size) * 10, int64_t(1) << 30);
-        Call(s.ZoomViewToRange, arrangement, object->ple_StartZeit, int32_t(object->ple_StartZeit + span));
+        s.ZoomViewToRange(arrangement, object->ple_StartZeit, int32_t(object->ple_StartZeit + span));
     }
 }
 

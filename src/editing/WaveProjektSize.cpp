@@ -22,6 +22,8 @@
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/FileSystem.h"
+#include "listeners/ViewServices.h"
+#include "audio/ShellServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +44,7 @@ bool IsFolder(const std::string& folder)
 
 int64_t FreeBytes(const std::string& folder)
 {
-    const int64_t given = Call(GetEditingServices().GetFreeDiskBytes, int64_t(-1), folder.c_str());
+    const int64_t given = GetShellServices().GetFreeDiskBytes(folder.c_str());
     if (given >= 0)
         return given;
     ULARGE_INTEGER free{};
@@ -214,7 +216,7 @@ int SaveWaveProjektCopyAs(ProjektInfo* p, const char* path, ProjektInfo** out)
             CopySampleMem(s, t, 0, 0, s->si_Size, 1555);
         }
     }
-    Call(GetViewServices().ResetTrackObjectStates, copy);
+    GetViewServices().ResetTrackObjectStates(copy);
     CopyProjektSettings(copy, p);
     CopyRangesInRange(p, copy, 0, p->pi_Size);
     CopyMarkersInRange(p, copy, 0, p->pi_Size);

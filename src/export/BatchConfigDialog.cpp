@@ -14,6 +14,8 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,8 +47,7 @@ std::string AskConfigFile(UINT titleId)
 {
     char path[MAX_PATH] = {};
     bool changed = false;
-    if (!Call(GetRequesterServices().AskFileName, false, titleId, 8470u, "", path, static_cast<int>(sizeof path),
-              &changed))
+    if (!GetRequesterServices().AskFileName(titleId, 8470u, "", path, static_cast<int>(sizeof path), &changed))
         return {};
     return path;
 }
@@ -379,7 +380,7 @@ int CBatchExportConfigDialog::AskFileNameMode(const SBatchConfig& first)
     request.buttons[2] = cancel.c_str();
     request.rememberMode = 2;
     request.key = "CheckBatchFilenamemode";
-    const int answer = Call(GetExportHostServices().ShowFlexRequester, -1, &request);
+    const int answer = GetRequesterServices().ShowFlexRequester(&request);
     return answer == 1 || answer == 2 ? answer : 0;
 }
 
@@ -469,7 +470,7 @@ void CBatchExportConfigDialog::OnFormatChange()
     }
 }
 
-void CBatchExportConfigDialog::OnHelp() { Call(GetExportHostServices().ShowHelpTopic, kHelpContext); }
+void CBatchExportConfigDialog::OnHelp() { GetShellServices().ShowHelpTopic(kHelpContext); }
 
 int ShowBatchExportConfigDialog(CBatchExporter* batch)
 {

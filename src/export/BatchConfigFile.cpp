@@ -11,6 +11,7 @@
 #include "model/Queries.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/DiscProjectReader.h"
+#include "listeners/DiscServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -341,7 +342,7 @@ HRESULT CBatchExporter::ExportBatchFile(const char* path)
 {
     if (m_Configs.empty() || !path)
         return E_FAIL;
-    ProjektInfo* disc = Call(GetDiscProjectReaderServices().GetCurrentDiscProject, nullptr);
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     HRESULT result = S_OK;
     bool leftOut = false;
     for (SBatchConfig& item : m_Configs) {

@@ -12,6 +12,7 @@
 #include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "video/ObjectGeometry.h"
+#include "core/SettingsServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,7 +33,7 @@ std::string StringText(UINT id)
 std::string ExportFolderFor(ProjektInfo*)
 {
     char folder[MAX_PATH] = {};
-    if (!Call(GetAudioEngineServices().GetPathSetting, false, "ExportDirectory", "", folder, int(sizeof folder)))
+    if (!GetSettingsServices().GetPathSetting("ExportDirectory", "", folder, int(sizeof folder)))
         return {};
     return folder;
 }

@@ -66,20 +66,6 @@ struct SBatchConfig {
     ~SBatchConfig();
 };
 
-// What the batch needs of the layers above the export engine; an empty
-// entry gives the answer beside it.
-struct BatchServices {
-    // Imports a media file into the (empty) project; false when it failed.
-    bool (*ImportFileIntoProject)(const char* path, ProjektInfo* project) = nullptr; // false
-    // The paths selected in the media explorer.
-    void (*GetExplorerSelection)(std::vector<std::string>* paths) = nullptr; // none
-    // The configuration dialog on the batch: IDOK, IDCANCEL or another code.
-    int (*ShowConfigDialog)(class CBatchExporter* batch) = nullptr; // IDCANCEL
-    // The results list; a time-out above 0 closes it by itself.
-    void (*ShowResultsList)(const std::vector<std::string>& lines, int32_t timeoutSeconds) = nullptr;
-};
-inline BatchServices& GetBatchServices() { return ServiceTable<BatchServices>(); }
-
 class CBatchExporter {
 public:
     CBatchExporter();

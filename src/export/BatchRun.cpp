@@ -15,6 +15,12 @@
 #include "model/TrackObjects.h"
 #include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/ProjectReader.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,11 +43,11 @@ int32_t CountFirstTrackObjects(ProjektInfo* project)
     return count;
 }
 
-ProjektInfo* CurrentDiscProject() { return Call(GetDiscProjectReaderServices().GetCurrentDiscProject, nullptr); }
+ProjektInfo* CurrentDiscProject() { return GetDiscServices().GetCurrentDiscProject(); }
 
 void Count(const char* key, int32_t amount = 1)
 {
-    Call(GetExportHostServices().CountUse, "EXPORT_TYPES_BATCH", key, 8u, amount);
+    GetUsageCounterServices().CountUse(key, "EXPORT_TYPES_BATCH", 8u, amount, 1);
 }
 
 // Type 1: the range markers around the object at the item's position.
@@ -74,7 +80,7 @@ HRESULT PrepareFileItem(SBatchConfig& item)
     if (!project || CountObjects(project) != 0)
         return E_FAIL;
     if (!item.bc_bIsProject) {
-        const bool imported = Call(GetBatchServices().ImportFileIntoProject, false, item.bc_szInput, project);
+        const bool imported = GetEditingServices().ImportFileIntoProject(item.bc_szInput, project);
         return imported ? S_OK : BATCH_IMPORT_FAILED;
     }
     if (project->pi_Flags & PI_FLAG_BATCH_OWNED)
@@ -95,7 +101,7 @@ HRESULT PrepareFileItem(SBatchConfig& item)
 
 int CBatchExporter::ShowConfigDialog()
 {
-    const int answer = Call(GetBatchServices().ShowConfigDialog, IDCANCEL, this);
+    const int answer = GetExportServices().ShowConfigDialog(this);
     if (m_hrResult != BATCH_NOT_RUN)
         return m_hrResult;
     return answer == IDOK ? S_OK : answer == IDCANCEL ? E_FAIL : BATCH_NOT_RUN;
@@ -217,7 +223,7 @@ void CBatchExporter::CountStatistics()
 bool IsBatchConversionAvailable()
 {
     std::vector<std::string> paths;
-    Call(GetBatchServices().GetExplorerSelection, &paths);
+    GetExplorerServices().GetExplorerSelectedFiles(&paths);
     for (const std::string& path : paths)
         if (IsBatchInputFile(path.c_str()))
             return true;
@@ -263,7 +269,7 @@ void RunBatchConversion(bool fromDocument, ProjektInfo* project)
         goOn = added >= 0;
     } else {
         std::vector<std::string> paths;
-        Call(GetBatchServices().GetExplorerSelection, &paths);
+        GetExplorerServices().GetExplorerSelectedFiles(&paths);
         if (paths.empty()) {
             ShowMessageId(8411, MB_OK);
             goOn = true;
@@ -288,11 +294,11 @@ void RunBatchConversion(bool fromDocument, ProjektInfo* project)
         std::vector<std::string> lines;
         for (const SBatchConfig& item : batch.Configs())
             lines.push_back(batch.FormatConfigLine(&item, true, true));
-        Call(GetBatchServices().ShowResultsList, lines, followUp ? kResultsTimeoutBeforeShutdown : 0);
+        GetExportServices().ShowResultsList(lines, followUp ? kResultsTimeoutBeforeShutdown : 0);
     }
     if (disc && GetProjektChangeCount(disc) != changes)
         SetProjektChangeCount(disc, changes);
     batch.CountStatistics();
     if (local != BATCH_USER_CANCEL && ((followUp == 1 && local >= 0) || (followUp == 2 && local < 0)))
-        Call(GetExportHostServices().RunAutoShutdown);
+        GetShellServices().RunAutoShutdown();
 }

@@ -4,6 +4,8 @@
 #include "core/ServiceCall.h"
 #include "export/DvExportDialog.h"
 #include "listeners/ProgramNotify.h"
+#include "core/MainFrameServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,10 +45,10 @@ void* C1394Export::FindInterface(REFIID iid)
 void C1394Export::SetDefaults()
 {
     m_dvFlags = DV_SMART_RENDER;
-    if (ProjektInfo* project = Call(GetProgramListenerServices().GetCurrentProject, nullptr))
+    if (ProjektInfo* project = GetMainFrameServices().GetCurrentProject())
         if (IsNear(project->pi_AspectRatio, 16.0 / 9.0))
             m_dvFlags |= DV_WIDE;
-    if (Call(GetAudioEngineServices().IsNTSCCountry, false))
+    if (GetTvCaptureServices().IsNTSCCountry())
         m_dvFlags |= DV_NTSC;
 }
 

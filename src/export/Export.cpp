@@ -3,8 +3,7 @@
 #include "core/InfoException.h"
 #include "core/ServiceCall.h"
 #include "export/ExportUtilities.h"
-
-ExportConfigServices& GetExportConfigServices() { return ServiceTable<ExportConfigServices>(); }
+#include "listeners/ExportServices.h"
 
 HRESULT CExport::Export(ExportParams* params)
 {
@@ -18,8 +17,8 @@ HRESULT CExport::Export(ExportParams* params)
         if (FAILED(StopPlaybackForExport(params->ep_pProject)))
             THROW_INFO_EXCEPTION_TEXT(E_FAIL, "CExportEngine::IsPlayingAndStopIt failed");
         if (!(params->ep_ullFlags & JOB_CONFIGURED) && (params->ep_ullFlags & JOB_EASY)) {
-            const HRESULT resolved = Call(GetExportConfigServices().ResolveEasyRecord, E_NOTIMPL,
-                                          static_cast<const ExportParams*>(params), &local);
+            const HRESULT resolved = GetExportServices().ResolveEasyRecord(static_cast<const ExportParams*>(params),
+                                                                           &local);
             if (FAILED(resolved))
                 THROW_INFO_EXCEPTION(resolved);
             run = &local;

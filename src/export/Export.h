@@ -23,13 +23,6 @@ private:
     CExportEngine m_engine;
 };
 
-// Resolves an easy record (one that names only its export type) into a
-// configured one; filled by the easy export configuration (not built yet).
-struct ExportConfigServices {
-    HRESULT (*ResolveEasyRecord)(const ExportParams* easy, ExportParams* configured) = nullptr; // E_NOTIMPL
-};
-ExportConfigServices& GetExportConfigServices();
-
 // The whole project exported through a fresh record.
 HRESULT RunExportJob(ProjektInfo* project, CreateExporterFn createExporter, uint32_t filterTextId,
                      const char* defaultExtension, int32_t formatMode, uint32_t writerFlags, const char* fileName,

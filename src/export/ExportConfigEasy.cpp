@@ -10,6 +10,7 @@
 #include "export/ExportUtilities.h"
 #include "export/ExporterSettings.h"
 #include "platform/registry/Registry.h"
+#include "listeners/ExportServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,6 @@ HRESULT ResolveEasyRecord(const ExportParams* easy, ExportParams* configured)
 }
 
 } // namespace
-
-QuickConfigServices& GetQuickConfigServices() { return ServiceTable<QuickConfigServices>(); }
 
 bool GetExportConfiguratorKey(std::string* out)
 {
@@ -397,7 +396,7 @@ void CExportConfigEasy::ShowConfigurator()
                                m_lastPreset,
                                0,
                                m_callerTransferTarget};
-    const HRESULT result = Call(GetQuickConfigServices().RunQuickConfiguration, S_OK, &request);
+    const HRESULT result = GetExportServices().RunQuickConfiguration(&request);
     if (FAILED(result))
         Fail(result, nullptr, __LINE__);
     if (result == S_FALSE)
@@ -468,4 +467,4 @@ HRESULT CExportConfigEasyForDirectExport::ConfigureDirect(char* targetPath, Expo
     return result;
 }
 
-void InstallExportConfigServices() { GetExportConfigServices().ResolveEasyRecord = &ResolveEasyRecord; }
+void InstallExportConfigServices() { GetExportServices().ResolveEasyRecord = &ResolveEasyRecord; }

@@ -52,12 +52,6 @@ struct QuickConfigRequest {
     int32_t overwrite; // out: 1 overwrite the target
     int32_t callerTransferTarget;
 };
-// The quick configuration dialog (filled by the dialog's subsystem): 0 OK,
-// 1 cancelled, negative a failure. Empty: the job stays as configured.
-struct QuickConfigServices {
-    HRESULT (*RunQuickConfiguration)(QuickConfigRequest* request) = nullptr; // 0
-};
-QuickConfigServices& GetQuickConfigServices();
 
 class CExportConfigEasy {
 public:

@@ -33,6 +33,13 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "platform/win32/MessageBoxCodes.h"
+#include "listeners/ViewServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <chrono>
 #include <cmath>
@@ -108,12 +115,12 @@ IZQVideoExport* GetProjectExporter(const ProjektInfo* project)
 
 HRESULT StopPlaybackForExport(ProjektInfo* project)
 {
-    if (!project || !Call(GetPlaybackServices().IsPlaybackRunning, false))
+    if (!project || !GetAudioEngineServices().IsPlaying())
         return S_OK;
-    Call(GetPlaybackServices().StopPlayback);
-    for (int waited = 0; waited < 1000 && Call(GetPlaybackServices().IsPlaybackRunning, false); waited += 100)
+    GetAudioEngineServices().StopPlaying();
+    for (int waited = 0; waited < 1000 && GetAudioEngineServices().IsPlaying(); waited += 100)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return Call(GetPlaybackServices().IsPlaybackRunning, false) ? E_FAIL : S_OK;
+    return GetAudioEngineServices().IsPlaying() ? E_FAIL : S_OK;
 }
 
 CExportEngine::CExportEngine() { Reset(); }
@@ -157,7 +164,7 @@ HRESULT CExportEngine::Export(const ExportJob* job)
         return E_POINTER;
     ReleaseAll();
     Reset();
-    Call(GetExportHostServices().DisableScreenSaver);
+    GetTvCaptureServices().DisableScreenSaver();
     m_job.CopyFrom(*job);
     m_outputs.clear();
     bool started = false;
@@ -195,14 +202,14 @@ HRESULT CExportEngine::Export(const ExportJob* job)
     if (started)
         EndProgress();
     RestoreAfterExport();
-    Call(GetExportHostServices().EnableScreenSaver);
+    GetTvCaptureServices().EnableScreenSaver();
     const HRESULT result = m_result;
     const int32_t shutdown = m_job.ep_lShutdownMode;
     ReleaseAll();
     m_result = result;
     ReportResult();
     if ((shutdown == 1 && result >= 0) || (shutdown == 2 && result < 0) || shutdown == 3)
-        Call(GetExportHostServices().RunAutoShutdown);
+        GetShellServices().RunAutoShutdown();
     return result;
 }
 
@@ -248,7 +255,7 @@ void CExportEngine::PrepareInterfaces()
     m_project = m_job.ep_pProject;
     if (!m_project)
         EXPORT_FAIL(E_INVALIDARG, "no project");
-    if (!Call(GetExportHostServices().IsVideoModeActive, true, m_project))
+    if (!(GetViewServices().IsVideoModeActive ? GetViewServices().IsVideoModeActive(m_project) : true))
         EXPORT_FAIL(E_INVALIDARG, "the project is not in video mode");
     if (m_job.ep_pExporter) {
         m_exporter = m_job.ep_pExporter;
@@ -344,8 +351,8 @@ void CExportEngine::PrepareSettingsOldWay()
     for (;;) {
         char chosen[MAX_PATH] = {};
         bool changed = false;
-        if (!Call(GetRequesterServices().AskFileName, false, 402u, m_job.ep_uFilterTextId, proposal.c_str(), chosen,
-                  static_cast<int>(MAX_PATH), &changed))
+        if (!GetRequesterServices().AskFileName(402u, m_job.ep_uFilterTextId, proposal.c_str(), chosen,
+                                                static_cast<int>(MAX_PATH), &changed))
             EXPORT_FAIL(VID_E_EXP_USER_CANCEL, "CExportEngine::PrepareSettingsOldWay: user cancel");
         SetFileExtension(chosen, extension.c_str(), true);
         if (SampleBase)
@@ -474,7 +481,7 @@ void CExportEngine::CheckAudioMode()
 void CExportEngine::CheckExportRange()
 {
     if (Job(JOB_SINGLE_FRAME)) {
-        m_rangeStart = Call(GetPlaybackServices().GetPlayPosition, m_project->RangeInfo.ri_Left, m_project);
+        m_rangeStart = GetViewServices().GetPlayCursorPos(m_project);
         const double fps = m_project->pi_FrameRate > 0.0 ? m_project->pi_FrameRate : HookProjectFrameRate();
         m_rangeLength = static_cast<int64_t>(ProjectRate() / fps - 1.0);
     } else if (m_job.ep_lRangeMode == EXPORT_RANGE_MARKERS) {
@@ -562,7 +569,7 @@ void CExportEngine::CheckGaps()
     if (answer == IDYES)
         return; // "Ignora"
     if (answer == IDNO)
-        Call(GetPlaybackServices().LocatePlayback, m_project, gaps.longestStart);
+        GetAudioEngineServices().LocatePlayback(m_project, gaps.longestStart);
     EXPORT_FAIL(VID_E_EXP_USER_CANCEL, "gaps in the movie");
 }
 
@@ -733,7 +740,7 @@ void CExportEngine::FinishExport()
     if (!Job(JOB_AUDIO_PASS))
         CountExportUse();
     if (Job(JOB_SHOW_IN_EXPLORER) && m_vsi.vsi_ExportKind != 0x20000 && m_vsi.vsi_ExportKind != 0x100000)
-        Call(GetExportHostServices().ShowFileInExplorer, m_target.c_str());
+        GetExplorerServices().ShowFileInExplorer(m_target.c_str());
     if (m_splitter) {
         m_outputs.clear();
         uint32_t count = 0;
@@ -765,12 +772,12 @@ void CExportEngine::CountExportUse()
         key += "_Surround";
     if (!Job(JOB_NO_VIDEO))
         key += "@" + std::to_string(m_width) + "x" + std::to_string(m_height);
-    Call(GetExportHostServices().CountUse, "EXPORT_TYPES", key.c_str(), 0u, 1);
+    GetUsageCounterServices().CountUse(key.c_str(), "EXPORT_TYPES", 0u, 1, 1);
     std::error_code error;
     const auto bytes = std::filesystem::file_size(m_target, error);
     if (!Job(JOB_NO_VIDEO) && !error) {
         const std::string size = "ExportedVideoSize" + std::to_string(bytes / 1024);
-        Call(GetExportHostServices().CountUse, "EXPORTED_VIDEOSIZE", size.c_str(), 0u, 1);
+        GetUsageCounterServices().CountUse(size.c_str(), "EXPORTED_VIDEOSIZE", 0u, 1, 1);
     }
 }
 

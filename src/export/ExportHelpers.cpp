@@ -14,6 +14,8 @@
 #include "model/Queries.h"
 #include "platform/registry/Registry.h"
 #include "platform/win32/MessageBoxCodes.h"
+#include "audio/RequesterServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cerrno>
 #include <cstring>
@@ -239,7 +241,7 @@ HRESULT CheckProjectSmartRenderMode(ProjektInfo* project, IZQVideoExport* export
     if (!project || allDiscProjects) {
         if (SampleBase)
             for (ProjektInfo* movie : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
-                if (Call(GetExportHostServices().IsArrangementOnDisc, false, movie))
+                if (GetDiscServices().IsArrangementOnDisc(movie))
                     check(movie, true);
     } else {
         check(project, false);
@@ -266,7 +268,7 @@ HRESULT CheckProjectSmartRenderMode(ProjektInfo* project, IZQVideoExport* export
     request.buttons[2] = next.c_str();
     request.rememberMode = 2;
     request.key = "TEXT_DONT_SHOW_AGAIN_ADAPT_DP4SR_FOR_AC3_SOURCE";
-    if (Call(GetExportHostServices().ShowFlexRequester, -1, &request) == 2)
+    if (GetRequesterServices().ShowFlexRequester(&request) == 2)
         set(1);
     return S_OK;
 }

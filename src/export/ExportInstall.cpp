@@ -9,6 +9,7 @@
 #include "export/ExportUtilities.h"
 #include "export/ListRequesterDialog.h"
 #include "model/ModelServices.h"
+#include "listeners/ExportServices.h"
 
 namespace {
 
@@ -28,20 +29,20 @@ bool ExportFrameRate(ProjektInfo* project, double* frameRate)
 
 void InstallExportServices()
 {
-    GetMixPlaybackServices().IsExportRunning = &IsExportRunning;
-    GetMixPlaybackServices().GetExportFrameRate = &ExportFrameRate;
-    GetPlaybackServices().IsExportRunning = &IsExportRunning;
+    GetExportServices().IsExportRunning = &IsExportRunning;
+    GetExportServices().GetExportFrameRate = &ExportFrameRate;
+    GetExportServices().IsExportRunning = &IsExportRunning;
     InstallExportConfigServices();
-    GetBatchServices().ShowResultsList = &ShowListRequesterWithTimeout;
-    GetBatchServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
+    GetExportServices().ShowResultsList = &ShowListRequesterWithTimeout;
+    GetExportServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
 }
 
 void RemoveExportServices()
 {
-    GetMixPlaybackServices().IsExportRunning = nullptr;
-    GetMixPlaybackServices().GetExportFrameRate = nullptr;
-    GetPlaybackServices().IsExportRunning = nullptr;
-    GetExportConfigServices().ResolveEasyRecord = nullptr;
-    GetBatchServices().ShowResultsList = nullptr;
-    GetBatchServices().ShowConfigDialog = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
+    GetExportServices().GetExportFrameRate = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
+    GetExportServices().ResolveEasyRecord = nullptr;
+    GetExportServices().ShowResultsList = nullptr;
+    GetExportServices().ShowConfigDialog = nullptr;
 }

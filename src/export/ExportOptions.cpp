@@ -5,6 +5,7 @@
 #include "core/Rounding.h"
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,7 @@ int Compare(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 CExportResolutionList::CExportResolutionList()
 {
-    const bool ntsc = Call(GetAudioEngineServices().IsNTSCCountry, false);
+    const bool ntsc = GetTvCaptureServices().IsNTSCCountry();
     AddIfValid(160, 120);
     AddIfValid(240, 180);
     AddIfValid(320, 240);

@@ -16,6 +16,8 @@
 #include "model/TimeFormats.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/SourceFrames.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -90,8 +92,6 @@ int CommonEffectReason(ProjektInfo* project, PlayListEntry* object, int64_t star
 }
 
 } // namespace
-
-ExportSourceServices& GetExportSourceServices() { return ServiceTable<ExportSourceServices>(); }
 
 bool IsDp4OffsetCorrectionEnabled()
 {
@@ -480,13 +480,13 @@ void CExportSegmenter::AnalyzeSegment(CExportSegment& segment, Context& c)
 void CExportSegmenter::ReadSourceStreamInfo(Context& c)
 {
     ProjektInfo* source = c.video ? c.video->ple_PI : nullptr;
-    if (!source || !Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source)) {
+    if (!source || !GetImportServices().GetVideoReader(source)) {
         c.bits |= 0x8;
         Append(c, "\r\n\t-> %s (no video reader...)", "fetch video info");
         return;
     }
     c.source = MakeFormatInfo(VSI_KIND);
-    const HRESULT result = Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &c.source);
+    const HRESULT result = GetImportServices().GetStreamInfo(source, &c.source);
     if (FAILED(result)) {
         c.bits |= 0x3;
         Append(c, "\r\n\t-> render (GetStreamInfo failed)");
@@ -509,8 +509,7 @@ bool CExportSegmenter::TrySmartMode(CExportSegment& segment, Context& c)
 {
     segment.es_Mode = SEGMENT_RENDER;
     ProjektInfo* source = c.video ? c.video->ple_PI : nullptr;
-    IUnknown* reader = source ? Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source)
-                              : nullptr;
+    IUnknown* reader = source ? GetImportServices().GetVideoReader(source) : nullptr;
     if ((c.bits & 0xA) || !reader || !(m_flags & (SEGMENTER_SMART | SEGMENTER_DV_REFERENCES)) || !m_compressed)
         return false;
     if (!AreFrameRatesEquivalent(c.source.vsi_FrameRate, m_exportInfo.vsi_FrameRate)) {
@@ -550,7 +549,7 @@ void CExportSegmenter::SetupMcSmartRender(CExportSegment& segment, Context& c, I
     const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
     const std::string path = JoinPathString(source->pi_DirName, source->pi_FileName);
     const int32_t rate = m_project->pi_Periods > 0 ? m_project->pi_Periods
-                                                   : Call(GetDocumentServices().GetProjectSampleRate, 48000);
+                                                   : GetDocumentServices().GetProjectSampleRate();
     const double exportFps = m_exportInfo.vsi_FrameRate, sourceFps = c.source.vsi_FrameRate;
     auto frameAt = [&](int64_t position, double rounding) {
         return static_cast<int64_t>(
@@ -623,8 +622,7 @@ bool CExportSegmenter::TryYuy2Mode(CExportSegment& segment, Context& c)
     if (c.bits & 0xA)
         return false;
     ProjektInfo* source = c.video ? c.video->ple_PI : nullptr;
-    IUnknown* reader = source ? Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source)
-                              : nullptr;
+    IUnknown* reader = source ? GetImportServices().GetVideoReader(source) : nullptr;
     if (!m_exporterYuy2 && !m_exporterYv12) {
         Append(c, "\r\n\t-> %s (The Exporter don't support YUY2 and YV12)", kWhat);
     } else if (c.bits & 0x10) {
@@ -736,11 +734,11 @@ const char* CExportSegmenter::FindDp4Refusal()
         if (!info)
             return "NULL == pMcSr";
         ProjektInfo* source = info->mcsr_pObject ? info->mcsr_pObject->ple_PI : nullptr;
-        IUnknown* reader = source ? Call(GetExportSourceServices().GetVideoReader, nullptr, source) : nullptr;
+        IUnknown* reader = source ? GetImportServices().GetVideoReader(source) : nullptr;
         if (!reader)
             SEGMENTER_FAIL(E_FAIL);
         FormatInfo stream = MakeFormatInfo(VSI_ALL);
-        if (const HRESULT r = Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &stream); FAILED(r))
+        if (const HRESULT r = GetImportServices().GetStreamInfo(source, &stream); FAILED(r))
             SEGMENTER_FAIL(r);
         if (stream.vsi_Caps & VIDS_FLAGS_SUPPRESS_SMART)
             return "VIDS_FLAGS_SUPPRESS_SMART";
@@ -1028,10 +1026,10 @@ void CExportSegmenter::PassSegmentsToExporter(IZQExportSegmentList* list, Projek
         if (smart) {
             PlayListEntry* object = s.GetRefObject();
             ProjektInfo* source = object ? object->ple_PI : nullptr;
-            if (!source || !Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+            if (!source || !GetImportServices().GetVideoReader(source))
                 SEGMENTER_FAIL(E_FAIL);
             FormatInfo info = MakeFormatInfo(VSI_RECT);
-            check(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &info), __LINE__);
+            check(GetImportServices().GetStreamInfo(source, &info), __LINE__);
             if (info.vsi_FieldOrder > 2)
                 SEGMENTER_FAIL(E_FAIL);
             path = JoinPathString(source->pi_DirName, source->pi_FileName);

@@ -143,16 +143,6 @@ constexpr uint32_t PAI_ENC_DISKTYPE = 16;
 // A source's capability flag: its material must not be copied.
 constexpr uint32_t VIDS_FLAGS_SUPPRESS_SMART = 0x10000;
 
-// What the segmenter reads of the arrangement's sources; filled by media
-// import (its readers). Empty entries mean "no video reader".
-struct ExportSourceServices {
-    // The video reader of a source project (no new reference); null: none.
-    IUnknown* (*GetVideoReader)(ProjektInfo* source) = nullptr;
-    // The reader's stream information (FormatInfo request mask in info).
-    HRESULT (*GetStreamInfo)(ProjektInfo* source, FormatInfo* info) = nullptr; // E_NOTIMPL
-};
-ExportSourceServices& GetExportSourceServices();
-
 // The installation's correction of MPEG sources by their decoder's frame
 // offset ("Special" UseDp4OffsetCorrForMainconcept, on unless 0 or below;
 // read once) and the offset added to it (read each time).

@@ -20,6 +20,11 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,7 +58,7 @@ int AskRememberedChoice(const char* key, int textId, int firstId, int secondId, 
     request.buttons[2] = cancel.c_str();
     request.rememberMode = 2;
     request.key = key;
-    return Call(GetExportHostServices().ShowFlexRequester, -1, &request);
+    return GetRequesterServices().ShowFlexRequester(&request);
 }
 
 constexpr uint64_t kModuleExportMask = JOB_SHOW_IN_EXPLORER | JOB_WANT_STATUS | JOB_EASY; // 0x1800200
@@ -170,9 +175,9 @@ HRESULT PrepareMergeAudio(ExportWork& work)
         ShowMessageId(3638, 0);
         return E_FAIL;
     }
-    ExportHostServices& host = GetExportHostServices();
+    ShellServices& host = GetShellServices();
     bool whole = false;
-    if (!Call(host.HasMixdownPresetName, false)) {
+    if (!host.HasMixdownPresetName()) {
         const int32_t start = GetStartMarkerPosition(project), end = GetEndMarkerPosition(project);
         whole = start < 0 || end < 0 || (start <= GetFirstObjectStart(project) && end >= GetProjektEnd(project, false));
         if (!whole) {
@@ -182,7 +187,7 @@ HRESULT PrepareMergeAudio(ExportWork& work)
             whole = answer == 2;
         }
     }
-    const bool mixed = Call(host.MixdownProject, false, project, whole);
+    const bool mixed = host.MixdownProject(project, whole);
     work.done = 1;
     return mixed ? S_OK : E_FAIL;
 }
@@ -250,7 +255,7 @@ bool IsOpenMovie(ProjektInfo* project) { return project && IsVIPInList(project);
 std::string ExportDirectory()
 {
     char folder[MAX_PATH] = {};
-    if (!Call(GetAudioEngineServices().GetPathSetting, false, "ExportDirectory", "", folder, int(sizeof folder)))
+    if (!GetSettingsServices().GetPathSetting("ExportDirectory", "", folder, int(sizeof folder)))
         return {};
     return folder;
 }
@@ -262,7 +267,7 @@ HRESULT RunTypedExport(ExportWork& work)
     const bool dv = *work.type == 39;
     HRESULT result = S_OK;
     if (dv)
-        Call(GetExportHostServices().SetDvExportRunning, true);
+        GetMainFrameServices().SetDvExportRunning(true);
     try {
         int32_t pendingTarget = 0;
         if (p.ep_ullFlags & JOB_CONFIGURED) {
@@ -329,7 +334,7 @@ HRESULT RunTypedExport(ExportWork& work)
         created->Release();
     }
     if (dv)
-        Call(GetExportHostServices().SetDvExportRunning, false);
+        GetMainFrameServices().SetDvExportRunning(false);
     return result;
 }
 
@@ -457,7 +462,7 @@ HRESULT ExportByType(ProjektInfo* project, int32_t type, ExportParams* params)
     if (!IsOpenMovie(project))
         return E_POINTER;
     StopPlaybackForExport(project);
-    Call(GetExportHostServices().FocusMainFrame);
+    GetShellServices().FocusMainFrame();
     return RunExportType(&type, project, params);
 }
 
@@ -518,7 +523,7 @@ void CountBatchExportUse(const char* targetPath, int32_t filesDone, int mode)
     const auto count = [&](const char* format, int32_t amount) {
         char key[64];
         std::snprintf(key, sizeof key, format, extension.c_str());
-        Call(GetExportHostServices().CountUse, "EXPORT_TYPES_BATCH", key, 0x10u, amount);
+        GetUsageCounterServices().CountUse(key, "EXPORT_TYPES_BATCH", 0x10u, amount, 1);
     };
     count("%s@NofBatchRuns", 1);
     count("%s@NofFilesProcessed", filesDone);
@@ -572,7 +577,7 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
             const int32_t shutdown = job.ep_lShutdownMode;
             job.ep_lShutdownMode = 0;
             if (SetCurrentProjectPath(job.ep_szFileName))
-                Call(GetExportHostServices().SetExportDirectory, GetDirectoryString(job.ep_szFileName).c_str());
+                GetSettingsServices().SetExportDirectory(GetDirectoryString(job.ep_szFileName).c_str());
             const auto exportOne = [&](ProjektInfo* movie) {
                 last = ExportByType(movie, type, &job);
                 if (last == S_OK)
@@ -600,7 +605,7 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
                 }
             }
             if ((shutdown == 1 && last >= 0) || (shutdown == 2 && last < 0) || shutdown == 3)
-                Call(GetExportHostServices().RunAutoShutdown);
+                GetShellServices().RunAutoShutdown();
         }
     }
     if (base)

@@ -8,6 +8,7 @@
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "audio/ImportServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +35,10 @@ bool IsSourceFormatLikeExport(ProjektInfo* project, PlayListEntry* object)
     IZQVideoExport* exporter = project ? GetProjectExporter(project) : nullptr;
     ProjektInfo* source = object ? object->ple_PI : nullptr;
     if (!exporter || !source || !object->ple_SI || !(object->ple_SI->si_MediaFlags & MF_VIDEO) ||
-        !Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+        !GetImportServices().GetVideoReader(source))
         return false;
     FormatInfo mine = MakeFormatInfo(VSI_ALL), theirs = MakeFormatInfo(VSI_ALL);
-    if (FAILED(exporter->GetFormatInfo(&mine, nullptr)) ||
-        FAILED(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &theirs)))
+    if (FAILED(exporter->GetFormatInfo(&mine, nullptr)) || FAILED(GetImportServices().GetStreamInfo(source, &theirs)))
         return false;
     if (mine.vsi_ExportKind == EXPORT_KIND_DV && theirs.vsi_ExportKind == EXPORT_KIND_DV)
         return std::memcmp(&mine.vsi_Rect, &theirs.vsi_Rect, sizeof(RECT)) == 0;
@@ -51,10 +51,10 @@ bool IsInterlaceRelevantSource(ProjektInfo* source, bool)
         return false;
     // The readers' media information is not kept yet: a source without a
     // reader answers by its flags, one with a reader by its frame height.
-    if (!Call(GetExportSourceServices().GetVideoReader, static_cast<IUnknown*>(nullptr), source))
+    if (!GetImportServices().GetVideoReader(source))
         return (source->pi_Flags & (0x10000 | 0x4000)) != 0;
     FormatInfo info = MakeFormatInfo(VSI_RECT);
-    return SUCCEEDED(Call(GetExportSourceServices().GetStreamInfo, E_NOTIMPL, source, &info)) &&
+    return SUCCEEDED(GetImportServices().GetStreamInfo(source, &info)) &&
            info.vsi_Rect.bottom - info.vsi_Rect.top >= 480;
 }
 

@@ -13,6 +13,12 @@
 #include "listeners/ProgramNotify.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <atomic>
 #include <cmath>
@@ -177,7 +183,7 @@ std::string ConfigIniPath(bool shared)
     return shared ? manager->GetSharedIniPath() : manager->GetUserIniPath();
 }
 
-bool IsNtscCountry() { return Call(GetAudioEngineServices().IsNTSCCountry, false); }
+bool IsNtscCountry() { return GetTvCaptureServices().IsNTSCCountry(); }
 
 HRESULT ShowHostMessage(HostMessageRecord* record)
 {
@@ -197,7 +203,7 @@ HRESULT ShowHostMessage(HostMessageRecord* record)
     request.checkText = record->hm_CheckText;
     request.key = record->hm_Key;
     request.checked = flags & HOST_MESSAGE_CHECKED;
-    const int answer = Call(GetExportHostServices().ShowFlexRequester, -1, &request);
+    const int answer = GetRequesterServices().ShowFlexRequester(&request);
     record->hm_Result = answer;
     record->hm_Flags = (flags & ~HOST_MESSAGE_CHECKED) | (request.checked ? HOST_MESSAGE_CHECKED : 0);
     return answer == -1 ? E_FAIL : S_OK;
@@ -243,7 +249,7 @@ public:
         if (!out)
             return E_FAIL;
         if (kind == 1)
-            *out = Call(GetProgramListenerServices().GetCurrentProject, nullptr);
+            *out = GetMainFrameServices().GetCurrentProject();
         else if (kind == 2)
             *out = nullptr;
         return S_OK;
@@ -293,7 +299,7 @@ HRESULT CZQHostCommExport::GetDefaultSettings(const void* projectPointer, Settin
     if (code & SETTING_INTERLACE)
         value->sv_Interlace = project && ProjectHasInterlacedVideo(project) ? 1 : 0;
     if (code & SETTING_SAMPLE_RATE)
-        value->sv_SampleRate = project ? project->pi_Periods : Call(GetDocumentServices().GetProjectSampleRate, 48000);
+        value->sv_SampleRate = project ? project->pi_Periods : GetDocumentServices().GetProjectSampleRate();
     if (code & SETTING_CHANNELS)
         value->sv_Channels = 2;
     return given && !project ? S_FALSE : S_OK;
@@ -362,8 +368,8 @@ HRESULT CZQHostCommExport::SetParameter(uint32_t id, uint32_t type, const void* 
             return E_INVALIDARG;
         const std::string name(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), size));
         const size_t slash = name.find_last_of("/\\");
-        Call(GetExportHostServices().CountUse, "EXPORT_TYPES",
-             (slash == std::string::npos ? name : name.substr(slash + 1)).c_str(), 0u, 1);
+        GetUsageCounterServices().CountUse((slash == std::string::npos ? name : name.substr(slash + 1)).c_str(),
+                                           "EXPORT_TYPES", 0u, 1, 1);
         return S_OK;
     }
     case 14: {
@@ -377,7 +383,7 @@ HRESULT CZQHostCommExport::SetParameter(uint32_t id, uint32_t type, const void* 
         const uint32_t topic = code == 32 ? 100423 : (code == 0x10000 || code == 0x2000000) ? 100428 : 0;
         if (!topic)
             return S_FALSE;
-        Call(GetExportHostServices().ShowHelpTopic, topic);
+        GetShellServices().ShowHelpTopic(topic);
         return S_OK;
     }
     default: return E_INVALIDARG;
@@ -391,12 +397,6 @@ CZQHostCommExport& HostObject()
 }
 
 } // namespace
-
-ExportHostServices& GetExportHostServices()
-{
-    static ExportHostServices services;
-    return services;
-}
 
 IZQHostComm* GetHostCommObject() { return &HostObject(); }
 

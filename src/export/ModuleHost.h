@@ -58,35 +58,6 @@ struct FlexRequest {
     const char* key;
     bool checked; // in: initial state, out: state after the requester
 };
-struct ExportHostServices {
-    // The requester's answer (1..4), -1 when it could not be shown.
-    int (*ShowFlexRequester)(FlexRequest* request) = nullptr; // -1
-    void (*CountUse)(const char* section, const char* key, uint32_t flags, int32_t amount) = nullptr;
-    void (*ShowHelpTopic)(uint32_t topic) = nullptr;
-    // The export type switch's links to the shell and the audio engine.
-    // The movie's sound mixed down into one audio file (the range between
-    // the markers unless whole); it asks for the file itself unless a
-    // preset mixdown name is set.
-    bool (*MixdownProject)(ProjektInfo* project, bool whole) = nullptr; // false
-    bool (*HasMixdownPresetName)() = nullptr;                           // false
-    void (*SetDvExportRunning)(bool running) = nullptr;
-    void (*FocusMainFrame)() = nullptr;
-    void (*SetExportDirectory)(const char* folder) = nullptr;
-    // The count-down and switch-off after an export or batch (simulated
-    // unless the program ini asks for the real one).
-    void (*RunAutoShutdown)() = nullptr;
-    // True in video mode; otherwise the user is told and the export refused.
-    bool (*IsVideoModeActive)(ProjektInfo* project) = nullptr; // true
-    // The screen saver off (keeping the system and display awake) while an
-    // export runs, and back on.
-    void (*DisableScreenSaver)() = nullptr;
-    void (*EnableScreenSaver)() = nullptr;
-    // Disc authoring: the arrangement is one of the disc project's movies.
-    bool (*IsArrangementOnDisc)(ProjektInfo* arrangement) = nullptr; // false
-    // The media explorer shows the folder of an exported file.
-    void (*ShowFileInExplorer)(const char* path) = nullptr;
-};
-ExportHostServices& GetExportHostServices();
 
 // Creators of the library export modules: the module's IZQVideoExport with
 // one reference, or null.

@@ -6,6 +6,7 @@
 #include "core/SpecialFolders.h"
 #include "export/ExportUtilities.h"
 #include "export/ModuleHost.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,8 +50,6 @@ uint64_t PreBufferSetting()
 int CreateTarget(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
 
 } // namespace
-
-DvbRecorderServices& GetDvbRecorderServices() { return ServiceTable<DvbRecorderServices>(); }
 
 CDVBRingBuffer::CDVBRingBuffer(CMPEGMuxExport* owner, uint64_t preBuffer)
     : m_buffer(RING_BUFFER_BYTES), m_preBuffer(preBuffer), m_owner(owner)
@@ -176,11 +175,11 @@ HRESULT CDVBRingBuffer::GetData(uint32_t stream, void* destination, uint64_t pos
     // The recorder is told after the lock is left.
     if (underrun) {
         TracePrintf("GlobalResetDVBBuffer from CMPEGMuxExport\n");
-        Call(GetDvbRecorderServices().GlobalResetDVBBuffer);
+        GetTvRecorderServices().GlobalResetDVBBuffer();
         return VID_S_RING_RESET;
     }
     TracePrintf("GlobalMoveDVBBuffer from CMPEGMuxExport\n");
-    Call(GetDvbRecorderServices().GlobalMoveDVBBuffer, 500);
+    GetTvRecorderServices().GlobalMoveDVBBuffer(500);
     return VID_S_RING_WAIT;
 }
 

@@ -60,13 +60,6 @@ protected:
 inline constexpr IID IID_IZQAbstractStreamRead = {0x95B1C93A, 0x3D99, 0x4BAF, {0xB9, 0xBC, 0x82, 0x8F, 0x5E, 0xD4, 0xB5, 0x6B}};
 // clang-format on
 
-// The recorder's answers to the ring buffer (filled by the TV recorder).
-struct DvbRecorderServices {
-    void (*GlobalResetDVBBuffer)() = nullptr;
-    void (*GlobalMoveDVBBuffer)(int32_t milliseconds) = nullptr;
-};
-DvbRecorderServices& GetDvbRecorderServices();
-
 class CMPEGMuxExport;
 
 class CDVBRingBuffer final : public RefCounted<IZQAbstractStreamRead, IZQStatus> {

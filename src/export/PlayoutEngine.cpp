@@ -11,6 +11,12 @@
 #include "export/ExportUtilities.h"
 #include "model/Projekt.h"
 #include "platform/registry/Registry.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/MonitorServices.h"
+#include "audio/CaptureServices.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -145,8 +151,6 @@ HRESULT ResolveTransferLink(char* out, const std::string& link)
 
 void SetTransferLauncher(TransferLauncher launcher) { g_launcher = launcher; }
 
-PlayoutServices& GetPlayoutServices() { return ServiceTable<PlayoutServices>(); }
-
 int32_t GetPlayoutState() { return g_playout.state; }
 
 HRESULT CPlayOutEngine::PlayOut(const ExportJob* job, const std::vector<std::string>* files)
@@ -180,7 +184,6 @@ HRESULT CPlayOutEngine::PlayOut(const ExportJob* job, const std::vector<std::str
 
 HRESULT CPlayOutEngine::PlayOutShowFullScreen(const ExportJob* job, const std::vector<std::string>* files)
 {
-    PlayoutServices& services = GetPlayoutServices();
     HRESULT result = S_OK;
     try {
         if (!job || !files)
@@ -189,18 +192,18 @@ HRESULT CPlayOutEngine::PlayOutShowFullScreen(const ExportJob* job, const std::v
             Fail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: Only 1 file supported!", __LINE__);
         if (!FileExists(files->front().c_str()))
             Fail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: File doesn't exist!", __LINE__);
-        if (!Call(services.HasVideoMonitor, false))
+        if (!GetMonitorServices().HasVideoMonitor())
             Fail(E_FAIL, nullptr, __LINE__);
-        g_playout.savedFullScreen = Call(services.IsMonitorFullScreen, false);
+        g_playout.savedFullScreen = GetMonitorServices().IsMonitorFullScreen();
         g_playout.savedMark = 1;
-        if (!Call(services.IsMonitorLayoutFlagSet, false) && !g_playout.savedFullScreen)
-            Call(services.SetMonitorFullScreen, true);
-        if (Call(services.AskStartPlayout, 2) != 1 || Call(services.WaitForPlayoutKey, 0) != 1) {
+        if (!GetMonitorServices().IsVideoMonitorLayoutFlagSet() && !g_playout.savedFullScreen)
+            GetMonitorServices().SetMonitorFullScreen(true);
+        if (GetRequesterServices().AskStartPlayout() != 1 || GetExportServices().WaitForPlayoutKey() != 1) {
             result = S_FALSE;
         } else {
             g_playout.state = 1;
-            Call(services.StartPreviewPlayback, files->front().c_str());
-            if (ProjektInfo* playing = Call(services.GetPlayingProject, nullptr))
+            GetTransportServices().StartPreviewPlayback(files->front().c_str());
+            if (ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject())
                 playing->pi_Flags |= PI_FLAG_PLAYOUT;
         }
     } catch (const CInfoException& e) {
@@ -229,9 +232,9 @@ void RestoreMonitorAfterPlayout()
     if (g_playout.savedMark != 1)
         return;
     g_playout.savedMark = 0;
-    PlayoutServices& services = GetPlayoutServices();
-    if (Call(services.HasVideoMonitor, false) && Call(services.IsMonitorFullScreen, false) != g_playout.savedFullScreen)
-        Call(services.SetMonitorFullScreen, g_playout.savedFullScreen);
+    MonitorServices& services = GetMonitorServices();
+    if (services.HasVideoMonitor() && services.IsMonitorFullScreen() != g_playout.savedFullScreen)
+        services.SetMonitorFullScreen(g_playout.savedFullScreen);
 }
 
 HRESULT TransmitExportToDV(const ExportJob* job, CSmartCopier* copier)
@@ -244,7 +247,7 @@ HRESULT TransmitExportToDV(const ExportJob* job, CSmartCopier* copier)
         if (!job->ep_pProject)
             Fail(E_FAIL, nullptr, __LINE__);
         const bool withCopier = copier && (job->ep_ullFlags & JOB_DV_SMART_COPY);
-        (void)Call(GetPlayoutServices().TransmitToDVDevice, E_FAIL, job->ep_pProject, withCopier ? copier : nullptr);
+        (void)GetCaptureServices().TransmitToDVDevice(job->ep_pProject, withCopier ? copier : nullptr);
         return S_OK;
     } catch (const CInfoException& e) {
         return e.GetCode() < 0 ? e.GetCode() : E_FAIL;

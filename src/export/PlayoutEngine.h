@@ -27,24 +27,6 @@ constexpr int32_t TRANSFER_MEDIA_PLAYER = 4096;
 using TransferLauncher = bool (*)(const std::vector<std::string>& argv);
 void SetTransferLauncher(TransferLauncher launcher);
 
-// What the transfer asks of the monitor, the views and the DV device
-// (filled by their subsystems; empty entries give the neutral answers).
-struct PlayoutServices {
-    bool (*HasVideoMonitor)() = nullptr;     // false
-    bool (*IsMonitorFullScreen)() = nullptr; // false
-    void (*SetMonitorFullScreen)(bool fullScreen) = nullptr;
-    bool (*IsMonitorLayoutFlagSet)() = nullptr; // false
-    // 1 "Avvio" (start), anything else cancels.
-    int (*AskStartPlayout)() = nullptr; // 2
-    // 1 play (Space), 0 cancel (Escape): the key that decided.
-    int (*WaitForPlayoutKey)() = nullptr;                     // 0
-    void (*StartPreviewPlayback)(const char* path) = nullptr; // DoPreviewAction 6
-    ProjektInfo* (*GetPlayingProject)() = nullptr;            // none
-    // Sends the project to the DV device (with the smart copier's pieces).
-    HRESULT (*TransmitToDVDevice)(ProjektInfo* project, CSmartCopier* copier) = nullptr; // E_FAIL
-};
-PlayoutServices& GetPlayoutServices();
-
 class CPlayOutEngine {
 public:
     static HRESULT PlayOut(const ExportJob* job, const std::vector<std::string>* files);

@@ -10,6 +10,7 @@
 #include "export/ModuleHost.h"
 #include "model/TimeFormats.h"
 #include "video/SourceFrames.h"
+#include "audio/RequesterServices.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -286,7 +287,7 @@ HRESULT AskSplitDvAndReferences(uint64_t exportFlags, double seconds, const char
     request.buttons[2] = text(1506);
     request.rememberMode = 2;
     request.key = "SPLIT_DV_AND_REFERENCES";
-    switch (Call(GetExportHostServices().ShowFlexRequester, -1, &request)) {
+    switch (GetRequesterServices().ShowFlexRequester(&request)) {
     case 1: return S_OK;
     case 2: return S_FALSE;
     case 3: return VID_E_EXP_USER_CANCEL;

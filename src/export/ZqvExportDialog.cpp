@@ -11,6 +11,8 @@
 #include "platform/media/WaveFormat.h"
 #include "platform/user/ScrollBar.h"
 #include "ResourceIds.h"
+#include "audio/TvCaptureServices.h"
+#include "audio/CaptureServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,8 +62,6 @@ ZqvDialogOptions DefaultZqvDialogOptions()
         options.states[offset - 4] = 2;
     return options;
 }
-
-ZqvCaptureServices& GetZqvCaptureServices() { return ServiceTable<ZqvCaptureServices>(); }
 
 BEGIN_MESSAGE_MAP(CExportJpegConfigDlg, CDialog)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
@@ -141,7 +141,7 @@ BOOL CExportJpegConfigDlg::OnInitDialog()
     FillAudioGroup();
     FillCorrections();
     if (HWND parent = GetParent() ? GetParent()->GetSafeHwnd() : nullptr)
-        m_controller = Call(GetZqvCaptureServices().FindCaptureController, nullptr, parent);
+        m_controller = GetCaptureServices().FindCaptureController(parent);
     if (m_controller) {
         BuildCorrections(false);
         m_shown = -1;
@@ -257,8 +257,8 @@ void CExportJpegConfigDlg::BuildCorrections(bool keepOld)
                 if (oldNominal[j] == m_nominal[i])
                     m_corrected[i] = oldCorrected[j];
     } else if (!m_nominal.empty()) {
-        Call(GetZqvCaptureServices().GetCorrectedSampleRates, m_controller, m_nominal.data(), m_corrected.data(),
-             int(m_nominal.size()));
+        GetTvCaptureServices().GetCorrectedSampleRates(m_controller, m_nominal.data(), m_corrected.data(),
+                                                       int(m_nominal.size()));
     }
     m_shown = -1;
 }
@@ -412,8 +412,8 @@ void CExportJpegConfigDlg::OnOK()
     std::memset(reinterpret_cast<BYTE*>(&s) + 44, 0, 12);
     if (m_controller) {
         KeepAndShowCorrection();
-        Call(GetZqvCaptureServices().SetCorrectedSampleRates, m_controller, m_nominal.data(), m_corrected.data(),
-             int(m_nominal.size()), kManualCorrectionWeight);
+        GetTvCaptureServices().SetCorrectedSampleRates(m_controller, m_nominal.data(), m_corrected.data(),
+                                                       int(m_nominal.size()), kManualCorrectionWeight);
     }
     CDialog::OnOK();
 }

@@ -40,21 +40,6 @@ enum ZqvDialogState : int {
 // Everything shown but the audio encoder button and both corrections.
 ZqvDialogOptions DefaultZqvDialogOptions();
 
-// The capture controllers' manual corrections of sample rates, filled by
-// the capture subsystem; empty entries: no controller.
-struct ZqvCaptureServices {
-    // The controller of the capture dialog or the video recorder behind
-    // the parent window; null for any other parent.
-    void* (*FindCaptureController)(HWND parent) = nullptr;
-    // The corrected rate of each nominal rate, 0 for none.
-    void (*GetCorrectedSampleRates)(void* controller, const double* nominal, double* corrected, int count) = nullptr;
-    // The weight is a recording length in milliseconds: manual values
-    // outweigh measured ones.
-    void (*SetCorrectedSampleRates)(void* controller, const double* nominal, const double* corrected, int count,
-                                    int64_t weight) = nullptr;
-};
-ZqvCaptureServices& GetZqvCaptureServices();
-
 // The base the option-list combo functions work on.
 class CExportReservoirDlgHelper {
 public:

@@ -9,6 +9,10 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
+#include "listeners/ViewServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/TvRecorderServices.h"
 
 namespace {
 
@@ -49,16 +53,10 @@ PlayListEntry* FirstObjectPlaying(ProjektInfo* project)
 void MarkRedraw(SampleInfo* track)
 {
     if (track)
-        Call(GetViewServices().MarkTrackForRedraw, track, -1);
+        GetViewServices().MarkTrackForRedraw(track, -1);
 }
 
 } // namespace
-
-AudioStreamCheckServices& GetAudioStreamCheckServices()
-{
-    static AudioStreamCheckServices services;
-    return services;
-}
 
 bool GetAudioStreamProperty(IUnknown* object, DWORD id, int32_t* value)
 {
@@ -162,20 +160,20 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
     if (controller)
         controller->CreateReader(module, &plugIn, AudioReaderCreationFlags(path.c_str()));
     IUnknown* reader = plugIn;
-    AudioStreamCheckServices& services = GetAudioStreamCheckServices();
     void* description = nullptr;
-    if (reader && probe && services.LoadVideoDescription)
-        description = services.LoadVideoDescription(path.c_str());
-    if (!reader || !probe || !description || !services.OpenReaderProbe) {
+    if (reader && probe && GetProjectFileServices().LoadVideoDescription)
+        description = GetProjectFileServices().LoadVideoDescription(path.c_str());
+    if (!reader || !probe || !description || !GetPictureServices().OpenReaderProbe) {
         if (description)
-            Call(services.FreeVideoDescription, description);
+            GetProjectFileServices().FreeVideoDescription(description);
         if (reader)
             reader->Release();
         return -1;
     }
     int32_t result = -1;
     bool done = false;
-    HRESULT opened = services.OpenReaderProbe(reader, path.c_str(), description, MEDIASUBTYPE_RGB24, project, module);
+    HRESULT opened = GetPictureServices().OpenReaderProbe(reader, path.c_str(), description, MEDIASUBTYPE_RGB24,
+                                                          project, module);
     IZQBasicAudioReader* audio = Query<IZQBasicAudioReader>(reader, IID_IZQBasicAudioReader);
     if (SUCCEEDED(opened) && audio) {
         AudioStreamInfo info;
@@ -210,7 +208,7 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
             second->Release();
         if (read && info.asi_Format.nChannels > 0 && info.asi_Kind == AUDIO_STREAM_KIND_CHANNELS) {
             int channels = 0;
-            if (!Call(services.IsRecorderMode, false))
+            if (!GetTvRecorderServices().IsRecorderMode())
                 ReaderHasChannelStreams(reader, path.c_str(), &channels, true);
             if (!ReaderHasChannelStreams(reader, path.c_str(), &channels, false) || channels < 2)
                 result = 2;
@@ -224,7 +222,7 @@ int32_t CheckProjectAudioStreams(ProjektInfo* project, bool probe, bool* out)
             }
         }
     }
-    Call(services.FreeVideoDescription, description);
+    GetProjectFileServices().FreeVideoDescription(description);
     reader->Release();
     return result;
 }

@@ -43,20 +43,6 @@ void SetReaderAudioTrack(ProjektInfo* vip, PlayListEntry* object, IZQBasicAudioR
 int32_t GetReaderAudioTrackCount(PlayListEntry* object);
 void SyncObjectAudioTrack(PlayListEntry* object);
 
-// Services of the video engine that the stream check needs: loading the
-// video description file of a path (an opaque record, freed by the second
-// entry) and opening a reader's probe interface with it. Empty entries
-// make the check answer -1 (nothing known).
-struct AudioStreamCheckServices {
-    void* (*LoadVideoDescription)(const char* path) = nullptr;
-    void (*FreeVideoDescription)(void* description) = nullptr;
-    HRESULT(*OpenReaderProbe)
-    (IUnknown* probe, const char* path, void* description, REFGUID subtype, ProjektInfo* project,
-     REFGUID moduleId) = nullptr;
-    bool (*IsRecorderMode)() = nullptr; // false
-};
-AudioStreamCheckServices& GetAudioStreamCheckServices();
-
 // -1 unknown (leave the audio out), 0 no selectable streams, 2 load with the
 // channel-stream option, or the channel count of a stream of kind 12. out:
 // whether the object that plays the project has the multi-stream flag.

@@ -286,6 +286,8 @@ WaveHeaderRead GetWaveFileInfo(const char* path, MediaFileInfo* ifi)
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
 
 bool ProjectUsesSample(ProjektInfo* vip, ProjektInfo* waveProject)
 {
@@ -309,7 +311,7 @@ void RefreshProjectsUsingSample(ProjektInfo* waveProject, bool markChanged)
     for (ProjektInfo* v = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); v; v = NextEntry(v)) {
         if (!ProjectUsesSample(v, waveProject))
             continue;
-        Call(GetViewServices().RedrawArrangement, v, 0);
+        GetViewServices().RedrawArrangement(v, 0);
         if (markChanged)
             MarkProjektChanged(v, __FILE__, __LINE__);
     }
@@ -413,7 +415,7 @@ ProjektInfo* CreateClipboardProject(ProjektInfo* project, int32_t length)
         params.nsp_MediaFlags = first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY;
     } else {
         params.npp_Name = "VirtClip";
-        Call(GetSettingsServices().GetWorkFolder, 1, folder, sizeof folder);
+        GetSettingsServices().GetWorkFolder(1, folder, sizeof folder);
         params.nsp_MediaFlags = MF_TRACK;
         params.npp_Tempo = project->pi_BPM;
     }

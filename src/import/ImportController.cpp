@@ -14,6 +14,7 @@
 #include "core/PathNames.h"
 #include "pictures/PictureFiles.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/VideoServices.h"
 
 #include <cctype>
 #include <cstring>
@@ -201,9 +202,7 @@ HRESULT CFileImportController::Initialize()
         nullptr);
     AddModule(MakeModule({"Internal VFX Import", CLSID_InternalVfxImport, 5, nullptr, "VFX|VXX"}, IFK_VIDEO_EFFECT,
                          [](CImportModule* m) {
-                             m->m_testName = [](const char* path) {
-                                 return Call(GetImportFileTests().IsVfxPluginFile, false, path);
-                             };
+                             m->m_testName = [](const char* path) { return GetVideoServices().IsVfxPluginFile(path); };
                          }),
               nullptr);
     AddModule(MakeModule({"Internal M3D Import", CLSID_InternalM3dImport, 4, nullptr, nullptr}, IFK_3D_OBJECT,
@@ -213,9 +212,7 @@ HRESULT CFileImportController::Initialize()
               nullptr);
     AddModule(MakeModule({"Internal T3D Import", CLSID_InternalT3dImport, 4, nullptr, nullptr}, IFK_3D_TITLE,
                          [](CImportModule* m) {
-                             m->m_testName = [](const char* path) {
-                                 return Call(GetImportFileTests().IsTransition3dFile, false, path);
-                             };
+                             m->m_testName = [](const char* path) { return GetVideoServices().IsT3DFile(path); };
                          }),
               nullptr);
     AddModule(MakeModule({"Internal Multi-Audio Import", CLSID_InternalMultiAudioImport, 14, nullptr,

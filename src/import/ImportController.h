@@ -160,16 +160,6 @@ inline constexpr GUID CLSID_Mpeg2ReaderModule = {
 
 constexpr int IMPORT_TYPE_MULTI_AUDIO = 53;
 
-// File tests of the video plug-in host, which lies above the import and
-// fills them at start-up; an empty entry recognises no file.
-struct ImportFileTests {
-    // A video-effect plug-in: a description file or an entry-point library.
-    bool (*IsVfxPluginFile)(const char* path) = nullptr;
-    // A ".T3D" file that reads as a 3D transition.
-    bool (*IsTransition3dFile)(const char* path) = nullptr;
-};
-inline ImportFileTests& GetImportFileTests() { return ServiceTable<ImportFileTests>(); }
-
 // ---- process-wide functions ---------------------------------------------------------
 
 // Creates the controller at start-up (and calls Initialize); the instance

@@ -3,6 +3,7 @@
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "import/ImportController.h"
+#include "audio/RequesterServices.h"
 
 #include <cstring>
 
@@ -108,8 +109,8 @@ int AskImportFileName(char* path, const char* title, const char* initialFolder, 
     if (path)
         *path = 0;
     const std::string filter = BuildImportFileFilter(stringId);
-    return Call(GetImportDialogServices().AskFileNameEx, 0, path, title, initialFolder, defaultName, filter.c_str(), 1,
-                flags, extra);
+    return GetRequesterServices().AskFileNameEx(path, title, initialFolder, defaultName, filter.c_str(), 1, flags,
+                                                extra);
 }
 
 int AskImportFileNames(std::vector<std::string>* files, UINT titleId, const char* initialFolder,
@@ -117,6 +118,6 @@ int AskImportFileNames(std::vector<std::string>* files, UINT titleId, const char
 {
     const char* title = FindStringTableText(titleId);
     const std::string filter = BuildImportFileFilter(stringId);
-    return Call(GetImportDialogServices().AskFileNames, 0, files, title ? title : "", initialFolder, defaultName,
-                filter.c_str(), flags, extra);
+    return GetRequesterServices().AskFileNames(files, title ? title : "", initialFolder, defaultName, filter.c_str(),
+                                               flags, extra);
 }

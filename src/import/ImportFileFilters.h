@@ -22,16 +22,6 @@ constexpr UINT FILTER_MOVIES_AND_PROJECTS = 8463;
 
 std::string BuildImportFileFilter(UINT stringId);
 
-// The open dialogs of the application shell; an empty entry answers 0 (the
-// dialog was cancelled).
-struct ImportDialogServices {
-    int (*AskFileNameEx)(char* path, const char* title, const char* folder, const char* name, const char* filter,
-                         int filterIndex, DWORD flags, void* extra) = nullptr; // 0
-    int (*AskFileNames)(std::vector<std::string>* files, const char* title, const char* folder, const char* name,
-                        const char* filter, DWORD flags, void* extra) = nullptr; // 0
-};
-inline ImportDialogServices& GetImportDialogServices() { return ServiceTable<ImportDialogServices>(); }
-
 // Empties path, then shows the single-selection dialog with the group's
 // filter (index 1); the chosen path comes back in path.
 int AskImportFileName(char* path, const char* title, const char* initialFolder, const char* defaultName, UINT stringId,

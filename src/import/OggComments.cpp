@@ -9,6 +9,8 @@
 #include "core/ServiceCall.h"
 #include "core/UiSink.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ModelServices.h"
 
 #include <bit>
 #include <cstdio>
@@ -50,7 +52,6 @@ bool ReadUnsigned(const char* value, DWORD* out)
 }
 
 std::mutex g_servicesLock;
-OggMarkerServices g_markerServices;
 OggSampleLoader g_sampleLoader;
 
 } // namespace
@@ -213,21 +214,10 @@ DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text)
     return status;
 }
 
-void SetOggMarkerServices(const OggMarkerServices& services)
-{
-    std::lock_guard<std::mutex> lock(g_servicesLock);
-    g_markerServices = services;
-}
-
 OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
 {
     if (!project || !fileName)
         return OggMarkerRead::Unreadable;
-    OggMarkerServices services;
-    {
-        std::lock_guard<std::mutex> lock(g_servicesLock);
-        services = g_markerServices;
-    }
     PakoChunkRecord record{};
     bool recordRead = false;
     DWORD version = 1;
@@ -256,7 +246,7 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
                 const char* text = value + used;
                 if (*text == ' ')
                     ++text;
-                if (Call(services.AddBeatMarker, false, project, DWORD(position), text))
+                if (GetModelServices().AddBeatMarker(project, DWORD(position), text))
                     ++created;
             } else {
                 int type = strcasestr(value, "BAR") ? 7 : strcasestr(value, "QUAR") ? 8 : 0;
@@ -265,7 +255,7 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
                 unsigned long position = 0;
                 char word[kCommentPartSize];
                 if (std::sscanf(value, "%lu %255s", &position, word) == 2 && position > 0 &&
-                    Call(services.AddCursorMarker, false, project, type, DWORD(position)))
+                    GetModelServices().AddCursorMarker(project, type, DWORD(position)))
                     ++created;
             }
         } else if (ParsePakoComment(&record, name, value)) {
@@ -274,9 +264,9 @@ OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)
     }
     ov_clear(&vf);
     if (created > 0)
-        Call(services.ClearTsAlgoBit, project);
+        GetModelServices().ClearTsAlgoBit(project);
     if (recordRead)
-        Call(services.ApplyPakoInfo, project, &record);
+        GetAudioEngineServices().ApplyPakoInfo(project, &record);
     return created > 0 ? OggMarkerRead::Created : OggMarkerRead::NoMarkers;
 }
 

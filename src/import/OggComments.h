@@ -68,20 +68,6 @@ char* GetOggArtist(const char* fileName);
 // A text that does not start with a word leaves status as it is.
 DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text);
 
-// What marker reading needs of the model and the audio engine; their owners
-// fill it at start-up. Missing entries skip the step.
-struct OggMarkerServices {
-    // A beat marker at position with the status made from statusText
-    // (ApplyBeatMarkerStatusText on the new entry's status), inserted sorted.
-    bool (*AddBeatMarker)(ProjektInfo* project, DWORD position, const char* statusText) = nullptr;
-    // A marker of type (7 bar, 8 quarter) with start and end at position.
-    bool (*AddCursorMarker)(ProjektInfo* project, int type, DWORD position) = nullptr;
-    // Clears bit 9 (0x200) of the project's pako_TsAlgoInfo.
-    void (*ClearTsAlgoBit)(ProjektInfo* project) = nullptr;
-    // Replaces the project's music-arrangement block with the record.
-    void (*ApplyPakoInfo)(ProjektInfo* project, const PakoChunkRecord* record) = nullptr;
-};
-void SetOggMarkerServices(const OggMarkerServices& services);
 // What reading the marker comments of an Ogg file came to.
 enum class OggMarkerRead {
     Created,    // at least one marker was created

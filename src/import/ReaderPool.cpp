@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "import/MediaDecoders.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -150,8 +151,6 @@ bool GetMpegProps(const char* fileName, int* width, int* height, bool* isAvc)
     return props.width > 0 && props.height > 0;
 }
 
-VideoRendererServices& GetVideoRendererServices() { return ServiceTable<VideoRendererServices>(); }
-
 namespace {
 
 // The hardware readers' channel "HW MPEG Reader".
@@ -175,7 +174,7 @@ HWReaderCounter::HWReaderCounter()
 {
     std::string description;
     uint64_t total = 0;
-    if (!Call(GetVideoRendererServices().DescribeRenderer, false, &description, &total))
+    if (!GetVideoServices().DescribeRenderer(&description, &total))
         return;
     m_total = total;
     const auto found = [&](const char* name, Vendor vendor, const char* meaning) {
@@ -199,7 +198,7 @@ uint64_t HWReaderCounter::GetTotalVideoMemory() { return Get().m_total; }
 bool HWReaderCounter::Fits(int width, int height)
 {
     uint64_t used = 0;
-    if (m_vendor == UNKNOWN || m_total == 0 || !Call(GetVideoRendererServices().UsedVideoMemory, false, &used))
+    if (m_vendor == UNKNOWN || m_total == 0 || !GetVideoServices().UsedVideoMemory(&used))
         return m_lastFit = false;
     const int64_t free = int64_t(m_total) - int64_t(used);
     if (free <= 0)

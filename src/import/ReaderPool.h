@@ -96,14 +96,6 @@ DWORD GetWrapperOpenFlags(IUnknown* reader);
 // false when the size is not known.
 bool GetMpegProps(const char* fileName, int* width, int* height, bool* isAvc);
 
-// What the graphics card's renderer reports, for the hardware readers'
-// memory check; empty entries: no renderer.
-struct VideoRendererServices {
-    bool (*DescribeRenderer)(std::string* description, uint64_t* totalBytes) = nullptr;
-    bool (*UsedVideoMemory)(uint64_t* bytes) = nullptr;
-};
-VideoRendererServices& GetVideoRendererServices();
-
 // Whether one more hardware reader fits into the card's free memory.
 class HWReaderCounter {
 public:

@@ -2,6 +2,8 @@
 
 #include "audio/SampleBase.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/VideoServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +37,7 @@ double GetProjectFrameRate(ProjektInfo* project)
     if (g_loadFrameRate > 0)
         return g_loadFrameRate;
     if (!project || project->pi_Kind == PROJEKT_KIND_WAVE)
-        return Call(GetAudioEngineServices().IsNTSCCountry, false) ? 30000.0 / 1001.0 : 25.0;
+        return GetTvCaptureServices().IsNTSCCountry() ? 30000.0 / 1001.0 : 25.0;
     double fps = project->pi_FrameRate;
     for (SampleInfo* track : TracksOf(project)) {
         for (PlayListEntry* object : ObjectsOf(track)) {
@@ -59,12 +61,12 @@ bool IsPlugInContent(const char* path)
     if (!path)
         return false;
     const size_t length = std::strlen(path);
-    const char* folder = Call(GetVideoStreamServices().GetVfxPluginFolder, nullptr);
+    const char* folder = GetVideoServices().GetVfxPluginFolder();
     const size_t folderLength = folder ? std::strlen(folder) : 0;
     if (folderLength >= 2 && folderLength <= 259 && strncasecmp(path, folder, folderLength - 1) == 0)
         return true;
     return length >= 2 && length <= 259 && strcasestr(path, "\\Plugins") &&
-           Call(GetVideoStreamServices().HasVfxPluginsFolder, false, path);
+           GetVideoServices().HasVfxPluginsFolder(path);
 }
 
 HRESULT GetFieldFilterFlags(DWORD initFlags, DWORD timeFormat, LONGLONG time, double fps)

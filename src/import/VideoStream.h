@@ -31,18 +31,6 @@ protected:
     VideoStreamFrameConverter m_converter;
 };
 
-// Services of the subsystems above the readers (video engine, capture; not
-// built yet). An empty entry gives the answer written beside it.
-struct VideoStreamServices {
-    // The video-effect plug-in folder; empty: none.
-    const char* (*GetVfxPluginFolder)() = nullptr;
-    // Whether a path under a "\Plugins" folder is one of the plug-ins'.
-    bool (*HasVfxPluginsFolder)(const char* path) = nullptr; // false
-    // The capture engine's running writer (referenced); null when none.
-    IUnknown* (*GetCaptureWriter)() = nullptr;
-};
-inline VideoStreamServices& GetVideoStreamServices() { return ServiceTable<VideoStreamServices>(); }
-
 // The frame rate a project loader sets for each file entry while it loads
 // (positive), -1 otherwise.
 void SetLoadFrameRate(double fps);

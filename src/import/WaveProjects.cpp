@@ -22,6 +22,12 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
 
 #include <atomic>
 #include <cmath>
@@ -97,7 +103,7 @@ std::string ComposedSampleProjectName(const char* path)
 
 int32_t GetSettingValue(const char* section, const char* key, int32_t def)
 {
-    return Call(GetSettingsServices().GetProgramSetting, def, section, key, def);
+    return GetSettingsServices().GetProgramSetting(section, key, def);
 }
 
 // The engine reads the decoded audio of a sample whose media needs a reader.
@@ -143,10 +149,10 @@ void InstallImportServices()
 {
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
-    GetImportServices().ReleaseReaderData = [](ProjektInfo* p) {
+    GetImportServices().DeleteReaderFrameBuffer = [](ProjektInfo* p) {
         DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
     };
-    CompressedAudioServices& engine = GetCompressedAudioServices();
+    ImportServices& engine = GetImportServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
     engine.AttachCompressedAudioReader = AttachForEngine;
 }
@@ -154,8 +160,10 @@ void InstallImportServices()
 void RemoveImportServices()
 {
     SetIFIStore(nullptr);
-    GetImportServices() = ImportServices{};
-    GetCompressedAudioServices() = CompressedAudioServices{};
+    GetImportServices().ReleaseCompressedAudioReader = nullptr;
+    GetImportServices().DeleteReaderFrameBuffer = nullptr;
+    GetImportServices().AttachCompressedAudioReader = nullptr;
+    GetImportServices().ReadCompressedAudio = nullptr;
 }
 
 void SetPreviewExtension(ProjektInfo* project)
@@ -411,8 +419,8 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
         if (SampleBase)
             StrCopySafe(diskFolder, SampleBase->ssb_HDDirectory, sizeof diskFolder);
         if (!diskFolder[0] || IsCdromPath(diskFolder)) {
-            AudioEngineServices& engine = GetAudioEngineServices();
-            Call(engine.GetProgramFolder, diskFolder, sizeof diskFolder);
+            ShellServices& engine = GetShellServices();
+            engine.GetProgramFolder(diskFolder, sizeof diskFolder);
         }
         char buffer[MAX_PATH];
         StrCopySafe(buffer, diskFolder, sizeof buffer);
@@ -424,8 +432,8 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
         if (FileExists(JoinPathString(diskFolder, diskName.c_str()).c_str())) {
             char chosen[MAX_PATH] = {};
             bool changed = false;
-            if (!Call(GetRequesterServices().AskFileName, false, 1702, 1515,
-                      JoinPathString(diskFolder, diskName.c_str()).c_str(), chosen, sizeof chosen, &changed))
+            if (!GetRequesterServices().AskFileName(1702, 1515, JoinPathString(diskFolder, diskName.c_str()).c_str(),
+                                                    chosen, sizeof chosen, &changed))
                 return nullptr;
             char chosenName[MAX_PATH] = {};
             SplitPath(chosen, diskFolder, chosenName);
@@ -508,7 +516,7 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
     wave->pi_Pako.pako_TsAlgoInfo &= ~0x400;
     if (!vip)
         return wave;
-    const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, wave);
+    const double tempo = GetAudioEngineServices().GetSampleTempo(wave);
     const bool isLong = wave->pi_Periods > 0 && double(wave->pi_Size) / wave->pi_Periods > 15.0;
     const bool stretchAllowed = isLong ? (g_tempoOptions[0] & 0x80) != 0
                                        : (tempo >= 2.0 || !(g_tempoOptions[0] & 0x40));
@@ -584,7 +592,7 @@ PlayListEntry* FindObjectWithSyncReferenceAt(ProjektInfo* vip, int32_t position)
     if (!vip || vip->pi_Kind != PROJEKT_KIND_VIP)
         return nullptr;
     for (SampleInfo* t : TracksOf(vip)) {
-        Call(GetViewServices().UpdateTrackOverlaps, vip, t);
+        GetViewServices().UpdateTrackOverlaps(vip, t);
         for (PlayListEntry* o : ObjectsOf(t))
             if (o->ple_StartZeit <= position && o->ple_TempEndZeit >= position && o->ple_PI &&
                 o->ple_PI->pi_SyncRef2 != -1)

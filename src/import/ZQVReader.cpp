@@ -13,6 +13,7 @@
 #include "platform/mmio/Files.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Time.h"
+#include "audio/CaptureServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,7 +207,7 @@ void CJpegVideoStream::ReleaseFileInfo()
 
 bool CJpegVideoStream::AdoptCaptureFileInfo(const char* name)
 {
-    IUnknown* writer = Call(GetVideoStreamServices().GetCaptureWriter, nullptr);
+    IUnknown* writer = GetCaptureServices().GetCaptureWriter();
     if (!writer)
         return false;
     IZQStatus* status = nullptr;

@@ -2,56 +2,69 @@
 
 #include "model/records/ModelRecords.h"
 #include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "core/DiagnosticsServices.h"
 
 namespace {
 
 constexpr uint32_t WM_APP_PLAYSTATE_DONE = 0x493; // WM_USER + 147
 
-const ProgramListenerServices& Services() { return GetProgramListenerServices(); }
-const ListenerModelServices& Model() { return GetListenerModelServices(); }
-
 } // namespace
 
-CGeneralProgramListenerAccu* GetProgramListenerAccu() { return Call(GetListenerEngineServices().GetRegistry, nullptr); }
+CGeneralProgramListenerAccu* GetProgramListenerAccu() { return GetAudioEngineServices().GetRegistry(); }
 
 bool IsValidProjektForNotify(ProjektInfo* project)
 {
     if (!project)
         return false;
-    return Call(Model().IsVIPInList, false, project) || Call(Model().IsWaveProjektInList, false, project);
+    return GetModelServices().IsVIPInList(project) || GetModelServices().IsWaveProjektInList(project);
 }
 
 namespace {
 void DispatchObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
 {
-    const ProgramListenerServices& s = Services();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchObjectEvent(event, object, project);
     switch (event) {
     case ObjectEvent::Removed:
-        Call(s.CloseDynamicFxDialogFor, project, object);
-        Call(s.ForgetRecordingObject, object);
-        if (s.DropObjectFromFrameCache) {
-            s.DropObjectFromFrameCache(0, object);
-            s.DropObjectFromFrameCache(1, object);
+        GetEffectPageServices().CloseDynamicFxDialogFor(project, object);
+        GetAudioEngineServices().ForgetRecordingObject(object);
+        if (GetPictureServices().DropObjectFromFrameCache) {
+            GetPictureServices().DropObjectFromFrameCache(0, object);
+            GetPictureServices().DropObjectFromFrameCache(1, object);
         }
         break;
     case ObjectEvent::MidiDataDuplicated: {
-        if (object && object->ple_SI && object->ple_SI->si_MediaFlags & MF_MIDI && s.DuplicateMidiProject) {
-            ProjektInfo* current = Call(s.GetCurrentProject, nullptr);
-            if (ProjektInfo* copy = s.DuplicateMidiProject(object->ple_PI, current, 0xFFFF, 0xFFFF, 1)) {
+        if (object && object->ple_SI && object->ple_SI->si_MediaFlags & MF_MIDI &&
+            GetMusicServices().DuplicateMidiProject) {
+            ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+            if (ProjektInfo* copy = GetMusicServices().DuplicateMidiProject(object->ple_PI, current, 0xFFFF, 0xFFFF,
+                                                                            1)) {
                 object->ple_PI = copy;
                 object->ple_SI = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
-                Call(Model().LockSample, object->ple_SI);
+                GetModelServices().LockSample(object->ple_SI);
             }
         }
-        Call(Model().CreateUndoProjekt, Call(s.GetCurrentProject, nullptr));
+        GetModelServices().CreateUndoProjekt(GetMainFrameServices().GetCurrentProject());
         break;
     }
     case ObjectEvent::CurrentChanged:
-        Call(s.ReopenDynamicFxDialogFor, object);
-        if (Call(s.IsObjectsListWindowOpen, false))
-            Call(s.RefreshObjectsListObject, object);
+        GetEffectPageServices().ReopenDynamicFxDialogFor(object);
+        if (GetDiagnosticsServices().IsObjectsListWindowOpen())
+            GetDiagnosticsServices().RefreshObjectsListObject(object);
         break;
     default: break;
     }
@@ -61,7 +74,7 @@ void DispatchObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEven
 void NotifyObjectEvent(ProjektInfo* project, PlayListEntry* object, ObjectEvent event)
 {
     if (object && !project && GetProgramListenerAccu())
-        project = Call(Model().FindVIPOfObject, nullptr, object);
+        project = GetModelServices().FindVIPOfObject(object);
     DispatchObjectEvent(project, object, event);
 }
 
@@ -71,44 +84,43 @@ void NotifyObjectValueEvent(ProjektInfo* project, PlayListEntry* object, ObjectE
 {
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu()) {
         if (object && !project)
-            project = Call(Model().FindVIPOfObject, nullptr, object);
+            project = GetModelServices().FindVIPOfObject(object);
         accu->DispatchObjectValueEvent(event, object, project, value);
     }
 }
 
 void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent event, int32_t value)
 {
-    const ProgramListenerServices& s = Services();
     const bool sentWithoutProject = event == ProjectEvent::DocumentCreated || event == ProjectEvent::OpeningFromFile;
     if (!sentWithoutProject && !IsValidProjektForNotify(project))
         return;
-    if (other && !Call(Model().IsVIPInList, false, other))
+    if (other && !GetModelServices().IsVIPInList(other))
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchProjectEvent(event, value, project);
     switch (event) {
     case ProjectEvent::Deleted:
-        if (Call(Model().HasProjektView, false, project))
-            Call(s.MarkCurrentDiscProjektChanged);
+        if (GetModelServices().HasProjektView(project))
+            GetDiscServices().MarkCurrentDiscProjektChanged();
         break;
     case ProjectEvent::CopiedToClipboard:
     case ProjectEvent::CutToClipboard:
-    case ProjectEvent::ObjectsInserted: Call(s.CopyMidiProjectsForRange, project, other); break;
-    case ProjectEvent::VideoFormatChanged: Call(s.ApplyOutputFormatToVideoMode, project); break;
+    case ProjectEvent::ObjectsInserted: GetMusicServices().CopyMidiProjectsForRange(project, other); break;
+    case ProjectEvent::VideoFormatChanged: GetMonitorServices().ApplyOutputFormatToVideoMode(project); break;
     case ProjectEvent::Opened:
     case ProjectEvent::Created:
-        Call(s.RefreshProjectViews, project, 0);
+        GetViewServices().RefreshProjectViews(project, 0);
         if (project && project->pi_Kind == PROJEKT_KIND_VIP)
-            Call(s.NotifyVipSelectors);
+            GetViewServices().NotifyVipSelectors();
         break;
     case ProjectEvent::AudioSettingsChanged:
-        Call(s.SyncSmartPreviewProject, project);
+        GetMusicServices().SyncSmartPreviewProject(project);
         if (value != AUDIO_SETTINGS_MASTER_VOLUME)
-            Call(s.MixerUpdateMasterFaders, project);
+            GetMixerServices().MixerUpdateMasterFaders(project);
         break;
     case ProjectEvent::WindowActivated:
         if (project && project->pi_Kind == PROJEKT_KIND_VIP)
-            Call(s.NotifyVipSelectors);
+            GetViewServices().NotifyVipSelectors();
         break;
     default: break;
     }
@@ -116,54 +128,53 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
 
 void NotifyPlayStateEvent(ProjektInfo* project, PlayStateEvent event)
 {
-    const ProgramListenerServices& s = Services();
     if (project && !IsValidProjektForNotify(project))
         return;
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchPlayStateEvent(event, project);
-    Call(s.NotifyVideoOutputPlayState, project, event);
-    Call(s.ViewPlayState, project, event, 0);
+    GetMonitorServices().NotifyVideoOutputPlayState(project, event);
+    GetViewServices().ViewPlayState(project, event, 0);
 
     bool discStep = true;
     switch (event) {
     case PlayStateEvent::Started:
-        Call(s.NotifyRecorderBarPlayStart, project);
-        Call(s.UpdateTransportShuttleState);
-        Call(s.SongWizardShowPlaying);
-        Call(s.SetSmartPreviewActive, 1);
-        Call(s.SetFrameCachePlayMode, 0, 1);
+        GetTvRecorderServices().NotifyRecorderBarPlayStart(project);
+        GetTransportServices().UpdateTransportShuttleState();
+        GetMusicServices().SongWizardShowPlaying();
+        GetMusicServices().SetSmartPreviewActive(1);
+        GetPictureServices().SetFrameCachePlayMode(0, 1);
         break;
     case PlayStateEvent::Stopped:
-        Call(s.NotifyRecorderBarPlayStop, project);
-        Call(s.RefreshPlayCursorAndMixer, project, 0, 0);
-        Call(s.SongWizardShowStopped);
-        Call(s.EndTemporaryPlayback);
-        Call(s.UpdateTransportShuttleState);
-        Call(s.EndVideoEffectPreview, project);
-        Call(s.NotifyExportSwitch, event, project);
-        if (Call(s.RedrawArrangementAfterStop, false))
-            Call(s.RedrawArrangement, project, 1);
-        Call(s.SetFrameCachePlayMode, 0, 0);
-        Call(s.RefreshAllFrameCaches, 1);
-        Call(s.ResetPictureCacheFlags);
-        Call(s.SetSmartPreviewActive, 0);
-        discStep = !Call(s.IsStoppingPlayback, false);
+        GetTvRecorderServices().NotifyRecorderBarPlayStop(project);
+        GetAudioEngineServices().RefreshPlayCursorAndMixer(project, 0, 0);
+        GetMusicServices().SongWizardShowStopped();
+        GetModelServices().EndTemporaryPlayback();
+        GetTransportServices().UpdateTransportShuttleState();
+        GetVideoServices().EndVideoEffectPreview(project);
+        GetExportServices().NotifyExportSwitch(event, project);
+        if (GetViewServices().RedrawArrangementAfterStop())
+            GetViewServices().RedrawArrangement(project, 1);
+        GetPictureServices().SetFrameCachePlayMode(0, 0);
+        GetPictureServices().RefreshAllFrameCaches(1);
+        GetPictureServices().ResetPictureCacheFlags();
+        GetMusicServices().SetSmartPreviewActive(0);
+        discStep = !GetAudioEngineServices().IsStoppingPlayback();
         break;
-    case PlayStateEvent::MainWindowMessage: Call(s.NotifyExportSwitch, event, project); break;
+    case PlayStateEvent::MainWindowMessage: GetExportServices().NotifyExportSwitch(event, project); break;
     default: break;
     }
     if (discStep)
-        Call(s.NotifyDiscMakerExport, project, event);
-    Call(s.PostToMainWindow, WM_APP_PLAYSTATE_DONE, 0, 0);
+        GetDiscServices().NotifyDiscMakerExport(project, event);
+    GetMainFrameServices().PostToMainFrame(WM_APP_PLAYSTATE_DONE, 0, 0);
 }
 
 void NotifyMarkerEvent(ProjektInfo* project, MarkerListEntry* marker, MarkerEvent event)
 {
-    const ProgramListenerServices& s = Services();
+    const DiagnosticsServices& s = GetDiagnosticsServices();
     if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
         accu->DispatchMarkerEvent(event, project, marker);
-    if (event == MarkerEvent::Picked && Call(s.IsObjectsListWindowOpen, false))
-        Call(s.RefreshObjectsListMarker, marker);
+    if (event == MarkerEvent::Picked && s.IsObjectsListWindowOpen())
+        s.RefreshObjectsListMarker(marker);
 }
 
 void NotifyApplicationStateEvent(ApplicationStateEvent event)

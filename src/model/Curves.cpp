@@ -14,6 +14,10 @@
 #include "model/Undo.h"
 
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,7 +404,7 @@ bool CreateObjectCurve(ProjektInfo* project, int32_t id)
                 NotifyObjectValueEvent(project, object, ObjectEvent::CurveChanged, id);
             }
             object->ple_Flags |= PLE_REDRAW;
-            Call(GetViewServices().MarkTrackForRedraw, track, -1);
+            GetViewServices().MarkTrackForRedraw(track, -1);
             touched = true;
         }
     if (touched) {
@@ -426,12 +430,12 @@ void InvalidateFramesForCurve(PlayListEntry* object, int32_t id)
 {
     if (!(GetObjectSourceMediaFlags(object) & 0x12000))
         return;
-    if (!GetVideoServices().InvalidateObjectFrameCache)
+    if (!GetPictureServices().InvalidateObjectFrameCache)
         return;
     if (IsImageEffect(id))
-        GetVideoServices().InvalidateObjectFrameCache(object, 5);
+        GetPictureServices().InvalidateObjectFrameCache(object, 5);
     else if (IsGeometryEffect(id))
-        GetVideoServices().InvalidateObjectFrameCache(object, 4);
+        GetPictureServices().InvalidateObjectFrameCache(object, 4);
 }
 
 bool Is3dPositionId(int32_t id) { return id >= FX_3D_XPOSITION && id <= FX_3D_ZPOSITION; }
@@ -446,7 +450,7 @@ void RubberSetActive(PlayListEntry* object, int32_t id, const GUID* pluginClass,
             RubberSetPassive(object, corner);
     InvalidateFramesForCurve(object, id);
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
-        Call(GetEffectServices().Switch3dAudioModule, object, true);
+        GetEffectServices().Switch3dAudioModule(object, true);
     }
     if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
         object->ple_RubberActive.Set(id);
@@ -466,7 +470,7 @@ void RubberSetPassive(PlayListEntry* object, int32_t id, const GUID*, const GUID
     if ((GetObjectSourceMediaFlags(object) & 0x2B) && Is3dPositionId(id)) {
         const CEffFlags& a = object->ple_RubberActive;
         if (!a.IsSet(FX_3D_XPOSITION) && !a.IsSet(FX_3D_YPOSITION) && !a.IsSet(FX_3D_ZPOSITION)) {
-            Call(GetEffectServices().Switch3dAudioModule, object, false);
+            GetEffectServices().Switch3dAudioModule(object, false);
         }
     }
     InvalidateFramesForCurve(object, id);
@@ -999,7 +1003,7 @@ void StretchRubberCurves(PlayListEntry* object, int mode)
         return;
     int32_t c = 0;
     if (mode & STRETCH_STYLE_LENGTH) {
-        c = Call(GetVideoServices().GetPrecedingTransitionLength, 0, object);
+        c = GetTitleServices().GetPrecedingTransitionLength(object);
     }
     const double f = GetCurveTimeFactor(object);
     for (RubberCurve* curve = FirstCurve(&object->ple_RubberList); curve; curve = NextCurve(curve)) {

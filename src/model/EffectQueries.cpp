@@ -7,6 +7,8 @@
 
 #include "core/Logger.h"
 #include "core/Rounding.h"
+#include "listeners/ExportServices.h"
+#include "listeners/VideoServices.h"
 
 namespace {
 
@@ -259,7 +261,7 @@ CEffFlags GetRemainingImageEffects(const CEffFlags& excluded, uint32_t flags)
     CEffFlags r = ImageEffects();
     r.Remove(excluded);
     // The anti-flicker filter only runs while exporting.
-    if ((flags & FADE_QUERY_NO_ANTIFLICKER) || !Call(GetPlaybackServices().IsExportRunning, false))
+    if ((flags & FADE_QUERY_NO_ANTIFLICKER) || !GetExportServices().IsExportRunning())
         r.Clear(FX_ANTIFLIMMER);
     return r;
 }
@@ -289,7 +291,7 @@ bool IsObjectOutputLandscape(PlayListEntry* o)
 {
     if (!o)
         return false;
-    SIZE size = Call(GetVideoServices().GetSourceVideoSize, SIZE{0, 0}, o);
+    SIZE size = GetVideoServices().GetSourceVideoSize(o);
     if (o->ple_FXFlags & 0x1)
         std::swap(size.cx, size.cy);
     return size.cy < size.cx;

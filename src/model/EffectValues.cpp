@@ -4,6 +4,9 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/PictureServices.h"
 
 #include <initializer_list>
 
@@ -119,7 +122,7 @@ bool SFXIsActive(const PlayListEntry* object, int32_t id, uint32_t options)
 }
 
 namespace {
-bool ExportRunning() { return Call(GetPlaybackServices().IsExportRunning, false); }
+bool ExportRunning() { return GetExportServices().IsExportRunning(); }
 } // namespace
 
 bool SFXIsEffective(const PlayListEntry* object, int32_t id)
@@ -147,7 +150,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 {
     if (!object)
         return;
-    auto invalidate = [&](int level) { Call(GetVideoServices().InvalidateObjectFrameCache, object, level); };
+    auto invalidate = [&](int level) { GetPictureServices().InvalidateObjectFrameCache(object, level); };
     const uint32_t m = GetObjectSourceMediaFlags(object);
     if ((m & 0x10000) && id == RFX_ANTI_CROPPING) {
         invalidate(1);
@@ -166,7 +169,7 @@ void InvalidateFramesForEffect(PlayListEntry* object, int32_t id)
 namespace {
 int32_t SnapInCurrentView(PlayListEntry* object, int32_t position, double rounding)
 {
-    return Call(GetViewServices().SnapPositionInCurrentView, position, FindVIPOfObject(object), position, rounding, 6);
+    return GetViewServices().SnapPositionInCurrentView(FindVIPOfObject(object), position, rounding, 6);
 }
 } // namespace
 
@@ -282,7 +285,7 @@ void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set)
         object->ple_RubberActive.words[i] &= ~set.words[i];
     }
     if (GetObjectSourceMediaFlags(object) & 0x12000) {
-        Call(GetVideoServices().InvalidateObjectFrameCache, object, 2);
+        GetPictureServices().InvalidateObjectFrameCache(object, 2);
     }
 }
 

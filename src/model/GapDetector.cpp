@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <map>
@@ -112,7 +113,7 @@ void CGapDetector::GoToGap(int32_t position, bool forward)
             target = &g;
     }
     if (target)
-        Call(GetViewServices().SetPlayCursorPos, m_arrangement, target->start, 10, 0x800);
+        GetViewServices().SetPlayCursorPos(m_arrangement, target->start, 10, 0x800);
 }
 
 GapSearchResult FindCommonGapsOf(ProjektInfo* arrangement, uint32_t mediaMask, int32_t start, int32_t end)

@@ -8,6 +8,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,7 @@ std::vector<bool> UsedNumbers()
 
 bool UsedAnywhere(int32_t n) { return IsGroupUsedElsewhere(nullptr, n); }
 
-void RedrawArrangement(ProjektInfo* p) { Call(GetViewServices().RedrawArrangement, p, 0); }
+void RedrawArrangement(ProjektInfo* p) { GetViewServices().RedrawArrangement(p, 0); }
 
 } // namespace
 

@@ -11,6 +11,14 @@
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
+#include "audio/TempoServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,15 +43,15 @@ const MarkerTypeText kTypes[] = {
 };
 constexpr int32_t kTypeCount = static_cast<int32_t>(sizeof kTypes / sizeof kTypes[0]);
 
-bool IsRipple() { return Call(GetViewServices().IsArrangerInsertRipple, false); }
+bool IsRipple() { return GetViewServices().IsArrangerInsertRipple(); }
 
-bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+bool IsPlaying() { return GetAudioEngineServices().IsPlaying(); }
 
-int32_t PlayPosition(ProjektInfo* p) { return Call(GetPlaybackServices().GetPlayPosition, p->RangeInfo.ri_Left, p); }
+int32_t PlayPosition(ProjektInfo* p) { return GetViewServices().GetPlayCursorPos(p); }
 
-void RedrawMarkers(ProjektInfo* p) { Call(GetViewServices().RedrawAllMarkers, 1, p); }
+void RedrawMarkers(ProjektInfo* p) { GetViewServices().RedrawAllMarkers(p); }
 
-void RedrawPlayCursor(ProjektInfo* p) { Call(GetViewServices().RedrawPlayCursor, p); }
+void RedrawPlayCursor(ProjektInfo* p) { GetViewServices().RedrawPlayCursor(p); }
 
 bool TypeMatches(int32_t markerType, int32_t type, int32_t second)
 {
@@ -105,7 +113,7 @@ void FreeCursorEntry(MarkerListEntry* m)
 {
     if (!m)
         return;
-    Call(GetDiscServices().ReleaseChapterData, m);
+    GetDiscServices().ReleaseChapterData(m);
     ReleaseTexts(m);
     FreeElement(m, POOL_MARKER);
 }
@@ -129,7 +137,7 @@ void CopyCursorEntry(MarkerListEntry* target, const MarkerListEntry* source)
     static_cast<ListNode&>(*target) = links;
     for (int i = 0; i < 3; ++i)
         target->mle_Texts[i] = source->mle_Texts[i] ? strdup(source->mle_Texts[i]) : nullptr;
-    Call(GetDiscServices().CopyChapterData, target, source);
+    GetDiscServices().CopyChapterData(target, source);
 }
 
 void InsertCursorEntrySorted(ProjektInfo* p, MarkerListEntry* m)
@@ -398,7 +406,7 @@ void NormalizeStartEndMarkers(ProjektInfo* p, MarkerListEntry* moved)
     if (start && end && start->mle_StartSample >= end->mle_StartSample) {
         const int32_t a = start->mle_StartSample;
         const int32_t b = end->mle_StartSample;
-        if (Call(GetTempoServices().IsTempoFinderOpen, false)) {
+        if (GetTempoServices().IsTempoFinderOpen()) {
             PlaceAt(p, start, b);
             PlaceAt(p, end, a);
         } else if (moved == end && b > 0) {
@@ -407,7 +415,7 @@ void NormalizeStartEndMarkers(ProjektInfo* p, MarkerListEntry* moved)
             PlaceAt(p, end, p->pi_Size);
         }
     }
-    const int32_t editMode = Call(GetViewServices().GetArrangerEditMode, 0);
+    const int32_t editMode = GetViewServices().GetArrangerEditMode();
     if (!IsRipple() && editMode != 8) {
         p->RangeInfo.ri_Left = start ? start->mle_StartSample : 0;
         p->RangeInfo.ri_Right = end ? end->mle_StartSample : 0;
@@ -457,14 +465,14 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
             m->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
         const int32_t oldLeft = p->RangeInfo.ri_Left, oldRight = p->RangeInfo.ri_Right;
         NormalizeStartEndMarkers(p, m);
-        if (!IsRipple() && IsPlaying() && GetPlaybackServices().RequestStopIfPlaying) {
+        if (!IsRipple() && IsPlaying() && GetAudioEngineServices().RequestStopIfPlaying) {
             bool stop = true;
             if (flags & MCE_STOP_IF_NEEDED) {
                 const int32_t play = PlayPosition(p);
                 stop = isStart ? m->mle_StartSample > play : m->mle_StartSample < play;
             }
             if (stop)
-                GetPlaybackServices().RequestStopIfPlaying(p, m->mle_StartSample, (flags & MCE_PASS_POSITION) != 0);
+                GetAudioEngineServices().RequestStopIfPlaying(p, m->mle_StartSample, (flags & MCE_PASS_POSITION) != 0);
         }
         if (follower) {
             follower->mf_Start = p->RangeInfo.ri_Left;
@@ -507,7 +515,7 @@ void MoveCursorEntry(ProjektInfo* p, MarkerListEntry* m, int32_t position, int32
 
     // 9. Play position and listeners.
     if (isStart)
-        Call(GetPlaybackServices().BroadcastPlayPosition, p, m->mle_StartSample);
+        GetTransportServices().BroadcastPlayPosition(p, m->mle_StartSample, false);
     NotifyMarkerEvent(p, m, MarkerEvent::Moving);
 
     // 10. The video frame at the new position.
@@ -658,7 +666,7 @@ void GoToPositionMarker(ProjektInfo* p, int32_t n)
     if (!m || !start)
         return;
     MoveCursorEntry(p, start, m->mle_StartSample, -1, 0, nullptr);
-    Call(GetViewServices().ScrollToPosition, p, m->mle_StartSample);
+    GetViewServices().ScrollToPosition(p, m->mle_StartSample);
     NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
@@ -672,7 +680,7 @@ void SetPositionMarker(ProjektInfo* p, int32_t n, bool atPlayPosition)
     const int32_t position = atPlayPosition ? PlayPosition(p) : p->RangeInfo.ri_Left;
     char name[MARKER_NAME_LEN] = "";
     if (n > 10) {
-        if (!Call(GetRequesterServices().AskText, true, 0, "", name, sizeof name))
+        if (!GetRequesterServices().AskText(0, "", name, sizeof name))
             name[0] = 0;
     } else {
         std::snprintf(name, sizeof name, "%ld", static_cast<long>(n));
@@ -743,7 +751,7 @@ void SetPlayCursorPosition(ProjektInfo* p, int32_t position, bool scrollOnly)
         return;
     if (scrollOnly) {
         if (!IsPlayCursorVisible(p))
-            Call(GetViewServices().ScrollToPosition, p, p->RangeInfo.ri_Left);
+            GetViewServices().ScrollToPosition(p, p->RangeInfo.ri_Left);
         return;
     }
     if (MarkerListEntry* start = FindStartMarker(p))
@@ -756,12 +764,12 @@ void LocatePlayCursor(ProjektInfo* p, int32_t position)
 {
     if (!p)
         return;
-    Call(GetPlaybackServices().LocatePlayback, p, position);
+    GetAudioEngineServices().LocatePlayback(p, position);
     if (MarkerListEntry* start = FindStartMarker(p)) {
         MoveCursorEntry(p, start, position, -1, 0, nullptr);
         NotifyMarkerEvent(p, start, MarkerEvent::Changed);
     }
-    Call(GetViewServices().ScrollToPosition, p, position);
+    GetViewServices().ScrollToPosition(p, position);
 }
 
 void LocatePlayCursorToStart(ProjektInfo* p) { LocatePlayCursor(p, 0); }
@@ -857,7 +865,7 @@ void NudgePlayCursor(ProjektInfo* p, UINT key, int32_t repeat, uint32_t keyFlags
         return;
     MoveCursorEntryBy(p, start, key == 0x25 ? -1 : 1, step, margin, 0);
     if (!IsPlayCursorVisible(p))
-        Call(GetViewServices().ScrollToPosition, p, start->mle_StartSample);
+        GetViewServices().ScrollToPosition(p, start->mle_StartSample);
     NotifyMarkerEvent(p, start, MarkerEvent::Changed);
 }
 
@@ -898,13 +906,14 @@ COLORREF GetCursorColor()
             else
                 std::snprintf(key, sizeof key, "%s_Skin%02d", "CURSOR_COLOR", n);
             COLORREF c = 255;
-            if (!Call(GetSkinServices().GetSkinColor, false, "ARRANGER", key, &c))
+            if (!(GetTransportServices().ReadSkinColor ? GetTransportServices().ReadSkinColor("ARRANGER", key, &c)
+                                                       : false))
                 c = 255;
             g_CursorColors[n] = c;
         }
         g_CursorColorsRead = true;
     }
-    int32_t skin = Call(GetSkinServices().GetCurrentSkinIndex, 0);
+    int32_t skin = GetSettingsServices().GetCurrentSkinIndex();
     if (skin < 0 || skin >= 20)
         skin = 0;
     return g_CursorColors[skin];
@@ -917,7 +926,7 @@ bool IsPlayCursorVisible(ProjektInfo* p)
     if (!p)
         return false;
     int32_t from = 0, to = 0;
-    if (!Call(GetViewServices().GetVisibleRange, false, p, &from, &to))
+    if (!GetViewServices().GetVisibleRange(p, &from, &to))
         return true;
     return p->RangeInfo.ri_Left >= from && p->RangeInfo.ri_Left <= to;
 }

@@ -11,21 +11,25 @@
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "model/Undo.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TvCaptureServices.h"
 
-ProjektInfo* HookCurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
+ProjektInfo* HookCurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
 
 double HookProjectFrameRate()
 {
-    if (auto* rate = GetDocumentServices().GetProjectFrameRate)
+    if (const auto& rate = GetDocumentServices().GetProjectFrameRate)
         return rate();
     if (ProjektInfo* p = HookCurrentProject(); p && p->pi_FrameRate > 0)
         return p->pi_FrameRate;
-    return Call(GetAudioEngineServices().IsNTSCCountry, false) ? 30000.0 / 1001.0 : 25.0;
+    return GetTvCaptureServices().IsNTSCCountry() ? 30000.0 / 1001.0 : 25.0;
 }
 
 int32_t HookProjectSampleRate()
 {
-    if (auto* rate = GetDocumentServices().GetProjectSampleRate)
+    if (const auto& rate = GetDocumentServices().GetProjectSampleRate)
         return rate();
     if (ProjektInfo* p = HookCurrentProject(); p && p->pi_Periods > 0)
         return p->pi_Periods;
@@ -59,16 +63,16 @@ void SetDspMarkerValues(ProjektInfo* project, const std::vector<BeatMarkerValue>
 
 void InstallModelServices()
 {
-    ListenerModelServices& listeners = GetListenerModelServices();
+    ModelServices& listeners = GetModelServices();
     listeners.FindVIPOfObject = &FindVIPOfObject;
     listeners.IsVIPInList = &IsVIPInList;
     listeners.IsWaveProjektInList = &IsWaveProjektInList;
     listeners.HasProjektView = &HasProjektView;
     listeners.LockSample = &LockSample;
     listeners.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
-    GetSampleFileServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
+    GetModelServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
 
-    ModelMixServices& mix = GetModelMixServices();
+    ModelServices& mix = GetModelServices();
     mix.GetActiveCurve = &GetActiveCurvePoints;
     mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
     mix.SetSampleSize = &SetSampleSize;
@@ -85,13 +89,20 @@ void InstallModelServices()
 
 void RemoveModelServices()
 {
-    ListenerModelServices& listeners = GetListenerModelServices();
+    ModelServices& listeners = GetModelServices();
     listeners.FindVIPOfObject = nullptr;
     listeners.IsVIPInList = nullptr;
     listeners.IsWaveProjektInList = nullptr;
     listeners.HasProjektView = nullptr;
     listeners.LockSample = nullptr;
     listeners.CreateUndoProjekt = nullptr;
-    GetSampleFileServices().UpdateSampleFileHeader = nullptr;
-    GetModelMixServices() = {};
+    GetModelServices().UpdateSampleFileHeader = nullptr;
+    GetModelServices().GetActiveCurve = nullptr;
+    GetModelServices().GetTimeFactor = nullptr;
+    GetModelServices().NewMarker = nullptr;
+    GetModelServices().GetDspMarkers = nullptr;
+    GetModelServices().SetDspMarkers = nullptr;
+    GetModelServices().SyncLinkedObjects = nullptr;
+    GetModelServices().RemovePlayListEntry = nullptr;
+    GetModelServices().SetSampleSize = nullptr;
 }

@@ -3,6 +3,8 @@
 #include "core/Memory.h"
 #include "core/RecordFields.h"
 #include "model/ModelServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/VideoServices.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -241,8 +243,8 @@ void FreeObjectExtras(PlayListEntry* o)
     o->ple_RedEyeRegions = nullptr;
     o->ple_RedEyeCount = 0;
     FreeTitleData(o);
-    Call(GetProjectFileServices().FreeAppliedEffectFiles, o);
-    if (!GetEffectServices().ReleaseObjectResources && o->ple_pEffectData) {
+    GetProjectFileServices().FreeAppliedEffectFiles(o);
+    if (!GetVideoServices().ReleaseObjectVideoEffect && o->ple_pEffectData) {
         FreeEffectDataBlock(o->ple_pEffectData);
         o->ple_pEffectData = nullptr;
     }
@@ -271,10 +273,10 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
     if (source->ple_DxChainStream && source->ple_DxChainStreamSize > 0)
         SetObjectDxChainStream(target, source->ple_DxChainStream, source->ple_DxChainStreamSize);
     target->ple_AppliedEffectFiles[0] = target->ple_AppliedEffectFiles[1] = nullptr;
-    Call(GetProjectFileServices().CopyAppliedEffectFiles, target, source);
+    GetProjectFileServices().CopyAppliedEffectFiles(target, source);
     if (target->ple_pTitleData && target->ple_pTitleData == source->ple_pTitleData)
         target->ple_pTitleData = CloneTitleData(static_cast<const TitleData*>(source->ple_pTitleData));
-    if (!GetEffectServices().CopyObjectResources && source->ple_pEffectData)
+    if (!GetVideoServices().CloneObjectVideoEffect && source->ple_pEffectData)
         target->ple_pEffectData = NewEffectDataBlock(source->ple_pEffectData,
                                                      GetEffectDataBlockSize(source->ple_pEffectData));
 }

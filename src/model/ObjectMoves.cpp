@@ -10,6 +10,8 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "listeners/ViewServices.h"
+#include "model/ProjectFileServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -385,7 +387,7 @@ void NoteSelectedTrackBand(ProjektInfo* p)
                 last = index;
                 break;
             }
-        Call(GetViewServices().UpdateTrackOverlaps, p, t);
+        GetViewServices().UpdateTrackOverlaps(p, t);
     }
     p->RangeInfo.ri_FirstTrack = first;
     p->RangeInfo.ri_LastTrack = last;
@@ -399,7 +401,7 @@ void MarkChangedTracksForRedraw(ProjektInfo* p)
         return;
     for (SampleInfo* t : TracksOf(p))
         if ((t->si_RedrawTrack || t->si_RedrawAll))
-            Call(GetViewServices().MarkTrackForRedraw, t, -1);
+            GetViewServices().MarkTrackForRedraw(t, -1);
     ClearTrackRedrawFlags(p);
 }
 
@@ -438,9 +440,9 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     if (flags & MOA_UPDATE_END) {
         UpdateProjektEndAndRange(p, false, true, true);
         if (dt <= 0) {
-            Call(GetViewServices().RedrawArrangement, p, 0);
-        } else if (GetViewServices().ZoomToProjekt) {
-            GetViewServices().ZoomToProjekt(p);
+            GetViewServices().RedrawArrangement(p, 0);
+        } else if (GetViewServices().ZoomToProject) {
+            GetViewServices().ZoomToProject(p);
         }
     }
     return dt;
@@ -547,7 +549,7 @@ void ApplyBits(PlayListEntry* o, uint32_t bits, bool set)
 void ApplyToLinkSharers(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool set, bool includeSelfWhenNone)
 {
     PlayListEntry* found[256];
-    int32_t n = Call(GetProjectFileServices().FindObjectsSharingLink, 0, p, o, found, 256);
+    int32_t n = GetProjectFileServices().FindObjectsWithEffect(p, o, found, 256);
     if (n <= 0) {
         if (includeSelfWhenNone)
             ApplyBits(o, bits, set);
@@ -568,7 +570,7 @@ void PartnerFlags(ProjektInfo* p, PlayListEntry* o, uint32_t bits, bool withoutT
         ApplyBits(FindOverlayPictureForObject(o, track), bits, set);
         ApplyBits(FindOverlappingVisualObject(o, track, 0x2B, 0), bits, set);
     }
-    PlayListEntry* title = Call(GetViewServices().GetBoundTitle, nullptr, p, o);
+    PlayListEntry* title = GetViewServices().FindTitleBoundToObject(p, o);
     if (!title && !withoutTitle && track)
         title = FindOverlappingVisualObject(o, track, MF_TITLE, 0);
     if (title)
@@ -640,7 +642,7 @@ void FitObjectToSourceEnd(PlayListEntry* o, ProjektInfo* p)
 namespace {
 int32_t Snap(ProjektInfo* p, int32_t position, int direction)
 {
-    return Call(GetViewServices().SnapPosition, position, p, position, direction);
+    return GetViewServices().SnapPosition(p, position, direction);
 }
 
 bool CanShiftStart(PlayListEntry* o, int32_t d)

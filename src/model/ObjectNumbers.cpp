@@ -10,6 +10,9 @@
 #include "model/Queries.h"
 #include "model/TextFields.h"
 #include "model/TimeFormats.h"
+#include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
 
 #include <cctype>
 #include <cmath>
@@ -80,7 +83,7 @@ int32_t GetObjectCoreLengthMs(ProjektInfo* p, PlayListEntry* o)
 int32_t GetObjectTransitionForDisc(ProjektInfo* p, PlayListEntry* o, int32_t* kind)
 {
     int32_t length = 0, type = -1, sub = 0;
-    if (!o || !Call(GetVideoServices().GetObjectTransition, false, p, o, &length, &type, &sub)) {
+    if (!o || !GetVideoServices().GetObjectTransition(p, o, &length, &type, &sub)) {
         length = 0;
         type = -1;
     }
@@ -152,7 +155,7 @@ int SetDiscProjectName(ProjektInfo* p, const char* name)
     CopyModelText(path, name);
     SetExtensionMfi(path, true);
     CopyModelText(p->pi_FileName, path);
-    Call(GetDocumentServices().UpdateCaptionTexts);
+    GetMainFrameServices().UpdateCaptionTexts();
     return 0;
 }
 
@@ -198,7 +201,7 @@ bool AreObjectHandlesHidden()
     return (flags >> 24) & 1u;
 }
 
-void* GetEffectiveSystemSettings() { return Call(GetSettingsServices().GetEffectiveSystemSettings, nullptr); }
+void* GetEffectiveSystemSettings() { return GetSettingsServices().GetEffectiveSystemSettings(); }
 
 // ---- names of arrangements ------------------------------------------------------
 

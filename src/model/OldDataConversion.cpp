@@ -11,6 +11,8 @@
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "platform/win32/VersionInfo.h"
+#include "listeners/VideoServices.h"
+#include "model/TitleServices.h"
 
 #include <algorithm>
 #include <array>
@@ -125,9 +127,9 @@ int32_t CurrentSizeValue(double factor) { return RoundToLong(factor * 32768.0, R
 void WriteCurrentSizePos(PlayListEntry* o, const ProjektInfo* a, int32_t position, SIZE frame, double aspect,
                          const DoubleRect& r, bool asCurve)
 {
-    const RECT p = Call(GetVideoServices().ComputeObjectPlacement, RECT{0, 0, frame.cx, frame.cy}, o, a, frame);
+    const RECT p = GetVideoServices().ComputeObjectPlacement(o, a, frame);
     DoubleRect base{double(p.left), double(p.top), double(p.right), double(p.bottom)};
-    Call(GetVideoServices().GetObjectBaseRect, false, o, a, position, frame, aspect, &base);
+    GetVideoServices().GetObjectBaseRect(o, a, position, frame, aspect, &base);
     const double W = p.right - p.left, H = p.bottom - p.top;
     if (W <= 0 || H <= 0 || base.right <= base.left || base.bottom <= base.top)
         return;
@@ -342,7 +344,7 @@ void ConvertObjectData(PlayListEntry* o, ProjektInfo* arrangement, SampleInfo*, 
         ConvertPre2PictureGeometry(o, arrangement, version);
     if (CompareFileVersion(version, 16, 4, 5, 0, 0) < 0 || CompareFileVersion(version, 15, 4, 0, 0, 0) < 0 ||
         CompareFileVersion(version, 14, 4, 0, 0, 0) < 0)
-        Call(GetTitleServices().RescaleOldTitleFonts, o, arrangement);
+        GetTitleServices().RescaleOldTitleFonts(o, arrangement);
     ConvertToJan06TitlePositioning(o, arrangement, effectVersion);
     if (IsTitle(o))
         DeleteInactiveCurves(o);
@@ -404,7 +406,7 @@ void ConvertToJan06TitlePositioning(PlayListEntry* o, ProjektInfo* a, int32_t ef
     }
     const SIZE frame = FrameOf(a);
     const double W = frame.cx, H = frame.cy, aspect = GetProjektAspectRatio(a);
-    SIZE source = Call(GetVideoServices().GetSourceVideoSize, SIZE{0, 0}, o);
+    SIZE source = GetVideoServices().GetSourceVideoSize(o);
     if (source.cx <= 0 && title)
         source = SIZE{title->td_MonitorWidth, title->td_MonitorHeight};
     const double sw = source.cx, sh = source.cy;
@@ -422,7 +424,7 @@ void ConvertToJan06TitlePositioning(PlayListEntry* o, ProjektInfo* a, int32_t ef
     } else if (!(sw >= W && ah == 0.5f)) {
         const double g = std::max(sw, W);
         const double base = (1.0 - ah) * (W + g) - g;
-        const int32_t alignment = Call(GetTitleServices().GetTitleAlignment, 0, o);
+        const int32_t alignment = GetTitleServices().GetTitleAlignment(o);
         const auto leftAt = [&](int32_t u) {
             const DoubleRect r = GetOldDestRect(o, a, u, frame, aspect, false);
             const double wr = r.right - r.left;
@@ -486,12 +488,11 @@ void FixQuarterTurnPictureGeometry(PlayListEntry* o, ProjektInfo* a, int32_t eff
         return;
     const SIZE frame = FrameOf(a);
     const double aspect = GetProjektAspectRatio(a);
-    const RECT placement = Call(GetVideoServices().ComputeObjectPlacement, RECT{0, 0, frame.cx, frame.cy}, copy,
-                                static_cast<const ProjektInfo*>(a), frame);
+    const RECT placement = GetVideoServices().ComputeObjectPlacement(copy, static_cast<const ProjektInfo*>(a), frame);
     const double correction = AspectCorrectionFactor(frame, aspect);
     DoubleRect fitted{double(placement.left), double(placement.top), double(placement.right), double(placement.bottom)};
-    Call(GetVideoServices().GetObjectBaseRect, false, copy, static_cast<const ProjektInfo*>(a), o->ple_StartZeit, frame,
-         aspect, &fitted);
+    GetVideoServices().GetObjectBaseRect(copy, static_cast<const ProjektInfo*>(a), o->ple_StartZeit, frame, aspect,
+                                         &fitted);
     const DoubleRect unturned = TurnQuarter(fitted, correction); // (4 - r) quarter turns: one more swap
     const RECT base{LONG(std::lround(unturned.left)), LONG(std::lround(unturned.top)),
                     LONG(std::lround(unturned.right)), LONG(std::lround(unturned.bottom))};

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "core/Logger.h"
 #include "model/Projekt.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +173,7 @@ DoubleRect ToDouble(const RECT& r) { return {double(r.left), double(r.top), doub
 
 RECT Placement(PlayListEntry* o, const ProjektInfo* arrangement, SIZE frame)
 {
-    return Call(GetVideoServices().ComputeObjectPlacement, RECT{0, 0, frame.cx, frame.cy}, o, arrangement, frame);
+    return GetVideoServices().ComputeObjectPlacement(o, arrangement, frame);
 }
 
 // Width (horizontal) or height of the wanted size reached through the
@@ -211,7 +212,7 @@ double FitOldSize(PlayListEntry* o, const ProjektInfo* a, int32_t position, SIZE
     if (!changed)
         return extent(shown);
     DoubleRect now = GetOldDestRect(o, a, position, frame, aspect, false);
-    Call(GetVideoServices().GetObjectDestQuad, false, o, a, position, frame, aspect, false, &now);
+    GetVideoServices().GetObjectDestQuad(o, a, position, frame, aspect, false, &now);
     return extent(now);
 }
 
@@ -292,7 +293,7 @@ RubberPoint* FindSizePosKey(PlayListEntry* o, int32_t position, bool before, int
 DoubleRect KeyRect(PlayListEntry* o, const ProjektInfo* a, int32_t position, SIZE frame, double aspect)
 {
     DoubleRect r = GetOldDestRect(o, a, position, frame, aspect, true);
-    Call(GetVideoServices().GetObjectDestQuad, false, o, a, position, frame, aspect, true, &r);
+    GetVideoServices().GetObjectDestQuad(o, a, position, frame, aspect, true, &r);
     return r;
 }
 
@@ -354,7 +355,7 @@ DoubleRect GetOldDestRect(PlayListEntry* o, const ProjektInfo* a, int32_t positi
         return {0, 0, 0, 0};
     const RECT placement = Placement(o, a, frame);
     DoubleRect fitted = ToDouble(placement);
-    Call(GetVideoServices().GetObjectBaseRect, false, o, a, position, frame, aspect, &fitted);
+    GetVideoServices().GetObjectBaseRect(o, a, position, frame, aspect, &fitted);
     const DoubleRect r = OldRectIn(o, position, ToDouble(placement), Width(fitted), Height(fitted));
     return exact ? r : Rounded(r);
 }

@@ -20,6 +20,9 @@
 #include "model/TrackObjects.h"
 #include "platform/win32/Sync.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,7 +117,7 @@ void ApplyObjectDefaults(PlayListEntry* o)
     std::memcpy(o->ple_DefaultColors2, g_DefaultColorSet, sizeof g_DefaultColorSet);
     NewList(&o->ple_RubberList, &o->ple_RubberCount);
     NewList(&o->ple_LinkList, &o->ple_LinkCount);
-    Call(GetEffectServices().InitObjectEffectDefaults, o);
+    GetEffectServices().InitObjectEffectDefaults(o);
     o->ple_ObjectNumber = NextObjectNumber();
     o->ple_StateWords[0] = -1;
     o->ple_StateWords[1] = -1;
@@ -153,8 +156,8 @@ float GetPlayListEntryTimeFactor(PlayListEntry* o, uint32_t flags)
 {
     if (!o)
         return 1.0f;
-    if (GetTempoServices().GetPlayListEntryTimeFactor)
-        return GetTempoServices().GetPlayListEntryTimeFactor(o, flags);
+    if (GetEffectServices().GetPlayListEntryTimeFactor)
+        return GetEffectServices().GetPlayListEntryTimeFactor(o, flags);
     // The user's tempo (play speed) and the sample-rate adaption; the total
     // is both together.
     const float tempo = o->ple_Tsps.ts_TempoFactor > 0 ? o->ple_Tsps.ts_TempoFactor : 1.0f;
@@ -195,9 +198,9 @@ void FreePlayListEntry(PlayListEntry* o, bool unlinked)
         o->ple_Buffers[i] = nullptr;
     }
     FreeObjectColorTable(o);
-    Call(GetVideoServices().ReleaseObjectVfxPlugin, o);
-    Call(GetEffectServices().ReleaseObjectResources, o);
-    Call(GetEffectServices().ReleaseObjectAudioFX, o);
+    GetVideoServices().ReleaseObjectVfxPlugin(o);
+    GetVideoServices().ReleaseObjectVideoEffect(o);
+    GetEffectServices().FreeObjectAudioChain(o);
     FreeAllRubberCurves(o);
     FreeLinkRecords(&o->ple_LinkList, &o->ple_LinkCount);
     std::free(o->ple_WorkRecord);
@@ -252,8 +255,8 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     NewList(&target->ple_RubberList, &target->ple_RubberCount);
     NewList(&target->ple_LinkList, &target->ple_LinkCount);
     CopyRubberCurves(target, const_cast<PlayListEntry*>(source), false);
-    if (GetEffectServices().CopyObjectResources)
-        GetEffectServices().CopyObjectResources(target, const_cast<PlayListEntry*>(source), mode);
+    if (GetVideoServices().CloneObjectVideoEffect)
+        GetVideoServices().CloneObjectVideoEffect(target, const_cast<PlayListEntry*>(source), mode);
     else {
         target->ple_pEffectData = nullptr;
         target->ple_EffectInstance = nullptr;
@@ -262,12 +265,12 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
         target->ple_DxChain = nullptr;
         target->ple_AudioRecord = nullptr;
         target->ple_LinkRecords[0] = target->ple_LinkRecords[1] = nullptr;
-        Call(GetEffectServices().CloneObjectAudioFX, target, source);
+        GetEffectServices().CloneAudioEffectArray(target, source);
     }
     target->ple_Interface = nullptr;
     target->ple_VfxPlugin = nullptr;
     target->ple_FxHostRecord = nullptr;
-    Call(GetVideoServices().CopyObjectVfxPlugin, target, source);
+    GetVideoServices().CopyObjectVfxPlugin(target, source);
     target->ple_ColorTable = nullptr;
     CopyObjectColorTable(target, source);
     target->ple_WorkRecord = nullptr;
@@ -307,7 +310,7 @@ namespace {
 
 void RecomputeFactorAndRepair(ProjektInfo* arrangement, PlayListEntry* o)
 {
-    Call(GetTempoServices().RecomputeTimeFactor, o);
+    GetEffectServices().RecomputeTimeFactor(o);
     RepairStretchConsistency(arrangement, o, GetPlayListEntryTimeFactor(o, TIME_FACTOR_TOTAL));
 }
 
@@ -389,7 +392,7 @@ void FreeObjectTempDC(PlayListEntry* o)
     if (!o)
         return;
     if ((o->ple_TempDC || o->ple_TempBitmap))
-        Call(GetViewServices().DeleteTempDC, o->ple_TempDC, o->ple_TempBitmap);
+        GetViewServices().DeleteTempDC(o->ple_TempDC, o->ple_TempBitmap);
     o->ple_TempDC = nullptr;
     o->ple_TempBitmap = nullptr;
 }
@@ -739,6 +742,6 @@ bool BuildRelativeSourceRecord(PlayListEntry* o)
     record.rs_Size = sizeof record;
     record.rs_Version = 2;
     std::snprintf(record.rs_Path, sizeof record.rs_Path, "%s", path.c_str() + folder.size());
-    Call(GetVideoServices().SetRelativeSourceRecord, o, &record, sizeof record);
+    GetVideoServices().SetRelativeSourceRecord(o, &record, sizeof record);
     return true;
 }

@@ -15,6 +15,22 @@
 #include "model/SmallRecords.h"
 #include "model/Undo.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/MixerServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,9 +83,9 @@ void NameTrack(SampleInfo* s, uint32_t flags, int32_t i)
 void AfterChange(ProjektInfo* p)
 {
     p->pi_StateFlags |= PI_STATE_CHANGE_BITS;
-    Call(GetDocumentServices().RefreshMainFrame, 2);
+    GetMainFrameServices().RefreshMainFrame(2);
     if (p->pi_View)
-        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
+        GetDocumentServices().UpdateProjektTitleWindows(p);
 }
 
 bool SampleOfProjektInUse(ProjektInfo* p) { return HasSampleUsers(p); }
@@ -79,7 +95,7 @@ bool SampleOfProjektInUse(ProjektInfo* p) { return HasSampleUsers(p); }
 void DeleteTempReplayFiles()
 {
     char folder[MODEL_NAME_LEN] = "";
-    Call(GetSettingsServices().GetWorkFolder, WORK_FOLDER_HARD_DISK, folder, static_cast<int>(sizeof folder));
+    GetSettingsServices().GetWorkFolder(WORK_FOLDER_HARD_DISK, folder, static_cast<int>(sizeof folder));
     if (!folder[0])
         return;
     std::string base = folder;
@@ -117,7 +133,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     }
     const int32_t kind = params->npp_Kind;
     if (kind == PROJEKT_KIND_WAVE && (flags & MF_FILE) && !(flags & MF_EXISTS) &&
-        !Call(GetProjectFileServices().CheckDiskSpaceForNewSample, true, nullptr, params))
+        !GetEditingServices().CheckDiskSpaceForNewSample(nullptr, params))
         return nullptr;
     if (kind == PROJEKT_KIND_VIP && !(flags & MF_TRACK))
         flags = MF_TRACK;
@@ -228,12 +244,12 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     if (kind == PROJEKT_KIND_WAVE) {
         p->pi_Size = params->nsp_Length;
         if (p->pi_MediaFlags & MF_VIDEO)
-            Call(GetProjectFileServices().LoadVideoDescriptionFile, p);
+            GetProjectFileServices().LoadVideoDescriptionFile(p);
     } else {
-        Call(GetMixerServices().InitArrangementAudio, p);
+        GetAudioEngineServices().InitProjectAudio(p);
         if (!(options & CP_NO_MASTER_TRACK)) {
-            Call(GetMixerServices().PrepareMixer, p);
-            Call(GetEffectServices().InitMasterEffects, p);
+            GetMixerServices().PrepareMixerTracks(p);
+            GetEffectServices().InitMasterAudioFX(p);
             NewSampleParams master{};
             master.Init();
             master.nsp_MediaFlags = MF_TRACK | MF_STEREO;
@@ -256,7 +272,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
         p->pi_FrameRate = SampleBase->sb_NewProjektFrameRate > 0 ? SampleBase->sb_NewProjektFrameRate : 25.0;
         p->pi_VideoDefaultFlags = 1;
         auto setting = [&](const char* key, int32_t def) {
-            return Call(GetSettingsServices().GetProgramSetting, def, "Project", key, def);
+            return GetSettingsServices().GetProgramSetting("Project", key, def);
         };
         if (setting("AntiCroppingBmps", 0))
             p->pi_VideoFlags |= 0x80000;
@@ -266,17 +282,16 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
             p->pi_VideoFlags |= 0x200000;
         if (setting("PlayLoop", 1) == 0)
             p->pi_ViewFlags |= 0x08;
-        if (Call(GetViewServices().IsMultiTrackLayoutActive, false)) {
-            p->pi_DrawMode = Call(GetViewServices().ChooseViewMode, 0, p);
+        if (GetViewServices().IsMultiTrackLayoutActive()) {
+            p->pi_DrawMode = GetViewServices().ChooseViewMode(p);
             p->pi_TimeUnit = 6;
         } else {
-            p->pi_DrawMode = Call(GetViewServices().FirstStoryboardDrawMode, 0);
+            p->pi_DrawMode = GetViewServices().FirstStoryboardDrawMode();
             p->pi_TimeUnit = 3;
             p->pi_SamplesPerUnit = p->pi_Periods / p->pi_FrameRate;
         }
         if (!(options & CP_KEEP_STORYBOARD_INDICATOR))
-            Call(GetViewServices().SetStoryboardIndicator,
-                 Call(GetViewServices().IsStoryboardDrawMode, false, p->pi_DrawMode));
+            GetViewServices().SetStoryboardIndicator(GetViewServices().IsStoryboardDrawMode(p->pi_DrawMode));
     }
     p->pi_Indexes[2] = p->pi_Indexes[3] = -1;
     return p;
@@ -288,13 +303,13 @@ void DeleteProjekt(ProjektInfo* p)
         ShowInternalError("No PI in DeleteProjekt", INTERN_PI, 152);
         return;
     }
-    Call(GetViewServices().ReleaseProjektView, p);
+    GetViewServices().ReleaseProjektView(p);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
         SaveProjekt(p, 0);
-    Call(GetShellServices().ReleaseProjektResources, p);
-    Call(GetImportServices().ReleaseReaderData, p);
-    Call(GetVideoServices().ReleaseProjectVfxPlugin, p);
-    Call(GetVideoServices().ReleaseProjectJpxHandle, p);
+    GetShellServices().ReleaseProjektResources(p);
+    GetImportServices().DeleteReaderFrameBuffer(p);
+    GetVideoServices().ReleaseProjectVfxPlugin(p);
+    GetVideoServices().ReleaseJpxSession(p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";
@@ -330,14 +345,14 @@ void DeleteProjekt(ProjektInfo* p)
         RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
 
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && !(p->pi_Flags & 0x1000))
-        Call(GetProjectFileServices().DeleteSampleFiles, p, firstHadReference, lastOwnless);
+        GetProjectFileServices().DeleteSampleFiles(p, firstHadReference, lastOwnless);
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         while (auto* midi = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_MidiProjects, &p->pi_MidiProjectCount, 0)))
             if (midi != p)
                 DeleteProjekt(midi);
-        Call(GetDocumentServices().NotifyArrangementSelectors);
+        GetViewServices().NotifyVipSelectors();
         if (!(p->pi_StateFlags & PI_STATE_DISC_MENU))
-            Call(GetDocumentServices().AddToRecentFiles, p);
+            GetShellServices().AddToRecentFileList(p);
     }
     for (char* text : {p->pi_InfoComment, p->pi_InfoSoftware, p->pi_InfoCopyright, p->pi_InfoName, p->pi_InfoSubject,
                        p->pi_InfoKeywords, p->pi_InfoEngineer, p->pi_InfoTechnician, p->pi_InfoArtist})
@@ -358,7 +373,7 @@ void RenameProjekt(ProjektInfo* p, const char* name)
     CopyName(p->pi_FileName, name);
     UpdateProjektTitle(p);
     // The disc being authored lists the movie by its name.
-    Call(GetProgramListenerServices().MarkCurrentDiscProjektChanged);
+    GetDiscServices().MarkCurrentDiscProjektChanged();
 }
 
 const char* GetProjektNameOrNoVIP(ProjektInfo* p) { return p ? p->pi_FileName : "No VIP"; }
@@ -428,9 +443,9 @@ void UnmarkProjektChanged(ProjektInfo* p, const char*, long)
     if (!p)
         return;
     --p->pi_ChangeCount;
-    Call(GetDocumentServices().RefreshMainFrame, 2);
+    GetMainFrameServices().RefreshMainFrame(2);
     if (p->pi_View)
-        Call(GetDocumentServices().UpdateProjektTitleWindows, p);
+        GetDocumentServices().UpdateProjektTitleWindows(p);
 }
 
 bool HasProjektView(ProjektInfo* p) { return p && p->pi_View && strcasecmp(p->pi_FileName, "VirtClip") != 0; }
@@ -521,15 +536,14 @@ void CloseProjekt(ProjektInfo* p)
             GetDocumentServices().CloseFrameWindow(p);
             return;
         }
-        if (Call(GetPlaybackServices().IsPlaybackRunning, false) &&
-            Call(GetPlaybackServices().GetPlaybackProjekt, nullptr) == p && !p->pi_View) {
-            Call(GetPlaybackServices().StopPlayback);
+        if (GetAudioEngineServices().IsPlaying() && GetAudioEngineServices().GetPlayingProject() == p && !p->pi_View) {
+            GetAudioEngineServices().StopPlaying();
             return;
         }
         DeleteProjekt(p);
         return;
     }
-    if (Call(GetDocumentServices().GetActiveDocumentProjekt, nullptr) == p)
+    if (GetDocumentServices().GetActiveDocumentProjekt() == p)
         return;
     if (SampleOfProjektInUse(p))
         return;
@@ -557,8 +571,7 @@ void CloseWaveProjekte(bool markedOnly)
     auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList);
     while (p) {
         auto* next = NextEntry(p);
-        const bool playing = Call(GetPlaybackServices().IsPlaybackRunning, false) &&
-                             Call(GetPlaybackServices().GetPlaybackProjekt, nullptr) == p;
+        const bool playing = GetAudioEngineServices().IsPlaying() && GetAudioEngineServices().GetPlayingProject() == p;
         if ((!markedOnly || (p->pi_StateFlags & PI_STATE_CLOSE_MARK)) && !playing)
             CloseProjekt(p);
         p = next;
@@ -573,7 +586,7 @@ bool CloseAllVIPs()
 {
     if (!SampleBase)
         return true;
-    Call(GetDocumentServices().EndSmartPreview);
+    GetMusicServices().EndSmartPreview();
     while (RemoveHeadNode(&SampleBase->sb_ViewEntryList, &SampleBase->sb_ViewEntryCount, 0)) {}
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
         p->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
@@ -605,11 +618,11 @@ bool SaveProjekt(ProjektInfo* p, int mode)
         return false;
     bool ok = true;
     if (p->pi_Kind == PROJEKT_KIND_WAVE) {
-        ok = Call(GetProjectFileServices().SaveWaveProjektHeaderFile, true, p);
+        ok = GetProjectFileServices().SaveWaveProjektHeaderFile(p);
     } else {
         const uint32_t kept = p->pi_VideoFlags & 0x40000;
         p->pi_VideoFlags &= ~0x40000u;
-        ok = Call(GetProjectFileServices().SaveProjectChecked, true, p, mode);
+        ok = GetProjectFileServices().SaveProjectChecked(p, mode);
         p->pi_VideoFlags |= kept;
     }
     if (!ok)
@@ -625,7 +638,7 @@ bool SaveWaveProjektHeader(ProjektInfo* p)
         return false;
     if (!(p->pi_MediaFlags & MF_FILE))
         return true;
-    if (!Call(GetProjectFileServices().SaveWaveProjektHeaderFile, true, p))
+    if (!GetProjectFileServices().SaveWaveProjektHeaderFile(p))
         return false;
     p->pi_ChangeCount = 0;
     return true;
@@ -680,7 +693,7 @@ bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
         p->pi_SamplesPerUnit = GetViewServices().GetGridLengthInSamples(p);
     RefreshProjektViews(p);
     if (redraw)
-        Call(GetViewServices().RedrawArrangement, p, 0);
+        GetViewServices().RedrawArrangement(p, 0);
     return true;
 }
 
@@ -733,7 +746,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
 std::string WorkFolder(int number)
 {
     char folder[MODEL_NAME_LEN] = "";
-    Call(GetSettingsServices().GetWorkFolder, number, folder, sizeof folder);
+    GetSettingsServices().GetWorkFolder(number, folder, sizeof folder);
     return folder;
 }
 
@@ -764,7 +777,7 @@ ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templatePro
     const std::string folder = WorkFolder(1);
     params.npp_Name = fileName;
     params.npp_Folder = folder.c_str();
-    params.npp_TrackCount = Call(GetSettingsServices().GetDefaultTrackCount, 4);
+    params.npp_TrackCount = GetEditingServices().GetDefaultTrackCount();
     params.nsp_Length = params.npp_SampleRate;
     SampleInfo* firstTrack = templateProject ? FirstEntry<SampleInfo>(&templateProject->pi_SampleInfoList) : nullptr;
     if (firstTrack) {
@@ -791,7 +804,7 @@ bool SaveProjektChanges(ProjektInfo* p, int mode)
 
 bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
 {
-    auto* askFileName = GetRequesterServices().AskFileName;
+    const auto& askFileName = GetRequesterServices().AskFileName;
     if (!p || !askFileName)
         return false;
     const std::string third = WorkFolder(3);
@@ -802,9 +815,9 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
     UINT filter = 1517;
     if (p->pi_Kind == PROJEKT_KIND_WAVE)
         filter = (p->pi_MediaFlags & MF_FILE) ? 1515 : ((p->pi_MediaFlags & MF_MIDI) ? 440 : 1516);
-    else if (GetProjectFileServices().MakeProjectName) {
+    else if (GetEditingServices().ProposeArrangementName) {
         char made[MODEL_NAME_LEN] = "";
-        GetProjectFileServices().MakeProjectName(p, made, sizeof made);
+        GetEditingServices().ProposeArrangementName(p, made, sizeof made);
         proposal = made;
     }
     std::string path;
@@ -825,11 +838,12 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
         if (p->pi_Kind == PROJEKT_KIND_VIP && FileExistsOnDisk(path) && OtherArrangementNamed(p, n)) {
             char text[1024];
             std::snprintf(text, sizeof text, LoadResStringDefault(7740, "%s"), n.c_str());
-            if (Call(GetRequesterServices().AskTwoButtons, 0, text, 2597, 1583) != 1)
+            if ((GetRequesterServices().AskTwoButtons ? GetRequesterServices().AskTwoButtons(text, 2597, 1583) : 0) !=
+                1)
                 return false;
             continue; // "Nuovo nome": ask again
         }
-        if (FileExistsOnDisk(path) && !Call(GetRequesterServices().ConfirmOverwrite, true, path.c_str()))
+        if (FileExistsOnDisk(path) && !GetRequesterServices().ConfirmOverwrite(path.c_str()))
             return false;
         break;
     }
@@ -837,21 +851,21 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
     SplitPath(path, newFolder, newName);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE)) {
         p->pi_UserNamed = 1;
-        return Call(GetProjectFileServices().SaveWaveProjektCopyAs, false, p, path.c_str());
+        return GetEditingServices().SaveWaveProjektCopyAs(p, path.c_str());
     }
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000))
-            Call(GetSettingsServices().SetProgramSettingString, "MODULES", "ProjektOrdner", newFolder.c_str());
+            GetSettingsServices().SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
         p->pi_UserNamed = 1;
-        Call(GetDocumentServices().UpdateDocumentPath, p);
-        Call(GetViewServices().RedrawArrangement, p, 0);
+        GetDocumentServices().SetDocumentPath(p);
+        GetViewServices().RedrawArrangement(p, 0);
     }
     p->pi_UserNamed = 1;
     RenameProjekt(p, newName.c_str());
     CopyName(p->pi_DirName, newFolder.c_str());
     const bool ok = SaveProjekt(p, mode);
-    Call(GetViewServices().RefreshProjectsUsingSample, p);
-    Call(GetViewServices().RefreshProjectInfoTexts, p);
+    GetImportServices().RefreshProjectsUsingSample(p);
+    GetViewServices().RefreshProjectInfoTexts(p);
     if (SampleBase)
         CopyName(SampleBase->sb_szCurrentProjektPath, path.c_str());
     return ok;
@@ -859,7 +873,7 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
 
 void ExportProjektCopy(ProjektInfo* p)
 {
-    auto* askFileName = GetRequesterServices().AskFileName;
+    const auto& askFileName = GetRequesterServices().AskFileName;
     if (!p || !p->pi_View || !askFileName)
         return;
     const int32_t changes = p->pi_ChangeCount;
@@ -872,7 +886,7 @@ void ExportProjektCopy(ProjektInfo* p)
     if (!askFileName(8378, 1517, (std::string(folder) + name).c_str(), answer, sizeof answer, &changed))
         return;
     const std::string path = PathWithoutExtension(answer) + ".mvm";
-    if (FileExistsOnDisk(path) && !Call(GetRequesterServices().ConfirmOverwrite, true, path.c_str()))
+    if (FileExistsOnDisk(path) && !GetRequesterServices().ConfirmOverwrite(path.c_str()))
         return;
     std::string newFolder, newName;
     SplitPath(path, newFolder, newName);
@@ -887,7 +901,7 @@ void ExportProjektCopy(ProjektInfo* p)
 
 void RenameProjektInteractive(ProjektInfo* p)
 {
-    auto* askText = GetRequesterServices().AskText;
+    const auto& askText = GetRequesterServices().AskText;
     if (!p || !askText)
         return;
     std::string proposal = NameWithoutExtension(p->pi_FileName);
@@ -900,7 +914,7 @@ void RenameProjektInteractive(ProjektInfo* p)
         if (answer.empty() || strcasecmp(answer.c_str(), NameWithoutExtension(p->pi_FileName).c_str()) == 0)
             return;
         if (IsArrangementNameInUse(answer.c_str())) {
-            Call(GetRequesterServices().ShowMessageId, 8428);
+            GetRequesterServices().ShowMessageId(8428);
             char numbered[MODEL_NAME_LEN] = "";
             MakeNumberedName(answer.c_str(), 1, numbered, sizeof numbered);
             proposal = numbered;
@@ -917,14 +931,14 @@ void UpdateProjektTitle(ProjektInfo* p)
 {
     if (!p || !p->pi_View)
         return;
-    Call(GetDocumentServices().UpdateProjektTitleWindows, p);
-    Call(GetDocumentServices().UpdateCaptionTexts);
+    GetDocumentServices().UpdateProjektTitleWindows(p);
+    GetMainFrameServices().UpdateCaptionTexts();
 }
 
 void ActivateProjektWindow(ProjektInfo* p)
 {
     if (p && p->pi_FrameWindow)
-        Call(GetDocumentServices().ActivateMdiWindow, p);
+        GetDocumentServices().ActivateMdiWindow(p);
 }
 
 void ActivateNextVIPWindow(ProjektInfo* p)
@@ -975,16 +989,16 @@ void CreateMissingOverviews(ProjektInfo* arrangement)
             if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) &&
                 std::find(handled.begin(), handled.end(), o->ple_PI) != handled.end()) {
                 o->ple_Flags |= PLE_REDRAW;
-                Call(GetViewServices().MarkTrackForRedraw, t, -1);
+                GetViewServices().MarkTrackForRedraw(t, -1);
             }
     if (!handled.empty())
-        Call(GetViewServices().RedrawArrangement, arrangement, 0);
+        GetViewServices().RedrawArrangement(arrangement, 0);
 }
 
 void ReleaseUnusedMedia()
 {
-    Call(GetVideoServices().ResetVideoMonitor);
-    Call(GetPlaybackServices().StopPlayback);
+    GetMonitorServices().ResetVideoMonitor();
+    GetAudioEngineServices().StopPlaying();
     CloseUnusedWaveProjekte();
 }
 

@@ -3,6 +3,9 @@
 #include "audio/SampleBase.h"
 #include "core/Rounding.h"
 #include "model/ModelServices.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -690,7 +693,7 @@ int32_t CountTempoObjects(ProjektInfo* p)
     FirstInTrackOrder(p, nullptr, [&](PlayListEntry* o) {
         if (IsHiddenObject(o))
             return false;
-        const double tempo = o->ple_PI ? Call(GetTempoServices().GetSampleTempo, -1.0, o->ple_PI) : -1.0;
+        const double tempo = o->ple_PI ? GetAudioEngineServices().GetSampleTempo(o->ple_PI) : -1.0;
         if ((IsAudio(o) && IsValidTempo(tempo)) || HasMedia(o, MF_MIDI))
             ++n;
         return false;
@@ -718,7 +721,7 @@ int32_t CountFirstTrackPictureObjects(ProjektInfo* p)
 
 PlayListEntry* FindFirstSelectedObjectOfCurrentProjekt()
 {
-    return FindFirstSelectedObjectAndTrack(Call(GetDocumentServices().GetCurrentProjekt, nullptr), nullptr);
+    return FindFirstSelectedObjectAndTrack(GetMainFrameServices().GetCurrentProject(), nullptr);
 }
 
 PlayListEntry* GetFirstVisualObjectIfShown(ProjektInfo* p)

@@ -7,6 +7,8 @@
 #include "model/Projekt.h"
 #include "model/TextFields.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "listeners/TransportServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +205,7 @@ RangeListEntry* AddRangeFromMarkers(ProjektInfo* p)
             return nullptr;
         MarkProjektChanged(p, __FILE__, __LINE__);
         CreateUndoProjekt(p);
-        Call(GetViewServices().RedrawAllMarkers, 1, p);
+        GetViewServices().RedrawAllMarkers(p);
         return r;
     }
     return nullptr;
@@ -282,7 +284,8 @@ bool GetTimelineRangeColors(TimelineRangeColors* colors)
     if (!g_ColorsRead) {
         auto color = [&](const char* key, COLORREF def) {
             COLORREF c = def;
-            if (!Call(GetSkinServices().GetSkinColor, false, "TIMELINE", key, &c))
+            if (!(GetTransportServices().ReadSkinColor ? GetTransportServices().ReadSkinColor("TIMELINE", key, &c)
+                                                       : false))
                 c = def;
             return c;
         };
@@ -295,7 +298,8 @@ bool GetTimelineRangeColors(TimelineRangeColors* colors)
         g_Colors.trc_UpperFrame = color("UpperFrameColor", 0xBEBEBE);
         g_Colors.trc_LowerFrame = color("LowerFrameColor", 0xFFFFFF);
         int32_t rect[4] = {0, 15, 0, 24};
-        if (!Call(GetSkinServices().GetSkinRect, false, "TIMELINE", "YPosition", rect)) {
+        if (!(GetTransportServices().GetSkinRect ? GetTransportServices().GetSkinRect("TIMELINE", "YPosition", rect)
+                                                 : false)) {
             rect[1] = 15;
             rect[3] = 24;
         }

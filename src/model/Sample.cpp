@@ -14,6 +14,9 @@
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -467,7 +470,7 @@ void FreeSampleMemory(ProjektInfo* project, SampleInfo* sample)
     if (IsPagedSample(sample)) {
         // A failed header write was reported; the memory is freed anyway.
         (void)FinishWaveFile(project, sample, -1);
-        Call(GetImportServices().ReleaseCompressedAudioReader, sample);
+        GetImportServices().ReleaseCompressedAudioReader(sample);
     }
     FreeExtension(sample);
     FreeAllBlocks(sample);
@@ -649,7 +652,7 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample)
     FreeObjectList(&sample->si_PlayListEntryList, &sample->si_PlayListEntryCount);
     FreeObjectList(&sample->si_ParkedList, &sample->si_ParkedCount);
     if (sample->si_EffectCallRecord)
-        Call(GetVideoServices().ReleaseTrackVideoPlugin, sample);
+        GetVideoServices().ReleaseTrackVideoPlugin(sample);
     if (GetViewServices().DeleteTempDC &&
         (sample->si_TempDC || sample->si_TempBitmap[0] || sample->si_TempBitmap[1] || sample->si_TempBitmap[2])) {
         GetViewServices().DeleteTempDC(sample->si_TempDC, nullptr);

@@ -9,6 +9,7 @@
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "listeners/ViewServices.h"
 
 #include <cstring>
 
@@ -255,8 +256,8 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
     if (e > project->pi_Size || force)
         project->pi_Size = e;
     if (project->pi_Size != oldSize) {
-        if (Call(GetViewServices().IsStoryboardMode, false, project)) {
-            Call(GetViewServices().RefreshStoryboard, project);
+        if (GetViewServices().IsStoryboardViewMode(project)) {
+            GetViewServices().RefreshStoryboard(project);
         } else if (GetViewServices().ProjektViewSizeChanged) {
             if (project->pi_Size > oldSize)
                 GetViewServices().ProjektViewSizeChanged(project, oldSize, project->pi_Size, 2);
@@ -287,7 +288,7 @@ int UpdateProjektEndAndRange(ProjektInfo* project, bool force, bool markers, boo
     const bool moved = (start && start->mle_StartSample != startPos) || (end && end->mle_StartSample != endPos);
     if (!moved)
         return 0;
-    return Call(GetViewServices().RedrawAllMarkers, 1, project);
+    return GetViewServices().RedrawAllMarkers(project);
 }
 
 int UpdateProjektEnd(ProjektInfo* project, bool force)
@@ -300,7 +301,7 @@ int UpdateProjektEnd(ProjektInfo* project, bool force)
         if (GetViewServices().MarkTrackForRedraw)
             for (SampleInfo* t : TracksOf(project))
                 GetViewServices().MarkTrackForRedraw(t, -1);
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
     }
     return result;
 }
@@ -311,7 +312,7 @@ bool ReduceToSingleView(ProjektInfo* project)
         return false;
     for (SampleInfo* t : TracksOf(project))
         if (t->si_TempBitmap[1]) {
-            Call(GetViewServices().DeleteTempDC, nullptr, t->si_TempBitmap[1]);
+            GetViewServices().DeleteTempDC(nullptr, t->si_TempBitmap[1]);
             t->si_TempBitmap[1] = nullptr;
         }
     if (project->pi_ViewCount == 2)

@@ -9,6 +9,13 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/SettingsServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,7 +48,7 @@ double FrameRateOf(PlayListEntry* o)
 {
     if (!o->ple_SI || !(o->ple_SI->si_MediaFlags & MF_VIDEO) || !o->ple_PI)
         return 0.0;
-    return Call(GetSourceFrameRateService().GetSourceFrameRate, 0.0, o->ple_PI);
+    return GetVideoServices().GetSourceFrameRate(o->ple_PI);
 }
 
 } // namespace
@@ -317,7 +324,7 @@ double GetObjectTempo(PlayListEntry* o)
     if (!o || !o->ple_SI)
         return -1.0;
     if ((o->ple_SI->si_MediaFlags & MF_AUDIO_MASK) && o->ple_PI) {
-        const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, o->ple_PI);
+        const double tempo = GetAudioEngineServices().GetSampleTempo(o->ple_PI);
         return tempo < 0 ? -1.0 : tempo * GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
     }
     if (o->ple_SI->si_MediaFlags & MF_MIDI)
@@ -357,8 +364,8 @@ constexpr HRESULT RESULT_FAIL = static_cast<HRESULT>(0x80004005);
 
 void SetTempoFactor(PlayListEntry* o, double f, int operation)
 {
-    if (GetTempoServices().SetTempoFactor)
-        GetTempoServices().SetTempoFactor(o, f, operation);
+    if (GetEffectServices().SetPlayListEntryTSPSResParams)
+        GetEffectServices().SetPlayListEntryTSPSResParams(o, f, operation);
     else
         o->ple_Tsps.ts_TempoFactor = static_cast<float>(f);
 }
@@ -379,13 +386,13 @@ HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement
         const double factor = GetPlayListEntryTimeFactor(o, TIME_FACTOR_USER);
         const double next = ComputeStretchFactorInLimits(0.5, 2.0, current, wanted, factor);
         if (std::fabs(next - factor) > 1e-6) {
-            Call(GetEffectServices().BackupObjectEffects, o);
+            GetEffectServices().BackupObjectEffects(o);
             SetTempoFactor(o, next, 533);
-            Call(GetTempoServices().RefreshObjectBeatMarkers, o);
+            GetEffectServices().GetObjectBeatMarkerInfo(o);
             changed = true;
         }
     } else if (o->ple_SI->si_MediaFlags & MF_MIDI)
-        changed = Call(GetTempoServices().SetMidiObjectTempo, false, o, wanted);
+        changed = GetMusicServices().SetMidiObjectTempo(o, wanted);
     if (changed && reapply)
         ApplyObjectTimeFactor(arrangement, o, false);
     return changed ? RESULT_OK : RESULT_FALSE;
@@ -393,7 +400,7 @@ HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement
 
 bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* o, bool reapply)
 {
-    if ((Call(GetSettingsServices().IsTempoMatchingOff, false)) || !arrangement || !o)
+    if ((GetSettingsServices().IsTempoMatchingOff()) || !arrangement || !o)
         return false;
     const double tempo = GetObjectTempo(o);
     if (!IsValidTempo(arrangement->pi_BPM) || !IsValidTempo(tempo) || std::fabs(arrangement->pi_BPM - tempo) <= 1e-6)
@@ -430,11 +437,11 @@ void SetObjectPairTimeFactor(PlayListEntry* first, PlayListEntry* second, double
     int32_t delta = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first->ple_StartZeit) + length, LIMIT) -
                                          first->ple_EndZeit);
     for (PlayListEntry* o : pair)
-        if (o && GetTempoServices().LimitObjectDelta)
-            delta = GetTempoServices().LimitObjectDelta(o, delta);
+        if (o && GetModelServices().LimitObjectDelta)
+            delta = GetModelServices().LimitObjectDelta(o, delta);
     for (PlayListEntry* o : pair)
         if (o)
-            Call(GetTempoServices().MoveObjectContent, o, delta);
+            GetModelServices().MoveObjectContent(o, delta);
     for (PlayListEntry* o : pair)
         if (o)
             SnapObjectTempoFactor(o, f);
@@ -487,5 +494,5 @@ void ScaleTrackViewByFactor(ProjektInfo* project, double factor)
 {
     if (!project || factor == 0.0 || IsUnitFactor(factor))
         return;
-    Call(GetViewServices().ScaleCurrentTrackView, project, factor);
+    GetViewServices().ScaleCurrentTrackView(project, factor);
 }

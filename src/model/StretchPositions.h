@@ -7,14 +7,6 @@
 #include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 
-// Filled by the video engine (InstallVideoGeometryServices): the frame rate
-// a wave project's video reader reports for its stream, 0 when there is
-// none. Originals of video material are picked on its frames.
-struct SourceFrameRateService {
-    double (*GetSourceFrameRate)(ProjektInfo* waveProject) = nullptr; // 0
-};
-inline SourceFrameRateService& GetSourceFrameRateService() { return ServiceTable<SourceFrameRateService>(); }
-
 struct OriginalRange {
     int32_t lo;
     int32_t hi;

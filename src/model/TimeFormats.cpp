@@ -4,6 +4,7 @@
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -811,7 +812,7 @@ void SetProjektTimeUnitFromMode(ProjektInfo* project, int32_t type)
         project->pi_TimeUnit = type;
     }
     if (HasProjektView(project))
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
 }
 
 int32_t EnsureBarMeasures(ProjektInfo* project)

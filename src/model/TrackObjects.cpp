@@ -13,6 +13,10 @@
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "audio/EffectServices.h"
+#include "model/TitleServices.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -44,8 +48,8 @@ int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ?
 
 void SetTempoFactor(PlayListEntry* o, double factor)
 {
-    if (GetTempoServices().SetObjectTempoFactor) {
-        GetTempoServices().SetObjectTempoFactor(o, factor, 0x205);
+    if (GetEffectServices().SetPlayListEntryTSPSResParams) {
+        GetEffectServices().SetPlayListEntryTSPSResParams(o, factor, 0x205);
         return;
     }
     o->ple_Tsps.ts_TempoFactor = static_cast<float>(factor);
@@ -109,7 +113,7 @@ bool FitTransition(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q)
         s = e = h->ple_StartZeit;
     }
     if (s >= e) {
-        Call(GetVideoServices().RefreshTransitionCompanion, r);
+        GetTitleServices().RefreshTransitionCompanion(r);
         DropTransition(h);
         return true;
     }
@@ -628,7 +632,7 @@ void ClampTrackDelta(ProjektInfo* project, PlayListEntry* o, int32_t index, int3
         return;
     if (IsMouseModeFlagSet(0x400, project) && !(o->ple_Flags & PLE_RIPPLE_MARK))
         return;
-    if (IsTrackLayoutType(Call(GetSettingsServices().GetTrackLayoutType, 0))) {
+    if (IsTrackLayoutType(GetSettingsServices().GetTrackLayoutType())) {
         if (Media(o) & MF_VISUAL_MASK) {
             *t = 0;
         } else {
@@ -966,7 +970,7 @@ PlayListEntry* FindTrackObjectAtX(ProjektInfo* project, int32_t position, int32_
     int32_t number = 0;
     for (PlayListEntry* o = GetFirstTrackObject(FirstTrack(project)); o; o = GetNextTrackObject(o), ++number) {
         int32_t from = o->ple_StartZeit, to = o->ple_EndZeit;
-        Call(GetViewServices().GetObjectDisplayExtent, project, o, &from, &to);
+        GetViewServices().GetObjectDisplayExtent(project, o, &from, &to);
         if (from > position)
             break;
         if (position < to) {

@@ -15,6 +15,11 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
 
 namespace {
 
@@ -53,17 +58,14 @@ void ForProjektObjects(ProjektInfo* p, F&& f)
 bool WantsWholeRedraw(const ProjektInfo* p)
 {
     return p->pi_DrawMode >= 0 && p->pi_DrawMode <= 3 &&
-           (Call(GetViewServices().GetDrawModeFlags, 0u, p->pi_DrawMode) & DRAW_MODE_WHOLE_REDRAW);
+           (GetViewServices().GetDrawModeFlags(p->pi_DrawMode) & DRAW_MODE_WHOLE_REDRAW);
 }
 
-void ResetStates(ProjektInfo* p) { Call(GetViewServices().ResetTrackObjectStates, p); }
+void ResetStates(ProjektInfo* p) { GetViewServices().ResetTrackObjectStates(p); }
 
-void RedrawArrangement(ProjektInfo* p) { Call(GetViewServices().RedrawArrangement, p, 0); }
+void RedrawArrangement(ProjektInfo* p) { GetViewServices().RedrawArrangement(p, 0); }
 
-int32_t SnappedPosition(ProjektInfo* p, int32_t position)
-{
-    return Call(GetViewServices().SnapPosition, position, p, position, 0);
-}
+int32_t SnappedPosition(ProjektInfo* p, int32_t position) { return GetViewServices().SnapPosition(p, position, 0); }
 
 // True when an object of an unlocked track carries any of the bits (any
 // object for 0): commands that would find nothing change nothing and take
@@ -109,11 +111,11 @@ void RemovePlayListEntry(SampleInfo* track, PlayListEntry* o)
         CListAccess lock;
         RemoveNode(o, &track->si_PlayListEntryCount, -2);
     }
-    Call(GetViewServices().MarkTrackForRedraw, track, -1);
+    GetViewServices().MarkTrackForRedraw(track, -1);
     if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_EFFECT))
-        Call(GetVideoServices().ReleaseTrackVideoPlugin, track);
+        GetVideoServices().ReleaseTrackVideoPlugin(track);
     if (o->ple_MidiChannels && (o->ple_MidiChannels->mc_Bytes[0] & 0x10))
-        Call(GetMidiServices().ResetTrackMidiState, track, 255);
+        GetMusicServices().ResetTrackMidiState(track, 255);
     UnLockSample(o->ple_SI);
     FreePlayListEntry(o);
 }
@@ -122,11 +124,10 @@ void RemoveObjectWithFollower(SampleInfo* track, PlayListEntry* o, PlayListEntry
 {
     if (!track || !o)
         return;
-    if (o->ple_PlaceHolder && o->ple_PlaceHolder->ph_RefCount > 1 &&
-        GetProjectFileServices().RemoveObjectWithPlaceHolder) {
+    if (o->ple_PlaceHolder && o->ple_PlaceHolder->ph_RefCount > 1 && GetEditingServices().RemoveObjectWithPlaceHolder) {
         PlayListEntry* before = PrevEntry(o);
         const int32_t countBefore = track->si_PlayListEntryCount;
-        GetProjectFileServices().RemoveObjectWithPlaceHolder(FindVIPOfTrack(track), track, o);
+        GetEditingServices().RemoveObjectWithPlaceHolder(FindVIPOfTrack(track), track, o);
         if (remaining)
             *remaining += track->si_PlayListEntryCount - countBefore + 1;
         if (next) {
@@ -274,7 +275,7 @@ void SelectAllObjects(ProjektInfo* p)
     DeselectObjectsInRange(p, 0, p->pi_Size);
     ForUnlockedTracks(p, [&](SampleInfo* t) { TrackObjectOp(p, t, 0, p->pi_Size, TOP_SELECT_OVERLAPPING); });
     ResetStates(p);
-    Call(GetViewServices().RedrawAllMarkers, 1, p);
+    GetViewServices().RedrawAllMarkers(p);
     CreateUndoProjekt(p);
 }
 

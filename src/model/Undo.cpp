@@ -15,6 +15,12 @@
 #include "model/SmallRecords.h"
 #include "model/TrackObjects.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/PictureServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +30,7 @@ namespace {
 const char* const INTERN_PI = "Intern_PI";
 constexpr int CAT_UNDO_PI = 7;
 
-void FlushFrameCache() { Call(GetVideoServices().FlushVideoFrameCache); }
+void FlushFrameCache() { GetPictureServices().FlushVideoFrameCache(); }
 
 void MakeTempoMultipleSane(ProjektInfo* p)
 {
@@ -263,7 +269,7 @@ void DropRedoProjekte(ProjektInfo* p)
     }
     if (p->pi_UndoIndex < 0)
         p->pi_UndoIndex = 0;
-    Call(GetMidiServices().AgeMidiProjects, p);
+    GetMusicServices().AgeMidiProjects(p);
 }
 
 void DeleteAllUndoProjekte(ProjektInfo* p)
@@ -407,20 +413,20 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); t; t = NextEntry(t))
         FreeObjectList(&t->si_PlayListEntryList, &t->si_PlayListEntryCount);
 
-    Call(GetMixerServices().MixerReadTracks, p);
+    GetMixerServices().MixerRefreshTracks(p);
     const bool tracksChanged = p->pi_SampleInfoCount != s->pi_SampleInfoCount;
     while (p->pi_SampleInfoCount > s->pi_SampleInfoCount) {
         SampleInfo* surplus = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
-        Call(GetMixerServices().FreeTrackAudioBuffers, surplus);
+        GetAudioEngineServices().FreeProjectAudioBuffers(surplus);
         DeleteOneSample(p, surplus);
     }
     while (p->pi_SampleInfoCount < s->pi_SampleInfoCount) {
         SampleInfo* t = AppendEmptyTrack(p);
         if (!t)
             break;
-        Call(GetMixerServices().ResetTrackAudio, p, t);
+        GetAudioEngineServices().ResetProjectAudioSettings(p, t);
     }
-    Call(GetMixerServices().MixerLoadSettings, p);
+    GetMixerServices().MixerLoadProjectSettings(p);
     ClampShownTracks(p);
 
     SampleInfo* from = FirstEntry<SampleInfo>(&s->pi_SampleInfoList);
@@ -437,7 +443,7 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     p->pi_ViewCount = s->pi_ViewCount;
     ReduceToSingleView(p);
     FlushFrameCache();
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
+    GetExplorerServices().RefreshExplorerUsedFiles();
     NotifyProjectEvent(p, nullptr, ProjectEvent::RestoredFromUndo, 0);
     return tracksChanged || viewsChanged;
 }
@@ -485,7 +491,7 @@ void RestoreUndoProjekt(ProjektInfo* p, ProjektInfo* s, int mode)
                 if (RestoreFromUndoProjekt(p, found))
                     RefreshProjektViews(p);
                 else
-                    Call(GetViewServices().RedrawArrangement, p, 0);
+                    GetViewServices().RedrawArrangement(p, 0);
             }
             p->pi_UndoIndex = index;
             DropRedoProjekte(p);

@@ -2,6 +2,8 @@
 
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
 
 std::atomic<uint32_t>& VideoProcessingFlags()
 {
@@ -15,18 +17,11 @@ void SwitchVideoProcessingGpuCpu(int decodeOnGpu, int processOnGpu)
         TracePrintf("SwitchVideoProcessingGpuCpu: no graphics card processing here, video stays on the CPU\n");
 }
 
-ProcessingFlagServices& GetProcessingFlagServices()
-{
-    static ProcessingFlagServices services;
-    return services;
-}
-
 bool IsDebugFlagSet(uint32_t bits)
 {
-    const ProcessingFlagServices& services = GetProcessingFlagServices();
-    if (Call(services.IsRecorderMode, false))
+    if (GetTvRecorderServices().IsRecorderMode())
         return false;
-    const uint32_t word = Call(services.ThreadedArrangerHandlingFlags, 31u);
+    const uint32_t word = GetVideoServices().ThreadedArrangerHandlingFlags();
     if (bits & 0xF) {
         const uint32_t needed = bits | 1u;
         return (word & needed) == needed;

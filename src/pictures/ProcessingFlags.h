@@ -16,13 +16,6 @@ std::atomic<uint32_t>& VideoProcessingFlags();
 // and a switch to the GPU is refused with a trace line.
 void SwitchVideoProcessingGpuCpu(int decodeOnGpu, int processOnGpu);
 
-// What the debug-flag test reads, filled by the video engine at start-up.
-struct ProcessingFlagServices {
-    uint32_t (*ThreadedArrangerHandlingFlags)() = nullptr; // 31, the setting's default
-    bool (*IsRecorderMode)() = nullptr;                    // false
-};
-ProcessingFlagServices& GetProcessingFlagServices();
-
 // Tests "system" ThreadedArrangerHandlingFlags: bits within the low four
 // need bit 0 and all of themselves; higher bits need any of themselves.
 // Always false while the recorder mode is active.

@@ -15,6 +15,7 @@
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 #include "ResourceIds.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <climits>
 #include <cstring>
@@ -190,6 +191,6 @@ void OpenPluginProperties(FilterGraph* chain, int32_t position)
     node->window = std::move(window);
 }
 
-void InstallPluginEditor() { GetPluginSlotServices().OpenProperties = &OpenPluginProperties; }
+void InstallPluginEditor() { GetAudioEngineServices().OpenProperties = &OpenPluginProperties; }
 
-void RemovePluginEditor() { GetPluginSlotServices().OpenProperties = nullptr; }
+void RemovePluginEditor() { GetAudioEngineServices().OpenProperties = nullptr; }

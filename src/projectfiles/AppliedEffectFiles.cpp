@@ -9,6 +9,8 @@
 #include "model/ModelServices.h"
 #include "model/Queries.h"
 #include "platform/mmio/RiffChunks.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/ModelServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,7 +87,7 @@ void RemoveAppliedClipEffectFile(PlayListEntry* o)
 {
     RemoveAppliedEffectFile(o, APPLIED_CLIP_EFFECT);
     if (ProjektInfo* arrangement = FindVIPOfObject(o))
-        Call(GetModelMixServices().SyncLinkedObjects, arrangement, o);
+        GetModelServices().SyncLinkedObjects(arrangement, o);
 }
 
 void RemoveAppliedImageEffectFile(PlayListEntry* o) { RemoveAppliedEffectFile(o, APPLIED_IMAGE_EFFECT); }

@@ -5,6 +5,7 @@
 #include "core/SpecialFolders.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
+#include "core/MainFrameServices.h"
 
 #include <cstdio>
 #include <string>
@@ -38,7 +39,7 @@ const std::vector<std::string>& DemoProjects()
 int IsDemoProject()
 {
     const std::vector<std::string>& demos = DemoProjects();
-    const ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+    const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     if (!current)
         return 0;
     const std::string path = JoinPathString(current->pi_DirName, current->pi_FileName);

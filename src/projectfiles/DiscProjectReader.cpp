@@ -16,6 +16,9 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/mmio/RiffChunks.h"
+#include "audio/EditingServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cstring>
 #include <memory>
@@ -31,8 +34,6 @@ constexpr UINT IDS_DUPLICATE_DISC_MOVIE = 2596;
 constexpr UINT IDS_NEW_NAME = 2597;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr int kMaxMovieNumber = 99;
-
-DiscProjectReaderServices& Services() { return GetDiscProjectReaderServices(); }
 
 bool IsListOf(const MMCKINFO& ck, FOURCC type) { return ck.ckid == FOURCC_LIST && ck.fccType == type; }
 
@@ -61,7 +62,7 @@ bool ReadDiscHeader(HMMIO file, const MMCKINFO& ck)
         GetMmioErrorText(0);
         return false;
     }
-    if (ProjektInfo* disc = Call(Services().GetCurrentDiscProject, nullptr))
+    if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject())
         disc->pi_StateFlags = GetU32(bytes, 4);
     return true;
 }
@@ -74,7 +75,7 @@ bool ReadDiscEntry(HMMIO file, const MMCKINFO& ck)
     if (ChunkReadLength(ck, sizeof bytes) < LONG(sizeof bytes) ||
         ReadChunkData(file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)
         return false;
-    if (ProjektInfo* disc = Call(Services().GetCurrentDiscProject, nullptr)) {
+    if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject()) {
         DiscEntryRecord& entry = disc->pi_DiscEntry;
         entry.value1 = GetI32(bytes, 0);
         entry.value2 = GetI32(bytes, 4);
@@ -99,7 +100,7 @@ void ReadMovieList(const char* fileName, HMMIO file, const MMCKINFO& list, bool 
             return true;
         movie->pi_ExtraFlags |= PI_EXTRA_DISC_MOVIE;
         if (toRestore)
-            Call(Services().MarkMovieOnDisc, movie);
+            GetEditingServices().MarkMovieOnDisc(movie);
         else
             ResolveDuplicateDiscMovie(movie);
         return true;
@@ -125,7 +126,7 @@ bool ReadDiscDataList(const char* fileName, HMMIO file, const MMCKINFO& list)
             texts[slot] = text.c_str();
             present[slot] = true;
         } else if (ck.ckid == CK_DPIN) {
-            if (Call(Services().ReadDiscMakerDataChunk, 0, fileName, file, ck) == 0) {
+            if (GetDiscServices().ReadDiscMakerDataChunk(fileName, file, ck) == 0) {
                 GetMmioErrorText(0);
                 ok = false;
                 return false;
@@ -136,7 +137,7 @@ bool ReadDiscDataList(const char* fileName, HMMIO file, const MMCKINFO& list)
     if (!ok)
         return false;
     auto text = [&](int slot) { return present[slot] ? texts[slot].c_str() : nullptr; };
-    Call(Services().ApplyDiscProjectTexts, fileName, text(0), text(1), text(2));
+    GetDiscServices().ApplyDiscProjectTexts(fileName, text(0), text(1), text(2));
     return true;
 }
 
@@ -180,7 +181,7 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
 {
     if (!fileName || !file)
         return false;
-    const bool toRestore = (loadFlags & DISC_LOAD_TO_RESTORE) && Call(Services().HasDiscBackupRestore, false);
+    const bool toRestore = (loadFlags & DISC_LOAD_TO_RESTORE) && GetEditingServices().HasDiscBackupRestore();
     if (SampleBase)
         SampleBase->sb_Flags &= ~kDiscLoadingState;
     MMCKINFO form;
@@ -202,14 +203,13 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
         else if (IsListOf(ck, LIST_SDIP) && !movieOnly)
             ok = ReadDiscDataList(fileName, file, ck);
         else if (ck.ckid == CK_TMPD)
-            (void)ReadThumbnailPosition(fileName, file, ck, Call(Services().GetCurrentDiscProject, nullptr));
+            (void)ReadThumbnailPosition(fileName, file, ck, GetDiscServices().GetCurrentDiscProject());
         else if (ck.ckid == CK_TMBI) {
             std::memset(thumbnailHeader, 0, sizeof thumbnailHeader);
             haveThumbnailHeader = ReadChunkData(file, ck, thumbnailHeader, sizeof thumbnailHeader) == 0;
         } else if (ck.ckid == CK_TMBD && haveThumbnailHeader)
             // A picture that does not read is left out; the disc loads.
-            (void)ReadThumbnailImage(fileName, file, ck, thumbnailHeader,
-                                     Call(Services().GetCurrentDiscProject, nullptr));
+            (void)ReadThumbnailImage(fileName, file, ck, thumbnailHeader, GetDiscServices().GetCurrentDiscProject());
         return ok;
     });
     if (!ok)
@@ -225,7 +225,7 @@ void ResolveDuplicateDiscMovie(ProjektInfo* movie)
 {
     if (!movie || !SampleBase)
         return;
-    if (ProjektInfo* disc = Call(Services().GetCurrentDiscProject, nullptr))
+    if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject())
         StrCopySafe(movie->pi_DirName, GetDiscProjectFolder(disc), sizeof movie->pi_DirName);
     bool clash = false;
     for (ProjektInfo* other = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); other && !clash;
@@ -257,7 +257,7 @@ void ListDiscProjectMovies(const char* fileName, std::vector<VipInformation>* li
     OpenedFile file = OpenForReading(fileName);
     if (!file)
         return;
-    const bool ntsc = GetProjectFileHooks().IsNTSCCountry && GetProjectFileHooks().IsNTSCCountry();
+    const bool ntsc = GetTvCaptureServices().IsNTSCCountry && GetTvCaptureServices().IsNTSCCountry();
     WalkDiscEntries(file.get(), kindMask, [&](const MMCKINFO& entry, int32_t number) {
         WalkChunks(file.get(), entry, [&](const MMCKINFO& ck) {
             if (ck.ckid != CK_SVIP)

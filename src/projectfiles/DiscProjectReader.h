@@ -26,21 +26,6 @@ struct VipInformation {
     int32_t listNumber = 0;
 };
 
-// What the disc loader hands to disc authoring and the restore; an empty
-// entry gives the answer beside it.
-struct DiscProjectReaderServices {
-    ProjektInfo* (*GetCurrentDiscProject)() = nullptr; // none
-    // The disc layout chunk DPIN (the file at its data): non-zero when read.
-    int (*ReadDiscMakerDataChunk)(const char* fileName, HMMIO file, const MMCKINFO& chunk) = nullptr; // 0
-    // The texts of DPLS, DPES and DPSH (null where a chunk was missing).
-    void (*ApplyDiscProjectTexts)(const char* fileName, const char* dpls, const char* dpes, const char* dpsh) = nullptr;
-    // The program-wide restore of a backup disc, when one runs: it marks a
-    // movie as lying on the disc.
-    bool (*HasDiscBackupRestore)() = nullptr; // false
-    void (*MarkMovieOnDisc)(ProjektInfo* movie) = nullptr;
-};
-inline DiscProjectReaderServices& GetDiscProjectReaderServices() { return ServiceTable<DiscProjectReaderServices>(); }
-
 // Loads every movie of an open disc project file. False at the first short
 // read or failing disc chunk (the movies read before stay loaded).
 [[nodiscard]] bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWindow, uint32_t loadFlags,

@@ -16,6 +16,10 @@
 #include "import/FileInfoCache.h"
 #include "model/ModelServices.h"
 #include "platform/mmio/FileSystem.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
+#include "model/ProjectFileServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,8 +153,8 @@ bool ChooseCopyFolder(const std::string& start, std::string* folder)
         return true;
     }
     char chosen[MAX_PATH] = {};
-    if (!Call(GetRequesterServices().AskFolder, false, IDS_CHOOSE_FOLDER, IDS_PATH_LABEL, start.c_str(), chosen,
-              int(sizeof chosen)))
+    if (!GetRequesterServices().AskDirectory(IDS_CHOOSE_FOLDER, IDS_PATH_LABEL, start.c_str(), chosen,
+                                             int(sizeof chosen)))
         return false;
     *folder = chosen;
     if (multi.batch)
@@ -199,11 +203,13 @@ int ImportDvdFolder(const char* sourcePath, std::string* target, bool* copied)
     const std::string label = GetVolumeLabel(source);
     const std::string copyFolderName = std::string(LoadResString(IDS_IMAGE_FOLDER)) + label;
 
-    const bool dvdMode = Call(GetProjectLoaderServices().IsExplorerInDvdMode, false);
+    const bool dvdMode = GetExplorerServices().IsExplorerInDvdMode();
     int scope = kThisTitleSet;
     if (!dvdMode) {
-        scope = Call(GetDvdCopyServices().AskThreeButtons, 3, LoadResString(IDS_DVD_SEGMENT), IDS_COPY_WHOLE_DISC,
-                     IDS_COPY_MOVIE, IDS_CANCEL);
+        scope = (GetRequesterServices().AskThreeButtons
+                     ? GetRequesterServices().AskThreeButtons(LoadResString(IDS_DVD_SEGMENT), IDS_COPY_WHOLE_DISC,
+                                                              IDS_COPY_MOVIE, IDS_CANCEL)
+                     : 3);
         if (scope != kWholeDisc && scope != kThisTitleSet)
             return 0;
     }
@@ -271,7 +277,7 @@ HRESULT CopyFromCdrom(const char* source, std::string* copy)
     bool copied = false;
     if (ImportDvdFolder(source, copy, &copied))
         return copied ? S_OK : E_FAIL;
-    if (!Call(GetDvdCopyServices().AskDvdVobCopyName, 1, copy, source))
+    if (!GetRequesterServices().AskDvdVobCopyName(copy, source))
         return E_ABORT;
     if (Exists(*copy))
         return S_OK;
@@ -332,12 +338,12 @@ void CountImportType(const char* path)
 {
     const std::string key = ImportTypeKey(path);
     if (!key.empty())
-        Call(GetProjectLoaderServices().CountUse, "IMPORT_TYPES", key.c_str(), DWORD(0x10));
+        GetUsageCounterServices().CountUse(key.c_str(), "IMPORT_TYPES", DWORD(0x10), 1, 1);
 }
 
 void InstallDvdCopies()
 {
-    ProjectLoaderServices& loader = GetProjectLoaderServices();
+    ProjectFileServices& loader = GetProjectFileServices();
     loader.CopyFromCdrom = [](const char* path, char* copy) {
         std::string out;
         const HRESULT hr = CopyFromCdrom(path, &out);
@@ -360,7 +366,7 @@ void InstallDvdCopies()
 
 void RemoveDvdCopies()
 {
-    ProjectLoaderServices& loader = GetProjectLoaderServices();
+    ProjectFileServices& loader = GetProjectFileServices();
     loader.CopyFromCdrom = nullptr;
     loader.CopyFromRemovableDrive = nullptr;
     loader.GetTransitionModulePath = nullptr;

@@ -12,17 +12,6 @@
 
 #include <string>
 
-// What the copies ask of the user; an empty entry gives the answer beside it.
-struct DvdCopyServices {
-    // The copy's name for a DVD title file; 1 with the chosen path, 0 when
-    // cancelled.
-    int (*AskDvdVobCopyName)(std::string* path, const char* source) = nullptr; // 1, the proposal kept
-    // Three buttons with captions from string ids: 1, 2 or 3 (3 also for a
-    // closed requester).
-    int (*AskThreeButtons)(const char* text, UINT first, UINT second, UINT third) = nullptr; // 3
-};
-inline DvdCopyServices& GetDvdCopyServices() { return ServiceTable<DvdCopyServices>(); }
-
 // The title set (or the whole disc) of a DVD title file copied to the hard
 // disk. 0: the source is no complete title set or the user declined (the
 // caller goes on as for any file); 1: handled, with *copied true and

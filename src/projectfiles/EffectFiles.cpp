@@ -9,6 +9,7 @@
 #include "projectfiles/ObjectGroups.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "audio/ShellServices.h"
 
 #include <algorithm>
 #include <climits>
@@ -151,7 +152,7 @@ bool SaveMasterEffectsIntoFile(ProjektInfo* project, const char*, HMMIO file)
         return false;
     const MMRESULT rc = InRiffForm(file, FORM_QOWA, [&]() -> MMRESULT {
         MMRESULT r = WriteChunk(file, CK_MAFX, nullptr, 0);
-        const auto writeMaster = GetProjectWriterServices().WriteMasterAudioEffects;
+        const auto writeMaster = GetShellServices().WriteMasterAudioEffects;
         if (!r && project && writeMaster && writeMaster(file, project) != 0)
             TracePrintf("SaveMasterEffectsIntoFile: error while writing audio fx chunk\n");
         return r;

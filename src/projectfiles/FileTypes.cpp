@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "model/Projekt.h"
 #include "platform/win32/Sync.h"
+#include "audio/ShellServices.h"
 
 #include <cctype>
 #include <cstdio>
@@ -217,8 +218,8 @@ void GetDerivedFolder(int folderKind, char* out, int size)
             StrCopySafe(out, GetExportFolder(), size_t(size));
         break;
     case FOLDER_PROGRAM: {
-        AudioEngineServices& engine = GetAudioEngineServices();
-        Call(engine.GetProgramFolder, out, size);
+        ShellServices& engine = GetShellServices();
+        engine.GetProgramFolder(out, size);
         break;
     }
     case FOLDER_SLIDES: StrCopySafe(out, GetSlideDirectory(), size_t(size)); break;

@@ -9,6 +9,8 @@
 #include "model/ModelServices.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +39,7 @@ int CImportPathMemory::AddPath(const char* folder, ProjektInfo* project)
         entries.reserve(entries.size() + 10);
     entries.insert(entries.begin(), entry);
     SetAlternateImportDirectory(entry.path);
-    Call(GetSettingsServices().SetProgramSettingString, "Paths", "AlternateImportDirectory", entry.path);
+    GetSettingsServices().SetProgramSettingString("Paths", "AlternateImportDirectory", entry.path);
     return 0;
 }
 
@@ -121,7 +123,7 @@ bool CLoadFileMissingDlg::OnChooseFile()
     JoinPath(proposal, folder, name);
     char chosen[1024] = {};
     bool changed = false;
-    if (!Call(GetRequesterServices().AskFileName, false, 5154, 1540, proposal, chosen, sizeof chosen, &changed))
+    if (!GetRequesterServices().AskFileName(5154, 1540, proposal, chosen, sizeof chosen, &changed))
         return false;
     if (m_PathBuffer)
         StrCopySafe(m_PathBuffer, chosen, 260); // cut to 259 characters

@@ -12,6 +12,7 @@
 #include "core/UiSink.h"
 #include "import/AudioStreams.h"
 #include "model/Projekt.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <cstdio>
 #include <map>
@@ -38,7 +39,7 @@ class MediaLoadProgress {
 public:
     MediaLoadProgress(size_t count, uint32_t loadFlags)
         : m_count(count), m_shown(count >= kProgressFromFiles && !(loadFlags & kReaderNoProgress) &&
-                                  !Call(GetAudioStreamCheckServices().IsRecorderMode, false))
+                                  !GetTvRecorderServices().IsRecorderMode())
     {
         if (m_shown)
             GetUiSink().ProgressBegin({LoadStringChecked(IDS_LOADING), 0, false});

@@ -17,6 +17,9 @@
 #include "model/Projekt.h"
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
+#include "core/MainFrameServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
 
 #include <cctype>
 #include <cstdio>
@@ -58,7 +61,7 @@ bool IsPreview(const ProjektInfo* p) { return EndsWithExtension(p->pi_FileName, 
 
 ProjektInfo* LoadKept(const char* path)
 {
-    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     ProjektInfo* p = LoadProject(path, LOAD_MODE_STANDALONE, current, 0, 0, 0, 0.0f, nullptr);
     if (p)
         p->pi_Flags |= PI_FLAG_KEEP_FILES;
@@ -208,7 +211,7 @@ ProjektInfo* FindHdpProjectForMediaFile(const char* media, const char* volume, c
     candidates[4] = SetFileExtensionString(SampleFileNameOf(media).c_str(), ".HDP");
     if (IsCdromPath(candidates[0].c_str()) && FileExists(candidates[0].c_str())) {
         const std::string wav = SetFileExtensionString(media, ".WAV");
-        ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+        ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
         if (ProjektInfo* p = LoadProject(wav.c_str(), LOAD_MODE_STANDALONE, current, 0, 0, 0, 0.0f, nullptr))
             return p;
     }
@@ -292,7 +295,7 @@ ProjektInfo* FindOrCreateHdpForDataFile(const char* media, int32_t length, char*
             letters.insert(letters.begin(), char('A' + n % 26));
         if (title.size() + letters.size() + 5 >= size_t(MODEL_NAME_LEN)) {
             bool changed = false;
-            if (!Call(GetRequesterServices().AskFileName, false, 383u, 1518u, out, out, MODEL_NAME_LEN, &changed))
+            if (!GetRequesterServices().AskFileName(383u, 1518u, out, out, MODEL_NAME_LEN, &changed))
                 out[0] = 0;
             return nullptr;
         }
@@ -308,7 +311,7 @@ int ExtractAudioToFile(char* target, int size, const char* source, DWORD flags)
     std::string path = target;
     if (!PathExists(GetDirectoryString(target))) {
         char folder[MAX_PATH] = {};
-        Call(GetSettingsServices().GetWorkFolder, 6, folder, int(sizeof folder));
+        GetSettingsServices().GetWorkFolder(6, folder, int(sizeof folder));
         path = JoinPathString(folder, GetFileNameString(target).c_str());
     }
     ProjektInfo* wave = nullptr;

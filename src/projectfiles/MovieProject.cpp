@@ -12,6 +12,13 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/VersionInfo.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +35,7 @@ namespace {
 // its chunk may be a few bytes).
 constexpr size_t kMaxListEntries = 100000;
 
-ProjectFileHooks g_hooks;
-
-bool IsNtsc() { return Call(g_hooks.IsNTSCCountry, false); }
+bool IsNtsc() { return GetTvCaptureServices().IsNTSCCountry(); }
 
 SampleInfo* FirstTrack(ProjektInfo* p) { return FirstEntry<SampleInfo>(&p->pi_SampleInfoList); }
 
@@ -49,8 +54,6 @@ void SplitPath(const char* path, std::string* folder, std::string* name)
 }
 
 } // namespace
-
-ProjectFileHooks& GetProjectFileHooks() { return g_hooks; }
 
 void GetProgramFixedVersionRecord(uint8_t* b)
 {
@@ -101,7 +104,7 @@ void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* n
     r->saveDate = GetDateNumber(now);
     r->width = p->pi_Res[0];
     r->height = p->pi_Res[1];
-    r->aspectRatio = Call(g_hooks.GetAspectRatio, p->pi_AspectRatio, p);
+    r->aspectRatio = GetPictureServices().GetProjektAspectRatio(p);
     r->trackCount2 = p->pi_SampleInfoCount;
     r->discEntryFlags = p->pi_DiscEntryFlags;
     r->discEntry = p->pi_DiscEntry;
@@ -120,7 +123,7 @@ void ApplyFileProjectInfo(ProjektInfo* p, const FileProjectInfo& r, bool replace
     if (r.frameRate >= 0.001 && r.frameRate <= 1000.0) {
         p->pi_FrameRate = r.frameRate;
         if (replaceMarker)
-            Call(g_hooks.ReplacePositionMarker, p);
+            GetModelServices().ReplacePositionMarker(p);
     }
     if (p->pi_Kind != PROJEKT_KIND_WAVE) {
         if (r.width > 0 && r.height > 0 && r.aspectRatio >= 0.1 && r.aspectRatio <= 10.0) {
@@ -214,15 +217,17 @@ namespace {
 // mode flagged 0x2000 (0x10000 when the view preference asks), -1 when none.
 int32_t CheckDrawMode(int32_t mode)
 {
-    auto flags = [](int m) { return Call(g_hooks.GetDrawModeFlags, 0u, m); };
+    auto flags = [](int m) { return GetViewServices().GetDrawModeFlags(m); };
     if (mode >= 0 && mode <= 3 && !(flags(mode) & (0x10000u | 0x2000u)))
         return mode;
-    const uint32_t want = (g_hooks.GetViewPreference && (g_hooks.GetViewPreference() & 1)) ? 0x10000u : 0x2000u;
+    const uint32_t want = (GetViewServices().GetViewPreference && (GetViewServices().GetViewPreference() & 1))
+                              ? 0x10000u
+                              : 0x2000u;
     for (int m = 0; m < 4; ++m)
         if (flags(m) & want)
             return m;
     // Without a table every mode is plain: the first one.
-    return g_hooks.GetDrawModeFlags ? -1 : 0;
+    return GetViewServices().GetDrawModeFlags ? -1 : 0;
 }
 
 } // namespace
@@ -254,10 +259,11 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
     p->pi_BarMeasures[1] = r.barDenominator;
 
     p->pi_DrawMode = CheckDrawMode(r.drawMode);
-    if (p->pi_Kind == PROJEKT_KIND_VIP && g_hooks.SetMovieViewFlag) {
-        const uint32_t f = (g_hooks.GetDrawModeFlags && p->pi_DrawMode >= 0) ? g_hooks.GetDrawModeFlags(p->pi_DrawMode)
-                                                                             : 0;
-        g_hooks.SetMovieViewFlag((f & 0x100) != 0);
+    if (p->pi_Kind == PROJEKT_KIND_VIP && GetViewServices().SetMovieViewFlag) {
+        const uint32_t f = (GetViewServices().GetDrawModeFlags && p->pi_DrawMode >= 0)
+                               ? GetViewServices().GetDrawModeFlags(p->pi_DrawMode)
+                               : 0;
+        GetViewServices().SetMovieViewFlag((f & 0x100) != 0);
     }
 
     for (SampleInfo* t = FirstTrack(p); t; t = NextEntry(t)) {
@@ -309,7 +315,7 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         if (r.frameRate > 0 && r.frameRate < 500)
             p->pi_FrameRate = r.frameRate;
-        Call(g_hooks.RebuildMixer, p);
+        GetMixerServices().RebuildMixer(p);
     }
 
     p->pi_BPMInitial = r.bpmInitial;
@@ -343,10 +349,10 @@ void FillPhysicalFileRecord(ProjektInfo* m, uint32_t saveFlags, PhysicalFileReco
     SplitPath(m->pi_SourceFileName, &srcFolder, &srcName);
     CopyTextField(r->sourceFolder, sizeof r->sourceFolder, WithoutTrailingSeparators(srcFolder).c_str());
     CopyTextField(r->sourceName, sizeof r->sourceName, srcName.c_str());
-    if ((mf & 0x10) && g_hooks.GetVideoInfoValue)
-        r->videoValue = g_hooks.GetVideoInfoValue(m);
+    if ((mf & 0x10) && GetImportServices().GetVideoInfoValue)
+        r->videoValue = GetImportServices().GetVideoInfoValue(m);
     r->bpmAdaptRealtime = m->pi_BPMAdaptRealtime;
-    r->playbackTempo = Call(g_hooks.GetPlaybackTempoValue, 0.0, m);
+    r->playbackTempo = GetImportServices().GetPlaybackTempoValue(m);
     r->bpmMultipleToVip = m->pi_BPMMultipleToVIP;
     r->bpmInitial = m->pi_BPMInitial;
     r->bpm = m->pi_BPM;
@@ -611,7 +617,7 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
     if ((rc = SaveProjectInfoInFile(file, movie, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)))) ||
         (rc = SaveMasterChainInFile(file, movie)))
         return rc;
-    if (auto* audioEffects = GetProjectWriterServices().WriteMasterAudioEffects)
+    if (const auto& audioEffects = GetShellServices().WriteMasterAudioEffects)
         if (audioEffects(file, movie) != 0)
             LogPrintf(2, "SaveVIPInFile: error while writing audio fx chunk\n");
     return MMSYSERR_NOERROR;

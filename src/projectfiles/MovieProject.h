@@ -20,22 +20,6 @@ constexpr uint32_t SAVE_FILE_POINTS_AT_SOURCE = 0x1;
 constexpr uint32_t SAVE_NO_MEDIA_LIST = 0x4;
 constexpr uint32_t SAVE_NO_FOLDERS = 0x8;
 
-// Services of the views, the video engine and the mixer used while a
-// frame is written or applied; an empty entry gives the answer named.
-struct ProjectFileHooks {
-    bool (*IsNTSCCountry)() = nullptr;                             // false
-    void (*ReplacePositionMarker)(ProjektInfo*) = nullptr;         // SetCursorEntry(project, 0, 1, 0, 0)
-    double (*GetVideoInfoValue)(ProjektInfo* media) = nullptr;     // -1.0
-    double (*GetPlaybackTempoValue)(ProjektInfo* media) = nullptr; // 0
-    // The four draw modes of the views with their flags words; all 0 when empty.
-    uint32_t (*GetDrawModeFlags)(int mode) = nullptr;
-    uint32_t (*GetViewPreference)() = nullptr;        // 0
-    void (*SetMovieViewFlag)(bool on) = nullptr;      // program-wide view flag 0x1000000
-    void (*RebuildMixer)(ProjektInfo*) = nullptr;     // MixerRebuildProject, MixerSyncMixSwitch
-    double (*GetAspectRatio)(ProjektInfo*) = nullptr; // pi_AspectRatio
-};
-ProjectFileHooks& GetProjectFileHooks();
-
 struct MidiProjectRead;
 
 // The writer's hand-over points for the chunks other parts of the writer

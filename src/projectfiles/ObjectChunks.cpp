@@ -31,6 +31,11 @@
 #include "model/Queries.h"
 #include "core/PathNames.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/ViewServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "audio/EditingServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,7 +466,7 @@ void ApplyFileEffects(PlayListEntry* o, const uint8_t r[FILE_EFFECTS_SIZE], int3
     for (int i = 0; i < 4; ++i)
         o->ple_FXValues[86 + i] = GetI32(r, 204 + 4 * i);
     o->ple_Flags |= PLE_REDRAW;
-    Call(GetVideoServices().InvalidateObjectFrameCache, o, 1);
+    GetPictureServices().InvalidateObjectFrameCache(o, 1);
 }
 
 void ApplyFileEffectArray(PlayListEntry* o, const int32_t values[OBJECT_EFFECT_COUNT], int32_t fileVersion,
@@ -756,7 +761,7 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
             return rc;
     }
     // The audio effect slots; a failure is only traced.
-    if (const auto save = GetObjectExtraServices().SaveObjectAudioEffects; save && !(flags & SAVE_NO_AUDIO_FX))
+    if (const auto save = GetShellServices().SaveObjectAudioEffects; save && !(flags & SAVE_NO_AUDIO_FX))
         if (!save(file, o))
             TracePrintf("SaveObjectInFile: error while writing audio fx chunk\n");
     if ((rc = SavePluginChainChunk(file, o, flags)) || (rc = SaveMidiObjectChunk(file, o)))
@@ -914,7 +919,7 @@ ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* tra
             return ok = chain == ChunkRead::Applied;
         return true; // unknown chunks are skipped
     });
-    Call(GetViewServices().MarkTrackForRedraw, track, -1);
+    GetViewServices().MarkTrackForRedraw(track, -1);
     return ok && walked != ChunkWalk::Damaged ? ChunkRead::Applied : ChunkRead::Damaged;
 }
 
@@ -1037,7 +1042,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
                           media->pi_FileName, static_cast<long>(origStart - mediaSize));
             if (AskTwoButtons(text, IDS_CONTINUE, IDS_CANCEL, MB_ICONQUESTION) != 1) {
                 if (project)
-                    Call(GetViewServices().RedrawArrangement, project, 0);
+                    GetViewServices().RedrawArrangement(project, 0);
                 return false;
             }
         }
@@ -1164,7 +1169,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
     case CK_RECS: static_cast<void>(ReadRecsChunk(o, ck, name, file)); return true;
     case CK_AUFX:
         // Old effect settings; an object loads without them when they cannot be read.
-        if (const auto load = GetObjectExtraServices().LoadOldObjectAudioEffects; load && !load(file, ck, o, project))
+        if (const auto load = GetShellServices().LoadOldObjectAudioEffects; load && !load(file, ck, o, project))
             TracePrintf("error loading audio fx chunk\n");
         return true;
     case FOURCC_LIST:
@@ -1174,7 +1179,7 @@ bool ObjectRead::Chunk(const MMCKINFO& ck)
                 o, ck, name, file, ck.fccType == LIST_IFXU ? APPLIED_IMAGE_EFFECT : APPLIED_CLIP_EFFECT));
             return true;
         }
-        if (const auto load = GetObjectExtraServices().LoadObjectAudioEffects;
+        if (const auto load = GetShellServices().LoadObjectAudioEffects;
             load && ck.fccType == CK_AUFX && !load(file, ck, o, project))
             TracePrintf("error loading audio fx chunk\n");
         return true;
@@ -1256,7 +1261,7 @@ SampleInfo* ArrangementTrack(ProjektInfo* project, int32_t index)
     if (index == kNoTrackIndex)
         return nullptr;
     if (index == kCurrentTrackIndex)
-        return Call(GetMixerServices().GetCurrentTrack, nullptr, project);
+        return GetViewServices().GetCurrentTrack(project);
     return TrackAt(project, index);
 }
 
@@ -1265,8 +1270,7 @@ SampleInfo* ArrangementTrack(ProjektInfo* project, int32_t index)
 class TrackListProgress {
 public:
     explicit TrackListProgress(ProjektInfo* movie)
-        : m_shown(movie->pi_SampleInfoCount > kProgressAboveTracks &&
-                  !Call(GetAudioStreamCheckServices().IsRecorderMode, false))
+        : m_shown(movie->pi_SampleInfoCount > kProgressAboveTracks && !GetTvRecorderServices().IsRecorderMode())
     {
         if (!m_shown)
             return;
@@ -1312,7 +1316,7 @@ ChunkRead LoadTrackList(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, Pr
         void* shownProgress = nullptr;
         if (ck.fccType == LIST_MTRC) {
             // The master track's objects play the built-in picture.
-            Call(GetProjectReaderHooks().LoadMasterTrackPicture);
+            GetEditingServices().LoadMasterTrackPicture();
             ++state.trackCounter;
             TracePrintf("Track Chunk %ld\n", static_cast<long>(state.trackCounter));
             track = GetMasterTrack(movie);

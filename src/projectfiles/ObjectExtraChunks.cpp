@@ -11,6 +11,8 @@
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
 #include "platform/mmio/RiffChunks.h"
+#include "audio/EditingServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,8 +164,8 @@ ChunkRead LoadPluginChainChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry*
         return ChunkRead::Damaged;
     if (bytes.empty())
         return ChunkRead::Applied;
-    const ObjectExtraServices& s = GetObjectExtraServices();
-    if (Call(s.LoadDxChain, false, o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
+    const EditingServices& s = GetEditingServices();
+    if (s.LoadDxChain(o, bytes.data(), static_cast<int32_t>(bytes.size()), state.fileName)) {
         FreeObjectDxChainStream(o);
         return ChunkRead::Applied;
     }
@@ -238,12 +240,6 @@ bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out
     return out.empty() || ReadChunkRecord(file, chunk, out.data(), static_cast<LONG>(out.size()), state.fileName);
 }
 
-ObjectExtraServices& GetObjectExtraServices()
-{
-    static ObjectExtraServices services;
-    return services;
-}
-
 // ---- writers ----
 
 MMRESULT SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
@@ -255,7 +251,7 @@ MMRESULT SaveVfxDataChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
         const auto* block = static_cast<const uint8_t*>(o->ple_pEffectData);
         data.assign(block, block + GetEffectDataBlockSize(block));
     } else
-        data = AskForBytes(GetObjectExtraServices().GetVfxPluginData, o);
+        data = AskForBytes(GetVideoServices().GetVfxPluginData, o);
     return WriteChunk(file, CK_VFX, data.data(), static_cast<LONG>(data.size()));
 }
 
@@ -293,7 +289,7 @@ MMRESULT SavePluginChainChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
     if (!o || (saveFlags & SAVE_NO_PLUGIN_CHAIN))
         return MMSYSERR_NOERROR;
     if (o->ple_DxChain) {
-        const std::vector<uint8_t> stream = AskForBytes(GetObjectExtraServices().SaveDxChain, o);
+        const std::vector<uint8_t> stream = AskForBytes(GetEditingServices().SaveDxChain, o);
         if (!stream.empty())
             return WriteChunk(file, CK_NODX, stream.data(), static_cast<LONG>(stream.size()));
     }
@@ -374,7 +370,7 @@ ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, 
         return ChunkRead::Damaged;
     if (bytes.empty())
         return ChunkRead::Applied;
-    const ObjectExtraServices& s = GetObjectExtraServices();
+    const VideoServices& s = GetVideoServices();
     if (IsPluginTransitionObject(o) && s.AttachVfxPluginData &&
         s.AttachVfxPluginData(o, bytes.data(), static_cast<int32_t>(bytes.size())))
         return ChunkRead::Applied;

@@ -95,29 +95,3 @@ void DecodeFileMidiObject(const uint8_t in[MIDI_OBJECT_RECORD_SIZE], FileMidiObj
 // allocated for it.
 [[nodiscard]] bool ReadWholeChunk(HMMIO file, const MMCKINFO& chunk, std::vector<uint8_t>& out,
                                   const ProjectReadState& state);
-
-// Services of the video plug-in host and the audio plug-in host. Empty
-// entries: a plug-in transition's data and an object's plug-in chain are
-// kept as the bytes read and written back unchanged.
-struct ObjectExtraServices {
-    // The current data of the object's video plug-in: its size, copied to
-    // `buffer` when it is not null and `size` is large enough; 0 for none.
-    int32_t (*GetVfxPluginData)(PlayListEntry* object, void* buffer, int32_t size) = nullptr;
-    // Creates the plug-in state of a plug-in transition object, hands it
-    // the data and attaches the plug-in; false: not taken.
-    bool (*AttachVfxPluginData)(PlayListEntry* object, const void* data, int32_t size) = nullptr;
-    // The stored stream of the object's live plug-in chain (ple_DxChain),
-    // like GetVfxPluginData.
-    int32_t (*SaveDxChain)(PlayListEntry* object, void* buffer, int32_t size) = nullptr;
-    // Builds the object's chain from a stored stream; false: not taken.
-    bool (*LoadDxChain)(PlayListEntry* object, const void* data, int32_t size, const char* fileName) = nullptr;
-    // The object's audio effect slots as a list AUFX (nothing for an object
-    // without audio), and read back from a list AUFX or an old plain chunk
-    // AUFX; false: failed. Empty entries: the effects are neither written nor read.
-    bool (*SaveObjectAudioEffects)(HMMIO file, PlayListEntry* object) = nullptr;
-    bool (*LoadObjectAudioEffects)(HMMIO file, const MMCKINFO& list, PlayListEntry* object,
-                                   ProjektInfo* project) = nullptr;
-    bool (*LoadOldObjectAudioEffects)(HMMIO file, const MMCKINFO& chunk, PlayListEntry* object,
-                                      ProjektInfo* project) = nullptr;
-};
-ObjectExtraServices& GetObjectExtraServices();

@@ -16,6 +16,12 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "core/RecordFields.h"
+#include "listeners/ViewServices.h"
+#include "audio/EditingServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/ModelServices.h"
+#include "model/TitleServices.h"
 
 #include <cstring>
 #include <string>
@@ -52,8 +58,8 @@ SampleInfo* TrackAt(ProjektInfo* movie, int32_t index)
 
 int32_t DefaultInsertPosition(ProjektInfo* movie, SampleInfo* track)
 {
-    if (GetProjectEntryServices().GetDefaultInsertPosition)
-        return GetProjectEntryServices().GetDefaultInsertPosition(movie, track);
+    if (GetModelServices().GetDefaultInsertPosition)
+        return GetModelServices().GetDefaultInsertPosition(movie, track);
     int32_t end = 0;
     for (PlayListEntry* o : ObjectsOf(track))
         end = o->ple_EndZeit > end ? o->ple_EndZeit : end;
@@ -88,10 +94,10 @@ void SettleObjectFromFile(const ObjectFileRequest& r, ProjektInfo* movie, PlayLi
 {
     CopyTextField(o->ple_SourceFileName, sizeof o->ple_SourceFileName, r.fileName);
     if (o->ple_PI)
-        Call(GetProjectEntryServices().SetFileNameKey, o->ple_PI->pi_SourceFileName);
-    if (o->ple_PI && GetProjectEntryServices().GetObjectDefaultColors) {
+        GetEditingServices().SetFileNameKey(o->ple_PI->pi_SourceFileName);
+    if (o->ple_PI && GetEditingServices().GetObjectDefaultColors) {
         DWORD first = o->ple_FGColor, second = o->ple_BGColor;
-        if (GetProjectEntryServices().GetObjectDefaultColors(o->ple_PI, &first, &second)) {
+        if (GetEditingServices().GetObjectDefaultColors(o->ple_PI, &first, &second)) {
             o->ple_FGColor = first;
             o->ple_BGColor = second;
         }
@@ -103,9 +109,9 @@ void SettleObjectFromFile(const ObjectFileRequest& r, ProjektInfo* movie, PlayLi
         o->ple_Group = selectionGroup;
     o->ple_PrevGroup = 0;
     o->ple_Flags &= ~(PLE_SELECTED | PLE_SELECTED2);
-    if (auto* refresh = GetProjectReaderHooks().RefreshLoadedTitleObject)
+    if (const auto& refresh = GetTitleServices().RefreshLoadedTitleObject)
         refresh(movie, o, r.fileName);
-    Call(GetProjectEntryServices().AdaptObjectSampleRate, o, headerRate, position);
+    GetProjectFileServices().AdaptObjectSampleRate(o, headerRate, position);
     MoveObject(movie, 0, 0, o, 20);
     if (r.options & OBJECT_FILE_UPDATE_END)
         UpdateProjektEndAndRange(movie, false, true, true);
@@ -154,7 +160,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
             // Objects already in the movies keep the group to themselves.
             RenumberObjectGroup(block.groupId);
             groupMode = true;
-            if (!Call(GetProjectEntryServices().IsTimeCodeWindowVisible, false)) {
+            if (!GetTitleServices().IsTimeCodeWindowVisible()) {
                 int32_t first = trackCounter < 0 ? block.firstTrack : trackCounter;
                 if (FindFreeBlockPosition(movie, block, &first, &position))
                     trackCounter = first;
@@ -204,7 +210,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
                 return Fail(failed);
             // Unlike a movie, an object file loads on without its media: an
             // object whose media did not load finds none.
-            if (auto* load = GetProjectReaderHooks().LoadPhysicalFiles)
+            if (const auto& load = GetProjectFileServices().LoadPhysicalFiles)
                 (void)load(movie, records, r.fileName, r.mediaArgument, r.loadFlags | 2);
             return true;
         }
@@ -229,7 +235,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
             else
                 ++trackCounter;
             if ((r.options & OBJECT_FILE_REDRAW))
-                Call(GetViewServices().RedrawArrangement, movie, 0);
+                GetViewServices().RedrawArrangement(movie, 0);
             return true;
         }
         return true;
@@ -243,7 +249,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
     for (PlayListEntry* o : collected) {
         if (!o->ple_ObjectGroupLeader || MediaKindOfObject(o) < 0)
             continue;
-        const bool on = Call(GetProjectEntryServices().GetMediaKindEffectSetting, false, MediaKindOfObject(o));
+        const bool on = GetSettingsServices().GetMediaKindEffectSetting(MediaKindOfObject(o));
         for (PlayListEntry* member : collected)
             if (MediaKindOfObject(member) >= 0) {
                 if (on)

@@ -4,6 +4,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectReader.h"
+#include "audio/EditingServices.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr MasterChunk kMasterChunks[] = {
 
 MMRESULT SaveChainChunk(HMMIO file, FOURCC id, ProjektInfo* project, SampleInfo* track, ChainPlace place)
 {
-    auto save = GetPluginChainServices().SaveChain;
+    auto save = GetEditingServices().SaveChain;
     const std::vector<uint8_t> stream = save ? save(project, track, place) : std::vector<uint8_t>{};
     return stream.empty() ? MMSYSERR_NOERROR : WriteChunk(file, id, stream.data(), static_cast<LONG>(stream.size()));
 }
@@ -27,18 +28,12 @@ ChunkRead LoadChainChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* project
     std::vector<uint8_t> bytes;
     if (!ReadWholeChunk(file, chunk, bytes, state))
         return ChunkRead::Damaged;
-    if (auto load = GetPluginChainServices().LoadChain; load && !bytes.empty())
+    if (auto load = GetEditingServices().LoadChain; load && !bytes.empty())
         load(project, track, place, bytes.data(), bytes.size(), state.fileName);
     return ChunkRead::Applied;
 }
 
 } // namespace
-
-PluginChainServices& GetPluginChainServices()
-{
-    static PluginChainServices services;
-    return services;
-}
 
 MMRESULT SaveTrackChainChunk(HMMIO file, ProjektInfo* project, SampleInfo* track)
 {

@@ -19,6 +19,15 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/VideoEffects.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cctype>
 #include <cstdio>
@@ -28,8 +37,6 @@
 #include <vector>
 
 namespace {
-
-ProjectEntryServices g_services;
 
 constexpr UINT kCannotOpenFile = 1485;
 constexpr UINT kInvalidFormat = 1523;
@@ -86,7 +93,7 @@ std::string NextMovieName(const std::string& folder, const std::string& name)
     return {};
 }
 
-void SetWaitCursor(bool on) { Call(g_services.SetWaitCursor, on); }
+void SetWaitCursor(bool on) { GetShellServices().SetWaitCursor(on); }
 
 std::string MediaPath(const PlayListEntry* o)
 {
@@ -115,8 +122,8 @@ void MarkStereoPairs(ProjektInfo* movie)
             PlayListEntry* partner = FindObjectOnPrevTrack(o, t, 7, -1);
             if (!partner || MediaPath(o).empty() || strcasecmp(MediaPath(o).c_str(), MediaPath(partner).c_str()) != 0)
                 continue;
-            const bool pair = g_services.IsStereoPair ? g_services.IsStereoPair(partner, o)
-                                                      : DefaultStereoPair(partner, o);
+            const bool pair = GetProjectFileServices().IsStereoPair ? GetProjectFileServices().IsStereoPair(partner, o)
+                                                                    : DefaultStereoPair(partner, o);
             if (pair) {
                 o->ple_Flags2 |= PLE2_STEREO_PAIR;
                 marked = true;
@@ -150,22 +157,20 @@ void FinishLoadedMovie(ProjektInfo* movie, const std::string& keptName, int addT
     if (strcasecmp(name.c_str(), movie->pi_FileName) != 0)
         RenameProjekt(movie, name.c_str());
     if (addToDisc)
-        Call(g_services.AddMovieToDisc, movie);
+        GetDiscServices().DiscMakerAddMovie(movie);
     if (movie->pi_Kind != PROJEKT_KIND_VIP)
         return;
-    if (auto* rebuild = GetProjectFileHooks().RebuildMixer)
+    if (const auto& rebuild = GetMixerServices().RebuildMixer)
         rebuild(movie);
     SampleInfo* current = nullptr;
     FindCurrentObject(movie, &current);
     if (!current)
         current = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
     if (TrackIsEmpty(current))
-        Call(g_services.SetupInitialMovieState, movie);
+        GetModelServices().SetupInitialMovieState(movie);
 }
 
 } // namespace
-
-ProjectEntryServices& GetProjectEntryServices() { return g_services; }
 
 // ---- opening a project file ------------------------------------------------
 
@@ -210,17 +215,17 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
     std::vector<ProjektInfo*> movies;
     ProjektInfo* result = nullptr;
     if (kind == IFK_DISC_PROJECT) {
-        Call(g_services.SetDiscLoadingState, true);
-        if (g_services.ReadDiscProject)
-            result = g_services.ReadDiscProject(path, file, answer, openFlags);
+        GetDiscServices().SetDiscLoadingState(true);
+        if (GetProjectFileServices().ReadDiscProject)
+            result = GetProjectFileServices().ReadDiscProject(path, file, answer, openFlags);
         else
             (void)LoadDiscProjectFromOpenFile(path, file, windowFlags != 0, openFlags, answer);
         if (SampleBase)
             for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m; m = NextEntry(m))
                 if (m->pi_ExtraFlags & PI_EXTRA_DISC_MOVIE)
                     movies.push_back(m);
-        if ((openFlags & OPEN_CHECK_DISC_ASPECT) && !movies.empty() && g_services.CheckDiscMovieAspectRatio &&
-            !g_services.CheckDiscMovieAspectRatio()) {
+        if ((openFlags & OPEN_CHECK_DISC_ASPECT) && !movies.empty() && GetEditingServices().CheckDiscMovieAspectRatio &&
+            !GetEditingServices().CheckDiscMovieAspectRatio()) {
             for (ProjektInfo* m : movies)
                 CloseProjekt(m);
             movies.clear();
@@ -233,8 +238,8 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
             MarkStereoPairs(result);
             movies.push_back(result);
         }
-    } else if (g_services.ReadAlbumFile) {
-        result = g_services.ReadAlbumFile(path, file, windowFlags, openFlags);
+    } else if (GetEditingServices().ReadAlbumFile) {
+        result = GetEditingServices().ReadAlbumFile(path, file, windowFlags, openFlags);
         if (result)
             movies.push_back(result);
     }
@@ -243,8 +248,9 @@ ProjektInfo* LoadProjectFileByType(const char* path, int windowFlags, int addToD
     // a disc project keep their own names.
     for (ProjektInfo* movie : movies)
         FinishLoadedMovie(movie, kind == IFK_DISC_PROJECT ? std::string() : chosenName, addToDisc);
-    if (!movies.empty() && Call(g_services.IsMainScreenInEditMode, false))
-        Call(g_services.ApplyCurrentLayout);
+    if (!movies.empty() &&
+        (GetMainFrameServices().IsMainScreenInEditMode ? GetMainFrameServices().IsMainScreenInEditMode() : false))
+        GetMainFrameServices().ApplyCurrentLayout();
     CloseFile(file);
     SetWaitCursor(false);
     return result;
@@ -297,7 +303,7 @@ HRESULT ReadProjectQuickHeader(const char* path, FileProjectInfo* header, Projec
         return E_FAIL;
     const bool isForm = WalkProjectForm(file, [&](const MMCKINFO& ck) {
         if (ck.ckid == CK_SVIP) {
-            auto* hooks = GetProjectFileHooks().IsNTSCCountry;
+            const auto& hooks = GetTvCaptureServices().IsNTSCCountry;
             InitFileProjectInfoDefaults(header, hooks && hooks());
             uint8_t bytes[FILE_PROJECT_INFO_SIZE];
             EncodeFileProjectInfo(*header, bytes);
@@ -378,5 +384,5 @@ void CopyObjectVideoEffects(PlayListEntry* target, PlayListEntry* source)
     CVideoEffects effects;
     effects.ReadFromPLE(source, 0);
     effects.SetPLEVideoEffects(target, true);
-    Call(GetVideoServices().InvalidateObjectFrameCache, target, 1);
+    GetPictureServices().InvalidateObjectFrameCache(target, 1);
 }

@@ -64,36 +64,6 @@ void TraceObjectVideoEffects(PlayListEntry* object);
 // target's cached frames.
 void CopyObjectVideoEffects(PlayListEntry* target, PlayListEntry* source);
 
-// Services of the views, the disc authoring, the album reader and the
-// program settings used here; an empty entry gives the answer named.
-struct ProjectEntryServices {
-    void (*SetWaitCursor)(bool on) = nullptr;
-    // The disc project reader: the movies it loads carry pi_ExtraFlags
-    // 0x200000; its result is the disc project (null: none read).
-    ProjektInfo* (*ReadDiscProject)(const char* path, HMMIO file, char* answer, DWORD openFlags) = nullptr;
-    void (*SetDiscLoadingState)(bool on) = nullptr;
-    bool (*CheckDiscMovieAspectRatio)() = nullptr;                                                           // true
-    ProjektInfo* (*ReadAlbumFile)(const char* path, HMMIO file, int windowFlags, DWORD openFlags) = nullptr; // null
-    // The media layer's pair test of an audio object and its aligned
-    // partner on the track above, both of one file; default: they play the
-    // same stretch of it.
-    bool (*IsStereoPair)(PlayListEntry* upper, PlayListEntry* lower) = nullptr;
-    void (*AddMovieToDisc)(ProjektInfo* movie) = nullptr;
-    void (*SetupInitialMovieState)(ProjektInfo* movie) = nullptr;
-    bool (*IsMainScreenInEditMode)() = nullptr; // false
-    void (*ApplyCurrentLayout)() = nullptr;
-    // Object files.
-    bool (*IsTimeCodeWindowVisible)() = nullptr; // false
-    // Where objects go on a track by default; after the track's last object.
-    int32_t (*GetDefaultInsertPosition)(ProjektInfo* movie, SampleInfo* track) = nullptr;
-    void (*SetFileNameKey)(const char* sourceFileName) = nullptr;
-    bool (*GetObjectDefaultColors)(ProjektInfo* media, DWORD* color1, DWORD* color2) = nullptr;
-    void (*AdaptObjectSampleRate)(PlayListEntry* object, int32_t headerRate, int32_t position) = nullptr;
-    // The program's setting for effect 84 on pictures (kind 0), titles (1) and videos (2); false.
-    bool (*GetMediaKindEffectSetting)(int kind) = nullptr;
-};
-ProjectEntryServices& GetProjectEntryServices();
-
 // The default track of a media kind: video 0, title or picture 2, others
 // 4, never beyond the movie's last track.
 int32_t GetDefaultTrackForMedia(ProjektInfo* movie, uint32_t mediaFlags);

@@ -11,6 +11,7 @@
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectFinder.h"
 #include "projectfiles/ProjectReader.h"
+#include "audio/TvCaptureServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +101,7 @@ bool ReadFileProjectInfoQuick(const char* path, FileProjectInfo* header)
 {
     if (!header)
         return false;
-    InitFileProjectInfoDefaults(header, GetProjectFileHooks().IsNTSCCountry && GetProjectFileHooks().IsNTSCCountry());
+    InitFileProjectInfoDefaults(header, GetTvCaptureServices().IsNTSCCountry && GetTvCaptureServices().IsNTSCCountry());
     ReadFile file(path);
     bool read = false;
     WalkProjectForm(file.get(), [&](const MMCKINFO& ck) {

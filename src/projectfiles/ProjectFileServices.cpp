@@ -16,6 +16,9 @@
 #include "import/FileKinds.h"
 #include "import/WaveProjects.h"
 #include "model/ModelServices.h"
+#include "audio/ImportServices.h"
+#include "audio/EditingServices.h"
+#include "model/ProjectFileServices.h"
 
 namespace {
 
@@ -40,10 +43,11 @@ void DeleteOwnSampleFiles(ProjektInfo* project, bool, const char*)
 void InstallProjectFileServices()
 {
     SetSampleProjectFileLoader(LoadSampleProjectWithReader);
-    ProjectLoaderServices& loader = GetProjectLoaderServices();
-    loader.LoadProjectFileByType = LoadProjectFileByType;
-    loader.ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) { ApplyPlaceHolderIniFile(project); };
-    loader.ExtractAudioToWaveProjekt = ExtractAudioToWaveProjekt;
+    GetProjectFileServices().LoadProjectFileByType = LoadProjectFileByType;
+    GetProjectFileServices().ApplyPlaceHolderIniFile = [](ProjektInfo* project, const char*) {
+        ApplyPlaceHolderIniFile(project);
+    };
+    GetImportServices().ExtractAudioToWaveProjekt = ExtractAudioToWaveProjekt;
     // The model's save of a movie (its mode word is the writer's save flags).
     GetProjectFileServices().SaveProjectChecked = [](ProjektInfo* project, int mode) {
         return SaveProjectChecked(project, static_cast<uint32_t>(mode));
@@ -55,7 +59,7 @@ void InstallProjectFileServices()
     GetProjectFileServices().LoadVideoDescriptionFile = [](ProjektInfo* project) {
         static_cast<void>(LoadVideoDescriptionFile(project, nullptr, nullptr));
     };
-    ProjectReaderHooks& hooks = GetProjectReaderHooks();
+    ProjectFileServices& hooks = GetProjectFileServices();
     if (!hooks.LoadPhysicalFiles)
         hooks.LoadPhysicalFiles = LoadMovieMediaFiles;
     hooks.ReadTrackList = LoadTrackList;
@@ -68,12 +72,21 @@ void InstallProjectFileServices()
 void RemoveProjectFileServices()
 {
     SetSampleProjectFileLoader(nullptr);
-    ProjectLoaderServices& loader = GetProjectLoaderServices();
-    loader.LoadProjectFileByType = nullptr;
-    loader.ApplyPlaceHolderIniFile = nullptr;
-    loader.ExtractAudioToWaveProjekt = nullptr;
-    GetProjectFileServices() = ProjectFileServices{};
-    ProjectReaderHooks& hooks = GetProjectReaderHooks();
+    GetProjectFileServices().LoadProjectFileByType = nullptr;
+    GetProjectFileServices().ApplyPlaceHolderIniFile = nullptr;
+    GetImportServices().ExtractAudioToWaveProjekt = nullptr;
+    GetProjectFileServices().SaveWaveProjektHeaderFile = nullptr;
+    GetProjectFileServices().SaveProjectChecked = nullptr;
+    GetEditingServices().SaveWaveProjektCopyAs = nullptr;
+    GetProjectFileServices().DeleteSampleFiles = nullptr;
+    GetProjectFileServices().LoadVideoDescriptionFile = nullptr;
+    GetEditingServices().CheckDiskSpaceForNewSample = nullptr;
+    GetEditingServices().ProposeArrangementName = nullptr;
+    GetProjectFileServices().FindObjectsWithEffect = nullptr;
+    GetEditingServices().RemoveObjectWithPlaceHolder = nullptr;
+    GetProjectFileServices().FreeAppliedEffectFiles = nullptr;
+    GetProjectFileServices().CopyAppliedEffectFiles = nullptr;
+    ProjectFileServices& hooks = GetProjectFileServices();
     hooks.LoadPhysicalFiles = nullptr;
     hooks.ReadTrackList = nullptr;
     hooks.ReadPlaceHolderList = nullptr;

@@ -24,6 +24,21 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/CaptureServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,7 +68,7 @@ std::string& LastRequesterFileName()
     return name;
 }
 
-ProjektInfo* CurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
+ProjektInfo* CurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
 
 // The project files take the reader's flag word, converted from the load
 // flags and options.
@@ -108,12 +123,6 @@ MultiFileImportState& GetMultiFileImportState()
 void SetCompressedAudioMode(DWORD mode) { g_compressedAudioMode = mode; }
 void SetLastRequesterFileName(const char* name) { LastRequesterFileName() = name ? name : ""; }
 DWORD GetCompressedAudioMode() { return g_compressedAudioMode; }
-
-ProjectLoaderServices& GetProjectLoaderServices()
-{
-    static ProjectLoaderServices services;
-    return services;
-}
 
 void GetLastMissingFileName(char* buffer)
 {
@@ -202,11 +211,10 @@ HRESULT CProjectLoader::LoadDiscProject(ProjektInfo** out, DWORD flags, DWORD op
         open |= 8;
     if (options & LO_UNATTENDED)
         open |= 0x10;
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = Call(s.OpenDiscProject, nullptr, m_FileName.Path(), open);
+    *out = GetDiscServices().OpenDiscProject(m_FileName.Path(), open);
     if (!*out)
         return E_PROJECT_NOT_LOADED;
-    Call(s.CountImportType, m_FileName.Path(), flags, options);
+    GetProjectFileServices().CountImportType(m_FileName.Path(), flags, options);
     return S_OK;
 }
 
@@ -233,7 +241,7 @@ HRESULT CProjectLoader::LoadVirtualProject(ProjektInfo** out, int mode, DWORD fl
     DetectType(mode, flags, options);
     const int kind = m_FileType.m_TypeCode;
     if (kind == IFK_MOVIE_PROJECT || kind == IFK_ALBUM) {
-        ProjectLoaderServices& s = GetProjectLoaderServices();
+        ProjectFileServices& s = GetProjectFileServices();
         const DWORD open = OpenFlags(flags & 0x19, options & 0x103000);
         *out = s.LoadProjectFileByType ? s.LoadProjectFileByType(m_FileName.Path(), 1,
                                                                  (flags & LF_NOT_WORKING_MOVIE) ? 0 : 1, nullptr, open)
@@ -247,12 +255,11 @@ HRESULT CProjectLoader::LoadVirtualProject(ProjektInfo** out, int mode, DWORD fl
 
 HRESULT CProjectLoader::FinishVirtualProjectLoad(ProjektInfo* project, DWORD loadFlags, DWORD loadOptions)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    Call(s.CountImportType, m_FileName.Path(), loadFlags, loadOptions);
-    Call(s.ApplyPlaceHolderIniFile, project, m_FileName.Path());
+    GetProjectFileServices().CountImportType(m_FileName.Path(), loadFlags, loadOptions);
+    GetProjectFileServices().ApplyPlaceHolderIniFile(project, m_FileName.Path());
     if (!(loadOptions & LO_UNATTENDED) && m_FileName.IsMovieFile(0)) {
-        if (s.ShowFilmLoadingHint)
-            s.ShowFilmLoadingHint();
+        if (GetRequesterServices().ShowFilmLoadingHint)
+            GetRequesterServices().ShowFilmLoadingHint();
         else
             ShowMessageText(LoadResString(8448), MB_OK | MB_ICONEXCLAMATION);
     }
@@ -312,20 +319,19 @@ HRESULT CProjectLoader::PrepareForEditing(int mode, ProjektInfo*, DWORD* flags, 
     MultiFileImportState& multi = GetMultiFileImportState();
     if ((cdrom || removable) && DetectType(mode, *flags, *options) == S_OK && m_FileType.m_TypeCode == IFK_ACCEPTED &&
         !(*flags & (LF_NO_VIDEO_COPY | LF_HAS_SAMPLE_PROJECT)) && !(multi.refusal & 0x20)) {
-        ProjectLoaderServices& s = GetProjectLoaderServices();
         char copy[MAX_PATH] = {};
         HRESULT copied = E_FAIL;
-        if (removable && Call(s.IsExplorerInDvdMode, false)) {
+        if (removable && GetExplorerServices().IsExplorerInDvdMode()) {
             bool copyIt = true;
             if (!(*options & LO_UNATTENDED) && !(multi.options & 0x100000))
                 copyIt = AskTwoButtons(LoadResString(8943), 7294, 1089, MB_ICONEXCLAMATION) == 1;
             if (!copyIt) {
                 if (multi.batch)
                     multi.refusal |= 0x20;
-            } else if (s.CopyFromRemovableDrive)
-                copied = s.CopyFromRemovableDrive(m_FileName.Path(), copy, *options);
-        } else if (cdrom && s.CopyFromCdrom)
-            copied = s.CopyFromCdrom(m_FileName.Path(), copy);
+            } else if (GetProjectFileServices().CopyFromRemovableDrive)
+                copied = GetProjectFileServices().CopyFromRemovableDrive(m_FileName.Path(), copy, *options);
+        } else if (cdrom && GetProjectFileServices().CopyFromCdrom)
+            copied = GetProjectFileServices().CopyFromCdrom(m_FileName.Path(), copy);
         if (copied == S_OK) {
             m_FileName.SetPath(copy);
             m_FileType.m_TypeCode = -1;
@@ -557,13 +563,14 @@ HRESULT CProjectLoader::FinishForEditing(ProjektInfo** out, ProjektInfo* parent,
         else
             p->pi_BPM = parent->pi_BPM;
     }
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    Call(s.CountImportType, m_FileName.Path(), flags, options);
+    GetProjectFileServices().CountImportType(m_FileName.Path(), flags, options);
     // Which MPEG import the video took (with or without frame table).
     uint32_t readerFlags = 0;
-    if (s.GetVideoReaderFlags && s.CountUse && s.GetVideoReaderFlags(p, &readerFlags) && (readerFlags & (4 | 0x2000))) {
-        const uint64_t frameTable = Call(s.GetVideoInfoValue, 0, p);
-        s.CountUse("MODULES", frameTable > 128 ? "ImportMPEG_newFT" : "ImportMPEG_noFT", 0);
+    if (GetImportServices().GetVideoReaderFlags && GetUsageCounterServices().CountUse &&
+        GetImportServices().GetVideoReaderFlags(p, &readerFlags) && (readerFlags & (4 | 0x2000))) {
+        const uint64_t frameTable = GetImportServices().GetVideoFrameTableSize(p);
+        GetUsageCounterServices().CountUse(frameTable > 128 ? "ImportMPEG_newFT" : "ImportMPEG_noFT", "MODULES", 0, 1,
+                                           1);
     }
     return S_OK;
 }
@@ -602,9 +609,9 @@ bool RefreshProjektGrowingFlag(ProjektInfo* project)
     constexpr uint32_t kVideoGrowing = 0x2000, kAudioGrowing = 0x1;
     bool growing = false;
     if (project->pi_VideoReader) {
-        ProjectLoaderServices& s = GetProjectLoaderServices();
+        ImportServices& s = GetImportServices();
         uint32_t flags = 0;
-        if (!Call(s.GetVideoReaderFlags, false, project, &flags))
+        if (!s.GetVideoReaderFlags(project, &flags))
             return false;
         growing = (flags & kVideoGrowing) != 0;
     } else {
@@ -790,7 +797,7 @@ HRESULT CProjectLoader::LoadWaveFile(ProjektInfo** out, int mode, ProjektInfo* p
 
 HRESULT CProjectLoader::LoadWaveFileFull(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
+    EditingServices& s = GetEditingServices();
     if (m_FileType.m_Surround) {
         char name[MAX_PATH];
         ComposeProjectFileName(name, m_FileName.Path(), 1, 1);
@@ -831,7 +838,7 @@ HRESULT CProjectLoader::LoadCompressedAudioFile(ProjektInfo** out, int mode, Pro
 {
     char name[MAX_PATH];
     ComposeProjectFileName(name, m_FileName.Path(), 1, 0);
-    ProjectLoaderServices& s = GetProjectLoaderServices();
+    ImportServices& s = GetImportServices();
     // Multi-format audio keeps playing through its reader.
     const bool readerOnly = !s.ExtractAudioToWaveProjekt || m_FileType.m_TypeCode == IFK_MULTI_AUDIO;
     if (readerOnly ||
@@ -919,11 +926,11 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     p->pi_ActiveView = 0;
     p->pi_MultiLineView = 0;
     p->pi_Periods = ifi.ifi_Rate;
-    Call(GetProjectReaderHooks().SetupProjectViews, p);
-    Call(GetViewServices().RefreshProjectInfoTexts, p);
+    GetViewServices().SetupProjectViews(p);
+    GetViewServices().RefreshProjectInfoTexts(p);
     SetProjectNamed(p, 1);
     if (m_FileType.m_TypeCode == IFK_OGG && ReadOggMarkers(p, file) == OggMarkerRead::Created) {
-        if (const double tempo = Call(GetTempoServices().GetSampleTempo, -1.0, p); tempo > 0)
+        if (const double tempo = GetAudioEngineServices().GetSampleTempo(p); tempo > 0)
             p->pi_BPM = tempo;
     }
     *out = p;
@@ -934,9 +941,9 @@ HRESULT CProjectLoader::LoadType43File(ProjektInfo**) { return E_PROJECT_NOT_LOA
 
 HRESULT CProjectLoader::LoadCdAudioTrack(ProjektInfo** out, ProjektInfo* parent)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
+    CaptureServices& s = GetCaptureServices();
     int32_t status = 12;
-    *out = Call(s.LoadCdAudioProjekt, nullptr, m_FileName.Path(), parent, &status);
+    *out = s.LoadCdAudioProjekt(m_FileName.Path(), parent, &status);
     if (*out && GetProjektChangeCount(*out) && (*out)->pi_UserNamed)
         SaveProjekt(*out, 0);
     return *out || status == 260 ? S_OK : E_PROJECT_NOT_LOADED;
@@ -944,8 +951,8 @@ HRESULT CProjectLoader::LoadCdAudioTrack(ProjektInfo** out, ProjektInfo* parent)
 
 HRESULT CProjectLoader::LoadMidiFile(ProjektInfo** out, ProjektInfo* parent)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = Call(s.LoadMidiProjekt, nullptr, m_FileName.Path(), parent);
+    MusicServices& s = GetMusicServices();
+    *out = s.LoadMidiProjekt(m_FileName.Path(), parent);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -958,8 +965,8 @@ HRESULT CProjectLoader::LoadPictureAsProject(ProjektInfo** out, ProjektInfo* par
         options |= 2;
     if (flags & 0x2000000)
         options |= 4;
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = Call(s.LoadPictureProjekt, nullptr, m_FileName.Path(), parent, -1.0, options);
+    PictureServices& s = GetPictureServices();
+    *out = s.LoadPictureProjekt(m_FileName.Path(), parent, -1.0, options);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -976,7 +983,7 @@ HRESULT CProjectLoader::LoadVideoFile(ProjektInfo** out, int mode, ProjektInfo* 
             CloseFile(file);
         return *out ? S_OK : E_PROJECT_NOT_LOADED;
     }
-    ProjectLoaderServices& s = GetProjectLoaderServices();
+    PictureServices& s = GetPictureServices();
     if (!s.CreateWaveProjektForFile)
         return E_PROJECT_NOT_LOADED;
     for (;;) {
@@ -990,8 +997,8 @@ HRESULT CProjectLoader::LoadVideoFile(ProjektInfo** out, int mode, ProjektInfo* 
 
 HRESULT CProjectLoader::LoadTitleFile(ProjektInfo** out, ProjektInfo* parent)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = Call(s.LoadTitleProjekt, nullptr, m_FileName.Path(), parent, -1.0);
+    TitleServices& s = GetTitleServices();
+    *out = s.LoadTitleProjekt(m_FileName.Path(), parent, -1.0);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
@@ -999,14 +1006,14 @@ HRESULT CProjectLoader::LoadVideoEffectFile(ProjektInfo** out, const char* name,
 {
     if (mode == LOAD_MODE_AUXILIARY)
         return E_PROJECT_NOT_LOADED;
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    *out = Call(s.LoadVideoPluginProjekt, nullptr, name, parent, -1.0);
+    VideoServices& s = GetVideoServices();
+    *out = s.LoadVideoPluginProjekt(name, parent, -1.0);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;
 }
 
 HRESULT CProjectLoader::LoadObjectFile(ProjektInfo** out, int mode, ProjektInfo* parent)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
+    MusicServices& s = GetMusicServices();
     *out = s.LoadObjectFileProjekt
                ? s.LoadObjectFileProjekt(m_FileName.Path(), parent, mode == LOAD_MODE_AUXILIARY ? 9 : 0)
                : nullptr;
@@ -1017,10 +1024,9 @@ HRESULT CProjectLoader::LoadObjectFile(ProjektInfo** out, int mode, ProjektInfo*
 
 HRESULT CProjectLoader::Load3DTransitionFile(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD, DWORD)
 {
-    ProjectLoaderServices& s = GetProjectLoaderServices();
     const char* module = m_FileName.Path();
-    if (!Call(s.IsVideoPluginFile, false, module)) {
-        module = Call(s.GetTransitionModulePath, nullptr, m_FileType.m_TypeCode);
+    if (!GetVideoServices().IsVfxPluginFile(module)) {
+        module = GetProjectFileServices().GetTransitionModulePath(m_FileType.m_TypeCode);
         if (!module || !*module)
             return E_PROJECT_NOT_LOADED;
     }

@@ -82,50 +82,6 @@ void SetLastRequesterFileName(const char* name);
 void SetCompressedAudioMode(DWORD mode);
 DWORD GetCompressedAudioMode();
 
-// Neighbouring subsystems that build projects of other kinds, the reader of
-// project files and the disc authoring. An empty entry makes its step
-// answer E_PROJECT_NOT_LOADED, except where named.
-struct ProjectLoaderServices {
-    // The project-file reader (movie projects and albums).
-    ProjektInfo* (*LoadProjectFileByType)(const char* path, int windowFlags, int addToDisc, char* answer,
-                                          DWORD openFlags) = nullptr;
-    // Disc authoring.
-    ProjektInfo* (*OpenDiscProject)(const char* path, DWORD openFlags) = nullptr;
-    // Decoding through the system's media decoders (empty: the file plays
-    // through a compressed-audio reader instead).
-    int (*ExtractAudioToWaveProjekt)(const char* path, const char* projectName, ProjektInfo* parent, float tempo,
-                                     ProjektInfo** out) = nullptr;
-    ProjektInfo* (*LoadCdAudioProjekt)(const char* path, ProjektInfo* parent, int32_t* status) = nullptr;
-    ProjektInfo* (*LoadMidiProjekt)(const char* path, ProjektInfo* parent) = nullptr;
-    ProjektInfo* (*LoadPictureProjekt)(const char* path, ProjektInfo* parent, double value, DWORD options) = nullptr;
-    // The wave project of a video; extraText (260) may receive a reason.
-    ProjektInfo* (*CreateWaveProjektForFile)(const char* path, ProjektInfo* parent, double value, const GUID& module,
-                                             int videoArg, char* extraText) = nullptr;
-    ProjektInfo* (*LoadTitleProjekt)(const char* path, ProjektInfo* parent, double value) = nullptr;
-    ProjektInfo* (*LoadVideoPluginProjekt)(const char* path, ProjektInfo* parent, double value) = nullptr;
-    bool (*IsVideoPluginFile)(const char* path) = nullptr; // false
-    const char* (*GetTransitionModulePath)(int kind) = nullptr;
-    ProjektInfo* (*LoadObjectFileProjekt)(const char* path, ProjektInfo* parent, int option) = nullptr;
-    ProjektInfo* (*LoadMultiChannelWaveProjekt)(const char* path, const char* name, ProjektInfo* parent,
-                                                int* parts) = nullptr;
-    // Import statistics and the one-time hint after a movie was loaded.
-    void (*CountImportType)(const char* path, DWORD loadFlags, DWORD loadOptions) = nullptr;
-    void (*ApplyPlaceHolderIniFile)(ProjektInfo* project, const char* path) = nullptr;
-    void (*ShowFilmLoadingHint)() = nullptr; // default: the hint through the requester sink
-    bool (*IsExplorerInDvdMode)() = nullptr; // false
-    // Copies of video off CD-ROM or removable drives (0 and the copy's path).
-    HRESULT (*CopyFromRemovableDrive)(const char* path, char* copy, DWORD loadOptions) = nullptr;
-    HRESULT (*CopyFromCdrom)(const char* path, char* copy) = nullptr;
-    // The video reader of a loaded project: the flags word of its stream
-    // information (false without a video reader), and the frame-table value
-    // of the project's video information block.
-    bool (*GetVideoReaderFlags)(ProjektInfo* project, uint32_t* flags) = nullptr;
-    uint64_t (*GetVideoInfoValue)(ProjektInfo* project) = nullptr;
-    // Usage counters (section, key, flags).
-    void (*CountUse)(const char* section, const char* key, DWORD flags) = nullptr;
-};
-ProjectLoaderServices& GetProjectLoaderServices();
-
 class CProjectLoader {
 public:
     CProjectLoader(const char* path, const CFileType* fileType);

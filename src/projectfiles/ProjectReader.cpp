@@ -33,6 +33,17 @@
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/PluginChainChunks.h"
 #include "projectfiles/ProjectLoader.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/ModelServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +52,6 @@
 #include <string>
 
 namespace {
-
-ProjectReaderHooks g_hooks;
 
 constexpr FOURCC LIST_AUFX = mmioFOURCC('A', 'U', 'F', 'X');
 constexpr FOURCC CK_MAFX_OLD = mmioFOURCC('M', 'A', 'F', 'X'); // master effects of old files
@@ -147,13 +156,13 @@ private:
                 return Fail("a list before any header");
             switch (ck.fccType) {
             case LIST_TRKS:
-                if (g_hooks.ReadTrackList &&
-                    g_hooks.ReadTrackList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
+                if (GetProjectFileServices().ReadTrackList &&
+                    GetProjectFileServices().ReadTrackList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
                     return Fail("track list");
                 return true;
             case LIST_PHOL:
-                if (g_hooks.ReadPlaceHolderList &&
-                    g_hooks.ReadPlaceHolderList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
+                if (GetProjectFileServices().ReadPlaceHolderList &&
+                    GetProjectFileServices().ReadPlaceHolderList(m_file, ck, m_project, m_state) == ChunkRead::Damaged)
                     return Fail("place holders");
                 return true;
             case LIST_CRSS: return Markers(ck);
@@ -207,8 +216,8 @@ private:
             return true;
         }
         if (ck.ckid == CK_MPLI) {
-            if (g_hooks.ReadMidiProjects)
-                return g_hooks.ReadMidiProjects(m_project, c.midiProjects) == MediaLoad::Loaded;
+            if (GetMusicServices().ReadMidiProjects)
+                return GetMusicServices().ReadMidiProjects(m_project, c.midiProjects) == MediaLoad::Loaded;
             for (const MidiProjectRead& midi : c.midiProjects)
                 if (!LoadMidiProject(m_project, midi))
                     return Fail("MIDI project", false);
@@ -223,7 +232,7 @@ private:
     // defaults; the version block is taken from it.
     bool ReadProjectHeader(const MMCKINFO& ck, FileProjectInfo* header)
     {
-        InitFileProjectInfoDefaults(header, Call(GetProjectFileHooks().IsNTSCCountry, false));
+        InitFileProjectInfoDefaults(header, GetTvCaptureServices().IsNTSCCountry());
         uint8_t bytes[FILE_PROJECT_INFO_SIZE];
         EncodeFileProjectInfo(*header, bytes);
         if (!ReadRecord(ck, bytes, sizeof bytes))
@@ -266,7 +275,7 @@ private:
         ResetView(p);
     }
 
-    void SetupViews(ProjektInfo* p) { Call(g_hooks.SetupProjectViews, p); }
+    void SetupViews(ProjektInfo* p) { GetViewServices().SetupProjectViews(p); }
 
     bool MovieHeader(const MMCKINFO& ck)
     {
@@ -282,11 +291,11 @@ private:
         if (!CheckHeaderCounts(ck, params, false))
             return false;
         ProjektInfo* p = nullptr;
-        if ((m_state.loadFlags & LOAD_DIRECT_CREATION) || !g_hooks.CreateMovieWindow) {
+        if ((m_state.loadFlags & LOAD_DIRECT_CREATION) || !GetMainFrameServices().CreateMovieWindow) {
             params.npp_Name = m_name.c_str();
             p = CreateProjekt(&params, CreationFlags());
         } else {
-            p = g_hooks.CreateMovieWindow(&params);
+            p = GetMainFrameServices().CreateMovieWindow(&params);
         }
         if (!p)
             return true; // no project: the chunk is skipped
@@ -583,7 +592,8 @@ private:
                 ;
         SampleInfo* track = GetProjektTrackAt(p, n);
         PlayListEntry* object = nullptr;
-        const auto read = g_hooks.ReadObjectList ? g_hooks.ReadObjectList : LoadObjectChunks;
+        const auto read = GetProjectFileServices().ReadObjectList ? GetProjectFileServices().ReadObjectList.Provided()
+                                                                  : LoadObjectChunks;
         if (track)
             object = read(m_file, list, track, p, m_state.insertPosition, m_state, CK_SVIP, m_effectFileMode,
                           m_haveBlock ? &m_block : nullptr);
@@ -594,7 +604,7 @@ private:
             if (object->ple_GroupID != 0)
                 object->ple_GroupID = m_state.groupNumber;
             object->ple_Flags &= ~(PLE_SELECTED | PLE_SELECTED2);
-            Call(g_hooks.RefreshLoadedTitleObject, p, object, m_fileName);
+            GetTitleServices().RefreshLoadedTitleObject(p, object, m_fileName);
         }
         if (!m_haveBlock)
             ++m_state.firstTrack;
@@ -724,10 +734,10 @@ private:
         SetProjectNamed(p, 1);
         const uint32_t noSnapshot = LOAD_DIRECT_CREATION | LOAD_NO_HEADER_FILES;
         if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot &&
-            g_hooks.CreateFirstUndoSnapshot)
-            g_hooks.CreateFirstUndoSnapshot(p);
+            GetModelServices().CreateFirstUndoSnapshot)
+            GetModelServices().CreateFirstUndoSnapshot(p);
         if (p->pi_FrameWindow)
-            Call(g_hooks.BringFrameToTop, p);
+            GetDocumentServices().BringFrameToTop(p);
         return true;
     }
 
@@ -737,10 +747,10 @@ private:
             CompleteFileRecordNames(&r);
             r.loadedMark = 0;
         }
-        if (!g_hooks.LoadPhysicalFiles)
+        if (!GetProjectFileServices().LoadPhysicalFiles)
             return true;
-        if (g_hooks.LoadPhysicalFiles(m_project, c.files, m_fileName, m_state.mediaArgument, m_state.loadFlags | 2) ==
-            MediaLoad::Loaded)
+        if (GetProjectFileServices().LoadPhysicalFiles(m_project, c.files, m_fileName, m_state.mediaArgument,
+                                                       m_state.loadFlags | 2) == MediaLoad::Loaded)
             return true;
         m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
         return Fail("media files", false);
@@ -756,7 +766,7 @@ private:
                                 : LoadProject(path.c_str(), LOAD_MODE_AUXILIARY, m_project, 0, 0, -1, 120.0f, nullptr);
         };
         ProjektInfo* preview = nullptr;
-        if (m_headerKind == CK_SIFX && GetDocumentServices().GetCurrentProjekt) {
+        if (m_headerKind == CK_SIFX && GetMainFrameServices().GetCurrentProject) {
             PlayListEntry* o = GetFirstVisualObjectIfShown(HookCurrentProject());
             if (o && o->ple_PI && !(ObjectMediaFlags(o) & MF_VIDEO))
                 preview = load(JoinPathString(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName));
@@ -766,7 +776,7 @@ private:
                                : m_headerKind == CK_SIFX ? "PreviewIFX.zqv"
                                                          : "";
             char folder[MODEL_NAME_LEN] = {};
-            Call(g_hooks.GetDefaultFilesFolder, folder, sizeof folder);
+            GetSettingsServices().GetDefaultFilesFolder(folder, sizeof folder);
             char path[MODEL_NAME_LEN] = {};
             if (*name && folder[0])
                 StrCopySafe(path, JoinPathString(folder, name).c_str(), sizeof path);
@@ -790,8 +800,8 @@ private:
     // reader of a list AUFX says so itself).
     bool MasterAudioEffects(const MMCKINFO& ck)
     {
-        if (g_hooks.ReadMasterAudioEffects && !g_hooks.ReadMasterAudioEffects(m_file, ck, m_project) &&
-            ck.ckid != FOURCC_LIST)
+        if (GetShellServices().ReadMasterAudioEffects &&
+            !GetShellServices().ReadMasterAudioEffects(m_file, ck, m_project) && ck.ckid != FOURCC_LIST)
             TracePrintf("error loading master audio fx chunk\n");
         return true;
     }
@@ -810,8 +820,8 @@ private:
                 MarkerRecord r;
                 DecodeMarkerRecord(bytes, &r);
                 last = NewMarker(r);
-            } else if (ck.ckid == CK_MCIN && last && g_hooks.ReadMarkerContent) {
-                if (g_hooks.ReadMarkerContent(m_file, m_project, last, ck) == ChunkRead::Damaged)
+            } else if (ck.ckid == CK_MCIN && last && GetDiscServices().ReadMarkerContent) {
+                if (GetDiscServices().ReadMarkerContent(m_file, m_project, last, ck) == ChunkRead::Damaged)
                     return Fail("marker content");
             } else if (ck.ckid == CK_HCIN) {
                 uint8_t bytes[8] = {};
@@ -868,7 +878,7 @@ private:
                               : (media & MF_TITLE) ? "AntiCroppingTitles"
                               : (media & MF_VIDEO) ? "AntiCroppingVideos"
                                                    : nullptr;
-            on = key && Call(GetSettingsServices().GetProgramSetting, 0, "Project", key, 0) != 0;
+            on = key && GetSettingsServices().GetProgramSetting("Project", key, 0) != 0;
             break;
         }
         for (PlayListEntry* o : m_transitionObjects) {
@@ -888,7 +898,7 @@ private:
         m_transitionObjects.clear();
         if (m_project) {
             if (ok)
-                Call(g_hooks.FocusProjectView, m_project);
+                GetViewServices().FocusProjectView(m_project);
             if (m_project->pi_Kind == PROJEKT_KIND_VIP)
                 m_project->pi_ExtraFlags &= ~PI_EXTRA_LOADING;
         }
@@ -916,8 +926,6 @@ private:
 };
 
 } // namespace
-
-ProjectReaderHooks& GetProjectReaderHooks() { return g_hooks; }
 
 bool LoadMidiProject(ProjektInfo* movie, const MidiProjectRead& midi)
 {

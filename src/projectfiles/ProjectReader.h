@@ -10,6 +10,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/RiffChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
+#include "model/records/MediaLoad.h"
 
 #include <cstdint>
 #include <map>
@@ -68,59 +69,6 @@ constexpr int32_t THUMBNAIL_HEADER_SIZE = 40;    // tmbi: a bitmap information h
 constexpr int32_t THUMBNAIL_POSITION_SIZE = 280; // tmpd
 
 struct ObjectGroupBlock;
-
-// How loading the media files or MIDI projects of a movie ended.
-enum class MediaLoad {
-    Loaded,    // every file was loaded or skipped by the user
-    Cancelled, // the user cancelled the load
-    Failed,    // the last file could not be loaded and was not skipped
-};
-
-// Readers of the other parts of the files. A result other than Loaded or a
-// Damaged chunk ends the load with failure; an empty entry skips the chunk
-// (no media opened, the tracks keep what the header gave them).
-struct ProjectReaderHooks {
-    // Creates a movie through the application's new-window command (a
-    // document window for it); empty: created directly.
-    ProjektInfo* (*CreateMovieWindow)(NewProjektParams* params) = nullptr;
-    MediaLoad (*LoadPhysicalFiles)(ProjektInfo* movie, std::vector<PhysicalFileRecord>& records,
-                                   const char* projectPath, void* mediaArgument, uint32_t loadFlags) = nullptr;
-    // LIST trks: its trck lists and the master track's mtrc.
-    ChunkRead (*ReadTrackList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, ProjectReadState& state) = nullptr;
-    ChunkRead (*ReadPlaceHolderList)(HMMIO file, const MMCKINFO& list, ProjektInfo* movie,
-                                     ProjectReadState& state) = nullptr;
-    MediaLoad (*ReadMidiProjects)(ProjektInfo* movie, std::vector<struct MidiProjectRead>& projects) = nullptr;
-    // The disc module's marker content (mcin); empty: skipped.
-    ChunkRead (*ReadMarkerContent)(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker,
-                                   const MMCKINFO& chunk) = nullptr;
-    // The master's audio effects: a list AUFX, or an old plain chunk MAFX;
-    // false: not read (the load goes on). Empty: skipped.
-    bool (*ReadMasterAudioEffects)(HMMIO file, const MMCKINFO& chunk, ProjektInfo* movie) = nullptr;
-    // The first undo snapshot of a loaded movie.
-    void (*CreateFirstUndoSnapshot)(ProjektInfo* movie) = nullptr;
-    // One top-level LIST objs (object, title, clip-effect, effect and
-    // transition files): the object read onto `track`, or null. Empty:
-    // the object reader (LoadObjectChunks).
-    PlayListEntry* (*ReadObjectList)(HMMIO file, const MMCKINFO& list, SampleInfo* track, ProjektInfo* project,
-                                     int32_t insertPosition, ProjectReadState& state, FOURCC fileKind,
-                                     bool effectFileMode, const ObjectGroupBlock* groupBlock) = nullptr;
-    // A title object read from a file takes its data from that file.
-    void (*RefreshLoadedTitleObject)(ProjektInfo* project, PlayListEntry* object, const char* fileName) = nullptr;
-    // The views of a new or freshly read project: track selection and
-    // scroll positions.
-    void (*SetupProjectViews)(ProjektInfo* project) = nullptr;
-    // The loaded project's frame window comes to the top; its view takes
-    // the input focus at the end of the load.
-    void (*BringFrameToTop)(ProjektInfo* project) = nullptr;
-    void (*FocusProjectView)(ProjektInfo* project) = nullptr;
-    // Finds or loads the built-in picture that the objects of a master
-    // track play, before the master track's list is read.
-    void (*LoadMasterTrackPicture)() = nullptr;
-    // The folder of the program's default files (the effect previews
-    // "PreviewAFX.hdp" and "PreviewIFX.zqv"); empty: none.
-    void (*GetDefaultFilesFolder)(char* out, int size) = nullptr;
-};
-ProjectReaderHooks& GetProjectReaderHooks();
 
 // Makes a MIDI project of the movie from an mprj that was read (its events,
 // number and size) and appends it to pi_MidiProjects.

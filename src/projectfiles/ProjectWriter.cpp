@@ -18,6 +18,9 @@
 #include "projectfiles/PluginChainChunks.h"
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
+#include "audio/ImportServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/DiscServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +33,6 @@
 namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
-ProjectWriterServices g_services;
 
 constexpr UINT kCdromNotWritable = 1645;
 constexpr UINT kOnlyRealProjects = 1488;
@@ -74,8 +76,6 @@ bool WriteLayoutReplacing(const char* path, Layout layout)
 }
 
 } // namespace
-
-ProjectWriterServices& GetProjectWriterServices() { return g_services; }
 
 bool IsBuiltInPicture(const ProjektInfo* media)
 {
@@ -255,7 +255,7 @@ bool SaveProjectFile(ProjektInfo* project, const char* path, bool force, uint32_
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE && (project->pi_MediaFlags & MF_MIDI)) {
         if (project->pi_BPM == 0)
             project->pi_BPM = 120.0;
-        ok = Call(g_services.ExportMidi, false, path, project, project->pi_BPM, 1);
+        ok = GetMusicServices().ExportMidi(path, project, project->pi_BPM, 1);
     } else if (project->pi_Kind == PROJEKT_KIND_WAVE) {
         ok = WriteLayoutReplacing(path, [&](HMMIO file) { return SaveRangeProjectToRiffFile(project, path, file); });
     } else {
@@ -279,7 +279,7 @@ void FillSampleProjectHeader(ProjektInfo* p, bool rangeHeader, uint8_t* b)
     PutI32(b, 16, first ? first->si_BytesPerSample : 0);
     PutI32(b, 24, p->pi_Periods);
     uint32_t media = p->pi_MediaFlags;
-    if (!rangeHeader && Call(g_services.UsesCompressedAudioReader, false, p))
+    if (!rangeHeader && GetImportServices().UsesCompressedAudioReader(p))
         media |= SHDP_COMPRESSED_READER;
     PutI32(b, 28, static_cast<int32_t>(media));
     PutI32(b, 32, first ? first->si_Bits : 0);
@@ -325,8 +325,8 @@ MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO fil
         uint8_t header[SAMPLE_HEADER_SIZE];
         FillSampleProjectHeader(p, false, header);
         MMRESULT r = WriteChunk(file, CK_SHDP, header, SAMPLE_HEADER_SIZE);
-        if (!r && Call(g_services.UsesCompressedAudioReader, false, p) && g_services.WriteCompressedAudioChunk &&
-            g_services.WriteCompressedAudioChunk(file, p) != 0)
+        if (!r && GetImportServices().UsesCompressedAudioReader(p) && GetImportServices().WriteCompressedAudioChunk &&
+            GetImportServices().WriteCompressedAudioChunk(file, p) != 0)
             r = MMIOERR_CANNOTWRITE;
         if (!r)
             r = SaveBranchesInFile(file, p);
@@ -463,12 +463,12 @@ MMRESULT SaveDiscDataList(const char* name, HMMIO file, ProjektInfo* disc, int32
         MMCKINFO ck;
         if (MMRESULT rc = BeginChunk(file, &ck, CK_DPIN))
             return rc;
-        if (!g_services.SaveVideoDiscToChunk || g_services.SaveVideoDiscToChunk(file, disc, option) != 0)
+        if (!GetDiscServices().SaveVideoDiscToChunk || GetDiscServices().SaveVideoDiscToChunk(file, disc, option) != 0)
             return MMIOERR_CANNOTWRITE;
         if (MMRESULT rc = mmioAscend(file, &ck, 0))
             return rc;
     }
-    Call(g_services.SaveEncoderSettingsChunks, file, disc);
+    GetDiscServices().SaveEncoderSettingsChunks(file, disc);
     return mmioAscend(file, &list, 0);
 }
 
@@ -476,8 +476,8 @@ MMRESULT SaveDiscEntryChunk(const char* name, HMMIO file, ProjektInfo* disc)
 {
     if (!name || !file || !disc)
         return MMSYSERR_INVALPARAM;
-    ProjektInfo* movie = Call(g_services.GetActiveDiscMovie, nullptr, disc);
-    if (!movie && !g_services.GetActiveDiscMovie && SampleBase)
+    ProjektInfo* movie = GetDiscServices().GetActiveDiscMovie(disc);
+    if (!movie && !GetDiscServices().GetActiveDiscMovie && SampleBase)
         for (auto* m = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); m && !movie; m = NextEntry(m))
             if (IsDiscMovie(m))
                 movie = m;

@@ -103,23 +103,3 @@ constexpr int32_t DISC_ENTRY_RECORD_SIZE = 144;
 // Writes the disc project file (temporary file, then renamed).
 [[nodiscard]] bool SaveDiscProjectFile(ProjektInfo* disc, const char* path, uint32_t flags, int option,
                                        const MovieFrameWriters* writers = nullptr);
-
-// Services of neighbouring subsystems used by the writer; an empty entry
-// gives the answer named beside it.
-struct ProjectWriterServices {
-    // Compressed-audio readers: whether the first sample plays through one
-    // (false) and its mp3t chunk (0 or an mmio code).
-    bool (*UsesCompressedAudioReader)(ProjektInfo* project) = nullptr;
-    int (*WriteCompressedAudioChunk)(HMMIO file, ProjektInfo* project) = nullptr;
-    // Music tools: a MIDI project written as a Standard MIDI File (false).
-    bool (*ExportMidi)(const char* path, ProjektInfo* project, double bpm, int option) = nullptr;
-    // Audio effects: the master audio-effect chunk of a movie (0 or a code; a failure is only traced).
-    int (*WriteMasterAudioEffects)(HMMIO file, ProjektInfo* movie) = nullptr;
-    // Disc authoring: the disc layout into DPIN (empty or non-zero fails the
-    // disc project), the encoder-settings chunks (failures ignored) and the
-    // movie whose entry DTIO holds (the first movie shown).
-    int (*SaveVideoDiscToChunk)(HMMIO file, ProjektInfo* disc, int option) = nullptr;
-    void (*SaveEncoderSettingsChunks)(HMMIO file, ProjektInfo* disc) = nullptr;
-    ProjektInfo* (*GetActiveDiscMovie)(ProjektInfo* disc) = nullptr;
-};
-ProjectWriterServices& GetProjectWriterServices();

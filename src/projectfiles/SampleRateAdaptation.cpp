@@ -13,6 +13,7 @@
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ bool ReplaceObjectSource(PlayListEntry* o, ProjektInfo* media)
 // A position snapped to the raster of the arrangement's view.
 int32_t SnapArrangementPosition(ProjektInfo* arrangement, int32_t position)
 {
-    return Call(GetViewServices().SnapPositionInCurrentView, position, arrangement, position, 0.5, 6);
+    return GetViewServices().SnapPositionInCurrentView(arrangement, position, 0.5, 6);
 }
 
 // The time delta of a move snapped as a drag of the object's reference
@@ -70,7 +71,7 @@ int32_t SnapMoveDelta(ProjektInfo* arrangement, const PlayListEntry* o, int32_t 
 {
     const int32_t reference = IsObjectReversed(o) ? o->ple_EndZeit : o->ple_StartZeit;
     const int64_t target = std::clamp<int64_t>(int64_t(reference) + delta, 0, INT32_MAX);
-    const int32_t snapped = Call(GetViewServices().SnapPosition, int32_t(target), arrangement, int32_t(target), 0);
+    const int32_t snapped = GetViewServices().SnapPosition(arrangement, int32_t(target), 0);
     return snapped - reference;
 }
 
@@ -203,6 +204,6 @@ void ShiftObjectInTrack(PlayListEntry* object, SampleInfo* track, ProjektInfo* a
     RemoveNode(object, &track->si_PlayListEntryCount, 0);
     ShiftObjectInTime(object, delta, arrangement);
     InsertObjectSorted(object, track, false);
-    Call(GetViewServices().MarkTrackForRedraw, track, -1);
+    GetViewServices().MarkTrackForRedraw(track, -1);
     object->ple_Flags |= PLE_REDRAW;
 }

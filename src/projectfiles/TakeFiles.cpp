@@ -18,6 +18,9 @@
 #include "model/Queries.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,9 +61,9 @@ std::vector<uint8_t> MakePreview(PlayListEntry* object, SampleInfo* track)
 {
     const uint32_t media = ObjectMediaFlags(object);
     if (media & MF_VIDEO) {
-        if (!object->ple_PI || !object->ple_PI->pi_VideoReader || !GetTakeFileServices().GetObjectStartFrame)
+        if (!object->ple_PI || !object->ple_PI->pi_VideoReader || !GetEditingServices().GetObjectStartFrame)
             return {};
-        return GetTakeFileServices().GetObjectStartFrame(object, track);
+        return GetEditingServices().GetObjectStartFrame(object, track);
     }
     if (media & MF_AUDIO_MASK) {
         std::string beside = SourcePath(object->ple_PI);
@@ -129,8 +132,7 @@ bool AskTakeName(const std::string& proposal, std::string* out)
     char path[MAX_PATH] = {};
     for (;;) {
         bool changed = false;
-        if (!Call(GetRequesterServices().AskFileName, false, IDS_SAVE_TAKE, 0u, proposal.c_str(), path, MAX_PATH,
-                  &changed))
+        if (!GetRequesterServices().AskFileName(IDS_SAVE_TAKE, 0u, proposal.c_str(), path, MAX_PATH, &changed))
             return false;
         SetFileExtension(path, ".tak", true);
         if (SampleBase)
@@ -146,15 +148,9 @@ bool AskTakeName(const std::string& proposal, std::string* out)
     return true;
 }
 
-TakeFileServices& GetTakeFileServices()
-{
-    static TakeFileServices services;
-    return services;
-}
-
 bool QueryExplorerStateForProject(ProjektInfo* project)
 {
-    return project && Call(GetTakeFileServices().GetExplorerPage, -1) == 1;
+    return project && GetExplorerServices().GetExplorerPage() == 1;
 }
 
 std::vector<uint8_t> LoadTakePicture(const std::string& path)
@@ -280,7 +276,7 @@ int SaveSelectedObjectsAsTakes(ProjektInfo* project, const char* folder, bool as
                 continue;
             if (IsTitleOnly(ObjectMediaFlags(o))) {
                 // A title is kept as a title preset rather than as a take.
-                (void)Call(GetTakeFileServices().SaveTitleEffectFile, 0, project, o);
+                (void)GetEditingServices().SaveTitleEffectFile(project, o);
                 result = 1;
                 sink.ProgressStep(1);
                 continue;

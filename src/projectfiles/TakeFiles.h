@@ -13,17 +13,6 @@ struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
 
-// What takes need of the layers above: a video object's frame at its start
-// with its video effects applied (a packed 24-bit picture, empty when none
-// can be had), a title's settings saved as a title preset (1 written), and
-// the page the media explorer's pane shows (-1 without a pane).
-struct TakeFileServices {
-    std::vector<uint8_t> (*GetObjectStartFrame)(PlayListEntry* object, SampleInfo* track) = nullptr;
-    int (*SaveTitleEffectFile)(ProjektInfo* project, PlayListEntry* title) = nullptr; // 0
-    int32_t (*GetExplorerPage)() = nullptr;                                           // -1
-};
-TakeFileServices& GetTakeFileServices();
-
 constexpr int32_t TAKE_PREVIEW_WIDTH = 48;
 constexpr int32_t TAKE_PREVIEW_HEIGHT = 36;
 

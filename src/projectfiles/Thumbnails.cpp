@@ -8,6 +8,7 @@
 #include "pictures/PaintVideo.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
+#include "audio/EditingServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -129,12 +130,6 @@ bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t wi
     return true;
 }
 
-ThumbnailServices& GetThumbnailServices()
-{
-    static ThumbnailServices services;
-    return services;
-}
-
 int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,
                   const std::vector<uint8_t>& picture)
 {
@@ -147,10 +142,10 @@ int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const 
     if (WriteChunk(file, CK_TMPD, position, sizeof position) != MMSYSERR_NOERROR)
         return 0;
     std::vector<uint8_t> frame = picture;
-    if (frame.empty() && GetThumbnailServices().RenderProjectFrame) {
+    if (frame.empty() && GetEditingServices().RenderProjectFrame) {
         const double aspect = GetProjektAspectRatio(project);
         TracePrintf("MediaCenter (): SaveThumbnail -> GetVideoFrameFromVIP (AR = %f)\n", aspect);
-        frame = GetThumbnailServices().RenderProjectFrame(project, aspect);
+        frame = GetEditingServices().RenderProjectFrame(project, aspect);
         TracePrintf("MediaCenter (): SaveThumbnail -> after GetVideoFrameFromVIP (AR = %f)\n", aspect);
     }
     if (frame.empty())

@@ -34,14 +34,6 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 [[nodiscard]] bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t width = 0,
                                          int32_t height = 0);
 
-// The arrangement's picture for a thumbnail: a packed 24-bit picture of the
-// frame at its start, sized to the given aspect ratio (video engine); empty
-// when none can be made.
-struct ThumbnailServices {
-    std::vector<uint8_t> (*RenderProjectFrame)(ProjektInfo* project, double aspect) = nullptr;
-};
-ThumbnailServices& GetThumbnailServices();
-
 // tmpd from the record, then the picture: the given one, or the project's
 // frame rendered for it. No picture is no failure. 1, or 0 for a missing
 // argument or a failed write.

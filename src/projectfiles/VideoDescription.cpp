@@ -13,6 +13,7 @@
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/Thumbnails.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,8 +42,6 @@ constexpr int32_t kReaderRecordHead = 1472;
 constexpr int32_t kReaderRecordVersion = 3;
 constexpr int kPrivateSizeAt = 1456;
 constexpr int kPrivatePointerAt = 1464;
-
-VideoDescriptionServices g_services;
 
 void EncodeReaderRecord(const ReaderFrameBuffer& r, int32_t version, int32_t size, uint8_t out[kReaderRecordSize])
 {
@@ -151,8 +150,9 @@ private:
             if (!m_project)
                 return true;
             if (ck.fccType == LIST_FRAN) {
-                FrameAnalysis* analysis = g_services.GetFrameAnalysis ? g_services.GetFrameAnalysis(m_project)
-                                                                      : nullptr;
+                FrameAnalysis* analysis = GetTvRecorderServices().GetFrameAnalysis
+                                              ? GetTvRecorderServices().GetFrameAnalysis(m_project)
+                                              : nullptr;
                 FrameAnalysis dropped;
                 return LoadFrameAnalysisList(analysis ? analysis : &dropped, "", m_file, ck) == ChunkRead::Applied ||
                        Reject();
@@ -251,7 +251,7 @@ private:
     // one whose media cannot be summed is taken on trust.
     bool Checksum(const MMCKINFO& ck)
     {
-        if (g_services.IsRecordingTimeShift && g_services.IsRecordingTimeShift())
+        if (GetTvRecorderServices().IsRecordingTimeShift && GetTvRecorderServices().IsRecordingTimeShift())
             return true;
         CFileChecksum now;
         if (FAILED(now.Compute(m_mediaPath.c_str(), nullptr)))
@@ -273,8 +273,6 @@ private:
 };
 
 } // namespace
-
-VideoDescriptionServices& GetVideoDescriptionServices() { return g_services; }
 
 MMRESULT SaveFrameAnalysisList(const FrameAnalysis& analysis, const char*, HMMIO file)
 {
@@ -403,12 +401,13 @@ MMRESULT WriteVideoDescriptionFile(ProjektInfo* project, const char* path, Reade
                 if (!rc && p)
                     rc = SaveCursorsInFile(file, p, nullptr);
                 if (!rc && p) {
-                    const FrameAnalysis* analysis = g_services.GetFrameAnalysis ? g_services.GetFrameAnalysis(p)
-                                                                                : nullptr;
+                    const FrameAnalysis* analysis = GetTvRecorderServices().GetFrameAnalysis
+                                                        ? GetTvRecorderServices().GetFrameAnalysis(p)
+                                                        : nullptr;
                     rc = SaveFrameAnalysisList(analysis ? *analysis : FrameAnalysis{}, c.media.c_str(), file);
                 }
-                const ProgramGuideRecord* guide = p && g_services.GetProgramGuideRecord
-                                                      ? g_services.GetProgramGuideRecord(p)
+                const ProgramGuideRecord* guide = p && GetTvRecorderServices().GetProjektEpgInfo
+                                                      ? GetTvRecorderServices().GetProjektEpgInfo(p)
                                                       : nullptr;
                 if (!rc && guide)
                     rc = SaveProgramInfoList(*guide, c.media.c_str(), file);
@@ -435,8 +434,9 @@ DescriptionLoad LoadVideoDescriptionFile(ProjektInfo* project, const char* path,
     HMMIO file = OpenFile(MakeAvdFileName(media.c_str(), 1).c_str(), MMIO_READ | MMIO_ALLOCBUF, false);
     if (!file)
         return DescriptionLoad::Missing;
-    ProgramGuideRecord* guide = project && g_services.GetProgramGuideRecord ? g_services.GetProgramGuideRecord(project)
-                                                                            : nullptr;
+    ProgramGuideRecord* guide = project && GetTvRecorderServices().GetProjektEpgInfo
+                                    ? GetTvRecorderServices().GetProjektEpgInfo(project)
+                                    : nullptr;
     if (guide) {
         static_cast<void>(LoadProgramInfoList(guide, media.c_str(), file));
         static_cast<void>(ReadThumbnailFromFile(file, &guide->picture));

@@ -56,15 +56,6 @@ struct ProgramGuideRecord {
 // text longer than PROGRAM_GUIDE_TEXT_MAX or a short read.
 [[nodiscard]] bool LoadProgramInfoList(ProgramGuideRecord* record, const char* name, HMMIO file);
 
-// Where the description file keeps what other subsystems own; an empty
-// entry gives the answer named.
-struct VideoDescriptionServices {
-    FrameAnalysis* (*GetFrameAnalysis)(ProjektInfo* project) = nullptr;           // null: no LIST fran read
-    ProgramGuideRecord* (*GetProgramGuideRecord)(ProjektInfo* project) = nullptr; // null: none
-    bool (*IsRecordingTimeShift)() = nullptr;                                     // false
-};
-VideoDescriptionServices& GetVideoDescriptionServices();
-
 // Writes the .AVD of the project's media file, or without a project of
 // `path` with `record`. 0 on success, else the failing mmio code.
 [[nodiscard]] MMRESULT WriteVideoDescriptionFile(ProjektInfo* project, const char* path, ReaderFrameBuffer* record);

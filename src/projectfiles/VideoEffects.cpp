@@ -10,6 +10,7 @@
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/Groups.h"
+#include "listeners/PictureServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -363,7 +364,7 @@ void CVideoEffects::SetPLEVideoEffects(PlayListEntry* object, bool trace)
         FitCurveToObject(c, *this, object, followEnd);
 
     std::memcpy(object->ple_EffectDefaults, mixParameters, sizeof mixParameters);
-    Call(GetVideoServices().InvalidateObjectFrameCache, object, 5);
+    GetPictureServices().InvalidateObjectFrameCache(object, 5);
     object->ple_Flags |= PLE_REDRAW; // changed: redrawn and saved
 
     if (trace) {
@@ -476,7 +477,7 @@ void CVideoEffects::AddToPLEVideoEffects(PlayListEntry* object)
             object->ple_EffectDefaults[i] = mixParameters[i];
         break;
     }
-    Call(GetVideoServices().InvalidateObjectFrameCache, object, 5);
+    GetPictureServices().InvalidateObjectFrameCache(object, 5);
     object->ple_Flags |= PLE_REDRAW;
     TracePrintf("%s(%ld) CVideoEffects::AddToPLEVideoEffects info - effects set after:\n", __FILE__,
                 static_cast<long>(__LINE__));

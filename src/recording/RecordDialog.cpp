@@ -23,6 +23,8 @@
 #include "platform/user/ComboBox.h"
 #include "platform/user/Edit.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,13 +52,13 @@ const UINT kRateButtons[8] = {IDC_REC_RATE_22050, IDC_REC_RATE_32000, IDC_REC_RA
 
 int32_t Setting(const char* section, const char* key, int32_t fallback)
 {
-    return Call(GetSettingsServices().GetProgramSetting, fallback, section, key, fallback);
+    return GetSettingsServices().GetProgramSetting(section, key, fallback);
 }
 
 void WriteSetting(const char* section, const char* key, int64_t value)
 {
     const std::string text = std::to_string(value);
-    Call(GetSettingsServices().SetProgramSettingString, section, key, text.c_str());
+    GetSettingsServices().SetProgramSettingString(section, key, text.c_str());
 }
 
 std::string TimeText(int64_t ms)
@@ -84,12 +86,6 @@ void MarkTakeRange(ProjektInfo* take, int32_t start, int32_t end)
     SetStartEndMarkers(take, start, end);
     take->RangeInfo.ri_Left = start;
     take->RangeInfo.ri_Right = end;
-}
-
-RecordDialogServices& GetRecordDialogServices()
-{
-    static RecordDialogServices services;
-    return services;
 }
 
 int32_t RateOfIndex(int32_t index) { return index >= 0 && index < 8 ? kRates[index] : 44100; }
@@ -490,7 +486,7 @@ void Rec::RecordCommand()
             char text[512];
             std::snprintf(text, sizeof text, LoadResStringDefault(1642, "%s"),
                           ShortenPathForDisplay(path.c_str(), 40, false).c_str());
-            if (Call(GetRequesterServices().AskTwoButtons, 1, text, 1643u, 1583u) != 1) {
+            if (GetRequesterServices().AskTwoButtons(text, 1643u, 1583u) != 1) {
                 StopRecording();
                 return;
             }
@@ -613,10 +609,10 @@ int Rec::AskUseRecording(ProjektInfo* target, int mode, bool flag)
     EnableWindow(FALSE);
     int result;
     if (mode == 2) {
-        result = Call(GetRequesterServices().AskTwoButtons, 1, LoadResString(1578), 1579u, 1580u) == 1 ? 1 : 0;
+        result = GetRequesterServices().AskTwoButtons(LoadResString(1578), 1579u, 1580u) == 1 ? 1 : 0;
     } else if (target && target->pi_View) {
-        const int pressed = Call(GetRecordDialogServices().AskThreeButtons, 1, LoadResString(flag ? 3507 : 1578), 1579u,
-                                 1580u, 2717u);
+        const int pressed = GetRequesterServices().AskThreeButtons(LoadResString(flag ? 3507 : 1578), 1579u, 1580u,
+                                                                   2717u);
         result = pressed == 1 ? 1 : pressed == 3 ? 3 : 0;
     } else {
         result = 1;
@@ -769,8 +765,8 @@ namespace {
 bool AskSaveName(UINT titleId, UINT filterId, const std::string& proposal, std::string* chosen)
 {
     char path[MODEL_NAME_LEN] = {};
-    if (!Call(GetRequesterServices().AskFileName, false, titleId, filterId, proposal.c_str(), path,
-              static_cast<int>(sizeof path), nullptr))
+    if (!GetRequesterServices().AskFileName(titleId, filterId, proposal.c_str(), path, static_cast<int>(sizeof path),
+                                            nullptr))
         return false;
     *chosen = path;
     return true;
@@ -821,7 +817,7 @@ bool Rec::ChooseTakeFile()
         char text[512];
         std::snprintf(text, sizeof text, LoadResStringDefault(1642, "%s"),
                       ShortenPathForDisplay(wave.c_str(), 40, false).c_str());
-        if (Call(GetRequesterServices().AskTwoButtons, 1, text, 1643u, 1583u) == 1) {
+        if (GetRequesterServices().AskTwoButtons(text, 1643u, 1583u) == 1) {
             overwriteConfirmed = true;
             break;
         }
@@ -857,8 +853,9 @@ bool Rec::ChooseArrangementFile()
             SetFolderSetting(SampleBase->ssb_PlayListDirectory, chosen);
             Unit()->arrangement = nullptr;
             EnableRecordControls(true);
-        } else if (Call(GetRequesterServices().AskTwoButtons, 2, LoadResString(kCaptureFolderQuestion), 1633u, 1583u) ==
-                   1) {
+        } else if ((GetRequesterServices().AskTwoButtons
+                        ? GetRequesterServices().AskTwoButtons(LoadResString(kCaptureFolderQuestion), 1633u, 1583u)
+                        : 2) == 1) {
             // The takes go beside the arrangement.
             SetFolderSetting(SampleBase->ssb_CaptureDirectory, chosen);
             SetDlgItemText(IDC_REC_TAKE_PATH, TakePath(storage == 1).c_str());

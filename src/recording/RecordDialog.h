@@ -13,16 +13,6 @@
 
 #include <cstdint>
 
-// What the dialogs need of the program: the questions with three buttons
-// (the pressed button 1..3; 1 without an entry), the file requesters.
-struct RecordDialogServices {
-    int (*AskThreeButtons)(const char* text, UINT first, UINT second, UINT third) = nullptr; // 1
-    // A save requester (title and filter string ids) starting with `path`;
-    // false: cancelled.
-    bool (*AskSavePath)(UINT titleId, UINT filterId, char* path, int size) = nullptr; // false
-};
-RecordDialogServices& GetRecordDialogServices();
-
 // The take's marked range: its start and end markers and the block.
 void MarkTakeRange(ProjektInfo* take, int32_t start, int32_t end);
 // Offers an 8- or 16-bit wave project as a wave file in the export folder,

@@ -18,6 +18,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 
@@ -134,7 +135,7 @@ void CRecordPako::OnCancel()
         ProjektInfo* take = unit->targetProject[0];
         RemoveObjectFromProject(project, takeObject);
         takeObject = nullptr;
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
         for (SampleInfo* s : TracksOf(take))
             SetSampleSize(take, s, 0);
         take->pi_Size = 0;
@@ -256,7 +257,7 @@ bool CRecordPako::DeleteTakeRange()
         object->ple_SI = played;
         if (cut)
             FitObjectToTake(object, take);
-        Call(GetViewServices().RedrawArrangement, project, 0);
+        GetViewServices().RedrawArrangement(project, 0);
     }
     return cut;
 }
@@ -418,7 +419,7 @@ void CRecordPako::OnLButtonUp(UINT flags, CPoint point)
         ::ReleaseCapture();
         drag_ = Drag::None;
         if (takeObject && project)
-            Call(GetViewServices().RedrawArrangement, project, 0);
+            GetViewServices().RedrawArrangement(project, 0);
     }
     Rec::OnLButtonUp(flags, point);
 }

@@ -4,6 +4,7 @@
 #include "model/ModelServices.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
+#include "core/SettingsServices.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ namespace {
 void WriteChoice(const char* section, const char* key, int value)
 {
     const std::string text = std::to_string(value);
-    Call(GetSettingsServices().SetProgramSettingString, section, key, text.c_str());
+    GetSettingsServices().SetProgramSettingString(section, key, text.c_str());
 }
 
 void SendToMainFrame(CWnd* mainFrame, UINT command)

@@ -17,7 +17,6 @@
 #include "pictures/FrameCache.h"
 #include "plugineditor/PluginMenu.h"
 #include "platform/user/Paint.h"
-#include "shell/AppLinks.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/KeyboardShortcuts.h"
 #include "shell/NewProjectDocument.h"
@@ -28,6 +27,14 @@
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
 #include "video/VideoEngineServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "editing/MaintenanceServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <filesystem>
 
@@ -56,16 +63,16 @@ int CTev4App::ExitInstance()
     if (m_instanceGuard)
         m_instanceGuard->StopAnswering();
     // The run's use is counted up to here.
-    Call(GetCrashGuardLinks().EndUsageSession);
+    GetUsageCounterServices().EndUsageSession();
     RemoveProgressDisplay();
-    Call(GetRecorderLinks().DeleteProgrammeGuide);
-    Call(GetSubsystemLinks().DestroyRemoteControlManager);
-    Call(GetDiscAuthoringLinks().CloseDiscMaker);
+    GetTvRecorderServices().DeleteProgrammeGuide();
+    GetMaintenanceServices().DestroyRemoteControlManager();
+    GetDiscServices().CloseDiscMakerModule();
     if (m_screenDC) {
         ::ReleaseDC(nullptr, m_screenDC);
         m_screenDC = nullptr;
     }
-    Call(GetDiscAuthoringLinks().BroadcastBurnerClose);
+    GetDiscServices().BroadcastBurnerClose();
     // The loop may end without the main window closing them (a quit from
     // the desktop): documents still open go before the engine that holds
     // their projects.
@@ -79,9 +86,9 @@ int CTev4App::ExitInstance()
     if (m_recentFiles)
         m_recentFiles->WriteList();
     FreeRasProxy();
-    Call(GetSubsystemLinks().MixerExit);
+    GetMixerServices().MixerExit();
     (void)FreeDllPool();
-    Call(GetSubsystemLinks().StopHardwareAcceleration);
+    GetVideoServices().StopHardwareAcceleration();
     if (SampleBase && SampleBase->sb_ListenerAccu)
         SampleBase->sb_ListenerAccu->RemoveApplicationStateListener(this);
     // The developer windows go without the user closing them (they open
@@ -99,11 +106,11 @@ int CTev4App::ExitInstance()
     std::error_code error;
     if (char preview[MAX_PATH] = {}; GetProgramFilePath(preview, "preview.avi", sizeof preview) > 0)
         std::filesystem::remove(preview, error);
-    Call(GetSubsystemLinks().DeleteSmartPreview);
+    GetMusicServices().DeleteSmartPreview();
     const int result = CWinApp::ExitInstance(); // deletes the document templates
     ForgetProjectDocTemplate();
     ClearShortcutTables();
-    Call(GetMainFrameLinks().DeleteLayoutManager);
+    GetMainFrameServices().DeleteLayoutManager();
     ExitAutoPlay();
     LogPrintfAlways("%s ended", m_appName.c_str());
     CloseGlobalLogger();

@@ -15,11 +15,18 @@
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
 #include "shell/AboutBundle.h"
-#include "shell/AppLinks.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/SaveSampleBase.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,11 +81,11 @@ BOOL CTev4App::PumpMessage()
     try {
         return CWinApp::PumpMessage();
     } catch (const std::exception& e) {
-        if (!Call(GetCrashGuardLinks().HandleException, true, e.what()))
+        if (!GetShellServices().HandleException(e.what()))
             throw;
         LogPrintfAlways("message handler failed: %s", e.what());
     } catch (...) {
-        if (!Call(GetCrashGuardLinks().HandleException, true, "unknown exception"))
+        if (!GetShellServices().HandleException("unknown exception"))
             throw;
         LogPrintfAlways("message handler failed with an unknown exception");
     }
@@ -99,18 +106,18 @@ BOOL CTev4App::OnIdle(LONG count)
     // The arrow keys are read first: they are the cheapest test.
     state.arrowKeyHeld = IsKeyDown(VK_LEFT) || IsKeyDown(VK_RIGHT);
     state.playing = IsPlaying(nullptr, 0);
-    state.recording = Call(GetKeyLinks().IsAudioRecording, false);
+    state.recording = GetAudioEngineServices().IsAudioRecordingRunning();
     state.exporting = IsExportRunning();
-    state.discBusy = Call(GetDiscAuthoringLinks().IsDiscMakerBusy, false);
-    state.recorderMode = Call(GetRecorderLinks().IsRecorderMode, false);
+    state.discBusy = GetDiscServices().IsDiscMakerBusy();
+    state.recorderMode = GetTvRecorderServices().IsRecorderMode();
     state.idleCount = count;
     if (MainFrameIdleWorkDue(state))
-        Call(GetMainFrameLinks().DoIdleWork);
+        GetMainFrameServices().DoMainFrameIdleWork();
     // The crash guard's rescue state follows the program about once a minute.
     static DWORD lastRefresh = 0;
     if (const DWORD now = ::GetTickCount(); count == 0 && now - lastRefresh >= 60000) {
         lastRefresh = now;
-        Call(GetCrashGuardLinks().RefreshCrashGuard);
+        GetShellServices().RefreshCrashGuard();
     }
     return result;
 }
@@ -129,7 +136,7 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
         OnAppExit();
         return TRUE;
     }
-    if (Call(GetKeyLinks().HandleTransportKeys, false, msg))
+    if (GetTransportServices().HandleTransportKeys(msg))
         return TRUE;
     if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage) {
         char className[128] = {};
@@ -137,11 +144,11 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
         if (std::strcmp(className, "MixerEdit") == 0)
             return FALSE; // the mixer's edit fields get their keys untranslated
     }
-    if (msg->message == WM_KEYDOWN && Call(GetRecorderLinks().GetRecorderWindow, nullptr))
-        Call(GetRecorderLinks().CountKeyPress);
-    if (msg->message == WM_LBUTTONDOWN && Call(GetRecorderLinks().GetRecorderWindow, nullptr))
-        Call(GetRecorderLinks().CountLeftClick);
-    if (Call(GetKeyLinks().HandleRecordDialogKeys, false, msg))
+    if (msg->message == WM_KEYDOWN && GetTvRecorderServices().GetRecorderWindow())
+        GetTvRecorderServices().CountKeyPress();
+    if (msg->message == WM_LBUTTONDOWN && GetTvRecorderServices().GetRecorderWindow())
+        GetTvRecorderServices().CountLeftClick();
+    if (GetAudioEngineServices().HandleRecordDialogKeys(msg))
         return TRUE;
     return CWinApp::PreTranslateMessage(msg);
 }
@@ -178,7 +185,7 @@ void CTev4App::WinHelp(DWORD_PTR helpId, UINT)
     }
     DWORD id = static_cast<DWORD>(helpId);
     static constexpr DWORD kRecorderTopics[] = {0x2012B, 0x200E8, 0x21B34, 0x21B3A, 0x21B3B, 0x219D2, 0x21B3C, 0x21BAE};
-    if (Call(GetRecorderLinks().IsRecorderMode, false) &&
+    if (GetTvRecorderServices().IsRecorderMode() &&
         std::find(std::begin(kRecorderTopics), std::end(kRecorderTopics), id) != std::end(kRecorderTopics))
         id = 0x2103A;
     else if (id == 0x40002)
@@ -208,7 +215,7 @@ void CTev4App::CountHelpUse(DWORD helpId)
     char name[64];
     std::snprintf(name, sizeof name, "%s%05u%s", helpId >= 0x20000 ? "DLG" : "CMD", id,
                   id == 232 ? "_MAINFRAME_HELP" : "");
-    Call(GetCrashGuardLinks().CountUse, "HELP", name);
+    GetUsageCounterServices().CountUse(name, "HELP", 0, 1, 1);
 }
 
 void CTev4App::OnAppAbout() { ShowAboutBox(); }
@@ -223,4 +230,4 @@ void CTev4App::OnWindowNew()
     OnFileNew();
 }
 
-void CTev4App::OnSystemSettings() { Call(GetSubsystemLinks().ShowSystemPropertyDialog, 0, 0x1000000u); }
+void CTev4App::OnSystemSettings() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0x1000000u); }

@@ -1,5 +1,4 @@
 #include "shell/ArrangementCommands.h"
-#include "shell/CommandForwards.h"
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
@@ -37,6 +36,13 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/View.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "core/SettingsServices.h"
 
 #include <algorithm>
 #include <array>
@@ -66,22 +72,20 @@ constexpr uint32_t kSimpleInterface = 0x1000000; // [Factors] Flags2
 constexpr uint32_t kDirectSoundOutput = 0x20;    // [Factors] Flags2
 constexpr uint32_t kArrangerAlternative = 0x1;   // [DrawModeOptions] DrawModeArranger
 
-const ViewServices& Views() { return GetViewServices(); }
-
 bool HasMarkedRange(const ProjektInfo* project) { return project->RangeInfo.ri_Left != project->RangeInfo.ri_Right; }
 
 void MarkersToRange(ProjektInfo* project)
 {
-    Call(GetDocumentViewHost().SetStartAndEndMarkers, project, project->RangeInfo.ri_Left, project->RangeInfo.ri_Right);
+    GetViewServices().SetStartAndEndMarkers(project, project->RangeInfo.ri_Left, project->RangeInfo.ri_Right);
 }
 
-void RedrawArrangement(ProjektInfo* project) { Call(Views().RedrawArrangement, project, 0); }
+void RedrawArrangement(ProjektInfo* project) { GetViewServices().RedrawArrangement(project, 0); }
 
 void AfterObjectClipboard(ProjektInfo* project)
 {
     UpdateCrossfadeFlags(project, true);
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
+    GetViewServices().RedrawDirtyTracks(project);
+    GetExplorerServices().RefreshExplorerUsedFiles();
 }
 
 // Deletes the selected objects (or the selected curve points of the
@@ -139,9 +143,11 @@ void AfterRasterChange(ProjektInfo* project, bool oneFrame)
 {
     project->pi_GridLength = oneFrame && project->pi_FrameRate > 0
                                  ? project->pi_Periods / project->pi_FrameRate
-                                 : Call(Views().GetGridLengthInSamples, project->pi_GridLength, project);
+                                 : (GetViewServices().GetGridLengthInSamples
+                                        ? GetViewServices().GetGridLengthInSamples(project)
+                                        : project->pi_GridLength);
     RedrawArrangement(project);
-    Call(GetDocumentViewHost().FocusViewWindow, project);
+    GetViewServices().FocusViewWindow(project);
 }
 
 // Applies a raster step index (0..9) to the project.
@@ -211,10 +217,10 @@ void CutObjects(ProjektInfo* project)
     if (!EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
         return;
     if (IsStoryboardDrawMode(project))
-        Call(GetDocumentViewHost().StoryboardCut, project);
+        GetViewServices().StoryboardCut(project);
     else
         (void)CutSelectedObjectsToClipboard(project);
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
+    GetExplorerServices().RefreshExplorerUsedFiles();
 }
 
 void CopyObjects(ProjektInfo* project)
@@ -222,7 +228,7 @@ void CopyObjects(ProjektInfo* project)
     if (!EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
         return;
     if (IsStoryboardDrawMode(project))
-        Call(GetDocumentViewHost().StoryboardCopy, project);
+        GetViewServices().StoryboardCopy(project);
     else
         CopySelectedObjectsToClipboard(project);
 }
@@ -232,7 +238,7 @@ void PasteObjects(ProjektInfo* project)
     if (IsStoryboardDrawMode(project)) {
         if (ConsumeHelpCommandFlag())
             return;
-        Call(GetDocumentViewHost().StoryboardPaste, project);
+        GetViewServices().StoryboardPaste(project);
     } else if (EnableByCondition(nullptr, COND_CLIPBOARD_OF_KIND, project, 0, nullptr)) {
         (void)PasteObjectsAtCursor(project, 3);
     }
@@ -244,8 +250,8 @@ void DuplicateObjects(ProjektInfo* project)
     if (IsStoryboardDrawMode(project)) {
         if (ConsumeHelpCommandFlag())
             return;
-        Call(GetDocumentViewHost().StoryboardCopy, project);
-        Call(GetDocumentViewHost().StoryboardPaste, project);
+        GetViewServices().StoryboardCopy(project);
+        GetViewServices().StoryboardPaste(project);
         return;
     }
     if (EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
@@ -256,7 +262,7 @@ bool DeleteSelectedCurvePointsOf(ProjektInfo* project)
 {
     if (!DeleteSelectedCurvePoints(project))
         return false;
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    GetViewServices().RedrawDirtyTracks(project);
     CreateUndoProjekt(project);
     return true;
 }
@@ -265,13 +271,13 @@ void DeleteObjects(ProjektInfo* project)
 {
     if (!EnableByCondition(nullptr, COND_SELECTED_OBJECT, project, 0, nullptr))
         return;
-    if (Call(GetDocumentFrameHost().GetMainScreenMode, 1) != 0) {
+    if (GetMainFrameServices().GetMainScreenMode() != 0) {
         if (IsStoryboardDrawMode(project))
-            Call(GetDocumentViewHost().StoryboardDeleteSelection, project);
+            GetViewServices().StoryboardDeleteSelection(project);
         else
             DeleteObjectsOrCurvePoints(project);
-        Call(GetDocumentFrameHost().UpdateDiscFillLevel);
-        Call(GetDocumentServices().RefreshExplorerUsedFiles);
+        GetMainFrameServices().UpdateDiscFillLevel();
+        GetExplorerServices().RefreshExplorerUsedFiles();
         return;
     }
     // In the record screen the whole movie goes, when another one is left.
@@ -290,9 +296,9 @@ void UndoStep(ProjektInfo* project)
     if (!EnableByCondition(nullptr, COND_CAN_UNDO, project, 0, nullptr))
         return;
     (void)UndoProjekt(project);
-    Call(GetDocumentViewHost().RefreshProjectViews, project, 0);
+    GetViewServices().RefreshProjectViews(project, 0);
     RedrawArrangement(project);
-    Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void RedoStep(ProjektInfo* project)
@@ -300,14 +306,14 @@ void RedoStep(ProjektInfo* project)
     if (!EnableByCondition(nullptr, COND_CAN_REDO, project, 0, nullptr))
         return;
     (void)RedoProjekt(project);
-    Call(GetDocumentViewHost().RefreshProjectViews, project, 0);
+    GetViewServices().RefreshProjectViews(project, 0);
     RedrawArrangement(project);
-    Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void SelectAllInRange(ProjektInfo* project)
 {
-    if (!IsVideoModeActive(project) || !Call(GetDocumentViewHost().SelectAllInViewMode, true, project))
+    if (!IsVideoModeActive(project) || !GetViewServices().SelectAllInViewMode(project))
         return;
     // The objects in the marked range, or every object without a range.
     const int32_t left = project->RangeInfo.ri_Left, right = project->RangeInfo.ri_Right;
@@ -316,7 +322,7 @@ void SelectAllInRange(ProjektInfo* project)
             if (left == right ||
                 (object->ple_StartZeit < std::max(left, right) && object->ple_EndZeit > std::min(left, right)))
                 object->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    GetViewServices().RedrawDirtyTracks(project);
 }
 
 void SplitScenesAtPlayCursor(ProjektInfo* project)
@@ -326,7 +332,7 @@ void SplitScenesAtPlayCursor(ProjektInfo* project)
     (void)SplitObjectsAtCursor(project, 0);
     RedrawArrangement(project);
     CreateUndoProjekt(project);
-    Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 void GoToNeighbourGap(ProjektInfo* project, bool forward)
@@ -334,7 +340,7 @@ void GoToNeighbourGap(ProjektInfo* project, bool forward)
     if (!project)
         return;
     CGapDetector(project, MF_VIDEO_PICTURE_TITLE_MASK, -1, -1)
-        .GoToGap(Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project), forward);
+        .GoToGap(GetViewServices().GetPlayCursorPos(project), forward);
 }
 
 namespace {
@@ -359,15 +365,15 @@ void UpdateProjectAfterChange(ProjektInfo* project)
 {
     if (!project || !HasProjektView(project))
         return;
-    Call(GetDocumentViewHost().MoveView, project, ViewMotion::ZoomToProject, 1, 0);
+    GetViewServices().MoveView(project, ViewMotion::ZoomToProject, 1, 0);
     MarkerListEntry* start = FindStartMarker(project);
     for (MarkerListEntry* marker : {start, FindEndMarker(project)})
         if (marker)
             marker->mle_Flags |= kMarkerAtProjectEnd;
     (void)UpdateProjektEndAndRange(project, true, true, true);
     for (SampleInfo* track : TracksOf(project))
-        Call(GetViewServices().MarkTrackForRedraw, track, -1);
-    Call(GetDocumentViewHost().RefreshProjectViews, project, 0);
+        GetViewServices().MarkTrackForRedraw(track, -1);
+    GetViewServices().RefreshProjectViews(project, 0);
     if (start)
         NotifyMarkerEvent(project, start, MarkerEvent::Changed);
 }
@@ -376,7 +382,7 @@ void OptimiseGridView(ProjektInfo* project)
 {
     if (ConsumeHelpCommandFlag())
         return;
-    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+    if (GetAudioEngineServices().IsPlaying())
         StopPlaybackAndLocate(nullptr, true);
     CountDocumentUse("MODULES", "UseFitButton");
     UpdateProjectAfterChange(project);
@@ -384,21 +390,21 @@ void OptimiseGridView(ProjektInfo* project)
         CloseWaveOutUnit(&unit);
     if (!project)
         return;
-    const uint64_t flags = Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, project->pi_DrawMode);
+    const uint64_t flags = GetViewServices().GetDrawModeFlags(project->pi_DrawMode);
     if (!(flags & (kDrawModeSimpleStoryboard | kDrawModeOverview)))
-        Call(GetDocumentViewHost().RepaintArrangerWindow, project);
+        GetViewServices().RepaintArrangerWindow(project);
 }
 
 double GetFrameZoomSpan(ProjektInfo* project, int frames)
 {
-    DocumentViewHost& view = GetDocumentViewHost();
+    ViewServices& view = GetViewServices();
     int width = 0;
     int32_t first = 0, last = 0;
-    if (!project || project->pi_FrameRate <= 0 ||
-        !Call(view.GetVisibleTrackArea, false, project, &width, &first, &last) || width <= 0)
+    if (!project || project->pi_FrameRate <= 0 || !view.GetVisibleTrackArea(project, &width, &first, &last) ||
+        width <= 0)
         return 0;
     const double frameSpan = 1000.0 / project->pi_FrameRate * frames;
-    const int thumbnail = std::max(1, Call(view.GetWidestThumbnailWidth, 0, project));
+    const int thumbnail = std::max(1, view.GetWidestThumbnailWidth(project));
     const int32_t start = GetStartMarkerPosition(project);
     const int32_t reference = start >= first && start <= last ? start : first + (last - first) / 2;
     const double halfSpanMs = double(width) / thumbnail * frameSpan / 2;
@@ -406,7 +412,7 @@ double GetFrameZoomSpan(ProjektInfo* project, int frames)
     (void)FormatPositionByUnit(project, reference + int32_t(halfSpanMs * project->pi_Periods / 1000.0), label, 0,
                                false);
     const std::string text = std::string(label) + "0";
-    const int labelWidth = Call(view.MeasureViewText, 0, project, text.c_str());
+    const int labelWidth = view.MeasureViewText(project, text.c_str());
     return frameSpan * width / std::max(labelWidth, thumbnail) - 1;
 }
 
@@ -414,7 +420,7 @@ void ZoomToFrames(ProjektInfo* project, int frames)
 {
     const double span = GetFrameZoomSpan(project, frames);
     if (span > 0)
-        Call(GetDocumentViewHost().ZoomToTimeSpan, project, span / 1000.0);
+        GetViewServices().ZoomToTimeSpan(project, span / 1000.0);
 }
 
 void SplitMovieAtPlayCursor(ProjektInfo* project)
@@ -423,9 +429,8 @@ void SplitMovieAtPlayCursor(ProjektInfo* project)
         return;
     const int32_t start = GetStartMarkerPosition(project);
     const int32_t end = GetEndMarkerPosition(project);
-    const int32_t cursor = Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project);
-    if (!Call(GetArrangementCommandHost().SplitMovieAtPosition, nullptr, project, cursor, GetProjektEnd(project, true),
-              1, 0))
+    const int32_t cursor = GetViewServices().GetPlayCursorPos(project);
+    if (!GetEditingServices().SplitMovieAtPosition(project, cursor, GetProjektEnd(project, true), 1, 0))
         return;
     if (start >= cursor)
         (void)SetCursorEntry(project, nullptr, kStartMarkerType, GetFirstObjectStart(project), 0);
@@ -438,12 +443,15 @@ void WindProject(ProjektInfo* project, bool forward)
     CFrameWnd* frame = ViewFrameOf(project);
     if (frame)
         frame->KillTimer(kWindTimer);
-    if (Call(GetPlaybackServices().IsPlaybackRunning, false)) {
+    if (GetAudioEngineServices().IsPlaying()) {
         StopPlaybackAndLocate(project, false);
         g_resumeAfterWind = true;
     }
-    TransportCommandHost& transport = GetTransportCommandHost();
-    Call(forward ? transport.FastForward : transport.Rewind, project);
+    TransportServices& transport = GetTransportServices();
+    if (forward)
+        transport.TransportFastForward(project);
+    else
+        transport.TransportRewind(project);
     if (frame)
         frame->SetTimer(kWindTimer, 250, nullptr);
 }
@@ -453,22 +461,22 @@ void WindTimerElapsed()
     if (!g_resumeAfterWind)
         return;
     g_resumeAfterWind = false;
-    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
-    if (current && !Call(GetPlaybackServices().IsPlaybackRunning, false))
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    if (current && !GetAudioEngineServices().IsPlaying())
         TogglePlayback(current, 1);
 }
 
 void MaximiseSceneOverview(bool maximise)
 {
-    FrameCommandHost& frame = GetFrameCommandHost();
-    if (!(Call(frame.GetCurrentLayoutOptions, 0u) & 1))
+    MainFrameServices& frame = GetMainFrameServices();
+    if (!(frame.GetCurrentLayoutOptions() & 1))
         return;
     if (!maximise) {
-        Call(frame.SetCurrentLayout, g_layoutBeforeOverview);
+        frame.SetCurrentLayout(g_layoutBeforeOverview);
         return;
     }
-    g_layoutBeforeOverview = Call(frame.GetCurrentLayoutNumber, 0);
-    Call(frame.SetCurrentLayout, kSceneOverviewLayout);
+    g_layoutBeforeOverview = frame.GetCurrentLayoutNumber();
+    frame.SetCurrentLayout(kSceneOverviewLayout);
     CountDocumentUse("MODULES", "UseFotoOverviewMAXInSessions");
 }
 
@@ -502,7 +510,7 @@ void InsertAudioFiles(ProjektInfo* project)
     if (!project)
         return;
     char folder[MAX_PATH] = "";
-    Call(GetDocumentSettingsHost().GetAudioFolder, folder, static_cast<int>(sizeof folder));
+    GetSettingsServices().GetAudioFolder(folder, static_cast<int>(sizeof folder));
     std::vector<std::string> files;
     if (!AskImportFileNames(&files, kTitle, folder, nullptr, FILTER_AUDIO, kDialogFlags, nullptr) || files.empty())
         return;
@@ -572,8 +580,10 @@ void SetRasterByCommand(ProjektInfo* project, unsigned command)
         project->pi_RasterOn = 1;
     }
     AfterRasterChange(project, command == kFrame);
-    Call(GetPlaybackServices().BroadcastPlayPosition, project,
-         Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project));
+    GetTransportServices().BroadcastPlayPosition(
+        project,
+        (GetViewServices().GetPlayCursorPos ? GetViewServices().GetPlayCursorPos(project) : project->RangeInfo.ri_Left),
+        false);
 }
 
 void StepRaster(ProjektInfo* project, bool finer)
@@ -584,7 +594,8 @@ void StepRaster(ProjektInfo* project, bool finer)
     if (finer ? index > kStepFrame : index <= 0)
         return;
     // The raster belongs to the project that playback works on.
-    ProjektInfo* playing = Call(GetPlaybackServices().GetPlaybackProjekt, project);
+    ProjektInfo* playing = (GetAudioEngineServices().GetPlayingProject ? GetAudioEngineServices().GetPlayingProject()
+                                                                       : project);
     ApplyRasterStep(playing ? playing : project, finer ? index + 1 : index - 1);
 }
 
@@ -627,9 +638,9 @@ void SwitchDrawModeByCommand(ProjektInfo* project, unsigned command)
         target = FindDrawModeWithFlag(IsSettingBitSet(SettingWord::DrawModeArranger, kArrangerAlternative)
                                           ? kDrawModeArrangerAlternative
                                           : kDrawModeArranger);
-    Call(GetDocumentViewHost().SwitchViewMode, project, target, 1);
+    GetViewServices().SwitchViewMode(project, target, 1);
     if (command == kArranger)
-        Call(GetDocumentViewHost().DrawMarkersInViews, Call(GetDocumentServices().GetCurrentProjekt, nullptr));
+        GetViewServices().DrawMarkersInViews(GetMainFrameServices().GetCurrentProject());
 }
 
 void ToggleSimpleInterface()
@@ -642,12 +653,12 @@ void ToggleSimpleInterface()
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p)) {
         if (!HasProjektView(p))
             continue;
-        const uint64_t flags = Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, p->pi_DrawMode);
+        const uint64_t flags = GetViewServices().GetDrawModeFlags(p->pi_DrawMode);
         if (toSimple && !(flags & kDrawModeSimpleStoryboard))
-            Call(GetDocumentViewHost().SwitchViewMode, p, storyboard, 1);
+            GetViewServices().SwitchViewMode(p, storyboard, 1);
         else if (!toSimple && IsStoryboardDrawMode(p))
-            Call(GetDocumentViewHost().SwitchViewMode, p, 0, 1);
-        Call(GetDocumentViewHost().RedrawDirtyTracks, p);
+            GetViewServices().SwitchViewMode(p, 0, 1);
+        GetViewServices().RedrawDirtyTracks(p);
     }
 }
 
@@ -685,7 +696,7 @@ void UpdatePasteAtStartMarker(ProjektInfo* project, CCmdUI* state)
 void UpdatePasteObjects(ProjektInfo* project, CCmdUI* state)
 {
     if (IsStoryboardDrawMode(project))
-        state->Enable(Call(GetDocumentViewHost().StoryboardClipboardHasObjects, false));
+        state->Enable(GetViewServices().StoryboardClipboardHasObjects());
     else
         (void)EnableByCondition(state, COND_CLIPBOARD_OF_KIND, project, 0, nullptr);
 }

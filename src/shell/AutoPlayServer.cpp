@@ -8,6 +8,7 @@
 #include "platform/com/RefCounted.h"
 #include "platform/registry/Registry.h"
 #include "shell/ProgramIni.h"
+#include "core/MainFrameServices.h"
 
 #include <cstring>
 #include <memory>
@@ -84,7 +85,7 @@ bool IsVolumeEvent(const AutoPlayHandlerRecord& h)
 
 int HandleOnMainFrame(const AutoPlayEventRecord* event, const char* path)
 {
-    return Call(GetAutoPlayLinks().HandleAutoplayAndAPDlg, 0, event, path);
+    return GetMainFrameServices().HandleAutoplayAndAPDlg(event, path);
 }
 
 // An object the desktop holds by reference count; it answers only for
@@ -222,8 +223,6 @@ const std::vector<AutoPlayHandlerRecord>& GetAutoPlayHandlers()
     };
     return handlers;
 }
-
-AutoPlayLinks& GetAutoPlayLinks() { return ServiceTable<AutoPlayLinks>(); }
 
 bool WriteRegValue(const char* rootName, const char* subkey, const char* valueName, const char* text)
 {

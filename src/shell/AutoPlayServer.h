@@ -79,14 +79,6 @@ void ExitAutoPlay();
 void RegisterAutoPlayFromCommandLine();
 void UnregisterAutoPlayFromCommandLine();
 
-// What the AutoPlay objects ask of the main frame.
-struct AutoPlayLinks {
-    // Non-zero when the program took the medium over. event null: a volume
-    // action without an event.
-    int (*HandleAutoplayAndAPDlg)(const AutoPlayEventRecord* event, const char* path) = nullptr; // 0
-};
-AutoPlayLinks& GetAutoPlayLinks();
-
 // The desktop's device events as they reach a running instance.
 class AutoPlayEventSource {
 public:

@@ -6,9 +6,12 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/MessageBoxCodes.h"
-#include "shell/AppLinks.h"
 #include "shell/CountDownTimerDlg.h"
 #include "shell/ProgramIni.h"
+#include "audio/RequesterServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
 
 namespace {
 
@@ -16,8 +19,8 @@ IShutdownBackend* g_installed = nullptr;
 
 HWND ShutdownParentWindow()
 {
-    if (Call(GetRecorderLinks().IsRecorderMode, false))
-        return Call(GetRecorderLinks().GetRecorderWindow, static_cast<HWND>(nullptr));
+    if (GetTvRecorderServices().IsRecorderMode())
+        return GetTvRecorderServices().GetRecorderWindow();
     CWnd* main = AfxGetMainWnd();
     return main ? main->m_hWnd : nullptr;
 }
@@ -60,19 +63,12 @@ IShutdownBackend& GetShutdownBackend()
     return simulated;
 }
 
-AutoShutdownLinks& GetAutoShutdownLinks()
-{
-    static AutoShutdownLinks links = {RunCountDownDialog, nullptr};
-    return links;
-}
-
 int RunAutoShutdown(UINT extraExitFlags)
 {
-    AutoShutdownLinks& links = GetAutoShutdownLinks();
-    if (Call(links.RunCountDown, INT_PTR(IDCANCEL), kAutoShutdownCountDownSeconds, ShutdownParentWindow()) != IDOK)
+    if (GetRequesterServices().RunCountDown(kAutoShutdownCountDownSeconds, ShutdownParentWindow()) != IDOK)
         return 0;
-    Call(GetCrashGuardLinks().CountUse, "MODULES", "AutoShutDownComputer");
-    Call(links.SaveDiscProject);
+    GetUsageCounterServices().CountUse("AutoShutDownComputer", "MODULES", 0, 1, 1);
+    GetDiscServices().SaveDiscProjectAtShutdown();
     IShutdownBackend& backend = GetShutdownBackend();
     if (extraExitFlags != 0)
         backend.RequestExit(extraExitFlags);

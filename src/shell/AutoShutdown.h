@@ -46,16 +46,6 @@ public:
 void SetShutdownBackend(IShutdownBackend* backend);
 IShutdownBackend& GetShutdownBackend();
 
-// What the switch-off asks of others; an empty entry gives the answer beside it.
-struct AutoShutdownLinks {
-    // The count-down dialog, modal: IDOK when it ran out or the user
-    // confirmed (the program's own count-down unless a caller puts another).
-    INT_PTR (*RunCountDown)(int seconds, HWND parent) = nullptr; // IDCANCEL: nothing is switched off
-    // Saves the current disc project, naming an unnamed one with a time stamp.
-    void (*SaveDiscProject)() = nullptr;
-};
-AutoShutdownLinks& GetAutoShutdownLinks();
-
 // 0 when the count-down was stopped, else whether the system accepted the
 // power-off. extraExitFlags, when not 0, are requested first.
 int RunAutoShutdown(UINT extraExitFlags = 0);

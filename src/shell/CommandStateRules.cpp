@@ -10,6 +10,9 @@
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
 
 namespace {
 
@@ -64,12 +67,10 @@ bool ProjectCondition(int condition, ProjektInfo* project)
     case COND_CLIPBOARD_OF_KIND: return GetClipboardProject(project->pi_Kind) != nullptr;
     case COND_CURRENT_SELECTED_VIDEO: return Has(GetSelectedCurrentObject(project), MF_VIDEO);
     case COND_STOPPED_OBJECT_AT_CURSOR:
-        return !Call(GetPlaybackServices().IsPlaybackRunning, false) &&
-               CountObjectsAt(project,
-                              Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project)) > 0;
+        return !GetAudioEngineServices().IsPlaying() &&
+               CountObjectsAt(project, GetViewServices().GetPlayCursorPos(project)) > 0;
     case COND_HAS_OBJECTS: return CountObjects(project) > 0;
-    case COND_HAS_OBJECTS_AND_BURNER:
-        return CountObjects(project) > 0 && Call(GetDocumentEngineHost().IsBurnerInstalled, false);
+    case COND_HAS_OBJECTS_AND_BURNER: return CountObjects(project) > 0 && GetDiscServices().IsBurnerInstalled();
     default: return true; // numbers outside the table
     }
 }
@@ -132,20 +133,20 @@ bool IsStoryboardDrawMode(const ProjektInfo* project)
 {
     if (!project || project->pi_DrawMode < 0 || project->pi_DrawMode >= kDrawModeCount)
         return false;
-    return (Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, project->pi_DrawMode) & kDrawModeStoryboard) != 0;
+    return (GetViewServices().GetDrawModeFlags(project->pi_DrawMode) & kDrawModeStoryboard) != 0;
 }
 
 int32_t FindDrawModeWithFlag(uint64_t flag)
 {
     for (int32_t mode = 0; mode < kDrawModeCount; ++mode)
-        if (Call(GetDocumentViewHost().GetDrawModeFlags, uint64_t{0}, mode) & flag)
+        if (GetViewServices().GetDrawModeFlags(mode) & flag)
             return mode;
     return -1;
 }
 
 bool IsVideoModeActive(ProjektInfo* project)
 {
-    auto* entry = GetDocumentViewHost().IsVideoModeActive;
+    const auto& entry = GetViewServices().IsVideoModeActive;
     return project && (entry ? entry(project) : project->pi_Kind == PROJEKT_KIND_VIP);
 }
 

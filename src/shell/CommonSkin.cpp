@@ -3,6 +3,7 @@
 #include "core/ServiceCall.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
+#include "listeners/TransportServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,8 +130,6 @@ void FillFontTable()
 
 } // namespace
 
-MainframeSkinServices& GetMainframeSkinServices() { return ServiceTable<MainframeSkinServices>(); }
-
 COLORREF GetCommonSkinColor(int index)
 {
     if (index < 0 || index >= kCommonSkinColorCount)
@@ -158,14 +157,14 @@ void ForgetCommonSkinTables()
 COLORREF ReadSkinColorOr(const char* section, const char* key, COLORREF defaultColor)
 {
     COLORREF color = defaultColor;
-    return Call(GetMainframeSkinServices().ReadSkinColor, 0, section, key, &color) ? color : defaultColor;
+    return GetTransportServices().ReadSkinColor(section, key, &color) ? color : defaultColor;
 }
 
 void ReadSkinFont(LOGFONT* out, const char* section, const char* key, const LOGFONT* font)
 {
     *out = *font;
     RECT numbers{};
-    if (!Call(GetMainframeSkinServices().ReadSkinRect, 0, section, key, &numbers))
+    if (!GetTransportServices().ReadSkinRect(section, key, &numbers))
         return;
     out->lfHeight = numbers.left;
     out->lfWeight = numbers.top;

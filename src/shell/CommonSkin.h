@@ -51,16 +51,5 @@ void ReadSkinFont(LOGFONT* out, const char* section, const char* key, const LOGF
 // else SKIN_COLOR_NONE (the caller takes the object's own envelope colour).
 COLORREF GetRubberObjectColor(const void* object, int32_t useSkin);
 
-// What the tables need of the parts above the shell: the main-frame skin
-// (the main frame fills these at its start).
-// An empty entry answers "not found" or "not available".
-struct MainframeSkinServices {
-    // Non-zero when the skin has a colour for section and key.
-    int (*ReadSkinColor)(const char* section, const char* key, COLORREF* out) = nullptr;
-    // Non-zero when the skin has a four-number entry for section and key.
-    int (*ReadSkinRect)(const char* section, const char* key, RECT* out) = nullptr;
-};
-MainframeSkinServices& GetMainframeSkinServices();
-
 // Empties both tables, so the next call fills them again (tests).
 void ForgetCommonSkinTables();

@@ -6,6 +6,7 @@
 #include "platform/mfc/WinApp.h"
 #include "shell/HiddenDialogs.h"
 #include "shell/ProgramIni.h"
+#include "editing/MaintenanceServices.h"
 
 #include <cstdio>
 
@@ -22,8 +23,6 @@ bool IsRecentEnough(const CompanionToolInfo& info)
 }
 
 } // namespace
-
-CompanionToolLinks& GetCompanionToolLinks() { return ServiceTable<CompanionToolLinks>(); }
 
 BEGIN_MESSAGE_MAP(CLumedicUpdateDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_COMPANION_MORE_INFO, OnMoreInformation)
@@ -71,7 +70,7 @@ void CLumedicUpdateDlg::OnMoreInformation()
 
 int ShowLumedicUpdatePrompt(CLumedicUpdateDlg& prompt)
 {
-    const CompanionToolInfo info = Call(GetCompanionToolLinks().GetPhotoDesignerVersion, CompanionToolInfo{});
+    const CompanionToolInfo info = GetMaintenanceServices().GetPhotoDesignerVersion();
     if (info.status == 1 || IsRecentEnough(info))
         return 1;
     const int result = int(prompt.DoModal());

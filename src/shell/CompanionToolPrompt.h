@@ -3,25 +3,13 @@
 // picture to it. The user may choose not to see it again.
 #pragma once
 
+#include "editing/MaintenanceServices.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <string>
 
 constexpr UINT kCompanionToolPromptTemplate = 5575;
 constexpr UINT ID_COMPANION_TOOL_INFO = 5817; // the main frame's command: the tool's information page
-
-// The installed companion tool: a status (0 none found) and the program
-// file's version, most and least significant 32 bits.
-struct CompanionToolInfo {
-    int status = 0;
-    DWORD versionHigh = 0;
-    DWORD versionLow = 0;
-};
-
-struct CompanionToolLinks {
-    CompanionToolInfo (*GetPhotoDesignerVersion)() = nullptr; // status 0: not installed
-};
-CompanionToolLinks& GetCompanionToolLinks();
 
 class CLumedicUpdateDlg : public CZQPako_BeautyDialog {
 public:

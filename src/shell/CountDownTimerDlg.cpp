@@ -4,7 +4,8 @@
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
 #include "gui/core/Timers.h"
-#include "shell/RequesterLinks.h"
+#include "listeners/TvRecorderServices.h"
+#include "editing/MaintenanceServices.h"
 
 #include <cstdio>
 #include <string>
@@ -24,15 +25,15 @@ END_MESSAGE_MAP()
 CCountDownTimerDlg::CCountDownTimerDlg(int seconds, CWnd* parent)
     : CZQPako_BeautyDialog(IDD_COUNTDOWN_TIMER, parent), m_seconds(seconds)
 {
-    Call(GetRequesterLinks().AddRemoteControlConsumer, this);
+    GetMaintenanceServices().AddRemoteControlConsumer(this);
 }
 
-CCountDownTimerDlg::~CCountDownTimerDlg() { Call(GetRequesterLinks().RemoveRemoteControlConsumer, this); }
+CCountDownTimerDlg::~CCountDownTimerDlg() { GetMaintenanceServices().RemoveRemoteControlConsumer(this); }
 
 BOOL CCountDownTimerDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
-    const bool recorder = Call(GetRequesterLinks().IsRecorderMode, false);
+    const bool recorder = GetTvRecorderServices().IsRecorderMode();
     if (!LoadDialogLayout(recorder ? "vcr/CCountDownTimer.ini" : "CCountDownTimer.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return TRUE;

@@ -1,9 +1,9 @@
 #include "shell/CrashGuardServices.h"
 
-#include "shell/AppLinks.h"
 #include "shell/CrashGuard.h"
 #include "shell/CrashService.h"
 #include "shell/UsageCounters.h"
+#include "audio/ShellServices.h"
 
 namespace {
 
@@ -16,32 +16,21 @@ bool HandleLoopException(const char* what)
 
 int RescueCrashProject() { return int(CheckCrashAtStartup()); }
 
-void CountUse(const char* group, const char* name) { CCRMSession::CountUse(name, group, 0, 1, 1); }
-
-void StartUsageSession()
-{
-    CCRMSession::SetFilePath();
-    CCRMSession::StartSession();
-    CCRMSession::PackData(true);
-}
-
-void EndUsageSession()
-{
-    CCRMSession::EndSession();
-    CCRMSession::PackData(true);
-}
-
 } // namespace
 
 void InstallCrashGuardServices()
 {
     InstallCrashGuard();
-    GetCrashGuardLinks() = {HandleLoopException, RescueCrashProject, CountUse,
-                            StartUsageSession,   EndUsageSession,    RefreshCrashGuard};
+    ShellServices& shell = GetShellServices();
+    shell.HandleException = HandleLoopException;
+    shell.RescueCrashProject = RescueCrashProject;
+    shell.RefreshCrashGuard = RefreshCrashGuard;
 }
 
 void RemoveCrashGuardServices()
 {
-    GetCrashGuardLinks() = {};
+    GetShellServices().HandleException = nullptr;
+    GetShellServices().RescueCrashProject = nullptr;
+    GetShellServices().RefreshCrashGuard = nullptr;
     RemoveCrashGuard();
 }

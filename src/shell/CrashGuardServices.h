@@ -1,5 +1,5 @@
 // The crash guard, the crash report dialogs and the usage counters offered
-// to the application object (shell/AppLinks.h).
+// to the application object.
 #pragma once
 
 // Installs the fault handlers and fills the crash guard's entries of the

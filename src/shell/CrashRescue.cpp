@@ -5,6 +5,7 @@
 #include "model/records/ModelRecords.h"
 #include "shell/CrashReport.h"
 #include "shell/SignalSafeText.h"
+#include "listeners/DiscServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,8 +62,8 @@ private:
 
 bool SaveRescueCopy(ProjektInfo* project, const char* folder, const char* fileName)
 {
-    const CrashRescueLinks& links = GetCrashRescueLinks();
-    if (!project || !links.SaveDiscProject)
+    const DiscServices& links = GetDiscServices();
+    if (!project || !links.SaveProject)
         return false;
     ProjectIdentity identity(project);
     try {
@@ -70,7 +71,7 @@ bool SaveRescueCopy(ProjektInfo* project, const char* folder, const char* fileNa
         SetDiscProjectFolder(project, folder);
         SetDiscProjectName(project, fileName);
         project->pi_StateFlags |= PI_STATE_KEEP_MOVIE_NAME;
-        return links.SaveDiscProject(project);
+        return links.SaveProject(project);
     } catch (...) {
         // A damaged project cannot be rescued; the report goes on.
         return false;
@@ -94,8 +95,8 @@ std::string RescueFileName(const char* projectFileName, time_t crashTime)
 
 std::string SaveCrashRescue(time_t crashTime)
 {
-    ProjektInfo* project = GetCrashRescueLinks().GetCurrentDiscProject ? GetCrashRescueLinks().GetCurrentDiscProject()
-                                                                       : nullptr;
+    ProjektInfo* project = GetDiscServices().GetCurrentDiscProject ? GetDiscServices().GetCurrentDiscProject()
+                                                                   : nullptr;
     if (!project)
         return {};
     const std::string folder = GetCrashFolder(true);
@@ -105,8 +106,8 @@ std::string SaveCrashRescue(time_t crashTime)
 
 void RefreshRescueAutosave()
 {
-    ProjektInfo* project = GetCrashRescueLinks().GetCurrentDiscProject ? GetCrashRescueLinks().GetCurrentDiscProject()
-                                                                       : nullptr;
+    ProjektInfo* project = GetDiscServices().GetCurrentDiscProject ? GetDiscServices().GetCurrentDiscProject()
+                                                                   : nullptr;
     if (!project) {
         DiscardRescueAutosave();
         return;

@@ -14,13 +14,6 @@
 
 struct ProjektInfo;
 
-// Disc authoring's share of the rescue.
-struct CrashRescueLinks {
-    ProjektInfo* (*GetCurrentDiscProject)() = nullptr;       // none
-    bool (*SaveDiscProject)(ProjektInfo* project) = nullptr; // false: not saved
-};
-inline CrashRescueLinks& GetCrashRescueLinks() { return ServiceTable<CrashRescueLinks>(); }
-
 // Saves the project as `fileName` in `folder`: marked user-named, with the
 // state bit that keeps its movies' names, then its name, folder, user-named
 // flag and state put back on every path. False when it was not saved.

@@ -21,6 +21,9 @@
 #include "shell/RequesterMessages.h"
 #include "shell/UsageCounters.h"
 #include "ResourceIds.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +82,7 @@ bool IsUsableRescueFile(const std::string& path)
 
 std::string DefaultProjectFolder()
 {
-    const CrashServiceLinks& links = GetCrashServiceLinks();
+    const SettingsServices& links = GetSettingsServices();
     if (links.GetProjectFolder)
         return links.GetProjectFolder();
     return GetSpecialFolderPath(CSIDL_MYVIDEO);
@@ -230,10 +233,10 @@ bool RestoreRescuedProject(const std::string& rescuePath)
     ProjektInfo* project = nullptr;
     const bool disc = OpensAsDiscProject(name);
     if (disc) {
-        if (auto open = GetProjectLoaderServices().OpenDiscProject)
+        if (auto open = GetDiscServices().OpenDiscProject)
             project = open(rescuePath.c_str(), 0);
     } else if (OpensThroughLoader(name)) {
-        if (auto open = GetCrashServiceLinks().OpenProjectInteractive)
+        if (auto open = GetViewServices().OpenProjectInteractive)
             project = open(rescuePath.c_str());
     }
     if (!project)

@@ -19,17 +19,6 @@ struct ProjektInfo;
 constexpr uint32_t CRASH_LOG_SENT = 0x1;
 constexpr uint32_t CRASH_PROJECT_RESTORED = 0x2;
 
-// What the offer needs of the views and the settings, each with its neutral
-// answer.
-struct CrashServiceLinks {
-    // A movie or other project opened through the views' loader; none.
-    ProjektInfo* (*OpenProjectInteractive)(const char* path) = nullptr;
-    // The program's project folder, with a trailing "/"; empty: the user's
-    // videos folder.
-    std::string (*GetProjectFolder)() = nullptr;
-};
-inline CrashServiceLinks& GetCrashServiceLinks() { return ServiceTable<CrashServiceLinks>(); }
-
 // Once per start: shows the dialog when the crash folder holds something
 // newer than the last check; the dialog's result flags, 0 when none was shown.
 uint32_t CheckCrashAtStartup();

@@ -17,6 +17,12 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
 
 IMPLEMENT_DYNAMIC(CTevMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNCREATE(CTevMDIChildWnd, CMDIChildWnd)
@@ -82,7 +88,7 @@ CFrameWnd* CTevMultiDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* 
         frame->ShowWindow(SW_MINIMIZE);
     if (document && document->IsKindOf(RUNTIME_CLASS(CTev4Doc)))
         static_cast<CTev4Doc*>(document)->SetFrameToAttach(frame);
-    Call(GetDocumentFrameHost().RegisterArrangerFrame, frame);
+    GetMainFrameServices().RegisterArrangerFrame(frame);
     return frame;
 }
 
@@ -109,21 +115,20 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
     ProjektInfo* project = ProjectOf(GetActiveDocument());
     CView* view = GetActiveView();
     if (project && view && view->IsKindOf(RUNTIME_CLASS(CProjectViewStandIn)))
-        Call(GetDocumentViewHost().SetViewActive, project, activate != FALSE);
-    Call(GetPlaybackServices().StopPlayback);
+        GetViewServices().SetViewActive(project, activate != FALSE);
+    GetAudioEngineServices().StopPlaying();
     if (activate && project) {
-        const DocumentEngineHost& engine = GetDocumentEngineHost();
-        Call(engine.SetMixerProject, project);
-        Call(engine.SetPlayingProject, project);
-        Call(engine.ReleaseOtherProjectsObjectData, project);
+        GetMixerServices().SetMixerProject(project);
+        GetAudioEngineServices().SetPlayingProject(project);
+        GetModelServices().ReleaseOtherProjectsObjectData(project);
         UpdateProjektTitle(project);
         NotifyProjectEvent(project, nullptr, ProjectEvent::VideoFormatChanged, 0);
-        Call(GetDocumentViewHost().UpdateProjectModeFlag, project);
-        Call(GetPlaybackServices().BroadcastPlayPosition, project, -1);
+        GetViewServices().UpdateProjectModeFlag(project);
+        GetTransportServices().BroadcastPlayPosition(project, -1, false);
         if (view)
-            Call(GetDocumentViewHost().UpdateToolWindows, project);
+            GetViewServices().UpdateToolWindows(project);
     }
-    Call(GetDocumentFrameHost().UpdateSceneCountDisplay, project);
+    GetMainFrameServices().UpdateSceneCountDisplay(project);
     NotifyProjectEvent(project, nullptr, ProjectEvent::WindowActivated, 0);
 }
 

@@ -2,9 +2,7 @@
 // frame routes to its document, with the update rule that tells menus and
 // bars whether it is available. When two entries of one kind match a
 // command, the earlier one wins.
-#include "shell/AppLinks.h"
 #include "shell/ArrangementCommands.h"
-#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
@@ -59,6 +57,28 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/TakeFiles.h"
 #include "recording/RecordWindow.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/MixerServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TempoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "audio/CaptureServices.h"
+#include "video/SettingsDialogServices.h"
+#include "shell/OnlineServices.h"
+#include "shell/RestorationServices.h"
 
 namespace {
 
@@ -82,18 +102,18 @@ constexpr int32_t kSplitDiscMegabytes = 650;
 
 PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
 
-void ShowSystemSettings(uint32_t flags) { Call(GetSubsystemLinks().ShowSystemPropertyDialog, -1, flags); }
+void ShowSystemSettings(uint32_t flags) { GetSettingsDialogServices().ShowSystemPropertyDialog(-1, flags); }
 
 void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, int mask2 = -1)
 {
-    Call(GetArrangementCommandHost().MoveCursorToEdge, project, kind, direction, mask, mask2);
+    GetViewServices().MoveCursorToEdge(project, kind, direction, mask, mask2);
 }
 
 // 33375, 33379, 33382: the start marker nudged by a frame or a view step,
 // only while nothing plays.
 void NudgeStartMarker(ProjektInfo* project, bool byFrame, int32_t steps)
 {
-    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+    if (GetAudioEngineServices().IsPlaying())
         return;
     if (byFrame)
         MoveStartMarkerByFrames(project, steps, 10);
@@ -153,7 +173,7 @@ ProjektInfo* NthArrangement(unsigned n)
 
 void RunBlockCommand(ProjektInfo* project, int32_t command)
 {
-    (void)Call(GetDocumentServices().RunBlockCommand, 0, project, command);
+    (void)GetEditingServices().RunBlockCommand(project, command);
 }
 
 void CloseThroughFramework(CTev4Doc* document)
@@ -162,7 +182,7 @@ void CloseThroughFramework(CTev4Doc* document)
         document->OnCloseDocument();
 }
 
-bool IsPlaying() { return Call(GetPlaybackServices().IsPlaybackRunning, false); }
+bool IsPlaying() { return GetAudioEngineServices().IsPlaying(); }
 
 // Bit 2 of the master mix settings word of a movie: its sound is muted.
 constexpr uint32_t kMixMuted = 0x4;
@@ -227,12 +247,12 @@ void OnMovie(ProjektInfo* project, Operation operation)
     if (!IsVideoModeActive(project))
         return;
     operation(project);
-    Call(GetViewServices().RedrawArrangement, project, 0);
+    GetViewServices().RedrawArrangement(project, 0);
 }
 
 void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a = 0, int32_t b = 0)
 {
-    Call(GetDocumentViewHost().MoveView, project, motion, a, b);
+    GetViewServices().MoveView(project, motion, a, b);
 }
 
 // The export formats have a second id range for the batch export; its
@@ -252,7 +272,7 @@ void ShowFirstSelectedSampleInfo(ProjektInfo* project)
 // command target.
 void UpdateTransportCommand(CCmdUI* ui, unsigned command)
 {
-    const uint32_t state = Call(GetTransportCommandHost().GetPreviewState, 0u);
+    const uint32_t state = GetTransportServices().GetPreviewState();
     if (state & 0x100000) {
         if (command == 52375)
             ui->Enable(TRUE);
@@ -260,7 +280,7 @@ void UpdateTransportCommand(CCmdUI* ui, unsigned command)
     }
     ui->Enable(TRUE);
     if (command == 52373)
-        ui->SetCheck(state == 0x40000 || Call(GetTransportCommandHost().GetRunMode, 0) == 2);
+        ui->SetCheck(state == 0x40000 || GetTransportServices().GetRunMode() == 2);
 }
 
 // The object the video-analysis rules ask about: the current object in the
@@ -269,14 +289,11 @@ PlayListEntry* AnalysisObject(ProjektInfo* project)
 {
     if (!project)
         return nullptr;
-    return Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1 ? FindCurrentObject(project, nullptr)
-                                                                  : FindFirstVideoObject(project);
+    return GetMainFrameServices().GetMainScreenMode() == 1 ? FindCurrentObject(project, nullptr)
+                                                           : FindFirstVideoObject(project);
 }
 
-bool CanAnalyseVideo(PlayListEntry* object)
-{
-    return object && Call(GetVideoCommandHost().GetVideoAnalysisState, -1, object) == 0;
-}
+bool CanAnalyseVideo(PlayListEntry* object) { return object && GetVideoServices().GetVideoAnalysisState(object) == 0; }
 
 bool IsVisualObject(const PlayListEntry* object)
 {
@@ -289,8 +306,8 @@ bool HasVideoSettingsToReset(ProjektInfo* project)
     PlayListEntry* object = project ? FindCurrentObject(project, nullptr) : nullptr;
     if (!IsVisualObject(object))
         return false;
-    if (Call(GetVideoCommandHost().HasObjectVideoEffect, false, object) || HasStyleWizardCompanions(project, object) ||
-        Call(GetVideoCommandHost().IsPictureZoomMode, false, object, 4))
+    if (GetMonitorServices().IsObjectModified(object) || HasStyleWizardCompanions(project, object) ||
+        GetMonitorServices().IsObjectToolChecked(object, 4))
         return true;
     for (int32_t id = 0; id < 119; ++id)
         if (RubberIsActive(object, id, 0))
@@ -349,7 +366,7 @@ void UpdateSceneOverviewButton(CCmdUI* ui, bool maximises)
 {
     if (!ui->m_pOther)
         return;
-    const bool maximised = Call(GetFrameCommandHost().GetCurrentLayoutNumber, 0) == kSceneOverviewLayout;
+    const bool maximised = GetMainFrameServices().GetCurrentLayoutNumber() == kSceneOverviewLayout;
     ui->m_pOther->ShowWindow(maximises != maximised ? SW_SHOW : SW_HIDE);
 }
 
@@ -398,11 +415,11 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33601, (void)SplitProjectForDiscs(false, kSplitDiscType, kSplitDiscMegabytes))
     DOC_COMMAND(33275, ShowSystemSettings(0x2000000))
     DOC_COMMAND(34290, ShowSystemSettings(0x4000000))
-    DOC_COMMAND(33160, (void)Call(GetExternalProgramLinks().AskThenOpenSystemSettingsPage, false, 0))
+    DOC_COMMAND(33160, (void)GetSettingsDialogServices().AskThenOpenSystemSettingsPage(0))
 
     // Recording, capture and the DV device.
     DOC_COMMAND(34175, CloseRecordWindow())
-    DOC_COMMAND(34170, (void)Call(GetPlayoutServices().TransmitToDVDevice, E_FAIL, nullptr, nullptr))
+    DOC_COMMAND(34170, (void)GetCaptureServices().TransmitToDVDevice(nullptr, nullptr))
 
     // Online and external programs.
     DOC_COMMAND(ID_UPLOAD_EXPLORER_SELECTION, UploadExplorerSelectionToAlbum(0, 0))
@@ -557,7 +574,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33366, ZoomToFrames(P, 5))
     DOC_COMMAND(33257, {
         MoveEndMarkerToProjektEnd(P);
-        Call(GetDocumentViewHost().DrawMarkersInViews, P);
+        GetViewServices().DrawMarkersInViews(P);
     })
 
     // Zoom and scroll.
@@ -601,7 +618,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33085, TogglePlayback(P, 1))
     DOC_COMMAND(35146, ToggleProjectPlayBit3(P))
     DOC_COMMAND(33369, if (IsPlaying()) StopPlaybackAndLocate(P, false))
-    DOC_COMMAND(36782, Call(GetProgramListenerServices().UpdateTransportShuttleState))
+    DOC_COMMAND(36782, GetTransportServices().UpdateTransportShuttleState())
 
     // Time units, grid and tempo.
     DOC_COMMAND(33041, SetProjektTimeUnitFromMode(P, 1))
@@ -623,12 +640,12 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
 
     // View and settings switches.
     DOC_COMMAND_RANGE(34734, 34736, SwitchDrawModeByCommand(P, command))
-    DOC_COMMAND(35227, Call(GetDocumentViewHost().SwitchViewMode, P, -1, 1))
+    DOC_COMMAND(35227, GetViewServices().SwitchViewMode(P, -1, 1))
     DOC_COMMAND(33475, ToggleSimpleInterface())
     DOC_COMMAND(33312, ToggleSettingBit(SettingWord::ColorsTimeWindow, kTimeWindowOnMonitor))
     DOC_COMMAND(33347, {
         ToggleSettingBit(SettingWord::FactorsFlags3, kFlags3MarkerDisplay);
-        Call(GetDocumentViewHost().DrawMarkersInViews, P);
+        GetViewServices().DrawMarkersInViews(P);
     })
     DOC_COMMAND(34456, ToggleSettingBit(SettingWord::FactorsFlags, kFactorsBit3))
     DOC_COMMAND(33089, if (P) P->pi_ViewFlags ^= kViewFlagsHighlight)
@@ -751,33 +768,33 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(33322, if (IsEditingGateOpen()) ui->Enable(CanSplitStereoObject(P)))
     DOC_UPDATE(33267, {
         PlayListEntry* object = CurrentObject(P);
-        ui->Enable(IsVisualObject(object) && Call(GetVideoCommandHost().HasObjectVideoEffect, false, object));
+        ui->Enable(IsVisualObject(object) && GetMonitorServices().IsObjectModified(object));
     })
     DOC_UPDATE(34310, ui->Enable(HasVideoSettingsToReset(P)))
     DOC_UPDATE(33346, ui->Enable(CanAnalyseVideo(AnalysisObject(P))))
     DOC_UPDATE(33477, ui->Enable(CanAnalyseVideo(CurrentObject(P))))
     DOC_UPDATE_RANGE(33502, 33506, {
         PlayListEntry* object = CurrentObject(P);
-        ui->SetCheck(object && Call(GetVideoCommandHost().IsPictureZoomMode, false, object, int(command) - 33502));
+        ui->SetCheck(object && GetMonitorServices().IsObjectToolChecked(object, int(command) - 33502));
     })
     DOC_UPDATE(33169, {
         ui->Enable(TRUE);
-        ui->SetCheck(Call(GetEffectCommandHost().IsMixerOpen, false));
+        ui->SetCheck(GetMixerServices().IsMixerOpen());
     })
-    DOC_UPDATE(34214, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 2)))
-    DOC_UPDATE(33321, ui->SetCheck(Call(GetFrameCommandHost().IsLayoutWindowVisible, false, 4)))
+    DOC_UPDATE(34214, ui->SetCheck(GetMainFrameServices().IsLayoutWindowVisible(2)))
+    DOC_UPDATE(33321, ui->SetCheck(GetMainFrameServices().IsLayoutWindowVisible(4)))
     DOC_UPDATE(34737, UpdateSceneOverviewButton(ui, true))
     DOC_UPDATE(34740, UpdateSceneOverviewButton(ui, false))
-    DOC_UPDATE(33320, ui->SetCheck(Call(GetFrameCommandHost().GetCurrentLayoutOptions, 0u) & 1))
-    DOC_UPDATE(33626, ui->Enable(P && Call(GetArrangementCommandHost().GetAudioVideoOffsetObject, nullptr, P)))
+    DOC_UPDATE(33320, ui->SetCheck(GetMainFrameServices().GetCurrentLayoutOptions() & 1))
+    DOC_UPDATE(33626, ui->Enable(P && GetModelServices().GetAudioVideoOffsetObject(P)))
     DOC_UPDATE_RANGE(34978, 34979,
-                     ui->SetCheck(Call(GetSettingsDialogHost().IsSourceAspectChecked, false, P, command)))
+                     ui->SetCheck(GetSettingsDialogServices().IsSourceAspectChecked(P, command)))
     DOC_UPDATE(35147, ui->Enable(HasAudioOrMidiCurrentObject(P)))
-    DOC_UPDATE_RANGE(35184, 35185, ui->Enable(Call(GetArrangementCommandHost().HasObjectChoices, false, P)))
+    DOC_UPDATE_RANGE(35184, 35185, ui->Enable(GetViewServices().HasObjectChoices(P)))
     DOC_UPDATE(36798, ui->Enable(IsBatchConversionAvailable()))
     DOC_UPDATE_RANGE(65280, 65535, {
         ProjektInfo* shown = NthShownArrangement(command - 65280);
-        ui->SetCheck(shown && shown == Call(GetEffectCommandHost().GetMixerProject, nullptr));
+        ui->SetCheck(shown && shown == GetMixerServices().GetMixerProject());
     })
     DOC_UPDATE_RANGE(34559, 34565, UpdateInsertModeCommand(ui, command))
     DOC_UPDATE_RANGE(35194, 35204, UpdateInsertModeCommand(ui, kFirstInsertAction + (command - kFirstInsertModeChoice)))
@@ -801,47 +818,47 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(35298, RunCaptureFromCommand(P, 35298))
     DOC_COMMAND(33419, RunCaptureFromCommand(P, 33419))
     DOC_COMMAND(35093, RunCaptureFromCommand(P, 35093))
-    DOC_COMMAND(33048, Call(GetTransportCommandHost().Cancel, Call(GetDocumentServices().GetCurrentProjekt, nullptr)))
-    DOC_COMMAND(33049, Call(GetCaptureCommandHost().AskCopyDecision))
-    DOC_COMMAND(33406, Call(GetCaptureCommandHost().PlayFullScreenOnDevice, P))
-    DOC_COMMAND(33590, Call(GetCaptureCommandHost().FindAndCutCommercials, P))
-    DOC_COMMAND(33613, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 0))
-    DOC_COMMAND(33615, Call(GetCaptureCommandHost().CommercialSearchWholeMovie, P, 1))
-    DOC_COMMAND(33592, Call(GetCaptureCommandHost().DeleteCommercialBreaks, P))
-    DOC_COMMAND(33593, Call(GetCaptureCommandHost().DeleteCommercialMarkers, P))
-    DOC_COMMAND(34745, Call(GetDiscCommandHost().OpenProjectIntoDisc))
-    DOC_COMMAND(33390, Call(GetDiscCommandHost().OpenBurnFilesDialog))
+    DOC_COMMAND(33048, GetTransportServices().TransportCancel(GetMainFrameServices().GetCurrentProject()))
+    DOC_COMMAND(33049, GetAudioEngineServices().AskCopyDecision())
+    DOC_COMMAND(33406, GetCaptureServices().PlayFullScreenOnDevice(P))
+    DOC_COMMAND(33590, GetTvRecorderServices().FindAndCutCommercials(P))
+    DOC_COMMAND(33613, GetTvRecorderServices().CommercialSearchWholeMovie(P, 0))
+    DOC_COMMAND(33615, GetTvRecorderServices().CommercialSearchWholeMovie(P, 1))
+    DOC_COMMAND(33592, GetTvRecorderServices().DeleteCommercialBreaks(P))
+    DOC_COMMAND(33593, GetTvRecorderServices().DeleteCommercialMarkers(P))
+    DOC_COMMAND(34745, GetDiscServices().OpenProjectIntoDisc())
+    DOC_COMMAND(33390, GetDiscServices().OpenBurnFilesDialog())
     DOC_COMMAND_RANGE(33404, 33404, BurnOrOfferBurner(P, command))
     DOC_COMMAND_RANGE(34287, 34287, BurnOrOfferBurner(P, command))
     DOC_COMMAND_RANGE(33551, 33551, BurnOrOfferBurner(P, command))
     DOC_COMMAND_RANGE(34286, 34286, BurnOrOfferBurner(P, command))
-    DOC_COMMAND(34179, Call(GetDiscCommandHost().StartDiscCopy))
-    DOC_COMMAND(34180, Call(GetDiscCommandHost().StartDiscShrink))
-    DOC_COMMAND(36882, Call(GetFrameCommandHost().OpenDownloadLink, "BurnerDownloadLink"))
+    DOC_COMMAND(34179, GetDiscServices().StartDiscCopy())
+    DOC_COMMAND(34180, GetDiscServices().StartDiscShrink())
+    DOC_COMMAND(36882, GetMainFrameServices().OpenDownloadLink("BurnerDownloadLink"))
 
     // Work of other subsystems: the views, the movie export and the object dialogs.
-    DOC_COMMAND(33115, if (!ConsumeHelpCommandFlag()) Call(GetArrangementCommandHost().LoadMovieIntoProject, P))
+    DOC_COMMAND(33115, if (!ConsumeHelpCommandFlag()) GetViewServices().LoadMovieIntoProject(P))
     DOC_COMMAND(36796, {
-        Call(GetArrangementCommandHost().ExportMovieFile, P);
+        GetEditingServices().ExportMovieFile(P);
         CountDocumentUse("DISC_PROJECT", "UseMovieExport");
     })
-    DOC_COMMAND(34955, Call(GetArrangementCommandHost().ImportProjectsDialog))
-    DOC_COMMAND(34719, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 1))
-    DOC_COMMAND(34720, Call(GetArrangementCommandHost().SwitchSelectedObjectsOption, P, 0))
+    DOC_COMMAND(34955, GetProjectFileServices().ImportProjectsDialog())
+    DOC_COMMAND(34719, GetEditingServices().SwitchSelectedObjectsOption(P, 1))
+    DOC_COMMAND(34720, GetEditingServices().SwitchSelectedObjectsOption(P, 0))
     DOC_COMMAND(35210, {
-        Call(GetArrangementCommandHost().RemoveGapsOfSelection, P);
-        Call(GetViewServices().RedrawArrangement, P, 0);
+        GetEditingServices().RemoveGapsOfSelection(P);
+        GetViewServices().RedrawArrangement(P, 0);
         CreateUndoProjekt(P);
     })
-    DOC_COMMAND(34409, Call(GetArrangementCommandHost().CreateWaveformImages, P))
-    DOC_COMMAND(33626, Call(GetArrangementCommandHost().ShowAudioVideoOffsetDialog, P))
-    DOC_COMMAND_RANGE(34189, 34198, Call(GetArrangementCommandHost().ApplyObjectChoice, P, int(command) - 34188))
-    DOC_COMMAND(35184, Call(GetArrangementCommandHost().StepObjectChoice, P, 1))
-    DOC_COMMAND(35185, Call(GetArrangementCommandHost().StepObjectChoice, P, -1))
-    DOC_COMMAND(33501, if (Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 1)
-                    Call(GetArrangementCommandHost().StoryboardJoinWithNext, P))
-    DOC_COMMAND(33372, Call(GetArrangementCommandHost().ShowFromStartMarker, P))
-    DOC_COMMAND(33373, Call(GetArrangementCommandHost().ShowToEndMarker, P))
+    DOC_COMMAND(34409, GetEditingServices().CreateWaveformImages(P))
+    DOC_COMMAND(33626, GetEditingServices().ShowAudioVideoOffsetDialog(P))
+    DOC_COMMAND_RANGE(34189, 34198, GetViewServices().ApplyObjectChoice(P, int(command) - 34188))
+    DOC_COMMAND(35184, GetViewServices().StepObjectChoice(P, 1))
+    DOC_COMMAND(35185, GetViewServices().StepObjectChoice(P, -1))
+    DOC_COMMAND(33501, if (GetMainFrameServices().GetMainScreenMode() == 1)
+                    GetViewServices().StoryboardJoinWithNext(P))
+    DOC_COMMAND(33372, GetViewServices().ShowFromStartMarker(P))
+    DOC_COMMAND(33373, GetViewServices().ShowToEndMarker(P))
     DOC_COMMAND(33074, MoveCursorToEdge(P, 3, 2, -1))
     DOC_COMMAND(33075, MoveCursorToEdge(P, 3, 1, -1))
     DOC_COMMAND(33076, MoveCursorToEdge(P, 4, 2, 23))
@@ -859,83 +876,83 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33375, NudgeStartMarker(P, true, 1))
     DOC_COMMAND(33379, NudgeStartMarker(P, false, 1))
     DOC_COMMAND(33382, NudgeStartMarker(P, false, -1))
-    DOC_COMMAND(33466, Call(GetArrangementCommandHost().ToggleObjectDisplay, P))
+    DOC_COMMAND(33466, GetViewServices().ToggleObjectDisplay(P))
     DOC_COMMAND(33351, {
         if (PlayListEntry* object = CurrentObject(P))
-            Call(GetArrangementCommandHost().LoadObjectVideoEffects, P, object);
+            GetEditingServices().LoadObjectVideoEffects(P, object);
         else
             ShowMessageId(7191u, MB_OK);
     })
     DOC_COMMAND(33387, if (PlayListEntry* object = CurrentObject(P))
-                    Call(GetArrangementCommandHost().SaveObjectEffectsAsIfx, object, 1))
-    DOC_COMMAND(35282, Call(GetSettingsDialogHost().ShowMovieSettingsDialog, P, 1))
-    DOC_COMMAND(33087, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 1, 1))
-    DOC_COMMAND(33310, Call(GetSettingsDialogHost().ApplyProjectVideoSettings, P, 0, 1))
-    DOC_COMMAND(34978, Call(GetSettingsDialogHost().SetObjectSourceAspect4To3, P))
-    DOC_COMMAND(34979, Call(GetSettingsDialogHost().SetObjectSourceAspectFromPicture, P))
-    DOC_COMMAND(33072, if (IsVideoModeActive(P)) Call(GetSettingsDialogHost().ShowObjectProperties, P))
+                    GetEditingServices().SaveObjectEffectsAsIfx(object, 1))
+    DOC_COMMAND(35282, GetSettingsDialogServices().ShowMovieSettingsDialog(P, 1))
+    DOC_COMMAND(33087, GetSettingsDialogServices().ApplyProjectVideoSettings(P, 1, 1))
+    DOC_COMMAND(33310, GetSettingsDialogServices().ApplyProjectVideoSettings(P, 0, 1))
+    DOC_COMMAND(34978, GetSettingsDialogServices().SetObjectSourceAspect4To3(P))
+    DOC_COMMAND(34979, GetSettingsDialogServices().SetObjectSourceAspectFromPicture(P))
+    DOC_COMMAND(33072, if (IsVideoModeActive(P)) GetSettingsDialogServices().ShowObjectProperties(P))
     DOC_COMMAND(33509, {
-        Call(GetSettingsDialogHost().ShowObjectLengthDialog, P, CurrentObject(P));
-        Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+        GetSettingsDialogServices().ShowObjectLengthDialog(P, CurrentObject(P));
+        GetMainFrameServices().UpdateDiscFillLevel();
     })
-    DOC_COMMAND(33510, Call(GetSettingsDialogHost().ShowObjectLengthDialogMulti, P, CurrentObject(P)))
+    DOC_COMMAND(33510, GetSettingsDialogServices().ShowObjectLengthDialogMulti(P, CurrentObject(P)))
 
     // Work of other subsystems: video tools, effect pages and audio and music tools.
-    DOC_COMMAND(34258, Call(GetVideoCommandHost().ShowFrameCacheSettingsDialog))
-    DOC_COMMAND(34259, Call(GetVideoCommandHost().ShowFrameCacheDebugWindow))
-    DOC_COMMAND(34270, Call(GetVideoCommandHost().MeasureFrameCacheSpeed, P, 0, 0, 0))
-    DOC_COMMAND(34308, Call(GetVideoCommandHost().TestFrameCacheReaders, P))
-    DOC_COMMAND(33267, Call(GetVideoCommandHost().RemoveAllVideoEffects, P, 0))
-    DOC_COMMAND(33507, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
-    DOC_COMMAND(34679, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 0))
-    DOC_COMMAND(35238, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
-    DOC_COMMAND(35239, Call(GetVideoCommandHost().CopyTransitionToAllObjects, P, CurrentObject(P), 1))
-    DOC_COMMAND(33508, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
-    DOC_COMMAND(34680, Call(GetVideoCommandHost().ApplyTransitionsToAllObjects, P, CurrentObject(P)))
-    DOC_COMMAND(34307, if (!ConsumeHelpCommandFlag() && IsVideoModeActive(P)) Call(GetVideoCommandHost().CutsToBeats, P))
-    DOC_COMMAND(33396, Call(GetVideoCommandHost().SetVideoInPoint, P))
-    DOC_COMMAND(33397, Call(GetVideoCommandHost().SetVideoOutPoint, P))
-    DOC_COMMAND(33398, Call(GetVideoCommandHost().GoToVideoInPoint, P))
-    DOC_COMMAND(33399, Call(GetVideoCommandHost().GoToVideoOutPoint, P))
-    DOC_COMMAND(34664, Call(GetVideoCommandHost().VideoMonitorDefaultAction))
-    DOC_COMMAND(36867, Call(GetEffectCommandHost().ToggleInterlaceInterpolation, P))
-    DOC_COMMAND(36868, Call(GetEffectCommandHost().ToggleAntiFlickerFilter, P))
-    DOC_COMMAND(36869, Call(GetEffectCommandHost().ToggleCropEdgeStabilisation, P))
-    DOC_COMMAND(36844, Call(GetEffectCommandHost().OpenVideoEffectsPage, P, CurrentOrFirstPicture(P)))
-    DOC_COMMAND(33591, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 0))
-    DOC_COMMAND(34289, Call(GetEffectCommandHost().OpenMovieEffectsDialog, P, FirstObjectOfCurrentTrack(P), 1))
+    DOC_COMMAND(34258, GetPictureServices().ShowFrameCacheSettingsDialog())
+    DOC_COMMAND(34259, GetPictureServices().ShowFrameCacheDebugWindow())
+    DOC_COMMAND(34270, GetPictureServices().MeasureFrameCacheSpeed(P, 0, 0, 0))
+    DOC_COMMAND(34308, GetPictureServices().TestFrameCacheReaders(P))
+    DOC_COMMAND(33267, GetVideoServices().RemoveAllVideoEffects(P, 0))
+    DOC_COMMAND(33507, GetVideoServices().CopyTransitionToAllObjects(P, CurrentObject(P), 0))
+    DOC_COMMAND(34679, GetVideoServices().CopyTransitionToAllObjects(P, CurrentObject(P), 0))
+    DOC_COMMAND(35238, GetVideoServices().CopyTransitionToAllObjects(P, CurrentObject(P), 1))
+    DOC_COMMAND(35239, GetVideoServices().CopyTransitionToAllObjects(P, CurrentObject(P), 1))
+    DOC_COMMAND(33508, GetVideoServices().ApplyTransitionsToAllObjects(P, CurrentObject(P)))
+    DOC_COMMAND(34680, GetVideoServices().ApplyTransitionsToAllObjects(P, CurrentObject(P)))
+    DOC_COMMAND(34307, if (!ConsumeHelpCommandFlag() && IsVideoModeActive(P)) GetVideoServices().CutsToBeats(P))
+    DOC_COMMAND(33396, GetMonitorServices().SetVideoInPoint(P))
+    DOC_COMMAND(33397, GetMonitorServices().SetVideoOutPoint(P))
+    DOC_COMMAND(33398, GetMonitorServices().GoToVideoInPoint(P))
+    DOC_COMMAND(33399, GetMonitorServices().GoToVideoOutPoint(P))
+    DOC_COMMAND(34664, GetMonitorServices().VideoMonitorDefaultAction())
+    DOC_COMMAND(36867, GetEffectPageServices().ToggleInterlaceInterpolation(P))
+    DOC_COMMAND(36868, GetEffectPageServices().ToggleAntiFlickerFilter(P))
+    DOC_COMMAND(36869, GetEffectPageServices().ToggleCropEdgeStabilisation(P))
+    DOC_COMMAND(36844, GetEffectPageServices().OpenVideoEffectsPage(P, CurrentOrFirstPicture(P)))
+    DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 0))
+    DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 1))
     DOC_COMMAND(33438, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
-            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+            GetEffectPageServices().ReopenDynamicFxDialogFor(object);
     })
     DOC_COMMAND(34313, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 34313, &object))
-            Call(GetProgramListenerServices().ReopenDynamicFxDialogFor, object);
+            GetEffectPageServices().ReopenDynamicFxDialogFor(object);
     })
     DOC_COMMAND(34306, CheckVisualSelection(P))
-    DOC_COMMAND(33268, if (Call(GetEffectCommandHost().AskFreehandFilter, false, P)) RunBlockCommand(P, 33268))
-    DOC_COMMAND(33472, Call(GetEffectCommandHost().OpenAudioCleaningDialog, P))
-    DOC_COMMAND(33147, Call(GetEffectCommandHost().RunGaterCommand, P))
+    DOC_COMMAND(33268, if (GetRestorationServices().AskFreehandFilter(P)) RunBlockCommand(P, 33268))
+    DOC_COMMAND(33472, GetRestorationServices().OpenAudioCleaningDialog(P))
+    DOC_COMMAND(33147, GetEffectServices().OpenGaterDialog(P))
     DOC_COMMAND(33427, {
         if (IsPlaying())
             StopPlaybackAndLocate(P, false);
-        Call(GetEffectCommandHost().OpenBpmFinder, P);
+        GetEffectServices().OpenLoopFinderDialog(P);
     })
     DOC_COMMAND(33425, {
         if (IsPlaying())
             StopPlaybackAndLocate(P, false);
-        Call(GetEffectCommandHost().RunBpmFinderDialog, P);
+        GetTempoServices().RunBpmFinderDialog(P);
     })
     DOC_COMMAND_RANGE(33625, 33625, OpenTempoWizard(P, command))
     DOC_COMMAND_RANGE(34177, 34177, OpenTempoWizard(P, command))
-    DOC_COMMAND(34507, Call(GetEffectCommandHost().OpenMixerPanel, P, 4))
-    DOC_COMMAND(34508, Call(GetEffectCommandHost().OpenMixerPanel, P, 2))
-    DOC_COMMAND(33169, if (!Call(GetDiscCommandHost().IsDiscMakerVisible, false))
-                    Call(GetEffectCommandHost().OpenMixerWindow, P))
-    DOC_COMMAND(33436, Call(GetEffectCommandHost().CreateSlideshowSubtitles, P))
-    DOC_COMMAND(34178, Call(GetEffectCommandHost().OpenCadrelle, P))
+    DOC_COMMAND(34507, GetMixerServices().OpenMixerPanel(P, 4))
+    DOC_COMMAND(34508, GetMixerServices().OpenMixerPanel(P, 2))
+    DOC_COMMAND(33169, if (!GetDiscServices().IsDiscMakerVisible())
+                    GetMixerServices().OpenMixerWindow(P))
+    DOC_COMMAND(33436, GetTitleServices().CreateSlideshowSubtitles(P))
+    DOC_COMMAND(34178, GetTitleServices().OpenCadrelle(P))
     DOC_COMMAND(34750, OpenMusicTool(P, false))
     DOC_COMMAND(32827, OpenMusicTool(P, true))
     DOC_COMMAND(34730, OpenMusicTool(P, true))
@@ -943,73 +960,73 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     // Work of other subsystems: the transport, the media explorer and the main frame.
     DOC_COMMAND(52371, WindProject(P, true))
     DOC_COMMAND(52372, WindProject(P, false))
-    DOC_COMMAND(52373, Call(GetTransportCommandHost().Play, P))
-    DOC_COMMAND(52374, Call(GetTransportCommandHost().Stop, P))
-    DOC_COMMAND(52375, Call(GetTransportCommandHost().Cancel, P))
-    DOC_COMMAND(52370, Call(GetTransportCommandHost().StopAndRewind, P))
-    DOC_COMMAND(52400, Call(GetTransportCommandHost().MoveEndToProjektEnd, P))
-    DOC_COMMAND(36778, Call(GetTransportCommandHost().ShuttleForward, 0, 0))
-    DOC_COMMAND(36779, Call(GetTransportCommandHost().ShuttleForward, 1, 0))
-    DOC_COMMAND(36811, Call(GetTransportCommandHost().ShuttleForward, 0, 1))
-    DOC_COMMAND(36813, Call(GetTransportCommandHost().ShuttleForward, 1, 1))
-    DOC_COMMAND(36780, Call(GetTransportCommandHost().ShuttleBackward, 0, 0))
-    DOC_COMMAND(36781, Call(GetTransportCommandHost().ShuttleBackward, 1, 0))
-    DOC_COMMAND(36810, Call(GetTransportCommandHost().ShuttleBackward, 0, 1))
-    DOC_COMMAND(36812, Call(GetTransportCommandHost().ShuttleBackward, 1, 1))
+    DOC_COMMAND(52373, GetTransportServices().TransportPlay(P))
+    DOC_COMMAND(52374, GetTransportServices().TransportStop(P))
+    DOC_COMMAND(52375, GetTransportServices().TransportCancel(P))
+    DOC_COMMAND(52370, GetTransportServices().TransportStopAndRewind(P))
+    DOC_COMMAND(52400, GetTransportServices().TransportMoveEndToProjektEnd(P))
+    DOC_COMMAND(36778, GetTransportServices().TransportShuttleForward(0, 0))
+    DOC_COMMAND(36779, GetTransportServices().TransportShuttleForward(1, 0))
+    DOC_COMMAND(36811, GetTransportServices().TransportShuttleForward(0, 1))
+    DOC_COMMAND(36813, GetTransportServices().TransportShuttleForward(1, 1))
+    DOC_COMMAND(36780, GetTransportServices().TransportShuttleBackward(0, 0))
+    DOC_COMMAND(36781, GetTransportServices().TransportShuttleBackward(1, 0))
+    DOC_COMMAND(36810, GetTransportServices().TransportShuttleBackward(0, 1))
+    DOC_COMMAND(36812, GetTransportServices().TransportShuttleBackward(1, 1))
     DOC_COMMAND(33102, StopOrExplore(P))
-    DOC_COMMAND(33388, Call(GetExplorerCommandHost().ActivateTab, 1394))
-    DOC_COMMAND(32828, Call(GetExplorerCommandHost().ActivateTab, 1392))
-    DOC_COMMAND(32829, Call(GetExplorerCommandHost().ActivateTab, 1393))
+    DOC_COMMAND(33388, GetExplorerServices().ActivateExplorerTab(1394))
+    DOC_COMMAND(32828, GetExplorerServices().ActivateExplorerTab(1392))
+    DOC_COMMAND(32829, GetExplorerServices().ActivateExplorerTab(1393))
     DOC_COMMAND(36871, {
-        Call(GetExplorerCommandHost().ActivateTab, 1394);
-        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE");
+        GetExplorerServices().ActivateExplorerTab(1394);
+        GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE");
     })
     DOC_COMMAND(36872, {
-        Call(GetExplorerCommandHost().ActivateTab, 1394);
-        Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_SM_3DDIST_SUB_PAGE");
+        GetExplorerServices().ActivateExplorerTab(1394);
+        GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_3DDIST_SUB_PAGE");
     })
-    DOC_COMMAND(33389, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::AudioEffects))
-    DOC_COMMAND(33434, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VideoMixEffects))
-    DOC_COMMAND(33435, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::VisualEffects))
-    DOC_COMMAND(35274, Call(GetExplorerCommandHost().ShowFolder, 3, ExplorerFolder::SpecialFolder1))
-    DOC_COMMAND(35275, Call(GetExplorerCommandHost().ClickButton, "IDC_BUTTON_CDROM"))
-    DOC_COMMAND(34525, Call(GetExplorerCommandHost().ExecuteCommand, 16))
-    DOC_COMMAND_RANGE(52600, 52699, Call(GetExplorerCommandHost().OpenEffectSubPage, command))
+    DOC_COMMAND(33389, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::AudioEffects))
+    DOC_COMMAND(33434, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::VideoMixEffects))
+    DOC_COMMAND(33435, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::VisualEffects))
+    DOC_COMMAND(35274, GetExplorerServices().ShowExplorerFolder(3, ExplorerFolder::SpecialFolder1))
+    DOC_COMMAND(35275, GetExplorerServices().ClickExplorerButton("IDC_BUTTON_CDROM"))
+    DOC_COMMAND(34525, GetExplorerServices().ExecuteExplorerCommand(16))
+    DOC_COMMAND_RANGE(52600, 52699, GetExplorerServices().OpenExplorerEffectSubPage(command))
     DOC_COMMAND_RANGE(34559, 34565, (void)RunArrangerAction(command))
     DOC_COMMAND_RANGE(35194, 35204, SetInsertModeByCommand(command))
-    DOC_COMMAND(34291, Call(GetFrameCommandHost().MainFrameScreenCommand, 1))
-    DOC_COMMAND(34292, Call(GetFrameCommandHost().MainFrameScreenCommand, 0))
-    DOC_COMMAND(33474, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
-    DOC_COMMAND(34214, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
-    DOC_COMMAND(34269, Call(GetFrameCommandHost().ToggleLayoutWindows, 2))
-    DOC_COMMAND(33321, Call(GetFrameCommandHost().ToggleLayoutWindows, 4))
-    DOC_COMMAND(33320, Call(GetFrameCommandHost().ToggleStandardLayout))
+    DOC_COMMAND(34291, GetMainFrameServices().MainFrameScreenCommand(1))
+    DOC_COMMAND(34292, GetMainFrameServices().MainFrameScreenCommand(0))
+    DOC_COMMAND(33474, GetMainFrameServices().ToggleLayoutWindows(2))
+    DOC_COMMAND(34214, GetMainFrameServices().ToggleLayoutWindows(2))
+    DOC_COMMAND(34269, GetMainFrameServices().ToggleLayoutWindows(2))
+    DOC_COMMAND(33321, GetMainFrameServices().ToggleLayoutWindows(4))
+    DOC_COMMAND(33320, GetMainFrameServices().ToggleStandardLayout())
     DOC_COMMAND(34737, MaximiseSceneOverview(true))
     DOC_COMMAND(34740, MaximiseSceneOverview(false))
-    DOC_COMMAND(34169, Call(GetFrameCommandHost().RunMainFrameProjectTool, P))
-    DOC_COMMAND(36856, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
-    DOC_COMMAND(33211, Call(GetExternalProgramLinks().OpenPhotoEditorDownloadPage))
-    DOC_COMMAND(34634, Call(GetFrameCommandHost().OpenDownloadLink, "LorquenDownloadLink"))
-    DOC_COMMAND(34633, Call(GetFrameCommandHost().OpenDownloadLink, "MusicEditorDownloadLink"))
-    DOC_COMMAND(36857, Call(GetFrameCommandHost().OpenDownloadLink, "CoverEditorDownloadLink"))
+    DOC_COMMAND(34169, GetMainFrameServices().EditMixdownInMusicEditor(P))
+    DOC_COMMAND(36856, GetMainFrameServices().OpenPhotoEditorDownloadPage())
+    DOC_COMMAND(33211, GetMainFrameServices().OpenPhotoEditorDownloadPage())
+    DOC_COMMAND(34634, GetMainFrameServices().OpenDownloadLink("LorquenDownloadLink"))
+    DOC_COMMAND(34633, GetMainFrameServices().OpenDownloadLink("MusicEditorDownloadLink"))
+    DOC_COMMAND(36857, GetMainFrameServices().OpenDownloadLink("CoverEditorDownloadLink"))
 
     // Work of other subsystems: the online services.
-    DOC_COMMAND(36862, Call(GetOnlineCommandHost().OpenContentServiceBrowser))
-    DOC_COMMAND(34281, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 0, 0))
-    DOC_COMMAND(34282, Call(GetOnlineCommandHost().ExportMovieMediaToAlbum, P, 0, 1, 0))
-    DOC_COMMAND(34746, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 1, 0, 0))
-    DOC_COMMAND(34748, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 1, 0, 0))
-    DOC_COMMAND(34747, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
-    DOC_COMMAND(5818, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 1, 0, 0, 0))
-    DOC_COMMAND(34749, Call(GetOnlineCommandHost().ExportMovieToAlbum, P, 0, 0, 0, 0, 0))
-    DOC_COMMAND(34960, Call(GetOnlineCommandHost().OpenAlbumDownloadDialog))
-    DOC_COMMAND(34972, Call(GetOnlineCommandHost().OpenOnlineAlbumPage))
-    DOC_COMMAND(35097, Call(GetOnlineCommandHost().RunAlbumServicesDialog))
-    DOC_COMMAND(35094, Call(GetOnlineCommandHost().ImportMediaBackup))
-    DOC_COMMAND_RANGE(7426, 7446, Call(GetOnlineCommandHost().RunAlbumRangeCommand, command, P))
-    DOC_COMMAND(34408, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
-    DOC_COMMAND(34379, Call(GetOnlineCommandHost().OpenContentCatalogue, AfxGetMainWnd(), 1, 1))
-    DOC_COMMAND(34738, Call(GetOnlineCommandHost().RunContentServiceDialog, AfxGetMainWnd(), 1, 308, 6, 1))
+    DOC_COMMAND(36862, GetOnlineServices().OpenContentServiceBrowser())
+    DOC_COMMAND(34281, GetOnlineServices().ExportMovieMediaToAlbum(P, 0, 0, 0))
+    DOC_COMMAND(34282, GetOnlineServices().ExportMovieMediaToAlbum(P, 0, 1, 0))
+    DOC_COMMAND(34746, GetOnlineServices().ExportMovieToAlbum(P, 0, 1, 1, 0, 0))
+    DOC_COMMAND(34748, GetOnlineServices().ExportMovieToAlbum(P, 0, 0, 1, 0, 0))
+    DOC_COMMAND(34747, GetOnlineServices().ExportMovieToAlbum(P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(5818, GetOnlineServices().ExportMovieToAlbum(P, 0, 1, 0, 0, 0))
+    DOC_COMMAND(34749, GetOnlineServices().ExportMovieToAlbum(P, 0, 0, 0, 0, 0))
+    DOC_COMMAND(34960, GetOnlineServices().OpenAlbumDownloadDialog())
+    DOC_COMMAND(34972, GetOnlineServices().OpenOnlineAlbumPage())
+    DOC_COMMAND(35097, GetOnlineServices().RunAlbumServicesDialog())
+    DOC_COMMAND(35094, GetOnlineServices().ImportMediaBackup())
+    DOC_COMMAND_RANGE(7426, 7446, GetOnlineServices().RunAlbumRangeCommand(command, P))
+    DOC_COMMAND(34408, GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34379, GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1))
+    DOC_COMMAND(34738, GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, 308, 6, 1))
 
     // Always available.
     DOC_UPDATE(33192, ui->Enable(TRUE)) DOC_UPDATE(32827, ui->Enable(TRUE)) DOC_UPDATE(33289, ui->Enable(TRUE))

@@ -1,6 +1,5 @@
 #include "shell/DocumentLinks.h"
 
-#include "shell/AppLinks.h"
 #include "shell/DocumentSettings.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
@@ -13,6 +12,9 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Mdi.h"
 #include "platform/user/MessageQueue.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
 
 namespace {
 
@@ -39,27 +41,26 @@ ProjektInfo* GetActiveDocumentProjekt()
 
 void InstallDocumentLinks()
 {
-    DocumentServices& documents = GetDocumentServices();
-    documents.GetActiveDocumentProjekt = GetActiveDocumentProjekt;
-    documents.GetCurrentProjekt = GetActiveDocumentProjekt;
-    documents.CloseFrameWindow = [](ProjektInfo* project) {
+    GetDocumentServices().GetActiveDocumentProjekt = GetActiveDocumentProjekt;
+    GetMainFrameServices().GetCurrentProject = GetActiveDocumentProjekt;
+    GetDocumentServices().CloseFrameWindow = [](ProjektInfo* project) {
         if (CWnd* frame = FrameOf(project))
             frame->SendMessage(WM_CLOSE);
     };
-    documents.EndSmartPreview = [] { Call(GetSubsystemLinks().DeleteSmartPreview); };
-    documents.ActivateMdiWindow = [](ProjektInfo* project) {
+    GetMusicServices().EndSmartPreview = [] { GetMusicServices().DeleteSmartPreview(); };
+    GetDocumentServices().ActivateMdiWindow = [](ProjektInfo* project) {
         if (CMDIFrameWnd* main = MainFrame(); main && FrameOf(project))
             main->MDIActivate(FrameOf(project));
     };
-    documents.UpdateProjektTitleWindows = [](ProjektInfo* project) {
+    GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo* project) {
         if (CTev4Doc* document = FindProjektDocument(project))
             document->SetTitle(NameWithoutExtension(project->pi_FileName).c_str());
     };
-    documents.SendMainWindowCommand = [](UINT command) {
+    GetDocumentServices().SendMainWindowCommand = [](UINT command) {
         if (command == kNewMovieCommand)
             (void)CreateNewProjektDocument(nullptr, 4, nullptr);
     };
-    EditingServices& editing = GetEditingServices();
+    DocumentServices& editing = GetDocumentServices();
     editing.CreateMovieDocument = [](const NewProjektParams* params) {
         return CreateNewProjektDocument(params, 0, nullptr);
     };
@@ -72,15 +73,14 @@ void InstallDocumentLinks()
 
 void RemoveDocumentLinks()
 {
-    DocumentServices& documents = GetDocumentServices();
-    documents.GetActiveDocumentProjekt = nullptr;
-    documents.GetCurrentProjekt = nullptr;
-    documents.CloseFrameWindow = nullptr;
-    documents.EndSmartPreview = nullptr;
-    documents.ActivateMdiWindow = nullptr;
-    documents.UpdateProjektTitleWindows = nullptr;
-    documents.SendMainWindowCommand = nullptr;
-    GetEditingServices().CreateMovieDocument = nullptr;
-    GetEditingServices().TileDocumentWindows = nullptr;
+    GetDocumentServices().GetActiveDocumentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    GetDocumentServices().CloseFrameWindow = nullptr;
+    GetMusicServices().EndSmartPreview = nullptr;
+    GetDocumentServices().ActivateMdiWindow = nullptr;
+    GetDocumentServices().UpdateProjektTitleWindows = nullptr;
+    GetDocumentServices().SendMainWindowCommand = nullptr;
+    GetDocumentServices().CreateMovieDocument = nullptr;
+    GetDocumentServices().TileDocumentWindows = nullptr;
     RemoveDocumentSettings();
 }

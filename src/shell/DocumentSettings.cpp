@@ -4,6 +4,7 @@
 #include "shell/SaveSampleBase.h"
 
 #include "core/TextFormat.h"
+#include "core/SettingsServices.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int32_t* FieldOf(SettingWord word)
 
 void InstallDocumentSettings()
 {
-    DocumentSettingsHost& host = GetDocumentSettingsHost();
+    SettingsServices& host = GetSettingsServices();
     host.GetWord = [](SettingWord word) {
         const int32_t* field = FieldOf(word);
         return field ? static_cast<uint32_t>(*field) : 0u;
@@ -40,4 +41,9 @@ void InstallDocumentSettings()
     };
 }
 
-void RemoveDocumentSettings() { GetDocumentSettingsHost() = {}; }
+void RemoveDocumentSettings()
+{
+    GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().SetWord = nullptr;
+    GetSettingsServices().GetAudioFolder = nullptr;
+}

@@ -11,6 +11,15 @@
 #include "shell/Tev4App.h"
 #include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 namespace {
 
@@ -59,23 +68,36 @@ bool IsProjectInVideoMode(ProjektInfo* project)
 
 void InstallExportHostLinks()
 {
-    ExportHostServices& host = GetExportHostServices();
-    host.ShowFlexRequester = &ShowFlexRequester;
-    host.CountUse = [](const char* group, const char* name, uint32_t flags, int32_t amount) {
-        CCRMSession::CountUse(name, group, flags, amount, 1);
-    };
-    host.ShowHelpTopic = &ShowHelpTopic;
-    host.MixdownProject = [](ProjektInfo* project, bool whole) {
+    GetRequesterServices().ShowFlexRequester = &ShowFlexRequester;
+    GetShellServices().ShowHelpTopic = &ShowHelpTopic;
+    GetShellServices().MixdownProject = [](ProjektInfo* project, bool whole) {
         return MixdownArrangement(project, whole, MIXDOWN_CUT, false) != 0;
     };
-    host.HasMixdownPresetName = &HasMixdownPresetTarget;
-    host.FocusMainFrame = [] {
+    GetShellServices().HasMixdownPresetName = &HasMixdownPresetTarget;
+    GetShellServices().FocusMainFrame = [] {
         if (CWnd* main = AfxGetMainWnd())
             main->SetFocus();
     };
-    host.SetExportDirectory = [](const char* folder) { SetPathSetting(kWorkFolderExport, nullptr, folder, 0); };
-    host.RunAutoShutdown = [] { RunAutoShutdown(); };
-    host.IsVideoModeActive = &IsProjectInVideoMode;
+    GetSettingsServices().SetExportDirectory = [](const char* folder) {
+        SetPathSetting(kWorkFolderExport, nullptr, folder, 0);
+    };
+    GetShellServices().RunAutoShutdown = [] { RunAutoShutdown(); };
+    GetViewServices().IsVideoModeActive = &IsProjectInVideoMode;
 }
 
-void RemoveExportHostLinks() { GetExportHostServices() = {}; }
+void RemoveExportHostLinks()
+{
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
+}

@@ -1,6 +1,5 @@
 #include "shell/ForwardedCommands.h"
 
-#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/RequesterQuestions.h"
@@ -14,6 +13,15 @@
 #include "model/records/ModelRecords.h"
 #include "recording/RecordWindow.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/TempoServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/CaptureServices.h"
 
 namespace {
 
@@ -32,7 +40,7 @@ constexpr int kExplorerStopCommand = 15;
 
 void StopIfPlaying(ProjektInfo* project)
 {
-    if (Call(GetPlaybackServices().IsPlaybackRunning, false))
+    if (GetAudioEngineServices().IsPlaying())
         StopPlaybackAndLocate(project, false);
 }
 
@@ -47,12 +55,12 @@ void RunCaptureFromCommand(ProjektInfo* project, unsigned command)
     CloseRecordWindow();
     if (command == kMpegDvCapture && !IsEncoderAvailable())
         return;
-    CaptureCommandHost& capture = GetCaptureCommandHost();
+    CaptureServices& capture = GetCaptureServices();
     if (command == kDvCapture)
-        Call(capture.SetDvRecording, true);
-    Call(capture.RunCaptureCommand, project, 0, command, command, 0);
+        capture.SetDvRecording(true);
+    capture.RunCaptureCommand(project, 0, command, command, 0);
     if (command == kDvCapture)
-        Call(capture.SetDvRecording, false);
+        capture.SetDvRecording(false);
 }
 
 void BurnOrOfferBurner(ProjektInfo* project, unsigned command)
@@ -60,15 +68,15 @@ void BurnOrOfferBurner(ProjektInfo* project, unsigned command)
     if (!EnableByCondition(nullptr, COND_HAS_OBJECTS_AND_BURNER, project, command, nullptr)) {
         // A disc image is only burnt again; there is nothing to download for it.
         if (command != kBurnImageAgain)
-            Call(GetFrameCommandHost().OpenDownloadLink, "BurnerDownloadLink");
+            GetMainFrameServices().OpenDownloadLink("BurnerDownloadLink");
         return;
     }
-    DiscCommandHost& disc = GetDiscCommandHost();
+    DiscServices& disc = GetDiscServices();
     switch (command) {
-    case kBurnMovieFiles: Call(disc.BurnMovieFiles, project); break;
-    case kBurnProjectAndFiles: Call(disc.BurnProjectAndFiles); break;
-    case kBurnBackupCopy: Call(disc.BurnBackupCopy); break;
-    case kBurnImageAgain: Call(disc.BurnDiscImageAgain); break;
+    case kBurnMovieFiles: disc.BurnMovieFiles(project); break;
+    case kBurnProjectAndFiles: disc.BurnProjectAndFiles(); break;
+    case kBurnBackupCopy: disc.BurnBackupCopy(); break;
+    case kBurnImageAgain: disc.BurnDiscImageAgain(); break;
     default: break;
     }
 }
@@ -81,12 +89,12 @@ void OpenMusicTool(ProjektInfo* project, bool songWizard)
         StopIfPlaying(project);
         CloseRecordWindow();
     }
-    Call(GetFrameCommandHost().SetMainScreenMode, 1, 1);
+    GetMainFrameServices().SetMainScreenMode(1, 1);
     if (project && project->pi_DrawMode != 0) {
-        Call(GetDocumentViewHost().SwitchViewMode, project, 0, 1);
-        Call(GetDocumentViewHost().DrawMarkersInViews, project);
+        GetViewServices().SwitchViewMode(project, 0, 1);
+        GetViewServices().DrawMarkersInViews(project);
     }
-    Call(GetArrangementCommandHost().OpenBarcadonDialog, project);
+    GetMusicServices().OpenBarcadonDialog(project);
     if (songWizard && project)
         (void)DrawVideoAtPlayCursor(project);
 }
@@ -105,18 +113,18 @@ void OpenTempoWizard(ProjektInfo* project, unsigned command)
             ShowMessageId(kNoSampleMessage, MB_OK);
         return;
     }
-    Call(GetEffectCommandHost().OpenBpmWizard, object, project, audioOnly ? 0 : 1);
+    GetTempoServices().OpenBpmWizard(object, project, audioOnly ? 0 : 1);
 }
 
 void StopOrExplore(ProjektInfo* project)
 {
-    const uint32_t state = Call(GetTransportCommandHost().GetPreviewState, 0u);
+    const uint32_t state = GetTransportServices().GetPreviewState();
     switch (project ? state : 1u) {
     case 0x40001:
     case 0x110001:
     case 0x110002:
     case 0x110003:
     case 0x40002: RequestStopIfPlaying(project); break;
-    default: Call(GetExplorerCommandHost().ExecuteCommand, kExplorerStopCommand); break;
+    default: GetExplorerServices().ExecuteExplorerCommand(kExplorerStopCommand); break;
     }
 }

@@ -12,7 +12,8 @@
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
 #include "projectfiles/MediaProjects.h"
-#include "shell/AppLinks.h"
+#include "core/MainFrameServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <atomic>
 #include <chrono>
@@ -87,7 +88,7 @@ HRESULT CGlobalUserInterface::SetProgressText(const char* text, int32_t level)
         return E_POINTER;
     if (level > 0)
         return S_OK;
-    Call(GetMainFrameLinks().SetStatusText, text);
+    GetMainFrameServices().SetStatusText(text);
     return S_OK;
 }
 
@@ -208,7 +209,7 @@ HRESULT CGlobalUserInterface::QueryHostAnswer(HRESULT code, void* data)
     }
     case ZQ_HOST_422_SOURCE:
         TracePrintf("4:2:2 Material detected, aborting\n");
-        Call(GetCrashGuardLinks().CountUse, "MODULES", "VidSMPEG422Import");
+        GetUsageCounterServices().CountUse("VidSMPEG422Import", "MODULES", 0, 1, 1);
         return 0x40008;
     default: return E_FAIL;
     }

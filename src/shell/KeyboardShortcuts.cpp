@@ -7,6 +7,9 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/TransportServices.h"
 
 #include <vector>
 
@@ -49,15 +52,15 @@ ShortcutTables& Tables()
 
 CFrameWnd* MainFrame()
 {
-    if (CFrameWnd* frame = Call(GetShortcutServices().GetMainFrame, static_cast<CFrameWnd*>(nullptr)))
+    if (CFrameWnd* frame = GetMainFrameServices().GetMainFrame())
         return frame;
     return dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
 }
 
 HMENU LoadMenuResource(UINT id)
 {
-    if (GetShortcutServices().LoadMenuResource)
-        return GetShortcutServices().LoadMenuResource(id);
+    if (GetShellServices().LoadMenuResource)
+        return GetShellServices().LoadMenuResource(id);
     return LoadMenu(nullptr, MAKEINTRESOURCE(id));
 }
 
@@ -191,8 +194,6 @@ std::string JoinShortcuts(const std::vector<UINT>& commands)
 
 } // namespace
 
-ShortcutServices& GetShortcutServices() { return ServiceTable<ShortcutServices>(); }
-
 const MenuTable& GetMenuTable()
 {
     static const MenuTable table = BuildMenuTable();
@@ -206,7 +207,8 @@ void BuildShortcutMap(int count, const ACCEL* entries)
     t.entries.assign(entries, entries + (entries && count > 0 ? count : 0));
     for (const ACCEL& entry : t.entries)
         t.shortcuts[DWORD(entry.fVirt) << 16 | entry.key] = entry.cmd;
-    RebuildAccelerators(Call(GetShortcutServices().GetMainScreenMode, kScreenModeEdit));
+    RebuildAccelerators(
+        (GetMainFrameServices().GetMainScreenMode ? GetMainFrameServices().GetMainScreenMode() : kScreenModeEdit));
 }
 
 void RebuildAccelerators(int screenMode)
@@ -241,7 +243,7 @@ bool AcceleratorAllowed(UINT message, WPARAM wParam, LPARAM lParam)
     if (found == Tables().classes.end())
         return true;
     switch (found->second) {
-    case CommandClass::CurrentMode: return Call(GetShortcutServices().IsMenuCommandAvailable, true, LOWORD(wParam));
+    case CommandClass::CurrentMode: return GetTransportServices().IsMenuCommandAvailable(LOWORD(wParam));
     case CommandClass::OtherMode: return false;
     default: return true;
     }
@@ -326,8 +328,7 @@ std::string GetCommandShortcutText(UINT command)
 
     std::vector<UINT> commands{command};
     size_t count = 0;
-    const TransportControlRecord* controls = Call(GetShortcutServices().GetTransportControls,
-                                                  static_cast<const TransportControlRecord*>(nullptr), &count);
+    const TransportControlRecord* controls = GetTransportServices().GetTransportControls(&count);
     for (size_t i = 0; controls && i < count; ++i) {
         if (controls[i].command == command) {
             commands.push_back(controls[i].alternativeCommand);

@@ -74,12 +74,3 @@ struct TransportControlRecord {
 // What the shortcuts ask of the main frame, the transport window and the
 // program's menus; an empty entry gives the answer written beside it.
 class CFrameWnd;
-struct ShortcutServices {
-    int (*GetMainScreenMode)() = nullptr;                   // kScreenModeEdit
-    CFrameWnd* (*GetMainFrame)() = nullptr;                 // the application's main window, when it is a frame
-    bool (*IsMenuCommandAvailable)(UINT command) = nullptr; // true
-    // The transport window's control table; null (and count 0) when none.
-    const TransportControlRecord* (*GetTransportControls)(size_t* count) = nullptr;
-    HMENU (*LoadMenuResource)(UINT menuId) = nullptr; // the program's menu resource
-};
-ShortcutServices& GetShortcutServices();

@@ -10,6 +10,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/WinApp.h"
+#include "listeners/ViewServices.h"
 
 #include <string>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int32_t kNumberedMarkerType = 5;
 
-void RedrawMarkers(ProjektInfo* project) { Call(GetDocumentViewHost().DrawMarkersInViews, project); }
+void RedrawMarkers(ProjektInfo* project) { GetViewServices().DrawMarkersInViews(project); }
 
 } // namespace
 

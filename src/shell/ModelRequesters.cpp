@@ -7,6 +7,7 @@
 #include "model/ModelServices.h"
 #include "shell/FileRequesters.h"
 #include "shell/RequesterMessages.h"
+#include "audio/RequesterServices.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ void InstallModelRequesters()
 {
     RequesterServices& services = GetRequesterServices();
     services.AskFileName = AskModelFileName;
-    services.AskFolder = AskModelFolder;
+    services.AskDirectory = AskModelFolder;
     services.AskTwoButtons = [](const char* text, UINT first, UINT second) {
         return AskTwoButtons(text, first, second, MB_ICONQUESTION) == 1 ? 1 : 2;
     };
     services.ShowMessageId = [](UINT id) { ShowMessageId(id, MB_OK); };
-    GetEditingServices().AskFileNameWithSubject = AskFileNameWithSubject;
-    GetEditingServices().ShowHideableNotice = [](const char* text, UINT buttonId, const char* key) {
+    GetRequesterServices().AskFileNameWithSubject = AskFileNameWithSubject;
+    GetRequesterServices().ShowHideableNotice = [](const char* text, UINT buttonId, const char* key) {
         ShowHideableMessage(text, StringTableText(buttonId).c_str(), nullptr, kHideableOffersCheck, key);
     };
 }
@@ -63,9 +64,9 @@ void RemoveModelRequesters()
 {
     RequesterServices& services = GetRequesterServices();
     services.AskFileName = nullptr;
-    services.AskFolder = nullptr;
+    services.AskDirectory = nullptr;
     services.AskTwoButtons = nullptr;
     services.ShowMessageId = nullptr;
-    GetEditingServices().AskFileNameWithSubject = nullptr;
-    GetEditingServices().ShowHideableNotice = nullptr;
+    GetRequesterServices().AskFileNameWithSubject = nullptr;
+    GetRequesterServices().ShowHideableNotice = nullptr;
 }

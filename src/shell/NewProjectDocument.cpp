@@ -11,6 +11,7 @@
 #include "model/ModelServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/WinApp.h"
+#include "core/MainFrameServices.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void ForgetProjectDocTemplate() { g_template = nullptr; }
 
 ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, ProjektInfo*)
 {
-    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     NewMovieParams defaults;
     defaults.trackMode = GetDefaultTrackMode();
     if (params)

@@ -1,6 +1,5 @@
 #include "shell/ObjectCommands.h"
 
-#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentChecks.h"
 #include "shell/FileRequesters.h"
@@ -33,6 +32,17 @@
 #include "video/FxHostRecord.h"
 #include "video/ObjectVideoCommands.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/EffectPageServices.h"
 
 #include <algorithm>
 #include <array>
@@ -104,7 +114,7 @@ void UpdateObjectAndNotify(PlayListEntry* object, ProjektInfo* project)
         return;
     if (object)
         object->ple_Flags |= PLE_REDRAW;
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    GetViewServices().RedrawDirtyTracks(project);
     (void)DrawVideoAtPlayCursor(project);
     CreateUndoProjekt(project);
     MarkProjektChanged(project, __FILE__, __LINE__);
@@ -122,7 +132,7 @@ void RemoveStyleWizardEffects(ProjektInfo* project)
             FreeRubberPoints(GetRubberCurve(object, curve, false));
     }
     CreateUndoProjekt(project);
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    GetViewServices().RedrawDirtyTracks(project);
     (void)DrawVideoAtPlayCursor(project);
 }
 
@@ -145,8 +155,8 @@ void AskValueAndProcess(ProjektInfo* project, unsigned command)
         if (command == kTranspose)
             CountDocumentUse("MODULES", "MidiTransposeDlg");
         double value = StartValue(project, command);
-        if (!Call(GetDocumentShellHost().AskNumberValue, false, &value, question.titleId, kCaptionNone, question.textId,
-                  question.minimum, question.maximum))
+        if (!GetRequesterServices().AskNumberValue(&value, question.titleId, kCaptionNone, question.textId,
+                                                   question.minimum, question.maximum))
             return;
         if (command == kTranspose)
             CountDocumentUse("MODULES", "MidiTransposeDlgOK");
@@ -170,7 +180,7 @@ void ToggleObjectFades(ProjektInfo* project)
     object->ple_StartOffset = length;
     object->ple_EndOffset = length;
     object->ple_Flags |= PLE_REDRAW;
-    Call(GetDocumentViewHost().RedrawDirtyTracks, project);
+    GetViewServices().RedrawDirtyTracks(project);
 }
 
 void SwitchObjectEffectGroup(ProjektInfo* project, unsigned command)
@@ -267,17 +277,14 @@ constexpr uint32_t kSourceObject = 0x10000;           // ple_Flags2
 constexpr uint32_t kMovieOverviewShown = 0x80;        // pi_ViewFlags
 constexpr double kTitle3DDepth = -32.0;
 
-int32_t PlayCursor(ProjektInfo* project)
-{
-    return Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project);
-}
+int32_t PlayCursor(ProjektInfo* project) { return GetViewServices().GetPlayCursorPos(project); }
 
 void MovePlayCursorToStart(ProjektInfo* project, PlayListEntry* object)
 {
-    Call(GetViewServices().SetPlayCursorPos, project, GetObjectStartPos(object), -1, 0u);
+    GetViewServices().SetPlayCursorPos(project, GetObjectStartPos(object), -1, 0u);
 }
 
-bool InRecordScreen() { return Call(GetDocumentFrameHost().GetMainScreenMode, 1) == 0; }
+bool InRecordScreen() { return GetMainFrameServices().GetMainScreenMode() == 0; }
 
 // The object the video tools work on: the current or first one, or in the
 // record screen the first object the finder gives, which is then selected.
@@ -301,7 +308,7 @@ void SetSelectedPictureZoom(ProjektInfo* project, unsigned command)
     const int32_t cursor = PlayCursor(project);
     const int count = ForSelectedObjects(project, MF_VIDEO_PICTURE_TITLE_MASK, [&](PlayListEntry* object, int32_t) {
         if (ObjectMediaFlags(object) & MF_VISUAL_MASK)
-            Call(GetObjectToolHost().SetPictureZoomMode, object, project, mode);
+            GetMonitorServices().SetObjectTool(object, project, mode);
         if (cursor < object->ple_StartZeit || cursor >= object->ple_EndZeit)
             MovePlayCursorToStart(project, object);
     });
@@ -319,7 +326,7 @@ void ApplySelectedMotion(ProjektInfo* project, unsigned command)
     const int count = ForSelectedObjects(project, MF_VIDEO_PICTURE_TITLE_MASK, [&](PlayListEntry* object, int32_t) {
         if (storyboard)
             MovePlayCursorToStart(project, object);
-        Call(GetObjectToolHost().ApplyMotionEffect, object, static_cast<int>(command - kFirstMotion));
+        GetEffectPageServices().ApplyMotionEffect(object, static_cast<int>(command - kFirstMotion));
     });
     if (count)
         UpdateObjectAndNotify(nullptr, project);
@@ -331,7 +338,7 @@ void OpenVideoCleaning(ProjektInfo* project)
 {
     PlayListEntry* object = project ? ToolObject(project, FindFirstPictureObject) : nullptr;
     if (object && (object->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(object) & MF_VIDEO_PICTURE_TITLE_MASK)) {
-        Call(GetObjectToolHost().OpenVideoCleaningDialog, project, object);
+        GetEffectPageServices().OpenVideoCleaningDialog(project, object);
         return;
     }
     const std::string text = StringTableText(kNoVisualForCleaning) + "\"Video Cleaning\".";
@@ -342,7 +349,7 @@ void RecogniseScenes(ProjektInfo* project)
 {
     PlayListEntry* object = project ? ToolObject(project, FindFirstVideoObject) : nullptr;
     if (object)
-        Call(GetObjectToolHost().RunSceneRecognition, object);
+        GetVideoServices().RunSceneRecognition(object);
     else
         ShowNoObjectSelectedMessage(kVideoKindName);
 }
@@ -350,9 +357,8 @@ void RecogniseScenes(ProjektInfo* project)
 void CreateSelectedFrameTables(ProjektInfo* project)
 {
     if (project)
-        (void)ForSelectedObjects(project, MF_VIDEO, [](PlayListEntry* object, int32_t) {
-            Call(GetObjectToolHost().CreateFrameTable, object);
-        });
+        (void)ForSelectedObjects(project, MF_VIDEO,
+                                 [](PlayListEntry* object, int32_t) { GetPictureServices().CreateFrameTable(object); });
 }
 
 void SaveSelectedPictures(ProjektInfo* project)
@@ -362,7 +368,7 @@ void SaveSelectedPictures(ProjektInfo* project)
     std::vector<PlayListEntry*> pictures;
     (void)ForSelectedObjects(project, MF_PICTURE, [&](PlayListEntry* object, int32_t) { pictures.push_back(object); });
     if (!pictures.empty())
-        Call(GetObjectToolHost().SaveObjectsAsPictures, pictures.data(), static_cast<int>(pictures.size()), 0);
+        GetMainFrameServices().SaveObjectsAsPictures(pictures.data(), static_cast<int>(pictures.size()), 0);
 }
 
 bool CanSplitStereoObject(ProjektInfo* project)
@@ -391,19 +397,19 @@ void SplitStereoObject(ProjektInfo* project)
         start = 0;
         end = project->pi_Size;
     }
-    Call(GetObjectToolHost().SplitStereoToMono, project, start, end, (project->pi_MediaFlags & MF_MEMORY) != 0);
+    GetAudioEngineServices().SplitStereoToMono(project, start, end, (project->pi_MediaFlags & MF_MEMORY) != 0);
 }
 
 void OpenFirstTitleEditor(ProjektInfo* project)
 {
     if (!project)
         return;
-    ObjectToolHost& tools = GetObjectToolHost();
+    TitleServices& tools = GetTitleServices();
     if (PlayListEntry* title = FindFirstTitleObject(project)) {
-        Call(tools.OpenTitleEditor, title, project);
-        Call(tools.UpdateTitleObjectBitmap, title, project, 0);
+        tools.OpenTitleEditor(project, title);
+        tools.UpdateTitleObjectBitmap(title, project, 0);
     } else {
-        Call(tools.InsertDefaultTitle, project, 0);
+        tools.InsertDefaultTitle(project, 0);
     }
 }
 
@@ -424,19 +430,19 @@ void EditTitleAtCursorOrSelection(ProjektInfo* project)
     PlayListEntry* title = atCursor && (!selected || (atCursor->ple_Flags & PLE_SELECTED)) ? atCursor : selected;
     if (!title)
         title = GetFirstObjectAnyTrack(project, nullptr);
-    Call(GetObjectToolHost().EditObjectTitle, title, project);
+    GetTitleServices().EditObjectTitle(title, project);
 }
 
 void ConvertTitleTo3D(ProjektInfo* project, PlayListEntry* title)
 {
-    if (title && Call(GetObjectToolHost().SetTitle3DValue, false, title, kTitle3DDepth))
-        Call(GetObjectToolHost().UpdateTitleObjectBitmap, title, project, 0);
+    if (title && GetTitleServices().SetTitle3DValue(title, kTitle3DDepth))
+        GetTitleServices().UpdateTitleObjectBitmap(title, project, 0);
 }
 
 void ApplyMenuTransition(ProjektInfo* project, unsigned command)
 {
-    ObjectToolHost& tools = GetObjectToolHost();
-    if (!project || Call(tools.GetPopupMenuKind, 0) != kTransitionMenuKind)
+    VideoServices& tools = GetVideoServices();
+    if (!project || tools.GetPopupMenuKind() != kTransitionMenuKind)
         return;
     PlayListEntry* object = FindFirstSelectedObject(project);
     if (!object)
@@ -445,14 +451,14 @@ void ApplyMenuTransition(ProjektInfo* project, unsigned command)
         SelectObjectsOfGroup(project, object->ple_Group);
     if (!IsStoryboardDrawMode(project) && !(object->ple_Flags2 & kOwnTransition))
         object = GetPrevTrackObject(object);
-    Call(tools.ApplyTransitionBetweenObjects, project, object, static_cast<int>(command - kFirstTransition), 1);
+    tools.ApplyTransitionBetweenObjects(project, object, static_cast<int>(command - kFirstTransition), 1);
 }
 
 void OpenSourceSettings(ProjektInfo* project)
 {
     if (!project)
         return;
-    PlayListEntry* object = Call(GetObjectToolHost().FindTransitionFocusObject, nullptr, project);
+    PlayListEntry* object = GetVideoServices().FindTransitionFocusObject(project);
     if (!object)
         object = GetCurrentOrFirstObject(project);
     if (object && (object->ple_Flags & kTransitionFocusMark)) {
@@ -466,11 +472,11 @@ void OpenSourceSettings(ProjektInfo* project)
 
 void CreateChapterMarkers(ProjektInfo* project)
 {
-    ObjectToolHost& tools = GetObjectToolHost();
-    if (!project || !Call(tools.EditChapterMarkerSettings, false, project))
+    DiscServices& tools = GetDiscServices();
+    if (!project || !tools.EditChapterMarkerSettings(project))
         return;
-    if (Call(tools.GenerateChapterMarkers, false, project, 1)) {
-        Call(GetViewServices().RedrawArrangement, project, 0);
+    if (tools.GenerateChapterMarkers(project, 1)) {
+        GetViewServices().RedrawArrangement(project, 0);
         CountDocumentUse("MODULES", "GenerateChapterMarkers");
     }
 }
@@ -480,7 +486,7 @@ void ShowMovieOverview(ProjektInfo* project)
     if (!project)
         return;
     project->pi_ViewFlags |= kMovieOverviewShown;
-    Call(GetObjectToolHost().DrawMovieOverview, project);
+    GetViewServices().DrawMovieOverview(project);
 }
 
 void SaveTransitionAsPreset(ProjektInfo* project)
@@ -501,8 +507,7 @@ void SaveTransitionAsPreset(ProjektInfo* project)
             if (AskFlexTwoButtons(text.c_str(), kReplace, kCancel, nullptr, nullptr, MB_ICONEXCLAMATION) != 1)
                 continue;
         }
-        (void)Call(GetObjectToolHost().SaveTransitionFile, false, project, GetCurrentOrFirstObject(project),
-                   path.c_str());
+        (void)GetProjectFileServices().SaveTransitionPreset(project, GetCurrentOrFirstObject(project), path.c_str());
         return;
     }
 }

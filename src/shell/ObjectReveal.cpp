@@ -1,17 +1,20 @@
 #include "shell/ObjectReveal.h"
 
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
 
-bool IsEpgDialogOpen() { return Call(GetObjectRevealLinks().IsEpgDialogWindowOpen, false); }
+bool IsEpgDialogOpen() { return GetTvRecorderServices().IsEpgDialogWindowOpen(); }
 
 void ShowObjectStartFrame(PlayListEntry* object)
 {
     if (object)
-        Call(GetObjectRevealLinks().DrawObjectVideoFrame, object, object->ple_StartZeit, kDrawFrameAtPosition);
+        GetVideoServices().DrawObjectVideoFrame(object, object->ple_StartZeit, kDrawFrameAtPosition);
 }
 
 void ScrollViewToObject(ProjektInfo* project, PlayListEntry* object)
 {
     if (project && object)
-        Call(GetObjectRevealLinks().ScrollViewToPosition, project, object->ple_StartZeit, kScrollAlignCentre);
+        GetViewServices().ScrollViewToPosition(project, object->ple_StartZeit, kScrollAlignCentre);
 }

@@ -16,17 +16,6 @@ constexpr int kScrollAlignCentre = 1;
 // Mode of DrawObjectVideoFrame: the frame at a position of the object.
 constexpr int kDrawFrameAtPosition = 1;
 
-struct ObjectRevealLinks {
-    // The video output draws the object's frame at an arrangement position.
-    void (*DrawObjectVideoFrame)(PlayListEntry* object, int32_t position, int mode) = nullptr;
-    // The project's current view, scrolled with the view data of its
-    // current track.
-    void (*ScrollViewToPosition)(ProjektInfo* project, int32_t position, int alignment) = nullptr;
-    // The programme guide's window exists.
-    bool (*IsEpgDialogWindowOpen)() = nullptr; // false
-};
-inline ObjectRevealLinks& GetObjectRevealLinks() { return ServiceTable<ObjectRevealLinks>(); }
-
 bool IsEpgDialogOpen();
 // Nothing for a null object.
 void ShowObjectStartFrame(PlayListEntry* object);

@@ -5,6 +5,8 @@
 #include "platform/mfc/CmdTarget.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
+#include "model/ExplorerServices.h"
+#include "shell/OnlineServices.h"
 
 namespace {
 
@@ -14,19 +16,18 @@ bool IsExcludedAlbumType(int typeCode) { return typeCode == 5 || typeCode == 6; 
 
 std::unique_ptr<IAlbumBridge> CreateAlbumBridge(int mode)
 {
-    ExternalProgramLinks& links = GetExternalProgramLinks();
+    OnlineServices& links = GetOnlineServices();
     return links.CreateAlbumBridge ? links.CreateAlbumBridge(mode) : nullptr;
 }
 
 } // namespace
 
-ExternalProgramLinks& GetExternalProgramLinks() { return ServiceTable<ExternalProgramLinks>(); }
-
 bool CollectAcceptedExplorerFiles(IAlbumBridge& bridge, std::vector<std::string>* paths)
 {
     bool added = false;
-    for (const std::string& path :
-         Call(GetExternalProgramLinks().GetExplorerSelectedFiles, std::vector<std::string>{})) {
+    std::vector<std::string> selected;
+    GetExplorerServices().GetExplorerSelectedFiles(&selected);
+    for (const std::string& path : selected) {
         int typeCode = 0;
         if (bridge.IsAcceptedMediaFile(path.c_str(), &typeCode) && !IsExcludedAlbumType(typeCode)) {
             if (paths)
@@ -63,7 +64,7 @@ bool CanUploadExplorerSelectionToAlbum(int mode, CCmdUI* ui)
 
 void UpdateAlbumExportCommand(ProjektInfo* project, unsigned command, CCmdUI* ui)
 {
-    ExternalProgramLinks& links = GetExternalProgramLinks();
+    OnlineServices& links = GetOnlineServices();
     const bool range = command >= 7426 && command <= 7446;
     const bool movie = command == 34746 || command == 34748 || command == 34829;
     const bool sound = command == 34747 || command == 34749 || command == 5818;
@@ -83,7 +84,9 @@ void UpdateAlbumExportCommand(ProjektInfo* project, unsigned command, CCmdUI* ui
 bool OpenDownloadPage()
 {
     const std::string application = SaveSampleBase.ProgName;
-    const std::string link = Call(GetExternalProgramLinks().QueryRedirectValue, std::string(kMakerHomePage),
-                                  application.c_str(), "DownloadPage", kMakerHomePage);
+    const std::string link = (GetOnlineServices().QueryRedirectValue
+                                  ? GetOnlineServices().QueryRedirectValue(application.c_str(), "DownloadPage",
+                                                                           kMakerHomePage)
+                                  : std::string(kMakerHomePage));
     return OpenWebAddress(link.c_str());
 }

@@ -13,6 +13,10 @@
 #include "shell/ExternalProgramLinks.h"
 #include "shell/PathHelpers.h"
 #include "shell/RequesterQuestions.h"
+#include "core/MainFrameServices.h"
+#include "listeners/PictureServices.h"
+#include "editing/MaintenanceServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <strings.h>
 
@@ -53,16 +57,15 @@ void EditPictureInPhotoEditor(ProjektInfo* project, const std::string& programPa
         return;
     }
     const std::string picture = GetProjektFullPath(object->ple_PI);
-    ExternalProgramLinks& links = GetExternalProgramLinks();
-    if (!programPath.empty() && Call(links.IsProtectedPicture, false, picture.c_str())) {
+    if (!programPath.empty() && GetPictureServices().IsProtectedPicture(picture.c_str())) {
         ShowMessageText(FormatProjectFileText(kProtectedPicture, picture.c_str()).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     if (programPath.empty())
         return;
     while (!SpawnProgram(PhotoEditorArguments(programPath, picture, assistant))) {
-        Call(links.ReportProgramStartError, programPath.c_str());
-        if (!Call(links.AskThenOpenSystemSettingsPage, false, kProgramSettingsPage))
+        GetMainFrameServices().ReportProgramStartError(programPath.c_str());
+        if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage(kProgramSettingsPage))
             return;
     }
     MarkPictureEditedOutside(project, picture);
@@ -72,17 +75,16 @@ void RunExternalPhotoEditor(ProjektInfo* project)
 {
     if (ShowLumedicUpdatePrompt() != 1)
         return;
-    ExternalProgramLinks& links = GetExternalProgramLinks();
     std::string program;
     int assistant = kNoAssistant;
-    if (Call(links.FindPhotoEditorProgram, false, &program)) {
-        const int chosen = Call(links.RunPhotoEditorStartDialog, 0);
+    if (GetMaintenanceServices().FindPhotoEditorProgram(&program)) {
+        const int chosen = GetMaintenanceServices().RunLumedicStartDialog();
         if (chosen == -1)
             return;
         assistant = chosen == 0 ? kNoAssistant : chosen;
     } else {
         program.clear();
-        Call(links.OpenPhotoEditorDownloadPage);
+        GetMainFrameServices().OpenPhotoEditorDownloadPage();
     }
     CountDocumentUse("MODULES", "RunLumedic");
     EditPictureInPhotoEditor(project, program, assistant);

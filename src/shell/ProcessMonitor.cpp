@@ -6,6 +6,8 @@
 #include "platform/win32/Errors.h"
 #include "platform/win32/Time.h"
 #include "shell/SplashWnd.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
 
 #include <memory>
 #include <string>
@@ -50,8 +52,8 @@ std::string Limited(const char* text)
 bool ReadCounter(LONGLONG* value)
 {
     LARGE_INTEGER counter{};
-    const BOOL ok = GetProcessMonitorServices().QueryCounter ? GetProcessMonitorServices().QueryCounter(&counter)
-                                                             : QueryPerformanceCounter(&counter);
+    const BOOL ok = GetShellServices().QueryCounter ? GetShellServices().QueryCounter(&counter)
+                                                    : QueryPerformanceCounter(&counter);
     *value = ok ? counter.QuadPart : 0;
     return ok != FALSE;
 }
@@ -59,8 +61,8 @@ bool ReadCounter(LONGLONG* value)
 bool ReadFrequency(LONGLONG* value)
 {
     LARGE_INTEGER frequency{};
-    const BOOL ok = GetProcessMonitorServices().QueryFrequency ? GetProcessMonitorServices().QueryFrequency(&frequency)
-                                                               : QueryPerformanceFrequency(&frequency);
+    const BOOL ok = GetShellServices().QueryFrequency ? GetShellServices().QueryFrequency(&frequency)
+                                                      : QueryPerformanceFrequency(&frequency);
     *value = ok ? frequency.QuadPart : 0;
     return ok != FALSE;
 }
@@ -115,7 +117,7 @@ void Trace(const char* text, const char* sourceFile, int sourceLine, DWORD flags
     EnterLevel(level, counter, text, sourceFile, sourceLine);
 }
 
-void ShowInStatusLine(const char* text) { Call(GetProcessMonitorServices().ShowStatusText, text); }
+void ShowInStatusLine(const char* text) { GetMainFrameServices().SetStatusText(text); }
 
 HRESULT StepImpl(const char* text, const char* sourceFile, int sourceLine, DWORD flags)
 {
@@ -140,8 +142,6 @@ HRESULT StepImpl(const char* text, const char* sourceFile, int sourceLine, DWORD
 }
 
 } // namespace
-
-ProcessMonitorServices& GetProcessMonitorServices() { return ServiceTable<ProcessMonitorServices>(); }
 
 HRESULT ProcessMonitorOpen(const char* name, const char* text, const char* defaultText, int mode, DWORD flags)
 {

@@ -39,15 +39,6 @@ bool ProcessMonitorIsOpen();
 // usable counter frequency.
 double ProcessMonitorElapsed(LONGLONG from, LONGLONG to);
 
-// What the monitor asks of others; an empty entry gives the answer beside it.
-struct ProcessMonitorServices {
-    void (*ShowStatusText)(const char* text) = nullptr; // the main window's status line: nothing
-    // The performance counter (tests set a clock of their own).
-    BOOL (*QueryFrequency)(LARGE_INTEGER* frequency) = nullptr; // the system's
-    BOOL (*QueryCounter)(LARGE_INTEGER* counter) = nullptr;     // the system's
-};
-ProcessMonitorServices& GetProcessMonitorServices();
-
 class CSplashWnd;
 // The monitor's splash window, null when none (tests).
 CSplashWnd* ProcessMonitorSplash();

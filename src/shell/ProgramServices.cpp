@@ -38,8 +38,14 @@
 #include "shell/ProgramIni.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "transport/controls/SkinValues.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "audio/EffectServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,11 +72,10 @@ bool ReadEngineWorkFolder(const char* key, const char*, char* out, int size)
 // each other.
 void InstallShellLinks()
 {
-    AudioEngineServices& engine = GetAudioEngineServices();
-    if (!engine.ShowMessageText)
-        engine.ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
-    if (!engine.GetPathSetting)
-        engine.GetPathSetting = &ReadEngineWorkFolder;
+    if (!GetRequesterServices().ShowMessageText)
+        GetRequesterServices().ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
+    if (!GetSettingsServices().GetPathSetting)
+        GetSettingsServices().GetPathSetting = &ReadEngineWorkFolder;
     // The program is in front while one of its windows is the active one:
     // Escape stops long work only then.
     SetForegroundQuery([] { return GetForegroundWindow() != nullptr; });
@@ -84,16 +89,16 @@ void InstallShellLinks()
         };
     // The effect slots of arrangements and objects.
     EffectServices& effects = GetEffectServices();
-    effects.InitMasterEffects = &InitMasterAudioFX;
-    effects.ReleaseObjectAudioFX = [](PlayListEntry* o) { FreeObjectAudioChain(o); };
-    effects.CloneObjectAudioFX = [](PlayListEntry* target, const PlayListEntry* source) {
+    effects.InitMasterAudioFX = &InitMasterAudioFX;
+    effects.FreeObjectAudioChain = [](PlayListEntry* o) { FreeObjectAudioChain(o); };
+    effects.CloneAudioEffectArray = [](PlayListEntry* target, const PlayListEntry* source) {
         target->ple_AudioFX = CloneAudioEffectArray(source->ple_AudioFX, source->ple_AudioFXCount, AFX_DUPLICATE_COPY);
         target->ple_AudioFXCount = target->ple_AudioFX ? source->ple_AudioFXCount : 0;
     };
     InstallAudioEffectServices();
     InstallOutputRecording();
     // The effect chunks of objects and movies in the project files.
-    ObjectExtraServices& extras = GetObjectExtraServices();
+    ShellServices& extras = GetShellServices();
     extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
         return !ObjectHasAudio(o) || SaveObjectAudioFx(file, o, 0);
     };
@@ -101,41 +106,41 @@ void InstallShellLinks()
         return LoadObjectAudioFx(file, list, o, false, project, 0.0);
     };
     extras.LoadOldObjectAudioEffects = &LoadLegacyObjectAudioFx;
-    GetProjectReaderHooks().ReadMasterAudioEffects = [](HMMIO file, const MMCKINFO& ck, ProjektInfo* movie) {
+    GetShellServices().ReadMasterAudioEffects = [](HMMIO file, const MMCKINFO& ck, ProjektInfo* movie) {
         return ck.ckid == FOURCC_LIST ? LoadMovieMasterAudioFx(file, ck, movie)
                                       : LoadLegacyMasterAudioFx(file, ck, movie);
     };
-    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
+    GetShellServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
         return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
     };
-    GetProjectLoaderServices().ShowFilmLoadingHint = &ShowFilmLoadingHint;
+    GetRequesterServices().ShowFilmLoadingHint = &ShowFilmLoadingHint;
     // The object colours come from the skin when the settings are loaded,
     // under the key variant of the main-frame skin in use.
-    GetProgramSettingsServices().LoadArrangementObjectColors = &LoadObjectColorsFromSkin;
-    GetSkinServices().GetCurrentSkinIndex = [] { return SaveSampleBase.MainframeSkinIndex; };
+    GetEditingServices().LoadArrangementObjectColors = &LoadObjectColorsFromSkin;
+    GetSettingsServices().GetCurrentSkinIndex = [] { return SaveSampleBase.MainframeSkinIndex; };
 }
 
 void RemoveShellLinks()
 {
-    GetAudioEngineServices().ShowMessageText = nullptr;
-    GetAudioEngineServices().GetPathSetting = nullptr;
+    GetRequesterServices().ShowMessageText = nullptr;
+    GetSettingsServices().GetPathSetting = nullptr;
     SetForegroundQuery(nullptr);
     GetShellServices().ReleaseProjektResources = nullptr;
     RemoveAudioEffectServices();
     RemoveOutputRecording();
     EffectServices& effects = GetEffectServices();
-    effects.InitMasterEffects = nullptr;
-    effects.ReleaseObjectAudioFX = nullptr;
-    effects.CloneObjectAudioFX = nullptr;
-    ObjectExtraServices& extras = GetObjectExtraServices();
+    effects.InitMasterAudioFX = nullptr;
+    effects.FreeObjectAudioChain = nullptr;
+    effects.CloneAudioEffectArray = nullptr;
+    ShellServices& extras = GetShellServices();
     extras.SaveObjectAudioEffects = nullptr;
     extras.LoadObjectAudioEffects = nullptr;
     extras.LoadOldObjectAudioEffects = nullptr;
-    GetProjectReaderHooks().ReadMasterAudioEffects = nullptr;
-    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
-    GetProjectLoaderServices().ShowFilmLoadingHint = nullptr;
-    GetProgramSettingsServices().LoadArrangementObjectColors = nullptr;
-    GetSkinServices().GetCurrentSkinIndex = nullptr;
+    GetShellServices().ReadMasterAudioEffects = nullptr;
+    GetShellServices().WriteMasterAudioEffects = nullptr;
+    GetRequesterServices().ShowFilmLoadingHint = nullptr;
+    GetEditingServices().LoadArrangementObjectColors = nullptr;
+    GetSettingsServices().GetCurrentSkinIndex = nullptr;
 }
 
 // The model, editing and audio layers read the program settings through
@@ -143,32 +148,34 @@ void RemoveShellLinks()
 // record (saved at exit).
 void InstallSettingsLinks()
 {
-    SettingsServices& settings = GetSettingsServices();
-    settings.GetProgramSetting = &GetAppIniInt;
-    settings.SetProgramSettingString = [](const char* section, const char* key, const char* value) {
+    GetSettingsServices().GetProgramSetting = &GetAppIniInt;
+    GetSettingsServices().SetProgramSettingString = [](const char* section, const char* key, const char* value) {
         if (CProgramIni* ini = GetAppIni())
             ini->WriteIniText(section, key, value, nullptr);
     };
-    settings.IsTempoMatchingOff = [] { return (static_cast<uint32_t>(SaveSampleBase.Flags) & 0x8000u) != 0; };
-    settings.GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
-    settings.GetTrackLayoutType = [] { return GetTrackLayoutType(); };
-    settings.GetWorkFolder = [](int kind, char* out, int size) { (void)GetPathSetting(kind, nullptr, out, size, 0); };
+    GetSettingsServices().IsTempoMatchingOff = [] {
+        return (static_cast<uint32_t>(SaveSampleBase.Flags) & 0x8000u) != 0;
+    };
+    GetEditingServices().GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
+    GetSettingsServices().GetTrackLayoutType = [] { return GetTrackLayoutType(); };
+    GetSettingsServices().GetWorkFolder = [](int kind, char* out, int size) {
+        (void)GetPathSetting(kind, nullptr, out, size, 0);
+    };
     // No settings dialog keeps a working copy yet: the live record is in force.
-    settings.GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
-    GetProgramOptionLinks().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
+    GetSettingsServices().GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
+    GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
 }
 
 void RemoveSettingsLinks()
 {
-    SettingsServices& settings = GetSettingsServices();
-    settings.GetProgramSetting = nullptr;
-    settings.SetProgramSettingString = nullptr;
-    settings.IsTempoMatchingOff = nullptr;
-    settings.GetDefaultTrackCount = nullptr;
-    settings.GetTrackLayoutType = nullptr;
-    settings.GetWorkFolder = nullptr;
-    settings.GetEffectiveSystemSettings = nullptr;
-    GetProgramOptionLinks().GetProgramOptionFlags = nullptr;
+    GetSettingsServices().GetProgramSetting = nullptr;
+    GetSettingsServices().SetProgramSettingString = nullptr;
+    GetSettingsServices().IsTempoMatchingOff = nullptr;
+    GetEditingServices().GetDefaultTrackCount = nullptr;
+    GetSettingsServices().GetTrackLayoutType = nullptr;
+    GetSettingsServices().GetWorkFolder = nullptr;
+    GetSettingsServices().GetEffectiveSystemSettings = nullptr;
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 
 } // namespace
@@ -185,6 +192,7 @@ void InstallServiceTables()
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallSettingsLinks();
+    InstallUsageCounterServices();
     InstallImportServices();
     InstallVideoSourceServices();
     InstallVideoGeometryServices();
@@ -214,6 +222,7 @@ void RemoveServiceTables()
     RemoveImportServices();
     RemoveShellLinks();
     RemoveSettingsLinks();
+    RemoveUsageCounterServices();
     RemoveSkinServices();
     RemoveModelServices();
     RemoveAudioEngineLinks();

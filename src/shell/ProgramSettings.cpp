@@ -16,6 +16,18 @@
 #include "platform/registry/Registry.h"
 #include "shell/CommonSkin.h"
 #include "video/VideoEngine.h"
+#include "audio/ImportServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
+#include "shell/OnlineServices.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -24,8 +36,6 @@
 #include <filesystem>
 #include <span>
 #include <strings.h>
-
-ProgramSettingsServices& GetProgramSettingsServices() { return ServiceTable<ProgramSettingsServices>(); }
 
 namespace {
 
@@ -547,7 +557,6 @@ void CProgramSettings::ReadContentPathSetting(int kind, SaveSampleBaseInfo& reco
 void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
 {
     CConfigurationManager* manager = GetConfigurationManager();
-    ProgramSettingsServices& services = GetProgramSettingsServices();
     struct Folder {
         char* field;
         const char* name;
@@ -564,7 +573,7 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
     };
     for (const Folder& f : content)
         InitContentPathSetting(manager, this, f.field, f.name, "Paths", f.key, f.create);
-    Call(services.RefreshStyleMusicShortcut, r.AudioDirectoryForStyles);
+    GetTitleServices().RefreshStyleMusicShortcut(r.AudioDirectoryForStyles);
     InitContentPathSetting(manager, this, r.OverlayFXDirectory, "OverlayFX/", "Paths", "OverlayFXDirectory", true);
     InitContentPathSetting(manager, this, r.EpisodesDirectory, "Episodes/", "Paths", "EpisodesDirectory", false);
     for (int kind : {4, 3, 2})
@@ -600,7 +609,7 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
 
     InitUserDataPathSetting(manager, this, r.TempDirectory, "Disc Images/", "Paths", "TempDirectory", true);
     InitUserDataPathSetting(manager, this, r.TakeDirectory, "Takes/", "Paths", "TakeDirectory", true);
-    Call(services.RefreshFolderShortcuts);
+    GetShellServices().RefreshFolderShortcuts();
     InitUserConfigPathSetting(manager, this, r.MyEPGPath, "EPG/", "VideoCapture", "MyEPGPath", true);
 
     auto readDefaulted = [&](char* field, const char* key, const char* fallback) {
@@ -634,7 +643,7 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
     readDefaulted(r.VintageFXDirectory, "VintageFXDirectory",
                   MakePathBeside("VintageEffectSuite/", "", program.c_str()).c_str());
     readDefaulted(r.VisualsDirectory, "VisualsDirectory", MakePathBeside("Visuals/", "", program.c_str()).c_str());
-    Call(services.CreateDownloadFolder, LoadResStringDefault(6358, "ORVEX Download"));
+    GetOnlineServices().CreateDownloadFolder(LoadResStringDefault(6358, "ORVEX Download"));
     readDefaulted(r.TarniskHDDirectory, "TarniskHDDirectory", "");
     readDefaulted(r.AltHDDirectory, "AltHDDirectory", r.HDDirectory);
     CopyField(r.LastDownloadDirectory, GetIniText("ZIW", "LastDownloadDirectory", r.DownloadDirectory).c_str());
@@ -658,7 +667,7 @@ void CProgramSettings::ReadCompanionProgramPaths(SaveSampleBaseInfo& r)
                             Editor{"MusicEditorPath", r.MusicEditorPath}})
         CopyField(e.field, MAX_PATH,
                   ReadInstallationProgramPath(SETTINGS_INSTALLATION_KIND, "Install", e.key, e.field).c_str());
-    Call(GetProgramSettingsServices().LaunchCompanionProgramsSetup);
+    GetMaintenanceServices().LaunchCompanionProgramsSetup();
     for (const Editor& e :
          {Editor{"ExternalProgramName2", r.MusicEditorPath}, Editor{"ExternalProgramName1", r.PhotoEditorPath}}) {
         const std::string stored = GetIniText("Paths", e.key, "");
@@ -723,7 +732,7 @@ void CProgramSettings::ReadNewsFeed(SaveSampleBaseInfo& r)
 void CProgramSettings::ReadVideoModes(SaveSampleBaseInfo& r)
 {
     r.VideoModes.clear();
-    Call(GetProgramSettingsServices().GetDefaultVideoModeSettings, r.VideoModes);
+    GetMonitorServices().GetDefaultVideoModeSettings(r.VideoModes);
     std::vector<char> raw(32766, '\0');
     GetIniSectionRaw("VideoOptiMode", raw.data(), static_cast<int>(raw.size()) - 2);
     for (const char* entry = raw.data(); *entry; entry += std::strlen(entry) + 1) {
@@ -785,7 +794,6 @@ int CProgramSettings::WriteChapterMarkerOptions(int kind, const CMGOptions& snap
 void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
 {
     Record& r = SaveSampleBase;
-    ProgramSettingsServices& services = GetProgramSettingsServices();
 
     font->lfHeight = 13;
     font->lfWeight = 400;
@@ -833,7 +841,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     if (m_firstStart) {
         const char* skinText = LoadResStringDefault(34832 + installedSkin, "");
         if (const char* lineFeed = std::strchr(skinText, '\n'); lineFeed && lineFeed[1])
-            Call(services.WriteUsageValue, "MAINFRAME_SKINS", "InstalledSkin", lineFeed + 1);
+            GetUsageCounterServices().WriteValue("MAINFRAME_SKINS", "InstalledSkin", lineFeed + 1);
     }
 
     ReadKeys(*this, r, kWindows);
@@ -863,11 +871,11 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     ReadSoundOutputDevice(r);
 
     ReadKeys(*this, r, kFrameCache);
-    r.RecordDevice = Call(services.ValidateRecordDevice, r.RecordDevice, r.RecordDevice);
+    r.RecordDevice = GetAudioEngineServices().ValidateRecordDevice(r.RecordDevice);
 
     CopyField(r.RestoreDirectory, r.VipDirectory);
     ReadKeys(*this, r, kMiscellaneous);
-    Call(services.LoadArrangementObjectColors);
+    GetEditingServices().LoadArrangementObjectColors();
 
     r.usekatmai = GetIniIntText("system", "usekatmai", 1);
     r.UseStreamingExtensions = r.usekatmai != 0 && __builtin_cpu_supports("sse");
@@ -883,7 +891,7 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
         GetSpecialWindowsFolder(m.fallback, m.type | FOLDER_CREATE);
         m.last[0] = '\0';
     }
-    r.NoSubsampleStreamsIndex = Call(services.GetDefaultSubsampleStreamsMask, 0);
+    r.NoSubsampleStreamsIndex = GetImportServices().GetDefaultSubsampleStreamsMask();
     ReadKeys(*this, r, kSystemAndRecorder);
     SetArrangerDrawModeOptions(static_cast<uint32_t>(r.DrawModeArranger));
     SetMaxFileSizeInMegaByte(r.MaxFileSizeInMegaByte);
@@ -892,14 +900,14 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
                                       std::pair{r.VidRecMC_DefaultMusicPath, r.VidRecMC_LastMusicPath}})
         if (!*last)
             CopyField(last, MAX_PATH, field);
-    if (*r.MixerSkin && !Call(services.MixerSkinExists, 0, r.MixerSkin))
+    if (*r.MixerSkin && !GetMixerServices().MixerSkinExists(r.MixerSkin))
         r.MixerSkin[0] = '\0';
 
     r.UserChapterMarkers = ReadChapterMarkerOptions(CMG_KIND_USER, "Video");
     r.AutoBurnChapterMarkers = ReadChapterMarkerOptions(CMG_KIND_AUTOBURN, "Video");
     ReadKeys(*this, r, kRecorderAndLists);
     for (int tab = 0; tab < 5; ++tab)
-        Call(services.LoadExplorerTabSettings, tab, ("ExplorerV3_Tab" + std::to_string(tab)).c_str());
+        GetExplorerServices().LoadExplorerTabSettings(tab, ("ExplorerV3_Tab" + std::to_string(tab)).c_str());
     ReadVideoModes(r);
     r.maxMRU = std::min(r.maxMRU, kMaxRecentFiles);
     ReadNewsFeed(r);
@@ -953,9 +961,8 @@ void CProgramSettings::SaveSettings(const char* fontSection, const LOGFONT* font
         return;
     Record& r = SaveSampleBase;
     Record& old = *m_snapshot;
-    ProgramSettingsServices& services = GetProgramSettingsServices();
 
-    if (Call(services.IsVideoMonitorOpen, 0))
+    if (GetMonitorServices().IsVideoMonitorOpen())
         r.Flags |= static_cast<int32_t>(SETTINGS_FLAG_VIDEO_MONITOR_OPEN);
     else
         r.Flags &= ~static_cast<int32_t>(SETTINGS_FLAG_VIDEO_MONITOR_OPEN);
@@ -982,7 +989,7 @@ void CProgramSettings::SaveSettings(const char* fontSection, const LOGFONT* font
     WriteChapterMarkerOptions(CMG_KIND_USER, old.UserChapterMarkers, "Video");
     WriteChapterMarkerOptions(CMG_KIND_AUTOBURN, old.AutoBurnChapterMarkers, "Video");
     for (int tab = 0; tab < 5; ++tab)
-        Call(services.SaveExplorerTabSettings, tab, ("ExplorerV3_Tab" + std::to_string(tab)).c_str());
+        GetExplorerServices().SaveExplorerTabSettings(tab, ("ExplorerV3_Tab" + std::to_string(tab)).c_str());
     for (const auto& [name, value] : r.VideoModes)
         if (!value.empty())
             WriteIniText("VideoOptiMode", name.c_str(), value.c_str(), nullptr);
@@ -1011,6 +1018,6 @@ void CProgramSettings::UpdateProcessorSpeed()
 {
     if (SaveSampleBase.UpdateProcessorSpeed == 0)
         return;
-    SaveSampleBase.ProcessorSpeed = Call(GetProgramSettingsServices().MeasureProcessorSpeed, 0);
+    SaveSampleBase.ProcessorSpeed = GetModelServices().MeasureProcessorSpeed();
     SaveSampleBase.UpdateProcessorSpeed = 0;
 }

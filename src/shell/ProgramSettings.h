@@ -76,29 +76,3 @@ private:
     bool m_firstStart = false;
     std::unique_ptr<SaveSampleBaseInfo> m_snapshot;
 };
-
-// What the load and save need of subsystems above the shell or not built
-// yet. An empty entry is skipped or gives the answer written beside it.
-struct ProgramSettingsServices {
-    // The mixer finds "mixer.ini" in that skin's folder; 0: the skin is dropped.
-    int (*MixerSkinExists)(const char* skin) = nullptr;
-    // The wave-in device to record from when `device` reports no formats.
-    int32_t (*ValidateRecordDevice)(int32_t device) = nullptr; // device
-    // The bit mask of the sub-sampled streams of the stream table.
-    int32_t (*GetDefaultSubsampleStreamsMask)() = nullptr; // 0
-    void (*LoadArrangementObjectColors)() = nullptr;
-    // The media-explorer tab `tab` from or to the keys of a prefix.
-    void (*LoadExplorerTabSettings)(int tab, const char* prefix) = nullptr;
-    void (*SaveExplorerTabSettings)(int tab, const char* prefix) = nullptr;
-    // The video output's default modes (name=value), before the stored ones.
-    void (*GetDefaultVideoModeSettings)(std::map<std::string, std::string>& modes) = nullptr;
-    int (*IsVideoMonitorOpen)() = nullptr;        // 0
-    int32_t (*MeasureProcessorSpeed)() = nullptr; // 0
-    void (*RefreshStyleMusicShortcut)(const char* folder) = nullptr;
-    void (*RefreshFolderShortcuts)() = nullptr;
-    void (*CreateDownloadFolder)(const char* name) = nullptr;
-    void (*LaunchCompanionProgramsSetup)() = nullptr;
-    // A value of the usage counters.
-    void (*WriteUsageValue)(const char* section, const char* key, const char* value) = nullptr;
-};
-ProgramSettingsServices& GetProgramSettingsServices();

@@ -6,6 +6,8 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
 
 #include <atomic>
 #include <cstdio>
@@ -167,22 +169,20 @@ void InstallProgressDisplay(CWnd* owner)
         return;
     g_display = std::move(display);
     g_displayThread = GetCurrentThreadId();
-    AudioEngineServices& services = GetAudioEngineServices();
-    services.ProgressOpen = Open;
-    services.ProgressSetPos = SetPosition;
-    services.ProgressClose = Close;
-    services.PumpPaintMessages = PumpPaint;
+    GetRequesterServices().ProgressOpen = Open;
+    GetRequesterServices().ProgressSetPos = SetPosition;
+    GetRequesterServices().ProgressClose = Close;
+    GetShellServices().PumpPaintMessages = PumpPaint;
 }
 
 void RemoveProgressDisplay()
 {
     if (!g_display)
         return;
-    AudioEngineServices& services = GetAudioEngineServices();
-    services.ProgressOpen = nullptr;
-    services.ProgressSetPos = nullptr;
-    services.ProgressClose = nullptr;
-    services.PumpPaintMessages = nullptr;
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
+    GetShellServices().PumpPaintMessages = nullptr;
     g_display->DestroyWindow();
     g_display.reset();
 }

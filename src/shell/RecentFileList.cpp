@@ -8,6 +8,7 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/mfc/Menu.h"
+#include "audio/EditingServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,7 +168,9 @@ bool OpenRecentFile(CZQCRecentFileList* list, UINT id)
     uint32_t flags = kExplorerOpenFlags;
     if (IsSettingBitSet(SettingWord::SettingsFlags, kSettingsOpenExtra))
         flags |= kExplorerOpenExtra;
-    (void)Call(GetDocumentFrameHost().HandleExplorerFileAction, false, (*list)[index].GetString(), -1, flags);
+    (void)(GetEditingServices().HandleExplorerFileAction
+               ? GetEditingServices().HandleExplorerFileAction((*list)[index].GetString(), -1, flags)
+               : false);
     return true;
 }
 

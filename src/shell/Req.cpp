@@ -7,8 +7,8 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "shell/RequesterMessages.h"
-#include "shell/RequesterLinks.h"
 #include "shell/RequesterTextFit.h"
+#include "audio/ShellServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -122,7 +122,7 @@ DWORD CReq::AcceptEnd(DWORD how)
 {
     if (const int button = ButtonOfResult(how)) {
         if (const DWORD help = m_helpIds[button - 1]) {
-            Call(GetRequesterLinks().ShowHelpTopic, help);
+            GetShellServices().ShowHelpTopic(help);
             return 0;
         }
         return how;

@@ -9,8 +9,10 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
-#include "shell/RequesterLinks.h"
 #include "shell/SystemHelpers.h"
+#include "audio/ShellServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "editing/MaintenanceServices.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,8 +38,6 @@ int ButtonNumber(UINT id)
 
 } // namespace
 
-RequesterLinks& GetRequesterLinks() { return ServiceTable<RequesterLinks>(); }
-
 IRequesterAnswers* SetRequesterAnswers(IRequesterAnswers* answers) { return g_answers.exchange(answers); }
 
 BEGIN_MESSAGE_MAP(CReqZQGUI, CZQPako_BeautyDialog)
@@ -53,10 +53,10 @@ END_MESSAGE_MAP()
 
 CReqZQGUI::CReqZQGUI(CWnd* owner) : CZQPako_BeautyDialog(kRequesterTemplateId, owner)
 {
-    Call(GetRequesterLinks().AddRemoteControlConsumer, this);
+    GetMaintenanceServices().AddRemoteControlConsumer(this);
 }
 
-CReqZQGUI::~CReqZQGUI() { Call(GetRequesterLinks().RemoveRemoteControlConsumer, this); }
+CReqZQGUI::~CReqZQGUI() { GetMaintenanceServices().RemoveRemoteControlConsumer(this); }
 
 void CReqZQGUI::SetContent(const char* const* texts, int count, DWORD style, UINT iconId, DWORD helpId)
 {
@@ -169,7 +169,7 @@ void CReqZQGUI::SetTexts()
 
 bool CReqZQGUI::LoadSkin()
 {
-    const bool recorder = Call(GetRequesterLinks().IsRecorderMode, false);
+    const bool recorder = GetTvRecorderServices().IsRecorderMode();
     // Quiet: the error message would be a requester itself.
     const bool loaded = LoadDialogLayout(recorder ? "vcr/CReqZQGUI_vcr.ini" : "CReqZQGUI.ini", false,
                                          kDialogLayoutFolder, true);
@@ -244,8 +244,8 @@ void CReqZQGUI::LayoutControls()
 
 void CReqZQGUI::PlaceOnScreen()
 {
-    if (Call(GetRequesterLinks().IsRecorderMode, false)) {
-        CenterWindow(CWnd::FromHandle(Call(GetRequesterLinks().GetRecorderWindow, HWND(nullptr))));
+    if (GetTvRecorderServices().IsRecorderMode()) {
+        CenterWindow(CWnd::FromHandle(GetTvRecorderServices().GetRecorderWindow()));
         return;
     }
     // The box was resized after the template placed it.
@@ -313,7 +313,7 @@ void CReqZQGUI::OnCancel() { Finish(ReqResult::CancelCommand); }
 
 void CReqZQGUI::OnClose() { Finish(ReqResult::CloseCommand); }
 
-void CReqZQGUI::OnHelpButton() { Call(GetRequesterLinks().ShowHelpTopic, m_helpId); }
+void CReqZQGUI::OnHelpButton() { GetShellServices().ShowHelpTopic(m_helpId); }
 
 LRESULT CReqZQGUI::OnPlayAnswer(WPARAM, LPARAM)
 {

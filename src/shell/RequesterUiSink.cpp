@@ -1,8 +1,8 @@
 #include "shell/RequesterUiSink.h"
 
-#include "shell/AppLinks.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterQuestions.h"
+#include "core/MainFrameServices.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ int CRequesterUiSink::ShowBox(const UiMessageBox& box)
         return m_before.ShowBox(box);
     const int answer = ShowRequesterBox(box.text.c_str(), box.type, box.helpContext);
     if (answer == 0) // the user saw nothing: the status line at least says why
-        Call(GetMainFrameLinks().SetStatusText, "Katastrophe: Kein Speicher");
+        GetMainFrameServices().SetStatusText("Katastrophe: Kein Speicher");
     return answer;
 }
 

@@ -44,6 +44,8 @@ StartCommandLine ParseStartCommandLine(const std::string& line)
         result.text.clear();
     } else if (Is(line, "/SUITE_NO_HIDDEN_DIALOGS"))
         result.forgetHidden = true;
+    else if (Is(line, "--unwired"))
+        result.listUnwired = true;
     result.platformSwitch = line.size() >= 2 && (line[0] == '-' || line[0] == '/') &&
                             (line[1] == 'e' || line[1] == 'E');
     return result;
@@ -52,7 +54,7 @@ StartCommandLine ParseStartCommandLine(const std::string& line)
 std::string CommandLineFile(const StartCommandLine& line)
 {
     if (line.text.empty() || line.platformSwitch || line.recorder || line.unregister || line.registerAgain ||
-        line.noCheck || line.forgetHidden)
+        line.noCheck || line.forgetHidden || line.listUnwired)
         return {};
     std::string path;
     for (char c : line.text)

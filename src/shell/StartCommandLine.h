@@ -14,6 +14,7 @@ struct StartCommandLine {
     bool noCheck = false;        // "-nocheck", "/nocheck": no single-instance check
     bool forgetHidden = false;   // "/SUITE_NO_HIDDEN_DIALOGS": forget the hidden messages, quit
     bool platformSwitch = false; // "-e..." or "/e...": the framework's own switches, no file
+    bool listUnwired = false;    // "--unwired": list the service entries no provider fills, quit
 };
 
 // The line the way the system would hand it over: the arguments joined by

@@ -6,12 +6,14 @@
 #include "audio/RecordUnit.h"
 #include "recording/RecordDialog.h"
 #include "recording/RecordWindow.h"
-#include "shell/AppLinks.h"
 #include "shell/ContentFolderLinks.h"
 #include "shell/FileRequesters.h"
 #include "shell/ModelRequesters.h"
 #include "shell/ProgramSettings.h"
 #include "shell/RequesterQuestions.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
 
 #include <string>
 
@@ -61,25 +63,27 @@ bool AskRecordSavePath(UINT titleId, UINT filterId, char* path, int size)
 void InstallStartUpLinks()
 {
     InstallModelRequesters();
-    ImportDialogServices& import = GetImportDialogServices();
+    RequesterServices& import = GetRequesterServices();
     import.AskFileNameEx = AskImportFile;
     import.AskFileNames = AskImportFiles;
-    RecordDialogServices& record = GetRecordDialogServices();
+    RequesterServices& record = GetRequesterServices();
     record.AskThreeButtons = AskRecordThreeButtons;
     record.AskSavePath = AskRecordSavePath;
-    GetProgramSettingsServices().RefreshFolderShortcuts = LinkContentFoldersIntoUserFolder;
+    GetShellServices().RefreshFolderShortcuts = LinkContentFoldersIntoUserFolder;
     // 'N' and 'S' start and stop a recording from the main window.
-    KeyLinks& keys = GetKeyLinks();
+    AudioEngineServices& keys = GetAudioEngineServices();
     keys.HandleRecordDialogKeys = [](MSG* message) { return HandleRecordHotkey(message); };
-    keys.IsAudioRecording = [] { return GetRecordingState().recording; };
+    keys.IsAudioRecordingRunning = [] { return GetRecordingState().recording; };
 }
 
 void RemoveStartUpLinks()
 {
     RemoveModelRequesters();
-    GetImportDialogServices() = {};
-    GetRecordDialogServices() = {};
-    GetProgramSettingsServices().RefreshFolderShortcuts = nullptr;
-    GetKeyLinks().HandleRecordDialogKeys = nullptr;
-    GetKeyLinks().IsAudioRecording = nullptr;
+    GetRequesterServices().AskFileNameEx = nullptr;
+    GetRequesterServices().AskFileNames = nullptr;
+    GetRequesterServices().AskThreeButtons = nullptr;
+    GetRequesterServices().AskSavePath = nullptr;
+    GetShellServices().RefreshFolderShortcuts = nullptr;
+    GetAudioEngineServices().HandleRecordDialogKeys = nullptr;
+    GetAudioEngineServices().IsAudioRecordingRunning = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "core/Security.h"
+#include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
@@ -41,7 +42,6 @@
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/ProjectLoader.h"
 #include "video/VideoEngine.h"
-#include "shell/AppLinks.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
 #include "shell/MainFrameStandIn.h"
@@ -58,8 +58,21 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "audio/TvCaptureServices.h"
+#include "video/SettingsDialogServices.h"
+#include "listeners/MixerServices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sched.h>
@@ -126,7 +139,7 @@ void RegisterSystemComponents()
     if (!IsUserInBuiltinGroup(kAdministratorsGroup))
         return;
     RegisterAutoPlayFromCommandLine();
-    Call(GetRecorderLinks().RegisterComponents);
+    GetTvRecorderServices().RegisterRecorderTrayServer();
     std::error_code error;
     std::filesystem::create_directories(ProgramFolderFile("VfxPlugins", nullptr), error);
 }
@@ -136,7 +149,7 @@ void UnregisterSystemComponents()
     if (!IsUserInBuiltinGroup(kAdministratorsGroup))
         return;
     UnregisterAutoPlayFromCommandLine();
-    Call(GetRecorderLinks().UnregisterComponents);
+    GetTvRecorderServices().UnregisterRecorderTrayServer();
 }
 
 void ResetUserRegistrySettings()
@@ -144,7 +157,7 @@ void ResetUserRegistrySettings()
     (void)DeleteProgramRegistrySettings();
     (void)DeleteExportSettings();
     DeleteLoggingSettings();
-    Call(GetRecorderLinks().DeleteCaptureRegistrySettings);
+    GetTvCaptureServices().DeleteCaptureRegistrySettings();
 }
 
 // A process started at real-time priority runs on at normal priority.
@@ -200,10 +213,10 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
         switch (call->message) {
         case WM_INITMENUPOPUP:
         case WM_UNINITMENUPOPUP:
-            if (Call(GetRecorderLinks().IsRecorderMode, false))
+            if (GetTvRecorderServices().IsRecorderMode())
                 ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
             break;
-        case WM_SETFOCUS: Call(GetMainFrameLinks().NotifyFocus, call->hwnd); break;
+        case WM_SETFOCUS: GetMainFrameServices().NotifyFocus(call->hwnd); break;
         default: break;
         }
         --nesting;
@@ -301,7 +314,7 @@ bool CTev4App::StartUpFailed()
 {
     if (m_exitRequested)
         LogPrintfAlways("the start-up ends: the program was asked to end");
-    Call(GetMainFrameLinks().SetLayoutBusy, false);
+    GetMainFrameServices().SetLayoutBusy(false);
     ProcessMonitorCloseIfOpen();
     return false;
 }
@@ -369,7 +382,7 @@ BOOL CTev4App::InitInstance()
     SetFirstStart(!FileExists(iniPath.c_str()) || GetFileLength(iniPath.c_str()) == 0);
     if (IsFirstStart())
         FirstStartWork();
-    Call(GetSubsystemLinks().CreateSmartPreviewRange);
+    GetMusicServices().CreateSmartPreviewRange();
     TracePrintf("Tunelo process ID = 0x%08lX\n", static_cast<unsigned long>(getpid()));
     ::RegisterClipboardFormat("FileName");
     ProcessMonitorStepId(7901, kStartSource, __LINE__, 0);
@@ -392,7 +405,7 @@ BOOL CTev4App::InitInstance()
     if (SampleBase && SampleBase->sb_ListenerAccu)
         SampleBase->sb_ListenerAccu->AddApplicationStateListener(this);
     // 15.
-    Call(GetSubsystemLinks().MixerInit);
+    GetMixerServices().MixerInit();
     GetPendingNewDocument() = {};
     LoadSettings("Font", &GetProgramFont());
     LoadVideoEngineSettings(GetProgramIniPath().c_str());
@@ -402,18 +415,18 @@ BOOL CTev4App::InitInstance()
     // 16.
     if (CProjectFileName(m_startLine.text.c_str()).IsDipFile() ||
         CProjectFileName(m_startLine.text.c_str()).IsDiscProjectFile(0))
-        Call(GetCrashGuardLinks().CountUse, "DIP_ACTIONS", "DoubleClickFromExtern");
+        GetUsageCounterServices().CountUse("DoubleClickFromExtern", "DIP_ACTIONS", 0, 1, 1);
     if (m_startLine.recorder)
         ProcessMonitorStepId(7907, kStartSource, __LINE__, 0);
     // 17.
-    Call(GetRecorderLinks().CreateProgrammeGuide);
+    GetTvRecorderServices().CreateProgrammeGuide();
     g_programFontAtStart = g_programFont;
     ProcessMonitorStepId(7908, kStartSource, __LINE__, 0);
-    Call(GetMainFrameLinks().CheckDisplayScale);
+    GetMainFrameServices().CheckDisplayScale();
     // 18.
     m_recentFiles = LoadRecentFileList(std::min<int>(SaveSampleBase.maxMRU, 16));
-    Call(GetMainFrameLinks().InitLayoutManager);
-    Call(GetMainFrameLinks().SetLayoutBusy, true);
+    GetMainFrameServices().InitLayoutManager();
+    GetMainFrameServices().SetLayoutBusy(true);
     // 19. The skinned controls join the dialog designer with the GUI library.
     RegisterProjectDocTemplate(this);
     RegisterSkinnedControlClasses();
@@ -427,7 +440,7 @@ BOOL CTev4App::InitInstance()
     // 21.
     if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
         ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
-        Call(GetRecorderLinks().RegisterComponents);
+        GetTvRecorderServices().RegisterRecorderTrayServer();
     }
     ProcessMonitorStepId(7912, kStartSource, __LINE__, 0);
     // 22. Registered suspended: media events reach the program only once it runs.
@@ -437,7 +450,7 @@ BOOL CTev4App::InitInstance()
     if (!CreateImportController())
         LogPrintfAlways("the import controller could not start");
     TracePrintf("CmOpen\n");
-    Call(GetDiscAuthoringLinks().InitBurnerMessages, m_pMainWnd->m_hWnd);
+    GetDiscServices().InitBurnerMessages(m_pMainWnd->m_hWnd);
     ProcessMonitorStepId(7914, kStartSource, __LINE__, 0);
     // 24.
     if ((!m_startLine.recorder && !CheckScreenRequirements()) || m_exitRequested)
@@ -449,7 +462,7 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     ::DragAcceptFiles(m_pMainWnd->m_hWnd, TRUE);
     ProcessMonitorStepId(7916, kStartSource, __LINE__, 0);
-    Call(GetSubsystemLinks().StartHardwareAcceleration);
+    GetVideoServices().StartHardwareAcceleration();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     UpdateProcessorSpeed();
     ProcessMonitorStepId(7925, kStartSource, __LINE__, 0);
@@ -468,16 +481,16 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7919, kStartSource, __LINE__, 0);
     CreateNewProjektDocument(nullptr, 4, nullptr);
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
-    Call(GetMainFrameLinks().SetMainScreenMode);
+    GetMainFrameServices().ApplyStartScreenMode();
     ProcessMonitorStepId(7920, kStartSource, __LINE__, 0);
-    Call(GetMainFrameLinks().SetStatusText, "");
-    Call(GetMainFrameLinks().ApplyActiveLayout, m_startLine.recorder);
+    GetMainFrameServices().SetStatusText("");
+    GetMainFrameServices().ApplyActiveLayout(m_startLine.recorder);
     if (m_mainFrameStandsIn)
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     // 30.
     ProcessMonitorStepId(7922, kStartSource, __LINE__, 0x80);
     ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
-    Call(GetDiscAuthoringLinks().InitDiscMaker, HookCurrentProject());
+    GetDiscServices().InitDiscMaker(HookCurrentProject());
     // 31. - 33. The project to work on.
     OpenProjectToWorkOn();
     if (m_exitRequested)
@@ -486,10 +499,10 @@ BOOL CTev4App::InitInstance()
     m_pMainWnd->SetFocus();
     BuildMainFrameShortcuts();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
-    Call(GetCrashGuardLinks().StartUsageSession);
+    GetUsageCounterServices().StartUsageSession();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 35.
-    Call(GetRecorderLinks().CloseTrayServer);
+    GetTvRecorderServices().CloseRecorderTrayServer();
     SetProgramMenuDescription();
     // 36.
     if (m_exitRequested)
@@ -497,20 +510,34 @@ BOOL CTev4App::InitInstance()
     SetStartStage(START_STAGE_COMPLETE);
     if (m_startLine.recorder) {
         ProcessMonitorStepId(7927, kStartSource, __LINE__, 0);
-        Call(GetRecorderLinks().SwitchToRecorderMode);
+        GetTvRecorderServices().SwitchToRecorderMode();
     }
     // 37.
     ProcessMonitorStepId(7928, kStartSource, __LINE__, 0);
-    Call(GetMainFrameLinks().RunUpdateCheck);
-    Call(GetMainFrameLinks().FocusCurrentLayout);
+    GetMainFrameServices().RunUpdateCheck();
+    GetMainFrameServices().FocusCurrentLayout();
     LeaveRealtimePriority();
     // 38. - 39.
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     ResumeAutoPlay();
     ProcessMonitorClose(0);
-    Call(GetMainFrameLinks().SetLayoutBusy, false);
+    GetMainFrameServices().SetLayoutBusy(false);
     LogPrintfAlways("start-up complete");
+    ReportUnwiredServices();
     return TRUE;
+}
+
+// The log counts the service entries that wait for their providers;
+// "--unwired" prints them and ends the program the orderly way.
+void CTev4App::ReportUnwiredServices()
+{
+    const std::vector<UnwiredService> unwired = ListUnwiredServices();
+    LogPrintfAlways("%zu service entries wait for their providers", unwired.size());
+    if (!m_startLine.listUnwired)
+        return;
+    std::fputs(FormatUnwiredServices(unwired).c_str(), stdout);
+    std::fflush(stdout);
+    ::PostQuitMessage(0);
 }
 
 void CTev4App::BuildMainFrameShortcuts()
@@ -563,7 +590,7 @@ bool CTev4App::CheckScreenRequirements()
 {
     static SIZE minimum = [] {
         RECT skin{};
-        if (Call(GetMainFrameLinks().GetMinimumScreenRect, false, &skin))
+        if (GetTransportServices().GetMinimumScreenRect(&skin))
             return SIZE{skin.right - skin.left, skin.bottom - skin.top};
         return SIZE{1019, 763};
     }();
@@ -589,7 +616,7 @@ void CTev4App::RemovePlatformMenuBar()
 
 bool CTev4App::CreateMainWindow()
 {
-    CFrameWnd* frame = Call(GetMainFrameLinks().CreateMainFrame, nullptr);
+    CFrameWnd* frame = GetMainFrameServices().CreateMainFrame();
     m_mainFrameStandsIn = frame == nullptr;
     if (!frame) {
         auto* standIn = new CMainFrameStandIn;
@@ -620,28 +647,28 @@ void CTev4App::OpenProjectToWorkOn()
     // 31. A project saved after a crash comes first.
     bool rescued = false;
     if (!m_startLine.recorder)
-        rescued = (Call(GetCrashGuardLinks().RescueCrashProject, 0) & 2) != 0;
+        rescued = (GetShellServices().RescueCrashProject() & 2) != 0;
     int choice = 1;
     if (m_startLine.text.empty() && !rescued)
-        choice = Call(GetSubsystemLinks().ShowNewProjectDefaultsDialog, 1);
-    Call(GetMainFrameLinks().CheckRecordFolderSpace);
+        choice = GetSettingsDialogServices().ShowNewProjectDefaultsDialog();
+    GetMainFrameServices().CheckRecordFolderSpace();
     ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
     if (!rescued) {
         ProjektInfo* first = HookCurrentProject();
         if (first)
             SetProjectNamed(first, 0);
         if (choice < 0)
-            Call(GetSubsystemLinks().OpenProjectByFileType);
+            GetSettingsDialogServices().OpenProjectByFileType();
         else if (choice > 0) {
             if (first)
                 ApplyDefaultVideoFormat(first);
-            Call(GetDiscAuthoringLinks().ApplyNewProjectDefaults);
-            Call(GetMainFrameLinks().UpdateDiscFillLevel);
+            GetDiscServices().ApplyNewProjectDefaults();
+            GetMainFrameServices().UpdateDiscFillLevel();
         }
     }
     // 32.
     ProcessMonitorStepId(7924, kStartSource, __LINE__, 0);
-    Call(GetSubsystemLinks().InitMidi);
+    GetMusicServices().InitMidi();
     ProcessMonitorStep(nullptr, kStartSource, __LINE__, 0);
     // 33.
     OpenCommandLineFile(rescued);
@@ -657,7 +684,7 @@ void CTev4App::OpenCommandLineFile(bool rescued)
         if (ProjektInfo* project = LoadProject(path.c_str(), 1, nullptr, 0, 0, -1, 120.0f, nullptr))
             NotifyProjectEvent(project, nullptr, ProjectEvent::Opened, 0);
     } else if (name.IsMovieFile(0)) {
-        if (auto open = GetEditingServices().OpenProjectFromFile)
+        if (auto open = GetViewServices().OpenProjectFromFile)
             open(path.c_str(), true);
         else {
             // The document made for the request hands the loaded movie to

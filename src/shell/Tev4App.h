@@ -91,6 +91,7 @@ private:
     void OpenCommandLineFile(bool rescued);
     void CountHelpUse(DWORD helpId);
     bool StartUpFailed();
+    void ReportUnwiredServices();
 
     HDC m_screenDC = nullptr;
     std::unordered_map<HWND, HWND> m_playPositionWindows;

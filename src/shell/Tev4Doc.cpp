@@ -18,6 +18,12 @@
 #include "platform/mfc/WinApp.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectLoader.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
 
 #include <set>
 #include <string>
@@ -32,7 +38,7 @@ constexpr float kOpenTempo = 120.0f;
 
 bool IsPlayingProject(const ProjektInfo* project)
 {
-    return project && Call(GetPlaybackServices().GetPlaybackProjekt, nullptr) == project;
+    return project && GetAudioEngineServices().GetPlayingProject() == project;
 }
 
 // A track or sample of the project still has users (objects of other
@@ -50,7 +56,7 @@ CWnd* FrameWindowOf(const ProjektInfo* project) { return static_cast<CWnd*>(proj
 // The movie the disc maker works on, or else the first movie shown.
 ProjektInfo* OpenMovieProject()
 {
-    auto* entry = GetDocumentEngineHost().GetOpenMovieProject;
+    const auto& entry = GetDiscServices().GetOpenMovieProject;
     return entry ? entry(1) : FindFirstVIPWithView();
 }
 
@@ -63,8 +69,8 @@ bool ConfirmClosingMovies(unsigned textId, unsigned buttonId, const char* key)
 
 void RefreshAfterClosingMovie()
 {
-    Call(GetDocumentServices().RefreshExplorerUsedFiles);
-    Call(GetDocumentFrameHost().UpdateDiscFillLevel);
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    GetMainFrameServices().UpdateDiscFillLevel();
 }
 
 } // namespace
@@ -79,7 +85,7 @@ CTev4Doc::~CTev4Doc()
     if (SampleBase && SampleBase->sb_CurrentWaveProjekt == project)
         SampleBase->sb_CurrentWaveProjekt = nullptr;
     if (IsPlayingProject(project))
-        Call(GetDocumentEngineHost().DetachPlayingProject, project);
+        GetAudioEngineServices().DetachPlayingProject(project);
     if (project->pi_Flags2 & PI_FLAG2_DISC_MOVIE) {
         // The disc project keeps the movie.
         project->pi_View = nullptr;
@@ -92,7 +98,7 @@ CTev4Doc::~CTev4Doc()
     }
     m_pProject = nullptr;
     if (IsPlayingProject(project))
-        Call(GetDocumentEngineHost().DetachPlayingProject, project);
+        GetAudioEngineServices().DetachPlayingProject(project);
 }
 
 void CTev4Doc::Serialize(CArchive&) {}
@@ -115,10 +121,10 @@ BOOL CTev4Doc::OnNewDocument()
     m_pProject = project;
     if (m_pFrameToAttach)
         project->pi_FrameWindow = m_pFrameToAttach;
-    const DocumentViewHost& views = GetDocumentViewHost();
-    Call(views.SetViewTrackSelection, project);
-    Call(views.ResetViewScrollPositions, project);
-    Call(views.UpdateProjectInfoTexts, project, 1);
+    const ViewServices& views = GetViewServices();
+    views.SetViewTrackSelection(project);
+    views.ResetViewScrollPositions(project);
+    views.UpdateProjectInfoTexts(project, 1);
     SetTitle(NameWithoutExtension(project->pi_FileName).c_str());
     return TRUE;
 }
@@ -138,9 +144,9 @@ BOOL CTev4Doc::OnSaveDocument(const char*) { return TRUE; }
 void CTev4Doc::OnCloseDocument()
 {
     if (ProjektInfo* project = m_pProject) {
-        Call(GetDocumentEngineHost().CloseRecordWindowFor, project);
+        GetAudioEngineServices().CloseRecordWindowFor(project);
         if (!(project->pi_Flags2 & PI_FLAG2_DISC_MOVIE))
-            Call(GetDocumentEngineHost().DiscMakerRemoveMovie, project);
+            GetDiscServices().DiscMakerRemoveMovie(project);
     }
     CDocument::OnCloseDocument();
 }
@@ -148,8 +154,8 @@ void CTev4Doc::OnCloseDocument()
 BOOL CTev4Doc::CanCloseFrame(CFrameWnd* frame)
 {
     ProjektInfo* project = m_pProject;
-    if (project && Call(GetPlaybackServices().IsPlaybackRunning, false) && IsPlayingProject(project)) {
-        Call(GetPlaybackServices().StopPlayback);
+    if (project && GetAudioEngineServices().IsPlaying() && IsPlayingProject(project)) {
+        GetAudioEngineServices().StopPlaying();
         return FALSE;
     }
     if (project && IsProjektInUse(project)) {
@@ -190,7 +196,7 @@ int CTev4Doc::SaveMovie()
         return E_FAIL;
     ProjektInfo* project = m_pProject;
     CountDocumentUse("MODULES", "MaxObjectsInVIP", CountObjects(project), 0x24);
-    Call(GetDocumentFrameHost().FocusMainFrame);
+    GetShellServices().FocusMainFrame();
     const bool named = IsProjectNamed(project) != 0;
     if (SaveProjektChanges(project, 0))
         return 0;
@@ -201,7 +207,7 @@ int CTev4Doc::SaveMovie()
 
 int CTev4Doc::SaveMovieAs()
 {
-    Call(GetDocumentFrameHost().FocusMainFrame);
+    GetShellServices().FocusMainFrame();
     // The requester reports whether the user changed the proposed name; a
     // cancelled requester leaves it false and nothing is shown.
     bool named = false;
@@ -214,10 +220,10 @@ int CTev4Doc::SaveMovieAs()
 
 void CTev4Doc::NewMovie()
 {
-    if (ConsumeHelpCommandFlag() || Call(GetPlaybackServices().IsPlaybackRunning, false))
+    if (ConsumeHelpCommandFlag() || GetAudioEngineServices().IsPlaying())
         return;
     int discAnswer = 0;
-    ProjektInfo* current = Call(GetDocumentServices().GetCurrentProjekt, nullptr);
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     if (current && (current->pi_Flags2 & PI_FLAG2_DISC_MOVIE)) {
         discAnswer = AskThreeButtonsKeyed(LoadResString(7595), 7596, 1583, 7597, "CheckReplaceDiscMenu");
         if (discAnswer == 2)
@@ -241,12 +247,12 @@ void CTev4Doc::NewMovie()
     // `this` may have gone with the old movie's window.
     ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
     if (old)
-        Call(GetDocumentServices().RefreshExplorerUsedFiles);
+        GetExplorerServices().RefreshExplorerUsedFiles();
     if (!movie)
         return;
     SetProjectNamed(movie, 0);
-    if (discAnswer == 1 && Call(GetDocumentEngineHost().ReplaceDiscWorkingMovie, false, movie))
-        Call(GetDocumentEngineHost().DiscMakerRemoveMovie, movie);
+    if (discAnswer == 1 && GetDiscServices().ReplaceDiscWorkingMovie(movie))
+        GetDiscServices().DiscMakerRemoveMovie(movie);
 }
 
 void CTev4Doc::RemoveMovieFromProject()

@@ -1,5 +1,7 @@
 #include "shell/UsageCounters.h"
 
+#include "core/UsageCounterServices.h"
+
 #include "core/ProgramVersion.h"
 #include "core/SpecialFolders.h"
 #include "import/InfoZip.h"
@@ -8,6 +10,10 @@
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +142,8 @@ void WriteStartValues(const std::string& now)
         store.firstStart = first;
     else
         CCRMSession::WriteValue("SESSIONS", "StartSessionFirst", now.c_str());
-    const UsageSystemLinks& links = GetUsageSystemLinks();
-    CCRMSession::WriteValue("VERSION", "Name", links.GetApplicationName ? links.GetApplicationName() : "tev4");
+    CCRMSession::WriteValue("VERSION", "Name",
+                            GetShellServices().GetApplicationName ? GetShellServices().GetApplicationName() : "tev4");
     CCRMSession::WriteValue("VERSION", "ProgramKey", SaveSampleBase.RegKey);
     CCRMSession::WriteValue("VERSION", "ProgramFullName", SaveSampleBase.ProgramText);
     CCRMSession::WriteValue("VERSION", "Number", GetProductVersion().c_str());
@@ -148,12 +154,12 @@ void WriteStartValues(const std::string& now)
                                NumberText(GetSystemMetrics(SM_CYSCREEN));
     CCRMSession::WriteValue("SYSTEM", "Screen", screen.c_str());
     CCRMSession::WriteValue("SYSTEM", "Betriebssystem", OperatingSystemName().c_str());
-    const int directX = links.GetDirectXVersion ? links.GetDirectXVersion() : 0x900;
+    const int directX = GetTvCaptureServices().GetDirectXVersion ? GetTvCaptureServices().GetDirectXVersion() : 0x900;
     CCRMSession::WriteValue("SYSTEM", "DirectXVersion",
                             directX == 0       ? "NoDirectX"
                             : directX == 0x800 ? "DirectX_8"
                                                : "DirectX_9");
-    const int mode = links.GetVideoOutputMode ? links.GetVideoOutputMode() : -1;
+    const int mode = GetMonitorServices().GetVideoOutputMode ? GetMonitorServices().GetVideoOutputMode() : -1;
     CCRMSession::WriteValue("SYSTEM", "VideoOptiMode",
                             mode == 0   ? "VideoForWindows"
                             : mode == 3 ? "VideoMixingRenderer9"
@@ -283,7 +289,7 @@ void CCRMSession::EndSession()
     if (UnpackArchive()) {
         WriteValue("SESSIONS", "EndSession", now.c_str());
         AddValue("SESSION", "EndCount", 1, true);
-        const UsageSystemLinks& links = GetUsageSystemLinks();
+        const AudioEngineServices& links = GetAudioEngineServices();
         const bool directSound = links.UsesDirectSoundOutput && links.UsesDirectSoundOutput();
         CountUse(directSound ? "UseDirectSoundInSessions" : "Use16BitPlaybackInSessions", "SESSION", CRM_SESSIONS, 1,
                  1);
@@ -319,4 +325,31 @@ void CCRMSession::PackData(bool deleteIni)
     }
     if (deleteIni)
         std::remove(ini.c_str());
+}
+
+void InstallUsageCounterServices()
+{
+    UsageCounterServices& counters = GetUsageCounterServices();
+    counters.CountUse = [](const char* name, const char* group, uint32_t flags, int32_t value, int32_t threshold) {
+        CCRMSession::CountUse(name, group, flags, value, threshold);
+    };
+    counters.StartUsageSession = [] {
+        CCRMSession::SetFilePath();
+        CCRMSession::StartSession();
+        CCRMSession::PackData(true);
+    };
+    counters.EndUsageSession = [] {
+        CCRMSession::EndSession();
+        CCRMSession::PackData(true);
+    };
+    counters.WriteValue = &CCRMSession::WriteValue;
+}
+
+void RemoveUsageCounterServices()
+{
+    UsageCounterServices& counters = GetUsageCounterServices();
+    counters.CountUse = nullptr;
+    counters.StartUsageSession = nullptr;
+    counters.EndUsageSession = nullptr;
+    counters.WriteValue = nullptr;
 }

@@ -34,16 +34,6 @@ struct CRMCounter {
     uint32_t flags = 0;
 };
 
-// What the session's system description needs of other parts, each with
-// its neutral answer.
-struct UsageSystemLinks {
-    const char* (*GetApplicationName)() = nullptr; // "tev4"
-    int (*GetDirectXVersion)() = nullptr;          // 0x900
-    int (*GetVideoOutputMode)() = nullptr;         // -1: none
-    bool (*UsesDirectSoundOutput)() = nullptr;     // false
-};
-inline UsageSystemLinks& GetUsageSystemLinks() { return ServiceTable<UsageSystemLinks>(); }
-
 class CCRMSession {
 public:
     static constexpr const char* kIniName = "crm.ini";
@@ -71,6 +61,11 @@ public:
     // Forgets the counters and the first-start text (a new program run).
     static void Reset();
 };
+
+// The counters' entries for the layers below the shell: counting a use,
+// the session's start and end, and a value of the session file.
+void InstallUsageCounterServices();
+void RemoveUsageCounterServices();
 
 // The session's local time as the file keeps it: "%H:%M:%S %d.%m.%Y".
 std::string FormatUsageTime(time_t time);

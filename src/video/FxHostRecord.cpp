@@ -11,6 +11,9 @@
 #include "video/VfxPluginHost.h"
 #include "video/VideoObjects.h"
 #include "video/VideoOutput.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +135,7 @@ void StdUpdateAllWindows() { TracePrintf("Aufruf von updateAllWindows\n"); }
 void* StdGetMainWindow()
 {
     TracePrintf("Aufruf von getMainWnd\n");
-    return Call(GetVfxPluginShellServices().GetMainWindow, static_cast<void*>(nullptr));
+    return GetMainFrameServices().GetMainFrameHwnd();
 }
 uint8_t* StdGetPixels(FxPixelRecord** record)
 {
@@ -183,7 +186,7 @@ uint32_t g_threeDState = 0;
 
 void PostMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    Call(GetVfxPluginShellServices().PostMainWindowMessage, message, wParam, lParam);
+    GetMainFrameServices().PostToMainFrame(message, wParam, lParam);
 }
 
 FxEntryFn EntryOf(const PlayListEntry* object)
@@ -547,7 +550,7 @@ bool SetThreeDSeriesRenderParams(FxEffectCallRecord* record, PlayListEntry* obje
 
 intptr_t ThreeDModuleCallback(int32_t code, void* argument)
 {
-    uint32_t* state = Call(GetVfxPluginShellServices().ThreeDStateWord, &g_threeDState);
+    uint32_t* state = (GetVideoServices().ThreeDStateWord ? GetVideoServices().ThreeDStateWord() : &g_threeDState);
     switch (code) {
     case 0: return *state & 1;
     case 1: {
@@ -558,10 +561,10 @@ intptr_t ThreeDModuleCallback(int32_t code, void* argument)
         return 1;
     }
     case 2:
-        Call(GetVfxPluginShellServices().SetThreeDFlag, false);
+        GetAudioEngineServices().SetThreeDFlag(false);
         *state &= ~1u;
         return 1;
-    case 3: Call(GetVfxPluginShellServices().SetThreeDFlag, true); return 1;
+    case 3: GetAudioEngineServices().SetThreeDFlag(true); return 1;
     case 5: return 0; // no video mode offers the 3D interface here
     default: return 1;
     }
@@ -588,7 +591,7 @@ bool SetupThreeDModule(const char* path, FxEntryFn entry)
 int32_t GetOneSecondSnappedToFrame(ProjektInfo* project)
 {
     if (!project)
-        project = Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr));
+        project = GetMainFrameServices().GetCurrentProject();
     const double rate = project ? project->pi_Periods : 44100;
     const double fps = project && project->pi_FrameRate > 0 ? project->pi_FrameRate : 25.0;
     const double frame = rate / fps;

@@ -13,6 +13,8 @@
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
 
 #include <cstring>
 #include <mutex>
@@ -366,7 +368,7 @@ void RefreshObjectJpxInfo(PlayListEntry* object)
     Jpeg2000Info info;
     if (ReadJpeg2000FileInfo(companion, &info) != PictureRead::Decoded)
         info = Jpeg2000Info{};
-    Call(GetVideoTitleServices().UpdateObjectFromCompanionFile, object, companion.c_str(), &info);
+    GetTitleServices().UpdateObjectFromCompanionFile(object, companion.c_str(), &info);
     MarkObjectPictureChanged(object);
 }
 
@@ -374,7 +376,7 @@ void MarkObjectPictureChanged(PlayListEntry* object)
 {
     if (!object)
         return;
-    Call(GetVideoServices().InvalidateObjectFrameCache, object, 2);
+    GetPictureServices().InvalidateObjectFrameCache(object, 2);
     if (SampleInfo* track = FindTrackOfObject(object))
         track->si_RedrawTrack = 1;
 }

@@ -16,6 +16,7 @@
 #include "video/JpxPictures.h"
 #include "video/SourceFrames.h"
 #include "video/VideoObjects.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -993,7 +994,7 @@ void InstallVideoGeometryServices()
     };
     video.SetObjectSizePosFromScale = &SetObjectSizePosFromScale;
     video.SetObjectSizePosFromRect = &SetObjectSizePosFromRect;
-    GetSourceFrameRateService().GetSourceFrameRate = &GetSourceFrameRate;
+    GetVideoServices().GetSourceFrameRate = &GetSourceFrameRate;
 }
 
 void RemoveVideoGeometryServices()
@@ -1004,5 +1005,5 @@ void RemoveVideoGeometryServices()
     video.GetObjectDestQuad = nullptr;
     video.SetObjectSizePosFromScale = nullptr;
     video.SetObjectSizePosFromRect = nullptr;
-    GetSourceFrameRateService().GetSourceFrameRate = nullptr;
+    GetVideoServices().GetSourceFrameRate = nullptr;
 }

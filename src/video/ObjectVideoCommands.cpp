@@ -20,6 +20,9 @@
 #include "video/ObjectGeometry.h"
 #include "video/Quadrangles.h"
 #include "video/VideoOutput.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,12 +74,12 @@ void ResetObjectSpeed(PlayListEntry* object)
     PlayListEntry* next = GetNextTrackObject(object);
     const bool overlapped = next && next->ple_StartZeit < object->ple_EndZeit;
     const int32_t oldEnd = object->ple_EndZeit;
-    Call(GetTempoServices().SetObjectTempoFactor, object, 1.0, TEMPO_RESET_FLAGS);
+    GetEffectServices().SetPlayListEntryTSPSResParams(object, 1.0, TEMPO_RESET_FLAGS);
     ApplyTimeFactorToObject(arrangement, object, 1.0, false);
     const int32_t delta = object->ple_EndZeit - oldEnd;
     if (overlapped && delta != 0 && next->ple_StartZeit != object->ple_EndZeit) {
         next->ple_Flags |= PLE_RESIZING;
-        Call(GetTempoServices().MoveObjectContent, next, delta);
+        GetModelServices().MoveObjectContent(next, delta);
         next->ple_Flags &= ~PLE_RESIZING;
         MarkObjectTrackForRedraw(next);
     }
@@ -133,7 +136,7 @@ void ResetObjectVideoSettingsCore(PlayListEntry* object, bool keepMixMode)
 
 void ResetObjectVideoSettings(PlayListEntry* sourceObject, PlayListEntry* object)
 {
-    Call(GetModelMixServices().SyncLinkedObjects, FindVIPAndTrackOfObject(sourceObject, nullptr), sourceObject);
+    GetModelServices().SyncLinkedObjects(FindVIPAndTrackOfObject(sourceObject, nullptr), sourceObject);
     ResetObjectVideoSettingsCore(object, false);
 }
 
@@ -161,7 +164,7 @@ void SetObjectRotation(PlayListEntry* object, uint32_t rotation)
     if (flags == object->ple_PictureFlags)
         return;
     object->ple_PictureFlags = flags;
-    Call(GetVideoServices().InvalidateObjectFrameCache, object, 4);
+    GetPictureServices().InvalidateObjectFrameCache(object, 4);
 }
 
 void RotateObjectPicture(PlayListEntry* object, ProjektInfo* project, int32_t steps)

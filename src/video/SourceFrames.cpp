@@ -27,6 +27,11 @@
 #include "video/VideoEngineServices.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoOutput.h"
+#include "listeners/ExportServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -212,7 +217,7 @@ HRESULT GetVideoFrame(ProjektInfo* project, LONGLONG* time, IZQVideoFrame** fram
         const GUID delivered = SubtypeFromBitmapInfo(h);
         if (IsEqualGUID(delivered, subtype)) {
             if (!IsEqualGUID(subtype, MEDIASUBTYPE_RGB24))
-                Call(GetVideoSessionServices().CountUse, "UseDirectYUV", "SESSION");
+                GetUsageCounterServices().CountUse("UseDirectYUV", "SESSION", 0, 1, 1);
         } else {
             const bool rgb24 = h->biBitCount == 24 && h->biCompression == BI_RGB;
             const bool rgb32 = h->biBitCount == 32 && (h->biCompression == BI_RGB || h->biCompression == 0x41424752) &&
@@ -270,7 +275,7 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
         }
         if (time < start)
             return nullptr;
-        if (Call(GetPlaybackServices().IsExportRunning, false))
+        if (GetExportServices().IsExportRunning())
             flags |= READ_DURING_EXPORT;
         LONGLONG at = time;
         const double aspect = object ? GetObjectAspectRatio(object) : GetProjektAspectRatio(source);
@@ -330,28 +335,29 @@ IZQVideoFrame* SourceFrameForEngine(ProjektInfo* source, int64_t mediaTime, int3
 
 void InstallProcessingFlagServices()
 {
-    ProcessingFlagServices& flags = GetProcessingFlagServices();
-    flags.ThreadedArrangerHandlingFlags = [] { return GetVideoEngineSettings().threadedArrangerHandlingFlags; };
-    flags.IsRecorderMode = [] { return Call(GetVideoOutputServices().IsRecorderMode, false); };
-    ThreeDManagerServices& manager = GetThreeDManagerServices();
+    GetVideoServices().ThreadedArrangerHandlingFlags = [] {
+        return GetVideoEngineSettings().threadedArrangerHandlingFlags;
+    };
+    PictureServices& manager = GetPictureServices();
     manager.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
     manager.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
 }
 
 void InstallVideoSourceServices()
 {
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
-    GetVideoServices().ReleaseProjectJpxHandle = ReleaseProjectJpxHandle;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
+    GetVideoServices().ReleaseJpxSession = ReleaseProjectJpxHandle;
     InstallProcessingFlagServices();
 }
 
 void RemoveVideoSourceServices()
 {
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = nullptr;
-    GetVideoServices().ReleaseProjectJpxHandle = nullptr;
-    GetProcessingFlagServices() = {};
-    GetThreeDManagerServices().SwitchVideoProcessingToCpu = nullptr;
-    GetThreeDManagerServices().SetVideoProcessingFlags = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+    GetVideoServices().ReleaseJpxSession = nullptr;
+    GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetPictureServices().SwitchVideoProcessingToCpu = nullptr;
+    GetPictureServices().SetVideoProcessingFlags = nullptr;
 }
 
 bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)
@@ -371,8 +377,8 @@ bool IsLiveVideoProject(const ProjektInfo* project)
 {
     if (!project || !project->pi_VideoReader)
         return false;
-    const VideoRecorderServices& recorder = GetVideoRecorderServices();
-    return (Call(recorder.IsMediaCenterStartMode, false) && Call(recorder.GetRecorderWindowState, uint8_t{0}) == 0 &&
+    const TvRecorderServices& recorder = GetTvRecorderServices();
+    return (recorder.IsMediaCenterStartMode() && recorder.GetRecorderStateByte() == 0 &&
             (project->pi_Flags & PI_FLAG_LIVE_SOURCE)) ||
            (project->pi_ExtraFlags & PI_EXTRA_LIVE_RECORDING);
 }

@@ -9,6 +9,14 @@
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "video/VfxPluginHost.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,23 +52,22 @@ int32_t StringIdForError(int32_t type)
 
 LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ThreeDManagerServices& services = GetThreeDManagerServices();
     switch (message) {
     case MSG_3D_HARDWARE_ERROR:
     case MSG_3D_READER_ERROR:
         HandleThreeDError(lParam == 1, static_cast<int32_t>(wParam), message == MSG_3D_READER_ERROR);
         return 0;
     case MSG_3D_SWITCH_TO_3D:
-        if (Call(services.SwitchActiveVideoMode, false, kThreeDVideoMode))
-            Call(services.SetDefaultVideoModeId, kThreeDVideoMode);
-        else if (!Call(services.IsExportRunning, false))
-            Call(services.CreateVideoMode, kThreeDVideoMode);
+        if (GetMonitorServices().SwitchActiveVideoMode(kThreeDVideoMode))
+            GetMonitorServices().SetDefaultVideoModeId(kThreeDVideoMode);
+        else if (!GetExportServices().IsExportRunning())
+            GetMonitorServices().CreateVideoMode(kThreeDVideoMode);
         return 0;
     case MSG_3D_SWITCH_BACK:
         if (wParam & 1)
-            Call(services.SwitchActiveVideoMode, false, 0);
-        else if (!Call(services.IsExportRunning, false))
-            Call(services.CreateVideoMode, kThreeDVideoMode);
+            GetMonitorServices().SwitchActiveVideoMode(0);
+        else if (!GetExportServices().IsExportRunning())
+            GetMonitorServices().CreateVideoMode(kThreeDVideoMode);
         return 0;
     default: return DefWindowProc(window, message, wParam, lParam);
     }
@@ -88,8 +95,6 @@ struct ZQ3dManagerCommunicator::Exports {
     RecordFn getUsedResources = nullptr;
     CriticalSectionFn getCriticalSection = nullptr;
 };
-
-ThreeDManagerServices& GetThreeDManagerServices() { return ServiceTable<ThreeDManagerServices>(); }
 
 void SetThreeDManagerModulePath(const char* path)
 {
@@ -151,7 +156,7 @@ void ZQ3dManagerCommunicator::LoadModule()
     m_exports->getVideoHardwareInformation = reinterpret_cast<RecordFn>(dlsym(m_module, "getVideoHardwareInformation"));
     m_exports->getUsedResources = reinterpret_cast<RecordFn>(dlsym(m_module, "getUsedResources"));
     m_exports->getCriticalSection = reinterpret_cast<CriticalSectionFn>(dlsym(m_module, "getCriticalSection"));
-    Call(GetThreeDManagerServices().SetLibraryHost, E_FAIL, m_module);
+    GetExportServices().SetLibraryHost(m_module);
     if (m_exports->logOnUsingExistingInterface && m_exports->closeForcingDeInit &&
         m_exports->checkForInitialisationSuccess && m_exports->close)
         m_exports->logOnUsingExistingInterface(this);
@@ -196,8 +201,8 @@ int32_t ZQ3dManagerCommunicator::CheckInitialisation(PlayListEntry*, int32_t wid
     int32_t result = THREED_MODULE_MISSING;
     if (m_module && m_exports->checkForInitialisationSuccess && m_exports->close) {
         m_exports->close(this, 0);
-        result = m_exports->checkForInitialisationSuccess(
-            width, height, Call(GetThreeDManagerServices().GetMainWindow, static_cast<void*>(nullptr)), this, 1);
+        result = m_exports->checkForInitialisationSuccess(width, height, GetMainFrameServices().GetMainFrameHwnd(),
+                                                          this, 1);
     }
     if (openedHere)
         UnloadModule();
@@ -281,11 +286,10 @@ int32_t ZQ3dManagerCommunicator::GetClientName(char* buffer, int32_t size)
 
 void ZQ3dManagerCommunicator::OnError(int32_t errorType)
 {
-    ThreeDManagerServices& services = GetThreeDManagerServices();
-    if (Call(services.IsForeignVideoModeOwner, false) || m_errorReported)
+    if (GetMonitorServices().IsForeignVideoModeOwner() || m_errorReported)
         return;
     const int32_t id = StringIdForError(errorType);
-    const bool show = (errorType == 6 || errorType == 18) ? Call(services.ShowHardwareMessages, false) : true;
+    const bool show = (errorType == 6 || errorType == 18) ? GetSettingsDialogServices().ShowHardwareMessages() : true;
     PostMessage(m_window, errorType == 19 ? MSG_3D_READER_ERROR : MSG_3D_HARDWARE_ERROR, static_cast<WPARAM>(id),
                 show ? 1 : 0);
     m_errorReported = true;
@@ -303,7 +307,7 @@ namespace {
 HRESULT AskToContinue(int32_t stringId, const char* dontShowKey)
 {
     const int32_t buttons[2] = {1089, 1583};
-    const int answer = Call(GetThreeDManagerServices().AskMessage, -1, stringId, buttons, 2, dontShowKey);
+    const int answer = GetRequesterServices().AskMessage(stringId, buttons, 2, dontShowKey);
     return answer == 0 ? S_OK : answer == 1 ? E_ABORT : E_FAIL;
 }
 } // namespace
@@ -321,17 +325,16 @@ HRESULT CheckThreeDExport(ProjektInfo* project, const RECT& frame, int32_t forma
 
 void HandleThreeDError(bool show, int32_t stringId, bool readerFailure)
 {
-    ThreeDManagerServices& services = GetThreeDManagerServices();
-    Call(services.SwitchVideoProcessingToCpu);
+    GetPictureServices().SwitchVideoProcessingToCpu();
     if (readerFailure) {
-        Call(services.SetVideoProcessingFlags, VIDEO_PROCESSING_READER_FAILED);
+        GetPictureServices().SetVideoProcessingFlags(VIDEO_PROCESSING_READER_FAILED);
     } else {
-        Call(services.RecreateDefaultVideoMode, show && (stringId == 7588 || stringId == 7589));
+        GetMonitorServices().RecreateDefaultVideoMode(show && (stringId == 7588 || stringId == 7589));
         if (g_communicator)
             g_communicator->ForceReLogon();
     }
     if (show)
-        Call(services.ShowMessage, stringId);
+        GetRequesterServices().ShowMessageId(stringId);
 }
 
 bool OpenThreeDManager() { return g_communicator && g_communicator->Open(); }
@@ -354,19 +357,19 @@ bool ProjectHas3DTransitions(ProjektInfo* project)
         return false;
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* o : ObjectsOf(track))
-            if (Call(GetThreeDManagerServices().IsThreeDTransitionObject, false, o))
+            if (GetVideoServices().Is3DTransitionObject(o))
                 return true;
     return false;
 }
 
 bool CheckThreaded3DTransitions()
 {
-    if (Call(GetThreeDManagerServices().GetThreeDFlag, false) || !SampleBase)
+    if (GetAudioEngineServices().GetThreeDFlag() || !SampleBase)
         return true;
     for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
         if (ProjectHas3DTransitions(p)) {
             const int32_t ok = 2719;
-            Call(GetThreeDManagerServices().AskMessage, -1, 6555, &ok, 1, "IDS_3DVFX_OGL_THREADED_ERROR_3");
+            GetRequesterServices().AskMessage(6555, &ok, 1, "IDS_3DVFX_OGL_THREADED_ERROR_3");
             return false;
         }
     return true;

@@ -38,28 +38,6 @@ constexpr UINT MSG_3D_HARDWARE_ERROR = 0x401, MSG_3D_READER_ERROR = 0x402, MSG_3
                MSG_3D_SWITCH_BACK = 0x404;
 constexpr int32_t THREED_MODULE_MISSING = -8;
 
-// What the communicator asks of the shell, the video modes and settings.
-struct ThreeDManagerServices {
-    void* (*GetMainWindow)() = nullptr;
-    bool (*ShowHardwareMessages)() = nullptr; // false
-    // The active video mode's owner exists and lacks the 3D interface: errors are not ours.
-    bool (*IsForeignVideoModeOwner)() = nullptr; // false
-    void (*ShowMessage)(int32_t stringId) = nullptr;
-    // Requester with buttons; the chosen button (0-based), -1 when not shown.
-    int (*AskMessage)(int32_t stringId, const int32_t* buttons, int count, const char* dontShowKey) = nullptr;
-    void (*SwitchVideoProcessingToCpu)() = nullptr;
-    void (*SetVideoProcessingFlags)(uint32_t bits) = nullptr;
-    void (*RecreateDefaultVideoMode)(bool hardwareMessage) = nullptr;
-    bool (*SwitchActiveVideoMode)(int32_t mode) = nullptr; // false
-    void (*SetDefaultVideoModeId)(int32_t mode) = nullptr;
-    void (*CreateVideoMode)(int32_t mode) = nullptr;
-    bool (*IsExportRunning)() = nullptr;                        // false
-    bool (*IsThreeDTransitionObject)(PlayListEntry*) = nullptr; // false
-    bool (*GetThreeDFlag)() = nullptr;                          // false
-    HRESULT (*SetLibraryHost)(void* library) = nullptr;
-};
-ThreeDManagerServices& GetThreeDManagerServices();
-
 class ZQ3dManagerCommunicator final : public Vfx3dManagerListener {
 public:
     ZQ3dManagerCommunicator();

@@ -14,6 +14,8 @@
 #include "video/VfxPluginHost.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoObjects.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
 #include <memory>
@@ -107,8 +109,10 @@ bool EnterTransitionPreviewMode(PlayListEntry* object, ProjektInfo* project)
     if (!object || !project)
         return false;
     if (g_mode.on) {
-        Call(GetPlaybackServices().LocatePlayback, g_mode.project ? g_mode.project : project,
-             Call(GetPlaybackServices().GetPlayPosition, project->RangeInfo.ri_Left, project));
+        GetAudioEngineServices().LocatePlayback(g_mode.project ? g_mode.project : project,
+                                                (GetViewServices().GetPlayCursorPos
+                                                     ? GetViewServices().GetPlayCursorPos(project)
+                                                     : project->RangeInfo.ri_Left));
         return false;
     }
     const int32_t half = project->pi_Periods / 2;

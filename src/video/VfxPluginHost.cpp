@@ -22,6 +22,10 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoObjects.h"
 #include "video/VideoOutput.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,7 +97,7 @@ HRESULT CreateFromLibrary(void* library, void** out)
     return result;
 }
 
-ProjektInfo* CurrentProject() { return Call(GetDocumentServices().GetCurrentProjekt, nullptr); }
+ProjektInfo* CurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
 
 ProjektInfo* FindArrangement(PlayListEntry* object, ProjektInfo** cached)
 {
@@ -157,8 +161,6 @@ HRESULT Answer(VfxQueryRecord* query, uint32_t type, const T& value)
 }
 
 } // namespace
-
-VfxPluginShellServices& GetVfxPluginShellServices() { return ServiceTable<VfxPluginShellServices>(); }
 
 VfxPluginSource* GetVfxPluginSource(const ProjektInfo* project)
 {
@@ -460,7 +462,7 @@ HRESULT CVFXPluginConnector::GetHostValue(uint32_t, VfxQueryRecord* query)
         return Answer(query, VFX_ANSWER_RECT, out);
     }
     case VFX_HOST_3D_STATE: {
-        uint32_t* state = Call(GetVfxPluginShellServices().ThreeDStateWord, static_cast<uint32_t*>(nullptr));
+        uint32_t* state = GetVideoServices().ThreeDStateWord();
         return Answer(query, VFX_ANSWER_INT, static_cast<int32_t>(state && (*state & 1)));
     }
     case VFX_HOST_3D_FLAG:
@@ -470,14 +472,12 @@ HRESULT CVFXPluginConnector::GetHostValue(uint32_t, VfxQueryRecord* query)
         int32_t value;
         std::memcpy(&value, query->answer, sizeof value);
         if (query->queryId == VFX_HOST_3D_FLAG)
-            Call(GetVfxPluginShellServices().SetThreeDFlag, value == 1);
+            GetAudioEngineServices().SetThreeDFlag(value == 1);
         else
-            Call(GetVfxPluginShellServices().PostMainWindowMessage, 0x419u, uintptr_t{1}, intptr_t{value});
+            GetMainFrameServices().PostToMainFrame(0x419u, uintptr_t{1}, intptr_t{value});
         return S_OK;
     }
-    case VFX_HOST_PREVIEW:
-        Call(GetVfxPluginShellServices().EnterTransitionPreviewMode, m_object, arrangement);
-        return S_OK;
+    case VFX_HOST_PREVIEW: GetVideoServices().EnterTransitionPreviewMode(m_object, arrangement); return S_OK;
     default: return E_NOTIMPL;
     }
 }
@@ -531,13 +531,13 @@ HRESULT CVFXPluginHost::GetMainWindow(void** window)
 {
     if (!window)
         return E_POINTER;
-    *window = Call(GetVfxPluginShellServices().GetMainWindow, static_cast<void*>(nullptr));
+    *window = GetMainFrameServices().GetMainFrameHwnd();
     return *window ? S_OK : E_POINTER;
 }
 
 HRESULT CVFXPluginHost::UiCallback::GetHostText(UINT id, char* buffer, DWORD* size)
 {
-    return Call(GetVfxPluginShellServices().GetHostText, E_NOTIMPL, id, buffer, size);
+    return GetShellServices().GetHostText(id, buffer, size);
 }
 
 CVFXPluginHost* GetVfxPluginHost()
@@ -911,9 +911,9 @@ void InstallVfxPluginServices()
     video.CopyObjectVfxPlugin = CopyObjectVfxPlugin;
     video.ReleaseProjectVfxPlugin = ReleaseProjectVfxPlugin;
     video.ReleaseTrackVideoPlugin = ClearTrackEffectCallRecord;
-    ImportFileTests& import = GetImportFileTests();
+    VideoServices& import = GetVideoServices();
     import.IsVfxPluginFile = IsVfxPluginFile;
-    import.IsTransition3dFile = [](const char* path) { VfxPluginDescription description;
+    import.IsT3DFile = [](const char* path) { VfxPluginDescription description;
     return path && EndsWith(path, ".T3D") && ReadVfxPluginDescription(path, &description);
 };
 }
@@ -925,5 +925,6 @@ void RemoveVfxPluginServices()
     video.CopyObjectVfxPlugin = nullptr;
     video.ReleaseProjectVfxPlugin = nullptr;
     video.ReleaseTrackVideoPlugin = nullptr;
-    GetImportFileTests() = ImportFileTests{};
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    GetVideoServices().IsT3DFile = nullptr;
 }

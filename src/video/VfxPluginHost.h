@@ -24,19 +24,6 @@ struct VfxPluginSource {
 };
 VfxPluginSource* GetVfxPluginSource(const ProjektInfo* project);
 
-// The shell's parts the host hands to plug-ins (empty: no main window yet).
-struct VfxPluginShellServices {
-    void* (*GetMainWindow)() = nullptr;
-    void (*PostMainWindowMessage)(uint32_t message, uintptr_t wParam, intptr_t lParam) = nullptr;
-    // The program's user-interface callback (texts by id); E_NOTIMPL.
-    HRESULT (*GetHostText)(UINT id, char* buffer, DWORD* size) = nullptr;
-    // The 3D state word and SampleBase's 3D flag (entry-point host, render manager).
-    uint32_t* (*ThreeDStateWord)() = nullptr;
-    void (*SetThreeDFlag)(bool on) = nullptr;
-    void (*EnterTransitionPreviewMode)(PlayListEntry* object, ProjektInfo* project) = nullptr;
-};
-VfxPluginShellServices& GetVfxPluginShellServices();
-
 // The folders plug-in libraries load from: the plug-in folder below the
 // common application data ("ORVEX/Common/VfxPlugins/") and the program's
 // module folder. A test may set its own plug-in folder (an empty text

@@ -15,6 +15,7 @@
 #include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"
+#include "core/MainFrameServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,7 +94,7 @@ HRESULT CallEntryPlugin(FxEffectCallRecord* record, IZQVideoFrame* destination, 
     const size_t n = std::strlen(record->path);
     if (answer == 0 || (n >= 4 && !strcasecmp(record->path + n - 4, ".VFX")))
         return S_OK;
-    Call(GetVfxPluginShellServices().PostMainWindowMessage, 0x419u, uintptr_t{1}, intptr_t{answer});
+    GetMainFrameServices().PostToMainFrame(0x419u, uintptr_t{1}, intptr_t{answer});
     return VE_PLUGIN_MESSAGE;
 }
 

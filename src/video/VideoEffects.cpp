@@ -12,6 +12,8 @@
 #include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"
+#include "listeners/ExportServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -137,7 +139,7 @@ bool IsVideoFxColorGroupActive(const PlayListEntry* object, const SampleInfo* tr
     return AnyActive(object, track, GetVideoFxColorSet(), queryParam);
 }
 
-bool IsVideoExportRunning() { return Call(GetMixPlaybackServices().IsExportRunning, false); }
+bool IsVideoExportRunning() { return GetExportServices().IsExportRunning(); }
 
 // ---- key alpha ------------------------------------------------------------------------------------
 
@@ -407,8 +409,8 @@ HRESULT DoVideoFX24Service(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADE
 }
 } // namespace
 
-void InstallVideoEffectServices() { GetVideoEffectServices().DoVideoFX24 = &DoVideoFX24Service; }
-void RemoveVideoEffectServices() { GetVideoEffectServices().DoVideoFX24 = nullptr; }
+void InstallVideoEffectServices() { GetVideoServices().DoVideoFX24 = &DoVideoFX24Service; }
+void RemoveVideoEffectServices() { GetVideoServices().DoVideoFX24 = nullptr; }
 
 bool AntiFlickerWanted(const PlayListEntry* object)
 {

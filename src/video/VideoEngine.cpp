@@ -9,6 +9,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/ModelServices.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -363,7 +364,7 @@ void CVideoEngine::RenumberLayers()
 
 bool CVideoEngine::CurrentTrackHasPictureCorrection() const
 {
-    const PlayListEntry* first = Call(GetVideoViewServices().GetFirstObjectOfCurrentTrack, nullptr, m_project);
+    const PlayListEntry* first = GetModelServices().GetFirstObjectOfCurrentTrack(m_project);
     return first && first->ple_FXActive.Intersects(PictureCorrectionEffects());
 }
 
@@ -462,7 +463,7 @@ HRESULT CVideoEngine::ApplyCurrentTrackCorrection()
         return S_OK;
     if (FAILED(EnsureWritableResult()))
         return E_FAIL;
-    PlayListEntry* first = Call(GetVideoViewServices().GetFirstObjectOfCurrentTrack, nullptr, m_project);
+    PlayListEntry* first = GetModelServices().GetFirstObjectOfCurrentTrack(m_project);
     RECT whole{0, 0, m_request.width, m_request.height};
     DoVideoFX24(m_result->GetFormat(), m_result->GetBits(), nullptr, nullptr, &whole, first, nullptr, m_position, 0,
                 EMPTY_EFFECT_SET, m_requestFlags & VRQ_EFFECT_OPTIONS, SFX_HONOUR_SUPPRESSION);

@@ -23,6 +23,7 @@
 #include "platform/gdi/Rect.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <atomic>
 #include <map>
@@ -808,8 +809,8 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
             kSource, 0L + __LINE__, static_cast<unsigned long>(requested));
     }
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
-    return Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, object->ple_PI, mediaTime,
-                EnginePosition(), &wanted, GetReadFlags(), object, Allocator());
+    return GetVideoServices().GetVideoFrameFromPhysicalPI(object->ple_PI, mediaTime, EnginePosition(), &wanted,
+                                                          GetReadFlags(), object, Allocator());
 }
 
 IZQVideoFrame* CVideoListEntry::GetPictureFrame()

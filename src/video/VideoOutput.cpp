@@ -25,6 +25,13 @@
 #include "video/VfxPluginInterfaces.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -172,8 +179,6 @@ void PaintOnOutputDevice(VideoOutputDevice* context, ProjektInfo* project, IZQVi
 
 } // namespace
 
-VideoOutputServices& GetVideoOutputServices() { return ServiceTable<VideoOutputServices>(); }
-
 VideoOutputSettings& GetVideoOutputSettings()
 {
     static VideoOutputSettings settings;
@@ -189,7 +194,7 @@ std::recursive_mutex& VideoDrawMutex()
 uint32_t GetDrawOverlayFlags(uint32_t requestFlags)
 {
     const VideoEngineSettings& s = GetVideoEngineSettings();
-    if (Call(GetVideoOutputServices().IsRecorderMode, false))
+    if (GetTvRecorderServices().IsRecorderMode())
         return 0;
     if (IsVideoExportRunning())
         return (s.debugMarkFrames & 0x8) ? OVERLAY_DEBUG_MARKS : 0;
@@ -217,11 +222,9 @@ namespace {
 // device); an output without a video mode reports its own.
 uint32_t VideoOutputCaps(VideoOutputDevice* device)
 {
-    IZqVideoMode* mode = device
-                             ? device->videoMode
-                             : Call(GetVideoOutputServices().GetActiveVideoMode, static_cast<IZqVideoMode*>(nullptr));
+    IZqVideoMode* mode = device ? device->videoMode : GetMonitorServices().GetActiveVideoMode();
     if (!mode)
-        return Call(GetVideoOutputServices().GetVideoOutputCaps, 0u, device);
+        return GetMonitorServices().GetVideoOutputCaps(device);
     if (device)
         mode->AddRef();
     VideoModeInfo info;
@@ -235,15 +238,14 @@ uint32_t VideoOutputCaps(VideoOutputDevice* device)
 
 SIZE GetObjectDisplaySizeForDevice(const ProjektInfo* project, VideoOutputDevice* device)
 {
-    const VideoOutputServices& services = GetVideoOutputServices();
+    const MonitorServices& services = GetMonitorServices();
     const int32_t precision = GetVideoGeometrySettings().realtimePrecision;
     uint32_t caps = VideoOutputCaps(device);
     if (!(caps & OUTPUT_CAP_FIT_AREA) && !(precision & 0x1))
         caps |= OUTPUT_CAP_PREVIEW_DIVISOR;
     SIZE size = project ? SIZE{project->pi_Res[0], project->pi_Res[1]} : SIZE{0, 0};
     RECT area{};
-    if ((caps & OUTPUT_CAP_FIT_AREA) &&
-        Call(services.GetDisplayArea, false, device, (caps & OUTPUT_CAP_FULL_RECT) != 0, &area)) {
+    if ((caps & OUTPUT_CAP_FIT_AREA) && services.GetDisplayArea(device, (caps & OUTPUT_CAP_FULL_RECT) != 0, &area)) {
         const double aspect = project && GetProjektAspectRatio(project) > 0 ? GetProjektAspectRatio(project)
                               : size.cy > 0                                 ? double(size.cx) / size.cy
                                                                             : 0.0;
@@ -315,26 +317,25 @@ VideoOutputDevice* CreateVideoOutputDeviceFromVideoMode(IZqVideoMode* mode)
 
 VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project)
 {
-    VideoOutputServices& services = GetVideoOutputServices();
-    IZqVideoMode* mode = Call(services.GetActiveVideoMode, static_cast<IZqVideoMode*>(nullptr));
+    IZqVideoMode* mode = GetMonitorServices().GetActiveVideoMode();
     VideoOutputDevice* context = nullptr;
     HDC dc = nullptr;
     HWND window = nullptr;
     RECT rect{};
-    const bool discMaker = Call(services.IsDiscMakerVisible, false);
+    const bool discMaker = GetDiscServices().IsDiscMakerVisible();
     if (discMaker && mode) {
         context = CreateVideoOutputDeviceFromVideoMode(mode);
-    } else if (discMaker && Call(services.GetDiscMakerPreview, false, &dc, &rect)) {
+    } else if (discMaker && GetDiscServices().GetDiscMakerPreview(&dc, &rect)) {
         context = new VideoOutputDevice;
         context->dc = dc;
         context->rect = rect;
         context->kind = VOD_KIND_DISC_PREVIEW;
-    } else if (Call(services.GetPlayerWindow, false, &window, &rect)) {
+    } else if (GetMonitorServices().GetPlayerWindow(&window, &rect)) {
         context = mode ? CreateVideoOutputDeviceFromVideoMode(mode)
                        : CreateVideoOutputDeviceForWindow(window, VOD_KIND_PLAYER);
         if (context && !mode)
             context->rect = rect;
-    } else if (Call(services.GetStylePreviewWindow, false, &window, &rect)) {
+    } else if (GetTitleServices().GetStylePreviewWindow(&window, &rect)) {
         // The preview's window must give a device context even when the
         // video mode paints.
         context = CreateVideoOutputDeviceForWindow(window, VOD_KIND_STYLE_PREVIEW);
@@ -346,7 +347,7 @@ VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project)
         }
     } else if (mode) {
         context = CreateVideoOutputDeviceFromVideoMode(mode);
-    } else if (HWND monitor = Call(services.GetVideoMonitorWindow, static_cast<HWND>(nullptr), project)) {
+    } else if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(project)) {
         TracePrintf("%s(%ld): WARNING! We didn't get the active video mode - was it destroyed by anyone?\n", kSource,
                     0L + __LINE__);
         context = CreateVideoOutputDeviceForWindow(monitor, VOD_KIND_MONITOR);
@@ -375,7 +376,8 @@ HRESULT DrawVideoAtPlayCursor(ProjektInfo* project)
 {
     if (!project || project->pi_Kind != PROJEKT_KIND_VIP)
         return S_OK;
-    return DrawVideoAtPosition(project, Call(GetVideoOutputServices().GetPlayCursorPos, 0, project), 0);
+    return DrawVideoAtPosition(
+        project, (GetViewServices().GetPlayCursorPos ? GetViewServices().GetPlayCursorPos(project) : 0), 0);
 }
 
 namespace {
@@ -419,7 +421,7 @@ HRESULT DrawVideoAtPositionMaybeCached(ProjektInfo* project, int32_t position, u
 
 HRESULT DrawObjectVideoFrame(PlayListEntry* object, int32_t position, uint32_t flags)
 {
-    if (Call(GetVideoOutputServices().IsPlaying, false))
+    if (GetAudioEngineServices().IsPlaying())
         return S_FALSE;
     return DrawOnProjectOutput(FindVIPOfObject(object), [&](VideoOutputDevice* context, IZQVideoAllocator* allocator) {
         return DrawObjectFrameOnDevice(context, object, position, flags, allocator);
@@ -693,10 +695,10 @@ public:
 
     HRESULT Execute()
     {
-        if (!m_engine || Call(GetVideoOutputServices().IsPlaying, false))
+        if (!m_engine || GetAudioEngineServices().IsPlaying())
             return E_UNEXPECTED;
         ProjektInfo* project = m_engine->Project();
-        if (project != Call(GetDocumentServices().GetCurrentProjekt, static_cast<ProjektInfo*>(nullptr)))
+        if (project != GetMainFrameServices().GetCurrentProject())
             return E_INVALIDARG;
         // Someone still computing with the engine draws the frame himself.
         if (m_engine->References() > 1)
@@ -753,7 +755,7 @@ std::string VideoModeNameOf(const VideoOutputDevice* context)
     VideoModeDescription description;
     description.mask = VMD_MODE_ID;
     const int32_t id = SUCCEEDED(context->videoMode->GetDescription(&description)) ? description.modeId : -1;
-    const char* name = Call(GetVideoOutputServices().GetVideoModeName, static_cast<const char*>(nullptr), id);
+    const char* name = GetMonitorServices().GetVideoModeName(id);
     return name ? name : "unknown";
 }
 

@@ -38,29 +38,6 @@ struct VideoOutputDevice {
     std::vector<RECT> regions; // empty: one region, the whole output
 };
 
-// Filled by the video output and preview monitors, the disc maker and the
-// style wizard (not built yet); each entry says its neutral answer.
-struct VideoOutputServices {
-    bool (*IsDiscMakerVisible)() = nullptr;                            // false
-    bool (*GetDiscMakerPreview)(HDC* dc, RECT* rect) = nullptr;        // false: no preview record
-    bool (*GetPlayerWindow)(HWND* window, RECT* rect) = nullptr;       // false: no player window
-    bool (*GetStylePreviewWindow)(HWND* window, RECT* rect) = nullptr; // false: not visible
-    HWND (*GetVideoMonitorWindow)(ProjektInfo* project) = nullptr;     // none
-    bool (*IsRecorderMode)() = nullptr;                                // false
-    int32_t (*GetPlayCursorPos)(ProjektInfo* project) = nullptr;       // 0
-    bool (*IsPlaying)() = nullptr;                                     // false
-    // The output capabilities (OUTPUT_CAP_*) of a device without a video
-    // mode, and the area it shows pictures in: its picture rectangle, or its
-    // full rectangle.
-    uint32_t (*GetVideoOutputCaps)(VideoOutputDevice* device) = nullptr;                    // 0
-    bool (*GetDisplayArea)(VideoOutputDevice* device, bool fullRect, RECT* area) = nullptr; // false
-    // The active video mode of the most recent video mode owner, with a
-    // reference; null when there is no owner with a mode.
-    IZqVideoMode* (*GetActiveVideoMode)() = nullptr;           // none
-    const char* (*GetVideoModeName)(int32_t modeId) = nullptr; // "unknown"
-};
-VideoOutputServices& GetVideoOutputServices();
-
 // Settings the drawing reads (program ini).
 struct VideoOutputSettings {
     int32_t keepAspectForMonitor = 1; // "Video" KeepAspRatioForVideoMonitor

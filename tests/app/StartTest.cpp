@@ -8,17 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -276,4 +280,303 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     ASSERT_TRUE(WaitForLog("start-up complete"));
     EXPECT_EQ(other.Terminate(), 0);
     EXPECT_EQ(ReadFileText(Log()).find("notes.txt"), std::string::npos);
+}
+
+// The service tables of the subsystems not built yet. Every other table's
+// provider is part of the program and fills each of its entries at start-up.
+const std::set<std::string> kTablesNotBuiltYet = {
+    "MainFrameServices",       // 16 main frame and window layout
+    "ViewServices",            // 17 arranger and storyboard views
+    "MonitorServices",         // 18 video output and preview monitors
+    "TransportServices",       // 19 transport window (its owner-drawn controls are built)
+    "EffectPageServices",      // 20 effect pages
+    "RestorationServices",     // 21 audio restoration
+    "TempoServices",           // 22 tempo, beat detection and time-stretch
+    "TitleServices",           // 23 titles and video style wizard
+    "MusicServices",           // 24 music tools
+    "MixerServices",           // 25 mixer console
+    "CaptureServices",         // 26 capture
+    "TvCaptureServices",       // 27 TV capture controllers
+    "TvRecorderServices",      // 28 TV recorder
+    "DiscServices",            // 29 disc authoring
+    "MediaDbServices",         // 30 media database
+    "ExplorerLibraryServices", // 31 media explorer library
+    "ExplorerServices",        // 32 media explorer pane
+    "OnlineServices",          // 33 online services
+    "SettingsDialogServices",  // 34 settings and property dialogs
+    "MaintenanceServices",     // 35 system integration and maintenance
+};
+
+// Entries of built subsystems that their subsystem does not fill yet: each
+// leaves this list when its provider comes to fill it.
+const std::set<std::string> kWaitingInBuiltSubsystems = {
+    // 2 arrangement editing
+    "EditingServices.SaveWaveProjektCopyAs",
+    "EditingServices.CheckDiskSpaceForNewSample",
+    "EditingServices.ProposeArrangementName",
+    "EditingServices.LoadDxChain",
+    "EditingServices.CheckDiscMovieAspectRatio",
+    "EditingServices.HasDiscBackupRestore",
+    "EditingServices.MarkMovieOnDisc",
+    "EditingServices.HandleExplorerFileAction",
+    "EditingServices.ExportMovieFile",
+    "EditingServices.SplitMovieAtPosition",
+    "EditingServices.SwitchSelectedObjectsOption",
+    "EditingServices.RemoveGapsOfSelection",
+    "EditingServices.CreateWaveformImages",
+    "EditingServices.ShowAudioVideoOffsetDialog",
+    "EditingServices.LoadObjectVideoEffects",
+    "EditingServices.SaveObjectEffectsAsIfx",
+    // 2 arrangement model
+    "ModelServices.LimitObjectDelta",
+    "ModelServices.MoveObjectContent",
+    "ModelServices.SyncLinkedObjects",
+    "ModelServices.RemovePlayListEntry",
+    "ModelServices.FindCurrentObject",
+    "ModelServices.InitVipTemplates",
+    "ModelServices.GetPlayCursorMarker",
+    "ModelServices.RewindPlayCursor",
+    "ModelServices.SetupInitialMovieState",
+    "ModelServices.GetDefaultInsertPosition",
+    "ModelServices.ReplacePositionMarker",
+    "ModelServices.CreateFirstUndoSnapshot",
+    "ModelServices.MeasureProcessorSpeed",
+    "ModelServices.ReleaseOtherProjectsObjectData",
+    "ModelServices.GetAudioVideoOffsetObject",
+    "ModelServices.AddBeatMarker",
+    "ModelServices.AddCursorMarker",
+    "ModelServices.ClearTsAlgoBit",
+    "ModelServices.EndTemporaryPlayback",
+    "ModelServices.GetFirstObjectOfCurrentTrack",
+    // 3 project files
+    "ProjectFileServices.FindObjectsWithEffect",
+    "ProjectFileServices.ReadDiscProject",
+    "ProjectFileServices.IsStereoPair",
+    "ProjectFileServices.AdaptObjectSampleRate",
+    "ProjectFileServices.ReadObjectList",
+    "ProjectFileServices.ImportProjectsDialog",
+    "ProjectFileServices.SaveTransitionPreset",
+    "ProjectFileServices.LoadVideoDescription",
+    "ProjectFileServices.FreeVideoDescription",
+    // 4 audio engine
+    "AudioEngineServices.IsPlaying",
+    "AudioEngineServices.StopPlaying",
+    "AudioEngineServices.RequestStopIfPlaying",
+    "AudioEngineServices.LocatePlayback",
+    "AudioEngineServices.InitProjectAudio",
+    "AudioEngineServices.ResetProjectAudioSettings",
+    "AudioEngineServices.FreeProjectAudioBuffers",
+    "AudioEngineServices.GetSampleTempo",
+    "AudioEngineServices.PrepareUnitForProject",
+    "AudioEngineServices.TrackShowsInput",
+    "AudioEngineServices.AdvanceTrackInputRing",
+    "AudioEngineServices.CountWaveInDevices",
+    "AudioEngineServices.ShowFreezeWarning",
+    "AudioEngineServices.ValidateRecordDevice",
+    "AudioEngineServices.CloseRecordWindowFor",
+    "AudioEngineServices.DetachPlayingProject",
+    "AudioEngineServices.AskCopyDecision",
+    "AudioEngineServices.SplitStereoToMono",
+    "AudioEngineServices.UsesDirectSoundOutput",
+    "AudioEngineServices.ApplyPakoInfo",
+    "AudioEngineServices.ForgetRecordingObject",
+    "AudioEngineServices.RefreshPlayCursorAndMixer",
+    "AudioEngineServices.IsStoppingPlayback",
+    "AudioEngineServices.GetThreeDFlag",
+    "AudioEngineServices.SetThreeDFlag",
+    // 5 audio effects framework
+    "EffectServices.InitObjectEffectDefaults",
+    "EffectServices.BackupObjectEffects",
+    "EffectServices.Switch3dAudioModule",
+    "EffectServices.GetPlayListEntryTimeFactor",
+    "EffectServices.RecomputeTimeFactor",
+    "EffectServices.SetPlayListEntryTSPSResParams",
+    "EffectServices.GetObjectBeatMarkerInfo",
+    "EffectServices.StartUnitEffects",
+    "EffectServices.ObjectConverterOn",
+    "EffectServices.OpenGaterDialog",
+    "EffectServices.OpenLoopFinderDialog",
+    // 6 pictures and frame cache
+    "PictureServices.InvalidateObjectFrameCache",
+    "PictureServices.FlushVideoFrameCache",
+    "PictureServices.RewriteVideoFromReader",
+    "PictureServices.LoadPictureProjekt",
+    "PictureServices.CreateWaveProjektForFile",
+    "PictureServices.GetProjektAspectRatio",
+    "PictureServices.IsProtectedPicture",
+    "PictureServices.ShowFrameCacheSettingsDialog",
+    "PictureServices.ShowFrameCacheDebugWindow",
+    "PictureServices.MeasureFrameCacheSpeed",
+    "PictureServices.TestFrameCacheReaders",
+    "PictureServices.CreateFrameTable",
+    "PictureServices.OpenReaderProbe",
+    "PictureServices.DropObjectFromFrameCache",
+    "PictureServices.SetFrameCachePlayMode",
+    "PictureServices.RefreshAllFrameCaches",
+    "PictureServices.ResetPictureCacheFlags",
+    "PictureServices.FrameCacheInUse",
+    // 7 video engine
+    "VideoServices.ReleaseObjectVideoEffect",
+    "VideoServices.CloneObjectVideoEffect",
+    "VideoServices.SetRelativeSourceRecord",
+    "VideoServices.GetObjectTransition",
+    "VideoServices.ShowVideoFrameAt",
+    "VideoServices.GetSourceVideoSize",
+    "VideoServices.HasAnyVfxPluginsFolder",
+    "VideoServices.ApplyTransitionFile",
+    "VideoServices.ApplyTransition",
+    "VideoServices.Create3dManager",
+    "VideoServices.Destroy3dManager",
+    "VideoServices.CreateVFXPluginHost",
+    "VideoServices.DestroyVFXPluginHost",
+    "VideoServices.DestroyVideoEffects",
+    "VideoServices.DrawVideoAtPlayCursor",
+    "VideoServices.DrawObjectVideoFrame",
+    "VideoServices.StartHardwareAcceleration",
+    "VideoServices.StopHardwareAcceleration",
+    "VideoServices.RemoveAllVideoEffects",
+    "VideoServices.CopyTransitionToAllObjects",
+    "VideoServices.ApplyTransitionsToAllObjects",
+    "VideoServices.CutsToBeats",
+    "VideoServices.GetVideoAnalysisState",
+    "VideoServices.RunSceneRecognition",
+    "VideoServices.GetPopupMenuKind",
+    "VideoServices.ApplyTransitionBetweenObjects",
+    "VideoServices.FindTransitionFocusObject",
+    "VideoServices.GetVfxPluginFolder",
+    "VideoServices.HasVfxPluginsFolder",
+    "VideoServices.DescribeRenderer",
+    "VideoServices.UsedVideoMemory",
+    "VideoServices.EndVideoEffectPreview",
+    "VideoServices.Is3DTransitionObject",
+    "VideoServices.ThreeDStateWord",
+    "VideoServices.EnterTransitionPreviewMode",
+    // 8 media import
+    "ImportServices.RefreshProjectsUsingSample",
+    "ImportServices.ExtractVideoAudio",
+    "ImportServices.GetVideoReader",
+    "ImportServices.GetStreamInfo",
+    "ImportServices.GetVideoReaderFlags",
+    "ImportServices.GetVideoFrameTableSize",
+    "ImportServices.GetVideoInfoValue",
+    "ImportServices.GetPlaybackTempoValue",
+    "ImportServices.UsesCompressedAudioReader",
+    "ImportServices.WriteCompressedAudioChunk",
+    "ImportServices.GetDefaultSubsampleStreamsMask",
+    // 9 export engine
+    "ExportServices.WaitForPlayoutKey",
+    "ExportServices.RunQuickConfiguration",
+    "ExportServices.NotifyExportSwitch",
+    "ExportServices.SetLibraryHost",
+    // 10 GUI library
+    "GuiServices.IsOrvexFontAvailable",
+    "GuiServices.Init",
+    "GuiServices.FontName",
+    // 15 project documents of the application shell
+    "DocumentServices.GetProjectFrameRate",
+    "DocumentServices.GetProjectSampleRate",
+    "DocumentServices.SetDocumentPath",
+    "DocumentServices.QueryCloseDocuments",
+    "DocumentServices.UpdateProjectAfterChange",
+    "DocumentServices.BringFrameToTop",
+    // 15 requesters of the application shell
+    "RequesterServices.AskText",
+    "RequesterServices.ConfirmOverwrite",
+    "RequesterServices.ChooseColor",
+    "RequesterServices.PlaybackProgressOpen",
+    "RequesterServices.ProgressStep",
+    "RequesterServices.PlaybackProgressClose",
+    "RequesterServices.AskStartPlayout",
+    "RequesterServices.AskDvdVobCopyName",
+    "RequesterServices.RunCountDown",
+    "RequesterServices.AskNumberValue",
+    "RequesterServices.AskMessage",
+    // 15 program settings of the application shell
+    "SettingsServices.GetProgramFlagWord",
+    "SettingsServices.GetDefaultFades",
+    "SettingsServices.GetSlideFolder",
+    "SettingsServices.GetHardDiskFolder",
+    "SettingsServices.GetArrangementModeSetting",
+    "SettingsServices.GetDefaultProjectName",
+    "SettingsServices.GetMediaKindEffectSetting",
+    "SettingsServices.GetDefaultFilesFolder",
+    "SettingsServices.GetProjectFolder",
+    // 15 application shell
+    "ShellServices.AddToRecentFileList",
+    "ShellServices.GetCommonSkinColor",
+    "ShellServices.GetKeyState",
+    "ShellServices.GetFreeDiskBytes",
+    "ShellServices.MayAdaptMovieFormat",
+    "ShellServices.NotifyPlayStateEvent",
+    "ShellServices.ProcessMonitorStep",
+    "ShellServices.GetProgramFolder",
+    "ShellServices.IsEscapeHeld",
+    "ShellServices.IsProgramInForeground",
+    "ShellServices.DispatchPendingCommands",
+    "ShellServices.KeepOutputRecording",
+    "ShellServices.SetWaitCursor",
+    "ShellServices.QueryFrequency",
+    "ShellServices.QueryCounter",
+    "ShellServices.LoadMenuResource",
+    "ShellServices.GetApplicationName",
+    "ShellServices.GetHostText",
+};
+
+// The README's list of what waits for its provider, one line a table:
+// "- 17 arranger and storyboard views (`ViewServices`): A, B, C".
+std::string GroupedForReadme(const std::vector<std::array<std::string, 4>>& entries)
+{
+    std::string text;
+    std::string table;
+    for (const auto& [subsystem, name, owner, entry] : entries) {
+        if (owner != table) {
+            text += (table.empty() ? "" : "\n") + std::string("- ") + subsystem + " " + name + " (`" + owner + "`): ";
+            table = owner;
+        } else {
+            text += ", ";
+        }
+        text += entry;
+    }
+    return table.empty() ? text : text + "\n";
+}
+
+TEST_F(ProgramStart, UnwiredListsOnlyTheEntriesOfSubsystemsNotBuiltYet)
+{
+    RunningProgram program(m_dir.Path() / "out.txt", {"--unwired"});
+    ASSERT_EQ(program.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    const std::string log = ReadFileText(Log());
+    ASSERT_NE(log.find("start-up complete"), std::string::npos) << log;
+
+    // "17 arranger and storyboard views  ViewServices.SnapPosition"
+    const std::regex line("^(\\d+) ([^\\n]*?)  (\\w+)\\.(\\w+)$");
+    std::istringstream output(ReadFileText(m_dir.Path() / "out.txt"));
+    std::vector<std::array<std::string, 4>> entries;
+    std::set<std::string> names;
+    std::vector<std::string> misplaced;
+    for (std::string text; std::getline(output, text);) {
+        std::smatch found;
+        if (!std::regex_match(text, found, line))
+            continue;
+        entries.push_back({found[1].str(), found[2].str(), found[3].str(), found[4].str()});
+        const std::string name = found[3].str() + '.' + found[4].str();
+        EXPECT_TRUE(names.insert(name).second) << "listed twice: " << text;
+        if (!kTablesNotBuiltYet.count(found[3].str()) && !kWaitingInBuiltSubsystems.count(name))
+            misplaced.push_back(text);
+    }
+    EXPECT_TRUE(misplaced.empty()) << "entries of built subsystems left empty:\n"
+                                   << ::testing::PrintToString(misplaced);
+    // An entry a built subsystem has come to fill leaves the waiting list.
+    for (const std::string& waiting : kWaitingInBuiltSubsystems)
+        EXPECT_TRUE(names.count(waiting)) << waiting << " is filled now: take it off the waiting list";
+    EXPECT_FALSE(entries.empty());
+    // The log counts the same entries.
+    EXPECT_NE(log.find(std::to_string(entries.size()) + " service entries wait for their providers"), std::string::npos)
+        << log;
+
+    // The README says the same.
+    const std::string readme = ReadFileText(std::string(TEV_SOURCE_DIR) + "/README.md");
+    const std::string begin = "<!-- unwired services -->\n", end = "<!-- end of unwired services -->";
+    const size_t from = readme.find(begin), to = readme.find(end);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md has no list of unwired services";
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), GroupedForReadme(entries));
 }

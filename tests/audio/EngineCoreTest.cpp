@@ -7,6 +7,14 @@
 #include "listeners/ProgramNotify.h"
 #include "platform/media/WaveIn.h"
 #include "platform/media/WaveOut.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TvCaptureServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/EffectPageServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,18 +59,19 @@ TEST_F(EngineTest, StartDefaultsFollowTheServices)
         {"templates fail", false, true, 0, 576, 25.0, "/data/AudioTemp\\", "/data/Film\\"},
     };
     static const Case* current = nullptr;
-    AudioEngineServices& s = GetAudioEngineServices();
-    s.IsNTSCCountry = [] { return current->ntsc; };
-    s.GetPathSetting = [](const char* key, const char* fallback, char* out, int size) {
+    GetTvCaptureServices().IsNTSCCountry = [] { return current->ntsc; };
+    GetSettingsServices().GetPathSetting = [](const char* key, const char* fallback, char* out, int size) {
         if (!current->configured)
             return false;
         std::snprintf(out, size_t(size), "/data/%s", std::strcmp(key, "HDDirectory") == 0 ? fallback : "Film\\");
         return true;
     };
-    s.GetProgramFolder = [](char* out, int size) { std::snprintf(out, size_t(size), "/opt/tev4/"); };
-    s.InitVipTemplates = [] { return current->templates; };
-    s.GetDefaultProjectName = [](char* out, int size) { std::snprintf(out, size_t(size), "Vacanze"); };
-    s.CountWaveInDevices = [] { return 1u; };
+    GetShellServices().GetProgramFolder = [](char* out, int size) { std::snprintf(out, size_t(size), "/opt/tev4/"); };
+    GetModelServices().InitVipTemplates = [] { return current->templates; };
+    GetSettingsServices().GetDefaultProjectName = [](char* out, int size) {
+        std::snprintf(out, size_t(size), "Vacanze");
+    };
+    GetAudioEngineServices().CountWaveInDevices = [] { return 1u; };
     for (const Case& c : cases) {
         current = &c;
         ExitAudioEngine();
@@ -82,7 +91,25 @@ TEST_F(EngineTest, StartDefaultsFollowTheServices)
         EXPECT_EQ(SampleBase->sb_WaveOutDevices, waveOutGetNumDevs()) << c.name;
         EXPECT_EQ(SampleBase->sb_WaveInDevices, 1u) << c.name;
     }
-    s = AudioEngineServices{};
+    GetVideoServices().Create3dManager = nullptr;
+    GetVideoServices().Destroy3dManager = nullptr;
+    GetVideoServices().CreateVFXPluginHost = nullptr;
+    GetVideoServices().DestroyVFXPluginHost = nullptr;
+    GetEffectPageServices().CreateEffectPageHub = nullptr;
+    GetEffectPageServices().DestroyEffectPageHub = nullptr;
+    GetVideoServices().DestroyVideoEffects = nullptr;
+    GetShellServices().ProcessMonitorStep = nullptr;
+    GetTvCaptureServices().IsNTSCCountry = nullptr;
+    GetSettingsServices().GetPathSetting = nullptr;
+    GetShellServices().GetProgramFolder = nullptr;
+    GetModelServices().InitVipTemplates = nullptr;
+    GetSettingsServices().GetDefaultProjectName = nullptr;
+    GetAudioEngineServices().CountWaveInDevices = nullptr;
+    GetRequesterServices().ShowMessageText = nullptr;
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
+    GetShellServices().PumpPaintMessages = nullptr;
     ExitAudioEngine();
     ASSERT_EQ(InitAudioEngine(), 1);
     EXPECT_STREQ(SampleBase->sb_DefaultProjektName, "Film");

@@ -7,6 +7,9 @@
 #include "tests/support/MixServices.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/EffectServices.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +32,20 @@ protected:
         ModelFixture::SetUp();
         g_calls = ExportCalls{};
         ClearMixServices();
-        MixPlaybackServices& h = GetMixPlaybackServices();
-        h.CloseAllPlayUnits = [] { ++g_calls.closeAll; };
-        h.SetPlayingProject = [](ProjektInfo* p) { g_calls.playing = p; };
-        h.GetExportFrameRate = [](ProjektInfo*, double* rate) {
+        GetAudioEngineServices().CloseAllPlayUnits = [] { ++g_calls.closeAll; };
+        GetAudioEngineServices().SetPlayingProject = [](ProjektInfo* p) { g_calls.playing = p; };
+        GetExportServices().GetExportFrameRate = [](ProjektInfo*, double* rate) {
             *rate = g_calls.frameRate;
             return g_calls.hasSettings;
         };
-        h.PrepareUnitForProject = [](PlayUnit*, ProjektInfo*, int mode) {
+        GetAudioEngineServices().PrepareUnitForProject = [](PlayUnit*, ProjektInfo*, int mode) {
             ++g_calls.prepared;
             g_calls.preparedMode = mode;
             g_calls.studioBufferSeen = SampleBase->sb_StudioBuffer;
             g_calls.waveBufferSeen = SampleBase->sb_WaveBuffer;
             return g_calls.prepareSucceeds;
         };
-        h.StartUnitEffects = [](PlayUnit*) { ++g_calls.effectsStarted; };
+        GetEffectServices().StartUnitEffects = [](PlayUnit*) { ++g_calls.effectsStarted; };
         NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
         project.pi_Kind = PROJEKT_KIND_VIP;
         project.pi_Periods = 48000;

@@ -11,6 +11,8 @@
 #include "audio/ShapeKernels.h"
 #include "audio/SizeLabels.h"
 #include "core/SampleFormat.h"
+#include "listeners/ExportServices.h"
+#include "core/SettingsServices.h"
 
 #include <gtest/gtest.h>
 
@@ -724,11 +726,11 @@ TEST(MixerChannel, DefaultsAndMasterMute)
     float block[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     MasterStrip(&project, block, 2, 0x4 | 0x8);
     EXPECT_EQ(block[0], 0.0f);
-    GetMixPlaybackServices().IsExportRunning = [] { return true; };
+    GetExportServices().IsExportRunning = [] { return true; };
     float block2[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     MasterStrip(&project, block2, 2, 0x4 | 0x8);
     EXPECT_EQ(block2[0], 0.25f);
-    GetMixPlaybackServices().IsExportRunning = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
     ReleaseProjectMixing(&project);
 }
 
@@ -783,14 +785,14 @@ TEST(ArrangerTables, MouseModesSizeLabelsAndEmptyObjects)
 
     ProjektInfo arrangement{};
     arrangement.pi_Kind = PROJEKT_KIND_VIP;
-    GetMixSettingsServices().GetArrangementModeSetting = [](const ProjektInfo*) { return 0; };
+    GetSettingsServices().GetArrangementModeSetting = [](const ProjektInfo*) { return 0; };
     const uint32_t saved = GetMouseModeWord();
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
     EXPECT_FALSE(IsMouseModeFlagSet(0x400, &arrangement));
     EXPECT_TRUE(IsMouseModeFlagSet(0x400, nullptr));
     EXPECT_FALSE(IsCurrentMouseModeCommand(482, &arrangement));
     EXPECT_TRUE(IsCurrentMouseModeCommand(482, nullptr));
-    GetMixSettingsServices().GetArrangementModeSetting = nullptr;
+    GetSettingsServices().GetArrangementModeSetting = nullptr;
     SetMouseModeWord(saved);
 }
 

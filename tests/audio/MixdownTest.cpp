@@ -8,8 +8,10 @@
 #include "audio/Mixdown.h"
 #include "audio/OutputRecording.h"
 #include "audio/PlayUnit.h"
-#include "audio/PlaybackServices.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +78,10 @@ TEST_F(MixdownTest, ACancelledRenderFailsTheMixdown)
     a.AddTone(0, 0, 48000, 440.0);
     const std::string path = temp / "cut.wav";
     auto& services = GetAudioEngineServices();
-    const auto saved = services.ProgressSetPos;
-    services.ProgressSetPos = [](int64_t position, int64_t, int64_t) { return position >= 3 ? 1 : 0; };
+    const auto saved = GetRequesterServices().ProgressSetPos;
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t) { return position >= 3 ? 1 : 0; };
     const int result = MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1);
-    services.ProgressSetPos = saved;
+    GetRequesterServices().ProgressSetPos = saved;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(a.project.RangeInfo.ri_Right, 0) << "the range comes back also after a cancel";
 }
@@ -129,7 +131,7 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
     SetOutputRecordingFreeSpace([](const char*) { return s_free; });
     static std::string s_kept;
     s_kept.clear();
-    GetPlaybackHostServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
+    GetShellServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
 
     ASSERT_EQ(StartOutputRecording(&project, &unit, false), 0);
     EXPECT_TRUE(IsOutputRecording());
@@ -157,7 +159,7 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
                   (temp.Path() / "missing").c_str());
     EXPECT_EQ(StartOutputRecording(&project, &unit, false), -1);
     EXPECT_FALSE(IsOutputRecording());
-    GetPlaybackHostServices().KeepOutputRecording = nullptr;
+    GetShellServices().KeepOutputRecording = nullptr;
     SetOutputRecordingFreeSpace(nullptr);
 }
 

@@ -23,6 +23,8 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackOperations.h"
+#include "audio/EffectServices.h"
+#include "listeners/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -263,11 +265,11 @@ TEST_F(MixingTest, EffectTailPullsTheSourceChain)
     MemorySample s(std::vector<int16_t>(2 * 1000, 8192), 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
     a.GiveObjectsSourceChains();
-    GetMixEffectServices().HasActiveTailEffect = [](PlayListEntry*) { return true; };
+    GetEffectServices().HasActiveTailEffect = [](PlayListEntry*) { return true; };
     static std::vector<int32_t> pulled;
     pulled.clear();
-    GetMixEffectServices().ReadThroughSourceChain = [](PlayUnit*, PlayListEntry*, SampleInfo*, float* buffer,
-                                                       int32_t frames, int32_t position, bool* ok) {
+    GetEffectServices().ReadThroughSourceChain = [](PlayUnit*, PlayListEntry*, SampleInfo*, float* buffer,
+                                                    int32_t frames, int32_t position, bool* ok) {
         pulled.push_back(position);
         std::fill(buffer, buffer + 2 * frames, 0.125f);
         *ok = true;
@@ -326,8 +328,8 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
         o->ple_ID = 6;
         a.tracks[4]->si_Flags = 0x2000;
 
-        GetModelMixServices().GetActiveCurve = [](PlayListEntry* object, int32_t type,
-                                                  std::vector<MixCurvePoint>& points) {
+        GetModelServices().GetActiveCurve = [](PlayListEntry* object, int32_t type,
+                                               std::vector<MixCurvePoint>& points) {
             points.clear();
             if (type == CURVE_VOLUME && (object->ple_ID == 1 || object->ple_ID == 3))
                 points = {{0, -20000}, {1234, 30000}, {1300, 30000}, {2950, -32768}, {6000, 5000}};
@@ -337,9 +339,9 @@ TEST_F(MixingTest, FusedObjectPassMixesLikeTheKernelsOneByOne)
         };
         if (viaKernels)
             a.GiveObjectsSourceChains();
-        GetMixEffectServices().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
-                                                                         int32_t, int32_t, bool*) { return false; }
-                                                                   : nullptr;
+        GetEffectServices().ReadThroughSourceChain = viaKernels ? +[](PlayUnit*, PlayListEntry*, SampleInfo*, float*,
+                                                                      int32_t, int32_t, bool*) { return false; }
+                                                                : nullptr;
         PlayState ps = OpenUnit(a, block);
         std::vector<float> mix;
         for (int32_t p = 0; p < size; p += block) {
@@ -430,7 +432,7 @@ TEST_F(MixingTest, PanCurveRampsAndSplitsAtZero)
     MemorySample s(values, 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 0, 1000);
     // Pan curve: +16384 at 0 to -16384 at 200 (crosses 0 at frame 100).
-    GetModelMixServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
+    GetModelServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
         if (type != 30)
             return false;
         points = {{0, 16384}, {200, -16384}};
@@ -663,7 +665,7 @@ TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 {
     ClearMixServices();
     InstallModelServices();
-    ASSERT_NE(GetModelMixServices().GetActiveCurve, nullptr);
+    ASSERT_NE(GetModelServices().GetActiveCurve, nullptr);
     Arrangement a(1, 8000);
     MemorySample s(std::vector<int16_t>(2 * 4000, 16384), 2, 4096);
     PlayListEntry* o = a.Add(0, &s.info, 1000, 5000);

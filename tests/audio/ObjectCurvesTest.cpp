@@ -8,6 +8,8 @@
 #include "audio/WaveFile.h"
 #include "core/Memory.h"
 #include "TestSupport.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ protected:
     void SetUp() override
     {
         ClearMixServices();
-        GetModelMixServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
+        GetModelServices().GetActiveCurve = [](PlayListEntry*, int32_t type, std::vector<MixCurvePoint>& points) {
             auto it = g_Curves.find(type);
             if (it == g_Curves.end())
                 return false;
@@ -167,7 +169,7 @@ TEST_F(ObjectCurvesTest, DriveAndFilterShapeTheRegion)
     playing.pi_Periods = 44100;
     static ProjektInfo* s_playing;
     s_playing = &playing;
-    GetMixPlaybackServices().GetPlayingProject = [] { return s_playing; };
+    GetAudioEngineServices().GetPlayingProject = [] { return s_playing; };
     ResonatorState state{};
     // A 100 Hz resonator barely passes a signal alternating at the Nyquist rate.
     std::vector<float> nyquist(600);
@@ -189,7 +191,7 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
 {
     tev::test::TempDir dir;
     ClearMixServices();
-    GetModelMixServices().NewMarker = [](ProjektInfo* p, int32_t position, const char* name) {
+    GetModelServices().NewMarker = [](ProjektInfo* p, int32_t position, const char* name) {
         auto m = std::make_unique<MarkerListEntry>();
         m->mle_StartSample = position;
         std::strncpy(m->mle_Name, name, MARKER_NAME_LEN - 1);
@@ -197,15 +199,15 @@ TEST(WaveFileProject, ProjectFieldsRoundTrip)
         g_Markers.markers.push_back(std::move(m));
         return g_Markers.markers.back().get();
     };
-    GetModelMixServices().GetDspMarkers = [](ProjektInfo*, std::vector<BeatMarkerValue>& out) {
+    GetModelServices().GetDspMarkers = [](ProjektInfo*, std::vector<BeatMarkerValue>& out) {
         out = {{1, 10}, {2, 20}};
     };
-    GetModelMixServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& in) { g_Dsp = in; };
+    GetModelServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& in) { g_Dsp = in; };
 
     ProjektInfo out{};
     NewList(&out.pi_CursorList, &out.pi_CursorCount);
     NewList(&out.pi_SampleInfoList, &out.pi_SampleInfoCount);
-    GetModelMixServices().NewMarker(&out, 77, "Verse");
+    GetModelServices().NewMarker(&out, 77, "Verse");
     out.RangeInfo.ri_Left = 3;
     out.RangeInfo.ri_Right = 9;
     out.pi_BarMeasures[0] = 6;

@@ -8,6 +8,10 @@
 #include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +76,7 @@ protected:
     void SetUp() override
     {
         ClearMixServices();
-        GetMixPlaybackServices().RequestPlayStop = [] { ++stopRequests; };
+        GetAudioEngineServices().RequestPlayStop = [] { ++stopRequests; };
         stopRequests = 0;
         BuildDitherTable(1, 0.0);
         g_PlaySpeed = 1.0;
@@ -121,7 +125,7 @@ TEST_F(PlaybackBuffers, WaveProjectLoopShorterThanTheBufferRepeats)
     OpenWaveUnit(&p.project, 1764);
     static std::vector<int32_t> locates;
     locates.clear();
-    GetMixMidiServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
+    GetMusicServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
     unit.pu_Position = 3000;
     ASSERT_TRUE(UpdateUnitRange(&unit));
     EXPECT_EQ(unit.pu_Position, 1000);
@@ -176,8 +180,8 @@ TEST_F(PlaybackBuffers, AWaveProjectsPlayedBufferPassesThePreviewHook)
     ASSERT_TRUE(UpdateUnitRange(&unit));
     static ProjektInfo* s_heard;
     static int32_t s_frames;
-    GetMixEffectServices().PreviewOfflineBuffer = [](ProjektInfo* project, int16_t* values, int32_t frames,
-                                                     int channels) {
+    GetEditingServices().PreviewOfflineBuffer = [](ProjektInfo* project, int16_t* values, int32_t frames,
+                                                   int channels) {
         s_heard = project;
         s_frames = frames;
         for (int32_t i = 0; i < frames * channels; i += channels)
@@ -185,7 +189,7 @@ TEST_F(PlaybackBuffers, AWaveProjectsPlayedBufferPassesThePreviewHook)
     };
     unit.pu_Position = 100;
     const int produced = ProduceBuffer(&unit, true, -1);
-    GetMixEffectServices().PreviewOfflineBuffer = nullptr;
+    GetEditingServices().PreviewOfflineBuffer = nullptr;
     ASSERT_EQ(produced, 1);
     EXPECT_EQ(s_heard, &p.project);
     EXPECT_EQ(s_frames, 1764);
@@ -200,7 +204,7 @@ TEST_F(PlaybackBuffers, RangeModes)
     project.pi_Size = 100000;
     project.pi_Periods = 44100;
     g_AroundCursorMs = 1000;
-    GetMixPlaybackServices().GetPlayCursorPos = [](ProjektInfo*) { return 1000; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return 1000; };
     int32_t start = -1, end = -1;
     ComputeRangeForMode(&project, 500, 200, 4, &start, &end);
     EXPECT_EQ(start, 0);
@@ -233,7 +237,7 @@ TEST_F(PlaybackBuffers, ArrangementLoopShorterThanTheBufferIsMixedOnceAndRepeate
     unit.pu_RangeEnd = 150;
     static std::vector<int32_t> locates;
     locates.clear();
-    GetMixMidiServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
+    GetMusicServices().MidiLocate = [](int32_t leaving) { locates.push_back(leaving); };
     ASSERT_EQ(PrepareNextDeviceBuffer(&unit, 0), 1);
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_FLOAT_EQ(MixLeft(i), LeftValue(100 + i % 50) / 32768.0f) << i;

@@ -12,8 +12,18 @@
 #include "audio/PlayUnitBuffers.h"
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
-#include "audio/PlaybackServices.h"
 #include "platform/media/AudioOutput.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TvCaptureServices.h"
+#include "audio/CaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +50,11 @@ protected:
         g_now = 1000;
         g_posted.clear();
         SetPlaybackTimeSource([] { return g_now; });
-        GetPlaybackHostServices().PostMainWindowMessage = [](uint32_t m, uintptr_t w, intptr_t) {
-            g_posted.push_back(m == 0x0111 ? static_cast<uint32_t>(w) : m);
+        // What playback posts; the listener registry's own notice that a
+        // play-state event was handled (0x493) goes to the same window.
+        GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t) {
+            if (m != 0x493)
+                g_posted.push_back(m == 0x0111 ? static_cast<uint32_t>(w) : m);
         };
         UseVirtualAudioDevice(&device);
         SampleBase->sb_StudioBuffer = kBuffer;
@@ -57,7 +70,31 @@ protected:
         RemoveNode(&project, &SampleBase->sb_PLProjektCount, 0);
         UseVirtualAudioDevice(nullptr);
         SetPlaybackTimeSource(nullptr);
-        GetPlaybackHostServices() = {};
+        GetViewServices().MoveViewCursors = nullptr;
+        GetTransportServices().BroadcastPlayPosition = nullptr;
+        GetViewServices().MovePlayCursorTo = nullptr;
+        GetModelServices().GetPlayCursorMarker = nullptr;
+        GetModelServices().RewindPlayCursor = nullptr;
+        GetMainFrameServices().GetMainScreenMode = nullptr;
+        GetTvCaptureServices().SetScreenSaver = nullptr;
+        GetCaptureServices().StopAudioCd = nullptr;
+        GetShellServices().IsEscapeHeld = nullptr;
+        GetShellServices().IsProgramInForeground = nullptr;
+        GetMainFrameServices().PostToMainFrame = nullptr;
+        GetShellServices().DispatchPendingCommands = nullptr;
+        GetVideoServices().DrawVideoAtPlayCursor = nullptr;
+        GetMusicServices().MidiPrepare = nullptr;
+        GetMusicServices().StartMidiClock = nullptr;
+        GetMusicServices().MidiStop = nullptr;
+        GetAudioEngineServices().StartOutputRecording = nullptr;
+        GetAudioEngineServices().IsOutputRecording = nullptr;
+        GetAudioEngineServices().WriteOutputRecording = nullptr;
+        GetAudioEngineServices().FinishOutputRecording = nullptr;
+        GetShellServices().KeepOutputRecording = nullptr;
+        GetAudioEngineServices().ShowFreezeWarning = nullptr;
+        GetRequesterServices().PlaybackProgressOpen = nullptr;
+        GetRequesterServices().ProgressStep = nullptr;
+        GetRequesterServices().PlaybackProgressClose = nullptr;
         ModelFixture::TearDown();
     }
 
@@ -274,13 +311,13 @@ TEST_F(RingOutputTest, StopRequestLetsTheWrittenSoundPlayOut)
 
 TEST_F(RingOutputTest, SlowTickIsNotAFreezeUnderTwoSeconds)
 {
-    GetPlaybackHostServices().WriteOutputRecording = [](PlayUnit*, const void*, int32_t) { g_now += 1500; };
+    GetAudioEngineServices().WriteOutputRecording = [](PlayUnit*, const void*, int32_t) { g_now += 1500; };
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
     Tick(50);
     device.Step(2048);
     Tick(50); // one fill of 1.5 s: more than 40 intervals of 46 ms, under 2 s
     EXPECT_TRUE(IsPlaying(nullptr, 0));
-    GetPlaybackHostServices().WriteOutputRecording = [](PlayUnit*, const void*, int32_t) { g_now += 2500; };
+    GetAudioEngineServices().WriteOutputRecording = [](PlayUnit*, const void*, int32_t) { g_now += 2500; };
     device.Step(2048);
     Tick(50);
     EXPECT_EQ(PlayUnits[0].pu_Warnings, 0x12u);

@@ -4,6 +4,7 @@
 #include "audio/MixKernels.h"
 #include "audio/WaveFile.h"
 #include "TestSupport.h"
+#include "listeners/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -380,7 +381,7 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     EXPECT_EQ(ReadProjectTextChunk((dir / "none.hdp").c_str(), isbj, 0), "");
 
     static std::vector<BeatMarkerValue> read;
-    GetModelMixServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& m) { read = m; };
+    GetModelServices().SetDspMarkers = [](ProjektInfo*, const std::vector<BeatMarkerValue>& m) { read = m; };
     ProjektInfo project{};
     std::strcpy(project.pi_FileName, "Song.HDP");
     std::strcpy(project.pi_DirName, dir.Path().string().c_str());
@@ -390,7 +391,7 @@ TEST(WaveFile, ProjectTextChunksAndHdpBeatMarkers)
     EXPECT_EQ(read[0].position, 300u);
     std::strcpy(project.pi_FileName, "Song.wav");
     EXPECT_EQ(ReadHdpDspMarkers(&project, false), ChunkRead::NotMine);
-    GetModelMixServices().SetDspMarkers = nullptr;
+    GetModelServices().SetDspMarkers = nullptr;
 }
 
 TEST(WaveFile, InfoShowsTheLengthOfEveryBitDepth)

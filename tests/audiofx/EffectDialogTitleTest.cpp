@@ -6,6 +6,8 @@
 #include "audiofx/EffectDialogTitle.h"
 #include "model/ModelServices.h"
 #include "platform/user/Window.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MixerServices.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +26,12 @@ protected:
         InitObjectAudioFX(vip, object, reverb, 1);
         reverbEffect = GetObjectChain(object, 1)->GetEffectAt(0);
         s_vip = vip;
-        GetDocumentServices().GetCurrentProjekt = [] { return s_vip; };
+        GetMainFrameServices().GetCurrentProject = [] { return s_vip; };
     }
     void TearDown() override
     {
-        GetDocumentServices().GetCurrentProjekt = nullptr;
-        GetMixerConsoleServices().GetMixerTrack = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMixerServices().GetMixerTrack = nullptr;
         AudioObjectFixture::TearDown();
     }
     static inline ProjektInfo* s_vip = nullptr;
@@ -65,7 +67,7 @@ TEST_F(EffectDialogTitleTest, CaptionFollowsTheTitleWithItsContext)
             << c.current << " / " << c.caption << " / " << c.kind;
 
     // A track the mixer knows is named by the mixer's number and name.
-    GetMixerConsoleServices().GetMixerTrack = [](int32_t index, int32_t* number, char* name, int size) {
+    GetMixerServices().GetMixerTrack = [](int32_t index, int32_t* number, char* name, int size) {
         if (index != 2)
             return false;
         *number = 4;

@@ -16,6 +16,7 @@
 #include "model/Curves.h"
 #include "model/Projekt.h"
 #include "tests/support/MixServices.h"
+#include "audio/EditingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -388,7 +389,7 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     ASSERT_TRUE(GetRubberCurve(o, 0, true));
     static int releasedChains;
     releasedChains = 0;
-    GetMixEffectServices().ReleaseDxChain = [](void** chain) {
+    GetEditingServices().ReleaseDxChain = [](void** chain) {
         ++releasedChains;
         *chain = nullptr;
     };
@@ -402,7 +403,7 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     EXPECT_EQ(GetRubberCurve(o, 69, false), nullptr);
     EXPECT_NE(GetRubberCurve(o, 0, false), nullptr); // the object's own volume curve stays
     EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
-    GetMixEffectServices().ReleaseDxChain = nullptr;
+    GetEditingServices().ReleaseDxChain = nullptr;
 }
 
 // An old denoiser that the user switched on hands its settings to its

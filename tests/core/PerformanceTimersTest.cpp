@@ -1,3 +1,4 @@
+#include "core/DiagnosticsServices.h"
 #include "core/PerformanceTimers.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,13 @@ struct PerformanceTimers : ::testing::Test {
     void SetUp() override
     {
         g_reported.clear();
-        PerformanceMonitorHooks hooks;
-        hooks.TimerCreated = [](PerformanceTimerNode* node) { g_reported.push_back(node); };
-        SetPerformanceMonitorHooks(hooks);
+        GetDiagnosticsServices().TimerCreated = [](PerformanceTimerNode* node) { g_reported.push_back(node); };
     }
     void TearDown() override
     {
         FreePerformanceTimers();
         FreeDynamicPerformanceTimers();
-        SetPerformanceMonitorHooks({});
+        GetDiagnosticsServices().TimerCreated = nullptr;
     }
 };
 

@@ -24,6 +24,8 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineFlags.h"
 #include "ResourceIds.h"
+#include "core/MainFrameServices.h"
+#include "core/DiagnosticsServices.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,11 @@ protected:
         InstalledProgramTest::SetUp();
         UseManualUserClock(1000);
         std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        InstallDeveloperWindows();
     }
     void TearDown() override
     {
+        RemoveDeveloperWindows();
         FreePerformanceTimers();
         FreeDynamicPerformanceTimers();
         Pump();
@@ -321,15 +325,13 @@ protected:
         ASSERT_EQ(InitAudioEngine(), 1);
         arrangement = std::make_unique<ArrangementBuilder>(2);
         g_current = arrangement->vip;
-        GetProgramListenerServices().GetCurrentProject = [] { return g_current; };
-        InstallDeveloperWindows();
+        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
     }
     void TearDown() override
     {
         if (CVIPObjectsListDialog* open = GetVIPObjectsListDialog())
             open->DestroyWindow();
-        RemoveDeveloperWindows();
-        GetProgramListenerServices().GetCurrentProject = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
         arrangement.reset();
         ExitAudioEngine();
         RemoveAudioEngineLinks();
@@ -361,8 +363,8 @@ TEST_F(Inspector, ListsTheObjectsDumpsTheModelAndSelectsWhatChanged)
 
     // An object event reaches the open inspector through the listener table,
     // which selects the object's node and shows it.
-    ASSERT_TRUE(Call(GetProgramListenerServices().IsObjectsListWindowOpen, false));
-    Call(GetProgramListenerServices().RefreshObjectsListObject, second);
+    ASSERT_TRUE(GetDiagnosticsServices().IsObjectsListWindowOpen());
+    GetDiagnosticsServices().RefreshObjectsListObject(second);
     HTREEITEM selected = tree.GetSelectedItem();
     ASSERT_NE(selected, nullptr);
     char expected[32];

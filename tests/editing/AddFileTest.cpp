@@ -13,6 +13,12 @@
 #include "video/JpxPictures.h"
 #include "video/VideoEngineServices.h"
 #include "import/ImportController.h"
+#include "audio/ImportServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
 
 namespace editing {
 namespace {
@@ -63,9 +69,9 @@ TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
     struct MaterialAt100Bpm {
         MaterialAt100Bpm()
         {
-            GetTempoServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+            GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
         }
-        ~MaterialAt100Bpm() { GetTempoServices().GetSampleTempo = nullptr; }
+        ~MaterialAt100Bpm() { GetAudioEngineServices().GetSampleTempo = nullptr; }
     } tempo;
     const std::string wav = Tone("loop.wav", 44100, 1, 0.1);
     for (const int32_t unit : {6, 3}) {
@@ -93,11 +99,11 @@ TEST_F(AddFileTest, AThreeDSeriesOnEmptySpaceIsRefusedWithAHideableNotice)
     EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
     ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u) << "without the hideable notice, a plain one";
     static std::vector<std::string> keys;
-    GetEditingServices().ShowHideableNotice = [](const char*, UINT button, const char* key) {
+    GetRequesterServices().ShowHideableNotice = [](const char*, UINT button, const char* key) {
         keys.push_back(std::to_string(button) + " " + key);
     };
     EXPECT_EQ(Add(series, 0, 1000, b.vip), nullptr);
-    GetEditingServices().ShowHideableNotice = nullptr;
+    GetRequesterServices().ShowHideableNotice = nullptr;
     EXPECT_EQ(keys, (std::vector<std::string>{"2719 TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR"}));
     EXPECT_TRUE(Rows(b.vip).empty());
 }
@@ -165,23 +171,23 @@ protected:
                                          IFK_ACCEPTED);
         module->m_testName = [](const char* path) { return HasExtension(path, ".mp4"); };
         ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
-        ProjectLoaderServices& s = GetProjectLoaderServices();
+        PictureServices& s = GetPictureServices();
         s.LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
             return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
         };
         s.CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int, char*) {
             return MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
         };
-        GetEditingServices().ExtractVideoAudio = [](const char* path, ProjektInfo* vip, ProjektInfo** out) {
+        GetImportServices().ExtractVideoAudio = [](const char* path, ProjektInfo* vip, ProjektInfo** out) {
             *out = MediaStandInProjekt(path, MF_FILE | MF_WAVEFILE | MF_STEREO, kVideoFrames, vip);
             return *out ? 0 : 2;
         };
     }
     void TearDown() override
     {
-        GetProjectLoaderServices().LoadPictureProjekt = nullptr;
-        GetProjectLoaderServices().CreateWaveProjektForFile = nullptr;
-        GetEditingServices().ExtractVideoAudio = nullptr;
+        GetPictureServices().LoadPictureProjekt = nullptr;
+        GetPictureServices().CreateWaveProjektForFile = nullptr;
+        GetImportServices().ExtractVideoAudio = nullptr;
         AddFileTest::TearDown();
     }
     std::string Clip(const char* name)
@@ -228,8 +234,8 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
 {
     static std::string recorded;
     static int extractions;
-    GetProjectLoaderServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
-                                                             int, char*) {
+    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int,
+                                                       char*) {
         ProjektInfo* p = MediaStandInProjekt(path, MF_VIDEO, kVideoFrames, parent);
         std::snprintf(p->pi_RecordedAudioFilePath, sizeof p->pi_RecordedAudioFilePath, "%s", recorded.c_str());
         p->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
@@ -237,7 +243,7 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
         p->pi_RecordedAudioRange[1] = 4410 + kVideoFrames;
         return p;
     };
-    GetEditingServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return ++extractions, 2; };
+    GetImportServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return ++extractions, 2; };
     const std::string voice = Tone("voice.WAV", 44100, 2, 1.0);
     const struct {
         const char* clip;
@@ -313,16 +319,16 @@ TEST_F(MediaPlacementTest, APicturesJpeg2000CompanionIsReadWhenItIsPlaced)
 {
     static std::vector<std::string> companions;
     struct Jpeg2000On {
-        Jpeg2000On() : saved(GetProgramOptionLinks().GetProgramOptionFlags)
+        Jpeg2000On() : saved(GetSettingsServices().GetProgramOptionFlags.Provided())
         {
-            GetProgramOptionLinks().GetProgramOptionFlags = [] { return PROGRAM_OPTION_JPEG2000; };
-            GetVideoTitleServices().UpdateObjectFromCompanionFile =
+            GetSettingsServices().GetProgramOptionFlags = [] { return PROGRAM_OPTION_JPEG2000; };
+            GetTitleServices().UpdateObjectFromCompanionFile =
                 [](PlayListEntry*, const char* file, const Jpeg2000Info*) { companions.emplace_back(file); };
         }
         ~Jpeg2000On()
         {
-            GetVideoTitleServices().UpdateObjectFromCompanionFile = nullptr;
-            GetProgramOptionLinks().GetProgramOptionFlags = saved;
+            GetTitleServices().UpdateObjectFromCompanionFile = nullptr;
+            GetSettingsServices().GetProgramOptionFlags = saved;
         }
         uint32_t (*saved)();
     } jpeg2000;

@@ -9,6 +9,12 @@
 
 #include "core/File.h"
 #include "model/Queries.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
 
 #include <cmath>
 
@@ -22,20 +28,24 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        GetProjectLoaderServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
+        GetPictureServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
             return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
         };
         asked = 0;
         answer = 0;
-        GetAlbumImportServices().AskMissingFile = [](const char*, UINT, UINT, UINT) {
+        GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) {
             ++asked;
             return answer;
         };
     }
     void TearDown() override
     {
-        GetProjectLoaderServices().LoadPictureProjekt = nullptr;
-        GetAlbumImportServices() = AlbumImportServices();
+        GetPictureServices().LoadPictureProjekt = nullptr;
+        GetRequesterServices().AskThreeButtons = nullptr;
+        GetVideoServices().ApplyTransition = nullptr;
+        GetTitleServices().MoveAttachedTitle = nullptr;
+        GetViewServices().RedrawDirtyTracks = nullptr;
+        GetDocumentServices().UpdateProjectAfterChange = nullptr;
         EditingTest::TearDown();
     }
     std::string Still(const std::string& relative)
@@ -90,7 +100,7 @@ TEST_F(AlbumImportTest, PicturesFollowEachOtherAndTheMusicIsCutAtTheirEnd)
     std::vector<std::pair<PlayListEntry*, int32_t>> transitions;
     static std::vector<std::pair<PlayListEntry*, int32_t>>* seen = nullptr;
     seen = &transitions;
-    GetAlbumImportServices().ApplyTransition = [](PlayListEntry* o, int32_t type, int32_t length) {
+    GetVideoServices().ApplyTransition = [](PlayListEntry* o, int32_t type, int32_t length) {
         EXPECT_EQ(type, 3);
         seen->emplace_back(o, length);
     };
@@ -196,8 +206,8 @@ TEST_F(AlbumImportTest, SearchingByHandRemembersTheFolderForLaterFiles)
     static std::string chosen;
     chosen = a;
     answer = 1;
-    GetImportDialogServices().AskFileNameEx = [](char* path, const char*, const char*, const char* name, const char*,
-                                                 int, DWORD, void*) {
+    GetRequesterServices().AskFileNameEx = [](char* path, const char*, const char*, const char* name, const char*, int,
+                                              DWORD, void*) {
         EXPECT_STREQ(name, "a.png");
         std::snprintf(path, MAX_PATH, "%s", chosen.c_str());
         return 1;
@@ -206,7 +216,7 @@ TEST_F(AlbumImportTest, SearchingByHandRemembersTheFolderForLaterFiles)
         {"name": "a.png", "path": "C:\\gone\\a.png", "type": 5},
         {"name": "b.png", "path": "C:\\gone\\b.png", "type": 5}]})");
     ProjektInfo* p = Open(alb);
-    GetImportDialogServices().AskFileNameEx = nullptr;
+    GetRequesterServices().AskFileNameEx = nullptr;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Rows(p).size(), 2u);

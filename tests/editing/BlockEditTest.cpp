@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "model/Ranges.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <algorithm>
 
@@ -185,9 +186,9 @@ TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
     ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
     const std::string before = dump(b.vip);
     ASSERT_EQ(CopyBlockToClipboard(b.vip), 1);
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return int32_t(500); };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
     ASSERT_EQ(PasteBlock(b.vip, PASTE_BLOCK_COMMAND, 1), 1);
-    GetPlaybackServices().GetPlayPosition = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
     EXPECT_EQ(GetEndMarkerPosition(b.vip), 700);
     const std::string after = dump(b.vip);
 

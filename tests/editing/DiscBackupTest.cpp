@@ -15,6 +15,10 @@
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
 #include "platform/mmio/FileSystem.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/DiscServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +39,7 @@ protected:
         fs::create_directories(project);
         discProject = std::make_unique<DiscProjectStandIn>("Trip.MFI", project);
         current = discProject->vip;
-        GetEditingServices().GetCurrentDiscProject = [] { return current; };
+        GetDiscServices().GetCurrentDiscProject = [] { return current; };
         movie = std::make_unique<ArrangementBuilder>(2);
         RenameProjekt(movie->vip, "Holiday.MVM");
         std::snprintf(movie->vip->pi_DirName, MODEL_NAME_LEN, "%s", project.c_str());
@@ -52,7 +56,7 @@ protected:
     void TearDown() override
     {
         SetDriveRoot('D', nullptr);
-        GetEditingServices().GetCurrentDiscProject = nullptr;
+        GetDiscServices().GetCurrentDiscProject = nullptr;
         movie.reset();
         discProject.reset();
         EditingTest::TearDown();
@@ -129,16 +133,16 @@ TEST_F(DiscBackupTest, ARestoreFromTheDiscPutsTheTitlesIntoTheirMovie)
                                      IFK_ACCEPTED);
     module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
     ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
-    GetProjectLoaderServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
-                                                             int, char*) {
+    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int,
+                                                       char*) {
         return MediaStandInProjekt(path, MF_VIDEO, 4410, parent);
     };
-    GetEditingServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return 2; };
+    GetImportServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return 2; };
     // The restore happens where the movie is not loaded; the disc project
     // reader loads it from the unpacked file (the disc layout block is the
     // disc authoring module's).
     movie.reset();
-    GetProjectLoaderServices().OpenDiscProject = [](const char* path, DWORD) {
+    GetDiscServices().OpenDiscProject = [](const char* path, DWORD) {
         return LoadProjectFileByType(path, 1, 0, nullptr, 0) ? current : nullptr;
     };
 
@@ -157,9 +161,9 @@ TEST_F(DiscBackupTest, ARestoreFromTheDiscPutsTheTitlesIntoTheirMovie)
     ASSERT_NE(holiday, nullptr);
     EXPECT_EQ(CountObjects(holiday), 4);
     EXPECT_FALSE(fs::exists(work + "/restore/x.wav"));
-    GetProjectLoaderServices().CreateWaveProjektForFile = nullptr;
-    GetEditingServices().ExtractVideoAudio = nullptr;
-    GetProjectLoaderServices().OpenDiscProject = nullptr;
+    GetPictureServices().CreateWaveProjektForFile = nullptr;
+    GetImportServices().ExtractVideoAudio = nullptr;
+    GetDiscServices().OpenDiscProject = nullptr;
 }
 
 TEST_F(DiscBackupTest, RestoreResultsOfAnEmptyDiscAndOfAPicturesOnlyRestore)
@@ -172,9 +176,9 @@ TEST_F(DiscBackupTest, RestoreResultsOfAnEmptyDiscAndOfAPicturesOnlyRestore)
     GetDiscBackupPaths().picturesOnly = true;
     EXPECT_EQ(RestoreCheckedMovies({true}), RestoreResult::PicturesRestored);
     EXPECT_FALSE(fs::exists(work + "/restore/Backup00/Trip.MFI")); // only the pictures stay
-    GetEditingServices().QueryCloseDocuments = [] { return false; };
+    GetDocumentServices().QueryCloseDocuments = [] { return false; };
     EXPECT_EQ(RestoreCheckedMovies({true}), RestoreResult::ProjectNotLoaded);
-    GetEditingServices().QueryCloseDocuments = nullptr;
+    GetDocumentServices().QueryCloseDocuments = nullptr;
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "model/Queries.h"
 #include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/DiscSplit.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/DiscServices.h"
 
 #include <filesystem>
 
@@ -38,13 +42,12 @@ protected:
         current = movie->vip;
         currentDisc = disc->vip;
         made.clear();
-        GetDocumentServices().GetCurrentProjekt = [] { return current; };
-        EditingServices& s = GetEditingServices();
-        s.GetCurrentDiscProject = [] { return currentDisc; };
-        s.EstimateMovieSizeOnDisc = [](ProjektInfo* p) {
+        GetMainFrameServices().GetCurrentProject = [] { return current; };
+        GetDiscServices().GetCurrentDiscProject = [] { return currentDisc; };
+        GetDiscServices().EstimateMovieSizeOnDisc = [](ProjektInfo* p) {
             return int64_t(GetProjektEnd(p, false)) * kBytesPerThousandSamples / 1000;
         };
-        s.CreateMovieDocument = [](const NewProjektParams* params) {
+        GetDocumentServices().CreateMovieDocument = [](const NewProjektParams* params) {
             NewProjektParams copy = *params;
             ProjektInfo* p = CreateProjekt(&copy, 0);
             p->pi_View = p; // shown
@@ -56,11 +59,10 @@ protected:
     {
         for (ProjektInfo* p : made)
             p->pi_View = nullptr;
-        GetDocumentServices().GetCurrentProjekt = nullptr;
-        EditingServices& s = GetEditingServices();
-        s.GetCurrentDiscProject = nullptr;
-        s.EstimateMovieSizeOnDisc = nullptr;
-        s.CreateMovieDocument = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetDiscServices().GetCurrentDiscProject = nullptr;
+        GetDiscServices().EstimateMovieSizeOnDisc = nullptr;
+        GetDocumentServices().CreateMovieDocument = nullptr;
         GetViewServices().UpdateTrackOverlaps = nullptr;
         movie.reset();
         disc.reset();
@@ -116,7 +118,7 @@ TEST_F(DiscSplittingTest, AMovieTooLargeForOneDiscIsCutIntoNumberedDiscProjects)
 
 TEST_F(DiscSplittingTest, AMovieThatFitsStaysWholeAndNoDiscProjectIsWritten)
 {
-    GetEditingServices().EstimateMovieSizeOnDisc = [](ProjektInfo*) { return int64_t(500) * 1048576; };
+    GetDiscServices().EstimateMovieSizeOnDisc = [](ProjektInfo*) { return int64_t(500) * 1048576; };
     ArrangementBuilder other(1);
     EXPECT_EQ(SplitProjectForDiscs(true, 28, 650), 0);
     EXPECT_TRUE(made.empty());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/SampleValues.h"
 
@@ -17,6 +18,7 @@
 #include "audio/VPointer.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "listeners/DiscServices.h"
 
 #include <string>
 #include <tuple>
@@ -71,23 +73,18 @@ inline ProjektInfo* MediaStandInProjekt(const char* path, uint32_t media, int32_
 struct DiscProjectStandIn {
     DiscProjectStandIn(const char* name, const std::string& folder)
     {
-        GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
+        GetDiscServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
             return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
         };
-        GetDiscProjectReaderServices().ReadDiscMakerDataChunk = [](const char*, HMMIO, const MMCKINFO& chunk) {
+        GetDiscServices().ReadDiscMakerDataChunk = [](const char*, HMMIO, const MMCKINFO& chunk) {
             return chunk.cksize == 3 ? 1 : 0;
         };
         vip->pi_Kind = PROJEKT_KIND_DISC;
         RenameProjekt(vip, name);
         std::snprintf(vip->pi_DirName, MODEL_NAME_LEN, "%s", WithTrailingSlash(folder).c_str());
     }
-    ~DiscProjectStandIn()
-    {
-        GetProjectWriterServices() = keptWriter;
-        GetDiscProjectReaderServices() = keptReader;
-    }
-    ProjectWriterServices keptWriter = GetProjectWriterServices();
-    DiscProjectReaderServices keptReader = GetDiscProjectReaderServices();
+    ~DiscProjectStandIn() {}
+    KeptServiceTables keptTables;
     ArrangementBuilder builder{0, false};
     ProjektInfo* vip = builder.vip;
 };

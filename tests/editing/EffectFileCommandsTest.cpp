@@ -13,6 +13,8 @@
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/VideoEffects.h"
+#include "audio/RequesterServices.h"
+#include "listeners/EffectPageServices.h"
 
 #include <deque>
 
@@ -46,7 +48,7 @@ protected:
     void TearDown() override
     {
         GetRequesterServices().AskFileName = nullptr;
-        GetEditingServices().SelectObjectEffects = nullptr;
+        GetEffectPageServices().SelectObjectEffects = nullptr;
         EditingTest::TearDown();
     }
     PlayListEntry* Object(ArrangementBuilder& b, int32_t track)
@@ -69,7 +71,7 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
     PlayListEntry* object = Object(b, 0);
     SFXSetActive(object, 12);
     SFXSetActive(object, 13);
-    GetEditingServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
+    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
         chosen->sfxSet.Clear(13);
         return true;
     };

@@ -22,6 +22,7 @@
 #include "projectfiles/ProjectWriter.h"
 
 #include "core/File.h"
+#include "audio/ShellServices.h"
 
 #include <cstring>
 
@@ -126,12 +127,12 @@ TEST_F(EffectFileLoadingTest, ANewClipStyleTakesBackTheLastOne)
 // files and come back onto another object and a fresh master.
 TEST_F(EffectFileLoadingTest, AudioEffectFilesCarryObjectAndMasterSettings)
 {
-    ObjectExtraServices& extras = GetObjectExtraServices();
+    ShellServices& extras = GetShellServices();
     extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) { return SaveObjectAudioFx(file, o, 0); };
     extras.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
         return LoadObjectAudioFx(file, list, o, false, project, 0.0);
     };
-    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
+    GetShellServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo* movie) {
         return SaveMasterAudioFx(file, movie, 0) ? 0 : 1;
     };
     ArrangementBuilder b(2);
@@ -166,7 +167,7 @@ TEST_F(EffectFileLoadingTest, AudioEffectFilesCarryObjectAndMasterSettings)
     FreeMasterAudioFX(b.vip);
     extras.SaveObjectAudioEffects = nullptr;
     extras.LoadObjectAudioEffects = nullptr;
-    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
+    GetShellServices().WriteMasterAudioEffects = nullptr;
 }
 
 TEST_F(EffectFileLoadingTest, InsertedObjectsFollowTheirKeywords)

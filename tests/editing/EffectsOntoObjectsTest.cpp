@@ -6,6 +6,9 @@
 #include "projectfiles/VideoEffects.h"
 
 #include "model/ModelServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/EditingServices.h"
+#include "core/SettingsServices.h"
 
 #include <fstream>
 
@@ -25,7 +28,7 @@ protected:
         EditingTest::SetUp();
         g_loaded.clear();
         g_remembered = -1;
-        GetDocumentServices().GetCurrentProjekt = [] { return g_current; };
+        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
         GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* o, const char*) {
             g_loaded.push_back(o);
             return true;
@@ -39,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        GetDocumentServices().GetCurrentProjekt = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
         GetEditingServices().LoadEffectFileIntoObject = nullptr;
         GetSettingsServices().GetProgramSetting = nullptr;
         ClearEffectClipboard();

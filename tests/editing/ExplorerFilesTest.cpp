@@ -4,6 +4,28 @@
 
 #include "editing/EditingServices.h"
 #include "model/ModelServices.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "core/SettingsServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/ExplorerLibraryServices.h"
+#include "editing/MaintenanceServices.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -76,11 +98,11 @@ TEST_F(ExplorerFilesTest, AChosenFileIsAppendedAndKeepsOnlyTheTextsItsTagsGive)
     b.vip->pi_Periods = 44100;
     static ProjektInfo* current = nullptr;
     current = b.vip;
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
     const std::string wav = Tone("plain.wav", 44100, 2, 0.2);
     HandleExplorerFileAction(wav.c_str(), 0, 1);
     HandleExplorerFileAction(wav.c_str(), 0, 1);
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 0, 8820, 0, 8820}, {1, 8820, 17640, 0, 8820}}));
     PlayListEntry* o = FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
     EXPECT_EQ(GetObjectMediaTexts(o), nullptr); // untagged: only the defaults, dropped
@@ -107,19 +129,20 @@ TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartI
     current = b.vip;
     const std::string loop = Tone("loop.wav", 44100, 2, 0.1);
     variant = Tone("loop-variant.wav", 44100, 2, 0.3);
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
-    EditingServices& s = GetEditingServices();
-    s.ClaimLoopCollectionFile = [](const char* path, int32_t* position) {
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    GetMusicServices().ClaimLoopCollectionFile = [](const char* path, int32_t* position) {
         *position = -1;
         return std::string(path).ends_with("loop.wav");
     };
-    s.PickLoopVariant = [](const char*, int32_t position, std::string* out) {
+    GetMusicServices().PickLoopVariant = [](const char*, int32_t position, std::string* out) {
         pickedAt = position;
         *out = variant;
         return true;
     };
-    s.CountUse = [](const char* section, const char* key) { counted.push_back(std::string(section) + "/" + key); };
-    s.GetSiblingEditorExtension = [] { return ".ZSE"; };
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
+        counted.push_back(std::string(section) + "/" + key);
+    };
+    GetMaintenanceServices().GetSiblingEditorExtension = [] { return ".ZSE"; };
     std::ofstream(PathWithoutExtension(variant) + ".ZSE") << "x";
 
     // The loop becomes the variant picked for the append position, and a
@@ -128,29 +151,102 @@ TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartI
     HandleExplorerFileAction(loop.c_str(), 0, 0);
     EXPECT_EQ(pickedAt, 13230);
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 13230, 0, 13230}, {0, 13230, 26460, 0, 13230}}));
-    EXPECT_EQ(counted, (std::vector<std::string>{"MODULES/TevFileImport", "MODULES/TevFileImport"}));
+    // Each insert counts the module, and the loader counts the file's type.
+    EXPECT_EQ(counted,
+              (std::vector<std::string>{"MODULES/TevFileImport", "IMPORT_TYPES/.wav", "MODULES/TevFileImport"}));
 
     // With the smart preview on, its object stands for a sound-pool file.
     previewObject = FirstEntry<PlayListEntry>(&b.Track(0)->si_PlayListEntryList);
-    s.IsSmartPreviewOn = [] { return true; };
-    s.PreviewFileAsObject = [](const char*) { return previewObject; };
+    GetMusicServices().IsSmartPreviewOn = [] { return true; };
+    GetMusicServices().PreviewFileAsObject = [](const char*) { return previewObject; };
     HandleExplorerFileAction(loop.c_str(), 0, 0);
     EXPECT_EQ(Rows(b.vip).size(), 2u);
-    s = EditingServices{};
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    GetViewServices().SnapPositionForTrack = nullptr;
+    GetShellServices().GetCommonSkinColor = nullptr;
+    GetMusicServices().IsSoundPoolLoop = nullptr;
+    GetSettingsServices().GetDefaultFades = nullptr;
+    GetViewServices().ResetAndRefreshViews = nullptr;
+    GetViewServices().ZoomViewToRange = nullptr;
+    GetViewServices().SamplesPerPixel = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetTitleServices().OpenTitleEditor = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().GetKeyState = nullptr;
+    GetShellServices().GetFreeDiskBytes = nullptr;
+    GetSettingsServices().GetSlideFolder = nullptr;
+    GetVideoServices().HasAnyVfxPluginsFolder = nullptr;
+    GetViewServices().ScrollStoryboardToObject = nullptr;
+    GetViewServices().OpenProjectFromFile = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetViewServices().StoryboardDeleteSelection = nullptr;
+    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetVideoServices().GetSourceFrameRate = nullptr;
+    GetMonitorServices().ApplyProjectVideoFormat = nullptr;
+    GetMonitorServices().FitVideoMonitor = nullptr;
+    GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetVideoServices().ApplyTransitionFile = nullptr;
+    GetEffectPageServices().SelectObjectEffects = nullptr;
+    GetPictureServices().RewriteVideoFromReader = nullptr;
+    GetImportServices().ExtractVideoAudio = nullptr;
+    GetMainFrameServices().GetLayoutKindOfWindow = nullptr;
+    GetMonitorServices().IsVideoMonitorWindow = nullptr;
+    GetMonitorServices().GetMonitorProject = nullptr;
+    GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+    GetMusicServices().GetSmartPreviewProject = nullptr;
+    GetTransportServices().GetPreviewSourceFile = nullptr;
+    GetTransportServices().InsertPreviewIntoTemplate = nullptr;
+    GetTransportServices().EndPreviewInsert = nullptr;
+    GetMixerServices().GetFloatingWindows = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().FollowDrawMode = nullptr;
+    GetDocumentServices().TileDocumentWindows = nullptr;
+    GetMainFrameServices().ReapplyWindowLayout = nullptr;
+    GetDiscServices().DiscMakerAddMovie = nullptr;
+    GetMixerServices().SyncMixSwitch = nullptr;
+    GetViewServices().UpdateTempoDisplay = nullptr;
+    GetMusicServices().ClaimLoopCollectionFile = nullptr;
+    GetMusicServices().PickLoopVariant = nullptr;
+    GetMusicServices().IsSmartPreviewOn = nullptr;
+    GetMusicServices().PreviewFileAsObject = nullptr;
+    GetMusicServices().IsSoundPoolFolder = nullptr;
+    GetMusicServices().IsExcludedSoundPoolFolder = nullptr;
+    GetSettingsServices().GetHardDiskFolder = nullptr;
+    GetExplorerLibraryServices().GetExplorerFolderFiles = nullptr;
+    GetMusicServices().RecordLoopSeriesObject = nullptr;
+    GetMaintenanceServices().GetSiblingEditorExtension = nullptr;
+    GetViewServices().IsWindowOfView = nullptr;
+    GetDocumentServices().CreateMovieDocument = nullptr;
+    GetDiscServices().EstimateMovieSizeOnDisc = nullptr;
+    GetDiscServices().ShowDiscMaker = nullptr;
+    GetDiscServices().HideDiscMakerEditTab = nullptr;
+    GetDiscServices().SetDiscMakerEditMode = nullptr;
+    GetDiscServices().CreateDiscProject = nullptr;
+    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().CallDiscMakerFunction = nullptr;
+    GetRequesterServices().ShowHideableNotice = nullptr;
+    GetRequesterServices().AskFileNameWithSubject = nullptr;
+    GetTitleServices().HasUserTitleText = nullptr;
+    GetTitleServices().SetUserTitleTextFlag = nullptr;
+    GetTitleServices().ReadTitleFileText = nullptr;
+    GetTitleServices().ApplyTitleText = nullptr;
+    GetTitleServices().MakeRoomForTitleFile = nullptr;
+    GetTitleServices().InsertTitleFromFile = nullptr;
     InstallEditingServices();
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST_F(ExplorerFilesTest, NumberedLoopSeriesAreMarked)
 {
     static std::vector<std::string> folderFiles;
     static int recorded = 0;
-    EditingServices& s = GetEditingServices();
-    s.IsSoundPoolFolder = [](const char* folder) { return std::string(folder) == "/pool"; };
-    s.IsExcludedSoundPoolFolder = [](const char* folder) { return std::string(folder) == "/pool/old"; };
-    s.GetHardDiskFolder = [](std::string* folder) { *folder = "/hd/"; };
-    s.GetExplorerFolderFiles = [](std::vector<std::string>* files) { *files = folderFiles; };
-    s.RecordLoopSeriesObject = [](PlayListEntry*) { ++recorded; };
+    GetMusicServices().IsSoundPoolFolder = [](const char* folder) { return std::string(folder) == "/pool"; };
+    GetMusicServices().IsExcludedSoundPoolFolder = [](const char* folder) {
+        return std::string(folder) == "/pool/old";
+    };
+    GetSettingsServices().GetHardDiskFolder = [](std::string* folder) { *folder = "/hd/"; };
+    GetExplorerLibraryServices().GetExplorerFolderFiles = [](std::vector<std::string>* files) { *files = folderFiles; };
+    GetMusicServices().RecordLoopSeriesObject = [](PlayListEntry*) { ++recorded; };
     const struct {
         const char* path;
         std::vector<std::string> files;
@@ -173,7 +269,77 @@ TEST_F(ExplorerFilesTest, NumberedLoopSeriesAreMarked)
         EXPECT_EQ((object.ple_Flags2 & 0x800) != 0, c.series) << c.path << " " << c.files.back();
         EXPECT_EQ(recorded, c.series ? 1 : 0) << c.path;
     }
-    s = EditingServices{};
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    GetViewServices().SnapPositionForTrack = nullptr;
+    GetShellServices().GetCommonSkinColor = nullptr;
+    GetMusicServices().IsSoundPoolLoop = nullptr;
+    GetSettingsServices().GetDefaultFades = nullptr;
+    GetViewServices().ResetAndRefreshViews = nullptr;
+    GetViewServices().ZoomViewToRange = nullptr;
+    GetViewServices().SamplesPerPixel = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetTitleServices().OpenTitleEditor = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().GetKeyState = nullptr;
+    GetShellServices().GetFreeDiskBytes = nullptr;
+    GetSettingsServices().GetSlideFolder = nullptr;
+    GetVideoServices().HasAnyVfxPluginsFolder = nullptr;
+    GetViewServices().ScrollStoryboardToObject = nullptr;
+    GetViewServices().OpenProjectFromFile = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetViewServices().StoryboardDeleteSelection = nullptr;
+    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetVideoServices().GetSourceFrameRate = nullptr;
+    GetMonitorServices().ApplyProjectVideoFormat = nullptr;
+    GetMonitorServices().FitVideoMonitor = nullptr;
+    GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetVideoServices().ApplyTransitionFile = nullptr;
+    GetEffectPageServices().SelectObjectEffects = nullptr;
+    GetPictureServices().RewriteVideoFromReader = nullptr;
+    GetImportServices().ExtractVideoAudio = nullptr;
+    GetMainFrameServices().GetLayoutKindOfWindow = nullptr;
+    GetMonitorServices().IsVideoMonitorWindow = nullptr;
+    GetMonitorServices().GetMonitorProject = nullptr;
+    GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+    GetMusicServices().GetSmartPreviewProject = nullptr;
+    GetTransportServices().GetPreviewSourceFile = nullptr;
+    GetTransportServices().InsertPreviewIntoTemplate = nullptr;
+    GetTransportServices().EndPreviewInsert = nullptr;
+    GetMixerServices().GetFloatingWindows = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().FollowDrawMode = nullptr;
+    GetDocumentServices().TileDocumentWindows = nullptr;
+    GetMainFrameServices().ReapplyWindowLayout = nullptr;
+    GetDiscServices().DiscMakerAddMovie = nullptr;
+    GetMixerServices().SyncMixSwitch = nullptr;
+    GetViewServices().UpdateTempoDisplay = nullptr;
+    GetMusicServices().ClaimLoopCollectionFile = nullptr;
+    GetMusicServices().PickLoopVariant = nullptr;
+    GetMusicServices().IsSmartPreviewOn = nullptr;
+    GetMusicServices().PreviewFileAsObject = nullptr;
+    GetMusicServices().IsSoundPoolFolder = nullptr;
+    GetMusicServices().IsExcludedSoundPoolFolder = nullptr;
+    GetSettingsServices().GetHardDiskFolder = nullptr;
+    GetExplorerLibraryServices().GetExplorerFolderFiles = nullptr;
+    GetMusicServices().RecordLoopSeriesObject = nullptr;
+    GetMaintenanceServices().GetSiblingEditorExtension = nullptr;
+    GetViewServices().IsWindowOfView = nullptr;
+    GetDocumentServices().CreateMovieDocument = nullptr;
+    GetDiscServices().EstimateMovieSizeOnDisc = nullptr;
+    GetDiscServices().ShowDiscMaker = nullptr;
+    GetDiscServices().HideDiscMakerEditTab = nullptr;
+    GetDiscServices().SetDiscMakerEditMode = nullptr;
+    GetDiscServices().CreateDiscProject = nullptr;
+    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().CallDiscMakerFunction = nullptr;
+    GetRequesterServices().ShowHideableNotice = nullptr;
+    GetRequesterServices().AskFileNameWithSubject = nullptr;
+    GetTitleServices().HasUserTitleText = nullptr;
+    GetTitleServices().SetUserTitleTextFlag = nullptr;
+    GetTitleServices().ReadTitleFileText = nullptr;
+    GetTitleServices().ApplyTitleText = nullptr;
+    GetTitleServices().MakeRoomForTitleFile = nullptr;
+    GetTitleServices().InsertTitleFromFile = nullptr;
     InstallEditingServices();
 }
 
@@ -186,7 +352,7 @@ TEST_F(ExplorerFilesTest, TheArrangementOfAWindow)
     static void* childOf = nullptr;
     childWindow = &child;
     childOf = second.vip->pi_View;
-    GetEditingServices().IsWindowOfView = [](void* view, void* window) {
+    GetViewServices().IsWindowOfView = [](void* view, void* window) {
         return view == childOf && window == childWindow;
     };
     EXPECT_EQ(FindVIPOfWindow(first.vip->pi_View), first.vip);
@@ -194,7 +360,7 @@ TEST_F(ExplorerFilesTest, TheArrangementOfAWindow)
     EXPECT_EQ(FindVIPOfWindow(&child), second.vip);
     EXPECT_EQ(FindVIPOfWindow(&stranger), nullptr);
     EXPECT_EQ(FindVIPOfWindow(nullptr), nullptr);
-    GetEditingServices().IsWindowOfView = nullptr;
+    GetViewServices().IsWindowOfView = nullptr;
     second.vip->pi_FrameWindow = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "model/ModelServices.h"
 #include "platform/user/Input.h"
 #include "platform/user/Styles.h"
+#include "listeners/MixerServices.h"
 
 namespace editing {
 namespace {
@@ -85,11 +86,11 @@ TEST_F(HelpersTest, FloatingWindowsRiseWithoutTakingTheFocus)
     HWND monitor = popup();
     SetActiveWindow(monitor);
     ASSERT_NE(GetTopWindow(nullptr), mixer);
-    GetEditingServices().GetFloatingWindows = [](std::vector<void*>* w) { w->push_back(mixer); };
+    GetMixerServices().GetFloatingWindows = [](std::vector<void*>* w) { w->push_back(mixer); };
     RaiseFloatingWindows();
     EXPECT_EQ(GetTopWindow(nullptr), mixer);
     EXPECT_EQ(GetActiveWindow(), monitor);
-    GetEditingServices().GetFloatingWindows = nullptr;
+    GetMixerServices().GetFloatingWindows = nullptr;
     DestroyWindow(mixer);
     DestroyWindow(monitor);
 }

@@ -8,6 +8,28 @@
 #include "editing/SystemHelpers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "editing/ExplorerLibraryServices.h"
+#include "editing/MaintenanceServices.h"
 
 #include <memory>
 
@@ -139,12 +161,12 @@ TEST_F(InsertModesTest, ReplacingTheSelectionReplacesEverySelectedObject)
         o->ple_Flags |= PLE_SELECTED;
     static ProjektInfo* current = nullptr;
     current = built->vip;
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
     IAddFileToArrangement* adder = nullptr;
     ASSERT_EQ(CreateAddFileToArrangement(CLSID_AddFileReplace, &adder), S_OK);
     EXPECT_EQ(adder->Add(AddFileInfo{b, -1, -1}, ADDF_SHIFT), S_OK); // keep the places
     adder->Release();
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
     EXPECT_EQ(Rows(built->vip), (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 22050, 33075, 0, 11025}}));
     EXPECT_EQ(SampleBase->sb_PLProjektCount, 1);
 }
@@ -158,11 +180,12 @@ TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBa
     current = built->vip;
     selected = {b, work + "/movie.mvm"};
     counted.clear();
-    EditingServices& s = GetEditingServices();
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
-    s.GetLayoutKindOfWindow = [](void*) { return int32_t(4); }; // the media explorer
-    s.GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
-    s.CountUse = [](const char* section, const char* key) { counted.push_back(std::string(section) + "/" + key); };
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    GetMainFrameServices().GetLayoutKindOfWindow = [](void*) { return int32_t(4); }; // the media explorer
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
+        counted.push_back(std::string(section) + "/" + key);
+    };
     SetArrangerActionSource(nullptr);
     EXPECT_TRUE(IsArrangerActionEnabled());
     built->vip->RangeInfo.ri_Left = 11025;  // the play cursor
@@ -170,11 +193,82 @@ TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBa
     EXPECT_EQ(
         Rows(built->vip),
         (std::vector<ObjectRow>{{0, 0, 11025, 0, 11025}, {0, 11025, 22050, 0, 11025}, {0, 22050, 44100, 0, 22050}}));
-    EXPECT_EQ(counted, std::vector<std::string>{"ARRANGER_ACTIONS/OVERWRITE"});
+    // The insert mode is counted, and the loader counts the file's type.
+    EXPECT_EQ(counted, (std::vector<std::string>{"ARRANGER_ACTIONS/OVERWRITE", "IMPORT_TYPES/.wav"}));
     EXPECT_EQ(GetArrangerInsertMode(), INSERT_MODE_APPEND);
     ReleaseArrangerInsertMode();
-    s = {};
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    GetViewServices().SnapPositionForTrack = nullptr;
+    GetShellServices().GetCommonSkinColor = nullptr;
+    GetMusicServices().IsSoundPoolLoop = nullptr;
+    GetSettingsServices().GetDefaultFades = nullptr;
+    GetViewServices().ResetAndRefreshViews = nullptr;
+    GetViewServices().ZoomViewToRange = nullptr;
+    GetViewServices().SamplesPerPixel = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetTitleServices().OpenTitleEditor = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().GetKeyState = nullptr;
+    GetShellServices().GetFreeDiskBytes = nullptr;
+    GetSettingsServices().GetSlideFolder = nullptr;
+    GetVideoServices().HasAnyVfxPluginsFolder = nullptr;
+    GetViewServices().ScrollStoryboardToObject = nullptr;
+    GetViewServices().OpenProjectFromFile = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetViewServices().StoryboardDeleteSelection = nullptr;
+    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetVideoServices().GetSourceFrameRate = nullptr;
+    GetMonitorServices().ApplyProjectVideoFormat = nullptr;
+    GetMonitorServices().FitVideoMonitor = nullptr;
+    GetEditingServices().LoadEffectFileIntoObject = nullptr;
+    GetVideoServices().ApplyTransitionFile = nullptr;
+    GetEffectPageServices().SelectObjectEffects = nullptr;
+    GetPictureServices().RewriteVideoFromReader = nullptr;
+    GetImportServices().ExtractVideoAudio = nullptr;
+    GetMainFrameServices().GetLayoutKindOfWindow = nullptr;
+    GetMonitorServices().IsVideoMonitorWindow = nullptr;
+    GetMonitorServices().GetMonitorProject = nullptr;
+    GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+    GetMusicServices().GetSmartPreviewProject = nullptr;
+    GetTransportServices().GetPreviewSourceFile = nullptr;
+    GetTransportServices().InsertPreviewIntoTemplate = nullptr;
+    GetTransportServices().EndPreviewInsert = nullptr;
+    GetMixerServices().GetFloatingWindows = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().FollowDrawMode = nullptr;
+    GetDocumentServices().TileDocumentWindows = nullptr;
+    GetMainFrameServices().ReapplyWindowLayout = nullptr;
+    GetDiscServices().DiscMakerAddMovie = nullptr;
+    GetMixerServices().SyncMixSwitch = nullptr;
+    GetViewServices().UpdateTempoDisplay = nullptr;
+    GetMusicServices().ClaimLoopCollectionFile = nullptr;
+    GetMusicServices().PickLoopVariant = nullptr;
+    GetMusicServices().IsSmartPreviewOn = nullptr;
+    GetMusicServices().PreviewFileAsObject = nullptr;
+    GetMusicServices().IsSoundPoolFolder = nullptr;
+    GetMusicServices().IsExcludedSoundPoolFolder = nullptr;
+    GetSettingsServices().GetHardDiskFolder = nullptr;
+    GetExplorerLibraryServices().GetExplorerFolderFiles = nullptr;
+    GetMusicServices().RecordLoopSeriesObject = nullptr;
+    GetMaintenanceServices().GetSiblingEditorExtension = nullptr;
+    GetViewServices().IsWindowOfView = nullptr;
+    GetDocumentServices().CreateMovieDocument = nullptr;
+    GetDiscServices().EstimateMovieSizeOnDisc = nullptr;
+    GetDiscServices().ShowDiscMaker = nullptr;
+    GetDiscServices().HideDiscMakerEditTab = nullptr;
+    GetDiscServices().SetDiscMakerEditMode = nullptr;
+    GetDiscServices().CreateDiscProject = nullptr;
+    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().CallDiscMakerFunction = nullptr;
+    GetRequesterServices().ShowHideableNotice = nullptr;
+    GetRequesterServices().AskFileNameWithSubject = nullptr;
+    GetTitleServices().HasUserTitleText = nullptr;
+    GetTitleServices().SetUserTitleTextFlag = nullptr;
+    GetTitleServices().ReadTitleFileText = nullptr;
+    GetTitleServices().ApplyTitleText = nullptr;
+    GetTitleServices().MakeRoomForTitleFile = nullptr;
+    GetTitleServices().InsertTitleFromFile = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST_F(InsertModesTest, EmptyListsAndBadRangesChangeNothing)

@@ -4,6 +4,7 @@
 
 #include "model/Projekt.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 namespace editing {
 namespace {
@@ -16,16 +17,16 @@ protected:
     {
         EditingTest::SetUp();
         g_effectRuns = 0;
-        GetVideoEffectServices().DoVideoFX24 = [](BITMAPINFOHEADER*, BYTE*, BITMAPINFOHEADER*, BYTE*, const RECT*,
-                                                  PlayListEntry*, SampleInfo*, int32_t, uint32_t, const CEffFlags*,
-                                                  uint32_t) {
+        GetVideoServices().DoVideoFX24 = [](BITMAPINFOHEADER*, BYTE*, BITMAPINFOHEADER*, BYTE*, const RECT*,
+                                            PlayListEntry*, SampleInfo*, int32_t, uint32_t, const CEffFlags*,
+                                            uint32_t) {
             ++g_effectRuns;
             return S_OK;
         };
     }
     void TearDown() override
     {
-        GetVideoEffectServices().DoVideoFX24 = nullptr;
+        GetVideoServices().DoVideoFX24 = nullptr;
         EditingTest::TearDown();
     }
 };

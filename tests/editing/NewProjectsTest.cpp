@@ -7,6 +7,12 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/EditingServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/DiscServices.h"
 
 #include <map>
 
@@ -127,10 +133,10 @@ TEST_F(NewProjectsTest, ANewMovieGetsItsMarkersGridUndoCopyAndDisc)
     static std::vector<std::string> calls;
     calls.clear();
     auto& services = GetEditingServices();
-    services.TileDocumentWindows = [] { calls.push_back("tile"); };
-    services.ReapplyWindowLayout = [] { calls.push_back("layout"); };
-    services.DiscMakerAddMovie = [](ProjektInfo*) { calls.push_back("disc"); };
-    services.SyncMixSwitch = [](ProjektInfo*) { calls.push_back("mix"); };
+    GetDocumentServices().TileDocumentWindows = [] { calls.push_back("tile"); };
+    GetMainFrameServices().ReapplyWindowLayout = [] { calls.push_back("layout"); };
+    GetDiscServices().DiscMakerAddMovie = [](ProjektInfo*) { calls.push_back("disc"); };
+    GetMixerServices().SyncMixSwitch = [](ProjektInfo*) { calls.push_back("mix"); };
 
     ArrangementBuilder current(1), movie(4);
     current.vip->pi_DrawMode = 2;
@@ -165,8 +171,8 @@ TEST_F(NewProjectsTest, ANewMovieGetsItsMarkersGridUndoCopyAndDisc)
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(alone.vip->pi_UndoPICount, 1);
     movie.vip->pi_View = &movie;
-    services.TileDocumentWindows = services.ReapplyWindowLayout = nullptr;
-    services.DiscMakerAddMovie = services.SyncMixSwitch = nullptr;
+    GetDocumentServices().TileDocumentWindows = GetMainFrameServices().ReapplyWindowLayout = nullptr;
+    GetDiscServices().DiscMakerAddMovie = GetMixerServices().SyncMixSwitch = nullptr;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/ModelServices.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 namespace editing {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(ObjectsAndTracksTest, PastedGroupsStayUniqueAcrossArrangementsAndUndoRest
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->pi_Size, 400);
 
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return int32_t(2000); };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(2000); };
     ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
     const std::string before = Dump(b.vip);
     PasteObjectsAtCursor(b.vip, 1);
@@ -47,7 +48,7 @@ TEST_F(ObjectsAndTracksTest, PastedGroupsStayUniqueAcrossArrangementsAndUndoRest
     EXPECT_EQ(Dump(b.vip), before);
     RedoProjekt(b.vip);
     EXPECT_EQ(Dump(b.vip), after);
-    GetPlaybackServices().GetPlayPosition = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
     CloseProjekt(clip);
 }
 
@@ -60,9 +61,9 @@ TEST_F(ObjectsAndTracksTest, APasteIntoAnArrangementOfAnotherRateCountsThePictur
     CopySelectedObjectsToClipboard(a.vip);
     ProjektInfo* clip = GetClipboardProject(2);
     ASSERT_NE(clip, nullptr);
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return int32_t(1000); };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(1000); };
     PasteObjectsAtCursor(b.vip, 1);
-    GetPlaybackServices().GetPlayPosition = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
     PlayListEntry* pasted = GetFirstTrackObject(b.Track(0));
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->ple_StartZeit, 1000);

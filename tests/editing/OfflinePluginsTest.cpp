@@ -17,6 +17,7 @@
 #include "platform/mfc/StandardControls.h"
 #include "platform/plugins/AudioPlugins.h"
 #include "ResourceIds.h"
+#include "audio/EditingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(OfflinePluginsTest, ThePreviewIsHeardWithoutChangingTheProject)
     SetOfflinePreview(true);
     PreviewOfflineBuffer(other, played.data(), 2, 2); // another project plays
     EXPECT_EQ(played, original);
-    Call(GetMixEffectServices().PreviewOfflineBuffer, p, played.data(), 2, 2);
+    GetEditingServices().PreviewOfflineBuffer(p, played.data(), 2, 2);
     EXPECT_EQ(played, halved);
     EXPECT_EQ(ProcessOfflineRange(p, 0, 0), 0); // nothing applied to the project
     CloseOfflineChain();

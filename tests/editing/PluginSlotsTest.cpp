@@ -12,6 +12,8 @@
 #include "audio/FilterGraph.h"
 #include "audio/MixerChannel.h"
 #include "audio/PluginHost.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +36,10 @@ protected:
         EnsureDxPluginHost();
         g_opened.clear();
         g_reverbShown.clear();
-        GetPluginSlotServices().OpenProperties = [](FilterGraph* chain, int32_t at) {
+        GetAudioEngineServices().OpenProperties = [](FilterGraph* chain, int32_t at) {
             g_opened.emplace_back(chain, at);
         };
-        GetPluginSlotServices().OpenReverbSettings = [](ProjektInfo*, int32_t kind) { g_reverbShown.push_back(kind); };
+        GetMixerServices().OpenReverbSettings = [](ProjektInfo*, int32_t kind) { g_reverbShown.push_back(kind); };
         built = std::make_unique<ArrangementBuilder>(1);
         vip = built->vip;
         vip->pi_Periods = 44100;
@@ -53,7 +55,9 @@ protected:
     {
         CloseProjectChains(vip, false);
         built.reset();
-        GetPluginSlotServices() = {};
+        GetAudioEngineServices().OpenProperties = nullptr;
+        GetMixerServices().OpenReverbSettings = nullptr;
+        GetMixerServices().RefreshMixer = nullptr;
         GetDxPluginHost().Reset();
         EditingTest::TearDown();
     }

@@ -5,6 +5,9 @@
 #include "editing/EditingServices.h"
 #include "model/ModelServices.h"
 #include "projectfiles/MovieProject.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <ctime>
 #include <filesystem>
@@ -98,7 +101,7 @@ TEST_F(ProjectNamingTest, NewMoviesAreNamedAfterTheDiscProject)
     discProject.vip->pi_Kind = PROJEKT_KIND_DISC;
     std::snprintf(discProject.vip->pi_FileName, MODEL_NAME_LEN, "Holiday.MFI");
     std::snprintf(discProject.vip->pi_DirName, MODEL_NAME_LEN, "%s", work.c_str());
-    GetEditingServices().GetCurrentDiscProject = [] { return disc->vip; };
+    GetDiscServices().GetCurrentDiscProject = [] { return disc->vip; };
     std::snprintf(shown.vip->pi_FileName, MODEL_NAME_LEN, "Beach.MVM");
     std::snprintf(other.vip->pi_FileName, MODEL_NAME_LEN, "Holiday - 04.MVM");
     EXPECT_EQ(MakeNewVipName(nullptr), "Holiday");
@@ -124,7 +127,7 @@ TEST_F(ProjectNamingTest, NewMoviesAreNamedAfterTheDiscProject)
     std::snprintf(shown.vip->pi_FileName, MODEL_NAME_LEN, "Other.MVM");
     SyncDiscProjectNameWithMovie(discProject.vip, shown.vip);
     EXPECT_STREQ(discProject.vip->pi_FileName, "holiday.MFI");
-    GetEditingServices().GetCurrentDiscProject = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
 }
 
 TEST_F(ProjectNamingTest, AFreeMovieNameSkipsTheLoadedMoviesOfTheFolder)
@@ -157,7 +160,7 @@ TEST_F(ProjectNamingTest, NewMovieLayoutTrackArmingDrawModeAndVideoFormat)
     }
 
     static uint32_t modes[4];
-    GetProjectFileHooks().GetDrawModeFlags = [](int mode) { return modes[mode]; };
+    GetViewServices().GetDrawModeFlags = [](int32_t mode) -> uint64_t { return modes[mode]; };
     const struct {
         uint32_t flags[4];
         int32_t first;
@@ -166,7 +169,7 @@ TEST_F(ProjectNamingTest, NewMovieLayoutTrackArmingDrawModeAndVideoFormat)
         std::copy(std::begin(c.flags), std::end(c.flags), modes);
         EXPECT_EQ(GetFirstSelectableDrawMode(), c.first);
     }
-    GetProjectFileHooks().GetDrawModeFlags = nullptr;
+    GetViewServices().GetDrawModeFlags = nullptr;
 
     ArrangementBuilder source(1), target(1);
     source.vip->pi_Res[0] = 1920;

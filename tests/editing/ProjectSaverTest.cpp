@@ -2,6 +2,7 @@
 // a movie consists of, and converting a medium to a WAV file; the saved
 // movie is loaded back from the target with the original media moved away.
 #include "EditingFixture.h"
+#include "KeptServiceTables.h"
 
 #include "editing/AddFile.h"
 #include "editing/ProjectSaver.h"
@@ -13,6 +14,9 @@
 #include "model/ModelServices.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <algorithm>
 
@@ -70,18 +74,17 @@ protected:
     // A disc project record in the project folder whose video-disc chunk is
     // a stand-in block; the writer's services come back with its end.
     struct DiscStandIn {
-        ProjectWriterServices kept = GetProjectWriterServices();
+        KeptServiceTables keptTables;
         ProjektInfo disc{};
         DiscStandIn(const std::string& folder, const char* name)
         {
-            GetProjectWriterServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
+            GetDiscServices().SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) {
                 return mmioWrite(file, "abc", 3) == 3 ? 0 : 1;
             };
             disc.pi_Kind = PROJEKT_KIND_DISC;
             std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "%s", name);
             std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/", folder.c_str());
         }
-        ~DiscStandIn() { GetProjectWriterServices() = kept; }
     };
 
     ProjektInfo* movie = nullptr;
@@ -150,12 +153,12 @@ TEST_F(ProjectSaverTest, BackupCommandsCopyIntoTheChosenFolder)
 {
     static std::string chosen, start;
     static ProjektInfo* disc = nullptr;
-    GetRequesterServices().AskFolder = [](UINT, UINT, const char* from, char* folder, int size) {
+    GetRequesterServices().AskDirectory = [](UINT, UINT, const char* from, char* folder, int size) {
         start = from;
         std::snprintf(folder, size_t(size), "%s", chosen.c_str());
         return !chosen.empty();
     };
-    GetEditingServices().GetCurrentDiscProject = [] { return disc; };
+    GetDiscServices().GetCurrentDiscProject = [] { return disc; };
     const std::string a = Tone("a.wav", 44100, 1, 0.1);
     ASSERT_NE(Add(a, 0), nullptr);
     EXPECT_EQ(BackupMovieToFolder(movie), E_FAIL); // cancelled
@@ -176,8 +179,8 @@ TEST_F(ProjectSaverTest, BackupCommandsCopyIntoTheChosenFolder)
     EXPECT_EQ(BackupProjektToFolder(), S_OK);
     movie->pi_View = nullptr;
     disc = nullptr;
-    GetRequesterServices().AskFolder = nullptr;
-    GetEditingServices().GetCurrentDiscProject = nullptr;
+    GetRequesterServices().AskDirectory = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
     EXPECT_EQ(FolderContent(second), (std::vector<std::string>{"Disc.MFI", "a.HDP", "a.wav"}));
     EXPECT_TRUE(fs::exists(dir / "project/Disc.MFI")) << "saved in place first";
 }
@@ -192,7 +195,7 @@ TEST_F(ProjectSaverTest, AutomaticBackupsFollowChangesAndRotate)
     movies = dir / "movies/";
     fs::create_directories(movies);
     const SettingsServices keptSettings = GetSettingsServices();
-    GetEditingServices().GetCurrentDiscProject = [] { return disc; };
+    GetDiscServices().GetCurrentDiscProject = [] { return disc; };
     GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
         return std::string(section) == "Factors" && std::string(key) == "Flags6" ? flags6 : fallback;
     };
@@ -231,7 +234,7 @@ TEST_F(ProjectSaverTest, AutomaticBackupsFollowChangesAndRotate)
 
     movie->pi_View = nullptr;
     disc = nullptr;
-    GetEditingServices().GetCurrentDiscProject = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
     GetSettingsServices() = keptSettings;
 }
 

@@ -8,6 +8,10 @@
 #include "projectfiles/ProjectLoader.h"
 
 #include "model/ModelServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/PictureServices.h"
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +29,7 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        GetRequesterServices().AskFolder = [](UINT, UINT, const char*, char* folder, int size) {
+        GetRequesterServices().AskDirectory = [](UINT, UINT, const char*, char* folder, int size) {
             std::snprintf(folder, size_t(size), "%s", g_folder.c_str());
             return !g_folder.empty();
         };
@@ -33,20 +37,20 @@ protected:
             if (command == 33114)
                 g_movie = std::make_unique<ArrangementBuilder>(4);
         };
-        GetDocumentServices().GetCurrentProjekt = [] { return g_movie ? g_movie->vip : nullptr; };
+        GetMainFrameServices().GetCurrentProject = [] { return g_movie ? g_movie->vip : nullptr; };
         // The video engine's picture loader is stood in for by a project of
         // one picture sample.
-        GetProjectLoaderServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
+        GetPictureServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
             return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
         };
     }
     void TearDown() override
     {
         g_movie.reset();
-        GetRequesterServices().AskFolder = nullptr;
+        GetRequesterServices().AskDirectory = nullptr;
         GetDocumentServices().SendMainWindowCommand = nullptr;
-        GetDocumentServices().GetCurrentProjekt = nullptr;
-        GetProjectLoaderServices().LoadPictureProjekt = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetPictureServices().LoadPictureProjekt = nullptr;
         EditingTest::TearDown();
     }
     void Picture(const fs::path& path)

@@ -34,6 +34,11 @@
 #include "projectfiles/Thumbnails.h"
 
 #include "core/File.h"
+#include "audio/ShellServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/PictureServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
 
 #include <deque>
 #include <filesystem>
@@ -77,33 +82,35 @@ protected:
         takes = dir / "takes";
         fs::create_directories(takes);
         GetRequesterServices().AskFileName = AnswerPath;
-        EditingServices& e = GetEditingServices();
-        e.AskFileNameWithSubject = [](UINT titleId, UINT filterId, const char* proposal, char* path, int size,
-                                      std::string* subject) {
+        GetRequesterServices().AskFileNameWithSubject = [](UINT titleId, UINT filterId, const char* proposal,
+                                                           char* path, int size, std::string* subject) {
             bool changed = false;
             if (!AnswerPath(titleId, filterId, proposal, path, size, &changed))
                 return false;
             *subject = g_subject;
             return true;
         };
-        e.HasUserTitleText = [](PlayListEntry* o) { return g_titles[o].userText && !g_titles[o].text.empty(); };
-        e.SetUserTitleTextFlag = [](PlayListEntry* o, bool on) { g_titles[o].userText = on; };
-        e.ReadTitleFileText = [](const char*, std::string* text) {
+        GetTitleServices().HasUserTitleText = [](PlayListEntry* o) {
+            return g_titles[o].userText && !g_titles[o].text.empty();
+        };
+        GetTitleServices().SetUserTitleTextFlag = [](PlayListEntry* o, bool on) { g_titles[o].userText = on; };
+        GetTitleServices().ReadTitleFileText = [](const char*, std::string* text) {
             *text = "from the preset";
             return true;
         };
-        e.ApplyTitleText = [](PlayListEntry* o, const std::string& text, ProjektInfo*) { g_titles[o].text = text; };
+        GetTitleServices().ApplyTitleText = [](PlayListEntry* o, const std::string& text, ProjektInfo*) {
+            g_titles[o].text = text;
+        };
     }
     void TearDown() override
     {
         GetRequesterServices().AskFileName = nullptr;
         GetRequesterServices().ShowMessageId = nullptr;
-        EditingServices& e = GetEditingServices();
-        e.AskFileNameWithSubject = nullptr;
-        e.HasUserTitleText = nullptr;
-        e.SetUserTitleTextFlag = nullptr;
-        e.ReadTitleFileText = nullptr;
-        e.ApplyTitleText = nullptr;
+        GetRequesterServices().AskFileNameWithSubject = nullptr;
+        GetTitleServices().HasUserTitleText = nullptr;
+        GetTitleServices().SetUserTitleTextFlag = nullptr;
+        GetTitleServices().ReadTitleFileText = nullptr;
+        GetTitleServices().ApplyTitleText = nullptr;
         EditingTest::TearDown();
     }
     static PlayListEntry* Object(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start, int32_t end)
@@ -172,8 +179,8 @@ TEST_F(TakesAndPresets, ARecordingIsKeptAsATakeOfItsRange)
                                      IFK_ACCEPTED);
     module->m_testName = [](const char* path) { return HasExtension(path, ".mp4"); };
     ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
-    GetProjectLoaderServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
-                                                             int, char*) {
+    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int,
+                                                       char*) {
         return MediaStandInProjekt(path, MF_VIDEO, 44100, parent);
     };
     const std::string clip = dir / "media/capture.mp4";
@@ -184,7 +191,7 @@ TEST_F(TakesAndPresets, ARecordingIsKeptAsATakeOfItsRange)
 
     const TakeRecording recording{recorded, 4410, 22050};
     ASSERT_EQ(SaveTake(recorded, recording, takes.c_str()), 1);
-    GetProjectLoaderServices().CreateWaveProjektForFile = nullptr;
+    GetPictureServices().CreateWaveProjektForFile = nullptr;
     ObjectFileFirstObject first;
     const std::string take = (takes / "capture001.tak").string();
     ASSERT_TRUE(ReadObjectFileFirstObject(take.c_str(), &first)) << "a free name beside the earlier take";
@@ -258,7 +265,7 @@ TEST_F(TakesAndPresets, APresetKeepsTheTitlesOwnTextAndAntiCropping)
 
 TEST_F(TakesAndPresets, AudioEffectsTravelThroughAnEffectFile)
 {
-    ObjectExtraServices& extras = GetObjectExtraServices();
+    ShellServices& extras = GetShellServices();
     extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) { return SaveObjectAudioFx(file, o, 0); };
     extras.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
         return LoadObjectAudioFx(file, list, o, false, project, 0.0);
@@ -361,7 +368,7 @@ TEST_F(TakesAndPresets, ADiscProjectCarriesTheShownMoviesPictureAfterItsEntry)
     movie.vip->pi_View = movie.vip;
     static ProjektInfo* current = nullptr;
     current = disc.vip;
-    GetDiscProjectReaderServices().GetCurrentDiscProject = [] { return current; };
+    GetDiscServices().GetCurrentDiscProject = [] { return current; };
     const std::string path = work + "/Holiday.dvp";
     ASSERT_TRUE(SaveDiscProjectFile(disc.vip, path.c_str(), 0, 0));
     movie.vip->pi_View = nullptr;

@@ -7,6 +7,7 @@
 #include "model/Queries.h"
 #include "projectfiles/ProjectLoader.h"
 #include "video/ObjectGeometry.h"
+#include "listeners/PictureServices.h"
 
 namespace editing {
 namespace {
@@ -139,13 +140,13 @@ TEST_F(TemplateSlotsTest, PicturesTakeTheSlotsAspectAndTheTemplatesFades)
         loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png}));
     // The picture loader of the video engine is stood in for by a project of
     // one picture sample; the picture itself comes from the file.
-    GetProjectLoaderServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
+    GetPictureServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
         return MediaStandInProjekt(path, MF_PICTURE, 1, parent);
     };
     CVirtClip clip;
     clip.SetModelProjekt(b.vip);
     const HRESULT added = clip.AddFile(AddFileInfo{png, -1, -1}, 0, 0, 0);
-    GetProjectLoaderServices().LoadPictureProjekt = nullptr;
+    GetPictureServices().LoadPictureProjekt = nullptr;
     ASSERT_EQ(added, S_OK);
     ASSERT_EQ(clip.ReplaceSlot(member, b.Track(0), b.vip, ADDF_NO_LENGTH_QUESTION), S_OK);
     clip.Release();

@@ -18,6 +18,16 @@
 #include "import/ImportFileFilters.h"
 #include "model/ModelServices.h"
 #include "ResourceIds.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +87,7 @@ protected:
         skin = std::make_unique<InstalledSkin>(temp.Path());
         CreateImportController();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-        GetImportDialogServices().AskFileNames = &ChooseInputs;
+        GetRequesterServices().AskFileNames = &ChooseInputs;
         GetRequesterServices().AskFileName = &ChooseConfigFile;
         g_chosen.clear();
         g_fileDialogs = 0;
@@ -85,9 +95,23 @@ protected:
     }
     void TearDown() override
     {
-        GetQuickConfigServices().RunQuickConfiguration = nullptr;
-        GetExportHostServices() = {};
-        GetImportDialogServices() = {};
+        GetExportServices().RunQuickConfiguration = nullptr;
+        GetRequesterServices().ShowFlexRequester = nullptr;
+        GetUsageCounterServices().CountUse = nullptr;
+        GetShellServices().ShowHelpTopic = nullptr;
+        GetShellServices().MixdownProject = nullptr;
+        GetShellServices().HasMixdownPresetName = nullptr;
+        GetMainFrameServices().SetDvExportRunning = nullptr;
+        GetShellServices().FocusMainFrame = nullptr;
+        GetSettingsServices().SetExportDirectory = nullptr;
+        GetShellServices().RunAutoShutdown = nullptr;
+        GetViewServices().IsVideoModeActive = nullptr;
+        GetTvCaptureServices().DisableScreenSaver = nullptr;
+        GetTvCaptureServices().EnableScreenSaver = nullptr;
+        GetDiscServices().IsArrangementOnDisc = nullptr;
+        GetExplorerServices().ShowFileInExplorer = nullptr;
+        GetRequesterServices().AskFileNameEx = nullptr;
+        GetRequesterServices().AskFileNames = nullptr;
         GetRequesterServices().AskFileName = nullptr;
         SetModuleLibraryFolder(nullptr);
         DestroyImportController();
@@ -271,8 +295,8 @@ TEST_F(BatchConfigDialogTest, AdvancedSettingsOfSeveralItemsKeepTheirNamesAndFol
     }
     g_pickedFolder = temp / "picked";
     std::filesystem::create_directories(g_pickedFolder);
-    GetQuickConfigServices().RunQuickConfiguration = &PickZqvSettings;
-    GetExportHostServices().ShowFlexRequester = &KeepNames;
+    GetExportServices().RunQuickConfiguration = &PickZqvSettings;
+    GetRequesterServices().ShowFlexRequester = &KeepNames;
     Dialog dialog(&batch);
     dialog.script = [&](Dialog& d) {
         ASSERT_EQ(List(d)->GetSelCount(), 3);

@@ -13,6 +13,18 @@
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +41,7 @@ IZQVideoFrame* GreenFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* 
 }
 
 std::vector<std::string> g_counted;
-void RecordUse(const char*, const char* key, uint32_t, int32_t amount)
+void RecordUse(const char* key, const char*, uint32_t, int32_t amount, int32_t)
 {
     g_counted.push_back(std::string(key) + " " + std::to_string(amount));
 }
@@ -59,19 +71,35 @@ protected:
         ExportFixture::SetUp();
         CreateImportController();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
         g_exportFolder = temp / "exports";
         std::filesystem::create_directories(g_exportFolder);
-        GetAudioEngineServices().GetPathSetting = &ExportFolderSetting;
-        GetExportHostServices().CountUse = &RecordUse;
+        GetSettingsServices().GetPathSetting = &ExportFolderSetting;
+        GetUsageCounterServices().CountUse = &RecordUse;
         g_counted.clear();
     }
     void TearDown() override
     {
-        GetBatchServices() = {};
-        GetExportHostServices() = {};
-        GetAudioEngineServices().GetPathSetting = nullptr;
-        GetVideoSourceServices() = {};
+        GetEditingServices().ImportFileIntoProject = nullptr;
+        GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+        GetExportServices().ShowConfigDialog = nullptr;
+        GetExportServices().ShowResultsList = nullptr;
+        GetRequesterServices().ShowFlexRequester = nullptr;
+        GetUsageCounterServices().CountUse = nullptr;
+        GetShellServices().ShowHelpTopic = nullptr;
+        GetShellServices().MixdownProject = nullptr;
+        GetShellServices().HasMixdownPresetName = nullptr;
+        GetMainFrameServices().SetDvExportRunning = nullptr;
+        GetShellServices().FocusMainFrame = nullptr;
+        GetSettingsServices().SetExportDirectory = nullptr;
+        GetShellServices().RunAutoShutdown = nullptr;
+        GetViewServices().IsVideoModeActive = nullptr;
+        GetTvCaptureServices().DisableScreenSaver = nullptr;
+        GetTvCaptureServices().EnableScreenSaver = nullptr;
+        GetDiscServices().IsArrangementOnDisc = nullptr;
+        GetExplorerServices().ShowFileInExplorer = nullptr;
+        GetSettingsServices().GetPathSetting = nullptr;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         SetModuleLibraryFolder(nullptr);
         DestroyImportController();
         ExportFixture::TearDown();
@@ -191,7 +219,7 @@ TEST_F(BatchExporterTest, ARunExportsEveryItemAndKeepsItsResult)
 {
     ArrangementBuilder media(1);
     g_media = &media;
-    GetBatchServices().ImportFileIntoProject = &ImportOneObject;
+    GetEditingServices().ImportFileIntoProject = &ImportOneObject;
     ArrangementBuilder movie(1);
     movie.Add(0, 0, 4800);
     movie.Add(0, 4800, 9600);

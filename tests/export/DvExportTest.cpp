@@ -14,6 +14,14 @@
 #include "export/PlayoutEngine.h"
 #include "export/SmartCopier.h"
 #include "import/MediaFileReader.h"
+#include "audio/ImportServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "audio/CaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +78,11 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
     }
     void TearDown() override
     {
-        GetVideoSourceServices() = {};
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         ExportFixture::TearDown();
     }
     static C1394Export* Module(uint32_t flags)
@@ -244,17 +252,18 @@ protected:
         source.pi_AspectRatio = 4.0 / 3.0;
         std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s", temp.Path().c_str());
         std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "source.dv");
-        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+        GetImportServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
             return p == s_source ? s_reader : nullptr;
         };
-        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+        GetImportServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
             *info = VideoFormat(EXPORT_KIND_DV, 720, 576, 25.0);
             return S_OK;
         };
     }
     void TearDown() override
     {
-        GetExportSourceServices() = {};
+        GetImportServices().GetVideoReader = nullptr;
+        GetImportServices().GetStreamInfo = nullptr;
         s_reader->Release();
         s_source = nullptr;
         DvExportTest::TearDown();
@@ -336,7 +345,7 @@ HRESULT TakeReferences(ProjektInfo*, CSmartCopier* copier)
 TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRest)
 {
     SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-    GetPlayoutServices().TransmitToDVDevice = &TakeReferences;
+    GetCaptureServices().TransmitToDVDevice = &TakeReferences;
     g_pieces.clear();
     MakeSource(8);
     ArrangementBuilder b(1);
@@ -351,7 +360,15 @@ TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRes
     CExport front;
     EXPECT_EQ(front.Export(&p), S_OK);
     module->Release();
-    GetPlayoutServices() = {};
+    GetMonitorServices().HasVideoMonitor = nullptr;
+    GetMonitorServices().IsMonitorFullScreen = nullptr;
+    GetMonitorServices().SetMonitorFullScreen = nullptr;
+    GetMonitorServices().IsVideoMonitorLayoutFlagSet = nullptr;
+    GetRequesterServices().AskStartPlayout = nullptr;
+    GetExportServices().WaitForPlayoutKey = nullptr;
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    GetCaptureServices().TransmitToDVDevice = nullptr;
     SetModuleLibraryFolder(nullptr);
 
     ASSERT_GE(g_pieces.size(), 2u);

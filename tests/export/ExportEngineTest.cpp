@@ -10,6 +10,21 @@
 #include "export/PlayoutEngine.h"
 #include "export/UserInterfaceCallback.h"
 #include "video/ThreeDManager.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
+#include "video/SettingsDialogServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <gtest/gtest.h>
 
@@ -197,11 +212,12 @@ bool g_launchWorks = true;
 
 TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTarget)
 {
-    ExportHostServices& host = GetExportHostServices();
-    host.DisableScreenSaver = [] { g_host.push_back("screen saver off"); };
-    host.EnableScreenSaver = [] { g_host.push_back("screen saver on"); };
-    host.ShowFileInExplorer = [](const char* path) { g_host.push_back(std::string("explorer ") + path); };
-    host.CountUse = [](const char* section, const char* key, uint32_t, int32_t amount) {
+    GetTvCaptureServices().DisableScreenSaver = [] { g_host.push_back("screen saver off"); };
+    GetTvCaptureServices().EnableScreenSaver = [] { g_host.push_back("screen saver on"); };
+    GetExplorerServices().ShowFileInExplorer = [](const char* path) {
+        g_host.push_back(std::string("explorer ") + path);
+    };
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t amount, int32_t) {
         g_host.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
     };
     SetTransferLauncher([](const std::vector<std::string>& argv) {
@@ -225,7 +241,20 @@ TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTa
                                                     "launch xdg-email --attach " + path, "screen saver on"}));
     }
     SetTransferLauncher(nullptr);
-    host = {};
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
 }
 
 // A source's video reader that keeps the colour formats it is set to.
@@ -255,8 +284,7 @@ int g_threeDAnswer = 0;
 // switched off after the export as the job's shutdown mode says.
 TEST_F(ExportEngineTest, TheProgramIsAskedAroundTheExport)
 {
-    ExportHostServices& host = GetExportHostServices();
-    host.RunAutoShutdown = [] { ++g_shutdowns; };
+    GetShellServices().RunAutoShutdown = [] { ++g_shutdowns; };
     struct Shutdown {
         int32_t mode;
         bool fails;
@@ -278,10 +306,23 @@ TEST_F(ExportEngineTest, TheProgramIsAskedAroundTheExport)
         EXPECT_EQ(g_shutdowns, c.expected);
     }
 
-    host.IsVideoModeActive = [](ProjektInfo*) { return false; };
+    GetViewServices().IsVideoModeActive = [](ProjektInfo*) { return false; };
     EXPECT_EQ(Run(temp / "audio mode.wav"), E_INVALIDARG);
     EXPECT_FALSE(std::filesystem::exists(temp / "audio mode.wav"));
-    host = {};
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
 
     FormatKeepingReader reader;
     ProjektInfo source{};
@@ -299,15 +340,29 @@ TEST_F(ExportEngineTest, TheProgramIsAskedAroundTheExport)
     ZQ3dManagerCommunicator manager;
     SetThreeDManagerModulePath((temp / "missing3d.so").c_str());
     SetThreeDManager(&manager);
-    GetThreeDManagerServices().IsThreeDTransitionObject = [](PlayListEntry*) { return true; };
-    GetThreeDManagerServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
+    GetVideoServices().Is3DTransitionObject = [](PlayListEntry*) { return true; };
+    GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
         return id == 5271 ? g_threeDAnswer : -1;
     };
     for (const int answer : {0, 1}) {
         g_threeDAnswer = answer;
         EXPECT_EQ(Run(temp / "3d.wav", JOB_CONFIGURED), answer == 0 ? S_OK : E_ABORT);
     }
-    GetThreeDManagerServices() = {};
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
+    GetSettingsDialogServices().ShowHardwareMessages = nullptr;
+    GetMonitorServices().IsForeignVideoModeOwner = nullptr;
+    GetRequesterServices().ShowMessageId = nullptr;
+    GetRequesterServices().AskMessage = nullptr;
+    GetPictureServices().SwitchVideoProcessingToCpu = nullptr;
+    GetPictureServices().SetVideoProcessingFlags = nullptr;
+    GetMonitorServices().RecreateDefaultVideoMode = nullptr;
+    GetMonitorServices().SwitchActiveVideoMode = nullptr;
+    GetMonitorServices().SetDefaultVideoModeId = nullptr;
+    GetMonitorServices().CreateVideoMode = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
+    GetVideoServices().Is3DTransitionObject = nullptr;
+    GetAudioEngineServices().GetThreeDFlag = nullptr;
+    GetExportServices().SetLibraryHost = nullptr;
     SetThreeDManager(nullptr);
     SetThreeDManagerModulePath("");
 }

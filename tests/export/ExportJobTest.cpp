@@ -6,6 +6,8 @@
 
 #include "model/Markers.h"
 #include "platform/win32/MessageBoxCodes.h"
+#include "listeners/ExportServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,14 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
+        GetVideoServices().GetVideoFrameFromPhysicalPI =
             [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
                IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0x202020); };
     }
     void TearDown() override
     {
-        GetVideoSourceServices() = {};
-        GetExportConfigServices() = {};
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+        GetExportServices().ResolveEasyRecord = nullptr;
         ExportFixture::TearDown();
     }
 };
@@ -56,7 +58,7 @@ TEST_F(ExportJobTest, AnEasyRecordIsResolvedAndTheResolvedRecordComesBackEvenOnF
 {
     static int resolved;
     resolved = 0;
-    GetExportConfigServices().ResolveEasyRecord = [](const ExportParams* easy, ExportParams* configured) {
+    GetExportServices().ResolveEasyRecord = [](const ExportParams* easy, ExportParams* configured) {
         ++resolved;
         configured->CopyFrom(*easy);
         configured->ep_pExporter = CreateWavExportModule(); // the resolved record's own reference

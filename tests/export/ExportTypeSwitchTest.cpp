@@ -7,6 +7,16 @@
 #include "export/ModuleHost.h"
 #include "export/PlayoutEngine.h"
 #include "model/Markers.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +38,15 @@ protected:
     {
         ExportFixture::SetUp();
         SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &BlueFrame;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &BlueFrame;
         g_exportFolder = temp / "exports";
         std::filesystem::create_directories(g_exportFolder);
-        GetAudioEngineServices().GetPathSetting = &ExportFolderSetting;
+        GetSettingsServices().GetPathSetting = &ExportFolderSetting;
     }
     void TearDown() override
     {
-        GetAudioEngineServices().GetPathSetting = nullptr;
-        GetVideoSourceServices() = {};
+        GetSettingsServices().GetPathSetting = nullptr;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         SetModuleLibraryFolder(nullptr);
         ExportFixture::TearDown();
     }
@@ -124,16 +134,15 @@ MergeRecord g_merge;
 // preset mixdown name) says so; a movie without sound is refused.
 TEST_F(ExportTypeSwitchTest, MergingTheSoundAsksOnlyWhenTheMarkersHoldLessThanTheMovie)
 {
-    ExportHostServices& host = GetExportHostServices();
-    host.ShowFlexRequester = [](FlexRequest* request) {
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
         g_merge.questions.push_back(std::string(request->key) + " " + std::to_string(request->style));
         return g_merge.answer;
     };
-    host.MixdownProject = [](ProjektInfo*, bool whole) {
+    GetShellServices().MixdownProject = [](ProjektInfo*, bool whole) {
         g_merge.mixes.push_back(whole);
         return true;
     };
-    host.HasMixdownPresetName = [] { return g_merge.preset; };
+    GetShellServices().HasMixdownPresetName = [] { return g_merge.preset; };
     struct Case {
         const char* name;
         uint32_t media;
@@ -171,7 +180,20 @@ TEST_F(ExportTypeSwitchTest, MergingTheSoundAsksOnlyWhenTheMarkersHoldLessThanTh
         if (c.questions)
             EXPECT_EQ(g_merge.questions[0], "MERGE_AUDIO_TO_ONE_TRACK 2048");
     }
-    host = {};
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
 }
 
 TEST_F(ExportTypeSwitchTest, ConfiguredJobsExportTheirTypesIntoTheExportFolder)
@@ -210,21 +232,34 @@ TEST_F(ExportTypeSwitchTest, TheCurrentProjectPathKeepsItsLimit)
 
 // What the batch counters received.
 std::vector<std::string> g_counted;
-void RecordUse(const char* section, const char* key, uint32_t, int32_t amount)
+void RecordUse(const char* key, const char* section, uint32_t, int32_t amount, int32_t)
 {
     g_counted.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
 }
 
 TEST_F(ExportTypeSwitchTest, BatchRunsAreCountedByTheTargetsExtension)
 {
-    GetExportHostServices().CountUse = &RecordUse;
+    GetUsageCounterServices().CountUse = &RecordUse;
     CountBatchExportUse("/x/clip.mpg", 1, 1);
     EXPECT_TRUE(g_counted.empty());
     CountBatchExportUse("/x/clip.mpg", 3, 1);
     EXPECT_EQ(g_counted, (std::vector<std::string>{"EXPORT_TYPES_BATCH .mpg@NofBatchRuns 1",
                                                    "EXPORT_TYPES_BATCH .mpg@NofFilesProcessed 3",
                                                    "EXPORT_TYPES_BATCH .mpg@NofBatchRunsModeObjectsOfVIP 1"}));
-    GetExportHostServices() = {};
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
 }
 
 } // namespace

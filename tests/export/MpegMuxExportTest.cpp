@@ -6,6 +6,7 @@
 #include "export/ExportHelpers.h"
 #include "export/ModuleHost.h"
 #include "export/MpegMuxExport.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +164,8 @@ void CountMove(int32_t) { ++g_moves; }
 
 TEST_F(MpegMuxExportTest, TheRingBufferWaitsMovesAndResets)
 {
-    GetDvbRecorderServices().GlobalResetDVBBuffer = &CountReset;
-    GetDvbRecorderServices().GlobalMoveDVBBuffer = &CountMove;
+    GetTvRecorderServices().GlobalResetDVBBuffer = &CountReset;
+    GetTvRecorderServices().GlobalMoveDVBBuffer = &CountMove;
     auto* module = static_cast<CMPEGMuxExport*>(CreateMPEGMuxExport());
     ASSERT_EQ(module->PrepareSettings(nullptr, 0, 0, 0, nullptr), S_OK);
     ASSERT_EQ(module->InitWriter(nullptr, nullptr, 0, nullptr, MUX_NO_FILE | MUX_AUDIO_PASS), S_OK);
@@ -190,7 +191,8 @@ TEST_F(MpegMuxExportTest, TheRingBufferWaitsMovesAndResets)
     ASSERT_EQ(module->ResetWriter(), S_OK);
     EXPECT_EQ(module->RingBuffer()->AddData(0, mib.data(), 16), S_OK);
     module->Release();
-    GetDvbRecorderServices() = {};
+    GetTvRecorderServices().GlobalResetDVBBuffer = nullptr;
+    GetTvRecorderServices().GlobalMoveDVBBuffer = nullptr;
 }
 
 } // namespace

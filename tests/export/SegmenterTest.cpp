@@ -10,6 +10,17 @@
 #include "export/FrameConversion.h"
 #include "export/ModuleHost.h"
 #include "import/AudioReaderBase.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -93,18 +104,19 @@ protected:
         SourceReader::current = &source;
         SourceAudio::current = reader;
         source.project.pi_AspectRatio = 720.0 / 576.0;
-        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+        GetImportServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
             return p == &SourceReader::current->project ? SourceAudio::current->Unknown() : nullptr;
         };
-        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+        GetImportServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
             *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
             return S_OK;
         };
     }
     void TearDown() override
     {
-        GetExportSourceServices() = {};
-        GetVideoSourceServices() = {};
+        GetImportServices().GetVideoReader = nullptr;
+        GetImportServices().GetStreamInfo = nullptr;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         SourceReader::current = nullptr;
         SourceAudio::current = nullptr;
         reader->Release();
@@ -404,9 +416,10 @@ TEST_F(SegmenterTest, ASourceIsLikeTheExportWhenBothAreDvOfOneSize)
     b.vip->pi_Size = 9600;
     PlayListEntry* clip = b.Add(0, 0, 9600, MF_VIDEO);
     clip->ple_PI = &source.project;
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
-        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0); };
+    GetVideoServices().GetVideoFrameFromPhysicalPI = [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted,
+                                                        uint32_t, PlayListEntry*, IZQVideoAllocator* allocator) {
+        return FilledFrame(wanted, allocator, 0);
+    };
     EXPECT_FALSE(IsSourceFormatLikeExport(b.vip, clip));
     for (int32_t width : {720, 640}) {
         auto* module = new FakeExporter(VideoFormat(EXPORT_KIND_DV, width, 576, 25.0));
@@ -435,9 +448,10 @@ TEST_F(SegmenterTest, SmartSegmentsAreCopiedFrameByFrameUntilACopyFails)
     clip->ple_PI = &source.project;
     clip->ple_Volume = 0xFFFF;
     clip->ple_StartSample = 9600; // the clip starts 5 frames into its source
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI =
-        [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-           IZQVideoAllocator* allocator) { return FilledFrame(wanted, allocator, 0x808080); };
+    GetVideoServices().GetVideoFrameFromPhysicalPI = [](ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted,
+                                                        uint32_t, PlayListEntry*, IZQVideoAllocator* allocator) {
+        return FilledFrame(wanted, allocator, 0x808080);
+    };
     source.project.pi_AspectRatio = 4.0 / 3.0; // the module's 64 x 48
     for (int refuse : {-1, 11}) {
         SCOPED_TRACE(refuse);
@@ -570,7 +584,7 @@ int g_copyQuestions = 0, g_copyAnswer = 0;
 // copying offers the copy mode while the module's mode is off.
 TEST_F(Dp4Test, AMovieOfDolbyDigitalSourcesOffersTheCopyMode)
 {
-    GetExportHostServices().ShowFlexRequester = [](FlexRequest* request) {
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
         EXPECT_STREQ(request->key, "TEXT_DONT_SHOW_AGAIN_ADAPT_DP4SR_FOR_AC3_SOURCE");
         EXPECT_EQ(request->helpIds[0], 1200020u) << "the help button";
         ++g_copyQuestions;
@@ -604,7 +618,20 @@ TEST_F(Dp4Test, AMovieOfDolbyDigitalSourcesOffersTheCopyMode)
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(switchToCopy, c.chosen);
     }
-    GetExportHostServices() = {};
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+    GetShellServices().MixdownProject = nullptr;
+    GetShellServices().HasMixdownPresetName = nullptr;
+    GetMainFrameServices().SetDvExportRunning = nullptr;
+    GetShellServices().FocusMainFrame = nullptr;
+    GetSettingsServices().SetExportDirectory = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
+    GetViewServices().IsVideoModeActive = nullptr;
+    GetTvCaptureServices().DisableScreenSaver = nullptr;
+    GetTvCaptureServices().EnableScreenSaver = nullptr;
+    GetDiscServices().IsArrangementOnDisc = nullptr;
+    GetExplorerServices().ShowFileInExplorer = nullptr;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "export/ZqvExport.h"
 #include "import/ImportInterfaces.h"
 #include "import/ZQVReader.h"
+#include "audio/ImportServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -70,19 +72,20 @@ protected:
     {
         ExportFixture::SetUp();
         s_source = &source;
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &BlackFrame;
-        GetExportSourceServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &BlackFrame;
+        GetImportServices().GetVideoReader = [](ProjektInfo* p) -> IUnknown* {
             return p == s_source ? static_cast<IUnknown*>(p->pi_VideoReader) : nullptr;
         };
-        GetExportSourceServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
+        GetImportServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
             *info = VideoFormat(0x1000, 64, 48, 25.0);
             return S_OK;
         };
     }
     void TearDown() override
     {
-        GetExportSourceServices() = {};
-        GetVideoSourceServices() = {};
+        GetImportServices().GetVideoReader = nullptr;
+        GetImportServices().GetStreamInfo = nullptr;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         if (reader) {
             video->EndFrameRead();
             video->ExitVideoStream();

@@ -7,6 +7,7 @@
 #include "export/PictureExport.h"
 #include "pictures/DibToolkit.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &SolidFrame;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &SolidFrame;
     }
     void TearDown() override
     {
-        GetVideoSourceServices() = {};
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         ExportFixture::TearDown();
     }
     static IZQVideoExport* StillModule(uint32_t target)
@@ -99,7 +100,7 @@ IZQVideoFrame* FieldFrame(ProjektInfo*, int64_t, int32_t position, const VideoFr
 
 TEST_F(StillExportTest, FieldsAreDrawnAtTheirOwnTimesAndInterleaved)
 {
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &FieldFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &FieldFrame;
     ArrangementBuilder b(1);
     b.Add(0, 0, 96000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
     b.vip->pi_Periods = 48000;

@@ -14,6 +14,8 @@
 #include "platform/user/Controls.h"
 #include "platform/user/Edit.h"
 #include "ResourceIds.h"
+#include "audio/TvCaptureServices.h"
+#include "audio/CaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        GetZqvCaptureServices() = {};
+        GetCaptureServices().FindCaptureController = nullptr;
+        GetTvCaptureServices().GetCorrectedSampleRates = nullptr;
+        GetTvCaptureServices().SetCorrectedSampleRates = nullptr;
         InstalledProgramTest::TearDown();
     }
 };
@@ -179,7 +183,9 @@ TEST_F(ZqvExportDialogTest, FromACaptureDialogTheManualCorrectionsAreShownAndHan
 {
     FakeController::known = {{48000, 48010.5}};
     FakeController::given.clear();
-    GetZqvCaptureServices() = {FakeController::Find, FakeController::Get, FakeController::Set};
+    GetCaptureServices().FindCaptureController = FakeController::Find;
+    GetTvCaptureServices().GetCorrectedSampleRates = FakeController::Get;
+    GetTvCaptureServices().SetCorrectedSampleRates = FakeController::Set;
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, "Static", "capture", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
     ZqvSettings settings = DefaultZqvSettings();

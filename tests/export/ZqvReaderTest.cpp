@@ -14,6 +14,7 @@
 #include "pictures/VideoStreamFrameConverter.h"
 #include "platform/mmio/Files.h"
 #include "platform/win32/Errors.h"
+#include "audio/CaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -462,7 +463,7 @@ TEST_F(ZqvReader, AFileBeingCapturedIsReadThroughTheWritersTableAsItGrows)
     const std::string path = dir / "capture.zqv";
     ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
     g_captureWriter = static_cast<IZQVideoExport*>(writer);
-    GetVideoStreamServices().GetCaptureWriter = [] {
+    GetCaptureServices().GetCaptureWriter = [] {
         g_captureWriter->AddRef();
         return g_captureWriter;
     };
@@ -498,7 +499,7 @@ TEST_F(ZqvReader, AFileBeingCapturedIsReadThroughTheWritersTableAsItGrows)
         r.video->EndFrameRead();
         r.video->ExitVideoStream();
     }
-    GetVideoStreamServices().GetCaptureWriter = nullptr;
+    GetCaptureServices().GetCaptureWriter = nullptr;
     ASSERT_EQ(writer->CloseWriter(), S_OK);
 }
 

@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
+#include "audio/ImportServices.h"
 
 #include <gtest/gtest.h>
 

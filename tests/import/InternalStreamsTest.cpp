@@ -6,6 +6,8 @@
 #include "import/MediaFileReader.h"
 #include "import/VideoStream.h"
 #include "pictures/DibToolkit.h"
+#include "listeners/VideoServices.h"
+#include "audio/CaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +122,7 @@ TEST(InternalStreams, ClipsOfThePlugInsShowTheirFrameNAsTheProjectsFrameN)
         EXPECT_EQ(elsewhere.FrameNumber(1002), 25) << "outside the plug-in folder the file's own rate counts";
     }
     g_pluginFolder = dir.Path().string() + "/";
-    GetVideoStreamServices().GetVfxPluginFolder = [] { return g_pluginFolder.c_str(); };
+    GetVideoServices().GetVfxPluginFolder = [] { return g_pluginFolder.c_str(); };
     SetLoadFrameRate(ntsc);
     OpenStream open(&CreateAviReaderModule, path, 0);
     for (const int n : {0, 12, 30, 49}) {
@@ -134,7 +136,9 @@ TEST(InternalStreams, ClipsOfThePlugInsShowTheirFrameNAsTheProjectsFrameN)
     ASSERT_EQ(open.stream->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &end), S_OK);
     EXPECT_NEAR(double(end), 2000 * 25 / ntsc, 1.0) << "50 frames at the project's rate";
     SetLoadFrameRate(-1);
-    GetVideoStreamServices() = {};
+    GetVideoServices().GetVfxPluginFolder = nullptr;
+    GetVideoServices().HasVfxPluginsFolder = nullptr;
+    GetCaptureServices().GetCaptureWriter = nullptr;
 }
 
 TEST(InternalStreams, TheAviStreamKeepsFieldModeToTallPictures)

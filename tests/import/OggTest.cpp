@@ -2,6 +2,8 @@
 
 #include "import/OGGReader.h"
 #include "import/OggComments.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -223,22 +225,20 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
                              {"Marker1=88200 BAR", "Marker2=0 BAR", "Marker3=1000 quarter", "Marker4=5 X"});
     MarkerLog log;
     g_log = &log;
-    OggMarkerServices services;
-    services.AddBeatMarker = [](ProjektInfo*, DWORD position, const char* text) {
+    GetModelServices().AddBeatMarker = [](ProjektInfo*, DWORD position, const char* text) {
         g_log->lines.push_back("beat " + std::to_string(position) + " " +
                                std::to_string(ApplyBeatMarkerStatusText(0xFFFFFFFFu, text)));
         return true;
     };
-    services.AddCursorMarker = [](ProjektInfo*, int type, DWORD position) {
+    GetModelServices().AddCursorMarker = [](ProjektInfo*, int type, DWORD position) {
         g_log->lines.push_back("marker " + std::to_string(type) + " " + std::to_string(position));
         return true;
     };
-    services.ClearTsAlgoBit = [](ProjektInfo*) { g_log->lines.push_back("tsalgo"); };
-    services.ApplyPakoInfo = [](ProjektInfo*, const PakoChunkRecord* r) {
+    GetModelServices().ClearTsAlgoBit = [](ProjektInfo*) { g_log->lines.push_back("tsalgo"); };
+    GetAudioEngineServices().ApplyPakoInfo = [](ProjektInfo*, const PakoChunkRecord* r) {
         g_log->copy = *r;
         g_log->pako = &g_log->copy;
     };
-    SetOggMarkerServices(services);
     auto* project = reinterpret_cast<ProjektInfo*>(&log); // only handed through
     EXPECT_EQ(ReadOggMarkers(project, v2.c_str()), OggMarkerRead::Created);
     const DWORD b = (0xFFFFFFFFu & 0xF0000FE0u) | 0x4 | 0x3000;
@@ -257,7 +257,10 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
     EXPECT_EQ(log.pako, nullptr) << "no music values in the file";
     EXPECT_EQ(ReadOggMarkers(nullptr, v1.c_str()), OggMarkerRead::Unreadable);
     EXPECT_EQ(ReadOggMarkers(project, (dir / "missing.ogg").c_str()), OggMarkerRead::Unreadable);
-    SetOggMarkerServices(OggMarkerServices{});
+    GetModelServices().AddBeatMarker = nullptr;
+    GetModelServices().AddCursorMarker = nullptr;
+    GetModelServices().ClearTsAlgoBit = nullptr;
+    GetAudioEngineServices().ApplyPakoInfo = nullptr;
     g_log = nullptr;
 
     EXPECT_EQ(ApplyBeatMarkerStatusText(0x1234, "$0003"), 0x1234u) << "no word: unchanged";

@@ -7,6 +7,7 @@
 
 #include "platform/com/RefCounted.h"
 #include "platform/gdi/GdiTypes.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,8 @@ TEST(ReaderPoolRules, HardwareReadersFitByTheRenderersMemoryAndTheFilesSize)
     EXPECT_TRUE(isAvc);
     EXPECT_FALSE(GetMpegProps((folder.Path() / "missing.mpg").c_str(), &width, &height, &isAvc));
 
-    GetVideoRendererServices() = {FakeRenderer::Describe, FakeRenderer::Used};
+    GetVideoServices().DescribeRenderer = FakeRenderer::Describe;
+    GetVideoServices().UsedVideoMemory = FakeRenderer::Used;
     constexpr uint64_t MB = 1 << 20;
     const struct {
         const char* renderer;
@@ -314,7 +316,8 @@ TEST(ReaderPoolRules, HardwareReadersFitByTheRenderersMemoryAndTheFilesSize)
     bool fits = true;
     EXPECT_FALSE(counter.IsReaderPossible((folder.Path() / "missing.mpg").c_str(), &fits));
     EXPECT_FALSE(fits) << "an unprobed file never fits";
-    GetVideoRendererServices() = {};
+    GetVideoServices().DescribeRenderer = nullptr;
+    GetVideoServices().UsedVideoMemory = nullptr;
 }
 
 TEST(RingBufferQueue, GrowsWrapsAndReadsWhatItHolds)

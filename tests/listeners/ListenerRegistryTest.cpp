@@ -1,6 +1,22 @@
 #include "model/records/ModelRecords.h"
+#include "KeptServiceTables.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ViewServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TransportServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "core/DiagnosticsServices.h"
 
 #include <gtest/gtest.h>
 
@@ -42,41 +58,74 @@ protected:
         g_calls.clear();
         g_followUps.clear();
         g_registry = &registry;
-        saved = GetProgramListenerServices();
-        savedEngine = GetListenerEngineServices();
-        savedModel = GetListenerModelServices();
-        GetListenerEngineServices().GetRegistry = [] { return g_registry; };
-        ListenerModelServices& model = GetListenerModelServices();
-        model = ListenerModelServices{};
+        GetAudioEngineServices().GetRegistry = [] { return g_registry; };
+        ModelServices& model = GetModelServices();
+        GetModelServices().FindVIPOfObject = nullptr;
+        GetModelServices().IsVIPInList = nullptr;
+        GetModelServices().IsWaveProjektInList = nullptr;
+        GetModelServices().HasProjektView = nullptr;
+        GetModelServices().LockSample = nullptr;
+        GetModelServices().CreateUndoProjekt = nullptr;
         model.IsVIPInList = [](ProjektInfo* p) { return p && p == g_liveProject; };
         model.IsWaveProjektInList = [](ProjektInfo*) { return false; };
-        ProgramListenerServices& s = GetProgramListenerServices();
-        s = ProgramListenerServices{};
-        s.NotifyDiscMakerExport = [](ProjektInfo*, PlayStateEvent e) {
+        GetEffectPageServices().CloseDynamicFxDialogFor = nullptr;
+        GetAudioEngineServices().ForgetRecordingObject = nullptr;
+        GetPictureServices().DropObjectFromFrameCache = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMusicServices().DuplicateMidiProject = nullptr;
+        GetEffectPageServices().ReopenDynamicFxDialogFor = nullptr;
+        GetDiagnosticsServices().IsObjectsListWindowOpen = nullptr;
+        GetDiagnosticsServices().RefreshObjectsListObject = nullptr;
+        GetDiagnosticsServices().RefreshObjectsListMarker = nullptr;
+        GetDiscServices().MarkCurrentDiscProjektChanged = nullptr;
+        GetMusicServices().CopyMidiProjectsForRange = nullptr;
+        GetMonitorServices().ApplyOutputFormatToVideoMode = nullptr;
+        GetViewServices().RefreshProjectViews = nullptr;
+        GetViewServices().NotifyVipSelectors = nullptr;
+        GetMusicServices().SyncSmartPreviewProject = nullptr;
+        GetMixerServices().MixerUpdateMasterFaders = nullptr;
+        GetMonitorServices().NotifyVideoOutputPlayState = nullptr;
+        GetViewServices().ViewPlayState = nullptr;
+        GetTvRecorderServices().NotifyRecorderBarPlayStart = nullptr;
+        GetTvRecorderServices().NotifyRecorderBarPlayStop = nullptr;
+        GetTransportServices().UpdateTransportShuttleState = nullptr;
+        GetMusicServices().SongWizardShowPlaying = nullptr;
+        GetMusicServices().SongWizardShowStopped = nullptr;
+        GetMusicServices().SetSmartPreviewActive = nullptr;
+        GetPictureServices().SetFrameCachePlayMode = nullptr;
+        GetAudioEngineServices().RefreshPlayCursorAndMixer = nullptr;
+        GetModelServices().EndTemporaryPlayback = nullptr;
+        GetVideoServices().EndVideoEffectPreview = nullptr;
+        GetExportServices().NotifyExportSwitch = nullptr;
+        GetViewServices().RedrawArrangementAfterStop = nullptr;
+        GetViewServices().RedrawArrangement = nullptr;
+        GetPictureServices().RefreshAllFrameCaches = nullptr;
+        GetPictureServices().ResetPictureCacheFlags = nullptr;
+        GetAudioEngineServices().IsStoppingPlayback = nullptr;
+        GetDiscServices().NotifyDiscMakerExport = nullptr;
+        GetMainFrameServices().PostToMainFrame = nullptr;
+        GetDiscServices().NotifyDiscMakerExport = [](ProjektInfo*, PlayStateEvent e) {
             g_followUps.push_back("disc" + std::to_string(static_cast<int32_t>(e)));
         };
-        s.PostToMainWindow = [](uint32_t m, uintptr_t, intptr_t) { g_followUps.push_back("post" + std::to_string(m)); };
-        s.DropObjectFromFrameCache = [](int cache, PlayListEntry*) {
+        GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t, intptr_t) {
+            g_followUps.push_back("post" + std::to_string(m));
+        };
+        GetPictureServices().DropObjectFromFrameCache = [](int cache, PlayListEntry*) {
             g_followUps.push_back("drop" + std::to_string(cache));
         };
-        s.IsStoppingPlayback = [] { return stopping; };
+        GetAudioEngineServices().IsStoppingPlayback = [] { return stopping; };
         std::memset(&project, 0, sizeof project);
         project.pi_Kind = PROJEKT_KIND_VIP;
         g_liveProject = &project;
     }
     void TearDown() override
     {
-        GetProgramListenerServices() = saved;
-        GetListenerEngineServices() = savedEngine;
-        GetListenerModelServices() = savedModel;
         g_registry = nullptr;
         g_liveProject = nullptr;
     }
 
     CGeneralProgramListenerAccu registry;
-    ProgramListenerServices saved;
-    ListenerEngineServices savedEngine;
-    ListenerModelServices savedModel;
+    KeptServiceTables keptTables;
     ProjektInfo project;
     static inline bool stopping = false;
 };

@@ -3,6 +3,9 @@
 #include "model/ModelServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "model/TitleServices.h"
 
 #include <gtest/gtest.h>
 
@@ -239,7 +242,7 @@ TEST_F(CurvesTest, RemappingOnLengthStartAndFactor)
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{1000});
 
     // Style length: only curves with flag 0x2, sized by the transition.
-    GetVideoServices().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
+    GetTitleServices().GetPrecedingTransitionLength = [](PlayListEntry*) { return 600; };
     plain->rb_Flags |= RBF_REL_STYLE_LENGTH;
     StretchRubberCurves(o, STRETCH_STYLE_LENGTH);
     EXPECT_EQ(Positions(plain), std::vector<int32_t>{700});

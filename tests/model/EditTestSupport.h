@@ -2,8 +2,9 @@
 // each test, and the canonical dump that undo round trips compare.
 #pragma once
 
-#include "model/ModelServices.h"
+#include "KeptServiceTables.h"
 #include "model/ModelDump.h"
+#include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ public:
     ModelCallTablesScope() : m_mouseMode(GetMouseModeWord()) { ClearMoveState(); }
     ~ModelCallTablesScope()
     {
-        std::apply([](auto&... saved) { ((ServiceTable<std::decay_t<decltype(saved)>>() = saved), ...); }, m_saved);
         SetMouseModeWord(m_mouseMode);
         ClearMoveState();
     }
@@ -28,13 +28,7 @@ public:
     ModelCallTablesScope& operator=(const ModelCallTablesScope&) = delete;
 
 private:
-    std::tuple<ViewServices, DocumentServices, PlaybackServices, RequesterServices, SettingsServices,
-               ProjectFileServices, MixerServices, ShellServices, TempoServices, VideoServices, SkinServices,
-               DiscServices, MidiServices>
-        m_saved{GetViewServices(),     GetDocumentServices(),    GetPlaybackServices(), GetRequesterServices(),
-                GetSettingsServices(), GetProjectFileServices(), GetMixerServices(),    GetShellServices(),
-                GetTempoServices(),    GetVideoServices(),       GetSkinServices(),     GetDiscServices(),
-                GetMidiServices()};
+    KeptServiceTables m_kept;
     uint32_t m_mouseMode;
 };
 

@@ -4,6 +4,7 @@
 #include "model/EffectQueries.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "listeners/ExportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,10 @@ TEST_F(EffectQueriesTest, ASuppressedLevelInUseIsSeenAsSuch)
 TEST_F(EffectQueriesTest, TheAntiFlickerFilterRemainsOnlyWhileExporting)
 {
     EXPECT_FALSE(GetRemainingImageEffects(EMPTY_EFFECT_SET, 0).IsSet(FX_ANTIFLIMMER));
-    GetPlaybackServices().IsExportRunning = [] { return true; };
+    GetExportServices().IsExportRunning = [] { return true; };
     EXPECT_TRUE(GetRemainingImageEffects(EMPTY_EFFECT_SET, 0).IsSet(FX_ANTIFLIMMER));
     EXPECT_FALSE(GetRemainingImageEffects(EMPTY_EFFECT_SET, FADE_QUERY_NO_ANTIFLICKER).IsSet(FX_ANTIFLIMMER));
-    GetPlaybackServices().IsExportRunning = nullptr;
+    GetExportServices().IsExportRunning = nullptr;
     CEffFlags brightness = CEffFlags::FromFlagNumber(RFX_BRIGHTNESS);
     EXPECT_FALSE(GetRemainingImageEffects(brightness, 0).IsSet(RFX_BRIGHTNESS));
     EXPECT_TRUE(GetRemainingImageEffects(EMPTY_EFFECT_SET, 0).IsSet(RFX_BRIGHTNESS));

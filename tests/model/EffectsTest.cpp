@@ -6,6 +6,9 @@
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/PictureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +209,7 @@ TEST_F(EffectValuesTest, SuppressionAndExport)
     SFXSetActive(o, FX_ANTIFLIMMER);
     EXPECT_FALSE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_FALSE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
-    GetPlaybackServices().IsExportRunning = [] { return true; };
+    GetExportServices().IsExportRunning = [] { return true; };
     EXPECT_TRUE(SFXIsEffective(o, FX_ANTIFLIMMER));
     EXPECT_TRUE(GetEffectiveEffectSet(o, 0).IsSet(FX_ANTIFLIMMER));
 }
@@ -219,7 +222,7 @@ TEST_F(EffectValuesTest, ReverseMovesOntoTheGridAndCacheLevels)
         const int32_t grid = 1000;
         return rounding >= 1.0 ? (pos + grid - 1) / grid * grid : pos / grid * grid;
     };
-    GetVideoServices().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int level) { levels.push_back(level); };
 
     PlayListEntry* onGrid = builder->Add(0, 500, 2000);
     SFXSetActive(onGrid, FX_REVERSE);

@@ -1,6 +1,7 @@
 // Markers (order, start/end rules, position markers, nudging, colours),
 // named ranges and the video standards table.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "EditTestSupport.h"
 #include "ModelFixture.h"
 
@@ -9,6 +10,11 @@
 #include "model/Ranges.h"
 #include "model/Undo.h"
 #include "model/VideoStandards.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "core/SettingsServices.h"
+#include "audio/TempoServices.h"
 
 #include <cstring>
 #include <string>
@@ -113,9 +119,9 @@ TEST_F(MarkersTest, SetStartEndMarkersMovesTheEndFirstWhenTheBlockMovesRight)
     // stop at the new position: that records the order of the moves.
     std::vector<int32_t> stops;
     g_stops = &stops;
-    PlaybackServices saved = GetPlaybackServices();
-    GetPlaybackServices().IsPlaybackRunning = [] { return true; };
-    GetPlaybackServices().RequestStopIfPlaying = [](ProjektInfo*, int32_t position, bool) {
+    KeptServiceTables keptTables;
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    GetAudioEngineServices().RequestStopIfPlaying = [](ProjektInfo*, int32_t position, bool) {
         g_stops->push_back(position);
     };
     EXPECT_EQ(SetStartEndMarkers(b.vip, 10000, 20000), 1);
@@ -123,7 +129,6 @@ TEST_F(MarkersTest, SetStartEndMarkersMovesTheEndFirstWhenTheBlockMovesRight)
     stops.clear();
     EXPECT_EQ(SetStartEndMarkers(b.vip, 2000, 30000), 1);
     EXPECT_EQ(stops, (std::vector<int32_t>{2000, 30000}));
-    GetPlaybackServices() = saved;
     g_stops = nullptr;
     EXPECT_EQ(GetStartMarkerPosition(b.vip), 2000);
     EXPECT_EQ(GetEndMarkerPosition(b.vip), 30000);
@@ -227,16 +232,16 @@ TEST_F(MarkersTest, CursorColourFallsBackToRed)
 {
     ResetCursorColorCache();
     EXPECT_EQ(GetCursorColor(), 255u);
-    GetSkinServices().GetSkinColor = [](const char* section, const char* key, COLORREF* out) {
+    GetTransportServices().ReadSkinColor = [](const char* section, const char* key, COLORREF* out) -> int {
         if (std::strcmp(section, "ARRANGER") || std::strcmp(key, "CURSOR_COLOR_Skin03"))
             return false;
         *out = 0x00FF00;
         return true;
     };
-    GetSkinServices().GetCurrentSkinIndex = [] { return int32_t{3}; };
+    GetSettingsServices().GetCurrentSkinIndex = [] { return int32_t{3}; };
     ResetCursorColorCache();
     EXPECT_EQ(GetCursorColor(), 0x00FF00u);
-    GetSkinServices().GetCurrentSkinIndex = [] { return int32_t{1}; };
+    GetSettingsServices().GetCurrentSkinIndex = [] { return int32_t{1}; };
     EXPECT_EQ(GetCursorColor(), 255u);
     ResetCursorColorCache();
 }
@@ -382,7 +387,7 @@ TEST_F(RangesTest, OrderByStartKeepsListOrderOnTies)
 
 TEST_F(RangesTest, TimelineColoursHaveDefaults)
 {
-    GetSkinServices().GetSkinColor = [](const char*, const char* key, COLORREF* out) {
+    GetTransportServices().ReadSkinColor = [](const char*, const char* key, COLORREF* out) -> int {
         if (std::strcmp(key, "RangeColor_03") != 0)
             return false;
         *out = 0x112233;

@@ -8,6 +8,7 @@
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
+#include "core/SettingsServices.h"
 
 #include <cstring>
 #include <vector>
@@ -50,12 +51,12 @@ struct MoveCase {
 // Sets the program option word for one scope.
 class OptionWordScope {
 public:
-    explicit OptionWordScope(uint32_t word) : m_saved(GetProgramOptionLinks().GetProgramOptionFlags)
+    explicit OptionWordScope(uint32_t word) : m_saved(GetSettingsServices().GetProgramOptionFlags.Provided())
     {
         s_word = word;
-        GetProgramOptionLinks().GetProgramOptionFlags = [] { return s_word; };
+        GetSettingsServices().GetProgramOptionFlags = [] { return s_word; };
     }
-    ~OptionWordScope() { GetProgramOptionLinks().GetProgramOptionFlags = m_saved; }
+    ~OptionWordScope() { GetSettingsServices().GetProgramOptionFlags = m_saved; }
     OptionWordScope(const OptionWordScope&) = delete;
     OptionWordScope& operator=(const OptionWordScope&) = delete;
 

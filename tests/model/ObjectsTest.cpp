@@ -4,6 +4,7 @@
 #include "model/Queries.h"
 #include "core/IniFileReader.h"
 #include "model/ModelServices.h"
+#include "listeners/VideoServices.h"
 
 #include <algorithm>
 #include <climits>

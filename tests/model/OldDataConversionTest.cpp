@@ -7,6 +7,10 @@
 #include "model/OldDataConversion.h"
 #include "model/OldGeometry.h"
 #include "platform/win32/VersionInfo.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
 
 #include <cstring>
 #include <vector>
@@ -193,7 +197,25 @@ TEST_F(OldDataConversionTest, OldRectanglesAreFittedAndPlacedThroughTheStaticVal
     SetOldDestRectInProject(o, b.vip, 0, 30, 40, 280, 278);
     const DoubleRect p = GetOldDestRect(o, b.vip, 0, frame, 4.0 / 3, false);
     EXPECT_EQ(std::vector<double>({p.left, p.top, p.right, p.bottom}), std::vector<double>({30, 40, 310, 318}));
-    GetVideoServices() = {};
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    GetVideoServices().SetRelativeSourceRecord = nullptr;
+    GetMonitorServices().ResetVideoMonitor = nullptr;
+    GetTitleServices().GetPrecedingTransitionLength = nullptr;
+    GetTitleServices().RefreshTransitionCompanion = nullptr;
+    GetVideoServices().GetObjectTransition = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().ReleaseTrackVideoPlugin = nullptr;
+    GetVideoServices().ReleaseObjectVfxPlugin = nullptr;
+    GetVideoServices().CopyObjectVfxPlugin = nullptr;
+    GetVideoServices().ReleaseProjectVfxPlugin = nullptr;
+    GetVideoServices().ReleaseJpxSession = nullptr;
+    GetPictureServices().FlushVideoFrameCache = nullptr;
+    GetVideoServices().ComputeObjectPlacement = nullptr;
+    GetVideoServices().GetObjectBaseRect = nullptr;
+    GetVideoServices().GetObjectDestQuad = nullptr;
+    GetVideoServices().SetObjectSizePosFromScale = nullptr;
+    GetVideoServices().SetObjectSizePosFromRect = nullptr;
+    GetVideoServices().GetSourceVideoSize = nullptr;
 }
 
 TEST_F(OldDataConversionTest, PicturesOfTheOldestFilesKeepWhereTheyLay)
@@ -286,7 +308,25 @@ TEST_F(OldDataConversionTest, SizeAndPositionValuesMoveToTheCurrentFormThroughTh
     EXPECT_TRUE(GetRubberCurve(o, RFX_X_POSITION, false)->rb_Flags & RBF_SPLINE);
     EXPECT_FALSE(RubberIsActive(o, RFX_WIDTH, 0));
     EXPECT_EQ(GetRubberCurve(o, RFX_WIDTH, false), nullptr);
-    GetVideoServices() = {};
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    GetVideoServices().SetRelativeSourceRecord = nullptr;
+    GetMonitorServices().ResetVideoMonitor = nullptr;
+    GetTitleServices().GetPrecedingTransitionLength = nullptr;
+    GetTitleServices().RefreshTransitionCompanion = nullptr;
+    GetVideoServices().GetObjectTransition = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().ReleaseTrackVideoPlugin = nullptr;
+    GetVideoServices().ReleaseObjectVfxPlugin = nullptr;
+    GetVideoServices().CopyObjectVfxPlugin = nullptr;
+    GetVideoServices().ReleaseProjectVfxPlugin = nullptr;
+    GetVideoServices().ReleaseJpxSession = nullptr;
+    GetPictureServices().FlushVideoFrameCache = nullptr;
+    GetVideoServices().ComputeObjectPlacement = nullptr;
+    GetVideoServices().GetObjectBaseRect = nullptr;
+    GetVideoServices().GetObjectDestQuad = nullptr;
+    GetVideoServices().SetObjectSizePosFromScale = nullptr;
+    GetVideoServices().SetObjectSizePosFromRect = nullptr;
+    GetVideoServices().GetSourceVideoSize = nullptr;
 }
 
 TEST_F(OldDataConversionTest, APartialSetOfSizeAndPositionCurvesIsCompletedWithNeutralKeys)

@@ -7,6 +7,13 @@
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 #include "listeners/ProgramNotify.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/DiscServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -152,7 +159,7 @@ TEST_F(ProjektTest, CloseAllStopsAtAnArrangementThatStaysOpen)
     GetDocumentServices().CloseFrameWindow = [](ProjektInfo* p) { p->pi_StateFlags |= PI_STATE_KEEP_OPEN; };
     static int previewsEnded;
     previewsEnded = 0;
-    GetDocumentServices().EndSmartPreview = [] { ++previewsEnded; };
+    GetMusicServices().EndSmartPreview = [] { ++previewsEnded; };
     ListNode entries[2] = {};
     for (ListNode& e : entries)
         AddTailNode(&SampleBase->sb_ViewEntryList, &e, &SampleBase->sb_ViewEntryCount, 0);
@@ -213,7 +220,7 @@ TEST_F(ProjektTest, PreviewTakeAndEffectArrangementsTakeTheCurrentHeadroom)
     ArrangementBuilder movie(1, false);
     movie.vip->pi_ShiftBits = 2;
     current = movie.vip;
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
     struct Case {
         const char* name;
         int32_t shift;
@@ -227,21 +234,21 @@ TEST_F(ProjektTest, PreviewTakeAndEffectArrangementsTakeTheCurrentHeadroom)
         EXPECT_EQ(p->pi_ShiftBits, c.shift) << c.name;
         DeleteProjekt(p);
     }
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST_F(ProjektTest, RenamingAMovieMarksTheDiscBeingAuthoredChanged)
 {
     static int marks, titles, captions;
     marks = titles = captions = 0;
-    GetProgramListenerServices().MarkCurrentDiscProjektChanged = [] { ++marks; };
+    GetDiscServices().MarkCurrentDiscProjektChanged = [] { ++marks; };
     GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo*) { ++titles; };
-    GetDocumentServices().UpdateCaptionTexts = [] { ++captions; };
+    GetMainFrameServices().UpdateCaptionTexts = [] { ++captions; };
     ArrangementBuilder b(1); // shown in a view: its title and the captions follow the name
     RenameProjekt(b.vip, "Renamed.mvm");
-    GetProgramListenerServices().MarkCurrentDiscProjektChanged = nullptr;
+    GetDiscServices().MarkCurrentDiscProjektChanged = nullptr;
     GetDocumentServices().UpdateProjektTitleWindows = nullptr;
-    GetDocumentServices().UpdateCaptionTexts = nullptr;
+    GetMainFrameServices().UpdateCaptionTexts = nullptr;
     EXPECT_STREQ(b.vip->pi_FileName, "Renamed.mvm");
     EXPECT_EQ(marks, 1);
     EXPECT_EQ(titles, 1);

@@ -7,6 +7,7 @@
 #include "model/ModelServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
 
 namespace {
 

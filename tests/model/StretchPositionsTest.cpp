@@ -6,6 +6,10 @@
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/ModelServices.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
 
 namespace {
 
@@ -140,10 +144,10 @@ TEST_F(StretchTest, VideoMaterialPicksOriginalsOnItsOwnFrames)
     PlayListEntry* video = b.Add(0, 0, 1000, MF_VIDEO);
     PlayListEntry* audio = b.Add(0, 1000, 2000, MF_WAVEFILE);
     video->ple_PI = audio->ple_PI = source.vip;
-    GetSourceFrameRateService().GetSourceFrameRate = [](ProjektInfo*) { return 25.0; };
+    GetVideoServices().GetSourceFrameRate = [](ProjektInfo*) { return 25.0; };
     EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, video, b.vip, true), 3840);
     EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, audio, b.vip, true), 3839);
-    GetSourceFrameRateService().GetSourceFrameRate = nullptr;
+    GetVideoServices().GetSourceFrameRate = nullptr;
     EXPECT_EQ(ComputeOriginalPosition(960, 4.0, 0, 100000, video, b.vip, true), 3839);
 }
 
@@ -175,7 +179,7 @@ TEST_F(StretchTest, ObjectTempoFollowsTheArrangement)
     ArrangementBuilder b(1);
     PlayListEntry* o = b.Add(0, 0, 1000, MF_WAVEFILE);
     o->ple_PI = b.vip; // any project: its sample tempo comes from the hook
-    GetTempoServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+    GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
     GetSettingsServices().IsTempoMatchingOff = [] { return true; };
     b.vip->pi_BPM = 240.0;
     EXPECT_FALSE(MatchObjectTempoToProjekt(b.vip, o, false));
@@ -185,7 +189,7 @@ TEST_F(StretchTest, ObjectTempoFollowsTheArrangement)
     EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.2f);
     EXPECT_EQ(SetObjectTempo(o, 500.0, b.vip, false), static_cast<HRESULT>(0x80070057));
     EXPECT_EQ(SetObjectTempo(o, 120.0, b.vip, false), 1); // already there
-    GetTempoServices().GetSampleTempo = nullptr;
+    GetAudioEngineServices().GetSampleTempo = nullptr;
 }
 
 } // namespace

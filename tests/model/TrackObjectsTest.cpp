@@ -7,6 +7,9 @@
 #include "model/EffectValues.h"
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 

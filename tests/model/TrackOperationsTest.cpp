@@ -11,6 +11,8 @@
 #include "model/SmallRecords.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "listeners/ViewServices.h"
+#include "audio/RequesterServices.h"
 
 #include <cstring>
 #include <string>
@@ -71,7 +73,7 @@ TEST_F(TrackOperationsTest, RemovingAnObjectTakesItsFollowerAndTheWalkGoesOn)
 TEST_F(TrackOperationsTest, RemovingRedrawsWhollyOnlyInTheDrawModesThatAskForIt)
 {
     static int wholeRedraws;
-    GetViewServices().GetDrawModeFlags = [](int32_t mode) -> uint32_t { return mode == 1 ? 0x2000 : 0x100; };
+    GetViewServices().GetDrawModeFlags = [](int32_t mode) -> uint64_t { return mode == 1 ? 0x2000 : 0x100; };
     GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++wholeRedraws; };
     struct Case {
         int32_t drawMode;

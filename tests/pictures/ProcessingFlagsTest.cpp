@@ -1,5 +1,7 @@
 #include "pictures/FrameCache.h"
 #include "pictures/ProcessingFlags.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,13 @@ bool g_recorder = false;
 struct DebugFlagsTest : testing::Test {
     void SetUp() override
     {
-        GetProcessingFlagServices().ThreadedArrangerHandlingFlags = [] { return g_word; };
-        GetProcessingFlagServices().IsRecorderMode = [] { return g_recorder; };
+        GetVideoServices().ThreadedArrangerHandlingFlags = [] { return g_word; };
+        GetTvRecorderServices().IsRecorderMode = [] { return g_recorder; };
     }
     void TearDown() override
     {
-        GetProcessingFlagServices() = {};
+        GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
+        GetTvRecorderServices().IsRecorderMode = nullptr;
         g_recorder = false;
     }
 };
@@ -44,7 +47,8 @@ TEST_F(DebugFlagsTest, TheRecorderModeHidesEveryFlagAndTheDefaultWordHoldsAllFiv
     g_recorder = true;
     EXPECT_FALSE(IsDebugFlagSet(0x10));
     EXPECT_FALSE(IsDebugFlagSet(0x02));
-    GetProcessingFlagServices() = {};
+    GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
     EXPECT_TRUE(IsDebugFlagSet(0x10));
     EXPECT_TRUE(IsDebugFlagSet(0x0F));
     EXPECT_FALSE(IsDebugFlagSet(0x20));

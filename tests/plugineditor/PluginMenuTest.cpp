@@ -19,6 +19,7 @@
 #include "platform/plugins/AudioPlugins.h"
 #include "core/ServiceCall.h"
 #include "ResourceIds.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(PluginMenuTest, ASlotsPropertyWindowBelongsToItsPlugin)
     InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
     ASSERT_EQ(chain->InsertPlugin(-1, delay, nullptr, false), 0);
     InstallPluginEditor();
-    Call(GetPluginSlotServices().OpenProperties, chain, 0);
+    GetAudioEngineServices().OpenProperties(chain, 0);
     auto* window = dynamic_cast<CAMProperties*>(chain->Plugin(0)->window.get());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsWindowVisible());

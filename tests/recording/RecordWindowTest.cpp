@@ -29,6 +29,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/UserTypes.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "ResourceIds.h"
+#include "core/SettingsServices.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/ProgramIni.h"
+#include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ struct AutoPlayTest : ::testing::Test {
         app.SetProgramIniPath((dir / "tev4.ini").c_str());
         g_handled.clear();
         g_answer = 1;
-        GetAutoPlayLinks().HandleAutoplayAndAPDlg = RecordHandling;
+        GetMainFrameServices().HandleAutoplayAndAPDlg = RecordHandling;
     }
     void TearDown() override
     {
         RevokeRunningExe();
-        GetAutoPlayLinks() = {};
+        GetMainFrameServices().HandleAutoplayAndAPDlg = nullptr;
     }
     TempDir dir;
     TestApp app;

@@ -5,9 +5,7 @@
 #include "WindowPicture.h"
 #include "ResourceIds.h"
 
-#include "shell/AppLinks.h"
 #include "shell/ArrangementCommands.h"
-#include "shell/CommandForwards.h"
 #include "shell/CommandStateRules.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/SaveSampleBase.h"
@@ -36,6 +34,32 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "platform/user/Window.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/MixerServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TempoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/EffectPageServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "audio/CaptureServices.h"
+#include "video/SettingsDialogServices.h"
+#include "shell/OnlineServices.h"
+#include "shell/RestorationServices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +90,7 @@ struct Settings {
     static void Install(uint32_t flags)
     {
         factorsFlags = flags;
-        GetDocumentSettingsHost().GetWord = [](SettingWord word) {
+        GetSettingsServices().GetWord = [](SettingWord word) {
             return word == SettingWord::FactorsFlags ? factorsFlags : 0u;
         };
     }
@@ -284,7 +308,7 @@ TEST_F(CommandTableTest, UndoBecomesAvailableWithAnOlderCopy)
 TEST_F(CommandTableTest, StoryboardModeDisablesRangeCommands)
 {
     Settings::Install(kGateOpen);
-    GetDocumentViewHost().GetDrawModeFlags = [](int32_t mode) { return mode == 2 ? uint64_t{0x100} : 0; };
+    GetViewServices().GetDrawModeFlags = [](int32_t mode) { return mode == 2 ? uint64_t{0x100} : 0; };
     movie->RangeInfo.ri_Left = 0;
     movie->RangeInfo.ri_Right = 100;
     movie->pi_DrawMode = 2;
@@ -348,7 +372,7 @@ TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
     };
     static std::vector<Call> calls;
     calls.clear();
-    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t a, int32_t b) {
+    GetViewServices().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t a, int32_t b) {
         calls.push_back({motion, a, b});
     };
     struct Case {
@@ -373,7 +397,7 @@ TEST_F(CommandTableTest, ViewCommandsReachTheViewsWithTheirArguments)
 TEST_F(CommandTableTest, NumberedMarkersFollowThePlayCursor)
 {
     static int32_t cursor = 0;
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
     const auto numbered = [&](const char* name) { return FindCursorEntry(movie, 5, name); };
     cursor = 1000;
     Run(33093);
@@ -399,18 +423,18 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
 {
     static std::vector<std::string> calls;
     calls.clear();
-    GetSubsystemLinks().ShowSystemPropertyDialog = [](int page, uint32_t flags) {
+    GetSettingsDialogServices().ShowSystemPropertyDialog = [](int page, uint32_t flags) {
         calls.push_back("settings " + std::to_string(page) + " " + std::to_string(flags));
     };
-    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = [](int page) {
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int page) {
         calls.push_back("settings page " + std::to_string(page));
         return false;
     };
-    GetDocumentViewHost().SwitchViewMode = [](ProjektInfo*, int32_t mode, int redraw) {
+    GetViewServices().SwitchViewMode = [](ProjektInfo*, int32_t mode, int redraw) {
         calls.push_back("view mode " + std::to_string(mode) + " " + std::to_string(redraw));
     };
-    GetProgramListenerServices().UpdateTransportShuttleState = [] { calls.push_back("shuttle"); };
-    GetPlayoutServices().TransmitToDVDevice = [](ProjektInfo* project, CSmartCopier* copier) {
+    GetTransportServices().UpdateTransportShuttleState = [] { calls.push_back("shuttle"); };
+    GetCaptureServices().TransmitToDVDevice = [](ProjektInfo* project, CSmartCopier* copier) {
         calls.push_back(project || copier ? "dv with arguments" : "dv");
         return S_OK;
     };
@@ -428,10 +452,10 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
         EXPECT_TRUE(Run(id));
         EXPECT_EQ(calls, std::vector<std::string>{call});
     }
-    GetSubsystemLinks().ShowSystemPropertyDialog = nullptr;
-    GetExternalProgramLinks().AskThenOpenSystemSettingsPage = nullptr;
-    GetProgramListenerServices().UpdateTransportShuttleState = nullptr;
-    GetPlayoutServices().TransmitToDVDevice = nullptr;
+    GetSettingsDialogServices().ShowSystemPropertyDialog = nullptr;
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
+    GetTransportServices().UpdateTransportShuttleState = nullptr;
+    GetCaptureServices().TransmitToDVDevice = nullptr;
 }
 
 // Two video scenes with an empty stretch between them, and a sound object
@@ -493,7 +517,7 @@ protected:
 TEST_F(SceneTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
 {
     static int32_t cursor = 0;
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
     GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
     cursor = 2000;
     EXPECT_TRUE(Run(36847));
@@ -582,32 +606,32 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     static bool discMakerShown = false;
     static int screen = 1;
     static uint32_t previewState = 0;
-    GetDocumentShellHost().CountUse = [](const char* section, const char* key, int32_t, uint32_t) {
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
         calls.push_back(std::string("count ") + section + " " + key);
     };
-    GetCaptureCommandHost().RunCaptureCommand = [](ProjektInfo*, int, unsigned command, unsigned id, int) {
+    GetCaptureServices().RunCaptureCommand = [](ProjektInfo*, int, unsigned command, unsigned id, int) {
         calls.push_back("capture " + std::to_string(command) + " " + std::to_string(id));
     };
-    GetCaptureCommandHost().SetDvRecording = [](bool on) { calls.push_back(on ? "dv on" : "dv off"); };
-    GetFrameCommandHost().OpenDownloadLink = [](const char* key) { calls.push_back(std::string("link ") + key); };
-    GetDiscCommandHost().BurnMovieFiles = [](ProjektInfo*) { calls.push_back("burn files"); };
-    GetDiscCommandHost().BurnDiscImageAgain = [] { calls.push_back("burn image"); };
-    GetDiscCommandHost().IsDiscMakerVisible = [] { return discMakerShown; };
-    GetEffectCommandHost().OpenMixerWindow = [](ProjektInfo*) { calls.push_back("mixer"); };
-    GetArrangementCommandHost().MoveCursorToEdge = [](ProjektInfo*, int kind, int direction, int mask, int mask2) {
+    GetCaptureServices().SetDvRecording = [](bool on) { calls.push_back(on ? "dv on" : "dv off"); };
+    GetMainFrameServices().OpenDownloadLink = [](const char* key) { calls.push_back(std::string("link ") + key); };
+    GetDiscServices().BurnMovieFiles = [](ProjektInfo*) { calls.push_back("burn files"); };
+    GetDiscServices().BurnDiscImageAgain = [] { calls.push_back("burn image"); };
+    GetDiscServices().IsDiscMakerVisible = [] { return discMakerShown; };
+    GetMixerServices().OpenMixerWindow = [](ProjektInfo*) { calls.push_back("mixer"); };
+    GetViewServices().MoveCursorToEdge = [](ProjektInfo*, int kind, int direction, int mask, int mask2) {
         calls.push_back("edge " + std::to_string(kind) + " " + std::to_string(direction) + " " + std::to_string(mask) +
                         " " + std::to_string(mask2));
     };
-    GetArrangementCommandHost().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
-    GetDocumentFrameHost().GetMainScreenMode = [] { return screen; };
-    GetExplorerCommandHost().ExecuteCommand = [](int command) {
+    GetViewServices().StoryboardJoinWithNext = [](ProjektInfo*) { calls.push_back("join"); };
+    GetMainFrameServices().GetMainScreenMode = [] { return screen; };
+    GetExplorerServices().ExecuteExplorerCommand = [](int command) {
         calls.push_back("explorer " + std::to_string(command));
     };
-    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
-    GetTransportCommandHost().ShuttleBackward = [](int fast, int step) {
+    GetTransportServices().GetPreviewState = [] { return previewState; };
+    GetTransportServices().TransportShuttleBackward = [](int fast, int step) {
         calls.push_back("shuttle back " + std::to_string(fast) + " " + std::to_string(step));
     };
-    GetOnlineCommandHost().RunContentServiceDialog = [](CWnd*, int mode, int request, int subKind, int flags) {
+    GetOnlineServices().RunContentServiceDialog = [](CWnd*, int mode, int request, int subKind, int flags) {
         calls.push_back("content " + std::to_string(mode) + " " + std::to_string(request) + " " +
                         std::to_string(subKind) + " " + std::to_string(flags));
     };
@@ -642,14 +666,96 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
         EXPECT_TRUE(Run(c.id));
         EXPECT_EQ(calls, c.calls);
     }
-    GetCaptureCommandHost() = {};
-    GetFrameCommandHost() = {};
-    GetDiscCommandHost() = {};
-    GetEffectCommandHost() = {};
-    GetArrangementCommandHost() = {};
-    GetExplorerCommandHost() = {};
-    GetTransportCommandHost() = {};
-    GetOnlineCommandHost() = {};
+    GetCaptureServices().RunCaptureCommand = nullptr;
+    GetCaptureServices().SetDvRecording = nullptr;
+    GetCaptureServices().PlayFullScreenOnDevice = nullptr;
+    GetAudioEngineServices().AskCopyDecision = nullptr;
+    GetTvRecorderServices().FindAndCutCommercials = nullptr;
+    GetTvRecorderServices().CommercialSearchWholeMovie = nullptr;
+    GetTvRecorderServices().DeleteCommercialBreaks = nullptr;
+    GetTvRecorderServices().DeleteCommercialMarkers = nullptr;
+    GetMainFrameServices().MainFrameScreenCommand = nullptr;
+    GetMainFrameServices().SetMainScreenMode = nullptr;
+    GetMainFrameServices().ToggleLayoutWindows = nullptr;
+    GetMainFrameServices().ToggleStandardLayout = nullptr;
+    GetMainFrameServices().GetCurrentLayoutOptions = nullptr;
+    GetMainFrameServices().GetCurrentLayoutNumber = nullptr;
+    GetMainFrameServices().SetCurrentLayout = nullptr;
+    GetMainFrameServices().IsLayoutWindowVisible = nullptr;
+    GetMainFrameServices().OpenDownloadLink = nullptr;
+    GetMainFrameServices().EditMixdownInMusicEditor = nullptr;
+    GetDiscServices().OpenProjectIntoDisc = nullptr;
+    GetDiscServices().OpenBurnFilesDialog = nullptr;
+    GetDiscServices().BurnMovieFiles = nullptr;
+    GetDiscServices().BurnProjectAndFiles = nullptr;
+    GetDiscServices().BurnBackupCopy = nullptr;
+    GetDiscServices().BurnDiscImageAgain = nullptr;
+    GetDiscServices().StartDiscCopy = nullptr;
+    GetDiscServices().StartDiscShrink = nullptr;
+    GetDiscServices().IsDiscMakerVisible = nullptr;
+    GetEffectPageServices().ToggleInterlaceInterpolation = nullptr;
+    GetEffectPageServices().ToggleAntiFlickerFilter = nullptr;
+    GetEffectPageServices().ToggleCropEdgeStabilisation = nullptr;
+    GetEffectPageServices().OpenVideoEffectsPage = nullptr;
+    GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
+    GetRestorationServices().AskFreehandFilter = nullptr;
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+    GetEffectServices().OpenGaterDialog = nullptr;
+    GetEffectServices().OpenLoopFinderDialog = nullptr;
+    GetTempoServices().RunBpmFinderDialog = nullptr;
+    GetTempoServices().OpenBpmWizard = nullptr;
+    GetMixerServices().OpenMixerPanel = nullptr;
+    GetMixerServices().OpenMixerWindow = nullptr;
+    GetMixerServices().IsMixerOpen = nullptr;
+    GetMixerServices().GetMixerProject = nullptr;
+    GetTitleServices().CreateSlideshowSubtitles = nullptr;
+    GetTitleServices().OpenCadrelle = nullptr;
+    GetViewServices().LoadMovieIntoProject = nullptr;
+    GetViewServices().ApplyObjectChoice = nullptr;
+    GetViewServices().StepObjectChoice = nullptr;
+    GetViewServices().HasObjectChoices = nullptr;
+    GetViewServices().StoryboardJoinWithNext = nullptr;
+    GetViewServices().ShowFromStartMarker = nullptr;
+    GetViewServices().ShowToEndMarker = nullptr;
+    GetViewServices().MoveCursorToEdge = nullptr;
+    GetViewServices().ToggleObjectDisplay = nullptr;
+    GetEditingServices().ExportMovieFile = nullptr;
+    GetEditingServices().SplitMovieAtPosition = nullptr;
+    GetEditingServices().SwitchSelectedObjectsOption = nullptr;
+    GetEditingServices().RemoveGapsOfSelection = nullptr;
+    GetEditingServices().CreateWaveformImages = nullptr;
+    GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
+    GetModelServices().GetAudioVideoOffsetObject = nullptr;
+    GetProjectFileServices().ImportProjectsDialog = nullptr;
+    GetEditingServices().LoadObjectVideoEffects = nullptr;
+    GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
+    GetMusicServices().OpenBarcadonDialog = nullptr;
+    GetExplorerServices().ActivateExplorerTab = nullptr;
+    GetExplorerServices().ClickExplorerButton = nullptr;
+    GetExplorerServices().ShowExplorerFolder = nullptr;
+    GetExplorerServices().ExecuteExplorerCommand = nullptr;
+    GetExplorerServices().OpenExplorerEffectSubPage = nullptr;
+    GetTransportServices().TransportPlay = nullptr;
+    GetTransportServices().TransportStop = nullptr;
+    GetTransportServices().TransportCancel = nullptr;
+    GetTransportServices().TransportStopAndRewind = nullptr;
+    GetTransportServices().TransportMoveEndToProjektEnd = nullptr;
+    GetTransportServices().TransportFastForward = nullptr;
+    GetTransportServices().TransportRewind = nullptr;
+    GetTransportServices().TransportShuttleForward = nullptr;
+    GetTransportServices().TransportShuttleBackward = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetRunMode = nullptr;
+    GetOnlineServices().OpenContentServiceBrowser = nullptr;
+    GetOnlineServices().ExportMovieMediaToAlbum = nullptr;
+    GetOnlineServices().ExportMovieToAlbum = nullptr;
+    GetOnlineServices().OpenAlbumDownloadDialog = nullptr;
+    GetOnlineServices().OpenOnlineAlbumPage = nullptr;
+    GetOnlineServices().RunAlbumServicesDialog = nullptr;
+    GetOnlineServices().ImportMediaBackup = nullptr;
+    GetOnlineServices().RunAlbumRangeCommand = nullptr;
+    GetOnlineServices().OpenContentCatalogue = nullptr;
+    GetOnlineServices().RunContentServiceDialog = nullptr;
 }
 
 // A wind step stops a running playback; the view frame's timer starts it
@@ -659,9 +765,9 @@ TEST_F(CommandTableTest, WindingResumesPlaybackAfterTheLastStep)
     static int steps = 0;
     static bool playing = true;
     steps = 0;
-    GetTransportCommandHost().FastForward = [](ProjektInfo*) { ++steps; };
-    GetPlaybackServices().IsPlaybackRunning = [] { return playing; };
-    GetDocumentServices().GetCurrentProjekt = [] { return GetActiveDocumentProjekt(); };
+    GetTransportServices().TransportFastForward = [](ProjektInfo*) { ++steps; };
+    GetAudioEngineServices().IsPlaying = [] { return playing; };
+    GetMainFrameServices().GetCurrentProject = [] { return GetActiveDocumentProjekt(); };
     EXPECT_TRUE(Run(52371));
     playing = false;
     EXPECT_TRUE(Run(52371));
@@ -675,8 +781,18 @@ TEST_F(CommandTableTest, WindingResumesPlaybackAfterTheLastStep)
     EXPECT_FALSE(movie->pi_PlayMode & 0x40) << "playback of the current movie started again";
     EXPECT_GE(GetTickCount() - start, 200u);
     StopPlaybackAndLocate(nullptr, true);
-    GetTransportCommandHost() = {};
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetTransportServices().TransportPlay = nullptr;
+    GetTransportServices().TransportStop = nullptr;
+    GetTransportServices().TransportCancel = nullptr;
+    GetTransportServices().TransportStopAndRewind = nullptr;
+    GetTransportServices().TransportMoveEndToProjektEnd = nullptr;
+    GetTransportServices().TransportFastForward = nullptr;
+    GetTransportServices().TransportRewind = nullptr;
+    GetTransportServices().TransportShuttleForward = nullptr;
+    GetTransportServices().TransportShuttleBackward = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetRunMode = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 // The object tools choose their objects and follow up; the engines behind
@@ -687,15 +803,15 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     calls.clear();
     static std::function<std::string(PlayListEntry*)> named;
     named = [this](PlayListEntry* o) { return std::string(o == scene ? "scene" : o == music ? "music" : "other"); };
-    GetObjectToolHost().SetPictureZoomMode = [](PlayListEntry* o, ProjektInfo*, int mode) {
+    GetMonitorServices().SetObjectTool = [](PlayListEntry* o, ProjektInfo*, int mode) {
         calls.push_back("zoom " + named(o) + " " + std::to_string(mode));
     };
-    GetObjectToolHost().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
-    GetObjectToolHost().SplitStereoToMono = [](ProjektInfo*, int32_t start, int32_t end, bool) {
+    GetPictureServices().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
+    GetAudioEngineServices().SplitStereoToMono = [](ProjektInfo*, int32_t start, int32_t end, bool) {
         calls.push_back("split " + std::to_string(start) + " " + std::to_string(end));
     };
-    GetObjectToolHost().GetPopupMenuKind = [] { return 48; };
-    GetObjectToolHost().ApplyTransitionBetweenObjects = [](ProjektInfo*, PlayListEntry* o, int number, int) {
+    GetVideoServices().GetPopupMenuKind = [] { return 48; };
+    GetVideoServices().ApplyTransitionBetweenObjects = [](ProjektInfo*, PlayListEntry* o, int number, int) {
         calls.push_back("transition " + (o ? named(o) : std::string("none")) + " " + std::to_string(number));
     };
 
@@ -704,7 +820,7 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     EXPECT_TRUE(ShowedBoxContaining("selezionare un oggetto video")) << "nothing selected: the user is told";
 
     static int32_t cursor = 20000;
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return cursor; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
     GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) { cursor = position; };
     scene->ple_Flags |= PLE_SELECTED;
     music->ple_Flags |= PLE_SELECTED;
@@ -739,19 +855,37 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     second->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(Run(50007));
     EXPECT_EQ(calls, std::vector<std::string>{"transition scene 7"});
-    GetObjectToolHost().GetPopupMenuKind = [] { return 12; };
+    GetVideoServices().GetPopupMenuKind = [] { return 12; };
     calls.clear();
     EXPECT_TRUE(Run(50007));
     EXPECT_TRUE(calls.empty()) << "the last pop-up menu was no transition menu";
-    GetObjectToolHost() = {};
+    GetMonitorServices().SetObjectTool = nullptr;
+    GetEffectPageServices().ApplyMotionEffect = nullptr;
+    GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
+    GetVideoServices().RunSceneRecognition = nullptr;
+    GetPictureServices().CreateFrameTable = nullptr;
+    GetMainFrameServices().SaveObjectsAsPictures = nullptr;
+    GetAudioEngineServices().SplitStereoToMono = nullptr;
+    GetTitleServices().OpenTitleEditor = nullptr;
+    GetTitleServices().EditObjectTitle = nullptr;
+    GetTitleServices().InsertDefaultTitle = nullptr;
+    GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+    GetTitleServices().SetTitle3DValue = nullptr;
+    GetVideoServices().GetPopupMenuKind = nullptr;
+    GetVideoServices().ApplyTransitionBetweenObjects = nullptr;
+    GetVideoServices().FindTransitionFocusObject = nullptr;
+    GetProjectFileServices().SaveTransitionPreset = nullptr;
+    GetDiscServices().EditChapterMarkerSettings = nullptr;
+    GetDiscServices().GenerateChapterMarkers = nullptr;
+    GetViewServices().DrawMovieOverview = nullptr;
 }
 
 TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
 {
     static uint32_t previewState = 0;
     static ProjektInfo* mixed = nullptr;
-    GetTransportCommandHost().GetPreviewState = [] { return previewState; };
-    GetEffectCommandHost().GetMixerProject = [] { return mixed; };
+    GetTransportServices().GetPreviewState = [] { return previewState; };
+    GetMixerServices().GetMixerProject = [] { return mixed; };
     struct Case {
         const char* what;
         UINT id;
@@ -787,9 +921,39 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
     mixed = movie;
     EXPECT_TRUE(Update(65280).checked.value_or(false)) << "the first shown movie is the mixer's";
     EXPECT_FALSE(Update(65281).checked.value_or(true));
-    GetTransportCommandHost() = {};
-    GetExplorerCommandHost() = {};
-    GetEffectCommandHost() = {};
+    GetTransportServices().TransportPlay = nullptr;
+    GetTransportServices().TransportStop = nullptr;
+    GetTransportServices().TransportCancel = nullptr;
+    GetTransportServices().TransportStopAndRewind = nullptr;
+    GetTransportServices().TransportMoveEndToProjektEnd = nullptr;
+    GetTransportServices().TransportFastForward = nullptr;
+    GetTransportServices().TransportRewind = nullptr;
+    GetTransportServices().TransportShuttleForward = nullptr;
+    GetTransportServices().TransportShuttleBackward = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetRunMode = nullptr;
+    GetExplorerServices().ActivateExplorerTab = nullptr;
+    GetExplorerServices().ClickExplorerButton = nullptr;
+    GetExplorerServices().ShowExplorerFolder = nullptr;
+    GetExplorerServices().ExecuteExplorerCommand = nullptr;
+    GetExplorerServices().OpenExplorerEffectSubPage = nullptr;
+    GetEffectPageServices().ToggleInterlaceInterpolation = nullptr;
+    GetEffectPageServices().ToggleAntiFlickerFilter = nullptr;
+    GetEffectPageServices().ToggleCropEdgeStabilisation = nullptr;
+    GetEffectPageServices().OpenVideoEffectsPage = nullptr;
+    GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
+    GetRestorationServices().AskFreehandFilter = nullptr;
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+    GetEffectServices().OpenGaterDialog = nullptr;
+    GetEffectServices().OpenLoopFinderDialog = nullptr;
+    GetTempoServices().RunBpmFinderDialog = nullptr;
+    GetTempoServices().OpenBpmWizard = nullptr;
+    GetMixerServices().OpenMixerPanel = nullptr;
+    GetMixerServices().OpenMixerWindow = nullptr;
+    GetMixerServices().IsMixerOpen = nullptr;
+    GetMixerServices().GetMixerProject = nullptr;
+    GetTitleServices().CreateSlideshowSubtitles = nullptr;
+    GetTitleServices().OpenCadrelle = nullptr;
 }
 
 TEST_F(CommandTableTest, GridViewOptimisationFitsTheViewAndRepaintsTheArranger)
@@ -797,13 +961,13 @@ TEST_F(CommandTableTest, GridViewOptimisationFitsTheViewAndRepaintsTheArranger)
     static std::vector<std::string> calls;
     static uint64_t drawModeFlags = 0;
     calls.clear();
-    GetDocumentViewHost().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t, int32_t) {
+    GetViewServices().MoveView = [](ProjektInfo*, ViewMotion motion, int32_t, int32_t) {
         calls.push_back(motion == ViewMotion::ZoomToProject ? "zoom to project" : "other motion");
     };
-    GetDocumentViewHost().RefreshProjectViews = [](ProjektInfo*, int) { calls.push_back("refresh"); };
-    GetDocumentViewHost().RepaintArrangerWindow = [](ProjektInfo*) { calls.push_back("repaint"); };
-    GetDocumentViewHost().GetDrawModeFlags = [](int32_t) { return drawModeFlags; };
-    GetDocumentShellHost().CountUse = [](const char*, const char* key, int32_t, uint32_t) {
+    GetViewServices().RefreshProjectViews = [](ProjektInfo*, int) { calls.push_back("refresh"); };
+    GetViewServices().RepaintArrangerWindow = [](ProjektInfo*) { calls.push_back("repaint"); };
+    GetViewServices().GetDrawModeFlags = [](int32_t) { return drawModeFlags; };
+    GetUsageCounterServices().CountUse = [](const char* key, const char*, uint32_t, int32_t, int32_t) {
         calls.push_back(std::string("count ") + key);
     };
     ASSERT_TRUE(SetStartEndMarkers(movie, 0, 1000));
@@ -824,15 +988,15 @@ TEST_F(CommandTableTest, FrameZoomSpansTheFramesUnderOneThumbnail)
 {
     static double seconds = 0;
     static int labelWidth = 0;
-    GetDocumentViewHost().GetVisibleTrackArea = [](ProjektInfo*, int* pixels, int32_t* first, int32_t* last) {
+    GetViewServices().GetVisibleTrackArea = [](ProjektInfo*, int* pixels, int32_t* first, int32_t* last) {
         *pixels = 1000;
         *first = 0;
         *last = 480000;
         return true;
     };
-    GetDocumentViewHost().GetWidestThumbnailWidth = [](ProjektInfo*) { return 50; };
-    GetDocumentViewHost().MeasureViewText = [](ProjektInfo*, const char*) { return labelWidth; };
-    GetDocumentViewHost().ZoomToTimeSpan = [](ProjektInfo*, double s) { seconds = s; };
+    GetViewServices().GetWidestThumbnailWidth = [](ProjektInfo*) { return 50; };
+    GetViewServices().MeasureViewText = [](ProjektInfo*, const char*) { return labelWidth; };
+    GetViewServices().ZoomToTimeSpan = [](ProjektInfo*, double s) { seconds = s; };
     movie->pi_FrameRate = 25.0;
     struct Case {
         UINT id;
@@ -858,7 +1022,7 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     static int asked = 0;
     saved.clear();
     asked = 0;
-    GetObjectToolHost().SaveTransitionFile = [](ProjektInfo*, PlayListEntry*, const char* path) {
+    GetProjectFileServices().SaveTransitionPreset = [](ProjektInfo*, PlayListEntry*, const char* path) {
         saved.emplace_back(path);
         std::ofstream(path) << "preset";
         return true;
@@ -891,7 +1055,25 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     EXPECT_TRUE(Run(34213));
     EXPECT_EQ(saved.size(), 2u) << "cancelled";
     SetFileDialogAnswer(nullptr);
-    GetObjectToolHost() = {};
+    GetMonitorServices().SetObjectTool = nullptr;
+    GetEffectPageServices().ApplyMotionEffect = nullptr;
+    GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
+    GetVideoServices().RunSceneRecognition = nullptr;
+    GetPictureServices().CreateFrameTable = nullptr;
+    GetMainFrameServices().SaveObjectsAsPictures = nullptr;
+    GetAudioEngineServices().SplitStereoToMono = nullptr;
+    GetTitleServices().OpenTitleEditor = nullptr;
+    GetTitleServices().EditObjectTitle = nullptr;
+    GetTitleServices().InsertDefaultTitle = nullptr;
+    GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+    GetTitleServices().SetTitle3DValue = nullptr;
+    GetVideoServices().GetPopupMenuKind = nullptr;
+    GetVideoServices().ApplyTransitionBetweenObjects = nullptr;
+    GetVideoServices().FindTransitionFocusObject = nullptr;
+    GetProjectFileServices().SaveTransitionPreset = nullptr;
+    GetDiscServices().EditChapterMarkerSettings = nullptr;
+    GetDiscServices().GenerateChapterMarkers = nullptr;
+    GetViewServices().DrawMovieOverview = nullptr;
 }
 
 TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
@@ -899,11 +1081,11 @@ TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
     static std::vector<std::string> calls;
     static bool splits = false;
     calls.clear();
-    GetArrangementCommandHost().SplitMovieAtPosition = [](ProjektInfo* p, int32_t position, int32_t end, int, int) {
+    GetEditingServices().SplitMovieAtPosition = [](ProjektInfo* p, int32_t position, int32_t end, int, int) {
         calls.push_back("split " + std::to_string(position) + " " + std::to_string(end));
         return splits ? p : nullptr;
     };
-    GetPlaybackServices().GetPlayPosition = [](ProjektInfo*) { return 30000; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return 30000; };
     ASSERT_TRUE(SetStartEndMarkers(movie, 35000, 38000));
     EXPECT_TRUE(Run(33481));
     EXPECT_EQ(calls, std::vector<std::string>{"split 30000 40000"});
@@ -912,7 +1094,26 @@ TEST_F(SceneTest, MovieSplitMovesTheMarkersBehindTheCursorBack)
     EXPECT_TRUE(Run(33481));
     EXPECT_EQ(GetStartMarkerPosition(movie), 0);
     EXPECT_EQ(GetEndMarkerPosition(movie), 40000);
-    GetArrangementCommandHost() = {};
+    GetViewServices().LoadMovieIntoProject = nullptr;
+    GetViewServices().ApplyObjectChoice = nullptr;
+    GetViewServices().StepObjectChoice = nullptr;
+    GetViewServices().HasObjectChoices = nullptr;
+    GetViewServices().StoryboardJoinWithNext = nullptr;
+    GetViewServices().ShowFromStartMarker = nullptr;
+    GetViewServices().ShowToEndMarker = nullptr;
+    GetViewServices().MoveCursorToEdge = nullptr;
+    GetViewServices().ToggleObjectDisplay = nullptr;
+    GetEditingServices().ExportMovieFile = nullptr;
+    GetEditingServices().SplitMovieAtPosition = nullptr;
+    GetEditingServices().SwitchSelectedObjectsOption = nullptr;
+    GetEditingServices().RemoveGapsOfSelection = nullptr;
+    GetEditingServices().CreateWaveformImages = nullptr;
+    GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
+    GetModelServices().GetAudioVideoOffsetObject = nullptr;
+    GetProjectFileServices().ImportProjectsDialog = nullptr;
+    GetEditingServices().LoadObjectVideoEffects = nullptr;
+    GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
+    GetMusicServices().OpenBarcadonDialog = nullptr;
 }
 
 // The movie selector's menu lists the open movies above its own entries;
@@ -979,7 +1180,7 @@ TEST_F(CommandTableTest, RangePlaySwitchAndSceneOverviewButtons)
     EXPECT_EQ(PlayUnits[0].pu_PlayFlags, 0u) << "the running unit follows";
 
     static int layout = 1;
-    GetFrameCommandHost().GetCurrentLayoutNumber = [] { return layout; };
+    GetMainFrameServices().GetCurrentLayoutNumber = [] { return layout; };
     HWND button = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, main->GetSafeHwnd(), nullptr,
                                  nullptr, nullptr);
     RecordedState state(34737);
@@ -995,7 +1196,16 @@ TEST_F(CommandTableTest, RangePlaySwitchAndSceneOverviewButtons)
     EXPECT_FALSE(visible(34737)) << "maximised: only the restore button";
     EXPECT_TRUE(visible(34740));
     DestroyWindow(button);
-    GetFrameCommandHost() = {};
+    GetMainFrameServices().MainFrameScreenCommand = nullptr;
+    GetMainFrameServices().SetMainScreenMode = nullptr;
+    GetMainFrameServices().ToggleLayoutWindows = nullptr;
+    GetMainFrameServices().ToggleStandardLayout = nullptr;
+    GetMainFrameServices().GetCurrentLayoutOptions = nullptr;
+    GetMainFrameServices().GetCurrentLayoutNumber = nullptr;
+    GetMainFrameServices().SetCurrentLayout = nullptr;
+    GetMainFrameServices().IsLayoutWindowVisible = nullptr;
+    GetMainFrameServices().OpenDownloadLink = nullptr;
+    GetMainFrameServices().EditMixdownInMusicEditor = nullptr;
 }
 
 // The store-range keys keep the marked range under range keys 1 to 10 (and

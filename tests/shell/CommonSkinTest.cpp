@@ -3,6 +3,8 @@
 // default font with and without the maker's font library.
 #include "shell/CommonSkin.h"
 #include "shell/SaveSampleBase.h"
+#include "listeners/TransportServices.h"
+#include "gui/core/GuiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,8 @@ protected:
     void SetUp() override
     {
         g_skin = &m_skin;
-        GetMainframeSkinServices() = {ReadColor, ReadRect};
+        GetTransportServices().ReadSkinColor = ReadColor;
+        GetTransportServices().ReadSkinRect = ReadRect;
         ForgetCommonSkinTables();
         m_savedIndex = SaveSampleBase.MainframeSkinIndex;
         m_savedFont = ProgramFont;
@@ -61,8 +64,11 @@ protected:
     void TearDown() override
     {
         ForgetCommonSkinTables();
-        GetMainframeSkinServices() = {};
-        GetFontLibraryServices() = {};
+        GetTransportServices().ReadSkinColor = nullptr;
+        GetTransportServices().ReadSkinRect = nullptr;
+        GetGuiServices().IsOrvexFontAvailable = nullptr;
+        GetGuiServices().Init = nullptr;
+        GetGuiServices().FontName = nullptr;
         SaveSampleBase.MainframeSkinIndex = m_savedIndex;
         ProgramFont = m_savedFont;
         g_skin = nullptr;
@@ -160,7 +166,9 @@ TEST_F(CommonSkinTest, TheDefaultFontIsTheLibrarysWhenItCanProvideIt)
 
     g_available = 0;
     g_initCalls = 0;
-    GetFontLibraryServices() = {Available, InitMakesAvailable, LibraryFontName};
+    GetGuiServices().IsOrvexFontAvailable = Available;
+    GetGuiServices().Init = InitMakesAvailable;
+    GetGuiServices().FontName = LibraryFontName;
     EXPECT_EQ(InitProgramFont(), 1);
     EXPECT_EQ(g_initCalls, 1);
     EXPECT_EQ(InitProgramFont(), 1);
@@ -169,7 +177,9 @@ TEST_F(CommonSkinTest, TheDefaultFontIsTheLibrarysWhenItCanProvideIt)
     EXPECT_STREQ(GetDefaultFontName(1), "HELVETICA HEAVY EXTENDED OBLIQUE");
 
     g_available = 0;
-    GetFontLibraryServices() = {Available, InitThrows, LibraryFontName};
+    GetGuiServices().IsOrvexFontAvailable = Available;
+    GetGuiServices().Init = InitThrows;
+    GetGuiServices().FontName = LibraryFontName;
     EXPECT_EQ(InitProgramFont(), 0);
     EXPECT_EQ(GetFontQuality(), CLEARTYPE_QUALITY);
 }

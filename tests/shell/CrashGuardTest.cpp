@@ -19,6 +19,7 @@
 #include "platform/mfc/StandardControls.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
+#include "listeners/DiscServices.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ protected:
         std::snprintf(g_disc->pi_FileName, sizeof g_disc->pi_FileName, "%s", "Urlaub.MFI");
         std::snprintf(g_disc->pi_DirName, sizeof g_disc->pi_DirName, "%s", Root("projects/").c_str());
         g_disc->pi_StateFlags = 0x10;
-        GetCrashRescueLinks() = {CurrentDisc, SaveDisc};
+        GetDiscServices().GetCurrentDiscProject = CurrentDisc;
+        GetDiscServices().SaveProject = SaveDisc;
         SetCrashGuardClock(FixedClock);
         m_crash = GetCrashFolder(true);
     }
@@ -96,7 +98,8 @@ protected:
     {
         RemoveCrashGuard();
         SetCrashGuardClock(nullptr);
-        GetCrashRescueLinks() = {};
+        GetDiscServices().GetCurrentDiscProject = nullptr;
+        GetDiscServices().SaveProject = nullptr;
         g_disc.reset();
         SaveSampleBase.ProgramText[0] = 0;
         InstalledProgramTest::TearDown();
@@ -188,13 +191,13 @@ TEST_F(CrashGuardTest, RescueCopyLeavesTheOpenProjectAsItWas)
     EXPECT_EQ(IsProjectNamed(g_disc.get()), 0);
 
     // A save that throws puts the project back all the same.
-    GetCrashRescueLinks().SaveDiscProject = ThrowingSave;
+    GetDiscServices().SaveProject = ThrowingSave;
     EXPECT_EQ(SaveCrashRescue(FixedClock()), "");
     EXPECT_EQ(g_disc->pi_StateFlags, 0x10u);
     EXPECT_STREQ(g_disc->pi_FileName, "Urlaub.MFI");
 
     // Without a disc project nothing is saved.
-    GetCrashRescueLinks().GetCurrentDiscProject = nullptr;
+    GetDiscServices().GetCurrentDiscProject = nullptr;
     EXPECT_EQ(SaveCrashRescue(FixedClock()), "");
 }
 
@@ -242,7 +245,8 @@ TEST_F(CrashGuardTest, FaultingHelperWritesTheReportAndRenamesTheAutosave)
 TEST_F(CrashGuardTest, SecondReportIsAppendedAndAJumpToNowhereIsUnknown)
 {
     WriteFileText(m_crash + "CrashService.ini", "[System]\nlastCrashDirectoryCheck=1700000000\n");
-    GetCrashRescueLinks() = {};
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetDiscServices().SaveProject = nullptr;
     EXPECT_EXIT(
         {
             InstallCrashGuard();

@@ -20,6 +20,9 @@
 #include "projectfiles/ProjectLoader.h"
 #include "shell/ReqZQGUI.h"
 #include "ResourceIds.h"
+#include "listeners/ViewServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/DiscServices.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +92,16 @@ protected:
         ASSERT_NE(CreateImportController(), nullptr);
         ClearImportFileInfoCache();
         g_projectFolder = Root("projects/");
-        GetProjectLoaderServices().OpenDiscProject = OpenDisc;
-        GetCrashServiceLinks().GetProjectFolder = ProjectFolder;
+        GetDiscServices().OpenDiscProject = OpenDisc;
+        GetSettingsServices().GetProjectFolder = ProjectFolder;
         m_answersBefore = SetRequesterAnswers(&m_answers);
     }
     void TearDown() override
     {
         SetRequesterAnswers(m_answersBefore);
-        GetProjectLoaderServices().OpenDiscProject = nullptr;
-        GetCrashServiceLinks() = {};
+        GetDiscServices().OpenDiscProject = nullptr;
+        GetViewServices().OpenProjectInteractive = nullptr;
+        GetSettingsServices().GetProjectFolder = nullptr;
         g_opened.reset();
         DestroyImportController();
         ClearImportFileInfoCache();
@@ -214,7 +218,7 @@ TEST_F(CrashServiceTest, NewestUsableRescueFileAndItsRestore)
     EXPECT_EQ(m_answers.shown, 1) << "the restored project's message";
 
     // A file that cannot be opened changes nothing.
-    GetProjectLoaderServices().OpenDiscProject = nullptr;
+    GetDiscServices().OpenDiscProject = nullptr;
     WriteDiscProjectFile(m_crash + "Other.MFI");
     EXPECT_FALSE(RestoreRescuedProject(m_crash + "Other.MFI"));
     EXPECT_TRUE(std::filesystem::exists(m_crash + "Other.MFI"));

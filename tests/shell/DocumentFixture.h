@@ -19,6 +19,19 @@
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
+#include "listeners/ViewServices.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <memory>
 #include <string>
@@ -57,13 +70,67 @@ protected:
         app.reset();
         SetRequesterAnswers(requestersBefore);
         ForgetProjectDocTemplate();
-        GetDocumentViewHost() = {};
-        GetDocumentFrameHost() = {};
-        GetDocumentEngineHost() = {};
-        GetDocumentSettingsHost() = {};
-        GetDocumentShellHost() = {};
-        GetPlaybackServices() = {};
-        GetRequesterServices() = {};
+        GetViewServices().MoveView = nullptr;
+        GetViewServices().SetViewTrackSelection = nullptr;
+        GetViewServices().ResetViewScrollPositions = nullptr;
+        GetViewServices().UpdateProjectInfoTexts = nullptr;
+        GetViewServices().GetDrawModeFlags = nullptr;
+        GetViewServices().IsVideoModeActive = nullptr;
+        GetViewServices().SetViewActive = nullptr;
+        GetViewServices().UpdateToolWindows = nullptr;
+        GetViewServices().UpdateProjectModeFlag = nullptr;
+        GetViewServices().RedrawDirtyTracks = nullptr;
+        GetViewServices().RefreshProjectViews = nullptr;
+        GetViewServices().RepaintArrangerWindow = nullptr;
+        GetViewServices().DrawMarkersInViews = nullptr;
+        GetViewServices().SetStartAndEndMarkers = nullptr;
+        GetViewServices().SwitchViewMode = nullptr;
+        GetViewServices().ZoomToTimeSpan = nullptr;
+        GetViewServices().GetWidestThumbnailWidth = nullptr;
+        GetViewServices().GetVisibleTrackArea = nullptr;
+        GetViewServices().MeasureViewText = nullptr;
+        GetViewServices().SelectAllInViewMode = nullptr;
+        GetViewServices().FocusViewWindow = nullptr;
+        GetViewServices().StoryboardClipboardHasObjects = nullptr;
+        GetViewServices().StoryboardCut = nullptr;
+        GetViewServices().StoryboardCopy = nullptr;
+        GetViewServices().StoryboardPaste = nullptr;
+        GetViewServices().StoryboardDeleteSelection = nullptr;
+        GetShellServices().FocusMainFrame = nullptr;
+        GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+        GetMainFrameServices().GetMainScreenMode = nullptr;
+        GetMainFrameServices().UpdateSceneCountDisplay = nullptr;
+        GetMainFrameServices().RegisterArrangerFrame = nullptr;
+        GetEditingServices().HandleExplorerFileAction = nullptr;
+        GetAudioEngineServices().CloseRecordWindowFor = nullptr;
+        GetMixerServices().SetMixerProject = nullptr;
+        GetAudioEngineServices().SetPlayingProject = nullptr;
+        GetAudioEngineServices().DetachPlayingProject = nullptr;
+        GetModelServices().ReleaseOtherProjectsObjectData = nullptr;
+        GetDiscServices().GetOpenMovieProject = nullptr;
+        GetDiscServices().DiscMakerRemoveMovie = nullptr;
+        GetDiscServices().ReplaceDiscWorkingMovie = nullptr;
+        GetDiscServices().IsBurnerInstalled = nullptr;
+        GetSettingsServices().GetWord = nullptr;
+        GetSettingsServices().SetWord = nullptr;
+        GetSettingsServices().GetAudioFolder = nullptr;
+        GetRequesterServices().AskNumberValue = nullptr;
+        GetUsageCounterServices().CountUse = nullptr;
+        GetAudioEngineServices().IsPlaying = nullptr;
+        GetAudioEngineServices().GetPlayingProject = nullptr;
+        GetAudioEngineServices().StopPlaying = nullptr;
+        GetExportServices().IsExportRunning = nullptr;
+        GetViewServices().GetPlayCursorPos = nullptr;
+        GetAudioEngineServices().RequestStopIfPlaying = nullptr;
+        GetAudioEngineServices().LocatePlayback = nullptr;
+        GetTransportServices().BroadcastPlayPosition = nullptr;
+        GetRequesterServices().AskFileName = nullptr;
+        GetRequesterServices().AskText = nullptr;
+        GetRequesterServices().AskTwoButtons = nullptr;
+        GetRequesterServices().ShowMessageId = nullptr;
+        GetRequesterServices().ConfirmOverwrite = nullptr;
+        GetRequesterServices().ChooseColor = nullptr;
+        GetRequesterServices().AskDirectory = nullptr;
         RemoveDocumentLinks();
         // Later tests of the same process draw on the screen they started with.
         SetVirtualScreenSize(screenBefore.cx, screenBefore.cy);

@@ -10,6 +10,7 @@
 #include "shell/DocumentQuestions.h"
 #include "shell/HiddenDialogs.h"
 #include "shell/ReqZQGUI.h"
+#include "core/MainFrameServices.h"
 
 #include <deque>
 
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        GetDocumentServices().GetCurrentProjekt = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
         DocumentTest::TearDown();
     }
     // The remembered answer as python reads it from the saved program ini.
@@ -169,7 +170,7 @@ TEST_F(DocumentQuestions, NewMovieOverADiscMovieAsksAboutTheDiscMenu)
     ASSERT_NE(disc, nullptr);
     disc->pi_Flags2 |= PI_FLAG2_DISC_MOVIE;
     g_current = disc;
-    GetDocumentServices().GetCurrentProjekt = [] { return g_current; };
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
     script.actions = {Press(2, 1)};
     Command(Documents()[0], 33114);
     ASSERT_EQ(script.seen.size(), 1u);

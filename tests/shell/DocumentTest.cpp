@@ -7,6 +7,9 @@
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
 #include "projectfiles/ProjectWriter.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -96,9 +99,9 @@ TEST_F(DocumentTest, ActivatingAProjectWindowHandsTheProjectOn)
     static ProjektInfo* mixer = nullptr;
     static ProjektInfo* playing = nullptr;
     static std::vector<ProjektInfo*> sceneCounts;
-    GetDocumentEngineHost().SetMixerProject = [](ProjektInfo* p) { mixer = p; };
-    GetDocumentEngineHost().SetPlayingProject = [](ProjektInfo* p) { playing = p; };
-    GetDocumentFrameHost().UpdateSceneCountDisplay = [](ProjektInfo* p) { sceneCounts.push_back(p); };
+    GetMixerServices().SetMixerProject = [](ProjektInfo* p) { mixer = p; };
+    GetAudioEngineServices().SetPlayingProject = [](ProjektInfo* p) { playing = p; };
+    GetMainFrameServices().UpdateSceneCountDisplay = [](ProjektInfo* p) { sceneCounts.push_back(p); };
     ProjektInfo* first = CreateNewProjektDocument(nullptr, 4, nullptr);
     ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
     EXPECT_EQ(mixer, second);
@@ -118,9 +121,9 @@ struct FakePlayback {
         playing = false;
         project = nullptr;
         stops = 0;
-        GetPlaybackServices().IsPlaybackRunning = [] { return playing; };
-        GetPlaybackServices().GetPlaybackProjekt = [] { return project; };
-        GetPlaybackServices().StopPlayback = [] {
+        GetAudioEngineServices().IsPlaying = [] { return playing; };
+        GetAudioEngineServices().GetPlayingProject = [] { return project; };
+        GetAudioEngineServices().StopPlaying = [] {
             ++stops;
             playing = false;
         };

@@ -9,6 +9,7 @@
 #include "export/UserInterfaceCallback.h"
 #include "shell/ExportHostLinks.h"
 #include "shell/MainFrameStandIn.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ struct ExportRequests : Requester {
         request.buttons[2] = "Annulla";
         request.rememberMode = key ? 2 : 0;
         request.key = key;
-        return GetExportHostServices().ShowFlexRequester(&request);
+        return GetRequesterServices().ShowFlexRequester(&request);
     }
 };
 

@@ -12,6 +12,14 @@
 #include "shell/OnlineCommands.h"
 #include "shell/PhotoEditorCommand.h"
 #include "shell/SaveSampleBase.h"
+#include "core/MainFrameServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/PictureServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
+#include "video/SettingsDialogServices.h"
+#include "shell/OnlineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +77,25 @@ struct PhotoEditorTest : loader::LoaderTest {
         object->ple_Flags |= PLE_SELECTED;
         g_settingsOffers = 0;
         g_startErrors.clear();
-        GetExternalProgramLinks().ReportProgramStartError = [](const char* p) { g_startErrors.push_back(p); };
-        GetExternalProgramLinks().AskThenOpenSystemSettingsPage = [](int) { return ++g_settingsOffers < 2; };
+        GetMainFrameServices().ReportProgramStartError = [](const char* p) { g_startErrors.push_back(p); };
+        GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int) { return ++g_settingsOffers < 2; };
     }
     void TearDown() override
     {
         object->ple_PI = nullptr;
         arrangement.reset();
-        GetExternalProgramLinks() = {};
+        GetOnlineServices().CreateAlbumBridge = nullptr;
+        GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+        GetOnlineServices().QueryRedirectValue = nullptr;
+        GetOnlineServices().ExportToOnlineAlbum = nullptr;
+        GetOnlineServices().UpdateAlbumMovieCommand = nullptr;
+        GetOnlineServices().UpdateAlbumRangeCommand = nullptr;
+        GetMaintenanceServices().FindPhotoEditorProgram = nullptr;
+        GetMaintenanceServices().RunLumedicStartDialog = nullptr;
+        GetMainFrameServices().OpenPhotoEditorDownloadPage = nullptr;
+        GetPictureServices().IsProtectedPicture = nullptr;
+        GetMainFrameServices().ReportProgramStartError = nullptr;
+        GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
         loader::LoaderTest::TearDown();
     }
     std::unique_ptr<ArrangementBuilder> arrangement;
@@ -126,20 +145,21 @@ TEST_F(PhotoEditorTest, WithoutASelectedPictureTheUserIsTold)
 TEST_F(PhotoEditorTest, CancelledStartDialogNeitherCountsNorStarts)
 {
     static int uses = 0;
-    GetDocumentShellHost().CountUse = [](const char*, const char*, int32_t, uint32_t) { ++uses; };
-    GetCompanionToolLinks().GetPhotoDesignerVersion = [] { return CompanionToolInfo{1, 0, 0}; };
-    GetExternalProgramLinks().FindPhotoEditorProgram = [](std::string* p) {
+    GetUsageCounterServices().CountUse = [](const char*, const char*, uint32_t, int32_t, int32_t) { ++uses; };
+    GetMaintenanceServices().GetPhotoDesignerVersion = [] { return CompanionToolInfo{1, 0, 0}; };
+    GetMaintenanceServices().FindPhotoEditorProgram = [](std::string* p) {
         *p = "/bin/true";
         return true;
     };
-    GetExternalProgramLinks().RunPhotoEditorStartDialog = [] { return -1; };
+    GetMaintenanceServices().RunLumedicStartDialog = [] { return -1; };
     RunExternalPhotoEditor(arrangement->vip);
     EXPECT_EQ(uses, 0);
-    GetExternalProgramLinks().RunPhotoEditorStartDialog = [] { return 0; };
+    GetMaintenanceServices().RunLumedicStartDialog = [] { return 0; };
     RunExternalPhotoEditor(arrangement->vip);
     EXPECT_EQ(uses, 1);
-    GetDocumentShellHost() = {};
-    GetCompanionToolLinks() = {};
+    GetRequesterServices().AskNumberValue = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetMaintenanceServices().GetPhotoDesignerVersion = nullptr;
 }
 
 namespace {
@@ -157,7 +177,18 @@ struct DesktopOpenerTest : ::testing::Test {
     void TearDown() override
     {
         setenv("PATH", oldPath.c_str(), 1);
-        GetExternalProgramLinks() = {};
+        GetOnlineServices().CreateAlbumBridge = nullptr;
+        GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+        GetOnlineServices().QueryRedirectValue = nullptr;
+        GetOnlineServices().ExportToOnlineAlbum = nullptr;
+        GetOnlineServices().UpdateAlbumMovieCommand = nullptr;
+        GetOnlineServices().UpdateAlbumRangeCommand = nullptr;
+        GetMaintenanceServices().FindPhotoEditorProgram = nullptr;
+        GetMaintenanceServices().RunLumedicStartDialog = nullptr;
+        GetMainFrameServices().OpenPhotoEditorDownloadPage = nullptr;
+        GetPictureServices().IsProtectedPicture = nullptr;
+        GetMainFrameServices().ReportProgramStartError = nullptr;
+        GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
     }
     TempDir dir;
     fs::path record = dir.Path() / "opened.txt";
@@ -172,11 +203,11 @@ TEST_F(DesktopOpenerTest, DownloadPageOpensOnlyWebAddresses)
     EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{kMakerHomePage});
 
     fs::remove(record);
-    GetExternalProgramLinks().QueryRedirectValue = [](const char*, const char* key, const char*) {
+    GetOnlineServices().QueryRedirectValue = [](const char*, const char* key, const char*) {
         return std::string(std::strcmp(key, "DownloadPage") == 0 ? "file:///etc/passwd" : "");
     };
     EXPECT_FALSE(OpenDownloadPage());
-    GetExternalProgramLinks().QueryRedirectValue = [](const char*, const char*, const char*) {
+    GetOnlineServices().QueryRedirectValue = [](const char*, const char*, const char*) {
         return std::string("https://download.example/free?a=1&b=2");
     };
     EXPECT_TRUE(OpenDownloadPage());
@@ -207,10 +238,12 @@ public:
 
 TEST(OnlineAlbum, UploadTakesAcceptedFilesExceptTypesFiveAndSix)
 {
-    GetExternalProgramLinks().CreateAlbumBridge = [](int) -> std::unique_ptr<IAlbumBridge> {
+    GetOnlineServices().CreateAlbumBridge = [](int) -> std::unique_ptr<IAlbumBridge> {
         return std::make_unique<FakeAlbum>();
     };
-    GetExternalProgramLinks().GetExplorerSelectedFiles = [] { return FakeAlbum::selection; };
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
+        *files = FakeAlbum::selection;
+    };
     struct Case {
         std::vector<std::string> selection;
         bool loaded;
@@ -228,6 +261,17 @@ TEST(OnlineAlbum, UploadTakesAcceptedFilesExceptTypesFiveAndSix)
         EXPECT_EQ(FakeAlbum::calls, c.calls);
         EXPECT_EQ(CanUploadExplorerSelectionToAlbum(0, nullptr), c.calls.size() > 1);
     }
-    GetExternalProgramLinks() = {};
+    GetOnlineServices().CreateAlbumBridge = nullptr;
+    GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+    GetOnlineServices().QueryRedirectValue = nullptr;
+    GetOnlineServices().ExportToOnlineAlbum = nullptr;
+    GetOnlineServices().UpdateAlbumMovieCommand = nullptr;
+    GetOnlineServices().UpdateAlbumRangeCommand = nullptr;
+    GetMaintenanceServices().FindPhotoEditorProgram = nullptr;
+    GetMaintenanceServices().RunLumedicStartDialog = nullptr;
+    GetMainFrameServices().OpenPhotoEditorDownloadPage = nullptr;
+    GetPictureServices().IsProtectedPicture = nullptr;
+    GetMainFrameServices().ReportProgramStartError = nullptr;
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
     EXPECT_FALSE(CanUploadExplorerSelectionToAlbum(0, nullptr));
 }

@@ -13,6 +13,7 @@
 #include "shell/WorkFolders.h"
 
 #include "platform/user/FileDialogs.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -368,7 +369,7 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
 
     chooser.answers = {{Home() + "/video/clips"}};
     char folder[MAX_PATH] = {};
-    ASSERT_TRUE(services.AskFolder(1526, 200, Home().c_str(), folder, sizeof folder));
+    ASSERT_TRUE(services.AskDirectory(1526, 200, Home().c_str(), folder, sizeof folder));
     EXPECT_STREQ(folder, (Home() + "/video/clips").c_str());
 
     script.Queue({Press(2)});
@@ -382,8 +383,8 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
         return true;
     });
     std::string subject = "Titoli";
-    ASSERT_TRUE(GetEditingServices().AskFileNameWithSubject(144, 146, (Home() + "/video/titolo.tfx").c_str(), path,
-                                                            sizeof path, &subject));
+    ASSERT_TRUE(GetRequesterServices().AskFileNameWithSubject(144, 146, (Home() + "/video/titolo.tfx").c_str(), path,
+                                                              sizeof path, &subject));
     EXPECT_STREQ(path, (Home() + "/video/coda.tfx").c_str());
     EXPECT_EQ(subject, "Titoli di coda");
     EXPECT_EQ(chooser.asked.back().description, "Titoli");
@@ -392,14 +393,14 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
     // A notice the user hides (ticked) is not shown again.
     const size_t seen = script.seen.size();
     script.Queue({Press(1, 1)});
-    GetEditingServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
-    GetEditingServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+    GetRequesterServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
+    GetRequesterServices().ShowHideableNotice("Serie 3D fuori posto", 2719, "TEXT_DONT_SHOW_3D_SERIES_DROP_ERROR");
     ASSERT_EQ(script.seen.size(), seen + 1);
     EXPECT_NE(script.seen.back().message.find("Serie 3D"), std::string::npos);
     RemoveModelRequesters();
     EXPECT_EQ(services.AskFileName, nullptr);
-    EXPECT_EQ(GetEditingServices().AskFileNameWithSubject, nullptr);
-    EXPECT_EQ(GetEditingServices().ShowHideableNotice, nullptr);
+    EXPECT_EQ(GetRequesterServices().AskFileNameWithSubject, nullptr);
+    EXPECT_EQ(GetRequesterServices().ShowHideableNotice, nullptr);
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 #include "shell/HiddenDialogs.h"
 #include "shell/Req.h"
 #include "shell/RequesterQuestions.h"
-#include "shell/RequesterLinks.h"
 #include "shell/RequesterTextFit.h"
 #include "shell/SaveSampleBase.h"
+#include "audio/ShellServices.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +124,8 @@ TEST_F(Requester, AButtonWithAHelpIdOpensTheTopicAndTheBoxStays)
 {
     static std::vector<DWORD> topics;
     topics.clear();
-    RequesterLinks& services = GetRequesterLinks();
-    auto* before = services.ShowHelpTopic;
+    ShellServices& services = GetShellServices();
+    auto before = services.ShowHelpTopic;
     services.ShowHelpTopic = [](DWORD id) { topics.push_back(id); };
     const DWORD help[4] = {0, 4711, 0, 0};
     script.Queue({Press(2), Press(1)});

@@ -10,9 +10,12 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
-#include "shell/AppLinks.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgressDisplay.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +33,16 @@ struct RecordedDisplay {
     {
         positions().clear();
         titles().clear();
-        AudioEngineServices& s = GetAudioEngineServices();
-        before = s;
-        s.ProgressOpen = [](const char* text, int) { titles().push_back(text); };
-        s.ProgressSetPos = [](int64_t position, int64_t, int64_t) {
+        before = GetRequesterServices();
+        GetRequesterServices().ProgressOpen = [](const char* text, int) { titles().push_back(text); };
+        GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t) {
             positions().push_back(position);
             return 0;
         };
-        s.ProgressClose = [] {};
-        s.PumpPaintMessages = nullptr;
+        GetRequesterServices().ProgressClose = [] {};
+        GetShellServices().PumpPaintMessages = nullptr;
     }
-    ~RecordedDisplay() { GetAudioEngineServices() = before; }
+    ~RecordedDisplay() { GetRequesterServices() = before; }
     static std::vector<int64_t>& positions()
     {
         static std::vector<int64_t> p;
@@ -51,7 +53,7 @@ struct RecordedDisplay {
         static std::vector<std::string> t;
         return t;
     }
-    AudioEngineServices before;
+    RequesterServices before;
 };
 
 struct EscapeKey {
@@ -168,9 +170,11 @@ TEST(GlobalUserInterface, HostQuestionsAndTextsAnswerFromTheirTables)
 {
     static std::vector<std::string> counted;
     counted.clear();
-    CrashGuardLinks& links = GetCrashGuardLinks();
-    auto* before = links.CountUse;
-    links.CountUse = [](const char* group, const char* name) { counted.push_back(std::string(group) + "/" + name); };
+    UsageCounterServices& links = GetUsageCounterServices();
+    auto before = links.CountUse;
+    links.CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        counted.push_back(std::string(group) + "/" + name);
+    };
     CGlobalUserInterface ui;
     const struct {
         HRESULT code, answer;

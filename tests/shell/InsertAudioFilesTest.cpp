@@ -10,6 +10,7 @@
 #include "model/ProjectAccessors.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
+#include "audio/RequesterServices.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ class InsertAudioFilesTest : public DocumentTest {
 protected:
     void TearDown() override
     {
-        GetImportDialogServices() = {};
+        GetRequesterServices().AskFileNameEx = nullptr;
+        GetRequesterServices().AskFileNames = nullptr;
         if (picture)
             DeleteSample(nullptr, picture);
         DocumentTest::TearDown();
@@ -48,8 +50,8 @@ protected:
 
 TEST_F(InsertAudioFilesTest, LastFileEndsWithThePictureTrack)
 {
-    GetImportDialogServices().AskFileNames = [](std::vector<std::string>* files, const char*, const char*, const char*,
-                                                const char*, DWORD, void*) {
+    GetRequesterServices().AskFileNames = [](std::vector<std::string>* files, const char*, const char*, const char*,
+                                             const char*, DWORD, void*) {
         *files = chosen;
         return 1;
     };

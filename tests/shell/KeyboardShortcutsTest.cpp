@@ -1,10 +1,14 @@
 // Keyboard shortcuts: key names and shortcut texts, menu texts and
 // tooltips, and the accelerator table rebuilt per screen mode.
 #include "platform/mfc/Frame.h"
+#include "KeptServiceTables.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "shell/KeyboardShortcuts.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/TransportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +82,9 @@ struct Shortcuts : ::testing::Test {
 
     void SetUp() override
     {
-        ShortcutServices& services = GetShortcutServices();
-        saved = services;
-        services.LoadMenuResource = LoadTestMenu;
-        services.IsMenuCommandAvailable = Offered;
-        services.GetMainScreenMode = Mode;
+        GetShellServices().LoadMenuResource = LoadTestMenu;
+        GetTransportServices().IsMenuCommandAvailable = Offered;
+        GetMainFrameServices().GetMainScreenMode = Mode;
         mode = kScreenModeEdit;
         unavailable = 0;
         ASSERT_TRUE(frame->Create(nullptr, "tev4", WS_OVERLAPPEDWINDOW));
@@ -93,7 +95,6 @@ struct Shortcuts : ::testing::Test {
         app.m_pMainWnd = nullptr;
         frame->DestroyWindow(); // the frame deletes itself
         ClearShortcutTables();
-        GetShortcutServices() = saved;
     }
     std::set<WORD> ActiveCommands() const
     {
@@ -116,7 +117,7 @@ struct Shortcuts : ::testing::Test {
 
     inline static int mode = kScreenModeEdit;
     inline static UINT unavailable = 0;
-    ShortcutServices saved;
+    KeptServiceTables keptTables;
     CWinApp app{"tev4"};
     CFrameWnd* frame = new CFrameWnd;
 };
@@ -143,7 +144,7 @@ TEST_F(Shortcuts, MenuTextsAndTooltipsShowTheShortcuts)
 TEST_F(Shortcuts, TooltipOfATransportControlShowsTheShortcutsOfItsCommands)
 {
     static const TransportControlRecord controls[] = {{9000, 6536, 601}, {6537, 602, 603}};
-    GetShortcutServices().GetTransportControls = [](size_t* count) {
+    GetTransportServices().GetTransportControls = [](size_t* count) {
         *count = std::size(controls);
         return controls;
     };

@@ -3,6 +3,9 @@
 #include "shell/ObjectReveal.h"
 
 #include "model/records/ModelRecords.h"
+#include "listeners/ViewServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,9 @@ TEST(ObjectReveal, StartPositionGoesToTheOutputAndTheView)
     EXPECT_FALSE(IsEpgDialogOpen()) << "no recorder: no guide";
     ShowObjectStartFrame(object.get()); // nothing filled in: nothing happens
 
-    GetObjectRevealLinks() = {Draw, Scroll, GuideOpen};
+    GetVideoServices().DrawObjectVideoFrame = Draw;
+    GetViewServices().ScrollViewToPosition = Scroll;
+    GetTvRecorderServices().IsEpgDialogWindowOpen = GuideOpen;
     ShowObjectStartFrame(nullptr);
     ScrollViewToObject(project.get(), nullptr);
     ScrollViewToObject(nullptr, object.get());
@@ -43,5 +48,7 @@ TEST(ObjectReveal, StartPositionGoesToTheOutputAndTheView)
     ScrollViewToObject(project.get(), object.get());
     EXPECT_EQ(g_calls, (std::vector<std::string>{"draw 44100 1", "scroll 44100 1"}));
     EXPECT_TRUE(IsEpgDialogOpen());
-    GetObjectRevealLinks() = {};
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetViewServices().ScrollViewToPosition = nullptr;
+    GetTvRecorderServices().IsEpgDialogWindowOpen = nullptr;
 }

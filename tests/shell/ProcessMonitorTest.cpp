@@ -2,6 +2,7 @@
 // times, texts on the splash window or in the status line, and the splash
 // window itself.
 #include "TestSupport.h"
+#include "KeptServiceTables.h"
 #include "WindowPicture.h"
 #include "core/Logger.h"
 #include "platform/mfc/WinApp.h"
@@ -11,6 +12,8 @@
 #include "platform/win32/Errors.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SplashWnd.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +38,15 @@ struct Monitor : ::testing::Test {
         log = dir / "monitor.log";
         GetGlobalLogger().SetLogFile(log.c_str());
         SetGlobalLogLevel(1);
-        ProcessMonitorServices& services = GetProcessMonitorServices();
-        saved = services;
-        services.QueryFrequency = [](LARGE_INTEGER* f) {
+        GetShellServices().QueryFrequency = [](LARGE_INTEGER* f) {
             f->QuadPart = 1000;
             return BOOL(g_counterWorks);
         };
-        services.QueryCounter = [](LARGE_INTEGER* c) {
+        GetShellServices().QueryCounter = [](LARGE_INTEGER* c) {
             c->QuadPart = g_counter;
             return TRUE;
         };
-        services.ShowStatusText = [](const char* text) { g_statusLine.push_back(text); };
+        GetMainFrameServices().SetStatusText = [](const char* text) { g_statusLine.push_back(text); };
         g_counter = 0;
         g_counterWorks = true;
         g_statusLine.clear();
@@ -57,7 +58,6 @@ struct Monitor : ::testing::Test {
         // points the log elsewhere.
         LogPrintfAlways("monitor test done");
         Lines("monitor test done");
-        GetProcessMonitorServices() = saved;
         SetGlobalLogLevel(5);
     }
     // The monitor's lines of the log, from its name on, once `last` is there.
@@ -78,7 +78,7 @@ struct Monitor : ::testing::Test {
     }
     TempDir dir;
     std::string log;
-    ProcessMonitorServices saved;
+    KeptServiceTables keptTables;
 };
 
 TEST_F(Monitor, EachModeTracesItsShare)

@@ -41,6 +41,23 @@
 #include "listeners/ProgramNotify.h"
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "model/DocumentServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "audio/RequesterServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/MixerServices.h"
+#include "audio/EffectServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ModelServices.h"
+#include "audio/TempoServices.h"
+#include "listeners/DiscServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/ExportServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +127,11 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_EQ(InstallProgramServices(), 1); // a second call changes nothing
     ASSERT_NE(SampleBase, nullptr);
     EXPECT_NE(GetImportController(), nullptr);
-    EXPECT_NE(GetModelMixServices().GetActiveCurve, nullptr);
-    EXPECT_NE(GetModelMixServices().GetTimeFactor, nullptr);
-    EXPECT_NE(GetCompressedAudioServices().ReadCompressedAudio, nullptr);
+    EXPECT_NE(GetModelServices().GetActiveCurve, nullptr);
+    EXPECT_NE(GetModelServices().GetTimeFactor, nullptr);
+    EXPECT_NE(GetImportServices().ReadCompressedAudio, nullptr);
     EXPECT_NE(GetShellServices().ReleaseProjektResources, nullptr);
-    EXPECT_NE(GetListenerEngineServices().GetRegistry, nullptr);
+    EXPECT_NE(GetAudioEngineServices().GetRegistry, nullptr);
 
     const std::string folder = dir.Path().string() + "/";
     ProjektInfo* wave = MakeWaveProject(folder);
@@ -213,16 +230,25 @@ TEST(ProgramServices, StartedProgramMixesACurvedArrangementAndSavesIt)
     EXPECT_FALSE(ProgramServicesInstalled());
     EXPECT_EQ(SampleBase, nullptr);
     EXPECT_EQ(GetImportController(), nullptr);
-    EXPECT_EQ(GetModelMixServices().GetActiveCurve, nullptr);
+    EXPECT_EQ(GetModelServices().GetActiveCurve, nullptr);
 }
 
-// Every entry still equal to the table's empty state.
-template <typename Table>
-bool IsEmpty(const Table& table)
+// No entry of the table is filled.
+bool IsEmpty(const ServiceTableBase& table)
 {
-    static_assert(std::is_trivially_copyable_v<Table>);
-    const Table empty{};
-    return std::memcmp(&table, &empty, sizeof table) == 0;
+    for (const ServiceEntry* entry : table.Entries())
+        if (entry->IsFilled())
+            return false;
+    return true;
+}
+
+// Every pointer of a plain record of writers still null.
+template <typename Record>
+bool AllNull(const Record& record)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    const Record empty{};
+    return std::memcmp(&record, &empty, sizeof record) == 0;
 }
 
 // Start-up fills the tables of the layers below; the shut-down leaves none
@@ -236,63 +262,32 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
     UiSinkScope scope(sink);
 
     ASSERT_EQ(InstallProgramServices(), 1);
-    EXPECT_FALSE(IsEmpty(GetAudioEngineServices()));
-    EXPECT_FALSE(IsEmpty(GetSampleFileServices()));
-    EXPECT_FALSE(IsEmpty(GetCompressedAudioServices()));
-    EXPECT_FALSE(IsEmpty(GetModelMixServices()));
-    EXPECT_FALSE(IsEmpty(GetListenerEngineServices()));
-    EXPECT_FALSE(IsEmpty(GetListenerModelServices()));
-    EXPECT_FALSE(IsEmpty(GetShellServices()));
-    EXPECT_FALSE(IsEmpty(GetImportServices()));
-    EXPECT_FALSE(IsEmpty(GetProjectFileServices()));
-    EXPECT_FALSE(IsEmpty(GetProjectLoaderServices()));
-    EXPECT_FALSE(IsEmpty(GetProjectReaderHooks()));
-    EXPECT_FALSE(IsEmpty(GetDefaultMovieFrameWriters()));
-    EXPECT_FALSE(IsEmpty(GetMixPlaybackServices())); // the export engine's answers
-    EXPECT_FALSE(IsEmpty(GetSettingsServices()));
-    EXPECT_FALSE(IsEmpty(GetProgramOptionLinks()));
-    RemoveProgramServices();
-
-    const std::pair<const char*, bool> tables[] = {
+    // The providers that are part of the program fill their tables.
+    const std::pair<const char*, bool> filled[] = {
+        {"model", IsEmpty(GetModelServices())},
+        {"editing", IsEmpty(GetEditingServices())},
+        {"project files", IsEmpty(GetProjectFileServices())},
         {"engine", IsEmpty(GetAudioEngineServices())},
-        {"sample files", IsEmpty(GetSampleFileServices())},
-        {"compressed audio", IsEmpty(GetCompressedAudioServices())},
-        {"model mix", IsEmpty(GetModelMixServices())},
-        {"mix views", IsEmpty(GetMixViewServices())},
-        {"mix playback", IsEmpty(GetMixPlaybackServices())},
-        {"recording", IsEmpty(GetRecordingServices())},
-        {"mix effects", IsEmpty(GetMixEffectServices())},
-        {"mixer console", IsEmpty(GetMixerConsoleServices())},
-        {"mix midi", IsEmpty(GetMixMidiServices())},
-        {"mix settings", IsEmpty(GetMixSettingsServices())},
-        {"program options", IsEmpty(GetProgramOptionLinks())},
-        {"listener registry", IsEmpty(GetListenerEngineServices())},
-        {"listener model lookups", IsEmpty(GetListenerModelServices())},
-        {"listener follow-ups", IsEmpty(GetProgramListenerServices())},
-        {"views", IsEmpty(GetViewServices())},
+        {"effects", IsEmpty(GetEffectServices())},
+        {"video", IsEmpty(GetVideoServices())},
+        {"import", IsEmpty(GetImportServices())},
+        {"export", IsEmpty(GetExportServices())},
+        {"shell", IsEmpty(GetShellServices())},
         {"documents", IsEmpty(GetDocumentServices())},
-        {"playback", IsEmpty(GetPlaybackServices())},
         {"requesters", IsEmpty(GetRequesterServices())},
         {"settings", IsEmpty(GetSettingsServices())},
-        {"project files", IsEmpty(GetProjectFileServices())},
-        {"import", IsEmpty(GetImportServices())},
-        {"mixer", IsEmpty(GetMixerServices())},
-        {"shell links", IsEmpty(GetShellServices())},
-        {"effects", IsEmpty(GetEffectServices())},
-        {"tempo", IsEmpty(GetTempoServices())},
-        {"video", IsEmpty(GetVideoServices())},
-        {"skin", IsEmpty(GetSkinServices())},
-        {"disc", IsEmpty(GetDiscServices())},
-        {"midi", IsEmpty(GetMidiServices())},
-        {"reader", IsEmpty(GetProjectReaderHooks())},
-        {"loader", IsEmpty(GetProjectLoaderServices())},
-        {"writer", IsEmpty(GetProjectWriterServices())},
-        {"entry points", IsEmpty(GetProjectEntryServices())},
-        {"object extras", IsEmpty(GetObjectExtraServices())},
-        {"movie writers", IsEmpty(GetDefaultMovieFrameWriters())},
+        {"usage counters", IsEmpty(GetUsageCounterServices())},
     };
-    for (const auto& [name, empty] : tables)
-        EXPECT_TRUE(empty) << name;
+    for (const auto& [name, empty] : filled)
+        EXPECT_FALSE(empty) << name;
+    EXPECT_FALSE(AllNull(GetDefaultMovieFrameWriters()));
+    RemoveProgramServices();
+
+    std::vector<std::string> left;
+    for (const UnwiredService& wired : ListWiredServices())
+        left.push_back(std::string(wired.provider->table) + "." + wired.entry);
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    EXPECT_TRUE(AllNull(GetDefaultMovieFrameWriters()));
 }
 
 // The option word, the work folders and the settings record in force are

@@ -11,6 +11,18 @@
 #include "core/SpecialFolders.h"
 #include "model/Sample.h"
 #include "shell/ProgramSettings.h"
+#include "audio/ImportServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
+#include "shell/OnlineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +49,20 @@ protected:
         SaveSampleBase = SaveSampleBaseInfo{};
         SetMouseModeWord(m_mouseMode);
         SetArrangerDrawModeOptions(0);
-        GetProgramSettingsServices() = {};
+        GetMixerServices().MixerSkinExists = nullptr;
+        GetAudioEngineServices().ValidateRecordDevice = nullptr;
+        GetImportServices().GetDefaultSubsampleStreamsMask = nullptr;
+        GetEditingServices().LoadArrangementObjectColors = nullptr;
+        GetExplorerServices().LoadExplorerTabSettings = nullptr;
+        GetExplorerServices().SaveExplorerTabSettings = nullptr;
+        GetMonitorServices().GetDefaultVideoModeSettings = nullptr;
+        GetMonitorServices().IsVideoMonitorOpen = nullptr;
+        GetModelServices().MeasureProcessorSpeed = nullptr;
+        GetTitleServices().RefreshStyleMusicShortcut = nullptr;
+        GetShellServices().RefreshFolderShortcuts = nullptr;
+        GetOnlineServices().CreateDownloadFolder = nullptr;
+        GetMaintenanceServices().LaunchCompanionProgramsSetup = nullptr;
+        GetUsageCounterServices().WriteValue = nullptr;
         InstalledProgramTest::TearDown();
     }
 
@@ -290,7 +315,7 @@ TEST_F(ProgramSettingsTest, AStartThatDidNotCompleteLeavesTheFileAsItWas)
 TEST_F(ProgramSettingsTest, TheProcessorSpeedIsMeasuredOnceWhenAsked)
 {
     static int measured = 0;
-    GetProgramSettingsServices().MeasureProcessorSpeed = [] {
+    GetModelServices().MeasureProcessorSpeed = [] {
         ++measured;
         return int32_t(2400);
     };

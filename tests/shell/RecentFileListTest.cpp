@@ -10,6 +10,9 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/mfc/Menu.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "audio/EditingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,12 @@ protected:
     void TearDown() override
     {
         SetProgramIniAccess(nullptr);
-        GetDocumentFrameHost() = {};
+        GetShellServices().FocusMainFrame = nullptr;
+        GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+        GetMainFrameServices().GetMainScreenMode = nullptr;
+        GetMainFrameServices().UpdateSceneCountDisplay = nullptr;
+        GetMainFrameServices().RegisterArrangerFrame = nullptr;
+        GetEditingServices().HandleExplorerFileAction = nullptr;
     }
     std::string PathOf(const char* name) const { return (dir.Path() / name).string(); }
     void WriteIni(const std::string& text) const { std::ofstream(ini) << text; }
@@ -134,7 +142,7 @@ TEST_F(RecentFileListTest, OpeningARecentFileNeedsTheFile)
 {
     static std::string opened;
     static uint32_t flags = 0;
-    GetDocumentFrameHost().HandleExplorerFileAction = [](const char* path, int32_t, uint32_t f) {
+    GetEditingServices().HandleExplorerFileAction = [](const char* path, int32_t, uint32_t f) {
         opened = path;
         flags = f;
         return true;

@@ -13,11 +13,11 @@
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "projectfiles/ProjectLoader.h"
-#include "shell/AppLinks.h"
 #include "shell/ProgramIni.h"
 #include "shell/ProgramServices.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterUiSink.h"
+#include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ std::vector<std::string> g_statusTexts;
 TEST_F(Requester, UnansweredBoxAnswersNothingAndSaysSoInTheStatusLine)
 {
     g_statusTexts.clear();
-    GetMainFrameLinks().SetStatusText = [](const char* text) { g_statusTexts.push_back(text); };
+    GetMainFrameServices().SetStatusText = [](const char* text) { g_statusTexts.push_back(text); };
     InstallRequesterUiSink(false);
     script.look = [](const CReqZQGUI& box) { const_cast<CReqZQGUI&>(box).EndDialog(-1); };
     script.Queue({Press(4)}); // a button the box does not have: no answer follows
@@ -78,7 +78,7 @@ TEST_F(Requester, UnansweredBoxAnswersNothingAndSaysSoInTheStatusLine)
     script.Queue({Press(2)});
     EXPECT_EQ(ShowMessageText("Progetto salvato.", MB_YESNO), IDNO);
     RemoveRequesterUiSink();
-    GetMainFrameLinks().SetStatusText = nullptr;
+    GetMainFrameServices().SetStatusText = nullptr;
     EXPECT_EQ(g_statusTexts.size(), 1u);
 }
 

@@ -16,6 +16,7 @@
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/ConfigTestFixture.h"
+#include "editing/MaintenanceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ struct CompanionPromptTest : ::testing::Test {
         IsolateUserFolders(dir.Path());
         SetVirtualScreenSize(1024, 768);
         app.SetProgramIniPath((dir / "tev4.ini").c_str());
-        GetCompanionToolLinks().GetPhotoDesignerVersion = [] { return g_tool; };
+        GetMaintenanceServices().GetPhotoDesignerVersion = [] { return g_tool; };
     }
-    void TearDown() override { GetCompanionToolLinks() = {}; }
+    void TearDown() override { GetMaintenanceServices().GetPhotoDesignerVersion = nullptr; }
     TempDir dir;
     TestApp app;
     HeadlessUiSink sink;

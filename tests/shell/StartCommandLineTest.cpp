@@ -8,7 +8,8 @@ namespace {
 
 struct LineCase {
     const char* line;
-    const char* switches; // r recorder, u unregister, g register, n no check, h hidden dialogs, e platform
+    const char* switches; // r recorder, u unregister, g register, n no check, h hidden dialogs, e platform,
+                          // w unwired services
     const char* file;     // what would be opened
 };
 
@@ -21,6 +22,7 @@ std::string SwitchesOf(const StartCommandLine& l)
     s += l.noCheck ? "n" : "";
     s += l.forgetHidden ? "h" : "";
     s += l.platformSwitch ? "e" : "";
+    s += l.listUnwired ? "w" : "";
     return s;
 }
 
@@ -47,6 +49,9 @@ TEST(StartCommandLine, SwitchesAndFilesAsTheStartUpReadsThem)
         {"/suite_no_hidden_dialogs", "h", ""},
         {"-Embedding", "e", ""},
         {"/e", "e", ""},
+        {"--unwired", "w", ""},
+        {"--UNWIRED", "w", ""},
+        {"--unwired x", "", "--unwired x"},
         {"\"/home/me/My Movie.mvm\"", "", "/home/me/My Movie.mvm"},
         {"  film.mvm  ", "", "film.mvm"},
         {"\"\"", "", ""},

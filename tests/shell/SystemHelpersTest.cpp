@@ -7,12 +7,14 @@
 #include "platform/user/Window.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/MessageBoxCodes.h"
-#include "shell/AppLinks.h"
 #include "shell/AutoShutdown.h"
 #include "shell/PleaseWait.h"
 #include "shell/ProgramIni.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/SystemHelpers.h"
+#include "audio/RequesterServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +35,25 @@ INT_PTR RecordCountDown(int seconds, HWND)
     return g_countDownAnswer;
 }
 void RecordSave() { g_calls.push_back("save"); }
-void RecordCount(const char* group, const char* name) { g_calls.push_back(std::string("count ") + group + "/" + name); }
+void RecordCount(const char* name, const char* group, uint32_t, int32_t, int32_t)
+{
+    g_calls.push_back(std::string("count ") + group + "/" + name);
+}
 
 struct AutoShutdownTest : ::testing::Test {
     void SetUp() override
     {
         g_calls.clear();
-        GetAutoShutdownLinks() = {RecordCountDown, RecordSave};
-        GetCrashGuardLinks().CountUse = RecordCount;
+        GetRequesterServices().RunCountDown = RecordCountDown;
+        GetDiscServices().SaveDiscProjectAtShutdown = RecordSave;
+        GetUsageCounterServices().CountUse = RecordCount;
         SetShutdownBackend(&backend);
     }
     void TearDown() override
     {
-        GetAutoShutdownLinks() = {};
-        GetCrashGuardLinks().CountUse = nullptr;
+        GetRequesterServices().RunCountDown = nullptr;
+        GetDiscServices().SaveDiscProjectAtShutdown = nullptr;
+        GetUsageCounterServices().CountUse = nullptr;
         SetShutdownBackend(nullptr);
     }
     SimulatedShutdownBackend backend;
@@ -136,7 +143,7 @@ TEST_F(AutoShutdownTest, ConfirmedCountDownCountsSavesAndAsksForPowerOffWithoutF
 
 TEST_F(AutoShutdownTest, WithoutACountDownDialogNothingIsSwitchedOff)
 {
-    GetAutoShutdownLinks().RunCountDown = nullptr;
+    GetRequesterServices().RunCountDown = nullptr;
     EXPECT_EQ(RunAutoShutdown(), 0);
     EXPECT_TRUE(backend.requests.empty());
 }

@@ -34,7 +34,6 @@
 #include "platform/user/Window.h"
 #include "recording/RecordDialog.h"
 #include "shell/AboutBundle.h"
-#include "shell/AppLinks.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
 #include "shell/DocTemplate.h"
@@ -44,6 +43,20 @@
 #include "shell/Tev4Doc.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/DiscServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "editing/MaintenanceServices.h"
+#include "audio/TvCaptureServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,63 +84,104 @@ bool g_transportKeysUsed = false;
 
 void FillRecordingLinks()
 {
-    MainFrameLinks& frame = GetMainFrameLinks();
+    MainFrameServices& frame = GetMainFrameServices();
     RECORD(frame, InitLayoutManager);
     RECORD(frame, DeleteLayoutManager);
     frame.SetLayoutBusy = [](bool busy) { Calls().push_back(busy ? "LayoutBusy" : "LayoutFree"); };
     RECORD(frame, ApplyActiveLayout);
     RECORD(frame, FocusCurrentLayout);
     RECORD(frame, CheckDisplayScale);
-    RECORD(frame, SetMainScreenMode);
+    RECORD(frame, ApplyStartScreenMode);
     RECORD(frame, CheckRecordFolderSpace);
     RECORD(frame, UpdateDiscFillLevel);
     RECORD(frame, RunUpdateCheck);
-    RECORD(frame, DoIdleWork);
-    RecorderLinks& recorder = GetRecorderLinks();
-    RECORD(recorder, CreateProgrammeGuide);
-    RECORD(recorder, DeleteProgrammeGuide);
-    RECORD(recorder, SwitchToRecorderMode);
-    RECORD(recorder, CloseTrayServer);
-    RECORD(recorder, RegisterComponents);
-    RECORD(recorder, UnregisterComponents);
-    RECORD(recorder, DeleteCaptureRegistrySettings);
-    DiscAuthoringLinks& disc = GetDiscAuthoringLinks();
-    RECORD(disc, InitBurnerMessages);
-    RECORD(disc, BroadcastBurnerClose);
-    RECORD(disc, InitDiscMaker);
-    RECORD(disc, CloseDiscMaker);
-    RECORD(disc, ApplyNewProjectDefaults);
-    SubsystemLinks& other = GetSubsystemLinks();
-    RECORD(other, MixerInit);
-    RECORD(other, MixerExit);
-    RECORD(other, InitMidi);
-    RECORD(other, CreateSmartPreviewRange);
-    RECORD(other, DeleteSmartPreview);
-    RECORD(other, StartHardwareAcceleration);
-    RECORD(other, StopHardwareAcceleration);
-    RECORD(other, DestroyRemoteControlManager);
-    RECORD_ANSWER(other, ShowNewProjectDefaultsDialog, 1);
-    CrashGuardLinks& guard = GetCrashGuardLinks();
-    RECORD_ANSWER(guard, RescueCrashProject, 0);
-    RECORD(guard, StartUsageSession);
-    RECORD(guard, CountUse);
-    RECORD_ANSWER(guard, HandleException, true);
-    KeyLinks& keys = GetKeyLinks();
+    RECORD(frame, DoMainFrameIdleWork);
+    RECORD(GetTvRecorderServices(), CreateProgrammeGuide);
+    RECORD(GetTvRecorderServices(), DeleteProgrammeGuide);
+    RECORD(GetTvRecorderServices(), SwitchToRecorderMode);
+    RECORD(GetTvRecorderServices(), CloseRecorderTrayServer);
+    RECORD(GetTvRecorderServices(), RegisterRecorderTrayServer);
+    RECORD(GetTvRecorderServices(), UnregisterRecorderTrayServer);
+    RECORD(GetTvCaptureServices(), DeleteCaptureRegistrySettings);
+    RECORD(GetDiscServices(), InitBurnerMessages);
+    RECORD(GetDiscServices(), BroadcastBurnerClose);
+    RECORD(GetDiscServices(), InitDiscMaker);
+    RECORD(GetDiscServices(), CloseDiscMakerModule);
+    RECORD(GetDiscServices(), ApplyNewProjectDefaults);
+    RECORD(GetMixerServices(), MixerInit);
+    RECORD(GetMixerServices(), MixerExit);
+    RECORD(GetMusicServices(), InitMidi);
+    RECORD(GetMusicServices(), CreateSmartPreviewRange);
+    RECORD(GetMusicServices(), DeleteSmartPreview);
+    RECORD(GetVideoServices(), StartHardwareAcceleration);
+    RECORD(GetVideoServices(), StopHardwareAcceleration);
+    RECORD(GetMaintenanceServices(), DestroyRemoteControlManager);
+    RECORD_ANSWER(GetSettingsDialogServices(), ShowNewProjectDefaultsDialog, 1);
+    RECORD_ANSWER(GetShellServices(), RescueCrashProject, 0);
+    RECORD(GetUsageCounterServices(), CountUse);
+    RECORD_ANSWER(GetShellServices(), HandleException, true);
+    TransportServices& keys = GetTransportServices();
     keys.HandleTransportKeys = [](MSG* m) {
         Calls().push_back("TransportKeys");
         return g_transportKeysUsed && m->message == WM_KEYDOWN;
     };
-    RECORD_ANSWER(keys, HandleRecordDialogKeys, false);
+    RECORD_ANSWER(GetAudioEngineServices(), HandleRecordDialogKeys, false);
 }
 
 void ClearLinks()
 {
-    GetMainFrameLinks() = {};
-    GetRecorderLinks() = {};
-    GetDiscAuthoringLinks() = {};
-    GetSubsystemLinks() = {};
-    GetCrashGuardLinks() = {};
-    GetKeyLinks() = {};
+    GetMainFrameServices().CreateMainFrame = nullptr;
+    GetMainFrameServices().InitLayoutManager = nullptr;
+    GetMainFrameServices().DeleteLayoutManager = nullptr;
+    GetMainFrameServices().SetLayoutBusy = nullptr;
+    GetMainFrameServices().ApplyActiveLayout = nullptr;
+    GetMainFrameServices().FocusCurrentLayout = nullptr;
+    GetMainFrameServices().NotifyFocus = nullptr;
+    GetMainFrameServices().CheckDisplayScale = nullptr;
+    GetMainFrameServices().ApplyStartScreenMode = nullptr;
+    GetMainFrameServices().SetStatusText = nullptr;
+    GetMainFrameServices().CheckRecordFolderSpace = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetMainFrameServices().RunUpdateCheck = nullptr;
+    GetMainFrameServices().DoMainFrameIdleWork = nullptr;
+    GetTransportServices().GetMinimumScreenRect = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    GetTvRecorderServices().CountKeyPress = nullptr;
+    GetTvRecorderServices().CountLeftClick = nullptr;
+    GetTvRecorderServices().CreateProgrammeGuide = nullptr;
+    GetTvRecorderServices().DeleteProgrammeGuide = nullptr;
+    GetTvRecorderServices().SwitchToRecorderMode = nullptr;
+    GetTvRecorderServices().CloseRecorderTrayServer = nullptr;
+    GetTvRecorderServices().RegisterRecorderTrayServer = nullptr;
+    GetTvRecorderServices().UnregisterRecorderTrayServer = nullptr;
+    GetTvCaptureServices().DeleteCaptureRegistrySettings = nullptr;
+    GetDiscServices().InitBurnerMessages = nullptr;
+    GetDiscServices().BroadcastBurnerClose = nullptr;
+    GetDiscServices().InitDiscMaker = nullptr;
+    GetDiscServices().CloseDiscMakerModule = nullptr;
+    GetDiscServices().IsDiscMakerBusy = nullptr;
+    GetDiscServices().ApplyNewProjectDefaults = nullptr;
+    GetMixerServices().MixerInit = nullptr;
+    GetMixerServices().MixerExit = nullptr;
+    GetMusicServices().InitMidi = nullptr;
+    GetMusicServices().CreateSmartPreviewRange = nullptr;
+    GetMusicServices().DeleteSmartPreview = nullptr;
+    GetVideoServices().StartHardwareAcceleration = nullptr;
+    GetVideoServices().StopHardwareAcceleration = nullptr;
+    GetMaintenanceServices().DestroyRemoteControlManager = nullptr;
+    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = nullptr;
+    GetSettingsDialogServices().OpenProjectByFileType = nullptr;
+    GetSettingsDialogServices().ShowSystemPropertyDialog = nullptr;
+    GetShellServices().HandleException = nullptr;
+    GetShellServices().RescueCrashProject = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
+    GetUsageCounterServices().StartUsageSession = nullptr;
+    GetUsageCounterServices().EndUsageSession = nullptr;
+    GetShellServices().RefreshCrashGuard = nullptr;
+    GetTransportServices().HandleTransportKeys = nullptr;
+    GetAudioEngineServices().HandleRecordDialogKeys = nullptr;
+    GetAudioEngineServices().IsAudioRecordingRunning = nullptr;
 }
 
 class AppTest : public ::testing::Test {
@@ -207,7 +261,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         EXPECT_EQ(look.grayColor, COLORREF(0x808080));
     }
     // The mixer's plug-in slots open their property windows.
-    EXPECT_NE(GetPluginSlotServices().OpenProperties, nullptr);
+    EXPECT_NE(GetAudioEngineServices().OpenProperties, nullptr);
     char month[96] = {};
     ASSERT_NE(GetDateNameProvider(), nullptr);
     EXPECT_EQ(GetDateNameProvider()(0, month), 1);
@@ -219,7 +273,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
     const bool admin = IsUserInBuiltinGroup(544);
     std::vector<std::string> firstStart = {"DeleteCaptureRegistrySettings"};
     if (admin)
-        firstStart = {"UnregisterComponents", "DeleteCaptureRegistrySettings", "RegisterComponents"};
+        firstStart = {"UnregisterRecorderTrayServer", "DeleteCaptureRegistrySettings", "RegisterRecorderTrayServer"};
     std::vector<std::string> startOrder = {
         "CreateSmartPreviewRange",
         "MixerInit",
@@ -229,7 +283,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "LayoutBusy",
         "InitBurnerMessages",
         "StartHardwareAcceleration",
-        "SetMainScreenMode",
+        "ApplyStartScreenMode",
         "ApplyActiveLayout",
         "InitDiscMaker",
         "RescueCrashProject",
@@ -238,15 +292,16 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "ApplyNewProjectDefaults",
         "UpdateDiscFillLevel",
         "InitMidi",
-        "StartUsageSession",
-        "CloseTrayServer",
+        // (the usage session starts here: the start-up's own usage counters)
+        "CloseRecorderTrayServer",
         "RunUpdateCheck",
         "FocusCurrentLayout",
         "LayoutFree",
     };
     startOrder.insert(startOrder.begin(), firstStart.begin(), firstStart.end());
     if (admin)
-        startOrder.insert(std::find(startOrder.begin(), startOrder.end(), "InitBurnerMessages"), "RegisterComponents");
+        startOrder.insert(std::find(startOrder.begin(), startOrder.end(), "InitBurnerMessages"),
+                          "RegisterRecorderTrayServer");
     EXPECT_EQ(Calls(), startOrder);
 
     Calls().clear();
@@ -255,7 +310,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
     const std::vector<std::string> exitOrder = {
         "DeleteProgrammeGuide",
         "DestroyRemoteControlManager",
-        "CloseDiscMaker",
+        "CloseDiscMakerModule",
         "BroadcastBurnerClose",
         "MixerExit",
         "StopHardwareAcceleration",
@@ -263,7 +318,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "DeleteLayoutManager",
     };
     EXPECT_EQ(Calls(), exitOrder);
-    EXPECT_EQ(GetPluginSlotServices().OpenProperties, nullptr);
+    EXPECT_EQ(GetAudioEngineServices().OpenProperties, nullptr);
     const std::string ini = tev::test::ReadFileText(IniPath());
     const size_t special = ini.find("[Special]\r\n");
     ASSERT_NE(special, std::string::npos) << ini;
@@ -338,7 +393,7 @@ static bool g_dialogTimedOut = false;
 TEST_F(AppTest, AnExitRequestWhileAStartUpDialogWaitsEndsTheStartUp)
 {
     g_dialogTimedOut = false;
-    GetSubsystemLinks().ShowNewProjectDefaultsDialog = [] {
+    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = [] {
         ::PostThreadMessage(GetCurrentThreadId(), WM_EXIT_REQUEST, SIGTERM, 0);
         // Only a person (or the safety timer) would end this box.
         const UINT_PTR safety = ::SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
@@ -427,7 +482,7 @@ TEST_F(AppTest, IdleWorkRunsOnTheFirstIdleCallOnly)
     app.OnIdle(0);
     app.OnIdle(1);
     app.OnIdle(0);
-    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DoIdleWork"), 2);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DoMainFrameIdleWork"), 2);
 }
 
 TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
@@ -479,7 +534,7 @@ TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
     EXPECT_TRUE(app.PumpMessage());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"HandleException"}));
     // Without a guard that handles it the failure goes on up.
-    GetCrashGuardLinks().HandleException = [](const char*) { return false; };
+    GetShellServices().HandleException = [](const char*) { return false; };
     ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 5, 0, 0);
     EXPECT_THROW(app.PumpMessage(), std::runtime_error);
 }
@@ -575,7 +630,8 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
 
     // The model's question goes to the program's message sink.
     m_sink.QueueAnswer(2);
-    EXPECT_EQ(Call(GetRequesterServices().AskTwoButtons, 0, "Weiter?", 1638u, 1940u), 2);
+    EXPECT_EQ(
+        (GetRequesterServices().AskTwoButtons ? GetRequesterServices().AskTwoButtons("Weiter?", 1638u, 1940u) : 0), 2);
     EXPECT_EQ(m_sink.PendingAnswers(), 0);
     // The import's file requester: the title as given, the group's file type first.
     char path[MAX_PATH] = "stale";
@@ -596,7 +652,9 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
                  {tev::test::Do(tev::test::Kind::Cancel), 2}};
     for (const auto& keep : keeps) {
         script.Queue({keep.action});
-        EXPECT_EQ(Call(GetRecordDialogServices().AskThreeButtons, 0, "Usare la registrazione?", 1579u, 1580u, 2717u),
+        EXPECT_EQ((GetRequesterServices().AskThreeButtons
+                       ? GetRequesterServices().AskThreeButtons("Usare la registrazione?", 1579u, 1580u, 2717u)
+                       : 0),
                   keep.answer);
     }
     ASSERT_EQ(script.seen.size(), 4u);
@@ -608,8 +666,8 @@ TEST_F(AppTest, TheStartUpWiresTheShellIntoTheLayersBelow)
     SetRequesterAnswers(before);
     EXPECT_FALSE(AutoPlayEventSource::IsListening());
     EXPECT_EQ(GetRequesterServices().AskTwoButtons, nullptr);
-    EXPECT_EQ(GetImportDialogServices().AskFileNameEx, nullptr);
-    EXPECT_EQ(GetRecordDialogServices().AskThreeButtons, nullptr);
+    EXPECT_EQ(GetRequesterServices().AskFileNameEx, nullptr);
+    EXPECT_EQ(GetRequesterServices().AskThreeButtons, nullptr);
 }
 
 // The register switches register the AutoPlay handling and take it away
@@ -743,7 +801,7 @@ TEST_F(AppTest, AnExitRequestTakenByADialogStillAsksAboutAChangedMovie)
 TEST_F(AppTest, NewMoviesLeaveNoPlatformMenuOnAFrameThatDrawsItsOwn)
 {
     static CMDIFrameWnd* made = nullptr;
-    GetMainFrameLinks().CreateMainFrame = []() -> CFrameWnd* {
+    GetMainFrameServices().CreateMainFrame = []() -> CFrameWnd* {
         made = new CMDIFrameWnd;
         if (!made->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW))
             return nullptr;
@@ -758,7 +816,7 @@ TEST_F(AppTest, NewMoviesLeaveNoPlatformMenuOnAFrameThatDrawsItsOwn)
     app.m_pMainWnd->DestroyWindow();
     app.ExitInstance();
 
-    GetMainFrameLinks().CreateMainFrame = nullptr;
+    GetMainFrameServices().CreateMainFrame = nullptr;
     CTev4App plain;
     ASSERT_TRUE(plain.InitInstance());
     EXPECT_NE(::GetMenu(plain.m_pMainWnd->m_hWnd), nullptr);

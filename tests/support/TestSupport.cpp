@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <random>
@@ -25,8 +26,44 @@ TempDir::TempDir()
     }
 }
 
+namespace {
+
+// The test this process runs: CTest starts each test on its own, named by
+// its filter.
+std::string RunningTestName()
+{
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::string name = "unnamed";
+    for (std::string argument; std::getline(cmdline, argument, '\0');)
+        if (argument.rfind("--gtest_filter=", 0) == 0)
+            name = argument.substr(15);
+    for (char& c : name)
+        if (c == '/' || c == '*' || c == ':')
+            c = '_';
+    return name;
+}
+
+// With TEV4_KEEP_TEST_FILES naming a folder, what each test wrote into its
+// temporary folders is copied there before they go, below the test's name,
+// so that two runs of the suite can be compared file by file.
+void KeepTestFiles(const std::filesystem::path& folder)
+{
+    const char* keep = std::getenv("TEV4_KEEP_TEST_FILES");
+    if (!keep || !*keep)
+        return;
+    static int index = 0;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::path(keep) / RunningTestName() / std::to_string(index++);
+    std::filesystem::create_directories(target, ec);
+    std::filesystem::copy(folder, target,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
+}
+
+} // namespace
+
 TempDir::~TempDir()
 {
+    KeepTestFiles(m_path);
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
 }

@@ -10,6 +10,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/VideoEffects.h"
 #include "video/VideoMix.h"
+#include "listeners/ExportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class EntryPreparationTest : public ModelFixture {
 protected:
     void TearDown() override
     {
-        GetMixPlaybackServices().IsExportRunning = nullptr;
+        GetExportServices().IsExportRunning = nullptr;
         ModelFixture::TearDown();
     }
     PlayListEntry* Video(ArrangementBuilder& b, int track, uint32_t mix = MIX_PLAIN_ALPHA)
@@ -199,7 +200,7 @@ TEST_F(EntryPreparationTest, ATurnedEntryLandsInItsBoundsAndAnAntiFlickeredOneOn
     EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kW, 27})); // no export: no filter
     engine->Release();
 
-    GetMixPlaybackServices().IsExportRunning = [] { return true; };
+    GetExportServices().IsExportRunning = [] { return true; };
     engine = Prepared(b, 100);
     EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 8, kW, 28}));
     engine->Release();

@@ -7,6 +7,10 @@
 #include "model/Projekt.h"
 #include "video/FxHostRecord.h"
 #include "video/VfxPluginHost.h"
+#include "core/MainFrameServices.h"
+#include "audio/ShellServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +106,7 @@ TEST(FxHostRecords, ThreeDModuleCallback)
     static intptr_t* s_value;
     s_posted = &posted;
     s_value = &value;
-    GetVfxPluginShellServices().PostMainWindowMessage = [](uint32_t message, uintptr_t, intptr_t lParam) {
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t, intptr_t lParam) {
         *s_posted = message;
         *s_value = lParam;
     };
@@ -110,7 +114,12 @@ TEST(FxHostRecords, ThreeDModuleCallback)
     EXPECT_EQ(ThreeDModuleCallback(1, argument), 1);
     EXPECT_EQ(posted, 0x419u);
     EXPECT_EQ(value, 77);
-    GetVfxPluginShellServices() = {};
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
+    GetMainFrameServices().PostToMainFrame = nullptr;
+    GetShellServices().GetHostText = nullptr;
+    GetVideoServices().ThreeDStateWord = nullptr;
+    GetAudioEngineServices().SetThreeDFlag = nullptr;
+    GetVideoServices().EnterTransitionPreviewMode = nullptr;
 }
 
 class FxHostTest : public ModelFixture {

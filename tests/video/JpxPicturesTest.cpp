@@ -13,6 +13,8 @@
 #include "video/SourcePreparation.h"
 #include "video/VideoEngineServices.h"
 #include "video/VideoAllocator.h"
+#include "core/SettingsServices.h"
+#include "model/TitleServices.h"
 
 #include <gtest/gtest.h>
 
@@ -299,8 +301,8 @@ protected:
     {
         ModelFixture::SetUp();
         InstallVideoSourceServices();
-        m_savedOptions = GetProgramOptionLinks().GetProgramOptionFlags;
-        GetProgramOptionLinks().GetProgramOptionFlags = [] { return s_options; };
+        m_savedOptions = GetSettingsServices().GetProgramOptionFlags.Provided();
+        GetSettingsServices().GetProgramOptionFlags = [] { return s_options; };
         s_options = 0;
         WriteNetpbm(folder / "companion.ppm", 10, 6, 3, 255);
         ASSERT_EQ(
@@ -315,7 +317,7 @@ protected:
     {
         ReleaseProjectJpxHandle(&source);
         RemoveVideoSourceServices();
-        GetProgramOptionLinks().GetProgramOptionFlags = m_savedOptions;
+        GetSettingsServices().GetProgramOptionFlags = m_savedOptions;
         ModelFixture::TearDown();
     }
     PlayListEntry* Picture(ArrangementBuilder& b)
@@ -406,9 +408,9 @@ TEST_F(JpxCompanionTest, TheCompanionReplacesThePictureWhileTheSwitchIsOn)
 
     // A changed companion: the session reopens and the title editor hears
     // of the file with its header.
-    GetVideoTitleServices().UpdateObjectFromCompanionFile = CompanionUpdate::Update;
+    GetTitleServices().UpdateObjectFromCompanionFile = CompanionUpdate::Update;
     RefreshObjectJpxInfo(o);
-    GetVideoTitleServices() = {};
+    GetTitleServices().UpdateObjectFromCompanionFile = nullptr;
     EXPECT_EQ(CompanionUpdate::file, folder / "pic.jpx");
     EXPECT_EQ(CompanionUpdate::width, 10);
     EXPECT_EQ(o->ple_FrameSize[0], 0) << "the cached size is computed again";

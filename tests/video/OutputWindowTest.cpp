@@ -12,6 +12,12 @@
 #include "platform/user/Window.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +63,22 @@ TEST_F(OutputWindowTest, AnArrangementFrameReachesAnSdlWindow)
     }
     SFXSetActive(card, RFX_ROTATION_Z);
     card->ple_FXValues[RFX_ROTATION_Z] = 65536 / 16; // 22.5 degrees clockwise
-    GetVideoOutputServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
     GetVideoEngineSettings().antiCroppingShowFrame = 1;
     EXPECT_EQ(DrawVideoAtPosition(b.vip, 100, 0), S_OK);
     GetVideoEngineSettings().antiCroppingShowFrame = 0;
-    GetVideoOutputServices() = {};
+    GetDiscServices().IsDiscMakerVisible = nullptr;
+    GetDiscServices().GetDiscMakerPreview = nullptr;
+    GetMonitorServices().GetPlayerWindow = nullptr;
+    GetTitleServices().GetStylePreviewWindow = nullptr;
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetMonitorServices().GetVideoOutputCaps = nullptr;
+    GetMonitorServices().GetDisplayArea = nullptr;
+    GetMonitorServices().GetActiveVideoMode = nullptr;
+    GetMonitorServices().GetVideoModeName = nullptr;
     tev::presenter::PresentNow();
 
     std::vector<uint32_t> shown;

@@ -11,6 +11,13 @@
 #include "video/SingleObjectFrames.h"
 #include "video/SourceFrames.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +146,8 @@ TEST_F(SingleObjectTest, ATransitionsNeighboursAreTheClipsAroundIt)
 TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt)
 {
     // The disc maker's preview stands for the output.
-    GetVideoOutputServices().IsDiscMakerVisible = [] { return true; };
-    GetVideoOutputServices().GetDiscMakerPreview = [](HDC*, RECT* rect) {
+    GetDiscServices().IsDiscMakerVisible = [] { return true; };
+    GetDiscServices().GetDiscMakerPreview = [](HDC*, RECT* rect) {
         *rect = RECT{0, 0, kW, kH};
         return true;
     };
@@ -159,17 +166,29 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     GetVideoEngineSettings().threadedArrangerHandlingFlags = 0;
     EXPECT_FALSE(PreloadUpcomingPictures(b.vip, lead + 10));
     GetVideoEngineSettings().threadedArrangerHandlingFlags = 31;
-    GetVideoOutputServices().IsRecorderMode = [] { return true; };
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
     EXPECT_FALSE(PreloadUpcomingPictures(b.vip, lead + 10)); // the recorder preloads nothing
-    GetVideoOutputServices().IsRecorderMode = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, lead / 2)); // too early
     EXPECT_EQ(GetBitmapCacheFlags(&source), 0u);
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, lead + 10));
     EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, BITMAP_CACHE_PRELOADED);
     EXPECT_TRUE(PreloadUpcomingPictures(b.vip, 3 * lead)); // past its end
     EXPECT_EQ(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
-    GetVideoOutputServices() = {};
-    GetProcessingFlagServices() = {};
+    GetDiscServices().IsDiscMakerVisible = nullptr;
+    GetDiscServices().GetDiscMakerPreview = nullptr;
+    GetMonitorServices().GetPlayerWindow = nullptr;
+    GetTitleServices().GetStylePreviewWindow = nullptr;
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetMonitorServices().GetVideoOutputCaps = nullptr;
+    GetMonitorServices().GetDisplayArea = nullptr;
+    GetMonitorServices().GetActiveVideoMode = nullptr;
+    GetMonitorServices().GetVideoModeName = nullptr;
+    GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
     ClearBitmapCache();
 }
 

@@ -14,6 +14,7 @@
 #include "video/SourceFrames.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -226,8 +227,8 @@ TEST_F(SourceFrames, TheModelLearnsTheFrameRateOfTheMaterialFromItsReader)
     ASSERT_NE(reader, nullptr);
     source.vip->pi_VideoReader = reader;
     InstallVideoGeometryServices();
-    ASSERT_NE(GetSourceFrameRateService().GetSourceFrameRate, nullptr);
-    EXPECT_NEAR(GetSourceFrameRateService().GetSourceFrameRate(source.vip), 25.0, 1e-6);
+    ASSERT_NE(GetVideoServices().GetSourceFrameRate, nullptr);
+    EXPECT_NEAR(GetVideoServices().GetSourceFrameRate(source.vip), 25.0, 1e-6);
     RemoveVideoGeometryServices();
     source.vip->pi_VideoReader = nullptr;
 }
@@ -283,7 +284,7 @@ TEST_F(SourceFrames, TheReaderWrappersKnowWhileSeveralEntriesAreMixed)
 {
     IUnknown* reader = Open("clip.mpg");
     ASSERT_NE(reader, nullptr);
-    GetVideoSourceServices().GetVideoFrameFromPhysicalPI = ReadNoteRun;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = ReadNoteRun;
     VideoFrameInfo request{};
     request.Set(MEDIASUBTYPE_RGB24, SIZE{64, 36}, -1.0, 0);
     for (const int objects : {1, 2}) {
@@ -297,7 +298,7 @@ TEST_F(SourceFrames, TheReaderWrappersKnowWhileSeveralEntriesAreMixed)
         EXPECT_EQ(g_readInRun, objects > 1) << objects;
         EXPECT_FALSE(IsVideoEngineRunActive());
     }
-    GetVideoSourceServices() = {};
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }
 
 TEST_F(SourceFrames, LoopsFoldAndEmptyLoopsAndMissingSourcesAreReported)

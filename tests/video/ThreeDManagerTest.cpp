@@ -7,6 +7,14 @@
 #include "pictures/ProcessingFlags.h"
 #include "video/SourceFrames.h"
 #include "video/ThreeDManager.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ExportServices.h"
+#include "audio/RequesterServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/MonitorServices.h"
+#include "video/SettingsDialogServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +45,21 @@ protected:
     {
         ModelFixture::SetUp();
         g_seen = &seen;
-        ThreeDManagerServices& s = GetThreeDManagerServices();
-        s.ShowMessage = [](int32_t id) { g_seen->shown.push_back(id); };
-        s.ShowHardwareMessages = [] { return g_seen->showHardware; };
-        s.SwitchVideoProcessingToCpu = [] { ++g_seen->cpuSwitches; };
-        s.SetVideoProcessingFlags = [](uint32_t bits) { g_seen->processingFlags |= bits; };
-        s.RecreateDefaultVideoMode = [](bool) { ++g_seen->recreated; };
-        s.SwitchActiveVideoMode = [](int32_t mode) {
+        GetRequesterServices().ShowMessageId = [](UINT id) { g_seen->shown.push_back(id); };
+        GetSettingsDialogServices().ShowHardwareMessages = [] { return g_seen->showHardware; };
+        GetPictureServices().SwitchVideoProcessingToCpu = [] { ++g_seen->cpuSwitches; };
+        GetPictureServices().SetVideoProcessingFlags = [](uint32_t bits) { g_seen->processingFlags |= bits; };
+        GetMonitorServices().RecreateDefaultVideoMode = [](bool) { ++g_seen->recreated; };
+        GetMonitorServices().SwitchActiveVideoMode = [](int32_t mode) {
             g_seen->modes.push_back(mode);
             return true;
         };
-        s.SetDefaultVideoModeId = [](int32_t mode) { g_seen->defaults.push_back(mode); };
-        s.AskMessage = [](int32_t id, const int32_t*, int, const char*) {
+        GetMonitorServices().SetDefaultVideoModeId = [](int32_t mode) { g_seen->defaults.push_back(mode); };
+        GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
             g_seen->asked.push_back(id);
             return g_seen->answer;
         };
-        s.IsThreeDTransitionObject = [](PlayListEntry*) { return true; };
+        GetVideoServices().Is3DTransitionObject = [](PlayListEntry*) { return true; };
         SetThreeDManagerModulePath("/nonexistent/ZQ3dVfx_Manager.so");
         SetThreeDManager(&manager);
     }
@@ -61,7 +68,21 @@ protected:
         manager.Close();
         SetThreeDManager(nullptr);
         SetThreeDManagerModulePath(nullptr);
-        GetThreeDManagerServices() = {};
+        GetMainFrameServices().GetMainFrameHwnd = nullptr;
+        GetSettingsDialogServices().ShowHardwareMessages = nullptr;
+        GetMonitorServices().IsForeignVideoModeOwner = nullptr;
+        GetRequesterServices().ShowMessageId = nullptr;
+        GetRequesterServices().AskMessage = nullptr;
+        GetPictureServices().SwitchVideoProcessingToCpu = nullptr;
+        GetPictureServices().SetVideoProcessingFlags = nullptr;
+        GetMonitorServices().RecreateDefaultVideoMode = nullptr;
+        GetMonitorServices().SwitchActiveVideoMode = nullptr;
+        GetMonitorServices().SetDefaultVideoModeId = nullptr;
+        GetMonitorServices().CreateVideoMode = nullptr;
+        GetExportServices().IsExportRunning = nullptr;
+        GetVideoServices().Is3DTransitionObject = nullptr;
+        GetAudioEngineServices().GetThreeDFlag = nullptr;
+        GetExportServices().SetLibraryHost = nullptr;
         g_seen = nullptr;
         ModelFixture::TearDown();
     }
@@ -147,8 +168,8 @@ TEST(ProcessingFlagLinksTest, TheManagersReaderFailureMarksTheProgramsFlagWord)
 {
     InstallProcessingFlagServices();
     VideoProcessingFlags() = 0;
-    GetThreeDManagerServices().SetVideoProcessingFlags(VIDEO_PROCESSING_READER_FAILED);
-    GetThreeDManagerServices().SwitchVideoProcessingToCpu();
+    GetPictureServices().SetVideoProcessingFlags(VIDEO_PROCESSING_READER_FAILED);
+    GetPictureServices().SwitchVideoProcessingToCpu();
     EXPECT_EQ(VideoProcessingFlags().load(), VIDEO_PROCESSING_READER_FAILED);
     RemoveVideoSourceServices();
     VideoProcessingFlags() = 0;

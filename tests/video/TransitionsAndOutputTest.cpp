@@ -16,6 +16,19 @@
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "audio/ShellServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/EditingServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +255,7 @@ protected:
         s_window = CreateWindowEx(0, "TevVideoOutputTest", "video", WS_POPUP | WS_VISIBLE, 20, 10, width, height,
                                   nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(s_window, nullptr);
-        GetVideoOutputServices().GetVideoMonitorWindow = [](ProjektInfo*) { return s_window; };
+        GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return s_window; };
         b = std::make_unique<ArrangementBuilder>(1);
         b->vip->pi_Res[0] = 64;
         b->vip->pi_Res[1] = 36;
@@ -252,7 +265,18 @@ protected:
     }
     void TearDown() override
     {
-        GetVideoOutputServices() = {};
+        GetDiscServices().IsDiscMakerVisible = nullptr;
+        GetDiscServices().GetDiscMakerPreview = nullptr;
+        GetMonitorServices().GetPlayerWindow = nullptr;
+        GetTitleServices().GetStylePreviewWindow = nullptr;
+        GetMonitorServices().GetVideoMonitorWindow = nullptr;
+        GetTvRecorderServices().IsRecorderMode = nullptr;
+        GetViewServices().GetPlayCursorPos = nullptr;
+        GetAudioEngineServices().IsPlaying = nullptr;
+        GetMonitorServices().GetVideoOutputCaps = nullptr;
+        GetMonitorServices().GetDisplayArea = nullptr;
+        GetMonitorServices().GetActiveVideoMode = nullptr;
+        GetMonitorServices().GetVideoModeName = nullptr;
         if (s_window)
             DestroyWindow(s_window);
         s_window = nullptr;
@@ -292,7 +316,7 @@ TEST_F(VideoWindowTest, AnObjectFrameArrivingInTheFrameCacheIsDrawnWhenItComes)
     static PlayListEntry* original;
     current = b->vip;
     original = clip;
-    GetDocumentServices().GetCurrentProjekt = [] { return current; };
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
     // The object's frame is drawn from the engine's own copy of the object;
     // the cache reads the original's pattern for it. It makes the frame only
     // once the first drawing is over: a frame arriving while the drawing
@@ -304,8 +328,8 @@ TEST_F(VideoWindowTest, AnObjectFrameArrivingInTheFrameCacheIsDrawnWhenItComes)
             for (int i = 0; i < 500 && !drawn; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-            IZQVideoFrame* f = Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, source, time, 0,
-                                    &wanted, 0u, original, allocator);
+            IZQVideoFrame* f = GetVideoServices().GetVideoFrameFromPhysicalPI(source, time, 0, &wanted, 0u, original,
+                                                                              allocator);
             allocator->Release();
             return f;
         },
@@ -328,7 +352,22 @@ TEST_F(VideoWindowTest, AnObjectFrameArrivingInTheFrameCacheIsDrawnWhenItComes)
     cache.WaitIdle();
     EXPECT_EQ(ScreenAt(30, 18), RGB(0, 0, 0));
     SetVideoFrameCache(nullptr);
-    GetDocumentServices() = {};
+    GetDocumentServices().GetActiveDocumentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    GetDocumentServices().GetProjectFrameRate = nullptr;
+    GetDocumentServices().GetProjectSampleRate = nullptr;
+    GetDocumentServices().UpdateProjektTitleWindows = nullptr;
+    GetMainFrameServices().RefreshMainFrame = nullptr;
+    GetDocumentServices().CloseFrameWindow = nullptr;
+    GetMusicServices().EndSmartPreview = nullptr;
+    GetDocumentServices().ActivateMdiWindow = nullptr;
+    GetDocumentServices().SetDocumentPath = nullptr;
+    GetShellServices().AddToRecentFileList = nullptr;
+    GetViewServices().NotifyVipSelectors = nullptr;
+    GetExplorerServices().RefreshExplorerUsedFiles = nullptr;
+    GetMainFrameServices().UpdateCaptionTexts = nullptr;
+    GetDocumentServices().SendMainWindowCommand = nullptr;
+    GetEditingServices().RunBlockCommand = nullptr;
 }
 
 TEST_F(VideoOutputTest, TheDisplaySizeFollowsTheOutputCapabilitiesAndThePreviewDivisor)
@@ -338,8 +377,8 @@ TEST_F(VideoOutputTest, TheDisplaySizeFollowsTheOutputCapabilitiesAndThePreviewD
     project.pi_Res[1] = 576;
     project.pi_AspectRatio = 16.0 / 9;
     static uint32_t caps;
-    GetVideoOutputServices().GetVideoOutputCaps = [](VideoOutputDevice*) { return caps; };
-    GetVideoOutputServices().GetDisplayArea = [](VideoOutputDevice*, bool full, RECT* area) {
+    GetMonitorServices().GetVideoOutputCaps = [](VideoOutputDevice*) { return caps; };
+    GetMonitorServices().GetDisplayArea = [](VideoOutputDevice*, bool full, RECT* area) {
         *area = full ? RECT{0, 0, 1920, 1200} : RECT{10, 10, 650, 490};
         return true;
     };
@@ -369,7 +408,18 @@ TEST_F(VideoOutputTest, TheDisplaySizeFollowsTheOutputCapabilitiesAndThePreviewD
     caps = OUTPUT_CAP_MULTIPLE_OF_4;
     EXPECT_EQ(GetObjectDisplaySize(&project).cx, 4);
     GetVideoGeometrySettings().realtimePrecision = 0;
-    GetVideoOutputServices() = {};
+    GetDiscServices().IsDiscMakerVisible = nullptr;
+    GetDiscServices().GetDiscMakerPreview = nullptr;
+    GetMonitorServices().GetPlayerWindow = nullptr;
+    GetTitleServices().GetStylePreviewWindow = nullptr;
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetMonitorServices().GetVideoOutputCaps = nullptr;
+    GetMonitorServices().GetDisplayArea = nullptr;
+    GetMonitorServices().GetActiveVideoMode = nullptr;
+    GetMonitorServices().GetVideoModeName = nullptr;
 }
 
 } // namespace

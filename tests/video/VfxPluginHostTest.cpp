@@ -20,6 +20,12 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +119,18 @@ protected:
         for (ProjektInfo* p : sources)
             DeleteProjekt(p);
         SetVfxPluginFolder("");
-        GetVideoOutputServices() = {};
+        GetDiscServices().IsDiscMakerVisible = nullptr;
+        GetDiscServices().GetDiscMakerPreview = nullptr;
+        GetMonitorServices().GetPlayerWindow = nullptr;
+        GetTitleServices().GetStylePreviewWindow = nullptr;
+        GetMonitorServices().GetVideoMonitorWindow = nullptr;
+        GetTvRecorderServices().IsRecorderMode = nullptr;
+        GetViewServices().GetPlayCursorPos = nullptr;
+        GetAudioEngineServices().IsPlaying = nullptr;
+        GetMonitorServices().GetVideoOutputCaps = nullptr;
+        GetMonitorServices().GetDisplayArea = nullptr;
+        GetMonitorServices().GetActiveVideoMode = nullptr;
+        GetMonitorServices().GetVideoModeName = nullptr;
         RemoveVfxPluginServices();
         ModelFixture::TearDown();
     }

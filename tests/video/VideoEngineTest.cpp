@@ -5,6 +5,7 @@
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
 #include "video/ObjectGeometry.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -269,8 +270,8 @@ TEST_F(VideoEngineTest, ACachedEntryIsPendingUntilTheCacheHasItsFrame)
     CDynamicFrameCache cache(
         [](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry* object) {
             IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-            IZQVideoFrame* f = Call(GetVideoSourceServices().GetVideoFrameFromPhysicalPI, nullptr, source, time, 0,
-                                    &wanted, 0u, object, allocator);
+            IZQVideoFrame* f = GetVideoServices().GetVideoFrameFromPhysicalPI(source, time, 0, &wanted, 0u, object,
+                                                                              allocator);
             allocator->Release();
             return f;
         },

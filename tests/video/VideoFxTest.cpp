@@ -10,6 +10,7 @@
 #include "video/VideoEffects.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoObjects.h"
+#include "listeners/ExportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         ResetVideoFrameMemories();
-        GetMixPlaybackServices().IsExportRunning = nullptr;
+        GetExportServices().IsExportRunning = nullptr;
         builder.reset();
         ModelFixture::TearDown();
     }
@@ -260,7 +261,7 @@ TEST_F(VideoFxTest, AntiFlickerRunsOnlyDuringExports)
     Picture p(2, 2, [](int, int y) { return y ? 0xFFFFFFu : 0u; });
     Run(p);
     EXPECT_EQ(p.At(0, 0)[0], 0);
-    GetMixPlaybackServices().IsExportRunning = [] { return true; };
+    GetExportServices().IsExportRunning = [] { return true; };
     Run(p);
     EXPECT_EQ(p.At(0, 0)[0], 126); // black moves towards white
     EXPECT_EQ(p.At(0, 1)[0], 127);

@@ -11,6 +11,12 @@
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
+#include "listeners/ViewServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
+#include "model/TitleServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +166,7 @@ protected:
     {
         ModelFixture::SetUp();
         s_mode = &mode;
-        GetVideoOutputServices().GetActiveVideoMode = [] {
+        GetMonitorServices().GetActiveVideoMode = [] {
             s_mode->AddRef();
             return static_cast<IZqVideoMode*>(s_mode);
         };
@@ -174,7 +180,18 @@ protected:
     }
     void TearDown() override
     {
-        GetVideoOutputServices() = {};
+        GetDiscServices().IsDiscMakerVisible = nullptr;
+        GetDiscServices().GetDiscMakerPreview = nullptr;
+        GetMonitorServices().GetPlayerWindow = nullptr;
+        GetTitleServices().GetStylePreviewWindow = nullptr;
+        GetMonitorServices().GetVideoMonitorWindow = nullptr;
+        GetTvRecorderServices().IsRecorderMode = nullptr;
+        GetViewServices().GetPlayCursorPos = nullptr;
+        GetAudioEngineServices().IsPlaying = nullptr;
+        GetMonitorServices().GetVideoOutputCaps = nullptr;
+        GetMonitorServices().GetDisplayArea = nullptr;
+        GetMonitorServices().GetActiveVideoMode = nullptr;
+        GetMonitorServices().GetVideoModeName = nullptr;
         GetVideoOutputSettings() = {};
         GetVideoEngineSettings().antiCroppingShowFrame = 0;
         b.reset();
@@ -201,9 +218,9 @@ TEST_F(VideoModeOutputTest, TheContextComesFromTheActiveModeUnlessTheDiscMakersP
     EXPECT_EQ(context->rect.right, 325);
     ReleaseVideoOutputDevice(context);
     // Without an owner the disc maker's preview takes the picture.
-    GetVideoOutputServices().GetActiveVideoMode = nullptr;
-    GetVideoOutputServices().IsDiscMakerVisible = [] { return true; };
-    GetVideoOutputServices().GetDiscMakerPreview = [](HDC* dc, RECT* rect) {
+    GetMonitorServices().GetActiveVideoMode = nullptr;
+    GetDiscServices().IsDiscMakerVisible = [] { return true; };
+    GetDiscServices().GetDiscMakerPreview = [](HDC* dc, RECT* rect) {
         *dc = nullptr;
         *rect = RECT{0, 0, 100, 50};
         return true;
@@ -294,7 +311,7 @@ TEST_F(VideoModeOutputTest, AModeThatScalesItselfGetsTheFrameUnfittedAndAFailedP
 
 TEST_F(VideoModeOutputTest, TheDisplaySizeFollowsTheModesCapabilities)
 {
-    GetVideoOutputServices().GetDisplayArea = [](VideoOutputDevice*, bool, RECT* area) {
+    GetMonitorServices().GetDisplayArea = [](VideoOutputDevice*, bool, RECT* area) {
         *area = RECT{0, 0, 402, 402};
         return true;
     };

@@ -9,6 +9,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
+#include "listeners/VideoServices.h"
 
 #include <functional>
 #include <map>
@@ -27,11 +28,11 @@ public:
     VideoTestReader()
     {
         s_current = this;
-        GetVideoSourceServices().GetVideoFrameFromPhysicalPI = &Read;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &Read;
     }
     ~VideoTestReader()
     {
-        GetVideoSourceServices() = {};
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         s_current = nullptr;
     }
     TestPattern& operator[](const PlayListEntry* object) { return patterns[object]; }

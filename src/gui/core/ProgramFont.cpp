@@ -4,6 +4,7 @@
 #include "core/ServiceCall.h"
 #include "core/WindowsVersion.h"
 #include "platform/gdi/GdiTypes.h"
+#include "gui/core/GuiServices.h"
 
 #include <string>
 
@@ -11,10 +12,10 @@ namespace {
 
 std::string g_defaultFontName;
 
-int AskFontLibrary(int (*entry)())
+int AskFontLibrary(const Service<int()>& entry)
 {
     try {
-        return Call(entry, 0);
+        return entry();
     } catch (...) {
         return 0;
     }
@@ -22,11 +23,9 @@ int AskFontLibrary(int (*entry)())
 
 } // namespace
 
-FontLibraryServices& GetFontLibraryServices() { return ServiceTable<FontLibraryServices>(); }
-
 int InitProgramFont()
 {
-    const FontLibraryServices& library = GetFontLibraryServices();
+    const GuiServices& library = GetGuiServices();
     if (AskFontLibrary(library.IsOrvexFontAvailable))
         return 1;
     if (!AskFontLibrary(library.Init))
@@ -37,14 +36,14 @@ int InitProgramFont()
 const char* GetDefaultFontName(int flags)
 {
     g_defaultFontName = "Arial";
-    const FontLibraryServices& library = GetFontLibraryServices();
+    const GuiServices& library = GetGuiServices();
     if (!AskFontLibrary(library.IsOrvexFontAvailable)) {
         TracePrintf("Error: No Orvex-Font availiable, setting Arial for Default.\n");
         return g_defaultFontName.c_str();
     }
     if (flags & 1)
         return "HELVETICA HEAVY EXTENDED OBLIQUE";
-    if (const char* name = Call(library.FontName, nullptr))
+    if (const char* name = library.FontName())
         g_defaultFontName = name;
     return g_defaultFontName.c_str();
 }

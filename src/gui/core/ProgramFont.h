@@ -1,16 +1,9 @@
 // The program's default font: the maker's font library when it can provide
 // its font, else "Arial", and the quality every control creates its fonts
-// with. The library is reached through a table the shell fills at start-up.
+// with. The library is reached through the GUI library's service table.
 #pragma once
 
 #include "platform/win32/Types.h"
-
-struct FontLibraryServices {
-    int (*IsOrvexFontAvailable)() = nullptr; // 0
-    int (*Init)() = nullptr;                 // 0
-    const char* (*FontName)() = nullptr;     // none
-};
-FontLibraryServices& GetFontLibraryServices();
 
 // Non-zero when the maker's font library can provide its font.
 int InitProgramFont();

@@ -11,6 +11,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
+#include "core/MainFrameServices.h"
 
 #include <cstring>
 #include <filesystem>
@@ -132,8 +133,7 @@ INT_PTR CZQPako_BeautyDialog::DoModal()
         CWnd* main = AfxGetMainWnd();
         HWND active = ::GetActiveWindow();
         CWnd* owner = active ? CWnd::FromHandle(::GetAncestor(active, GA_ROOT)) : nullptr;
-        if (main && owner && owner->m_hWnd != main->m_hWnd &&
-            Call(GetPakoDialogServices().IsLayoutWindow, false, owner)) {
+        if (main && owner && owner->m_hWnd != main->m_hWnd && GetMainFrameServices().IsLayoutWindow(owner)) {
             m_pParentWnd = main;
             TracePrintf(
                 "%s(%ld): INFO: Set parent to main window to avoid open modal dialog not centered to main "
@@ -158,8 +158,6 @@ void CZQPako_BeautyDialog::DispatchDialogSectionRead(tagsZQBDDDialogDesc* desc, 
         *name = (written.parent_path() / mapped.filename()).string();
     }
 }
-
-PakoDialogServices& GetPakoDialogServices() { return ServiceTable<PakoDialogServices>(); }
 
 bool SetFileDropData(const CString& path, COleDataSource* source)
 {

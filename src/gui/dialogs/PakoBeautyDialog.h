@@ -46,13 +46,6 @@ public:
     int captionFontHeight = 17;
 };
 
-// What the program's dialogs ask of the main window's layout; an empty
-// entry answers false.
-struct PakoDialogServices {
-    bool (*IsLayoutWindow)(CWnd* window) = nullptr; // false
-};
-PakoDialogServices& GetPakoDialogServices();
-
 // The data of a file dragged out of the program: its path under the
 // program's clipboard format "FileName" and a CF_HDROP list of that one
 // file. False without a source, for a path longer than 260 bytes, or when a

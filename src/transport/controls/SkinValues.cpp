@@ -4,6 +4,7 @@
 #include "model/ModelServices.h"
 #include "platform/gdi/Rect.h"
 #include "platform/profile/Profile.h"
+#include "listeners/TransportServices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ int ReadSkinColor(const char* section, const char* key, COLORREF* out, int)
 
 void InstallSkinServices()
 {
-    SkinServices& skin = GetSkinServices();
+    TransportServices& skin = GetTransportServices();
     skin.GetSkinRect = [](const char* section, const char* key, int32_t rect[4]) {
         RECT r;
         if (!GetSkinRectWithOffset(section, key, &r))
@@ -73,14 +74,14 @@ void InstallSkinServices()
         rect[0] = r.left, rect[1] = r.top, rect[2] = r.right, rect[3] = r.bottom;
         return true;
     };
-    skin.GetSkinColor = [](const char* section, const char* key, COLORREF* out) {
-        return ReadSkinColor(section, key, out) != 0;
+    skin.ReadSkinColor = [](const char* section, const char* key, COLORREF* out) {
+        return ReadSkinColor(section, key, out);
     };
 }
 
 void RemoveSkinServices()
 {
-    SkinServices& skin = GetSkinServices();
+    TransportServices& skin = GetTransportServices();
     skin.GetSkinRect = nullptr;
-    skin.GetSkinColor = nullptr;
+    skin.ReadSkinColor = nullptr;
 }

@@ -11,8 +11,8 @@
 #include "platform/user/Paint.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
-#include "transport/controls/ControlServices.h"
 #include "transport/controls/SkinBitmaps.h"
+#include "core/MainFrameServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +63,6 @@ size_t CharacterCount(const std::string& text)
 }
 
 } // namespace
-
-TransportControlServices& GetTransportControlServices() { return ServiceTable<TransportControlServices>(); }
 
 CZJ_Base* CZJ_Base::Clone(CWnd*) { return nullptr; }
 
@@ -505,7 +503,7 @@ void ZJ_UniButton::EndHoverSound()
 {
     if (!m_soundStarted)
         return;
-    Call(GetTransportControlServices().PlayWave, FALSE, m_soundFile.c_str());
+    GetMainFrameServices().PlayWave(m_soundFile.c_str());
     m_soundStarted = FALSE;
 }
 
@@ -614,7 +612,7 @@ void ZJ_UniButton::OnMouseMove(UINT flags, CPoint point)
     const bool leftHeld = flags & MK_LBUTTON;
     if (over) {
         if (m_hoverSound && !m_soundStarted) {
-            Call(GetTransportControlServices().PlayWave, FALSE, m_soundFile.c_str());
+            GetMainFrameServices().PlayWave(m_soundFile.c_str());
             m_soundStarted = TRUE;
         }
         m_statusText.Show();

@@ -12,6 +12,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Timer.h"
+#include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_F(ProgramDialog, ModalDialogOverALayoutWindowBelongsToTheMainWindow)
     ASSERT_TRUE(main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     ASSERT_TRUE(floating.CreateEx(0, "STATIC", "layout", WS_POPUP | WS_VISIBLE, CRect(320, 0, 420, 100), nullptr, 0));
     app.m_pMainWnd = &main;
-    GetPakoDialogServices().IsLayoutWindow = [](CWnd*) { return g_layoutWindow; };
+    GetMainFrameServices().IsLayoutWindow = [](CWnd*) { return g_layoutWindow; };
     for (bool layout : {true, false}) {
         g_layoutWindow = layout;
         ::SetActiveWindow(floating.m_hWnd);
@@ -178,7 +179,7 @@ TEST_F(ProgramDialog, ModalDialogOverALayoutWindowBelongsToTheMainWindow)
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.owner, layout ? main.m_hWnd : floating.m_hWnd);
     }
-    GetPakoDialogServices() = {};
+    GetMainFrameServices().IsLayoutWindow = nullptr;
     app.m_pMainWnd = nullptr;
     floating.DestroyWindow();
     main.DestroyWindow();

@@ -8,6 +8,7 @@
 #include "model/ModelServices.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
+#include "core/MainFrameServices.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ TEST_F(DemoProjects, TheCurrentProjectIsADemoWhenTheSettingsListIt)
     ASSERT_NE(manager, nullptr);
     tev::test::WriteFileText(manager->GetInstallCfgPath(),
                              "[Demo Projects]\nDemo_01=Demos/Trip.MVM\nDemo_02=\nDemo_03=Demos/City.MVM\n");
-    GetDocumentServices().GetCurrentProjekt = [] { return g_current; };
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
     EXPECT_EQ(IsDemoProject(), 0); // no current project
 
     ArrangementBuilder movie(1);
@@ -39,7 +40,7 @@ TEST_F(DemoProjects, TheCurrentProjectIsADemoWhenTheSettingsListIt)
         EXPECT_EQ(IsDemoProject(), c.demo) << c.name;
     }
     g_current = nullptr;
-    GetDocumentServices().GetCurrentProjekt = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/mmio/FileSystem.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
+#include "model/ExplorerServices.h"
+#include "audio/RequesterServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -45,8 +47,8 @@ protected:
         g_copies = temp / "copies";
         fs::create_directories(g_copies);
         g_scope = 2;
-        GetDvdCopyServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) { return g_scope; };
-        GetRequesterServices().AskFolder = [](UINT, UINT, const char*, char* folder, int size) {
+        GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) { return g_scope; };
+        GetRequesterServices().AskDirectory = [](UINT, UINT, const char*, char* folder, int size) {
             std::snprintf(folder, size, "%s", g_copies.c_str());
             return true;
         };
@@ -54,9 +56,10 @@ protected:
     void TearDown() override
     {
         SetDriveRoot('E', nullptr);
-        GetDvdCopyServices() = DvdCopyServices{};
-        GetRequesterServices().AskFolder = nullptr;
-        GetProjectLoaderServices().IsExplorerInDvdMode = nullptr;
+        GetRequesterServices().AskDvdVobCopyName = nullptr;
+        GetRequesterServices().AskThreeButtons = nullptr;
+        GetRequesterServices().AskDirectory = nullptr;
+        GetExplorerServices().IsExplorerInDvdMode = nullptr;
         ModelFixture::TearDown();
     }
     std::vector<std::string> Folder(const std::string& folder)
@@ -93,7 +96,7 @@ TEST_F(DvdCopies, ATitleSetOrTheWholeDiscIsCopiedIntoAFolderOfItsOwn)
 
 TEST_F(DvdCopies, InDvdModeTheTitlesPartsAreJoinedIntoOneFile)
 {
-    GetProjectLoaderServices().IsExplorerInDvdMode = [] { return true; };
+    GetExplorerServices().IsExplorerInDvdMode = [] { return true; };
     std::string target = g_copies + "/VTS_02_1.VOB";
     bool copied = false;
     ASSERT_EQ(ImportDvdFolder("E:\\VIDEO_TS\\VTS_02_1.VOB", &target, &copied), 1);

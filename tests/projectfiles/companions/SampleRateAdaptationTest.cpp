@@ -9,6 +9,7 @@
 #include "model/ModelServices.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
+#include "listeners/ViewServices.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "projectfiles/ProjectFileServices.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/MovieTestSupport.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <cstring>
 #include <fstream>
@@ -26,8 +27,8 @@ protected:
         for (int i = 0; i < 5000; ++i)
             out.put(static_cast<char>(i * 7));
         out.close();
-        GetVideoDescriptionServices().GetFrameAnalysis = [](ProjektInfo*) { return &Current()->analysis; };
-        GetVideoDescriptionServices().GetProgramGuideRecord = [](ProjektInfo*) { return &Current()->guide; };
+        GetTvRecorderServices().GetFrameAnalysis = [](ProjektInfo*) { return &Current()->analysis; };
+        GetTvRecorderServices().GetProjektEpgInfo = [](ProjektInfo*) { return &Current()->guide; };
         current = this;
     }
     void TearDown() override
@@ -36,7 +37,9 @@ protected:
             DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
             DeleteProjekt(p);
         }
-        GetVideoDescriptionServices() = {};
+        GetTvRecorderServices().GetFrameAnalysis = nullptr;
+        GetTvRecorderServices().GetProjektEpgInfo = nullptr;
+        GetTvRecorderServices().IsRecordingTimeShift = nullptr;
         ModelFixture::TearDown();
     }
     static VideoDescription* Current() { return current; }

@@ -3,6 +3,7 @@
 // menus listed from their headers, one loaded by position or by name, and
 // a movie whose name clashes with a shown arrangement.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 
 #include "core/File.h"
@@ -10,6 +11,7 @@
 #include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "platform/mmio/RiffChunks.h"
+#include "listeners/DiscServices.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +29,12 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        writer = GetProjectWriterServices();
-        reader = GetDiscProjectReaderServices();
-        ProjectWriterServices& w = GetProjectWriterServices();
+        DiscServices& w = GetDiscServices();
         w.SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) { return mmioWrite(file, "abc", 3) == 3 ? 0 : 1; };
         w.SaveEncoderSettingsChunks = [](HMMIO file, ProjektInfo*) {
             EXPECT_EQ(WriteChunk(file, mmioFOURCC('D', 'P', 'L', 'S'), "list", 5), MMSYSERR_NOERROR);
         };
-        DiscProjectReaderServices& r = GetDiscProjectReaderServices();
+        DiscServices& r = GetDiscServices();
         r.GetCurrentDiscProject = [] { return &g_disc; };
         r.ReadDiscMakerDataChunk = [](const char*, HMMIO file, const MMCKINFO& ck) {
             g_discData.assign(ck.cksize, '\0');
@@ -54,8 +54,6 @@ protected:
         builders.clear();
         while (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList))
             DeleteProjekt(p);
-        GetProjectWriterServices() = writer;
-        GetDiscProjectReaderServices() = reader;
         ModelFixture::TearDown();
     }
     ArrangementBuilder& Movie(const char* name, bool shown = true)
@@ -93,8 +91,7 @@ protected:
         return names;
     }
 
-    ProjectWriterServices writer;
-    DiscProjectReaderServices reader;
+    KeptServiceTables keptTables;
     std::vector<std::unique_ptr<ArrangementBuilder>> builders;
     std::string path;
 };
@@ -124,7 +121,7 @@ TEST_F(DiscProjectReading, EveryMovieLoadsAndTheDiscDataIsHandedOver)
     EXPECT_EQ(g_discData, "");
 
     // Without the disc authoring the disc layout cannot be read.
-    GetDiscProjectReaderServices().ReadDiscMakerDataChunk = nullptr;
+    GetDiscServices().ReadDiscMakerDataChunk = nullptr;
     EXPECT_FALSE(LoadAll(0));
 }
 

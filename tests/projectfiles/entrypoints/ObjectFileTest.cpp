@@ -1,6 +1,7 @@
 // Inserting the objects of an object file into a movie: where they land,
 // what they take from the file, and files that cannot be read.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "EntryTestSupport.h"
 
@@ -12,6 +13,9 @@
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "audio/ShellServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +29,10 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        hooks = GetProjectReaderHooks();
-        entry = GetProjectEntryServices();
         // The loader finds the file's media among the loaded projects and
         // gives each the number of its record.
-        GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
-                                                       const char*, void*, uint32_t flags) {
+        GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
+                                                        const char*, void*, uint32_t flags) {
             EXPECT_TRUE(flags & 2);
             for (size_t i = 0; i < records.size(); ++i)
                 for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
@@ -57,8 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        GetProjectReaderHooks() = hooks;
-        GetProjectEntryServices() = entry;
         source.reset();
         target.reset();
         DeleteProjekt(media);
@@ -119,8 +119,7 @@ protected:
         return o;
     }
 
-    ProjectReaderHooks hooks;
-    ProjectEntryServices entry;
+    KeptServiceTables keptTables;
     ProjektInfo* media = nullptr;
     std::unique_ptr<ArrangementBuilder> source, target;
     PlayListEntry* object = nullptr;
@@ -185,8 +184,8 @@ TEST_F(ObjectFiles, GroupBlockKeepsGroupsApartAndSwitchesEffect84ByTheLeadersMed
     const std::string path = WriteObjectFile("Group.obj", false, &block);
     for (bool videoSetting : {false, true}) {
         SCOPED_TRACE(videoSetting ? "setting on" : "setting off");
-        GetProjectEntryServices().GetMediaKindEffectSetting = videoSetting ? [](int kind) { return kind == 2; }
-                                                                           : [](int kind) { return kind != 2; };
+        GetSettingsServices().GetMediaKindEffectSetting = videoSetting ? [](int kind) { return kind == 2; }
+                                                                       : [](int kind) { return kind != 2; };
         PlayListEntry* o = Load(path);
         ASSERT_NE(o, nullptr);
         EXPECT_NE(resident->ple_ObjectGroupId, 4242) << "the movie's own group moved out of the way";
@@ -266,12 +265,12 @@ TEST_F(EffectFileWriters, ImageEffectFileHoldsOneObjectAndLoadsBack)
 
 TEST_F(EffectFileWriters, MasterEffectsFileHasAnEmptyKindChunk)
 {
-    GetProjectWriterServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo*) {
+    GetShellServices().WriteMasterAudioEffects = [](HMMIO file, ProjektInfo*) {
         return static_cast<int>(InListChunk(file, CK_AUFX, [] { return MMSYSERR_NOERROR; }));
     };
     const std::string path = WriteWith("Master.afx", [&](const std::string& p, HMMIO f) {
         return SaveMasterEffectsIntoFile(source->vip, p.c_str(), f);
     });
-    GetProjectWriterServices().WriteMasterAudioEffects = nullptr;
+    GetShellServices().WriteMasterAudioEffects = nullptr;
     EXPECT_EQ(Dump(path), (std::vector<std::string>{"MAFX", "AUFX"}));
 }

@@ -15,6 +15,9 @@
 #include "projectfiles/ProjectFileServices.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "model/ProjectFileServices.h"
+#include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +208,7 @@ TEST_F(EntryPoints, CopiedVideoEffectsReplaceTheTargetsAndDropItsFrames)
     static PlayListEntry* dropped;
     dropped = nullptr;
     VideoServices saved = GetVideoServices();
-    GetVideoServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
         if (level == 1)
             dropped = o;
     };
@@ -221,8 +224,8 @@ TEST_F(EntryPoints, CopiedVideoEffectsReplaceTheTargetsAndDropItsFrames)
 TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
 {
     InstallProjectFileServices();
-    GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records, const char*,
-                                                   void*, uint32_t) {
+    GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records, const char*,
+                                                    void*, uint32_t) {
         for (size_t i = 0; i < records.size(); ++i)
             for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
                 if (std::strcmp(p->pi_FileName, records[i].fileName) == 0)

@@ -1,6 +1,7 @@
 // The sample, range and disc project layouts and saving a movie with its
 // media: each file is walked by an independent RIFF checker.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "EntryTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "listeners/DiscServices.h"
 
 #include <gtest/gtest.h>
 
@@ -225,14 +227,9 @@ namespace {
 
 class DiscLayout : public WriterLayouts {
 protected:
-    void SetUp() override
-    {
-        WriterLayouts::SetUp();
-        services = GetProjectWriterServices();
-    }
+    void SetUp() override { WriterLayouts::SetUp(); }
     void TearDown() override
     {
-        GetProjectWriterServices() = services;
         for (auto& b : builders)
             for (auto* t = FirstEntry<SampleInfo>(&b->vip->pi_SampleInfoList); t; t = NextEntry(t))
                 for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
@@ -255,14 +252,14 @@ protected:
     }
     static void InstallDiscModule()
     {
-        ProjectWriterServices& s = GetProjectWriterServices();
+        DiscServices& s = GetDiscServices();
         s.SaveVideoDiscToChunk = [](HMMIO file, ProjektInfo*, int) { return mmioWrite(file, "abc", 3) == 3 ? 0 : 1; };
         s.SaveEncoderSettingsChunks = [](HMMIO file, ProjektInfo*) {
             EXPECT_EQ(WriteChunk(file, mmioFOURCC('D', 'P', 'L', 'S'), "7", 2), MMSYSERR_NOERROR);
         };
     }
 
-    ProjectWriterServices services;
+    KeptServiceTables keptTables;
     std::vector<std::unique_ptr<ArrangementBuilder>> builders;
     std::vector<ProjektInfo*> media;
     ProjektInfo disc{};

@@ -5,6 +5,7 @@
 
 #include "import/MediaFileReader.h"
 #include "model/ModelServices.h"
+#include "core/SettingsServices.h"
 
 namespace loader {
 namespace {

@@ -7,6 +7,7 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
 
 #include <vector>
 

@@ -10,6 +10,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
+#include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 

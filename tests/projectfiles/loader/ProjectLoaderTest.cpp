@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "ResourceIds.h"
 #include "core/SpecialFolders.h"
+#include "audio/RequesterServices.h"
 
 #include <chrono>
 #include <set>

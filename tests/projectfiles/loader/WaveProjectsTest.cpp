@@ -11,6 +11,7 @@
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/FileTypes.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -307,7 +308,7 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     params.npp_Kind = PROJEKT_KIND_VIP;
     ProjektInfo* vip = CreateProjekt(&params, 0);
     vip->pi_Flags |= 0x20; // shows pictures
-    GetTempoServices().GetSampleTempo = FixedTempo;
+    GetAudioEngineServices().GetSampleTempo = FixedTempo;
     SetTempoMatchOptions(0, 0, 0);
 
     shortWave->pi_SyncOffset = 5;
@@ -376,7 +377,7 @@ TEST_F(WaveProjects, TempoMatchingToTheArrangement)
     EXPECT_NE(GetPlayingProject(), longWave);
     SetTempoMatchOptions(0, 0, 0);
     SetStretchedCopyRenderer(nullptr);
-    GetTempoServices().GetSampleTempo = nullptr;
+    GetAudioEngineServices().GetSampleTempo = nullptr;
 }
 
 // The model's save of a wave project writes its header file beside its

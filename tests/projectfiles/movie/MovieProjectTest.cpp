@@ -4,6 +4,12 @@
 #include "model/ModelServices.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/MovieProject.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "listeners/MixerServices.h"
+#include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "audio/TvCaptureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -229,9 +235,17 @@ TEST_F(MovieProjectTest, HeaderRulesOnReading)
         r.bpm = 1000.0f; // not a tempo: ignored
         static int replaced;
         replaced = 0;
-        GetProjectFileHooks().ReplacePositionMarker = [](ProjektInfo*) { ++replaced; };
+        GetModelServices().ReplacePositionMarker = [](ProjektInfo*) { ++replaced; };
         ApplyFileProjectInfo(b.vip, r, true);
-        GetProjectFileHooks() = ProjectFileHooks{};
+        GetTvCaptureServices().IsNTSCCountry = nullptr;
+        GetModelServices().ReplacePositionMarker = nullptr;
+        GetImportServices().GetVideoInfoValue = nullptr;
+        GetImportServices().GetPlaybackTempoValue = nullptr;
+        GetViewServices().GetDrawModeFlags = nullptr;
+        GetViewServices().GetViewPreference = nullptr;
+        GetViewServices().SetMovieViewFlag = nullptr;
+        GetMixerServices().RebuildMixer = nullptr;
+        GetPictureServices().GetProjektAspectRatio = nullptr;
         EXPECT_EQ(replaced, 1);
         EXPECT_EQ(b.vip->pi_Res[0], c.wantWidth) << c.fps << " " << c.aspect;
         EXPECT_EQ(b.vip->pi_Res[1], c.wantHeight) << c.fps << " " << c.aspect;

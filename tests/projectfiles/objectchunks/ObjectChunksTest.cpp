@@ -4,6 +4,7 @@
 // saved again byte for byte; then the reader's rules for short, early,
 // damaged and out-of-range records.
 #include "LoaderFixture.h"
+#include "KeptServiceTables.h"
 #include "MovieTestSupport.h"
 
 #include "audio/LinkRecords.h"
@@ -20,6 +21,9 @@
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "audio/EditingServices.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
 
 #include <array>
 #include <cmath>
@@ -57,14 +61,12 @@ protected:
         LoaderTest::SetUp();
         savedSettings = GetSettingsServices();
         g_programFlags = kDisplayOption;
-        savedOptions = GetProgramOptionLinks();
-        GetProgramOptionLinks().GetProgramOptionFlags = [] { return static_cast<uint32_t>(g_programFlags); };
+        GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(g_programFlags); };
         // The video engine is not part of these tests: videos and pictures
         // open as media projects of the length ffprobe measures, and a movie
         // finds them among the loaded projects by name.
-        savedHooks = GetProjectReaderHooks();
-        GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo* movie, std::vector<PhysicalFileRecord>& records,
-                                                       const char* path, void* argument, uint32_t flags) {
+        GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo* movie, std::vector<PhysicalFileRecord>& records,
+                                                        const char* path, void* argument, uint32_t flags) {
             bool visual = false;
             for (size_t i = 0; i < records.size(); ++i)
                 for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
@@ -85,9 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        GetProjectReaderHooks() = savedHooks;
         GetSettingsServices() = savedSettings;
-        GetProgramOptionLinks() = savedOptions;
         LoaderTest::TearDown();
     }
 
@@ -215,9 +215,8 @@ protected:
         return path;
     }
 
-    ProjectReaderHooks savedHooks;
+    KeptServiceTables keptTables;
     SettingsServices savedSettings;
-    ProgramOptionLinks savedOptions;
     ProjektInfo* vip = nullptr;
     std::string lastWalk;
 };
@@ -849,7 +848,7 @@ TEST_F(ObjectReading, TheMasterTracksPictureIsLoadedBeforeItsObjects)
     static std::string s_folder;
     s_picture = nullptr;
     s_folder = dir / "";
-    GetProjectReaderHooks().LoadMasterTrackPicture = [] {
+    GetEditingServices().LoadMasterTrackPicture = [] {
         s_picture = VisualMedia((s_folder + "Z14EA941-A4B1.bmp").c_str(), MF_PICTURE, 10 * kRate);
         s_picture->pi_MediaFileIndex = ENDLESS;
     };

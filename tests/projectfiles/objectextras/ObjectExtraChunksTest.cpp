@@ -9,6 +9,8 @@
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
+#include "audio/EditingServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -528,8 +530,8 @@ TEST_F(ObjectExtraChunksTest, PluginChainsAreKeptOrHandedToTheHost)
     // With a host the stream goes to it and is not kept twice; the host's
     // live chain is what the writer stores.
     static std::vector<uint8_t> taken;
-    ObjectExtraServices& s = GetObjectExtraServices();
-    const ObjectExtraServices saved = s;
+    EditingServices& s = GetEditingServices();
+    const EditingServices saved = s;
     s.LoadDxChain = [](PlayListEntry* x, const void* d, int32_t n, const char*) {
         taken.assign(static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
         x->ple_DxChain = &taken;
@@ -562,8 +564,8 @@ TEST_F(ObjectExtraChunksTest, PluginTransitionDataGoesToTheVideoHost)
     WriteObjectList(path, [&](HMMIO f) { WriteRaw(f, CK_VFX, data.data(), 16); });
 
     static std::vector<uint8_t> attached;
-    ObjectExtraServices& s = GetObjectExtraServices();
-    const ObjectExtraServices saved = s;
+    VideoServices& s = GetVideoServices();
+    const VideoServices saved = s;
     s.AttachVfxPluginData = [](PlayListEntry*, const void* d, int32_t n) {
         attached.assign(static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
         return true;

@@ -12,6 +12,8 @@
 #include "core/PathNames.h"
 #include "model/Queries.h"
 #include "projectfiles/ObjectChunks.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
 
 #include <map>
 
@@ -180,7 +182,7 @@ TEST_F(BodyChunks, FreeObjectListsGoToConsecutiveTracks)
 {
     ObjectReads reads;
     g_reads = &reads;
-    GetProjectReaderHooks().ReadObjectList = ReadTestObject;
+    GetProjectFileServices().ReadObjectList = ReadTestObject;
     const std::string path = dir / "Objects.obj";
     QowaWriter(path)
         .Chunk("SOBJ", reading::MovieHeader(1, 48000))
@@ -258,7 +260,7 @@ TEST_F(BodyChunks, TransitionFileObjectsFollowTheLeadersAntiCropping)
         auto it = settings.find(std::string(section) + "/" + key);
         return it == settings.end() ? fallback : it->second;
     };
-    GetProjectReaderHooks().ReadObjectList = ReadTestObject;
+    GetProjectFileServices().ReadObjectList = ReadTestObject;
     struct Case {
         const char* what;
         uint32_t leaderMedia;

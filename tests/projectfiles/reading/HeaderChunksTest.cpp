@@ -6,6 +6,8 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "projectfiles/MovieProject.h"
+#include "core/SettingsServices.h"
+#include "model/ProjectFileServices.h"
 
 #include <filesystem>
 
@@ -33,8 +35,8 @@ TEST_F(HeaderChunks, EachHeaderKindMakesItsProject)
         {"SOBJ", PROJEKT_KIND_VIP, 5, 44100, 3, true},
     };
     static int mediaCalls;
-    GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
-                                                   uint32_t) {
+    GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
+                                                    uint32_t) {
         ++mediaCalls;
         return MediaLoad::Loaded;
     };
@@ -75,7 +77,7 @@ TEST_F(HeaderChunks, EffectFilesShowTheirEffectsOnAPreview)
     const std::string folder = dir / "defaults";
     std::filesystem::create_directories(folder);
     g_defaultFiles = folder;
-    GetProjectReaderHooks().GetDefaultFilesFolder = [](char* out, int size) {
+    GetSettingsServices().GetDefaultFilesFolder = [](char* out, int size) {
         std::snprintf(out, size_t(size), "%s", g_defaultFiles.c_str());
     };
     // Only the wave form of the audio preview is there.
@@ -345,8 +347,8 @@ TEST_F(HeaderChunks, AFileThatCannotBeReadWholeLeavesNothingBehind)
 
     // Media the user gives up on end the load too, but the file is sound:
     // nothing stays open and the file is not called damaged.
-    GetProjectReaderHooks().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
-                                                   uint32_t) { return MediaLoad::Cancelled; };
+    GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>&, const char*, void*,
+                                                    uint32_t) { return MediaLoad::Cancelled; };
     const std::string cancelled = dir / "Cancelled.mvm";
     QowaWriter(cancelled).Chunk("SVIP", reading::MovieHeader(2, 48000)).List("phys").End();
     EXPECT_EQ(Read(cancelled), nullptr);

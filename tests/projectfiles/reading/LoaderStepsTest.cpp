@@ -1,10 +1,15 @@
 // The loader's hand-over to the project-file reader, the finishing of an
 // editing load, and audio that plays through a reader.
 #include "ReadingFixture.h"
+#include "KeptServiceTables.h"
 
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
+#include "listeners/ViewServices.h"
+#include "audio/ImportServices.h"
+#include "model/ProjectFileServices.h"
+#include "core/UsageCounterServices.h"
 
 namespace {
 
@@ -28,7 +33,6 @@ protected:
     {
         // The projects go first, while the services that free them are in place.
         reading::ReadingTest::TearDown();
-        GetProjectLoaderServices() = savedServices;
         GetViewServices() = savedViews;
         SetCompressedAudioMode(0);
     }
@@ -41,7 +45,7 @@ protected:
 
     std::string folder = dir / "";
     ProjektInfo* vip = nullptr;
-    ProjectLoaderServices savedServices = GetProjectLoaderServices();
+    KeptServiceTables keptTables;
     ViewServices savedViews = GetViewServices();
 };
 
@@ -55,7 +59,7 @@ TEST_F(LoaderSteps, MovieFilesGetTheReadersFlagWord)
 {
     const std::string path = dir / "Film.MVM";
     QowaWriter(path).Chunk("SVIP", reading::MovieHeader(2, 48000));
-    GetProjectLoaderServices().LoadProjectFileByType = [](const char*, int, int addToDisc, char*, DWORD openFlags) {
+    GetProjectFileServices().LoadProjectFileByType = [](const char*, int, int addToDisc, char*, DWORD openFlags) {
         g_movieCall = {openFlags, addToDisc};
         return static_cast<ProjektInfo*>(nullptr);
     };
@@ -92,13 +96,12 @@ std::vector<std::string> g_uses;
 TEST_F(LoaderSteps, EditingLoadKeepsTheFileKeyAndCountsMpegImports)
 {
     const std::string wav = Tone("Key.wav", 8000, 1, 0.2);
-    ProjectLoaderServices& s = GetProjectLoaderServices();
-    s.GetVideoReaderFlags = [](ProjektInfo*, uint32_t* flags) {
+    GetImportServices().GetVideoReaderFlags = [](ProjektInfo*, uint32_t* flags) {
         *flags = g_reader.flags;
         return g_reader.present;
     };
-    s.GetVideoInfoValue = [](ProjektInfo*) { return g_reader.frameTable; };
-    s.CountUse = [](const char* section, const char* key, DWORD) {
+    GetImportServices().GetVideoFrameTableSize = [](ProjektInfo*) { return g_reader.frameTable; };
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
         g_uses.push_back(std::string(section) + "/" + key);
     };
     struct Case {
@@ -131,7 +134,7 @@ TEST_F(LoaderSteps, EditingLoadKeepsTheFileKeyAndCountsMpegImports)
 
 TEST_F(LoaderSteps, AGrowingVideoFileIsMarked)
 {
-    GetProjectLoaderServices().GetVideoReaderFlags = [](ProjektInfo*, uint32_t* flags) {
+    GetImportServices().GetVideoReaderFlags = [](ProjektInfo*, uint32_t* flags) {
         *flags = g_reader.flags;
         return g_reader.present;
     };
@@ -157,7 +160,7 @@ TEST_F(LoaderSteps, AudioPlayedThroughAReaderIsSetUpLikeAnyProject)
     const std::string wav = Tone("Song.wav", 44100, 2, 0.3);
     const std::string ogg = Encode(wav, "Song.ogg", "libvorbis");
     g_viewSetups = g_infoTexts = 0;
-    GetProjectReaderHooks().SetupProjectViews = [](ProjektInfo* p) { g_viewSetups += p->pi_Kind == PROJEKT_KIND_WAVE; };
+    GetViewServices().SetupProjectViews = [](ProjektInfo* p) { g_viewSetups += p->pi_Kind == PROJEKT_KIND_WAVE; };
     GetViewServices().RefreshProjectInfoTexts = [](ProjektInfo* p) { g_infoTexts += p->pi_Kind == PROJEKT_KIND_WAVE; };
     SetCompressedAudioMode(1); // Ogg through a reader
     ProjektInfo* p = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LoaderFixture.h"
+#include "KeptServiceTables.h"
 
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/ProjectFileRecords.h"
@@ -125,11 +126,7 @@ inline Record Settings(size_t size, int32_t rate, float tempo)
 
 class ReadingTest : public loader::LoaderTest {
 protected:
-    void TearDown() override
-    {
-        GetProjectReaderHooks() = savedHooks;
-        loader::LoaderTest::TearDown();
-    }
+    void TearDown() override { loader::LoaderTest::TearDown(); }
     ProjektInfo* Read(const std::string& path, uint32_t flags = LOAD_DIRECT_CREATION, int32_t firstTrack = 0)
     {
         MMIOINFO info{};
@@ -157,7 +154,7 @@ protected:
         return false;
     }
 
-    ProjectReaderHooks savedHooks = GetProjectReaderHooks();
+    KeptServiceTables keptTables;
 };
 
 } // namespace reading

@@ -6,6 +6,7 @@
 #include "model/ModelServices.h"
 #include "platform/mfc/Geometry.h"
 #include "transport/controls/SkinValues.h"
+#include "listeners/TransportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,11 @@ TEST_F(SkinValuesTest, TheModelReadsTheSkinThroughItsTable)
 {
     InstallSkinServices();
     int32_t rect[4] = {};
-    ASSERT_TRUE(GetSkinServices().GetSkinRect("SLIDE", "Hidden", rect));
+    ASSERT_TRUE(GetTransportServices().GetSkinRect("SLIDE", "Hidden", rect));
     EXPECT_EQ(rect[2], 3);
-    EXPECT_FALSE(GetSkinServices().GetSkinRect("SLIDE", "Missing", rect));
+    EXPECT_FALSE(GetTransportServices().GetSkinRect("SLIDE", "Missing", rect));
     COLORREF colour = 0;
-    ASSERT_TRUE(GetSkinServices().GetSkinColor("COLORS", "Good", &colour));
+    ASSERT_TRUE(GetTransportServices().ReadSkinColor("COLORS", "Good", &colour));
     EXPECT_EQ(colour, RGB(255, 128, 0));
 }
 

@@ -10,8 +10,8 @@
 #include "platform/user/Controls.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
-#include "transport/controls/ControlServices.h"
 #include "transport/controls/SkinnedButton.h"
+#include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ struct ButtonFixture : ::testing::Test {
         if (button.GetSafeHwnd())
             button.DestroyWindow();
         PumpMessages();
-        GetTransportControlServices() = {};
+        GetMainFrameServices().PlayWave = nullptr;
         UseRealUserClock();
     }
     void Make(DWORD flags, const char* caption = nullptr)
@@ -197,7 +197,7 @@ TEST_F(ButtonFixture, AutoRepeatClicksWhileHeldAndStopsWhenTheCursorLeaves)
 
 TEST_F(ButtonFixture, TheHoverSoundStartsOnEntryAndEndsOnLeaving)
 {
-    GetTransportControlServices().PlayWave = RecordPlayWave;
+    GetMainFrameServices().PlayWave = RecordPlayWave;
     Make(0);
     button.m_hoverSound = TRUE;
     button.m_soundFile = "hover.wav";

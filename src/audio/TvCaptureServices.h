@@ -1,0 +1,43 @@
+// Services of the TV capture controllers (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+
+#include <cstdint>
+
+struct TvCaptureServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"TvCaptureServices", 27, "TV capture controllers"};
+
+    // Empty: Unknown country: the PAL defaults (25 frames a second) apply.
+    SERVICE(IsNTSCCountry, bool(), false);
+
+    // Empty: The screen saver stays as the system has it.
+    SERVICE(SetScreenSaver, void(bool enabled));
+
+    // The corrected rate of each nominal rate, 0 for none.
+    // Empty: No controller: the corrected rates stay 0 (none).
+    SERVICE(GetCorrectedSampleRates, void(void* controller, const double* nominal, double* corrected, int count));
+
+    // The weight is a recording length in milliseconds: manual values
+    // outweigh measured ones.
+    // Empty: No controller: manual corrections are not stored.
+    SERVICE(SetCorrectedSampleRates,
+            void(void* controller, const double* nominal, const double* corrected, int count, int64_t weight));
+
+    // The screen saver off (keeping the system and display awake) while an
+    // export runs, and back on.
+    // Empty: The screen saver stays as the system has it.
+    SERVICE(DisableScreenSaver, void());
+
+    // Empty: The screen saver stays as the system has it.
+    SERVICE(EnableScreenSaver, void());
+
+    // Empty: No capture registry settings to delete.
+    SERVICE(DeleteCaptureRegistrySettings, void());
+
+    // Empty: No detection: the report says DirectX 9, the version the program expects.
+    SERVICE(GetDirectXVersion, int(), 0x900);
+};
+
+inline TvCaptureServices& GetTvCaptureServices() { return ServiceTable<TvCaptureServices>(); }

@@ -1,0 +1,177 @@
+// Services of the main frame and window layout (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "platform/shell/Shell.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+class CFrameWnd;
+class CWnd;
+struct AutoPlayEventRecord;
+struct NewProjektParams;
+struct PlayListEntry;
+struct ProjektInfo;
+
+struct MainFrameServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"MainFrameServices", 16, "main frame and window layout"};
+
+    // A movie read from a project file gets its window and document from the
+    // main frame.
+    // Empty: No main frame: the reader makes the movie without a window.
+    SERVICE(CreateMovieWindow, ProjektInfo*(const NewProjektParams* params), nullptr);
+
+    // The arrangement being worked on
+    // Empty: No main frame: no arrangement is being worked on.
+    SERVICE(GetCurrentProject, ProjektInfo*(), nullptr);
+
+    // Empty: No main frame to refresh.
+    SERVICE(RefreshMainFrame, void(int flags));
+
+    // Empty: No main frame captions to rebuild.
+    SERVICE(UpdateCaptionTexts, void());
+
+    // Empty: No main frame: no disc fill-level display to update.
+    SERVICE(UpdateDiscFillLevel, void());
+
+    // The arranger actions: the layout kind of the first layout window at or
+    // above a window (0 none), whether it is the video monitor's window and
+    // the monitor's project, the media explorer's selected files, the
+    // smart-preview project and its source file, and the preview's own
+    // template insertion (true when it handled the file) and end.
+    // Empty: No layout windows, so no action source.
+    SERVICE(GetLayoutKindOfWindow, int32_t(void* window), 0);
+
+    // Empty: No window layout to apply.
+    SERVICE(ReapplyWindowLayout, void());
+
+    // Empty: No layout window exists, so the dialog keeps the owner it was given.
+    SERVICE(IsLayoutWindow, bool(CWnd* window), false);
+
+    // 0 in the record screen, 1 in the edit screen; 1.
+    // Empty: No main frame: the movie windows are the edit screen (1).
+    SERVICE(GetMainScreenMode, int(), 1);
+
+    // Empty: No main frame: the message has no receiver.
+    SERVICE(PostToMainFrame, void(uint32_t message, uintptr_t wParam, intptr_t lParam));
+
+    // Empty: No main frame: no DV capture start to hold back.
+    SERVICE(SetDvExportRunning, void(bool running));
+
+    // Empty: No main frame: the movie windows are the edit screen (1).
+    SERVICE(IsMainScreenInEditMode, bool(), 1);
+
+    // Empty: No layout to apply.
+    SERVICE(ApplyCurrentLayout, void());
+
+    // The program's main frame, loaded; none: the framework's frame stands in.
+    // Empty: No main frame: the shell's stand-in frame takes its place.
+    SERVICE(CreateMainFrame, CFrameWnd*(), nullptr);
+
+    // Empty: No layout manager is created.
+    SERVICE(InitLayoutManager, void());
+
+    // Empty: No layout manager to delete.
+    SERVICE(DeleteLayoutManager, void());
+
+    // While busy the layout manager does not rearrange windows.
+    // Empty: No layout manager to hold back.
+    SERVICE(SetLayoutBusy, void(bool busy));
+
+    // Empty: No layout is applied.
+    SERVICE(ApplyActiveLayout, void(bool recorder));
+
+    // Empty: No layout window gets the focus.
+    SERVICE(FocusCurrentLayout, void());
+
+    // Empty: The layout manager is not told of the focus.
+    SERVICE(NotifyFocus, void(HWND window));
+
+    // Empty: The display scale stays as it is.
+    SERVICE(CheckDisplayScale, void());
+
+    // To the stored "initialTab"
+    // Empty: No main frame: no screen is switched.
+    SERVICE(ApplyStartScreenMode, void());
+
+    // Empty: No status line: the text is not shown.
+    SERVICE(SetStatusText, void(const char* text));
+
+    // Empty: The record folders are not checked.
+    SERVICE(CheckRecordFolderSpace, void());
+
+    // Empty: No update check runs.
+    SERVICE(RunUpdateCheck, void());
+
+    // Reloads changed media files of the open projects, closes idle wave-out devices.
+    // Empty: No media reload or wave-out closing at idle.
+    SERVICE(DoMainFrameIdleWork, void());
+
+    // Non-zero when the program took the medium over. event null: a volume
+    // action without an event.
+    // Empty: Without the main frame the program never takes the medium, so the desktop offers its choices.
+    SERVICE(HandleAutoplayAndAPDlg, int(const AutoPlayEventRecord* event, const char* path), 0);
+
+    // The application's main window, when it is a frame
+    // Empty: No main frame object: the caller falls back to the application's main window.
+    SERVICE(GetMainFrame, CFrameWnd*(), nullptr);
+
+    // Empty: No status bar to show the scene count.
+    SERVICE(UpdateSceneCountDisplay, void(ProjektInfo* project));
+
+    // A new project frame joins the layout as the "Arranger" window and the
+    // active layout's windows are shown again.
+    // Empty: The frame does not join a layout.
+    SERVICE(RegisterArrangerFrame, void(CFrameWnd* frame));
+
+    // Empty: No download page opens.
+    SERVICE(OpenPhotoEditorDownloadPage, void());
+
+    // Empty: The failed start goes unreported.
+    SERVICE(ReportProgramStartError, void(const char* program));
+
+    // Empty: The main screen stays.
+    SERVICE(MainFrameScreenCommand, void(int screen));
+
+    // Empty: No main frame: no screen is switched.
+    SERVICE(SetMainScreenMode, int(int mode, int flags), 0);
+
+    // Empty: The layout windows stay as they are.
+    SERVICE(ToggleLayoutWindows, void(int window));
+
+    // Empty: The layout stays.
+    SERVICE(ToggleStandardLayout, void());
+
+    // Empty: No layout manager: no layout options, so the scene overview cannot be maximised.
+    SERVICE(GetCurrentLayoutOptions, uint32_t(), 0u);
+
+    // Empty: No layout manager: no layout is current.
+    SERVICE(GetCurrentLayoutNumber, int(), 0);
+
+    // Empty: The layout stays.
+    SERVICE(SetCurrentLayout, void(int number));
+
+    // Empty: No layout manager: no layout window is shown, so none is ticked.
+    SERVICE(IsLayoutWindowVisible, bool(int window), false);
+
+    // The download page of an installation key ("BurnerDownloadLink", ...).
+    // Empty: No download page opens.
+    SERVICE(OpenDownloadLink, void(const char* key));
+
+    // Empty: No mixdown is sent to the music editor.
+    SERVICE(EditMixdownInMusicEditor, void(ProjektInfo* project));
+
+    // Empty: No picture files are written.
+    SERVICE(SaveObjectsAsPictures, void(PlayListEntry* const* objects, int count, int flags));
+
+    // Starts the preview of a sound or media file, or ends it when it plays.
+    // Empty: No media preview: the hover sound is not played.
+    SERVICE(PlayWave, BOOL(const char* path), FALSE);
+
+    // Empty: No main frame yet: plug-ins and dialogs get no owner window.
+    SERVICE(GetMainFrameHwnd, HWND(), nullptr);
+};
+
+inline MainFrameServices& GetMainFrameServices() { return ServiceTable<MainFrameServices>(); }

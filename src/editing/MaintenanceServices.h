@@ -1,0 +1,53 @@
+// Services of the system integration and maintenance (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "platform/win32/Types.h"
+#include "platform/mfc/Wnd.h"
+
+#include <string>
+
+// The installed companion tool: a status (0 none found) and the program
+// file's version, most and least significant 32 bits.
+struct CompanionToolInfo {
+    int status = 0;
+    DWORD versionHigh = 0;
+    DWORD versionLow = 0;
+};
+
+struct MaintenanceServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"MaintenanceServices", 35, "system integration and maintenance"};
+
+    // The project file extension of the sibling audio editor (empty: none),
+    // and whether a window belongs to a view (its child windows).
+    // Empty: No companion editor known, so nothing is counted.
+    SERVICE(GetSiblingEditorExtension, const char*(), "");
+
+    // Empty: No remote-control manager to delete.
+    SERVICE(DestroyRemoteControlManager, void());
+
+    // Empty: The companion program paths stay as read.
+    SERVICE(LaunchCompanionProgramsSetup, void());
+
+    // Nothing: the remote control cannot move among the buttons
+    // Empty: The remote control cannot move among the buttons.
+    SERVICE(AddRemoteControlConsumer, void(CWnd* consumer));
+
+    // Empty: Nothing registered, nothing to remove.
+    SERVICE(RemoveRemoteControlConsumer, void(CWnd* consumer));
+
+    // The installed photo editor's program file; false when not installed.
+    // Empty: No launcher: the editor counts as not installed and its download page is offered.
+    SERVICE(FindPhotoEditorProgram, bool(std::string* path), false);
+
+    // The editor's start dialog: -1 cancelled, else the assistant to open.
+    // Empty: No start dialog: the editor starts without an assistant (-1 would cancel).
+    SERVICE(RunLumedicStartDialog, int(), 0);
+
+    // Status 0: not installed
+    // Empty: No launcher: status 0, the photo designer counts as not installed.
+    SERVICE(GetPhotoDesignerVersion, CompanionToolInfo(), CompanionToolInfo{});
+};
+
+inline MaintenanceServices& GetMaintenanceServices() { return ServiceTable<MaintenanceServices>(); }

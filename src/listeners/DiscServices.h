@@ -1,0 +1,183 @@
+// Services of the disc authoring (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "listeners/ListenerEvents.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mmio/Mmio.h"
+#include "platform/mmio/RiffChunks.h"
+#include "platform/shell/Shell.h"
+#include "platform/win32/Geometry.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+// The drawing layer's device context, as the handle the preview draws into.
+struct HDC__;
+using HDC = HDC__*;
+
+struct DiscServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"DiscServices", 29, "disc authoring"};
+
+    // Empty: No disc maker made chapter data.
+    SERVICE(ReleaseChapterData, void(MarkerListEntry* marker));
+
+    // Empty: The copy gets no chapter data.
+    SERVICE(CopyChapterData, void(MarkerListEntry* target, const MarkerListEntry* source));
+
+    // The disc project being authored (disc authoring); none.
+    // Empty: No disc authoring: no disc project is being authored.
+    SERVICE(GetCurrentDiscProject, ProjektInfo*(), nullptr);
+
+    // Empty: No disc maker: the movie is not added to a disc.
+    SERVICE(DiscMakerAddMovie, void(ProjektInfo* movie));
+
+    // The disc authoring module: a movie's estimated size on the disc in
+    // bytes (0 unknown), its window shown for a movie (or none) with the add
+    // flag, its edit tab hidden and its edit mode set (0 off).
+    // Empty: Size unknown, so no split is made.
+    SERVICE(EstimateMovieSizeOnDisc, int64_t(ProjektInfo* movie), int64_t(0));
+
+    // Empty: No disc maker window.
+    SERVICE(ShowDiscMaker, void(ProjektInfo* movie, int add));
+
+    // Empty: No disc maker window.
+    SERVICE(HideDiscMakerEditTab, void());
+
+    // Empty: No disc maker.
+    SERVICE(SetDiscMakerEditMode, void(int mode));
+
+    // Disc projects through the disc authoring module (opened through the
+    // loader's entry): a new one made in a folder, the open documents asked
+    // whether they may close, and the module's entry after an on-disc restore.
+    // Empty: No disc project made.
+    SERVICE(CreateDiscProject, ProjektInfo*(const char* folder), nullptr);
+
+    // Empty: No disc maker entry to call.
+    SERVICE(CallDiscMakerFunction, void());
+
+    // Disc authoring: the arrangement is one of the disc project's movies.
+    // Empty: No disc project: no arrangement belongs to one.
+    SERVICE(IsArrangementOnDisc, bool(ProjektInfo* arrangement), false);
+
+    // Empty: No disc-loading state kept.
+    SERVICE(SetDiscLoadingState, void(bool on));
+
+    // The disc layout chunk DPIN (the file at its data): non-zero when read.
+    // Empty: No disc maker, so the DPIN chunk is not read and the disc load fails.
+    SERVICE(ReadDiscMakerDataChunk, int(const char* fileName, HMMIO file, const MMCKINFO& chunk), 0);
+
+    // The texts of DPLS, DPES and DPSH (null where a chunk was missing).
+    // Empty: Texts dropped.
+    SERVICE(ApplyDiscProjectTexts, void(const char* fileName, const char* dpls, const char* dpes, const char* dpsh));
+
+    // Disc authoring.
+    // Empty: No disc authoring, the disc project is not opened.
+    SERVICE(OpenDiscProject, ProjektInfo*(const char* path, DWORD openFlags), nullptr);
+
+    // The disc module's marker content (mcin); empty: skipped.
+    // Empty: No disc module, the mcin chunk is skipped.
+    SERVICE(ReadMarkerContent,
+            ChunkRead(HMMIO file, ProjektInfo* movie, MarkerListEntry* marker, const MMCKINFO& chunk),
+            ChunkRead::NotMine);
+
+    // Disc authoring: the disc layout into DPIN (empty or non-zero fails the
+    // disc project), the encoder-settings chunks (failures ignored) and the
+    // movie whose entry DTIO holds (the first movie shown).
+    // Empty: No disc maker, so the disc layout cannot be written and the save fails.
+    SERVICE(SaveVideoDiscToChunk, int(HMMIO file, ProjektInfo* disc, int option), 1);
+
+    // Empty: No encoder settings written.
+    SERVICE(SaveEncoderSettingsChunks, void(HMMIO file, ProjektInfo* disc));
+
+    // Empty: No disc authoring: no movie is active on a disc.
+    SERVICE(GetActiveDiscMovie, ProjektInfo*(ProjektInfo* disc), nullptr);
+
+    // Saves the current disc project, naming an unnamed one with a time stamp.
+    // Empty: No disc authoring: nothing was saved.
+    SERVICE(SaveDiscProjectAtShutdown, void());
+
+    // Empty: The burning program is not told of this program.
+    SERVICE(InitBurnerMessages, void(HWND mainWindow));
+
+    // Empty: The burning program is not told of the exit.
+    SERVICE(BroadcastBurnerClose, void());
+
+    // Empty: No disc maker to set up.
+    SERVICE(InitDiscMaker, void(ProjektInfo* firstProject));
+
+    // Empty: No disc-maker module to close.
+    SERVICE(CloseDiscMakerModule, void());
+
+    // Empty: Without the disc maker nothing is being authored, so idle work may run.
+    SERVICE(IsDiscMakerBusy, bool(), false);
+
+    // The new project's video settings given to the disc project too.
+    // Empty: The disc project keeps its video settings.
+    SERVICE(ApplyNewProjectDefaults, void());
+
+    // The movie the disc maker works on; empty: the first movie shown.
+    // Empty: No disc maker: no movie is open for it.
+    SERVICE(GetOpenMovieProject, ProjektInfo*(int mode), nullptr);
+
+    // Empty: No disc to remove the movie from.
+    SERVICE(DiscMakerRemoveMovie, void(ProjektInfo* project));
+
+    // Empty: Without the disc maker the movie is not taken, so nothing is removed.
+    SERVICE(ReplaceDiscWorkingMovie, bool(ProjektInfo* project), false);
+
+    // Empty: No burning program known, so burn commands stay disabled.
+    SERVICE(IsBurnerInstalled, bool(), false);
+
+    // Empty: No disc authoring: the rescue copy is not written.
+    SERVICE(SaveProject, bool(ProjektInfo* project), false);
+
+    // Empty: No file is imported into the disc.
+    SERVICE(OpenProjectIntoDisc, void());
+
+    // Empty: No burn dialog opens.
+    SERVICE(OpenBurnFilesDialog, void());
+
+    // Empty: Nothing is burnt.
+    SERVICE(BurnMovieFiles, void(ProjektInfo* project));
+
+    // Empty: Nothing is burnt.
+    SERVICE(BurnProjectAndFiles, void());
+
+    // Empty: No backup burn dialog opens.
+    SERVICE(BurnBackupCopy, void());
+
+    // Empty: Nothing is burnt.
+    SERVICE(BurnDiscImageAgain, void());
+
+    // Empty: The burning program is not started.
+    SERVICE(StartDiscCopy, void());
+
+    // Empty: The disc-shrinking program is not started.
+    SERVICE(StartDiscShrink, void());
+
+    // Empty: No disc maker: its window is never shown.
+    SERVICE(IsDiscMakerVisible, bool(), false);
+
+    // The chapter-marker settings edited (false: cancelled), stored as the
+    // new defaults, and the markers made from them (true on success).
+    // Empty: No chapter-marker dialog: counts as cancelled, so no markers are made.
+    SERVICE(EditChapterMarkerSettings, bool(ProjektInfo* project), false);
+
+    // Empty: No generator: no markers, so nothing is redrawn or counted.
+    SERVICE(GenerateChapterMarkers, bool(ProjektInfo* project, int flags), false);
+
+    // Project event follow-ups.
+    // Empty: No current disc project to mark.
+    SERVICE(MarkCurrentDiscProjektChanged, void());
+
+    // Empty: No disc-maker session hears the play state.
+    SERVICE(NotifyDiscMakerExport, void(ProjektInfo* project, PlayStateEvent event));
+
+    // No preview record
+    // Empty: No disc maker: no preview record.
+    SERVICE(GetDiscMakerPreview, bool(HDC* dc, RECT* rect), false);
+};
+
+inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }

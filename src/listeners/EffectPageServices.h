@@ -1,0 +1,53 @@
+// Services of the effect pages and video effect dialogs (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+
+class CVideoEffects;
+
+struct EffectPageServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"EffectPageServices", 20, "effect pages and video effect dialogs"};
+
+    // The effect selection dialog: which of the object's video effects to
+    // take; false when cancelled (empty: every effect of the object).
+    // Empty: No selection dialog: the caller takes every effect.
+    SERVICE(SelectObjectEffects, bool(PlayListEntry* object, CVideoEffects* chosen), true);
+
+    // Empty: No effect-page message hub is made.
+    SERVICE(CreateEffectPageHub, void*(), nullptr);
+
+    // Empty: No message hub to destroy.
+    SERVICE(DestroyEffectPageHub, void(void* hub));
+
+    // Empty: The option stays as it is.
+    SERVICE(ToggleInterlaceInterpolation, void(ProjektInfo* project));
+
+    // Empty: The filter stays as it is.
+    SERVICE(ToggleAntiFlickerFilter, void(ProjektInfo* project));
+
+    // Empty: The stabilisation stays as it is.
+    SERVICE(ToggleCropEdgeStabilisation, void(ProjektInfo* project));
+
+    // Empty: No effects page opens.
+    SERVICE(OpenVideoEffectsPage, void(ProjektInfo* project, PlayListEntry* object));
+
+    // Empty: No movie effects dialog opens.
+    SERVICE(OpenMovieEffectsDialog, void(ProjektInfo* project, PlayListEntry* object, int page));
+
+    // Empty: The object keeps its motion.
+    SERVICE(ApplyMotionEffect, void(PlayListEntry* object, int number));
+
+    // Empty: No video cleaning dialog opens.
+    SERVICE(OpenVideoCleaningDialog, void(ProjektInfo* project, PlayListEntry* object));
+
+    // Object event follow-ups.
+    // Empty: No dynamic-effects dialog to close.
+    SERVICE(CloseDynamicFxDialogFor, void(ProjektInfo* project, PlayListEntry* object));
+
+    // Empty: No dynamic-effects dialog to reopen.
+    SERVICE(ReopenDynamicFxDialogFor, void(PlayListEntry* object));
+};
+
+inline EffectPageServices& GetEffectPageServices() { return ServiceTable<EffectPageServices>(); }

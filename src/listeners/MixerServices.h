@@ -1,0 +1,90 @@
+// Services of the mixer console (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+struct MixerServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"MixerServices", 25, "mixer console"};
+
+    // Empty: No mixer console to prepare.
+    SERVICE(PrepareMixerTracks, void(ProjektInfo* arrangement));
+
+    // Empty: No mixer console re-reads its track controls.
+    SERVICE(MixerRefreshTracks, void(ProjektInfo* project));
+
+    // Empty: No mixer console to load the project's settings.
+    SERVICE(MixerLoadProjectSettings, void(ProjektInfo* project));
+
+    // The mixer's windows and the audio recording window, those that exist
+    // (raised when the video monitor is activated).
+    // Empty: No floating windows, nothing raised.
+    SERVICE(GetFloatingWindows, void(std::vector<void*>* windows));
+
+    // Empty: No mixer switch to sync.
+    SERVICE(SyncMixSwitch, void(ProjektInfo* project));
+
+    // The built-in reverb of the master's effect slot of `kind` (3 or 6)
+    // is switched on and its settings are shown.
+    // Empty: No mixer, the reverb is switched on without its window.
+    SERVICE(OpenReverbSettings, void(ProjektInfo* project, int32_t kind));
+
+    // Empty: No mixer to refresh.
+    SERVICE(RefreshMixer, void(ProjektInfo* project));
+
+    // Empty: No mixer shows the track, so its meters are not measured.
+    SERVICE(MixerShowsTrack, bool(SampleInfo* track), false);
+
+    // Empty: No mixer meters to feed.
+    SERVICE(AddMixerMeterValues, void(int32_t position, int32_t left, int32_t right, int32_t trackIndex));
+
+    // Empty: No mixer console shows the project.
+    SERVICE(MixerSetProject, void(ProjektInfo* project));
+
+    // The mixer project's track for an arrangement track index: its number
+    // and name; false when the mixer has no such track.
+    // Empty: The mixer has no such track, so the caption shows the plain index.
+    SERVICE(GetMixerTrack, bool(int32_t trackIndex, int32_t* number, char* name, int size), false);
+
+    // Switches the level meters of an arrangement's tracks and master on
+    // (with the frames of a record buffer) or off while a recording runs.
+    // Empty: No mixer meters to switch.
+    SERVICE(SetMixerConsoleMeters, void(ProjektInfo* project, bool on, int32_t frames));
+
+    // Empty: No mixer to rebuild.
+    SERVICE(RebuildMixer, void(ProjektInfo* project));
+
+    // Empty: No mixer settings or skin are loaded.
+    SERVICE(MixerInit, void());
+
+    // Empty: No mixer settings to save.
+    SERVICE(MixerExit, void());
+
+    // The mixer finds "mixer.ini" in that skin's folder; 0: the skin is dropped.
+    // Empty: Without the mixer no skin is usable; the key is load-only, so the stored name survives.
+    SERVICE(MixerSkinExists, int(const char* skin), 0);
+
+    // Empty: No mixer to show the project.
+    SERVICE(SetMixerProject, void(ProjektInfo* project));
+
+    // Empty: No mixer panel opens.
+    SERVICE(OpenMixerPanel, void(ProjektInfo* project, int panel));
+
+    // Empty: No mixer window opens.
+    SERVICE(OpenMixerWindow, void(ProjektInfo* project));
+
+    // Empty: No mixer console, so it is never open and not ticked.
+    SERVICE(IsMixerOpen, bool(), false);
+
+    // Empty: No mixer console, so it shows no project and no movie is ticked.
+    SERVICE(GetMixerProject, ProjektInfo*(), nullptr);
+
+    // Empty: No mixer faders to set.
+    SERVICE(MixerUpdateMasterFaders, void(ProjektInfo* project));
+};
+
+inline MixerServices& GetMixerServices() { return ServiceTable<MixerServices>(); }

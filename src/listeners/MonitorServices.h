@@ -1,0 +1,130 @@
+// Services of the video output and preview monitors (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "listeners/ListenerEvents.h"
+#include "model/records/ModelRecords.h"
+#include "platform/shell/Shell.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class IZqVideoMode;
+struct VideoOutputDevice;
+
+struct MonitorServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"MonitorServices", 18, "video output and preview monitors"};
+
+    // Empty: No video monitor to reset.
+    SERVICE(ResetVideoMonitor, void());
+
+    // Empty: No monitor follows the new format.
+    SERVICE(ApplyProjectVideoFormat, void(ProjektInfo* project));
+
+    // Empty: No video monitor to fit.
+    SERVICE(FitVideoMonitor, void());
+
+    // Empty: No video monitor.
+    SERVICE(IsVideoMonitorWindow, bool(void* window), false);
+
+    // Empty: No monitor, so no previewed project.
+    SERVICE(GetMonitorProject, ProjektInfo*(), nullptr);
+
+    // Empty: No video monitor exists, so the full-screen playout cannot start.
+    SERVICE(HasVideoMonitor, bool(), false);
+
+    // Empty: No monitor: nothing is full screen, so nothing is restored.
+    SERVICE(IsMonitorFullScreen, bool(), false);
+
+    // Empty: No monitor to switch.
+    SERVICE(SetMonitorFullScreen, void(bool fullScreen));
+
+    // Empty: No monitor has a layout flag (spec: 0 without monitor).
+    SERVICE(IsVideoMonitorLayoutFlagSet, bool(), false);
+
+    // The video output's default modes (name=value), before the stored ones.
+    // Empty: No video output defaults: only the stored modes are read.
+    SERVICE(GetDefaultVideoModeSettings, void(std::map<std::string, std::string>& modes));
+
+    // Empty: Without the video output no monitor is open, so the flag is saved cleared.
+    SERVICE(IsVideoMonitorOpen, int(), 0);
+
+    // Empty: No in-point is set.
+    SERVICE(SetVideoInPoint, void(ProjektInfo* project));
+
+    // Empty: No out-point is set.
+    SERVICE(SetVideoOutPoint, void(ProjektInfo* project));
+
+    // Empty: The cursor stays.
+    SERVICE(GoToVideoInPoint, void(ProjektInfo* project));
+
+    // Empty: The cursor stays.
+    SERVICE(GoToVideoOutPoint, void(ProjektInfo* project));
+
+    // Empty: No monitor window to call.
+    SERVICE(VideoMonitorDefaultAction, void());
+
+    // Empty: No monitor tools: nothing counts as changed, so the remove and reset commands stay disabled.
+    SERVICE(IsObjectModified, bool(PlayListEntry* object), false);
+
+    // Empty: No monitor tools: no zoom command is ticked.
+    SERVICE(IsObjectToolChecked, bool(PlayListEntry* object, int tool), false);
+
+    // Empty: The object keeps its size and position.
+    SERVICE(SetObjectTool, void(PlayListEntry* object, ProjektInfo* project, int tool));
+
+    // Empty: No video output: no mode, so the report's VideoOptiMode stays empty.
+    SERVICE(GetVideoOutputMode, int(), -1);
+
+    // Empty: No video output mode to tell.
+    SERVICE(ApplyOutputFormatToVideoMode, void(ProjektInfo* project));
+
+    // Play-state follow-ups.
+    // Empty: No video output device to tell.
+    SERVICE(NotifyVideoOutputPlayState, void(ProjektInfo* project, PlayStateEvent event));
+
+    // The active video mode's owner exists and lacks the 3D interface: errors are not ours.
+    // Empty: No video mode owner: errors are ours to report.
+    SERVICE(IsForeignVideoModeOwner, bool(), false);
+
+    // Empty: No video output: no mode to re-create.
+    SERVICE(RecreateDefaultVideoMode, void(bool hardwareMessage));
+
+    // Empty: No video output: the switch fails, so the fall-back creation is tried.
+    SERVICE(SwitchActiveVideoMode, bool(int32_t mode), false);
+
+    // Empty: The default video mode id stays unchanged.
+    SERVICE(SetDefaultVideoModeId, void(int32_t mode));
+
+    // Empty: No video output: no mode is created.
+    SERVICE(CreateVideoMode, void(int32_t mode));
+
+    // No player window
+    // Empty: No video monitor: no player window.
+    SERVICE(GetPlayerWindow, bool(HWND* window, RECT* rect), false);
+
+    // Empty: No video monitor: nothing to draw into.
+    SERVICE(GetVideoMonitorWindow, HWND(ProjektInfo* project), nullptr);
+
+    // The output capabilities (OUTPUT_CAP_*) of a device without a video
+    // mode, and the area it shows pictures in: its picture rectangle, or its
+    // full rectangle.
+    // Empty: No output device: no capabilities.
+    SERVICE(GetVideoOutputCaps, uint32_t(VideoOutputDevice* device), 0u);
+
+    // Empty: No monitor: no display area, so the project size is used.
+    SERVICE(GetDisplayArea, bool(VideoOutputDevice* device, bool fullRect, RECT* area), false);
+
+    // The active video mode of the most recent video mode owner, with a
+    // reference; null when there is no owner with a mode.
+    // Empty: No video mode owner: no active mode.
+    SERVICE(GetActiveVideoMode, IZqVideoMode*(), nullptr);
+
+    // Empty: No mode table: no name, the caller shows "unknown".
+    SERVICE(GetVideoModeName, const char*(int32_t modeId), nullptr);
+};
+
+inline MonitorServices& GetMonitorServices() { return ServiceTable<MonitorServices>(); }

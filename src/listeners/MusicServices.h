@@ -1,0 +1,137 @@
+// Services of the music tools (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/MediaLoad.h"
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MidiProjectRead;
+
+struct MusicServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"MusicServices", 24, "music tools"};
+
+    // The music tools' preview of the current range
+    // Empty: No smart preview runs.
+    SERVICE(EndSmartPreview, void());
+
+    // Empty: No MIDI engine: the tempo stays unchanged.
+    SERVICE(SetMidiObjectTempo, bool(PlayListEntry* object, double tempo), false);
+
+    // Empty: No MIDI engine: no notes sound on the track.
+    SERVICE(ResetTrackMidiState, void(SampleInfo* track, int32_t value));
+
+    // Empty: No MIDI projects to age.
+    SERVICE(AgeMidiProjects, void(ProjektInfo* arrangement));
+
+    // Empty: No sound pool, so no file counts as one of its loops.
+    SERVICE(IsSoundPoolLoop, bool(const char* path), false);
+
+    // Empty: No smart preview, so no preview project.
+    SERVICE(GetSmartPreviewProject, ProjektInfo*(), nullptr);
+
+    // The explorer's loop collections: whether one claims a file (with the
+    // loop's position, -1 when unknown), and the path of the variant it
+    // picks for a position.
+    // Empty: No loop collection claims the file.
+    SERVICE(ClaimLoopCollectionFile, bool(const char* path, int32_t* position), false);
+
+    // Empty: No variant, the file itself is inserted.
+    SERVICE(PickLoopVariant, bool(const char* path, int32_t position, std::string* variant), false);
+
+    // The smart preview: whether it is switched on, and the object it makes
+    // of a file (null: the file is inserted as usual).
+    // Empty: No smart preview.
+    SERVICE(IsSmartPreviewOn, bool(), false);
+
+    // Empty: No preview object, the file is inserted as usual.
+    SERVICE(PreviewFileAsObject, PlayListEntry*(const char* path), nullptr);
+
+    // Numbered loop series: the sound pool's folders (kind 5) and those it
+    // excludes, the program's current hard-disk folder, the files of the
+    // explorer's current folder, and the series record of an object.
+    // Empty: No sound pool, so no folder is one of its folders.
+    SERVICE(IsSoundPoolFolder, bool(const char* folder), false);
+
+    // Empty: No sound pool, so nothing is excluded.
+    SERVICE(IsExcludedSoundPoolFolder, bool(const char* folder), false);
+
+    // Empty: No sound pool, the series is not recorded.
+    SERVICE(RecordLoopSeriesObject, void(PlayListEntry* object));
+
+    // Empty: No MIDI engine runs, so MIDI neither syncs nor plays.
+    SERVICE(MidiActive, bool(), false);
+
+    // Empty: No MIDI position to move.
+    SERVICE(MidiLocate, void(int32_t leavingPosition));
+
+    // Renders one MIDI object of a track for the block; returns the running value.
+    // Empty: No MIDI engine takes the object, so the running value is unchanged.
+    SERVICE(ScheduleMidiObject,
+            int32_t(SampleInfo* track, PlayListEntry* object, int32_t position, int32_t frames, int32_t running),
+            [](SampleInfo*, PlayListEntry*, int32_t, int32_t, int32_t running) { return running; });
+
+    // Empty: No MIDI clock to advance.
+    SERVICE(MidiSyncEnd, void(int32_t running));
+
+    // MIDI playback beside the audio: prepare (with whether there is no device), start, stop.
+    // Empty: No MIDI tracks to prepare.
+    SERVICE(MidiPrepare, void(bool noDevice));
+
+    // Empty: No MIDI clock to start.
+    SERVICE(StartMidiClock, void());
+
+    // Empty: No MIDI playback to stop.
+    SERVICE(MidiStop, void());
+
+    // Empty: No MIDI engine, the file is not loaded.
+    SERVICE(LoadMidiProjekt, ProjektInfo*(const char* path, ProjektInfo* parent), nullptr);
+
+    // Empty: Not loaded.
+    SERVICE(LoadObjectFileProjekt, ProjektInfo*(const char* path, ProjektInfo* parent, int option), nullptr);
+
+    // Empty: No MIDI engine: the MIDI projects are skipped.
+    SERVICE(ReadMidiProjects, MediaLoad(ProjektInfo* movie, std::vector<MidiProjectRead>& projects), MediaLoad::Loaded);
+
+    // Music tools: a MIDI project written as a Standard MIDI File (false).
+    // Empty: No MIDI engine, the file is not written.
+    SERVICE(ExportMidi, bool(const char* path, ProjektInfo* project, double bpm, int option), false);
+
+    // Empty: No MIDI engine is started.
+    SERVICE(InitMidi, void());
+
+    // Empty: No smart-preview range object is made.
+    SERVICE(CreateSmartPreviewRange, void());
+
+    // Empty: No smart-preview objects to delete.
+    SERVICE(DeleteSmartPreview, void());
+
+    // Empty: The music tool does not open.
+    SERVICE(OpenBarcadonDialog, void(ProjektInfo* project));
+
+    // Empty: No MIDI copy is made, so the object keeps its shared MIDI project.
+    SERVICE(DuplicateMidiProject,
+            ProjektInfo*(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t copyFlag),
+            nullptr);
+
+    // Empty: The MIDI projects stay shared.
+    SERVICE(CopyMidiProjectsForRange, void(ProjektInfo* project, ProjektInfo* other));
+
+    // Empty: No smart-preview project to sync.
+    SERVICE(SyncSmartPreviewProject, void(ProjektInfo* project));
+
+    // Empty: No song wizard window.
+    SERVICE(SongWizardShowPlaying, void());
+
+    // Empty: No song wizard window.
+    SERVICE(SongWizardShowStopped, void());
+
+    // Empty: No smart preview to switch.
+    SERVICE(SetSmartPreviewActive, void(int32_t active));
+};
+
+inline MusicServices& GetMusicServices() { return ServiceTable<MusicServices>(); }

@@ -1,0 +1,93 @@
+// Services of the TV recorder and programme guide (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+#include "platform/shell/Shell.h"
+
+#include <cstdint>
+
+struct FrameAnalysis;
+struct ProgramGuideRecord;
+
+struct TvRecorderServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"TvRecorderServices", 28, "TV recorder and programme guide"};
+
+    // Empty: No TV recorder: the program never runs as the recorder.
+    SERVICE(IsRecorderMode, bool(), false);
+
+    // Empty: No TV recorder window: the ring buffer is not renewed.
+    SERVICE(GlobalResetDVBBuffer, void());
+
+    // Empty: No TV recorder window: no play-in point moves.
+    SERVICE(GlobalMoveDVBBuffer, void(int32_t milliseconds));
+
+    // No LIST fran read
+    // Empty: No commercial detection, so no LIST fran is read or written.
+    SERVICE(GetFrameAnalysis, FrameAnalysis*(ProjektInfo* project), nullptr);
+
+    // Empty: No programme guide, so the project has no record.
+    SERVICE(GetProjektEpgInfo, ProgramGuideRecord*(ProjektInfo* project), nullptr);
+
+    // Empty: No time-shift recording, so the checksum is checked.
+    SERVICE(IsRecordingTimeShift, bool(), false);
+
+    // The programme guide's window exists.
+    // Empty: Without the recorder no programme-guide window exists.
+    SERVICE(IsEpgDialogWindowOpen, bool(), false);
+
+    // Empty: No TV recorder: no recorder window exists.
+    SERVICE(GetRecorderWindow, HWND(), nullptr);
+
+    // Empty: No recorder key counter to raise.
+    SERVICE(CountKeyPress, void());
+
+    // Empty: No recorder click counter to raise.
+    SERVICE(CountLeftClick, void());
+
+    // Empty: No programme-guide dialog object is made.
+    SERVICE(CreateProgrammeGuide, void());
+
+    // Empty: No programme-guide dialog object to delete.
+    SERVICE(DeleteProgrammeGuide, void());
+
+    // Empty: The program stays in the editor.
+    SERVICE(SwitchToRecorderMode, void());
+
+    // Empty: No tray server to close.
+    SERVICE(CloseRecorderTrayServer, void());
+
+    // The tray server's and the capture filters' system registration.
+    // Empty: The tray server is not registered.
+    SERVICE(RegisterRecorderTrayServer, void());
+
+    // Empty: The tray server is not unregistered.
+    SERVICE(UnregisterRecorderTrayServer, void());
+
+    // Empty: No commercial search.
+    SERVICE(FindAndCutCommercials, void(ProjektInfo* project));
+
+    // Empty: No commercial search.
+    SERVICE(CommercialSearchWholeMovie, void(ProjektInfo* project, int showWholeMovie));
+
+    // Empty: The commercial ranges stay.
+    SERVICE(DeleteCommercialBreaks, void(ProjektInfo* project));
+
+    // Empty: The commercial markers stay.
+    SERVICE(DeleteCommercialMarkers, void(ProjektInfo* project));
+
+    // Empty: No recorder bar to update.
+    SERVICE(NotifyRecorderBarPlayStart, void(ProjektInfo* project));
+
+    // Empty: No recorder bar to update.
+    SERVICE(NotifyRecorderBarPlayStop, void(ProjektInfo* project));
+
+    // Empty: No recorder: no media-centre start, so no project is live.
+    SERVICE(IsMediaCenterStartMode, bool(), false);
+
+    // Empty: No recorder window: idle.
+    SERVICE(GetRecorderStateByte, uint8_t(), 0);
+};
+
+inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -1,0 +1,108 @@
+// Services of the titles and video style wizard (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+#include "platform/shell/Shell.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+#include <string>
+
+struct Jpeg2000Info;
+
+struct TitleServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"TitleServices", 23, "titles and video style wizard"};
+
+    // The length of the transition in front of the object.
+    // Empty: No transition in front is known.
+    SERVICE(GetPrecedingTransitionLength, int32_t(PlayListEntry* object), 0);
+
+    // Empty: No companion effect file is refreshed.
+    SERVICE(RefreshTransitionCompanion, void(PlayListEntry* object));
+
+    // The paragraph alignment of the title's text: 1 left, 2 right, else
+    // centred.
+    // Empty: No title editor: centred, the default alignment.
+    SERVICE(GetTitleAlignment, int32_t(PlayListEntry* title), 0);
+
+    // Fonts of titles written before the font sizes were scaled.
+    // Empty: Old title fonts keep their sizes.
+    SERVICE(RescaleOldTitleFonts, void(PlayListEntry* title, ProjektInfo* arrangement));
+
+    // The title editor after a title was inserted; false when it removed
+    // the object.
+    // Empty: No title editor: the title stays as it was inserted.
+    SERVICE(OpenTitleEditor, bool(ProjektInfo*, PlayListEntry*), true);
+
+    // The title editor's side of title presets: whether the user edited the
+    // title's text (its user-text flag is set and its text is not empty) and
+    // that flag set or cleared; a title file's display text; a text given to
+    // a title; room made for a multi-track title file; a new title object
+    // made from a title file at a position of a track (null when none).
+    // Empty: No title editor, so no user text to keep.
+    SERVICE(HasUserTitleText, bool(PlayListEntry* title), false);
+
+    // Empty: Flag left alone.
+    SERVICE(SetUserTitleTextFlag, void(PlayListEntry* title, bool on));
+
+    // Empty: No display text found.
+    SERVICE(ReadTitleFileText, bool(const char* path, std::string* text), false);
+
+    // Empty: Text not applied.
+    SERVICE(ApplyTitleText, void(PlayListEntry* title, const std::string& text, ProjektInfo* current));
+
+    // Empty: No room made.
+    SERVICE(MakeRoomForTitleFile, void(PlayListEntry* object, const char* path, ProjektInfo* current));
+
+    // Empty: No title made.
+    SERVICE(InsertTitleFromFile, PlayListEntry*(ProjektInfo* project, const char* path, int32_t track, int32_t start),
+            nullptr);
+
+    // The title editor moves the title attached to the object along.
+    // Empty: No title editor, attached titles stay.
+    SERVICE(MoveAttachedTitle, void(ProjektInfo* project, PlayListEntry* object));
+
+    // Object files.
+    // Empty: No style wizard or time-code window, so none is visible.
+    SERVICE(IsTimeCodeWindowVisible, bool(), false);
+
+    // Empty: No title editor, the title file is not loaded.
+    SERVICE(LoadTitleProjekt, ProjektInfo*(const char* path, ProjektInfo* parent, double value), nullptr);
+
+    // A title object read from a file takes its data from that file.
+    // Empty: Title data kept as read.
+    SERVICE(RefreshLoadedTitleObject, void(ProjektInfo* project, PlayListEntry* object, const char* fileName));
+
+    // Empty: No style-music shortcut is made.
+    SERVICE(RefreshStyleMusicShortcut, void(const char* folder));
+
+    // Empty: No subtitles are made.
+    SERVICE(CreateSlideshowSubtitles, void(ProjektInfo* project));
+
+    // Empty: No slideshow dialog opens.
+    SERVICE(OpenCadrelle, void(ProjektInfo* project));
+
+    // Empty: No title is edited.
+    SERVICE(EditObjectTitle, void(PlayListEntry* object, ProjektInfo* project));
+
+    // Empty: No titles: no title is inserted.
+    SERVICE(InsertDefaultTitle, void(ProjektInfo*, int flags));
+
+    // Empty: The title bitmap is not rendered again.
+    SERVICE(UpdateTitleObjectBitmap, void(PlayListEntry* object, ProjektInfo* project, int keepObject));
+
+    // The 3D value of the object's title record; false without a record.
+    // Empty: No title data: no record to change, so nothing is rendered again.
+    SERVICE(SetTitle3DValue, bool(PlayListEntry* object, double value), false);
+
+    // The object's picture has a JPEG-2000 companion (its header in info).
+    // Empty: The object is not refreshed from its companion file.
+    SERVICE(UpdateObjectFromCompanionFile, void(PlayListEntry* object, const char* fileName, const Jpeg2000Info* info));
+
+    // Empty: No style wizard: its preview is not visible.
+    SERVICE(GetStylePreviewWindow, bool(HWND* window, RECT* rect), false);
+};
+
+inline TitleServices& GetTitleServices() { return ServiceTable<TitleServices>(); }

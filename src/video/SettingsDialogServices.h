@@ -1,0 +1,60 @@
+// Services of the settings and property dialogs (not built yet) for the layers below. Each entry is
+// filled by its provider at start-up; an empty entry gives the answer declared with it.
+#pragma once
+
+#include "core/ServiceCall.h"
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+
+struct SettingsDialogServices : ServiceTableBase {
+    static constexpr ServiceProvider kProvider{"SettingsDialogServices", 34, "settings and property dialogs"};
+
+    // The new-project defaults dialog: negative opens the file chosen in
+    // it, positive applies the defaults; 1 without the dialog.
+    // Empty: No dialog: the new project takes the defaults, as with a file on the command line.
+    SERVICE(ShowNewProjectDefaultsDialog, int(), 1);
+
+    // Empty: No file was chosen, so nothing is opened.
+    SERVICE(OpenProjectByFileType, void());
+
+    // The program settings dialog on a page (-1: the one it remembers),
+    // with the flags that say which parts it shows.
+    // Empty: No settings dialog is shown.
+    SERVICE(ShowSystemPropertyDialog, void(int page, uint32_t flags));
+
+    // Offers the settings page where the program is set up; true when the
+    // user went there (the start is then tried again).
+    // Empty: No settings dialog: the user cannot set the program up, so the start is not retried.
+    SERVICE(AskThenOpenSystemSettingsPage, bool(int page), false);
+
+    // Empty: No movie settings dialog opens.
+    SERVICE(ShowMovieSettingsDialog, void(ProjektInfo* project, int page));
+
+    // Empty: The project keeps its video format.
+    SERVICE(ApplyProjectVideoSettings, void(ProjektInfo* project, int fromDefaults, int redraw));
+
+    // Empty: The source aspect stays.
+    SERVICE(SetObjectSourceAspect4To3, void(ProjektInfo* project));
+
+    // Empty: The source aspect stays.
+    SERVICE(SetObjectSourceAspectFromPicture, void(ProjektInfo* project));
+
+    // Empty: No object properties dialog opens.
+    SERVICE(ShowObjectProperties, void(ProjektInfo* project));
+
+    // Empty: No length dialog opens.
+    SERVICE(ShowObjectLengthDialog, void(ProjektInfo* project, PlayListEntry* object));
+
+    // Empty: No length dialog opens.
+    SERVICE(ShowObjectLengthDialogMulti, void(ProjektInfo* project, PlayListEntry* object));
+
+    // The object editor's tick for an aspect command (34978, 34979); false.
+    // Empty: No object editor to answer, so neither aspect command is ticked.
+    SERVICE(IsSourceAspectChecked, bool(ProjektInfo* project, unsigned command), false);
+
+    // Empty: Hardware messages are not shown without the setting.
+    SERVICE(ShowHardwareMessages, bool(), false);
+};
+
+inline SettingsDialogServices& GetSettingsDialogServices() { return ServiceTable<SettingsDialogServices>(); }
