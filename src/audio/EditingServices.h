@@ -89,14 +89,6 @@ struct EditingServices : ServiceTableBase {
     // Empty: No colours, so the objects keep the colours they were read with.
     SERVICE(GetObjectDefaultColors, bool(ProjektInfo* media, DWORD* color1, DWORD* color2), false);
 
-    // The program-wide restore of a backup disc, when one runs: it marks a
-    // movie as lying on the disc.
-    // Empty: No restore running, so the movies are not handed over.
-    SERVICE(HasDiscBackupRestore, bool(), false);
-
-    // Empty: Movie not marked as lying on the disc.
-    SERVICE(MarkMovieOnDisc, void(ProjektInfo* movie));
-
     // Empty: Not split, the surround file is not loaded.
     SERVICE(LoadMultiChannelWaveProjekt,
             ProjektInfo*(const char* path, const char* name, ProjektInfo* parent, int* parts), nullptr);

@@ -1,11 +1,16 @@
 #include "audio/SampleBase.h"
 
+#include "audio/DeviceBuffer.h"
+#include "audio/DirectSoundOutput.h"
 #include "audio/ElementPool.h"
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
+#include "audio/MixerChannel.h"
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
+#include "audio/RecordUnit.h"
 #include "audio/SamplePages.h"
+#include "audio/WaveFile.h"
 #include "core/Memory.h"
 #include "core/SampleFormat.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -190,6 +195,46 @@ void InstallAudioEngineLinks()
     playback.AddPlayPositionEntry = AddTimelinePosition;
     playback.PositionHistoryWanted = [](ProjektInfo*) { return IsPlaying(nullptr, PLAYING_OR_PRELOADING); };
     playback.RequestPlayStop = [] { SetPlayStopState(true); };
+    playback.IsPlaying = [] { return IsPlaying(nullptr, 0); };
+    playback.StopPlaying = [] { (void)StopPlaying(); };
+    // The play position of the request is not the engine's business: it
+    // only asks the project playing to stop.
+    playback.RequestStopIfPlaying = [](ProjektInfo* project, int32_t, bool) { RequestStopIfPlaying(project); };
+    playback.DetachPlayingProject = [](ProjektInfo*) { DetachPlayingProject(); };
+    // True while StopPlaying runs its stop sequence.
+    playback.IsStoppingPlayback = &IsEngineBusy;
+    // The material's own tempo (kind 0) from its music-arrangement block.
+    playback.GetSampleTempo = [](ProjektInfo* wave) {
+        if (!wave)
+            return -1.0;
+        PakoInfo block{};
+        PakoInfoFromProject(block, wave);
+        return GetSampleTempo(&block, 0);
+    };
+    // The record has the block's file layout; only the last character of
+    // the project's name matters as the path.
+    playback.ApplyPakoInfo = [](ProjektInfo* project, const PakoChunkRecord* record) {
+        if (!project || !record)
+            return;
+        PakoInfo block{};
+        PakoInfoFromBytes(block, reinterpret_cast<const uint8_t*>(record), PAKO_INFO_SIZE);
+        ApplyPakoInfo(project, block, project->pi_FileName);
+    };
+    // The mode is the device: -1 (the export's) opens no wave-out device.
+    playback.PrepareUnitForProject = [](PlayUnit* unit, ProjektInfo* project, int mode) {
+        return OpenPlayUnit(unit, project, mode) != 0;
+    };
+    // While a recording runs, armed tracks show their input on the meters.
+    playback.TrackShowsInput = [](SampleInfo* track) {
+        return track && (track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && GetRecordingState().recording;
+    };
+    playback.CountWaveInDevices = [] { return static_cast<uint32_t>(waveInGetNumDevs()); };
+    // The first device below the unit count that reports formats.
+    playback.ValidateRecordDevice = [](int32_t device) {
+        (void)CheckWaveInDevice(&device, RECORD_UNIT_COUNT);
+        return device;
+    };
+    playback.UsesDirectSoundOutput = [] { return SampleBase && (SampleBase->sb_Flags2 & DS_OUTPUT_FLAG) != 0; };
 }
 
 void RemoveAudioEngineLinks()
@@ -205,7 +250,18 @@ void RemoveAudioEngineLinks()
     GetExportServices().GetExportFrameRate = nullptr;
     GetAudioEngineServices().CloseAllPlayUnits = nullptr;
     GetAudioEngineServices().PrepareUnitForProject = nullptr;
-    GetEffectServices().StartUnitEffects = nullptr;
     GetAudioEngineServices().SetPlayingProject = nullptr;
+    AudioEngineServices& playback = GetAudioEngineServices();
+    playback.IsPlaying = nullptr;
+    playback.StopPlaying = nullptr;
+    playback.RequestStopIfPlaying = nullptr;
+    playback.DetachPlayingProject = nullptr;
+    playback.IsStoppingPlayback = nullptr;
+    playback.GetSampleTempo = nullptr;
+    playback.ApplyPakoInfo = nullptr;
+    playback.TrackShowsInput = nullptr;
+    playback.CountWaveInDevices = nullptr;
+    playback.ValidateRecordDevice = nullptr;
+    playback.UsesDirectSoundOutput = nullptr;
     SetAudioFormatLink(AudioFormatLink{});
 }

@@ -34,13 +34,6 @@ struct ShellServices : ServiceTableBase {
     // Empty: Unknown, so the caller asks the file system itself.
     SERVICE(GetFreeDiskBytes, int64_t(const char* folder), int64_t(-1));
 
-    // The movie format: the recorder's and the time-code window's consent,
-    // the frame rate a video's reader gives (0 without one), the format
-    // applied to the preview monitors and the monitor fitted to the current
-    // project.
-    // Empty: No recorder mode and no time-code window, so nothing vetoes the change.
-    SERVICE(MayAdaptMovieFormat, bool(), true);
-
     // Empty: Nobody hears that the loop end was reached.
     SERVICE(NotifyPlayStateEvent, void(PlayStateEvent));
 

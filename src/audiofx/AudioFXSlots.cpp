@@ -7,8 +7,10 @@
 #include "audiofx/EffectFactory.h"
 #include "audiofx/SourceChains.h"
 #include "audiofx/TempoSettings.h"
+#include "audiofx/WaveProcessing.h"
 #include "core/Logger.h"
 #include "audio/EffectServices.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -770,6 +772,51 @@ void InstallAudioEffectServices()
         return GetMasterTSPSResParams(project, &tempo, nullptr, TSPS_RES_FLAG_TOTAL_FACTORS) ? tempo : 1.0;
     };
     mix.GetMasterTempoState = [](ProjektInfo* project) { return static_cast<int>(GetMasterTempoState(project, 0)); };
+    // A new object stretches by 1.0 in mode 0 at quality 512.
+    mix.InitObjectEffectDefaults = [](PlayListEntry* object) {
+        object->ple_Tsps.ts_TempoFactor = 1.0f;
+        object->ple_Tsps.ts_RateFactor = 1.0f;
+        object->ple_Tsps.ts_Mode = 0;
+        object->ple_Tsps.ts_Quality = 512;
+    };
+    // Before a new tempo is set the object gets chains of its own.
+    mix.BackupObjectEffects = [](PlayListEntry* object) { (void)MakeObjectEffectsUnique(object); };
+    // The 3D module (244) is looked up in slot 0 without being created.
+    mix.Switch3dAudioModule = [](PlayListEntry* object, bool on) {
+        (void)UpdateObjectAudioChain(object, nullptr);
+        CAudioEffect* module = GetObjectEffectOfKind(object, 244, false, nullptr, nullptr);
+        if (module && module->IsOn(true) != on)
+            module->SwitchOn(on);
+    };
+    // The factors kept in ple_Tsps follow the source chain again.
+    mix.RecomputeTimeFactor = [](PlayListEntry* object) {
+        if (!object || !object->ple_AudioFX)
+            return;
+        double tempo = 1.0, rate = 1.0;
+        GetAFXChainTSPSResParams(GetObjectChain(object, 0), &tempo, nullptr, TSPS_RES_FLAG_USER_DEFINED_EFFECT);
+        GetAFXChainTSPSResParams(GetObjectChain(object, 0), &rate, nullptr, TSPS_RES_FLAG_SAMPLE_RATE_ADAPTION);
+        object->ple_Tsps.ts_TempoFactor = static_cast<float>(tempo);
+        object->ple_Tsps.ts_RateFactor = static_cast<float>(rate);
+    };
+    // The operation codes keep the pitch, so none is given.
+    mix.SetPlayListEntryTSPSResParams = [](PlayListEntry* object, double factor, uint32_t flags) {
+        (void)SetPlayListEntryTSPSResParams(object, factor, 0.0, flags, nullptr);
+    };
+    // An export unit starts its effects offline, as the mixdown does.
+    mix.StartUnitEffects = [](PlayUnit* unit) {
+        if (unit)
+            StartAudioEffectsForPlayback(unit->pu_Project, unit, 0);
+    };
+    // The source chain's short-to-float converter (type 15) is on.
+    mix.ObjectConverterOn = [](PlayListEntry* object) {
+        CAudioEffChain* chain = GetObjectChain(object, 0);
+        CAudioEffect* converter = chain ? chain->FindFirstEff(15, AFX_FIND_NO_CREATE) : nullptr;
+        return converter && converter->IsOn();
+    };
+    // The two channels of a wave project's range as mono files, without asking.
+    GetAudioEngineServices().SplitStereoToMono = [](ProjektInfo* project, int32_t start, int32_t end, bool inMemory) {
+        (void)SplitChannels(project, start, end, false, inMemory, nullptr, nullptr);
+    };
 }
 
 void RemoveAudioEffectServices()
@@ -786,5 +833,13 @@ void RemoveAudioEffectServices()
     mix.GetMasterTempoState = nullptr;
     mix.StartAudioEffectsForPlayback = nullptr;
     mix.StopAudioEffectsForPlayback = nullptr;
+    mix.InitObjectEffectDefaults = nullptr;
+    mix.BackupObjectEffects = nullptr;
+    mix.Switch3dAudioModule = nullptr;
+    mix.RecomputeTimeFactor = nullptr;
+    mix.SetPlayListEntryTSPSResParams = nullptr;
+    mix.StartUnitEffects = nullptr;
+    mix.ObjectConverterOn = nullptr;
+    GetAudioEngineServices().SplitStereoToMono = nullptr;
     FreeDspModules();
 }

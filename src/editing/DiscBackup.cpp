@@ -334,7 +334,7 @@ std::vector<std::string> ListRestorableMovies(const std::string& discDrive)
 
 RestoreResult RestoreCheckedMovies(const std::vector<bool>& checked)
 {
-    if (!GetDocumentServices().QueryCloseDocuments())
+    if (!GetDiscServices().QueryCloseDocuments())
         return RestoreResult::ProjectNotLoaded;
     const std::string descriptorPath = DescriptorOf(GetDiscBackupPaths().discDrive);
     std::string folder;

@@ -6,15 +6,23 @@
 
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
+#include "editing/DiscSplitting.h"
 #include "editing/EditingServices.h"
+#include "editing/EffectFileCommands.h"
 #include "editing/EffectFileLoading.h"
+#include "editing/ExplorerFiles.h"
 #include "editing/MasterEffects.h"
+#include "editing/MovieFormat.h"
 #include "editing/MultichannelSplit.h"
 #include "editing/ObjectColors.h"
+#include "editing/SlideshowImport.h"
 #include "editing/SourceAudio.h"
+#include "editing/SystemHelpers.h"
 #include "editing/TemplateSlots.h"
+#include "editing/WaveProjektSize.h"
 
 #include "export/BatchExporter.h"
+#include "import/OggComments.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
@@ -22,7 +30,12 @@
 #include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/SmallRecords.h"
+#include "model/ProjectFileServices.h"
 #include "audio/EditingServices.h"
+#include "listeners/ModelServices.h"
 #include "listeners/VideoServices.h"
 
 void InstallEditingServices()
@@ -40,6 +53,8 @@ void InstallEditingServices()
     };
     InstallAlbumImport();
     InstallProjectPictures();
+    // The import of a folder's pictures as a slideshow.
+    GetProjectFileServices().ImportProjectsDialog = [] { (void)ImportFolderAsSlideshow(); };
     // A wave file of more than two channels loads as its stereo pairs, each
     // a wave project of its own beside the sample project name.
     // Video effect and 3D transition files load as projects of the video
@@ -76,6 +91,42 @@ void InstallEditingServices()
         request.command = command;
         return ProcessSelectedObjectsAudio(request, true);
     };
+    GetEditingServices().SaveWaveProjektCopyAs = [](ProjektInfo* p, const char* path) {
+        return ::SaveWaveProjektCopyAs(p, path, nullptr) == 1;
+    };
+    GetEditingServices().CheckDiskSpaceForNewSample = [](ProjektInfo* p, const NewProjektParams* params) {
+        return CheckDiskSpaceForSample(p, params) == 1;
+    };
+    GetEditingServices().CheckDiscMovieAspectRatio = &CheckPhotoShowAspectsForDisc;
+    GetEditingServices().HandleExplorerFileAction = [](const char* path, int32_t index, uint32_t flags) {
+        if (!path)
+            return false;
+        ::HandleExplorerFileAction(path, flags, index);
+        return true;
+    };
+    // A copy saved under a new name; the project keeps its own.
+    GetEditingServices().ExportMovieFile = &ExportProjektCopy;
+    // Splitting a movie asks for no named range in it and no disc hand-off.
+    GetEditingServices().SplitMovieAtPosition = [](ProjektInfo* p, int32_t position, int32_t end, int, int) {
+        return SplitOffMovie(p, position, end, false, false);
+    };
+    GetEditingServices().CreateWaveformImages = &CreateMissingOverviews;
+    GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
+        (void)LoadImageEffectsCommand(object, false);
+    };
+    GetEditingServices().SaveObjectEffectsAsIfx = [](PlayListEntry* object, int) {
+        (void)SaveImageEffectsCommand(FindVIPOfObject(object), object);
+    };
+    // Model entries whose work needs the editing and import code.
+    GetModelServices().MeasureProcessorSpeed = [] { return static_cast<int32_t>(MeasureCpuClockKHz(100)); };
+    GetModelServices().AddBeatMarker = [](ProjektInfo* project, DWORD position, const char* statusText) {
+        DspMarkerEntry* marker = project ? CreateDspMarkerEntry(__FILE__, __LINE__) : nullptr;
+        if (!marker)
+            return false;
+        marker->dm_Position = position;
+        marker->dm_Status = ApplyBeatMarkerStatusText(marker->dm_Status, statusText);
+        return InsertDspMarkerSorted(project, marker) == 1;
+    };
 }
 
 void RemoveEditingServices()
@@ -88,6 +139,7 @@ void RemoveEditingServices()
     GetEditingServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
     RemoveProjectPictures();
+    GetProjectFileServices().ImportProjectsDialog = nullptr;
     GetVideoServices().IsVfxPluginFile = nullptr;
     GetVideoServices().LoadVideoPluginProjekt = nullptr;
     GetVideoServices().GetVfxPluginData = nullptr;
@@ -97,4 +149,15 @@ void RemoveEditingServices()
     GetEditingServices().LoadMasterTrackPicture = nullptr;
     GetEditingServices().ImportFileIntoProject = nullptr;
     GetEditingServices().RunBlockCommand = nullptr;
+    GetEditingServices().SaveWaveProjektCopyAs = nullptr;
+    GetEditingServices().CheckDiskSpaceForNewSample = nullptr;
+    GetEditingServices().CheckDiscMovieAspectRatio = nullptr;
+    GetEditingServices().HandleExplorerFileAction = nullptr;
+    GetEditingServices().ExportMovieFile = nullptr;
+    GetEditingServices().SplitMovieAtPosition = nullptr;
+    GetEditingServices().CreateWaveformImages = nullptr;
+    GetEditingServices().LoadObjectVideoEffects = nullptr;
+    GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
+    GetModelServices().MeasureProcessorSpeed = nullptr;
+    GetModelServices().AddBeatMarker = nullptr;
 }

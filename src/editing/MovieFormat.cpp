@@ -14,6 +14,7 @@
 #include "audio/ShellServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -101,7 +102,7 @@ bool AdjustMovieFormatToVideo(ProjektInfo* vip, ProjektInfo* video, bool answerY
 {
     if (!vip || !video || !(video->pi_MediaFlags & MF_VIDEO))
         return false;
-    if (!GetShellServices().MayAdaptMovieFormat() || video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
+    if (!GetTvRecorderServices().MayAdaptMovieFormat() || video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
         return false;
     const double videoAspect = video->pi_AspectRatio;
     if (videoAspect < 0.1 || videoAspect > 10.0 || !HasProjektView(vip))

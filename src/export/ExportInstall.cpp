@@ -8,6 +8,8 @@
 #include "export/ExportEngine.h"
 #include "export/ExportUtilities.h"
 #include "export/ListRequesterDialog.h"
+#include "export/ModuleHost.h"
+#include "export/PlayoutEngine.h"
 #include "model/ModelServices.h"
 #include "listeners/ExportServices.h"
 
@@ -35,6 +37,10 @@ void InstallExportServices()
     InstallExportConfigServices();
     GetExportServices().ShowResultsList = &ShowListRequesterWithTimeout;
     GetExportServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
+    GetExportServices().NotifyExportSwitch = [](PlayStateEvent event, ProjektInfo* project) {
+        OnPlayoutPlayStateEvent(static_cast<int>(event), project);
+    };
+    GetExportServices().SetLibraryHost = &SetLibraryHost;
 }
 
 void RemoveExportServices()
@@ -45,4 +51,6 @@ void RemoveExportServices()
     GetExportServices().ResolveEasyRecord = nullptr;
     GetExportServices().ShowResultsList = nullptr;
     GetExportServices().ShowConfigDialog = nullptr;
+    GetExportServices().NotifyExportSwitch = nullptr;
+    GetExportServices().SetLibraryHost = nullptr;
 }

@@ -394,7 +394,7 @@ bool RestoreAttachedReader(ProjektInfo* vip, HMMIO file, DWORD chunkSize, const 
 
 namespace {
 
-std::atomic<DWORD> g_readerKindOptions{0x1F};
+std::atomic<DWORD> g_readerKindOptions{READER_KIND_OPTIONS_DEFAULT};
 const DWORD kReaderKinds[] = {4, 8192, 8, 1024, 0xA000000};
 
 IUnknown* MediaReaderOf(ProjektInfo* project)

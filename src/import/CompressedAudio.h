@@ -91,6 +91,8 @@ bool IsProjectReaderKind(ProjektInfo* project, DWORD kind);
 // "DrawModeOptions"): one bit per kind of the table 4, 8192, 8, 1024,
 // 0xA000000; 0x1F at start.
 void SetReaderKindOptions(DWORD options);
+// The reader-option word's default: every kind of the table enabled.
+constexpr DWORD READER_KIND_OPTIONS_DEFAULT = 0x1F;
 bool IsReaderKindEnabled(DWORD kind);
 bool HasEnabledReaderKind(ProjektInfo* project);
 // Whether the media reader delivers RGB32.

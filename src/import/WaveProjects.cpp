@@ -140,6 +140,29 @@ void ReadOptionalWaveExtras(ProjektInfo* project, HMMIO file, const char* path)
     (void)ReadWaveExtraChunks(project, file, path);
 }
 
+// The stream information of the project's media reader into a record whose
+// size and request mask the caller set.
+HRESULT ReadReaderStreamInfo(ProjektInfo* project, VideoStreamInfo* info)
+{
+    auto* reader = project ? static_cast<IUnknown*>(project->pi_VideoReader) : nullptr;
+    if (!reader || !info)
+        return E_POINTER;
+    IZQVideoStream* stream = nullptr;
+    if (FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) || !stream)
+        return E_NOINTERFACE;
+    const HRESULT hr = stream->GetStreamInfo(info);
+    stream->Release();
+    return hr;
+}
+
+VideoStreamInfo StreamInfoRequest(DWORD mask)
+{
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    info.vsi_Mask = mask;
+    return info;
+}
+
 } // namespace
 
 void SetSampleProjectFileLoader(SampleProjectFileLoader loader) { g_projectLoader = loader; }
@@ -155,6 +178,41 @@ void InstallImportServices()
     ImportServices& engine = GetImportServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
     engine.AttachCompressedAudioReader = AttachForEngine;
+    engine.RefreshProjectsUsingSample = [](ProjektInfo* p) { RefreshProjectsUsingSample(p, false); };
+    engine.GetVideoReader = [](ProjektInfo* p) { return p ? static_cast<IUnknown*>(p->pi_VideoReader) : nullptr; };
+    // FormatInfo and VideoStreamInfo are the same 608-byte record; the
+    // caller's size and request mask are kept.
+    engine.GetStreamInfo = [](ProjektInfo* source, FormatInfo* info) -> HRESULT {
+        if (!info)
+            return E_POINTER;
+        VideoStreamInfo stream;
+        std::memcpy(&stream, info, sizeof stream);
+        const HRESULT hr = ReadReaderStreamInfo(source, &stream);
+        if (SUCCEEDED(hr))
+            std::memcpy(info, &stream, sizeof stream);
+        return hr;
+    };
+    engine.GetVideoReaderFlags = [](ProjektInfo* p, uint32_t* flags) {
+        VideoStreamInfo info = StreamInfoRequest(VSI_MASK_KIND);
+        if (!flags || FAILED(ReadReaderStreamInfo(p, &info)))
+            return false;
+        *flags = info.vsi_Kind;
+        return true;
+    };
+    engine.GetVideoFrameTableSize = [](ProjektInfo* p) -> uint64_t {
+        const auto* kept = p ? static_cast<const ReaderFrameBuffer*>(p->pi_ReaderFrameBuffer) : nullptr;
+        return kept ? kept->rfb_BlobSize : 0;
+    };
+    engine.GetVideoInfoValue = [](ProjektInfo* m) {
+        VideoStreamInfo info = StreamInfoRequest(VSI_MASK_FRAME_RATE);
+        return SUCCEEDED(ReadReaderStreamInfo(m, &info)) ? info.vsi_FramesPerSecond : -1.0;
+    };
+    engine.GetPlaybackTempoValue = [](ProjektInfo* m) { return m ? double(m->pi_SourceFileRecord.sf_Setting) : 0.0; };
+    engine.UsesCompressedAudioReader = [](ProjektInfo* p) { return GetSampleReader(p) != nullptr; };
+    engine.WriteCompressedAudioChunk = [](HMMIO file, ProjektInfo* p) {
+        return p ? int(WriteReaderStateChunk(p, file, JoinPathString(p->pi_DirName, p->pi_FileName).c_str())) : 0;
+    };
+    engine.GetDefaultSubsampleStreamsMask = [] { return int32_t(READER_KIND_OPTIONS_DEFAULT); };
 }
 
 void RemoveImportServices()
@@ -164,6 +222,16 @@ void RemoveImportServices()
     GetImportServices().DeleteReaderFrameBuffer = nullptr;
     GetImportServices().AttachCompressedAudioReader = nullptr;
     GetImportServices().ReadCompressedAudio = nullptr;
+    GetImportServices().RefreshProjectsUsingSample = nullptr;
+    GetImportServices().GetVideoReader = nullptr;
+    GetImportServices().GetStreamInfo = nullptr;
+    GetImportServices().GetVideoReaderFlags = nullptr;
+    GetImportServices().GetVideoFrameTableSize = nullptr;
+    GetImportServices().GetVideoInfoValue = nullptr;
+    GetImportServices().GetPlaybackTempoValue = nullptr;
+    GetImportServices().UsesCompressedAudioReader = nullptr;
+    GetImportServices().WriteCompressedAudioChunk = nullptr;
+    GetImportServices().GetDefaultSubsampleStreamsMask = nullptr;
 }
 
 void SetPreviewExtension(ProjektInfo* project)

@@ -178,6 +178,17 @@ struct DiscServices : ServiceTableBase {
     // No preview record
     // Empty: No disc maker: no preview record.
     SERVICE(GetDiscMakerPreview, bool(HDC* dc, RECT* rect), false);
+
+    // The program-wide restore of a backup disc, when one runs: it marks a
+    // movie as lying on the disc.
+    // Empty: No restore running, so the movies are not handed over.
+    SERVICE(HasDiscBackupRestore, bool(), false);
+
+    // Empty: Movie not marked as lying on the disc.
+    SERVICE(MarkMovieOnDisc, void(ProjektInfo* movie));
+
+    // Empty: No open documents, so nothing objects to closing.
+    SERVICE(QueryCloseDocuments, bool(), true);
 };
 
 inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }

@@ -88,6 +88,13 @@ struct TvRecorderServices : ServiceTableBase {
 
     // Empty: No recorder window: idle.
     SERVICE(GetRecorderStateByte, uint8_t(), 0);
+
+    // The movie format: the recorder's and the time-code window's consent,
+    // the frame rate a video's reader gives (0 without one), the format
+    // applied to the preview monitors and the monitor fitted to the current
+    // project.
+    // Empty: No recorder mode and no time-code window, so nothing vetoes the change.
+    SERVICE(MayAdaptMovieFormat, bool(), true);
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

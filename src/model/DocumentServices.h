@@ -48,9 +48,6 @@ struct DocumentServices : ServiceTableBase {
     // Empty: No documents: no movie window can be made.
     SERVICE(CreateMovieDocument, ProjektInfo*(const NewProjektParams* params), nullptr);
 
-    // Empty: No open documents, so nothing objects to closing.
-    SERVICE(QueryCloseDocuments, bool(), true);
-
     // Empty: No documents or views to refresh.
     SERVICE(UpdateProjectAfterChange, void(ProjektInfo* project, int first, int second, int redraw));
 

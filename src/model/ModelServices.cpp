@@ -6,14 +6,19 @@
 #include "model/Curves.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "model/DocumentServices.h"
+#include "core/List.h"
 #include "core/MainFrameServices.h"
 #include "listeners/ModelServices.h"
+#include "listeners/ViewServices.h"
 #include "audio/TvCaptureServices.h"
 
 ProjektInfo* HookCurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
@@ -85,6 +90,53 @@ void InstallModelServices()
     };
     mix.GetDspMarkers = &GetDspMarkerValues;
     mix.SetDspMarkers = &SetDspMarkerValues;
+    mix.AddCursorMarker = [](ProjektInfo* project, int type, DWORD position) {
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = static_cast<int32_t>(position);
+        return NewCursorEntry(project, type, &placement, nullptr) != nullptr;
+    };
+    mix.ClearTsAlgoBit = [](ProjektInfo* project) {
+        if (project)
+            project->pi_Pako.pako_TsAlgoInfo &= ~0x200;
+    };
+    mix.GetPlayCursorMarker = &GetStartMarkerPosition;
+    mix.RewindPlayCursor = &LocatePlayCursorToStart;
+    mix.ReplacePositionMarker = [](ProjektInfo* p) { SetCursorEntry(p, nullptr, MARKER_START, 0, 0); };
+
+    // The delta an object's end edge allows: its material, then its fades.
+    mix.LimitObjectDelta = [](PlayListEntry* object, int32_t delta) {
+        ClampEndEdgeDelta(object, &delta);
+        return delta;
+    };
+    // The object's end moves by delta (its samples kept consistent); a reversed
+    // object's start follows, so it is linked into its place again.
+    mix.MoveObjectContent = [](PlayListEntry* object, int32_t delta) {
+        SampleInfo* track = nullptr;
+        ProjektInfo* arrangement = FindVIPAndTrackOfObject(object, &track);
+        ShiftObjectEnd(object, delta, arrangement);
+        if (!track || delta == 0)
+            return;
+        CListAccess lock;
+        RemoveNode(object, &track->si_PlayListEntryCount, -2);
+        object->succ = object->pred = nullptr;
+        InsertObjectSorted(object, track, true);
+    };
+    mix.RemovePlayListEntry = &RemovePlayListEntry;
+    mix.FindCurrentObject = [](ProjektInfo* p) { return FindCurrentObject(p, nullptr); };
+    mix.GetDefaultInsertPosition = [](ProjektInfo*, SampleInfo* track) { return GetTrackEndBeforePreview(track); };
+    // The current or first selected object; a picture object brings the sound
+    // aligned with it on the next track.
+    mix.GetAudioVideoOffsetObject = [](ProjektInfo* project) -> PlayListEntry* {
+        SampleInfo* track = nullptr;
+        PlayListEntry* object = GetCurrentOrFirstSelectedObject(project, &track);
+        if (object && !(ObjectMediaFlags(object) & MF_AUDIO_MASK))
+            object = FindNextObjectOnTrackBySample(object, track);
+        return object;
+    };
+    // The current track belongs to the views.
+    mix.GetFirstObjectOfCurrentTrack = [](ProjektInfo* project) {
+        return GetFirstTrackObject(GetViewServices().GetCurrentTrack(project));
+    };
 }
 
 void RemoveModelServices()
@@ -105,4 +157,15 @@ void RemoveModelServices()
     GetModelServices().SyncLinkedObjects = nullptr;
     GetModelServices().RemovePlayListEntry = nullptr;
     GetModelServices().SetSampleSize = nullptr;
+    GetModelServices().AddCursorMarker = nullptr;
+    GetModelServices().ClearTsAlgoBit = nullptr;
+    GetModelServices().GetPlayCursorMarker = nullptr;
+    GetModelServices().RewindPlayCursor = nullptr;
+    GetModelServices().ReplacePositionMarker = nullptr;
+    GetModelServices().LimitObjectDelta = nullptr;
+    GetModelServices().MoveObjectContent = nullptr;
+    GetModelServices().FindCurrentObject = nullptr;
+    GetModelServices().GetDefaultInsertPosition = nullptr;
+    GetModelServices().GetAudioVideoOffsetObject = nullptr;
+    GetModelServices().GetFirstObjectOfCurrentTrack = nullptr;
 }

@@ -857,12 +857,14 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
         if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000))
             GetSettingsServices().SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
         p->pi_UserNamed = 1;
-        GetDocumentServices().SetDocumentPath(p);
         GetViewServices().RedrawArrangement(p, 0);
     }
     p->pi_UserNamed = 1;
     RenameProjekt(p, newName.c_str());
     CopyName(p->pi_DirName, newFolder.c_str());
+    // The movie's document takes the new name and folder.
+    if (p->pi_Kind == PROJEKT_KIND_VIP)
+        GetDocumentServices().SetDocumentPath(p);
     const bool ok = SaveProjekt(p, mode);
     GetImportServices().RefreshProjectsUsingSample(p);
     GetViewServices().RefreshProjectInfoTexts(p);

@@ -100,7 +100,7 @@ void ReadMovieList(const char* fileName, HMMIO file, const MMCKINFO& list, bool 
             return true;
         movie->pi_ExtraFlags |= PI_EXTRA_DISC_MOVIE;
         if (toRestore)
-            GetEditingServices().MarkMovieOnDisc(movie);
+            GetDiscServices().MarkMovieOnDisc(movie);
         else
             ResolveDuplicateDiscMovie(movie);
         return true;
@@ -181,7 +181,7 @@ bool LoadDiscProjectFromOpenFile(const char* fileName, HMMIO file, bool openWind
 {
     if (!fileName || !file)
         return false;
-    const bool toRestore = (loadFlags & DISC_LOAD_TO_RESTORE) && GetEditingServices().HasDiscBackupRestore();
+    const bool toRestore = (loadFlags & DISC_LOAD_TO_RESTORE) && GetDiscServices().HasDiscBackupRestore();
     if (SampleBase)
         SampleBase->sb_Flags &= ~kDiscLoadingState;
     MMCKINFO form;

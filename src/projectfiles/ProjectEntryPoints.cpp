@@ -104,11 +104,15 @@ std::string MediaPath(const PlayListEntry* o)
     return {};
 }
 
-bool DefaultStereoPair(PlayListEntry* upper, PlayListEntry* lower)
+} // namespace
+
+bool IsAlignedStereoPair(PlayListEntry* upper, PlayListEntry* lower)
 {
     return upper->ple_StartZeit == lower->ple_StartZeit && upper->ple_EndZeit == lower->ple_EndZeit &&
            upper->ple_StartSample == lower->ple_StartSample && upper->ple_EndSample == lower->ple_EndSample;
 }
+
+namespace {
 
 // Audio objects under an aligned partner that plays the same file are
 // marked as the second channel of a stereo pair.
@@ -123,7 +127,7 @@ void MarkStereoPairs(ProjektInfo* movie)
             if (!partner || MediaPath(o).empty() || strcasecmp(MediaPath(o).c_str(), MediaPath(partner).c_str()) != 0)
                 continue;
             const bool pair = GetProjectFileServices().IsStereoPair ? GetProjectFileServices().IsStereoPair(partner, o)
-                                                                    : DefaultStereoPair(partner, o);
+                                                                    : IsAlignedStereoPair(partner, o);
             if (pair) {
                 o->ple_Flags2 |= PLE2_STEREO_PAIR;
                 marked = true;

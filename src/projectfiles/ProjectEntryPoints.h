@@ -64,6 +64,10 @@ void TraceObjectVideoEffects(PlayListEntry* object);
 // target's cached frames.
 void CopyObjectVideoEffects(PlayListEntry* target, PlayListEntry* source);
 
+// Two objects of one file form a stereo pair when they play the same
+// stretch of it: same start, end, start sample and end sample.
+bool IsAlignedStereoPair(PlayListEntry* upper, PlayListEntry* lower);
+
 // The default track of a media kind: video 0, title or picture 2, others
 // 4, never beyond the movie's last track.
 int32_t GetDefaultTrackForMedia(ProjektInfo* movie, uint32_t mediaFlags);

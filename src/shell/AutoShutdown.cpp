@@ -6,7 +6,6 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/MessageBoxCodes.h"
-#include "shell/CountDownTimerDlg.h"
 #include "shell/ProgramIni.h"
 #include "audio/RequesterServices.h"
 #include "listeners/DiscServices.h"
@@ -23,12 +22,6 @@ HWND ShutdownParentWindow()
         return GetTvRecorderServices().GetRecorderWindow();
     CWnd* main = AfxGetMainWnd();
     return main ? main->m_hWnd : nullptr;
-}
-
-INT_PTR RunCountDownDialog(int seconds, HWND parent)
-{
-    CCountDownTimerDlg countDown(seconds, CWnd::FromHandle(parent));
-    return countDown.DoModal();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "shell/DocumentLinks.h"
 
+#include "shell/ArrangementCommands.h"
 #include "shell/DocumentSettings.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
+#include "audio/TvCaptureServices.h"
 #include "core/PathNames.h"
 #include "editing/EditingServices.h"
 #include "model/ModelServices.h"
@@ -68,6 +70,27 @@ void InstallDocumentLinks()
         if (CMDIFrameWnd* main = MainFrame(); main && main->m_hWndMDIClient)
             ::SendMessage(main->m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
     };
+    // Not HookProjectFrameRate / HookProjectSampleRate: those ask these entries first.
+    editing.GetProjectFrameRate = [] {
+        ProjektInfo* p = HookCurrentProject();
+        return p && p->pi_FrameRate > 0                 ? p->pi_FrameRate
+               : GetTvCaptureServices().IsNTSCCountry() ? 30000.0 / 1001.0
+                                                        : 25.0;
+    };
+    editing.GetProjectSampleRate = [] {
+        ProjektInfo* p = HookCurrentProject();
+        return p && p->pi_Periods > 0 ? p->pi_Periods : int32_t(48000);
+    };
+    // FALSE keeps the path out of the recent-file list.
+    editing.SetDocumentPath = [](ProjektInfo* project) {
+        if (CTev4Doc* document = FindProjektDocument(project))
+            document->SetPathName(JoinPathString(project->pi_DirName, project->pi_FileName).c_str(), FALSE);
+    };
+    editing.UpdateProjectAfterChange = [](ProjektInfo* project, int, int, int) { ::UpdateProjectAfterChange(project); };
+    editing.BringFrameToTop = [](ProjektInfo* project) {
+        if (CWnd* frame = FrameOf(project))
+            frame->BringWindowToTop();
+    };
     InstallDocumentSettings();
 }
 
@@ -82,5 +105,10 @@ void RemoveDocumentLinks()
     GetDocumentServices().SendMainWindowCommand = nullptr;
     GetDocumentServices().CreateMovieDocument = nullptr;
     GetDocumentServices().TileDocumentWindows = nullptr;
+    GetDocumentServices().GetProjectFrameRate = nullptr;
+    GetDocumentServices().GetProjectSampleRate = nullptr;
+    GetDocumentServices().SetDocumentPath = nullptr;
+    GetDocumentServices().UpdateProjectAfterChange = nullptr;
+    GetDocumentServices().BringFrameToTop = nullptr;
     RemoveDocumentSettings();
 }

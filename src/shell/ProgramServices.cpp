@@ -1,22 +1,31 @@
 #include "shell/ProgramServices.h"
 
+#include "shell/CommonSkin.h"
 #include "shell/DocumentLinks.h"
 #include "shell/ExportHostLinks.h"
+#include "shell/GlobalUserInterface.h"
+#include "shell/ProcessMonitor.h"
 #include "shell/RequesterMessages.h"
+#include "shell/Tev4App.h"
 
 #include "audio/MixHooks.h"
 #include "audio/MixerChannel.h"
 #include "audio/OutputRecording.h"
 #include "audio/SampleBase.h"
+#include "audio/VPointer.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectChunks.h"
 #include "core/ConfigurationManager.h"
+#include "core/File.h"
 #include "core/Memory.h"
+#include "core/PathNames.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "core/SystemQueries.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "editing/EditingInstall.h"
+#include "editing/EditingServices.h"
 #include "editing/ObjectColors.h"
 #include "editing/ProjectNaming.h"
 #include "export/ExportInstall.h"
@@ -27,9 +36,17 @@
 #include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/shell/Shell.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/win32/Time.h"
 #include "model/ModelServices.h"
+#include "model/records/ModelRecords.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/ProjectFileServices.h"
 #include "projectfiles/ProjectLoader.h"
@@ -118,6 +135,64 @@ void InstallShellLinks()
     // under the key variant of the main-frame skin in use.
     GetEditingServices().LoadArrangementObjectColors = &LoadObjectColorsFromSkin;
     GetSettingsServices().GetCurrentSkinIndex = [] { return SaveSampleBase.MainframeSkinIndex; };
+    // The playback's buffer filling shows the program-wide progress: it
+    // starts at 0 and each step moves it on by one.
+    RequesterServices& progress = GetRequesterServices();
+    progress.PlaybackProgressOpen = [](const char* text, int32_t steps) {
+        StartGlobalProgress(0, steps, text, 0, 0, 0);
+        (void)UpdateProgress(0, false);
+    };
+    progress.ProgressStep = [] { (void)UpdateProgress(-1, true); };
+    progress.PlaybackProgressClose = [] { EndProgress(); };
+    // A saved arrangement joins the recent-file list, a disc menu does not.
+    shell.AddToRecentFileList = [](ProjektInfo* p) {
+        if (!p || (p->pi_StateFlags & PI_STATE_DISC_MENU))
+            return;
+        const std::string path = JoinPathString(p->pi_DirName, p->pi_FileName);
+        if (CTev4App* app = GetTev4App(); app && FileExists(path.c_str()))
+            app->AddToRecentFileList(path.c_str());
+    };
+    shell.GetCommonSkinColor = &GetCommonSkinColor;
+    shell.GetKeyState = [] {
+        uint32_t keys = 0;
+        if (::GetKeyState(VK_SHIFT) < 0)
+            keys |= 1u;
+        if (::GetKeyState(VK_CONTROL) < 0)
+            keys |= 2u;
+        if (::GetKeyState(VK_MENU) < 0)
+            keys |= 4u;
+        return keys;
+    };
+    // 0 means the free space could not be read.
+    shell.GetFreeDiskBytes = [](const char* folder) {
+        const ULONGLONG bytes = GetDiskFreeBytes(folder);
+        return bytes > 0 ? int64_t(bytes) : int64_t(-1);
+    };
+    // The entry carries no project: the playing one is meant.
+    shell.NotifyPlayStateEvent = [](PlayStateEvent event) {
+        ::NotifyPlayStateEvent(GetAudioEngineServices().GetPlayingProject(), event);
+    };
+    shell.ProcessMonitorStep = [](const char* text) { (void)::ProcessMonitorStep(text, __FILE__, __LINE__, 0); };
+    shell.GetProgramFolder = [](char* out, int size) {
+        if (CConfigurationManager* manager = GetConfigurationManager(); manager && out && size > 0)
+            StrCopySafe(out, WithTrailingSlash(manager->GetProgramFolder()).c_str(), size_t(size));
+    };
+    shell.IsEscapeHeld = [] { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
+    shell.IsProgramInForeground = &IsAppInForeground;
+    shell.DispatchPendingCommands = [] {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            ::DispatchMessage(&msg);
+    };
+    shell.SetWaitCursor = [](bool on) { ::SetCursor(::LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW)); };
+    shell.QueryFrequency = &QueryPerformanceFrequency;
+    shell.QueryCounter = &QueryPerformanceCounter;
+    shell.LoadMenuResource = [](UINT menuId) { return LoadMenu(nullptr, MAKEINTRESOURCE(menuId)); };
+    shell.GetApplicationName = []() -> const char* {
+        CWinApp* app = AfxGetApp();
+        return app && app->m_pszAppName ? app->m_pszAppName : "tev4";
+    };
+    shell.GetHostText = &GetHostTextGlobal;
 }
 
 void RemoveShellLinks()
@@ -141,6 +216,25 @@ void RemoveShellLinks()
     GetRequesterServices().ShowFilmLoadingHint = nullptr;
     GetEditingServices().LoadArrangementObjectColors = nullptr;
     GetSettingsServices().GetCurrentSkinIndex = nullptr;
+    GetRequesterServices().PlaybackProgressOpen = nullptr;
+    GetRequesterServices().ProgressStep = nullptr;
+    GetRequesterServices().PlaybackProgressClose = nullptr;
+    GetShellServices().AddToRecentFileList = nullptr;
+    GetShellServices().GetCommonSkinColor = nullptr;
+    GetShellServices().GetKeyState = nullptr;
+    GetShellServices().GetFreeDiskBytes = nullptr;
+    GetShellServices().NotifyPlayStateEvent = nullptr;
+    GetShellServices().ProcessMonitorStep = nullptr;
+    GetShellServices().GetProgramFolder = nullptr;
+    GetShellServices().IsEscapeHeld = nullptr;
+    GetShellServices().IsProgramInForeground = nullptr;
+    GetShellServices().DispatchPendingCommands = nullptr;
+    GetShellServices().SetWaitCursor = nullptr;
+    GetShellServices().QueryFrequency = nullptr;
+    GetShellServices().QueryCounter = nullptr;
+    GetShellServices().LoadMenuResource = nullptr;
+    GetShellServices().GetApplicationName = nullptr;
+    GetShellServices().GetHostText = nullptr;
 }
 
 // The model, editing and audio layers read the program settings through
@@ -164,6 +258,31 @@ void InstallSettingsLinks()
     // No settings dialog keeps a working copy yet: the live record is in force.
     GetSettingsServices().GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
     GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
+    SettingsServices& settings = GetSettingsServices();
+    // The three words are [Factors] Flags, Flags2 and Flags3.
+    settings.GetSlideFolder = &GetSlideDirectory;
+    settings.GetHardDiskFolder = [](std::string* folder) {
+        if (folder)
+            (void)GetPathSettingStr(kWorkFolderHardDisk, nullptr, folder, 0);
+    };
+    // Anti-cropping (effect 84) per kind: 0 pictures, 1 titles, 2 videos.
+    settings.GetMediaKindEffectSetting = [](int kind) {
+        switch (kind) {
+        case 0: return SaveSampleBase.AntiCroppingBmps != 0;
+        case 1: return SaveSampleBase.AntiCroppingTitles != 0;
+        case 2: return SaveSampleBase.AntiCroppingVideos != 0;
+        default: return false;
+        }
+    };
+    settings.GetDefaultFilesFolder = [](char* out, int size) {
+        if (out && size > 0)
+            StrCopySafe(out, SaveSampleBase.DefaultContentDirectory, size_t(size));
+    };
+    settings.GetProjectFolder = [] {
+        std::string folder;
+        (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
+        return WithTrailingSlash(folder.empty() ? GetSpecialFolderPath(CSIDL_MYVIDEO) : folder);
+    };
 }
 
 void RemoveSettingsLinks()
@@ -176,6 +295,11 @@ void RemoveSettingsLinks()
     GetSettingsServices().GetWorkFolder = nullptr;
     GetSettingsServices().GetEffectiveSystemSettings = nullptr;
     GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetSettingsServices().GetSlideFolder = nullptr;
+    GetSettingsServices().GetHardDiskFolder = nullptr;
+    GetSettingsServices().GetMediaKindEffectSetting = nullptr;
+    GetSettingsServices().GetDefaultFilesFolder = nullptr;
+    GetSettingsServices().GetProjectFolder = nullptr;
 }
 
 } // namespace

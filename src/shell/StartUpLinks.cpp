@@ -1,15 +1,28 @@
 #include "shell/StartUpLinks.h"
 
+#include "core/File.h"
+#include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "gui/controls/ColorChooser.h"
 #include "import/ImportFileFilters.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "audio/RecordUnit.h"
 #include "recording/RecordDialog.h"
 #include "recording/RecordWindow.h"
+#include "recording/SourceChoice.h"
 #include "shell/ContentFolderLinks.h"
+#include "shell/CountDownTimerDlg.h"
 #include "shell/FileRequesters.h"
+#include "shell/FlexReq.h"
+#include "shell/MediaCopyNames.h"
 #include "shell/ModelRequesters.h"
+#include "shell/NumberDialog.h"
 #include "shell/ProgramSettings.h"
+#include "shell/RenameDlg.h"
+#include "shell/Req.h"
 #include "shell/RequesterQuestions.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -58,6 +71,69 @@ bool AskRecordSavePath(UINT titleId, UINT filterId, char* path, int size)
            CopyWholePath(chosen, path, size_t(size));
 }
 
+// The one-field name dialog; titleId 0 keeps its caption.
+bool AskTextInDialog(UINT titleId, const char* proposal, char* text, int size)
+{
+    if (!text || size <= 0)
+        return false;
+    CRenameDlg dialog(AfxGetMainWnd(), titleId, proposal ? proposal : "");
+    if (dialog.DoModal() != IDOK)
+        return false;
+    StrCopySafe(text, dialog.GetName().c_str(), size_t(size));
+    return true;
+}
+
+bool ChooseColorInDialog(COLORREF initial, COLORREF* out)
+{
+    COLORREF colour = initial;
+    if (!out || !ChooseColorDialog(AfxGetMainWnd(), &colour, nullptr))
+        return false;
+    *out = colour;
+    return true;
+}
+
+// Text 3985 with "Avvio" (1) and "Annulla" (2); Enter starts, Escape cancels.
+int AskStartPlayoutRequester()
+{
+    CFlexReq requester(nullptr, 2);
+    requester.SetText("%s", StringTableText(3985).c_str());
+    requester.SetButtonText(0, "%s", StringTableText(1974).c_str());
+    requester.SetButtonText(1, "%s", StringTableText(1583).c_str());
+    requester.SetStyle(FlexStyle::EnterButton(1) | FlexStyle::EscapeButton(2));
+    return requester.DoModal() == 0 ? 1 : 2;
+}
+
+// The number dialog works in float; captionId becomes its comment.
+bool AskNumberValueInDialog(double* value, unsigned titleId, unsigned captionId, unsigned textId, double minimum,
+                            double maximum)
+{
+    if (!value)
+        return false;
+    float number = float(*value);
+    if (!AskNumberInRange(&number, titleId, textId, captionId, float(minimum), float(maximum)))
+        return false;
+    *value = number;
+    return true;
+}
+
+// With a key the answer is remembered under it and Enter answers the first
+// button.
+int AskMessageRequester(int32_t stringId, const int32_t* buttons, int count, const char* dontShowKey)
+{
+    if (!buttons || count < 1 || count > 4)
+        return -1;
+    CFlexReq requester(nullptr, count);
+    requester.SetText("%s", StringTableText(UINT(stringId)).c_str());
+    for (int i = 0; i < count; ++i)
+        requester.SetButtonText(i, "%s", StringTableText(UINT(buttons[i])).c_str());
+    if (dontShowKey && *dontShowKey) {
+        requester.SetStyle(FlexStyle::EnterButton(1));
+        if (!requester.SetHideMode(2, dontShowKey))
+            return -1;
+    }
+    return requester.DoModal();
+}
+
 } // namespace
 
 void InstallStartUpLinks()
@@ -69,11 +145,30 @@ void InstallStartUpLinks()
     RequesterServices& record = GetRequesterServices();
     record.AskThreeButtons = AskRecordThreeButtons;
     record.AskSavePath = AskRecordSavePath;
+    RequesterServices& requesters = GetRequesterServices();
+    requesters.AskText = AskTextInDialog;
+    // ConfirmOverwriteFile answers true when the file must not be written.
+    requesters.ConfirmOverwrite = [](const char* path) { return !ConfirmOverwriteFile(path); };
+    requesters.ChooseColor = ChooseColorInDialog;
+    requesters.AskStartPlayout = AskStartPlayoutRequester;
+    requesters.AskDvdVobCopyName = [](std::string* path, const char* source) {
+        return path ? AskDvdVobCopyName(*path, source) : 0;
+    };
+    requesters.RunCountDown = [](int seconds, HWND parent) -> INT_PTR {
+        CCountDownTimerDlg countDown(seconds, CWnd::FromHandle(parent));
+        return countDown.DoModal();
+    };
+    requesters.AskNumberValue = AskNumberValueInDialog;
+    requesters.AskMessage = AskMessageRequester;
     GetShellServices().RefreshFolderShortcuts = LinkContentFoldersIntoUserFolder;
     // 'N' and 'S' start and stop a recording from the main window.
     AudioEngineServices& keys = GetAudioEngineServices();
     keys.HandleRecordDialogKeys = [](MSG* message) { return HandleRecordHotkey(message); };
     keys.IsAudioRecordingRunning = [] { return GetRecordingState().recording; };
+    keys.CloseRecordWindowFor = &::CloseRecordWindowFor;
+    keys.ForgetRecordingObject = &ForgetTakeObject;
+    // The copy-decision dialog sends the chosen copy command to the main window.
+    keys.AskCopyDecision = [] { ChooseCopySource(); };
 }
 
 void RemoveStartUpLinks()
@@ -83,7 +178,18 @@ void RemoveStartUpLinks()
     GetRequesterServices().AskFileNames = nullptr;
     GetRequesterServices().AskThreeButtons = nullptr;
     GetRequesterServices().AskSavePath = nullptr;
+    GetRequesterServices().AskText = nullptr;
+    GetRequesterServices().ConfirmOverwrite = nullptr;
+    GetRequesterServices().ChooseColor = nullptr;
+    GetRequesterServices().AskStartPlayout = nullptr;
+    GetRequesterServices().AskDvdVobCopyName = nullptr;
+    GetRequesterServices().RunCountDown = nullptr;
+    GetRequesterServices().AskNumberValue = nullptr;
+    GetRequesterServices().AskMessage = nullptr;
     GetShellServices().RefreshFolderShortcuts = nullptr;
     GetAudioEngineServices().HandleRecordDialogKeys = nullptr;
     GetAudioEngineServices().IsAudioRecordingRunning = nullptr;
+    GetAudioEngineServices().CloseRecordWindowFor = nullptr;
+    GetAudioEngineServices().ForgetRecordingObject = nullptr;
+    GetAudioEngineServices().AskCopyDecision = nullptr;
 }

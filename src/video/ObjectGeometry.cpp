@@ -995,6 +995,7 @@ void InstallVideoGeometryServices()
     video.SetObjectSizePosFromScale = &SetObjectSizePosFromScale;
     video.SetObjectSizePosFromRect = &SetObjectSizePosFromRect;
     GetVideoServices().GetSourceFrameRate = &GetSourceFrameRate;
+    video.GetSourceVideoSize = &GetSourceVideoSize;
 }
 
 void RemoveVideoGeometryServices()
@@ -1006,4 +1007,5 @@ void RemoveVideoGeometryServices()
     video.SetObjectSizePosFromScale = nullptr;
     video.SetObjectSizePosFromRect = nullptr;
     GetVideoServices().GetSourceFrameRate = nullptr;
+    video.GetSourceVideoSize = nullptr;
 }

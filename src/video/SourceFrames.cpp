@@ -1,6 +1,7 @@
 #include "video/SourceFrames.h"
 
 #include "audio/Playback.h"
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PerformanceTimers.h"
@@ -12,6 +13,7 @@
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
@@ -20,14 +22,17 @@
 #include "platform/user/MessageQueue.h"
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
+#include "video/ObjectVideoCommands.h"
 #include "video/ReaderFrames.h"
 #include "video/ThreeDManager.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "video/VideoEngineServices.h"
 #include "video/VideoListEntry.h"
+#include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
 #include "listeners/ExportServices.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/PictureServices.h"
 #include "core/UsageCounterServices.h"
@@ -341,12 +346,62 @@ void InstallProcessingFlagServices()
     PictureServices& manager = GetPictureServices();
     manager.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
     manager.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
+    // There is one frame cache, so every level drops the whole object.
+    manager.InvalidateObjectFrameCache = [](PlayListEntry* object, int) {
+        if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
+            return;
+        DropCachedPictures(object); // a picture or title: its source's bitmap-cache slot
+        if (CDynamicFrameCache* cache = GetVideoFrameCache())
+            cache->InvalidateObject(object);
+        object->ple_Flags |= PLE_REDRAW;
+    };
+    manager.DropObjectFromFrameCache = [](int, PlayListEntry* object) {
+        if (CDynamicFrameCache* cache = GetVideoFrameCache())
+            cache->InvalidateObject(object);
+    };
+    manager.GetProjektAspectRatio = [](ProjektInfo* project) { return ::GetProjektAspectRatio(project); };
+    manager.ResetPictureCacheFlags = [] {
+        if (!SampleBase)
+            return;
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            ClearBitmapCacheFlags(p, BITMAP_CACHE_PRELOADED);
+    };
+    // The cache is in use when it exists and, for a mode with a hardware mixer, that mixer is ready.
+    manager.FrameCacheInUse = [] {
+        if (!GetVideoFrameCache())
+            return false;
+        IZqVideoMode* mode = GetMonitorServices().GetActiveVideoMode();
+        if (!mode)
+            return true;
+        void* mixer = nullptr;
+        bool ready = true;
+        if (SUCCEEDED(mode->QueryInterface(IID_IZqHardwareMixer, &mixer)) && mixer) {
+            uint32_t state = 0;
+            ready = SUCCEEDED(static_cast<IZqHardwareMixer*>(mixer)->GetReady(0, &state));
+            static_cast<IZqHardwareMixer*>(mixer)->Release();
+        }
+        mode->Release();
+        return ready;
+    };
 }
 
 void InstallVideoSourceServices()
 {
     GetVideoServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
     GetVideoServices().ReleaseJpxSession = ReleaseProjectJpxHandle;
+    // A cached frame may be handed to the drawing worker.
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo* project, int32_t position, bool cached) {
+        (void)(cached ? DrawVideoAtPositionMaybeCached(project, position, 0)
+                      : DrawVideoAtPosition(project, position, 0));
+    };
+    GetVideoServices().DrawVideoAtPlayCursor = [](ProjektInfo* project) { (void)::DrawVideoAtPlayCursor(project); };
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry* object, int32_t position, int mode) {
+        (void)::DrawObjectVideoFrame(object, position, static_cast<uint32_t>(mode));
+    };
+    // Mode 0 does not keep the mix mode.
+    GetVideoServices().RemoveAllVideoEffects = [](ProjektInfo* project, int mode) {
+        ResetSelectedObjectsVideoSettings(project, mode != 0);
+    };
     InstallProcessingFlagServices();
 }
 
@@ -355,9 +410,17 @@ void RemoveVideoSourceServices()
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     GetVideoServices().ReleaseJpxSession = nullptr;
     GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
-    GetTvRecorderServices().IsRecorderMode = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().DrawVideoAtPlayCursor = nullptr;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetVideoServices().RemoveAllVideoEffects = nullptr;
     GetPictureServices().SwitchVideoProcessingToCpu = nullptr;
     GetPictureServices().SetVideoProcessingFlags = nullptr;
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    GetPictureServices().DropObjectFromFrameCache = nullptr;
+    GetPictureServices().GetProjektAspectRatio = nullptr;
+    GetPictureServices().ResetPictureCacheFlags = nullptr;
+    GetPictureServices().FrameCacheInUse = nullptr;
 }
 
 bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)

@@ -176,9 +176,9 @@ TEST_F(DiscBackupTest, RestoreResultsOfAnEmptyDiscAndOfAPicturesOnlyRestore)
     GetDiscBackupPaths().picturesOnly = true;
     EXPECT_EQ(RestoreCheckedMovies({true}), RestoreResult::PicturesRestored);
     EXPECT_FALSE(fs::exists(work + "/restore/Backup00/Trip.MFI")); // only the pictures stay
-    GetDocumentServices().QueryCloseDocuments = [] { return false; };
+    GetDiscServices().QueryCloseDocuments = [] { return false; };
     EXPECT_EQ(RestoreCheckedMovies({true}), RestoreResult::ProjectNotLoaded);
-    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().QueryCloseDocuments = nullptr;
 }
 
 } // namespace

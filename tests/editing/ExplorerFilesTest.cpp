@@ -180,7 +180,7 @@ TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartI
     GetViewServices().OpenProjectFromFile = nullptr;
     GetDiscServices().GetCurrentDiscProject = nullptr;
     GetViewServices().StoryboardDeleteSelection = nullptr;
-    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetTvRecorderServices().MayAdaptMovieFormat = nullptr;
     GetVideoServices().GetSourceFrameRate = nullptr;
     GetMonitorServices().ApplyProjectVideoFormat = nullptr;
     GetMonitorServices().FitVideoMonitor = nullptr;
@@ -222,7 +222,7 @@ TEST_F(ExplorerFilesTest, LoopCollectionsSmartPreviewAndSiblingProjectsTakePartI
     GetDiscServices().HideDiscMakerEditTab = nullptr;
     GetDiscServices().SetDiscMakerEditMode = nullptr;
     GetDiscServices().CreateDiscProject = nullptr;
-    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().QueryCloseDocuments = nullptr;
     GetDiscServices().CallDiscMakerFunction = nullptr;
     GetRequesterServices().ShowHideableNotice = nullptr;
     GetRequesterServices().AskFileNameWithSubject = nullptr;
@@ -288,7 +288,7 @@ TEST_F(ExplorerFilesTest, NumberedLoopSeriesAreMarked)
     GetViewServices().OpenProjectFromFile = nullptr;
     GetDiscServices().GetCurrentDiscProject = nullptr;
     GetViewServices().StoryboardDeleteSelection = nullptr;
-    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetTvRecorderServices().MayAdaptMovieFormat = nullptr;
     GetVideoServices().GetSourceFrameRate = nullptr;
     GetMonitorServices().ApplyProjectVideoFormat = nullptr;
     GetMonitorServices().FitVideoMonitor = nullptr;
@@ -330,7 +330,7 @@ TEST_F(ExplorerFilesTest, NumberedLoopSeriesAreMarked)
     GetDiscServices().HideDiscMakerEditTab = nullptr;
     GetDiscServices().SetDiscMakerEditMode = nullptr;
     GetDiscServices().CreateDiscProject = nullptr;
-    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().QueryCloseDocuments = nullptr;
     GetDiscServices().CallDiscMakerFunction = nullptr;
     GetRequesterServices().ShowHideableNotice = nullptr;
     GetRequesterServices().AskFileNameWithSubject = nullptr;

@@ -216,7 +216,7 @@ TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBa
     GetViewServices().OpenProjectFromFile = nullptr;
     GetDiscServices().GetCurrentDiscProject = nullptr;
     GetViewServices().StoryboardDeleteSelection = nullptr;
-    GetShellServices().MayAdaptMovieFormat = nullptr;
+    GetTvRecorderServices().MayAdaptMovieFormat = nullptr;
     GetVideoServices().GetSourceFrameRate = nullptr;
     GetMonitorServices().ApplyProjectVideoFormat = nullptr;
     GetMonitorServices().FitVideoMonitor = nullptr;
@@ -258,7 +258,7 @@ TEST_F(InsertModesTest, ArrangerActionInsertsTheExplorersFilesInItsModeAndGoesBa
     GetDiscServices().HideDiscMakerEditTab = nullptr;
     GetDiscServices().SetDiscMakerEditMode = nullptr;
     GetDiscServices().CreateDiscProject = nullptr;
-    GetDocumentServices().QueryCloseDocuments = nullptr;
+    GetDiscServices().QueryCloseDocuments = nullptr;
     GetDiscServices().CallDiscMakerFunction = nullptr;
     GetRequesterServices().ShowHideableNotice = nullptr;
     GetRequesterServices().AskFileNameWithSubject = nullptr;

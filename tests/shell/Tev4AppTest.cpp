@@ -113,8 +113,6 @@ void FillRecordingLinks()
     RECORD(GetMusicServices(), InitMidi);
     RECORD(GetMusicServices(), CreateSmartPreviewRange);
     RECORD(GetMusicServices(), DeleteSmartPreview);
-    RECORD(GetVideoServices(), StartHardwareAcceleration);
-    RECORD(GetVideoServices(), StopHardwareAcceleration);
     RECORD(GetMaintenanceServices(), DestroyRemoteControlManager);
     RECORD_ANSWER(GetSettingsDialogServices(), ShowNewProjectDefaultsDialog, 1);
     RECORD_ANSWER(GetShellServices(), RescueCrashProject, 0);
@@ -282,7 +280,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "InitLayoutManager",
         "LayoutBusy",
         "InitBurnerMessages",
-        "StartHardwareAcceleration",
+        // (the video engine starts its 3D manager here)
         "ApplyStartScreenMode",
         "ApplyActiveLayout",
         "InitDiscMaker",
@@ -313,7 +311,7 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "CloseDiscMakerModule",
         "BroadcastBurnerClose",
         "MixerExit",
-        "StopHardwareAcceleration",
+        // (the video engine stops its 3D manager here)
         "DeleteSmartPreview",
         "DeleteLayoutManager",
     };
