@@ -84,6 +84,6 @@ void ResetEffectsForJump(ProjektInfo* project);
 void RunSlotChain(CAudioEffect* chain, void* buffer, int32_t frames, const AFXPlaySpec& playSpec,
                   int format = AFX_FORMAT_STEREO_FLOAT);
 
-// The effects' entries of the mixer (MixEffectServices) and the model.
+// The audio effects framework's entries of its service table (EffectServices).
 void InstallAudioEffectServices();
 void RemoveAudioEffectServices();

@@ -3,7 +3,8 @@
 // are skipped, every chunk size is checked against its parent and every
 // fixed record is read over its defaults. Movie projects are read here;
 // the track, object and place-holder lists and the media-file opener are
-// handed to the readers registered in ProjectReaderHooks.
+// handed to the readers of the project files' service table
+// (ProjectFileServices).
 #pragma once
 
 #include "model/OldDataConversion.h"
