@@ -2,6 +2,7 @@
 // rules, and "crm.dat" read back with python's zipfile and configparser.
 #include "ConfigTestFixture.h"
 
+#include "core/UsageCounterServices.h"
 #include "shell/UsageCounters.h"
 
 #include "platform/mfc/Wnd.h"
@@ -212,4 +213,27 @@ TEST_F(UsageCountersTest, FailuresNeverLoseTheArchiveAndNothingIsKeptWithoutCons
     CCRMSession::SetCollectionAllowed(true);
     CCRMSession::SetSharingAllowed(true);
     EXPECT_TRUE(CCRMSession::IsSharingAllowed());
+}
+
+// The layers below the shell count through the counters' service table: a
+// session started and ended through it is packed into the archive with
+// what was counted meanwhile.
+TEST_F(UsageCountersTest, TheServiceTableCountsAndPacksTheSession)
+{
+    InstallUsageCounterServices();
+    UsageCounterServices& counters = GetUsageCounterServices();
+    counters.StartUsageSession();
+    EXPECT_FALSE(std::filesystem::exists(m_ini)) << "packed and removed at the start";
+    EXPECT_EQ(Archive().at("SESSION.StartCount"), "1");
+    counters.CountUse("TevFileImport", "MODULES", CRM_NO_SUFFIX, 1, 1);
+    counters.CountUse("TevFileImport", "MODULES", CRM_NO_SUFFIX, 1, 1);
+    counters.EndUsageSession();
+    EXPECT_FALSE(std::filesystem::exists(m_ini)) << "packed and removed at the end";
+    const auto values = Archive();
+    EXPECT_EQ(values.at("MODULES.TevFileImport"), "2");
+    EXPECT_EQ(values.at("SESSION.EndCount"), "1");
+    EXPECT_TRUE(counters.WriteValue == &CCRMSession::WriteValue);
+    RemoveUsageCounterServices();
+    EXPECT_FALSE(counters.CountUse);
+    EXPECT_FALSE(counters.StartUsageSession);
 }
