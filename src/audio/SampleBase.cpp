@@ -241,13 +241,9 @@ void RemoveAudioEngineLinks()
 {
     GetAudioEngineServices().GetRegistry = nullptr;
     GetAudioEngineServices().GetPlayingProject = nullptr;
-    GetExportServices().IsExportRunning = nullptr;
     GetAudioEngineServices().AddPlayPositionEntry = nullptr;
     GetAudioEngineServices().PositionHistoryWanted = nullptr;
-    GetViewServices().GetPlayCursorPos = nullptr;
-    GetShellServices().NotifyPlayStateEvent = nullptr;
     GetAudioEngineServices().RequestPlayStop = nullptr;
-    GetExportServices().GetExportFrameRate = nullptr;
     GetAudioEngineServices().CloseAllPlayUnits = nullptr;
     GetAudioEngineServices().PrepareUnitForProject = nullptr;
     GetAudioEngineServices().SetPlayingProject = nullptr;

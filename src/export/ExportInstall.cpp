@@ -33,7 +33,6 @@ void InstallExportServices()
 {
     GetExportServices().IsExportRunning = &IsExportRunning;
     GetExportServices().GetExportFrameRate = &ExportFrameRate;
-    GetExportServices().IsExportRunning = &IsExportRunning;
     InstallExportConfigServices();
     GetExportServices().ShowResultsList = &ShowListRequesterWithTimeout;
     GetExportServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
@@ -47,7 +46,6 @@ void RemoveExportServices()
 {
     GetExportServices().IsExportRunning = nullptr;
     GetExportServices().GetExportFrameRate = nullptr;
-    GetExportServices().IsExportRunning = nullptr;
     GetExportServices().ResolveEasyRecord = nullptr;
     GetExportServices().ShowResultsList = nullptr;
     GetExportServices().ShowConfigDialog = nullptr;
