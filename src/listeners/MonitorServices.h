@@ -42,7 +42,7 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No monitor to switch.
     SERVICE(SetMonitorFullScreen, void(bool fullScreen));
 
-    // Empty: No monitor has a layout flag (spec: 0 without monitor).
+    // Empty: No monitor, so no layout flag is set.
     SERVICE(IsVideoMonitorLayoutFlagSet, bool(), false);
 
     // The video output's default modes (name=value), before the stored ones.

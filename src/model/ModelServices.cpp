@@ -68,49 +68,48 @@ void SetDspMarkerValues(ProjektInfo* project, const std::vector<BeatMarkerValue>
 
 void InstallModelServices()
 {
-    ModelServices& listeners = GetModelServices();
-    listeners.FindVIPOfObject = &FindVIPOfObject;
-    listeners.IsVIPInList = &IsVIPInList;
-    listeners.IsWaveProjektInList = &IsWaveProjektInList;
-    listeners.HasProjektView = &HasProjektView;
-    listeners.LockSample = &LockSample;
-    listeners.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
-    GetModelServices().UpdateSampleFileHeader = &UpdateSampleFileHeader;
+    ModelServices& model = GetModelServices();
+    model.FindVIPOfObject = &FindVIPOfObject;
+    model.IsVIPInList = &IsVIPInList;
+    model.IsWaveProjektInList = &IsWaveProjektInList;
+    model.HasProjektView = &HasProjektView;
+    model.LockSample = &LockSample;
+    model.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
+    model.UpdateSampleFileHeader = &UpdateSampleFileHeader;
 
-    ModelServices& mix = GetModelServices();
-    mix.GetActiveCurve = &GetActiveCurvePoints;
-    mix.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
-    mix.SetSampleSize = &SetSampleSize;
+    model.GetActiveCurve = &GetActiveCurvePoints;
+    model.GetTimeFactor = [](PlayListEntry* object, uint32_t flag) { return GetPlayListEntryTimeFactor(object, flag); };
+    model.SetSampleSize = &SetSampleSize;
     // The markers that wave and sample files carry.
-    mix.NewMarker = [](ProjektInfo* project, int32_t position, const char* name) {
+    model.NewMarker = [](ProjektInfo* project, int32_t position, const char* name) {
         MarkerPlacement placement;
         placement.mp_Position = position;
         placement.mp_Name = name;
         return NewCursorEntry(project, 0, &placement, nullptr);
     };
-    mix.GetDspMarkers = &GetDspMarkerValues;
-    mix.SetDspMarkers = &SetDspMarkerValues;
-    mix.AddCursorMarker = [](ProjektInfo* project, int type, DWORD position) {
+    model.GetDspMarkers = &GetDspMarkerValues;
+    model.SetDspMarkers = &SetDspMarkerValues;
+    model.AddCursorMarker = [](ProjektInfo* project, int type, DWORD position) {
         MarkerPlacement placement;
         placement.mp_Position = placement.mp_Position2 = static_cast<int32_t>(position);
         return NewCursorEntry(project, type, &placement, nullptr) != nullptr;
     };
-    mix.ClearTsAlgoBit = [](ProjektInfo* project) {
+    model.ClearTsAlgoBit = [](ProjektInfo* project) {
         if (project)
             project->pi_Pako.pako_TsAlgoInfo &= ~0x200;
     };
-    mix.GetPlayCursorMarker = &GetStartMarkerPosition;
-    mix.RewindPlayCursor = &LocatePlayCursorToStart;
-    mix.ReplacePositionMarker = [](ProjektInfo* p) { SetCursorEntry(p, nullptr, MARKER_START, 0, 0); };
+    model.GetPlayCursorMarker = &GetStartMarkerPosition;
+    model.RewindPlayCursor = &LocatePlayCursorToStart;
+    model.ReplacePositionMarker = [](ProjektInfo* p) { SetCursorEntry(p, nullptr, MARKER_START, 0, 0); };
 
     // The delta an object's end edge allows: its material, then its fades.
-    mix.LimitObjectDelta = [](PlayListEntry* object, int32_t delta) {
+    model.LimitObjectDelta = [](PlayListEntry* object, int32_t delta) {
         ClampEndEdgeDelta(object, &delta);
         return delta;
     };
     // The object's end moves by delta (its samples kept consistent); a reversed
     // object's start follows, so it is linked into its place again.
-    mix.MoveObjectContent = [](PlayListEntry* object, int32_t delta) {
+    model.MoveObjectContent = [](PlayListEntry* object, int32_t delta) {
         SampleInfo* track = nullptr;
         ProjektInfo* arrangement = FindVIPAndTrackOfObject(object, &track);
         ShiftObjectEnd(object, delta, arrangement);
@@ -121,12 +120,12 @@ void InstallModelServices()
         object->succ = object->pred = nullptr;
         InsertObjectSorted(object, track, true);
     };
-    mix.RemovePlayListEntry = &RemovePlayListEntry;
-    mix.FindCurrentObject = [](ProjektInfo* p) { return FindCurrentObject(p, nullptr); };
-    mix.GetDefaultInsertPosition = [](ProjektInfo*, SampleInfo* track) { return GetTrackEndBeforePreview(track); };
+    model.RemovePlayListEntry = &RemovePlayListEntry;
+    model.FindCurrentObject = [](ProjektInfo* p) { return FindCurrentObject(p, nullptr); };
+    model.GetDefaultInsertPosition = [](ProjektInfo*, SampleInfo* track) { return GetTrackEndBeforePreview(track); };
     // The current or first selected object; a picture object brings the sound
     // aligned with it on the next track.
-    mix.GetAudioVideoOffsetObject = [](ProjektInfo* project) -> PlayListEntry* {
+    model.GetAudioVideoOffsetObject = [](ProjektInfo* project) -> PlayListEntry* {
         SampleInfo* track = nullptr;
         PlayListEntry* object = GetCurrentOrFirstSelectedObject(project, &track);
         if (object && !(ObjectMediaFlags(object) & MF_AUDIO_MASK))
@@ -134,7 +133,7 @@ void InstallModelServices()
         return object;
     };
     // The current track belongs to the views.
-    mix.GetFirstObjectOfCurrentTrack = [](ProjektInfo* project) {
+    model.GetFirstObjectOfCurrentTrack = [](ProjektInfo* project) {
         return GetFirstTrackObject(GetViewServices().GetCurrentTrack(project));
     };
 }

@@ -115,14 +115,13 @@ void InstallShellLinks()
     InstallAudioEffectServices();
     InstallOutputRecording();
     // The effect chunks of objects and movies in the project files.
-    ShellServices& extras = GetShellServices();
-    extras.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
+    shell.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
         return !ObjectHasAudio(o) || SaveObjectAudioFx(file, o, 0);
     };
-    extras.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
+    shell.LoadObjectAudioEffects = [](HMMIO file, const MMCKINFO& list, PlayListEntry* o, ProjektInfo* project) {
         return LoadObjectAudioFx(file, list, o, false, project, 0.0);
     };
-    extras.LoadOldObjectAudioEffects = &LoadLegacyObjectAudioFx;
+    shell.LoadOldObjectAudioEffects = &LoadLegacyObjectAudioFx;
     GetShellServices().ReadMasterAudioEffects = [](HMMIO file, const MMCKINFO& ck, ProjektInfo* movie) {
         return ck.ckid == FOURCC_LIST ? LoadMovieMasterAudioFx(file, ck, movie)
                                       : LoadLegacyMasterAudioFx(file, ck, movie);
@@ -207,10 +206,10 @@ void RemoveShellLinks()
     effects.InitMasterAudioFX = nullptr;
     effects.FreeObjectAudioChain = nullptr;
     effects.CloneAudioEffectArray = nullptr;
-    ShellServices& extras = GetShellServices();
-    extras.SaveObjectAudioEffects = nullptr;
-    extras.LoadObjectAudioEffects = nullptr;
-    extras.LoadOldObjectAudioEffects = nullptr;
+    ShellServices& shell = GetShellServices();
+    shell.SaveObjectAudioEffects = nullptr;
+    shell.LoadObjectAudioEffects = nullptr;
+    shell.LoadOldObjectAudioEffects = nullptr;
     GetShellServices().ReadMasterAudioEffects = nullptr;
     GetShellServices().WriteMasterAudioEffects = nullptr;
     GetRequesterServices().ShowFilmLoadingHint = nullptr;

@@ -139,13 +139,11 @@ int AskMessageRequester(int32_t stringId, const int32_t* buttons, int count, con
 void InstallStartUpLinks()
 {
     InstallModelRequesters();
-    RequesterServices& import = GetRequesterServices();
-    import.AskFileNameEx = AskImportFile;
-    import.AskFileNames = AskImportFiles;
-    RequesterServices& record = GetRequesterServices();
-    record.AskThreeButtons = AskRecordThreeButtons;
-    record.AskSavePath = AskRecordSavePath;
     RequesterServices& requesters = GetRequesterServices();
+    requesters.AskFileNameEx = AskImportFile;
+    requesters.AskFileNames = AskImportFiles;
+    requesters.AskThreeButtons = AskRecordThreeButtons;
+    requesters.AskSavePath = AskRecordSavePath;
     requesters.AskText = AskTextInDialog;
     // ConfirmOverwriteFile answers true when the file must not be written.
     requesters.ConfirmOverwrite = [](const char* path) { return !ConfirmOverwriteFile(path); };

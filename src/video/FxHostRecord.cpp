@@ -182,8 +182,6 @@ void MakeSharedTables()
             p = new FxPixelRecord{};
 }
 
-uint32_t g_threeDState = 0;
-
 void PostMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     GetMainFrameServices().PostToMainFrame(message, wParam, lParam);
@@ -548,9 +546,15 @@ bool SetThreeDSeriesRenderParams(FxEffectCallRecord* record, PlayListEntry* obje
     return true;
 }
 
+uint32_t* ThreeDModuleStateWord()
+{
+    static uint32_t word = 0;
+    return &word;
+}
+
 intptr_t ThreeDModuleCallback(int32_t code, void* argument)
 {
-    uint32_t* state = (GetVideoServices().ThreeDStateWord ? GetVideoServices().ThreeDStateWord() : &g_threeDState);
+    uint32_t* state = ThreeDModuleStateWord();
     switch (code) {
     case 0: return *state & 1;
     case 1: {

@@ -94,6 +94,10 @@ struct FxHostRecord {
 using FxEntryFn = int16_t (*)(int32_t selector, FxHostRecord** record);
 constexpr int32_t FX_RENDER = 0, FX_OPEN_SETTINGS = 1, FX_SET_UP = 2, FX_DETACH = 3, FX_3D_SET_UP = 5;
 
+// The 3D render module's state word (bit 0: on), which the module's callback
+// and the plug-in host's answers share.
+uint32_t* ThreeDModuleStateWord();
+
 FxHostRecord* CreateFxPluginHostRecord();
 FxHostRecord* CopyFxPluginHostRecord(const FxHostRecord* record);
 void FreeFxPluginHostRecord(FxHostRecord* record);

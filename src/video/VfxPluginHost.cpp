@@ -914,81 +914,78 @@ void InstallVfxPluginServices()
     video.CopyObjectVfxPlugin = CopyObjectVfxPlugin;
     video.ReleaseProjectVfxPlugin = ReleaseProjectVfxPlugin;
     video.ReleaseTrackVideoPlugin = ClearTrackEffectCallRecord;
-    VideoServices& import = GetVideoServices();
-    import.IsVfxPluginFile = IsVfxPluginFile;
-    import.IsT3DFile = [](const char* path) { VfxPluginDescription description;
-    return path && EndsWith(path, ".T3D") && ReadVfxPluginDescription(path, &description);
-};
+    video.IsVfxPluginFile = IsVfxPluginFile;
+    video.IsT3DFile = [](const char* path) {
+        VfxPluginDescription description;
+        return path && EndsWith(path, ".T3D") && ReadVfxPluginDescription(path, &description);
+    };
 
-video.GetVfxPluginFolder = []() -> const char* {
-    // Stays valid until the next call on this thread.
-    static thread_local std::string folder;
-    folder = ::GetVfxPluginFolder();
-    return folder.empty() ? nullptr : folder.c_str();
-};
-video.HasAnyVfxPluginsFolder = [] {
-    const std::string folder = ::GetVfxPluginFolder();
-    std::error_code error;
-    return !folder.empty() && std::filesystem::is_directory(folder, error);
-};
-// Walks up to the nearest folder named "Plugins" and answers whether it holds a video plug-in file.
-video.HasVfxPluginsFolder = [](const char* path) {
-    if (!path)
+    video.GetVfxPluginFolder = []() -> const char* {
+        // Stays valid until the next call on this thread.
+        static thread_local std::string folder;
+        folder = ::GetVfxPluginFolder();
+        return folder.empty() ? nullptr : folder.c_str();
+    };
+    video.HasAnyVfxPluginsFolder = [] {
+        const std::string folder = ::GetVfxPluginFolder();
+        std::error_code error;
+        return !folder.empty() && std::filesystem::is_directory(folder, error);
+    };
+    // Walks up to the nearest folder named "Plugins" and answers whether it holds a video plug-in file.
+    video.HasVfxPluginsFolder = [](const char* path) {
+        if (!path)
+            return false;
+        std::string text(path);
+        std::replace(text.begin(), text.end(), '\\', '/');
+        std::error_code error;
+        for (std::filesystem::path folder = std::filesystem::path(text).parent_path();
+             !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
+            if (strcasecmp(folder.filename().c_str(), "Plugins") != 0)
+                continue;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                if (entry.is_regular_file(error) && IsVfxPluginFile(entry.path().c_str()))
+                    return true;
+            return false;
+        }
         return false;
-    std::string text(path);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    std::error_code error;
-    for (std::filesystem::path folder = std::filesystem::path(text).parent_path();
-         !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
-        if (strcasecmp(folder.filename().c_str(), "Plugins") != 0)
-            continue;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            if (entry.is_regular_file(error) && IsVfxPluginFile(entry.path().c_str()))
-                return true;
-        return false;
-    }
-    return false;
-};
+    };
 
-// The 3D render-manager communicator also carries the hardware video path.
-video.Create3dManager = []() -> void* {
-    auto* communicator = new ZQ3dManagerCommunicator;
-    SetThreeDManager(communicator);
-    return communicator;
-};
-video.Destroy3dManager = [](void* manager) {
-    auto* communicator = static_cast<ZQ3dManagerCommunicator*>(manager);
-    if (GetThreeDManager() == communicator)
-        SetThreeDManager(nullptr);
-    delete communicator; // closes it
-};
-video.StartHardwareAcceleration = [] { (void)OpenThreeDManager(); };
-video.StopHardwareAcceleration = &CloseThreeDManager;
-video.ThreeDStateWord = [] {
-    static uint32_t word = 0;
-    return &word;
-};
-video.Is3DTransitionObject = [](PlayListEntry* object) {
-    const ProjektInfo* source = object ? object->ple_PI : nullptr;
-    return source && GetVfxPluginSource(source) &&
-           (EndsWith(source->pi_FileName, ".T3D") || EndsWith(source->pi_FileName, ".M3D"));
-};
+    // The 3D render-manager communicator also carries the hardware video path.
+    video.Create3dManager = []() -> void* {
+        auto* communicator = new ZQ3dManagerCommunicator;
+        SetThreeDManager(communicator);
+        return communicator;
+    };
+    video.Destroy3dManager = [](void* manager) {
+        auto* communicator = static_cast<ZQ3dManagerCommunicator*>(manager);
+        if (GetThreeDManager() == communicator)
+            SetThreeDManager(nullptr);
+        delete communicator; // closes it
+    };
+    video.StartHardwareAcceleration = [] { (void)OpenThreeDManager(); };
+    video.StopHardwareAcceleration = &CloseThreeDManager;
+    video.ThreeDStateWord = &ThreeDModuleStateWord;
+    video.Is3DTransitionObject = [](PlayListEntry* object) {
+        const ProjektInfo* source = object ? object->ple_PI : nullptr;
+        return source && GetVfxPluginSource(source) &&
+               (EndsWith(source->pi_FileName, ".T3D") || EndsWith(source->pi_FileName, ".M3D"));
+    };
 
-// The one host lives until exit; each caller holds a reference.
-video.CreateVFXPluginHost = []() -> void* {
-    CVFXPluginHost* host = GetVfxPluginHost();
-    host->AddRef();
-    return host;
-};
-video.DestroyVFXPluginHost = [](void* host) {
-    if (host)
-        static_cast<CVFXPluginHost*>(host)->Release();
-};
+    // The one host lives until exit; each caller holds a reference.
+    video.CreateVFXPluginHost = []() -> void* {
+        CVFXPluginHost* host = GetVfxPluginHost();
+        host->AddRef();
+        return host;
+    };
+    video.DestroyVFXPluginHost = [](void* host) {
+        if (host)
+            static_cast<CVFXPluginHost*>(host)->Release();
+    };
 
-video.EnterTransitionPreviewMode = [](PlayListEntry* object, ProjektInfo* project) {
-    (void)::EnterTransitionPreviewMode(object, project);
-};
-video.EndVideoEffectPreview = &LeaveTransitionPreviewMode;
+    video.EnterTransitionPreviewMode = [](PlayListEntry* object, ProjektInfo* project) {
+        (void)::EnterTransitionPreviewMode(object, project);
+    };
+    video.EndVideoEffectPreview = &LeaveTransitionPreviewMode;
 }
 
 void RemoveVfxPluginServices()
