@@ -1,5 +1,6 @@
 #include "ArrangementBuilder.h"
 #include "MemoryWaveProject.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 
 #include "model/Queries.h"
@@ -13,6 +14,7 @@
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "model/ProjectFileServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 
 #include <cstdio>
@@ -115,6 +117,35 @@ TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
     UnLockSample(s);
     CloseUnusedWaveProjekte();
     EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+}
+
+// A playing arrangement without a view is stopped rather than deleted
+// under the playback; any other one goes at once.
+TEST_F(ProjektTest, CloseStopsTheArrangementThatPlaysWithoutAView)
+{
+    KeptServiceTables kept;
+    static ProjektInfo* playing;
+    static int stops;
+    stops = 0;
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    GetAudioEngineServices().GetPlayingProject = [] { return playing; };
+    GetAudioEngineServices().StopPlaying = [] { ++stops; };
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 1;
+    ProjektInfo* played = CreateProjekt(&params, 0);
+    ProjektInfo* other = CreateProjekt(&params, 0);
+    ASSERT_TRUE(played && other);
+    playing = played;
+    CloseProjekt(played);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(IsVIPInList(played)) << "kept until the playback has stopped";
+    CloseProjekt(other);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(IsVIPInList(other));
+    GetAudioEngineServices().IsPlaying = nullptr;
+    CloseProjekt(played);
+    EXPECT_FALSE(IsVIPInList(played));
 }
 
 TEST_F(ProjektTest, ChangeCounterAndSaving)

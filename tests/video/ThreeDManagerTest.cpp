@@ -2,11 +2,13 @@
 // answers, the one hardware message until reset, the reader failure, and
 // the video mode switches through the message window.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "platform/user/MessageQueue.h"
 #include "pictures/ProcessingFlags.h"
 #include "video/SourceFrames.h"
 #include "video/ThreeDManager.h"
+#include "video/VfxPluginHost.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ExportServices.h"
@@ -176,3 +178,17 @@ TEST(ProcessingFlagLinksTest, TheManagersReaderFailureMarksTheProgramsFlagWord)
 }
 
 } // namespace
+
+// The engine's 3D manager made and dropped through the video engine's table
+// is the program's manager while it lives.
+TEST(ThreeDManagerServices, TheManagerMadeThroughTheTableIsTheProgramsUntilItGoes)
+{
+    KeptServiceTables kept;
+    InstallVfxPluginServices();
+    void* made = GetVideoServices().Create3dManager();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<void*>(GetThreeDManager()), made);
+    GetVideoServices().Destroy3dManager(made);
+    EXPECT_EQ(GetThreeDManager(), nullptr);
+    RemoveVfxPluginServices();
+}
