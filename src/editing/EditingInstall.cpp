@@ -14,13 +14,17 @@
 #include "editing/MasterEffects.h"
 #include "editing/MovieFormat.h"
 #include "editing/MultichannelSplit.h"
+#include "editing/ObjectLoops.h"
 #include "editing/ObjectColors.h"
+#include "editing/ProjectNaming.h"
+#include "editing/SceneCuts.h"
 #include "editing/SlideshowImport.h"
 #include "editing/SourceAudio.h"
 #include "editing/SystemHelpers.h"
 #include "editing/TemplateSlots.h"
 #include "editing/WaveProjektSize.h"
 
+#include "core/TextFormat.h"
 #include "export/BatchExporter.h"
 #include "import/OggComments.h"
 #include "projectfiles/ObjectExtraChunks.h"
@@ -111,6 +115,15 @@ void InstallEditingServices()
         return SplitOffMovie(p, position, end, false, false);
     };
     GetEditingServices().CreateWaveformImages = &CreateMissingOverviews;
+    GetEditingServices().ProposeArrangementName = [](ProjektInfo* movie, char* out, int size) {
+        StrCopySafe(out, ProposeMovieFileName(movie).c_str(), static_cast<size_t>(size));
+    };
+    // On: the loops cut down to the part of the source in use; off: widened to the whole source.
+    GetEditingServices().SwitchSelectedObjectsOption = [](ProjektInfo* p, int on) {
+        ApplyLoopCommandToSelection(p, on != 0);
+    };
+    // The caller redraws and takes the undo snapshot.
+    GetEditingServices().RemoveGapsOfSelection = [](ProjektInfo* p) { (void)RippleDeleteSelected(p); };
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
         (void)LoadImageEffectsCommand(object, false);
     };
@@ -156,6 +169,9 @@ void RemoveEditingServices()
     GetEditingServices().ExportMovieFile = nullptr;
     GetEditingServices().SplitMovieAtPosition = nullptr;
     GetEditingServices().CreateWaveformImages = nullptr;
+    GetEditingServices().ProposeArrangementName = nullptr;
+    GetEditingServices().SwitchSelectedObjectsOption = nullptr;
+    GetEditingServices().RemoveGapsOfSelection = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;
     GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
     GetModelServices().MeasureProcessorSpeed = nullptr;

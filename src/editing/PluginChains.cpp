@@ -73,6 +73,24 @@ int32_t SaveObjectChain(PlayListEntry* object, void* buffer, int32_t size)
     return static_cast<int32_t>(stream.size());
 }
 
+// The object's chain built from a stored stream; false, and no chain, when
+// none of the stream's plug-ins is installed, so the object keeps the stream
+// and writes it back unchanged. A name reports the missing plug-ins.
+bool BuildObjectChain(ProjektInfo* project, PlayListEntry* object, const void* data, int32_t size, const char* name)
+{
+    if (size <= 0)
+        return false;
+    FilterGraph** slot = reinterpret_cast<FilterGraph**>(&object->ple_DxChain);
+    CloseGraf(slot);
+    if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_OBJECT, false))
+        return false;
+    (*slot)->ReadChainChunk(static_cast<const uint8_t*>(data), static_cast<size_t>(size), name, true);
+    if ((*slot)->PluginCount() > 0)
+        return true;
+    CloseGraf(slot);
+    return false;
+}
+
 template <class Visit>
 void ForEachChain(ProjektInfo* project, bool objects, Visit visit)
 {
@@ -119,6 +137,10 @@ void InstallPluginChainServices()
     GetEditingServices().SaveChain = &SavePlaceChain;
     GetEditingServices().LoadChain = &LoadPlaceChain;
     GetEditingServices().SaveDxChain = &SaveObjectChain;
+    // A chain read with the project is built at once, in the object's arrangement.
+    GetEditingServices().LoadDxChain = [](PlayListEntry* object, const void* data, int32_t size, const char* name) {
+        return BuildObjectChain(FindVIPOfObject(object), object, data, size, name);
+    };
 }
 
 void RemovePluginChainServices()
@@ -131,6 +153,7 @@ void RemovePluginChainServices()
     GetEditingServices().SaveChain = nullptr;
     GetEditingServices().LoadChain = nullptr;
     GetEditingServices().SaveDxChain = nullptr;
+    GetEditingServices().LoadDxChain = nullptr;
 }
 
 void StartAM(ProjektInfo* project)
@@ -199,18 +222,9 @@ int CopyChainToObject(ProjektInfo* project, FilterGraph* source, FilterGraph** t
 
 int RestoreObjectChain(ProjektInfo* project, PlayListEntry* object)
 {
-    if (!object || !object->ple_DxChainStream || object->ple_DxChainStreamSize <= 0)
+    if (!object || !object->ple_DxChainStream ||
+        !BuildObjectChain(project, object, object->ple_DxChainStream, object->ple_DxChainStreamSize, nullptr))
         return 0;
-    FilterGraph** slot = reinterpret_cast<FilterGraph**>(&object->ple_DxChain);
-    CloseGraf(slot);
-    if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, GRAF_KIND_OBJECT, false))
-        return 0;
-    (*slot)->ReadChainChunk(object->ple_DxChainStream, static_cast<size_t>(object->ple_DxChainStreamSize), nullptr,
-                            true);
-    if ((*slot)->PluginCount() == 0) {
-        CloseGraf(slot);
-        return 0;
-    }
     FreeObjectDxChainStream(object);
     return 1;
 }

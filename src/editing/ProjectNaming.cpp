@@ -262,6 +262,14 @@ bool MakeDiscMovieFileName(ProjektInfo* movie, std::string* name, std::string* f
     return true;
 }
 
+std::string ProposeMovieFileName(ProjektInfo* movie)
+{
+    std::string name, folder;
+    if (MakeDiscMovieFileName(movie, &name, &folder))
+        return name;
+    return movie ? movie->pi_FileName : "";
+}
+
 void SetTrackFlagsForLayout(ProjektInfo* vip, int32_t trackMode)
 {
     if (!vip || vip->pi_Kind != PROJEKT_KIND_VIP)

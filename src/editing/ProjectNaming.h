@@ -38,6 +38,10 @@ void SyncDiscProjectNameWithMovie(ProjektInfo* discProject, ProjektInfo* movie);
 // the disc project's folder, and its name and the movie's joined and made
 // unique. False (nothing written) for other movies or without a disc project.
 bool MakeDiscMovieFileName(ProjektInfo* movie, std::string* name, std::string* folder);
+// The file name the save requester proposes for a movie: a movie made for
+// the disc project is named as MakeDiscMovieFileName says, any other keeps
+// its own.
+std::string ProposeMovieFileName(ProjektInfo* movie);
 
 // Track modes from the "TrackNumber" setting and their track counts.
 int32_t GetDefaultTrackMode();

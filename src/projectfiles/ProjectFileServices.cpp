@@ -133,7 +133,6 @@ void RemoveProjectFileServices()
     GetProjectFileServices().DeleteSampleFiles = nullptr;
     GetProjectFileServices().LoadVideoDescriptionFile = nullptr;
     GetEditingServices().CheckDiskSpaceForNewSample = nullptr;
-    GetEditingServices().ProposeArrangementName = nullptr;
     GetProjectFileServices().FindObjectsWithEffect = nullptr;
     GetEditingServices().RemoveObjectWithPlaceHolder = nullptr;
     GetProjectFileServices().FreeAppliedEffectFiles = nullptr;

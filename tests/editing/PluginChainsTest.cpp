@@ -1,5 +1,5 @@
 // Plug-in chains in an arrangement: the master chain and an object's chain
-// (made when the rendering starts, from the stream it was loaded with)
+// (made when the rendering starts from a stream it keeps, or as it is read)
 // heard in the rendered mix, a chain copied to another object, the chains
 // of tracks, master, effect slots and objects saved with the project file
 // (walked by an independent reader) and read back, and the chains closed
@@ -159,12 +159,41 @@ TEST_F(PluginChainsTest, TheChainsOfEveryPlaceTravelWithTheProjectFile)
     EXPECT_EQ((*EffectSlotChainSlot(again, 0))->WriteStream(), slotStream);
     EXPECT_EQ((*EffectSlotChainSlot(again, 0))->Kind(), GRAF_KIND_EFFECT_SLOT);
     EXPECT_EQ(*EffectSlotChainSlot(again, 1), nullptr);
+    // The object's chain is built as it is read, in the loaded arrangement.
     PlayListEntry* readObject = FirstEntry<PlayListEntry>(&readTrack->si_PlayListEntryList);
+    FilterGraph* readChain = static_cast<FilterGraph*>(readObject->ple_DxChain);
+    ASSERT_NE(readChain, nullptr);
+    EXPECT_EQ(readObject->ple_DxChainStream, nullptr);
+    EXPECT_EQ(readChain->WriteStream(), objectStream);
+    EXPECT_EQ(readChain->Kind(), GRAF_KIND_OBJECT);
+    EXPECT_EQ(readChain->OwnerProject(), again);
+    CloseProjectChains(again, false);
+    DeleteProjekt(again);
+}
+
+TEST_F(PluginChainsTest, AnObjectChainOfPluginsNotInstalledKeepsItsStream)
+{
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
+    Amplifier(reinterpret_cast<FilterGraph**>(&object->ple_DxChain), GRAF_KIND_OBJECT, 2.0f);
+    std::vector<uint8_t> stream = static_cast<FilterGraph*>(object->ple_DxChain)->WriteStream();
+    ReleaseDxPluginGraph(object);
+    // The plug-in's class id follows the start marker and the header.
+    ASSERT_GT(stream.size(), 48u);
+    for (size_t at = 32; at < 48; ++at)
+        stream[at] ^= 0x5A;
+    SetObjectDxChainStream(object, stream.data(), static_cast<int32_t>(stream.size()));
+
+    const std::string path = work + "/missing.mvm";
+    ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
+    ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0);
+    ASSERT_NE(again, nullptr);
+    PlayListEntry* readObject = FirstEntry<PlayListEntry>(
+        &FirstEntry<SampleInfo>(&again->pi_SampleInfoList)->si_PlayListEntryList);
+    EXPECT_EQ(readObject->ple_DxChain, nullptr);
     ASSERT_NE(readObject->ple_DxChainStream, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(readObject->ple_DxChainStream,
                                    readObject->ple_DxChainStream + readObject->ple_DxChainStreamSize),
-              objectStream);
-    CloseProjectChains(again, false);
+              stream);
     DeleteProjekt(again);
 }
 

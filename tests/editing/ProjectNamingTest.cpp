@@ -118,6 +118,9 @@ TEST_F(ProjectNamingTest, NewMoviesAreNamedAfterTheDiscProject)
     ASSERT_TRUE(MakeDiscMovieFileName(other.vip, &name, &folder));
     EXPECT_EQ(name, "Holiday Sea - 02.MVM");
     EXPECT_EQ(folder, work + "/");
+    // The save requester proposes that name for it; another movie keeps its own.
+    EXPECT_EQ(ProposeMovieFileName(other.vip), "Holiday Sea - 02.MVM");
+    EXPECT_EQ(ProposeMovieFileName(shown.vip), shown.vip->pi_FileName);
 
     // The disc project follows its only shown movie unless the user named it.
     other.vip->pi_View = nullptr;

@@ -7,6 +7,7 @@
 #include "model/ModelDump.h"
 #include "model/Projekt.h"
 #include "model/Ranges.h"
+#include "model/Undo.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
@@ -89,6 +90,11 @@ TEST_F(ProjectReaderWriterTest, MovieComesBackIntoANewArrangement)
     ASSERT_NE(loaded, movie->vip);
     ProjektInfo* a = movie->vip;
     ProjektInfo* b = loaded;
+    // The loaded movie has its first undo snapshot, which makes the zero
+    // tempo multiple of the file 1.0; the built one gets its own to compare.
+    EXPECT_EQ(b->pi_UndoPICount, 1);
+    EXPECT_EQ(b->pi_BPMMultipleToVIP, 1.0);
+    CreateUndoProjekt(a);
     EXPECT_EQ(b->pi_SampleInfoCount, 3);
     EXPECT_EQ(b->pi_Size, a->pi_Size);
     EXPECT_EQ(b->pi_BPM, a->pi_BPM);

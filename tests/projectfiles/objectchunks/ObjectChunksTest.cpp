@@ -16,6 +16,7 @@
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
+#include "model/Undo.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
@@ -373,6 +374,9 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     PlayListEntry* p = Place(2, picture, 2000, 44100);
     std::strcpy(p->ple_Name, "Still");
 
+    // A movie has its first undo snapshot, as a loaded one has, which makes
+    // a zero tempo multiple 1.0.
+    CreateUndoProjekt(vip);
     const std::string first = dir / "Film.MVM";
     ASSERT_TRUE(SaveProjectFile(vip, first.c_str(), false, 0));
     auto f = Walk(first);
