@@ -6,6 +6,7 @@
 
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
+#include "editing/AudioVideoOffset.h"
 #include "editing/DiscSplitting.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileCommands.h"
@@ -124,6 +125,7 @@ void InstallEditingServices()
     };
     // The caller redraws and takes the undo snapshot.
     GetEditingServices().RemoveGapsOfSelection = [](ProjektInfo* p) { (void)RippleDeleteSelected(p); };
+    GetEditingServices().ShowAudioVideoOffsetDialog = &OpenAudioVideoOffsetDialog;
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
         (void)LoadImageEffectsCommand(object, false);
     };
@@ -172,6 +174,7 @@ void RemoveEditingServices()
     GetEditingServices().ProposeArrangementName = nullptr;
     GetEditingServices().SwitchSelectedObjectsOption = nullptr;
     GetEditingServices().RemoveGapsOfSelection = nullptr;
+    GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;
     GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
     GetModelServices().MeasureProcessorSpeed = nullptr;
