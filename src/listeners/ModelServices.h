@@ -85,10 +85,6 @@ struct ModelServices : ServiceTableBase {
     // Empty: Position marker not re-placed.
     SERVICE(ReplacePositionMarker, void(ProjektInfo* project));
 
-    // The first undo snapshot of a loaded movie.
-    // Empty: No first undo snapshot.
-    SERVICE(CreateFirstUndoSnapshot, void(ProjektInfo* movie));
-
     // Empty: No measurement: the speed is stored as unknown.
     SERVICE(MeasureProcessorSpeed, int32_t(), 0);
 

@@ -75,7 +75,6 @@ void InstallModelServices()
     model.HasProjektView = &HasProjektView;
     model.LockSample = &LockSample;
     model.CreateUndoProjekt = [](ProjektInfo* p) { CreateUndoProjekt(p); };
-    model.CreateFirstUndoSnapshot = [](ProjektInfo* p) { CreateUndoProjekt(p); };
     model.UpdateSampleFileHeader = &UpdateSampleFileHeader;
 
     model.GetActiveCurve = &GetActiveCurvePoints;
@@ -148,7 +147,6 @@ void RemoveModelServices()
     listeners.HasProjektView = nullptr;
     listeners.LockSample = nullptr;
     listeners.CreateUndoProjekt = nullptr;
-    listeners.CreateFirstUndoSnapshot = nullptr;
     GetModelServices().UpdateSampleFileHeader = nullptr;
     GetModelServices().GetActiveCurve = nullptr;
     GetModelServices().GetTimeFactor = nullptr;

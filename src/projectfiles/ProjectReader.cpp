@@ -733,9 +733,8 @@ private:
         }
         SetProjectNamed(p, 1);
         const uint32_t noSnapshot = LOAD_DIRECT_CREATION | LOAD_NO_HEADER_FILES;
-        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot &&
-            GetModelServices().CreateFirstUndoSnapshot)
-            GetModelServices().CreateFirstUndoSnapshot(p);
+        if (p->pi_Kind == PROJEKT_KIND_VIP && (m_state.loadFlags & noSnapshot) != noSnapshot)
+            GetModelServices().CreateUndoProjekt(p); // the loaded state is the first undo step
         if (p->pi_FrameWindow)
             GetDocumentServices().BringFrameToTop(p);
         return true;

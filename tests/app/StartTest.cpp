@@ -311,16 +311,10 @@ const std::set<std::string> kTablesNotBuiltYet = {
 // leaves this list when its provider comes to fill it.
 const std::set<std::string> kWaitingInBuiltSubsystems = {
     // 2 arrangement editing
-    "EditingServices.ProposeArrangementName",
-    "EditingServices.LoadDxChain",
-    "EditingServices.SwitchSelectedObjectsOption",
-    "EditingServices.RemoveGapsOfSelection",
-    "EditingServices.ShowAudioVideoOffsetDialog",
     // 2 arrangement model
     "ModelServices.SyncLinkedObjects",
     "ModelServices.InitVipTemplates",
     "ModelServices.SetupInitialMovieState",
-    "ModelServices.CreateFirstUndoSnapshot",
     "ModelServices.ReleaseOtherProjectsObjectData",
     "ModelServices.EndTemporaryPlayback",
     // 3 project files
