@@ -202,4 +202,8 @@ TEST(ZQVFrameTable, AVideoObjectsFileGetsANewTable)
     EXPECT_EQ(tree.exitCode, 0) << tree.output;
     std::ifstream in(other);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF but not a ZQV file");
+    EXPECT_EQ(CreateFrameTableForFile(other.c_str(), nullptr), E_FAIL);
+    EXPECT_EQ(CreateFrameTableForFile((dir / "missing.zqv").c_str(), nullptr), E_FAIL);
+    WriteUnindexed(video, kFrames);
+    EXPECT_EQ(CreateFrameTableForFile(video.c_str(), nullptr), S_OK);
 }

@@ -94,6 +94,7 @@ TEST_F(PictureServicesTest, AVideoObjectsFramesGoAndItIsRedrawnOtherObjectsKeepT
     GetPictureServices().InvalidateObjectFrameCache(&b, 1);
     EXPECT_EQ(cache.Count(), 1u);
     EXPECT_FALSE(b.ple_Flags & PLE_REDRAW);
+    GetPictureServices().InvalidateObjectFrameCache(nullptr, 1);
     GetPictureServices().DropObjectFromFrameCache(1, &b);
     EXPECT_EQ(cache.Count(), 0u);
 }
