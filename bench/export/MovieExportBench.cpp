@@ -15,7 +15,7 @@
 #include "export/ModuleHost.h"
 #include "model/ModelServices.h"
 #include "pictures/DibToolkit.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "video/ObjectGeometry.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <benchmark/benchmark.h>

@@ -61,6 +61,9 @@ struct ImportServices : ServiceTableBase {
     // Empty: No video reader: the video counts as read without a frame table.
     SERVICE(GetVideoFrameTableSize, uint64_t(ProjektInfo* project), 0);
 
+    // Empty: No frame table is made.
+    SERVICE(CreateFrameTable, void(PlayListEntry* object));
+
     // Empty: No video reader: no value for the movie-project record.
     SERVICE(GetVideoInfoValue, double(ProjektInfo* media), 0.0);
 

@@ -11,7 +11,7 @@
 #include "core/SpecialFolders.h"
 #include "import/FileKinds.h"
 #include "model/Projekt.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 namespace {

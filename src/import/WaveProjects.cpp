@@ -5,6 +5,7 @@
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
 #include "import/Overviews.h"
+#include "import/ZQVFrameTable.h"
 #include "import/SampleData.h"
 
 #include "audio/SampleBase.h"
@@ -203,6 +204,11 @@ void InstallImportServices()
         const auto* kept = p ? static_cast<const ReaderFrameBuffer*>(p->pi_ReaderFrameBuffer) : nullptr;
         return kept ? kept->rfb_BlobSize : 0;
     };
+    // The table of the object's video file, scanned anew.
+    engine.CreateFrameTable = [](PlayListEntry* o) {
+        if (o && o->ple_PI)
+            (void)CreateFrameTableForFile(o->ple_PI->pi_SourceFileName, nullptr);
+    };
     engine.GetVideoInfoValue = [](ProjektInfo* m) {
         VideoStreamInfo info = StreamInfoRequest(VSI_MASK_FRAME_RATE);
         return SUCCEEDED(ReadReaderStreamInfo(m, &info)) ? info.vsi_FramesPerSecond : -1.0;
@@ -227,6 +233,7 @@ void RemoveImportServices()
     GetImportServices().GetStreamInfo = nullptr;
     GetImportServices().GetVideoReaderFlags = nullptr;
     GetImportServices().GetVideoFrameTableSize = nullptr;
+    GetImportServices().CreateFrameTable = nullptr;
     GetImportServices().GetVideoInfoValue = nullptr;
     GetImportServices().GetPlaybackTempoValue = nullptr;
     GetImportServices().UsesCompressedAudioReader = nullptr;

@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -677,4 +678,15 @@ HRESULT CZQVFrameTable::Check() const
         previous = e.ui64Pos;
     }
     return failed ? E_FAIL : S_OK;
+}
+
+HRESULT CreateFrameTableForFile(const char* path, IZQUserInterfaceCallback* callback)
+{
+    HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return E_FAIL;
+    std::unique_ptr<CZQVFrameTable> table(CZQVFrameTable::Build(file, callback));
+    const HRESULT hr = table && table->Check() == S_OK ? table->AppendFrameTableToFile(file, 0) : E_FAIL;
+    CloseHandle(file);
+    return hr;
 }

@@ -73,3 +73,8 @@ private:
     std::vector<vfte> ft_pvfte;
     std::vector<afte> ft_pafte;
 };
+
+// A new table for a ZQV file, scanned from its frame chunks and written into
+// it. E_FAIL, the file unchanged, when it does not open, holds no frame or
+// the scanned table does not hold together.
+HRESULT CreateFrameTableForFile(const char* path, IZQUserInterfaceCallback* callback);

@@ -58,9 +58,6 @@ struct PictureServices : ServiceTableBase {
     // Empty: No reader test runs.
     SERVICE(TestFrameCacheReaders, void(ProjektInfo* project));
 
-    // Empty: No frame table is made.
-    SERVICE(CreateFrameTable, void(PlayListEntry* object));
-
     // Empty: No probe opener: the probe is not opened.
     SERVICE(OpenReaderProbe,
             HRESULT(IUnknown* probe, const char* path, void* description, const GUID& subtype, ProjektInfo* project,

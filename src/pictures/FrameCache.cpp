@@ -18,6 +18,13 @@ FrameCacheSettings LoadFrameCacheSettings(const char* iniPath)
     return s;
 }
 
+namespace {
+CDynamicFrameCache* g_frameCache = nullptr;
+} // namespace
+
+void SetVideoFrameCache(CDynamicFrameCache* cache) { g_frameCache = cache; }
+CDynamicFrameCache* GetVideoFrameCache() { return g_frameCache; }
+
 std::atomic<bool>& DynamicFrameCacheSwitch()
 {
     static std::atomic<bool> cacheEverything{false};
@@ -140,10 +147,10 @@ void CDynamicFrameCache::PrepareForPlayback(ProjektInfo* source, int64_t startTi
     m_wake.notify_one();
 }
 
-void CDynamicFrameCache::PlaybackStopped()
+void CDynamicFrameCache::SetPlayMode(int32_t mode)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_playing = false;
+    m_playing = mode != 0;
     m_state &= ~FRAME_CACHE_OVERLOADED;
 }
 
@@ -167,6 +174,11 @@ void CDynamicFrameCache::InvalidateObject(const PlayListEntry* object)
 void CDynamicFrameCache::InvalidateProject(const ProjektInfo* source)
 {
     DropSlots([&](const Slot& s) { return s.source == source; });
+}
+
+void CDynamicFrameCache::Flush()
+{
+    DropSlots([](const Slot&) { return true; });
 }
 
 void CDynamicFrameCache::WaitIdle()

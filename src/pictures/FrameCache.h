@@ -94,11 +94,14 @@ public:
     // Queues the frames ahead of a playback start (one frame duration apart).
     void PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration, PlayListEntry* object,
                             SIZE size);
-    void PlaybackStopped();
+    void PlaybackStopped() { SetPlayMode(0); }
+    // 1 while the program plays (a miss then marks the cache overloaded), 0 after.
+    void SetPlayMode(int32_t mode);
     bool IsOverloaded() const { return (m_state.load() & FRAME_CACHE_OVERLOADED) != 0; }
     // Drops the frames of an object, or of every object of a source project.
     void InvalidateObject(const PlayListEntry* object);
     void InvalidateProject(const ProjektInfo* source);
+    void Flush();
     // Waits until the worker has nothing queued (for tests and shutdown).
     void WaitIdle();
     size_t Count() const;
@@ -128,6 +131,11 @@ private:
     std::atomic<uint32_t> m_state{0};
     std::thread m_worker;
 };
+
+// The program's frame cache, which entries flagged UseDynamicCache take
+// their video frames from; none until the program makes one.
+void SetVideoFrameCache(CDynamicFrameCache* cache);
+CDynamicFrameCache* GetVideoFrameCache();
 
 // The frame cache's state display has no window in this program.
 inline void DrawFrameCacheStateBar(int, int64_t, int64_t) {}

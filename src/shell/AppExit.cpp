@@ -26,7 +26,6 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
-#include "video/VideoEngineServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/MixerServices.h"

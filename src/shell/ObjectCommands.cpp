@@ -38,7 +38,7 @@
 #include "audio/RequesterServices.h"
 #include "model/ProjectFileServices.h"
 #include "listeners/VideoServices.h"
-#include "listeners/PictureServices.h"
+#include "audio/ImportServices.h"
 #include "listeners/MonitorServices.h"
 #include "model/TitleServices.h"
 #include "listeners/DiscServices.h"
@@ -358,7 +358,7 @@ void CreateSelectedFrameTables(ProjektInfo* project)
 {
     if (project)
         (void)ForSelectedObjects(project, MF_VIDEO,
-                                 [](PlayListEntry* object, int32_t) { GetPictureServices().CreateFrameTable(object); });
+                                 [](PlayListEntry* object, int32_t) { GetImportServices().CreateFrameTable(object); });
 }
 
 void SaveSelectedPictures(ProjektInfo* project)

@@ -29,6 +29,7 @@
 #include "editing/ObjectColors.h"
 #include "editing/ProjectNaming.h"
 #include "export/ExportInstall.h"
+#include "pictures/PictureInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -316,6 +317,7 @@ void InstallServiceTables()
     InstallShellLinks();
     InstallSettingsLinks();
     InstallUsageCounterServices();
+    InstallPictureServices();
     InstallImportServices();
     InstallVideoSourceServices();
     InstallVideoGeometryServices();
@@ -343,6 +345,7 @@ void RemoveServiceTables()
     RemoveVideoGeometryServices();
     RemoveVideoSourceServices();
     RemoveImportServices();
+    RemovePictureServices();
     RemoveShellLinks();
     RemoveSettingsLinks();
     RemoveUsageCounterServices();

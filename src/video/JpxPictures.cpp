@@ -12,7 +12,7 @@
 #include "video/JpxEngine.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/PictureServices.h"
 #include "model/TitleServices.h"
 

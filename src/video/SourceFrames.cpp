@@ -1,7 +1,6 @@
 #include "video/SourceFrames.h"
 
 #include "audio/Playback.h"
-#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PerformanceTimers.h"
@@ -18,7 +17,6 @@
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
 #include "pictures/BitmapCache.h"
-#include "pictures/ProcessingFlags.h"
 #include "platform/user/MessageQueue.h"
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
@@ -27,7 +25,7 @@
 #include "video/ThreeDManager.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
@@ -343,31 +341,8 @@ void InstallProcessingFlagServices()
     GetVideoServices().ThreadedArrangerHandlingFlags = [] {
         return GetVideoEngineSettings().threadedArrangerHandlingFlags;
     };
-    PictureServices& manager = GetPictureServices();
-    manager.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
-    manager.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
-    // There is one frame cache, so every level drops the whole object.
-    manager.InvalidateObjectFrameCache = [](PlayListEntry* object, int) {
-        if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
-            return;
-        DropCachedPictures(object); // a picture or title: its source's bitmap-cache slot
-        if (CDynamicFrameCache* cache = GetVideoFrameCache())
-            cache->InvalidateObject(object);
-        object->ple_Flags |= PLE_REDRAW;
-    };
-    manager.DropObjectFromFrameCache = [](int, PlayListEntry* object) {
-        if (CDynamicFrameCache* cache = GetVideoFrameCache())
-            cache->InvalidateObject(object);
-    };
-    manager.GetProjektAspectRatio = [](ProjektInfo* project) { return ::GetProjektAspectRatio(project); };
-    manager.ResetPictureCacheFlags = [] {
-        if (!SampleBase)
-            return;
-        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
-            ClearBitmapCacheFlags(p, BITMAP_CACHE_PRELOADED);
-    };
     // The cache is in use when it exists and, for a mode with a hardware mixer, that mixer is ready.
-    manager.FrameCacheInUse = [] {
+    GetPictureServices().FrameCacheInUse = [] {
         if (!GetVideoFrameCache())
             return false;
         IZqVideoMode* mode = GetMonitorServices().GetActiveVideoMode();
@@ -414,12 +389,6 @@ void RemoveVideoSourceServices()
     GetVideoServices().DrawVideoAtPlayCursor = nullptr;
     GetVideoServices().DrawObjectVideoFrame = nullptr;
     GetVideoServices().RemoveAllVideoEffects = nullptr;
-    GetPictureServices().SwitchVideoProcessingToCpu = nullptr;
-    GetPictureServices().SetVideoProcessingFlags = nullptr;
-    GetPictureServices().InvalidateObjectFrameCache = nullptr;
-    GetPictureServices().DropObjectFromFrameCache = nullptr;
-    GetPictureServices().GetProjektAspectRatio = nullptr;
-    GetPictureServices().ResetPictureCacheFlags = nullptr;
     GetPictureServices().FrameCacheInUse = nullptr;
 }
 

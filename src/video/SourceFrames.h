@@ -40,10 +40,10 @@ void GetVideoFrameInfo(VideoFrameInfo* info, IZQVideoFrame* frame);
 // Removes the calling thread's pending timer messages.
 void FlushTimerMessages();
 
-// Gives the debug-flag test of the pictures the engine's settings and the
-// recorder mode, and the 3D manager the processing switch and flag word.
+// Gives the debug-flag test of the pictures the engine's settings, and the
+// pictures' table whether the frame cache is in use.
 void InstallProcessingFlagServices();
 // Fills the video engine's source table with GetVideoFrameFromPhysicalPI,
-// and the processing flags' table.
+// and the entries of InstallProcessingFlagServices.
 void InstallVideoSourceServices();
 void RemoveVideoSourceServices();

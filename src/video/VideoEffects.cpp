@@ -8,7 +8,7 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/MixLoops.h"
 #include "video/VideoEffectGroups.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"

@@ -8,7 +8,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/ModelServices.h"
 
 #include <condition_variable>

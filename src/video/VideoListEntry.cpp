@@ -22,7 +22,7 @@
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <atomic>
@@ -728,8 +728,6 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
 }
 
 namespace {
-CDynamicFrameCache* g_frameCache = nullptr;
-
 // Preloaded pictures arrive in the cache; the next computation of the
 // position finds them there.
 class CachedForNextDraw final : public IThreadedGetFrameCallback {
@@ -738,18 +736,15 @@ public:
 };
 } // namespace
 
-void SetVideoFrameCache(CDynamicFrameCache* cache) { g_frameCache = cache; }
-CDynamicFrameCache* GetVideoFrameCache() { return g_frameCache; }
-
 HRESULT CVideoListEntry::GetFromDynamicCache(IZQVideoFrame** out)
 {
     if (!out)
         return E_POINTER;
     if (*out)
         return E_INVALIDARG;
-    if (!(ObjectMediaFlags(object) & MF_VIDEO) || !(flags & UseDynamicCache) || !g_frameCache)
+    if (!(ObjectMediaFlags(object) & MF_VIDEO) || !(flags & UseDynamicCache) || !GetVideoFrameCache())
         return E_UNEXPECTED;
-    *out = g_frameCache->FindCachedFrame(object->ple_PI, mediaTime);
+    *out = GetVideoFrameCache()->FindCachedFrame(object->ple_PI, mediaTime);
     if (!*out)
         return E_FAIL;
     BITMAPINFOHEADER* h = (*out)->GetFormat();
@@ -763,7 +758,7 @@ HRESULT CVideoListEntry::RequestFromDynamicCache()
 {
     const uint32_t media = ObjectMediaFlags(object);
     if (!(media & (MF_VIDEO | MF_PICTURE)) || ((flags & PreloadPictures) && !(media & MF_PICTURE)) ||
-        !(flags & UseDynamicCache) || (flags & MustBeCached) || !g_frameCache)
+        !(flags & UseDynamicCache) || (flags & MustBeCached) || !GetVideoFrameCache())
         return E_UNEXPECTED;
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
     DynamicFrameCacheRequest r{};
@@ -777,7 +772,7 @@ HRESULT CVideoListEntry::RequestFromDynamicCache()
     r.subtype = wanted.subtype;
     r.engine = engine;
     r.object = object;
-    const HRESULT hr = g_frameCache->Request(r, nullptr);
+    const HRESULT hr = GetVideoFrameCache()->Request(r, nullptr);
     r.callback->Release();
     return hr;
 }

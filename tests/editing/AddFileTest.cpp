@@ -11,7 +11,7 @@
 #include "import/FileKinds.h"
 #include "core/ProgramOptions.h"
 #include "video/JpxPictures.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "import/ImportController.h"
 #include "audio/ImportServices.h"
 #include "listeners/AudioEngineServices.h"

@@ -3,7 +3,7 @@
 #include "editing/MasterEffects.h"
 
 #include "model/Projekt.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 namespace editing {

@@ -13,7 +13,7 @@
 #include "export/WavExport.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 
 #include <cstdio>
 #include <cstring>

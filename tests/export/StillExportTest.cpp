@@ -6,7 +6,7 @@
 
 #include "export/PictureExport.h"
 #include "pictures/DibToolkit.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 #include "ZQVFiles.h"
 
 #include "TestSupport.h"
+#include "audio/ImportServices.h"
 #include "import/Riff64.h"
+#include "import/WaveProjects.h"
 #include "platform/mmio/Files.h"
 #include "platform/win32/Errors.h"
 
@@ -11,6 +13,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -167,4 +171,39 @@ TEST(ZQVFrameTable, RebuildsWhatACutFileHolds)
             ExpectSameEntries(*read, *built);
         }
     }
+}
+
+// A video object's file gets a new table from its frame chunks; a file that
+// is no ZQV file stays as it was.
+TEST(ZQVFrameTable, AVideoObjectsFileGetsANewTable)
+{
+    tev::test::TempDir dir;
+    const std::string video = dir / "video.zqv";
+    const CZQVFrameTable kept = WriteUnindexed(video, kFrames);
+    const std::string other = dir / "other.avi";
+    {
+        std::ofstream(other) << "RIFF but not a ZQV file";
+    }
+    InstallImportServices();
+    for (const std::string& path : {video, other}) {
+        ProjektInfo source{};
+        std::snprintf(source.pi_SourceFileName, sizeof source.pi_SourceFileName, "%s", path.c_str());
+        PlayListEntry object{};
+        object.ple_PI = &source;
+        GetImportServices().CreateFrameTable(&object);
+    }
+    RemoveImportServices();
+    HANDLE f = OpenZqvFile(video, GENERIC_READ);
+    std::unique_ptr<CZQVFrameTable> read(CZQVFrameTable::Read(f, 3, kept.NumVideoEntries(), kept.NumAudioEntries()));
+    CloseHandle(f);
+    ASSERT_TRUE(read);
+    ExpectSameEntries(*read, kept);
+    const tev::test::CommandResult tree = tev::test::RunPythonScript("import/riff64_walk.py", {video});
+    EXPECT_EQ(tree.exitCode, 0) << tree.output;
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF but not a ZQV file");
+    EXPECT_EQ(CreateFrameTableForFile(other.c_str(), nullptr), E_FAIL);
+    EXPECT_EQ(CreateFrameTableForFile((dir / "missing.zqv").c_str(), nullptr), E_FAIL);
+    WriteUnindexed(video, kFrames);
+    EXPECT_EQ(CreateFrameTableForFile(video.c_str(), nullptr), S_OK);
 }

@@ -49,7 +49,7 @@
 #include "listeners/VideoServices.h"
 #include "listeners/ModelServices.h"
 #include "audio/TempoServices.h"
-#include "listeners/PictureServices.h"
+#include "audio/ImportServices.h"
 #include "listeners/MonitorServices.h"
 #include "model/TitleServices.h"
 #include "listeners/DiscServices.h"
@@ -806,7 +806,7 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     GetMonitorServices().SetObjectTool = [](PlayListEntry* o, ProjektInfo*, int mode) {
         calls.push_back("zoom " + named(o) + " " + std::to_string(mode));
     };
-    GetPictureServices().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
+    GetImportServices().CreateFrameTable = [](PlayListEntry* o) { calls.push_back("frames " + named(o)); };
     GetAudioEngineServices().SplitStereoToMono = [](ProjektInfo*, int32_t start, int32_t end, bool) {
         calls.push_back("split " + std::to_string(start) + " " + std::to_string(end));
     };
@@ -863,7 +863,7 @@ TEST_F(SceneTest, ObjectToolsPickTheirObjectsOrSayWhyNot)
     GetEffectPageServices().ApplyMotionEffect = nullptr;
     GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
     GetVideoServices().RunSceneRecognition = nullptr;
-    GetPictureServices().CreateFrameTable = nullptr;
+    GetImportServices().CreateFrameTable = nullptr;
     GetMainFrameServices().SaveObjectsAsPictures = nullptr;
     GetAudioEngineServices().SplitStereoToMono = nullptr;
     GetTitleServices().OpenTitleEditor = nullptr;
@@ -1059,7 +1059,7 @@ TEST_F(CommandTableTest, TransitionPresetIsSavedUnderAFreeOrAgreedName)
     GetEffectPageServices().ApplyMotionEffect = nullptr;
     GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
     GetVideoServices().RunSceneRecognition = nullptr;
-    GetPictureServices().CreateFrameTable = nullptr;
+    GetImportServices().CreateFrameTable = nullptr;
     GetMainFrameServices().SaveObjectsAsPictures = nullptr;
     GetAudioEngineServices().SplitStereoToMono = nullptr;
     GetTitleServices().OpenTitleEditor = nullptr;

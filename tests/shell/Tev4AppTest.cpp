@@ -42,7 +42,6 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
 #include "audio/ShellServices.h"

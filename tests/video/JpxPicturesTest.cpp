@@ -11,7 +11,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/SourcePreparation.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "video/VideoAllocator.h"
 #include "core/SettingsServices.h"
 #include "model/TitleServices.h"

@@ -13,7 +13,7 @@
 #include "video/ReaderFrames.h"
 #include "video/SourceFrames.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "platform/user/MessageQueue.h"
+#include "pictures/PictureInstall.h"
 #include "pictures/ProcessingFlags.h"
-#include "video/SourceFrames.h"
 #include "video/ThreeDManager.h"
 #include "video/VfxPluginHost.h"
 #include "core/MainFrameServices.h"
@@ -168,12 +168,12 @@ TEST_F(ThreeDManagerTest, ExportChecksAskBeforeAnExportWithThreeDTransitions)
 
 TEST(ProcessingFlagLinksTest, TheManagersReaderFailureMarksTheProgramsFlagWord)
 {
-    InstallProcessingFlagServices();
+    InstallPictureServices();
     VideoProcessingFlags() = 0;
     GetPictureServices().SetVideoProcessingFlags(VIDEO_PROCESSING_READER_FAILED);
     GetPictureServices().SwitchVideoProcessingToCpu();
     EXPECT_EQ(VideoProcessingFlags().load(), VIDEO_PROCESSING_READER_FAILED);
-    RemoveVideoSourceServices();
+    RemovePictureServices();
     VideoProcessingFlags() = 0;
 }
 

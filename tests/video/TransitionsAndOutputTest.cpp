@@ -14,7 +14,6 @@
 #include "video/SourcePreparation.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
 #include "video/VideoOutput.h"
 #include "listeners/ViewServices.h"
 #include "model/DocumentServices.h"

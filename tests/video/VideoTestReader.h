@@ -8,7 +8,7 @@
 #include "pictures/DibToolkit.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
-#include "video/VideoEngineServices.h"
+#include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
 #include <functional>

@@ -1,0 +1,74 @@
+#include "pictures/PictureInstall.h"
+
+#include "audio/SampleBase.h"
+#include "listeners/PictureServices.h"
+#include "model/Projekt.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/FrameCache.h"
+#include "pictures/ProcessingFlags.h"
+
+namespace {
+
+// The program has one frame cache: each cache number the callers name is it.
+void FlushFrameCache()
+{
+    if (CDynamicFrameCache* cache = GetVideoFrameCache())
+        cache->Flush();
+}
+
+void DropObjectFrames(PlayListEntry* object)
+{
+    if (CDynamicFrameCache* cache = GetVideoFrameCache())
+        cache->InvalidateObject(object);
+}
+
+// Every level drops the whole object, as the one cache keeps no levels.
+void InvalidateObjectFrames(PlayListEntry* object, int)
+{
+    if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
+        return;
+    DropCachedPictures(object); // a picture or title: its source's bitmap-cache slot
+    DropObjectFrames(object);
+    object->ple_Flags |= PLE_REDRAW;
+}
+
+void ResetPreloadFlags()
+{
+    if (!SampleBase)
+        return;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+        ClearBitmapCacheFlags(p, BITMAP_CACHE_PRELOADED);
+}
+
+} // namespace
+
+void InstallPictureServices()
+{
+    PictureServices& s = GetPictureServices();
+    s.InvalidateObjectFrameCache = &InvalidateObjectFrames;
+    s.DropObjectFromFrameCache = [](int, PlayListEntry* object) { DropObjectFrames(object); };
+    s.FlushVideoFrameCache = &FlushFrameCache;
+    s.RefreshAllFrameCaches = [](int32_t) { FlushFrameCache(); };
+    s.SetFrameCachePlayMode = [](int, int32_t mode) {
+        if (CDynamicFrameCache* cache = GetVideoFrameCache())
+            cache->SetPlayMode(mode);
+    };
+    s.ResetPictureCacheFlags = &ResetPreloadFlags;
+    s.GetProjektAspectRatio = [](ProjektInfo* project) { return ::GetProjektAspectRatio(project); };
+    s.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
+    s.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
+}
+
+void RemovePictureServices()
+{
+    PictureServices& s = GetPictureServices();
+    s.InvalidateObjectFrameCache = nullptr;
+    s.DropObjectFromFrameCache = nullptr;
+    s.FlushVideoFrameCache = nullptr;
+    s.RefreshAllFrameCaches = nullptr;
+    s.SetFrameCachePlayMode = nullptr;
+    s.ResetPictureCacheFlags = nullptr;
+    s.GetProjektAspectRatio = nullptr;
+    s.SwitchVideoProcessingToCpu = nullptr;
+    s.SetVideoProcessingFlags = nullptr;
+}

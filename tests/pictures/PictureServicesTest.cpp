@@ -1,0 +1,102 @@
+#include "pictures/PictureInstall.h"
+
+#include "listeners/PictureServices.h"
+#include "pictures/FrameCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's frame cache holding three frames of two objects, and the
+// pictures' entries filled.
+class PictureServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallPictureServices();
+        SetVideoFrameCache(&cache);
+        video.si_MediaFlags = MF_VIDEO;
+        a.ple_SI = &video;
+        b.ple_SI = &video;
+        for (auto [object, time] : {std::pair{&a, 1}, {&a, 2}, {&b, 3}})
+            Keep(object, time);
+    }
+    void TearDown() override
+    {
+        SetVideoFrameCache(nullptr);
+        RemovePictureServices();
+    }
+    void Keep(PlayListEntry* object, int64_t time)
+    {
+        DynamicFrameCacheRequest r{};
+        r.source = &source;
+        r.mediaTime = time;
+        r.mode = FRAME_CACHE_GET;
+        r.width = 8;
+        r.height = 4;
+        r.object = object;
+        IZQVideoFrame* f = nullptr;
+        ASSERT_EQ(cache.Request(r, &f), S_OK);
+        f->Release();
+    }
+    static IZQVideoFrame* Make(ProjektInfo*, int64_t, const VideoFrameInfo& wanted, PlayListEntry*)
+    {
+        return CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+    }
+
+    CDynamicFrameCache cache{&Make, FrameCacheSettings{}};
+    ProjektInfo source{};
+    SampleInfo video{};
+    PlayListEntry a{}, b{};
+};
+
+TEST_F(PictureServicesTest, FlushingEmptiesTheProgramsFrameCacheWhicheverCacheIsNamed)
+{
+    const struct {
+        const char* call;
+        void (*flush)();
+    } flushes[] = {
+        {"flush", [] { GetPictureServices().FlushVideoFrameCache(); }},
+        {"refresh 0", [] { GetPictureServices().RefreshAllFrameCaches(0); }},
+        {"refresh 1", [] { GetPictureServices().RefreshAllFrameCaches(1); }},
+    };
+    for (const auto& f : flushes) {
+        Keep(&a, 1);
+        Keep(&b, 3);
+        ASSERT_NE(cache.Count(), 0u);
+        f.flush();
+        EXPECT_EQ(cache.Count(), 0u) << f.call;
+    }
+}
+
+TEST_F(PictureServicesTest, AMissWhilePlayingMarksTheCacheOverloadedUntilPlaybackEnds)
+{
+    EXPECT_EQ(cache.FindCachedFrame(&source, 99), nullptr);
+    EXPECT_FALSE(cache.IsOverloaded()); // not playing
+    GetPictureServices().SetFrameCachePlayMode(0, 1);
+    EXPECT_EQ(cache.FindCachedFrame(&source, 99), nullptr);
+    EXPECT_TRUE(cache.IsOverloaded());
+    GetPictureServices().SetFrameCachePlayMode(0, 0);
+    EXPECT_FALSE(cache.IsOverloaded());
+    EXPECT_EQ(cache.FindCachedFrame(&source, 99), nullptr);
+    EXPECT_FALSE(cache.IsOverloaded());
+}
+
+TEST_F(PictureServicesTest, AVideoObjectsFramesGoAndItIsRedrawnOtherObjectsKeepTheirs)
+{
+    GetPictureServices().InvalidateObjectFrameCache(&a, 5);
+    EXPECT_EQ(cache.Count(), 1u); // b's frame stays
+    EXPECT_TRUE(a.ple_Flags & PLE_REDRAW);
+    EXPECT_FALSE(b.ple_Flags & PLE_REDRAW);
+    SampleInfo sound{};
+    sound.si_MediaFlags = MF_WAVEFILE;
+    b.ple_SI = &sound;
+    GetPictureServices().InvalidateObjectFrameCache(&b, 1);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_FALSE(b.ple_Flags & PLE_REDRAW);
+    GetPictureServices().InvalidateObjectFrameCache(nullptr, 1);
+    GetPictureServices().DropObjectFromFrameCache(1, &b);
+    EXPECT_EQ(cache.Count(), 0u);
+}
+
+} // namespace
