@@ -335,7 +335,6 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
     // 6 pictures and frame cache
-    "PictureServices.FlushVideoFrameCache",
     "PictureServices.RewriteVideoFromReader",
     "PictureServices.LoadPictureProjekt",
     "PictureServices.CreateWaveProjektForFile",
@@ -344,10 +343,7 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.ShowFrameCacheDebugWindow",
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
-    "PictureServices.CreateFrameTable",
     "PictureServices.OpenReaderProbe",
-    "PictureServices.SetFrameCachePlayMode",
-    "PictureServices.RefreshAllFrameCaches",
     // 7 video engine
     "VideoServices.ReleaseObjectVideoEffect",
     "VideoServices.CloneObjectVideoEffect",
