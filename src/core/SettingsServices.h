@@ -46,6 +46,7 @@ struct SettingsServices : ServiceTableBase {
     // Empty: No settings: the first skin.
     SERVICE(GetCurrentSkinIndex, int32_t(), 0);
 
+    // The program flag words by number: 0 [Factors] Flags, 1 Flags2, 2 Flags3.
     // Empty: No program settings loaded, so no program flag is set.
     SERVICE(GetProgramFlagWord, uint32_t(int word), 0u);
 

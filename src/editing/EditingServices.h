@@ -16,10 +16,10 @@ struct SampleInfo;
 struct PlayListEntry;
 class CVideoEffects;
 
-// Words of the program flags the placement reads (GetProgramFlagWord).
+// Words of the program flags the placement reads (GetProgramFlagWord):
+// [Factors] Flags and Flags2.
 constexpr int PROGRAM_FLAGS_FIRST = 0;
-constexpr int PROGRAM_FLAGS_MIDDLE = 1;
-constexpr int PROGRAM_FLAGS_SECOND = 2;
+constexpr int PROGRAM_FLAGS_SECOND = 1;
 constexpr uint32_t PF1_TEMPO_FROM_FOLDER = 0x200000; // first word
 constexpr uint32_t PF2_RATE_CONVERSION = 0x800;      // second word
 

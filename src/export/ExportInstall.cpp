@@ -40,6 +40,7 @@ void InstallExportServices()
         OnPlayoutPlayStateEvent(static_cast<int>(event), project);
     };
     GetExportServices().SetLibraryHost = &SetLibraryHost;
+    GetExportServices().WaitForPlayoutKey = &WaitForPlayoutKey;
 }
 
 void RemoveExportServices()
@@ -51,4 +52,5 @@ void RemoveExportServices()
     GetExportServices().ShowConfigDialog = nullptr;
     GetExportServices().NotifyExportSwitch = nullptr;
     GetExportServices().SetLibraryHost = nullptr;
+    GetExportServices().WaitForPlayoutKey = nullptr;
 }

@@ -11,6 +11,10 @@
 #include "export/ExportUtilities.h"
 #include "model/Projekt.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/win32/Sync.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ExportServices.h"
 #include "listeners/TransportServices.h"
@@ -179,6 +183,50 @@ HRESULT CPlayOutEngine::PlayOut(const ExportJob* job, const std::vector<std::str
         }
     } catch (const CInfoException& e) {
         return Caught(e, "CPlayOutEngine::PlayOut");
+    }
+}
+
+namespace {
+
+bool IsKeyDown(int vk) { return GetAsyncKeyState(vk) != 0; }
+
+void WaitWhileKeyDown(int vk)
+{
+    while (IsKeyDown(vk))
+        Sleep(50);
+}
+
+// The monitor keeps painting while the user decides; no other input is taken.
+void DispatchPendingPaints()
+{
+    MSG msg;
+    for (UINT kind : {WM_PAINT, WM_ERASEBKGND})
+        while (PeekMessage(&msg, nullptr, kind, kind, PM_REMOVE))
+            DispatchMessage(&msg);
+}
+
+} // namespace
+
+int WaitForPlayoutKey()
+{
+    // Keys still held from the requester's button do not decide.
+    WaitWhileKeyDown(VK_ESCAPE);
+    WaitWhileKeyDown(VK_SPACE);
+    for (;;) {
+        DispatchPendingPaints();
+        const bool escape = IsKeyDown(VK_ESCAPE);
+        const bool space = IsKeyDown(VK_SPACE);
+        Sleep(40);
+        if (space) {
+            WaitWhileKeyDown(VK_SPACE);
+            // The decisive key presses must not reach the playback.
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYLAST - 1, PM_REMOVE))
+                continue;
+            return 1;
+        }
+        if (escape)
+            return 0;
     }
 }
 

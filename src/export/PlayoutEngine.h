@@ -34,6 +34,9 @@ public:
     static HRESULT PlayOutShowFullScreen(const ExportJob* job, const std::vector<std::string>* files);
 };
 
+// After "Avvio" of the full-screen playout: polls the keyboard until Space
+// (1, play) or Escape (0, cancel) is pressed, painting meanwhile.
+int WaitForPlayoutKey();
 HRESULT TransmitExportToDV(const ExportJob* job, CSmartCopier* copier);
 void OnPlayoutPlayStateEvent(int event, ProjektInfo* project);
 void RestoreMonitorAfterPlayout();

@@ -23,15 +23,27 @@ int32_t* FieldOf(SettingWord word)
     }
 }
 
+uint32_t ReadWord(SettingWord word)
+{
+    const int32_t* field = FieldOf(word);
+    return field ? static_cast<uint32_t>(*field) : 0u;
+}
+
+// The program flag words by number: [Factors] Flags, Flags2 and Flags3.
+uint32_t ReadProgramFlagWord(int word)
+{
+    constexpr SettingWord kWords[] = {SettingWord::FactorsFlags, SettingWord::FactorsFlags2,
+                                      SettingWord::FactorsFlags3};
+    return word >= 0 && word < 3 ? ReadWord(kWords[word]) : 0u;
+}
+
 } // namespace
 
 void InstallDocumentSettings()
 {
     SettingsServices& host = GetSettingsServices();
-    host.GetWord = [](SettingWord word) {
-        const int32_t* field = FieldOf(word);
-        return field ? static_cast<uint32_t>(*field) : 0u;
-    };
+    host.GetWord = &ReadWord;
+    host.GetProgramFlagWord = &ReadProgramFlagWord;
     host.SetWord = [](SettingWord word, uint32_t value) {
         if (int32_t* field = FieldOf(word))
             *field = static_cast<int32_t>(value);
@@ -44,6 +56,7 @@ void InstallDocumentSettings()
 void RemoveDocumentSettings()
 {
     GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().GetProgramFlagWord = nullptr;
     GetSettingsServices().SetWord = nullptr;
     GetSettingsServices().GetAudioFolder = nullptr;
 }

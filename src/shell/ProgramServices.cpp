@@ -18,6 +18,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/Memory.h"
+#include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
@@ -27,6 +28,7 @@
 #include "editing/EditingInstall.h"
 #include "editing/EditingServices.h"
 #include "editing/ObjectColors.h"
+#include "gui/core/ProgramFont.h"
 #include "editing/ProjectNaming.h"
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
@@ -71,6 +73,8 @@
 namespace {
 
 bool g_installed = false;
+
+constexpr UINT kDefaultMovieNameId = 8380;
 
 // The engine's two work folders, [Paths] VipDirectory and HDDirectory below
 // the per-user data folder, read (and created) into the program-wide folder
@@ -252,6 +256,12 @@ void InstallSettingsLinks()
     };
     GetEditingServices().GetDefaultTrackCount = [] { return GetDefaultTrackCount(GetDefaultTrackMode()); };
     GetSettingsServices().GetTrackLayoutType = [] { return GetTrackLayoutType(); };
+    // A new movie takes the string table's name of a film ("Film").
+    GetSettingsServices().GetDefaultProjectName = [](char* out, int size) {
+        const char* name = LoadResString(kDefaultMovieNameId);
+        if (out && size > 0 && name[0])
+            StrCopySafe(out, name, size_t(size));
+    };
     GetSettingsServices().GetWorkFolder = [](int kind, char* out, int size) {
         (void)GetPathSetting(kind, nullptr, out, size, 0);
     };
@@ -259,7 +269,6 @@ void InstallSettingsLinks()
     GetSettingsServices().GetEffectiveSystemSettings = [] { return static_cast<void*>(&SaveSampleBase); };
     GetSettingsServices().GetProgramOptionFlags = [] { return static_cast<uint32_t>(SaveSampleBase.Flags); };
     SettingsServices& settings = GetSettingsServices();
-    // The three words are [Factors] Flags, Flags2 and Flags3.
     settings.GetSlideFolder = &GetSlideDirectory;
     settings.GetHardDiskFolder = [](std::string* folder) {
         if (folder)
@@ -292,6 +301,7 @@ void RemoveSettingsLinks()
     GetSettingsServices().IsTempoMatchingOff = nullptr;
     GetEditingServices().GetDefaultTrackCount = nullptr;
     GetSettingsServices().GetTrackLayoutType = nullptr;
+    GetSettingsServices().GetDefaultProjectName = nullptr;
     GetSettingsServices().GetWorkFolder = nullptr;
     GetSettingsServices().GetEffectiveSystemSettings = nullptr;
     GetSettingsServices().GetProgramOptionFlags = nullptr;
@@ -313,6 +323,7 @@ void InstallServiceTables()
     InstallAudioEngineLinks();
     InstallModelServices();
     InstallSkinServices();
+    InstallGuiServices();
     // Before the project files, which build on the project release.
     InstallShellLinks();
     InstallSettingsLinks();
@@ -349,6 +360,7 @@ void RemoveServiceTables()
     RemoveShellLinks();
     RemoveSettingsLinks();
     RemoveUsageCounterServices();
+    RemoveGuiServices();
     RemoveSkinServices();
     RemoveModelServices();
     RemoveAudioEngineLinks();

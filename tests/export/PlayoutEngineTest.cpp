@@ -5,11 +5,18 @@
 
 #include "export/PlayoutEngine.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+#include "platform/win32/Sync.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -128,6 +135,75 @@ TEST_F(PlayoutEngineTest, TheRecordingTimeComesFromTheVauxPacks)
     frame[(date - frame.data()) + 4] = 0x99;
     ASSERT_TRUE(GetDvRecordingTime(frame.data(), &time));
     EXPECT_EQ(time.tm_year, 99);
+}
+
+// The key wait of the full-screen playout, with the keys pressed from
+// another thread as the user would while the program polls.
+struct KeyStep {
+    DWORD afterMs;
+    UINT vk;
+    bool down;
+};
+
+int g_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        ++g_paints;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(PlayoutKeys, SpacePlaysEscapeCancelsAndKeysHeldBeforeDoNotDecide)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyStep> keys;
+        int expected;
+    } cases[] = {
+        {"space", {{100, VK_SPACE, true}, {100, VK_SPACE, false}}, 1},
+        {"escape", {{100, VK_ESCAPE, true}, {100, VK_ESCAPE, false}}, 0},
+        {"space held from the requester, then escape",
+         {{0, VK_SPACE, true}, {150, VK_SPACE, false}, {100, VK_ESCAPE, true}, {100, VK_ESCAPE, false}},
+         0},
+        {"escape held from the requester, then space",
+         {{0, VK_ESCAPE, true}, {150, VK_ESCAPE, false}, {100, VK_SPACE, true}, {100, VK_SPACE, false}},
+         1},
+        {"both at once: space wins",
+         {{100, VK_ESCAPE, true}, {0, VK_SPACE, true}, {100, VK_ESCAPE, false}, {0, VK_SPACE, false}},
+         1},
+    };
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &CountPaints;
+    wc.lpszClassName = "TevPlayoutMonitor";
+    RegisterClass(&wc);
+    HWND monitor = CreateWindowEx(0, "TevPlayoutMonitor", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(monitor, nullptr);
+    for (const Case& c : cases) {
+        if (c.keys.front().afterMs == 0)
+            InjectKey(c.keys.front().vk, c.keys.front().down);
+        g_paints = 0;
+        InvalidateRect(monitor, nullptr, TRUE);
+        std::thread user([&] {
+            for (size_t i = c.keys.front().afterMs == 0 ? 1 : 0; i < c.keys.size(); ++i) {
+                Sleep(c.keys[i].afterMs);
+                InjectKey(c.keys[i].vk, c.keys[i].down);
+            }
+        });
+        EXPECT_EQ(WaitForPlayoutKey(), c.expected) << c.name;
+        user.join();
+        EXPECT_GE(g_paints, 1) << c.name << ": the monitor paints while the program waits";
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            continue;
+    }
+    DestroyWindow(monitor);
 }
 
 } // namespace

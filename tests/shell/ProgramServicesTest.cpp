@@ -19,6 +19,7 @@
 #include "core/SpecialFolders.h"
 #include "core/SystemQueries.h"
 #include "core/TextFormat.h"
+#include "editing/EditingServices.h"
 #include "editing/ProjectNaming.h"
 #include "import/ImportController.h"
 #include "model/Curves.h"
@@ -302,7 +303,23 @@ TEST(ProgramServices, TheLiveSettingsReachTheLayersBelow)
         EXPECT_EQ(ProgramOptionFlags(), word);
         EXPECT_EQ(GetSettingsServices().IsTempoMatchingOff(), (word & 0x8000u) != 0);
     }
+    // The placement's program flag words are [Factors] Flags and Flags2.
+    const int32_t saved2 = SaveSampleBase.Flags2;
+    const int32_t saved3 = SaveSampleBase.Flags3;
+    SaveSampleBase.Flags = 0x200000;
+    SaveSampleBase.Flags2 = 0x800;
+    SaveSampleBase.Flags3 = 0x40;
+    EXPECT_EQ(ProgramFlagWord(PROGRAM_FLAGS_FIRST), 0x200000u);
+    EXPECT_EQ(ProgramFlagWord(PROGRAM_FLAGS_SECOND), 0x800u);
+    EXPECT_EQ(ProgramFlagWord(2), 0x40u);
+    EXPECT_EQ(ProgramFlagWord(3), 0u);
     SaveSampleBase.Flags = saved;
+    SaveSampleBase.Flags2 = saved2;
+    SaveSampleBase.Flags3 = saved3;
+    // A new movie is called by the string table's name of a film.
+    char name[16] = "stale";
+    GetSettingsServices().GetDefaultProjectName(name, sizeof name);
+    EXPECT_STREQ(name, "Film");
     EXPECT_EQ(GetEffectiveSystemSettings(), static_cast<void*>(&SaveSampleBase));
     // The program's track layout type is the one SampleBase keeps.
     ASSERT_NE(SampleBase, nullptr);

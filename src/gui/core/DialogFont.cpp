@@ -1,5 +1,6 @@
 #include "gui/core/DialogFont.h"
 
+#include "platform/gdi/FontLibrary.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dialog.h"
 
@@ -82,10 +83,8 @@ bool ShouldSubstituteDialogFont()
 
 bool IsFontFaceUsable(const char* face)
 {
-    // The program ships no font library of its own, so no face is one of its
-    // own faces and every face may be used (fontconfig substitutes a missing one).
-    (void)face;
-    return true;
+    // Any other face may be used: fontconfig substitutes a missing one.
+    return !CBHNFont::IsOrvexFont(face) || CBHNFont::IsOrvexFontAvailable();
 }
 
 bool SubstituteDialogFont(const char** templateName, std::unique_ptr<DialogTemplate>* memoryTemplate,

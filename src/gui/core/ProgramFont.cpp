@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "core/WindowsVersion.h"
+#include "platform/gdi/FontLibrary.h"
 #include "platform/gdi/GdiTypes.h"
 #include "gui/core/GuiServices.h"
 
@@ -49,3 +50,19 @@ const char* GetDefaultFontName(int flags)
 }
 
 BYTE GetFontQuality() { return IsWindows2000OrLater() ? CLEARTYPE_QUALITY : ANTIALIASED_QUALITY; }
+
+void InstallGuiServices()
+{
+    GuiServices& library = GetGuiServices();
+    library.IsOrvexFontAvailable = &CBHNFont::IsOrvexFontAvailable;
+    library.Init = &CBHNFont::Init;
+    library.FontName = &CBHNFont::FontName;
+}
+
+void RemoveGuiServices()
+{
+    GuiServices& library = GetGuiServices();
+    library.IsOrvexFontAvailable = nullptr;
+    library.Init = nullptr;
+    library.FontName = nullptr;
+}

@@ -1,6 +1,7 @@
 // The program's default font: the maker's font library when it can provide
 // its font, else "Arial", and the quality every control creates its fonts
-// with. The library is reached through the GUI library's service table.
+// with. The library is reached through the GUI library's service table,
+// which InstallGuiServices fills at start-up.
 #pragma once
 
 #include "platform/win32/Types.h"
@@ -12,3 +13,7 @@ int InitProgramFont();
 const char* GetDefaultFontName(int flags);
 // CLEARTYPE_QUALITY on Windows 2000 or later, else ANTIALIASED_QUALITY.
 BYTE GetFontQuality();
+
+// The font library's three answers in the GUI library's table.
+void InstallGuiServices();
+void RemoveGuiServices();

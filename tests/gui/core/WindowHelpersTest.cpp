@@ -2,8 +2,12 @@
 // window layer.
 #include "gui/core/BorderDrawing.h"
 #include "gui/core/DialogFont.h"
+#include "gui/core/GuiServices.h"
+#include "gui/core/ProgramFont.h"
 #include "gui/core/SafeWindow.h"
 #include "gui/core/WindowPlacement.h"
+#include "platform/gdi/FontLibrary.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Menu.h"
 
@@ -362,6 +366,26 @@ TEST(DialogFontTest, SubstitutionFollowsTheMode)
     EXPECT_TRUE(IsFontFaceUsable("Tahoma"));
     SetDialogFont("Tahoma", 8);
     SetDialogFontMode(previous);
+}
+
+// The program ships no fonts: the font library's face counts only when the
+// system has it, and without it the program's default face is Arial.
+TEST(FontLibrary, ItsOwnFaceIsUsableOnlyWhenTheSystemHasIt)
+{
+    const bool installed = GdiIsFontFaceInstalled("Orvex Corpid");
+    EXPECT_TRUE(CBHNFont::IsOrvexFont("ORVEX corpid"));
+    EXPECT_FALSE(CBHNFont::IsOrvexFont("DejaVu Sans"));
+    EXPECT_FALSE(CBHNFont::IsOrvexFont(nullptr));
+    EXPECT_EQ(CBHNFont::IsOrvexFontAvailable(), installed ? 1 : 0);
+    EXPECT_EQ(CBHNFont::Init(), CBHNFont::IsOrvexFontAvailable());
+    EXPECT_EQ(IsFontFaceUsable("Orvex Corpid"), installed);
+    EXPECT_TRUE(IsFontFaceUsable("DejaVu Sans"));
+
+    InstallGuiServices();
+    EXPECT_EQ(InitProgramFont(), installed ? 1 : 0);
+    EXPECT_STREQ(GetDefaultFontName(0), installed ? "Orvex Corpid" : "Arial");
+    RemoveGuiServices();
+    EXPECT_FALSE(GetGuiServices().FontName);
 }
 
 // ---- 3D borders ----
