@@ -18,6 +18,7 @@
 #include "platform/media/WaveIn.h"
 #include "platform/media/WaveOut.h"
 #include "listeners/ViewServices.h"
+#include "listeners/MixerServices.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ExportServices.h"
@@ -235,6 +236,20 @@ void InstallAudioEngineLinks()
         return device;
     };
     playback.UsesDirectSoundOutput = [] { return SampleBase && (SampleBase->sb_Flags2 & DS_OUTPUT_FLAG) != 0; };
+    // The 3D module sets the flag when it can draw on another thread.
+    playback.GetThreeDFlag = [] { return SampleBase && SampleBase->sb_3dFlag; };
+    playback.SetThreeDFlag = [](bool on) {
+        if (SampleBase)
+            SampleBase->sb_3dFlag = on;
+    };
+    // After a stop the views repaint their play cursors and the mixer shows
+    // the project's state.
+    playback.RefreshPlayCursorAndMixer = [](ProjektInfo* project, int32_t, int32_t) {
+        GetViewServices().RedrawPlayCursor(project);
+        GetMixerServices().RefreshMixer(project);
+    };
+    // Stopping keeps the play cursor: the caller moves it.
+    playback.LocatePlayback = [](ProjektInfo* project, int32_t) { StopPlaybackAndLocate(project, true); };
 }
 
 void RemoveAudioEngineLinks()
@@ -259,5 +274,9 @@ void RemoveAudioEngineLinks()
     playback.CountWaveInDevices = nullptr;
     playback.ValidateRecordDevice = nullptr;
     playback.UsesDirectSoundOutput = nullptr;
+    playback.GetThreeDFlag = nullptr;
+    playback.SetThreeDFlag = nullptr;
+    playback.LocatePlayback = nullptr;
+    playback.RefreshPlayCursorAndMixer = nullptr;
     SetAudioFormatLink(AudioFormatLink{});
 }

@@ -61,6 +61,7 @@ struct SampleBaseInfo {
     void* sb_VFXPluginHost;
     void* sb_EffectPageHub;
     void* sb_VideoEffects;
+    bool sb_3dFlag; // 3D transitions may run with threaded drawing
 
     int32_t sb_nVideoRecorderState;
     int64_t sb_ObjectCounter; // serial numbers of objects (ple_ID)

@@ -9,6 +9,7 @@
 #include "audiofx/TempoSettings.h"
 #include "audiofx/WaveProcessing.h"
 #include "core/Logger.h"
+#include "model/PlayListEntry.h"
 #include "audio/EffectServices.h"
 #include "listeners/AudioEngineServices.h"
 
@@ -798,6 +799,19 @@ void InstallAudioEffectServices()
         object->ple_Tsps.ts_TempoFactor = static_cast<float>(tempo);
         object->ple_Tsps.ts_RateFactor = static_cast<float>(rate);
     };
+    // The factors as the object's chains and records hold them; the flags
+    // of the model's reads are those of the chains.
+    static_assert(TIME_FACTOR_TOTAL == TSPS_RES_FLAG_TOTAL_FACTORS &&
+                  TIME_FACTOR_USER == TSPS_RES_FLAG_USER_DEFINED_EFFECT &&
+                  TIME_FACTOR_RATE_ADAPTION == TSPS_RES_FLAG_SAMPLE_RATE_ADAPTION);
+    mix.GetPlayListEntryTimeFactor = [](PlayListEntry* object, uint32_t flags) {
+        return static_cast<float>(GetPlayListEntryTimeFactor(object, flags, nullptr));
+    };
+    // After a tempo change the tempo member takes the source's beat-marker
+    // use again.
+    mix.GetObjectBeatMarkerInfo = [](PlayListEntry* object) {
+        (void)PrepareTempoPitchMode(object->ple_AudioFX, object, 0);
+    };
     // The operation codes keep the pitch, so none is given.
     mix.SetPlayListEntryTSPSResParams = [](PlayListEntry* object, double factor, uint32_t flags) {
         (void)SetPlayListEntryTSPSResParams(object, factor, 0.0, flags, nullptr);
@@ -838,6 +852,8 @@ void RemoveAudioEffectServices()
     mix.Switch3dAudioModule = nullptr;
     mix.RecomputeTimeFactor = nullptr;
     mix.SetPlayListEntryTSPSResParams = nullptr;
+    mix.GetPlayListEntryTimeFactor = nullptr;
+    mix.GetObjectBeatMarkerInfo = nullptr;
     mix.StartUnitEffects = nullptr;
     mix.ObjectConverterOn = nullptr;
     GetAudioEngineServices().SplitStereoToMono = nullptr;

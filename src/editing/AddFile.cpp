@@ -22,6 +22,7 @@
 #include "core/UiSink.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
+#include "model/Markers.h"
 #include "model/Groups.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -118,8 +119,7 @@ PlayListEntry* ApplyTransition(ProjektInfo* vip, const char* path, int32_t track
     if (!GetVideoServices().ApplyTransitionFile(target, path, &length))
         return nullptr;
     const int32_t second = vip->pi_Periods;
-    GetAudioEngineServices().LocatePlayback(vip,
-                                            IsStoryboard(vip) ? 0 : std::max(0, target->ple_EndZeit - second - length));
+    LocatePlayCursor(vip, IsStoryboard(vip) ? 0 : std::max(0, target->ple_EndZeit - second - length));
     MarkProjektChanged(vip, __FILE__, __LINE__);
     return target;
 }

@@ -428,7 +428,7 @@ void HandleExplorerFileAction(const char* chosen, uint32_t actionFlags, int32_t 
     CreateUndoProjekt(vip);
     if (type == IFK_IMAGE_EFFECT || GetStyleFileInsertFlags(path) != 0x20)
         if (PlayListEntry* selected = FindFirstSelectedObject(vip))
-            GetAudioEngineServices().LocatePlayback(vip, selected->ple_StartZeit);
+            GetVideoServices().ShowVideoFrameAt(vip, selected->ple_StartZeit, false);
     GetExplorerServices().RefreshExplorerUsedFiles();
 }
 

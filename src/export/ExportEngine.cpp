@@ -22,6 +22,7 @@
 #include "export/SmartCopier.h"
 #include "export/UserInterfaceCallback.h"
 #include "model/GapDetector.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -569,7 +570,7 @@ void CExportEngine::CheckGaps()
     if (answer == IDYES)
         return; // "Ignora"
     if (answer == IDNO)
-        GetAudioEngineServices().LocatePlayback(m_project, gaps.longestStart);
+        LocatePlayCursor(m_project, gaps.longestStart);
     EXPORT_FAIL(VID_E_EXP_USER_CANCEL, "gaps in the movie");
 }
 

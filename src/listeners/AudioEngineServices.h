@@ -28,6 +28,7 @@ struct AudioEngineServices : ServiceTableBase {
     // Empty: Nothing plays, nothing to stop.
     SERVICE(RequestStopIfPlaying, void(ProjektInfo* project, int32_t position, bool withPosition));
 
+    // Stops playback for a move of the play cursor, which stays where it is.
     // Empty: No engine: playback is not stopped or located.
     SERVICE(LocatePlayback, void(ProjektInfo* project, int32_t position));
 

@@ -101,14 +101,21 @@ void InstallShellLinks()
     // The program is in front while one of its windows is the active one:
     // Escape stops long work only then.
     SetForegroundQuery([] { return GetForegroundWindow() != nullptr; });
-    // The mixer's states of a project and its tracks go with the project.
-    // ... and so do the master's effect slots.
+    // The mixer's states of a project and its tracks go with the project,
+    // and so do the master's effect slots: they are made only where they
+    // are released.
     ShellServices& shell = GetShellServices();
-    if (!shell.ReleaseProjektResources)
+    if (!shell.ReleaseProjektResources) {
         shell.ReleaseProjektResources = [](ProjektInfo* p) {
             FreeMasterAudioFX(p);
             ReleaseProjectMixing(p);
         };
+        AudioEngineServices& mixing = GetAudioEngineServices();
+        mixing.InitProjectAudio = &ResetProjectMixSettings;
+        mixing.ResetProjectAudioSettings = [](ProjektInfo*, SampleInfo* track) { ResetProjectAudioSettings(track); };
+        // A track about to be deleted takes its state along.
+        mixing.FreeProjectAudioBuffers = &ReleaseTrackMixing;
+    }
     // The effect slots of arrangements and objects.
     EffectServices& effects = GetEffectServices();
     effects.InitMasterAudioFX = &InitMasterAudioFX;
@@ -205,6 +212,9 @@ void RemoveShellLinks()
     GetSettingsServices().GetPathSetting = nullptr;
     SetForegroundQuery(nullptr);
     GetShellServices().ReleaseProjektResources = nullptr;
+    GetAudioEngineServices().InitProjectAudio = nullptr;
+    GetAudioEngineServices().ResetProjectAudioSettings = nullptr;
+    GetAudioEngineServices().FreeProjectAudioBuffers = nullptr;
     RemoveAudioEffectServices();
     RemoveOutputRecording();
     EffectServices& effects = GetEffectServices();

@@ -320,18 +320,9 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     // 3 project files
     "ProjectFileServices.SaveTransitionPreset",
     // 4 audio engine
-    "AudioEngineServices.LocatePlayback",
-    "AudioEngineServices.InitProjectAudio",
-    "AudioEngineServices.ResetProjectAudioSettings",
-    "AudioEngineServices.FreeProjectAudioBuffers",
     "AudioEngineServices.AdvanceTrackInputRing",
     "AudioEngineServices.ShowFreezeWarning",
-    "AudioEngineServices.RefreshPlayCursorAndMixer",
-    "AudioEngineServices.GetThreeDFlag",
-    "AudioEngineServices.SetThreeDFlag",
     // 5 audio effects framework
-    "EffectServices.GetPlayListEntryTimeFactor",
-    "EffectServices.GetObjectBeatMarkerInfo",
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
     // 6 pictures and frame cache
@@ -363,17 +354,11 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "VideoServices.DescribeRenderer",
     "VideoServices.UsedVideoMemory",
     // 9 export engine
-    "ExportServices.WaitForPlayoutKey",
     "ExportServices.RunQuickConfiguration",
     // 10 GUI library
-    "GuiServices.IsOrvexFontAvailable",
-    "GuiServices.Init",
-    "GuiServices.FontName",
     // 15 program settings of the application shell
-    "SettingsServices.GetProgramFlagWord",
     "SettingsServices.GetDefaultFades",
     "SettingsServices.GetArrangementModeSetting",
-    "SettingsServices.GetDefaultProjectName",
     // 15 application shell
     "ShellServices.KeepOutputRecording",
 };

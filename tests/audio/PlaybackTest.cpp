@@ -14,6 +14,7 @@
 #include "audio/Playback.h"
 #include "platform/media/AudioOutput.h"
 #include "listeners/ViewServices.h"
+#include "listeners/MixerServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
 #include "audio/ShellServices.h"
@@ -29,6 +30,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,6 +183,21 @@ TEST_F(PlaybackTest, StopIsHeardAtOnceAndEveryBufferComesBack)
     CloseIdlePlayUnits();
     EXPECT_EQ(PlayUnits[0].pu_State, PU_STATE_CLOSED);
     EXPECT_FALSE(device.IsOpen());
+}
+
+TEST_F(PlaybackTest, AStopRepaintsThePlayCursorAndTheMixerOfTheProject)
+{
+    static std::vector<std::pair<std::string, ProjektInfo*>> asked;
+    asked.clear();
+    GetViewServices().RedrawPlayCursor = [](ProjektInfo* p) { asked.emplace_back("cursor", p); };
+    GetMixerServices().RefreshMixer = [](ProjektInfo* p) { asked.emplace_back("mixer", p); };
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    Play(1);
+    EXPECT_TRUE(asked.empty());
+    StopPlaying();
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, ProjektInfo*>>{{"cursor", &project}, {"mixer", &project}}));
+    GetViewServices().RedrawPlayCursor = nullptr;
+    GetMixerServices().RefreshMixer = nullptr;
 }
 
 TEST_F(PlaybackTest, LocateWhilePlayingStopsAndPlaysFromTheNewPlace)

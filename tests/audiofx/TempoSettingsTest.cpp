@@ -3,9 +3,12 @@
 #include "ArrangementBuilder.h"
 #include "AudioObjectFixture.h"
 #include "ModelFixture.h"
+#include "audio/EffectServices.h"
+#include "audiofx/AudioFXSlots.h"
 #include "audiofx/Converters.h"
 #include "audiofx/TempoSettings.h"
 #include "core/List.h"
+#include "model/PlayListEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,34 @@ TEST_F(TspsTest, PlaybackModeOfAnObjectFollowsItsSource)
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kMode), 2.0f);
     EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kModeUsesMarkers), 1.0f);
     object->ple_PI = nullptr;
+}
+
+TEST_F(TspsTest, TheModelAsksTheEffectsForFactorsAndBeatMarkerUse)
+{
+    InstallAudioEffectServices();
+    // A MIDI object's factor comes from its tempo, not from its stored factor.
+    object->ple_SI->si_MediaFlags |= MF_MIDI;
+    vip->pi_BPMInitial = 100.0;
+    object->ple_BPM = 150.0f;
+    EXPECT_FLOAT_EQ(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER), 1.5f);
+    EXPECT_FLOAT_EQ(GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL), 1.25f);
+    object->ple_SI->si_MediaFlags &= ~MF_MIDI;
+
+    // After a tempo change the tempo member follows its source's beat-marker use.
+    ProjektInfo source{};
+    NewList(&source.pi_CursorList, &source.pi_CursorCount);
+    source.pi_Pako.pako_TsAlgoInfo = 0x200 | 1;
+    object->ple_PI = &source;
+    ASSERT_TRUE(SetPlayListEntryTimeFactor(object, 1.2, 0x201, vip));
+    EXPECT_FLOAT_EQ(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER), 1.2f);
+    CAudioEffect* member = ContainerOf(object->ple_AudioFX[0])->Member(148);
+    GetEffectServices().GetObjectBeatMarkerInfo(object);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kUseBeatMarkers), 1.0f);
+    source.pi_Pako.pako_TsAlgoInfo = 1;
+    GetEffectServices().GetObjectBeatMarkerInfo(object);
+    EXPECT_EQ(member->GetParameterValueById(CTempoPitchEff::kUseBeatMarkers), 0.0f);
+    object->ple_PI = nullptr;
+    RemoveAudioEffectServices();
 }
 
 TEST_F(TspsTest, StoredFactorsComeBackAtAnotherSampleRate)

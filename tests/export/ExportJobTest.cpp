@@ -154,11 +154,17 @@ TEST_F(ExportJobTest, AGapInTheMovieIsPointedOut)
     b.vip->pi_Size = 96000;
     b.Add(0, 0, 24000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
     b.Add(0, 48000, 96000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 0;
+    MarkerListEntry* cursor = NewCursorEntry(b.vip, MARKER_START, &at, nullptr);
+    ASSERT_NE(cursor, nullptr);
     struct Case {
         int answer;
         HRESULT result;
+        int32_t cursor; // "Vai alle aree vuote" moves the play cursor to the gap
     };
-    for (const Case& c : {Case{IDCANCEL, VID_E_EXP_USER_CANCEL}, Case{IDYES, S_OK}}) {
+    for (const Case& c : {Case{IDCANCEL, VID_E_EXP_USER_CANCEL, 0}, Case{IDNO, VID_E_EXP_USER_CANCEL, 24000},
+                          Case{IDYES, S_OK, 24000}}) {
         sink.Clear();
         sink.QueueAnswer(c.answer);
         auto* module = new FakeExporter(VideoFormat(0x1000000, 64, 48, 25.0));
@@ -169,6 +175,7 @@ TEST_F(ExportJobTest, AGapInTheMovieIsPointedOut)
         ASSERT_EQ(BoxTexts().size(), 1u);
         EXPECT_NE(BoxTexts()[0].find("Quantità delle aree trovate:\t1"), std::string::npos) << BoxTexts()[0];
         EXPECT_EQ(module->videoFrames, c.result == S_OK ? 50 : 0);
+        EXPECT_EQ(cursor->mle_StartSample, c.cursor) << c.answer;
         module->Release();
     }
 }

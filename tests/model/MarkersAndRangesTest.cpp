@@ -106,6 +106,25 @@ TEST_F(MarkersTest, StartAndEndNeverCross)
     EXPECT_EQ(end->mle_StartSample, 100);
 }
 
+// The engine stops first and publishes the cursor where it was; then the
+// cursor moves.
+TEST_F(MarkersTest, LocatingThePlayCursorStopsPlaybackBeforeTheCursorMoves)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 10000;
+    MarkerPlacement s = At(2000);
+    MarkerListEntry* start = NewCursorEntry(b.vip, MARKER_START, &s, nullptr);
+    b.vip->RangeInfo.ri_Left = 2000;
+    static std::vector<int32_t> published;
+    published.clear();
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool) {
+        published.push_back(position);
+    };
+    LocatePlayCursor(b.vip, 4000);
+    EXPECT_EQ(published, (std::vector<int32_t>{2000, 4000}));
+    EXPECT_EQ(start->mle_StartSample, 4000);
+}
+
 std::vector<int32_t>* g_stops = nullptr;
 
 TEST_F(MarkersTest, SetStartEndMarkersMovesTheEndFirstWhenTheBlockMovesRight)

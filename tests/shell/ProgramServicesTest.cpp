@@ -6,6 +6,7 @@
 
 #include "audio/MixHooks.h"
 #include "audio/Mixer.h"
+#include "audio/MixerChannel.h"
 #include "audio/PlayUnit.h"
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
@@ -289,6 +290,38 @@ TEST(ProgramServices, RemovingTheProgramServicesEmptiesEveryTableStartUpFilled)
         left.push_back(std::string(wired.provider->table) + "." + wired.entry);
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     EXPECT_TRUE(AllNull(GetDefaultMovieFrameWriters()));
+}
+
+// A new arrangement gets the mixer's defaults, a track its own settings, and
+// a track about to be deleted gives its state up.
+TEST(ProgramServices, TheMixStatesOfAnArrangementAndItsTracksComeAndGoWithThem)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 2;
+    params.npp_Name = "mix.mvm";
+    const std::string folder = program.dir.Path().string() + "/";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* vip = CreateProjekt(&params, 0);
+    ASSERT_NE(vip, nullptr);
+    ASSERT_NE(vip->pi_MixState, nullptr);
+    EXPECT_EQ(GetMixSettingsOf(vip, 0)->reverb.roomSize, 20.0f);
+
+    SampleInfo* track = FirstEntry<SampleInfo>(&vip->pi_SampleInfoList);
+    ASSERT_NE(track, nullptr);
+    track->si_Channels = 2;
+    MixTrack* settings = GetMixTrackPtr(vip, 0);
+    ASSERT_NE(track->si_MixState, nullptr);
+    settings->mt_Volume = 5;
+    settings->mt_Pan = 7;
+    GetAudioEngineServices().ResetProjectAudioSettings(vip, track);
+    EXPECT_EQ(settings->mt_Volume, 32767);
+    EXPECT_EQ(settings->mt_Pan, 0); // stereo: the middle
+    GetAudioEngineServices().FreeProjectAudioBuffers(track);
+    EXPECT_EQ(track->si_MixState, nullptr);
+    DeleteProjekt(vip);
 }
 
 // The option word, the work folders and the settings record in force are

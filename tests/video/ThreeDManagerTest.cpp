@@ -7,6 +7,8 @@
 #include "platform/user/MessageQueue.h"
 #include "pictures/PictureInstall.h"
 #include "pictures/ProcessingFlags.h"
+#include "video/FxHostRecord.h"
+#include "video/SourceFrames.h"
 #include "video/ThreeDManager.h"
 #include "video/VfxPluginHost.h"
 #include "core/MainFrameServices.h"
@@ -164,6 +166,15 @@ TEST_F(ThreeDManagerTest, ExportChecksAskBeforeAnExportWithThreeDTransitions)
     EXPECT_EQ(CheckThreeDExport(b.vip, frame, 0), E_FAIL);
     EXPECT_FALSE(CheckThreaded3DTransitions());
     EXPECT_EQ(seen.asked.back(), 6555);
+    // Once the 3D module draws on another thread the question goes, and it
+    // comes back when the module stops doing so.
+    const size_t asked = seen.asked.size();
+    EXPECT_EQ(ThreeDModuleCallback(3, nullptr), 1);
+    EXPECT_TRUE(CheckThreaded3DTransitions());
+    EXPECT_EQ(seen.asked.size(), asked);
+    EXPECT_EQ(ThreeDModuleCallback(2, nullptr), 1);
+    EXPECT_FALSE(CheckThreaded3DTransitions());
+    EXPECT_EQ(seen.asked.size(), asked + 1);
 }
 
 TEST(ProcessingFlagLinksTest, TheManagersReaderFailureMarksTheProgramsFlagWord)
