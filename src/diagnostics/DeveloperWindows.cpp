@@ -3,6 +3,7 @@
 #include "core/LogChannels.h"
 #include "core/PerformanceTimers.h"
 #include "diagnostics/DebugDialog.h"
+#include "diagnostics/FrameCacheDebugDialog.h"
 #include "diagnostics/LoggerControlDialog.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
@@ -10,6 +11,7 @@
 #include "video/VideoEngineFlags.h"
 #include "ResourceIds.h"
 #include "core/DiagnosticsServices.h"
+#include "listeners/PictureServices.h"
 
 void InstallDeveloperWindows()
 {
@@ -20,6 +22,7 @@ void InstallDeveloperWindows()
     s.RefreshObjectsListMarker = SelectMarkerInInspector;
     s.TimerCreated = PostCreatedTimerToMonitor;
     s.Close = CloseOpenPerformanceMonitor;
+    GetPictureServices().ShowFrameCacheDebugWindow = ShowFrameCacheDebugWindow;
     LoadVideoEngineFlags();
 }
 
@@ -32,11 +35,14 @@ void RemoveDeveloperWindows()
     s.RefreshObjectsListMarker = nullptr;
     s.TimerCreated = nullptr;
     s.Close = nullptr;
+    GetPictureServices().ShowFrameCacheDebugWindow = nullptr;
 }
 
 void OpenDeveloperWindowsAtStart()
 {
     RegisterPermanentTimers();
+    if (!IsDebugDialogOff(IDD_FRAME_CACHE_DEBUG))
+        ShowFrameCacheDebugWindow();
     if (!IsDebugDialogOff(IDD_PERFORMANCE_MONITOR) && !IsPerformanceDialogOpen())
         TogglePerformanceDialog(nullptr);
     if (!IsDebugDialogOff(IDD_VIP_OBJECTS_LIST))
@@ -47,5 +53,7 @@ void CloseDeveloperWindowsAtExit()
 {
     if (CVIPObjectsListDialog* inspector = GetVIPObjectsListDialog())
         inspector->DestroyWindow();
+    if (CFrameCacheDebugDlg* frameCache = GetFrameCacheDebugDialog())
+        frameCache->DestroyWindow();
     FreePerformanceTimers();
 }

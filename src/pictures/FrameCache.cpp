@@ -193,6 +193,15 @@ size_t CDynamicFrameCache::Count() const
     return m_slots.size();
 }
 
+std::vector<CDynamicFrameCache::FrameView> CDynamicFrameCache::ListFrames() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<FrameView> frames;
+    for (const Slot& s : m_slots)
+        frames.push_back({s.source, s.mediaTime, s.size});
+    return frames;
+}
+
 void CDynamicFrameCache::Work()
 {
     std::unique_lock<std::mutex> hold(m_lock);

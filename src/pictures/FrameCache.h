@@ -18,6 +18,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The reference-counted base of callbacks.
 class CReleasable {
@@ -105,6 +106,14 @@ public:
     // Waits until the worker has nothing queued (for tests and shutdown).
     void WaitIdle();
     size_t Count() const;
+    // The frames kept, most recently used first, for the debug window.
+    struct FrameView {
+        ProjektInfo* source;
+        int64_t mediaTime;
+        SIZE size;
+    };
+    std::vector<FrameView> ListFrames() const;
+    const FrameCacheSettings& Settings() const { return m_settings; }
 
 private:
     struct Slot {

@@ -7,6 +7,7 @@
 #include "audio/SampleBase.h"
 #include "core/PerformanceTimers.h"
 #include "diagnostics/DeveloperWindows.h"
+#include "diagnostics/FrameCacheDebugDialog.h"
 #include "diagnostics/FrameTiming.h"
 #include "diagnostics/LoggerControlDialog.h"
 #include "diagnostics/PerformanceDialog.h"
@@ -21,6 +22,8 @@
 #include "platform/user/Timer.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/FrameCache.h"
+#include "listeners/PictureServices.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEngineFlags.h"
 #include "ResourceIds.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace tev::test;
@@ -579,4 +583,62 @@ TEST_F(DeveloperWindows, AllocatorDebugListsEveryFrameAndShowsTheSelectedOne)
     Pump();
     EXPECT_EQ(GetVideoAllocatorDebugDialog(), nullptr);
     allocator->Release();
+}
+
+TEST_F(DeveloperWindows, FrameCacheDebugListsTheKeptFramesNewestFirst)
+{
+    GetPictureServices().ShowFrameCacheDebugWindow();
+    CFrameCacheDebugDlg* dialog = GetFrameCacheDebugDialog();
+    ASSERT_NE(dialog, nullptr) << "the command reaches the window through the pictures' table";
+    CString state;
+    dialog->GetDlgItemText(IDC_FCD_STATE, state);
+    EXPECT_EQ(std::string(state.GetString()), "No frame cache");
+    EXPECT_EQ(dialog->GetFrames().GetCount(), 0);
+
+    FrameCacheSettings settings;
+    settings.maxFrameCaches = 2;
+    settings.numberOfReLoadFrames = 3;
+    CDynamicFrameCache cache(
+        [](ProjektInfo*, int64_t, const VideoFrameInfo& wanted, PlayListEntry*) -> IZQVideoFrame* {
+            return CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+        },
+        settings);
+    SetVideoFrameCache(&cache);
+    ProjektInfo source{};
+    std::strcpy(source.pi_FileName, "clip.mpg");
+    for (int64_t time : {40, 80, 120}) { // the first is evicted
+        DynamicFrameCacheRequest request{};
+        request.source = &source;
+        request.mediaTime = time;
+        request.mode = FRAME_CACHE_GET;
+        request.width = 16;
+        request.height = 8;
+        IZQVideoFrame* frame = nullptr;
+        ASSERT_EQ(cache.Request(request, &frame), S_OK);
+        frame->Release();
+    }
+    GetPictureServices().ShowFrameCacheDebugWindow();
+    EXPECT_EQ(GetFrameCacheDebugDialog(), dialog) << "made once";
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FCD_UPDATE, BN_CLICKED), 0);
+    dialog->GetDlgItemText(IDC_FCD_STATE, state);
+    EXPECT_EQ(std::string(state.GetString()), "2 of 2 frames, 3 prepared ahead");
+    ASSERT_EQ(dialog->GetFrames().GetCount(), 2);
+    CString line;
+    dialog->GetFrames().GetText(0, line);
+    EXPECT_EQ(std::string(line.GetString()), "clip.mpg 120 16x8");
+    dialog->GetFrames().GetText(1, line);
+    EXPECT_EQ(std::string(line.GetString()), "clip.mpg 80 16x8");
+    SetVideoFrameCache(nullptr);
+
+    // Open at exit: it opens again at the next start; closed by the user: not.
+    CloseDeveloperWindowsAtExit();
+    Pump();
+    EXPECT_EQ(GetFrameCacheDebugDialog(), nullptr);
+    OpenDeveloperWindowsAtStart();
+    ASSERT_NE(GetFrameCacheDebugDialog(), nullptr);
+    GetFrameCacheDebugDialog()->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(GetFrameCacheDebugDialog(), nullptr);
+    OpenDeveloperWindowsAtStart();
+    EXPECT_EQ(GetFrameCacheDebugDialog(), nullptr);
 }
