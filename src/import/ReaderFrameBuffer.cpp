@@ -132,3 +132,19 @@ HRESULT ApplyReaderSettings(IUnknown* reader, ProjektInfo* project, const Reader
     status->Release();
     return hr;
 }
+
+HRESULT OpenReaderProbe(IUnknown* reader, const char* path, const ReaderFrameBuffer* description, const GUID& subtype,
+                        ProjektInfo* project)
+{
+    if (!reader || !path)
+        return E_INVALIDARG;
+    HRESULT hr = ApplyReaderSettings(reader, project, description);
+    if (FAILED(hr))
+        return hr;
+    IZQVideoStream* stream = nullptr;
+    if (FAILED(reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream))) || !stream)
+        return E_NOINTERFACE;
+    hr = stream->InitVideoStream(path, subtype, 0);
+    stream->Release();
+    return hr;
+}

@@ -33,3 +33,10 @@ IZQUserInterfaceCallback* GetUserInterfaceCallback();
 // Gives the reader the kept status blob and the project's frame size and
 // tempo. E_FAIL without reader or without IZQStatus.
 HRESULT ApplyReaderSettings(IUnknown* reader, ProjektInfo* project, const ReaderFrameBuffer* buffer);
+
+// Opens a reader for a media file the way its description file left it:
+// the description's status blob and the project's frame size and tempo
+// first, then the video stream in the wanted subtype. The failure of the
+// first step that fails; E_INVALIDARG without reader or path.
+HRESULT OpenReaderProbe(IUnknown* reader, const char* path, const ReaderFrameBuffer* description, const GUID& subtype,
+                        ProjektInfo* project);

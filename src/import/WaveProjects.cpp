@@ -27,6 +27,7 @@
 #include "audio/ImportServices.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/PictureServices.h"
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 
@@ -173,6 +174,11 @@ void InstallImportServices()
 {
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
+    // The reader code that opens a reader with its description lives here.
+    GetPictureServices().OpenReaderProbe = [](IUnknown* probe, const char* path, void* description, const GUID& subtype,
+                                              ProjektInfo* project, const GUID&) {
+        return OpenReaderProbe(probe, path, static_cast<const ReaderFrameBuffer*>(description), subtype, project);
+    };
     GetImportServices().DeleteReaderFrameBuffer = [](ProjektInfo* p) {
         DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
     };
@@ -225,6 +231,7 @@ void RemoveImportServices()
 {
     SetIFIStore(nullptr);
     GetImportServices().ReleaseCompressedAudioReader = nullptr;
+    GetPictureServices().OpenReaderProbe = nullptr;
     GetImportServices().DeleteReaderFrameBuffer = nullptr;
     GetImportServices().AttachCompressedAudioReader = nullptr;
     GetImportServices().ReadCompressedAudio = nullptr;

@@ -50,7 +50,13 @@ public:
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
     HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
-    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return S_OK; }
+    std::string opened; // the path and subtype of the last InitVideoStream
+    GUID openedAs{};
+    HRESULT InitVideoStream(const char* path, GUID subtype, DWORD) override
+    {
+        opened = path, openedAs = subtype;
+        return S_OK;
+    }
     HRESULT ExitVideoStream() override { return S_OK; }
     HRESULT GetStreamInfo(VideoStreamInfo* info) override
     {
@@ -206,6 +212,28 @@ TEST(MediaReader, FrameBufferKeepsBlobClassAndFieldOrder)
         EXPECT_EQ(b->rfb_FieldMode, c.mode);
         DeleteReaderFrameBuffer(&b);
     }
+}
+
+TEST(MediaReader, ProbeOpensWithTheDescriptionsStateAndTheProject)
+{
+    FakeMediaReader reader;
+    IUnknown* probe = static_cast<IZQVideoStream*>(&reader);
+    ReaderFrameBuffer description{};
+    char kept[] = "kept state";
+    description.rfb_Blob = kept;
+    description.rfb_BlobSize = 10;
+    ProjektInfo project{};
+    project.pi_Res[0] = 640;
+    project.pi_Res[1] = 480;
+    ASSERT_EQ(OpenReaderProbe(probe, "/m/clip.mpg", &description, MEDIASUBTYPE_RGB24, &project), S_OK);
+    EXPECT_EQ(reader.restored, "kept state");
+    EXPECT_EQ(reader.resolution.shr_Height, 480u);
+    EXPECT_EQ(reader.opened, "/m/clip.mpg");
+    EXPECT_TRUE(IsEqualGUID(reader.openedAs, MEDIASUBTYPE_RGB24));
+    EXPECT_TRUE(FAILED(OpenReaderProbe(nullptr, "/m/clip.mpg", &description, MEDIASUBTYPE_RGB24, &project)));
+    reader.opened.clear();
+    EXPECT_TRUE(FAILED(OpenReaderProbe(probe, nullptr, &description, MEDIASUBTYPE_RGB24, &project)));
+    EXPECT_TRUE(reader.opened.empty());
 }
 
 // Readers get the engines' user-interface callback, else the application's;
