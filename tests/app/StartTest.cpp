@@ -331,10 +331,8 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.CreateWaveProjektForFile",
     "PictureServices.IsProtectedPicture",
     "PictureServices.ShowFrameCacheSettingsDialog",
-    "PictureServices.ShowFrameCacheDebugWindow",
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
-    "PictureServices.OpenReaderProbe",
     // 7 video engine
     "VideoServices.ReleaseObjectVideoEffect",
     "VideoServices.CloneObjectVideoEffect",
