@@ -3,6 +3,7 @@
 #include "audio/MixHooks.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
+#include "audio/SampleBase.h"
 #include "platform/win32/Vectorise.h"
 #include "core/Logger.h"
 #include "core/SampleFormat.h"
@@ -11,6 +12,7 @@
 #include "listeners/TransportServices.h"
 #include "listeners/MixerServices.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -289,6 +291,22 @@ void ReleaseTrackMixing(SampleInfo* track)
         delete state;
         track->si_MixState = nullptr;
     }
+}
+
+void AdvanceTrackInputRing(SampleInfo* track)
+{
+    TrackMixState* state = GetTrackMixState(track);
+    if (!state)
+        return;
+    TrackInputRing& ring = state->input;
+    if (ring.read == ring.write) {
+        ring.current = nullptr;
+        return;
+    }
+    ring.current = ring.blocks[ring.read];
+    const int32_t count = SampleBase ? SampleBase->sb_RecordBufferNumber : 4;
+    if (++ring.read >= std::clamp(count, 1, RECORD_MAX_BUFFERS))
+        ring.read = 0;
 }
 
 void PrepareBusReverb(ProjektInfo* project)

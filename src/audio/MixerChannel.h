@@ -6,6 +6,7 @@
 #pragma once
 
 #include "audio/BusReverb.h"
+#include "audio/RecordUnit.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -71,6 +72,16 @@ struct ResonatorState {
     double frequency, bandwidth, scale, c1, c2, y1, y2;
 };
 
+// The input of an armed track while playback runs during a recording: the
+// record buffers' second data blocks in the order they came in, and the one
+// the current device buffer mixes (null while the ring is empty).
+struct TrackInputRing {
+    void* blocks[RECORD_MAX_BUFFERS];
+    int32_t read;
+    int32_t write;
+    void* current;
+};
+
 // What a track keeps for the mixer (si_MixState).
 struct TrackMixState {
     const SampleInfo* owner;
@@ -79,6 +90,7 @@ struct TrackMixState {
     int32_t meterLeft[MIX_UNIT_SLOTS];
     int32_t meterRight[MIX_UNIT_SLOTS];
     ResonatorState resonators[2][2]; // [curve type 1 or 2][channel]
+    TrackInputRing input;
 };
 
 // What a project keeps for the mixer (pi_MixState).
@@ -104,6 +116,10 @@ void InitEqBands(EqBand* bands, int count);
 void ResetProjectAudioSettings(SampleInfo* track);
 void ResetProjectMixSettings(ProjektInfo* project);
 void ReleaseProjectMixing(ProjektInfo* project);
+// Takes the next block of the track's input ring as its current input block
+// (none when the ring is empty); the read index wraps at the number of
+// record buffers.
+void AdvanceTrackInputRing(SampleInfo* track);
 // Drops the mixer state of one track (a track removed from its arrangement).
 void ReleaseTrackMixing(SampleInfo* track);
 // The mix settings the mixer console works on: the playing project's, or the

@@ -1,7 +1,7 @@
 #include "audio/MouseModes.h"
 
 #include "audio/MixHooks.h"
-#include "core/SettingsServices.h"
+#include "listeners/ModelServices.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr uint32_t kContextWord = 0x40000;
 
 bool LinkedModeOff(const ProjektInfo* project)
 {
-    return project && GetSettingsServices().GetArrangementModeSetting(project) == 0;
+    return project && GetModelServices().GetArrangementModeSetting(project) == 0;
 }
 
 } // namespace

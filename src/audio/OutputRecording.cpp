@@ -8,7 +8,6 @@
 #include "core/Messages.h"
 #include "core/RecordFields.h"
 #include "platform/mmio/RiffChunks.h"
-#include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "audio/RequesterServices.h"
 
@@ -112,7 +111,7 @@ void FinishOutputRecording()
     mmioClose(r.file, 0);
     if (rc)
         TracePrintf("FinishOutputRecording: %s not closed cleanly (mmio error %u)\n", r.path.c_str(), rc);
-    GetShellServices().KeepOutputRecording(r.path.c_str());
+    GetAudioEngineServices().KeepOutputRecording(r.path.c_str());
 }
 
 void InstallOutputRecording()

@@ -20,7 +20,7 @@ int StartOutputRecording(ProjektInfo* project, PlayUnit* unit, bool force16);
 // Appends a device buffer while the unit's project asks for the recording.
 void WriteOutputRecording(PlayUnit* unit, const void* data, int32_t bytes);
 bool IsOutputRecording();
-// Closes the file and offers it to the host (KeepOutputRecording), which
+// Closes the file and offers it to the record dialogs (KeepOutputRecording), which
 // keeps, moves or deletes it; without one it stays as it is.
 void FinishOutputRecording();
 // The free bytes the recording sees for its folder (a stand-in for tests).

@@ -229,6 +229,7 @@ void InstallAudioEngineLinks()
     playback.TrackShowsInput = [](SampleInfo* track) {
         return track && (track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT)) && GetRecordingState().recording;
     };
+    playback.AdvanceTrackInputRing = &AdvanceTrackInputRing;
     playback.CountWaveInDevices = [] { return static_cast<uint32_t>(waveInGetNumDevs()); };
     // The first device below the unit count that reports formats.
     playback.ValidateRecordDevice = [](int32_t device) {
@@ -271,6 +272,7 @@ void RemoveAudioEngineLinks()
     playback.GetSampleTempo = nullptr;
     playback.ApplyPakoInfo = nullptr;
     playback.TrackShowsInput = nullptr;
+    playback.AdvanceTrackInputRing = nullptr;
     playback.CountWaveInDevices = nullptr;
     playback.ValidateRecordDevice = nullptr;
     playback.UsesDirectSoundOutput = nullptr;

@@ -56,11 +56,6 @@ struct ShellServices : ServiceTableBase {
     // Empty: Pending commands wait for the message loop.
     SERVICE(DispatchPendingCommands, void());
 
-    // The closed recording of the play output: the user keeps, moves, loads
-    // or deletes it. Without an entry the file stays.
-    // Empty: The recorded file stays where it is.
-    SERVICE(KeepOutputRecording, void(const char* path));
-
     // Empty: No help is shown.
     SERVICE(ShowHelpTopic, void(uint32_t topic));
 

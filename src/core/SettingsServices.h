@@ -63,9 +63,6 @@ struct SettingsServices : ServiceTableBase {
     // Empty: No folder known, left empty.
     SERVICE(GetHardDiskFolder, void(std::string* folder));
 
-    // Empty: A linked arrangement mode, so the Intelli bit is honoured.
-    SERVICE(GetArrangementModeSetting, int32_t(const ProjektInfo* project), 1);
-
     // Folder settings: fills `out` with the value of key in section "Paths";
     // false when the configuration manager is not available.
     // Empty: No configured folder, so the engine builds its folders from the program folder.

@@ -132,6 +132,10 @@ struct ModelServices : ServiceTableBase {
     // The first object of the project's current track; none.
     // Empty: No current track known: no object.
     SERVICE(GetFirstObjectOfCurrentTrack, PlayListEntry*(ProjektInfo* project), nullptr);
+
+    // The project's arrangement mode word (0 to 2).
+    // Empty: A linked arrangement mode, so the Intelli bit is honoured.
+    SERVICE(GetArrangementModeSetting, int32_t(const ProjektInfo* project), 1);
 };
 
 inline ModelServices& GetModelServices() { return ServiceTable<ModelServices>(); }

@@ -55,6 +55,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "recording/RecordingServices.h"
 #include "shell/ProgramIni.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SaveSampleBase.h"
@@ -126,6 +127,7 @@ void InstallShellLinks()
     };
     InstallAudioEffectServices();
     InstallOutputRecording();
+    InstallRecordingServices();
     // The effect chunks of objects and movies in the project files.
     shell.SaveObjectAudioEffects = [](HMMIO file, PlayListEntry* o) {
         return !ObjectHasAudio(o) || SaveObjectAudioFx(file, o, 0);
@@ -217,6 +219,7 @@ void RemoveShellLinks()
     GetAudioEngineServices().FreeProjectAudioBuffers = nullptr;
     RemoveAudioEffectServices();
     RemoveOutputRecording();
+    RemoveRecordingServices();
     EffectServices& effects = GetEffectServices();
     effects.InitMasterAudioFX = nullptr;
     effects.FreeObjectAudioChain = nullptr;

@@ -12,7 +12,7 @@
 #include "audio/SizeLabels.h"
 #include "core/SampleFormat.h"
 #include "listeners/ExportServices.h"
-#include "core/SettingsServices.h"
+#include "listeners/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -785,14 +785,14 @@ TEST(ArrangerTables, MouseModesSizeLabelsAndEmptyObjects)
 
     ProjektInfo arrangement{};
     arrangement.pi_Kind = PROJEKT_KIND_VIP;
-    GetSettingsServices().GetArrangementModeSetting = [](const ProjektInfo*) { return 0; };
+    GetModelServices().GetArrangementModeSetting = [](const ProjektInfo*) { return 0; };
     const uint32_t saved = GetMouseModeWord();
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
     EXPECT_FALSE(IsMouseModeFlagSet(0x400, &arrangement));
     EXPECT_TRUE(IsMouseModeFlagSet(0x400, nullptr));
     EXPECT_FALSE(IsCurrentMouseModeCommand(482, &arrangement));
     EXPECT_TRUE(IsCurrentMouseModeCommand(482, nullptr));
-    GetSettingsServices().GetArrangementModeSetting = nullptr;
+    GetModelServices().GetArrangementModeSetting = nullptr;
     SetMouseModeWord(saved);
 }
 

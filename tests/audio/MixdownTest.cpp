@@ -131,7 +131,7 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
     SetOutputRecordingFreeSpace([](const char*) { return s_free; });
     static std::string s_kept;
     s_kept.clear();
-    GetShellServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
+    GetAudioEngineServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
 
     ASSERT_EQ(StartOutputRecording(&project, &unit, false), 0);
     EXPECT_TRUE(IsOutputRecording());
@@ -159,7 +159,7 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
                   (temp.Path() / "missing").c_str());
     EXPECT_EQ(StartOutputRecording(&project, &unit, false), -1);
     EXPECT_FALSE(IsOutputRecording());
-    GetShellServices().KeepOutputRecording = nullptr;
+    GetAudioEngineServices().KeepOutputRecording = nullptr;
     SetOutputRecordingFreeSpace(nullptr);
 }
 

@@ -714,3 +714,28 @@ TEST_F(PagedMixingTest, ModelVolumeCurveShapesTheRenderedLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The ring of an armed track hands out its blocks in order, wraps at the
+// number of record buffers (4) and gives no block once it has run empty.
+TEST(TrackInputRing, BlocksComeInOrderWrapAndRunOut)
+{
+    SampleInfo track{};
+    char blocks[4];
+    TrackInputRing& ring = GetTrackMixState(&track)->input;
+    for (int i = 0; i < 4; ++i)
+        ring.blocks[i] = &blocks[i];
+    ring.read = 2;
+    ring.write = 1;
+    std::vector<void*> taken;
+    for (int i = 0; i < 4; ++i) {
+        AdvanceTrackInputRing(&track);
+        taken.push_back(ring.current);
+    }
+    EXPECT_EQ(taken, (std::vector<void*>{&blocks[2], &blocks[3], &blocks[0], nullptr}));
+    EXPECT_EQ(ring.read, 1);
+    ReleaseTrackMixing(&track);
+}
+
+} // namespace

@@ -93,7 +93,7 @@ protected:
         GetAudioEngineServices().IsOutputRecording = nullptr;
         GetAudioEngineServices().WriteOutputRecording = nullptr;
         GetAudioEngineServices().FinishOutputRecording = nullptr;
-        GetShellServices().KeepOutputRecording = nullptr;
+        GetAudioEngineServices().KeepOutputRecording = nullptr;
         GetAudioEngineServices().ShowFreezeWarning = nullptr;
         GetRequesterServices().PlaybackProgressOpen = nullptr;
         GetRequesterServices().ProgressStep = nullptr;

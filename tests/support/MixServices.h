@@ -70,5 +70,5 @@ inline void ClearMixServices()
     GetMusicServices().MidiLocate = nullptr;
     GetMusicServices().ScheduleMidiObject = nullptr;
     GetMusicServices().MidiSyncEnd = nullptr;
-    GetSettingsServices().GetArrangementModeSetting = nullptr;
+    GetModelServices().GetArrangementModeSetting = nullptr;
 }
