@@ -32,6 +32,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
+#include "video/TransitionServices.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
@@ -320,6 +321,7 @@ void InstallServiceTables()
     InstallVideoSourceServices();
     InstallVideoGeometryServices();
     InstallVideoEffectServices();
+    InstallTransitionServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
@@ -339,6 +341,7 @@ void RemoveServiceTables()
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
+    RemoveTransitionServices();
     RemoveVideoEffectServices();
     RemoveVideoGeometryServices();
     RemoveVideoSourceServices();
