@@ -32,6 +32,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
+#include "video/SceneRecognition.h"
 #include "video/TransitionServices.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
@@ -322,6 +323,7 @@ void InstallServiceTables()
     InstallVideoGeometryServices();
     InstallVideoEffectServices();
     InstallTransitionServices();
+    InstallSceneRecognitionServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
@@ -341,6 +343,7 @@ void RemoveServiceTables()
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
+    RemoveSceneRecognitionServices();
     RemoveTransitionServices();
     RemoveVideoEffectServices();
     RemoveVideoGeometryServices();
