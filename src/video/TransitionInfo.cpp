@@ -97,7 +97,7 @@ bool CTransitionInfo::ReadFromObject(PlayListEntry* object)
     } else if (overlap > 0) {
         type = kCrossFade;
         length = overlap;
-    } else if (firstOverlap > 0 && secondOverlap > 0) {
+    } else if (firstOverlap > 0 || secondOverlap > 0) {
         type = kThroughBlack;
         length = firstOverlap + secondOverlap;
     } else {

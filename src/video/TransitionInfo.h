@@ -6,7 +6,7 @@
 //    the length and fade across the overlap; the mix blends such a pair
 //    (PLE_CROSSFADE_NEXT / PLE_CROSSFADE_PREV), so 3 and 4 read back as 1;
 //  - through black (2): no overlap; the earlier fades out over the first
-//    overlap length, the later fades in over the second;
+//    overlap length, the later fades in over the second (either may be 0);
 //  - a transition object standing in the overlap (an alpha mask, 6, or a
 //    plug-in transition, 5) reads with its file; the engine mixes it.
 // An object marked PLE_TRANSITION_INTO stands for the junction into it from

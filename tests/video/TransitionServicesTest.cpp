@@ -3,6 +3,7 @@
 // spread over a movie, the view's transition mark, and cuts moved onto beats.
 #include "VideoTestReader.h"
 
+#include "audio/ShellServices.h"
 #include "core/StringTable.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -111,6 +112,13 @@ TEST_F(TransitionServicesTest, LengthsFollowTheDefaultsAndTheObjects)
     EXPECT_EQ(clips[1]->ple_EndOffset, 300);
     EXPECT_EQ(clips[2]->ple_StartOffset, 700);
     EXPECT_EQ(clips[2]->ple_StartZeit, clips[1]->ple_EndZeit);
+    // A fade on one side alone still passes through black.
+    black.firstOverlap = 0;
+    ASSERT_TRUE(black.ApplyToObject(clips[1], 1000));
+    CTransitionInfo read;
+    ASSERT_TRUE(read.ReadFromObject(clips[1]));
+    EXPECT_EQ(read.type, CTransitionInfo::kThroughBlack);
+    EXPECT_EQ(read.length, 700);
 }
 
 TEST_F(TransitionServicesTest, FileTypesAndListEntriesBeyondTheBuiltInsAreNotLaidOutHere)
@@ -127,6 +135,19 @@ TEST_F(TransitionServicesTest, FileTypesAndListEntriesBeyondTheBuiltInsAreNotLai
     EXPECT_EQ(t.type, CTransitionInfo::kThroughBlack);
     EXPECT_FALSE(t.SetFromListIndex(3));
     EXPECT_FALSE(t.SetFromListIndex(-1));
+}
+
+TEST_F(TransitionServicesTest, TheMenuEntryIsAppliedAfterTheObjectWithTheDefaultLength)
+{
+    const int32_t changes = built->vip->pi_ChangeCount;
+    ApplyTransitionBetweenObjects(built->vip, clips[3], 1, 1); // the last object: a fade to black
+    EXPECT_EQ(clips[3]->ple_EndOffset, CTransitionInfo::GetDefaultLength(built->vip));
+    ApplyTransitionBetweenObjects(built->vip, clips[1], 1, 1);
+    EXPECT_EQ(Overlap(clips[1], clips[2]), CTransitionInfo::GetDefaultLength(built->vip));
+    EXPECT_EQ(built->vip->pi_ChangeCount, changes + 2);
+    ApplyTransitionBetweenObjects(built->vip, clips[0], 7, 1); // a transition file's entry
+    EXPECT_EQ(Overlap(clips[0], clips[1]), 0);
+    EXPECT_EQ(built->vip->pi_ChangeCount, changes + 2);
 }
 
 TEST_F(TransitionServicesTest, TheEngineCrossFadesTheLaidOutOverlap)
@@ -191,7 +212,11 @@ TEST_F(TransitionServicesTest, ATransitionIsCopiedToAllObjectsOrToTheFollowingOn
     CopyTransitionToAllObjects(built->vip, clips[1], 1);
     EXPECT_EQ(Overlap(clips[0], clips[1]), 0);
     EXPECT_EQ(Overlap(clips[2], clips[3]), 700);
+    static bool waiting = false;
+    GetShellServices().SetWaitCursor = [](bool on) { waiting = on; };
     CopyTransitionToAllObjects(built->vip, clips[1], 0);
+    GetShellServices().SetWaitCursor = nullptr;
+    EXPECT_FALSE(waiting);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Overlap(clips[i], clips[i + 1]), 700) << i;
     EXPECT_EQ(built->vip->pi_Size, 4 * kClip - 3 * 700);
@@ -241,7 +266,10 @@ TEST_F(TransitionServicesTest, CutsGoBackToTheLastBeatBeforeThem)
         const int32_t type = beat == 2 * kClip - 1500 ? MARKER_BPM_BAR : MARKER_BEAT;
         ASSERT_NE(NewCursorEntry(built->vip, type, &at, nullptr), nullptr);
     }
+    const int32_t changes = built->vip->pi_ChangeCount, snapshots = built->vip->pi_UndoPICount;
     CutsToBeats(built->vip);
+    EXPECT_GT(built->vip->pi_ChangeCount, changes);
+    EXPECT_EQ(built->vip->pi_UndoPICount, snapshots + 1);
     // The first cut goes back 1000, the second (then at 2 * kClip - 1000)
     // 500 more; the last stays: the beat before it is where its earlier
     // object starts.
