@@ -48,7 +48,7 @@ public:
     int32_t GetLength(ProjektInfo* project) const;
     // One second rounded to whole video frames.
     static int32_t GetDefaultLength(ProjektInfo* project);
-    // The length of each fade of a built-in transition: half the default.
+    // Each side's fade in a passage through black of the default length.
     static int32_t GetBuiltInLength(ProjektInfo* project);
 
     // Lays out the junction that follows the object (see above) for a

@@ -128,6 +128,7 @@ TEST_F(TransitionServicesTest, FileTypesAndListEntriesBeyondTheBuiltInsAreNotLai
     EXPECT_EQ(t.type, CTransitionInfo::kNone);
     EXPECT_EQ(t.length, static_cast<int32_t>(0x80000000));
     EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
+    EXPECT_FALSE(Built(CTransitionInfo::kCrossFade).ApplyToObject(nullptr, 1000));
     t.SetType(CTransitionInfo::kAlphaFile, "mask.zqv");
     EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
     EXPECT_EQ(clips[1]->ple_StartZeit, kClip);
@@ -191,6 +192,8 @@ TEST_F(TransitionServicesTest, ATransitionIntoTheFirstObjectFadesInFromBlack)
     EXPECT_EQ(read.length, 800);
     // The last object has no junction until it fades out.
     EXPECT_FALSE(read.ReadFromObject(clips[3]));
+    EXPECT_EQ(read.type, CTransitionInfo::kNone);
+    EXPECT_FALSE(read.ReadFromObject(nullptr));
 }
 
 TEST_F(TransitionServicesTest, TheDiscMakerGetsTheTransitionKindAndLength)
