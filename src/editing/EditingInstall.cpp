@@ -11,6 +11,7 @@
 #include "editing/EditingServices.h"
 #include "editing/EffectFileCommands.h"
 #include "editing/EffectFileLoading.h"
+#include "editing/EffectsOntoObjects.h"
 #include "editing/ExplorerFiles.h"
 #include "editing/MasterEffects.h"
 #include "editing/MovieFormat.h"
@@ -71,6 +72,7 @@ void InstallEditingServices()
     // The settings of plug-in transitions travel in their objects' chunk.
     GetVideoServices().GetVfxPluginData = GetObjectVfxPluginData;
     GetVideoServices().AttachVfxPluginData = AttachObjectVfxPluginData;
+    GetVideoServices().DestroyVideoEffects = DestroyEffectClipboard;
     GetEditingServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
                                                           int* parts) -> ProjektInfo* {
         std::vector<ProjektInfo*> pairs;
@@ -159,6 +161,7 @@ void RemoveEditingServices()
     GetVideoServices().LoadVideoPluginProjekt = nullptr;
     GetVideoServices().GetVfxPluginData = nullptr;
     GetVideoServices().AttachVfxPluginData = nullptr;
+    GetVideoServices().DestroyVideoEffects = nullptr;
     GetEditingServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetEditingServices().LoadMasterTrackPicture = nullptr;

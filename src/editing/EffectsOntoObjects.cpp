@@ -6,6 +6,7 @@
 
 #include "projectfiles/VideoEffects.h"
 
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
@@ -28,7 +29,16 @@
 
 namespace {
 
-std::unique_ptr<CVideoEffects> g_effectClipboard;
+// The effect clipboard is kept in SampleBase, whose end destroys it.
+CVideoEffects* Clipboard() { return SampleBase ? static_cast<CVideoEffects*>(SampleBase->sb_VideoEffects) : nullptr; }
+
+void SetClipboard(std::unique_ptr<CVideoEffects> set)
+{
+    if (!SampleBase)
+        return;
+    delete Clipboard();
+    SampleBase->sb_VideoEffects = set.release();
+}
 
 enum class EffectKind { None, Video, Audio };
 
@@ -167,18 +177,19 @@ void CopyObjectEffects(PlayListEntry* o)
         return;
     auto chosen = std::make_unique<CVideoEffects>();
     if (ChooseEffects(o, chosen.get()))
-        g_effectClipboard = std::move(chosen);
+        SetClipboard(std::move(chosen));
 }
 
 void PasteObjectEffects(ProjektInfo* p)
 {
-    if (!p || !g_effectClipboard)
+    const CVideoEffects* clipboard = Clipboard();
+    if (!p || !clipboard)
         return;
     for (SampleInfo* t : TracksOf(p))
         for (PlayListEntry* o : ObjectsOf(t))
             if ((o->ple_Flags & PLE_SELECTED) && (MediaOf(o) & MF_VISUAL_MASK)) {
                 CVideoEffects copy;
-                copy.Assign(*g_effectClipboard);
+                copy.Assign(*clipboard);
                 copy.AddToPLEVideoEffects(o);
                 o->ple_Flags |= PLE_REDRAW;
             }
@@ -201,5 +212,6 @@ void ApplyEffectsToFollowing(ProjektInfo* p)
     });
 }
 
-bool HasEffectClipboard() { return g_effectClipboard != nullptr; }
-void ClearEffectClipboard() { g_effectClipboard.reset(); }
+bool HasEffectClipboard() { return Clipboard() != nullptr; }
+void ClearEffectClipboard() { SetClipboard(nullptr); }
+void DestroyEffectClipboard(void* set) { delete static_cast<CVideoEffects*>(set); }

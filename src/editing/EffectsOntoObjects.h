@@ -29,3 +29,5 @@ void ApplyEffectsToAll(ProjektInfo* arrangement);
 void ApplyEffectsToFollowing(ProjektInfo* arrangement);
 bool HasEffectClipboard();
 void ClearEffectClipboard();
+// The engine's exit hands back the clipboard it holds.
+void DestroyEffectClipboard(void* set);

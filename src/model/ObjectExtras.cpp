@@ -207,6 +207,23 @@ int32_t GetEffectDataBlockSize(const void* block)
 
 void FreeEffectDataBlock(void* block) { std::free(block); }
 
+void FreeObjectEffectData(PlayListEntry* o)
+{
+    if (!o)
+        return;
+    FreeEffectDataBlock(o->ple_pEffectData);
+    o->ple_pEffectData = nullptr;
+}
+
+void CopyObjectEffectData(PlayListEntry* target, const PlayListEntry* source)
+{
+    if (target && source)
+        target->ple_pEffectData = source->ple_pEffectData
+                                      ? NewEffectDataBlock(source->ple_pEffectData,
+                                                           GetEffectDataBlockSize(source->ple_pEffectData))
+                                      : nullptr;
+}
+
 bool SetObjectDxChainStream(PlayListEntry* o, const void* bytes, int32_t size)
 {
     if (!o)
@@ -244,10 +261,8 @@ void FreeObjectExtras(PlayListEntry* o)
     o->ple_RedEyeCount = 0;
     FreeTitleData(o);
     GetProjectFileServices().FreeAppliedEffectFiles(o);
-    if (!GetVideoServices().ReleaseObjectVideoEffect && o->ple_pEffectData) {
-        FreeEffectDataBlock(o->ple_pEffectData);
-        o->ple_pEffectData = nullptr;
-    }
+    if (!GetVideoServices().ReleaseObjectVideoEffect)
+        FreeObjectEffectData(o);
 }
 
 void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
@@ -276,7 +291,6 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
     GetProjectFileServices().CopyAppliedEffectFiles(target, source);
     if (target->ple_pTitleData && target->ple_pTitleData == source->ple_pTitleData)
         target->ple_pTitleData = CloneTitleData(static_cast<const TitleData*>(source->ple_pTitleData));
-    if (!GetVideoServices().CloneObjectVideoEffect && source->ple_pEffectData)
-        target->ple_pEffectData = NewEffectDataBlock(source->ple_pEffectData,
-                                                     GetEffectDataBlockSize(source->ple_pEffectData));
+    if (!GetVideoServices().CloneObjectVideoEffect)
+        CopyObjectEffectData(target, source);
 }

@@ -82,6 +82,10 @@ void DecodeTitleRecord(const uint8_t* bytes, int32_t size, TitleData* record);
 void* NewEffectDataBlock(const void* bytes, int32_t size);
 int32_t GetEffectDataBlockSize(const void* block);
 void FreeEffectDataBlock(void* block);
+// The object's effect data block freed, or the target given its own copy
+// of the source's.
+void FreeObjectEffectData(PlayListEntry* object);
+void CopyObjectEffectData(PlayListEntry* target, const PlayListEntry* source);
 
 // The stored plug-in chain stream; false when memory runs out.
 bool SetObjectDxChainStream(PlayListEntry* object, const void* bytes, int32_t size);

@@ -255,18 +255,15 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     NewList(&target->ple_RubberList, &target->ple_RubberCount);
     NewList(&target->ple_LinkList, &target->ple_LinkCount);
     CopyRubberCurves(target, const_cast<PlayListEntry*>(source), false);
-    if (GetVideoServices().CloneObjectVideoEffect)
-        GetVideoServices().CloneObjectVideoEffect(target, const_cast<PlayListEntry*>(source), mode);
-    else {
-        target->ple_pEffectData = nullptr;
-        target->ple_EffectInstance = nullptr;
-        target->ple_AudioFX = nullptr;
-        target->ple_AudioFXCount = 0;
-        target->ple_DxChain = nullptr;
-        target->ple_AudioRecord = nullptr;
-        target->ple_LinkRecords[0] = target->ple_LinkRecords[1] = nullptr;
-        GetEffectServices().CloneAudioEffectArray(target, source);
-    }
+    target->ple_pEffectData = nullptr;
+    target->ple_EffectInstance = nullptr;
+    target->ple_AudioFX = nullptr;
+    target->ple_AudioFXCount = 0;
+    target->ple_DxChain = nullptr;
+    target->ple_AudioRecord = nullptr;
+    target->ple_LinkRecords[0] = target->ple_LinkRecords[1] = nullptr;
+    GetEffectServices().CloneAudioEffectArray(target, source);
+    GetVideoServices().CloneObjectVideoEffect(target, const_cast<PlayListEntry*>(source), mode);
     target->ple_Interface = nullptr;
     target->ple_VfxPlugin = nullptr;
     target->ple_FxHostRecord = nullptr;

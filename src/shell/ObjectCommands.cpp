@@ -270,11 +270,10 @@ constexpr UINT kNoVisualForZoom = 6413;
 constexpr UINT kNoVisualForMotion = 6414;
 constexpr UINT kNoVisualForCleaning = 2023;
 constexpr UINT kVideoKindName = 1899;
-constexpr uint32_t kGeneratedMedium = 0x4000;         // si_MediaFlags: made by a source module
-constexpr uint32_t kTransitionFocusMark = 0x80000000; // ple_Flags
-constexpr uint32_t kOwnTransition = 0x2000;           // ple_Flags2
-constexpr uint32_t kSourceObject = 0x10000;           // ple_Flags2
-constexpr uint32_t kMovieOverviewShown = 0x80;        // pi_ViewFlags
+constexpr uint32_t kGeneratedMedium = 0x4000;  // si_MediaFlags: made by a source module
+constexpr uint32_t kOwnTransition = 0x2000;    // ple_Flags2
+constexpr uint32_t kSourceObject = 0x10000;    // ple_Flags2
+constexpr uint32_t kMovieOverviewShown = 0x80; // pi_ViewFlags
 constexpr double kTitle3DDepth = -32.0;
 
 int32_t PlayCursor(ProjektInfo* project) { return GetViewServices().GetPlayCursorPos(project); }
@@ -461,8 +460,8 @@ void OpenSourceSettings(ProjektInfo* project)
     PlayListEntry* object = GetVideoServices().FindTransitionFocusObject(project);
     if (!object)
         object = GetCurrentOrFirstObject(project);
-    if (object && (object->ple_Flags & kTransitionFocusMark)) {
-        object->ple_Flags &= ~kTransitionFocusMark;
+    if (object && (object->ple_TransitionFlags & PLE_TRANSITION_INTO)) {
+        object->ple_TransitionFlags &= ~PLE_TRANSITION_INTO;
         object = GetPrevTrackObject(object);
     }
     if (object && !(ObjectMediaFlags(object) & kGeneratedMedium) && !(object->ple_Flags2 & kSourceObject))

@@ -35,6 +35,8 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
+#include "video/SceneRecognition.h"
+#include "video/TransitionServices.h"
 #include "video/VideoEffects.h"
 #include "video/VfxPluginHost.h"
 #include "import/ImportController.h"
@@ -346,6 +348,8 @@ void InstallServiceTables()
     InstallVideoSourceServices();
     InstallVideoGeometryServices();
     InstallVideoEffectServices();
+    InstallTransitionServices();
+    InstallSceneRecognitionServices();
     InstallVfxPluginServices();
     InstallProjectFileServices();
     InstallEditingServices();
@@ -365,6 +369,8 @@ void RemoveServiceTables()
     RemoveEditingServices();
     RemoveProjectFileServices();
     RemoveVfxPluginServices();
+    RemoveSceneRecognitionServices();
+    RemoveTransitionServices();
     RemoveVideoEffectServices();
     RemoveVideoGeometryServices();
     RemoveVideoSourceServices();

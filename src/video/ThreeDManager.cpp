@@ -390,3 +390,26 @@ bool SwitchBackFromThreeDVideoMode()
 bool CallPluginCallback(void* record) { return g_communicator && g_communicator->CallHardwareInformation(record); }
 
 bool CallPluginCallback2(void* record) { return g_communicator && g_communicator->CallUsedResources(record); }
+
+bool DescribeRenderer(std::string* description, uint64_t* totalBytes)
+{
+    VideoHardwareInformation info{};
+    if (!CallPluginCallback(&info))
+        return false;
+    info.description[sizeof info.description - 1] = 0; // the module's text may fill the field
+    if (description)
+        *description = info.description;
+    if (totalBytes)
+        *totalBytes = info.totalMemory;
+    return true;
+}
+
+bool GetUsedVideoMemory(uint64_t* bytes)
+{
+    VideoUsedResources used{};
+    if (!CallPluginCallback2(&used))
+        return false;
+    if (bytes)
+        *bytes = used.usedMemory;
+    return true;
+}

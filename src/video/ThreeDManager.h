@@ -103,3 +103,16 @@ bool SwitchToThreeDVideoMode();
 bool SwitchBackFromThreeDVideoMode();
 bool CallPluginCallback(void* record);
 bool CallPluginCallback2(void* record);
+
+// The records the module's two hardware queries fill: the renderer's
+// description with the card's memory, and the memory in use.
+struct VideoHardwareInformation {
+    char description[256];
+    uint64_t totalMemory; // bytes
+};
+struct VideoUsedResources {
+    uint64_t usedMemory; // bytes
+};
+// The renderer of the loaded module; false without module or query.
+bool DescribeRenderer(std::string* description, uint64_t* totalBytes);
+bool GetUsedVideoMemory(uint64_t* bytes);

@@ -9,6 +9,7 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/ObjectExtras.h"
 #include "model/OldDataConversion.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -912,6 +913,11 @@ void InstallVfxPluginServices()
     VideoServices& video = GetVideoServices();
     video.ReleaseObjectVfxPlugin = DetachObjectVfxPlugin;
     video.CopyObjectVfxPlugin = CopyObjectVfxPlugin;
+    // The video effect data of an effect object is the model's block.
+    video.ReleaseObjectVideoEffect = &FreeObjectEffectData;
+    video.CloneObjectVideoEffect = [](PlayListEntry* target, PlayListEntry* source, uint32_t) {
+        CopyObjectEffectData(target, source);
+    };
     video.ReleaseProjectVfxPlugin = ReleaseProjectVfxPlugin;
     video.ReleaseTrackVideoPlugin = ClearTrackEffectCallRecord;
     video.IsVfxPluginFile = IsVfxPluginFile;
@@ -965,6 +971,8 @@ void InstallVfxPluginServices()
     video.StartHardwareAcceleration = [] { (void)OpenThreeDManager(); };
     video.StopHardwareAcceleration = &CloseThreeDManager;
     video.ThreeDStateWord = &ThreeDModuleStateWord;
+    video.DescribeRenderer = &DescribeRenderer;
+    video.UsedVideoMemory = &GetUsedVideoMemory;
     video.Is3DTransitionObject = [](PlayListEntry* object) {
         const ProjektInfo* source = object ? object->ple_PI : nullptr;
         return source && GetVfxPluginSource(source) &&
@@ -982,6 +990,14 @@ void InstallVfxPluginServices()
             static_cast<CVFXPluginHost*>(host)->Release();
     };
 
+    // A border picture's relative source record goes into the entry-point
+    // plug-in's settings, else to the plug-in state.
+    video.SetRelativeSourceRecord = [](PlayListEntry* object, const void* record, int32_t size) {
+        if (FxHostRecord* host = GetObjectFxHostRecord(object))
+            (void)SetFxSettingsBytes(host, record, size);
+        else if (CObjectVfxPlugin* state = GetObjectVfxPlugin(object))
+            (void)state->SetPluginData(record, size);
+    };
     video.EnterTransitionPreviewMode = [](PlayListEntry* object, ProjektInfo* project) {
         (void)::EnterTransitionPreviewMode(object, project);
     };
@@ -993,6 +1009,8 @@ void RemoveVfxPluginServices()
     VideoServices& video = GetVideoServices();
     video.ReleaseObjectVfxPlugin = nullptr;
     video.CopyObjectVfxPlugin = nullptr;
+    video.ReleaseObjectVideoEffect = nullptr;
+    video.CloneObjectVideoEffect = nullptr;
     video.ReleaseProjectVfxPlugin = nullptr;
     video.ReleaseTrackVideoPlugin = nullptr;
     GetVideoServices().IsVfxPluginFile = nullptr;
@@ -1005,9 +1023,12 @@ void RemoveVfxPluginServices()
     video.StartHardwareAcceleration = nullptr;
     video.StopHardwareAcceleration = nullptr;
     video.ThreeDStateWord = nullptr;
+    video.DescribeRenderer = nullptr;
+    video.UsedVideoMemory = nullptr;
     video.Is3DTransitionObject = nullptr;
     video.CreateVFXPluginHost = nullptr;
     video.DestroyVFXPluginHost = nullptr;
+    video.SetRelativeSourceRecord = nullptr;
     video.EnterTransitionPreviewMode = nullptr;
     video.EndVideoEffectPreview = nullptr;
 }

@@ -113,6 +113,7 @@ TEST_F(EffectsOntoObjectsTest, EffectsCopiedPastedAndAppliedToTheFollowingObject
     sepia.SetPLEVideoEffects(first, false);
     CopyObjectEffects(first);
     ASSERT_TRUE(HasEffectClipboard());
+    EXPECT_NE(SampleBase->sb_VideoEffects, nullptr) << "the engine's record holds the clipboard";
     sound->ple_Flags |= PLE_SELECTED;
     PasteObjectEffects(b.vip);
     EXPECT_TRUE(hasEffect(second));

@@ -108,6 +108,24 @@ TEST_F(ThreeDManagerTest, WithoutTheModuleEverythingAnswersMissing)
     EXPECT_STREQ(name, "pako");
 }
 
+TEST_F(ThreeDManagerTest, TheHardwareQueriesNameTheRendererAndItsMemory)
+{
+    std::string description = "unchanged";
+    uint64_t total = 1, used = 1;
+    ASSERT_TRUE(manager.Open());
+    EXPECT_FALSE(DescribeRenderer(&description, &total)) << "no module";
+    EXPECT_FALSE(GetUsedVideoMemory(&used));
+    EXPECT_EQ(description, "unchanged");
+    manager.Close();
+    SetThreeDManagerModulePath(TEV_BINARY_DIR "/VfxPlugins/test3dmanager.so");
+    ASSERT_TRUE(manager.Open());
+    ASSERT_TRUE(DescribeRenderer(&description, &total));
+    EXPECT_EQ(description, "NVIDIA GeForce test renderer");
+    EXPECT_EQ(total, 512ull << 20);
+    ASSERT_TRUE(GetUsedVideoMemory(&used));
+    EXPECT_EQ(used, 96ull << 20);
+}
+
 TEST_F(ThreeDManagerTest, OneHardwareMessageUntilTheFlagIsReset)
 {
     ASSERT_TRUE(manager.Open());

@@ -9,6 +9,7 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/OldDataConversion.h"
+#include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "pictures/DibToolkit.h"
@@ -376,6 +377,27 @@ TEST_F(VfxPluginHostTest, SettingsLiveInTheHostAndTravelWithACopiedObject)
     EXPECT_FALSE(state->SetPluginData(nullptr, 4));
 }
 
+TEST_F(VfxPluginHostTest, ACopiedObjectOwnsItsEffectDataAndNoneOfTheSourcesAudio)
+{
+    vip();
+    PlayListEntry* o = builder->Add(0, 0, 1000, MF_EFFECT);
+    const uint8_t block[8] = {8, 0, 0, 0, 'd', 'a', 't', 'a'};
+    o->ple_pEffectData = NewEffectDataBlock(block, sizeof block);
+    void* sourceSlots[2] = {};
+    o->ple_AudioFX = sourceSlots;
+    o->ple_AudioFXCount = 2;
+    PlayListEntry* copy = CreatePlayListEntry(__FILE__, __LINE__);
+    CopyPlayListEntry(copy, o, 0);
+    o->ple_AudioFX = nullptr;
+    o->ple_AudioFXCount = 0;
+    ASSERT_NE(copy->ple_pEffectData, nullptr);
+    EXPECT_NE(copy->ple_pEffectData, o->ple_pEffectData);
+    EXPECT_EQ(std::memcmp(copy->ple_pEffectData, block, sizeof block), 0);
+    EXPECT_EQ(copy->ple_AudioFX, nullptr) << "the audio slots are not shared";
+    EXPECT_EQ(copy->ple_AudioFXCount, 0);
+    FreePlayListEntry(copy, true);
+}
+
 TEST_F(VfxPluginHostTest, ProjectFilesKeepThePluginSettingsOfATransition)
 {
     ProjektInfo* source = Source("fade.VXX", Description("Transition", "testvfx.dll"));
@@ -417,6 +439,30 @@ TEST_F(VfxPluginHostTest, AnEntryPointTransitionKeepsItsSettingsBlockInTheFile)
     uint8_t saved[12] = {};
     ASSERT_EQ(GetObjectVfxPluginData(o, saved, sizeof saved), 12);
     EXPECT_EQ(std::memcmp(saved, block, sizeof block), 0);
+}
+
+TEST_F(VfxPluginHostTest, ARelativeSourceRecordBecomesThePluginsSettings)
+{
+    const uint8_t record[8] = {8, 0, 0, 0, 2, 0, 'G', 0};
+    uint8_t kept[8] = {};
+    ProjektInfo* entry = CreatePluginSourceProject((kPlugins + "testxfx.so").c_str(), &vip());
+    ASSERT_NE(entry, nullptr);
+    sources.push_back(entry);
+    PlayListEntry* o = PluginObject(entry);
+    AttachObjectVfxPlugin(o);
+    ASSERT_NE(o->ple_FxHostRecord, nullptr);
+    GetVideoServices().SetRelativeSourceRecord(o, record, sizeof record);
+    ASSERT_EQ(GetObjectVfxPluginData(o, kept, sizeof kept), 8);
+    EXPECT_EQ(std::memcmp(kept, record, sizeof record), 0);
+
+    // Without an entry point the plug-in state takes it.
+    PlayListEntry* plugin = builder->Add(0, 7000, 9000, MF_EFFECT);
+    plugin->ple_PI = Source("fade.VXX", Description("Transition", "testvfx.dll"));
+    CObjectVfxPlugin* state = AttachObjectVfxPlugin(plugin);
+    ASSERT_TRUE(state && state->OpenSettings());
+    GetVideoServices().SetRelativeSourceRecord(plugin, record, sizeof record);
+    ASSERT_EQ(state->GetSettingsSize(), 8);
+    EXPECT_EQ(std::memcmp(state->GetSettingsData(), record, sizeof record), 0);
 }
 
 TEST_F(VfxPluginHostTest, TheConnectorAnswersHostValuesAndInputFrames)

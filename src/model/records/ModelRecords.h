@@ -765,6 +765,13 @@ struct PlayListEntry : ListNode {
     int32_t ple_TransitionPair[2];
 };
 
+// Marks of the transition word (ple_TransitionFlags) beside the plug-in
+// direction bits (video/FxHostRecord.h): the view's transition mark, and the
+// junction into the object from the start of its track (the transition
+// services read that one instead of the junction that follows the object).
+constexpr uint32_t PLE_TRANSITION_MARK = 0x400;
+constexpr uint32_t PLE_TRANSITION_INTO = 0x80000000;
+
 // Still-picture roll (ple_RollFlags).
 constexpr uint8_t PLE_ROLL_HORIZONTAL = 0x10;
 constexpr uint8_t PLE_ROLL_VERTICAL = 0x20;

@@ -1,0 +1,32 @@
+// Scene cuts of a video object: a new scene starts at a frame whose luma
+// histogram differs strongly from the one of the frame before it. The
+// frames come from the object's reader, one per video frame of the
+// arrangement, in a small picture (the histogram needs no detail).
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+class CSceneRecognition {
+public:
+    // False without an object in an arrangement.
+    bool Setup(PlayListEntry* object);
+    // The arrangement positions in [start, end) where a new scene starts.
+    std::vector<int32_t> Run(int32_t start, int32_t end) const;
+
+private:
+    PlayListEntry* m_object = nullptr;
+    ProjektInfo* m_project = nullptr;
+};
+
+int32_t CountSceneCuts(PlayListEntry* object, int32_t start, int32_t end);
+
+// Scene markers at the object's scene cuts.
+void RunSceneRecognition(PlayListEntry* object);
+// 0 ready for an analysis, 2 no usable reader, 4 no object.
+int GetVideoAnalysisState(PlayListEntry* object);
+
+void InstallSceneRecognitionServices();
+void RemoveSceneRecognitionServices();

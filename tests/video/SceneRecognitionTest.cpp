@@ -1,0 +1,82 @@
+// Scene cuts found in a video object's frames, scene markers set at them,
+// and whether an object can be analysed at all.
+#include "VideoTestReader.h"
+
+#include "model/Markers.h"
+#include "video/SceneRecognition.h"
+#include "video/VideoEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SceneRecognitionTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(1);
+        clip = built->Add(0, 0, 10 * Frame());
+        // Frames 0..3 dark, 4..6 bright, 7.. dark with a bright corner
+        // (a change too small for a cut).
+        reader.onRead = [this] {
+            const int frame = reader[clip].fetches - 1;
+            TestPattern& p = reader[clip];
+            p.color = frame >= 4 && frame < 7 ? 0xE0E0E0 : 0x202020;
+            p.pixel = nullptr;
+            if (frame >= 7)
+                p.pixel = [](int x, int y) { return x < 8 && y < 8 ? 0xE0E0E0u : 0x202020u; };
+        };
+        reader[clip].color = 0x202020;
+    }
+    void TearDown() override
+    {
+        ClearMixResultCache();
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    int32_t Frame() const { return static_cast<int32_t>(built->vip->pi_Periods / built->vip->pi_FrameRate); }
+    std::vector<int32_t> SceneMarkers() const
+    {
+        std::vector<int32_t> at;
+        for (auto* m = FirstEntry<MarkerListEntry>(&built->vip->pi_CursorList); m; m = NextEntry(m))
+            if (m->mle_Type == MARKER_SCENE)
+                at.push_back(m->mle_StartSample);
+        return at;
+    }
+    VideoTestReader reader;
+    std::unique_ptr<ArrangementBuilder> built;
+    PlayListEntry* clip = nullptr;
+};
+
+TEST_F(SceneRecognitionTest, StrongChangesOfTheLumaHistogramAreSceneCuts)
+{
+    CSceneRecognition recognition;
+    ASSERT_TRUE(recognition.Setup(clip));
+    EXPECT_EQ(recognition.Run(0, 10 * Frame()), (std::vector<int32_t>{4 * Frame(), 7 * Frame()}));
+    reader[clip].fetches = 0;
+    EXPECT_EQ(CountSceneCuts(clip, 0, 4 * Frame()), 0); // the range ends before the first cut
+    EXPECT_FALSE(recognition.Setup(nullptr));
+    EXPECT_EQ(CountSceneCuts(nullptr, 0, 10 * Frame()), 0);
+}
+
+TEST_F(SceneRecognitionTest, RunningItSetsSceneMarkersAtTheCuts)
+{
+    RunSceneRecognition(clip);
+    EXPECT_EQ(SceneMarkers(), (std::vector<int32_t>{4 * Frame(), 7 * Frame()}));
+}
+
+TEST_F(SceneRecognitionTest, TheAnalysisStateTellsWhyAnObjectCannotBeAnalysed)
+{
+    EXPECT_EQ(GetVideoAnalysisState(clip), 0);
+    EXPECT_EQ(GetVideoAnalysisState(nullptr), 4);
+    PlayListEntry* unread = built->Add(0, 20 * Frame(), 30 * Frame()); // the reader knows no pattern for it
+    EXPECT_EQ(GetVideoAnalysisState(unread), 2);
+    PlayListEntry* picture = built->Add(0, 40 * Frame(), 50 * Frame(), MF_PICTURE);
+    reader[picture].color = 0x808080;
+    EXPECT_EQ(GetVideoAnalysisState(picture), 2);
+}
+
+} // namespace
