@@ -320,8 +320,6 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     // 3 project files
     "ProjectFileServices.SaveTransitionPreset",
     // 4 audio engine
-    "AudioEngineServices.AdvanceTrackInputRing",
-    "AudioEngineServices.ShowFreezeWarning",
     // 5 audio effects framework
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
@@ -334,31 +332,14 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
     // 7 video engine
-    "VideoServices.ReleaseObjectVideoEffect",
-    "VideoServices.CloneObjectVideoEffect",
-    "VideoServices.SetRelativeSourceRecord",
-    "VideoServices.GetObjectTransition",
     "VideoServices.ApplyTransitionFile",
-    "VideoServices.ApplyTransition",
-    "VideoServices.DestroyVideoEffects",
-    "VideoServices.CopyTransitionToAllObjects",
-    "VideoServices.ApplyTransitionsToAllObjects",
-    "VideoServices.CutsToBeats",
-    "VideoServices.GetVideoAnalysisState",
-    "VideoServices.RunSceneRecognition",
     "VideoServices.GetPopupMenuKind",
-    "VideoServices.ApplyTransitionBetweenObjects",
-    "VideoServices.FindTransitionFocusObject",
-    "VideoServices.DescribeRenderer",
-    "VideoServices.UsedVideoMemory",
     // 9 export engine
     "ExportServices.RunQuickConfiguration",
     // 10 GUI library
     // 15 program settings of the application shell
     "SettingsServices.GetDefaultFades",
-    "SettingsServices.GetArrangementModeSetting",
     // 15 application shell
-    "ShellServices.KeepOutputRecording",
 };
 
 // The README's list of what waits for its provider, one line a table:
