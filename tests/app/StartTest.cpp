@@ -307,39 +307,36 @@ const std::set<std::string> kTablesNotBuiltYet = {
     "MaintenanceServices",     // 35 system integration and maintenance
 };
 
-// Entries of built subsystems that their subsystem does not fill yet: each
-// leaves this list when its provider comes to fill it.
+// Entries of built subsystems still empty, grouped by what they wait for.
+// Each leaves this list when its provider comes to fill it.
 const std::set<std::string> kWaitingInBuiltSubsystems = {
-    // 2 arrangement editing
-    // 2 arrangement model
+    // Work on its way: the arranger's scrub playback, the gater, tempo-finder
+    // and quick export dialogs, pictures and video becoming projects of their own.
+    "ModelServices.EndTemporaryPlayback",
+    "EffectServices.OpenGaterDialog",
+    "EffectServices.OpenLoopFinderDialog",
+    "ExportServices.RunQuickConfiguration",
+    "PictureServices.LoadPictureProjekt",
+    "PictureServices.CreateWaveProjektForFile",
+    // Their companions come first: transition preset files, the requester that
+    // keeps a recorded play output, the arranger's pop-up menu, and the
+    // new-project settings that give an arrangement its track layout type.
+    "ProjectFileServices.SaveTransitionPreset",
+    "VideoServices.ApplyTransitionFile",
+    "AudioEngineServices.KeepOutputRecording",
+    "VideoServices.GetPopupMenuKind",
+    "ModelServices.GetArrangementModeSetting",
+    // Nothing says yet what they do beyond their names: the neutral answers stand.
     "ModelServices.SyncLinkedObjects",
     "ModelServices.InitVipTemplates",
     "ModelServices.SetupInitialMovieState",
     "ModelServices.ReleaseOtherProjectsObjectData",
-    "ModelServices.EndTemporaryPlayback",
-    // 3 project files
-    "ProjectFileServices.SaveTransitionPreset",
-    // 4 audio engine
-    // 5 audio effects framework
-    "EffectServices.OpenGaterDialog",
-    "EffectServices.OpenLoopFinderDialog",
-    // 6 pictures and frame cache
     "PictureServices.RewriteVideoFromReader",
-    "PictureServices.LoadPictureProjekt",
-    "PictureServices.CreateWaveProjektForFile",
     "PictureServices.IsProtectedPicture",
     "PictureServices.ShowFrameCacheSettingsDialog",
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
-    // 7 video engine
-    "VideoServices.ApplyTransitionFile",
-    "VideoServices.GetPopupMenuKind",
-    // 9 export engine
-    "ExportServices.RunQuickConfiguration",
-    // 10 GUI library
-    // 15 program settings of the application shell
     "SettingsServices.GetDefaultFades",
-    // 15 application shell
 };
 
 // The README's list of what waits for its provider, one line a table:
