@@ -33,7 +33,6 @@
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
-#include "video/VfxPluginHost.h"
 
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
@@ -63,15 +62,6 @@ void InstallEditingServices()
     GetProjectFileServices().ImportProjectsDialog = [] { (void)ImportFolderAsSlideshow(); };
     // A wave file of more than two channels loads as its stereo pairs, each
     // a wave project of its own beside the sample project name.
-    // Video effect and 3D transition files load as projects of the video
-    // plug-in host.
-    GetVideoServices().IsVfxPluginFile = IsVfxPluginFile;
-    GetVideoServices().LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
-        return CreatePluginSourceProject(path, parent);
-    };
-    // The settings of plug-in transitions travel in their objects' chunk.
-    GetVideoServices().GetVfxPluginData = GetObjectVfxPluginData;
-    GetVideoServices().AttachVfxPluginData = AttachObjectVfxPluginData;
     GetVideoServices().DestroyVideoEffects = DestroyEffectClipboard;
     GetEditingServices().LoadMultiChannelWaveProjekt = [](const char* path, const char* name, ProjektInfo*,
                                                           int* parts) -> ProjektInfo* {
@@ -157,10 +147,6 @@ void RemoveEditingServices()
     RemoveAlbumImport();
     RemoveProjectPictures();
     GetProjectFileServices().ImportProjectsDialog = nullptr;
-    GetVideoServices().IsVfxPluginFile = nullptr;
-    GetVideoServices().LoadVideoPluginProjekt = nullptr;
-    GetVideoServices().GetVfxPluginData = nullptr;
-    GetVideoServices().AttachVfxPluginData = nullptr;
     GetVideoServices().DestroyVideoEffects = nullptr;
     GetEditingServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;

@@ -921,6 +921,13 @@ void InstallVfxPluginServices()
     video.ReleaseProjectVfxPlugin = ReleaseProjectVfxPlugin;
     video.ReleaseTrackVideoPlugin = ClearTrackEffectCallRecord;
     video.IsVfxPluginFile = IsVfxPluginFile;
+    // Video effect and 3D transition files load as projects of the plug-in host.
+    video.LoadVideoPluginProjekt = [](const char* path, ProjektInfo* parent, double) {
+        return CreatePluginSourceProject(path, parent);
+    };
+    // The settings of plug-in transitions travel in their objects' chunk.
+    video.GetVfxPluginData = GetObjectVfxPluginData;
+    video.AttachVfxPluginData = AttachObjectVfxPluginData;
     video.IsT3DFile = [](const char* path) {
         VfxPluginDescription description;
         return path && EndsWith(path, ".T3D") && ReadVfxPluginDescription(path, &description);
@@ -1013,8 +1020,11 @@ void RemoveVfxPluginServices()
     video.CloneObjectVideoEffect = nullptr;
     video.ReleaseProjectVfxPlugin = nullptr;
     video.ReleaseTrackVideoPlugin = nullptr;
-    GetVideoServices().IsVfxPluginFile = nullptr;
-    GetVideoServices().IsT3DFile = nullptr;
+    video.IsVfxPluginFile = nullptr;
+    video.LoadVideoPluginProjekt = nullptr;
+    video.GetVfxPluginData = nullptr;
+    video.AttachVfxPluginData = nullptr;
+    video.IsT3DFile = nullptr;
     video.GetVfxPluginFolder = nullptr;
     video.HasAnyVfxPluginsFolder = nullptr;
     video.HasVfxPluginsFolder = nullptr;
