@@ -296,6 +296,13 @@ int ExtractProjectAudio(const char* source, ProjektInfo* videoProject, ProjektIn
     std::snprintf(videoProject->pi_RecordedAudioFilePath, sizeof videoProject->pi_RecordedAudioFilePath, "%s",
                   soundFile.c_str());
     videoProject->pi_Flags |= PI_FLAG_RECORDED_AUDIO;
+    // A wave project decoded to the target is named after it (it came in as
+    // a preview), so that a movie saved with it names the wave file.
+    const std::string waveName = GetFileNameString(wave.c_str());
+    if (soundFile == wave && waveName != made->pi_FileName) {
+        std::snprintf(made->pi_FileName, sizeof made->pi_FileName, "%s", waveName.c_str());
+        MarkProjektChanged(made, __FILE__, __LINE__);
+    }
     if (std::strcmp(made->pi_SourceFileName, source) != 0) {
         std::snprintf(made->pi_SourceFileName, sizeof made->pi_SourceFileName, "%s", source);
         MarkProjektChanged(made, __FILE__, __LINE__);

@@ -4,6 +4,7 @@
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
+#include "import/MediaProjects.h"
 #include "import/Overviews.h"
 #include "import/ZQVFrameTable.h"
 #include "import/SampleData.h"
@@ -179,8 +180,18 @@ void InstallImportServices()
                                               ProjektInfo* project, const GUID&) {
         return OpenReaderProbe(probe, path, static_cast<const ReaderFrameBuffer*>(description), subtype, project);
     };
+    // A project's reader goes with the frame buffer it filled.
     GetImportServices().DeleteReaderFrameBuffer = [](ProjektInfo* p) {
         DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
+        ReleaseProjectVideoReader(p);
+    };
+    // The readers and the picture loaders sit here, below the project loader.
+    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double,
+                                                       const GUID& module, int, char*) {
+        return CreateVideoProjectForFile(path, parent, module);
+    };
+    GetPictureServices().LoadPictureProjekt = [](const char* path, ProjektInfo* parent, double, DWORD) {
+        return CreatePictureProjectForFile(path, parent);
     };
     ImportServices& engine = GetImportServices();
     engine.ReadCompressedAudio = ReadCompressedSample;
@@ -233,6 +244,8 @@ void RemoveImportServices()
     GetImportServices().ReleaseCompressedAudioReader = nullptr;
     GetPictureServices().OpenReaderProbe = nullptr;
     GetImportServices().DeleteReaderFrameBuffer = nullptr;
+    GetPictureServices().CreateWaveProjektForFile = nullptr;
+    GetPictureServices().LoadPictureProjekt = nullptr;
     GetImportServices().AttachCompressedAudioReader = nullptr;
     GetImportServices().ReadCompressedAudio = nullptr;
     GetImportServices().RefreshProjectsUsingSample = nullptr;

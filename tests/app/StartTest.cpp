@@ -311,13 +311,11 @@ const std::set<std::string> kTablesNotBuiltYet = {
 // Each leaves this list when its provider comes to fill it.
 const std::set<std::string> kWaitingInBuiltSubsystems = {
     // Work on its way: the arranger's scrub playback, the gater, tempo-finder
-    // and quick export dialogs, pictures and video becoming projects of their own.
+    // and quick export dialogs.
     "ModelServices.EndTemporaryPlayback",
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
     "ExportServices.RunQuickConfiguration",
-    "PictureServices.LoadPictureProjekt",
-    "PictureServices.CreateWaveProjektForFile",
     // Their companions come first: transition preset files, the requester that
     // keeps a recorded play output, the arranger's pop-up menu, and the
     // new-project settings that give an arrangement its track layout type.

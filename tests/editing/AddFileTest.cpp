@@ -139,17 +139,17 @@ TEST_F(AddFileTest, PlacingBeyondTheTracksAppendsTracksAndAnOccupiedTrackGetsOne
     EXPECT_EQ(b.Track(4)->si_PlayListEntryCount, 1);
 }
 
-TEST_F(AddFileTest, VideoAndPicturesWithoutTheirReadersAreRefusedAndNothingIsPlaced)
+TEST_F(AddFileTest, VideoAndPicturesNoReaderReadsAreRefusedWithAMessageAndNothingIsPlaced)
 {
     ArrangementBuilder b(4);
     b.vip->pi_Periods = 44100;
-    const std::string clip = dir / "media/clip.mp4";
-    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2", "-f",
-                 "lavfi", "-i", "sine=frequency=440:duration=0.2", "-shortest", "-c:v", "mpeg4", "-c:a", "aac", clip});
-    const std::string png = dir / "media/still.png";
-    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png});
-    EXPECT_EQ(Add(clip, 0, ENDLESS, b.vip), nullptr);
-    EXPECT_EQ(Add(png, 0, ENDLESS, b.vip), nullptr);
+    for (const char* name : {"media/clip.mp4", "media/still.png"}) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("neither a video nor a picture, only its name says so", f);
+        std::fclose(f);
+        EXPECT_EQ(Add(dir / name, 0, ENDLESS, b.vip), nullptr) << name;
+    }
     EXPECT_TRUE(Rows(b.vip).empty());
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u); // the loader's "unknown format" for each
     EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
