@@ -480,7 +480,9 @@ int InsertClipboard(ProjektInfo* p, int32_t count, uint32_t flags)
     p->pi_DataChanged = 1;
     AdjustAfterBlockEdit(p, oldSize, position, position + added, BlockEditKind::Insert);
     CopyMarkersShifted(clip, p, position, 0);
-    CopyRangesInRange(clip, p, -position, clipLength - position);
+    // The clipboard's ranges lie in its own time [0, C], as the copy or cut
+    // put them there; all of them come in at the paste position.
+    CopyRangesShifted(clip, p, 0, clipLength, position);
     if (flags & 2)
         GetViewServices().RedrawArrangement(p, 0);
     MarkProjektChanged(p, __FILE__, __LINE__);

@@ -315,6 +315,11 @@ void ResetTimelineRangeColorCache() { g_ColorsRead = false; }
 
 void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
 {
+    CopyRangesShifted(source, target, from, to, -from);
+}
+
+void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift)
+{
     if (!source || !target)
         return;
     for (auto* r = FirstEntry<RangeListEntry>(&source->pi_RangeList); r; r = NextEntry(r)) {
@@ -326,8 +331,8 @@ void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, i
         ListNode links = *c;
         std::memcpy(static_cast<void*>(c), static_cast<const void*>(r), sizeof *c);
         static_cast<ListNode&>(*c) = links;
-        c->rle_Start -= from;
-        c->rle_End -= from;
+        c->rle_Start += shift;
+        c->rle_End += shift;
         InsertByIndex(target, c);
     }
 }

@@ -57,6 +57,8 @@ void ResetTimelineRangeColorCache();
 // Copies the ranges lying in [from, to] (shifted by -from) into the target,
 // keeping their indexes.
 void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
+// The same, moved by shift instead.
+void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift);
 
 // Called by the keys of the arrangement window (not built yet).
 UINT GetRangeKeyCode(int32_t entry);

@@ -417,8 +417,8 @@ MMRESULT FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length
     FileSampleExtension* ext = sample->si_Extension;
     HMMIO f = ext->fsi_File;
     const int64_t dataBytes = sample->si_Size * sample->si_FileBytesPerSample;
-    // An opened file whose data kept its length keeps its header and the
-    // chunks behind its data as they are.
+    // An opened file whose data has the length its header gives keeps its
+    // header and the chunks behind its data as they are.
     if (ext->fsi_Opened && dataBytes == ext->fsi_OpenedDataBytes && length < 0)
         return MMSYSERR_NOERROR;
     const int64_t end = ext->fsi_DataOffset + (length >= 0 && length < dataBytes ? length : dataBytes);
@@ -448,6 +448,9 @@ MMRESULT FinishWaveFile(ProjektInfo* project, SampleInfo* sample, int64_t length
         ReportMmioError(r);
         return r;
     }
+    // The header now gives this length: an edit back to the length at open
+    // must write it again.
+    ext->fsi_OpenedDataBytes = ext->fsi_DataChunk.cksize;
     if (!ext->fsi_Opened)
         SetFileLength(ext->fsi_File,
                       static_cast<LONGLONG>(ext->fsi_RiffChunk.dwDataOffset) + ext->fsi_RiffChunk.cksize +

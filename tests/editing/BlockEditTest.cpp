@@ -51,6 +51,31 @@ TEST_F(BlockEditTest, WaveProjectCutThenPasteGivesBackTheOriginalSamples)
     EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:120000"}));
 }
 
+TEST_F(BlockEditTest, AnOpenedWaveFileCutAndPastedBackHasAHeaderForAllItsFrames)
+{
+    constexpr int32_t frames = 60000;
+    ProjektInfo* made = FilledWaveProjekt("opened.wav", frames);
+    ASSERT_NE(made, nullptr);
+    const std::string wav = WrittenWave(made);
+    made->pi_Flags |= PI_FLAG_KEEP_FILES;
+    DeleteProjekt(made);
+
+    ProjektInfo* p = WaveProjekt("opened.wav", frames, MF_FILE | MF_EXISTS | MF_WAVEFILE | MF_STEREO, 16,
+                                 CP_FILES_EXIST);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->pi_Size, frames);
+    p->RangeInfo.ri_Left = 10000;
+    p->RangeInfo.ri_Right = 20000;
+    ASSERT_NE(CutBlockToClipboard(p), nullptr); // the header now gives 50,000 frames
+    ASSERT_EQ(InsertClipboard(p, 1, 0), 1);     // back to the length it was opened with
+    WriteAllPagesForProject(p);
+    DeleteProjekt(p);
+
+    const auto soxi = tev::test::RunCommand({"soxi", "-s", wav});
+    EXPECT_EQ(soxi.output, std::to_string(frames) + "\n");
+    EXPECT_TRUE(PatternIs(wav, {"0:120000"}));
+}
+
 TEST_F(BlockEditTest, ACutDeletesTheScenesOfItsSpan)
 {
     ProjektInfo* p = FilledWaveProjekt("scenes.wav", 60000);
@@ -145,6 +170,30 @@ TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
         EXPECT_EQ(GetStartMarkerPosition(b.vip), b.vip->RangeInfo.ri_Left) << int(c.kind);
         EXPECT_EQ(GetEndMarkerPosition(b.vip), b.vip->RangeInfo.ri_Right) << int(c.kind);
     }
+}
+
+TEST_F(BlockEditTest, APasteCarriesEveryNamedRangeOfTheClipboard)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 1000;
+    b.Add(0, 0, 1000);
+    for (const int32_t index : {1, 2}) {
+        RangeListEntry* r = AllocRangeEntry(__FILE__, __LINE__);
+        r->rle_Index = index;
+        r->rle_Start = index == 1 ? 100 : 250;
+        r->rle_End = r->rle_Start + 50;
+        AddTailNode(&b.vip->pi_RangeList, r, &b.vip->pi_RangeCount, 0);
+    }
+    SetStartEndMarkers(b.vip, 100, 300);
+    ASSERT_EQ(CopyBlockToClipboard(b.vip), 1); // the clipboard holds [0, 50] and [150, 200]
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
+    ASSERT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (auto* r = FirstEntry<RangeListEntry>(&b.vip->pi_RangeList); r; r = NextEntry(r))
+        ranges.emplace_back(r->rle_Start, r->rle_End);
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{100, 150}, {250, 300}, {500, 550}, {650, 700}}));
 }
 
 TEST_F(BlockEditTest, AViewModeThatHandlesTheEditLeavesMarkersToIt)

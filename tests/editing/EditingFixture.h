@@ -106,15 +106,8 @@ protected:
     // values of Value16.
     ProjektInfo* FilledWaveProjekt(const char* name, int32_t frames, int channels = 2, int32_t bits = 16)
     {
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_WAVE;
-        params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | (channels == 2 ? MF_STEREO : MF_MONO);
-        params.nsp_Bits = bits;
-        params.nsp_Length = frames;
-        params.npp_Name = name;
-        params.npp_Folder = work.c_str();
-        ProjektInfo* p = CreateProjekt(&params, 0);
+        ProjektInfo* p = WaveProjekt(name, frames, MF_FILE | MF_WAVEFILE | (channels == 2 ? MF_STEREO : MF_MONO), bits,
+                                     0);
         if (!p)
             return nullptr;
         SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
@@ -123,6 +116,20 @@ protected:
             WriteSampleFromFloat(w, static_cast<float>(bits == 8 ? Value16(i) / 256 : Value16(i)));
         FreeVPointer(w, __FILE__, __LINE__);
         return p;
+    }
+    // A wave project of the file NAME in the work folder, made or opened as
+    // the flags of CreateProjekt say.
+    ProjektInfo* WaveProjekt(const char* name, int32_t frames, uint32_t media, int32_t bits, uint32_t createFlags)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = media;
+        params.nsp_Bits = bits;
+        params.nsp_Length = frames;
+        params.npp_Name = name;
+        params.npp_Folder = work.c_str();
+        return CreateProjekt(&params, createFlags);
     }
     static std::vector<int32_t> Values(SampleInfo* s) { return tev::test::SampleValues(s); }
     // The wave file of a wave project written out (pages and header).

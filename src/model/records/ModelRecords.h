@@ -449,7 +449,7 @@ struct FileSampleExtension {
     uint32_t fsi_ExtraSize;
     int32_t fsi_PendingWrite;
     int32_t fsi_Opened;          // an existing wave file, not made by us
-    int64_t fsi_OpenedDataBytes; // the size of its data chunk when opened
+    int64_t fsi_OpenedDataBytes; // the size its header gives its data chunk
     uint32_t fsi_ReaderKind;     // kind of the attached reader (fsi_Reader), 0 none
 };
 
