@@ -228,7 +228,11 @@ HRESULT CWAVExport::WriteAudioBuffer(uint32_t, int64_t, const void* samples, uin
     if (m_files.empty() || !samples)
         return E_FAIL;
     const uint64_t fileBytes = static_cast<uint64_t>(sampleFrames) * (m_perChannel ? 1 : m_channels) * 2;
-    if (m_dataBytes + fileBytes > kMaxDataBytes) {
+    // The 32-bit RIFF size counts every byte after its own field: the header
+    // up to the samples (longer with the extensible format chunk) and the
+    // samples themselves.
+    const OutputFile& first = m_files.front();
+    if (m_dataBytes + fileBytes > 0xFFFFFFFFull - (first.data.dwDataOffset - first.riff.dwDataOffset)) {
         LogPrintf(1, "CWAVExport::WriteAudioBuffer: ERROR %s would pass the 4 GiB a wave file can hold",
                   m_files.front().path.c_str());
         return E_FAIL;

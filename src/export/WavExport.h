@@ -43,9 +43,6 @@ public:
     // module then takes this rate instead of the project's.
     static void SetSampleRateOverride(bool on, int32_t rate);
 
-    // The largest data chunk a wave file can describe with its 32-bit sizes.
-    static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
-
 protected:
     ~CWAVExport() override;
     void* FindInterface(REFIID iid) override;

@@ -174,8 +174,11 @@ public:
     BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, bool rgb32)
     {
         const AVStream* s = m_decoder.Stream();
+        // Rounded down: the frame on screen began at or before the time, and
+        // with ticks of a whole frame rounding would give the next one half
+        // way through.
         int64_t target = m_decoder.StartTime() +
-                         av_rescale_q(std::max<int64_t>(timeMs, 0), kMilliseconds, s->time_base);
+                         av_rescale_q_rnd(std::max<int64_t>(timeMs, 0), kMilliseconds, s->time_base, AV_ROUND_DOWN);
         if (nearestKey) {
             const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(s), target,
                                                                               AVSEEK_FLAG_BACKWARD);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +136,38 @@ TEST_F(WavExportTest, SixChannelsWriteOneExtensibleFivePointOneFile)
     EXPECT_EQ(Tool({"ffprobe", "-v", "error", "-show_entries", "stream=channels,channel_layout,duration_ts", "-of",
                     "csv=p=0", path}),
               "6,5.1,4800\n");
+}
+
+TEST_F(WavExportTest, AFileNear4GiBTakesTheLastFrameItsHeaderCanCount)
+{
+    // The RIFF size counts the header after its own field (36 bytes with the
+    // PCM format chunk, 60 with the extensible one) and the samples. Nearly
+    // 4 GiB go to a sink that keeps nothing, from pages never touched.
+    constexpr size_t kBuffer = 0x7FFFFFF8; // the most one write can take
+    void* pages = mmap(nullptr, kBuffer, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    const struct {
+        WORD channels;
+        uint64_t header;
+    } rows[] = {{2, 36}, {6, 60}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.channels);
+        IZQVideoExport* module = WavModule(row.channels, 48000);
+        const WORD block = static_cast<WORD>(row.channels * 2);
+        const WAVEFORMATEX format{WAVE_FORMAT_PCM, row.channels, 48000, 48000u * block, block, 16, 0};
+        ASSERT_EQ(module->InitWriter("/dev/null", nullptr, 0, &format, 0), S_OK);
+        uint64_t left = (0xFFFFFFFFull - row.header) / block;
+        while (left > 0) {
+            const auto frames = static_cast<uint32_t>(std::min<uint64_t>(left, kBuffer / block));
+            ASSERT_EQ(module->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 0, pages, frames, nullptr, 0), S_OK);
+            left -= frames;
+        }
+        EXPECT_EQ(module->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 0, pages, 1, nullptr, 0), E_FAIL)
+            << "one frame more than the RIFF size can count";
+        EXPECT_EQ(module->CloseWriter(), S_OK) << "both sizes fit their 32 bits";
+        module->Release();
+    }
+    munmap(pages, kBuffer);
 }
 
 TEST_F(WavExportTest, PerChannelFilesAreMonoAndNamedByTheirExtensionOnly)

@@ -131,8 +131,9 @@ class ContainerFrames : public SourceFrames, public ::testing::WithParamInterfac
 TEST_P(ContainerFrames, TheModuleOfTheFileSeeksToTheExactFrame)
 {
     const ContainerRow& row = GetParam();
-    // Forwards, far ahead, backwards, and twice the same frame.
-    const LONGLONG times[] = {1, 41, 521, 1961, 401, 1201, 81, 1999, 1999, 0};
+    // Forwards, far ahead, backwards, and twice the same frame; times late in
+    // a frame still show it, not the next one.
+    const LONGLONG times[] = {1, 21, 30, 39, 41, 61, 79, 521, 1021, 1961, 401, 1201, 81, 1999, 1999, 0};
     ASSERT_FALSE(ClipPath(row.clip).empty()) << row.clip;
     GUID module = GUID_NULL;
     IUnknown* reader = Open(row.clip, &module);
