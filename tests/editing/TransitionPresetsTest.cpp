@@ -139,6 +139,7 @@ TEST_F(TransitionPresetsTest, WhatIsNoTransitionFileChangesNothing)
     EXPECT_FALSE(GetVideoServices().ApplyTransitionFile(clips[2], wave.c_str(), &length));
     EXPECT_EQ(Junction(), before);
     EXPECT_FALSE(SaveTransitionFile(built->vip, clips[0], (temp.Path() / "no/such/folder.TRP").c_str()));
+    EXPECT_FALSE(SaveTransitionFile(built->vip, nullptr, saved.c_str()));
 }
 
 } // namespace

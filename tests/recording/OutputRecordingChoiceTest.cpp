@@ -162,9 +162,12 @@ TEST_F(OutputRecordingChoiceTest, LoadedIntoTheCurrentArrangementUnderAFreeName)
     EXPECT_EQ(GetLastLoadedFileNameKey(), ComputeFileNameKey(first.c_str()));
     EXPECT_NE(FirstEntry<ProjektInfo>(&vip->pi_UndoPIList), nullptr);
 
-    // The name is still read by the first take: the second takes "take1.wav".
-    Keep(Recorded(), 2, work + "/take.wav");
+    // The name is still read by the first take: the second takes "take1.wav",
+    // replacing a file of that name no project reads.
     const std::string second = work + "/take1.wav";
+    Touch(second);
+    Keep(Recorded(), 2, work + "/take.wav");
+    EXPECT_TRUE(Answers::messages.empty());
     EXPECT_TRUE(Exists(second));
     ASSERT_EQ(SampleBase->sb_ProjektCount, 2);
     EXPECT_NE(SampleBase->sb_CurrentWaveProjekt, loaded);
