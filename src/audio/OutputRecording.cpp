@@ -23,6 +23,7 @@ struct Recording {
     MMCKINFO data{};
     std::string path;
     std::string folder;
+    ProjektInfo* project = nullptr;
 };
 Recording g_recording;
 
@@ -74,6 +75,7 @@ int StartOutputRecording(ProjektInfo* project, PlayUnit* unit, bool force16)
     r.file = file;
     r.path = path;
     r.folder = folder.empty() ? "." : folder;
+    r.project = project;
     MMRESULT rc = BeginRiffForm(file, &r.form, mmioFOURCC('W', 'A', 'V', 'E'));
     if (!rc)
         rc = WriteChunk(file, mmioFOURCC('f', 'm', 't', ' '), format, sizeof format);
@@ -111,7 +113,7 @@ void FinishOutputRecording()
     mmioClose(r.file, 0);
     if (rc)
         TracePrintf("FinishOutputRecording: %s not closed cleanly (mmio error %u)\n", r.path.c_str(), rc);
-    GetAudioEngineServices().KeepOutputRecording(r.path.c_str());
+    GetAudioEngineServices().KeepOutputRecording(r.path.c_str(), r.project);
 }
 
 void InstallOutputRecording()

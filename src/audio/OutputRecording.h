@@ -20,8 +20,9 @@ int StartOutputRecording(ProjektInfo* project, PlayUnit* unit, bool force16);
 // Appends a device buffer while the unit's project asks for the recording.
 void WriteOutputRecording(PlayUnit* unit, const void* data, int32_t bytes);
 bool IsOutputRecording();
-// Closes the file and offers it to the record dialogs (KeepOutputRecording), which
-// keeps, moves or deletes it; without one it stays as it is.
+// Closes the file and offers it with the recorded project to the record
+// dialogs (KeepOutputRecording), which keep, move, load or delete it;
+// without them it stays as it is.
 void FinishOutputRecording();
 // The free bytes the recording sees for its folder (a stand-in for tests).
 void SetOutputRecordingFreeSpace(int64_t (*freeBytes)(const char* folder));

@@ -188,9 +188,9 @@ void AddSpokenComment(ProjektInfo* vip, PlayListEntry* picture, const char* path
         !HasProjektView(vip) || !FileExists(SetFileExtensionString(secondPath, ".WAV").c_str()))
         return;
     const std::string wav = SetFileExtensionString(path, ".WAV");
-    const uint32_t flags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & 0x10000000) ? 0x9000 : 0x1000;
     PlayListEntry* sound = AddFileToArrangement(wav.c_str(), wav.c_str(), 1, picture->ple_StartZeit, vip,
-                                                INSERT_OPTION_UPDATE_END, IsInsertableFileType(40), 0, flags, -1);
+                                                INSERT_OPTION_UPDATE_END, IsInsertableFileType(40), 0,
+                                                AddedSoundInsertFlags(), -1);
     if (!sound)
         return;
     GetCompanionObjectColors(&sound->ple_FGColor, &sound->ple_BGColor);
@@ -512,6 +512,11 @@ ProjektInfo* LoadFileAsWaveProjekt(const char* path, ProjektInfo* vip, int searc
     ProjektInfo* p = LoadProject(path, LOAD_MODE_EDIT, vip, loadFlags, 0, channel, vip ? float(vip->pi_BPM) : 120.0f,
                                  nullptr);
     return p && p->pi_Kind == PROJEKT_KIND_WAVE ? p : nullptr;
+}
+
+uint32_t AddedSoundInsertFlags()
+{
+    return 0x1000 | ((ProgramFlagWord(PROGRAM_FLAGS_FIRST) & 0x10000000) ? ADD_NO_VIDEO_SOUND : 0u);
 }
 
 uint32_t SeriesInsertFlags(uint32_t insertFlags)

@@ -29,6 +29,10 @@ constexpr uint32_t ADD_NO_FORMAT_ADAPT = 0x4000000;
 // Insert flags for pictures placed as a series (a slideshow, a restored
 // disc): with the program option 0x10000000 they also get ADD_NO_VIDEO_SOUND.
 uint32_t SeriesInsertFlags(uint32_t insertFlags);
+// Insert flags for a sound file added beside what is there (a spoken
+// comment, a kept recording): 0x1000, with ADD_NO_VIDEO_SOUND under the
+// program flag 0x10000000.
+uint32_t AddedSoundInsertFlags();
 
 struct AddWaveProjektRecord {
     int32_t trackIndex = 0;

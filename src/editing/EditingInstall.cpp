@@ -24,6 +24,7 @@
 #include "editing/SourceAudio.h"
 #include "editing/SystemHelpers.h"
 #include "editing/TemplateSlots.h"
+#include "editing/TransitionPresets.h"
 #include "editing/WaveProjektSize.h"
 
 #include "core/TextFormat.h"
@@ -58,6 +59,7 @@ void InstallEditingServices()
     };
     InstallAlbumImport();
     InstallProjectPictures();
+    InstallTransitionPresets();
     // The import of a folder's pictures as a slideshow.
     GetProjectFileServices().ImportProjectsDialog = [] { (void)ImportFolderAsSlideshow(); };
     // A wave file of more than two channels loads as its stereo pairs, each
@@ -146,6 +148,7 @@ void RemoveEditingServices()
     GetEditingServices().RemoveObjectWithPlaceHolder = nullptr;
     RemoveAlbumImport();
     RemoveProjectPictures();
+    RemoveTransitionPresets();
     GetProjectFileServices().ImportProjectsDialog = nullptr;
     GetVideoServices().DestroyVideoEffects = nullptr;
     GetEditingServices().LoadMultiChannelWaveProjekt = nullptr;

@@ -92,10 +92,10 @@ struct AudioEngineServices : ServiceTableBase {
     // Empty: No output recording to finish.
     SERVICE(FinishOutputRecording, void());
 
-    // The closed recording of the play output: the user keeps, moves, loads
-    // or deletes it. Without an entry the file stays.
+    // The closed recording of the play output of `project`: the user keeps,
+    // moves, loads or deletes it. Without an entry the file stays.
     // Empty: The recorded file stays where it is.
-    SERVICE(KeepOutputRecording, void(const char* path));
+    SERVICE(KeepOutputRecording, void(const char* path, ProjektInfo* project));
 
     // The DirectSound freeze warning; true when the user switches to wave-out.
     // Empty: The user is not asked, so the output stays on DirectSound.

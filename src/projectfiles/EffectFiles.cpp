@@ -18,15 +18,6 @@ namespace {
 
 constexpr FOURCC CK_ISBJ = mmioFOURCC('I', 'S', 'B', 'J');
 
-MMRESULT WriteHeader(HMMIO file, ProjektInfo* project, FOURCC id)
-{
-    FileProjectInfo header;
-    FillFileProjectInfo(project, &header);
-    uint8_t bytes[FILE_PROJECT_INFO_SIZE];
-    EncodeFileProjectInfo(header, bytes);
-    return WriteChunk(file, id, bytes, sizeof bytes);
-}
-
 struct PlacedObject {
     SampleInfo* track;
     PlayListEntry* object;
@@ -93,7 +84,7 @@ bool SaveSelectedObjectsAsFile(ProjektInfo* project, const char* path, HMMIO fil
     if (groupId == 0)
         return false;
     const MMRESULT rc = InRiffForm(file, FORM_QOWA, [&]() -> MMRESULT {
-        MMRESULT r = WriteHeader(file, project, headerId);
+        MMRESULT r = WriteFileProjectInfoChunk(file, project, headerId);
         if (!r)
             r = WriteStringChunk(file, CK_ISBJ, subject);
         if (!r)
@@ -132,7 +123,7 @@ bool SaveObjectEffectsToFile(ProjektInfo* project, SampleInfo* track, PlayListEn
         return ok;
     }
     const MMRESULT rc = InRiffForm(file, FORM_QOWA, [&]() -> MMRESULT {
-        MMRESULT r = WriteHeader(file, project, kindId);
+        MMRESULT r = WriteFileProjectInfoChunk(file, project, kindId);
         if (!r)
             r = WriteStringChunk(file, CK_ISBJ, subject);
         if (!r && SavePhysicalFilesForObjects({object}, path, file) != MMSYSERR_NOERROR)

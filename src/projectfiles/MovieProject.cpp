@@ -87,6 +87,15 @@ int32_t GetDateNumber(const SYSTEMTIME* now)
     return today.wYear * 10000 + today.wMonth * 100 + today.wDay;
 }
 
+MMRESULT WriteFileProjectInfoChunk(HMMIO file, ProjektInfo* project, FOURCC id)
+{
+    FileProjectInfo header;
+    FillFileProjectInfo(project, &header);
+    uint8_t bytes[FILE_PROJECT_INFO_SIZE];
+    EncodeFileProjectInfo(header, bytes);
+    return WriteChunk(file, id, bytes, sizeof bytes);
+}
+
 void FillFileProjectInfo(ProjektInfo* p, FileProjectInfo* r, const SYSTEMTIME* now)
 {
     InitFileProjectInfoDefaults(r, IsNtsc());
@@ -583,14 +592,8 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
     const MovieFrameWriters& w = writers ? *writers : GetDefaultMovieFrameWriters();
     MMRESULT rc;
 
-    {
-        FileProjectInfo header;
-        FillFileProjectInfo(movie, &header);
-        uint8_t bytes[FILE_PROJECT_INFO_SIZE];
-        EncodeFileProjectInfo(header, bytes);
-        if ((rc = WriteChunk(file, CK_SVIP, bytes, FILE_PROJECT_INFO_SIZE)))
-            return rc;
-    }
+    if ((rc = WriteFileProjectInfoChunk(file, movie, CK_SVIP)))
+        return rc;
 
     ResetMediaFileNumbers();
     if (!(saveFlags & SAVE_NO_MEDIA_LIST) && (rc = SavePhysicalFilesInFile(file, movie, saveFlags, counter)))

@@ -47,6 +47,8 @@ MovieFrameWriters& GetDefaultMovieFrameWriters();
 
 // Record filling from a project and applying to a project.
 void FillFileProjectInfo(ProjektInfo* project, FileProjectInfo* record, const SYSTEMTIME* now = nullptr);
+// The project's header record written as chunk `id` (SVIP, SIFX, trns...).
+[[nodiscard]] MMRESULT WriteFileProjectInfoChunk(HMMIO file, ProjektInfo* project, FOURCC id);
 void ApplyFileProjectInfo(ProjektInfo* project, const FileProjectInfo& record, bool replaceMarker);
 void FillProjectInfoChunk(ProjektInfo* project, ProjectInfoChunk* record, int32_t saveTime);
 bool ApplyProjectInfoChunk(ProjektInfo* project, const ProjectInfoChunk& record);

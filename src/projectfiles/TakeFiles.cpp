@@ -86,15 +86,6 @@ std::vector<uint8_t> MakePreview(PlayListEntry* object, SampleInfo* track)
     return {};
 }
 
-MMRESULT WriteTakeHeader(HMMIO file, ProjektInfo* project)
-{
-    FileProjectInfo header;
-    FillFileProjectInfo(project, &header);
-    uint8_t bytes[FILE_PROJECT_INFO_SIZE];
-    EncodeFileProjectInfo(header, bytes);
-    return WriteChunk(file, CK_SOBJ, bytes, sizeof bytes);
-}
-
 std::string TakeFolder(const char* folder)
 {
     if (folder && *folder)
@@ -177,7 +168,7 @@ int SaveObjectWithPreviewFrame(ProjektInfo* project, SampleInfo* track, PlayList
         MMRESULT r = preview.empty() ? MMSYSERR_NOERROR
                                      : WriteThumbnail(file, preview, TAKE_PREVIEW_WIDTH, TAKE_PREVIEW_HEIGHT);
         if (!r)
-            r = WriteTakeHeader(file, project);
+            r = WriteFileProjectInfoChunk(file, project, CK_SOBJ);
         std::vector<PlayListEntry*> objects{object};
         if (linked)
             objects.push_back(linked);

@@ -2,7 +2,18 @@
 
 #include "listeners/AudioEngineServices.h"
 #include "recording/FreezeWarning.h"
+#include "recording/OutputRecordingChoice.h"
 
-void InstallRecordingServices() { GetAudioEngineServices().ShowFreezeWarning = &ShowFreezeWarning; }
+void InstallRecordingServices()
+{
+    AudioEngineServices& engine = GetAudioEngineServices();
+    engine.ShowFreezeWarning = &ShowFreezeWarning;
+    engine.KeepOutputRecording = &KeepOutputRecording;
+}
 
-void RemoveRecordingServices() { GetAudioEngineServices().ShowFreezeWarning = nullptr; }
+void RemoveRecordingServices()
+{
+    AudioEngineServices& engine = GetAudioEngineServices();
+    engine.ShowFreezeWarning = nullptr;
+    engine.KeepOutputRecording = nullptr;
+}

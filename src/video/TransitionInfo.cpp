@@ -54,6 +54,14 @@ void ShiftTrackFrom(PlayListEntry* object, int32_t delta, ProjektInfo* project)
     }
 }
 
+int32_t GetTransitionObjectCode(const PlayListEntry* object)
+{
+    if (!object)
+        return 0;
+    return static_cast<int32_t>((object->ple_Flags >> 13) & 3) + ((object->ple_Flags2 & 0x20000) ? 4 : 0) +
+           ((object->ple_Flags2 & 0x40000) ? 8 : 0);
+}
+
 void CTransitionInfo::Reset() { *this = CTransitionInfo(); }
 
 void CTransitionInfo::SetType(int32_t newType, const char* newFile)

@@ -64,5 +64,10 @@ public:
     std::string file;
 };
 
+// The kind of a transition object as transition files keep it: bits 13
+// and 14 of ple_Flags (0..3), plus 4 for ple_Flags2 0x20000 and 8 for
+// 0x40000; 0 without an object.
+int32_t GetTransitionObjectCode(const PlayListEntry* object);
+
 // Moves the object and every object behind it on its track by `delta`.
 void ShiftTrackFrom(PlayListEntry* object, int32_t delta, ProjektInfo* project);

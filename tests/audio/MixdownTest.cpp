@@ -130,8 +130,13 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
     s_free = 1 << 30;
     SetOutputRecordingFreeSpace([](const char*) { return s_free; });
     static std::string s_kept;
+    static ProjektInfo* s_keptProject;
     s_kept.clear();
-    GetAudioEngineServices().KeepOutputRecording = [](const char* path) { s_kept = path; };
+    s_keptProject = nullptr;
+    GetAudioEngineServices().KeepOutputRecording = [](const char* path, ProjektInfo* played) {
+        s_kept = path;
+        s_keptProject = played;
+    };
 
     ASSERT_EQ(StartOutputRecording(&project, &unit, false), 0);
     EXPECT_TRUE(IsOutputRecording());
@@ -148,6 +153,7 @@ TEST_F(MixdownTest, ThePlayOutputIsRecordedWhileTheProjectAsksForIt)
     EXPECT_FALSE(IsOutputRecording());
     const std::string path = (temp.Path() / "MixToFile.wv").string();
     EXPECT_EQ(s_kept, path);
+    EXPECT_EQ(s_keptProject, &project);
     // soxi takes the type from the name.
     const std::string wave = temp / "recording.wav";
     std::filesystem::copy_file(path, wave);
