@@ -3,6 +3,7 @@
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/LoadFileMissing.h"
 #include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
 
@@ -257,7 +258,10 @@ HRESULT CProjectLoader::FinishVirtualProjectLoad(ProjektInfo* project, DWORD loa
 {
     GetProjectFileServices().CountImportType(m_FileName.Path(), loadFlags, loadOptions);
     GetProjectFileServices().ApplyPlaceHolderIniFile(project, m_FileName.Path());
-    if (!(loadOptions & LO_UNATTENDED) && m_FileName.IsMovieFile(0)) {
+    // The hint tells that saving writes the movie in this program's format:
+    // news only for a movie written in an earlier one.
+    const bool olderFormat = project && project->pi_FileVersion < PROJECT_FILE_VERSION;
+    if (!(loadOptions & LO_UNATTENDED) && m_FileName.IsMovieFile(0) && olderFormat) {
         if (GetRequesterServices().ShowFilmLoadingHint)
             GetRequesterServices().ShowFilmLoadingHint();
         else

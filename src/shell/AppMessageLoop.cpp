@@ -61,6 +61,7 @@ bool IsKeyDown(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
 
 BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+    ON_COMMAND(ID_FILE_NEW, OnNewMovieWindow)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
@@ -227,7 +228,18 @@ void CTev4App::OnWindowNew()
     if (GetPendingNewDocument().parametersPending && GlobalNewProjekt.npp_Kind == PROJEKT_KIND_WAVE &&
         (GlobalNewProjekt.npp_CreationFlags & kCreationUnlistedWave))
         return;
-    OnFileNew();
+    OnNewMovieWindow();
+}
+
+void CTev4App::OnNewMovieWindow()
+{
+    // A project or parameters made ready by another part go straight to the
+    // new document; otherwise the new movie takes the program's defaults.
+    const PendingNewDocument& pending = GetPendingNewDocument();
+    if (pending.project || pending.parametersPending)
+        OnFileNew();
+    else
+        CreateNewProjektDocument(nullptr, 4, nullptr);
 }
 
 void CTev4App::OnSystemSettings() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0x1000000u); }

@@ -1,8 +1,10 @@
 #include "shell/NewProjectDocument.h"
 
 #include "shell/DocTemplate.h"
+#include "shell/FileRequesters.h"
 #include "shell/Tev4App.h"
 #include "shell/Tev4Doc.h"
+#include "shell/WorkFolders.h"
 
 #include "core/Logger.h"
 #include "editing/NewProjects.h"
@@ -16,6 +18,20 @@
 namespace {
 
 CDocTemplate* g_template = nullptr;
+
+constexpr UINT kOpenProjectTitle = 1526; // "Carica progetto..."
+constexpr UINT kMovieFilter = 1517;      // movies, then all files
+
+// The file the framework's open command opens: asked for in the project
+// folder; empty when cancelled.
+CString AskProjectToOpen()
+{
+    std::string folder, path;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
+    if (!AskFileName(&path, kOpenProjectTitle, &folder, nullptr, kMovieFilter, 0))
+        return {};
+    return path.c_str();
+}
 
 // Opens a new document through the template with the slot filled, and
 // takes the project back out of it.
@@ -45,11 +61,16 @@ CDocTemplate* RegisterProjectDocTemplate(CWinApp* app)
     g_template = new CTevMultiDocTemplate(IDR_PROJECT_FRAME, RUNTIME_CLASS(CTev4Doc), RUNTIME_CLASS(CTevMDIChildWnd),
                                           RUNTIME_CLASS(CProjectViewStandIn), "\nFilm\nFilm\n\n.MVM\n");
     app->AddDocTemplate(g_template);
+    CWinApp::SetOpenFileHook(&AskProjectToOpen);
     return g_template;
 }
 
 CDocTemplate* GetProjectDocTemplate() { return g_template; }
-void ForgetProjectDocTemplate() { g_template = nullptr; }
+void ForgetProjectDocTemplate()
+{
+    g_template = nullptr;
+    CWinApp::SetOpenFileHook(nullptr);
+}
 
 ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, ProjektInfo*)
 {
@@ -72,6 +93,7 @@ ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, 
     // The new document's frame put its menu on the main frame.
     if (CTev4App* app = GetTev4App())
         app->RemovePlatformMenuBar();
+    LogPrintfAlways("new movie \"%s\"", movie->pi_FileName);
     return movie;
 }
 

@@ -20,7 +20,8 @@ struct PendingNewDocument {
 PendingNewDocument& GetPendingNewDocument();
 
 // The template of project documents: made and added to the application by
-// start-up (RegisterProjectDocTemplate), null before.
+// start-up (RegisterProjectDocTemplate), null before. While it is registered
+// the framework's open command asks for a movie in the project folder.
 CDocTemplate* RegisterProjectDocTemplate(CWinApp* app);
 CDocTemplate* GetProjectDocTemplate();
 void ForgetProjectDocTemplate();

@@ -686,15 +686,7 @@ void CTev4App::OpenCommandLineFile(bool rescued)
     } else if (name.IsMovieFile(0)) {
         if (auto open = GetViewServices().OpenProjectFromFile)
             open(path.c_str(), true);
-        else {
-            // The document made for the request hands the loaded movie to
-            // a document of its own, which is then the active one.
+        else
             OpenDocumentFile(path.c_str());
-            CDocument* document = FindProjektDocument(GetActiveDocumentProjekt());
-            if (document && std::filesystem::path(path).stem() == document->GetTitle().GetString())
-                LogPrintfAlways("%s opened as \"%s\"", path.c_str(), document->GetTitle().GetString());
-            else
-                LogPrintfAlways("%s could not be opened", path.c_str());
-        }
     }
 }

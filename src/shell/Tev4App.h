@@ -76,6 +76,7 @@ public:
 protected:
     void OnAppAbout();
     void OnWindowNew();
+    void OnNewMovieWindow();
     void OnSystemSettings();
     void OnOpenRecentFile(UINT id);
 

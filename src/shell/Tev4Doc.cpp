@@ -7,6 +7,7 @@
 #include "shell/NewProjectDocument.h"
 
 #include "audio/SampleBase.h"
+#include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
@@ -134,8 +135,12 @@ BOOL CTev4Doc::OnOpenDocument(const char* path)
     ProjektInfo* loaded = LoadProject(path, LOAD_MODE_EDIT, m_pProject, kOpenLoadFlags, 0, -1, kOpenTempo, nullptr);
     // The loaded movie gets a document and window of its own; this one,
     // made by the framework for the request, is discarded.
-    if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP && OpenProjektInDocument(loaded))
+    CTev4Doc* shown = loaded && loaded->pi_Kind == PROJEKT_KIND_VIP ? OpenProjektInDocument(loaded) : nullptr;
+    if (shown) {
         ActivateProjektWindow(loaded);
+        LogPrintfAlways("%s opened as \"%s\"", path, shown->GetTitle().GetString());
+    } else
+        LogPrintfAlways("%s could not be opened", path);
     return FALSE;
 }
 

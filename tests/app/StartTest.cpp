@@ -37,7 +37,7 @@ const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
 class RunningProgram {
 public:
     RunningProgram(const std::filesystem::path& output, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& extraEnvironment = {})
+                   const std::vector<std::string>& extraEnvironment = {}, bool onDisplay = false)
     {
         std::vector<std::string> argv{kProgram};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -46,10 +46,13 @@ public:
             args.push_back(a.data());
         args.push_back(nullptr);
         std::vector<std::string> environment = extraEnvironment;
-        environment.push_back("DISPLAY=");
-        environment.push_back("WAYLAND_DISPLAY=");
+        if (!onDisplay) {
+            environment.push_back("DISPLAY=");
+            environment.push_back("WAYLAND_DISPLAY=");
+        }
         for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("WAYLAND_DISPLAY=", 0) != 0)
+            if (onDisplay ||
+                (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("WAYLAND_DISPLAY=", 0) != 0))
                 environment.push_back(*e);
         std::vector<char*> env;
         for (auto& e : environment)
@@ -85,6 +88,7 @@ public:
         }
         return m_ended ? m_code : -1;
     }
+    pid_t Pid() const { return m_pid; }
     int Terminate()
     {
         kill(m_pid, SIGTERM);
@@ -280,6 +284,62 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     ASSERT_TRUE(WaitForLog("start-up complete"));
     EXPECT_EQ(other.Terminate(), 0);
     EXPECT_EQ(ReadFileText(Log()).find("notes.txt"), std::string::npos);
+}
+
+namespace {
+
+// The X window of a process, waited for; empty when none came.
+std::string WindowOf(pid_t pid)
+{
+    const CommandResult found = RunCommand(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+}
+
+bool SendKeys(const std::string& window, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> command{"xdotool", "key", "--window", window, "--delay", "50"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    return RunCommand(command).exitCode == 0;
+}
+
+} // namespace
+
+// The file menu's commands as a user gives them, by their shortcuts, on an X
+// display: a new movie, and a project chosen in the open requester.
+TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
+{
+    if (!std::getenv("TEV_ON_DISPLAY_CHILD")) {
+        if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+            GTEST_SKIP() << "xvfb-run and xdotool are needed";
+        setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
+        const CommandResult run = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                                              std::filesystem::read_symlink("/proc/self/exe").string(),
+                                              "--gtest_filter=ProgramStart.NewAndOpenMakeAMovieWindowOnADisplay"});
+        unsetenv("TEV_ON_DISPLAY_CHILD");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+        return;
+    }
+    const std::filesystem::path movie = m_dir.Path() / "Holiday.MVM";
+    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
+    // The sanitizers' leak check would count the X libraries' own.
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(WaitForLog("new movie \"")) << ReadFileText(Log());
+    const std::string window = WindowOf(program.Pid());
+    ASSERT_FALSE(window.empty());
+
+    ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
+    EXPECT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
+
+    ASSERT_TRUE(SendKeys(window, {"ctrl+o"}));
+    std::this_thread::sleep_for(500ms); // the requester comes up
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", movie.string()}).exitCode, 0);
+    ASSERT_TRUE(SendKeys(window, {"Return"}));
+    EXPECT_TRUE(WaitForLog(movie.string() + " opened as \"Holiday\"")) << ReadFileText(Log());
+    EXPECT_EQ(ReadFileText(Log()).find("No GlobalNewProjekt"), std::string::npos);
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 
 // The service tables of the subsystems not built yet. Every other table's

@@ -12,6 +12,8 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
+#include "model/records/ModelRecords.h"
+#include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/ProgramIni.h"
 #include "shell/ProgramServices.h"
@@ -232,17 +234,22 @@ TEST_F(Requester, FilmLoadingHintIsANoticeTheUserMayHide)
     InstallServiceTables();
     CProjectLoader movie((home / "Film.MVM").c_str(), nullptr);
     CProjectLoader sample((home / "Suono.HDP").c_str(), nullptr);
-    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, LO_UNATTENDED), S_OK);
-    EXPECT_EQ(sample.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    // Only a movie written in an earlier format is news: saving converts it.
+    ProjektInfo older{}, current{};
+    older.pi_FileVersion = 12;
+    current.pi_FileVersion = PROJECT_FILE_VERSION;
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(&older, 0, LO_UNATTENDED), S_OK);
+    EXPECT_EQ(sample.FinishVirtualProjectLoad(&older, 0, 0), S_OK);
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(&current, 0, 0), S_OK);
     EXPECT_TRUE(script.seen.empty());
 
     script.Queue({Press(1, 1)});
-    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(&older, 0, 0), S_OK);
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_TRUE(script.seen[0].style & ReqStyle::Check);
     EXPECT_TRUE(script.seen[0].shown[0]);
     EXPECT_FALSE(script.seen[0].shown[1]) << "a notice has one button";
-    EXPECT_EQ(movie.FinishVirtualProjectLoad(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(movie.FinishVirtualProjectLoad(&older, 0, 0), S_OK);
     EXPECT_EQ(script.seen.size(), 1u) << "hidden once ticked";
     EXPECT_EQ(StoredAnswer("FilmLoadingHint", "ORVEX", FindStringTableText(8448)), "1\n");
     RemoveServiceTables();

@@ -122,6 +122,17 @@ CommandResult RunPythonScript(const std::string& script, const std::vector<std::
     return RunCommand(argv);
 }
 
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
+            return true;
+    return false;
+}
+
 void IsolateUserFolders(const std::filesystem::path& root)
 {
     const std::pair<const char*, const char*> vars[] = {

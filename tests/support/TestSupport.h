@@ -33,6 +33,8 @@ struct CommandResult {
 
 // Runs argv[0] found on PATH with the given arguments, without a shell.
 CommandResult RunCommand(const std::vector<std::string>& argv);
+// True when a program of that name lies in a folder of PATH.
+bool OnPath(const char* program);
 
 // The python interpreter the tests run.
 std::string PythonInterpreter();

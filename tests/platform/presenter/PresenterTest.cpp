@@ -44,17 +44,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
-            return true;
-    return false;
-}
-
 // Runs the layer until `done` holds or the attempts run out.
 template <typename Done>
 bool PumpUntil(Done done, int attempts = 300)
@@ -166,9 +155,9 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
         CheckOnDisplay();
         return;
     }
-    if (!OnPath("xdotool") || !OnPath("import"))
+    if (!tev::test::OnPath("xdotool") || !tev::test::OnPath("import"))
         GTEST_SKIP() << "xdotool and imagemagick are needed";
-    if (OnPath("xvfb-run")) {
+    if (tev::test::OnPath("xvfb-run")) {
         // A private X server, so nothing shows on the developer's screen.
         setenv("TEV_PRESENTER_CHILD", "1", 1);
         // Under the sanitizers the X, SDL and session-bus libraries keep
