@@ -376,12 +376,8 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
     "ExportServices.RunQuickConfiguration",
-    // Their companions come first: transition preset files, the requester that
-    // keeps a recorded play output, the arranger's pop-up menu, and the
+    // Their companions come first: the arranger's pop-up menu, and the
     // new-project settings that give an arrangement its track layout type.
-    "ProjectFileServices.SaveTransitionPreset",
-    "VideoServices.ApplyTransitionFile",
-    "AudioEngineServices.KeepOutputRecording",
     "VideoServices.GetPopupMenuKind",
     "ModelServices.GetArrangementModeSetting",
     // Nothing says yet what they do beyond their names: the neutral answers stand.
