@@ -262,11 +262,10 @@ HRESULT CProjectSaver::CopyBesideWave(const _t_physicalProjectNames& names, std:
     return CopyFileWithProgress(copied->c_str(), wave.c_str());
 }
 
+// Sound read through a decoder has no wave file of its own: its compressed
+// source is copied like any other, or the saved movie would lose it.
 HRESULT CProjectSaver::CopyAudio(_t_physicalProjectNames& names, ProjektInfo* sample)
 {
-    constexpr uint32_t kDecodedAudio = MF_NO_OWN_FILE | MF_WAVEFILE | MF_FILE;
-    if ((sample->pi_MediaFlags & kDecodedAudio) == kDecodedAudio)
-        return S_OK;
     std::string copied;
     if (sample->pi_Flags & PI_FLAG_PARENT_VIDEO) {
         if (ListOnly()) {

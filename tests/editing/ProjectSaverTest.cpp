@@ -62,6 +62,10 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
+    static std::string OwnFile(const ProjektInfo* sample)
+    {
+        return (fs::path(sample->pi_DirName) / sample->pi_FileName).lexically_normal().string();
+    }
     static std::vector<std::string> FolderContent(const std::string& folder)
     {
         std::vector<std::string> names;
@@ -69,6 +73,29 @@ protected:
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The program closes everything, the original media go away, and the
+    // saved movie is loaded from the target; the sources of its objects.
+    std::vector<std::string> ReloadWithTheMediaGone()
+    {
+        for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
+            while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
+                DeleteProjekt(p);
+        fs::rename(dir / "media", dir / "gone");
+        ProjektInfo* loaded = LoadProjectDefault((out + "/Film.MVM").c_str(), nullptr, 0, LO_UNATTENDED);
+        EXPECT_NE(loaded, nullptr);
+        EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+        std::vector<std::string> sources;
+        for (SampleInfo* t : TracksOf(loaded))
+            for (PlayListEntry* o : ObjectsOf(t)) {
+                EXPECT_NE(o->ple_PI, nullptr);
+                if (!o->ple_PI)
+                    continue;
+                sources.push_back(fs::path(o->ple_PI->pi_SourceFileName).filename().string());
+                EXPECT_EQ(fs::path(o->ple_PI->pi_SourceFileName).parent_path(), fs::path(out));
+            }
+        return sources;
     }
 
     // A disc project record in the project folder whose video-disc chunk is
@@ -118,22 +145,32 @@ TEST_F(ProjectSaverTest, SavedMovieLoadsFromTheTargetWithTheOriginalMediaMovedAw
         EXPECT_EQ((t->si_Flags & 0x800) != 0, used);
     }
 
-    // The program closes everything; the original media go away.
-    for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
-        while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
-            DeleteProjekt(p);
-    fs::rename(dir / "media", dir / "gone");
-    ProjektInfo* loaded = LoadProjectDefault((out + "/Film.MVM").c_str(), nullptr, 0, LO_UNATTENDED);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
-    std::vector<std::string> sources;
-    for (SampleInfo* t : TracksOf(loaded))
-        for (PlayListEntry* o : ObjectsOf(t)) {
-            ASSERT_NE(o->ple_PI, nullptr);
-            sources.push_back(fs::path(o->ple_PI->pi_SourceFileName).filename().string());
-            EXPECT_EQ(fs::path(o->ple_PI->pi_SourceFileName).parent_path(), fs::path(out));
-        }
-    EXPECT_EQ(sources, (std::vector<std::string>{"a.wav", "a.wav", "b.wav"}));
+    EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"a.wav", "a.wav", "b.wav"}));
+}
+
+// Sound the program reads through a decoder has no wave file of its own:
+// the compressed file itself goes into the target, and into the list.
+TEST_F(ProjectSaverTest, DecodedAudioIsCopiedAndTheSavedMovieLoadsWithIt)
+{
+    const std::string mp3 = dir / "media/tone.mp3";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-c:a",
+                 "libmp3lame", mp3});
+    PlayListEntry* object = Add(mp3, 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->ple_PI->pi_MediaFlags & MF_NO_OWN_FILE) << "read through a decoder";
+    const std::string ownFile = OwnFile(object->ple_PI);
+
+    CProjectSaver lister(movie);
+    CProjectSaver::t_saveOptions listing;
+    listing.listOnly = 1;
+    ASSERT_EQ(lister.SaveMovie(out.c_str(), &listing), S_OK);
+    EXPECT_EQ(SortedList(lister), (std::vector<std::string>{mp3, dir / "project/Film.MVM", ownFile}));
+
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "tone.mp3", "tone_mp3.HDP"}));
+    EXPECT_TRUE(SameBytes(out + "/tone.mp3", mp3));
+    EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"tone.mp3"}));
 }
 
 // The folder backup copies everything and gives the work folder back.
@@ -258,7 +295,7 @@ TEST_F(ProjectSaverTest, ListingChangesNothing)
     const std::string a = Tone("a.wav", 44100, 1, 0.1);
     PlayListEntry* object = Add(a, 0);
     ASSERT_NE(object, nullptr);
-    const std::string ownFile = std::string(object->ple_PI->pi_DirName) + object->ple_PI->pi_FileName;
+    const std::string ownFile = OwnFile(object->ple_PI);
     CProjectSaver saver(movie);
     CProjectSaver::t_saveOptions options;
     options.listOnly = 1;
@@ -266,8 +303,7 @@ TEST_F(ProjectSaverTest, ListingChangesNothing)
     EXPECT_TRUE(FolderContent(out).empty());
     EXPECT_EQ(fs::path(object->ple_PI->pi_SourceFileName), fs::path(a));
     EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(dir / "project/"));
-    EXPECT_EQ(SortedList(saver),
-              (std::vector<std::string>{fs::path(ownFile).lexically_normal().string(), a, dir / "project/Film.MVM"}));
+    EXPECT_EQ(SortedList(saver), (std::vector<std::string>{ownFile, a, dir / "project/Film.MVM"}));
 }
 
 // The movies shown go into the target with their media; the disc project

@@ -137,10 +137,13 @@ void RegisterSkinnedControlClasses()
                                      ZQSB_OPT_SUBCLASS, ZQSB_OPT_CREATE, ZQSB_OPT_MOVEWINDOW,
                                      [](CZQ_ScrollBar& b, CWnd* parent, const DesignerControlSetup& s,
                                         tagsZQSBDescription& r) { return b.Setup(parent, s.id, &r) != 0; }));
-    RegisterDesignerControlClass("CZQ_Edit", SkinnedClass<CZQ_Edit, tagsZQEDescription>(
-                                                 ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
-                                                 [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s,
-                                                    tagsZQEDescription& r) { return e.Setup(parent, s.id, &r) != 0; }));
+    DesignerControlClass edit = SkinnedClass<CZQ_Edit, tagsZQEDescription>(
+        ZQE_OPT_SUBCLASS, ZQE_OPT_CREATE, ZQE_OPT_MOVEWINDOW,
+        [](CZQ_Edit& e, CWnd* parent, const DesignerControlSetup& s, tagsZQEDescription& r) {
+            return e.Setup(parent, s.id, &r) != 0;
+        });
+    edit.placement = [](const CWnd* w, RECT* rect) { static_cast<const CZQ_Edit*>(w)->GetInnerWindowRect(rect); };
+    RegisterDesignerControlClass("CZQ_Edit", edit);
 
     // Meters, knobs and colour controls.
     const auto meterSetup = [](CZQ_PeakMeterCtrl& m, CWnd* parent, const DesignerControlSetup& s,

@@ -56,6 +56,22 @@ std::vector<std::string> SectionNames(CZQIniFileReader* reader, int room)
     return names;
 }
 
+// The position a layout file gets for a control: its description's
+// rectangle, or the placement its class reports (an edit enlarged by its
+// own border) in the dialog's client coordinates, so that loading the
+// written file gives the same control again.
+RECT WrittenPosition(const tagsZQBDDControlDesc& c, CWnd* dialog)
+{
+    const DesignerControlClass* controlClass = FindDesignerControlClass(c.type.c_str(), true);
+    if (!controlClass || !controlClass->placement || !dialog || !c.object || !c.object->GetSafeHwnd() ||
+        !controlClass->isInstance(c.object))
+        return c.position;
+    RECT r{};
+    controlClass->placement(c.object, &r);
+    ::MapWindowPoints(nullptr, dialog->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 int ParseFlagNames(const std::string& text)
 {
     int value = 0;
@@ -564,8 +580,9 @@ bool CZQ_BeautyDialogDesigner::WriteLayout(std::string* writtenPath, std::string
         out << "text            =             " << c.text << "\n";
         out << "style           =             " << StyleText(c.style, c.window, false) << "\n";
         out << "styleEx         =             " << StyleText(c.styleEx, c.window, true) << "\n";
-        snprintf(line, sizeof(line), "position        =             %i, %i, %i, %i\n", int(c.position.left),
-                 int(c.position.top), int(c.position.right), int(c.position.bottom));
+        const RECT r = WrittenPosition(c, m_dialog);
+        snprintf(line, sizeof(line), "position        =             %i, %i, %i, %i\n", int(r.left), int(r.top),
+                 int(r.right), int(r.bottom));
         out << line;
         out << "create          =             " << (c.create ? "create" : "subclass") << "\n";
     }

@@ -33,6 +33,10 @@ struct DesignerControlClass {
     // Whether a click on this control closes its skinned dialog (a button
     // marked as a close button); empty for classes that never do.
     std::function<bool(const CWnd*)> closesDialog;
+    // The screen rectangle a layout's position stands for, when the class's
+    // window is larger than that (an edit enlarged by its own border);
+    // empty for classes whose window rectangle is it.
+    std::function<void(const CWnd*, RECT*)> placement;
 };
 
 // Registers (or replaces) the class of a layout-file type name.
