@@ -91,19 +91,17 @@ void KeepOutputRecording(const char* path, ProjektInfo* project)
                   g_lastName.empty() ? GetDirectoryString(path).c_str() : g_lastName.c_str());
     if (!GetRequesterServices().AskSavePath(383u, 1518u, chosen, int(sizeof chosen)))
         return;
-    std::string name = SetFileExtensionString(chosen, ".WAV");
+    const std::string name = SetFileExtensionString(chosen, ".WAV");
     g_lastName = name;
-    for (const char* extension : {".WAV", ".HDP", ".H0"})
-        RemoveFile(SetFileExtensionString(name.c_str(), extension).c_str(), false);
-    if (!MoveRecording(path, name) || answer != kLoadIntoMovie || !IsValidProjekt(project))
+    // A recording loaded into the movie never replaces the file a loaded
+    // project plays: the free name is found before anything is removed.
+    const bool load = answer == kLoadIntoMovie && IsValidProjekt(project);
+    const std::string target = load ? NameNoProjectReads(name) : name;
+    if (target.empty())
         return;
-    const std::string free = NameNoProjectReads(name);
-    if (free.empty())
-        return;
-    if (free != name) {
-        RemoveFile(free.c_str(), false);
-        if (!MoveRecording(name.c_str(), free))
-            return;
-    }
-    LoadIntoCurrentArrangement(free, project);
+    RemoveFile(target.c_str(), false);
+    for (const char* companion : {".HDP", ".H0"})
+        RemoveFile(SetFileExtensionString(target.c_str(), companion).c_str(), false);
+    if (MoveRecording(path, target) && load)
+        LoadIntoCurrentArrangement(target, project);
 }

@@ -163,11 +163,15 @@ TEST_F(OutputRecordingChoiceTest, LoadedIntoTheCurrentArrangementUnderAFreeName)
     EXPECT_NE(FirstEntry<ProjektInfo>(&vip->pi_UndoPIList), nullptr);
 
     // The name is still read by the first take: the second takes "take1.wav",
-    // replacing a file of that name no project reads.
+    // replacing a file of that name no project reads, and the first take's
+    // file stays as it was.
     const std::string second = work + "/take1.wav";
     Touch(second);
+    Touch(work + "/take.HDP");
     Keep(Recorded(), 2, work + "/take.wav");
     EXPECT_TRUE(Answers::messages.empty());
+    EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", first}).output, "11025\n");
+    EXPECT_TRUE(Exists(work + "/take.HDP"));
     EXPECT_TRUE(Exists(second));
     ASSERT_EQ(SampleBase->sb_ProjektCount, 2);
     EXPECT_NE(SampleBase->sb_CurrentWaveProjekt, loaded);
