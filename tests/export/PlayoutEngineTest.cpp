@@ -159,6 +159,8 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The keys are held a quarter of a second, as a person holds them: a loaded
+// machine may sleep the 40 ms poll far longer than a tap of 100 ms.
 TEST(PlayoutKeys, SpacePlaysEscapeCancelsAndKeysHeldBeforeDoNotDecide)
 {
     struct Case {
@@ -166,16 +168,16 @@ TEST(PlayoutKeys, SpacePlaysEscapeCancelsAndKeysHeldBeforeDoNotDecide)
         std::vector<KeyStep> keys;
         int expected;
     } cases[] = {
-        {"space", {{100, VK_SPACE, true}, {100, VK_SPACE, false}}, 1},
-        {"escape", {{100, VK_ESCAPE, true}, {100, VK_ESCAPE, false}}, 0},
+        {"space", {{250, VK_SPACE, true}, {250, VK_SPACE, false}}, 1},
+        {"escape", {{250, VK_ESCAPE, true}, {250, VK_ESCAPE, false}}, 0},
         {"space held from the requester, then escape",
-         {{0, VK_SPACE, true}, {150, VK_SPACE, false}, {100, VK_ESCAPE, true}, {100, VK_ESCAPE, false}},
+         {{0, VK_SPACE, true}, {300, VK_SPACE, false}, {250, VK_ESCAPE, true}, {250, VK_ESCAPE, false}},
          0},
         {"escape held from the requester, then space",
-         {{0, VK_ESCAPE, true}, {150, VK_ESCAPE, false}, {100, VK_SPACE, true}, {100, VK_SPACE, false}},
+         {{0, VK_ESCAPE, true}, {300, VK_ESCAPE, false}, {250, VK_SPACE, true}, {250, VK_SPACE, false}},
          1},
         {"both at once: space wins",
-         {{100, VK_ESCAPE, true}, {0, VK_SPACE, true}, {100, VK_ESCAPE, false}, {0, VK_SPACE, false}},
+         {{250, VK_ESCAPE, true}, {0, VK_SPACE, true}, {250, VK_ESCAPE, false}, {0, VK_SPACE, false}},
          1},
     };
     WNDCLASS wc{};
