@@ -305,6 +305,8 @@ void Handle(const SDL_Event& e)
         break;
     }
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            SetVirtualScreenSize(sx(e.window.data1), sx(e.window.data2));
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             g.forcePresent = true;
         break;
@@ -351,7 +353,7 @@ bool StartPresenter(const PresenterOptions& options)
     g.onClose = options.onClose;
     SIZE size = GetVirtualScreenSize();
     g.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                size.cx * g.scale, size.cy * g.scale, SDL_WINDOW_SHOWN);
+                                size.cx * g.scale, size.cy * g.scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;

@@ -422,6 +422,15 @@ void SetVirtualScreenSize(int width, int height)
     s.screenHeight = std::max(1, height);
     s.desktop->rect = s.desktop->client = RECT{0, 0, s.screenWidth, s.screenHeight};
     NotifyScreenChanged();
+    std::vector<HWND> maximized;
+    for (Window* t : s.desktop->children)
+        if ((t->style & (WS_MAXIMIZE | WS_VISIBLE)) == (WS_MAXIMIZE | WS_VISIBLE))
+            maximized.push_back(t->handle);
+    lock.unlock();
+    // Maximised windows fill the screen at its new size, as they do on a
+    // work area that changes.
+    for (HWND hwnd : maximized)
+        ShowWindow(hwnd, SW_MAXIMIZE);
 }
 
 SIZE GetVirtualScreenSize()

@@ -25,7 +25,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC dstDC, POINT* dstPos, SIZE* size, HDC sr
                          BLENDFUNCTION* blend, DWORD flags);
 
 // ---- the virtual screen ------------------------------------------------------------------
-// Size of the screen (default 1280 x 800); changing it redraws everything.
+// Size of the screen (default 1280 x 800); changing it redraws everything
+// and maximised top-level windows fill it again.
 void SetVirtualScreenSize(int width, int height);
 SIZE GetVirtualScreenSize();
 void SetDesktopColor(COLORREF color); // what shows where no window is (default RGB(58, 110, 165))

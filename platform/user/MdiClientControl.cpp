@@ -154,8 +154,11 @@ void MdiClient::RestoreMaximized()
 void MdiClient::Cascade()
 {
     RestoreMaximized();
+    // Minimised children come back into the cascade.
     std::vector<HWND> z = ChildrenByZ();
-    std::erase_if(z, [](HWND c) { return IsIconic(c); });
+    for (HWND c : z)
+        if (IsIconic(c))
+            ShowWindow(c, SW_SHOWNOACTIVATE);
     RECT client = Client();
     int width = std::max(200, static_cast<int>(client.right) * 3 / 4);
     int height = std::max(150, static_cast<int>(client.bottom) * 3 / 4);

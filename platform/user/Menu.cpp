@@ -536,7 +536,9 @@ int BarItemAt(const Tracker& t, POINT screen)
     return -1;
 }
 
-void HandleKey(Tracker& t, UINT vk)
+// False for a key the menu has no use for (a letter, which then becomes
+// a character that can choose an item).
+bool HandleKey(Tracker& t, UINT vk)
 {
     switch (vk) {
     case VK_DOWN:
@@ -575,8 +577,9 @@ void HandleKey(Tracker& t, UINT vk)
     case VK_F10:
         t.done = t.bar; // the key that entered the bar leaves it
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 void HandleChar(Tracker& t, UINT ch)
@@ -686,12 +689,23 @@ bool IsMouseMessage(UINT m)
            (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 
+// A shortcut (a key with Ctrl) pressed while only the bar is lit: the bar
+// lets go and the key works as it does without a menu.
+bool EndsTheLitBar(const Tracker& t, const MSG& msg)
+{
+    return t.bar && t.levels.empty() && msg.message == WM_KEYDOWN && msg.wParam != VK_CONTROL &&
+           GetKeyState(VK_CONTROL) < 0;
+}
+
 // Until a pick, a cancel, or the last popup (without a bar) closes; then
 // the popups close and the calling thread has no menu any more.
 void RunMenuLoop(Tracker& t)
 {
     MSG msg{};
     while (!t.done && (t.bar || !t.levels.empty())) {
+        WaitMessage();
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && EndsTheLitBar(t, msg))
+            break; // the key stays queued for the window
         BOOL got = GetMessage(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -699,9 +713,10 @@ void RunMenuLoop(Tracker& t)
         }
         if (got < 0)
             break;
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-            HandleKey(t, static_cast<UINT>(msg.wParam));
-        else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            if (!HandleKey(t, static_cast<UINT>(msg.wParam)))
+                TranslateMessage(&msg);
+        } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
             HandleChar(t, static_cast<UINT>(msg.wParam));
         else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
             continue; // the menu has the keyboard

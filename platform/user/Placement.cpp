@@ -117,7 +117,29 @@ void DefaultMinMax(State& s, Window* w, MINMAXINFO* mmi)
     mmi->ptMaxSize = POINT{s.screenWidth + insets.left + insets.right, s.screenHeight + insets.top + insets.bottom};
     mmi->ptMaxPosition = POINT{-insets.left, -insets.top};
     mmi->ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi->ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    // Never smaller than maximised, or a maximised window would fall short
+    // of the screen's bottom and right edges.
+    mmi->ptMaxTrackSize = POINT{std::max<LONG>(GetSystemMetrics(SM_CXMAXTRACK), mmi->ptMaxSize.x),
+                                std::max<LONG>(GetSystemMetrics(SM_CYMAXTRACK), mmi->ptMaxSize.y)};
+}
+
+// Minimised, a window is a caption bar of this size.
+constexpr SIZE kIconic{160, 2 * kSizeFrame + kCaption};
+
+// Where a minimised window goes: a top-level one off the screen, a child in
+// the first free place of the row along the bottom of its parent's client.
+POINT IconicPlace(const Window* w)
+{
+    if (!w->IsChild())
+        return POINT{-32000, -32000};
+    const int top = Height(w->parent->client) - kIconic.cy;
+    for (int x = 0;; x += kIconic.cx) {
+        const bool taken = std::any_of(w->parent->children.begin(), w->parent->children.end(), [&](Window* c) {
+            return c != w && (c->style & WS_MINIMIZE) && c->rect.left == x && c->rect.top == top;
+        });
+        if (!taken)
+            return POINT{x, top};
+    }
 }
 
 } // namespace
@@ -523,7 +545,13 @@ BOOL ShowWindow(HWND hwnd, int command)
         if (!wasVisible)
             SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
         setState(WS_MINIMIZE, WS_MAXIMIZE, true);
-        SetWindowPos(hwnd, nullptr, -32000, -32000, 160, 28,
+        POINT place{};
+        {
+            Lock lock(s.mutex);
+            if (Window* w = Find(hwnd))
+                place = IconicPlace(w);
+        }
+        SetWindowPos(hwnd, nullptr, place.x, place.y, kIconic.cx, kIconic.cy,
                      SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         if (GetActiveWindow() == hwnd) {
             HWND next;

@@ -142,7 +142,28 @@ void CheckOnDisplay()
     EXPECT_EQ(g_keys[0].wParam, WPARAM('B'));
     EXPECT_EQ(g_keys[1].message, WM_CHAR);
     EXPECT_EQ(g_keys[1].wParam, WPARAM('b'));
+
+    // The window can be resized: the X hints hold no maximum size, and a new
+    // size becomes the screen's, which a maximised window fills.
+    auto hints = tev::test::RunCommand({"xprop", "-id", id, "WM_NORMAL_HINTS"});
+    ASSERT_EQ(hints.exitCode, 0) << hints.output;
+    EXPECT_EQ(hints.output.find("maximum size"), std::string::npos) << hints.output;
+    HWND big = CreateWindowEx(0, "PresenterCheck", "big", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+    ShowWindow(big, SW_MAXIMIZE);
+    auto resize = tev::test::RunCommand({"xdotool", "windowsize", "--sync", id, "400", "300"});
+    ASSERT_EQ(resize.exitCode, 0) << resize.output;
+    ASSERT_TRUE(PumpUntil([] { return GetVirtualScreenSize().cx == 400 && GetVirtualScreenSize().cy == 300; }));
+    RECT client;
+    GetClientRect(big, &client);
+    MapWindowPoints(big, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    ASSERT_TRUE(tev::presenter::ReadPresentedPixels(shown, w, h));
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
     tev::presenter::StopPresenter();
+    DestroyWindow(big);
     DestroyWindow(veil);
     DestroyWindow(red);
 }

@@ -207,3 +207,60 @@ TEST_F(MdiTest, SetMenuSwapsTheFrameMenuAndMovesTheList)
     EXPECT_EQ(GetMenuItemCount(otherWindow), 0);
     DestroyMenu(other);
 }
+
+TEST_F(MdiTest, AMaximisedFrameAndItsClientFollowTheScreenSize)
+{
+    ShowWindow(m_frame, SW_MAXIMIZE);
+    for (SIZE screen : {SIZE{1000, 700}, SIZE{640, 480}}) {
+        SetVirtualScreenSize(screen.cx, screen.cy);
+        RECT frame, area, client;
+        GetClientRect(m_frame, &area);
+        GetClientRect(m_client, &client);
+        GetWindowRect(m_frame, &frame);
+        MapWindowPoints(m_frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_EQ(area.right, screen.cx) << "the frame's client reaches the screen's edge";
+        EXPECT_EQ(area.bottom, screen.cy);
+        EXPECT_EQ(client.right, area.right - area.left) << "the MDI client fills the frame";
+        EXPECT_EQ(client.bottom, area.bottom - area.top);
+    }
+}
+
+TEST_F(MdiTest, AMinimisedChildIsACaptionAlongTheBottomThatComesBack)
+{
+    Child("Uno");
+    HWND b = Child("Due"), c = Child("Tre");
+    RECT area;
+    GetClientRect(m_client, &area);
+    ShowWindow(b, SW_MINIMIZE);
+    ShowWindow(c, SW_MINIMIZE);
+    RECT first = Place(b), second = Place(c);
+    EXPECT_EQ(first.left, 0) << "the first icon place";
+    EXPECT_EQ(first.bottom, area.bottom);
+    EXPECT_EQ(second.left, first.right) << "the next one beside it";
+    EXPECT_EQ(second.bottom, area.bottom);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "&1 Uno", "&2 Due", "*&3 Tre"}))
+        << "minimised children stay listed";
+
+    // It shows as a caption bar in the client.
+    PumpPendingMessages();
+    RECT shown;
+    GetWindowRect(b, &shown);
+    const COLORREF caption = ComposeScreen().ColorAt(shown.right - 20, shown.top + 10);
+    EXPECT_TRUE(caption == GetSysColor(COLOR_ACTIVECAPTION) || caption == GetSysColor(COLOR_INACTIVECAPTION))
+        << std::hex << caption;
+
+    // A click on it, its window menu entry and cascade each bring one back.
+    InjectMouseButton(MouseButton::Left, true, shown.right - 20, shown.top + 10);
+    InjectMouseButton(MouseButton::Left, false, shown.right - 20, shown.top + 10);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsIconic(b)) << "restored by a click";
+    RECT restored = Place(b);
+    EXPECT_GT(restored.bottom - restored.top, first.bottom - first.top);
+    ShowWindow(b, SW_MINIMIZE);
+    SendMessage(m_frame, WM_COMMAND, kFirstChild + 1, 0);
+    EXPECT_FALSE(IsIconic(b)) << "restored by its menu entry";
+    EXPECT_EQ(Active(), b);
+    SendMessage(m_client, WM_MDICASCADE, 0, 0);
+    EXPECT_FALSE(IsIconic(c)) << "restored by cascade";
+    EXPECT_TRUE(IsWindowVisible(c));
+}

@@ -478,3 +478,31 @@ TEST_F(MenuBarTest, AltAloneF10AndMnemonicsDriveTheBarFromTheKeyboard)
         EXPECT_EQ(GetTrackedPopupMenu(), nullptr) << c.what;
     }
 }
+
+TEST_F(MenuBarTest, TypedLettersChooseItemsAndAShortcutLeavesTheLitBar)
+{
+    SetMenu(m_frame, m_bar);
+    Click(Middle(Title(0)));
+    Keys({'S'}); // a key, as the keyboard gives it, not a ready character
+    PumpPendingMessages();
+    PumpPendingMessages();
+    EXPECT_EQ(Picked(), std::vector<UINT>{kSave}) << "the letter chose its item";
+
+    // Escape closes the popup and leaves its title lit; Ctrl+N then reaches
+    // the window and the bar lets go.
+    Log().Clear();
+    Click(Middle(Title(0)));
+    Keys({VK_ESCAPE});
+    InjectKey(VK_CONTROL, true);
+    InjectKey('N', true);
+    InjectKey('N', false);
+    InjectKey(VK_CONTROL, false);
+    PumpPendingMessages();
+    PumpPendingMessages();
+    EXPECT_EQ(GetTrackedPopupMenu(), nullptr);
+    bool reached = false;
+    for (auto& e : Log().All())
+        reached |= e.hwnd == m_frame && e.msg == WM_KEYDOWN && e.wParam == 'N';
+    EXPECT_TRUE(reached) << "Ctrl+N was not swallowed";
+    EXPECT_TRUE(Picked().empty());
+}
