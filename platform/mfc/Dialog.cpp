@@ -425,12 +425,15 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case DM_SETDEFID: m_defId = static_cast<UINT>(wParam); return TRUE;
     case WM_ERASEBKGND: {
         // A dialog is erased with the brush its own colour request answers,
-        // so a dialog that colours itself is filled in its colour.
+        // so a dialog that colours itself is filled in its colour; without
+        // a brush the class background does it.
         HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!dc)
+            return FALSE;
         auto brush = reinterpret_cast<HBRUSH>(
             ::SendMessage(m_hWnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(m_hWnd)));
-        if (!dc || !brush)
-            break;
+        if (!brush)
+            return CWnd::DefWindowProc(message, wParam, lParam);
         RECT client;
         ::GetClientRect(m_hWnd, &client);
         ::FillRect(dc, &client, brush);

@@ -26,6 +26,7 @@ constexpr size_t kMaxPath = 260;
 
 std::mutex g_mutex;
 FileDialogAnswer g_answer;
+FileDialogTexts g_texts;
 thread_local DWORD t_lastError = 0;
 
 std::vector<std::string> Split(const std::string& text, char by)
@@ -49,6 +50,7 @@ bool Matches(const std::string& name, const std::string& patterns)
 // The window's state while it runs.
 struct Chooser {
     FileDialogRequest* request = nullptr;
+    FileDialogTexts texts;
     std::string folder;
     std::string wildcard;            // typed into the name field
     std::vector<std::string> places; // those that exist, in the list's order
@@ -126,6 +128,14 @@ std::string ItemName(HWND list, int i, bool* folder)
     *folder = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) != 0;
     std::string name = text;
     return *folder ? name.substr(1, name.size() - 2) : name;
+}
+
+// The message with the path in place of its "%s".
+std::string Filled(std::string message, const std::string& path)
+{
+    if (const size_t at = message.find("%s"); at != std::string::npos)
+        message.replace(at, 2, path);
+    return message;
 }
 
 // A name without an extension takes the current file type's first one.
@@ -224,6 +234,7 @@ void Accept(Chooser& c)
         return;
     std::vector<std::string> paths;
     std::error_code ec;
+    const std::string caption = tev::user::WindowTextOf(c.hwnd); // the chooser's title
     for (std::string name : names) {
         fs::path path = fs::path(name).is_absolute() ? fs::path(name) : fs::path(c.folder) / name;
         if (fs::is_directory(path, ec) && names.size() == 1) {
@@ -236,18 +247,20 @@ void Accept(Chooser& c)
             path = WithTypeExtension(path, r);
         bool exists = fs::exists(path, ec);
         if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
-            std::string text = path.filename().string() + "\nFile not found.\nCheck the file name and try again.";
-            MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            const std::string text = Filled(c.texts.fileNotFound, path.filename().string());
+            MessageBox(c.hwnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         if ((r.flags & OFN_PATHMUSTEXIST) && !fs::is_directory(path.parent_path(), ec)) {
-            std::string text = path.parent_path().string() + "\nPath does not exist.";
-            MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            const std::string text = Filled(c.texts.pathNotFound, path.parent_path().string());
+            MessageBox(c.hwnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         if ((r.flags & OFN_OVERWRITEPROMPT) && exists) {
-            std::string text = path.filename().string() + " already exists.\nDo you want to replace it?";
-            if (MessageBox(c.hwnd, text.c_str(), r.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            const std::string text = Filled(c.texts.replaceFile, path.filename().string());
+            const MessageBoxRequest question{
+                text, caption, MB_ICONEXCLAMATION, {{IDYES, c.texts.yes}, {IDNO, c.texts.no}}, 0, 0, false};
+            if (MessageBoxWithButtons(c.hwnd, question) != IDYES)
                 return;
         }
         paths.push_back(path.lexically_normal().string());
@@ -329,6 +342,16 @@ HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, i
     return child;
 }
 
+// The label and the list of the file types, the current one chosen.
+void FileTypeRow(const Chooser& c, int left, int y)
+{
+    Child(c.hwnd, "Static", c.texts.fileType.c_str(), 0, 10 + left, y + 4, 80, 16, -1);
+    HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94 + left, y, 250, 150, kFilter);
+    for (const auto& [label, patterns] : c.request->filters)
+        SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+    SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(c.request->filterIndex), 0);
+}
+
 bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>* paths)
 {
     static std::once_flag once;
@@ -341,13 +364,18 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
     });
     Chooser c;
     c.request = &request; // the window notes the file type chosen
+    {
+        std::lock_guard lock(g_mutex);
+        c.texts = g_texts;
+    }
+    const FileDialogTexts& texts = c.texts;
     std::error_code ec;
     c.folder = fs::is_directory(request.folder, ec) ? request.folder : fs::current_path(ec).string();
     bool folderOnly = request.kind == FileDialogRequest::Kind::Folder;
-    const char* title = !request.title.empty()                          ? request.title.c_str()
-                        : folderOnly                                    ? "Browse for Folder"
-                        : request.kind == FileDialogRequest::Kind::Save ? "Save As"
-                                                                        : "Open";
+    const std::string& title = !request.title.empty()                          ? request.title
+                               : folderOnly                                    ? texts.folderTitle
+                               : request.kind == FileDialogRequest::Kind::Save ? texts.saveTitle
+                                                                               : texts.openTitle;
     std::error_code placeError;
     for (const std::string& place : request.places)
         if (!place.empty() && fs::is_directory(place, placeError))
@@ -363,9 +391,10 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
     RECT frame{0, 0, 440 + left, folderOnly ? std::max(330, 276 + folderRows) : 340 + (described ? 30 : 0)};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    c.hwnd = CreateWindowEx(
-        WS_EX_DLGMODALFRAME, kDialogClass, title, style, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
-        std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, owner, nullptr, nullptr, &c);
+    c.hwnd = CreateWindowEx(WS_EX_DLGMODALFRAME, kDialogClass, title.c_str(), style,
+                            std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
+                            std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2), width, height, owner, nullptr,
+                            nullptr, &c);
     if (!c.hwnd)
         return false;
     if (!c.places.empty()) {
@@ -376,22 +405,17 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
             SendMessage(places, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((name.empty() ? place : name).c_str()));
         }
     }
-    Child(c.hwnd, "Static", folderOnly ? "Folder:" : "Look in:", 0, 10, 12, 60, 16, -1);
+    Child(c.hwnd, "Static", (folderOnly ? texts.folder : texts.lookIn).c_str(), 0, 10, 12, 60, 16, -1);
     Child(c.hwnd, "Static", "", SS_PATHELLIPSIS | SS_NOPREFIX, 74, 12, 356 + left, 16, kFolder);
     DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
                       ((request.flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0u);
     HWND list = Child(c.hwnd, "ListBox", "", listStyle, 10 + left, 34, 420, folderOnly ? 220 : 210, kList);
     int y = folderOnly ? 264 : 254;
     if (!folderOnly) {
-        Child(c.hwnd, "Static", "File name:", 0, 10 + left, y + 4, 80, 16, -1);
+        Child(c.hwnd, "Static", texts.fileName.c_str(), 0, 10 + left, y + 4, 80, 16, -1);
         Child(c.hwnd, "Edit", request.fileName.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, y, 250, 22,
               kName);
-        Child(c.hwnd, "Static", "Files of type:", 0, 10 + left, y + 34, 80, 16, -1);
-        HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94 + left, y + 30, 250, 150,
-                            kFilter);
-        for (const auto& [label, patterns] : request.filters)
-            SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
-        SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(request.filterIndex), 0);
+        FileTypeRow(c, left, y + 30);
         if (described) {
             Child(c.hwnd, "Static", request.descriptionLabel.c_str(), SS_NOPREFIX, 10 + left, y + 64, 80, 16, -1);
             Child(c.hwnd, "Edit", request.description.c_str(), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left,
@@ -401,18 +425,13 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
     if (folderOnly) {
         int row = y;
         if (request.completeFolder) {
-            Child(c.hwnd, "Static", request.pathLabel.empty() ? "Path:" : request.pathLabel.c_str(), SS_NOPREFIX,
+            Child(c.hwnd, "Static", (request.pathLabel.empty() ? texts.path : request.pathLabel).c_str(), SS_NOPREFIX,
                   10 + left, row + 4, 80, 16, -1);
             Child(c.hwnd, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 94 + left, row, 250, 22, kName);
             row += 30;
         }
         if (!request.filters.empty()) {
-            Child(c.hwnd, "Static", "Files of type:", 0, 10 + left, row + 4, 80, 16, -1);
-            HWND filter = Child(c.hwnd, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 94 + left, row, 250, 150,
-                                kFilter);
-            for (const auto& [label, patterns] : request.filters)
-                SendMessage(filter, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
-            SendMessage(filter, CB_SETCURSEL, static_cast<WPARAM>(request.filterIndex), 0);
+            FileTypeRow(c, left, row);
             row += 30;
         }
         if (!request.extraLabel.empty()) {
@@ -424,9 +443,11 @@ bool RunWindow(HWND owner, FileDialogRequest& request, std::vector<std::string>*
         for (int i = 0; i < c.informationLines; ++i, row += 22)
             Child(c.hwnd, "Static", "", SS_NOPREFIX, 10 + left, row + 2, 334, 16, kFirstInformationLine + i);
     }
-    const char* okText = request.kind == FileDialogRequest::Kind::Save ? "&Save" : folderOnly ? "OK" : "&Open";
-    Child(c.hwnd, "Button", okText, BS_DEFPUSHBUTTON | WS_TABSTOP, 354 + left, y, 76, 24, IDOK);
-    Child(c.hwnd, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 354 + left, y + 30, 76, 24, IDCANCEL);
+    const std::string& okText = request.kind == FileDialogRequest::Kind::Save ? texts.save
+                                : folderOnly                                  ? texts.ok
+                                                                              : texts.open;
+    Child(c.hwnd, "Button", okText.c_str(), BS_DEFPUSHBUTTON | WS_TABSTOP, 354 + left, y, 76, 24, IDOK);
+    Child(c.hwnd, "Button", texts.cancel.c_str(), BS_PUSHBUTTON | WS_TABSTOP, 354 + left, y + 30, 76, 24, IDCANCEL);
     Fill(c);
     Describe(c);
     HWND focus = folderOnly && !request.completeFolder ? list : GetDlgItem(c.hwnd, kName);
@@ -587,4 +608,10 @@ void SetFileDialogAnswer(FileDialogAnswer answer)
 {
     std::lock_guard lock(g_mutex);
     g_answer = std::move(answer);
+}
+
+void SetFileDialogTexts(FileDialogTexts texts)
+{
+    std::lock_guard lock(g_mutex);
+    g_texts = std::move(texts);
 }

@@ -118,6 +118,18 @@ struct FileDialogRequest {
 // the window back.
 using FileDialogAnswer = std::function<bool(FileDialogRequest& request, std::vector<std::string>* paths)>;
 void SetFileDialogAnswer(FileDialogAnswer answer);
+// The choosers' own words, in the program's language. A message holds the
+// path it is about in place of its "%s".
+struct FileDialogTexts {
+    std::string openTitle = "Open", saveTitle = "Save As", folderTitle = "Browse for Folder";
+    std::string lookIn = "Look in:", folder = "Folder:", fileName = "File name:", fileType = "Files of type:";
+    std::string path = "Path:";
+    std::string open = "&Open", save = "&Save", ok = "OK", cancel = "Cancel", yes = "&Yes", no = "&No";
+    std::string fileNotFound = "%s\nFile not found.\nCheck the file name and try again.";
+    std::string pathNotFound = "%s\nPath does not exist.";
+    std::string replaceFile = "%s already exists.\nDo you want to replace it?";
+};
+void SetFileDialogTexts(FileDialogTexts texts);
 // The file types of a filter written "Label|*.a;*.b|Label|*.c||".
 std::vector<std::pair<std::string, std::string>> SplitFilterText(const std::string& filter);
 // The chooser without the caller's buffers: the chosen paths (as many as

@@ -36,6 +36,7 @@ struct ModuleEntry {
 };
 
 constexpr int kModuleTypes = 1001;
+constexpr int kInformationLevel = 2; // below the threshold a start runs at
 std::unique_ptr<ModuleEntry[]> g_modules;
 std::string g_moduleFolder;
 
@@ -392,10 +393,14 @@ void ReportDspModuleError(int code, const char* moduleName, int32_t type, const 
         break;
     }
     }
-    // The maker's modules are not part of this program: a missing module file
-    // goes to the log only, a module that is there but fails is shown.
-    if (code != 9)
-        ShowMessage(shortText);
+    // The maker's modules are not part of this program and every start asks
+    // for some: a missing module file is an information of the log only; a
+    // module that is there but fails is shown and reported in full.
+    if (code == 9) {
+        LogPrintf(kInformationLevel, "%s", longText);
+        return;
+    }
+    ShowMessage(shortText);
     std::string block = "Host Information:\n\n";
     char host[160];
     std::snprintf(host, sizeof host, "Name:%s\nVersion:%s\nIMaj:%d\nIMin:%d\n", CAudioHost::Program().Name(), "4.0",

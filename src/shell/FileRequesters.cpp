@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -234,4 +235,32 @@ int AskDirectory(UINT titleId, std::string* folder, CWnd* owner)
         return 0;
     *folder = dialog.GetSelectedPath();
     return 1;
+}
+
+void InstallFileRequesterTexts()
+{
+    // Each of the choosers' words and the id of its text.
+    const std::pair<std::string FileDialogTexts::*, UINT> ids[] = {
+        {&FileDialogTexts::openTitle, 325},
+        {&FileDialogTexts::saveTitle, 62100},
+        {&FileDialogTexts::folderTitle, 62101},
+        {&FileDialogTexts::lookIn, 62102},
+        {&FileDialogTexts::folder, 62103},
+        {&FileDialogTexts::fileName, 62104},
+        {&FileDialogTexts::fileType, 62105},
+        {&FileDialogTexts::path, kPathLabel},
+        {&FileDialogTexts::open, 62106},
+        {&FileDialogTexts::save, 62107},
+        {&FileDialogTexts::ok, kOkButton},
+        {&FileDialogTexts::cancel, 1583},
+        {&FileDialogTexts::fileNotFound, 327},
+        {&FileDialogTexts::pathNotFound, 62108},
+        {&FileDialogTexts::replaceFile, 1642},
+        {&FileDialogTexts::yes, kYes},
+        {&FileDialogTexts::no, kNo},
+    };
+    FileDialogTexts texts;
+    for (const auto& [text, id] : ids)
+        texts.*text = StringTableText(id);
+    SetFileDialogTexts(std::move(texts));
 }

@@ -58,3 +58,5 @@ bool AskOpenFileNameOwnIndex(std::string* path, const char* title, std::string* 
 // A folder: the folder requester with its path field, starting in folder
 // (in and out); 1 for OK.
 int AskDirectory(UINT titleId, std::string* folder, CWnd* owner);
+// The file and folder choosers speak the program's language.
+void InstallFileRequesterTexts();

@@ -8,6 +8,7 @@
 #include "import/ImportFileFilters.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "audio/RecordUnit.h"
 #include "recording/RecordDialog.h"
@@ -139,6 +140,7 @@ int AskMessageRequester(int32_t stringId, const int32_t* buttons, int count, con
 void InstallStartUpLinks()
 {
     InstallModelRequesters();
+    InstallFileRequesterTexts();
     RequesterServices& requesters = GetRequesterServices();
     requesters.AskFileNameEx = AskImportFile;
     requesters.AskFileNames = AskImportFiles;
@@ -172,6 +174,7 @@ void InstallStartUpLinks()
 void RemoveStartUpLinks()
 {
     RemoveModelRequesters();
+    SetFileDialogTexts({});
     GetRequesterServices().AskFileNameEx = nullptr;
     GetRequesterServices().AskFileNames = nullptr;
     GetRequesterServices().AskThreeButtons = nullptr;

@@ -10,6 +10,9 @@
 #include "audiofx/Volume.h"
 #include "audio/Playback.h"
 #include "core/HeadlessUiSink.h"
+#include "core/Logger.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +271,33 @@ TEST_F(ChainsTest, MissingModuleFallsBackOnceAndModuleOnlyTypesStayAbsent)
     EXPECT_EQ(CreateAudioEffect(235, nullptr, 0, nullptr), nullptr);
     // A missing module file is logged, not shown.
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+// A missing module file is an information line of the log, without the
+// report's block, so that a start at the usual threshold logs nothing.
+TEST_F(ChainsTest, MissingModuleFileIsAnInformationOfTheLog)
+{
+    tev::test::TempDir dir;
+    const std::string log = (dir.Path() / "modules.log").string();
+    GetGlobalLogger().SetLogFile(log.c_str());
+    const int threshold = GetGlobalLogLevel();
+    SetDspModuleFolder(TEV_BINARY_DIR "/no-such-folder");
+    for (int level : {3, 2}) { // above the information's level, then at it
+        SetGlobalLogLevel(level);
+        FreeDspModules(); // each pass tries the module again
+        EffectPtr eq(CreateAudioEffect(102, nullptr, 0, nullptr));
+        EXPECT_TRUE(eq);
+    }
+    LogPrintfAlways("end of the module test");
+    ASSERT_TRUE(tev::test::WaitUntil([&] { return tev::test::FileContains(log, "end of the module test"); }));
+    SetGlobalLogLevel(threshold);
+    GetGlobalLogger().SetLogFile(nullptr);
+    const std::string text = tev::test::ReadFileText(log);
+    const std::string line = "Could not find: DSP_DLL_14.so (Param EQ) - Effect: \"Param EQ\" [102].";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << "once, at the information's level";
+    EXPECT_EQ(text.find("Host Information"), std::string::npos) << text;
 }
 
 TEST_F(ChainsTest, CompoundAndVirtualEffects)

@@ -12,13 +12,18 @@
 #include "shell/RequesterUiSink.h"
 #include "shell/WorkFolders.h"
 
+#include "platform/com/Com.h"
+#include "platform/user/ControlSupport.h"
 #include "platform/user/FileDialogs.h"
+#include "platform/user/Window.h"
 #include "audio/RequesterServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -401,6 +406,93 @@ TEST_F(FileRequesters, ModelRequestersAnswerThroughTheShell)
     EXPECT_EQ(services.AskFileName, nullptr);
     EXPECT_EQ(GetRequesterServices().AskFileNameWithSubject, nullptr);
     EXPECT_EQ(GetRequesterServices().ShowHideableNotice, nullptr);
+}
+
+// The windows as a person sees them: a timer in their loops notes each
+// window's title and texts, answers a question with No and closes the
+// chooser; with `typed`, the chooser's OK first takes that name.
+std::vector<std::string> g_chooserTexts, g_questionTexts;
+std::string g_typed;
+
+BOOL CALLBACK NoteText(HWND child, LPARAM into)
+{
+    reinterpret_cast<std::vector<std::string>*>(into)->push_back(tev::user::WindowTextOf(child));
+    return TRUE;
+}
+
+std::vector<std::string> TextsOf(HWND window)
+{
+    std::vector<std::string> texts{tev::user::WindowTextOf(window)};
+    EnumChildWindows(window, NoteText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+void CALLBACK LookAndAnswer(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (HWND question = FindWindow("TevMessageBox", nullptr)) {
+        g_questionTexts = TextsOf(question);
+        PostMessage(question, WM_COMMAND, IDNO, 0);
+    } else if (HWND chooser = FindWindow("TevFileDialog", nullptr); chooser && !g_typed.empty()) {
+        SetDlgItemText(chooser, 101, g_typed.c_str());
+        g_typed.clear();
+        PostMessage(chooser, WM_COMMAND, IDOK, 0);
+    } else if (chooser) {
+        KillTimer(nullptr, timer);
+        g_chooserTexts = TextsOf(chooser);
+        PostMessage(chooser, WM_CLOSE, 0, 0);
+    }
+}
+
+TEST_F(FileRequesters, ChoosersSpeakTheProgramsLanguage)
+{
+    InstallFileRequesterTexts();
+    SetFileDialogAnswer(nullptr); // the real windows
+    using Texts = std::vector<std::string>;
+    const auto contains = [](const Texts& texts, const Texts& wanted) {
+        return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+            return std::find(texts.begin(), texts.end(), w) != texts.end();
+        });
+    };
+    const std::string existing = "clip.avi";
+    char file[512] = {};
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Video\0*.avi\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    const std::string video = Home() + "/video";
+    ofn.lpstrInitialDir = video.c_str();
+    struct Case {
+        std::function<void()> open;
+        Texts chooser;
+    } cases[] = {
+        {[&] { GetOpenFileName(&ofn); }, {"Apri", "Cerca in:", "Nome file:", "Tipo file:", "&Apri", "Annulla"}},
+        {[&] { GetSaveFileName(&ofn); }, {"Salva con nome", "Cerca in:", "Nome file:", "Tipo file:", "&Salva"}},
+        {[&] {
+             BROWSEINFO folder{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+             CoTaskMemFree(SHBrowseForFolder(&folder));
+         },
+         {"Scegli una cartella", "Cartella:", "OK", "Annulla"}},
+    };
+    for (const Case& c : cases) {
+        g_chooserTexts.clear();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, LookAndAnswer);
+        c.open();
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(contains(g_chooserTexts, c.chooser)) << c.chooser[0];
+    }
+
+    // Saving over a file asks in the program's words; No keeps the chooser open.
+    g_questionTexts.clear();
+    g_typed = existing;
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, LookAndAnswer);
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(
+        contains(g_questionTexts, {"Salva con nome", "il file \n'clip.avi' \nesiste già! Sovrascrivere?", "Sì", "No"}));
+    EXPECT_TRUE(contains(g_chooserTexts, {"Salva con nome"})) << "still open after No";
+    SetFileDialogTexts({});
 }
 
 } // namespace

@@ -310,6 +310,45 @@ TEST(DialogTest, EnterPressesTheDefaultButton)
     EXPECT_EQ(dialog.okCalls, 1);
 }
 
+namespace {
+
+// Answers its colour request with the brush given (none: null).
+class CColouredDialog : public CDialog {
+public:
+    LRESULT OnDialogColour(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(brush); }
+    HBRUSH brush = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColouredDialog, CDialog)
+    ON_MESSAGE(WM_CTLCOLORDLG, OnDialogColour)
+END_MESSAGE_MAP()
+
+} // namespace
+
+// A dialog is erased with the brush it answers, and without one with its
+// class background; nothing is erased without a DC.
+TEST(DialogTest, ErasingTakesTheDialogsBrushOrTheClassBackground)
+{
+    RegisterTestClasses();
+    CColouredDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(ClickTemplate()));
+    CBrush blue(RGB(0, 0, 255));
+    struct Case {
+        HBRUSH brush;
+        COLORREF erased;
+    } cases[] = {{blue, RGB(0, 0, 255)}, {nullptr, GetSysColor(COLOR_BTNFACE)}};
+    for (const Case& c : cases) {
+        dialog.brush = c.brush;
+        CClientDC dc(&dialog);
+        dc.FillSolidRect(0, 0, 4, 4, RGB(255, 0, 0));
+        EXPECT_TRUE(dialog.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC)));
+        EXPECT_EQ(dc.GetPixel(1, 1), c.erased);
+    }
+    EXPECT_FALSE(dialog.SendMessage(WM_ERASEBKGND, 0));
+    dialog.DestroyWindow();
+    CWnd::DeleteTempMap();
+}
+
 TEST(DialogTest, DialogUnitsFollowTheFont)
 {
     RegisterTestClasses();
