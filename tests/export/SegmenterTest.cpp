@@ -358,6 +358,29 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     exporter->Release();
 }
 
+// An MPEG clip is passed through from one whole second on.
+TEST_F(SegmenterTest, AnMpegSegmentIsPassedThroughFromOneSecondOn)
+{
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    for (const int32_t length : {48000, 47999}) {
+        SCOPED_TRACE(length);
+        ArrangementBuilder b(1);
+        b.vip->pi_Periods = 48000;
+        PlayListEntry* clip = b.Add(0, 0, length, MF_VIDEO);
+        clip->ple_PI = &source.project;
+        clip->ple_Volume = 0xFFFF;
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, length, b.vip, exporter, exporter, SEGMENTER_SMART);
+        ASSERT_EQ(segmenter.GetSegmentCount(), 1) << segmenter.GetLogText();
+        CExportSegment segment;
+        ASSERT_TRUE(segmenter.GetSegment(0, &segment));
+        const bool shortened = segmenter.GetLogText().find("segment to short - 0 < 1") != std::string::npos;
+        EXPECT_EQ(segment.es_Mode, length < 48000 ? SEGMENT_RENDER : SEGMENT_SMART_RENDER_MC);
+        EXPECT_EQ(shortened, length < 48000) << segmenter.GetLogText();
+    }
+    exporter->Release();
+}
+
 // The decoder of an MPEG source may start it a few frames late: with the
 // installation's correction on, the frames it cannot give at the head and
 // the tail of the clip are rendered; an offset it cannot tell, or one past
