@@ -174,6 +174,14 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
          25.0,
          {{0, 48000, SEGMENT_RENDER}},
          "VideoEffectsActive = 2, VOLUME"},
+        {"a graphic effect",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000)->ple_DynamicFX = CEffFlags::FromFlagNumber(3);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 3, GRAPHICS_FLAGS"},
         {"an object effect",
          [&](ArrangementBuilder& b, ProjektInfo* s) {
              video(b, s, 0, 0, 48000)->ple_FXActive = CEffFlags::FromFlagNumber(3);
