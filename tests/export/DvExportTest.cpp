@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -227,15 +228,33 @@ TEST_F(DvExportTest, FieldModeDeliversOneFrameForTwoHalfFrames)
     BITMAPINFOHEADER format{sizeof(BITMAPINFOHEADER), 720, 576, 1, 24, 0, 720 * 576 * 3, 0, 0, 0, 0};
     const std::string target = temp / "fields.avi";
     ASSERT_EQ(module->InitWriter(target.c_str(), &format, 4, nullptr, 0), S_OK);
-    std::vector<uint8_t> frame(sizeof format + format.biSizeImage, 0x20);
-    std::memcpy(frame.data(), &format, sizeof format);
-    for (int i = 0; i < 4; ++i)
+    // Dark first half frames, bright second ones.
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> frame(sizeof format + format.biSizeImage, i % 2 ? 0xC0 : 0x40);
+        std::memcpy(frame.data(), &format, sizeof format);
         ASSERT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, i, reinterpret_cast<BITMAPINFOHEADER*>(frame.data()),
                                           nullptr, 0),
                   S_OK);
+    }
     EXPECT_EQ(module->DeliveredFrames(), 2);
     ASSERT_EQ(module->CloseWriter(), S_OK);
     EXPECT_EQ(FrameHashes(target).size(), 2u);
+    // DV is bottom field first, so the first half frame gives the bottom
+    // field: the odd lines from the top (the bitmap's even lines, counted
+    // from the bottom).
+    const auto levels = tev::test::RunCommand(
+        {"python3", "-c",
+         "import subprocess, sys\n"
+         "y = subprocess.run(['ffmpeg', '-v', 'error', '-i', sys.argv[1], '-frames:v', '1', '-f', 'rawvideo',"
+         " '-pix_fmt', 'gray', '-'], capture_output=True, check=True).stdout\n"
+         "rows = [y[r * 720:(r + 1) * 720] for r in range(576)]\n"
+         "print(*(sum(map(sum, rows[p::2])) // (288 * 720) for p in (0, 1)))",
+         target});
+    ASSERT_EQ(levels.exitCode, 0) << levels.output;
+    int top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(levels.output.c_str(), "%d %d", &top, &bottom), 2) << levels.output;
+    EXPECT_NEAR(top, 0xC0, 12) << levels.output;
+    EXPECT_NEAR(bottom, 0x40, 12);
     module->Release();
 }
 

@@ -6,21 +6,48 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 TEST(EncoderList, EntriesFollowTheTableAndOwnTheirSettings)
 {
+    struct Row {
+        int32_t type;
+        const char* name;
+        const char* extension;
+        uint32_t writerFlags;
+    };
+    const Row rows[] = {
+        {35, "BMP Bitmap", "bmp", 59},
+        {37, "JPG Bitmap", "jpg", 60},
+        {38, "AVI Video", "avi", 0},
+        {39, "DV-AVI", "avi", 0},
+        {40, "Non compresso (AVI)", "avi", 0},
+        {41, "Quicktime Movie", "mov", 0},
+        {42, "Windows Media", "wmv", 0},
+        {43, "Real Media", "rm", 0},
+        {44, "Orvex Video", "zqv", 0},
+        {46, "MPEG-2", "mpg", 0},
+        {58, "MPEG-4", "mp4", 0},
+    };
     CEncoders* list = CEncoders::Instance();
     list->Fill();
+    list->Fill(); // a second fill replaces the list
+    ASSERT_EQ(list->Entries().size(), std::size(rows));
+    auto entry = list->Entries().begin();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(entry->enc_lExportType, row.type);
+        EXPECT_STREQ(entry->enc_szName, row.name);
+        EXPECT_EQ(entry->GetExtension(), row.extension);
+        EXPECT_EQ(entry->enc_ulWriterFlags, row.writerFlags);
+        EXPECT_EQ(entry->enc_pSettings, nullptr);
+        EXPECT_EQ(list->FindEncoder(row.type), &*entry);
+        ++entry;
+    }
     EXPECT_EQ(list->FindEncoder(45), nullptr);
     SEncoder* mpeg = list->FindEncoder(46);
-    ASSERT_NE(mpeg, nullptr);
-    EXPECT_STREQ(mpeg->enc_szName, "MPEG-2");
-    EXPECT_EQ(mpeg->GetExtension(), "mpg");
-    SEncoder* bmp = list->FindEncoder(35);
-    ASSERT_NE(bmp, nullptr);
-    EXPECT_EQ(bmp->enc_ulWriterFlags, 59u);
 
     uint8_t blob[40];
     std::memset(blob, 7, sizeof blob);

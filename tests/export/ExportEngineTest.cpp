@@ -28,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -447,6 +450,43 @@ TEST(ExportAudioResamplerTest, FramesAddUpToTheExportRate)
     ASSERT_EQ(r.Init(44100, 48000, 25.0, 16, 2, 0), S_OK);
     EXPECT_EQ(r.GetStep(), 60211);
     EXPECT_EQ(r.GetFrameSize(), 0); // nothing yet
+}
+
+// Output sample k lies k steps (16.16) into the source: a 1 kHz sine at
+// 44.1 kHz, a phase of its own on every channel, stays within linear
+// interpolation's error of the ideal curve there (a held sample is off by
+// up to 2800).
+TEST(ExportAudioResamplerTest, ASineIsInterpolatedOnEveryChannel)
+{
+    constexpr double kAmplitude = 20000.0, kRadiansPerSample = 2 * M_PI * 1000.0 / 44100.0;
+    const auto ideal = [&](double t, int channel) { return kAmplitude * std::sin(kRadiansPerSample * t + channel); };
+    for (const int channels : {2, 6}) {
+        SCOPED_TRACE(channels);
+        CExportAudioResampler r;
+        ASSERT_EQ(r.Init(44100, 48000, 25.0, 16, channels, 0), S_OK);
+        std::vector<int16_t> input(static_cast<size_t>(channels) * 1764);
+        int64_t fed = 0, out = 0;
+        double worst = 0.0;
+        for (int frame = 0; frame < 5; ++frame) {
+            HRESULT more = r.GetFrameBuffer() ? S_OK : S_FALSE;
+            while (more == S_FALSE) {
+                for (size_t i = 0; i < input.size(); ++i)
+                    input[i] = static_cast<int16_t>(
+                        std::lround(ideal(static_cast<double>(fed + i / channels), static_cast<int>(i % channels))));
+                fed += 1764;
+                more = r.AddInput(input.data(), static_cast<int32_t>(input.size() * 2));
+            }
+            ASSERT_EQ(more, S_OK);
+            const int16_t* samples = r.GetFrameBuffer();
+            for (int32_t k = 0; k < r.GetFrameSize(); ++k, ++out)
+                for (int c = 0; c < channels; ++c)
+                    worst = std::max(worst, std::abs(samples[k * channels + c] -
+                                                     ideal(static_cast<double>(out) * r.GetStep() / 65536.0, c)));
+            r.NextFrame();
+        }
+        EXPECT_EQ(out, 5 * 1920);
+        EXPECT_LT(worst, 60.0);
+    }
 }
 
 TEST(ExportAudioResamplerTest, RefusesWhatItCannotConvertAndNeverOvershoots)

@@ -174,6 +174,14 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
          25.0,
          {{0, 48000, SEGMENT_RENDER}},
          "VideoEffectsActive = 2, VOLUME"},
+        {"a graphic effect",
+         [&](ArrangementBuilder& b, ProjektInfo* s) {
+             video(b, s, 0, 0, 48000)->ple_DynamicFX = CEffFlags::FromFlagNumber(3);
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "VideoEffectsActive = 3, GRAPHICS_FLAGS"},
         {"an object effect",
          [&](ArrangementBuilder& b, ProjektInfo* s) {
              video(b, s, 0, 0, 48000)->ple_FXActive = CEffFlags::FromFlagNumber(3);
@@ -355,6 +363,29 @@ TEST_F(SegmenterTest, MpegMaterialIsPassedThroughAndListedForTheModule)
     EXPECT_EQ(r.slr_FrameRate, 25.0);
     EXPECT_EQ(list.paths[1], "/media/clip.mpg");
     EXPECT_EQ(r.slr_SourcePathBytes, 16u);
+    exporter->Release();
+}
+
+// An MPEG clip is passed through from one whole second on.
+TEST_F(SegmenterTest, AnMpegSegmentIsPassedThroughFromOneSecondOn)
+{
+    auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_MPEG, 720, 576, 25.0));
+    for (const int32_t length : {48000, 47999}) {
+        SCOPED_TRACE(length);
+        ArrangementBuilder b(1);
+        b.vip->pi_Periods = 48000;
+        PlayListEntry* clip = b.Add(0, 0, length, MF_VIDEO);
+        clip->ple_PI = &source.project;
+        clip->ple_Volume = 0xFFFF;
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, length, b.vip, exporter, exporter, SEGMENTER_SMART);
+        ASSERT_EQ(segmenter.GetSegmentCount(), 1) << segmenter.GetLogText();
+        CExportSegment segment;
+        ASSERT_TRUE(segmenter.GetSegment(0, &segment));
+        const bool shortened = segmenter.GetLogText().find("segment to short - 0 < 1") != std::string::npos;
+        EXPECT_EQ(segment.es_Mode, length < 48000 ? SEGMENT_RENDER : SEGMENT_SMART_RENDER_MC);
+        EXPECT_EQ(shortened, length < 48000) << segmenter.GetLogText();
+    }
     exporter->Release();
 }
 

@@ -62,6 +62,8 @@ TEST_F(WavExportTest, TonesAndSilencesLandWhereTheArrangementHasThem)
     EXPECT_NEAR(runs[3], 60000, 40);
     EXPECT_NEAR(w.peak[0], 15000, 60); // the master's -6 dB
 
+    const auto fmt = tev::test::RunPythonScript("export/fmtcheck.py", {path});
+    EXPECT_EQ(fmt.output, "fmt 16 1 2 48000 192000 4 16\ndata 240000\n");
     EXPECT_EQ(Tool({"soxi", "-c", path}), "2\n");
     EXPECT_EQ(Tool({"soxi", "-r", path}), "48000\n");
     EXPECT_EQ(Tool({"soxi", "-s", path}), "60000\n");
@@ -202,6 +204,10 @@ TEST_F(WavExportTest, PerChannelFilesAreMonoAndNamedByTheirExtensionOnly)
             EXPECT_EQ(w.channels, 1);
             EXPECT_EQ(w.frames, 1000);
             EXPECT_EQ(w.peak[0], 1000 * c);
+            EXPECT_EQ(tev::test::RunPythonScript("export/fmtcheck.py",
+                                                 {(folder / ("mix_" + std::to_string(c) + ".wav")).string()})
+                          .output,
+                      "fmt 16 1 1 48000 96000 2 16\ndata 2000\n");
         }
     }
     module->Release();
