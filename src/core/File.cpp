@@ -151,6 +151,12 @@ bool PathExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+bool FolderExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 LONGLONG SeekFile(HMMIO file, LONGLONG offset, int origin)
 {
     int mmioOrigin = MmioOrigin(origin);

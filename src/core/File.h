@@ -22,6 +22,9 @@ MMRESULT CloseFile(HMMIO file);
 bool FileExists(const char* path);
 // A file or folder of that path exists.
 bool PathExists(const std::string& path);
+// A folder of that path exists and can be reached (never throws: a folder
+// behind another user's barred folder counts as missing).
+bool FolderExists(const std::string& path);
 
 // Origins: 1 from the start, 2 from the current position, 3 from the end;
 // any other origin answers 0 without moving.

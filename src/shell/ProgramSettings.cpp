@@ -6,6 +6,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
+#include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
@@ -548,7 +549,10 @@ void CProgramSettings::ReadContentPathSetting(int kind, SaveSampleBaseInfo& reco
     char folder[MAX_PATH] = {};
     GetSpecialWindowsFolder(folder, content.folderType | FOLDER_CREATE);
     GetIniStringToBuffer(content.field, MAX_PATH, "ContentPath", content.key, folder);
-    if (!std::filesystem::is_directory(content.field)) {
+    if (!FolderExists(content.field)) {
+        if (*content.field)
+            LogPrintfAlways("[ContentPath] %s: the folder %s cannot be used; %s is taken", content.key, content.field,
+                            folder);
         WriteIniText("ContentPath", content.key, folder, nullptr);
         GetIniStringToBuffer(content.field, MAX_PATH, "ContentPath", content.key, folder);
     }
@@ -623,7 +627,7 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
     auto readExportFolder = [&](char* field, const char* key, const char* fallback) {
         const std::string before(field);
         readDefaulted(field, key, fallback);
-        if (!*field || std::filesystem::is_directory(field))
+        if (!*field || FolderExists(field))
             return;
         CopyField(field, MAX_PATH, GetDirectoryString(before.c_str()).c_str());
         if (*field) {

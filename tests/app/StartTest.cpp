@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <pwd.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -284,6 +285,38 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     ASSERT_TRUE(WaitForLog("start-up complete"));
     EXPECT_EQ(other.Terminate(), 0);
     EXPECT_EQ(ReadFileText(Log()).find("notes.txt"), std::string::npos);
+}
+
+// A second account starts the program after root did, on the same machine:
+// the settings root left behind name root's own folders, which this account
+// cannot reach; it takes its own and comes up.
+TEST_F(ProgramStart, ASecondAccountStartsAfterRoot)
+{
+    const passwd* other = getpwnam("nobody");
+    if (geteuid() != 0 || !other || !OnPath("setpriv"))
+        GTEST_SKIP() << "needs root, the account nobody and setpriv";
+    {
+        RunningProgram first(m_dir.Path() / "root.txt", {"--unwired"});
+        ASSERT_EQ(first.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "root.txt");
+    }
+    ASSERT_TRUE(WaitForLog("start-up complete"));
+    chmod(m_dir.Path().c_str(), 0755);
+    chmod((m_dir.Path() / "home").c_str(), 0700);
+    const std::filesystem::path home = m_dir.Path() / "other";
+    for (const char* sub : {"", "/.config", "/run"}) {
+        std::filesystem::create_directories(home.string() + sub);
+        ASSERT_EQ(chown((home.string() + sub).c_str(), other->pw_uid, other->pw_gid), 0);
+    }
+    const CommandResult second = RunCommand(
+        {"setpriv", "--reuid=" + std::to_string(other->pw_uid), "--regid=" + std::to_string(other->pw_gid),
+         "--clear-groups", "env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string() + "/.config",
+         "XDG_DATA_HOME=" + home.string() + "/.local/share", "XDG_CACHE_HOME=" + home.string() + "/.cache",
+         "XDG_RUNTIME_DIR=" + home.string() + "/run", "DISPLAY=", "WAYLAND_DISPLAY=", kProgram, "--unwired"});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string log = ReadFileText(home / ".config/tev4/tev4.log");
+    EXPECT_NE(log.find("start-up complete"), std::string::npos) << second.output << log;
+    EXPECT_NE(log.find("is taken"), std::string::npos) << log;
+    EXPECT_EQ(log.find("/home/Videos is taken"), std::string::npos) << log;
 }
 
 namespace {
