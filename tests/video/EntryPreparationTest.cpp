@@ -329,6 +329,12 @@ TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNee
         engine->PrepareDirectFormat();
         EXPECT_EQ(engine->FindEntry(o)->flags & both, row.flags) << row.name;
         EXPECT_EQ(engine->DirectFormat(), (row.flags & KeepDstFormat) != 0) << row.name;
+        // A bottom made for the mix is RGB24 whatever the entry hands on.
+        IZQVideoFrame* bottom = engine->FindEntry(o)->NewDstFrame();
+        ASSERT_NE(bottom, nullptr) << row.name;
+        EXPECT_EQ(bottom->GetFormat()->biCompression, static_cast<DWORD>(BI_RGB)) << row.name;
+        EXPECT_EQ(bottom->GetFormat()->biBitCount, 24) << row.name;
+        bottom->Release();
         if (below) // direct format only works when everything below is direct too
             EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
         engine->Release();

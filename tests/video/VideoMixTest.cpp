@@ -127,6 +127,15 @@ TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
     EXPECT_EQ(d.At(3, 3), 0);
     Dib wrong(3, 3, 8, 255);
     EXPECT_FALSE(AlphaMix(d.h, d.bits(), &dr, s.h, s.bits(), &sr, wrong.h, wrong.bits(), 256, 256, false));
+    // As wide as the source but only as high as the clipped rows: its rows
+    // count from the clipped top.
+    Dib e(4, 4, 24, 0), rows(4, 2, 8, 255);
+    std::memset(DibRowAddress(rows.h, rows.bits(), 1), 0, 4);
+    const RECT whole{0, 0, 0, 0}, lower{0, 2, 4, 4};
+    ASSERT_TRUE(AlphaMix(e.h, e.bits(), &whole, s.h, s.bits(), &lower, rows.h, rows.bits(), 256, 256, false));
+    EXPECT_EQ(e.At(2, 0), 100);
+    EXPECT_EQ(e.At(2, 1), 0);
+    EXPECT_FALSE(AlphaMix(e.h, e.bits(), &whole, s.h, s.bits(), nullptr, rows.h, rows.bits(), 256, 256, false));
 }
 
 TEST(VideoMixTest, CrossFadeRescalesVolumesThatOverflow)
