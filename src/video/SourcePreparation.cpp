@@ -98,13 +98,7 @@ IZQVideoFrame* DoYUY2Restore(IZQVideoFrame* frame, ProjektInfo* project, PlayLis
         return nullptr;
     // Which field of its frame the time lies in.
     const double rate = (info.vsi_Mask & VSI_MASK_FRAME_RATE) ? info.vsi_FramesPerSecond : 0.0;
-    bool first = false;
-    if (rate > 0) {
-        const double frameMs = 1000.0 / rate, fieldMs = 1000.0 / (2 * rate);
-        const double start = std::trunc(mediaTime / frameMs) * frameMs;
-        const double boundary = std::ceil((start + 1) / fieldMs) * fieldMs;
-        first = mediaTime < boundary;
-    }
+    const bool first = GetFieldOrderFlag(rate, mediaTime, false) == 1;
     // The field shown at the time is kept; the other is rebuilt from it. The
     // stream's field order says which picture lines come first in time.
     const bool topFirst = info.vsi_Interlace == 1;

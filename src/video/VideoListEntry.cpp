@@ -668,7 +668,7 @@ IZQVideoFrame* CVideoListEntry::NewDstFrame()
     const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
     IZQVideoFrame* created = nullptr;
     const bool background = IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND);
-    const bool white = !background && IsStillFrameObject(object) && (ObjectMixFlags(object) & MIX_BRIGHT_KEY);
+    const bool white = IsStillFrameObject(object) && (ObjectMixFlags(object) & MIX_BRIGHT_KEY);
     const DWORD allocation = background || white ? VFA_REUSABLE : VFA_REUSABLE | VFA_BLACK;
     if (FAILED(allocator->AllocVideoFrame(&created, &info, allocation, kSource, __LINE__)))
         return nullptr;

@@ -329,8 +329,86 @@ TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNee
         engine->PrepareDirectFormat();
         EXPECT_EQ(engine->FindEntry(o)->flags & both, row.flags) << row.name;
         EXPECT_EQ(engine->DirectFormat(), (row.flags & KeepDstFormat) != 0) << row.name;
+        // A bottom made for the mix is RGB24 whatever the entry hands on.
+        IZQVideoFrame* bottom = engine->FindEntry(o)->NewDstFrame();
+        ASSERT_NE(bottom, nullptr) << row.name;
+        EXPECT_EQ(bottom->GetFormat()->biCompression, static_cast<DWORD>(BI_RGB)) << row.name;
+        EXPECT_EQ(bottom->GetFormat()->biBitCount, 24) << row.name;
+        bottom->Release();
         if (below) // direct format only works when everything below is direct too
             EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
+        engine->Release();
+    }
+}
+
+// The bottom of a mix that is missing: black, the background colour of the
+// object, or white for a bright-keyed still picture; a layer-0 entry that
+// needs no background becomes the bottom itself.
+TEST_F(EntryPreparationTest, AMissingBottomIsMadeInTheColourTheObjectAsksFor)
+{
+    constexpr COLORREF kBackground = 0x336699;
+    const struct {
+        const char* name;
+        bool still;
+        uint32_t mix;
+        bool background;
+        Bgr colour;
+    } rows[] = {
+        {"a video", false, MIX_PLAIN_ALPHA, false, Bgr{0, 0, 0}},
+        {"a bright-keyed video", false, MIX_BRIGHT_KEY, false, Bgr{0, 0, 0}},
+        {"a still picture", true, MIX_PLAIN_ALPHA, false, Bgr{0, 0, 0}},
+        {"a bright-keyed still picture", true, MIX_BRIGHT_KEY, false, Bgr{255, 255, 255}},
+        {"a video with a background", false, MIX_PLAIN_ALPHA, true, Bgr{0x33, 0x66, 0x99}},
+        {"a bright-keyed still with a background", true, MIX_BRIGHT_KEY, true, Bgr{0x33, 0x66, 0x99}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ArrangementBuilder b(1);
+        ProjektInfo source{};
+        PlayListEntry* o = row.still ? Still(b, 0, source, kRed) : Video(b, 0);
+        o->ple_VideoFXFlags[0] = row.mix;
+        if (row.background)
+            SetEffect(o, FX_COLOR_BACKGROUND, static_cast<int32_t>(kBackground));
+        CVideoEngine* engine = Prepared(b, 100);
+        CVideoListEntry* entry = engine->FindEntry(o);
+        ASSERT_NE(entry, nullptr);
+        IZQVideoFrame* bottom = entry->NewDstFrame();
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_EQ(bottom->GetFormat()->biWidth, kW);
+        EXPECT_EQ(PixelAt(bottom, 0, 0), row.colour);
+        EXPECT_EQ(PixelAt(bottom, kW - 1, kH - 1), row.colour);
+        bottom->Release();
+        engine->Release();
+        o->ple_PI = nullptr;
+    }
+
+    // Rendered onto nothing, a layer-0 video is the bottom; above layer 0,
+    // or when it needs a background, it is mixed onto a new bottom.
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Video(b, 0);
+    reader[o].color = kRed;
+    const struct {
+        const char* name;
+        int32_t layer;
+        bool needsBackground, newBottom;
+    } cases[] = {{"on layer 0", 0, false, false}, {"needing a background", 0, true, true}, {"above", 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVideoEngine* engine = Prepared(b, 100);
+        CVideoListEntry* entry = engine->FindEntry(o);
+        ASSERT_NE(entry, nullptr);
+        entry->mixLayer = c.layer;
+        if (c.needsBackground)
+            entry->flags |= NeedsBackground;
+        IZQVideoFrame* own = entry->GetFrameForMix(0);
+        ASSERT_NE(own, nullptr);
+        IZQVideoFrame* destination = nullptr;
+        EXPECT_TRUE(SUCCEEDED(entry->RenderEntry(&destination)));
+        ASSERT_NE(destination, nullptr);
+        EXPECT_EQ(destination != own, c.newBottom);
+        EXPECT_EQ(PixelAt(destination, 3, 3), (Bgr{0, 0, 255}));
+        destination->Release();
+        own->Release();
         engine->Release();
     }
 }

@@ -28,9 +28,12 @@
 #include "model/TitleServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ExportServices.h"
+#include "import/ImportInterfaces.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -174,6 +177,147 @@ TEST(SourcePreparation, InterpolatesOneFieldAndIgnoresRedEyeRegionsAtTheBorder)
 }
 
 // ---- output drawing --------------------------------------------------------------------------
+
+// A source stream of 25 frames a second whose fields are interlaced in the
+// given order (1 top field first, 2 bottom field first, 0 progressive).
+class InterlacedStream final : public IZQVideoStream {
+public:
+    explicit InterlacedStream(DWORD order) : order(order) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        return QueryOneInterface(this, IID_IZQVideoStream, iid, object);
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return E_NOTIMPL; }
+    HRESULT ExitVideoStream() override { return S_OK; }
+    HRESULT GetStreamInfo(VideoStreamInfo* info) override
+    {
+        info->vsi_Mask = VSI_MASK_FRAME_RATE | VSI_MASK_INTERLACE;
+        info->vsi_FramesPerSecond = 25.0;
+        info->vsi_Interlace = order;
+        return S_OK;
+    }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT EndFrameRead() override { return S_OK; }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
+
+private:
+    DWORD order;
+};
+
+// A frame of another program that asks not to be restored: it shows the
+// frame it wraps.
+class NoRestoreFrame final : public IZQVideoFrame {
+public:
+    explicit NoRestoreFrame(IZQVideoFrame* inner) : inner(inner) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        return QueryOneInterface(this, IID_IZQVideoFrameNoRestore, iid, object);
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    BITMAPINFOHEADER* GetFormat() override { return inner->GetFormat(); }
+    BYTE* GetBits() override { return inner->GetBits(); }
+    BITMAPINFOHEADER* GetAlphaFormat() override { return inner->GetAlphaFormat(); }
+    BYTE* GetAlphaBits() override { return inner->GetAlphaBits(); }
+    LONG GetImageSize() override { return inner->GetImageSize(); }
+    HRESULT GetVideoFrameInfo(VideoFrameInfo* info) override { return inner->GetVideoFrameInfo(info); }
+    SIZE GetFrameSize() override { return inner->GetFrameSize(); }
+    double GetAspectRatio() override { return inner->GetAspectRatio(); }
+    LONG GetBufferWidth() override { return inner->GetBufferWidth(); }
+    RECT GetRect() override { return inner->GetRect(); }
+    DWORD GetFlags() override { return inner->GetFlags(); }
+    HRESULT SetRect(const RECT* rect) override { return inner->SetRect(rect); }
+    HRESULT SetFlags(DWORD flags) override { return inner->SetFlags(flags); }
+
+private:
+    IZQVideoFrame* inner;
+};
+
+class SourceRestoreTest : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        GetExportServices().IsExportRunning = nullptr;
+        GetVideoGeometrySettings().veFlags = VideoGeometrySettings{}.veFlags;
+        ModelFixture::TearDown();
+    }
+};
+
+// Four picture lines of different colours; a restore keeps the field shown
+// at the frame's time and rebuilds the other lines from it.
+TEST_F(SourceRestoreTest, AYuy2SourceKeepsTheFieldOfItsTimeAndRebuildsTheOther)
+{
+    const std::array<Bgr, 4> lines{Bgr{60, 20, 200}, Bgr{90, 150, 10}, Bgr{240, 60, 100}, Bgr{0, 250, 30}};
+    const std::array<Bgr, 4> firstKept{lines[0], Bgr{150, 40, 150}, lines[2], lines[2]};
+    const std::array<Bgr, 4> secondKept{lines[1], lines[1], Bgr{45, 200, 20}, lines[3]};
+    enum Kept { None, First, Second };
+    const struct {
+        const char* name;
+        bool exporting;
+        uint32_t veFlags;
+        BYTE fieldRestore;
+        DWORD order;
+        int32_t position; // samples at 1000 a second: the time is one millisecond more
+        Kept kept;
+        bool asksNoRestore = false;
+    } rows[] = {
+        {"start of the first field", true, 0, 0x11, 1, 0, First},
+        {"end of the first field", true, 0, 0x11, 1, 18, First},
+        {"start of the second field", true, 0, 0x11, 1, 19, Second},
+        {"first field of the second frame", true, 0, 0x11, 1, 40, First},
+        {"second field of the second frame", true, 0, 0x11, 1, 59, Second},
+        {"bottom field first", true, 0, 0x11, 2, 0, Second},
+        {"outside exports when allowed", false, VE_RESTORE_OUTSIDE_EXPORT, 0x11, 1, 0, First},
+        {"outside exports", false, 0, 0x11, 1, 0, None},
+        {"no upper half", true, 0, 0x01, 1, 0, None},
+        {"no lower half", true, 0, 0x10, 1, 0, None},
+        {"progressive", true, 0, 0x11, 0, 0, None},
+        {"a frame that asks not to be", true, 0, 0x11, 1, 0, None, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GetExportServices().IsExportRunning = row.exporting ? +[] { return true; } : +[] { return false; };
+        GetVideoGeometrySettings().veFlags = row.veFlags;
+        InterlacedStream stream(row.order);
+        ProjektInfo source{};
+        source.pi_VideoReader = &stream;
+        source.pi_Periods = 1000;
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+        o->ple_PI = &source;
+        o->ple_FieldRestore = row.fieldRestore;
+        VideoFrameInfo info;
+        info.Set(MEDIASUBTYPE_RGB24, SIZE{2, 4}, 1.0, 0);
+        IZQVideoFrame* original = CreateVideoFrame(info, VFA_BLACK, 18, __FILE__, __LINE__);
+        for (int y = 0; y < 4; ++y) {
+            const RECT line{0, y, 2, y + 1};
+            FillDibRectColor(original->GetFormat(), original->GetBits(), RGB(lines[y].r, lines[y].g, lines[y].b),
+                             &line);
+        }
+        NoRestoreFrame foreign(original);
+        IZQVideoFrame* given = row.asksNoRestore ? &foreign : original;
+        given->AddRef();
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        IZQVideoFrame* out = PrepareSourceFrame({given, o->ple_FXActive, 0, 0, o, row.position, allocator});
+        allocator->Release();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out != given, row.kept != None);
+        EXPECT_EQ((out->GetFlags() & VFI_RESTORED) != 0, row.kept != None);
+        const std::array<Bgr, 4>& expected = row.kept == First ? firstKept : row.kept == Second ? secondKept : lines;
+        for (int y = 0; y < 4; ++y) {
+            EXPECT_EQ(PixelAt(out, 1, y), expected[y]) << "line " << y;
+            EXPECT_EQ(PixelAt(original, 1, y), lines[y]) << "line " << y;
+        }
+        out->Release();
+        original->Release();
+        o->ple_PI = nullptr;
+    }
+}
 
 class VideoOutputTest : public ModelFixture {
 protected:

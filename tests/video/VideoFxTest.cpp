@@ -292,4 +292,45 @@ TEST_F(VideoFxTest, AnRGBShiftOfEqualAmountsChangesNothing)
     EXPECT_NE(p.At(77, 0)[0], 77);
 }
 
+// Coloured pixels, since a shift of equal amounts on all channels is none:
+// the shifts are centred between the largest and the smallest, then the
+// luminance is kept by correcting red and blue and solving for green, or by
+// scaling every channel.
+TEST_F(VideoFxTest, AnRGBShiftIsCentredAndKeepsTheLuminance)
+{
+    struct Rgb {
+        int r, g, b;
+        bool operator==(const Rgb&) const = default;
+    };
+    const std::vector<Rgb> pixels{{40, 120, 200}, {220, 60, 30}, {0, 0, 0}};
+    const struct {
+        const char* name;
+        int32_t red, green; // blue stays off
+        bool scale;
+        std::vector<Rgb> expected;
+    } rows[] = {
+        {"red alone", 16384, 0, false, {{93, 99, 163}, {233, 52, 29}, {39, 0, 0}}},
+        {"red alone, scaled", 16384, 0, true, {{92, 100, 167}, {240, 49, 24}, {0, 0, 0}}},
+        {"red up, green down", 16384, -8192, false, {{115, 84, 184}, {240, 48, 35}, {59, 0, 0}}},
+        {"red up, green down, scaled", 16384, -8192, true, {{115, 84, 188}, {252, 43, 28}, {0, 0, 0}}},
+        {"red and green up", 16384, 16384, false, {{61, 122, 131}, {201, 74, 0}, {7, 0, 0}}},
+        {"red and green up, scaled", 16384, 16384, true, {{69, 120, 126}, {181, 81, 18}, {0, 0, 0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        object->ple_FXActive = EMPTY_EFFECT_SET;
+        Effect(RFX_RED, row.red);
+        if (row.green)
+            Effect(RFX_GREEN, row.green);
+        object->ple_VideoFXFlags[1] = row.scale ? 0x2000 : 0;
+        Picture p(static_cast<int>(pixels.size()), 1,
+                  [&](int x, int) { return RGB(pixels[x].r, pixels[x].g, pixels[x].b); });
+        Run(p);
+        for (size_t x = 0; x < pixels.size(); ++x) {
+            const BYTE* q = p.At(static_cast<int>(x), 0);
+            EXPECT_EQ((Rgb{q[2], q[1], q[0]}), row.expected[x]) << "pixel " << x;
+        }
+    }
+}
+
 } // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,6 +18,94 @@ struct Dib {
     BYTE* bits() const { return DibBits(h); }
     BYTE At(int x, int y, int c = 0) const { return DibRowAddress(h, bits(), y)[x * (h->biBitCount / 8) + c]; }
 };
+
+using Bgr = std::array<BYTE, 3>;
+
+// One row of pixels (blue, green, red), plus one more pixel after them.
+struct Row : Dib {
+    explicit Row(const std::vector<Bgr>& pixels) : Dib(static_cast<int>(pixels.size()) + 1, 1, 24, 0)
+    {
+        for (size_t x = 0; x < pixels.size(); ++x)
+            std::copy(pixels[x].begin(), pixels[x].end(), DibBits(h) + 3 * x);
+    }
+    Bgr Pixel(int x) const { return {At(x, 0, 0), At(x, 0, 1), At(x, 0, 2)}; }
+};
+
+// Each key kernel over five (six) coloured source pixels onto a coloured
+// destination, at full weight and at half weight, where the source carries
+// its fade. A kernel's flag comes with the flags of every kernel that ranks
+// below it, which must lose; only its own thresholds are set.
+TEST(VideoMixTest, KeyKernelsMixColouredPixelsByTheirMeasure)
+{
+    const Bgr dest{40, 80, 160};
+    ObjectKeySettings ramp{}; // every pair 50 % (255) over 40 % (204)
+    ObjectKeySettings blue = ramp, green = ramp, bright = ramp, dark = ramp, range = ramp;
+    blue.blueUpper = green.greenUpper = bright.brightUpper = dark.darkUpper = 50;
+    blue.blueLower = green.greenLower = bright.brightLower = dark.darkLower = 40;
+    range.blueLow = 20, range.blueHigh = 60, range.greenLow = 50, range.greenHigh = 90;
+    range.redLow = 100, range.redHigh = 150;
+    constexpr uint32_t kRange = MIX_COLOR_RANGE_KEY, kDark = MIX_DARK_KEY | kRange, kBright = MIX_BRIGHT_KEY | kDark;
+    constexpr uint32_t kGreen = MIX_GREEN_KEY | kBright, kBlue = MIX_BLUE_KEY | kGreen;
+    struct Case {
+        const char* name;
+        uint32_t mix;
+        ObjectKeySettings keys;
+        std::vector<Bgr> source, full, half;
+    };
+    // Ramp pixels: the measure at or below 102, 230 (between lo and hi),
+    // above 255, 115 or 116 (between lo and hi at half weight), 204 (lo).
+    const Case cases[] = {
+        {"blue",
+         kBlue,
+         blue,
+         {{10, 60, 170}, {140, 30, 20}, {250, 10, 0}, {100, 40, 45}, {130, 30, 26}},
+         {{10, 60, 170}, {88, 55, 91}, dest, {100, 40, 45}, {130, 30, 26}},
+         {{30, 100, 250}, dest, dest, {78, 80, 143}, dest}},
+        {"green",
+         kGreen,
+         green,
+         {{60, 10, 170}, {30, 140, 20}, {10, 250, 0}, {40, 100, 45}, {30, 130, 26}},
+         {{60, 10, 170}, {35, 109, 91}, dest, {40, 100, 45}, {30, 130, 26}},
+         {{80, 50, 250}, dest, dest, {44, 94, 151}, dest}},
+        {"bright",
+         kBright,
+         bright,
+         {{10, 60, 50}, {150, 120, 75}, {250, 200, 150}, {30, 60, 84}, {150, 100, 56}},
+         {{10, 60, 50}, {93, 99, 118}, dest, {30, 60, 84}, {150, 100, 56}},
+         {{30, 100, 130}, dest, dest, {42, 84, 161}, dest}},
+        {"dark",
+         kDark,
+         dark,
+         {{235, 215, 170}, {100, 140, 180}, {10, 60, 50}, {250, 200, 141}, {200, 150, 109}},
+         {{235, 215, 170}, {69, 109, 169}, dest, {250, 200, 141}, {200, 150, 109}},
+         {{255, 255, 250}, dest, dest, {89, 114, 173}, dest}},
+        // Inside, at the edge of the widened range, outside it, outside below
+        // on blue, inside and just outside the halved ranges.
+        {"colour range",
+         kRange,
+         range,
+         {{40, 70, 120}, {40, 70, 155}, {40, 70, 156}, {14, 70, 120}, {20, 35, 60}, {20, 35, 76}},
+         {dest, dest, {40, 70, 156}, {14, 70, 120}, {20, 35, 60}, {20, 35, 76}},
+         {{60, 110, 200}, {60, 110, 235}, {60, 110, 236}, {34, 110, 200}, dest, {40, 75, 156}}},
+        {"no key", 0, blue, {{10, 60, 170}}, {dest}, {dest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayListEntry object{};
+        object.ple_VideoFXFlags[0] = c.mix;
+        std::memcpy(object.ple_EffectDefaults, &c.keys, sizeof c.keys);
+        const Row s(c.source);
+        const RECT region{0, 0, static_cast<LONG>(c.source.size()), 1};
+        for (const auto& [weight, expected] : {std::pair{256u, &c.full}, {128u, &c.half}, {0u, nullptr}}) {
+            SCOPED_TRACE(weight);
+            Row d(std::vector<Bgr>(c.source.size() + 1, dest));
+            KeyMix(d.h, d.bits(), s.h, s.bits(), region, weight, &object);
+            for (size_t x = 0; x <= c.source.size(); ++x)
+                EXPECT_EQ(d.Pixel(static_cast<int>(x)), expected && x < expected->size() ? (*expected)[x] : dest)
+                    << "pixel " << x;
+        }
+    }
+}
 
 TEST(VideoMixTest, AlphaMixCopiesAtFullAlphaAndKeepsAtNone)
 {
@@ -35,6 +127,15 @@ TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
     EXPECT_EQ(d.At(3, 3), 0);
     Dib wrong(3, 3, 8, 255);
     EXPECT_FALSE(AlphaMix(d.h, d.bits(), &dr, s.h, s.bits(), &sr, wrong.h, wrong.bits(), 256, 256, false));
+    // As wide as the source but only as high as the clipped rows: its rows
+    // count from the clipped top.
+    Dib e(4, 4, 24, 0), rows(4, 2, 8, 255);
+    std::memset(DibRowAddress(rows.h, rows.bits(), 1), 0, 4);
+    const RECT whole{0, 0, 0, 0}, lower{0, 2, 4, 4};
+    ASSERT_TRUE(AlphaMix(e.h, e.bits(), &whole, s.h, s.bits(), &lower, rows.h, rows.bits(), 256, 256, false));
+    EXPECT_EQ(e.At(2, 0), 100);
+    EXPECT_EQ(e.At(2, 1), 0);
+    EXPECT_FALSE(AlphaMix(e.h, e.bits(), &whole, s.h, s.bits(), nullptr, rows.h, rows.bits(), 256, 256, false));
 }
 
 TEST(VideoMixTest, CrossFadeRescalesVolumesThatOverflow)
