@@ -359,6 +359,35 @@ TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
     UseRealUserClock();
 }
 
+TEST_F(ToolTipWindow, ADelayedTipLastsSevenPollsInItsToolThenOnlyNearItsCorners)
+{
+    UseManualUserClock(110000);
+    const RECT tool{10, 10, 60, 40};
+    tip.SetToolText("Polled", 0, &tool);
+    tip.SetDelayTime(100);
+    PointAt(20, 20);
+    // Shown away from the cursor, so that no corner of the tip is near it.
+    const POINT away{300, 300};
+    ASSERT_TRUE(tip.ShowTip(0, &away, TTF_DELAY));
+    AdvanceClock(500);
+    ASSERT_TRUE(tip.ShowTip(0, &away, TTF_DELAY)) << "showing again counts the polls afresh";
+    for (int poll = 1; poll <= 7; ++poll) {
+        AdvanceClock(100);
+        EXPECT_TRUE(tip.GetState() & TTF_VISIBLE) << "poll " << poll;
+    }
+    AdvanceClock(100);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the eighth poll";
+
+    // Shown at the cursor, the tip's top left corner is within 20 pixels of it.
+    ASSERT_TRUE(tip.ShowTip(0, nullptr, TTF_DELAY));
+    AdvanceClock(1000);
+    EXPECT_TRUE(tip.GetState() & TTF_VISIBLE);
+    PointAt(150, 90); // out of the tool and away from the tip
+    AdvanceClock(100);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE);
+    UseRealUserClock();
+}
+
 TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
 {
     const POINT at{300, 200};

@@ -381,6 +381,43 @@ TEST(TreeListTemplate, AreasMoveByTheOffsetAndDynamicScrollBarsJoinTheirFaders)
     RemoveControlTemplate(file);
 }
 
+TEST(ControlTemplateValues, ColourFramesTakeTheGraphicFlagFromANonEmptyPlacement)
+{
+    tev::test::TempDir dir;
+    WriteText(dir / "f.ini",
+              "[Graphic]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nflags=ZQCOLF_FLG_GENERICDRAWING\n"
+              "graphic.Placement=2,3,12,9\n"
+              "[Flat]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nplacement=2,3,12,3\n"
+              "[Emptied]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nplacement=2,3,12,9\n"
+              "graphics.Placement=0,0,0,0\n"
+              "[Uninitialised]\ncontrolClass=CZQ_ColorFrame\nplacement=2,3,12,9\n"
+              "[Margins]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_PREGENERIC\ngraphics.Margins=1,2,3,4\n");
+    std::string folder = dir.Path().string() + "/";
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(folder.c_str(), "f.ini");
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* name;
+        DWORD flags;
+        LONG placementRight;
+    } frames[] = {
+        {"Graphic", ZQCOLF_FLG_GENERICDRAWING | ZQCOLF_FLG_GRAPHIC, 12},
+        {"Flat", 0, 12},
+        {"Emptied", 0, 0},
+        {"Uninitialised", 0, 0},
+        {"Margins", ZQCOLF_FLG_GENERICDRAWING, 0},
+    };
+    for (const auto& f : frames) {
+        auto* frame = dynamic_cast<tagsZQColorFrameTemplate*>(file->FindRecord(f.name));
+        ASSERT_NE(frame, nullptr) << f.name;
+        EXPECT_EQ(frame->flags, f.flags) << f.name;
+        EXPECT_EQ(frame->placement.right, f.placementRight) << f.name;
+    }
+    auto* margins = dynamic_cast<tagsZQColorFrameTemplate*>(file->FindRecord("Margins"));
+    EXPECT_EQ(margins->frameMargins.bottom, 4) << "the graphic's margins are the frame's too";
+    EXPECT_EQ(margins->options, ZQCOLF_OPT_PREGENERIC | ZQCOLF_OPT_FRAMEMARGINS);
+    RemoveControlTemplate(file);
+}
+
 TEST(ControlTemplateValues, ColourWheelKnobPeakMeterAndFaderRules)
 {
     tev::test::TempDir dir;
