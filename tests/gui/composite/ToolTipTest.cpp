@@ -158,6 +158,20 @@ TEST_F(ToolTipWindow, LinkClicksPostACopyOfTheActionOrItsNumber)
     ASSERT_EQ(tip.CurrentTool()->links.size(), 2u);
     ClickLink(0);
     ClickLink(1);
+    // A link's rectangle includes its right and bottom edges.
+    const RECT r = tip.CurrentTool()->links[0].rect;
+    const struct {
+        LONG x, y;
+        bool on;
+    } points[] = {
+        {r.right, r.bottom, true}, {r.left, r.top, true}, {r.left, r.bottom + 1, false}, {r.right + 1, r.top, false}};
+    for (const auto& c : points) {
+        POINT screen{c.x, c.y};
+        tip.ClientToScreen(&screen);
+        InjectMouseMove(screen.x, screen.y);
+        PumpMessages();
+        EXPECT_EQ(tip.IsCursorOnLink(), c.on) << c.x << "," << c.y;
+    }
     tip.SetToolText("another text", 0, nullptr); // frees the links of the old text
     PumpMessages();
     ASSERT_EQ(parent->messages.size(), 2u);

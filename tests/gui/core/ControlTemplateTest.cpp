@@ -61,7 +61,7 @@ extendedFlags=ZQB_XFLG_CLOSEBUTTON
 
 [Button.Base]
 controlClass=cZq_UnIbUtToN
-options=ZQB_OPT_TEXTCOLOR|ZQB_OPT_SETFONT|ZQB_OPT_PREGENERICSTRUCT|ZQB_OPT_MARKUPTEXTFORMAT|ZQB_OPT_SETICONDIB|ZQB_OPT_SETICONANIMATION|ZQB_OPT_MOUSEOVERDIBS
+options=ZQB_OPT_TEXTCOLOR|ZQB_OPT_SETFONT|ZQB_OPT_PREGENERICSTRUCT|ZQB_OPT_MARKUPTEXTFORMAT|ZQB_OPT_SETICONDIB|ZQB_OPT_SETICONANIMATION|ZQB_OPT_MOUSEOVERDIBS|ZQB_OPT_ANIMATIONDIBS
 flags=ZQB_NO_SUCH_FLAG
 textColor=300, 20, 30
 pressedColor=1 2 3
@@ -83,6 +83,8 @@ iconPlacement=0,0,16,16
 iconAnimation=1,2,3,4
 iconAnimation.cycles=9
 hoverDIBIndex=70000
+animationDIBIndex=ZQB_DIB_PRESSED
+animationHighlightDIBIndex=ZQB_DIB_MOUSEOVER
 
 [Static.Plain]
 controlClass=CZQ_Static
@@ -246,6 +248,8 @@ TEST_F(ControlTemplates, ButtonReadsEveryKeyKindAndInheritsFromALaterBase)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(base->iconAnimation.values[i], animation[i]);
     EXPECT_EQ(base->hoverDibIndex, 0) << "a value too wide for its 16-bit field is ignored";
+    EXPECT_EQ(base->animationDibIndex, 5) << "bitmap indexes are read as flag names";
+    EXPECT_EQ(base->animationHighlightDibIndex, 7);
 
     tagsZQControlTemplate derived = file->GetTemplate(file->FindTemplate("Button.Derived"));
     EXPECT_FALSE(derived.resolved) << "the base came later in the file";
@@ -291,6 +295,7 @@ TEST_F(ControlTemplates, ComboMenuListScrollBarAndDialogRecords)
     EXPECT_EQ(combo->menu.selBkgColor, RGB(0, 48, 0)) << "menu defaults stay";
     EXPECT_EQ(combo->menu.textHeight, 13);
     EXPECT_EQ(combo->menu.flags, 0x11u);
+    EXPECT_TRUE(file->GetTemplate(file->FindTemplate("Combo")).resolved) << "its base came first";
 
     tagsZQControlTemplate scroll = file->GetTemplate(file->FindTemplate("Scroll.V"));
     EXPECT_FALSE(scroll.resolved) << "a sub-control naming no template";
