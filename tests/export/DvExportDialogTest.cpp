@@ -97,6 +97,9 @@ TEST(DvExportDialog, ClicksFollowTheRuleAndOkWritesOnlyTheDialogsBits)
         },
         IDOK));
     EXPECT_EQ(word, DV_SMART_RENDER | DV_REFERENCES | DV_TRANSMIT);
+
+    tev::test::DialogSteps steps(kCaption, {[](HWND d) { Click(d, IDOK); }});
+    EXPECT_TRUE(RunDvExportDialog(nullptr)) << "without a word to load or write back";
 }
 
 } // namespace
