@@ -158,6 +158,20 @@ TEST_F(ToolTipWindow, LinkClicksPostACopyOfTheActionOrItsNumber)
     ASSERT_EQ(tip.CurrentTool()->links.size(), 2u);
     ClickLink(0);
     ClickLink(1);
+    // A link's rectangle includes its right and bottom edges.
+    const RECT r = tip.CurrentTool()->links[0].rect;
+    const struct {
+        LONG x, y;
+        bool on;
+    } points[] = {
+        {r.right, r.bottom, true}, {r.left, r.top, true}, {r.left, r.bottom + 1, false}, {r.right + 1, r.top, false}};
+    for (const auto& c : points) {
+        POINT screen{c.x, c.y};
+        tip.ClientToScreen(&screen);
+        InjectMouseMove(screen.x, screen.y);
+        PumpMessages();
+        EXPECT_EQ(tip.IsCursorOnLink(), c.on) << c.x << "," << c.y;
+    }
     tip.SetToolText("another text", 0, nullptr); // frees the links of the old text
     PumpMessages();
     ASSERT_EQ(parent->messages.size(), 2u);
@@ -356,6 +370,35 @@ TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
     PointAt(150, 90);
     tip.RelayEvent(150, 90, 0);
     EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the pointer left the tool";
+    UseRealUserClock();
+}
+
+TEST_F(ToolTipWindow, ADelayedTipLastsSevenPollsInItsToolThenOnlyNearItsCorners)
+{
+    UseManualUserClock(110000);
+    const RECT tool{10, 10, 60, 40};
+    tip.SetToolText("Polled", 0, &tool);
+    tip.SetDelayTime(100);
+    PointAt(20, 20);
+    // Shown away from the cursor, so that no corner of the tip is near it.
+    const POINT away{300, 300};
+    ASSERT_TRUE(tip.ShowTip(0, &away, TTF_DELAY));
+    AdvanceClock(500);
+    ASSERT_TRUE(tip.ShowTip(0, &away, TTF_DELAY)) << "showing again counts the polls afresh";
+    for (int poll = 1; poll <= 7; ++poll) {
+        AdvanceClock(100);
+        EXPECT_TRUE(tip.GetState() & TTF_VISIBLE) << "poll " << poll;
+    }
+    AdvanceClock(100);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "the eighth poll";
+
+    // Shown at the cursor, the tip's top left corner is within 20 pixels of it.
+    ASSERT_TRUE(tip.ShowTip(0, nullptr, TTF_DELAY));
+    AdvanceClock(1000);
+    EXPECT_TRUE(tip.GetState() & TTF_VISIBLE);
+    PointAt(150, 90); // out of the tool and away from the tip
+    AdvanceClock(100);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE);
     UseRealUserClock();
 }
 

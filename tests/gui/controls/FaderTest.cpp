@@ -171,16 +171,25 @@ TEST_F(FaderFixture, DragReportsTrackCodesStopsAtTheEndsAndEndsWithThePosition)
 TEST_F(FaderFixture, DoubleClickTogglesBetweenDefaultAndThePreviousValue)
 {
     CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL, 30);
-    const auto thumbX = [&] { return static_cast<int>(f->GetRenderer()->GetThumbPixel()); };
-    f->OnDoubleClickAt(0, thumbX(), 10);
-    EXPECT_EQ(f->GetPos(), 50);
-    PumpMessages(); // painted: the thumb is where the value is
-    f->OnDoubleClickAt(0, thumbX(), 10);
-    EXPECT_EQ(f->GetPos(), 30);
+    // Painted after every change: the thumb is where the value is.
+    const auto doubleClick = [&] {
+        PumpMessages();
+        f->OnDoubleClickAt(0, static_cast<int>(f->GetRenderer()->GetThumbPixel()), 10);
+        return f->GetPos();
+    };
+    f->SetPos(50, FALSE, FALSE);
+    EXPECT_EQ(doubleClick(), 30) << "from the default to the position the fader was set up with";
+    EXPECT_EQ(doubleClick(), 50);
+    EXPECT_EQ(doubleClick(), 30);
+    f->SetPos(70, FALSE, FALSE);
+    EXPECT_EQ(doubleClick(), 50) << "a value set since is the one remembered";
+    EXPECT_EQ(doubleClick(), 70);
+    f->SetRangeEx(0, 100, 50, 120);
+    f->SetRange(0, 200, 50); // the remembered value was clamped before the range grew
+    f->SetPos(50, FALSE, FALSE);
+    EXPECT_EQ(doubleClick(), 100) << "the remembered value given with the range is clamped into it";
     f->SetFaderFlags(ZQF_HORIZONTAL | ZQF_NO_DEFAULT_VALUE_VIA_DBL_CLICK, 0);
-    PumpMessages();
-    f->OnDoubleClickAt(0, thumbX(), 10);
-    EXPECT_EQ(f->GetPos(), 30);
+    EXPECT_EQ(doubleClick(), 100);
 }
 
 TEST_F(FaderFixture, RangeWheelAndTrackbarMessages)

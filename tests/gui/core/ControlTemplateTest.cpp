@@ -61,7 +61,7 @@ extendedFlags=ZQB_XFLG_CLOSEBUTTON
 
 [Button.Base]
 controlClass=cZq_UnIbUtToN
-options=ZQB_OPT_TEXTCOLOR|ZQB_OPT_SETFONT|ZQB_OPT_PREGENERICSTRUCT|ZQB_OPT_MARKUPTEXTFORMAT|ZQB_OPT_SETICONDIB|ZQB_OPT_SETICONANIMATION|ZQB_OPT_MOUSEOVERDIBS
+options=ZQB_OPT_TEXTCOLOR|ZQB_OPT_SETFONT|ZQB_OPT_PREGENERICSTRUCT|ZQB_OPT_MARKUPTEXTFORMAT|ZQB_OPT_SETICONDIB|ZQB_OPT_SETICONANIMATION|ZQB_OPT_MOUSEOVERDIBS|ZQB_OPT_ANIMATIONDIBS
 flags=ZQB_NO_SUCH_FLAG
 textColor=300, 20, 30
 pressedColor=1 2 3
@@ -83,6 +83,8 @@ iconPlacement=0,0,16,16
 iconAnimation=1,2,3,4
 iconAnimation.cycles=9
 hoverDIBIndex=70000
+animationDIBIndex=ZQB_DIB_PRESSED
+animationHighlightDIBIndex=ZQB_DIB_MOUSEOVER
 
 [Static.Plain]
 controlClass=CZQ_Static
@@ -246,6 +248,8 @@ TEST_F(ControlTemplates, ButtonReadsEveryKeyKindAndInheritsFromALaterBase)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(base->iconAnimation.values[i], animation[i]);
     EXPECT_EQ(base->hoverDibIndex, 0) << "a value too wide for its 16-bit field is ignored";
+    EXPECT_EQ(base->animationDibIndex, 5) << "bitmap indexes are read as flag names";
+    EXPECT_EQ(base->animationHighlightDibIndex, 7);
 
     tagsZQControlTemplate derived = file->GetTemplate(file->FindTemplate("Button.Derived"));
     EXPECT_FALSE(derived.resolved) << "the base came later in the file";
@@ -291,6 +295,7 @@ TEST_F(ControlTemplates, ComboMenuListScrollBarAndDialogRecords)
     EXPECT_EQ(combo->menu.selBkgColor, RGB(0, 48, 0)) << "menu defaults stay";
     EXPECT_EQ(combo->menu.textHeight, 13);
     EXPECT_EQ(combo->menu.flags, 0x11u);
+    EXPECT_TRUE(file->GetTemplate(file->FindTemplate("Combo")).resolved) << "its base came first";
 
     tagsZQControlTemplate scroll = file->GetTemplate(file->FindTemplate("Scroll.V"));
     EXPECT_FALSE(scroll.resolved) << "a sub-control naming no template";
@@ -378,6 +383,43 @@ TEST(TreeListTemplate, AreasMoveByTheOffsetAndDynamicScrollBarsJoinTheirFaders)
     EXPECT_EQ(view.treeFlagsToRemove & ZQTV_DYNAMIC_WINCONTROLS, 0u);
     EXPECT_EQ(background.left, 4);
     EXPECT_EQ(background.center, 1);
+    RemoveControlTemplate(file);
+}
+
+TEST(ControlTemplateValues, ColourFramesTakeTheGraphicFlagFromANonEmptyPlacement)
+{
+    tev::test::TempDir dir;
+    WriteText(dir / "f.ini",
+              "[Graphic]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nflags=ZQCOLF_FLG_GENERICDRAWING\n"
+              "graphic.Placement=2,3,12,9\n"
+              "[Flat]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nplacement=2,3,12,3\n"
+              "[Emptied]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_INIT\nplacement=2,3,12,9\n"
+              "graphics.Placement=0,0,0,0\n"
+              "[Uninitialised]\ncontrolClass=CZQ_ColorFrame\nplacement=2,3,12,9\n"
+              "[Margins]\ncontrolClass=CZQ_ColorFrame\noptions=ZQCOLF_OPT_PREGENERIC\ngraphics.Margins=1,2,3,4\n");
+    std::string folder = dir.Path().string() + "/";
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(folder.c_str(), "f.ini");
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* name;
+        DWORD flags;
+        LONG placementRight;
+    } frames[] = {
+        {"Graphic", ZQCOLF_FLG_GENERICDRAWING | ZQCOLF_FLG_GRAPHIC, 12},
+        {"Flat", 0, 12},
+        {"Emptied", 0, 0},
+        {"Uninitialised", 0, 0},
+        {"Margins", ZQCOLF_FLG_GENERICDRAWING, 0},
+    };
+    for (const auto& f : frames) {
+        auto* frame = dynamic_cast<tagsZQColorFrameTemplate*>(file->FindRecord(f.name));
+        ASSERT_NE(frame, nullptr) << f.name;
+        EXPECT_EQ(frame->flags, f.flags) << f.name;
+        EXPECT_EQ(frame->placement.right, f.placementRight) << f.name;
+    }
+    auto* margins = dynamic_cast<tagsZQColorFrameTemplate*>(file->FindRecord("Margins"));
+    EXPECT_EQ(margins->frameMargins.bottom, 4) << "the graphic's margins are the frame's too";
+    EXPECT_EQ(margins->options, ZQCOLF_OPT_PREGENERIC | ZQCOLF_OPT_FRAMEMARGINS);
     RemoveControlTemplate(file);
 }
 

@@ -169,6 +169,11 @@ TEST_F(FaderFixture, DoubleClickJumpsToTheDefaultAndBack)
               2);
     fader.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(150, 10)); // beside the thumb
     EXPECT_EQ(fader.GetValue(), 20);
+    fader.SetThumbPos(70, FALSE, FALSE);
+    fader.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(fader.GetThumbPixel(), 10));
+    EXPECT_EQ(fader.GetValue(), 50);
+    fader.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(fader.GetThumbPixel(), 10));
+    EXPECT_EQ(fader.GetValue(), 70) << "back to the value set since, not the first one";
 }
 
 TEST_F(FaderFixture, ValueSettersIgnoreWhatChangesNothing)
