@@ -1,5 +1,6 @@
 // Work folders, path and name helpers, sorted string arrays and the names
 // of hard-disk copies of media.
+#include "KeptWorkFolders.h"
 #include "TestSupport.h"
 #include "core/ServiceCall.h"
 #include "platform/gdi/Gdi.h"
@@ -41,6 +42,7 @@ std::vector<std::string> Items(const CStringArray& array)
 
 TEST(WorkFolders, BufferFormChecksKindAndSize)
 {
+    const KeptWorkFolders kept;
     std::strcpy(SaveSampleBase.ExportDirectory, "/data/export/");
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
@@ -60,6 +62,7 @@ TEST(WorkFolders, BufferFormChecksKindAndSize)
 
 TEST(WorkFolders, LongFoldersAreKeptWholeAndReachTheProgramIni)
 {
+    const KeptWorkFolders kept;
     TempDir home;
     TestApp app;
     app.SetProgramIniPath((home / "tev4.ini").c_str());
