@@ -27,6 +27,7 @@ protected:
     void TearDown() override
     {
         unsetenv("TEV_TEST_MODULE_LOG");
+        ReopenDllPool();
         SetModuleLibraryFolder(nullptr);
     }
 
