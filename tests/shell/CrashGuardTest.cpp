@@ -339,6 +339,17 @@ TEST_F(CrashGuardTest, AStackOverflowOfAnyProgramThreadIsReported)
         {"CreateThread", "Unknown Thread   (ThreadID: ",
          [] { WaitForSingleObject(CreateThread(nullptr, 0, OverflowingThread, nullptr, 0, nullptr), INFINITE); }},
     };
+    // The guard's own stack goes again with the guard.
+    stack_t before{}, installed{}, after{};
+    sigaltstack(nullptr, &before);
+    ASSERT_TRUE(InstallCrashGuard());
+    sigaltstack(nullptr, &installed);
+    RemoveCrashGuard();
+    sigaltstack(nullptr, &after);
+    EXPECT_NE(installed.ss_sp, before.ss_sp);
+    EXPECT_EQ(after.ss_sp, before.ss_sp);
+    EXPECT_EQ(after.ss_flags, before.ss_flags);
+
     for (const auto& row : starts) {
         std::filesystem::remove(m_crash + "Crash.log");
         EXPECT_EXIT(

@@ -85,6 +85,24 @@ TEST(WorkFolders, LongFoldersAreKeptWholeAndReachTheProgramIni)
     EXPECT_NE(ini.find("VideoCapture.MyTVPath=" + longFolder + "\n"), std::string::npos) << ini;
 }
 
+TEST(WorkFolders, ForgottenFoldersGiveTheSettingsRecordBack)
+{
+    const KeptWorkFolders kept;
+    for (const int kind : {kWorkFolderProjects, kWorkFolderPictures})
+        ASSERT_EQ(SetPathSetting(kind, nullptr, "/set/while/running/", 0), S_OK);
+    std::string folder;
+    ASSERT_EQ(GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, kPathRememberProject), S_OK);
+    ForgetWorkFolders();
+    EXPECT_EQ(GetRememberedProjectFolder(), "");
+    std::strcpy(SaveSampleBase.VipDirectory, "/record/projects/");
+    std::strcpy(SaveSampleBase.PicturePath, "/record/pictures/");
+    for (const auto& [kind, expected] :
+         {std::pair{kWorkFolderProjects, "/record/projects/"}, std::pair{kWorkFolderPictures, "/record/pictures/"}}) {
+        ASSERT_EQ(GetPathSettingStr(kind, nullptr, &folder, 0), S_OK);
+        EXPECT_EQ(folder, expected) << kind;
+    }
+}
+
 TEST(PathHelpers, AppendFileExtensionKeepsOrReplacesTheOldOne)
 {
     struct Case {
