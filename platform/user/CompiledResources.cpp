@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Resources.h"
+#include "platform/user/UserInternal.h"
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
     std::lock_guard lock(Shared().mutex);
     HACCEL& table = Shared().accelerators[source];
     if (!table)
-        table = CreateAcceleratorTable(source->entries, source->count);
+        table = tev::user::CreateLoadedAcceleratorTable(source->entries, source->count);
     return table;
 }
 

@@ -12,7 +12,8 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // A new menu (the caller destroys it), null when there is no such resource.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
-// The table, made once and shared for the rest of the run.
+// The table, made once and shared for the rest of the run; destroying it
+// leaves it in place.
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 const ResourceDialog* FindResourceDialog(LPCSTR name);
 // The id of a symbolic resource name (exact case), -1 when there is none;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct MenuTable {
     std::recursive_mutex mutex;
     std::map<uintptr_t, std::unique_ptr<Menu>> menus;
     std::map<uintptr_t, std::vector<ACCEL>> accelerators;
+    std::set<uintptr_t> loadedAccelerators; // from the resources: kept for the rest of the run
     std::map<HWND, HMENU> windowMenus;
     uintptr_t next = 0x10000;
 };
@@ -1289,9 +1291,24 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count)
     return reinterpret_cast<HACCEL>(key);
 }
 
+namespace tev::user {
+
+HACCEL CreateLoadedAcceleratorTable(const ACCEL* entries, int count)
+{
+    Guard guard(Table().mutex);
+    HACCEL table = CreateAcceleratorTable(entries, count);
+    if (table)
+        Table().loadedAccelerators.insert(reinterpret_cast<uintptr_t>(table));
+    return table;
+}
+
+} // namespace tev::user
+
 BOOL DestroyAcceleratorTable(HACCEL table)
 {
     Guard guard(Table().mutex);
+    if (Table().loadedAccelerators.count(reinterpret_cast<uintptr_t>(table)))
+        return FALSE;
     return Table().accelerators.erase(reinterpret_cast<uintptr_t>(table)) ? TRUE : FALSE;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Menu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
@@ -184,6 +185,9 @@ struct State {
 using Lock = std::unique_lock<std::recursive_mutex>;
 
 State& S();
+// A table of the resources, shared by every LoadAccelerators of the run:
+// DestroyAcceleratorTable leaves it.
+HACCEL CreateLoadedAcceleratorTable(const ACCEL* entries, int count);
 Window* Find(HWND hwnd);          // null for stale, special or unknown handles (lock held)
 Window* FindOrDesktop(HWND hwnd); // null hwnd = the desktop
 Window* FindOrError(HWND hwnd);   // Find, setting ERROR_INVALID_WINDOW_HANDLE when there is none

@@ -2,6 +2,7 @@
 
 #include "platform/win32/Errors.h"
 #include "platform/win32/KernelObject.h"
+#include "platform/win32/ProgramThread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -80,7 +81,7 @@ void Launch(Thread* t)
 {
     t->started = true;
     t->refs++; // the running thread holds its own object
-    std::thread([t] {
+    StartProgramThread([t] {
         {
             std::lock_guard lock(StateLock());
             t->id = CurrentThreadId();

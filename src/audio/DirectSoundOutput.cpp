@@ -11,6 +11,7 @@
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/VideoServices.h"
+#include "platform/win32/ProgramThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +64,7 @@ void StartFillTimer()
     if (g_timer.manual)
         return;
     g_timer.running = true;
-    g_timer.thread = std::thread([] {
+    g_timer.thread = StartProgramThread([] {
         while (g_timer.running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kFillPeriodMs));
             if (g_timer.running)

@@ -1,5 +1,7 @@
 #include "core/ProgramLaunch.h"
 
+#include "platform/win32/ProgramThread.h"
+
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -23,7 +25,7 @@ bool SpawnProgram(const std::vector<std::string>& args)
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
+    StartProgramThread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
     return true;
 }
 

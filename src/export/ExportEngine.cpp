@@ -852,12 +852,10 @@ void CExportEngine::ExportDvAudioFirst(const std::string& audioPath)
         }
         wave->Release();
     }
-    // The nested run ended its own export state; the outer one goes on.
+    // The nested run took the project's running flag down with its own
+    // count; the outer export still holds its count and takes the flag back.
     SetProjectExporter(m_project, m_exporter);
-    if (runningFlag && !(m_project->pi_Flags & 0x8000u)) {
-        m_project->pi_Flags |= 0x8000u;
-        SetExportRunning(true);
-    }
+    m_project->pi_Flags |= runningFlag;
     EXPORT_CHECK(result, "the DV audio pass failed");
     SetJob(JOB_NO_AUDIO, true);
 }

@@ -542,6 +542,14 @@ HRESULT FreeDllPool()
     return S_OK;
 }
 
+void ReopenDllPool()
+{
+    (void)FreeDllPool();
+    DllPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.closed = false;
+}
+
 namespace {
 
 IZQVideoExport* CreateLibraryExporter(const char* library, REFCLSID classId)

@@ -32,6 +32,9 @@ HRESULT SetLibraryHost(void* library);
 // Takes the host back from every pooled library, unloads them in load order
 // and closes the pool for good (the application's exit).
 HRESULT FreeDllPool();
+// Tests: FreeDllPool, then the pool opens again as at start-up, so that
+// the next test finds it as this one did.
+void ReopenDllPool();
 
 // The folder libraries are loaded from: the program's "RegModule" folder,
 // or the folder set here (tests; an empty text restores the default).

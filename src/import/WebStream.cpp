@@ -6,6 +6,7 @@
 #include "import/VideoStream.h"
 #include "platform/com/RefCounted.h"
 #include "platform/profile/Profile.h"
+#include "platform/win32/ProgramThread.h"
 #include "platform/xml/XmlDocument.h"
 
 extern "C" {
@@ -230,7 +231,7 @@ public:
             return OLE_E_ADVF;
         if ((m_flags & WEB_STREAM_AUDIO_ONLY) && !m_thread.joinable()) {
             m_stop = false;
-            m_thread = std::thread([this] { Deliver(); });
+            m_thread = StartProgramThread([this] { Deliver(); });
         }
         return S_OK;
     }

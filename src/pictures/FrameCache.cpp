@@ -1,6 +1,7 @@
 #include "pictures/FrameCache.h"
 
 #include "platform/profile/Profile.h"
+#include "platform/win32/ProgramThread.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ bool FrameCacheTakesProject(const ProjektInfo*) { return DynamicFrameCacheSwitch
 int32_t QueueFrameForCacheDisplay(ProjektInfo*, IZQVideoFrame*, void*) { return 0; }
 
 CDynamicFrameCache::CDynamicFrameCache(FrameMaker maker, FrameCacheSettings settings)
-    : m_maker(std::move(maker)), m_settings(settings), m_worker([this] { Work(); })
+    : m_maker(std::move(maker)), m_settings(settings), m_worker(StartProgramThread([this] { Work(); }))
 {
 }
 

@@ -7,11 +7,14 @@
 #include "shell/SignalSafeText.h"
 #include "shell/UsageCounters.h"
 
+#include "platform/win32/ProgramThread.h"
+
 #include <atomic>
 #include <csignal>
 #include <exception>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <ctime>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -26,8 +29,9 @@ std::atomic<int> g_nesting{0};
 std::mutex g_installLock;
 bool g_installed = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
-stack_t g_previousStack{};
-char* g_alternateStack = nullptr;
+// The installing thread's alternate stack; the program's other threads
+// have theirs from StartProgramThread.
+std::optional<CAlternateSignalStack> g_mainStack;
 // The fault being handled, read by DescribeCrash.
 std::atomic<const CrashContext*> g_current{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
@@ -87,9 +91,8 @@ const void* AskMainThreadContext()
     return g_mainContextReady ? &g_mainContext : nullptr;
 }
 
-// One alternate stack serves the thread that installed the guard; other
-// threads report on their own stacks (a stack overflow of a worker is not
-// reported).
+// Runs on the failing thread's alternate stack, so a stack overflow is
+// reported too.
 void OnFaultSignal(int signal, siginfo_t* info, void* machine)
 {
     // A fault while a fault is reported: the first report stands.
@@ -168,14 +171,8 @@ bool InstallCrashGuard()
         return true;
     PrepareCrashReport();
     GetCrashReportSetup().mainThread = long(syscall(SYS_gettid));
-    const size_t stackSize = size_t(SIGSTKSZ) < 65536 ? 65536 : size_t(SIGSTKSZ);
-    g_alternateStack = static_cast<char*>(std::malloc(stackSize));
-    stack_t stack{};
-    stack.ss_sp = g_alternateStack;
-    stack.ss_size = stackSize;
-    if (!g_alternateStack || sigaltstack(&stack, &g_previousStack) != 0) {
-        std::free(g_alternateStack);
-        g_alternateStack = nullptr;
+    if (!g_mainStack.emplace().IsSet()) {
+        g_mainStack.reset();
         return false;
     }
     struct sigaction action {};
@@ -205,9 +202,7 @@ void RemoveCrashGuard()
     sigaction(g_mainContextSignal, &g_previousMainContext, nullptr);
     g_mainContextSignal = 0;
     std::set_terminate(g_previousTerminate);
-    sigaltstack(&g_previousStack, nullptr);
-    std::free(g_alternateStack);
-    g_alternateStack = nullptr;
+    g_mainStack.reset();
     DiscardRescueAutosave();
     g_installed = false;
 }

@@ -6,7 +6,9 @@
 // the next start, shell/CrashService.h) and the rescue files.
 //
 // Faults arrive as signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL) on an
-// alternate stack, so a stack overflow is reported too. The handler writes
+// alternate stack (the installing thread's, or the one each thread of the
+// program gets from StartProgramThread), so a stack overflow is reported
+// too. The handler writes
 // the report with async-signal-safe calls only (everything it needs is
 // prepared by InstallCrashGuard and RefreshCrashGuard), renames the disc
 // project's latest autosaved copy into its rescue file, and lets the

@@ -1,6 +1,7 @@
 #include "shell/ExitSignals.h"
 
 #include "platform/user/MessageQueue.h"
+#include "platform/win32/ProgramThread.h"
 
 #include <csignal>
 #include <poll.h>
@@ -40,7 +41,7 @@ bool CExitSignalWatcher::Start(DWORD uiThread)
         Stop();
         return false;
     }
-    m_thread = std::thread([this, uiThread] {
+    m_thread = StartProgramThread([this, uiThread] {
         for (;;) {
             pollfd waits[2] = {{m_signals, POLLIN, 0}, {m_stop, POLLIN, 0}};
             if (poll(waits, 2, -1) < 0)

@@ -3,6 +3,8 @@
 #include "core/ConfigurationManager.h"
 #include "core/Logger.h"
 
+#include "platform/win32/ProgramThread.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +142,7 @@ bool CSingleInstanceGuard::StartAnswering(Answerer answerer)
         return false;
     }
     m_answerer = std::move(answerer);
-    m_thread = std::thread([this] { Answer(); });
+    m_thread = StartProgramThread([this] { Answer(); });
     return true;
 }
 

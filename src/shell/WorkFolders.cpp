@@ -40,9 +40,11 @@ const WorkFolder* FindWorkFolder(int kind)
 
 // A folder set while the program runs, kept whole; until then the settings
 // record's copy (filled from the program ini at start) holds it.
+constexpr int kWorkFolderSlots = kWorkFolderPictures + 1;
+
 std::optional<std::string>& Slot(int kind)
 {
-    static std::optional<std::string> slots[10];
+    static std::optional<std::string> slots[kWorkFolderSlots];
     return slots[kind];
 }
 
@@ -123,6 +125,13 @@ HRESULT StorePathSetting(int kind, ProjektInfo* project, const char* text, DWORD
 }
 
 const std::string& GetRememberedProjectFolder() { return RememberedProjectFolder(); }
+
+void ForgetWorkFolders()
+{
+    for (int kind = 0; kind < kWorkFolderSlots; ++kind)
+        Slot(kind).reset();
+    RememberedProjectFolder().clear();
+}
 
 std::string GetTempReplayPath(const char* suffix)
 {

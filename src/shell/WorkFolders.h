@@ -36,6 +36,10 @@ HRESULT SetPathSetting(int kind, ProjektInfo* project, const char* text, DWORD f
 HRESULT StorePathSetting(int kind, ProjektInfo* project, const char* text, DWORD flags);
 // The project folder remembered while the program runs.
 const std::string& GetRememberedProjectFolder();
+// Forgets the folders set and the project folder remembered while the
+// program ran: the settings record's copies are in force again (a test
+// puts the program back as it found it).
+void ForgetWorkFolders();
 
 // "<hard-disk folder>/TempReplay<suffix>".
 std::string GetTempReplayPath(const char* suffix);

@@ -378,6 +378,7 @@ TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRes
     p.ep_lTransferTarget = TRANSFER_DV_DEVICE;
     CExport front;
     EXPECT_EQ(front.Export(&p), S_OK);
+    EXPECT_FALSE(IsExportRunning()) << "the export and its audio pass are both over";
     module->Release();
     GetMonitorServices().HasVideoMonitor = nullptr;
     GetMonitorServices().IsMonitorFullScreen = nullptr;

@@ -27,6 +27,7 @@ protected:
     void TearDown() override
     {
         unsetenv("TEV_TEST_MODULE_LOG");
+        ReopenDllPool();
         SetModuleLibraryFolder(nullptr);
     }
 
@@ -64,6 +65,12 @@ TEST_F(ModuleHostTest, APooledLibraryIsLoadedOnceGivenTheHostOnceAndUnloadedAfte
     HRESULT result = S_OK;
     EXPECT_EQ(Create("testexport.dll", MODULE_POOLED_WITH_HOST, &result), nullptr);
     EXPECT_EQ(result, E_FAIL) << "the pool is closed for good";
+
+    // Only a test opens it again, for the next test.
+    ReopenDllPool();
+    IZQVideoExport* reopened = Create("testexport.dll", MODULE_POOLED_WITH_HOST);
+    ASSERT_NE(reopened, nullptr);
+    reopened->Release();
 }
 
 TEST_F(ModuleHostTest, AnUnpooledLibraryIsHandedTheHostAtEveryCreationAndStaysLoaded)

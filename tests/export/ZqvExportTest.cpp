@@ -178,7 +178,12 @@ TEST_F(ZqvExport, InterlacedFramesAreStoredAsTwoFieldsTopFirst)
 TEST_F(ZqvExport, TheWriterTracesItsStepsAndTimesTheExport)
 {
     tev::test::IsolateUserFolders(dir.Path());
-    std::filesystem::create_directories(dir.Path() / "home/.config/tev4"); // where the log goes
+    // The logger may have been built by an earlier test, with that test's
+    // folder: this one writes into its own file and puts the old one back.
+    char before[300];
+    GetGlobalLogFile(before, sizeof before);
+    const std::string log = dir / "traced.log";
+    GetGlobalLogger().SetLogFile(log.c_str());
     ZqvReadWriteChannel().SetLevel(2);
     const int threshold = GetGlobalLogLevel();
     SetGlobalLogLevel(2); // the traces are lines of level 2
@@ -203,9 +208,9 @@ TEST_F(ZqvExport, TheWriterTracesItsStepsAndTimesTheExport)
     ZqvReadWriteChannel().SetLevel(1);
     SetGlobalLogLevel(threshold);
 
-    char log[300];
-    GetGlobalLogFile(log, sizeof log);
-    ASSERT_TRUE(tev::test::WaitUntil([&] { return tev::test::FileContains(log, "end of the traced export"); }));
+    const bool traced = tev::test::WaitUntil([&] { return tev::test::FileContains(log, "end of the traced export"); });
+    GetGlobalLogger().SetLogFile(before);
+    ASSERT_TRUE(traced);
     std::vector<std::string> steps;
     std::istringstream in(tev::test::ReadFileText(log));
     for (std::string line; std::getline(in, line);) {

@@ -18,6 +18,8 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/win32/ProgramThread.h"
+#include "platform/win32/Sync.h"
 #include "ResourceIds.h"
 #include "listeners/DiscServices.h"
 
@@ -75,6 +77,16 @@ void Fault(int kind)
     case SIGILL: __builtin_trap(); break;
     }
 }
+
+// Recurses until the thread's stack runs out.
+[[gnu::noinline]] int Overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return depth < 0 ? 0 : Overflow(depth + 1) + frame[0];
+}
+
+DWORD OverflowingThread(void*) { return DWORD(Overflow(1)); }
 
 class CrashGuardTest : public InstalledProgramTest {
 protected:
@@ -311,6 +323,47 @@ TEST_F(CrashGuardTest, AWorkersFaultAlsoShowsTheMainThreadsRegisters)
     EXPECT_NE(log.find(" > ", main), std::string::npos) << "the main thread's code bytes";
 #endif
     EXPECT_LT(main, log.find("\r\nMemory Allocation\r\n"));
+}
+
+// A stack overflow of any of the program's threads: the handler has an
+// alternate stack to write the report on.
+TEST_F(CrashGuardTest, AStackOverflowOfAnyProgramThreadIsReported)
+{
+    const struct {
+        const char* start;
+        const char* thread;
+        void (*overflow)();
+    } starts[] = {
+        {"main", "Main Thread   (ThreadID: ", [] { Overflow(1); }},
+        {"StartProgramThread", "Unknown Thread   (ThreadID: ", [] { StartProgramThread([] { Overflow(1); }).join(); }},
+        {"CreateThread", "Unknown Thread   (ThreadID: ",
+         [] { WaitForSingleObject(CreateThread(nullptr, 0, OverflowingThread, nullptr, 0, nullptr), INFINITE); }},
+    };
+    // The guard's own stack goes again with the guard.
+    stack_t before{}, installed{}, after{};
+    sigaltstack(nullptr, &before);
+    ASSERT_TRUE(InstallCrashGuard());
+    sigaltstack(nullptr, &installed);
+    RemoveCrashGuard();
+    sigaltstack(nullptr, &after);
+    EXPECT_NE(installed.ss_sp, before.ss_sp);
+    EXPECT_EQ(after.ss_sp, before.ss_sp);
+    EXPECT_EQ(after.ss_flags, before.ss_flags);
+
+    for (const auto& row : starts) {
+        std::filesystem::remove(m_crash + "Crash.log");
+        EXPECT_EXIT(
+            {
+                InstallCrashGuard();
+                row.overflow();
+            },
+            testing::KilledBySignal(SIGSEGV), "")
+            << row.start;
+        const std::string log = ReadFileText(m_crash + "Crash.log");
+        EXPECT_NE(log.find("Exception 0xc0000005: ACCESS_VIOLATION"), std::string::npos) << row.start;
+        EXPECT_NE(log.find(row.thread), std::string::npos) << row.start;
+        EXPECT_NE(log.find("\r\n Call stack:\r\n"), std::string::npos) << row.start << ": the report was finished";
+    }
 }
 
 TEST_F(CrashGuardTest, ProgramExceptionAsksAndTheCounterComesBack)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "shell/DocTemplate.h"
 #include "shell/DocumentHostServices.h"
@@ -135,6 +136,9 @@ protected:
         // Later tests of the same process draw on the screen they started with.
         SetVirtualScreenSize(screenBefore.cx, screenBefore.cy);
         loader::LoaderTest::TearDown();
+        // The wake-up messages that the dialogs' loops left in the queue go
+        // with this test; the next one's loop starts on an empty queue.
+        PumpWindowMessages();
     }
 
     std::vector<CTev4Doc*> Documents() const

@@ -2,6 +2,7 @@
 // script: open or save form, places, the remembered file type, several
 // files, folders created with their parents (checked from python), refusals
 // and the completion of typed folder names.
+#include "KeptWorkFolders.h"
 #include "RequesterFixture.h"
 #include "shell/DirDialog.h"
 #include "editing/EditingServices.h"
@@ -49,6 +50,7 @@ struct ScriptedChooser {
 };
 
 struct FileRequesters : Requester {
+    KeptWorkFolders keptFolders; // the project folder set below
     void SetUp() override
     {
         Requester::SetUp();

@@ -1,5 +1,6 @@
 // Work folders, path and name helpers, sorted string arrays and the names
 // of hard-disk copies of media.
+#include "KeptWorkFolders.h"
 #include "TestSupport.h"
 #include "core/ServiceCall.h"
 #include "platform/gdi/Gdi.h"
@@ -41,6 +42,7 @@ std::vector<std::string> Items(const CStringArray& array)
 
 TEST(WorkFolders, BufferFormChecksKindAndSize)
 {
+    const KeptWorkFolders kept;
     std::strcpy(SaveSampleBase.ExportDirectory, "/data/export/");
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
@@ -60,6 +62,7 @@ TEST(WorkFolders, BufferFormChecksKindAndSize)
 
 TEST(WorkFolders, LongFoldersAreKeptWholeAndReachTheProgramIni)
 {
+    const KeptWorkFolders kept;
     TempDir home;
     TestApp app;
     app.SetProgramIniPath((home / "tev4.ini").c_str());
@@ -80,6 +83,24 @@ TEST(WorkFolders, LongFoldersAreKeptWholeAndReachTheProgramIni)
     const std::string ini = RunPythonScript("shell/dump_ini.py", {home / "tev4.ini"}).output;
     EXPECT_NE(ini.find("Paths.VipDirectory=/short/\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("VideoCapture.MyTVPath=" + longFolder + "\n"), std::string::npos) << ini;
+}
+
+TEST(WorkFolders, ForgottenFoldersGiveTheSettingsRecordBack)
+{
+    const KeptWorkFolders kept;
+    for (const int kind : {kWorkFolderProjects, kWorkFolderPictures})
+        ASSERT_EQ(SetPathSetting(kind, nullptr, "/set/while/running/", 0), S_OK);
+    std::string folder;
+    ASSERT_EQ(GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, kPathRememberProject), S_OK);
+    ForgetWorkFolders();
+    EXPECT_EQ(GetRememberedProjectFolder(), "");
+    std::strcpy(SaveSampleBase.VipDirectory, "/record/projects/");
+    std::strcpy(SaveSampleBase.PicturePath, "/record/pictures/");
+    for (const auto& [kind, expected] :
+         {std::pair{kWorkFolderProjects, "/record/projects/"}, std::pair{kWorkFolderPictures, "/record/pictures/"}}) {
+        ASSERT_EQ(GetPathSettingStr(kind, nullptr, &folder, 0), S_OK);
+        EXPECT_EQ(folder, expected) << kind;
+    }
 }
 
 TEST(PathHelpers, AppendFileExtensionKeepsOrReplacesTheOldOne)

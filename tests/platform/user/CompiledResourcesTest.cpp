@@ -51,6 +51,15 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(entries[9].cmd, 34229);
     EXPECT_EQ(entries[10].key, 'A');
     EXPECT_EQ(entries[10].cmd, 35304); // the video allocator debug window
+
+    // A frame that swaps the loaded table for one of its own leaves the
+    // shared one to the next frame that loads it.
+    EXPECT_FALSE(DestroyAcceleratorTable(table));
+    EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), table);
+    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 11);
+    HACCEL own = CreateAcceleratorTable(entries, 2);
+    EXPECT_TRUE(DestroyAcceleratorTable(own));
+    EXPECT_EQ(CopyAcceleratorTable(own, nullptr, 0), 0);
 }
 
 TEST(CompiledResources, DialogTemplateKeepsItsControlsInOrder)
