@@ -254,5 +254,50 @@ TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
     EXPECT_EQ(std::make_pair(GetStartMarkerPosition(b.vip), GetEndMarkerPosition(b.vip)), std::make_pair(20, 40));
 }
 
+// Objects of an arrangement that play parts of a wave keep their sound when
+// a block is pasted into the wave or cut out of it: those from the edit on
+// follow their material, those before it stay.
+TEST_F(BlockEditTest, ObjectsPlayingAWaveKeepTheirSoundAcrossItsBlockEdits)
+{
+    constexpr int32_t frames = 6000, at = 3000;
+    ProjektInfo* p = FilledWaveProjekt("played.wav", frames);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* wave = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    ArrangementBuilder b(1);
+    // Source spans before the paste point, ending at it, starting at it and behind it.
+    std::vector<PlayListEntry*> objects;
+    for (const auto& [from, to] : {std::pair{0, 1000}, {2000, at}, {at, 4000}, {4500, frames}}) {
+        PlayListEntry* o = b.Add(0, from, to);
+        UnLockSample(o->ple_SI);
+        o->ple_SI = wave;
+        LockSample(wave);
+        o->ple_StartSample = from;
+        o->ple_EndSample = to;
+        objects.push_back(o);
+    }
+    const auto heard = [&] {
+        const std::vector<int32_t> values = Values(wave);
+        std::vector<std::vector<int32_t>> sounds;
+        for (PlayListEntry* o : objects)
+            sounds.emplace_back(values.begin() + 2 * o->ple_StartSample, values.begin() + 2 * o->ple_EndSample);
+        return sounds;
+    };
+    const auto sounds = heard();
+
+    SetStartEndMarkers(p, 1000, 1700);
+    ASSERT_EQ(CopyBlockToClipboard(p), 1);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return at; };
+    ASSERT_EQ(InsertClipboard(p, 2, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(objects[2]->ple_StartSample, at + 1400);
+    EXPECT_EQ(heard(), sounds);
+
+    p->RangeInfo.ri_Left = 1000;
+    p->RangeInfo.ri_Right = 2000;
+    ASSERT_EQ(DeleteBlock(p, 1591), 1);
+    EXPECT_EQ(objects[1]->ple_StartSample, 1000);
+    EXPECT_EQ(heard(), sounds);
+}
+
 } // namespace
 } // namespace editing
