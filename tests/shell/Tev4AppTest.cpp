@@ -14,9 +14,11 @@
 #include "core/LogChannels.h"
 #include "core/StringTable.h"
 #include "core/Security.h"
+#include "audio/Playback.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "editing/PluginSlots.h"
+#include "export/ExportUtilities.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/DesignerControls.h"
 #include "import/ImportFileFilters.h"
@@ -480,6 +482,44 @@ TEST_F(AppTest, IdleWorkRunsOnTheFirstIdleCallOnly)
     app.OnIdle(1);
     app.OnIdle(0);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DoMainFrameIdleWork"), 2);
+}
+
+// Each kind of busy work, raised where it lives, holds the idle step back
+// while it runs; it runs again once all is quiet. Preloading before playback
+// is not playing yet.
+TEST_F(AppTest, IdleWorkWaitsWhileTheProgramIsBusy)
+{
+    static bool recording = false, discBusy = false, recorderMode = false;
+    GetAudioEngineServices().IsAudioRecordingRunning = [] { return recording; };
+    GetDiscServices().IsDiscMakerBusy = [] { return discBusy; };
+    GetTvRecorderServices().IsRecorderMode = [] { return recorderMode; };
+    struct Busy {
+        const char* what;
+        void (*set)(bool);
+        bool holdsBack;
+    };
+    const Busy kinds[] = {
+        {"playing", SetPlayingFlag, true},
+        {"preloading", SetPreloadingFlag, false},
+        {"recording", [](bool on) { recording = on; }, true},
+        {"exporting", SetExportRunning, true},
+        {"disc", [](bool on) { discBusy = on; }, true},
+        {"left arrow", [](bool on) { InjectKey(VK_LEFT, on); }, true},
+        {"right arrow", [](bool on) { InjectKey(VK_RIGHT, on); }, true},
+        {"recorder", [](bool on) { recorderMode = on; }, true},
+    };
+    CTev4App app;
+    const auto idleWorks = [] { return std::count(Calls().begin(), Calls().end(), "DoMainFrameIdleWork"); };
+    for (const Busy& busy : kinds) {
+        SCOPED_TRACE(busy.what);
+        Calls().clear();
+        busy.set(true);
+        app.OnIdle(0);
+        EXPECT_EQ(idleWorks(), busy.holdsBack ? 0 : 1);
+        busy.set(false);
+        app.OnIdle(0);
+        EXPECT_EQ(idleWorks(), busy.holdsBack ? 1 : 2);
+    }
 }
 
 TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
