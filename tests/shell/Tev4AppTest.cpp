@@ -522,6 +522,22 @@ TEST_F(AppTest, IdleWorkWaitsWhileTheProgramIsBusy)
     }
 }
 
+// Timer, set-cursor and hit-test messages arrive all the time without news
+// for the idle step; any other message restarts idle processing.
+TEST_F(AppTest, OnlyMessagesWithNewsRestartIdleProcessing)
+{
+    CTev4App app;
+    for (const auto& [message, restarts] : {std::pair<UINT, BOOL>{WM_TIMER, FALSE},
+                                            {0x0020, FALSE},
+                                            {0x0084, FALSE},
+                                            {WM_KEYDOWN, TRUE},
+                                            {WM_COMMAND, TRUE}}) {
+        MSG msg{};
+        msg.message = message;
+        EXPECT_EQ(app.IsIdleMessage(&msg), restarts) << message;
+    }
+}
+
 TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
 {
     CTev4App app;
