@@ -299,5 +299,41 @@ TEST_F(BlockEditTest, ObjectsPlayingAWaveKeepTheirSoundAcrossItsBlockEdits)
     EXPECT_EQ(heard(), sounds);
 }
 
+// Keeping only the block: a wave keeps its samples of the block and the
+// objects playing them follow; an arrangement keeps the objects from the
+// block's start on, cut at its end.
+TEST_F(BlockEditTest, ExtractingKeepsOnlyTheBlock)
+{
+    ProjektInfo* p = FilledWaveProjekt("kept.wav", 6000);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* wave = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    const std::vector<int32_t> values = Values(wave);
+    ArrangementBuilder player(1);
+    PlayListEntry* o = player.Add(0, 0, 1000);
+    UnLockSample(o->ple_SI);
+    o->ple_SI = wave;
+    LockSample(wave);
+    o->ple_StartSample = 3000;
+    o->ple_EndSample = 4000;
+    p->RangeInfo.ri_Left = 2000;
+    p->RangeInfo.ri_Right = 5000;
+    ExtractBlock(p);
+    EXPECT_EQ(Values(wave), std::vector<int32_t>(values.begin() + 2 * 2000, values.begin() + 2 * 5000));
+    EXPECT_EQ(std::make_pair(o->ple_StartSample, o->ple_EndSample), std::make_pair(1000, 2000));
+
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 1000;
+    for (const int32_t start : {0, 150, 500})
+        b.Add(0, start, start + 100);
+    b.vip->RangeInfo.ri_Left = 150;
+    b.vip->RangeInfo.ri_Right = 550;
+    ExtractBlock(b.vip);
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (const ObjectRow& row : Rows(b.vip))
+        kept.emplace_back(std::get<1>(row), std::get<2>(row));
+    EXPECT_EQ(kept, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {350, 400}}));
+    EXPECT_EQ(b.vip->pi_Size, 400);
+}
+
 } // namespace
 } // namespace editing
