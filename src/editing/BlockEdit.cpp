@@ -200,22 +200,21 @@ int ShiftSampleReferences(SampleInfo* sample, int32_t a, int32_t b, bool remove)
 {
     if (!sample || !SampleBase)
         return 0;
+    // Removing [a, b) moves the material behind b down to a; inserting at a
+    // moves the material from a on up to b. The objects playing moved
+    // material follow it; none straddles the edge, as the edits refuse a
+    // range in use.
     const int32_t shift = remove ? a - b : b - a;
+    const int32_t moved = remove ? b : a;
     for (auto* vip = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); vip; vip = NextEntry(vip)) {
         bool changed = false;
         for (SampleInfo* t : TracksOf(vip))
-            for (PlayListEntry* o : ObjectsOf(t)) {
-                if (o->ple_SI != sample)
-                    continue;
-                if (o->ple_StartSample >= b) {
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_SI == sample && o->ple_StartSample >= moved) {
                     o->ple_StartSample += shift;
-                    changed = true;
-                }
-                if (o->ple_EndSample >= b) {
                     o->ple_EndSample += shift;
                     changed = true;
                 }
-            }
         // Its undo copies hold the old source positions.
         if (changed)
             DeleteAllUndoProjekte(vip);

@@ -101,6 +101,45 @@ TEST_F(SlotsTest, InsertingARestorationMemberBringsItsCompound)
     }
 }
 
+// A new effect goes after the nearest earlier effect of the object's row
+// (an invisible one does not count), else after the converter or a resample
+// effect, else before the nearest later effect, else at the end. The master
+// has no row to place by.
+TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
+{
+    struct Case {
+        int owner;
+        std::vector<int32_t> chain;
+        int32_t invisible; // a type of the chain made invisible, or 0
+        int32_t kind;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {AFX_OWNER_OBJECT, {150, 101}, 0, 193, {150, 193, 101}},
+        {AFX_OWNER_OBJECT, {150, 193, 101}, 193, 120, {150, 120, 193, 101}},
+        {AFX_OWNER_OBJECT, {15, 101}, 0, 120, {15, 120, 101}},
+        {AFX_OWNER_OBJECT, {101}, 0, 193, {193, 101}},
+        {AFX_OWNER_OBJECT, {22}, 0, 120, {22, 120}},
+        {AFX_OWNER_MASTER, {15, 101}, 0, 120, {15, 101, 120}},
+        {AFX_OWNER_OBJECT, {15}, 0, 156, {156, 15}},
+        {AFX_OWNER_OBJECT, {15}, 0, 150, {150, 15}},
+        {AFX_OWNER_OBJECT, {156, 15}, 0, 150, {156, 150, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.after));
+        FreeObjectAudioChain(&object);
+        InitObjectAudioFX(&project, &object, c.chain.data(), static_cast<int>(c.chain.size()));
+        CAudioEffChain* chain = GetObjectChain(&object, 0);
+        ASSERT_TRUE(chain);
+        if (c.invisible)
+            chain->FindFirstEff(c.invisible, AFX_FIND_NO_CREATE)->AddProperties(AFX_PROP_INVISIBLE);
+        CAudioEffect* inserted = InsertEffectOfKind(chain, c.kind, c.owner, 0);
+        ASSERT_TRUE(inserted);
+        EXPECT_EQ(inserted->GetEffectType(), c.kind);
+        EXPECT_EQ(TypesOf(chain), c.after);
+    }
+}
+
 TEST_F(SlotsTest, LabelNamesTheActiveEffects)
 {
     InitObjectAudioFX(&project, &object, nullptr, -1);

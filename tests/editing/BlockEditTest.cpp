@@ -254,5 +254,86 @@ TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
     EXPECT_EQ(std::make_pair(GetStartMarkerPosition(b.vip), GetEndMarkerPosition(b.vip)), std::make_pair(20, 40));
 }
 
+// Objects of an arrangement that play parts of a wave keep their sound when
+// a block is pasted into the wave or cut out of it: those from the edit on
+// follow their material, those before it stay.
+TEST_F(BlockEditTest, ObjectsPlayingAWaveKeepTheirSoundAcrossItsBlockEdits)
+{
+    constexpr int32_t frames = 6000, at = 3000;
+    ProjektInfo* p = FilledWaveProjekt("played.wav", frames);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* wave = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    ArrangementBuilder b(1);
+    // Source spans before the paste point, ending at it, starting at it and behind it.
+    std::vector<PlayListEntry*> objects;
+    for (const auto& [from, to] : {std::pair{0, 1000}, {2000, at}, {at, 4000}, {4500, frames}}) {
+        PlayListEntry* o = b.Add(0, from, to);
+        UnLockSample(o->ple_SI);
+        o->ple_SI = wave;
+        LockSample(wave);
+        o->ple_StartSample = from;
+        o->ple_EndSample = to;
+        objects.push_back(o);
+    }
+    const auto heard = [&] {
+        const std::vector<int32_t> values = Values(wave);
+        std::vector<std::vector<int32_t>> sounds;
+        for (PlayListEntry* o : objects)
+            sounds.emplace_back(values.begin() + 2 * o->ple_StartSample, values.begin() + 2 * o->ple_EndSample);
+        return sounds;
+    };
+    const auto sounds = heard();
+
+    SetStartEndMarkers(p, 1000, 1700);
+    ASSERT_EQ(CopyBlockToClipboard(p), 1);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return at; };
+    ASSERT_EQ(InsertClipboard(p, 2, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(objects[2]->ple_StartSample, at + 1400);
+    EXPECT_EQ(heard(), sounds);
+
+    p->RangeInfo.ri_Left = 1000;
+    p->RangeInfo.ri_Right = 2000;
+    ASSERT_EQ(DeleteBlock(p, 1591), 1);
+    EXPECT_EQ(objects[1]->ple_StartSample, 1000);
+    EXPECT_EQ(heard(), sounds);
+}
+
+// Keeping only the block: a wave keeps its samples of the block and the
+// objects playing them follow; an arrangement keeps the objects from the
+// block's start on, cut at its end.
+TEST_F(BlockEditTest, ExtractingKeepsOnlyTheBlock)
+{
+    ProjektInfo* p = FilledWaveProjekt("kept.wav", 6000);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* wave = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    const std::vector<int32_t> values = Values(wave);
+    ArrangementBuilder player(1);
+    PlayListEntry* o = player.Add(0, 0, 1000);
+    UnLockSample(o->ple_SI);
+    o->ple_SI = wave;
+    LockSample(wave);
+    o->ple_StartSample = 3000;
+    o->ple_EndSample = 4000;
+    p->RangeInfo.ri_Left = 2000;
+    p->RangeInfo.ri_Right = 5000;
+    ExtractBlock(p);
+    EXPECT_EQ(Values(wave), std::vector<int32_t>(values.begin() + 2 * 2000, values.begin() + 2 * 5000));
+    EXPECT_EQ(std::make_pair(o->ple_StartSample, o->ple_EndSample), std::make_pair(1000, 2000));
+
+    ArrangementBuilder b(1);
+    b.vip->pi_Size = 1000;
+    for (const int32_t start : {0, 150, 500})
+        b.Add(0, start, start + 100);
+    b.vip->RangeInfo.ri_Left = 150;
+    b.vip->RangeInfo.ri_Right = 550;
+    ExtractBlock(b.vip);
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (const ObjectRow& row : Rows(b.vip))
+        kept.emplace_back(std::get<1>(row), std::get<2>(row));
+    EXPECT_EQ(kept, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {350, 400}}));
+    EXPECT_EQ(b.vip->pi_Size, 400);
+}
+
 } // namespace
 } // namespace editing

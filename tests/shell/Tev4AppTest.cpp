@@ -14,9 +14,11 @@
 #include "core/LogChannels.h"
 #include "core/StringTable.h"
 #include "core/Security.h"
+#include "audio/Playback.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "editing/PluginSlots.h"
+#include "export/ExportUtilities.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/DesignerControls.h"
 #include "import/ImportFileFilters.h"
@@ -480,6 +482,60 @@ TEST_F(AppTest, IdleWorkRunsOnTheFirstIdleCallOnly)
     app.OnIdle(1);
     app.OnIdle(0);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DoMainFrameIdleWork"), 2);
+}
+
+// Each kind of busy work, raised where it lives, holds the idle step back
+// while it runs; it runs again once all is quiet. Preloading before playback
+// is not playing yet.
+TEST_F(AppTest, IdleWorkWaitsWhileTheProgramIsBusy)
+{
+    static bool recording = false, discBusy = false, recorderMode = false;
+    GetAudioEngineServices().IsAudioRecordingRunning = [] { return recording; };
+    GetDiscServices().IsDiscMakerBusy = [] { return discBusy; };
+    GetTvRecorderServices().IsRecorderMode = [] { return recorderMode; };
+    struct Busy {
+        const char* what;
+        void (*set)(bool);
+        bool holdsBack;
+    };
+    const Busy kinds[] = {
+        {"playing", SetPlayingFlag, true},
+        {"preloading", SetPreloadingFlag, false},
+        {"recording", [](bool on) { recording = on; }, true},
+        {"exporting", SetExportRunning, true},
+        {"disc", [](bool on) { discBusy = on; }, true},
+        {"left arrow", [](bool on) { InjectKey(VK_LEFT, on); }, true},
+        {"right arrow", [](bool on) { InjectKey(VK_RIGHT, on); }, true},
+        {"recorder", [](bool on) { recorderMode = on; }, true},
+    };
+    CTev4App app;
+    const auto idleWorks = [] { return std::count(Calls().begin(), Calls().end(), "DoMainFrameIdleWork"); };
+    for (const Busy& busy : kinds) {
+        SCOPED_TRACE(busy.what);
+        Calls().clear();
+        busy.set(true);
+        app.OnIdle(0);
+        EXPECT_EQ(idleWorks(), busy.holdsBack ? 0 : 1);
+        busy.set(false);
+        app.OnIdle(0);
+        EXPECT_EQ(idleWorks(), busy.holdsBack ? 1 : 2);
+    }
+}
+
+// Timer, set-cursor and hit-test messages arrive all the time without news
+// for the idle step; any other message restarts idle processing.
+TEST_F(AppTest, OnlyMessagesWithNewsRestartIdleProcessing)
+{
+    CTev4App app;
+    for (const auto& [message, restarts] : {std::pair<UINT, BOOL>{WM_TIMER, FALSE},
+                                            {0x0020, FALSE},
+                                            {0x0084, FALSE},
+                                            {WM_KEYDOWN, TRUE},
+                                            {WM_COMMAND, TRUE}}) {
+        MSG msg{};
+        msg.message = message;
+        EXPECT_EQ(app.IsIdleMessage(&msg), restarts) << message;
+    }
 }
 
 TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
