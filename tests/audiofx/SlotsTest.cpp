@@ -87,18 +87,28 @@ TEST_F(SlotsTest, AskingForAKindCreatesSlotsOnlyWhenAsked)
     EXPECT_FALSE(ObjectHasActiveTailEffect(&object));
 }
 
+// Only the asked member of the compound is visible, also in the slots made for it.
 TEST_F(SlotsTest, InsertingARestorationMemberBringsItsCompound)
 {
+    const auto onlyVisible = [](CAudioEffect* compound, int32_t member) {
+        ASSERT_TRUE(compound);
+        EXPECT_EQ(compound->GetEffectType(), 203);
+        for (int i = 0; i < compound->GetEffectCount(); ++i) {
+            CAudioEffect* e = compound->GetEffectAt(i);
+            EXPECT_EQ(e->HasProperty(AFX_PROP_INVISIBLE), e->GetEffectType() != member) << i;
+        }
+    };
     InitObjectAudioFX(&project, &object, nullptr, 0);
     auto* chain = GetObjectChain(&object, 0);
     ASSERT_TRUE(chain);
-    CAudioEffect* compound = InsertEffectOfKind(chain, 201, AFX_OWNER_OBJECT, 0);
-    ASSERT_TRUE(compound);
-    EXPECT_EQ(compound->GetEffectType(), 203);
-    for (int i = 0; i < compound->GetEffectCount(); ++i) {
-        CAudioEffect* member = compound->GetEffectAt(i);
-        EXPECT_EQ(member->HasProperty(AFX_PROP_INVISIBLE), member->GetEffectType() != 201) << i;
-    }
+    onlyVisible(InsertEffectOfKind(chain, 201, AFX_OWNER_OBJECT, 0), 201);
+
+    PlayListEntry fresh{};
+    ASSERT_TRUE(GetObjectEffectOfKind(&fresh, 202, true, nullptr, &project));
+    ASSERT_EQ(fresh.ple_AudioFXCount, 2);
+    for (int slot = 0; slot < 2; ++slot)
+        onlyVisible(GetObjectChain(&fresh, slot)->FindFirstEff(203, AFX_FIND_NO_CREATE), 202);
+    FreeObjectAudioChain(&fresh);
 }
 
 // A new effect goes after the nearest earlier effect of the object's row
@@ -118,6 +128,7 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         {AFX_OWNER_OBJECT, {150, 101}, 0, 193, {150, 193, 101}},
         {AFX_OWNER_OBJECT, {150, 193, 101}, 193, 120, {150, 120, 193, 101}},
         {AFX_OWNER_OBJECT, {15, 101}, 0, 120, {15, 120, 101}},
+        {AFX_OWNER_OBJECT, {15, 193, 101}, 0, 120, {15, 193, 120, 101}},
         {AFX_OWNER_OBJECT, {101}, 0, 193, {193, 101}},
         {AFX_OWNER_OBJECT, {22}, 0, 120, {22, 120}},
         {AFX_OWNER_MASTER, {15, 101}, 0, 120, {15, 101, 120}},
@@ -138,6 +149,18 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         EXPECT_EQ(inserted->GetEffectType(), c.kind);
         EXPECT_EQ(TypesOf(chain), c.after);
     }
+}
+
+// A restoration member counts by its compound; tracks have no configuration.
+TEST(SlotRows, KindsOfTheDefaultConfiguration)
+{
+    EXPECT_TRUE(IsKindInDefaultConfiguration(202, AFX_OWNER_OBJECT));
+    EXPECT_TRUE(IsKindInDefaultConfiguration(352, AFX_OWNER_OBJECT));
+    EXPECT_FALSE(IsKindInDefaultConfiguration(362, AFX_OWNER_OBJECT));
+    EXPECT_TRUE(IsKindInDefaultConfiguration(191, AFX_OWNER_OBJECT));
+    EXPECT_FALSE(IsKindInDefaultConfiguration(191, AFX_OWNER_MASTER));
+    EXPECT_TRUE(IsKindInDefaultConfiguration(190, AFX_OWNER_MASTER));
+    EXPECT_FALSE(IsKindInDefaultConfiguration(101, AFX_OWNER_TRACK));
 }
 
 TEST_F(SlotsTest, LabelNamesTheActiveEffects)
