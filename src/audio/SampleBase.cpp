@@ -255,15 +255,15 @@ void InstallAudioEngineLinks()
 
 void RemoveAudioEngineLinks()
 {
-    GetAudioEngineServices().GetRegistry = nullptr;
-    GetAudioEngineServices().GetPlayingProject = nullptr;
-    GetAudioEngineServices().AddPlayPositionEntry = nullptr;
-    GetAudioEngineServices().PositionHistoryWanted = nullptr;
-    GetAudioEngineServices().RequestPlayStop = nullptr;
-    GetAudioEngineServices().CloseAllPlayUnits = nullptr;
-    GetAudioEngineServices().PrepareUnitForProject = nullptr;
-    GetAudioEngineServices().SetPlayingProject = nullptr;
     AudioEngineServices& playback = GetAudioEngineServices();
+    playback.GetRegistry = nullptr;
+    playback.GetPlayingProject = nullptr;
+    playback.AddPlayPositionEntry = nullptr;
+    playback.PositionHistoryWanted = nullptr;
+    playback.RequestPlayStop = nullptr;
+    playback.CloseAllPlayUnits = nullptr;
+    playback.PrepareUnitForProject = nullptr;
+    playback.SetPlayingProject = nullptr;
     playback.IsPlaying = nullptr;
     playback.StopPlaying = nullptr;
     playback.RequestStopIfPlaying = nullptr;
