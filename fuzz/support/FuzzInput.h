@@ -23,7 +23,7 @@ namespace tev::fuzz {
 // While it lives, memory kept where the leak checker cannot see it (the
 // system font library's, for fonts a control makes) is not reported as
 // leaked; memory errors are still caught.
-struct LeakCheckPause {
+struct [[maybe_unused]] LeakCheckPause {
 #ifdef TEV_FUZZ_LSAN
     __lsan::ScopedDisabler disabler;
 #endif

@@ -15,7 +15,7 @@ struct PresenterOptions {
     int scale = 1; // each screen pixel as scale x scale window pixels
     // The user closed the window. Empty: the thread's message loop ends
     // (WM_QUIT); a program that asks before it ends posts its own request.
-    std::function<void()> onClose;
+    std::function<void()> onClose = {};
 };
 
 // Opens the window at the virtual screen's size on the calling thread (which

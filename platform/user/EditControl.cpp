@@ -465,7 +465,7 @@ void EditControl::Char(UINT unit)
             return;
         typed = "\r\n";
     } else if (unit == '\t' && Multiline()) {
-        typed = "\t";
+        typed = '\t';
     } else if (unit < 0x20 || unit == 0x7F) {
         return;
     } else {

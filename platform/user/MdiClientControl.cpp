@@ -221,7 +221,7 @@ void MdiClient::List()
         return;
     AppendMenu(m_windowMenu, MF_SEPARATOR, 0, nullptr);
     for (size_t i = 0; i < children.size() && i < kListedChildren; ++i) {
-        std::string text = "&" + std::to_string(i + 1) + " " + WindowTextOf(children[i]);
+        std::string text = std::string("&") + std::to_string(i + 1) + " " + WindowTextOf(children[i]);
         AppendMenu(m_windowMenu, MF_STRING | (children[i] == m_active ? MF_CHECKED : 0u),
                    m_firstId + static_cast<UINT>(i), text.c_str());
     }

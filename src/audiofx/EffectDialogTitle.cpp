@@ -14,11 +14,11 @@ std::string TrackText(int contextKind, int32_t trackIndex)
 {
     if ((contextKind != EFFECT_CONTEXT_TRACK && contextKind != EFFECT_CONTEXT_SIDE_CHAIN) || trackIndex < 0)
         return {};
-    std::string text = " " + std::to_string(trackIndex + 1);
+    std::string text = std::string(" ") + std::to_string(trackIndex + 1);
     int32_t number = 0;
     char name[256] = {};
     if (GetMixerServices().GetMixerTrack(trackIndex, &number, name, int(sizeof name)))
-        text = " " + std::to_string(number + 1) + " \"" + name + "\"";
+        text = std::string(" ") + std::to_string(number + 1) + " \"" + name + "\"";
     if (contextKind == EFFECT_CONTEXT_SIDE_CHAIN)
         text += "  Side Chain";
     return text;

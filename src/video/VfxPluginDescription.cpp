@@ -3,6 +3,7 @@
 #include "core/IniFileReader.h"
 #include "video/VfxPluginInterfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <elf.h>
 #include <fstream>
@@ -25,8 +26,9 @@ bool HasExtension(const char* path, const char* extension)
 
 void CopyText(char* target, size_t size, const char* text)
 {
-    std::strncpy(target, text, size - 1);
-    target[size - 1] = 0;
+    const size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(target, text, n);
+    target[n] = 0;
 }
 
 bool FillFromIni(CZQIniFileReader& ini, VfxPluginDescription* d)

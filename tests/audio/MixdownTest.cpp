@@ -77,7 +77,6 @@ TEST_F(MixdownTest, ACancelledRenderFailsTheMixdown)
     ToneArrangement a(2, 48000, 48000);
     a.AddTone(0, 0, 48000, 440.0);
     const std::string path = temp / "cut.wav";
-    auto& services = GetAudioEngineServices();
     const auto saved = GetRequesterServices().ProgressSetPos;
     GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t) { return position >= 3 ? 1 : 0; };
     const int result = MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1);

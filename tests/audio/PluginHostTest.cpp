@@ -266,8 +266,9 @@ TEST_F(PluginHostTest, ChainChunksReadTheHeaderlessAndTheOlderStreams)
         InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_TRACK, false);
         EXPECT_EQ(chain->ReadChainChunk(c.bytes.data(), c.bytes.size(), "test.mvm", c.objectChain), c.result) << c.what;
         ASSERT_EQ(chain->PluginCount(), c.plugins) << c.what;
-        if (c.plugins)
+        if (c.plugins) {
             EXPECT_EQ(chain->Plugin(0)->plugin->GetControl(0), 0.5f) << c.what;
+        }
         CloseGraf(&chain);
     }
 }

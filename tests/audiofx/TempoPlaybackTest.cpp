@@ -139,10 +139,12 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
         PlayListEntry* tone = a.AddTone(0, 0, 48000, 480.0);
         // The source range that a source chain reads.
         tone->ple_EndSample = tone->ple_OrigEndSample = 48000;
-        if (c.masterTempo != 1.0 || c.masterPitch != 0.0)
+        if (c.masterTempo != 1.0 || c.masterPitch != 0.0) {
             ASSERT_TRUE(SetMasterTempoPitch(&a.project, c.masterTempo, c.masterPitch, 0x201));
-        if (c.objectPitch != 0.0)
+        }
+        if (c.objectPitch != 0.0) {
             ASSERT_TRUE(SetPlayListEntryTSPSResParams(tone, 1.0, c.objectPitch, 0x203, &a.project));
+        }
         const std::string path = temp / "tempo.wav";
         ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 48000, false, -1), 1);
         // The playback start chose the master member's stretching.

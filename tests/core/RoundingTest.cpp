@@ -121,8 +121,9 @@ TEST(RoundingTest, ComparisonsAndInterpolation)
         double result = 0;
         const double high = c.found ? 2.0 : 1.1; // 0.6 and 1.2 both miss 1.0..1.1
         EXPECT_EQ(ComputeStretchLimits(c.found ? 0.5 : 1.0, high, c.material, c.project, c.factor, &result), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_DOUBLE_EQ(result, c.result) << c.material << " " << c.project;
+        }
     }
     double unused = 0;
     EXPECT_FALSE(ComputeStretchLimits(0.5, 2.0, 0.0, 120, 1.0, &unused));

@@ -132,7 +132,6 @@ TEST_F(NewProjectsTest, ANewMovieGetsItsMarkersGridUndoCopyAndDisc)
 {
     static std::vector<std::string> calls;
     calls.clear();
-    auto& services = GetEditingServices();
     GetDocumentServices().TileDocumentWindows = [] { calls.push_back("tile"); };
     GetMainFrameServices().ReapplyWindowLayout = [] { calls.push_back("layout"); };
     GetDiscServices().DiscMakerAddMovie = [](ProjektInfo*) { calls.push_back("disc"); };

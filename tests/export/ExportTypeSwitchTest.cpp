@@ -177,8 +177,9 @@ TEST_F(ExportTypeSwitchTest, MergingTheSoundAsksOnlyWhenTheMarkersHoldLessThanTh
         EXPECT_EQ(ExportByType(b.vip, 55, &p), c.result);
         EXPECT_EQ(g_merge.mixes, c.mixes);
         ASSERT_EQ(g_merge.questions.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(g_merge.questions[0], "MERGE_AUDIO_TO_ONE_TRACK 2048");
+        }
     }
     GetRequesterServices().ShowFlexRequester = nullptr;
     GetUsageCounterServices().CountUse = nullptr;

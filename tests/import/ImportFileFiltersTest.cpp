@@ -46,7 +46,7 @@ TEST_F(ImportFileFilters, WithoutModulesTheListIsEmptyAndAMissingModuleLeavesNoE
     iFileImportController* c = GetImportController();
     int before = 0, after = 0;
     c->GetModuleCount(&before);
-    ReaderModuleDescription missing{"Missing", GUID{9, 9, 9, {9}}, 1, "XYZ", "nosuchdemuxer", 0, false};
+    ReaderModuleDescription missing{"Missing", GUID{9, 9, 9, {9}}, 1, "XYZ", "nosuchdemuxer", 0, false, false};
     EXPECT_EQ(CreateMediaFileReader(missing), nullptr);
     EXPECT_FALSE(static_cast<CFileImportController*>(c)->AddModule(CreateMediaFileReader(missing), nullptr));
     c->GetModuleCount(&after);

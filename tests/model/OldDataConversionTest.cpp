@@ -157,8 +157,9 @@ TEST_F(OldDataConversionTest, EachEffectVersionGetsTheStepsBelowIt)
         }
         EXPECT_EQ(GetRubberCurve(o, 112, false) == nullptr, c.pluginRelabelled);
         EXPECT_EQ(!SFXIsActive(o, RFX_Z_POSITION), c.zoomFolded);
-        if (c.zoomFolded && !c.retiredCleared) // still the old size values: doubled old factors
+        if (c.zoomFolded && !c.retiredCleared) { // still the old size values: doubled old factors
             EXPECT_NEAR(SizeValueToFactor(o->ple_FXValues[RFX_WIDTH]), 2.0, 1e-3);
+        }
         EXPECT_EQ(o->ple_LoopEnd, 20) << "a file of this version keeps its loop points";
     }
 

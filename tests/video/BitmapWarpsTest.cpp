@@ -113,8 +113,9 @@ TEST_F(BitmapWarpsTest, TheLibraryRotationSmoothsTheEdgesInTheAlphaOrElseInTheCo
             for (int x = 0; x < 40; ++x) {
                 const int shown = withAlpha ? At(destinationAlpha, x, y)[0] : At(destination, x, y)[1];
                 partial += shown > 0 && shown < 255;
-                if (withAlpha)
+                if (withAlpha) {
                     EXPECT_TRUE(At(destination, x, y)[1] == 0 || At(destination, x, y)[1] == 255) << x << " " << y;
+                }
             }
         // About one partly covered pixel per unit of the 80-pixel outline.
         EXPECT_GT(partial, 40) << withAlpha;

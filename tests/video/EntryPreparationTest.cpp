@@ -335,8 +335,9 @@ TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNee
         EXPECT_EQ(bottom->GetFormat()->biCompression, static_cast<DWORD>(BI_RGB)) << row.name;
         EXPECT_EQ(bottom->GetFormat()->biBitCount, 24) << row.name;
         bottom->Release();
-        if (below) // direct format only works when everything below is direct too
+        if (below) { // direct format only works when everything below is direct too
             EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
+        }
         engine->Release();
     }
 }

@@ -42,7 +42,7 @@ TEST_F(OutputWindowTest, AnArrangementFrameReachesAnSdlWindow)
     monitor = CreateWindowEx(0, "TevVideoMonitor", "monitor", WS_POPUP | WS_VISIBLE, 40, 30, 320, 200, nullptr, nullptr,
                              nullptr, nullptr);
     ASSERT_NE(monitor, nullptr);
-    ASSERT_TRUE(tev::presenter::StartPresenter({"tev4 video output", 1}));
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = "tev4 video output", .scale = 1}));
 
     // A checker board with a turned, half-size picture over it and the safe frame.
     ArrangementBuilder b(2);

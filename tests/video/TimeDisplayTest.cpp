@@ -57,8 +57,9 @@ protected:
     Rgb ThroughPng(IZQVideoFrame* frame)
     {
         const std::string png = temp / "time.png", ppm = temp / "time.ppm";
-        if (const char* keep = std::getenv("TEV4_TIME_PNG"))
+        if (const char* keep = std::getenv("TEV4_TIME_PNG")) {
             EXPECT_TRUE(WritePngFile(keep, frame->GetFormat(), frame->GetBits()));
+        }
         EXPECT_TRUE(WritePngFile(png, frame->GetFormat(), frame->GetBits()));
         const auto result = tev::test::RunCommand({"convert", png, "-depth", "8", ppm});
         EXPECT_EQ(result.exitCode, 0) << result.output;

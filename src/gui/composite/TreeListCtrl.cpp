@@ -646,8 +646,7 @@ int CZQTreeListCtrl::GetInfo(TLCModuleInfo* info)
 {
     if (!info || info->size != kTLCModuleInfoSize)
         return 0;
-    std::memset(info, 0, sizeof(*info));
-    info->size = kTLCModuleInfoSize;
+    *info = TLCModuleInfo{};
     info->version = 2;
     const std::string path = GetProgramFilePath();
     std::snprintf(info->path, sizeof(info->path), "%s", path.c_str());

@@ -198,7 +198,7 @@ TEST_F(ScrollViewTest, BarsAndRuleSetFollowCanvasAndContentSizes)
         EXPECT_EQ(v.GetVerticalBar()->IsScrollBarVisible(), c.vertical) << c.width << "x" << c.height;
         EXPECT_EQ(v.GetLayoutManager()->GetCurrentSet(), c.ruleSet) << c.width << "x" << c.height;
         if (c.vertical) {
-            SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+            SCROLLINFO info{.cbSize = sizeof(SCROLLINFO), .fMask = SIF_ALL};
             v.GetVerticalBar()->GetScrollInfo(&info, SIF_ALL);
             EXPECT_EQ(info.nMax, c.height);
             EXPECT_EQ(info.nPage, 134u) << "the canvas height when the bars were decided";
@@ -233,7 +233,7 @@ TEST_F(ScrollViewTest, TheBarMovesTheContentAndTheContentStaysInsideTheCanvas)
         EXPECT_EQ(InCanvas(&content).left, c.left) << c.x << "," << c.y;
         EXPECT_EQ(InCanvas(&content).top, c.top) << c.x << "," << c.y;
     }
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO info{.cbSize = sizeof(SCROLLINFO), .fMask = SIF_ALL};
     v.GetVerticalBar()->GetScrollInfo(&info, SIF_ALL);
     EXPECT_EQ(info.nPos, 70) << "a move of the content updates the bar";
     v.SetContent(nullptr);

@@ -500,7 +500,7 @@ TEST_F(ToolBarTest, RestingOnASheetButtonAsksForItsTip)
 
 TEST_F(ToolBarTest, RendersButtonsSheetAndScrollBar)
 {
-    CZQ_ToolBar& tb = Open("flat.ini");
+    Open("flat.ini");
     Click(Button("IDC_A1"));
     PumpMessages();
     const std::string png = (dir.Path() / "toolbar.png").string();

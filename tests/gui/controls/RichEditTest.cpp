@@ -172,7 +172,7 @@ TEST_F(RichEditFixture, SkinnedBarsOnlyWithTheirFlag)
     for (int line = 0; line < 30; ++line)
         skinned->ReplaceSel("another line of text\n");
     PumpMessages();
-    SCROLLINFO system{sizeof(SCROLLINFO), SIF_ALL}, skin{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO system{.cbSize = sizeof(SCROLLINFO), .fMask = SIF_ALL}, skin = system;
     ASSERT_TRUE(::GetScrollInfo(skinned->GetSafeHwnd(), SB_VERT, &system));
     ASSERT_TRUE(bar->GetScrollInfo(&skin));
     EXPECT_GT(system.nMax, static_cast<int>(system.nPage));

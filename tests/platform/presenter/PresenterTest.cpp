@@ -92,7 +92,7 @@ void CheckOnDisplay()
     SetLayeredWindowAttributes(veil, 0, 128, LWA_ALPHA);
     SetActiveWindow(red);
 
-    ASSERT_TRUE(tev::presenter::StartPresenter({kTitle, 1})) << SDL_GetError();
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
     PumpPendingMessages();
     tev::presenter::PresentNow();
     const ScreenImage& screen = ComposeScreen();
