@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
     ON_WM_NCMOUSEMOVE()
     ON_WM_NCLBUTTONDOWN()
+    ON_WM_NCLBUTTONUP()
     ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
     ON_WM_LBUTTONUP()
     ON_WM_MEASUREITEM()
@@ -282,15 +283,29 @@ void CTevMDIChildWnd::OnNcLButtonDown(UINT hit, CPoint point)
 
 void CTevMDIChildWnd::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (!m_captured) {
-        CMDIChildWnd::OnLButtonUp(flags, point);
-        return;
-    }
+    CMDIChildWnd::OnLButtonUp(flags, point);
+    if (m_captured)
+        ReleasePressedButton();
+}
+
+void CTevMDIChildWnd::OnNcLButtonUp(UINT hit, CPoint point)
+{
+    // A quick click's release was on its way before the press took the
+    // mouse, so it comes as a release on the caption.
+    if (m_captured)
+        ReleasePressedButton();
+    else
+        CMDIChildWnd::OnNcLButtonUp(hit, point);
+}
+
+void CTevMDIChildWnd::ReleasePressedButton()
+{
     m_captured = false;
     ::ReleaseCapture();
-    CMDIChildWnd::OnLButtonUp(flags, point);
     const CaptionButton pressed = m_pressed;
-    m_pressed = CaptionButton::None;
+    // The frame may move from under the pointer; its next move lights a
+    // button again.
+    m_pressed = m_hover = CaptionButton::None;
     DrawCaptionButton(pressed, false);
     switch (pressed) {
     case CaptionButton::Close:
