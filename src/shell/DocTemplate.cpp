@@ -31,7 +31,8 @@ IMPLEMENT_DYNCREATE(CProjectViewStandIn, CView)
 BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_WM_CREATE()
     ON_WM_NCPAINT()
-    ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
+    ON_MESSAGE(WM_NCACTIVATE, OnFramePaintedByDefault)
+    ON_MESSAGE(WM_SETTEXT, OnFramePaintedByDefault)
     ON_WM_NCMOUSEMOVE()
     ON_WM_NCLBUTTONDOWN()
     ON_WM_NCLBUTTONUP()
@@ -224,9 +225,10 @@ void CTevMDIChildWnd::OnNcPaint()
     DrawCaptionButtons();
 }
 
-LRESULT CTevMDIChildWnd::OnNcActivate(WPARAM, LPARAM)
+LRESULT CTevMDIChildWnd::OnFramePaintedByDefault(WPARAM, LPARAM)
 {
-    // The platform paints the frame afresh, over the buttons.
+    // The platform paints the frame afresh, over the buttons, when the
+    // frame's activation or its title changes (a movie saved under a new name).
     const LRESULT result = Default();
     DrawCaptionButtons();
     return result;

@@ -45,7 +45,8 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnNcPaint();
-    LRESULT OnNcActivate(WPARAM active, LPARAM);
+    // WM_NCACTIVATE and WM_SETTEXT: their default paints the frame.
+    LRESULT OnFramePaintedByDefault(WPARAM, LPARAM);
     // Screen coordinates.
     void OnNcMouseMove(UINT hit, CPoint point);
     void OnNcLButtonDown(UINT hit, CPoint point);

@@ -141,6 +141,11 @@ TEST_F(ChildFrame, ButtonUnderThePointerLightsUp)
             EXPECT_EQ(frame->IsCaptionButtonLit(other.at), other.at == c.at);
         }
     }
+    // A new title paints the caption afresh, and the buttons with it.
+    MoveTo(POINT{2, 2});
+    frame->SetWindowText("Vacanze.MVM");
+    EXPECT_EQ(ComposeScreen().ColorAt(Centre(CaptionButton::Close).x, Centre(CaptionButton::Close).y),
+              kNormal[kCaptionClose]);
     // Out of the band, on the caption: every light goes out.
     POINT caption = Centre(CaptionButton::Minimize);
     caption.x -= 60;
