@@ -71,16 +71,18 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
     m_strTitle = title ? title : "";
     HMENU menu = menuName ? ::LoadMenu(nullptr, menuName) : nullptr;
     RECT place = DefaultPlace(rect, parent ? parent->m_hWnd : nullptr, false);
+    // Known while the window is created: an MDI frame's client takes its
+    // window menu from it.
+    m_hMenuDefault = menu;
     if (!CreateEx(exStyle, className ? className : FrameClass(0), title, style, place, parent, 0, context)) {
         if (menu)
             ::DestroyMenu(menu);
+        m_hMenuDefault = nullptr;
         return FALSE;
     }
     m_bAutoDelete = TRUE;
-    if (menu) {
-        m_hMenuDefault = menu;
+    if (menu)
         ::SetMenu(m_hWnd, menu);
-    }
     return TRUE;
 }
 

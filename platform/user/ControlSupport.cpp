@@ -137,7 +137,8 @@ bool RunDialogLoop(HWND dialog, HWND owner, HWND focus, const bool* done)
         SetFocus(focus);
     MSG msg;
     bool quit = false;
-    while (!*done) {
+    // A dialog destroyed with its owner ends the loop unanswered.
+    while (!*done && IsWindow(dialog)) {
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             quit = true;
             break;

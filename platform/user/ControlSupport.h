@@ -100,9 +100,8 @@ void ChainProc(HWND window, WNDPROC proc, const char* prop);
 LRESULT CallChained(HWND window, const char* prop, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Shows `dialog` and runs a loop with dialog keys (IsDialogMessage) until
-// `*done`, with `owner` (its top-level window) disabled meanwhile; the
-// dialog is destroyed at the end. A WM_QUIT ends the run early (false) and
-// is posted again for the outer loop.
+// `*done` or until the dialog is destroyed (with its owner), with `owner` (its top-level window) disabled meanwhile;
+// the dialog is destroyed at the end. A WM_QUIT ends the run early (false) and is posted again for the outer loop.
 bool RunDialogLoop(HWND dialog, HWND owner, HWND focus, const bool* done);
 
 // A built-in class whose windows keep one object pointer.

@@ -125,7 +125,9 @@ void ValidateRegion(Window* w, HRGN clientRgn)
     }
 }
 
-bool NeedsPaint(const Window* w) { return w->update || w->internalPaint; }
+// A window without a client area (a minimised one) has only its frame to
+// paint, so the frame alone asks for the paint there.
+bool NeedsPaint(const Window* w) { return w->update || w->internalPaint || (w->frame && IsRectEmpty(&w->client)); }
 
 Window* FindPaint(Window* w, DWORD threadId, HWND filter)
 {
@@ -393,6 +395,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         w->erase = false;
         w->internalPaint = false;
         frame = w->frame && !EqualRect(&w->rect, &w->client);
+        w->frame = false;
     }
     if (frame)
         SendMessage(hwnd, WM_NCPAINT, 1, 0);

@@ -31,9 +31,11 @@ IMPLEMENT_DYNCREATE(CProjectViewStandIn, CView)
 BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_WM_CREATE()
     ON_WM_NCPAINT()
-    ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
+    ON_MESSAGE(WM_NCACTIVATE, OnFramePaintedByDefault)
+    ON_MESSAGE(WM_SETTEXT, OnFramePaintedByDefault)
     ON_WM_NCMOUSEMOVE()
     ON_WM_NCLBUTTONDOWN()
+    ON_WM_NCLBUTTONUP()
     ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
     ON_WM_LBUTTONUP()
     ON_WM_MEASUREITEM()
@@ -223,9 +225,10 @@ void CTevMDIChildWnd::OnNcPaint()
     DrawCaptionButtons();
 }
 
-LRESULT CTevMDIChildWnd::OnNcActivate(WPARAM, LPARAM)
+LRESULT CTevMDIChildWnd::OnFramePaintedByDefault(WPARAM, LPARAM)
 {
-    // The platform paints the frame afresh, over the buttons.
+    // The platform paints the frame afresh, over the buttons, when the
+    // frame's activation or its title changes (a movie saved under a new name).
     const LRESULT result = Default();
     DrawCaptionButtons();
     return result;
@@ -282,15 +285,29 @@ void CTevMDIChildWnd::OnNcLButtonDown(UINT hit, CPoint point)
 
 void CTevMDIChildWnd::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (!m_captured) {
-        CMDIChildWnd::OnLButtonUp(flags, point);
-        return;
-    }
+    CMDIChildWnd::OnLButtonUp(flags, point);
+    if (m_captured)
+        ReleasePressedButton();
+}
+
+void CTevMDIChildWnd::OnNcLButtonUp(UINT hit, CPoint point)
+{
+    // A quick click's release was on its way before the press took the
+    // mouse, so it comes as a release on the caption.
+    if (m_captured)
+        ReleasePressedButton();
+    else
+        CMDIChildWnd::OnNcLButtonUp(hit, point);
+}
+
+void CTevMDIChildWnd::ReleasePressedButton()
+{
     m_captured = false;
     ::ReleaseCapture();
-    CMDIChildWnd::OnLButtonUp(flags, point);
     const CaptionButton pressed = m_pressed;
-    m_pressed = CaptionButton::None;
+    // The frame may move from under the pointer; its next move lights a
+    // button again.
+    m_pressed = m_hover = CaptionButton::None;
     DrawCaptionButton(pressed, false);
     switch (pressed) {
     case CaptionButton::Close:

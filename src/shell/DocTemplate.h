@@ -45,12 +45,14 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnNcPaint();
-    LRESULT OnNcActivate(WPARAM active, LPARAM);
+    // WM_NCACTIVATE and WM_SETTEXT: their default paints the frame.
+    LRESULT OnFramePaintedByDefault(WPARAM, LPARAM);
     // Screen coordinates.
     void OnNcMouseMove(UINT hit, CPoint point);
     void OnNcLButtonDown(UINT hit, CPoint point);
     LRESULT OnNcMouseLeave(WPARAM, LPARAM);
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnNcLButtonUp(UINT hit, CPoint point);
     // Items of the skinned menus are measured by their menu.
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     // Developer windows: the performance monitor opens or closes, the
@@ -67,6 +69,9 @@ private:
     CaptionButton ButtonAtScreen(POINT point, bool* inBand) const;
     void DrawCaptionButton(CaptionButton button, bool highlighted);
     void DrawCaptionButtons();
+    // The held button is let go: the mouse is free again and the button's
+    // command runs.
+    void ReleasePressedButton();
 
     const CaptionButtonLook* m_look = nullptr;
     bool m_captured = false;

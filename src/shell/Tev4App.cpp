@@ -100,6 +100,7 @@ constexpr UINT IDS_SCREEN_TOO_SMALL = 1754;
 constexpr UINT IDS_COLOUR_DEPTH_TOO_LOW = 1755;
 constexpr UINT IDS_BUTTON_IGNORE = 1089;
 constexpr UINT IDS_BUTTON_CANCEL = 1583;
+constexpr UINT IDS_CANNOT_OPEN_FILE = 1485;
 // Installation settings of the start monitor: the program ini's [Special].
 constexpr DWORD kStartMonitorSettings = 0xC0006;
 // The built-in administrators group.
@@ -674,6 +675,16 @@ void CTev4App::OpenProjectToWorkOn()
     OpenCommandLineFile(rescued);
 }
 
+void CTev4App::ReportDiscProjectNotOpened(const std::string& path)
+{
+    // The loader says nothing when asked without its error messages.
+    LogPrintfAlways("%s could not be opened%s", path.c_str(),
+                    GetDiscServices().OpenDiscProject ? "" : ": the disc authoring is not built");
+    char text[MAX_PATH + 64];
+    std::snprintf(text, sizeof text, StringOr(IDS_CANNOT_OPEN_FILE, "%s"), path.c_str());
+    ShowMessageText(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CTev4App::OpenCommandLineFile(bool rescued)
 {
     const std::string path = CommandLineFile(m_startLine);
@@ -683,6 +694,8 @@ void CTev4App::OpenCommandLineFile(bool rescued)
     if (name.IsDipFile() || name.IsDiscProjectFile(1)) {
         if (ProjektInfo* project = LoadProject(path.c_str(), 1, nullptr, 0, 0, -1, 120.0f, nullptr))
             NotifyProjectEvent(project, nullptr, ProjectEvent::Opened, 0);
+        else
+            ReportDiscProjectNotOpened(path);
     } else if (name.IsMovieFile(0)) {
         if (auto open = GetViewServices().OpenProjectFromFile)
             open(path.c_str(), true);

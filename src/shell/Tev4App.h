@@ -90,6 +90,9 @@ private:
     bool CreateMainWindow();
     void OpenProjectToWorkOn();
     void OpenCommandLineFile(bool rescued);
+    // A disc project of the command line that did not open: the log says
+    // why, the user is told.
+    void ReportDiscProjectNotOpened(const std::string& path);
     void CountHelpUse(DWORD helpId);
     bool StartUpFailed();
     void ReportUnwiredServices();

@@ -141,6 +141,11 @@ TEST_F(ChildFrame, ButtonUnderThePointerLightsUp)
             EXPECT_EQ(frame->IsCaptionButtonLit(other.at), other.at == c.at);
         }
     }
+    // A new title paints the caption afresh, and the buttons with it.
+    MoveTo(POINT{2, 2});
+    frame->SetWindowText("Vacanze.MVM");
+    EXPECT_EQ(ComposeScreen().ColorAt(Centre(CaptionButton::Close).x, Centre(CaptionButton::Close).y),
+              kNormal[kCaptionClose]);
     // Out of the band, on the caption: every light goes out.
     POINT caption = Centre(CaptionButton::Minimize);
     caption.x -= 60;
@@ -165,8 +170,28 @@ TEST_F(ChildFrame, PressAndReleaseMaximisesMinimisesRestoresAndCloses)
 
     Click(CaptionButton::Minimize);
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+    // Shown as its caption bar, between its title and its buttons, with the
+    // restore picture in the minimise button's place.
+    PumpPendingMessages();
+    RECT icon{};
+    ::GetWindowRect(frame->m_hWnd, &icon);
+    const COLORREF caption = ComposeScreen().ColorAt(icon.left + 80, icon.top + 10);
+    EXPECT_TRUE(caption == ::GetSysColor(COLOR_ACTIVECAPTION) || caption == ::GetSysColor(COLOR_INACTIVECAPTION))
+        << std::hex << caption;
+    const COLORREF restore = ColourAt(CaptionButton::Minimize);
+    EXPECT_EQ(restore, kNormal[kCaptionRestore]) << "the pointer is no longer on it";
     Press(CaptionButton::Minimize);
     EXPECT_FALSE(::IsIconic(frame->m_hWnd));
+    MDIRestore();
+
+    // A quick click: the release is on its way before the press is handled.
+    const POINT at = Centre(CaptionButton::Maximize);
+    MoveTo(at);
+    InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+    InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+    PumpPendingMessages();
+    EXPECT_TRUE(::IsZoomed(frame->m_hWnd));
+    EXPECT_EQ(::GetCapture(), nullptr);
     MDIRestore();
 
     // A release without a held button does nothing.

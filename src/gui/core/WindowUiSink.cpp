@@ -17,7 +17,10 @@ IUiSink* g_before = nullptr;
 
 int CWindowUiSink::ShowBox(const UiMessageBox& box)
 {
-    return MessageBox(GetActiveWindow(), box.text.c_str(), Caption(box.caption).c_str(), box.type);
+    // A topmost box stands on its own: an owner could take it away when it
+    // closes (the splash window closes as soon as a box disables it).
+    HWND owner = (box.type & MB_TOPMOST) ? nullptr : GetActiveWindow();
+    return MessageBox(owner, box.text.c_str(), Caption(box.caption).c_str(), box.type);
 }
 
 int CWindowUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)

@@ -56,6 +56,22 @@ TEST(WindowUiSinkTest, BoxesAndQuestionsAreModalWindows)
         GetUiSink().ShowBox(UiMessageBox{UiBoxKind::Skinned, "The disc is not ready.", "Burn", MB_RETRYCANCEL, 0}),
         IDRETRY);
     EXPECT_EQ(caption, "Burn");
+    // A topmost box has no owner: the active window may close while it waits.
+    HWND active = CreateWindowEx(0, "Static", "active", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
+    SetActiveWindow(active);
+    HWND owner = active;
+    g_action = [&] {
+        HWND box = FindWindow("TevMessageBox", nullptr);
+        owner = GetWindow(box, GW_OWNER);
+        DestroyWindow(active);
+        EXPECT_TRUE(IsWindow(box));
+        SendMessage(box, WM_COMMAND, IDNO, 0);
+    };
+    SetTimer(nullptr, 0, 10, Act);
+    AdvanceUserClock(20);
+    EXPECT_EQ(GetUiSink().ShowBox(UiMessageBox{UiBoxKind::System, "Go on?", "", MB_YESNO | MB_TOPMOST, 0}), IDNO);
+    EXPECT_EQ(owner, nullptr);
     ClickWhenShown(IDNO, &caption, &label);
     EXPECT_EQ(GetUiSink().AskTwoButtons(UiTwoButtonQuestion{"Save the project?", "Save", "Discard", MB_ICONQUESTION}),
               0);

@@ -459,3 +459,20 @@ TEST(Framework, ScrollViewsScrollByLinePageAndThumbAndDrawShifted)
 }
 
 } // namespace
+
+TEST(Framework, TheFrameMenuListsChildrenThatHaveNoMenuOfTheirOwn)
+{
+    auto* frame = new CMDIFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(
+        child->Create(nullptr, "Film", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, frame));
+    ASSERT_EQ(child->m_hMenuShared, nullptr);
+    HMENU windowMenu = CMDIFrameWnd::WindowMenuOf(::GetMenu(frame->m_hWnd));
+    const int last = ::GetMenuItemCount(windowMenu) - 1;
+    char text[64] = {};
+    ::GetMenuString(windowMenu, static_cast<UINT>(last), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&1 Film");
+    frame->DestroyWindow();
+    CWnd::DeleteTempMap();
+}

@@ -150,6 +150,13 @@ TEST_F(ModalWindowsTest, MessageBoxesAnswerWithTheButtonPressed)
         Click(GetDlgItem(box, IDYES));
     });
     EXPECT_EQ(MessageBox(m_dialog, "text", "Box", MB_YESNO), IDYES);
+    // An owner that goes away while the box waits takes the box with it:
+    // the box ends unanswered instead of waiting for ever.
+    HWND owner = CreateWindowEx(0, "Static", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                nullptr);
+    WhenShown([&] { DestroyWindow(owner); });
+    EXPECT_EQ(MessageBox(owner, "text", "Box", MB_YESNO), 0);
+    EXPECT_FALSE(FindWindow("TevMessageBox", nullptr));
     // Buttons of the caller's own.
     WhenShown([&] { Click(GetDlgItem(FindWindow("TevMessageBox", nullptr), 12)); });
     MessageBoxRequest request{
