@@ -318,8 +318,7 @@ void DirectSoundFillTick()
         frozen = spent > 40 * expected && spent > 2000;
         g_tickGuard = false;
     }
-    const bool escape = GetShellServices().IsEscapeHeld() && GetShellServices().IsProgramInForeground() &&
-                        !(unit->pu_Project && (unit->pu_Project->pi_Flags & 0x10000000u));
+    const bool escape = EscapeStopsPlayback(unit->pu_Project);
     if (frozen || escape || (GetPlayStopState() && !StopIsPending())) {
         SetPlayStopState(true);
         unit->pu_Warnings = frozen ? 0x12 : 2;

@@ -19,6 +19,10 @@ struct ImportServices : ServiceTableBase {
     // Empty: No open project is redrawn for the sample.
     SERVICE(RefreshProjectsUsingSample, void(ProjektInfo* waveProject));
 
+    // Closes the compressed-audio reader a preview played from.
+    // Empty: No import layer opened a reader, none to close.
+    SERVICE(CloseOggFile, void(void* reader));
+
     // Empty: No compressed-audio reader was attached, none to release.
     SERVICE(ReleaseCompressedAudioReader, void(SampleInfo* sample));
 

@@ -28,6 +28,7 @@ int32_t g_AroundCursorMs = 0;
 int64_t g_OutputSampleCount = 0;
 int64_t g_OutputOffset = 0;
 uint32_t g_OutputModeWord = 0;
+uint32_t g_PlayModeWords[2] = {};
 
 namespace {
 
@@ -549,6 +550,13 @@ int PrepareOutputFormat16()
 {
     (void)MixHookExportRunning();
     return 16;
+}
+
+void SetEnginePlayModeBits(uint32_t bits, bool on, int value)
+{
+    const int first = value == 2 ? 0 : value == 1 ? 1 : 2;
+    for (int i = first; i < 2; ++i)
+        g_PlayModeWords[i] = on ? g_PlayModeWords[i] | bits : g_PlayModeWords[i] & ~bits;
 }
 
 void SetOutputModeFlag() { g_OutputModeWord = (g_OutputModeWord & ~0x2000u) | 0x4000u; }

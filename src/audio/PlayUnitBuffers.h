@@ -19,6 +19,12 @@ extern int64_t g_OutputSampleCount;
 extern int64_t g_OutputOffset;
 // The engine's global output mode word (SetOutputModeFlag).
 extern uint32_t g_OutputModeWord;
+// The engine's two play-mode words: while the first holds a bit, Escape
+// does not stop playback.
+extern uint32_t g_PlayModeWords[2];
+// Sets (on) or clears bits: value 1 in the second word only, value 2 in
+// both, any other value in neither.
+void SetEnginePlayModeBits(uint32_t bits, bool on, int value);
 
 int ProduceBuffer(PlayUnit* unit, bool finish, int slot);
 bool UpdateUnitRange(PlayUnit* unit);

@@ -20,7 +20,12 @@
 #include "listeners/AudioEngineServices.h"
 #include "audio/RequesterServices.h"
 #include "audio/EffectServices.h"
+#include "audio/ImportServices.h"
+#include "listeners/PictureServices.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/win32/Sync.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -41,11 +46,17 @@ constexpr int kTemporaryCategory = 12;
 constexpr int32_t kPreviewFrames = 8192;
 
 DeviceReports<HWAVEOUT> g_done;
+// The thread that opened the device handles its reports: a thread message
+// wakes it for them.
+std::atomic<DWORD> g_drivingThread{0};
 
 void CALLBACK_WaveOutDone(HWAVEOUT device, UINT message, DWORD_PTR, DWORD_PTR header, DWORD_PTR)
 {
-    if (message == WOM_DONE)
-        g_done.Push(device, reinterpret_cast<WAVEHDR*>(header));
+    if (message != WOM_DONE)
+        return;
+    g_done.Push(device, reinterpret_cast<WAVEHDR*>(header));
+    if (const DWORD thread = g_drivingThread.load())
+        PostThreadMessage(thread, WOM_DONE, 0, 0);
 }
 
 std::string MessageWithDetails(UINT id, const char* first, const char* second)
@@ -225,6 +236,7 @@ int OpenPlayUnit(PlayUnit* unit, ProjektInfo* project, int32_t device)
     unit->pu_BytesPerSample = 2;
     unit->pu_BufferBytes = unit->pu_AltBufferBytes = channels * 2 * frames;
     unit->pu_FramesToDo = frames;
+    ResetPlayMeters(project, 1);
     if (device >= 0 && !directSound) {
         if (!OpenWaveOut(unit)) {
             CloseWaveOutUnit(unit);
@@ -274,6 +286,7 @@ int OpenWaveOut(PlayUnit* unit)
         ShowMessage(MessageWithDetails(1491, DeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
         return 0;
     }
+    g_drivingThread = GetCurrentThreadId();
     r = waveOutOpen(&unit->pu_WaveOut, device, &format, reinterpret_cast<DWORD_PTR>(&CALLBACK_WaveOutDone), 0,
                     CALLBACK_FUNCTION);
     if (r != MMSYSERR_NOERROR) {
@@ -547,8 +560,7 @@ void OnWaveOutDone(HWAVEOUT device, WAVEHDR* header)
         GetMainFrameServices().PostToMainFrame(0x080Eu, reinterpret_cast<uintptr_t>(unit->pu_Project), 0);
         stoppedHere = true;
     }
-    if (!stoppedHere && GetShellServices().IsEscapeHeld() && GetShellServices().IsProgramInForeground() &&
-        !(unit->pu_Project && (unit->pu_Project->pi_Flags & 0x10000000u))) {
+    if (!stoppedHere && EscapeStopsPlayback(unit->pu_Project)) {
         SetPlayStopState(true);
         unit->pu_PlayPosition = -1;
         StopPlayingProject(GetPlayingProject());
@@ -614,8 +626,11 @@ void StopPlayUnit(PlayUnit* unit)
         if (unit->pu_Project)
             unit->pu_Project->pi_PlayMode &= ~0x80;
         unit->pu_State = PU_STATE_STOPPED;
+        GetPictureServices().SetFrameCachePlayMode(0, 0);
     }
     GetAudioEngineServices().FinishOutputRecording();
+    if (unit->pu_SourceKind == PU_SOURCE_COMPRESSED_FILE && unit->pu_PreviewUserPtr)
+        GetImportServices().CloseOggFile(unit->pu_PreviewUserPtr);
     unit->pu_PreviewUserPtr = nullptr;
 }
 
@@ -643,5 +658,8 @@ int DispatchWaveOutDoneMessages(uint32_t waitMs)
     const auto taken = g_done.TakeAll(waitMs);
     for (auto& [device, header] : taken)
         OnWaveOutDone(device, header);
+    // Each report re-based the play clock: the cursor catches up with what is heard.
+    if (!taken.empty() && IsPlaying(nullptr, 0))
+        ProcessPlayTimeline(&PlayUnits[0], true, false);
     return static_cast<int>(taken.size());
 }

@@ -2,7 +2,8 @@
 // preloading its ring of device buffers, starting, refilling each buffer the
 // device gives back, stopping and closing. Unit 0 is the global play unit.
 // The device reports finished buffers on its own thread; they are queued and
-// handled on the thread that drives playback (DispatchWaveOutDoneMessages).
+// handled on the thread that opened the device, which a thread message
+// WOM_DONE wakes for them (DispatchWaveOutDoneMessages).
 #pragma once
 
 #include "audio/PlayUnit.h"
@@ -43,5 +44,6 @@ float* GetTrackBuffer(PlayUnit* unit, int index);
 int32_t ChoosePlayBufferFrames(ProjektInfo* project, bool directSound);
 
 // Handles the finished buffers the devices reported, waiting up to waitMs
-// for the first one; returns how many were handled.
+// for the first one, then lets the play cursor follow the sound while
+// playing; returns how many were handled.
 int DispatchWaveOutDoneMessages(uint32_t waitMs);

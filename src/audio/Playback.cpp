@@ -2,6 +2,10 @@
 
 #include "audio/DirectSoundOutput.h"
 #include "audio/MixHooks.h"
+#include "audio/MouseModes.h"
+#include "audio/PlayUnitBuffers.h"
+#include "core/ProgramOptions.h"
+#include "core/Rounding.h"
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
@@ -210,6 +214,7 @@ bool StopPlaying()
 
 void StopPlayingProject(ProjektInfo* project)
 {
+    GetAudioEngineServices().MarkRangeEndStop();
     StopPlayUnit(&PlayUnits[0]);
     g_play.playing = false;
     NotifyPlayState(project, PlayStateEvent::Stopped);
@@ -463,16 +468,70 @@ int32_t GetTimelinePosition()
     return TakeHeardPosition(p, false, &position) ? position : 0;
 }
 
+namespace {
+
+// Of the program's option word: the ring-buffer output's timer draws the
+// video. Recording reads the same bit as OPTION_KEEP_SPEED_FACTOR.
+constexpr uint32_t PROGRAM_FLAG_TIMER_DRAWS_VIDEO = 0x400000;
+
+// The video frame at the play position, when nothing else draws it: the
+// ring-buffer output's timer draws it itself when the program asks for that.
+// There is no separate video timer here, so it never takes the step over.
+void ShowPlayFrame(PlayUnit* unit)
+{
+    ProjektInfo* project = unit->pu_Project;
+    const int32_t position = PlayUnits[0].pu_PlayPosition;
+    const bool timerDraws = unit->pu_DS && (ProgramOptionFlags() & PROGRAM_FLAG_TIMER_DRAWS_VIDEO);
+    if (!project || timerDraws || position == -1 ||
+        (IsMouseModeFlagSet(0x8000) && GetViewServices().IsArrangerInsertRipple()))
+        return;
+    const int32_t snapped = GetModelServices().SnapToVideoFrame(project, position, ROUND_NEAREST);
+    if (project->pi_Periods <= 0)
+        return;
+    const int32_t frame = RoundToLong(snapped * project->pi_FrameRate / project->pi_Periods, ROUND_NEAREST);
+    if (frame == g_play.lastFrame)
+        return;
+    SetLastFrameNumber(frame, false);
+    if ((ProgramOptionFlags() & PROGRAM_FLAG_TIMER_DRAWS_VIDEO) || g_play.freeBuffers < 2)
+        GetVideoServices().ShowVideoFrameAt(project, snapped, true);
+}
+
+} // namespace
+
 void UpdatePlayDisplay(PlayUnit* unit)
 {
-    if (!unit || unit->pu_PlayPosition == unit->pu_DisplayedPosition)
+    if (!unit)
         return;
-    ProjektInfo* project = unit->pu_Project;
-    GetViewServices().MoveViewCursors(project, unit->pu_PlayPosition);
-    unit->pu_DisplayedPosition = unit->pu_PlayPosition;
-    GetTransportServices().BroadcastPlayPosition(project, unit->pu_PlayPosition, false);
-    if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
-        accu->NotifyPlayPosition(PlayPositionEvent::BufferPlayed, project, unit->pu_PlayPosition);
+    if (unit->pu_PlayPosition != unit->pu_DisplayedPosition) {
+        ProjektInfo* project = unit->pu_Project;
+        GetViewServices().MoveViewCursors(project, unit->pu_PlayPosition);
+        unit->pu_DisplayedPosition = unit->pu_PlayPosition;
+        GetTransportServices().BroadcastPlayPosition(project, unit->pu_PlayPosition, false);
+        if (CGeneralProgramListenerAccu* accu = GetProgramListenerAccu())
+            accu->NotifyPlayPosition(PlayPositionEvent::BufferPlayed, project, unit->pu_PlayPosition);
+    }
+    ShowPlayFrame(unit);
+}
+
+void ResetPlayMeters(ProjektInfo* project, int flag)
+{
+    constexpr uint64_t kDrawModeMetersInView = 0x40;
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP &&
+        (GetViewServices().GetDrawModeFlags(project->pi_DrawMode) & kDrawModeMetersInView)) {
+        void* context = GetViewServices().GetViewDC(project, 0);
+        if (!context)
+            return;
+        GetMixerServices().ResetMixerMeters(project, flag);
+        GetViewServices().ReleaseViewDC(project, 0, context);
+        return;
+    }
+    GetMixerServices().ResetMixerMeters(project, flag);
+}
+
+bool EscapeStopsPlayback(ProjektInfo* project)
+{
+    return GetShellServices().IsEscapeHeld() && GetShellServices().IsProgramInForeground() &&
+           !(project && (project->pi_Flags & PI_FLAG_NO_ESCAPE)) && g_PlayModeWords[0] == 0;
 }
 
 bool TrackPlaysOnUnit(ProjektInfo* project, SampleInfo* track, int32_t deviceNumber)

@@ -75,7 +75,16 @@ void ClearPlayTimeline();
 void ProcessPlayTimeline(PlayUnit* unit, bool remove, bool noCursor);
 // The project position of the newest entry heard by P, 0 when none (entries stay).
 int32_t GetTimelinePosition();
+// Moves the play cursor when the position changed, then shows the video
+// frame at it.
 void UpdatePlayDisplay(PlayUnit* unit);
+// Resets the mixer console's meters of the project (flag 1 at opening, 0 at
+// stop). An arrangement whose draw mode shows meters in its view waits for
+// the view window.
+void ResetPlayMeters(ProjektInfo* project, int flag);
+// Escape held over the program stops playback unless the project forbids
+// it or the engine's first play-mode word holds a bit.
+bool EscapeStopsPlayback(ProjektInfo* project);
 
 bool TrackPlaysOnUnit(ProjektInfo* project, SampleInfo* track, int32_t deviceNumber);
 void ShiftByArrangementHeadroom(int16_t* values, int32_t count);

@@ -243,10 +243,11 @@ void InstallAudioEngineLinks()
         if (SampleBase)
             SampleBase->sb_3dFlag = on;
     };
-    // After a stop the views repaint their play cursors and the mixer shows
-    // the project's state.
+    // After a stop the views repaint their play cursors, the meters fall
+    // back and the mixer shows the project's state.
     playback.RefreshPlayCursorAndMixer = [](ProjektInfo* project, int32_t, int32_t) {
         GetViewServices().RedrawPlayCursor(project);
+        ResetPlayMeters(project, 0);
         GetMixerServices().RefreshMixer(project);
     };
     // Stopping keeps the play cursor: the caller moves it.

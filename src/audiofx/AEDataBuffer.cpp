@@ -261,6 +261,18 @@ int32_t CAEDataBuffer::GetMarkers(const uint8_t* blockPointer, TAEMarker* out, i
     return found;
 }
 
+int CAEDataBuffer::SetReadPosition(const uint8_t* pointer, int32_t length)
+{
+    if (!lastBlock_ || pointer < lastBlock_ || pointer >= lastBlock_ + lastBlockLength_)
+        return -3;
+    const auto start = lastBlock_;
+    read_ = static_cast<int32_t>(pointer - storage_.data());
+    lastBlock_ = pointer;
+    lastBlockLength_ = static_cast<int32_t>(pointer - start);
+    readTotal_ = std::max(0, readTotal_ - length);
+    return 0;
+}
+
 void CAEDataBuffer::Reset()
 {
     storage_.clear();

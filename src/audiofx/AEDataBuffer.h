@@ -53,6 +53,9 @@ public:
     // fraction carried to the next call. Returns the bytes released.
     int32_t Invalidate(int32_t length, double factor = 1.0, int32_t blockAlign = 1);
     int32_t Rewind();
+    // Gives back the tail of the last block from `pointer` on (`length`
+    // bytes): they are read again. -3 when the pointer is not in that block.
+    int SetReadPosition(const uint8_t* pointer, int32_t length);
     int32_t AddMarkers(const uint8_t* writePointer, const TAEMarker* markers, int32_t count, double factor);
     int32_t GetMarkers(const uint8_t* blockPointer, TAEMarker* out, int32_t capacity);
     void Reset();

@@ -1396,24 +1396,87 @@ int CAudioEffect::GetSourceData(void* buffer, int32_t length)
     return r;
 }
 
+// The play record's chunk, not longer than the read and not shorter than
+// the record's minimum.
+int32_t CAudioEffect::ProcessedChunkLength(int32_t length) const
+{
+    int32_t chunk = playSpec_.ChunkLength() >= 1 ? std::min(playSpec_.ChunkLength(), length) : length;
+    if (playSpec_.MinimumChunkLength() > 0)
+        chunk = std::max(chunk, playSpec_.MinimumChunkLength());
+    return chunk;
+}
+
+// The holder's markers count in frames from the start of the block being written.
+void CAudioEffect::AttachHolderMarkers(uint8_t* block)
+{
+    if (!holder_ || holder_->markers.empty())
+        return;
+    const int32_t frameBytes = FormatFrameBytes(calcFormat_);
+    std::vector<TAEMarker> markers = holder_->markers;
+    for (TAEMarker& m : markers) {
+        m.position *= frameBytes;
+        if (m.type != AE_MARKER_NAMED)
+            std::memset(m.name, 0, sizeof m.name);
+    }
+    constexpr int32_t kSampleRateAdaption = 156; // its parameter 0 is the stretch factor
+    const double factor = GetEffectType() == kSampleRateAdaption ? GetParameterValue(0) : 1.0;
+    dataBuffer_->AddMarkers(block, markers.data(), static_cast<int32_t>(markers.size()), factor);
+    holder_->markers.clear(); // attached once, with the block they came with
+}
+
+// The markers of the block just handed out go back to the holder in frames.
+void CAudioEffect::CollectBlockMarkers(const uint8_t* block)
+{
+    const int32_t count = dataBuffer_->GetMarkers(block, nullptr, 0);
+    if (!holder_ || count <= 0)
+        return;
+    std::vector<TAEMarker> markers(static_cast<size_t>(count));
+    dataBuffer_->GetMarkers(block, markers.data(), count);
+    const int32_t frameBytes = FormatFrameBytes(calcFormat_);
+    for (TAEMarker& m : markers) {
+        m.position /= frameBytes;
+        holder_->markers.push_back(m);
+    }
+}
+
 const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset)
 {
     if (!dataBuffer_)
         dataBuffer_ = new CAEDataBuffer(length);
     if (reset && inputPosition_ > 0)
         dataBuffer_->Clear();
-    if (dataBuffer_->Unread() < length && playSpec_.Mode() != PLAY_MODE_ASYNCHRON) {
-        dataBuffer_->GetDataPointer(length); // records the underrun
-        return nullptr;
-    }
+    const int32_t chunk = ProcessedChunkLength(length);
+    const int32_t hint = std::max({GetLatencyBytes(false, false), length, calcLength_});
+    bool failed = false;
     while (dataBuffer_->Unread() < length) {
-        const int32_t chunk = std::max(length - dataBuffer_->Unread(), playSpec_.ChunkLength());
-        uint8_t* block = dataBuffer_->RequestBuffer(chunk, 0);
-        if (!block || GetSourceData(block, chunk) < 0)
-            return nullptr;
+        if (playSpec_.Mode() != PLAY_MODE_ASYNCHRON) {
+            dataBuffer_->GetDataPointer(length); // records the underrun
+            failed = true;
+            break;
+        }
+        uint8_t* block = dataBuffer_->RequestBuffer(chunk, hint);
+        if (!block || GetSourceData(block, chunk) < 0) {
+            failed = true;
+            break;
+        }
+        AttachHolderMarkers(block);
         dataBuffer_->ValidateBuffer(block, chunk);
     }
-    return dataBuffer_->GetDataPointer(length);
+    if (holder_)
+        holder_->markers.clear();
+    if (failed)
+        return nullptr;
+    const uint8_t* data = dataBuffer_->GetDataPointer(length);
+    if (data)
+        CollectBlockMarkers(data);
+    return data;
+}
+
+int CAudioEffect::SetDataBufferPosition(const uint8_t* position, int32_t length)
+{
+    if (!position || length == 0)
+        return -8;
+    return dataBuffer_ ? dataBuffer_->SetReadPosition(position, length) : 0;
 }
 
 int32_t CAudioEffect::GetBufferedBytes() const
@@ -1421,6 +1484,22 @@ int32_t CAudioEffect::GetBufferedBytes() const
     if (!dataBuffer_)
         return 0;
     return ConvertLength(dataBuffer_->Unread(), inputFormat_, calcFormat_);
+}
+
+int32_t CAudioEffect::GetBufferedSamples() const
+{
+    const int32_t frameBytes = IsValidFormat(inputFormat_) ? FormatFrameBytes(inputFormat_) : 0;
+    return frameBytes > 0 ? GetBufferedBytes() / frameBytes : 0;
+}
+
+int32_t CAudioEffect::CopyMarkersToList(std::vector<TAEMarker>* list) const
+{
+    if (!list)
+        return 0;
+    list->clear();
+    if (holder_)
+        *list = holder_->markers;
+    return static_cast<int32_t>(list->size());
 }
 
 int CAudioEffect::UserSynchronCalc(void*, int32_t) { return 0; }
@@ -1653,6 +1732,8 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
         if (rest <= 0 || (silence > 0 && dataBuffer_->Unread() < rest + latency))
             return length;
         const int r = DoAsynchronEffect(bytes + silence, rest, ownerData);
+        if (r == -15)
+            RecoverLatencyUnderrun(latency, rest);
         return r < 0 ? r : length;
     }
     case PLAY_MODE_SYNCHRON: {
@@ -1677,6 +1758,38 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
     }
     default: return -14;
     }
+}
+
+// After an underrun in the latency mode the latency is measured again and
+// the data buffer restarts holding exactly that much: silence, then the
+// newest bytes it held.
+void CAudioEffect::RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest)
+{
+    UnprepareLocalPlay();
+    DetermineLatency(false);
+    const int32_t latency = GetLatencyBytes(false, false);
+    uint8_t* block = latency > 0 ? dataBuffer_->RequestBuffer(latency, 0) : nullptr;
+    if (!block)
+        return;
+    const int32_t held = std::max(0, dataBuffer_->Unread());
+    const int32_t kept = std::min(held, latency);
+    if (held >= rest + latency)
+        TracePrintf(
+            "warning CAudioEffect::DoEffect (%s): There is data enough so why there was a buffer underrun? "
+            "Please check your UserGetPreviewOffsetInSamples function!\n",
+            GetEffectName());
+    // The held bytes lie right before the block.
+    std::memmove(block + (latency - kept), block - kept, static_cast<size_t>(kept));
+    std::memset(block, 0, static_cast<size_t>(latency - kept));
+    outputPosition_ += latency - kept;
+    dataBuffer_->ValidateBuffer(block, latency);
+    if (held > 0 && dataBuffer_->GetDataPointer(held))
+        dataBuffer_->Invalidate(dataBuffer_->Fetched());
+    if (latency < oldLatency)
+        TracePrintf(
+            "warning CAudioEffect::DoEffect (%s): The latency has not been rised so why there was a buffer "
+            "underrun? Please check your UserGetPreviewOffsetInSamples function!\n",
+            GetEffectName());
 }
 
 int CAudioEffect::FillAudioBufferAsynchron(void* buffer, int32_t length, AEOwnerData* ownerData, int64_t position,

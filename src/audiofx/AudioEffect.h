@@ -412,8 +412,16 @@ public:
     int ConnectToSourceEffect(CAudioEffect* source);
     int ClearAsynchronFillFunction();
     int GetSourceData(void* buffer, int32_t length);
+    // `length` processed bytes; the beat markers of the owner-data holder
+    // go into the data buffer with the source data and come back to the
+    // holder with the bytes handed out.
     const uint8_t* ReadProcessedData(int32_t length, bool reset);
+    // Gives the unused tail of a read (from `position`, `length` bytes) back.
+    int SetDataBufferPosition(const uint8_t* position, int32_t length);
     int32_t GetBufferedBytes() const;
+    int32_t GetBufferedSamples() const;
+    // The owner-data holder's beat markers into an emptied list; their count.
+    int32_t CopyMarkersToList(std::vector<TAEMarker>* list) const;
     int64_t GetPosition(int kind) const;
     int32_t DetermineLatency(bool force);
     int32_t GetLatencyBytes(bool withoutA, bool withoutB) const;
@@ -482,6 +490,10 @@ protected:
     virtual void SwitchOnNotice(bool on) { UserSwitchOnNotice(on); }
     int PostProcess(void* buffer, int32_t length);
     int32_t SetLatencyBytesFromSamples(int32_t samples);
+    int32_t ProcessedChunkLength(int32_t length) const;
+    void AttachHolderMarkers(uint8_t* block);
+    void CollectBlockMarkers(const uint8_t* block);
+    void RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest);
     bool TrySetAsynchronOwner(AEOwnerData* ownerData, AEOwnerData** saved);
 
     std::atomic<int32_t> refCount_{1};

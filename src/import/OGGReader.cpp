@@ -48,12 +48,6 @@ int OpenOggFile(const char* fileName, OggVorbis_File* vf)
     return r;
 }
 
-void CloseOggFile(OggVorbis_File* vf)
-{
-    if (vf)
-        ov_clear(vf);
-}
-
 int IsOggFileName(const char* fileName)
 {
     if (!fileName)
@@ -203,6 +197,18 @@ void SetOggPreviewEngine(const OggPreviewEngine& engine)
 {
     std::lock_guard<std::mutex> lock(g_previewLock);
     g_engine = engine;
+}
+
+// The preview's decoder may already be cleared at the end of its file:
+// clearing a cleared decoder does nothing.
+void CloseOggFile(OggVorbis_File* vf)
+{
+    if (!vf)
+        return;
+    std::lock_guard<std::mutex> lock(g_previewLock);
+    ov_clear(vf);
+    if (vf == &g_preview)
+        g_previewOpen = false;
 }
 
 bool IsOggPreviewOpen()

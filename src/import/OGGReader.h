@@ -79,5 +79,5 @@ int FillOggPreviewBuffer(OggPreviewUnit* unit);
 // True while a preview decoder is open (tests).
 bool IsOggPreviewOpen();
 
-// Called by the transport when an Ogg preview ends (not built yet).
+// Called by the play unit when an Ogg preview stops.
 void CloseOggFile(OggVorbis_File* file);

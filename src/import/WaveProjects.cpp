@@ -6,6 +6,7 @@
 #include "import/FileKinds.h"
 #include "import/MediaProjects.h"
 #include "import/Overviews.h"
+#include "import/OGGReader.h"
 #include "import/ZQVFrameTable.h"
 #include "import/SampleData.h"
 
@@ -175,6 +176,7 @@ void InstallImportServices()
 {
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
+    GetImportServices().CloseOggFile = [](void* reader) { CloseOggFile(static_cast<OggVorbis_File*>(reader)); };
     // The reader code that opens a reader with its description lives here.
     GetPictureServices().OpenReaderProbe = [](IUnknown* probe, const char* path, void* description, const GUID& subtype,
                                               ProjektInfo* project, const GUID&) {
@@ -242,6 +244,7 @@ void RemoveImportServices()
 {
     SetIFIStore(nullptr);
     GetImportServices().ReleaseCompressedAudioReader = nullptr;
+    GetImportServices().CloseOggFile = nullptr;
     GetPictureServices().OpenReaderProbe = nullptr;
     GetImportServices().DeleteReaderFrameBuffer = nullptr;
     GetPictureServices().CreateWaveProjektForFile = nullptr;

@@ -142,6 +142,10 @@ struct AudioEngineServices : ServiceTableBase {
     // Empty: Nothing is repainted.
     SERVICE(RefreshPlayCursorAndMixer, void(ProjektInfo* project, int32_t a, int32_t b));
 
+    // A visible recording window notes that playback stopped.
+    // Empty: No recording window to tell.
+    SERVICE(MarkRangeEndStop, void());
+
     // Empty: The engine's own stop sequence is not running.
     SERVICE(IsStoppingPlayback, bool(), false);
 

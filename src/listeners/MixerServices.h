@@ -39,6 +39,9 @@ struct MixerServices : ServiceTableBase {
     // Empty: No mixer shows the track, so its meters are not measured.
     SERVICE(MixerShowsTrack, bool(SampleInfo* track), false);
 
+    // Empty: No mixer console meters to reset.
+    SERVICE(ResetMixerMeters, void(ProjektInfo* project, int flag));
+
     // Empty: No mixer meters to feed.
     SERVICE(AddMixerMeterValues, void(int32_t position, int32_t left, int32_t right, int32_t trackIndex));
 

@@ -65,6 +65,11 @@ struct ModelServices : ServiceTableBase {
     // Empty: No play-cursor marker, so the range start is kept.
     SERVICE(GetPlayCursorMarker, int32_t(ProjektInfo* project), -1);
 
+    // A position on the project's video frame raster, rounded as RoundToLong's mode.
+    // Empty: No frame raster: the position stays.
+    SERVICE(SnapToVideoFrame, int32_t(ProjektInfo* project, int32_t position, double mode),
+            [](ProjektInfo*, int32_t position, double) { return position; });
+
     // Empty: The cursor is not rewound.
     SERVICE(RewindPlayCursor, void(ProjektInfo*));
 

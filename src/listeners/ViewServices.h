@@ -158,6 +158,14 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view to scroll.
     SERVICE(ScrollToPosition, void(ProjektInfo* project, int32_t position));
 
+    // The drawing context of one of the project's views, given back with
+    // ReleaseViewDC.
+    // Empty: No view window, so no drawing context.
+    SERVICE(GetViewDC, void*(ProjektInfo* project, int view), nullptr);
+
+    // Empty: No view took a drawing context.
+    SERVICE(ReleaseViewDC, void(ProjektInfo* project, int ignored, void* context));
+
     // Empty: No view shows a play cursor.
     SERVICE(RedrawPlayCursor, void(ProjektInfo* project));
 

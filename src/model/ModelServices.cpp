@@ -11,6 +11,7 @@
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -100,6 +101,7 @@ void InstallModelServices()
     };
     model.GetPlayCursorMarker = &GetStartMarkerPosition;
     model.RewindPlayCursor = &LocatePlayCursorToStart;
+    model.SnapToVideoFrame = &SnapToVideoFrame;
     model.ReplacePositionMarker = [](ProjektInfo* p) { SetCursorEntry(p, nullptr, MARKER_START, 0, 0); };
 
     // The delta an object's end edge allows: its material, then its fades.
@@ -160,6 +162,7 @@ void RemoveModelServices()
     GetModelServices().ClearTsAlgoBit = nullptr;
     GetModelServices().GetPlayCursorMarker = nullptr;
     GetModelServices().RewindPlayCursor = nullptr;
+    GetModelServices().SnapToVideoFrame = nullptr;
     GetModelServices().ReplacePositionMarker = nullptr;
     GetModelServices().LimitObjectDelta = nullptr;
     GetModelServices().MoveObjectContent = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/Tev4App.h"
 
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "core/Logger.h"
 #include "editing/CommandStateUI.h"
 #include "export/ExportUtilities.h"
@@ -135,6 +136,10 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
     }
     if (!msg->hwnd && msg->message == WM_EXIT_REQUEST) {
         OnAppExit();
+        return TRUE;
+    }
+    if (!msg->hwnd && msg->message == WOM_DONE) {
+        DispatchWaveOutDoneMessages(0);
         return TRUE;
     }
     if (GetTransportServices().HandleTransportKeys(msg))

@@ -167,6 +167,7 @@ void InstallStartUpLinks()
     keys.IsAudioRecordingRunning = [] { return GetRecordingState().recording; };
     keys.CloseRecordWindowFor = &::CloseRecordWindowFor;
     keys.ForgetRecordingObject = &ForgetTakeObject;
+    keys.MarkRangeEndStop = &::MarkRangeEndStop;
     // The copy-decision dialog sends the chosen copy command to the main window.
     keys.AskCopyDecision = [] { ChooseCopySource(); };
 }
@@ -192,5 +193,6 @@ void RemoveStartUpLinks()
     GetAudioEngineServices().IsAudioRecordingRunning = nullptr;
     GetAudioEngineServices().CloseRecordWindowFor = nullptr;
     GetAudioEngineServices().ForgetRecordingObject = nullptr;
+    GetAudioEngineServices().MarkRangeEndStop = nullptr;
     GetAudioEngineServices().AskCopyDecision = nullptr;
 }

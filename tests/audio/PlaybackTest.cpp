@@ -23,6 +23,11 @@
 #include "audio/RequesterServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ModelServices.h"
+#include "listeners/PictureServices.h"
+#include "audio/ImportServices.h"
+#include "audio/MouseModes.h"
+#include "core/SettingsServices.h"
+#include "platform/user/MessageQueue.h"
 #include "audio/TvCaptureServices.h"
 #include "audio/CaptureServices.h"
 
@@ -258,6 +263,207 @@ TEST_F(PlaybackTest, TimelineMovesTheCursorOnlyWhenTheSoundIsHeard)
     ProcessPlayTimeline(&PlayUnits[0], true, false);
     EXPECT_GT(PlayUnits[0].pu_PlayPosition, 2100);
     EXPECT_LE(PlayUnits[0].pu_PlayPosition, 2205);
+}
+
+TEST_F(PlaybackTest, TheDeviceWakesTheOpeningThreadAndItsReportsMoveTheCursor)
+{
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    PlayUnits[0].pu_PlayPosition = -1;
+    device.Step(kBuffer);
+    g_now += 50; // 2205 frames at 44.1 kHz
+    MSG wake{};
+    ASSERT_TRUE(PeekMessage(&wake, reinterpret_cast<HWND>(-1), WOM_DONE, WOM_DONE, PM_REMOVE));
+    while (PeekMessage(&wake, reinterpret_cast<HWND>(-1), WOM_DONE, WOM_DONE, PM_REMOVE)) {}
+    EXPECT_EQ(DispatchWaveOutDoneMessages(0), 1);
+    EXPECT_GT(PlayUnits[0].pu_PlayPosition, 2100);
+    EXPECT_LE(PlayUnits[0].pu_PlayPosition, 2205);
+}
+
+TEST_F(PlaybackTest, MetersAreResetWhenAUnitOpensAndWhenPlaybackStops)
+{
+    static std::vector<std::pair<ProjektInfo*, int>> resets;
+    resets.clear();
+    GetMixerServices().ResetMixerMeters = [](ProjektInfo* p, int flag) { resets.emplace_back(p, flag); };
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    EXPECT_EQ(resets, (std::vector<std::pair<ProjektInfo*, int>>{{&project, 1}}));
+    StopPlaying();
+    EXPECT_EQ(resets, (std::vector<std::pair<ProjektInfo*, int>>{{&project, 1}, {&project, 0}}));
+    GetMixerServices().ResetMixerMeters = nullptr;
+}
+
+TEST_F(PlaybackTest, MetersShownInTheViewAreResetOnlyWhileTheViewGivesADrawingContext)
+{
+    static int resets, released;
+    static void* context;
+    resets = released = 0;
+    context = nullptr;
+    GetMixerServices().ResetMixerMeters = [](ProjektInfo*, int) { ++resets; };
+    GetViewServices().GetDrawModeFlags = [](int32_t mode) { return mode == 2 ? uint64_t{0x40} : uint64_t{0}; };
+    GetViewServices().GetViewDC = [](ProjektInfo*, int) { return context; };
+    GetViewServices().ReleaseViewDC = [](ProjektInfo*, int, void* dc) { released += dc == context; };
+    project.pi_DrawMode = 2;
+    ResetPlayMeters(&project, 0);
+    EXPECT_EQ(resets, 0);
+    int dc = 0;
+    context = &dc;
+    ResetPlayMeters(&project, 0);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(released, 1);
+    project.pi_DrawMode = 1; // a draw mode without meters in the view
+    context = nullptr;
+    ResetPlayMeters(&project, 0);
+    EXPECT_EQ(resets, 2);
+    GetMixerServices().ResetMixerMeters = nullptr;
+    GetViewServices().GetDrawModeFlags = nullptr;
+    GetViewServices().GetViewDC = nullptr;
+    GetViewServices().ReleaseViewDC = nullptr;
+}
+
+TEST_F(PlaybackTest, AStopTellsTheRecordingWindowAndTheFrameCache)
+{
+    static int marks;
+    static std::vector<int32_t> modes;
+    marks = 0;
+    modes.clear();
+    GetAudioEngineServices().MarkRangeEndStop = [] { ++marks; };
+    GetPictureServices().SetFrameCachePlayMode = [](int, int32_t mode) { modes.push_back(mode); };
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    modes.clear();
+    StopPlayingProject(&project);
+    EXPECT_EQ(marks, 1);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.front(), 0);
+    GetAudioEngineServices().MarkRangeEndStop = nullptr;
+    GetPictureServices().SetFrameCachePlayMode = nullptr;
+}
+
+TEST_F(PlaybackTest, EscapeStopsAtTheNextBufferUnlessTheProjectOrThePlayModeWordForbidsIt)
+{
+    GetShellServices().IsEscapeHeld = [] { return true; };
+    GetShellServices().IsProgramInForeground = [] { return true; };
+    const struct {
+        uint32_t projectFlags;
+        uint32_t playModeWord;
+        bool stops;
+    } cases[] = {{0, 0, true}, {PI_FLAG_NO_ESCAPE, 0, false}, {0, 0x4, false}};
+    for (const auto& c : cases) {
+        project.pi_Flags = c.projectFlags;
+        g_PlayModeWords[0] = c.playModeWord;
+        ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+        Play(1);
+        EXPECT_EQ(IsPlaying(nullptr, 0), !c.stops) << c.projectFlags << " " << c.playModeWord;
+        StopPlaying();
+        DispatchWaveOutDoneMessages(0);
+    }
+    g_PlayModeWords[0] = 0;
+    project.pi_Flags = 0;
+}
+
+TEST(EnginePlayModeWords, ValueOneSetsTheSecondWordValueTwoBothAndOthersNeither)
+{
+    const struct {
+        int value;
+        uint32_t first, second;
+    } cases[] = {{1, 0, 0x10}, {2, 0x10, 0x10}, {0, 0, 0}, {3, 0, 0}};
+    for (const auto& c : cases) {
+        g_PlayModeWords[0] = g_PlayModeWords[1] = 0;
+        SetEnginePlayModeBits(0x10, true, c.value);
+        EXPECT_EQ(g_PlayModeWords[0], c.first) << c.value;
+        EXPECT_EQ(g_PlayModeWords[1], c.second) << c.value;
+    }
+    g_PlayModeWords[0] = g_PlayModeWords[1] = 0x31;
+    SetEnginePlayModeBits(0x10, false, 2);
+    EXPECT_EQ(g_PlayModeWords[0], 0x21u);
+    EXPECT_EQ(g_PlayModeWords[1], 0x21u);
+    g_PlayModeWords[0] = g_PlayModeWords[1] = 0;
+}
+
+TEST_F(PlaybackTest, StoppingACompressedFilePreviewClosesItsReader)
+{
+    static void* closed;
+    closed = nullptr;
+    GetImportServices().CloseOggFile = [](void* reader) { closed = reader; };
+    int reader = 0;
+    PlayUnit unit{};
+    unit.pu_SourceKind = PU_SOURCE_COMPRESSED_FILE;
+    unit.pu_PreviewUserPtr = &reader;
+    StopPlayUnit(&unit);
+    EXPECT_EQ(closed, &reader);
+    EXPECT_EQ(unit.pu_PreviewUserPtr, nullptr);
+    closed = nullptr;
+    unit.pu_SourceKind = PU_SOURCE_PREVIEW_FILES; // another source's pointer is only forgotten
+    unit.pu_PreviewUserPtr = &reader;
+    StopPlayUnit(&unit);
+    EXPECT_EQ(closed, nullptr);
+    EXPECT_EQ(unit.pu_PreviewUserPtr, nullptr);
+    GetImportServices().CloseOggFile = nullptr;
+}
+
+// The video frame step of the display update, on unit 0 of a 25 fps
+// arrangement at 44.1 kHz.
+class PlayFrameTest : public PlaybackTest {
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        shown.clear();
+        project.pi_FrameRate = 25.0;
+        PlayUnits[0].pu_Project = &project;
+        SetLastFrameNumber(-1, true);
+        GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
+            EXPECT_TRUE(cached);
+            shown.push_back(position);
+        };
+    }
+    void TearDown() override
+    {
+        GetVideoServices().ShowVideoFrameAt = nullptr;
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+        GetViewServices().IsArrangerInsertRipple = nullptr;
+        PlayUnits[0] = PlayUnit{};
+        SetFreeBufferCount(0);
+        SetLastFrameNumber(-1, true);
+        PlaybackTest::TearDown();
+    }
+    void ShowAt(int32_t position)
+    {
+        PlayUnits[0].pu_PlayPosition = position;
+        UpdatePlayDisplay(&PlayUnits[0]);
+    }
+    static inline std::vector<int32_t> shown;
+};
+
+TEST_F(PlayFrameTest, ANewFrameIsShownFromTheCacheOnlyWhenFewBuffersAreFree)
+{
+    SetFreeBufferCount(1);
+    ShowAt(1764 * 10 + 900); // frame 10.5: snapped to frame 11
+    EXPECT_EQ(GetLastFrameNumber(), 11);
+    EXPECT_EQ(shown, (std::vector<int32_t>{1764 * 11}));
+    ShowAt(1764 * 11 + 100); // the same frame again
+    EXPECT_EQ(shown.size(), 1u);
+    SetFreeBufferCount(2);
+    ShowAt(1764 * 12);
+    EXPECT_EQ(GetLastFrameNumber(), 12);
+    EXPECT_EQ(shown.size(), 1u);
+    // The option that has the ring-buffer timer draw the video shows every new frame here too.
+    GetSettingsServices().GetProgramOptionFlags = [] { return uint32_t{0x400000}; };
+    ShowAt(1764 * 13);
+    EXPECT_EQ(shown.back(), 1764 * 13);
+}
+
+TEST_F(PlayFrameTest, NoFrameWithoutAPositionOrWhileARippleDragHoldsTheVideo)
+{
+    SetFreeBufferCount(1);
+    ShowAt(-1);
+    EXPECT_EQ(GetLastFrameNumber(), -1);
+    GetViewServices().IsArrangerInsertRipple = [] { return true; };
+    ShowAt(1764 * 3);
+    EXPECT_EQ(GetLastFrameNumber(), 3); // the ripple alone does not hold it
+    SetMouseModeWord(0x8000);
+    ShowAt(1764 * 4);
+    EXPECT_EQ(GetLastFrameNumber(), 3);
+    SetMouseModeWord(0);
+    EXPECT_EQ(shown, (std::vector<int32_t>{1764 * 3}));
 }
 
 class RingOutputTest : public PlaybackTest {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,17 +221,23 @@ TEST(EffectProcessing, LocalStartRefusesFormatsThatDoNotMeet)
     EXPECT_EQ(sync.LocalPlayStart(0), -1);
 }
 
+// A unity-gain run on 16-bit stereo with a latency in frames.
+void StartUnity(PlainEffect& e, int32_t latency, uint32_t mode)
+{
+    e.latency = latency;
+    e.gain = 1.0f;
+    e.SetAudioProperty(4, 6);
+    e.SetAudioProperty(5, 6);
+    const AFXPlaySpec playSpec = PlaySpec(mode);
+    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
+    ASSERT_EQ(e.LocalPlayStart(0), 0);
+}
+
 TEST(EffectProcessing, LatencyDelaysTheOutputBySilence)
 {
     // 250 frames of 16-bit stereo: 1000 bytes of latency, buffers of 400 bytes.
     PlainEffect e;
-    e.latency = 250;
-    e.gain = 1.0f;
-    e.SetAudioProperty(4, 6);
-    e.SetAudioProperty(5, 6);
-    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_SYNCHRON_LATENCY);
-    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
-    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    StartUnity(e, 250, PLAY_MODE_SYNCHRON_LATENCY);
     EXPECT_EQ(e.GetLatencyBytes(false, false), 1000);
     std::vector<int16_t> heard;
     int16_t next = 1;
@@ -250,19 +257,127 @@ TEST(EffectProcessing, LatencyDelaysTheOutputBySilence)
 TEST(EffectProcessing, OffsetModePassesUntilTheLatencyIsHeld)
 {
     PlainEffect e;
-    e.latency = 100; // 400 bytes
-    e.gain = 1.0f;
-    e.SetAudioProperty(4, 6);
-    e.SetAudioProperty(5, 6);
-    const AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_SYNCHRON_OFFSET);
-    ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
-    ASSERT_EQ(e.LocalPlayStart(0), 0);
+    StartUnity(e, 100, PLAY_MODE_SYNCHRON_OFFSET); // 400 bytes
     std::vector<int16_t> first(100, 7), second(100, 9);
     EXPECT_EQ(e.DoEffect(first.data(), 200, -1), 0);
     EXPECT_EQ(first[0], 7);
     // Now the latency is held: the oldest data comes back.
     EXPECT_EQ(e.DoEffect(second.data(), 200, -1), 200);
     EXPECT_EQ(second[0], 7);
+}
+
+TEST(EffectProcessing, AnUnderrunInTheLatencyModeStartsTheDelayAgain)
+{
+    PlainEffect e;
+    StartUnity(e, 250, PLAY_MODE_SYNCHRON_LATENCY); // 1000 bytes
+    int16_t next = 1;
+    auto play = [&](int32_t processLength) {
+        std::vector<int16_t> block(200);
+        for (int16_t& v : block)
+            v = next++;
+        const int r = e.DoEffect(block.data(), 400, processLength);
+        return std::make_pair(r, block);
+    };
+    for (int call = 0; call < 4; ++call)
+        ASSERT_EQ(play(400).first, 400) << call;
+    // Buffers that bring nothing new use up what is held: 1000 bytes, then too little.
+    EXPECT_EQ(play(0).first, 400);
+    EXPECT_EQ(play(0).first, 400);
+    EXPECT_EQ(play(0).first, -15);
+    EXPECT_EQ(e.GetBufferedBytes(), 1000);
+    const int16_t firstAfter = next;
+    std::vector<int16_t> heard;
+    for (int call = 0; call < 3; ++call) {
+        auto [r, block] = play(400);
+        ASSERT_EQ(r, 400) << call;
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.begin() + 500, [](int16_t v) { return v == 0; }));
+    EXPECT_EQ(heard[500], firstAfter);
+}
+
+// An asynchronous effect pulling 16-bit stereo from a fill function that
+// writes a running count and puts a beat marker at frame 10 of every fill.
+class ProcessedDataTest : public ::testing::Test {
+protected:
+    void Start(int32_t chunk, int32_t minimumChunk)
+    {
+        AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_ASYNCHRON);
+        playSpec.words[1] = static_cast<uint32_t>(chunk);
+        playSpec.words[2] = static_cast<uint32_t>(minimumChunk);
+        fills.clear();
+        counter = 0;
+        ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
+        e.SetAudioProperty(4, 6);
+        e.SetAudioProperty(5, 6);
+        AEOwnerData owner;
+        ASSERT_EQ(e.SetAsynchronFillFunction(&owner, 0, &Fill), 0);
+        ASSERT_EQ(e.LocalPlayStart(0), 0);
+    }
+    static int Fill(AEOwnerDataHolder* holder)
+    {
+        fills.push_back(holder->length);
+        auto* values = static_cast<int16_t*>(holder->target);
+        for (int32_t i = 0; i < holder->length / 2; ++i)
+            values[i] = counter++;
+        TAEMarker beat{};
+        beat.type = AE_MARKER_BEAT;
+        beat.position = 10;
+        holder->markers.push_back(beat);
+        return 1;
+    }
+    PlainEffect e;
+    static inline std::vector<int32_t> fills;
+    static inline int16_t counter = 0;
+};
+
+TEST_F(ProcessedDataTest, ChunksFollowThePlayRecordWithinTheReadAndItsMinimum)
+{
+    const struct {
+        int32_t chunk, minimum;
+        std::vector<int32_t> fills;
+    } cases[] = {{300, 0, {300, 300}}, {0, 0, {400}}, {1000, 0, {400}}, {300, 500, {500}}};
+    for (const auto& c : cases) {
+        Start(c.chunk, c.minimum);
+        const auto* data = reinterpret_cast<const int16_t*>(e.ReadProcessedData(400, false));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(fills, c.fills) << c.chunk << " " << c.minimum;
+        EXPECT_EQ(data[199], 199);
+        e.GlobalPlayStop();
+    }
+}
+
+TEST_F(ProcessedDataTest, BeatMarkersComeBackWithTheBytesTheyCameWith)
+{
+    Start(300, 0); // fills of 75 frames
+    ASSERT_NE(e.ReadProcessedData(400, false), nullptr);
+    std::vector<TAEMarker> markers(3);
+    ASSERT_EQ(e.CopyMarkersToList(&markers), 2);
+    EXPECT_EQ(markers[0].position, 10);
+    EXPECT_EQ(markers[1].position, 85);
+    // The next read holds no marker of its own: the list is emptied.
+    ASSERT_NE(e.ReadProcessedData(100, false), nullptr);
+    EXPECT_EQ(e.CopyMarkersToList(&markers), 0);
+    EXPECT_TRUE(markers.empty());
+    EXPECT_EQ(e.CopyMarkersToList(nullptr), 0);
+}
+
+TEST_F(ProcessedDataTest, TheUnusedTailOfAReadIsReadAgain)
+{
+    Start(400, 0);
+    const uint8_t* data = e.ReadProcessedData(400, false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(e.GetBufferedBytes(), 0);
+    EXPECT_EQ(e.SetDataBufferPosition(data + 300, 100), 0);
+    EXPECT_EQ(e.GetBufferedBytes(), 100);
+    EXPECT_EQ(e.GetBufferedSamples(), 25);
+    const auto* again = reinterpret_cast<const int16_t*>(e.ReadProcessedData(100, false));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again[0], 150);
+    EXPECT_EQ(fills.size(), 1u);
+    EXPECT_EQ(e.SetDataBufferPosition(nullptr, 100), -8);
+    EXPECT_EQ(e.SetDataBufferPosition(data, 0), -8);
+    EXPECT_EQ(e.SetDataBufferPosition(reinterpret_cast<const uint8_t*>(again) + 100, 4), -3); // behind the last block
 }
 
 TEST(EffectProcessing, WetDryMixesTheDrySignalBack)

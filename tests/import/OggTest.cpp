@@ -328,3 +328,22 @@ TEST(OggPreview, PlaysToTheEndAndANewPreviewEndsTheOldOne)
     SetOggPreviewEngine(OggPreviewEngine{});
     g_preview = nullptr;
 }
+
+TEST(OggPreview, ClosingThePreviewsReaderEndsThePreview)
+{
+    TempDir dir;
+    const std::string path = MakeOgg(dir, "c.ogg", 1, {});
+    static void* reader;
+    reader = nullptr;
+    OggPreviewEngine engine;
+    engine.StartPreviewPlayback = [](int, int, int, int, int, DWORD, void* caller) { reader = caller; };
+    SetOggPreviewEngine(engine);
+    PlayOggPreview(path.c_str(), nullptr, nullptr);
+    ASSERT_TRUE(IsOggPreviewOpen());
+    ASSERT_NE(reader, nullptr);
+    CloseOggFile(static_cast<OggVorbis_File*>(reader));
+    EXPECT_FALSE(IsOggPreviewOpen());
+    CloseOggFile(static_cast<OggVorbis_File*>(reader)); // a cleared reader stays cleared
+    EXPECT_FALSE(IsOggPreviewOpen());
+    SetOggPreviewEngine(OggPreviewEngine{});
+}

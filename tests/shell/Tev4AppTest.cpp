@@ -15,6 +15,9 @@
 #include "core/StringTable.h"
 #include "core/Security.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
+#include "core/Memory.h"
+#include "platform/media/AudioOutput.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "editing/PluginSlots.h"
@@ -565,6 +568,38 @@ TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"TransportKeys"}));
     ::DestroyWindow(field);
     edit.DestroyWindow();
+}
+
+TEST_F(AppTest, TheMessageLoopHandsTheSoundDevicesReportsToThePlayUnits)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    PlayUnit unit{};
+    unit.pu_Channels = 2;
+    unit.pu_SampleRate = 44100;
+    unit.pu_Bits = 16;
+    unit.pu_BytesPerSample = 2;
+    ASSERT_EQ(OpenWaveOut(&unit), 1);
+    // A buffer the unit gave up: its report only frees it and counts it back.
+    constexpr int kCategory = 14;
+    auto* header = static_cast<WAVEHDR*>(AllocMem(sizeof(WAVEHDR), kCategory));
+    auto* instance = static_cast<WaveInstance*>(AllocMem(sizeof(WaveInstance), kCategory));
+    std::vector<int16_t> samples(2 * 256);
+    *header = WAVEHDR{};
+    *instance = WaveInstance{header, unit.pu_WaveOut, samples.data(), &unit, false, 1, 0};
+    header->lpData = reinterpret_cast<LPSTR>(samples.data());
+    header->dwBufferLength = static_cast<DWORD>(samples.size() * 2);
+    header->dwUser = reinterpret_cast<DWORD_PTR>(instance);
+    ASSERT_EQ(waveOutPrepareHeader(unit.pu_WaveOut, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(unit.pu_WaveOut, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    device.Step(256);
+    MSG report{};
+    ASSERT_TRUE(::PeekMessage(&report, reinterpret_cast<HWND>(-1), WOM_DONE, WOM_DONE, PM_REMOVE));
+    CTev4App app;
+    EXPECT_TRUE(app.PreTranslateMessage(&report));
+    EXPECT_EQ(unit.pu_QueuedBuffers, -1);
+    waveOutClose(unit.pu_WaveOut);
+    UseVirtualAudioDevice(nullptr);
 }
 
 TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
