@@ -174,6 +174,15 @@ TEST(InternalStreams, TheDirectShowStreamDecodesYuy2AndHandsOutRgb24MadeFromIt)
     const BYTE* rows = reinterpret_cast<const BYTE*>(frame) + frame->biSize;
     EXPECT_GT(rows[20], 230) << "the top row is white";
     EXPECT_LT(rows[128 + 20], 30) << "the second one black";
+    // The same frame asked again in another layout is decoded into that one.
+    IZQColorFormatSupport* color = nullptr;
+    open.stream->QueryInterface(IID_IZQColorFormatSupport, reinterpret_cast<void**>(&color));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->SetColorFormat(MEDIASUBTYPE_RGB32, 0, 0), S_OK);
+    color->Release();
+    ASSERT_EQ(open.stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, VIDEO_FRAME_AS_DECODED),
+              S_OK);
+    EXPECT_EQ(frame->biBitCount, 32);
     OpenStream fields(&CreateDsAviReader, stripes, 0x10, MEDIASUBTYPE_YUY2);
     EXPECT_EQ(fields.Rows(5), "bbbbbbbb") << "the field filter on the RGB24 picture";
     EXPECT_EQ(fields.Rows(25), "wwwwwwww");
