@@ -48,6 +48,8 @@ constexpr int32_t kExtraOnBackupDisc = 0x800;
 constexpr uint32_t kFlaggedGroupMember = 0x80000;
 constexpr uint32_t kRestoreInsertFlags = 0x1004;
 constexpr uint32_t kOnDiscInsertFlag = 0x200;
+// The second object flags of a title part used where it lies on the disc.
+constexpr uint32_t kOnDiscVideoFlags = 0x3000;
 constexpr UINT IDS_ASK_ADD_MATERIAL = 3821;
 constexpr UINT IDS_YES = 1638;
 constexpr UINT IDS_NO = 1940;
@@ -88,11 +90,11 @@ std::string OnDrive(std::string path, const std::string& drive)
     return ToNativePath(path.c_str());
 }
 
-PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t insertFlags)
+PlayListEntry* AddAtEnd(ProjektInfo* movie, const std::string& file, uint32_t insertFlags, uint32_t flags2 = 0)
 {
     const int32_t track = GetDefaultTrackForFile(movie, file.c_str());
-    PlayListEntry* o = AddFileToArrangement(file.c_str(), file.c_str(), track, ENDLESS, movie, 2, 0, 0, insertFlags,
-                                            -1);
+    PlayListEntry* o = AddFileToArrangement(file.c_str(), file.c_str(), track, ENDLESS, movie, 2, 0, flags2,
+                                            insertFlags, -1);
     if (o)
         RestoredObjects().insert(o->ple_ID);
     return o;
@@ -282,16 +284,17 @@ RestoreResult RestoreMovieTrack(const std::string& projectFolder, const DiscBack
             int g = 1;
             for (const std::string& part : ListDvdTitleParts(titleFolder, track.number)) {
                 std::string file = part;
-                uint32_t flags = SeriesInsertFlags(kRestoreInsertFlags);
+                uint32_t flags = SeriesInsertFlags(kRestoreInsertFlags), videoFlags = 0;
                 if (onDisc) {
                     flags |= kOnDiscInsertFlag;
+                    videoFlags = kOnDiscVideoFlags;
                 } else {
                     file = MakeFreeRestoreName(projectFolder, track.origin, g);
                     // A part whose copy fails is still put into its movie.
                     if (file.empty() || !CopyFile64(file.c_str(), part.c_str(), COPY_SEQUENTIAL, 0))
                         file = file.empty() ? part : file;
                 }
-                added = AddAtEnd(movie, file, flags) != nullptr || added;
+                added = AddAtEnd(movie, file, flags, videoFlags) != nullptr || added;
                 ++g;
             }
         }

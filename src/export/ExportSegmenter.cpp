@@ -72,6 +72,13 @@ bool ObjectFadeOverlaps(const PlayListEntry* o, int64_t start, int64_t end)
     return in || out;
 }
 
+// Sources of kinds 4 and 0x2000 going to an export of kind MPEG or 0x10000:
+// the analysing pass does not render them for their aspect ratio alone.
+bool KeepsAspectOfMpegExport(uint32_t sourceKind, uint32_t exportKind)
+{
+    return (sourceKind == 4 || sourceKind == 0x2000) && (exportKind == EXPORT_KIND_MPEG || exportKind == 0x10000);
+}
+
 // The reasons common to the three collectors, in their order.
 int CommonEffectReason(ProjektInfo* project, PlayListEntry* object, int64_t start, int64_t end, bool timeStretch,
                        CEffFlags graphics)
@@ -444,6 +451,8 @@ void CExportSegmenter::AnalyzeSegment(CExportSegment& segment, Context& c)
                 return;
             }
             if ((c.source.vsi_Mask & VSI_ASPECT) && !(c.bits & 0x3) &&
+                !((m_flags & SEGMENTER_ANALYZING) &&
+                  KeepsAspectOfMpegExport(c.source.vsi_ExportKind, m_exportInfo.vsi_ExportKind)) &&
                 !IsNearlyEqual(c.source.vsi_AspectRatio, m_exportInfo.vsi_AspectRatio, 1e-6)) {
                 c.bits |= 0x3;
                 Append(c, "\r\n\t-> render (different aspect ratio, Export=%f, Source=%f)",

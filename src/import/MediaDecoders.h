@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/MediaFileReader.h"
+#include "pictures/DibToolkit.h"
 #include "platform/gdi/GdiTypes.h"
 
 extern "C" {
@@ -131,7 +132,11 @@ private:
     int64_t m_readTo = INT64_MIN;
 };
 
-// The video side: the frame shown at a time, as a packed bottom-up DIB.
+// The layouts decoded pictures are handed out in: bottom-up BGR of 24 or 32
+// bits, or YUY2 (Y0 U Y1 V, top row first).
+enum class FramePixels { Bgr24, Bgra32, Yuy2 };
+
+// The video side: the frame shown at a time, as a packed DIB.
 class VideoDecoder {
 public:
     // Options go to the container (a network stream's protocol whitelist).
@@ -171,7 +176,7 @@ public:
 
     // The frame shown at the time; with nearestKey the key frame at or
     // before it. Null when nothing could be decoded.
-    BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, bool rgb32)
+    BITMAPINFOHEADER* FrameAt(int64_t timeMs, bool nearestKey, FramePixels pixels)
     {
         const AVStream* s = m_decoder.Stream();
         // Rounded down: the frame on screen began at or before the time, and
@@ -188,12 +193,12 @@ public:
         if (!Position(target))
             return nullptr;
         // Asking again for the frame just delivered converts nothing.
-        if (m_dibValid && m_dibPts == m_currentPts && m_dibRgb32 == rgb32)
+        if (m_dibValid && m_dibPts == m_currentPts && m_dibPixels == pixels)
             return reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
-        BITMAPINFOHEADER* frame = Convert(m_current.get(), rgb32);
+        BITMAPINFOHEADER* frame = Convert(m_current.get(), pixels);
         m_dibValid = frame != nullptr;
         m_dibPts = m_currentPts;
-        m_dibRgb32 = rgb32;
+        m_dibPixels = pixels;
         return frame;
     }
     // Frame numbers counted from the stream's start at its frame rate: of a
@@ -337,11 +342,12 @@ private:
         }
     }
 
-    BITMAPINFOHEADER* Convert(const AVFrame* f, bool rgb32)
+    BITMAPINFOHEADER* Convert(const AVFrame* f, FramePixels pixels)
     {
         if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension)
             return nullptr;
-        const int bits = rgb32 ? 32 : 24;
+        const bool yuy2 = pixels == FramePixels::Yuy2;
+        const int bits = pixels == FramePixels::Bgra32 ? 32 : yuy2 ? 16 : 24;
         const int64_t stride = ((int64_t(f->width) * bits + 31) / 32) * 4;
         const int64_t image = stride * f->height;
         if (image > kMaxReaderFrameBytes)
@@ -354,17 +360,20 @@ private:
         header->biHeight = f->height;
         header->biPlanes = 1;
         header->biBitCount = WORD(bits);
-        header->biCompression = BI_RGB;
+        header->biCompression = yuy2 ? FOURCC_YUY2 : BI_RGB;
         header->biSizeImage = DWORD(image);
+        const AVPixelFormat format = pixels == FramePixels::Bgra32 ? AV_PIX_FMT_BGRA
+                                     : yuy2                        ? AV_PIX_FMT_YUYV422
+                                                                   : AV_PIX_FMT_BGR24;
         m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                        rgb32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                        nullptr);
+                                        format, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!m_scaler)
             return nullptr;
-        // Bottom-up: the last row of the DIB is the picture's first.
-        uint8_t* bottom = m_dib.data() + sizeof(BITMAPINFOHEADER) + (f->height - 1) * stride;
-        uint8_t* planes[4] = {bottom, nullptr, nullptr, nullptr};
-        int strides[4] = {-int(stride), 0, 0, 0};
+        // RGB rows are bottom-up (the last row of the DIB is the picture's
+        // first); YUY2 rows run from the top.
+        uint8_t* rows = m_dib.data() + sizeof(BITMAPINFOHEADER);
+        uint8_t* planes[4] = {yuy2 ? rows : rows + (f->height - 1) * stride, nullptr, nullptr, nullptr};
+        int strides[4] = {yuy2 ? int(stride) : -int(stride), 0, 0, 0};
         if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, strides) != f->height)
             return nullptr;
         return header;
@@ -378,6 +387,7 @@ private:
     double m_fps = 25.0;
     SwsContext* m_scaler = nullptr;
     std::vector<uint8_t> m_dib;
-    bool m_dibValid = false, m_dibRgb32 = false;
+    bool m_dibValid = false;
+    FramePixels m_dibPixels = FramePixels::Bgr24;
     int64_t m_dibPts = 0;
 };

@@ -59,6 +59,16 @@ bool DemuxerAccepted(const AVInputFormat* format, const char* accepted)
     return false;
 }
 
+// The MP4 family and the camcorder transport streams, which the DirectShow
+// import takes by their name alone.
+constexpr const char* kNamedExtensions[] = {".MP4", ".MPEG4", ".MPEG-4", ".M4V", ".3GP", ".3G2", ".M2TS", ".MTS"};
+
+bool HasNamedExtension(const char* name)
+{
+    return std::any_of(std::begin(kNamedExtensions), std::end(kNamedExtensions),
+                       [&](const char* extension) { return EndsWithExtension(name, extension); });
+}
+
 // The audio side: interleaved 16-bit PCM at any sample position.
 class AudioDecoder {
 public:
@@ -178,6 +188,8 @@ public:
             *reserved = 0;
         if (typeCode)
             *typeCode = 0;
+        if (m_description.directShowRules && (!fileName || HasNamedExtension(fileName)))
+            return fileName ? S_OK : E_FAIL;
         OwnedContainer c = OpenContainer(fileName);
         if (!c || !DemuxerAccepted(c->iformat, m_description.demuxers))
             return S_FALSE;
@@ -189,22 +201,25 @@ public:
     HRESULT InitVideoStream(const char* fileName, GUID subtype, DWORD initFlags) override
     {
         ExitVideoStream();
-        if (!IsEqualGUID(subtype, MEDIASUBTYPE_RGB24) && !IsEqualGUID(subtype, MEDIASUBTYPE_RGB32))
+        const bool yuy2 = m_description.directShowRules && IsEqualGUID(subtype, MEDIASUBTYPE_YUY2);
+        if (!IsEqualGUID(subtype, MEDIASUBTYPE_RGB24) && !IsEqualGUID(subtype, MEDIASUBTYPE_RGB32) && !yuy2)
             return E_FAIL;
-        m_rgb32 = IsEqualGUID(subtype, MEDIASUBTYPE_RGB32);
+        m_pixels = yuy2                                       ? FramePixels::Yuy2
+                   : IsEqualGUID(subtype, MEDIASUBTYPE_RGB32) ? FramePixels::Bgra32
+                                                              : FramePixels::Bgr24;
         OwnedContainer probe = OpenContainer(fileName);
         if (!probe || !DemuxerAccepted(probe->iformat, m_description.demuxers)) {
             TracePrintf("%s: cannot open %s\n", m_description.name, fileName ? fileName : "NULL");
             return E_FAIL;
         }
         probe.reset();
-        if (FAILED(m_video.Open(fileName)) || !m_video.FrameAt(0, false, m_rgb32)) {
+        if (FAILED(m_video.Open(fileName)) || !m_video.FrameAt(0, false, m_pixels)) {
             m_video.Close();
             return E_FAIL;
         }
         m_initFlags = initFlags;
         m_fileName = fileName;
-        m_transportStream = m_description.transportStreamFlag &&
+        m_transportStream = m_description.directShowRules &&
                             (EndsWithExtension(m_fileName, ".M2TS") || EndsWithExtension(m_fileName, ".MTS"));
         m_hasAudio = av_find_best_stream(m_video.Container(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
         // Clips that come with the video plug-ins play at the project's rate.
@@ -297,14 +312,16 @@ public:
             at = LONGLONG(double(LONGLONG(double(at) * m_fpsOverride * 0.001)) * 1000.0 / m_video.FramesPerSecond() +
                           1.0);
         const bool nearestKey = flags & VIDEO_FRAME_NEAREST_KEY;
-        *frame = m_video.FrameAt(at, nearestKey, m_rgb32);
+        *frame = m_video.FrameAt(at, nearestKey, m_pixels);
         if (!*frame)
             return E_FAIL;
         if (nearestKey)
             TracePrintf("Requested sample: %9ld, Nearest key sample: %9ld\n", long(m_video.FrameNumberAt(at)),
                         long(m_video.CurrentFrameNumber()));
-        if (FieldMode() && !(flags & VIDEO_FRAME_AS_DECODED))
-            *frame = ApplyFieldFilter(*frame, at);
+        if (!(flags & VIDEO_FRAME_AS_DECODED))
+            *frame = OutputFrame(*frame, at);
+        if (!*frame)
+            return E_FAIL;
         if (duration)
             *duration = static_cast<LONGLONG>(1000 / (HasRateOverride() ? m_fpsOverride : m_video.FramesPerSecond()));
         return S_OK;
@@ -347,7 +364,7 @@ public:
         if (!rgb32 && !IsEqualGUID(subtype, MEDIASUBTYPE_RGB24))
             return E_FAIL;
         if (mode != COLOR_FORMAT_QUERY)
-            m_rgb32 = rgb32;
+            m_pixels = rgb32 ? FramePixels::Bgra32 : FramePixels::Bgr24;
         return S_OK;
     }
 
@@ -441,16 +458,25 @@ private:
         return m_description.streamKind == VSI_KIND_AVI && (m_initFlags & VIDEO_INIT_FIELD_MODES) &&
                (!m_description.aviRules || m_video.Stream()->codecpar->height >= 480);
     }
-    BITMAPINFOHEADER* ApplyFieldFilter(BITMAPINFOHEADER* frame, LONGLONG time)
+    // The picture handed out: a YUY2 one turned into RGB24, and in field
+    // mode through the field filter. Null when a YUY2 picture cannot be turned.
+    BITMAPINFOHEADER* OutputFrame(BITMAPINFOHEADER* frame, LONGLONG time)
     {
-        const HRESULT filter = GetFieldFilterFlags(m_initFlags, ZQ_TIME_FORMAT_MILLISECONDS, time,
-                                                   m_video.FramesPerSecond());
-        if (FAILED(filter) || filter == 0)
+        const HRESULT filter = FieldMode() ? GetFieldFilterFlags(m_initFlags, ZQ_TIME_FORMAT_MILLISECONDS, time,
+                                                                 m_video.FramesPerSecond())
+                                           : 0;
+        const uint32_t fieldFlags = FAILED(filter) ? 0 : uint32_t(filter);
+        const bool yuy2 = frame->biCompression == FOURCC_YUY2;
+        if (!yuy2 && fieldFlags == 0)
             return frame;
+        BITMAPINFOHEADER target = *frame;
+        if (yuy2)
+            InitDibHeader(&target, frame->biWidth, frame->biHeight, 24);
         const BITMAPINFOHEADER* out = nullptr;
-        if (FAILED(m_converter.Convert(frame, frame, &out, uint32_t(filter))))
-            return frame;
-        m_video.ForgetDeliveredFrame();
+        if (FAILED(m_converter.Convert(frame, &target, &out, fieldFlags)))
+            return yuy2 ? nullptr : frame;
+        if (!yuy2)
+            m_video.ForgetDeliveredFrame();
         return const_cast<BITMAPINFOHEADER*>(out);
     }
 
@@ -486,7 +512,8 @@ private:
     std::string m_fileName;
     DWORD m_initFlags = 0;
     double m_fpsOverride = -1.0; // the project's rate for a plug-in clip
-    bool m_started = false, m_audioStarted = false, m_hasAudio = false, m_rgb32 = false;
+    bool m_started = false, m_audioStarted = false, m_hasAudio = false;
+    FramePixels m_pixels = FramePixels::Bgr24;
     bool m_transportStream = false;
 };
 

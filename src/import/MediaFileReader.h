@@ -14,11 +14,14 @@ struct ReaderModuleDescription {
     const char* name;
     GUID classId;
     DWORD capabilities;
-    const char* handled;      // "|"-joined extensions
-    const char* demuxers;     // ","-joined demultiplexer names the module reads
-    DWORD streamKind;         // VideoStreamInfo kind reported
-    bool aviRules;            // the internal AVI import: UYVY refused, DV left to later modules
-    bool transportStreamFlag; // ".M2TS"/".MTS" files report VSI_FLAG_TRANSPORT_STREAM
+    const char* handled;  // "|"-joined extensions
+    const char* demuxers; // ","-joined demultiplexer names the module reads
+    DWORD streamKind;     // VideoStreamInfo kind reported
+    bool aviRules;        // the internal AVI import: UYVY refused, DV left to later modules
+    // The DirectShow import: MP4-family and camcorder files are taken by their
+    // name, ".M2TS"/".MTS" ones report VSI_FLAG_TRANSPORT_STREAM, and YUY2
+    // pictures are decoded (handed out as RGB24 unless asked as decoded).
+    bool directShowRules;
 };
 
 // Init flags of the internal streams that read one field per picture.

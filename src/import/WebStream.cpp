@@ -262,7 +262,7 @@ public:
                 return E_FAIL;
             }
         }
-        *frame = m_pictures.FrameAt(*time, flags & VIDEO_FRAME_NEAREST_KEY, false);
+        *frame = m_pictures.FrameAt(*time, flags & VIDEO_FRAME_NEAREST_KEY, FramePixels::Bgr24);
         if (!*frame)
             return E_FAIL;
         if (duration)

@@ -2,6 +2,7 @@
 
 #include "core/List.h"
 #include "core/ProgramOptions.h"
+#include "core/Rounding.h"
 #include "model/ModelServices.h"
 #include "model/Groups.h"
 #include "model/PlayListEntry.h"
@@ -71,7 +72,7 @@ PlayListEntry* NextNode(PlayListEntry* o) { return NextEntry(o); }
 
 int32_t OneFrame(ProjektInfo* p)
 {
-    const int32_t f = FramesToSamplesRoundedUp(p, 1.0);
+    const int32_t f = FramesToSamplesRounded(p, 1.0, ROUND_UP);
     return f > 0 ? f : 1;
 }
 

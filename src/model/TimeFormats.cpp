@@ -740,9 +740,9 @@ double FramesToSamples(ProjektInfo* project, double frames)
     return rate * frames / fps;
 }
 
-int32_t FramesToSamplesRoundedUp(ProjektInfo* project, double frames)
+int32_t FramesToSamplesRounded(ProjektInfo* project, double frames, double mode)
 {
-    return RoundToLong(FramesToSamples(project, frames), 1);
+    return RoundToLong(FramesToSamples(project, frames), mode);
 }
 
 double SamplesToFrames(double rate, double fps, double samples) { return samples / rate * fps; }

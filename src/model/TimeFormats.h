@@ -110,7 +110,8 @@ double ProjektSamplesToMilliseconds(ProjektInfo* project, double samples);
 double MsToSamplesAtRate(double rate, double ms);
 double MillisecondsToFrames(ProjektInfo* project, double ms);
 double FramesToSamples(ProjektInfo* project, double frames);
-int32_t FramesToSamplesRoundedUp(ProjektInfo* project, double frames);
+// Rounded by a RoundToLong mode.
+int32_t FramesToSamplesRounded(ProjektInfo* project, double frames, double mode);
 double SamplesToFrames(double rate, double fps, double samples);
 double ProjektSamplesToFrames(ProjektInfo* project, double samples);
 int32_t SamplesToFramesRounded(ProjektInfo* project, double samples, double mode);

@@ -1,6 +1,7 @@
 #include "pictures/DibToolkit.h"
 
 #include "core/Memory.h"
+#include "pictures/VideoStreamFrameConverter.h"
 #include "platform/gdi/Rect.h"
 
 #include <algorithm>
@@ -325,6 +326,48 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         }
     }
     return true;
+}
+
+BITMAPINFOHEADER* CopyDibAsRgb24(const BITMAPINFOHEADER* source, const BYTE* bits, int category)
+{
+    if (!source || !bits || source->biWidth <= 0)
+        return nullptr;
+    const DWORD format = source->biCompression;
+    const bool packedYuv = format == FOURCC_YUY2 || format == FOURCC_YUYV || format == FOURCC_YUNV ||
+                           format == FOURCC_V422;
+    const int bitCount = source->biBitCount;
+    const bool rgb = (format == BI_RGB && (bitCount == 8 || bitCount == 16 || bitCount == 32)) ||
+                     (format == FOURCC_RGBA && bitCount == 32);
+    if (!rgb && !(packedYuv && bitCount == 16))
+        return nullptr;
+    BITMAPINFOHEADER* copy = AllocDib(source->biWidth, DibHeight(source), 24, category);
+    if (!copy)
+        return nullptr;
+    const int32_t height = DibHeight(source), row = DibRowBytes(copy);
+    if (packedYuv) {
+        const int32_t pairs = source->biWidth / 2;
+        ConvertYUY2ToRGB24(DibBits(copy) + static_cast<ptrdiff_t>(height - 1) * row, bits, pairs, height, -row,
+                           DibRowBytes(source) - pairs * 4);
+        return copy;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const BYTE* s = DibRowAddress(source, bits, y);
+        BYTE* d = DibRowAddress(copy, DibBits(copy), y);
+        for (int32_t x = 0; x < source->biWidth; ++x, d += 3) {
+            if (bitCount == 8) {
+                d[0] = d[1] = d[2] = s[x];
+            } else if (bitCount == 16) {
+                const int v = s[2 * x] | (s[2 * x + 1] << 8);
+                for (int c = 0; c < 3; ++c) {
+                    const int five = (v >> (5 * c)) & 31;
+                    d[c] = static_cast<BYTE>((five << 3) | (five >> 2));
+                }
+            } else {
+                std::memcpy(d, s + 4 * x, 3);
+            }
+        }
+    }
+    return copy;
 }
 
 namespace {

@@ -71,6 +71,12 @@ bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, 
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
                        const BITMAPINFOHEADER* source, const BYTE* sourceBits, const RECT* sourceRect);
 
+// A 24-bit copy (AllocDib, same size) of a picture of another depth: 8-bit
+// as grey, 16-bit as 5-5-5, 32-bit RGB or RGBA without the fourth byte,
+// packed 4:2:2 (Y0 U Y1 V, top row first) through BT.601; null for other
+// layouts.
+BITMAPINFOHEADER* CopyDibAsRgb24(const BITMAPINFOHEADER* source, const BYTE* bits, int category = DIB_MEMORY_CATEGORY);
+
 // Bilinear resize of a 24-bit picture (or 8-bit alpha) rectangle onto a
 // sub-pixel destination rectangle; pixels outside it stay. Negative on a
 // bad bitmap, 0 when done.

@@ -1,5 +1,6 @@
 #include "projectfiles/BackupRestore.h"
 
+#include "audio/SampleBase.h"
 #include "core/UiSink.h"
 #include "import/InfoZip.h"
 #include "platform/profile/Profile.h"
@@ -164,5 +165,14 @@ std::string MakeFreeRestoreName(const std::string& folder, const std::string& or
     std::string free = path;
     if (fs::exists(path) && !MakeNumberedFileName(&free, path.c_str(), ".mpg", false))
         return {};
-    return free;
+    // A sample project of that title in the work folder would be taken for
+    // the restored file's own, so the title must be free there too.
+    if (!SampleBase || !SampleBase->ssb_HDDirectory[0])
+        return free;
+    const std::string project =
+        (fs::path(SampleBase->ssb_HDDirectory) / (fs::path(free).stem().string() + ".HDP")).string();
+    std::string freeProject = project;
+    if (fs::exists(project) && !MakeNumberedFileName(&freeProject, project.c_str(), ".HDP", false))
+        return {};
+    return (fs::path(folder) / (fs::path(freeProject).stem().string() + ".mpg")).string();
 }

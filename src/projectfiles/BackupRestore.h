@@ -58,5 +58,6 @@ RestoreResult UnpackBackupFromDisc(const std::string& discBackupFolder, const st
 // while they exist.
 std::vector<std::string> ListDvdTitleParts(const std::string& folder, int titleSet);
 // The restored name of part g of a DVD title: "<origin title>_<g>.mpg" in
-// the folder, made free with a number when taken; empty when none is free.
+// the folder, made free with a number when taken there or when a sample
+// project of its title lies in the work folder; empty when none is free.
 std::string MakeFreeRestoreName(const std::string& folder, const std::string& origin, int part);

@@ -15,26 +15,52 @@
 
 namespace {
 
+// The layouts whose missing image size is computed from rows: uncompressed
+// and the packed YUV formats (the planar ones by their mean bit count).
+bool HasRowSizedImage(uint32_t compression)
+{
+    switch (compression) {
+    case BI_RGB:
+    case mmioFOURCC('R', 'G', 'B', 'A'):
+    case mmioFOURCC('Y', 'U', 'Y', '2'):
+    case mmioFOURCC('Y', 'U', 'Y', 'V'):
+    case mmioFOURCC('Y', 'U', 'N', 'V'):
+    case mmioFOURCC('V', '4', '2', '2'):
+    case mmioFOURCC('Y', 'V', '1', '2'):
+    case mmioFOURCC('I', '4', '2', '0'):
+    case mmioFOURCC('I', 'Y', 'U', 'V'):
+    case mmioFOURCC('Y', '4', '1', '1'): return true;
+    default: return false;
+    }
+}
+
 // A picture stretched to width x height (24-bit unless it already has that
-// size); empty when it cannot be.
+// size; other depths are made 24-bit first); empty when it cannot be.
 std::vector<uint8_t> StretchedPicture(const std::vector<uint8_t>& picture, int32_t width, int32_t height)
 {
     const auto* source = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
     if (source->biWidth == width && source->biHeight == height)
         return picture;
-    if (source->biBitCount != 24 || source->biCompression != 0 ||
-        picture.size() < THUMBNAIL_HEADER_SIZE + ThumbnailPixelBytes(picture.data()))
+    if (picture.size() < THUMBNAIL_HEADER_SIZE + ThumbnailPixelBytes(picture.data()))
         return {};
+    const BYTE* sourceBits = picture.data() + THUMBNAIL_HEADER_SIZE;
+    BITMAPINFOHEADER* converted = nullptr;
+    if (source->biBitCount != 24 || source->biCompression != BI_RGB) {
+        converted = CopyDibAsRgb24(source, sourceBits);
+        if (!converted)
+            return {};
+        source = converted;
+        sourceBits = DibBits(converted);
+    }
     BITMAPINFOHEADER* small = AllocDib(width, height, 24);
-    if (!small)
-        return {};
     const RECT to{0, 0, width, height}, from{0, 0, source->biWidth, source->biHeight};
     std::vector<uint8_t> result;
-    if (StretchCopyBitmap(small, DibBits(small), &to, source, picture.data() + THUMBNAIL_HEADER_SIZE, &from)) {
+    if (small && StretchCopyBitmap(small, DibBits(small), &to, source, sourceBits, &from)) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(small);
         result.assign(bytes, bytes + PackedDibSize(small));
     }
     FreeDib(small);
+    FreeDib(converted);
     return result;
 }
 
@@ -65,7 +91,7 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header)
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || bitCount > 64)
         return 0;
     const uint64_t size = GetU32(header, 20);
-    if (size == 0 && compression == 0)
+    if (size == 0 && HasRowSizedImage(compression))
         return uint64_t(height) * (((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4);
     return size;
 }

@@ -13,7 +13,7 @@ struct ProjektInfo;
 struct ProjectThumbnail;
 
 // The pixel bytes a bitmap header describes: biSizeImage, or for an
-// uncompressed picture with 0 there |height| x the 4-byte aligned row;
+// uncompressed or YUV picture with 0 there height x the 4-byte aligned row;
 // 0 for a header that is no thumbnail (empty or larger than 65535 pixels a
 // side).
 uint64_t ThumbnailPixelBytes(const uint8_t* header);
@@ -21,7 +21,8 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 // shorter than its header says.
 [[nodiscard]] MMRESULT WriteThumbnailChunks(HMMIO file, const std::vector<uint8_t>& picture);
 // The picture at width x height: a picture of another size is first
-// stretched (nearest pixel) into a 24-bit one of that size.
+// stretched (nearest pixel) into a 24-bit one of that size, whatever its
+// depth.
 [[nodiscard]] MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t width, int32_t height);
 // Reads a tmbd with the tmbi header read before into `picture` (header and
 // rows, biSizeImage set). False, leaving `picture` alone, when the chunk is

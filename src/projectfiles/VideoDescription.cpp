@@ -10,6 +10,7 @@
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/DerivedFileNames.h"
 #include "projectfiles/FileChecksum.h"
+#include "projectfiles/LoadedProjects.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/Thumbnails.h"
@@ -162,8 +163,8 @@ private:
             return true;
         }
         switch (ck.ckid) {
-        case CK_VDP2: return ReaderRecord(ck, kReaderRecordSize) || Reject();
-        case CK_VDPR: return ReaderRecord(ck, kReaderRecordHead) || Reject();
+        case CK_VDP2:
+        case CK_VDPR: return ReaderRecord(ck) || Reject();
         case CK_VPSD: return !ReaderTarget() || ReadPrivateData(m_file, ck, 0, ReaderTarget()) || Reject();
         case CK_HOAN: return !m_project || RecordedAudio(ck) || Reject();
         case CK_MCSO: return Checksum(ck);
@@ -176,9 +177,10 @@ private:
         return m_project ? static_cast<ReaderFrameBuffer*>(m_project->pi_ReaderFrameBuffer) : m_record;
     }
 
-    // A record of `head` bytes replaces the one kept; behind vdpr's head,
-    // unless the record is of version 2, follows its private data.
-    bool ReaderRecord(const MMCKINFO& ck, LONG head)
+    // The record of vdp2 (as long as its size word says) or the head of
+    // vdpr replaces the one kept; behind vdpr's head, unless the record is
+    // of version 2, follows its private data.
+    bool ReaderRecord(const MMCKINFO& ck)
     {
         ReaderFrameBuffer* record = m_record;
         if (m_project) {
@@ -191,14 +193,20 @@ private:
             *record = ReaderFrameBuffer{};
         }
         uint8_t bytes[kReaderRecordSize] = {};
-        if (ReadChunkData(m_file, ck, bytes, head) != MMSYSERR_NOERROR)
+        LONG length = kReaderRecordHead;
+        if (ck.ckid == CK_VDP2) {
+            if (ReadChunkData(m_file, ck, bytes, 8) != MMSYSERR_NOERROR)
+                return false;
+            length = std::clamp<LONG>(GetI32(bytes, 4), 0, kReaderRecordSize);
+        }
+        if (ReadChunkData(m_file, ck, bytes, length) != MMSYSERR_NOERROR)
             return false;
         DecodeReaderRecord(bytes, record);
-        if (head != kReaderRecordHead)
+        if (ck.ckid == CK_VDP2)
             return true;
         record->rfb_Size = kReaderRecordHead;
-        if (ck.cksize > DWORD(head) && GetI32(bytes, 0) != 2)
-            return ReadPrivateData(m_file, ck, head, record);
+        if (ck.cksize > DWORD(kReaderRecordHead) && GetI32(bytes, 0) != 2)
+            return ReadPrivateData(m_file, ck, kReaderRecordHead, record);
         record->rfb_BlobSize = 0;
         return true;
     }
@@ -254,7 +262,7 @@ private:
         if (GetTvRecorderServices().IsRecordingTimeShift && GetTvRecorderServices().IsRecordingTimeShift())
             return true;
         CFileChecksum now;
-        if (FAILED(now.Compute(m_mediaPath.c_str(), nullptr)))
+        if (FAILED(now.Compute(m_mediaPath.c_str(), FindProjektByPath(m_mediaPath.c_str()))))
             return true;
         uint8_t bytes[16] = {};
         if (ck.cksize != sizeof bytes || ReadChunkData(m_file, ck, bytes, sizeof bytes) != MMSYSERR_NOERROR)

@@ -68,6 +68,9 @@ bool CThreadedDRBAA::Request(ProjektInfo* project, int32_t position, uint32_t fl
 
 void CThreadedDRBAA::WaitForReady()
 {
+    // Only while a drawing runs: the ready event resets itself, so a wait on
+    // an idle worker would take the last drawing's signal and the next one
+    // would sit out the whole timeout.
     if (!IsRunning() || !m_busy)
         return;
     if (WaitForSingleObject(m_readyEvent, kReadyTimeout) == WAIT_TIMEOUT)

@@ -1,9 +1,11 @@
 #include "video/SourcePreparation.h"
 
 #include "core/PerfTimer.h"
+#include "core/Rounding.h"
 #include "import/ImportInterfaces.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/TimeFormats.h"
 #include "pictures/DibToolkit.h"
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
@@ -116,8 +118,14 @@ IZQVideoFrame* PrepareSourceFrame(SourceFrameRequest r)
     if (!r.frame)
         return nullptr;
     const VideoRecorderHook& hook = GetVideoRecorderHook();
-    if (hook.IsActive && hook.IsActive() && hook.Draw && r.frame->GetFormat())
-        hook.Draw(r.frame->GetFormat(), r.frame->GetBits(), r.position);
+    if (hook.IsActive && hook.IsActive() && hook.Draw && r.frame->GetFormat()) {
+        static CPerfTimer timer("VideoRecorderHook");
+        timer.StartAccumulating();
+        // The recorder takes the position through its frame conversion.
+        hook.Draw(r.frame->GetFormat(), r.frame->GetBits(),
+                  FramesToSamplesRounded(r.object ? r.object->ple_PI : nullptr, double(r.position), ROUND_DOWN));
+        timer.StopAccumulating();
+    }
     if (!AnswersNoRestore(r.frame) && NeedsYUY2Restore(r.object)) {
         const int64_t time = SamplesToMilliSecondsForGetVideoFrame(r.object, r.position);
         if (IZQVideoFrame* restored = DoYUY2Restore(r.frame, r.object->ple_PI, r.object, time)) {

@@ -665,10 +665,15 @@ IZQVideoFrame* CVideoListEntry::NewDstFrame()
     IZQVideoAllocator* allocator = Allocator();
     if (!allocator)
         return nullptr;
-    const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
     IZQVideoFrame* created = nullptr;
     const bool background = IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND);
     const bool white = IsStillFrameObject(object) && (ObjectMixFlags(object) & MIX_BRIGHT_KEY);
+    // A black bottom takes the colour format of the frame mixed onto it.
+    VideoFrameInfo own{};
+    const GUID subtype = !background && !white && frame && SUCCEEDED(frame->GetVideoFrameInfo(&own))
+                             ? own.subtype
+                             : MEDIASUBTYPE_RGB24;
+    const VideoFrameInfo info = DstVideoFrameInfo(subtype);
     const DWORD allocation = background || white ? VFA_REUSABLE : VFA_REUSABLE | VFA_BLACK;
     if (FAILED(allocator->AllocVideoFrame(&created, &info, allocation, kSource, __LINE__)))
         return nullptr;

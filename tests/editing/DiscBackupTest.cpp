@@ -62,6 +62,22 @@ protected:
         EditingTest::TearDown();
     }
 
+    // Copied title parts (.mpg) are read as MPEG files by a video module;
+    // every video becomes a stand-in project.
+    static void ReadTitlePartsAsVideo()
+    {
+        static constexpr GUID kTestMpeg = {0x7E57F11E, 0x0002, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+        auto* module = new CImportModule({"Test MPEG Import", kTestMpeg, IPI_CAP_HANDLED_LIST, nullptr, "MPG"},
+                                         IFK_ACCEPTED);
+        module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
+        ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
+        GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
+                                                           int, char*) {
+            return MediaStandInProjekt(path, MF_VIDEO, 4410, parent);
+        };
+        GetImportServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return 2; };
+    }
+
     std::vector<std::string> ZipEntries(const std::string& archive)
     {
         const std::string list = work + "/entries.txt";
@@ -127,17 +143,7 @@ TEST_F(DiscBackupTest, ARestoreFromTheDiscPutsTheTitlesIntoTheirMovie)
         << "[Track_1]\nOrigin=clip1.wav\nFile=Holiday\nPath=E:\\titles\\clip1.wav\n"
         << "[Track_2]\nOrigin=Holiday.mpg\nFile=Holiday\nPath=E:\\VIDEO_TS\\VTS_02_1.VOB\n"
         << "[Track_3]\nOrigin=../x.wav\nFile=Holiday\nPath=E:\\titles\\clip1.wav\n";
-    // The title set's parts are read as MPEG files by a video module.
-    static constexpr GUID kTestMpeg = {0x7E57F11E, 0x0002, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
-    auto* module = new CImportModule({"Test MPEG Import", kTestMpeg, IPI_CAP_HANDLED_LIST, nullptr, "MPG"},
-                                     IFK_ACCEPTED);
-    module->m_testName = [](const char* path) { return HasExtension(path, ".mpg"); };
-    ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
-    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&, int,
-                                                       char*) {
-        return MediaStandInProjekt(path, MF_VIDEO, 4410, parent);
-    };
-    GetImportServices().ExtractVideoAudio = [](const char*, ProjektInfo*, ProjektInfo**) { return 2; };
+    ReadTitlePartsAsVideo();
     // The restore happens where the movie is not loaded; the disc project
     // reader loads it from the unpacked file (the disc layout block is the
     // disc authoring module's).
@@ -164,6 +170,28 @@ TEST_F(DiscBackupTest, ARestoreFromTheDiscPutsTheTitlesIntoTheirMovie)
     GetPictureServices().CreateWaveProjektForFile = nullptr;
     GetImportServices().ExtractVideoAudio = nullptr;
     GetDiscServices().OpenDiscProject = nullptr;
+}
+
+TEST_F(DiscBackupTest, OnTheDiscTheTitlePartsAreUsedWhereTheyLieWithTheDiscVideoFlags)
+{
+    fs::create_directories(drive + "/VIDEO_TS");
+    for (int g = 1; g <= 2; ++g)
+        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:duration=0.2", "-f", "vob",
+                     drive + "/VIDEO_TS/VTS_02_" + std::to_string(g) + ".VOB"});
+    ReadTitlePartsAsVideo();
+    const DiscBackupTrack track{2, "Holiday.mpg", "Holiday", "E:\\VIDEO_TS\\VTS_02_1.VOB"};
+
+    EXPECT_EQ(RestoreMovieTrack(project, track, true), RestoreResult::Restored);
+    std::vector<std::string> sources;
+    for (SampleInfo* t : TracksOf(movie->vip))
+        for (PlayListEntry* o : ObjectsOf(t)) {
+            EXPECT_EQ(o->ple_Flags2 & 0x3000u, 0x3000u);
+            sources.push_back(fs::path(o->ple_PI->pi_FileName).filename().string());
+        }
+    EXPECT_EQ(sources, (std::vector<std::string>{"VTS_02_1.VOB", "VTS_02_2.VOB"}));
+    EXPECT_FALSE(fs::exists(project + "Holiday_1.mpg")) << "nothing copied";
+    GetPictureServices().CreateWaveProjektForFile = nullptr;
+    GetImportServices().ExtractVideoAudio = nullptr;
 }
 
 TEST_F(DiscBackupTest, RestoreResultsOfAnEmptyDiscAndOfAPicturesOnlyRestore)

@@ -42,6 +42,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace editing {
@@ -68,6 +69,19 @@ struct TitleState {
     std::string text;
 };
 std::map<PlayListEntry*, TitleState> g_titles;
+
+// A QOWA file holding the chunks `write` puts in.
+void WriteQowaFile(const std::string& path, const std::function<void(HMMIO)>& write)
+{
+    HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO form{};
+    form.fccType = FORM_QOWA;
+    ASSERT_EQ(mmioCreateChunk(file, &form, MMIO_CREATERIFF), 0u);
+    write(file);
+    EXPECT_EQ(mmioAscend(file, &form, 0), 0u);
+    CloseFile(file);
+}
 
 int Byte(const DumpedChunk& chunk, int i) { return std::stoi(chunk.hex.substr(2 * size_t(i), 2), nullptr, 16); }
 
@@ -322,15 +336,10 @@ TEST_F(TakesAndPresets, AThumbnailIsStoredWithItsPositionAndDrawnFittedToItsShap
     std::snprintf(record.pt_FileName, sizeof record.pt_FileName, "clip.avi");
 
     const std::string path = dir / "thumb.obj";
-    HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
-    ASSERT_NE(file, nullptr);
-    MMCKINFO form{};
-    form.fccType = FORM_QOWA;
-    ASSERT_EQ(mmioCreateChunk(file, &form, MMIO_CREATERIFF), 0u);
-    EXPECT_EQ(SaveThumbnail(path.c_str(), file, b.vip, nullptr, picture), 0);
-    ASSERT_EQ(SaveThumbnail(path.c_str(), file, b.vip, &record, picture), 1);
-    ASSERT_EQ(mmioAscend(file, &form, 0), 0u);
-    CloseFile(file);
+    WriteQowaFile(path, [&](HMMIO file) {
+        EXPECT_EQ(SaveThumbnail(path.c_str(), file, b.vip, nullptr, picture), 0);
+        EXPECT_EQ(SaveThumbnail(path.c_str(), file, b.vip, &record, picture), 1);
+    });
 
     const RiffDump dump = DumpRiff(path, "QOWA");
     ASSERT_EQ(dump.Paths(), (std::vector<std::string>{"tmpd", "tmbi", "tmbd"}));
@@ -338,7 +347,7 @@ TEST_F(TakesAndPresets, AThumbnailIsStoredWithItsPositionAndDrawnFittedToItsShap
     EXPECT_EQ(tmpd.size, 280);
     EXPECT_EQ(tmpd.hex.substr(0, 48), Hex32(1234) + "00000000" + "fbffffffffffffff" + "636c69702e617669");
 
-    file = OpenFile(path.c_str(), MMIO_READ, false);
+    HMMIO file = OpenFile(path.c_str(), MMIO_READ, false);
     ASSERT_NE(file, nullptr);
     std::vector<uint8_t> small;
     ASSERT_TRUE(ReadThumbnailFromFile(file, &small, 8, 4));
@@ -358,6 +367,61 @@ TEST_F(TakesAndPresets, AThumbnailIsStoredWithItsPositionAndDrawnFittedToItsShap
     DeleteDC(dc);
     DeleteObject(target);
     CloseFile(file);
+}
+
+// A picture of 8 x 4 pixels of one colour in a layout, its image size left 0.
+std::vector<uint8_t> OneColourPicture(DWORD compression, WORD bitCount, std::vector<uint8_t> pixel)
+{
+    const int32_t row = ((8 * bitCount + 31) / 32) * 4;
+    std::vector<uint8_t> picture(sizeof(BITMAPINFOHEADER) + size_t(row) * 4);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(picture.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 8;
+    header->biHeight = 4;
+    header->biPlanes = 1;
+    header->biBitCount = bitCount;
+    header->biCompression = compression;
+    for (int y = 0; y < 4; ++y)
+        for (size_t x = 0; x + pixel.size() <= size_t(8 * bitCount / 8); x += pixel.size())
+            std::copy(pixel.begin(), pixel.end(), picture.begin() + sizeof(BITMAPINFOHEADER) + y * row + x);
+    return picture;
+}
+
+TEST_F(TakesAndPresets, AThumbnailOfAnyDepthIsWrittenWholeOrResizedTo24Bits)
+{
+    struct Case {
+        const char* name;
+        DWORD compression;
+        WORD bitCount;
+        std::vector<uint8_t> pixel;
+        COLORREF colour; // of the resized 24-bit picture
+    };
+    const Case cases[] = {
+        {"grey", BI_RGB, 8, {0x80}, RGB(0x80, 0x80, 0x80)},
+        {"5-5-5", BI_RGB, 16, {0x1F, 0x7C}, RGB(255, 0, 255)},
+        {"32-bit", BI_RGB, 32, {0x10, 0x20, 0x30, 0xFF}, RGB(0x30, 0x20, 0x10)},
+        {"RGBA", mmioFOURCC('R', 'G', 'B', 'A'), 32, {0x00, 0xFF, 0x00, 0x80}, RGB(0, 255, 0)},
+        {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 16, {235, 128, 235, 128}, RGB(255, 255, 255)},
+        {"YUYV", mmioFOURCC('Y', 'U', 'Y', 'V'), 16, {16, 128, 16, 128}, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> picture = OneColourPicture(c.compression, c.bitCount, c.pixel);
+        const std::string path = dir / "depth.obj";
+        WriteQowaFile(path, [&](HMMIO file) {
+            EXPECT_EQ(WriteThumbnail(file, picture, 8, 4), 0u);
+            EXPECT_EQ(WriteThumbnail(file, picture, 4, 2), 0u);
+        });
+
+        const RiffDump dump = DumpRiff(path, "QOWA");
+        ASSERT_EQ(dump.Paths(), (std::vector<std::string>{"tmbi", "tmbd", "tmbi", "tmbd"}));
+        EXPECT_EQ(dump.chunks[1].size, long(picture.size() - sizeof(BITMAPINFOHEADER))) << "written in its own format";
+        EXPECT_EQ(dump.chunks[2].hex.substr(28, 4), "1800") << "resized into 24 bits";
+        EXPECT_EQ(dump.chunks[3].size, 2 * 12L);
+        const COLORREF colour = RGB(Byte(dump.chunks[3], 2), Byte(dump.chunks[3], 1), Byte(dump.chunks[3], 0));
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(RGB(Byte(dump.chunks[3], 23), Byte(dump.chunks[3], 22), Byte(dump.chunks[3], 21)), c.colour);
+    }
 }
 
 TEST_F(TakesAndPresets, ADiscProjectCarriesTheShownMoviesPictureAfterItsEntry)

@@ -32,6 +32,7 @@ namespace {
 struct SourceReader {
     ProjektInfo project{};
     double frameRate = 25.0;
+    uint32_t kind = EXPORT_KIND_DV;
     static SourceReader* current;
 };
 SourceReader* SourceReader::current = nullptr;
@@ -108,7 +109,7 @@ protected:
             return p == &SourceReader::current->project ? SourceAudio::current->Unknown() : nullptr;
         };
         GetImportServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
-            *info = VideoFormat(EXPORT_KIND_DV, 720, 576, SourceReader::current->frameRate);
+            *info = VideoFormat(SourceReader::current->kind, 720, 576, SourceReader::current->frameRate);
             return S_OK;
         };
     }
@@ -387,6 +388,37 @@ TEST_F(SegmenterTest, AnMpegSegmentIsPassedThroughFromOneSecondOn)
         EXPECT_EQ(shortened, length < 48000) << segmenter.GetLogText();
     }
     exporter->Release();
+}
+
+// An aspect ratio other than the export's renders the segment, except in
+// the analysing pass of a source of kind 4 or 0x2000 going to an MPEG-like export.
+TEST_F(SegmenterTest, TheAnalysingPassLetsMpegLikeSourcesKeepTheirAspectRatio)
+{
+    const struct {
+        uint32_t sourceKind, exportKind, flags;
+        bool rendered;
+    } cases[] = {
+        {4, EXPORT_KIND_MPEG, SEGMENTER_ANALYZING, false},
+        {0x2000, 0x10000, SEGMENTER_ANALYZING, false},
+        {4, EXPORT_KIND_MPEG, 0, true},
+        {EXPORT_KIND_DV, EXPORT_KIND_MPEG, SEGMENTER_ANALYZING, true},
+        {4, EXPORT_KIND_DV, SEGMENTER_ANALYZING, true},
+    };
+    source.project.pi_AspectRatio = 16.0 / 9.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sourceKind) + " to " + std::to_string(c.exportKind));
+        source.kind = c.sourceKind;
+        ArrangementBuilder b(1);
+        PlayListEntry* clip = b.Add(0, 0, 48000, MF_VIDEO);
+        clip->ple_PI = &source.project;
+        clip->ple_Volume = 0xFFFF;
+        auto* exporter = new FakeExporter(VideoFormat(c.exportKind, 720, 576, 25.0));
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, c.flags);
+        EXPECT_EQ(segmenter.GetLogText().find("different aspect ratio") != std::string::npos, c.rendered)
+            << segmenter.GetLogText();
+        exporter->Release();
+    }
 }
 
 // The decoder of an MPEG source may start it a few frames late: with the

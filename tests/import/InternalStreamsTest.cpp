@@ -28,7 +28,8 @@ std::string MakeStripes(const tev::test::TempDir& dir, const char* name, const c
 }
 
 struct OpenStream {
-    OpenStream(IZQVideoImportPlugIn* (*create)(), const std::string& path, DWORD initFlags)
+    OpenStream(IZQVideoImportPlugIn* (*create)(), const std::string& path, DWORD initFlags,
+               const GUID& subtype = MEDIASUBTYPE_RGB24)
     {
         IZQVideoImportPlugIn* reader = create();
         EXPECT_NE(reader, nullptr);
@@ -36,7 +37,7 @@ struct OpenStream {
             return;
         reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
         reader->Release();
-        EXPECT_EQ(stream->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, initFlags), S_OK);
+        EXPECT_EQ(stream->InitVideoStream(path.c_str(), subtype, initFlags), S_OK);
         EXPECT_EQ(stream->BeginFrameRead(0, 0, 0), S_OK);
     }
     ~OpenStream()
@@ -150,6 +151,62 @@ TEST(InternalStreams, TheAviStreamKeepsFieldModeToTallPictures)
     OpenStream tall(&CreateAviStreamReader, MakeStripes(dir, "tall.avi", "64x480"), 0x10);
     EXPECT_EQ(tall.Rows(5), "bbbbbbbb");
     EXPECT_DOUBLE_EQ(tall.Info().vsi_FramesPerSecond, 50.0);
+}
+
+// Asked for YUY2 the DirectShow stream decodes YUY2 (top row first) and
+// hands out RGB24 made from it, or the YUY2 picture when asked as decoded.
+TEST(InternalStreams, TheDirectShowStreamDecodesYuy2AndHandsOutRgb24MadeFromIt)
+{
+    tev::test::TempDir dir;
+    const std::string stripes = MakeStripes(dir, "stripes.avi", "64x48");
+    OpenStream open(&CreateDsAviReader, stripes, 0, MEDIASUBTYPE_YUY2);
+    ASSERT_NE(open.stream, nullptr);
+    EXPECT_EQ(open.Rows(5), "wbwbwbwb");
+    LONGLONG ms = 5;
+    BITMAPINFOHEADER* frame = nullptr;
+    ASSERT_EQ(open.stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, 0), S_OK);
+    EXPECT_EQ(frame->biCompression, static_cast<DWORD>(BI_RGB));
+    EXPECT_EQ(frame->biBitCount, 24);
+    ASSERT_EQ(open.stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, VIDEO_FRAME_AS_DECODED),
+              S_OK);
+    ASSERT_EQ(frame->biCompression, FOURCC_YUY2);
+    EXPECT_EQ(frame->biBitCount, 16);
+    const BYTE* rows = reinterpret_cast<const BYTE*>(frame) + frame->biSize;
+    EXPECT_GT(rows[20], 230) << "the top row is white";
+    EXPECT_LT(rows[128 + 20], 30) << "the second one black";
+    // The same frame asked again in another layout is decoded into that one.
+    IZQColorFormatSupport* color = nullptr;
+    open.stream->QueryInterface(IID_IZQColorFormatSupport, reinterpret_cast<void**>(&color));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->SetColorFormat(MEDIASUBTYPE_RGB32, 0, 0), S_OK);
+    color->Release();
+    ASSERT_EQ(open.stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &ms, nullptr, &frame, 0, VIDEO_FRAME_AS_DECODED),
+              S_OK);
+    EXPECT_EQ(frame->biBitCount, 32);
+    OpenStream fields(&CreateDsAviReader, stripes, 0x10, MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(fields.Rows(5), "bbbbbbbb") << "the field filter on the RGB24 picture";
+    EXPECT_EQ(fields.Rows(25), "wwwwwwww");
+}
+
+// The MP4 family and camcorder files are the DirectShow stream's by their
+// name; other files must open. The internal AVI stream always opens them.
+TEST(InternalStreams, TheDirectShowStreamTakesMp4AndCamcorderFilesByName)
+{
+    for (IZQVideoImportPlugIn* (*create)() : {&CreateDsAviReader, &CreateAviStreamReader}) {
+        IZQVideoImportPlugIn* reader = create();
+        ASSERT_NE(reader, nullptr);
+        IZQVideoStream* stream = nullptr;
+        reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+        reader->Release();
+        ASSERT_NE(stream, nullptr);
+        const bool byName = create == &CreateDsAviReader;
+        for (const char* name : {"/no/such/clip.mp4", "/no/such/CLIP.MTS", "/no/such/clip.3g2"})
+            EXPECT_EQ(stream->CheckFile(name, nullptr, nullptr), byName ? S_OK : S_FALSE) << name;
+        EXPECT_EQ(stream->CheckFile("/no/such/clip.avi", nullptr, nullptr), S_FALSE);
+        if (byName)
+            EXPECT_EQ(stream->CheckFile(nullptr, nullptr, nullptr), E_FAIL);
+        stream->Release();
+    }
 }
 
 TEST(InternalStreams, CamcorderTransportStreamsAreFlagged)

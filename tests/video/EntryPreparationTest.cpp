@@ -329,12 +329,23 @@ TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNee
         engine->PrepareDirectFormat();
         EXPECT_EQ(engine->FindEntry(o)->flags & both, row.flags) << row.name;
         EXPECT_EQ(engine->DirectFormat(), (row.flags & KeepDstFormat) != 0) << row.name;
-        // A bottom made for the mix is RGB24 whatever the entry hands on.
-        IZQVideoFrame* bottom = engine->FindEntry(o)->NewDstFrame();
+        // A bottom made before the entry has its frame is RGB24; one made
+        // under a frame kept in the requested format takes that format.
+        CVideoListEntry* entry = engine->FindEntry(o);
+        IZQVideoFrame* bottom = entry->NewDstFrame();
         ASSERT_NE(bottom, nullptr) << row.name;
         EXPECT_EQ(bottom->GetFormat()->biCompression, static_cast<DWORD>(BI_RGB)) << row.name;
         EXPECT_EQ(bottom->GetFormat()->biBitCount, 24) << row.name;
         bottom->Release();
+        if (row.flags & KeepDstFormat) {
+            entry->frame = CreateVideoFrame(request, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+            bottom = entry->NewDstFrame();
+            ASSERT_NE(bottom, nullptr) << row.name;
+            EXPECT_EQ(bottom->GetFormat()->biCompression, static_cast<DWORD>(FOURCC_YUY2)) << row.name;
+            bottom->Release();
+            entry->frame->Release();
+            entry->frame = nullptr;
+        }
         if (below) { // direct format only works when everything below is direct too
             EXPECT_EQ(engine->FindEntry(below)->flags & KeepDstFormat, 0u) << row.name;
         }

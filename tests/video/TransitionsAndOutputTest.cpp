@@ -319,6 +319,40 @@ TEST_F(SourceRestoreTest, AYuy2SourceKeepsTheFieldOfItsTimeAndRebuildsTheOther)
     }
 }
 
+// The recorder draws into every source frame while its hook is active; the
+// position reaches it through the source's frame-to-sample conversion.
+TEST_F(SourceRestoreTest, TheRecordersHookDrawsIntoTheFrameWithThePositionAsFrames)
+{
+    static std::vector<int64_t> drawn;
+    drawn.clear();
+    static bool active = false;
+    VideoRecorderHook& hook = GetVideoRecorderHook();
+    hook.IsActive = [] { return active; };
+    hook.Draw = [](const BITMAPINFOHEADER*, BYTE* bits, int64_t samples) {
+        bits[0] = 0x7F;
+        drawn.push_back(samples);
+    };
+    ProjektInfo source{};
+    source.pi_Periods = 48000;
+    source.pi_FrameRate = 25.0;
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    o->ple_PI = &source;
+    VideoFrameInfo info;
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{2, 2}, 1.0, 0);
+    for (const bool on : {false, true}) {
+        active = on;
+        IZQVideoFrame* frame = CreateVideoFrame(info, VFA_BLACK, 18, __FILE__, __LINE__);
+        IZQVideoFrame* out = PrepareSourceFrame({frame, o->ple_FXActive, 0, 0, o, 3, nullptr});
+        ASSERT_EQ(out, frame);
+        EXPECT_EQ(out->GetBits()[0], on ? 0x7F : 0) << on;
+        out->Release();
+    }
+    EXPECT_EQ(drawn, (std::vector<int64_t>{48000 * 3 / 25}));
+    hook = VideoRecorderHook{};
+    o->ple_PI = nullptr;
+}
+
 class VideoOutputTest : public ModelFixture {
 protected:
     IZQVideoFrame* Solid(int w, int h, COLORREF colour, double aspect)

@@ -254,6 +254,9 @@ private:
     // ---- painting (TreeListViewPaint.cpp) ----
     HRESULT DrawRowItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item, bool columns);
     HRESULT DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
+    // Drop-after and drop-before arrows at the cell's edges (icon cells
+    // only) and the drop-highlight mark on its picture.
+    void DrawCellDropMarks(CDC* dc, const RECT& rect, const RECT& picture, CZQ_ZQTLCViewItem* item, bool edges);
     // A tile (view mode 5): picture and one-line label side by side.
     HRESULT DrawTileItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_ZQTLCViewItem* item);
     int DrawIndent(CDC* dc, const RECT& row, CZQ_ZQTLCViewItem* item, int x);

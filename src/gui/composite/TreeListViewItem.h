@@ -19,6 +19,9 @@ class CWnd;
 // The message view items send and post to their list box.
 constexpr UINT kTreeListItemMessage = 0x401;
 
+// Text-format bit of a view item: the text's end stays visible.
+constexpr UINT TLV_LEFT_ELLIPSIS = 0x80000000;
+
 class CZQ_ZQTLCViewItem {
 public:
     CZQ_ZQTLCViewItem() = default;
@@ -29,7 +32,9 @@ public:
 
     virtual CString GetText() { return m_text; }
     virtual void SetText(const char* text) { m_text = text ? text : ""; }
-    virtual UINT GetTextFormat() { return DT_END_ELLIPSIS; } // 0: the view's default
+    // DrawText flags, or with TLV_LEFT_ELLIPSIS a text too wide for its row
+    // shows "..." and its end; 0: the view's default.
+    virtual UINT GetTextFormat() { return DT_END_ELLIPSIS; }
     virtual CString GetComment() { return m_comment; }
     virtual bool DrawIcon(CDC* dc, int left, int top, int right, int bottom, UINT flags, RECT* drawn);
     virtual void OnDrawn(CDC*, int, int, int, int, int /*viewMode*/) {}

@@ -29,6 +29,53 @@ constexpr DWORD kNoCellFrames = 0x800000; // control ex-style bit the view reads
 
 int Width(const RECT& r) { return r.right - r.left; }
 
+// A text wider than its rectangle: "..." at the rectangle's left, and the
+// text right-aligned after it so that its end shows.
+void LeftEllipsis(CDC* dc, const CString& text, RECT* t, UINT* format)
+{
+    RECT measured = *t;
+    dc->DrawText(text, &measured, (*format & ~TLV_LEFT_ELLIPSIS) | DT_CALCRECT);
+    if (Width(measured) <= Width(*t))
+        return;
+    const UINT dotsFormat = (*format & ~(TLV_LEFT_ELLIPSIS | DT_CENTER | DT_RIGHT)) | DT_LEFT;
+    RECT dots = *t;
+    dc->DrawText("...", &dots, dotsFormat);
+    dc->DrawText("...", &dots, dotsFormat | DT_CALCRECT);
+    t->left = dots.right + 2;
+    *format = (*format & ~DT_CENTER) | DT_RIGHT;
+}
+
+// The drop markers of icon cells and tiles (pen chosen): an arrow along the
+// cell's right edge for after, its left edge for before.
+void CellDropMarker(CDC* dc, const RECT& r, bool after)
+{
+    const int m = (r.top + r.bottom) / 2, e = after ? r.right : r.left, s = after ? -1 : 1;
+    const POINT p[] = {{e, r.top + 1},
+                       {e, m},
+                       {e + s * 5, m - 5},
+                       {e + s * 5, m - 3},
+                       {e + s * 10, m - 3},
+                       {e + s * 10, m + 3},
+                       {e + s * 5, m + 3},
+                       {e + s * 5, m + 5},
+                       {e, m},
+                       {e, r.bottom - 1}};
+    dc->Polyline(p, 10);
+}
+
+// The mark of a drop-highlighted icon cell or tile: a filled arrow pointing
+// up and right from the picture's centre.
+void CellDropHighlight(CDC* dc, const RECT& picture, COLORREF fill)
+{
+    const int x = (picture.left + picture.right) / 2, y = (picture.top + picture.bottom) / 2;
+    const POINT p[] = {{x, y},          {x + 8, y},     {x + 6, y - 2}, {x + 10, y - 6},
+                       {x + 6, y - 10}, {x + 2, y - 6}, {x, y - 8},     {x, y}};
+    CBrush brush(fill & 0xFFFFFF);
+    CBrush* old = dc->SelectObject(&brush);
+    dc->Polygon(p, 8);
+    dc->SelectObject(old);
+}
+
 void DottedHLine(CDC* dc, int x1, int x2, int y, COLORREF colour)
 {
     for (int x = std::min(x1, x2); x <= std::max(x1, x2); x += 2)
@@ -284,6 +331,9 @@ HRESULT CZQ_ZQTLCView::DrawRowItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_Z
         } else if (columns && m_header) {
             t.right = m_control->GetColumnsWidth(2) - m_control->GetScrollPosition().x - m_textRightMargin;
         }
+        if ((format & TLV_LEFT_ELLIPSIS) && !(format & DT_NOCLIP))
+            LeftEllipsis(dc, label, &t, &format);
+        format &= ~TLV_LEFT_ELLIPSIS;
         const int h = m_fontHeight;
         if (row.bottom - row.top >= h * 7 / 2) {
             RECT top = t;
@@ -408,6 +458,7 @@ HRESULT CZQ_ZQTLCView::DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_
     dc->DrawText(text, &label, format);
     item->m_textRect = label;
     AddHitRect(label);
+    DrawCellDropMarks(dc, rect, picture, item, true);
     dc->SelectObject(oldFont);
     item->OnDrawn(dc, rect.left, rect.top, rect.right, rect.bottom, m_viewMode);
     FlushHitRect(item);
@@ -451,8 +502,23 @@ HRESULT CZQ_ZQTLCView::DrawTileItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_
     AddHitRect(text);
     if ((flags & kDrawSelected) && m_active && item->m_handle == m_focus && m_colours[10] != kNoColour)
         DottedFrame(dc, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, m_colours[10]);
+    DrawCellDropMarks(dc, rect, cell, item, false);
     dc->SelectObject(oldFont);
     item->OnDrawn(dc, rect.left, rect.top, rect.right, rect.bottom, m_viewMode);
     FlushHitRect(item);
     return 0;
+}
+
+void CZQ_ZQTLCView::DrawCellDropMarks(CDC* dc, const RECT& rect, const RECT& picture, CZQ_ZQTLCViewItem* item,
+                                      bool edges)
+{
+    CPen pen(PS_SOLID, 1, m_colours[0]);
+    CPen* oldPen = dc->SelectObject(&pen);
+    if (edges && item->m_handle == m_dropAfter)
+        CellDropMarker(dc, rect, true);
+    if (edges && item->m_handle == m_dropBefore)
+        CellDropMarker(dc, rect, false);
+    if (std::find(m_dropHighlights.begin(), m_dropHighlights.end(), item) != m_dropHighlights.end())
+        CellDropHighlight(dc, picture, m_colours[3]);
+    dc->SelectObject(oldPen);
 }

@@ -456,11 +456,85 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     EXPECT_EQ(rowPixel(items[3]), RGB(220, 230, 240));
 }
 
+// An item that tells where its picture goes.
+struct Pictured : Clip {
+    using Clip::Clip;
+    bool DrawIcon(CDC*, int left, int top, int right, int bottom, UINT, RECT*) override
+    {
+        picture = RECT{left, top, right, bottom};
+        return false;
+    }
+    RECT picture{};
+};
+
+// Icon cells show a drop after an item at its right edge, before one at
+// its left edge, and a highlighted item with an arrow on its picture; tiles
+// show the highlight alone.
+TEST_F(ListBox, IconCellsAndTilesShowWhereADropGoes)
+{
+    constexpr COLORREF kText = RGB(200, 0, 0), kMark = RGB(0, 0, 200), kBack = RGB(250, 250, 250);
+    auto* first = new Pictured("Alpha");
+    auto* second = new Pictured("Bravo");
+    box.AddItem(first);
+    box.AddItem(second);
+    view->SetColors(ZQTLCV_BACKGROUND, kBack);
+    view->SetColors(ZQTLCV_TEXT, kText);
+    view->SetColors(ZQTLCV_SELECTED_BKG, kMark | 0xFF000000);
+    const auto screen = [&](int x, int y) {
+        POINT p{x, y};
+        control->ClientToScreen(&p);
+        return PixelAt(p.x, p.y);
+    };
+    const auto cell = [&](CZQ_ZQTLCViewItem* item) {
+        RECT r{};
+        control->GetItemRect(item->m_handle, &r, 0);
+        const RECT area = view->GetItemAreaRect();
+        OffsetRect(&r, area.left, area.top);
+        return r;
+    };
+    const auto arrowAt = [&](const RECT& picture) {
+        return screen((picture.left + picture.right) / 2 + 3, (picture.top + picture.bottom) / 2 - 3);
+    };
+    for (const int mode : {4, 5}) {
+        SCOPED_TRACE(mode);
+        view->SetViewMode(mode);
+        view->SetDropMarkers(first, second);
+        view->AddDropHighlight(second);
+        control->UpdateWindow();
+        const RECT a = cell(first), b = cell(second);
+        const int ma = (a.top + a.bottom) / 2, mb = (b.top + b.bottom) / 2;
+        EXPECT_EQ(screen(a.right - 10, ma) == kText, mode == 4) << "after the first";
+        EXPECT_EQ(screen(b.left + 10, mb) == kText, mode == 4) << "before the second";
+        EXPECT_EQ(screen(a.left + 10, ma), kBack);
+        EXPECT_EQ(arrowAt(second->picture), kMark) << "the highlighted picture";
+        EXPECT_NE(arrowAt(first->picture), kMark);
+        view->SetDropMarkers(nullptr, nullptr);
+        view->AddDropHighlight(nullptr);
+    }
+}
+
+// A row text too wide for its row with the left-ellipsis bit starts with
+// "..." and keeps its end; one that fits is drawn as it is.
+TEST_F(ListBox, ALeftEllipsisKeepsTheEndOfALongText)
+{
+    struct Tail : Clip {
+        using Clip::Clip;
+        UINT GetTextFormat() override { return DT_SINGLELINE | TLV_LEFT_ELLIPSIS; }
+    };
+    auto* longer = new Tail("/a/very/long/folder/name/that/does/not/fit/in/the/row/at/all/clip.avi");
+    auto* shorter = new Tail("clip.avi");
+    box.AddItem(longer);
+    box.AddItem(shorter);
+    control->UpdateWindow();
+    EXPECT_GT(longer->m_textRect.left, longer->m_textStartAfterIcon + 4) << "the dots come first";
+    EXPECT_EQ(shorter->m_textRect.left, shorter->m_textStartAfterIcon);
+}
+
 TEST_F(ListBox, ASelectionColourWithAlphaIsLaidOverTheRow)
 {
     const auto items = Add({"Alpha", "Bravo"});
     view->SetColors(ZQTLCV_BACKGROUND, RGB(250, 250, 250));
-    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(0, 0, 200) | 0x80000000u); // alpha 128
+    view->SetColors(ZQTLCV_SELECTED_BKG, RGB(0, 0, 200) | TLV_LEFT_ELLIPSIS); // alpha 128
     box.SelectItem(items[1], true, false);
     control->UpdateWindow();
     RECT r{};

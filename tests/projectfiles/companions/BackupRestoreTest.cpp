@@ -86,6 +86,11 @@ TEST_F(DiscBackup, RestoreUnpacksIntoTheNextFreeBackupFolder)
     EXPECT_EQ(fs::path(MakeFreeRestoreName(folder, "Beach.mpg", 2)).filename(), "Beach_2.mpg");
     WriteText(fs::path(folder) / "Beach_2.mpg", "taken");
     EXPECT_EQ(fs::path(MakeFreeRestoreName(folder, "Beach.mpg", 2)).filename(), "Beach_2001.mpg");
+    const fs::path samples = work / "samples";
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s", samples.c_str());
+    WriteText(samples / "Beach_3.HDP", "sample project");
+    EXPECT_EQ(fs::path(MakeFreeRestoreName(folder, "Beach.mpg", 3)).filename(), "Beach_3001.mpg")
+        << "a sample project of the title in the work folder";
 }
 
 TEST_F(DiscBackup, PicturesOnlyRemovesProjectAndMovies)

@@ -176,6 +176,51 @@ TEST_F(VideoDescription, RefusedWhenAByteOfTheMediaChanged)
     EXPECT_EQ(LoadVideoDescriptionFile(p, nullptr, nullptr), DescriptionLoad::Missing);
 }
 
+// The checksum is taken from the sample file the loaded project of the media
+// keeps open, not from the file the path names now.
+TEST_F(VideoDescription, TheChecksumComesFromTheLoadedProjectsOpenFile)
+{
+    ProjektInfo* p = MakeMediaProject();
+    ASSERT_EQ(WriteVideoDescriptionFile(p, nullptr, nullptr), MMSYSERR_NOERROR);
+    const std::string copy = temp / "kept.mpg";
+    std::filesystem::copy_file(media, copy);
+    {
+        std::fstream f(media, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(700);
+        f.put('!');
+    }
+    SampleInfo* first = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    ASSERT_NE(first, nullptr);
+    FileSampleExtension extension{};
+    extension.fsi_File = OpenFile(copy.c_str(), MMIO_READ, false);
+    ASSERT_NE(extension.fsi_File, nullptr);
+    first->si_Extension = &extension;
+    const DescriptionLoad withOpenFile = LoadVideoDescriptionFile(p, nullptr, nullptr);
+    first->si_Extension = nullptr;
+    CloseFile(extension.fsi_File);
+    EXPECT_EQ(withOpenFile, DescriptionLoad::Loaded);
+    EXPECT_EQ(LoadVideoDescriptionFile(p, nullptr, nullptr), DescriptionLoad::Rejected);
+}
+
+// vdp2 is read as far as its size word says; vdpr's head before it is replaced.
+TEST_F(VideoDescription, TheRecordOfVdp2EndsWhereItsSizeSays)
+{
+    std::string head(1472, '\0'), whole(2240, '\0');
+    head[24] = 7;
+    whole[4] = 28;
+    whole[24] = 5;
+    whole[28] = 9;
+    whole[1456] = 99;
+    std::ofstream(temp / "clip_mpg.AVD", std::ios::binary)
+        << tev::test::QowaFile(tev::test::Chunk("vdpr", head) + tev::test::Chunk("vdp2", whole));
+    ReaderFrameBuffer read{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), &read), DescriptionLoad::Loaded);
+    EXPECT_EQ(read.rfb_Size, 28u);
+    EXPECT_EQ(read.rfb_FieldOrder, 5u);
+    EXPECT_EQ(read.rfb_FieldMode, 0u) << "beyond the record's size";
+    EXPECT_EQ(read.rfb_BlobSize, 0u);
+}
+
 TEST_F(VideoDescription, WithoutProjectOnlyTheReaderRecordTravels)
 {
     ReaderFrameBuffer* written = MakeReaderRecord("abc");
