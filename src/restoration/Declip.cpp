@@ -9,17 +9,18 @@ namespace {
 
 bool SameSign(float a, float b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
 
-void ClearRun(ClipTracker& t, float* run)
+// The run buffer is written from its start at the next run, and only its
+// filled part is read.
+void ClearRun(ClipTracker& t)
 {
-    std::fill(run, run + kDeclipRunLength, 0.0f);
     std::fill(std::begin(t.window), std::end(t.window), 0.0f);
     t.fill = 0;
     t.state = kTrackerIdle;
 }
 
-// The shape tests of a finished run: whether it looks flat at its peak, as
-// clipping does, rather than a natural peak above the level.
-bool LooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
+} // namespace
+
+bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
 {
     float peak = 0;
     for (int i = 0; i < fill; ++i)
@@ -45,6 +46,8 @@ bool LooksClipped(const float* run, int fill, int32_t length, float level, bool 
     }
     return testA ? a || b : !testB || a;
 }
+
+namespace {
 
 // Replaces the run before `current` by the cubic through the two samples
 // before it and the end of the monotony window.
@@ -79,11 +82,10 @@ void CollectRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA
     t.endPos = t.position;
     if (t.fill >= kDeclipRunLength) {
         t.startPos = t.endPos;
-    } else if (!(testA || testB) || LooksClipped(run, t.fill, t.endPos - t.startPos, st.clipLevel, testA, testB)) {
+    } else if (RunLooksClipped(run, t.fill, t.endPos - t.startPos, st.clipLevel, testA, testB)) {
         RepairRun(t, st, s, output, current, stride, gain);
-        std::fill(st.curve, st.curve + kDeclipRunLength, 0.0f);
     }
-    ClearRun(t, run);
+    ClearRun(t);
 }
 
 } // namespace
@@ -133,7 +135,7 @@ void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool tes
         break;
     case kTrackerRunStarted:
         if (within || !SameSign(s, t.lastSample)) {
-            ClearRun(t, run);
+            ClearRun(t);
         } else {
             if (++t.runCount >= st.minRun)
                 t.state = kTrackerCollecting;
@@ -150,8 +152,6 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
 {
     if (reset) {
         st.trackerLeft = st.trackerRight = {};
-        std::fill(std::begin(st.runLeft), std::end(st.runLeft), 0.0f);
-        std::fill(std::begin(st.runRight), std::end(st.runRight), 0.0f);
         input.readPos = input.base;
         output.writePos = output.base;
     }

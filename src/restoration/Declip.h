@@ -56,6 +56,11 @@ void TrackClipRun(ClipTracker& tracker, DeclipState& state, float* run, float sa
 // data through the left one alone.
 void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, DeclipState& state, bool reset,
                         bool mono, float gain);
+// The shape tests of a finished run of `length` samples (testA: detect
+// mode 2, testB: modes 1 and 2): whether it looks flat at its peak, as
+// clipping does, rather than a natural peak above the level. Without a
+// test every run counts.
+bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB);
 // Whether the window of `length` + 1 values ending in `sample` leaves the
 // level monotonically for a run on the side of `previous`; when not, the
 // window moves on by one value.

@@ -65,11 +65,13 @@ struct KernelRun {
 TEST(CubicThrough, PassesThroughItsFourPointsAndFollowsACubic)
 {
     const auto p = [](double x) { return 2 + 0.5 * x - 0.25 * x * x + 0.01 * x * x * x; };
-    float values[20];
+    float values[21];
+    values[20] = -1;
     CubicThrough(values, 20, -3, static_cast<float>(p(-3)), -1, static_cast<float>(p(-1)), 12,
                  static_cast<float>(p(12)), 15, static_cast<float>(p(15)));
     for (int i = 0; i < 20; ++i)
         EXPECT_NEAR(values[i], p(i), 1e-3) << i;
+    EXPECT_EQ(values[20], -1.0f);
 }
 
 TEST(IsMonotonic, NeedsTheWholeWindowFallingForAPositiveRun)
@@ -101,12 +103,19 @@ struct RunCase {
     bool repaired;
 };
 
-std::vector<float> Plateau(int clipped)
+std::vector<float> Plateau(int clipped, float top = 12000)
 {
     std::vector<float> v{9000, 9500};
-    v.insert(v.end(), static_cast<size_t>(clipped), 12000.0f);
+    v.insert(v.end(), static_cast<size_t>(clipped), top);
     for (float x : {9500.0f, 9000.0f, 8000.0f, 7000.0f, 6000.0f, 5000.0f})
         v.push_back(x);
+    return v;
+}
+
+std::vector<float> Negated(std::vector<float> v)
+{
+    for (float& x : v)
+        x = -x;
     return v;
 }
 
@@ -134,9 +143,11 @@ TEST_P(DeclipRunRules, RepairOnlyConfirmedRuns)
     const RunCase& c = GetParam();
     std::vector<float> signal(3000);
     std::copy(c.shape.begin(), c.shape.end(), signal.begin() + 1000);
-    KernelRun run(20 * std::log10(10000.0f / 32768), c.minRun, c.detectMode);
+    KernelRun run(0, c.minRun, c.detectMode);
+    run.state->clipLevel = 10000;
     const auto out = run.Run(signal, true);
     EXPECT_EQ(out != signal, c.repaired);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return std::isfinite(x); }));
     if (c.repaired) { // nothing outside the shape moves
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + 1000, signal.begin()));
     }
@@ -144,22 +155,87 @@ TEST_P(DeclipRunRules, RepairOnlyConfirmedRuns)
 
 std::vector<float> SingleSample() { return WithTail({9000, 12000, 9000, 8000, 7000, 6000, 5000}); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeclipRunRules,
-                         testing::Values(RunCase{"SingleSample", SingleSample(), 2, 0, false},
-                                         RunCase{"TwoClipped", Plateau(2), 2, 0, true},
-                                         RunCase{"TwoClippedMinRunThree", Plateau(2), 3, 0, false},
-                                         RunCase{"ThreeClippedMinRunThree", Plateau(3), 3, 0, true},
-                                         // The run buffer holds the sample before, the clipped ones and four below.
-                                         RunCase{"RunOf999Values", Plateau(994), 2, 0, true},
-                                         RunCase{"RunOf1000ValuesDropped", Plateau(995), 2, 0, false},
-                                         RunCase{"FlatTopMode1", Plateau(6), 2, 1, true},
-                                         RunCase{"FlatTopMode2", Plateau(6), 2, 2, true},
-                                         RunCase{"RoundPeakMode0", SinePeak(400, 20000), 2, 0, true},
-                                         RunCase{"RoundPeakMode1", SinePeak(400, 20000), 2, 1, false},
-                                         RunCase{"RoundPeakMode2", SinePeak(400, 20000), 2, 2, true},
-                                         RunCase{"SharpPeakMode0", SinePeak(16, 12000), 2, 0, true},
-                                         RunCase{"SharpPeakMode2", SinePeak(16, 12000), 2, 2, false}),
-                         [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclipRunRules,
+    testing::Values(
+        RunCase{"SingleSample", SingleSample(), 2, 0, false}, RunCase{"TwoClipped", Plateau(2), 2, 0, true},
+        RunCase{"TwoClippedMinRunThree", Plateau(2), 3, 0, false},
+        RunCase{"ThreeClippedMinRunThree", Plateau(3), 3, 0, true},
+        // The run buffer holds the sample before, the clipped ones and four below.
+        RunCase{"RunOf999Values", Plateau(994), 2, 0, true},
+        RunCase{"RunOf1000ValuesDropped", Plateau(995), 2, 0, false}, RunCase{"FlatTopMode1", Plateau(6), 2, 1, true},
+        RunCase{"FlatTopMode2", Plateau(6), 2, 2, true}, RunCase{"RoundPeakMode0", SinePeak(400, 20000), 2, 0, true},
+        RunCase{"RoundPeakMode1", SinePeak(400, 20000), 2, 1, false},
+        RunCase{"RoundPeakMode2", SinePeak(400, 20000), 2, 2, true},
+        RunCase{"SharpPeakMode0", SinePeak(16, 12000), 2, 0, true},
+        RunCase{"AtTheLevel", Plateau(4, 10000), 2, 0, false}, RunCase{"Negative", Negated(Plateau(4)), 2, 0, true},
+        RunCase{"NegativeAtTheLevel", Negated(Plateau(4, 10000)), 2, 0, false},
+        RunCase{"AfterANegativeSample", WithTail({-5000, 12000, 12000, 9500, 9000, 8000, 7000}), 2, 0, false},
+        // A change of sign ends a run; one shorter than the window keeps its samples.
+        RunCase{"SignChangeAfterThree", {9000, 9500, 12000, 12000, 12000, -5000, -3000}, 2, 0, true},
+        RunCase{"SignChangeAfterTwo", {9000, 9500, 12000, 12000, -5000, -3000}, 2, 0, false},
+        RunCase{"SharpPeakMode2", SinePeak(16, 12000), 2, 2, false}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+double Lagrange(const double (&x)[4], const double (&y)[4], double t)
+{
+    double sum = 0;
+    for (int i = 0; i < 4; ++i) {
+        double term = y[i];
+        for (int j = 0; j < 4; ++j)
+            if (j != i)
+                term *= (t - x[j]) / (x[i] - x[j]);
+        sum += term;
+    }
+    return sum;
+}
+
+TEST(DeclipChannelBlock, ReplacesTheRunByTheCubicUpToTheEndOfTheWindow)
+{
+    // A sample at the level does not enter the monotony window; the window
+    // of 3 closes on the fourth falling sample below the level (7000).
+    const std::vector<float> shape{9000, 9500, 12000, 12000, 12000, 12000, 10000, 9500, 9000, 8000, 7000, 6000};
+    std::vector<float> signal(3000, 100.0f);
+    std::copy(shape.begin(), shape.end(), signal.begin() + 1000);
+    KernelRun run(0);
+    run.state->clipLevel = 10000;
+    const auto out = run.Run(signal, true, 0.5f);
+    const double x[4] = {-3, -1, 5, 8}, y[4] = {100, 9500, 9500, 7000};
+    for (size_t i = 0; i < signal.size(); ++i)
+        if (i >= 1002 && i < 1010)
+            EXPECT_NEAR(out[i], 0.5 * Lagrange(x, y, static_cast<double>(i) - 1002), 0.5) << i;
+        else
+            ASSERT_EQ(out[i], 0.5f * signal[i]) << i;
+}
+
+TEST(RunLooksClipped, ShapeTestsAtTheirBounds)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> run;
+        int32_t length;
+        bool testA, testB, clipped;
+    };
+    const Case cases[] = {
+        {"NoTest", {10050, 5000}, 2, false, false, true},
+        // At full scale a wide top (q4 above 0.6) counts.
+        {"FullScaleWide", {32767, 30000}, 1, false, true, true},
+        {"FullScaleNarrow", {32767, 30000, 20000}, 4, false, true, false},
+        // Within 50 of the level q4 may reach 0.8, farther only 0.7.
+        {"NearLevelQ4", {10050, 10049, 10047, 5000}, 4, false, true, false},
+        {"NearLevelFewButAll", {10050, 10049, 10047}, 3, false, true, true},
+        {"FarQ4", {10051, 10050, 10048, 5000}, 4, false, true, true},
+        // With test A, the shares of values within 1 % of the peak: 0.5 near the level, 0.6 farther.
+        {"NearLevelHalfWithinOnePercent", {10050, 10000, 9000, 8000}, 4, true, true, false},
+        {"NearLevelMoreThanHalf", {10050, 10000, 9000, 8000}, 3, true, true, true},
+        {"FarSixTenthsWithinOnePercent", {12000, 11900, 11890, 9000, 8000}, 5, true, true, false},
+        {"FarFourWithinOnePercent", {12000, 11900, 11890, 11885, 9000, 8000}, 7, true, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunLooksClipped(c.run.data(), static_cast<int>(c.run.size()), c.length, 10000, c.testA, c.testB),
+                  c.clipped)
+            << c.name;
+}
 
 TEST(DeclipChannelBlock, StereoTracksEachChannelAndRepairsInItsOwnLane)
 {

@@ -88,6 +88,28 @@ TEST(Limiter, SetUpDerivesTheDeclipperCoefficientsAndTable)
     EXPECT_NEAR(r.correctionFallCoef, 0.04 * 44100 / 48000, 1e-7);
 }
 
+TEST(Limiter, TimesSelectTheDecimationAndTheRiseCoefficient)
+{
+    struct Case {
+        float attack, release;
+        int32_t decimation;
+        double riseLog; // the logarithm the rise coefficient divides by
+    };
+    const Case cases[] = {
+        {15, 30, 8, std::log(1.03)},     {1.5f, 30, 2, std::log(1.03)}, {2, 30, 8, std::log(1.03)},
+        {30, 1.5f, 2, std::log(1.0015)}, {40, 40, 16, std::log(1.04)},  {40, 39, 8, std::log(1.039)},
+        {39, 40, 8, std::log(1.04)},     {15, 1, 2, std::log(1.001)},   {15, 0.5f, 2, std::log(1.001)},
+    };
+    for (const Case& c : cases) {
+        DynamicsRecord r{};
+        r.attack = c.attack;
+        r.release = c.release;
+        DynamicsSetUp(r, 44100);
+        EXPECT_EQ(r.decimation, c.decimation) << c.attack << " " << c.release;
+        EXPECT_NEAR(r.correctionRiseCoef, 0.1 * 8.8 / 88200 / c.riseLog, 1e-9) << c.attack << " " << c.release;
+    }
+}
+
 TEST(Limiter, GateMakeupAndCeilingShapeTheTable)
 {
     struct Case {
@@ -187,19 +209,47 @@ TEST(Limiter, LoudLevelLowersTheTableGain)
     EXPECT_GT(out[20000], 0.99f * 32700 * 0.98855f);
 }
 
+// One mono block of `samples` samples from the start of a delay line of
+// 4000 samples that all hold `level`; without `level`, no delay line.
+std::vector<float> OneBlock(DynamicsRecord& r, size_t samples, const float* level)
+{
+    std::vector<float> ring(4000, level ? *level : 0.0f), out(samples, 7.0f), ceiling(200);
+    DelayLine line{};
+    line.base[0] = ring.data();
+    line.current[0] = level ? ring.data() : nullptr;
+    line.length = 4000;
+    line.delay = 600;
+    float* outputs[] = {out.data()};
+    float* ceilings[] = {ceiling.data()};
+    DynamicsProcess(r, outputs, static_cast<int32_t>(samples / 2), 1, 600, true, line, ceilings, 44100);
+    return out;
+}
+
+TEST(Limiter, GainFallsTowardsARepeatedTableGainWithTheFallCoefficient)
+{
+    // Primed and at full level: every update reads the same entry 0.
+    DynamicsRecord r{};
+    ConfigureDeclipLimiter(r, 44100);
+    r.flags = 0;
+    r.firstBlock = 0;
+    r.envelope = 1;
+    r.smoothedGain = 1;
+    r.lastTableGain = r.gainTable[0];
+    const float level = 32767;
+    const auto out = OneBlock(r, 90, &level);
+    // Ten updates in 90 samples.
+    const double g = r.gainTable[0], expected = g + (1 - g) * std::pow(1 - r.gainFallCoef, 10);
+    EXPECT_NEAR(r.smoothedGain, expected, 1e-6);
+    EXPECT_NEAR(out.back(), 32767 * expected, 0.05);
+}
+
 TEST(Limiter, WithoutCeilingStageTheTableGainAloneApplies)
 {
     DynamicsRecord r{};
     ConfigureDeclipLimiter(r, 44100);
     r.flags = 0;
-    std::vector<float> ring(4000, 48000.0f), out(200), ceiling(200);
-    DelayLine line{};
-    line.base[0] = line.current[0] = ring.data();
-    line.length = 4000;
-    line.delay = 600;
-    float* outputs[] = {out.data()};
-    float* ceilings[] = {ceiling.data()};
-    DynamicsProcess(r, outputs, 100, 1, 600, true, line, ceilings, 44100);
+    const float level = 48000;
+    const auto out = OneBlock(r, 200, &level);
     EXPECT_GT(out.back(), 40000); // nothing brings it to the ceiling yet
     EXPECT_LT(out.back(), 48000);
 }
@@ -208,15 +258,8 @@ TEST(Limiter, ChannelWithoutDelayLineLeavesEverythingAsItWas)
 {
     DynamicsRecord r{};
     ConfigureDeclipLimiter(r, 44100);
-    const DynamicsRecord before = r;
-    std::vector<float> out(100, 7.0f), ceiling(200);
-    DelayLine line{};
-    line.length = 100;
-    line.delay = 600;
-    float* outputs[] = {out.data()};
-    float* ceilings[] = {ceiling.data()};
-    DynamicsProcess(r, outputs, 50, 1, 600, true, line, ceilings, 44100);
-    EXPECT_EQ(r.firstBlock, before.firstBlock);
+    const auto out = OneBlock(r, 100, nullptr);
+    EXPECT_EQ(r.firstBlock, -1.0f);
     EXPECT_EQ(out[0], 7.0f);
 }
 
