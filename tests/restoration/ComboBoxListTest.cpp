@@ -45,8 +45,8 @@ TEST(ComboBoxList, FindStringExactIgnoresCaseAndWrapsAroundFromStart)
         int found;
     };
     const Case cases[] = {
-        {-1, "default", 1}, {0, "DEFAULT", 1}, {2, "Default", 3}, {3, "noiseprint", 0},
-        {-5, "Hum", 2},     {1, "Hiss", -1},   {9, "hum", 2},
+        {-1, "default", 1},   {0, "DEFAULT", 1}, {1, "default", 1}, {2, "Default", 3},
+        {3, "noiseprint", 0}, {-5, "Hum", 2},    {1, "Hiss", -1},   {9, "hum", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(list.FindStringExact(0, c.start, c.text), c.found) << c.start << " " << c.text;

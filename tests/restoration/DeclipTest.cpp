@@ -193,19 +193,38 @@ double Lagrange(const double (&x)[4], const double (&y)[4], double t)
 TEST(DeclipChannelBlock, ReplacesTheRunByTheCubicUpToTheEndOfTheWindow)
 {
     // A sample at the level does not enter the monotony window; the window
-    // of 3 closes on the fourth falling sample below the level (7000).
+    // of 3 closes on the fourth falling sample below the level (7000). The
+    // second place puts the run across the end of the output ring.
     const std::vector<float> shape{9000, 9500, 12000, 12000, 12000, 12000, 10000, 9500, 9000, 8000, 7000, 6000};
-    std::vector<float> signal(3000, 100.0f);
+    for (size_t at : {size_t{1000}, size_t{15995}}) {
+        std::vector<float> signal(20000, 100.0f);
+        std::copy(shape.begin(), shape.end(), signal.begin() + static_cast<std::ptrdiff_t>(at));
+        KernelRun run(0);
+        run.state->clipLevel = 10000;
+        const auto out = run.Run(signal, true, 0.5f);
+        const double x[4] = {-3, -1, 5, 8}, y[4] = {100, 9500, 9500, 7000};
+        for (size_t i = 0; i < signal.size(); ++i)
+            if (i >= at + 2 && i < at + 10)
+                EXPECT_NEAR(out[i], 0.5 * Lagrange(x, y, static_cast<double>(i - at - 2)), 0.5) << i;
+            else
+                ASSERT_EQ(out[i], 0.5f * signal[i]) << i;
+    }
+}
+
+TEST(DeclipChannelBlock, EachRunStartsWithAnEmptyWindow)
+{
+    // The first run leaves the window falling; the second must fill it
+    // anew, so its repair reaches its own fourth sample below the level.
+    const std::vector<float> shape{9000, 9500, 12000, 12000, 9500, 9000, 8000, 7000, 6000,
+                                   9000, 9500, 12000, 12000, 6500, 6000, 5000, 4000, 3000};
+    std::vector<float> signal(3000);
     std::copy(shape.begin(), shape.end(), signal.begin() + 1000);
     KernelRun run(0);
     run.state->clipLevel = 10000;
-    const auto out = run.Run(signal, true, 0.5f);
-    const double x[4] = {-3, -1, 5, 8}, y[4] = {100, 9500, 9500, 7000};
-    for (size_t i = 0; i < signal.size(); ++i)
-        if (i >= 1002 && i < 1010)
-            EXPECT_NEAR(out[i], 0.5 * Lagrange(x, y, static_cast<double>(i) - 1002), 0.5) << i;
-        else
-            ASSERT_EQ(out[i], 0.5f * signal[i]) << i;
+    const auto out = run.Run(signal, true);
+    EXPECT_NE(out[1011], signal[1011]); // the second run's first clipped sample
+    EXPECT_NE(out[1014], signal[1014]); // its second sample below the level
+    EXPECT_EQ(out[1016], signal[1016]);
 }
 
 TEST(RunLooksClipped, ShapeTestsAtTheirBounds)
@@ -229,6 +248,14 @@ TEST(RunLooksClipped, ShapeTestsAtTheirBounds)
         {"NearLevelHalfWithinOnePercent", {10050, 10000, 9000, 8000}, 4, true, true, false},
         {"NearLevelMoreThanHalf", {10050, 10000, 9000, 8000}, 3, true, true, true},
         {"FarSixTenthsWithinOnePercent", {12000, 11900, 11890, 9000, 8000}, 5, true, true, false},
+        {"NearLevelFiveWithinOnePercent",
+         {10050, 10000, 9990, 9980, 9960, 5000, 4000, 3000, 2000, 1000},
+         10,
+         true,
+         true,
+         true},
+        {"NearLevelThreeWithin2", {10050, 10049, 10048, 5000}, 4, false, true, true},
+        {"NearLevelFourWithin4", {10050, 10049, 10047, 10046, 5000}, 5, false, true, true},
         {"FarFourWithinOnePercent", {12000, 11900, 11890, 11885, 9000, 8000}, 7, true, true, true},
     };
     for (const Case& c : cases)

@@ -200,6 +200,16 @@ INSTANTIATE_TEST_SUITE_P(Delays, LimiterSpike,
                                          // Not enough delay: the lead goes first, then the look-ahead.
                                          SpikeCase{true, 60, 50}, SpikeCase{true, 30, 30}));
 
+TEST(Limiter, PeakInTheFirstLookAheadIsCorrectedFromTheStart)
+{
+    std::vector<float> signal(2000, 10000.0f);
+    signal[20] = 40000;
+    const auto out = Limit(signal, true).output;
+    EXPECT_LT(out[5], out[0]);
+    EXPECT_LT(out[19], 0.9f * 10000);
+    EXPECT_NEAR(out[20], kCeiling, 0.5);
+}
+
 TEST(Limiter, LoudLevelLowersTheTableGain)
 {
     // Well before the end, where the look-ahead sees silence.
