@@ -130,13 +130,12 @@ void DynamicsReset(DynamicsRecord& r)
         ch = {1.0f, 1.0f, CeilingAmplitude(r), 0.0f, false, 0};
 }
 
-void DynamicsProcess(DynamicsRecord& r, float* const* outputs, int32_t halfCount, int channels, int32_t maxDelay,
-                     bool mono, const DelayLine& line, float* const* ceilingBuffers, int32_t sampleRate)
+void DynamicsProcess(DynamicsRecord& r, float* const* outputs, int32_t count, int channels, int32_t maxDelay, bool mono,
+                     const DelayLine& line, float* const* ceilingBuffers, int32_t sampleRate)
 {
     for (int c = 0; c < channels; ++c)
         if (!line.current[c])
             return;
-    const int32_t n = 2 * halfCount;
     const int32_t f = mono ? 1 : 2;
     const float ceiling = CeilingAmplitude(r);
 
@@ -192,7 +191,7 @@ void DynamicsProcess(DynamicsRecord& r, float* const* outputs, int32_t halfCount
         }
     }
 
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         Detect(r, detector, channels);
         for (int c = 0; c < channels; ++c) {
             const float y = r.gain * *gained[c];

@@ -61,10 +61,10 @@ void ConfigureDeclipLimiter(DynamicsRecord& record, int32_t sampleRate);
 void DynamicsSetUp(DynamicsRecord& record, int32_t sampleRate);
 void DynamicsBuildGainTable(DynamicsRecord& record);
 void DynamicsReset(DynamicsRecord& record);
-// Limits 2 * halfCount samples of each channel from the delay line into
-// outputs. Each channel's ceiling buffer holds at least lookahead + 1
-// samples (lookahead is at most maxDelay). mono: one signal per channel
-// buffer; else interleaved pairs, which doubles every length in samples.
-// A channel without a delay-line position leaves everything unchanged.
-void DynamicsProcess(DynamicsRecord& record, float* const* outputs, int32_t halfCount, int channels, int32_t maxDelay,
+// Limits `count` samples of each channel from the delay line into outputs.
+// Each channel's ceiling buffer holds at least lookahead + 1 samples
+// (lookahead is at most maxDelay). mono: one signal per channel buffer;
+// else interleaved pairs, which doubles every length in samples. A channel
+// without a delay-line position leaves everything unchanged.
+void DynamicsProcess(DynamicsRecord& record, float* const* outputs, int32_t count, int channels, int32_t maxDelay,
                      bool mono, const DelayLine& line, float* const* ceilingBuffers, int32_t sampleRate);

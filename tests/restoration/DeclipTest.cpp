@@ -1,15 +1,13 @@
 // The declipping kernels: the cubic, the monotony window, the run rules of
 // the trackers and the repair of clipped signals that numpy makes and judges.
-#include "TestSupport.h"
+#include "ClippedSignals.h"
 #include "restoration/Declip.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -308,34 +306,14 @@ struct ClipCase {
 
 class DeclipRepair : public testing::TestWithParam<ClipCase> {};
 
-std::vector<float> ReadFloats(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<float> v;
-    float x;
-    while (file.read(reinterpret_cast<char*>(&x), sizeof x))
-        v.push_back(x);
-    return v;
-}
-
 TEST_P(DeclipRepair, HalvesTheErrorOfTheClippedSignal)
 {
     const ClipCase c = GetParam();
-    tev::test::TempDir temp;
-    const std::string original = temp / "original.f32", clipped = temp / "clipped.f32", repaired = temp / "out.f32";
-    auto made = tev::test::RunPythonScript("restoration/clipped_signals.py", {"make", c.kind, c.db, original, clipped});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    // Just below the clipped value, as the level search finds it.
-    KernelRun run(std::stof(c.db) - 0.1f, 2, 2);
-    const auto out = run.Run(ReadFloats(clipped), false);
-    std::ofstream(repaired, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
-    auto judged = tev::test::RunPythonScript("restoration/clipped_signals.py", {"judge", original, clipped, repaired});
-    ASSERT_EQ(judged.exitCode, 0) << judged.output;
-    double clippedError = 0, repairedError = 0;
-    std::istringstream(judged.output) >> clippedError >> repairedError;
-    EXPECT_GT(clippedError, 100);
-    EXPECT_LE(repairedError, 0.5 * clippedError) << clippedError;
+    declip_test::ExpectRepairHalvesTheError(c.kind, c.db, [&](const std::vector<float>& clipped) {
+        // Just below the clipped value, as the level search finds it.
+        KernelRun run(std::stof(c.db) - 0.1f, 2, 2);
+        return run.Run(clipped, false);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DeclipRepair,

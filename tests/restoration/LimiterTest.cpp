@@ -37,7 +37,7 @@ Limited Limit(const std::vector<float>& signal, bool mono, int32_t delay = 600, 
         line.delay = delay;
         float* outputs[] = {out.data()};
         float* ceilings[] = {ceiling.data()};
-        DynamicsProcess(r.record, outputs, block / 2, 1, 600, mono, line, ceilings, rate);
+        DynamicsProcess(r.record, outputs, block, 1, 600, mono, line, ceilings, rate);
         r.output.insert(r.output.end(), out.begin(), out.end());
     }
     r.output.resize(signal.size());
@@ -231,7 +231,7 @@ std::vector<float> OneBlock(DynamicsRecord& r, size_t samples, const float* leve
     line.delay = 600;
     float* outputs[] = {out.data()};
     float* ceilings[] = {ceiling.data()};
-    DynamicsProcess(r, outputs, static_cast<int32_t>(samples / 2), 1, 600, true, line, ceilings, 44100);
+    DynamicsProcess(r, outputs, static_cast<int32_t>(samples), 1, 600, true, line, ceilings, 44100);
     return out;
 }
 
