@@ -1,5 +1,7 @@
 #include "audio/VPointer.h"
 
+#include "audio/RunFlag.h"
+
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+std::atomic<int32_t> g_nRunFlag{1};
 
 namespace {
 
@@ -449,9 +453,10 @@ int UpdateProgress(int64_t position, bool pump)
     if (position < 0)
         position = g_GlobalProgress.vp_ProgressLast - position;
     g_GlobalProgress.vp_ProgressLast = position;
-    return s.ProgressSetPos
-               ? s.ProgressSetPos(position, g_GlobalProgress.vp_ProgressFrom, g_GlobalProgress.vp_ProgressTo)
-               : 0;
+    const int cancelled = s.ProgressSetPos(position, g_GlobalProgress.vp_ProgressFrom, g_GlobalProgress.vp_ProgressTo);
+    if (cancelled)
+        g_nRunFlag = 0;
+    return cancelled;
 }
 
 void EndProgress()

@@ -1,6 +1,8 @@
 #include "audiofx/AudioEffect.h"
 
+#include "audio/Playback.h"
 #include "audio/PresetNames.h"
+#include "audio/RunFlag.h"
 #include "audio/SampleBase.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
@@ -136,6 +138,25 @@ bool CAudioHost::Ask(int32_t code) const
     if (code == -1)
         return std::this_thread::get_id() != g_mainThread;
     return code == 0;
+}
+
+int32_t CAudioHost::GetGlobalState(int index) const
+{
+    switch (index) {
+    case 0:
+    case 2: return m_states[index].load();
+    case 1: return g_nRunFlag.load();
+    case 3: return IsPlaying(nullptr, 0) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+void CAudioHost::SetGlobalState(int index, int32_t value)
+{
+    if (index == 0 || index == 2)
+        m_states[index] = value;
+    else if (index == 1)
+        g_nRunFlag = value;
 }
 
 const char* GetStateName(uint32_t value)

@@ -224,6 +224,14 @@ public:
     bool Ask(int32_t code) const;
     const char* Name() const { return "tev4 audio host"; }
     int32_t PreferredBlockSize() const { return 4096; }
+    // The process-wide states 0 to 3: 1 is the run flag g_nRunFlag, 3 whether
+    // playback runs (read only), 0 and 2 the noise-sample grab's marks.
+    // Other indexes read 0 and take nothing.
+    int32_t GetGlobalState(int index) const;
+    void SetGlobalState(int index, int32_t value);
+
+private:
+    std::atomic<int32_t> m_states[3] = {};
 };
 
 // What GetInfo fills.

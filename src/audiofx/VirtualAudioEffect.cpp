@@ -1,8 +1,11 @@
 #include "audiofx/VirtualAudioEffect.h"
 
+#include "audiofx/RestorationEngineServices.h"
 #include "core/Logger.h"
 
+#include <span>
 #include <utility>
+#include <vector>
 
 CVirtualAudioEffect::CVirtualAudioEffect(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
     : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec),
@@ -92,22 +95,133 @@ CAudioEffect* CVirtualAudioEffect::RestoreAudioEffectBackup(CAudioEffect**)
     return MemberOf(compound_->RestoreAudioEffectBackup(nullptr));
 }
 
+namespace {
+
+struct ParameterDecl {
+    int32_t id;
+    const char* name;
+    float minimum, maximum, defaultValue;
+};
+
+struct TextBufferDecl {
+    int32_t id;
+    const char* name;
+    int32_t bytes;
+};
+
+void Declare(CAudioEffect& effect, std::span<const ParameterDecl> parameters, std::span<const TextBufferDecl> texts)
+{
+    for (const ParameterDecl& p : parameters)
+        effect.AddParameter(p.id, p.name, p.minimum, p.maximum, p.defaultValue);
+    for (const TextBufferDecl& t : texts) {
+        const std::vector<uint8_t> empty(static_cast<size_t>(t.bytes), 0);
+        effect.AddByteParameterBuffer(t.id, t.name, empty.data(), t.bytes, 0);
+    }
+}
+
+void DeclareFloatBuffer(CAudioEffect& effect, int32_t id, const char* name, int32_t count, float value = 0.0f)
+{
+    const std::vector<float> initial(static_cast<size_t>(count), value);
+    effect.AddFloatParameterBuffer(id, name, initial.data(), count, 0);
+}
+
+constexpr ParameterDecl kDenoiserParameters[] = {
+    {0, "strenghtdehiss", 0, 100, 50},
+    {1, "mix", 0, 40, 12},
+    {2, "SubBassFilterFlag", 0, 1, 0},
+    {3, "Length", 500, 25000, 2500},
+    {4, "AutoLengthFlag", 0, 1, 1},
+    {12, "RemovedNoiseFlag", 0, 1, 0},
+    {24, "SpektrMinBackup", 0.1f, 100000, 8},
+    {25, "SpektrMaxBackup", 0.1f, 100000, 1600},
+    {26, "CamcorderNoiseFlag", 0, 1, 1},
+    {27, "LanguageOptimizedFlag", 0, 1, 1},
+    {28, "HumNoiseRatio", 0, 100, 100},
+    {31, "WorkMode", -1, 1, 0},
+    {32, "VideoOptimizedFlag", 0, 1, 0},
+    {33, "AdaptiveThresholdFlag", 0, 1, 0},
+    {34, "WorkQuality", -1, 1, 0},
+    {35, "AudioType", -1, 3, 3},
+    {37, "ShowSpecgram", 0, 1, 0},
+    {38, "CurrentOutput", 0, 100, 50},
+    {39, "StrenghtAdaptive", -25, 25, 0},
+    {40, "NoisePrintFFTSize", 512, 32768, 2048},
+    {50, "SpektrMin", 0.1f, 100000, 8},
+    {51, "SpektrMax", 0.1f, 100000, 1600},
+};
+
+constexpr TextBufferDecl kDenoiserTexts[] = {
+    {kDenoiserNameBuffer, "NoiseSampleName", 260},
+    {36, "PresetName", 260},
+    {37, "LastPresetNameTemp", 260},
+    {18, "noisesamplename", 25},
+    {41, "presetname", 25},
+};
+
+// Shared by the dehisser and the FFT filter: the view settings.
+constexpr ParameterDecl kViewParameters[] = {
+    {20, "histo", 1, 2, 1},
+    {21, "hznote", 1, 2, 1},
+    {22, "scalex", 1, 2, 2},
+    {23, "scaley", 1, 2, 2},
+};
+
+constexpr ParameterDecl kDehisserParameters[] = {
+    {0, "strenghtdehiss", 0, 100, 35},
+    {1, "mix", 0, 30, 6},
+    {6, "bypdehissflag", 0, 1, 0},
+    {11, "removedhissflag", 0, 1, 0},
+    {15, "modefftfilter", 1, 2, 1},
+    {17, "scrolly", 0, 1000, 500},
+    {33, "AdaptiveThresholdFlag", 0, 1, 0},
+    {34, "WorkQuality", -1, 1, 0},
+    {35, "AudioType", -1, 3, 3},
+    {38, "CurrentOutput", 0, 100, 50},
+    {39, "StrenghtAdaptive", -25, 25, 0},
+};
+
+constexpr ParameterDecl kFilterParameters[] = {
+    {1, "mix", 0, 40, 20},        {7, "vol2", -40, 20, 0},      {9, "vol2old", -40, 20, 0},
+    {16, "scrollx", 0, 10000, 0}, {17, "scrolly", 0, 1000, 0},  {18, "scrollyfilter", 0, 1000, 714},
+    {19, "zoomx", 0, 1000, 0},    {29, "specsimflag", 0, 1, 0}, {30, "mixold", 0, 40, 20},
+};
+
+constexpr TextBufferDecl kPresetNameText[] = {{41, "presetname", 25}};
+constexpr TextBufferDecl kFilterTexts[] = {{17, "pathname", 260}, {41, "presetname", 25}};
+
+} // namespace
+
 CVirtualDenoiser::CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
     : CVirtualAudioEffect(compound, type, playSpec)
 {
-    AddParameter(0, "Noise reduction", 0.0f, 1.0f, 0.5f);
+    Declare(*this, kDenoiserParameters, kDenoiserTexts);
+    static constexpr std::pair<int32_t, const char*> kPrints[] = {
+        {11, "NBQKanal1"},       {12, "NBQKanal2"},           {13, "Analysebuffer"}, {14, "NBQKanal1Backup"},
+        {15, "NBQKanal2Backup"}, {16, "AnalysebufferBackup"}, {51, "NBQMonoBackup"},
+    };
+    for (const auto& [id, name] : kPrints)
+        DeclareFloatBuffer(*this, id, name, 2049);
+    DeclareFloatBuffer(*this, 30, "draw_temp", 4098);
+    static constexpr char kDefaultPrint[] = "Default";
+    SetParameterBufferData(kDenoiserNameBuffer, kDefaultPrint, sizeof kDefaultPrint);
 }
 
 CVirtualDehisser::CVirtualDehisser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
     : CVirtualAudioEffect(compound, type, playSpec)
 {
-    AddParameter(0, "Hiss reduction", 0.0f, 1.0f, 0.5f);
+    Declare(*this, kDehisserParameters, kPresetNameText);
+    Declare(*this, kViewParameters, {});
 }
 
 CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)
     : CVirtualAudioEffect(compound, type, playSpec)
 {
-    AddParameter(0, "Filter amount", 0.0f, 1.0f, 0.0f);
+    Declare(*this, kFilterParameters, kFilterTexts);
+    Declare(*this, kViewParameters, {});
+    // A flat curve: a filter switched on before it has a curve passes the audio.
+    DeclareFloatBuffer(*this, 10, "bufferfilter", 2050, 1.0f);
+    for (const auto& [id, name] : {std::pair{13, "analyse_temp"}, {28, "load_temp"}, {29, "analyse_learn_temp"}})
+        DeclareFloatBuffer(*this, id, name, 2048);
 }
 
 CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)
@@ -123,6 +237,42 @@ void CCompoundDenoisDehiss::MemberLeft(CAudioEffect* member)
 {
     if (member->GetEffectKind() == AFX_KIND_VIRTUAL)
         static_cast<CVirtualAudioEffect*>(member)->LeaveCompound(this);
+}
+
+CCompoundDenoisDehiss::~CCompoundDenoisDehiss() { GetRestorationEngineServices().FreeEngineHolder(holder_); }
+
+RestorationEngineHolder* CCompoundDenoisDehiss::Holder()
+{
+    if (!holder_)
+        holder_ = GetRestorationEngineServices().CreateEngineHolder(this);
+    return holder_;
+}
+
+int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length)
+{
+    const int r = GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, buffer, length, GetCalcFormat());
+    return r < 0 ? r : 0;
+}
+
+int CCompoundDenoisDehiss::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+{
+    const int r = CCompoundEffChain::UserAsynchronCalc(buffer, length, factor);
+    if (r < 0)
+        return r;
+    const int processed = GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, buffer, length,
+                                                                             GetOutputFormat());
+    return processed < 0 ? processed : r;
+}
+
+int32_t CCompoundDenoisDehiss::UserGetPreviewOffsetInSamples()
+{
+    return GetRestorationEngineServices().GetEngineLatency(Holder(), kQuality);
+}
+
+int CCompoundDenoisDehiss::UserApplyChanges(uint32_t changes, uint32_t)
+{
+    GetRestorationEngineServices().EngineParameterChanged(Holder(), changes);
+    return 0;
 }
 
 bool CCompoundDenoisDehiss::IsActive(uint32_t)

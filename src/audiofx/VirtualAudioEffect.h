@@ -2,11 +2,13 @@
 // compound chain computes together (the denoiser, dehisser and FFT filter
 // of the restoration compound). A virtual effect carries its type and
 // parameters, has no calculation of its own, and hands locking and backups
-// to its compound. The compound's restoration processing belongs to the
-// restoration subsystem; until it is present the compound passes audio on.
+// to its compound. The compound computes through the engine holder the
+// restoration library makes for it; without one it passes audio on.
 #pragma once
 
 #include "audiofx/AudioEffChain.h"
+
+class RestorationEngineHolder;
 
 class CVirtualAudioEffect : public CAudioEffect {
 public:
@@ -44,6 +46,9 @@ private:
     CCompoundEffChain* compound_;
 };
 
+// The denoiser's text buffer with the name of its noise print.
+constexpr int32_t kDenoiserNameBuffer = 35;
+
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:
     CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
@@ -61,10 +66,24 @@ public:
 class CCompoundDenoisDehiss : public CCompoundEffChain {
 public:
     CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec);
+    ~CCompoundDenoisDehiss() override;
     bool IsActive(uint32_t) override;
+    // The quality setting of the engine's window mode (2: the default mode).
+    static constexpr int32_t kQuality = 2;
 
 protected:
     void MemberLeft(CAudioEffect* member) override;
+    int UserSynchronCalc(void* buffer, int32_t length) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    // The engine's delay.
+    int32_t UserGetPreviewOffsetInSamples() override;
+    int UserApplyChanges(uint32_t changes, uint32_t force) override;
+
+private:
+    // Made on first need, so a compound made before the restoration library
+    // is installed still gets one.
+    RestorationEngineHolder* Holder();
+    RestorationEngineHolder* holder_ = nullptr;
 };
 
 // The declipper's parameters (ids) and its meters, written after each

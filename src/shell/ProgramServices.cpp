@@ -32,6 +32,7 @@
 #include "editing/ProjectNaming.h"
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
+#include "restoration/RestorationEngines.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -356,6 +357,7 @@ void InstallServiceTables()
     InstallDocumentLinks();
     InstallExportServices();
     InstallExportHostLinks();
+    InstallRestorationServices();
     // The memory report's video row counts the frames of every allocator.
     SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
 }
@@ -363,6 +365,7 @@ void InstallServiceTables()
 void RemoveServiceTables()
 {
     SetMemoryReportSources({});
+    RemoveRestorationServices();
     RemoveExportHostLinks();
     RemoveExportServices();
     RemoveDocumentLinks();

@@ -383,7 +383,6 @@ const std::set<std::string> kTablesNotBuiltYet = {
     "MonitorServices",         // 18 video output and preview monitors
     "TransportServices",       // 19 transport window (its owner-drawn controls are built)
     "EffectPageServices",      // 20 effect pages
-    "RestorationServices",     // 21 audio restoration
     "TempoServices",           // 22 tempo, beat detection and time-stretch
     "TitleServices",           // 23 titles and video style wizard
     "MusicServices",           // 24 music tools
@@ -413,6 +412,9 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     // new-project settings that give an arrangement its track layout type.
     "VideoServices.GetPopupMenuKind",
     "ModelServices.GetArrangementModeSetting",
+    // The restoration dialogs: the freehand filter and the audio cleaning dialog.
+    "RestorationServices.AskFreehandFilter",
+    "RestorationServices.OpenAudioCleaningDialog",
     // Nothing says yet what they do beyond their names: the neutral answers stand.
     "ModelServices.SyncLinkedObjects",
     "ModelServices.InitVipTemplates",

@@ -1,0 +1,86 @@
+#include "restoration/RestorationEngines.h"
+
+#include "audiofx/VirtualAudioEffect.h"
+#include "restoration/DspFXObject.h"
+#include "restoration/FilterLevel.h"
+
+namespace {
+
+// The compound denoiser and dehisser's holder: its FX object.
+class CompoundHolder : public RestorationEngineHolder {
+public:
+    explicit CompoundHolder(CCompoundDenoisDehiss* compound) : m_fx(GetFXFFTLength(2048))
+    {
+        AttachCompound(m_fx, compound, CCompoundDenoisDehiss::kQuality);
+    }
+    int Process(CAudioEffect* effect, void* buffer, int32_t bytes, int format) override
+    {
+        return m_fx.ProcessBuffer(buffer, bytes, static_cast<CCompoundDenoisDehiss*>(effect),
+                                  static_cast<uint32_t>(format) | 4);
+    }
+    int32_t Latency(int32_t quality) const override { return GetLatency(quality, GetFXFFTLength(2048)); }
+    void ParameterChanged(uint32_t flags) override
+    {
+        if (flags & 1)
+            ApplyFilterLevel(*m_fx.Engine(), false);
+        m_fx.ResetDenoiserPasses();
+    }
+    int SpecialCommand(int32_t, void*) override { return -10; }
+
+private:
+    CDspFXObject m_fx;
+};
+
+RestorationEngineHolder* CreateEngineHolder(CAudioEffect* effect)
+{
+    if (auto* compound = dynamic_cast<CCompoundDenoisDehiss*>(effect))
+        return new CompoundHolder(compound);
+    return nullptr;
+}
+
+void FreeEngineHolder(RestorationEngineHolder* holder) { delete holder; }
+
+int ProcessEngineBuffer(RestorationEngineHolder* holder, CAudioEffect* effect, void* buffer, int32_t bytes, int format)
+{
+    return holder ? holder->Process(effect, buffer, bytes, format) : 0;
+}
+
+int32_t GetEngineLatency(RestorationEngineHolder* holder, int32_t quality)
+{
+    return holder ? holder->Latency(quality) : 0;
+}
+
+void EngineParameterChanged(RestorationEngineHolder* holder, uint32_t flags)
+{
+    if (holder)
+        holder->ParameterChanged(flags);
+}
+
+int EngineSpecialCommand(RestorationEngineHolder* holder, int32_t code, void* data)
+{
+    return holder ? holder->SpecialCommand(code, data) : -10;
+}
+
+} // namespace
+
+void InstallRestorationServices()
+{
+    RestorationEngineServices& s = GetRestorationEngineServices();
+    s.CreateEngineHolder = &CreateEngineHolder;
+    s.FreeEngineHolder = &FreeEngineHolder;
+    s.ProcessEngineBuffer = &ProcessEngineBuffer;
+    s.GetEngineLatency = &GetEngineLatency;
+    s.EngineParameterChanged = &EngineParameterChanged;
+    s.EngineSpecialCommand = &EngineSpecialCommand;
+}
+
+void RemoveRestorationServices()
+{
+    RestorationEngineServices& s = GetRestorationEngineServices();
+    s.CreateEngineHolder = nullptr;
+    s.FreeEngineHolder = nullptr;
+    s.ProcessEngineBuffer = nullptr;
+    s.GetEngineLatency = nullptr;
+    s.EngineParameterChanged = nullptr;
+    s.EngineSpecialCommand = nullptr;
+}

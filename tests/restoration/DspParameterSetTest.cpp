@@ -1,0 +1,137 @@
+#include "restoration/DspParameterSet.h"
+
+#include "CompoundStage.h"
+#include "restoration/EngineBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct EngineFree {
+    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
+};
+using EnginePtr = std::unique_ptr<CFFTMBFX, EngineFree>;
+
+} // namespace
+
+// Without registered effects a named get answers 0 and the by-id gets
+// their neutral values, whatever the local blocks hold.
+TEST(DspParameterSet, WithoutEffectsTheNeutralAnswersStand)
+{
+    EnginePtr e(CFFTMBFX_Create(kEngineFX, 1, 0, 2048));
+    CDspParameterSet& set = *e->m_pParamSet;
+    e->m_pDenoiserParams->ampfaktor = 33;
+    e->m_pFFTFilterParams->level = -6;
+    EXPECT_EQ(set.GetDenoiserParam("ampfaktor"), 0);
+    EXPECT_EQ(set.GetDenoiserParamById(0), 0);
+    EXPECT_EQ(set.GetDehisserParamById(6), 1); // no dehisser: not processing
+    EXPECT_EQ(set.GetDehisserParamById(0), 0);
+    EXPECT_EQ(set.GetFilterParamById(7), -6); // the filter's local block answers
+    set.SetFilterParamById(19, 12.7f, false);
+    EXPECT_EQ(e->m_pFFTFilterParams->id19, 12);
+    EXPECT_EQ(set.GetActiveParam(7), 0);
+    set.SetActiveParam(7, 3, false);
+    EXPECT_EQ(e->m_pFFTFilterParams->level, -6);
+    e->m_pStatus->bFilterMode = 1;
+    set.SetActiveParam(7, 3, false);
+    EXPECT_EQ(set.GetActiveParam(7), 3);
+    set.SetSpectrumRange("SpektrMax", 1600);
+    EXPECT_EQ(set.GetSpectrumRange("SpektrMax"), 1600);
+    EXPECT_EQ(set.GetSpectrumRange("Other"), 0);
+}
+
+TEST(DspParameterSet, NamedValuesGoToTheEffectWhenItKnowsThem)
+{
+    CompoundStage stage;
+    CDspParameterSet& set = stage.Parameters();
+    CAudioEffect* denoiser = stage.Denoiser();
+    set.SetDenoiserParam("ampfaktor", 20);
+    EXPECT_EQ(denoiser->GetParameterValueById(0), 20);
+    EXPECT_EQ(set.GetDenoiserParam("ampfaktor"), 20);
+    set.SetDenoiserParam("Mix", 30);
+    EXPECT_EQ(set.GetDenoiserParam("mix"), 30);
+    EXPECT_EQ(set.GetDenoiserParam("unknown"), 0);
+    // useDefault takes the effect's default.
+    set.SetDenoiserParamById(1, 5, true);
+    EXPECT_EQ(denoiser->GetParameterValueById(1), 12);
+}
+
+// A denoiser without a parameter keeps its value in the engine's block.
+TEST(DspParameterSet, IdsTheEffectLacksStayLocal)
+{
+    const AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+    auto* bare = new CAudioEffect(0, AFX_PROPERTY_SUPPORT_SYNCHRON, &spec);
+    bare->SetEffectType(350);
+    {
+        CDspFXObject fx(2048);
+        fx.RegisterEffect("Denoiser", bare);
+        CDspParameterSet& set = *fx.Engine()->m_pParamSet;
+        set.SetDenoiserParam("Length", 2500.9f);
+        EXPECT_EQ(fx.Engine()->m_pDenoiserParams->Length, 2500);
+        EXPECT_EQ(set.GetDenoiserParam("Length"), 2500);
+        fx.Engine()->m_pDenoiserParams->ampfaktor = 7;
+        EXPECT_EQ(set.GetDenoiserParamById(0), 0); // by id: never the local block
+        EXPECT_EQ(set.GetDenoiserParam("ampfaktor"), 7);
+    }
+    bare->Release();
+}
+
+TEST(DspParameterSet, BypassKeysFollowWhetherTheEffectProcesses)
+{
+    CompoundStage stage;
+    CDspParameterSet& set = stage.Parameters();
+    EXPECT_EQ(set.GetDenoiserParam("bypflag"), 1); // members start switched off
+    stage.Denoiser()->SwitchOn(true);
+    EXPECT_EQ(set.GetDenoiserParam("bypflag"), 0);
+    set.SetDenoiserParam("BypDenoiseFlag", 1);
+    EXPECT_TRUE(stage.Denoiser()->IsBypassed());
+    EXPECT_EQ(set.GetDenoiserParamById(13), 1);
+    EXPECT_EQ(set.GetDehisserParam("BypDehissFlag"), 1);
+    stage.Dehisser()->SwitchOn(true);
+    EXPECT_EQ(set.GetDehisserParamById(6), 0);
+    // The filter's bypass id switches an off filter on when cleared.
+    set.SetFilterParamById(14, 0, false);
+    EXPECT_TRUE(stage.Filter()->IsOn());
+    EXPECT_EQ(set.GetFilterParamById(14), 0);
+    set.SetFilterParamById(14, 1, false);
+    EXPECT_EQ(set.GetFilterParamById(14), 1);
+}
+
+TEST(DspParameterSet, FilterIdsReachTheFilterThenTheDehisser)
+{
+    CompoundStage stage;
+    CDspParameterSet& set = stage.Parameters();
+    set.SetFilterParamById(7, -12, false);
+    EXPECT_EQ(stage.Filter()->GetParameterValueById(7), -12);
+    EXPECT_EQ(stage.Engine().m_pFFTFilterParams->level, -12); // the local copy too
+    set.SetFilterParamById(15, 2, false);                     // only the dehisser knows 15
+    EXPECT_EQ(stage.Dehisser()->GetParameterValueById(15), 2);
+    EXPECT_EQ(set.GetFilterParamById(15), 2);
+    EXPECT_EQ(set.GetFilterParamById(5), 2048); // the FFT length, known to neither
+}
+
+TEST(DspParameterSet, BuffersComeFromTheEffectOrTheLocalBlock)
+{
+    CompoundStage stage;
+    CDspParameterSet& set = stage.Parameters();
+    float* print = set.GetDenoiserBuffer("NBQKanal1");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print, stage.Denoiser()->GetParameterBufferData(11, nullptr, 4));
+    EXPECT_EQ(set.GetDenoiserBuffer("unknown"), nullptr);
+    // The owner (the denoiser) has no filter curve: the engine's analysis
+    // spectrum stands in once a stream made it.
+    EXPECT_EQ(set.GetFilterBufferById(10, 2048), nullptr);
+    AllocStreamBuffers(stage.Engine());
+    EXPECT_EQ(set.GetFilterBufferById(10, 2048), stage.Engine().m_pSpectrum->analysisSpectrum.data);
+
+    char name[256] = {};
+    set.GetNoisePrintName("NoisePrintName", name, sizeof name);
+    EXPECT_STREQ(name, "Default");
+    set.SetNoisePrintName("NoisePrintName", "Hum");
+    set.GetNoisePrintName("NoisePrintName", name, sizeof name);
+    EXPECT_STREQ(name, "Hum");
+    set.SetNoisePrintName("other", std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(stage.Engine().m_pDenoiserParams->NoisePrintName), std::string(255, 'x'));
+}

@@ -1,0 +1,154 @@
+"""Independent checks of the audio the restoration engine wrote, read with
+numpy from the WAV files (16-bit or 32-bit float, as sox writes them).
+
+usage:
+  check_restoration.py unity IN OUT LATENCY
+      OUT is IN delayed by LATENCY frames within one 16-bit step (float:
+      within 2^-15), and silent before
+  check_restoration.py denoise CLEAN NOISY OUT SOXOUT LEAD LATENCY
+      prints the noise floor drop in the gaps, the segmental SNR gain and the
+      correlation with the clean signal, for OUT and for sox's SOXOUT;
+      fails unless OUT's floor drop is within 3 dB of sox's at an equal or
+      better correlation (LEAD: frames of the noise lead, left out; OUT is
+      delayed by LATENCY frames)
+  check_restoration.py dehiss NOISY OUT LATENCY TONE_HZ
+      the energy above 5 kHz drops and the tone's level stays within 0.5 dB
+  check_restoration.py make CLEAN NOISY
+      writes a one-second noise lead, then harmonic bursts with gaps, and the
+      same under white and pink noise at about 10 dB SNR (mono, 16-bit)
+"""
+import struct
+import sys
+
+import numpy as np
+
+
+def read_wav(path):
+    with open(path, "rb") as f:
+        blob = f.read()
+    assert blob[:4] == b"RIFF" and blob[8:12] == b"WAVE", path
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(blob):
+        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
+        body = blob[pos + 8:pos + 8 + size]
+        if cid == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif cid == b"data":
+            data = body
+        pos += 8 + size + (size & 1)
+    tag, channels, rate, _, _, bits = fmt
+    if tag == 0xFFFE:  # extensible: the sub-format's first word says which
+        tag = struct.unpack("<H", body_of(blob, b"fmt ")[24:26])[0]
+    if bits == 16:
+        x = np.frombuffer(data, dtype="<i2").astype(np.float64) / 32768.0
+    else:
+        assert tag == 3 and bits == 32, (tag, bits)
+        x = np.frombuffer(data, dtype="<f4").astype(np.float64)
+    return x.reshape(-1, channels), rate, bits
+
+
+def body_of(blob, wanted):
+    pos = 12
+    while pos + 8 <= len(blob):
+        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
+        if cid == wanted:
+            return blob[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    return b""
+
+
+def unity(src, out, latency):
+    x, _, bits = read_wav(src)
+    y, _, _ = read_wav(out)
+    latency = int(latency)
+    assert y.shape == x.shape, (y.shape, x.shape)
+    step = 1.0 / 32768.0
+    before = np.max(np.abs(y[:latency]))
+    worst = np.max(np.abs(y[latency:] - x[:len(x) - latency]))
+    print("before %.3g after %.3g (steps: %.2f)" % (before, worst, worst / step))
+    assert before <= step, before
+    assert worst <= step * (1.0001 if bits == 16 else 1.0), worst
+
+
+def rms_db(v):
+    return 10 * np.log10(np.mean(v ** 2) + 1e-20)
+
+
+def segmental_snr(clean, test, frame=1024):
+    values = []
+    for i in range(0, len(clean) - frame, frame):
+        c, t = clean[i:i + frame], test[i:i + frame]
+        power = np.sum(c ** 2)
+        if power < 1e-6:
+            continue
+        values.append(10 * np.log10(power / (np.sum((c - t) ** 2) + 1e-20)))
+    return float(np.mean(np.clip(values, -10, 35)))
+
+
+def denoise(clean_path, noisy_path, out_path, sox_path, lead, latency):
+    clean, _, _ = read_wav(clean_path)
+    noisy, _, _ = read_wav(noisy_path)
+    ours, _, _ = read_wav(out_path)
+    theirs, _, _ = read_wav(sox_path)
+    lead, latency = int(lead), int(latency)
+    end = len(clean) - latency
+    ours = ours[latency:]
+    clean, noisy, ours, theirs = (a[lead:end, 0] for a in (clean, noisy, ours, theirs))
+    gaps = np.abs(clean) < 1e-4  # where only the noise sounds
+    report = {}
+    for name, y in (("ours", ours), ("sox", theirs)):
+        drop = rms_db(noisy[gaps]) - rms_db(y[gaps])
+        gain = segmental_snr(clean, y) - segmental_snr(clean, noisy)
+        corr = float(np.corrcoef(clean, y)[0, 1])
+        report[name] = (drop, gain, corr)
+        print("%s: floor drop %.1f dB, segmental SNR gain %.1f dB, correlation %.4f" % (name, drop, gain, corr))
+    (drop, _, corr), (sox_drop, _, sox_corr) = report["ours"], report["sox"]
+    assert drop >= sox_drop - 3.0, (drop, sox_drop)
+    assert corr >= sox_corr - 0.002, (corr, sox_corr)
+
+
+def band_energy(x, rate, low, high):
+    spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x)))) ** 2
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    return 10 * np.log10(np.sum(spectrum[(freqs >= low) & (freqs < high)]) + 1e-20)
+
+
+def dehiss(noisy_path, out_path, latency, tone):
+    noisy, rate, _ = read_wav(noisy_path)
+    out, _, _ = read_wav(out_path)
+    latency, tone = int(latency), float(tone)
+    x = noisy[:len(noisy) - latency, 0][rate // 2:]
+    y = out[latency:, 0][rate // 2:]
+    hiss = band_energy(x, rate, 5000, rate / 2) - band_energy(y, rate, 5000, rate / 2)
+    level = band_energy(y, rate, tone - 50, tone + 50) - band_energy(x, rate, tone - 50, tone + 50)
+    print("energy above 5 kHz drops %.1f dB, tone changes %.2f dB" % (hiss, level))
+    assert hiss > 6.0, hiss
+    assert abs(level) <= 0.5, level
+
+
+def write_wav(path, x, rate=44100):
+    data = np.clip(np.round(x * 32768.0), -32768, 32767).astype("<i2").tobytes()
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def make(clean_path, noisy_path, rate=44100):
+    rng = np.random.default_rng(7)
+    t = np.arange(rate // 2) / rate
+    burst = sum(np.sin(2 * np.pi * 220 * h * t) / h for h in range(1, 8)) * np.hanning(len(t)) ** 0.25
+    silence = np.zeros(rate // 2)
+    clean = np.concatenate([np.zeros(rate)] + [np.concatenate([burst, silence])] * 4)
+    clean *= 0.3 / np.max(np.abs(clean))
+    white = rng.standard_normal(len(clean))
+    pink = np.fft.irfft(np.fft.rfft(rng.standard_normal(len(clean))) / np.sqrt(np.arange(len(clean) // 2 + 1) + 1))
+    noise = white / np.std(white) + pink[:len(clean)] / np.std(pink)
+    bursts = np.abs(clean) > 0
+    noise *= np.sqrt(np.mean(clean[bursts] ** 2) / 10 ** (10 / 10) / np.mean(noise ** 2))
+    write_wav(clean_path, clean)
+    write_wav(noisy_path, clean + noise)
+
+
+if __name__ == "__main__":
+    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make}[sys.argv[1]](*sys.argv[2:])
