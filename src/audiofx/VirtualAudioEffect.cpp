@@ -287,7 +287,18 @@ CAEDeclipper::CAEDeclipper(const AFXPlaySpec* playSpec)
     : CAudioEffect(AFX_MODE_OFF, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
 {
     type_ = 193;
-    AddParameter(0, "Threshold", 0.5f, 1.0f, 0.98f);
-    AddParameter(1, "Strength", 0.0f, 1.0f, 0.5f);
-    AddParameter(2, "Level", 0.0f, 10.0f, 5.0f);
+    AddParameter(DECLIP_MIN_RUN, "DeclipMinRun", 2, 20, 2);
+    AddParameter(DECLIP_OUTPUT_LEVEL, "DeclipOutputLevel", -20, 6, 0);
+    AddParameter(DECLIP_CLIPPING_LEVEL, "DeclipClippingLevel", -40, 0, -0.1f);
+    AddParameter(DECLIP_LIMITER, "DeclipLimiter", 0, 1, 1);
+    AddParameter(DECLIP_DETECT_MODE, "DeclipDetectMode", 0, 2, 2);
+    AddParameter(DECLIP_SMOOTH_WINDOW, "DeclipSmoothWindow", 1, 10, 3);
+    AddParameter(DECLIP_DIFFERENCE, "DeclipDifference", 0, 1, 0);
+    AddParameter(DECLIP_LEVEL_FOUND, "DeclipClippingLevelFound", -200, 0, -200);
+    for (auto [id, name] : {std::pair{DECLIP_VOL_IN, "DeclipVolIn"},
+                            {DECLIP_VOL_IN_MAX, "DeclipVolInMax"},
+                            {DECLIP_VOL_OUT, "DeclipVolOut"},
+                            {DECLIP_VOL_OUT_MAX, "DeclipVolOutMax"},
+                            {DECLIP_CLIPPING, "DeclipClipping"}})
+        AddParameter(id, name, -140, 2, -140, AFX_PARAM_NOT_SAVED);
 }

@@ -86,6 +86,22 @@ private:
     RestorationEngineHolder* holder_ = nullptr;
 };
 
+// The declipper's parameters (ids) and its meters, written after each
+// buffer while the level record is on.
+constexpr int32_t DECLIP_MIN_RUN = 0;        // clipped samples that confirm a run, 2..20
+constexpr int32_t DECLIP_OUTPUT_LEVEL = 1;   // dB, -20..6
+constexpr int32_t DECLIP_CLIPPING_LEVEL = 2; // dBFS, -40..0 (its fader runs the other way)
+constexpr int32_t DECLIP_LIMITER = 3;        // 0 off, 1 on
+constexpr int32_t DECLIP_DETECT_MODE = 4;    // 0 every run, 1 and 2 shape tests
+constexpr int32_t DECLIP_SMOOTH_WINDOW = 5;  // samples the signal falls monotonically after a run, 1..10
+constexpr int32_t DECLIP_DIFFERENCE = 6;     // above 0.5: output the removed part only
+constexpr int32_t DECLIP_LEVEL_FOUND = 7;    // dBFS, the clipping level search's answer
+constexpr int32_t DECLIP_VOL_IN = 10;        // meters in dBFS, -140..2
+constexpr int32_t DECLIP_VOL_IN_MAX = 11;
+constexpr int32_t DECLIP_VOL_OUT = 12;
+constexpr int32_t DECLIP_VOL_OUT_MAX = 13;
+constexpr int32_t DECLIP_CLIPPING = 14;
+
 // The declipper (193): its settings; the repair comes with the restoration subsystem.
 class CAEDeclipper : public CAudioEffect {
 public:

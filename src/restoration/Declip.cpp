@@ -1,0 +1,173 @@
+#include "restoration/Declip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+bool SameSign(float a, float b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
+
+// The run buffer is written from its start at the next run, and only its
+// filled part is read.
+void ClearRun(ClipTracker& t)
+{
+    std::fill(std::begin(t.window), std::end(t.window), 0.0f);
+    t.fill = 0;
+    t.state = kTrackerIdle;
+}
+
+} // namespace
+
+bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
+{
+    float peak = 0;
+    for (int i = 0; i < fill; ++i)
+        peak = std::max(peak, std::fabs(run[i]));
+    int k1 = 0, k2 = 0, k4 = 0;
+    for (int i = 0; i < fill; ++i) {
+        const float below = peak - std::fabs(run[i]);
+        k1 += below <= 0.01f * peak;
+        k2 += below <= 2;
+        k4 += below <= 4;
+    }
+    const float q1 = static_cast<float>(k1) / length, q4 = static_cast<float>(k4) / length;
+    bool a, b;
+    if (peak >= 32767) {
+        a = !(q4 <= 0.6f && k1 < 4 && k2 < 2 && k4 < 3);
+        b = !(q1 <= 0.4f);
+    } else if (std::fabs(peak - level) <= 50) {
+        a = !(k2 < 3 && q4 <= 0.8f && k4 < 4);
+        b = !(q1 <= 0.5f && k1 < 5);
+    } else {
+        a = !(k2 < 3 && q4 <= 0.7f && k4 < 4);
+        b = !(q1 <= 0.6f && k1 < 4);
+    }
+    return testA ? a || b : !testB || a;
+}
+
+namespace {
+
+// Replaces the run before `current` by the cubic through the two samples
+// before it and the end of the monotony window.
+void RepairRun(const ClipTracker& t, DeclipState& st, float sample, const SampleRing& output, float* current,
+               int stride, float gain)
+{
+    const int32_t length = t.endPos - t.startPos;
+    // The cubic needs four distinct points: a run shorter than the window
+    // ended by a change of sign, and it stays as it is.
+    if (length < st.smoothWindow)
+        return;
+    CubicThrough(st.curve, length, -3, t.prev3, -1, t.last, static_cast<float>(length - st.smoothWindow), t.window[0],
+                 static_cast<float>(length), sample);
+    const std::ptrdiff_t at = current - output.base;
+    for (int32_t i = 0; i < length; ++i) {
+        std::ptrdiff_t place = at - static_cast<std::ptrdiff_t>(stride) * (length - i);
+        if (place < 0)
+            place += output.length;
+        output.base[place] = st.curve[i] * gain;
+    }
+}
+
+void CollectRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA, bool testB, const SampleRing& output,
+                float* current, int stride, float gain)
+{
+    if (t.fill < kDeclipRunLength)
+        run[t.fill++] = s;
+    const bool leaves = std::fabs(s) < st.clipLevel && IsMonotonic(s, t.last, t.window, st.smoothWindow);
+    if (!leaves && SameSign(s, t.lastSample) && t.fill < kDeclipRunLength)
+        return;
+    t.endSample = s;
+    t.endPos = t.position;
+    if (t.fill >= kDeclipRunLength) {
+        t.startPos = t.endPos;
+    } else if (RunLooksClipped(run, t.fill, t.endPos - t.startPos, st.clipLevel, testA, testB)) {
+        RepairRun(t, st, s, output, current, stride, gain);
+    }
+    ClearRun(t);
+}
+
+} // namespace
+
+bool IsMonotonic(float sample, float previous, float* window, int length)
+{
+    window[length] = sample;
+    bool monotonic = true;
+    for (int i = 0; i < length && monotonic; ++i)
+        monotonic = previous > 0 ? window[i] > window[i + 1] : previous < 0 ? window[i] < window[i + 1] : true;
+    if (!monotonic)
+        std::copy(window + 1, window + length + 1, window);
+    return monotonic;
+}
+
+void CubicThrough(float* values, int count, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                  float y3)
+{
+    const float t = (y0 - y1) / (x0 - x1);
+    const float m = (y1 - y2) / (x1 - x2);
+    const float v = (t - m) / (x0 - x2);
+    const float f = (v - (m - (y2 - y3) / (x2 - x3)) / (x1 - x3)) / (x0 - x3);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i);
+        values[i] = y0 + (t + (v + f * (x - x2)) * (x - x1)) * (x - x0);
+    }
+}
+
+void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA, bool testB,
+                  const SampleRing& output, float* current, int stride, float gain)
+{
+    const bool within = -st.clipLevel <= s && s <= st.clipLevel;
+    switch (t.state) {
+    case kTrackerIdle:
+        if (within || !SameSign(s, t.last)) {
+            t.prev3 = t.prev2;
+            t.prev2 = t.last;
+            t.last = s;
+        } else {
+            t.startPos = t.position;
+            t.runCount = 1;
+            t.state = kTrackerRunStarted;
+            run[0] = t.last;
+            run[1] = s;
+            t.fill = 2;
+        }
+        break;
+    case kTrackerRunStarted:
+        if (within || !SameSign(s, t.lastSample)) {
+            ClearRun(t);
+        } else {
+            if (++t.runCount >= st.minRun)
+                t.state = kTrackerCollecting;
+            run[t.fill++] = s;
+        }
+        break;
+    default: CollectRun(t, st, run, s, testA, testB, output, current, stride, gain); break;
+    }
+    t.lastSample = s;
+}
+
+void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, DeclipState& st, bool reset, bool mono,
+                        float gain)
+{
+    if (reset) {
+        st.trackerLeft = st.trackerRight = {};
+        input.readPos = input.base;
+        output.writePos = output.base;
+    }
+    const bool testA = st.detectMode == 2, testB = st.detectMode == 1 || st.detectMode == 2;
+    const int stride = mono ? 1 : 2;
+    const int32_t values = frames * stride;
+    for (int32_t i = 0; i < values; ++i) {
+        const bool right = stride == 2 && (i & 1);
+        ClipTracker& t = right ? st.trackerRight : st.trackerLeft;
+        const float s = *input.readPos;
+        *output.writePos = s * gain;
+        ++t.position;
+        TrackClipRun(t, st, right ? st.runRight : st.runLeft, s, testA, testB, output, output.writePos, stride, gain);
+        input.readPos = NextInRing(input, input.readPos);
+        output.writePos = NextInRing(output, output.writePos);
+    }
+    input.readCount += frames;
+    output.written += frames;
+}

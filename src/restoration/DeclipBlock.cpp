@@ -1,0 +1,246 @@
+#include "restoration/DeclipBlock.h"
+
+#include "audio/Playback.h"
+#include "audiofx/AudioEffect.h"
+#include "audiofx/VirtualAudioEffect.h"
+#include "core/Logger.h"
+#include "core/Memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kRestorationMemory = 37;
+constexpr float kFullScale = 32768.0f;
+
+float* AllocFloats(int32_t count)
+{
+    return static_cast<float*>(AllocMem(count * LONG{sizeof(float)}, kRestorationMemory));
+}
+
+void FreeFloats(float*& block, int32_t count)
+{
+    if (block)
+        FreeMem(block, count * LONG{sizeof(float)}, kRestorationMemory);
+    block = nullptr;
+}
+
+int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
+
+// The limiter follows the playing project's rate.
+int32_t LimiterRate()
+{
+    ProjektInfo* playing = GetPlayingProject();
+    return playing ? GetProjectPeriods(playing) : 44100;
+}
+
+// The peak of n values in dBFS, at most maxDb.
+float PeakDb(const float* values, int32_t n, float maxDb)
+{
+    float peak = 0;
+    for (int32_t i = 0; i < n; ++i)
+        peak = std::max(peak, std::fabs(values[i]));
+    return std::clamp(static_cast<float>(20 * std::log10(peak / 32767.0)), -140.0f, maxDb);
+}
+
+// Records the first channel's peak as the last measurement.
+float MeasureInto(DeclipLevelRecord& level, const float* values, int32_t n, bool isFloat)
+{
+    // Float data may carry peaks above full scale.
+    level.firstChannel = level.overall = PeakDb(values, n, isFloat ? 2.0f : 0.0f);
+    return level.overall;
+}
+
+// The effect's input, in 16-bit units, into each channel's first work buffer.
+void GetInputFromAECUni(DeclipContext& c, int32_t frames, bool isFloat, bool reset)
+{
+    const int32_t n = Values(frames, c.mono);
+    // The effect hands its data as one buffer.
+    if (c.channels != 1) {
+        TracePrintf(isFloat ? "#### CFFTMBFX::GetInputFromAECUni - Float: Number of buffers not equal\n"
+                            : "#### CFFTMBFX::GetInputFromAECUni - Short: Number of buffers not equal\n");
+        return;
+    }
+    float* target = c.buffers->channels[0].work[0];
+    const uint8_t* data = c.effect->ReadProcessedData(n * (isFloat ? 4 : 2), reset);
+    if (!data) {
+        std::fill(target, target + n, 0.0f);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (isFloat) {
+            float v;
+            std::memcpy(&v, data + 4 * i, 4);
+            target[i] = v * kFullScale;
+        } else {
+            int16_t v;
+            std::memcpy(&v, data + 2 * i, 2);
+            target[i] = v;
+        }
+    }
+}
+
+void WriteChannelOutput(const DeclipContext& c, const float* values, int32_t frames, bool isFloat, int channel)
+{
+    void* output = c.outputs[channel];
+    if (!output)
+        return;
+    const int32_t n = Values(frames, c.mono);
+    if (isFloat) {
+        auto* out = static_cast<float*>(output);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = values[i] / kFullScale;
+    } else {
+        auto* out = static_cast<int16_t*>(output);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<int16_t>(std::clamp(std::lround(values[i]), -32767L, 32767L));
+    }
+}
+
+// Reads the parameters of the effect into the state; the output gain.
+float ReadParameters(DeclipState& st, CAudioEffect& effect, bool& difference)
+{
+    st.outputLevelDb = effect.GetParameterValueById(DECLIP_OUTPUT_LEVEL);
+    st.clipLevelDb = effect.GetParameterValueById(DECLIP_CLIPPING_LEVEL);
+    st.limiterOn = static_cast<int32_t>(effect.GetParameterValueById(DECLIP_LIMITER));
+    st.minRun = static_cast<int32_t>(effect.GetParameterValueById(DECLIP_MIN_RUN));
+    st.detectMode = static_cast<int32_t>(effect.GetParameterValueById(DECLIP_DETECT_MODE));
+    st.smoothWindow = std::clamp(static_cast<int32_t>(effect.GetParameterValueById(DECLIP_SMOOTH_WINDOW)), 1,
+                                 kDeclipMaxWindow);
+    st.limiterLookAhead = kDeclipLimiterLookAhead;
+    st.delayLength = kDeclipDelayLength;
+    st.clipLevel = static_cast<float>(std::pow(10.0, 0.05 * st.clipLevelDb) * kFullScale);
+    difference = effect.GetParameterValueById(DECLIP_DIFFERENCE) > 0.5f;
+    if (difference)
+        st.limiterOn = 0;
+    return static_cast<float>(std::pow(10.0, 0.05 * st.outputLevelDb));
+}
+
+// Reads L frames of input into the delay line and runs the trackers over them.
+void ReadChunk(DeclipContext& c, bool isFloat, bool reset, int32_t frames, float gain)
+{
+    GetInputFromAECUni(c, frames, isFloat, reset);
+    for (int ch = 0; ch < c.channels; ++ch) {
+        WriteRing(c.rings->input[ch], frames, c.buffers->channels[ch].work[0], 0, false, c.mono);
+        DeclipChannelBlock(c.rings->input[ch], c.rings->output[ch], frames, *c.state, reset, c.mono, gain);
+    }
+}
+
+void Limit(DeclipContext& c, int ch, int32_t frames)
+{
+    SampleRing& ring = c.rings->output[ch];
+    DelayLine line{};
+    line.base[0] = ring.base;
+    line.current[0] = ring.readStart;
+    line.length = ring.length;
+    line.delay = ring.delay;
+    float* outputs[] = {c.buffers->channels[ch].work[0]};
+    float* ceilings[] = {c.buffers->channels[ch].channel};
+    DynamicsProcess(c.state->limiter, outputs, Values(frames, c.mono), 1, c.state->limiterLookAhead, c.mono, line,
+                    ceilings, LimiterRate());
+}
+
+} // namespace
+
+bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLength)
+{
+    ReleaseDeclipBuffers(c);
+    DeclipBuffers& b = *c.buffers;
+    b.workLength = c.mono ? 2054 : 4102;
+    b.room = std::max({(c.mono ? 1 : 2) * GetAudioMixBufferSamples(), b.workLength, Values(frames, c.mono)});
+    const int32_t length = b.room + (c.mono ? 11048 : 22096);
+    bool complete = true;
+    for (int ch = 0; ch < c.channels; ++ch) {
+        DeclipChannelBuffers& buffers = b.channels[ch];
+        buffers.channel = AllocFloats(b.workLength + 4);
+        buffers.work[0] = AllocFloats(b.room);
+        buffers.work[1] = AllocFloats(b.room);
+        for (SampleRing* ring : {&c.rings->input[ch], &c.rings->output[ch]}) {
+            *ring = {};
+            ring->length = length;
+            ring->allocLength = length + 4;
+            ring->delay = previewLength;
+            ring->base = AllocFloats(ring->allocLength);
+            complete = complete && ring->base;
+        }
+        complete = complete && buffers.channel && buffers.work[0] && buffers.work[1];
+    }
+    c.state->previewLength = previewLength;
+    if (!complete)
+        ReleaseDeclipBuffers(c);
+    return complete;
+}
+
+void ReleaseDeclipBuffers(DeclipContext& c)
+{
+    DeclipBuffers& b = *c.buffers;
+    for (int ch = 0; ch < kDeclipMaxChannels; ++ch) {
+        DeclipChannelBuffers& buffers = b.channels[ch];
+        FreeFloats(buffers.channel, b.workLength + 4);
+        FreeFloats(buffers.work[0], b.room);
+        FreeFloats(buffers.work[1], b.room);
+        for (SampleRing* ring : {&c.rings->input[ch], &c.rings->output[ch]})
+            FreeFloats(ring->base, ring->allocLength);
+    }
+}
+
+bool DeclipBuffersHold(const DeclipContext& c, int32_t frames)
+{
+    return c.buffers->channels[0].work[0] && Values(frames, c.mono) <= c.buffers->room;
+}
+
+void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t frames)
+{
+    if (!c.effect)
+        return;
+    DeclipState& st = *c.state;
+    bool difference = false;
+    const float gain = ReadParameters(st, *c.effect, difference);
+
+    if (reset) {
+        ConfigureDeclipLimiter(st.limiter, LimiterRate());
+        for (int ch = 0; ch < c.channels; ++ch) {
+            ResetRing(c.rings->input[ch]);
+            ResetRing(c.rings->output[ch]);
+        }
+        // Fill the delay line: the delay and this block, in chunks of at
+        // most a block, the first one taking the remainder.
+        const int32_t total = st.delayLength + st.limiterLookAhead + frames;
+        int32_t chunk = total - (total - 1) / frames * frames;
+        for (int32_t done = 0; done < total; done += chunk, chunk = frames)
+            ReadChunk(c, isFloat, done == 0, chunk, gain);
+    } else {
+        ReadChunk(c, isFloat, false, frames, gain);
+    }
+
+    DeclipLevelRecord& level = *c.level;
+    const int32_t n = Values(frames, c.mono);
+    if (level.on)
+        level.input = MeasureInto(level, c.buffers->channels[0].work[0], n, isFloat);
+    const bool bypassed = c.effect->IsBypassed();
+    for (int ch = 0; ch < c.channels; ++ch) {
+        float* output = c.buffers->channels[ch].work[0];
+        float* delayed = c.buffers->channels[ch].work[1];
+        ReadRing(c.rings->output[ch], frames, output, reset, c.mono);
+        ReadRingDelayed(c.rings->input[ch], frames, delayed, reset, c.mono);
+        if (bypassed) {
+            WriteChannelOutput(c, delayed, frames, isFloat, ch);
+            continue;
+        }
+        if (difference)
+            for (int32_t i = 0; i < n; ++i)
+                output[i] = delayed[i] - output[i] / gain;
+        if (level.on && ch == 0) {
+            for (int32_t i = 0; i < n; ++i)
+                delayed[i] = 0.25f * (difference ? output[i] / gain : delayed[i] - output[i] / gain);
+            level.clipping = MeasureInto(level, delayed, n, isFloat);
+        }
+        if (st.limiterOn == 1)
+            Limit(c, ch, frames);
+        WriteChannelOutput(c, output, frames, isFloat, ch);
+    }
+    if (level.on)
+        MeasureInto(level, c.buffers->channels[0].work[bypassed ? 1 : 0], n, isFloat);
+}

@@ -1,0 +1,233 @@
+// One buffer of the declipper effect after another: a CAEDeclipper pulls
+// its input from a test source, and the block leaves the delay line
+// repaired, limited, as the correction alone or as the delayed input.
+#include "ClippedSignals.h"
+#include "audiofx/VirtualAudioEffect.h"
+#include "restoration/DeclipBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Interleaved stereo (or mono) samples the effect pulls, float or 16-bit,
+// then silence or the same again.
+struct Source {
+    std::vector<float> values; // in 16-bit units
+    bool isFloat = true;
+    bool loop = false;
+    size_t read = 0;
+};
+
+int FillFromSource(AEOwnerDataHolder* holder)
+{
+    auto* source = static_cast<Source*>(holder->ownerData->data);
+    const int bytes = source->isFloat ? 4 : 2;
+    for (int32_t i = 0; i < holder->length / bytes; ++i, ++source->read) {
+        const size_t n = source->values.size();
+        const float v = source->loop       ? source->values[source->read % n]
+                        : source->read < n ? source->values[source->read]
+                                           : 0.0f;
+        if (source->isFloat) {
+            const float f = v / 32768;
+            std::memcpy(static_cast<char*>(holder->target) + 4 * i, &f, 4);
+        } else {
+            const auto s = static_cast<int16_t>(v);
+            std::memcpy(static_cast<char*>(holder->target) + 2 * i, &s, 2);
+        }
+    }
+    return 1;
+}
+
+class DeclipBlockTest : public testing::Test {
+protected:
+    // The effect pulls `signal`; returns the output of blocks of `frames`
+    // frames in 16-bit units. The effect reads the delay line's length
+    // ahead, so the output keeps the input's time.
+    std::vector<float> Run(const std::vector<float>& signal, bool mono, bool isFloat, int32_t frames = 512)
+    {
+        const int stride = mono ? 1 : 2;
+        source.values = signal;
+        source.isFloat = isFloat;
+        source.read = 0;
+        const int format = (mono ? AFX_FORMAT_MONO16 : AFX_FORMAT_STEREO16) | (isFloat ? 1 : 0);
+        effect->SetAudioProperty(4, format);
+        effect->SetAudioProperty(5, format);
+        AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+        EXPECT_GE(effect->GlobalPlayStart(&spec), 0);
+        owner.data = &source;
+        EXPECT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillFromSource), 0);
+        EXPECT_GE(effect->LocalPlayStart(0), 0);
+
+        context.mono = mono;
+        EXPECT_TRUE(PrepareDeclipBuffers(context, frames, 600));
+        std::vector<float> out, block(static_cast<size_t>(frames * stride));
+        std::vector<int16_t> shorts(block.size());
+        void* outputs[] = {isFloat ? static_cast<void*>(block.data()) : static_cast<void*>(shorts.data())};
+        context.outputs = outputs;
+        const auto total = static_cast<int32_t>(signal.size()) / stride;
+        for (int32_t done = 0; done < total; done += frames) {
+            ProcessDeclipBlock(context, isFloat, done == 0, frames);
+            for (size_t i = 0; i < block.size(); ++i)
+                out.push_back(isFloat ? block[i] * 32768 : shorts[i]);
+        }
+        ReleaseDeclipBuffers(context);
+        effect->LocalPlayStop();
+        effect->GlobalPlayStop();
+        out.resize(static_cast<size_t>(total * stride));
+        return out;
+    }
+
+    void TearDown() override { effect->Release(); }
+
+    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+    CAEDeclipper* effect = new CAEDeclipper(&spec);
+    Source source;
+    AEOwnerData owner;
+    std::unique_ptr<DeclipState> state = std::make_unique<DeclipState>();
+    DeclipBuffers buffers{};
+    DeclipRings rings{};
+    DeclipLevelRecord level{};
+    DeclipContext context{state.get(), &buffers, &rings, &level, 1, false, effect, nullptr};
+};
+
+std::vector<float> Sine(size_t frames, int stride, double amplitude, double period)
+{
+    std::vector<float> v(frames * static_cast<size_t>(stride));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(std::round(amplitude * std::sin(2 * M_PI * static_cast<double>(i / stride) / period +
+                                                                  static_cast<double>(i % stride))));
+    return v;
+}
+
+std::vector<float> Clipped(std::vector<float> v, float level)
+{
+    for (float& x : v)
+        x = std::clamp(x, -level, level);
+    return v;
+}
+
+TEST_F(DeclipBlockTest, BypassGivesTheDelayedInput)
+{
+    effect->SetBypass(true);
+    struct Case {
+        bool mono, isFloat;
+        int32_t frames;
+    };
+    for (const Case c : {Case{false, true, 512}, {false, false, 100}, {true, true, 2022}, {true, false, 4096}}) {
+        const int stride = c.mono ? 1 : 2;
+        const auto signal = Clipped(Sine(20000, stride, 20000, 97.3), 15000);
+        const auto out = Run(signal, c.mono, c.isFloat, c.frames);
+        SCOPED_TRACE(testing::Message() << "mono " << c.mono << " float " << c.isFloat << " frames " << c.frames);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], signal[i]) << i;
+    }
+}
+
+TEST_F(DeclipBlockTest, DifferenceModeGivesTheCorrectionOnly)
+{
+    effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, 20 * std::log10(14900.0f / 32768));
+    effect->SetParameterValueById(DECLIP_LIMITER, 0);
+    const auto signal = Clipped(Sine(20000, 2, 20000, 197.3), 15000);
+    const auto repaired = Run(signal, false, true);
+    effect->SetParameterValueById(DECLIP_DIFFERENCE, 1);
+    const auto correction = Run(signal, false, true);
+    // Nothing but the corrections: zero wherever the signal stayed below the level.
+    size_t changed = 0;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        ASSERT_NEAR(repaired[i] + correction[i], signal[i], 0.02) << i;
+        if (std::fabs(signal[i]) < 12000) {
+            ASSERT_EQ(correction[i], 0.0f) << i;
+        }
+        changed += correction[i] != 0;
+    }
+    EXPECT_GT(changed, signal.size() / 10);
+    // Quiet audio needs no correction.
+    const auto quiet = Run(Sine(5000, 2, 3000, 50.1), false, true);
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](float x) { return x == 0; }));
+}
+
+TEST_F(DeclipBlockTest, LimiterKeepsRestoredPeaksBelowFullScale)
+{
+    // Peaks of 1.3 times full scale, clipped at full scale, come back above it.
+    effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, -0.3f);
+    const auto signal = Clipped(Sine(30000, 2, 1.3 * 32768, 301.7), 32767);
+    effect->SetParameterValueById(DECLIP_LIMITER, 0);
+    const auto unlimited = Run(signal, false, true);
+    EXPECT_GT(*std::max_element(unlimited.begin(), unlimited.end()), 33000);
+    effect->SetParameterValueById(DECLIP_LIMITER, 1);
+    for (bool isFloat : {true, false}) {
+        const auto out = Run(signal, false, isFloat);
+        EXPECT_LE(*std::max_element(out.begin(), out.end()), 32392) << isFloat;
+        EXPECT_GE(*std::min_element(out.begin(), out.end()), -32392) << isFloat;
+    }
+}
+
+TEST_F(DeclipBlockTest, LimiterLeavesAudioBelowTheCeilingAsItIs)
+{
+    for (double amplitude : {3000.0, 29000.0}) {
+        const auto signal = Sine(20000, 2, amplitude, 397.1);
+        const auto out = Run(signal, false, true);
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR(out[i], signal[i], 0.01) << i << " " << amplitude;
+    }
+}
+
+TEST_F(DeclipBlockTest, OutputLevelScalesTheOutputAndSixteenBitsAreClamped)
+{
+    effect->SetParameterValueById(DECLIP_LIMITER, 0);
+    effect->SetParameterValueById(DECLIP_OUTPUT_LEVEL, 6);
+    const auto signal = Sine(10000, 2, 20000, 97.3);
+    const auto out = Run(signal, false, false);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], std::clamp(std::round(signal[i] * 1.99526f), -32767.0f, 32767.0f), 1.01f) << i;
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+    EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32767);
+}
+
+TEST_F(DeclipBlockTest, LevelRecordMetersInputOutputAndTheRemovedPart)
+{
+    level.on = 1;
+    source.loop = true; // the meters show the last block
+    effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, 20 * std::log10(16000.0f / 32768));
+    Run(Clipped(Sine(20000, 2, 24000, 211.1), 16384), false, true);
+    EXPECT_NEAR(level.input, 20 * std::log10(16384.0f / 32767), 0.05);
+    // The repair rises towards the original peaks.
+    EXPECT_GT(level.overall, level.input + 1);
+    EXPECT_GT(level.clipping, -30);
+    Run(std::vector<float>(20000), false, true);
+    EXPECT_EQ(level.input, -140.0f);
+    EXPECT_EQ(level.overall, -140.0f);
+    EXPECT_EQ(level.clipping, -140.0f);
+}
+
+// numpy clips a sweep and a music-like signal; through the effect the RMS
+// error against the original is at most half the clipped one. The cubic
+// overshoots full scale on the sweep's long runs, where the limiter then
+// holds the level down for a while, so the sweep goes without it.
+TEST_F(DeclipBlockTest, RepairsNumpyClippedAudioAsSixteenBitStereo)
+{
+    struct Case {
+        const char* kind;
+        const char* db;
+        bool limiter;
+    };
+    for (const auto [kind, db, limiter] :
+         {Case{"sweep", "-6", false}, {"sweep", "-3", false}, {"music", "-6", true}, {"music", "-3", false}}) {
+        SCOPED_TRACE(testing::Message() << kind << " " << db << " limiter " << limiter);
+        effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, std::stof(db) - 0.1f);
+        effect->SetParameterValueById(DECLIP_LIMITER, limiter);
+        declip_test::ExpectRepairHalvesTheError(kind, db, [&](std::vector<float> in) {
+            for (float& x : in)
+                x = std::round(x);
+            return Run(in, false, false);
+        });
+    }
+}
+
+} // namespace
