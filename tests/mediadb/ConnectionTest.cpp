@@ -11,20 +11,10 @@
 
 namespace {
 
-using tev::test::MediaDbInstance;
+using tev::test::gInstance;
 
-MediaDbInstance* const gInstance = static_cast<MediaDbInstance*>(
-    ::testing::AddGlobalTestEnvironment(new MediaDbInstance));
-
-class MediaDbConnection : public ::testing::Test {
+class MediaDbConnection : public tev::test::MediaDbTest {
 protected:
-    void SetUp() override
-    {
-        if (!tev::test::HasDatabaseServer())
-            GTEST_SKIP() << "the database server " << fbinstance::ServerProgram() << " is not installed";
-    }
-    void TearDown() override { zqdba::Logout(); }
-
     static std::string DatabaseFile()
     {
         zqdba::Login(0, nullptr, 0);

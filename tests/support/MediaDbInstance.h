@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
 #include "platform/ibpp/ServerInstance.h"
 
@@ -63,7 +64,7 @@ public:
         WriteFileText(script, sql);
         setenv("ISC_USER", "SYSDBA", 1);
         setenv("ISC_PASSWORD", zqdba::AdministratorPassword().c_str(), 1);
-        std::vector<std::string> command{"isql-fb", "-q", "-i", script};
+        std::vector<std::string> command{"isql-fb", "-q", "-ch", "UTF8", "-i", script};
         if (!database.empty())
             command.push_back(fbinstance::ServerAddress(m_port) + ":" + database);
         CommandResult result = RunCommand(command);
@@ -74,6 +75,21 @@ public:
 private:
     TempDir m_root;
     int m_port = 0;
+};
+
+// The one instance of the test program.
+inline MediaDbInstance* const gInstance = static_cast<MediaDbInstance*>(
+    ::testing::AddGlobalTestEnvironment(new MediaDbInstance));
+
+// Tests on the instance: skipped, saying why, when the server is absent.
+class MediaDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HasDatabaseServer())
+            GTEST_SKIP() << "the database server " << fbinstance::ServerProgram() << " is not installed";
+    }
+    void TearDown() override { zqdba::Logout(); }
 };
 
 } // namespace tev::test
