@@ -88,10 +88,12 @@ function(tev_ccache_precompiled target)
   endif()
 endfunction()
 
-# tev_test_suite(<name> DEPS targets...): one gtest executable of the
-# sources in the current folder, labelled with that folder.
+# tev_test_suite(<name> [ONE_PROCESS] DEPS targets...): one gtest executable
+# of the sources in the current folder, labelled with that folder. Its tests
+# run as one CTest test each, or with ONE_PROCESS all in one run, for a
+# suite whose environment is costly to set up (a database server).
 function(tev_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -106,8 +108,13 @@ function(tev_test_suite name)
   tev_ccache_precompiled(test_${name})
   target_compile_definitions(test_${name} PRIVATE TEV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                   TEV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS ${name} TIMEOUT 300)
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS ${name} TIMEOUT 300)
+  endif()
 endfunction()
 
 # tev_benchmark(<name> DEPS targets...): one Google Benchmark program of the

@@ -1,0 +1,116 @@
+// The object interface to the database server that the media database
+// layer is written against: a database attachment, transactions and
+// statements with bound parameters and typed getters, and the exception
+// every failing call throws.
+//
+// On Linux it is a thin layer over the server's client C API (libfbclient):
+// handles are shared, reference-counted objects made by the factories, as
+// the layer expects; a failing client call throws `SQLException` carrying
+// the SQL code and the first engine status code of the server's answer.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace IBPP {
+
+enum TAM { amWrite, amRead };
+enum TIL { ilConcurrency, ilReadDirty, ilReadCommitted, ilConsistency };
+enum TLR { lrWait, lrNoWait };
+
+class Exception : public std::exception {
+public:
+    virtual const char* Origin() const noexcept = 0;
+    virtual const char* ErrorMessage() const noexcept = 0;
+    virtual int SqlCode() const noexcept = 0;
+    virtual int EngineCode() const noexcept = 0;
+    const char* what() const noexcept override { return ErrorMessage(); }
+};
+
+// A failure reported by the server or the client library.
+class SQLException : public Exception {
+public:
+    SQLException(std::string origin, std::string message, int sqlCode, int engineCode);
+    const char* Origin() const noexcept override { return m_origin.c_str(); }
+    const char* ErrorMessage() const noexcept override { return m_message.c_str(); }
+    int SqlCode() const noexcept override { return m_sqlCode; }
+    int EngineCode() const noexcept override { return m_engineCode; }
+
+private:
+    std::string m_origin;
+    std::string m_message;
+    int m_sqlCode;
+    int m_engineCode;
+};
+
+class IDatabase;
+class ITransaction;
+class IStatement;
+using Database = std::shared_ptr<IDatabase>;
+using Transaction = std::shared_ptr<ITransaction>;
+using Statement = std::shared_ptr<IStatement>;
+
+class IDatabase {
+public:
+    virtual ~IDatabase() = default;
+    // Creates the database file (and leaves it attached) with the creation
+    // parameters the factory was given.
+    virtual void Create(int dialect) = 0;
+    virtual void Connect() = 0;
+    virtual bool Connected() const = 0;
+    virtual void Disconnect() = 0;
+};
+
+class ITransaction {
+public:
+    virtual ~ITransaction() = default;
+    virtual void Start() = 0;
+    virtual bool Started() const = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+};
+
+// A statement on one transaction. Columns and parameters count from 1.
+// Getters answer true for a NULL value and leave their output unchanged.
+class IStatement {
+public:
+    virtual ~IStatement() = default;
+    virtual void Prepare(const std::string& sql) = 0;
+    // Executes the prepared statement, or prepares and executes the text.
+    virtual void Execute(const std::string& sql = std::string()) = 0;
+    // The next row of a select; false when there is none.
+    virtual bool Fetch() = 0;
+    virtual void Close() = 0;
+    virtual int Columns() const = 0;
+    virtual int Parameters() const = 0;
+    virtual bool IsNull(int column) const = 0;
+    virtual bool Get(int column, int16_t& value) const = 0;
+    virtual bool Get(int column, int32_t& value) const = 0;
+    virtual bool Get(int column, int64_t& value) const = 0;
+    virtual bool Get(int column, float& value) const = 0;
+    virtual bool Get(int column, double& value) const = 0;
+    virtual bool Get(int column, std::string& value) const = 0;
+    // The column's value written as text, whatever its type ("" for NULL).
+    virtual std::string ColumnAsText(int column) const = 0;
+    virtual void Set(int parameter, int64_t value) = 0;
+    virtual void Set(int parameter, double value) = 0;
+    virtual void Set(int parameter, const std::string& value) = 0;
+    virtual void SetNull(int parameter) = 0;
+};
+
+// The text as an SQL string literal: between single quotes, each quote doubled.
+std::string SqlLiteral(const std::string& text);
+
+// server: empty for the client's local engine, else "host/port".
+Database DatabaseFactory(const std::string& server, const std::string& database, const std::string& user,
+                         const std::string& password, const std::string& role = {}, const std::string& charset = {},
+                         const std::string& createParams = {});
+Transaction TransactionFactory(const Database& database, TAM access = amWrite, TIL isolation = ilConcurrency,
+                               TLR lockResolution = lrWait);
+Statement StatementFactory(const Database& database, const Transaction& transaction,
+                           const std::string& sql = std::string());
+
+} // namespace IBPP

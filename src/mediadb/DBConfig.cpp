@@ -1,0 +1,126 @@
+#include "mediadb/DBConfig.h"
+
+#include "mediadb/DBException.h"
+#include "platform/ibpp/ServerInstance.h"
+#include "platform/shell/Shell.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace zqdba {
+
+namespace {
+
+int32_t RegistryResult(LSTATUS status)
+{
+    if (status == ERROR_SUCCESS)
+        return 0;
+    return status == ERROR_ACCESS_DENIED ? static_cast<int32_t>(0x80000009) : kResultFailed;
+}
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string UserPasswordFile() { return InstanceFolder() + "orvex.password"; }
+
+} // namespace
+
+int32_t RegQueryValueDB(const char* name, void* buffer, DWORD* size, const char* keyPath, HKEY root)
+{
+    HKEY key = nullptr;
+    LSTATUS status = RegOpenKeyEx(root, keyPath ? keyPath : kConfigKey, 0, KEY_READ, &key);
+    if (status != ERROR_SUCCESS)
+        return RegistryResult(status);
+    status = RegQueryValueEx(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), size);
+    RegCloseKey(key);
+    return RegistryResult(status);
+}
+
+int32_t RegSetValueDB(const char* name, DWORD type, const void* data, DWORD size, HKEY root)
+{
+    HKEY key = nullptr;
+    LSTATUS status = RegCreateKeyEx(root, kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                    &key, nullptr);
+    if (status != ERROR_SUCCESS)
+        return RegistryResult(status);
+    status = RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return RegistryResult(status);
+}
+
+int32_t RegDeleteValueDB(const char* name, HKEY root)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(root, kConfigKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return kResultFailed;
+    LSTATUS status = RegDeleteValue(key, name);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? 0 : kResultFailed;
+}
+
+uint32_t ReadConfigDword(const char* name, uint32_t fallback, HKEY root)
+{
+    uint32_t value = 0;
+    DWORD size = sizeof value;
+    return RegQueryValueDB(name, &value, &size, nullptr, root) == 0 && size == sizeof value ? value : fallback;
+}
+
+std::string ReadConfigString(const char* name, HKEY root, const char* keyPath)
+{
+    char text[261] = {};
+    DWORD size = sizeof text - 1;
+    if (RegQueryValueDB(name, text, &size, keyPath, root) != 0)
+        return {};
+    return std::string(text, strnlen(text, size));
+}
+
+std::string CurrentUserName()
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return found->pw_name;
+}
+
+std::string InstanceFolder()
+{
+    std::string folder = ReadConfigString("DefaultInstance", HKEY_LOCAL_MACHINE, kDatabaseKey);
+    if (!folder.empty())
+        return WithSlash(folder);
+    char common[MAX_PATH] = {};
+    SHGetFolderPath(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, common);
+    return WithSlash(common) + "ORVEX/Common/Database/Server/";
+}
+
+int ServerPort() { return static_cast<int>(ReadConfigDword("ServerPort", kDefaultServerPort)); }
+
+std::string ServerHost() { return fbinstance::ServerAddress(ServerPort()); }
+
+bool RunAsService() { return ReadConfigDword("RunAsService", 0) != 0; }
+
+std::string StoredUserPassword() { return fbinstance::ReadSecret(UserPasswordFile()); }
+
+bool StoreUserPassword(const std::string& password)
+{
+    return fbinstance::WriteSecret(UserPasswordFile(), password, true);
+}
+
+void ForgetUserPassword()
+{
+    std::error_code ignored;
+    std::filesystem::remove(UserPasswordFile(), ignored);
+}
+
+std::string AdministratorPassword() { return fbinstance::ReadSecret(InstanceFolder() + "sysdba.password"); }
+
+} // namespace zqdba

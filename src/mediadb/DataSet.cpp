@@ -1,0 +1,155 @@
+#include "mediadb/DataSet.h"
+
+#include "mediadb/Conditions.h"
+#include "mediadb/DBAccessMap.h"
+#include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
+#include "mediadb/PathSplitter.h"
+#include "mediadb/PredefinedTabs.h"
+#include "mediadb/Read.h"
+#include "mediadb/VolumeManager.h"
+
+#include <utility>
+
+namespace zqdba {
+
+namespace {
+
+constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
+constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
+
+} // namespace
+
+CDataSet::CDataSet(CRead* read) : m_read(read), m_statement(read->Statement())
+{
+    m_read->AddRef();
+    m_hasFileId = m_read->PositionOf(zqdbcolFileID) == 1;
+    if (m_hasFileId)
+        m_statement->Get(1, m_fileId);
+}
+
+CDataSet::~CDataSet()
+{
+    if (m_read) {
+        m_read->ForgetDataSet();
+        m_statement.reset();
+        m_read->Release();
+    }
+}
+
+void CDataSet::Detach()
+{
+    m_statement.reset();
+    if (CRead* read = std::exchange(m_read, nullptr))
+        read->Release();
+}
+
+template <typename Value>
+int32_t CDataSet::GetValue(const CZQDBCol& column, Value& out)
+{
+    return WithRetries([&]() -> int32_t {
+        int position = m_read ? m_read->PositionOf(column) : -1;
+        if (position > 0 && m_statement)
+            return m_statement->Get(position, out) ? kResultFailed : 0;
+        if (!m_hasFileId)
+            return kResultUnknownColumn;
+        const CColumn* definition = CPredefinedTabs::Get().GetColumn(column);
+        if (!definition)
+            throw CIBPPExtensionException(kResultUnknownColumn, "unknown column", "CDataSet::GetValue");
+        DBTrace(3, std::string("WARNING reduced performance - better use  IZQDBRead::AddColumnOfInterest to add "
+                               "column: ") +
+                       definition->Name());
+        IBPP::Database database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+        IBPP::Transaction transaction = IBPP::TransactionFactory(database, IBPP::amRead, IBPP::ilConcurrency,
+                                                                 IBPP::lrWait);
+        transaction->Start();
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        statement->Execute(std::string("SELECT ") + definition->Name() + " FROM T_Files " + definition->Join() +
+                           " WHERE C_FileID=" + std::to_string(m_fileId));
+        if (!statement->Fetch())
+            return kResultFailed;
+        Value value{};
+        bool isNull = statement->Get(1, value);
+        statement.reset();
+        transaction->Commit();
+        if (isNull)
+            return kResultFailed;
+        out = value;
+        return 0;
+    });
+}
+
+int32_t CDataSet::GetDrive(std::string& drive)
+{
+    int32_t location = 0;
+    if (int32_t result = GetLocation(location); result != 0)
+        return result;
+    if (location >= zqdbvlLocalFixedHD && location <= zqdbvlLocalCDROM) {
+        int32_t serial = 0;
+        if (int32_t result = GetVolumeSerial(serial); result != 0)
+            return result;
+        if (int32_t result = GetValue(zqdbcolDrive, drive); result != 0)
+            return result;
+        return CVolumeManager::Get().GetDriveBySerial(static_cast<uint32_t>(serial), location, drive);
+    }
+    if (location == zqdbvlNetworkDrive) {
+        std::string share;
+        if (int32_t result = GetValue(zqdbcolDrive, share); result != 0)
+            return result;
+        return CVolumeManager::Get().GetDriveByShare(share, drive);
+    }
+    DBTrace(2, "CDataSet::GetDrive unknown drive");
+    return kResultFailed;
+}
+
+int32_t CDataSet::GetFullPath(std::string& path)
+{
+    std::string name, directory, drive;
+    int32_t result = GetFilename(name);
+    if (result == 0)
+        result = GetDirectory(directory);
+    if (result == 0)
+        result = GetDrive(drive);
+    if (result != 0)
+        return result;
+    CPathSplitter joined;
+    joined.JoinParts(drive, directory, name, "");
+    path = joined.FullPath();
+    return 0;
+}
+
+int32_t CDataSet::GetNetworkShare(std::string& share)
+{
+    int32_t location = 0;
+    if (int32_t result = GetLocation(location); result != 0)
+        return result;
+    if (location != zqdbvlNetworkDrive)
+        return kResultNotShare;
+    return GetValue(zqdbcolDrive, share);
+}
+
+int32_t CDataSet::GetMediaCreationTime(SYSTEMTIME& time)
+{
+    int64_t packed = 0;
+    if (int32_t result = GetMediaCreationTm(packed); result != 0)
+        return result;
+    // The digits are YYYYMMDDhhmmssmmmw.
+    time.wYear = static_cast<WORD>(packed / 100000000000000);
+    time.wMonth = static_cast<WORD>(packed % 100000000000000 / 1000000000000);
+    time.wDay = static_cast<WORD>(packed % 1000000000000 / 10000000000);
+    time.wHour = static_cast<WORD>(packed % 10000000000 / 100000000);
+    time.wMinute = static_cast<WORD>(packed % 100000000 / 1000000);
+    time.wSecond = static_cast<WORD>(packed % 1000000 / 10000);
+    time.wMilliseconds = static_cast<WORD>(packed % 10000 / 10);
+    time.wDayOfWeek = static_cast<WORD>(packed % 10);
+    return 0;
+}
+
+int32_t CDataSet::GetResolution(int32_t& horizontal, int32_t& vertical)
+{
+    if (int32_t result = GetValue(zqdbcolHRes, horizontal); result != 0)
+        return result;
+    return GetValue(zqdbcolVRes, vertical);
+}
+
+} // namespace zqdba

@@ -1,0 +1,216 @@
+// The one place that decides, for one failure, which repair runs and
+// whether the failed operation is repeated.
+#include "mediadb/DBAccess.h"
+#include "mediadb/DBAccessMap.h"
+#include "mediadb/DBConfig.h"
+#include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+namespace zqdba {
+
+namespace {
+
+// Engine status codes the handling tells apart.
+enum EngineCode : int {
+    kArithmetic = 335544321,
+    kConsistencyCheck = 335544333,
+    kConversionError = 335544334,
+    kIoError = 335544344,
+    kLockConflict = 335544345,
+    kUniqueViolation = 335544349,
+    kMetadataUpdate = 335544351,
+    kSystemCallFailed = 335544373,
+    kUnavailable = 335544375,
+    kRelationLock = 335544475,
+    kRecordLock = 335544476,
+    kLoginRefused = 335544472,
+    kOutOfServerMemory = 335544430,
+    kUserException = 335544517,
+    kDsqlError = 335544569,
+    kUnknownTable = 335544580,
+    kSecurityDatabase = 335544653,
+    kNetworkError = 335544721,
+    kConnectionLost = 335544741,
+    // Over TCP a server that went away shows as a failed read or write.
+    kNetworkRead = 335544726,
+    kNetworkWrite = 335544727,
+    kServerShutdown = 335544792,
+    kRightsOnDir = 336330817,
+    kEngine336330797 = 336330797,
+};
+
+std::string Described(const IBPP::Exception& exception)
+{
+    return std::string(exception.Origin()) + " :\n" + exception.ErrorMessage() + "\n";
+}
+
+int GiveUp(const IBPP::Exception& exception, CHandleExceptionState& state)
+{
+    state.AppendException(exception);
+    if (state.result >= 0)
+        state.result = kResultFailed;
+    DBTrace(1, "CDBAccess::Could not handle exception :\n" + Described(exception));
+    return 0;
+}
+
+} // namespace
+
+int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptionState& state)
+{
+    DBTrace(3, "CDBAccess::HandleException - Goint to Handle\n" + Described(exception));
+    if (exception.SqlCode() == DB_SELF_GENERATED_SQL_ERR) {
+        if (auto* own = dynamic_cast<const CIBPPExtensionException*>(&exception))
+            state.result = own->Result();
+        return GiveUp(exception, state);
+    }
+    auto handledOr = [&](int repaired) { return repaired == 1 ? 1 : GiveUp(exception, state); };
+    switch (exception.EngineCode()) {
+    case kConsistencyCheck: {
+        static std::atomic<bool> traced{false};
+        if (!traced.exchange(true))
+            DBTrace(1, Described(exception));
+        return GiveUp(exception, state);
+    }
+    case kIoError:
+    case kSystemCallFailed: return handledOr(HandleFileAccess(exception, state));
+    case kRightsOnDir: return handledOr(CheckRightsOnDBDir(state));
+    case kLockConflict:
+    case kRelationLock:
+    case kRecordLock:
+        DBTrace(2, exception.EngineCode() == kLockConflict   ? "isc_lock_conflict"
+                   : exception.EngineCode() == kRelationLock ? "isc_relation_lock"
+                                                             : "isc_record_lock");
+        return handledOr(state.WaitAndRetry() ? 1 : 0);
+    case kUniqueViolation:
+        if (std::string(exception.ErrorMessage()).find("UK_TCATASSIGN") == std::string::npos)
+            return GiveUp(exception, state);
+        if (RemoveDoublesFromTCatAssign(state) == 1)
+            return 1;
+        state.message << "- Remove doubles not succeeded: Going to shutdown server !!!\n\n" << Described(exception);
+        return handledOr(ShutdownServerOnError(state));
+    case kMetadataUpdate:
+        if (state.WaitAndRetry())
+            return 1;
+        state.message << "- Timed out: Going to shutdown DB server!!!\n\n" << Described(exception);
+        DBTrace(1, Described(exception));
+        return handledOr(ShutdownServerOnError(state));
+    case kUnavailable:
+    case kNetworkError:
+    case kServerShutdown:
+        DBTrace(3, "CDBAccess::HandleException_intern() - " + Described(exception));
+        if (RestartServer(state) == 1)
+            return 1;
+        if (state.result >= 0)
+            state.result = kResultServerNotStarted;
+        return GiveUp(exception, state);
+    case kOutOfServerMemory: state.result = kResultOutOfMemory; return GiveUp(exception, state);
+    case kLoginRefused: return handledOr(ResetGeneratedPassword(state));
+    case kUserException:
+        DBTrace(3, "self defined exception :\n" + Described(exception));
+        return GiveUp(exception, state);
+    case kDsqlError:
+    case kUnknownTable: return handledOr(VerifyDBObjectsOnError(state));
+    case kSecurityDatabase: return handledOr(CheckRightsOnDBDir(state));
+    case kConnectionLost:
+    case kNetworkRead:
+    case kNetworkWrite: return handledOr(Reconnect(state));
+    case kEngine336330797: state.result = kResultEngine336330797; return GiveUp(exception, state);
+    case kArithmetic:
+    case kConversionError:
+    default: return GiveUp(exception, state);
+    }
+}
+
+int CDBAccess::HandleFileAccess(const IBPP::Exception& exception, CHandleExceptionState& state)
+{
+    std::error_code error;
+    if (std::filesystem::exists(m_file, error) && state.TakeFlag(kFlagRepeatedIO))
+        return 1;
+    state.message << "- Could not access: \"" << m_file << "\" - going to create DB file\n\n" << Described(exception);
+    if (!std::filesystem::exists(m_file, error) && CreateDB(state) == 1)
+        return 1;
+    state.message << "- till on TCP/IP : going to check rights on DB dir\n\n";
+    return CheckRightsOnDBDir(state);
+}
+
+int CDBAccess::CheckRightsOnDBDir(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagRightsOnDir))
+        return 0;
+    // The server runs as this user: the folder must let its owner in.
+    std::filesystem::path folder = std::filesystem::path(m_file).parent_path();
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || info.st_uid != geteuid()) {
+        DBTrace(2, "CDBAccess::CheckRightsOnDBDir() could not get attributes of DB dir.");
+        return 0;
+    }
+    if ((info.st_mode & S_IRWXU) == S_IRWXU)
+        return 0;
+    return chmod(folder.c_str(), info.st_mode | S_IRWXU) == 0 ? 1 : 0;
+}
+
+template <typename Work>
+int CDBAccess::RepairWithRetries(CHandleExceptionState& state, Work work)
+{
+    for (;;) {
+        try {
+            work();
+            return 1;
+        } catch (const IBPP::Exception& exception) {
+            if (HandleException(exception, state) != 1 || !state.CountRetry())
+                return 0;
+        }
+    }
+}
+
+int CDBAccess::VerifyDBObjectsOnError(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagVerifyObjects))
+        return 0;
+    return RepairWithRetries(state, [this] { VerifyDBObjects(); });
+}
+
+int CDBAccess::RemoveDoublesFromTCatAssign(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagRemoveDoubles))
+        return 0;
+    // Keeps the first copy of every assignment.
+    return RepairWithRetries(state, [this] {
+        IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
+        IBPP::Statement statement = IBPP::StatementFactory(GetDatabase(), transaction);
+        statement->Execute(
+            "DELETE FROM T_CatAssign A WHERE EXISTS (SELECT 1 FROM T_CatAssign B WHERE "
+            "B.C_RefFileID=A.C_RefFileID AND B.C_RefCategoryID=A.C_RefCategoryID AND "
+            "B.RDB$DB_KEY<A.RDB$DB_KEY)");
+        statement.reset();
+        transaction->Commit();
+    });
+}
+
+int CDBAccess::ShutdownServerOnError(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagShutdown))
+        return 0;
+    ReleaseDatabase();
+    ShutdownServer();
+    return 1;
+}
+
+int CDBAccess::ResetGeneratedPassword(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagResetPassword))
+        return 0;
+    // The next attempt gives the user a new password through the
+    // instance's administrator.
+    ForgetUserPassword();
+    GetDBAccessMap().ForgetPassword();
+    return 1;
+}
+
+} // namespace zqdba

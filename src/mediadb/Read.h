@@ -1,0 +1,59 @@
+// A read: one query over T_Files for a condition and the columns its
+// caller names, fetched a row at a time as data sets.
+#pragma once
+
+#include "mediadb/ColCollection.h"
+#include "mediadb/Conditions.h"
+#include "mediadb/RefCounted.h"
+#include "platform/ibpp/Ibpp.h"
+
+#include <functional>
+
+namespace zqdba {
+
+class CDataSet;
+class IZQDBDataSet;
+
+class IZQDBRead : public IZQDBA {
+public:
+    virtual int32_t AddColumnOfInterest(const CZQDBCol& columns, int32_t distinct) = 0;
+    virtual int32_t Execute(int32_t unused) = 0;
+    virtual int32_t Fetch(IZQDBDataSet** out) = 0;
+    virtual int32_t GetCount(int32_t* count) = 0;
+    virtual int32_t ExecuteAndFetch(IZQDBDataSet** out, int32_t statisticType) = 0;
+};
+
+class CRead : public CRefCounted<IZQDBRead>, public CColCollection {
+public:
+    explicit CRead(IZQDBCondition* condition);
+
+    int32_t AddColumnOfInterest(const CZQDBCol& columns, int32_t distinct) override;
+    int32_t Execute(int32_t unused) override;
+    int32_t Fetch(IZQDBDataSet** out) override;
+    int32_t GetCount(int32_t* count) override;
+    int32_t ExecuteAndFetch(IZQDBDataSet** out, int32_t statisticType) override;
+    void BuildSelect(std::ostream& out, int32_t statisticType);
+
+    // Called by a data set that goes away while it is the current one.
+    void ForgetDataSet() { m_dataSet = nullptr; }
+    const IBPP::Statement& Statement() const { return m_statement; }
+
+private:
+    void Execute_intern(int32_t statisticType);
+    void WriteFrom(std::ostream& out);
+
+    bool m_distinct = false;
+    CReference<CBaseCondition> m_condition;
+    CDataSet* m_dataSet = nullptr;
+    IBPP::Transaction m_transaction;
+    IBPP::Statement m_statement;
+};
+
+// Runs the body under the layer's retry rule: a failure goes to the
+// exception handling, which repairs and repeats (at most 20 times) or
+// gives the code to return.
+int32_t WithRetries(const std::function<int32_t()>& body);
+
+int32_t CreateRead(IZQDBCondition* condition, IZQDBRead** out);
+
+} // namespace zqdba

@@ -1,0 +1,121 @@
+// The schema kept in code: every object knows its name, recognises itself
+// among the rows of a system-table query and creates itself or brings an
+// older version up to date. Nothing is ever dropped, and an existing
+// column is never changed.
+#pragma once
+
+#include "mediadb/ColumnSet.h"
+#include "platform/ibpp/Ibpp.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zqdba {
+
+// Compares names as the system tables hold them: case ignored.
+struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class CNamedObject {
+public:
+    explicit CNamedObject(const char* name) : m_name(name) {}
+    virtual ~CNamedObject() = default;
+    const char* Name() const { return m_name; }
+    bool Exists() const { return m_exists; }
+    virtual void Found(IBPP::IStatement&) { m_exists = true; }
+    virtual void Reset() { m_exists = false; }
+    virtual void Create(IBPP::IStatement& statement) = 0;
+
+private:
+    const char* m_name;
+    bool m_exists = false;
+};
+
+class CNamedObjects {
+public:
+    explicit CNamedObjects(const char* systemQuery) : m_systemQuery(systemQuery) {}
+    virtual ~CNamedObjects() = default;
+    virtual void Add(CNamedObject* object);
+    virtual void ResetAll();
+    virtual void CreateAll(IBPP::IStatement& statement);
+    virtual void ReadExisting(IBPP::IStatement& statement);
+    // Reset, read the system query, create or alter every object.
+    void Verify(const IBPP::Database& database, const IBPP::Transaction& transaction);
+    const std::vector<CNamedObject*>& Items() const { return m_items; }
+
+protected:
+    CNamedObject* Lookup(const std::string& name) const;
+
+private:
+    std::vector<CNamedObject*> m_items;
+    std::map<std::string, CNamedObject*, NameLess> m_index;
+    const char* m_systemQuery;
+};
+
+struct ColumnSpec {
+    const char* name;
+    const char* type;
+    bool notNull = false;
+    CZQDBCol flag = {};
+    const char* join = "";
+    int collation = 0;
+    const char* computed = nullptr;
+    const char* defaultValue = nullptr;
+};
+
+// A column; its table creates it. One column object may serve several
+// tables, so whether it exists is kept by each table.
+class CColumn {
+public:
+    explicit CColumn(const ColumnSpec& spec) : m_spec(spec) {}
+    const char* Name() const { return m_spec.name; }
+    const CZQDBCol& Flag() const { return m_spec.flag; }
+    const char* Join() const { return m_spec.join; }
+    // The column's definition, with "ADD " in front when asked.
+    std::string Definition(bool withAdd) const;
+
+private:
+    ColumnSpec m_spec;
+};
+
+class CTable : public CNamedObject {
+public:
+    CTable(const char* name, std::initializer_list<CColumn*> columns);
+    const std::vector<CColumn*>& Columns() const { return m_columns; }
+    const CZQDBCol& ColumnSet() const { return m_columnSet; }
+    // Marks the table and the column named in column 2 of the row.
+    void Found(IBPP::IStatement& statement) override;
+    void Reset() override;
+    void Create(IBPP::IStatement& statement) override;
+
+protected:
+    std::string CreateNewTable() const;
+
+private:
+    std::vector<CColumn*> m_columns;
+    std::vector<bool> m_columnFound;
+    CZQDBCol m_columnSet;
+};
+
+// The one view: created when missing, never altered.
+class CVTableCatAssignCount : public CTable {
+public:
+    using CTable::CTable;
+    void Create(IBPP::IStatement& statement) override;
+};
+
+// A predefined object made by one statement when its name is missing
+// (generators, exceptions, functions, indexes, constraints).
+class CSimpleObject : public CNamedObject {
+public:
+    CSimpleObject(const char* name, std::string creation) : CNamedObject(name), m_creation(std::move(creation)) {}
+    void Create(IBPP::IStatement& statement) override;
+
+private:
+    std::string m_creation;
+};
+
+} // namespace zqdba

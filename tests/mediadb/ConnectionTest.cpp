@@ -1,0 +1,177 @@
+#include "MediaDbInstance.h"
+#include "mediadb/DBAccessMap.h"
+#include "mediadb/DBException.h"
+#include "mediadb/PredefinedTabs.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <thread>
+
+namespace {
+
+using tev::test::gInstance;
+
+class MediaDbConnection : public tev::test::MediaDbTest {
+protected:
+    static std::string DatabaseFile()
+    {
+        zqdba::Login(0, nullptr, 0);
+        return zqdba::GetDBAccessMap().DatabaseFile();
+    }
+};
+
+TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    std::string file = zqdba::GetDBAccessMap().DatabaseFile();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(fbinstance::RunningServerPid(zqdba::InstanceFolder()), 0);
+    // Secrets are their owners' alone, never in the hive.
+    auto mode = std::filesystem::status(zqdba::InstanceFolder() + "sysdba.password").permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string fields = gInstance->Isql(
+        file,
+        "SELECT TRIM(RF.RDB$RELATION_NAME)||'.'||TRIM(RF.RDB$FIELD_NAME)||' '||COALESCE(RF.RDB$NULL_FLAG,0)||' '||"
+        "TRIM(IIF(F.RDB$COMPUTED_BLR IS NULL,'stored','computed'))||' '||COALESCE(TRIM(C.RDB$COLLATION_NAME),'-') "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE "
+        "LEFT JOIN RDB$COLLATIONS C ON C.RDB$COLLATION_ID=RF.RDB$COLLATION_ID AND "
+        "C.RDB$CHARACTER_SET_ID=F.RDB$CHARACTER_SET_ID WHERE RF.RDB$RELATION_NAME STARTING 'T_' "
+        "OR RF.RDB$RELATION_NAME STARTING 'VT_';\n");
+    for (const char* expected : {"T_FILES.C_YEAR 0 computed -", "T_FILENAME.C_FILENAME 1 stored UCS_BASIC",
+                                 "T_VOLUME.C_UNIQUEVOLUME 1 stored UCS_BASIC", "T_FILES.C_LOCAUDIOID 0 stored -",
+                                 "T_BACKUPINFO.C_FILENAMEID 1 stored -", "VT_CATASSIGNCOUNT.C_CATASSIGNCOUNT 0"})
+        EXPECT_NE(fields.find(expected), std::string::npos) << expected << " in\n" << fields;
+}
+
+TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
+{
+    EXPECT_EQ(zqdba::Logout(), 6);
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    EXPECT_EQ(zqdba::Logout(), 0);
+    EXPECT_EQ(zqdba::Logout(), 6);
+}
+
+TEST_F(MediaDbConnection, TwoThreadsGetTwoConnections)
+{
+    zqdba::CDBAccess* connections[2] = {};
+    auto connect = [&](int index) {
+        try {
+            connections[index] = zqdba::GetDBAccessMap().GetDBAccessPtr();
+        } catch (const IBPP::Exception& exception) {
+            ADD_FAILURE() << exception.ErrorMessage();
+        }
+    };
+    std::thread one(connect, 0);
+    std::thread two(connect, 1);
+    one.join();
+    two.join();
+    EXPECT_NE(connections[0], nullptr);
+    EXPECT_NE(connections[0], connections[1]);
+}
+
+TEST_F(MediaDbConnection, AKilledServerIsStartedAgainAndTheReadRepeated)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    int pid = fbinstance::RunningServerPid(zqdba::InstanceFolder());
+    ASSERT_NE(pid, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    zqdba::CHandleExceptionState state;
+    int16_t tables = 0;
+    for (;;) {
+        try {
+            zqdba::CDBAccess* access = zqdba::GetDBAccessMap().GetDBAccessPtr();
+            IBPP::Transaction transaction = zqdba::StartTransaction(access->GetDatabase(), IBPP::amRead,
+                                                                    IBPP::ilConcurrency);
+            IBPP::Statement statement = IBPP::StatementFactory(
+                access->GetDatabase(), transaction,
+                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'T_'");
+            statement->Execute();
+            ASSERT_TRUE(statement->Fetch());
+            statement->Get(1, tables);
+            break;
+        } catch (const IBPP::Exception& exception) {
+            ASSERT_EQ(zqdba::HandleDBException(exception, state), 1) << state.message.str();
+            ASSERT_TRUE(state.CountRetry());
+        }
+    }
+    EXPECT_EQ(tables, 21);
+    EXPECT_NE(fbinstance::RunningServerPid(zqdba::InstanceFolder()), pid);
+}
+
+TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0); // the instance runs
+    std::string file = (gInstance->Root() / "older.fdb").string();
+    gInstance->Isql("", "CREATE DATABASE '" + fbinstance::ServerAddress(gInstance->Port()) + ":" + file +
+                            "' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n"
+                            "CREATE TABLE T_Files(C_FileID INT NOT NULL);\n"
+                            "CREATE TABLE T_Filename(C_FilenameID INT NOT NULL, C_Filename VARCHAR(252) NOT NULL);\n"
+                            "CREATE TABLE T_BackupInfo(C_RefFileID INT, C_BackupTime BIGINT);\n"
+                            "CREATE TABLE T_Volume(C_VolumeID INT NOT NULL, C_Location INT NOT NULL);\n"
+                            "INSERT INTO T_Filename VALUES (7, 'kept');\nCOMMIT;\n");
+    IBPP::Database database = IBPP::DatabaseFactory(fbinstance::ServerAddress(gInstance->Port()), file, "SYSDBA",
+                                                    zqdba::AdministratorPassword(), "", "UTF8");
+    database->Connect();
+    for (int pass = 0; pass < 2; ++pass) {
+        IBPP::Transaction transaction = zqdba::StartTransaction(database, IBPP::amWrite, IBPP::ilConsistency);
+        zqdba::VerifyPredefinedTables(database, transaction);
+        transaction->Commit();
+        if (pass == 0) {
+            // A column lost after the first check is added by the next one.
+            IBPP::Transaction drop = zqdba::StartTransaction(database, IBPP::amWrite, IBPP::ilConsistency);
+            IBPP::StatementFactory(database, drop)->Execute("ALTER TABLE T_BackupInfo DROP C_FilenameID");
+            drop->Commit();
+        }
+    }
+    database->Disconnect();
+    std::string columns = gInstance->Isql(
+        file,
+        "SELECT TRIM(RDB$RELATION_NAME)||'.'||TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+        "RDB$FIELD_NAME IN ('C_LOCAUDIOID','C_UNIQUEVOLUME','C_FILENAMEID');\nSELECT C_Filename FROM T_Filename;\n");
+    for (const char* expected : {"T_FILES.C_LOCAUDIOID", "T_VOLUME.C_UNIQUEVOLUME", "T_BACKUPINFO.C_FILENAMEID",
+                                 "T_FILENAME.C_FILENAMEID", "kept"})
+        EXPECT_NE(columns.find(expected), std::string::npos) << expected << " in\n" << columns;
+}
+
+TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
+{
+    auto& map = zqdba::GetDBAccessMap();
+    EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
+    EXPECT_EQ(map.GetCollation_intern(0), "");
+    const char other[] = "ZQ_WIN1252_NC";
+    zqdba::RegSetValueDB("Collation 1", REG_SZ, other, sizeof other, HKEY_LOCAL_MACHINE);
+    for (int call = 0; call < 2; ++call) {
+        try {
+            map.GetCollation_intern(1);
+            ADD_FAILURE() << "call " << call << " accepted " << other;
+        } catch (const zqdba::CIBPPExtensionException& exception) {
+            EXPECT_EQ(exception.Result(), zqdba::kResultCodePageDiffers);
+        }
+    }
+    zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
+}
+
+TEST_F(MediaDbConnection, DBLocationNamesTheFolderWithOrWithoutFinalSeparator)
+{
+    for (std::string suffix : {"", "/"}) {
+        std::filesystem::path folder = gInstance->Root() / "media" / "db";
+        std::filesystem::create_directories(folder);
+        std::string value = folder.string() + suffix;
+        zqdba::RegSetValueDB("DBLocation", REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1),
+                             HKEY_LOCAL_MACHINE);
+        zqdba::CDBAccessMap map;
+        map.VerifyDBFolder();
+        EXPECT_EQ(map.DatabaseFile(), (folder / "orvex.fdb").string()) << value;
+    }
+    // Later tests of this program use the folder the first login settled.
+    std::string settled = std::filesystem::path(DatabaseFile()).parent_path().string() + "/";
+    zqdba::RegSetValueDB("DBLocation", REG_SZ, settled.c_str(), static_cast<DWORD>(settled.size() + 1),
+                         HKEY_LOCAL_MACHINE);
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+#include "MediaDbInstance.h"
+#include "mediadb/DataSet.h"
+#include "mediadb/DBException.h"
+#include "mediadb/Read.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace zqdba;
+using tev::test::gInstance;
+
+constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
+constexpr int32_t kUnknownColumn = static_cast<int32_t>(0x8000000B);
+
+// Five files on four volumes (fixed, removable, optical, network); names
+// with a quote, double quotes, a percent sign, a line break and an accent.
+class MediaDbRead : public tev::test::MediaDbTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!tev::test::HasDatabaseServer() || zqdba::Login(0, nullptr, 0) != 0)
+            return;
+        gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                        "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
+                        "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
+                        "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
+                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(1,'\\media\\',1,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(2,'\\stick\\',2,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(3,'\\disc\\',3,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(4,'\\net\\',4,0);\n"
+                        "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
+                        "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
+                        "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
+                        "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
+                        "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
+                        "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
+                        "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
+                        "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
+                        "ade.avi');\n"
+                        "INSERT INTO T_User VALUES (1," +
+                            IBPP::SqlLiteral(CurrentUserName()) +
+                            ");\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID) VALUES "
+                            "(1,1,1,10,1,0,'one',100,200607151430251230,1);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
+                            "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
+                            "INSERT INTO T_CatAssign VALUES (1,3,NULL);\n"
+                            "COMMIT;\n");
+    }
+
+    // The file ids a condition selects.
+    static std::set<int32_t> FileIds(IZQDBCondition* condition)
+    {
+        IZQDBRead* read = nullptr;
+        EXPECT_EQ(CreateRead(condition, &read), 0);
+        EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID, 0), 0);
+        EXPECT_EQ(read->Execute(-1), 0);
+        std::set<int32_t> ids;
+        IZQDBDataSet* row = nullptr;
+        while (read->Fetch(&row) == 0) {
+            int32_t id = 0;
+            EXPECT_EQ(row->GetFileID(id), 0);
+            ids.insert(id);
+            row->Release();
+        }
+        read->Release();
+        return ids;
+    }
+
+    // Takes the factory's reference into a holder.
+    static CReference<IZQDBCondition> Held(IZQDBCondition* condition)
+    {
+        CReference<IZQDBCondition> held(condition);
+        condition->Release();
+        return held;
+    }
+};
+
+TEST_F(MediaDbRead, LocationSelectorsPickTheVolumeClasses)
+{
+    struct Case {
+        int32_t selector;
+        std::set<int32_t> files;
+    };
+    for (const Case& c : {Case{0, {1, 2, 3, 4, 5}}, Case{1, {1, 5}}, Case{2, {1, 2, 3, 5}}, Case{3, {1, 2, 3, 4, 5}},
+                          Case{4, {1, 4, 5}}}) {
+        IZQDBCondition* condition = nullptr;
+        ASSERT_EQ(CreateLocationCondition(&condition, 0, c.selector), 0);
+        EXPECT_EQ(FileIds(Held(condition).get()), c.files) << "selector " << c.selector;
+    }
+}
+
+TEST_F(MediaDbRead, CombinedExtensionsShareOneViewThatTheLastReleaseDrops)
+{
+    IZQDBCondition* avi = nullptr;
+    IZQDBCondition* mpg = nullptr;
+    IZQDBCondition* both = nullptr;
+    ASSERT_EQ(CreateExtensionCondition(&avi, "avi"), 0);
+    ASSERT_EQ(CreateExtensionCondition(&mpg, "mpg"), 0);
+    ASSERT_EQ(CombineConditions(&both, avi, mpg, 0), 0);
+    EXPECT_EQ(both, avi);
+    mpg->Release();
+    avi->Release();
+    EXPECT_EQ(FileIds(both), (std::set<int32_t>{1, 2, 4, 5}));
+    std::string view = static_cast<CExtensionCnd*>(both)->ViewName();
+    EXPECT_EQ(view.rfind("DYN_VIEW_", 0), 0u) << view;
+    std::string views = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DYN_VIEW_';\n";
+    EXPECT_NE(gInstance->Isql(GetDBAccessMap().DatabaseFile(), views).find(" 1"), std::string::npos);
+    both->Release();
+    EXPECT_NE(gInstance->Isql(GetDBAccessMap().DatabaseFile(), views).find(" 0"), std::string::npos);
+}
+
+TEST_F(MediaDbRead, ConditionsSelectTheirFiles)
+{
+    struct Case {
+        const char* what;
+        std::function<int32_t(IZQDBCondition**)> make;
+        std::set<int32_t> files;
+    };
+    std::vector<Case> cases{
+        {"one extension", [](IZQDBCondition** c) { return CreateExtensionCondition(c, "jpg"); }, {3}},
+        {"a quote in an extension", [](IZQDBCondition** c) { return CreateExtensionCondition(c, "a'vi"); }, {}},
+        {"media type", [](IZQDBCondition** c) { return CreateMediatypeCondition(c, 2); }, {3}},
+        {"visibility", [](IZQDBCondition** c) { return CreateVisibilityCondition(c, 1, 1, 0); }, {1, 3, 5}},
+        {"category", [](IZQDBCondition** c) { return CreateCategoryCondition(c, 1, 0); }, {3}},
+    };
+    // Paths on local volumes (by serial) and on a share (by its root).
+    struct FileCase {
+        const char* path;
+        int32_t serial;
+        int32_t location;
+        int32_t file;
+    };
+    for (const FileCase& f : {FileCase{"\\media\\it's.avi", 111, zqdbvlLocalFixedHD, 1},
+                              FileCase{"C:\\media\\fa\xc3\xa7"
+                                       "ade.avi",
+                                       111, zqdbvlLocalFixedHD, 5},
+                              FileCase{"E:\\stick\\say \"hi\".mpg", 222, zqdbvlLocalRemoveable, 2},
+                              FileCase{"F:\\disc\\100%.jpg", 333, zqdbvlLocalCDROM, 3},
+                              FileCase{"\\\\srv\\share\\net\\line\nbreak.avi", 0, zqdbvlNetworkDrive, 4}})
+        cases.push_back({f.path,
+                         [f](IZQDBCondition** c) {
+                             *c = f.location == zqdbvlNetworkDrive ? new CFileCnd(f.path, "\\\\srv\\share", f.location)
+                                                                   : new CFileCnd(f.path, f.serial, f.location);
+                             return (*c)->AddRef() > 0 ? 0 : -1;
+                         },
+                         {f.file}});
+    for (const Case& c : cases) {
+        IZQDBCondition* condition = nullptr;
+        ASSERT_EQ(c.make(&condition), 0) << c.what;
+        EXPECT_EQ(FileIds(Held(condition).get()), c.files) << c.what;
+    }
+}
+
+TEST_F(MediaDbRead, LocationAndExtensionCombineWithAnd)
+{
+    IZQDBCondition* location = nullptr;
+    IZQDBCondition* extension = nullptr;
+    IZQDBCondition* both = nullptr;
+    ASSERT_EQ(CreateLocationCondition(&location, 0, 1), 0);
+    ASSERT_EQ(CreateExtensionCondition(&extension, "avi"), 0);
+    ASSERT_EQ(CombineConditions(&both, location, extension, 0), 0);
+    location->Release();
+    extension->Release();
+    EXPECT_EQ(FileIds(Held(both).get()), (std::set<int32_t>{1, 5}));
+}
+
+TEST_F(MediaDbRead, DataSetsReadTheRowThenTheirOwnFileAfterTheNextFetch)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolTitle | zqdbcolFilesize, 0), 0);
+    ASSERT_EQ(read->Execute(-1), 0);
+    IZQDBDataSet* first = nullptr;
+    ASSERT_EQ(read->Fetch(&first), 0);
+    int32_t firstId = 0;
+    first->GetFileID(firstId);
+    IZQDBDataSet* second = nullptr;
+    ASSERT_EQ(read->Fetch(&second), 0);
+    std::string title;
+    EXPECT_EQ(first->GetTitle(title), 0); // detached: asks for its own file
+    const char* titles[] = {"", "one", "two", "three", "four", "five"};
+    EXPECT_EQ(title, titles[firstId]);
+    int64_t packed = 0;
+    EXPECT_EQ(first->GetMediaCreationTm(packed), firstId == 1 ? 0 : static_cast<int32_t>(0x80000000));
+    first->Release();
+    second->Release();
+    read->Release();
+}
+
+TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
+{
+    IZQDBCondition* condition = nullptr;
+    ASSERT_EQ(CreateExtensionCondition(&condition, "avi"), 0);
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(Held(condition).get(), &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolTitle | zqdbcolFilesize | zqdbcolMediaCreationTm, 0), 0);
+    ASSERT_EQ(read->Execute(-1), 0);
+    IZQDBDataSet* row = nullptr;
+    std::map<std::string, int64_t> sizes;
+    while (read->Fetch(&row) == 0) {
+        std::string title;
+        ASSERT_EQ(row->GetTitle(title), 0);
+        int64_t size = -1;
+        row->GetFilesize(size);
+        sizes[title] = size;
+        int32_t year = -1;
+        EXPECT_EQ(row->GetYear(year), kUnknownColumn); // not selected, no file id
+        SYSTEMTIME time{};
+        if (title == "one") {
+            ASSERT_EQ(row->GetMediaCreationTime(time), 0);
+            EXPECT_EQ(time.wYear, 2006);
+            EXPECT_EQ(time.wMonth, 7);
+            EXPECT_EQ(time.wDay, 15);
+            EXPECT_EQ(time.wHour, 14);
+            EXPECT_EQ(time.wMinute, 30);
+            EXPECT_EQ(time.wSecond, 25);
+            EXPECT_EQ(time.wMilliseconds, 123);
+            EXPECT_EQ(time.wDayOfWeek, 0);
+        }
+        row->Release();
+    }
+    read->Release();
+    EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"one", 100}, {"four", 400}, {"five", -1}}));
+}
+
+TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolFullPath, 0), 0);
+    ASSERT_EQ(read->Execute(-1), 0);
+    IZQDBDataSet* row = nullptr;
+    while (read->Fetch(&row) == 0) {
+        int32_t id = 0;
+        row->GetFileID(id);
+        std::string drive = "unchanged";
+        std::string share = "unchanged";
+        int32_t result = row->GetDrive(drive);
+        if (id == 4) {
+            EXPECT_EQ(result, kNoDrive);
+            EXPECT_EQ(row->GetNetworkShare(share), 0);
+            EXPECT_EQ(share, "\\\\srv\\share\\");
+        } else {
+            EXPECT_EQ(result, kNoDrive) << id;
+            EXPECT_EQ(drive, id == 2 ? "E:" : id == 3 ? "F:" : "C:") << id;
+            EXPECT_EQ(row->GetNetworkShare(share), static_cast<int32_t>(0x80000015));
+        }
+        row->Release();
+    }
+    read->Release();
+}
+
+TEST_F(MediaDbRead, CountsAndAggregates)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    int32_t count = 0;
+    EXPECT_EQ(read->GetCount(&count), 0);
+    EXPECT_EQ(count, 5);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFilesize, 0), 0);
+    IZQDBDataSet* row = nullptr;
+    ASSERT_EQ(read->ExecuteAndFetch(&row, kStatSum), 0);
+    int64_t total = 0;
+    EXPECT_EQ(row->GetFilesize(total), 0);
+    EXPECT_EQ(total, 1000);
+    row->Release();
+    EXPECT_EQ(read->ExecuteAndFetch(&row, 7), kUnknownColumn);
+    EXPECT_EQ(read->AddColumnOfInterest(zqdbcolCategoryName, 1), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(read->GetCount(&count), 0); // distinct sizes: 100, 200, 300, 400, NULL
+    EXPECT_EQ(count, 5);
+    read->Release();
+}
+
+} // namespace
