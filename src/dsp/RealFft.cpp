@@ -37,7 +37,8 @@ public:
 
     const PlanPair& For(int32_t n)
     {
-        std::atomic<PlanPair*>& slot = m_plans[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(n)))];
+        // Lengths are checked before; at() keeps an unchecked one from writing past the table.
+        std::atomic<PlanPair*>& slot = m_plans.at(static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(n))));
         if (PlanPair* plans = slot.load(std::memory_order_acquire))
             return *plans;
         // FFTW's planner is not thread-safe; the plans it makes are.

@@ -203,8 +203,9 @@ TEST(InternalStreams, TheDirectShowStreamTakesMp4AndCamcorderFilesByName)
         for (const char* name : {"/no/such/clip.mp4", "/no/such/CLIP.MTS", "/no/such/clip.3g2"})
             EXPECT_EQ(stream->CheckFile(name, nullptr, nullptr), byName ? S_OK : S_FALSE) << name;
         EXPECT_EQ(stream->CheckFile("/no/such/clip.avi", nullptr, nullptr), S_FALSE);
-        if (byName)
+        if (byName) {
             EXPECT_EQ(stream->CheckFile(nullptr, nullptr, nullptr), E_FAIL);
+        }
         stream->Release();
     }
 }
