@@ -352,6 +352,24 @@ bool SendKeys(const std::string& window, const std::vector<std::string>& keys)
     return RunCommand(command).exitCode == 0;
 }
 
+// Runs the current test again inside a virtual X display; true in that run,
+// false in the outer one, which checks that the inner run passed.
+bool InsideDisplay(const char* screen)
+{
+    if (std::getenv("TEV_ON_DISPLAY_CHILD"))
+        return true;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
+    const CommandResult run = RunCommand(
+        {"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
+         std::filesystem::read_symlink("/proc/self/exe").string(),
+         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    unsetenv("TEV_ON_DISPLAY_CHILD");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return false;
+}
+
 bool Click(int x, int y)
 {
     return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}).exitCode == 0;
@@ -409,18 +427,10 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 // a second start shows its question and ends on "No".
 TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 {
-    if (!std::getenv("TEV_ON_DISPLAY_CHILD")) {
-        if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
-            GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
-        setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
-        const CommandResult run = RunCommand(
-            {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", std::filesystem::read_symlink("/proc/self/exe").string(),
-             "--gtest_filter=ProgramStart.AMinimisedMovieComesBackAndASecondStartAsksOnADisplay"});
-        unsetenv("TEV_ON_DISPLAY_CHILD");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!InsideDisplay("1280x800x24"))
         return;
-    }
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
@@ -456,18 +466,10 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 // display: a new movie, and a project chosen in the open requester.
 TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
 {
-    if (!std::getenv("TEV_ON_DISPLAY_CHILD")) {
-        if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-            GTEST_SKIP() << "xvfb-run and xdotool are needed";
-        setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
-        const CommandResult run = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                                              std::filesystem::read_symlink("/proc/self/exe").string(),
-                                              "--gtest_filter=ProgramStart.NewAndOpenMakeAMovieWindowOnADisplay"});
-        unsetenv("TEV_ON_DISPLAY_CHILD");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    if (!InsideDisplay("1280x1024x24"))
         return;
-    }
     const std::filesystem::path movie = m_dir.Path() / "Holiday.MVM";
     std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
     // The sanitizers' leak check would count the X libraries' own.
