@@ -73,7 +73,7 @@ void CALLBACK PressEscape(HWND, UINT, UINT_PTR id, DWORD)
 
 // The Escape key as the user presses it on an open box: it ends the box as
 // its cancel command does.
-TEST_F(RequesterWithMainWindow, TheEscapeKeyEndsABoxAsItsCancelCommandDoes)
+TEST_F(Requester, TheEscapeKeyEndsABoxAsItsCancelCommandDoes)
 {
     SetRequesterAnswers(nullptr);
     struct Case {
