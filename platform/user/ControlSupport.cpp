@@ -1,5 +1,6 @@
 #include "platform/user/ControlSupport.h"
 
+#include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
@@ -134,7 +135,7 @@ bool RunDialogLoop(HWND dialog, HWND owner, HWND focus, const bool* done)
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
     if (focus)
-        SetFocus(focus);
+        FocusDialogControl(focus);
     MSG msg;
     bool quit = false;
     // A dialog destroyed with its owner ends the loop unanswered.

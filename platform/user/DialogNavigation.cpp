@@ -1,6 +1,7 @@
 #include "platform/user/DialogNavigation.h"
 
 #include "platform/user/Controls.h"
+#include "platform/user/Edit.h"
 
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -125,6 +126,13 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     return Step(group, control, previous, Usable);
 }
 
+void FocusDialogControl(HWND control)
+{
+    SetFocus(control);
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, -1);
+}
+
 BOOL IsDialogMessage(HWND dialog, MSG* msg)
 {
     if (!msg || !IsWindow(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
@@ -138,7 +146,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
             if (code & (DLGC_WANTTAB | DLGC_WANTMESSAGE))
                 break;
             if (HWND next = GetNextDlgTabItem(dialog, control, GetKeyState(VK_SHIFT) < 0))
-                SetFocus(next);
+                FocusDialogControl(next);
             return TRUE;
         case VK_LEFT:
         case VK_UP:

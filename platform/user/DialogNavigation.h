@@ -30,6 +30,9 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 // The same within the control's group (from a WS_GROUP control up to the
 // next one), without regard to WS_TABSTOP.
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// Gives a dialog's control the focus as the dialog does: an edit's whole
+// text is selected, so typing replaces it.
+void FocusDialogControl(HWND control);
 
 // For a message meant for the dialog or one of its controls: Tab moves the
 // focus along the tab order, arrows within the group, Enter sends

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <pwd.h>
 #include <regex>
@@ -350,24 +352,132 @@ bool SendKeys(const std::string& window, const std::vector<std::string>& keys)
     return RunCommand(command).exitCode == 0;
 }
 
+// Runs the current test again inside a virtual X display; true in that run,
+// false in the outer one, which checks that the inner run passed.
+bool InsideDisplay(const char* screen)
+{
+    if (std::getenv("TEV_ON_DISPLAY_CHILD"))
+        return true;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
+    const CommandResult run = RunCommand(
+        {"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
+         std::filesystem::read_symlink("/proc/self/exe").string(),
+         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    unsetenv("TEV_ON_DISPLAY_CHILD");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return false;
+}
+
+bool Click(int x, int y)
+{
+    return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}).exitCode == 0;
+}
+
+constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+// The screen as the X server shows it: RGB bytes, row by row.
+struct Screenshot {
+    int width = 0;
+    std::vector<unsigned char> rgb;
+    uint32_t At(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return at + 2 < rgb.size() ? Rgb(rgb[at], rgb[at + 1], rgb[at + 2]) : 0xFFFFFFFFu;
+    }
+};
+
+Screenshot TakeScreenshot(const std::filesystem::path& file)
+{
+    Screenshot shot;
+    const CommandResult size = RunCommand({"xdotool", "getdisplaygeometry"});
+    shot.width = std::atoi(size.output.c_str());
+    if (RunCommand({"import", "-window", "root", "-depth", "8", "rgb:" + file.string()}).exitCode == 0) {
+        const std::string bytes = ReadFileText(file);
+        shot.rgb.assign(bytes.begin(), bytes.end());
+    }
+    return shot;
+}
+
+// Waits until the screen shows what `shows` looks for (true) or the time is up.
+bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(const Screenshot&)>& shows,
+                   std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (shows(TakeScreenshot(file)))
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// Colours of the program's screen: the movie window's stand-in view, the
+// empty MDI client and the captions.
+constexpr uint32_t kMovieView = Rgb(48, 48, 56);
+constexpr uint32_t kEmptyClient = Rgb(171, 171, 171);
+bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205, 219); }
+
 } // namespace
+
+// The window commands as a user gives them on an X display: the message
+// about a disc project of the command line ends with Escape; the first movie
+// window minimised by a quick click on its button shows as a caption along
+// the bottom, is listed in the Finestra menu and comes back by cascading;
+// a second start shows its question and ends on "No".
+TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
+    const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
+    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/discproject/disc.MFI", disc);
+    RunningProgram program(m_dir.Path() / "out.txt", {disc.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_FALSE(WindowOf(program.Pid()).empty());
+    // The message's face over the middle of the screen, then gone with Escape.
+    const auto messageShown = [](const Screenshot& s) { return s.At(500, 420) == Rgb(240, 240, 240); };
+    ASSERT_TRUE(WaitForScreen(shot, messageShown)) << ReadFileText(Log());
+    ASSERT_TRUE(RunCommand({"xdotool", "key", "Escape"}).exitCode == 0);
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !messageShown(s); })) << "Escape ended it";
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    // The new movie's window at the top left, its view below the caption.
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+
+    ASSERT_TRUE(Click(540, 36)); // its minimise button
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+        return s.At(300, 200) == kEmptyClient && IsCaption(s.At(80, 784));
+    })) << "a caption along the bottom of the client";
+
+    ASSERT_TRUE(Click(127, 9)); // Finestra
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+        // The menu's fourth row lists the movie window below the commands.
+        return s.At(126, 99) != Rgb(240, 240, 240) || s.At(140, 99) != Rgb(240, 240, 240);
+    })) << "the movie window listed in the menu";
+    ASSERT_TRUE(Click(150, 51)); // Sovrapponi
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }))
+        << "cascading brought it back";
+
+    // A second start asks in a box over its splash picture; "No" ends it.
+    RunningProgram second(m_dir.Path() / "second.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+        return s.At(640, 370) == Rgb(240, 240, 240) && s.At(100, 100) == Rgb(58, 110, 165);
+    })) << "the question on the second program's screen";
+    ASSERT_TRUE(RunCommand({"xdotool", "key", "n"}).exitCode == 0);
+    EXPECT_EQ(second.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "second.txt");
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
 
 // The file menu's commands as a user gives them, by their shortcuts, on an X
 // display: a new movie, and a project chosen in the open requester.
 TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
 {
-    if (!std::getenv("TEV_ON_DISPLAY_CHILD")) {
-        if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-            GTEST_SKIP() << "xvfb-run and xdotool are needed";
-        setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
-        const CommandResult run = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                                              std::filesystem::read_symlink("/proc/self/exe").string(),
-                                              "--gtest_filter=ProgramStart.NewAndOpenMakeAMovieWindowOnADisplay"});
-        unsetenv("TEV_ON_DISPLAY_CHILD");
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    if (!InsideDisplay("1280x1024x24"))
         return;
-    }
     const std::filesystem::path movie = m_dir.Path() / "Holiday.MVM";
     std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
     // The sanitizers' leak check would count the X libraries' own.

@@ -9,6 +9,7 @@
 #include "WindowPicture.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
@@ -60,6 +61,28 @@ TEST_F(Requester, MessageBoxTypesAnswerAsThePlatformBoxDoes)
         script.Queue({c.first, c.second});
         EXPECT_EQ(ShowRequesterBox("Continuare?", c.type, 0), c.answer) << "type " << c.type;
         script.actions.clear();
+    }
+}
+
+void CALLBACK PressEscape(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+}
+
+// The Escape key as the user presses it on an open box: it ends the box as
+// its cancel command does.
+TEST_F(Requester, TheEscapeKeyEndsABoxAsItsCancelCommandDoes)
+{
+    SetRequesterAnswers(nullptr);
+    struct Case {
+        UINT type;
+        int answer;
+    } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        ::SetTimer(nullptr, 0, 10, PressEscape);
+        EXPECT_EQ(ShowRequesterBox("Continuare?", c.type, 0), c.answer) << "type " << c.type;
     }
 }
 

@@ -349,7 +349,8 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
 } // namespace
 
 // The program's plain dialogs take their buttons from one template: its
-// framed face fits buttons of any size, wider or narrower than the picture.
+// framed face fits buttons of any size, wider or narrower than the picture,
+// and each is a push button of its dialog.
 TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
 {
     CZQControlTemplateCacheEntry* file = GetControlTemplate(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/",
@@ -386,6 +387,9 @@ TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
         if (c.width == 185) {
             EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/plain-button-wide.png", r));
         }
+        // A push button of its dialog, so the dialog's keys (Escape, Return,
+        // Tab) are not handed to the button.
+        EXPECT_EQ(b->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON, DLGC_BUTTON);
         b->DestroyWindow();
     }
     RemoveControlTemplate(file);

@@ -222,6 +222,18 @@ TEST_F(ModalWindowsTest, FileChoosersWalkFoldersAndAnswerWithPaths)
     EXPECT_FALSE(GetSaveFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 
+    // The proposed name comes selected: what the user types replaces it.
+    std::strcpy(file, "Film.wav");
+    WhenShown([&] {
+        for (char c : std::string("mix2.wav"))
+            InjectChar(static_cast<UINT>(c));
+        Key(VK_RETURN);
+    });
+    ofn.lpstrInitialDir = root.c_str();
+    ofn.Flags = 0;
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_EQ(std::string(file), (root / "mix2.wav").string());
+
     // The hook answers instead of the window; several files come as folder and names.
     std::vector<FileDialogRequest> asked;
     SetFileDialogAnswer([&](const FileDialogRequest& r, std::vector<std::string>* paths) {
