@@ -9,6 +9,7 @@
 #include "audiofx/TempoSettings.h"
 #include "audiofx/WaveProcessing.h"
 #include "core/Logger.h"
+#include "core/UiSink.h"
 #include "model/PlayListEntry.h"
 #include "audio/EffectServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -34,6 +35,7 @@ constexpr int32_t kObjectRows[AFX_SLOT_COUNT][AFX_ROW_LENGTH] = {
 // clang-format on
 
 std::atomic<bool> g_rendering{false};
+std::atomic<bool> g_applyingObjectEffects{false};
 bool g_errorFlag = false;
 
 int RowLength(const int32_t* row)
@@ -119,6 +121,15 @@ const int32_t* GetDefaultRow(int owner, int slot, int* length)
 void SetRenderingFlag() { g_rendering = true; }
 void ClearRenderingFlag() { g_rendering = false; }
 bool IsRenderingEffects() { return g_rendering; }
+void SetObjectApplyFlag() { g_applyingObjectEffects = true; }
+void ClearObjectApplyFlag() { g_applyingObjectEffects = false; }
+bool IsApplyingObjectEffects() { return g_applyingObjectEffects; }
+
+int ShowObjectEffectsMessage(PlayListEntry* object)
+{
+    constexpr UINT kObjectEffectsMessage = 1957;
+    return object ? ShowMessageId(kObjectEffectsMessage, 0) : 0;
+}
 
 void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project)
 {
@@ -158,6 +169,8 @@ void InitMasterAudioFX(ProjektInfo* project)
     }
     AFXPlaySpec playSpec;
     InitMasterPlaySpec(&playSpec, project);
+    // The output may be mixing through the chains being replaced.
+    EnterEngineEffectLock();
     for (int slot = 0; slot < AFX_SLOT_COUNT; ++slot) {
         if (auto* old = static_cast<CAudioEffect*>(project->pi_AudioFX[slot]))
             old->Release();
@@ -165,6 +178,7 @@ void InitMasterAudioFX(ProjektInfo* project)
         const int32_t* row = GetDefaultRow(AFX_OWNER_MASTER, slot, &length);
         project->pi_AudioFX[slot] = CreateEffectChainFromTypes(row, length, &playSpec, nullptr);
     }
+    LeaveEngineEffectLock();
 }
 
 void FreeMasterAudioFX(ProjektInfo* project)
@@ -363,6 +377,24 @@ int32_t GetRestorationCompound(int32_t t)
     return 3;
 }
 
+// A compound's members follow in type order three below it: denoiser,
+// dehisser, FFT filter.
+int32_t GetCompoundDenoiser(int32_t t) { return IsRestorationCompound(t) ? t - 3 : 3; }
+int32_t GetCompoundDehisser(int32_t t) { return IsRestorationCompound(t) ? t - 2 : 3; }
+int32_t GetCompoundFftFilter(int32_t t) { return IsRestorationCompound(t) ? t - 1 : 3; }
+bool IsDenoiserMember(int32_t t)
+{
+    return IsRestorationMember(t) && t == GetCompoundDenoiser(GetRestorationCompound(t));
+}
+bool IsDehisserMember(int32_t t)
+{
+    return IsRestorationMember(t) && t == GetCompoundDehisser(GetRestorationCompound(t));
+}
+bool IsFftFilterMember(int32_t t)
+{
+    return IsRestorationMember(t) && t == GetCompoundFftFilter(GetRestorationCompound(t));
+}
+
 int32_t GetContainerKind(int32_t t)
 {
     const int32_t compound = GetRestorationCompound(t);
@@ -417,6 +449,21 @@ void SetRestorationMember(CAudioEffChain* chain, int32_t memberType)
         }
 }
 
+namespace {
+
+// A track's amplifier starts at unity gain with its full range.
+CAudioEffect* PrepareTrackAmplifier(CAudioEffect* effect, int owner)
+{
+    constexpr int32_t kAmplifier = 241, kGain = 1017, kRange = 1019;
+    if (effect && owner == AFX_OWNER_TRACK && effect->GetEffectType() == kAmplifier) {
+        effect->SetParameterValueById(kGain, 1.0f);
+        effect->SetParameterValueById(kRange, 1024.0f, true, false);
+    }
+    return effect;
+}
+
+} // namespace
+
 CAudioEffect* InsertEffectOfKind(CAudioEffChain* chain, int32_t kind, int owner, uint32_t)
 {
     if (!chain || kind == 0)
@@ -445,7 +492,7 @@ CAudioEffect* InsertEffectOfKind(CAudioEffChain* chain, int32_t kind, int owner,
                 break;
             }
         CAudioEffect* anchor = nullptr;
-        for (int i = place - 1; i >= 0 && !anchor && row; --i)
+        for (int i = place; i >= 0 && !anchor && row; --i)
             anchor = chain->FindFirstEff(GetPositionFamily(row[i]),
                                          AFX_FIND_SKIP_INVISIBLE | AFX_FIND_NO_CREATE | AFX_FIND_BY_FAMILY);
         if (owner == AFX_OWNER_OBJECT)
@@ -465,8 +512,10 @@ CAudioEffect* InsertEffectOfKind(CAudioEffChain* chain, int32_t kind, int owner,
         SetRestorationMember(chain, kind);
         return chain->FindFirstEff(t, AFX_FIND_NO_CREATE);
     }
-    return chain->FindFirstEff(GetPositionFamily(kind), AFX_FIND_SKIP_INVISIBLE | AFX_FIND_NO_CREATE |
-                                                            (GetPositionFamily(kind) == kind ? 0 : AFX_FIND_BY_FAMILY));
+    return PrepareTrackAmplifier(
+        chain->FindFirstEff(GetPositionFamily(kind), AFX_FIND_SKIP_INVISIBLE | AFX_FIND_NO_CREATE |
+                                                         (GetPositionFamily(kind) == kind ? 0 : AFX_FIND_BY_FAMILY)),
+        owner);
 }
 
 CAudioEffect* GetObjectEffectOfKind(PlayListEntry* object, int32_t kind, bool create, void*** slotsOut,
@@ -570,6 +619,12 @@ int GetObjectProcessingFormats(PlayListEntry* object, int* inputFormat, int* out
     *outputFormat = AFX_FORMAT_STEREO_FLOAT;
     if (bits == 32 || bits == 24 || !GetEffectServices().ObjectConverterOn(object))
         *inputFormat = AFX_FORMAT_STEREO_FLOAT;
+    // A sample-rate adaption that asks for float input gets it.
+    constexpr int32_t kSampleRateAdaption = 156, kFloatInput = 22;
+    CAudioEffChain* chain = GetObjectChain(object, 0);
+    CAudioEffect* adaption = chain ? chain->FindFirstEff(kSampleRateAdaption, AFX_FIND_NO_CREATE) : nullptr;
+    if (!(*inputFormat & 1) && rate != projectRate && adaption && adaption->GetParameterValueById(kFloatInput) > 0.5f)
+        *inputFormat |= 1;
     return 0;
 }
 
@@ -592,6 +647,13 @@ void** GetMasterSlots(ProjektInfo* project, int32_t* count)
     if (count)
         *count = has ? project->pi_AudioFXCount : 0;
     return has ? project->pi_AudioFX : nullptr;
+}
+
+void** GetTrackSlots(SampleInfo*, int32_t* count)
+{
+    if (count)
+        *count = 0;
+    return nullptr;
 }
 
 void** GetObjectSlots(PlayListEntry* object, int32_t* count)
@@ -631,6 +693,18 @@ void MarkPlayingChainForRestart(PlayListEntry* object)
     CAudioEffChain* chain = GetObjectChain(object, 0);
     if (chain && (chain->GetStateFlags() & EFFECT_LOCAL_PLAYING))
         chain->SetStateFlags(EFFECT_RESTART_MARK);
+}
+
+int MarkSelectedObjectChainsForRestart(ProjektInfo* project)
+{
+    int marked = 0;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (object->ple_Flags & PLE_SELECTED) {
+                MarkPlayingChainForRestart(object);
+                ++marked;
+            }
+    return marked;
 }
 
 bool RestartChainIfMarked(CAudioEffect* chain)

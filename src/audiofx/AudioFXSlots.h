@@ -52,16 +52,27 @@ int GetObjectProcessingFormats(PlayListEntry* object, int* inputFormat, int* out
 bool ObjectHasAudio(const PlayListEntry* object);
 CAudioEffChain* GetObjectChain(PlayListEntry* object, int index);
 void** GetMasterSlots(ProjektInfo* project, int32_t* count);
+// Tracks own no slots here: always null with a count of 0.
+void** GetTrackSlots(SampleInfo* track, int32_t* count);
 void** GetObjectSlots(PlayListEntry* object, int32_t* count);
 bool MakeObjectEffectsUnique(PlayListEntry* object);
 void ResetAndSwitchOff(CAudioEffect* effect);
 void MarkPlayingChainForRestart(PlayListEntry* object);
+// The same for every selected object of the project; how many there were.
+int MarkSelectedObjectChainsForRestart(ProjektInfo* project);
 bool RestartChainIfMarked(CAudioEffect* chain);
 
 // Kinds of the restoration compounds and the position families.
 bool IsRestorationCompound(int32_t type);
 bool IsRestorationMember(int32_t type);
 int32_t GetRestorationCompound(int32_t type);
+// A compound's denoiser, dehisser and FFT filter member; 3 for any other type.
+int32_t GetCompoundDenoiser(int32_t compound);
+int32_t GetCompoundDehisser(int32_t compound);
+int32_t GetCompoundFftFilter(int32_t compound);
+bool IsDenoiserMember(int32_t type);
+bool IsDehisserMember(int32_t type);
+bool IsFftFilterMember(int32_t type);
 int32_t GetContainerKind(int32_t type);
 int32_t GetPositionFamily(int32_t type);
 bool IsKindInDefaultConfiguration(int32_t kind, int owner);
@@ -70,6 +81,13 @@ bool IsKindInDefaultConfiguration(int32_t kind, int owner);
 void SetRenderingFlag();
 void ClearRenderingFlag();
 bool IsRenderingEffects();
+// Raised while an object's audio object applies the object's effects.
+void SetObjectApplyFlag();
+void ClearObjectApplyFlag();
+bool IsApplyingObjectEffects();
+// The notice shown instead of applying effects to MIDI material; the
+// button pressed, 0 without object.
+int ShowObjectEffectsMessage(PlayListEntry* object);
 
 // Play records of the slot chains (the engine's builders).
 void InitPlaySpec(AFXPlaySpec* playSpec, const ProjektInfo* project);

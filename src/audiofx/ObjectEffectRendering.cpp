@@ -5,6 +5,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/Converters.h"
 #include "audiofx/SampleEffect.h"
+#include "audiofx/TempoSettings.h"
 #include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "audio/Playback.h"
@@ -20,6 +21,7 @@
 #include "audio/EditingServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -181,6 +183,9 @@ bool ApplyObjectEffectsToSamples(ProjektInfo* waveProject, PlayListEntry* object
     if (rendered) {
         MarkProjektChanged(waveProject, __FILE__, __LINE__);
         GetViewServices().RedrawArrangement(waveProject, 0);
+        // The rendered sound replaces the old one for good.
+        if (!SaveProjekt(waveProject))
+            TracePrintf("ApplyObjectEffectsToSamples: the wave project could not be saved\n");
         GetImportServices().RefreshProjectsUsingSample(waveProject);
     }
     object->ple_Flags &= ~PLE_RENDERING_WHOLE;
@@ -219,7 +224,7 @@ PlayListEntry* FindObjectWithEffect(const CAudioEffect* effect, ProjektInfo* pro
     return nullptr;
 }
 
-void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool noRedraw)
+void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool keepProjectTempo, bool noRedraw)
 {
     if (!project && object)
         project = FindVIPOfObject(object);
@@ -228,9 +233,18 @@ void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool 
     EnterEngineEffectLock();
     object->ple_Volume = 0xFFFF;
     if (object->ple_AudioFX) {
-        // The tempo and resample factors live in the object's own record, so
-        // the slots go without taking them along.
+        // An audio object keeps its factors in its slots: they outlive them.
+        const double resample = GetPlayListEntryTimeFactor(object, TSPS_RES_FLAG_SAMPLE_RATE_ADAPTION, project);
+        const double tempo = keepProjectTempo
+                                 ? GetPlayListEntryTimeFactor(object, TSPS_RES_FLAG_USER_DEFINED_EFFECT, project)
+                                 : GetObjectSpeedFactor(object) * GetProjektTempoFactor(project, object);
         FreeObjectAudioChain(object);
+        if (std::fabs(resample - 1.0) > 1e-6)
+            SetPlayListEntryTimeFactor(object, resample, TSPS_RES_FLAG_SAMPLE_RATE_ADAPTION | TSPS_RES_FLAG_UPDATE,
+                                       project);
+        if (std::fabs(tempo - 1.0) > 1e-6)
+            SetPlayListEntryTimeFactor(object, tempo, TSPS_RES_FLAG_USER_DEFINED_EFFECT | TSPS_RES_FLAG_UPDATE,
+                                       project);
         ApplyObjectTimeFactor(project, object, false);
         object->ple_Flags |= PLE_REDRAW;
     }
@@ -260,7 +274,7 @@ void ApplyObjectAudioFX(ProjektInfo* project, PlayListEntry* object, bool render
         }
     GetEditingServices().RunBlockCommand(project, BLOCK_COMMAND_RENDER_EFFECTS);
     if (render)
-        RemoveObjectAudioEffects(object, project, false);
+        RemoveObjectAudioEffects(object, project, false, false);
 }
 
 bool UpgradeChainEffects(CAudioEffChain* chain, int owner)

@@ -30,8 +30,10 @@ bool ApplyObjectEffectsToSamples(ProjektInfo* waveProject, PlayListEntry* object
 void ApplyObjectAudioFX(ProjektInfo* project, PlayListEntry* object, bool render);
 
 // Takes every effect off the object: slots, plug-in chain, the effect curves
-// of its plug-ins and its volume (back to 0 dB); its time factors stay.
-void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool noRedraw);
+// of its plug-ins and its volume (back to 0 dB). Its sample-rate adaption
+// stays, and its tempo: the user's factor with `keepProjectTempo`, else the
+// factor its source's adaption and the arrangement's tempo give it.
+void RemoveObjectAudioEffects(PlayListEntry* object, ProjektInfo* project, bool keepProjectTempo, bool noRedraw);
 
 // Replaces effects of older types in the master's or the object's first
 // slot by their successors where the owner's default rows hold them. True

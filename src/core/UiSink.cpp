@@ -81,17 +81,14 @@ int ShowMessageBox(const char* text, UINT type, DWORD helpContext)
 
 int ShowMessageText(const char* text, UINT type) { return ShowMessageBox(text, type, 0); }
 
-void ShowMessageId(UINT id, UINT type)
+int ShowMessageId(UINT id, UINT type)
 {
-    const char* text = FindStringTableText(id);
-    if (text) {
-        ShowMessageBox(text, type, 0);
-        return;
-    }
+    if (const char* text = FindStringTableText(id))
+        return ShowMessageBox(text, type, 0);
     // A missing text has nothing to ask: a plain notice with the number.
     char missing[32];
     std::snprintf(missing, sizeof missing, "Error #%ld", static_cast<long>(id));
-    ShowMessageBox(missing, MB_OK, 0);
+    return ShowMessageBox(missing, MB_OK, 0);
 }
 
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon)

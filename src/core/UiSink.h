@@ -114,8 +114,8 @@ int ShowMessageBox(const char* text, UINT type, DWORD helpContext);
 // The skinned box with a text; the button pressed.
 int ShowMessageText(const char* text, UINT type);
 // The skinned box with the text of a string id; "Error #%ld" with the id
-// when the table lacks it.
-void ShowMessageId(UINT id, UINT type);
+// when the table lacks it. The button pressed.
+int ShowMessageId(UINT id, UINT type);
 // A two-button question with button captions from string ids; 1 for the
 // first button, 0 otherwise.
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon);

@@ -489,7 +489,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36854, (void)CreateObjectCurve(P, RFX_AUX2))
     DOC_COMMAND(35147, ToggleSelectedAudioObjectFlag(P))
     DOC_COMMAND(33350, if (PlayListEntry* object = GetCurrentOrFirstObject(P)) {
-        RemoveObjectAudioEffects(object, P, false);
+        RemoveObjectAudioEffects(object, P, false, false);
         CreateUndoProjekt(P);
     })
     DOC_COMMAND(33302, if (P) (void)InsertTracks(P, kNewTrackFlags, 1))

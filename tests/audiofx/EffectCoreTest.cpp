@@ -297,7 +297,8 @@ TEST(EffectProcessing, AnUnderrunInTheLatencyModeStartsTheDelayAgain)
 }
 
 // An asynchronous effect pulling 16-bit stereo from a fill function that
-// writes a running count and puts a beat marker at frame 10 of every fill.
+// writes a running count and puts a beat marker at frame 10 and a named
+// marker at frame 20 of every fill.
 class ProcessedDataTest : public ::testing::Test {
 protected:
     void Start(int32_t chunk, int32_t minimumChunk)
@@ -323,7 +324,13 @@ protected:
         TAEMarker beat{};
         beat.type = AE_MARKER_BEAT;
         beat.position = 10;
+        std::strcpy(beat.name, "stray"); // only named markers keep a name
         holder->markers.push_back(beat);
+        TAEMarker named{};
+        named.type = AE_MARKER_NAMED;
+        named.position = 20;
+        std::strcpy(named.name, "Intro");
+        holder->markers.push_back(named);
         return 1;
     }
     PlainEffect e;
@@ -351,10 +358,14 @@ TEST_F(ProcessedDataTest, BeatMarkersComeBackWithTheBytesTheyCameWith)
 {
     Start(300, 0); // fills of 75 frames
     ASSERT_NE(e.ReadProcessedData(400, false), nullptr);
-    std::vector<TAEMarker> markers(3);
-    ASSERT_EQ(e.CopyMarkersToList(&markers), 2);
+    std::vector<TAEMarker> markers(5);
+    ASSERT_EQ(e.CopyMarkersToList(&markers), 4);
     EXPECT_EQ(markers[0].position, 10);
-    EXPECT_EQ(markers[1].position, 85);
+    EXPECT_STREQ(markers[0].name, "");
+    EXPECT_EQ(markers[1].position, 20);
+    EXPECT_STREQ(markers[1].name, "Intro");
+    EXPECT_EQ(markers[2].position, 85);
+    EXPECT_EQ(markers[3].position, 95);
     // The next read holds no marker of its own: the list is emptied.
     ASSERT_NE(e.ReadProcessedData(100, false), nullptr);
     EXPECT_EQ(e.CopyMarkersToList(&markers), 0);
@@ -375,6 +386,9 @@ TEST_F(ProcessedDataTest, TheUnusedTailOfAReadIsReadAgain)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again[0], 150);
     EXPECT_EQ(fills.size(), 1u);
+    // A whole block goes back as well.
+    EXPECT_EQ(e.SetDataBufferPosition(reinterpret_cast<const uint8_t*>(again), 100), 0);
+    EXPECT_EQ(e.GetBufferedBytes(), 100);
     EXPECT_EQ(e.SetDataBufferPosition(nullptr, 100), -8);
     EXPECT_EQ(e.SetDataBufferPosition(data, 0), -8);
     EXPECT_EQ(e.SetDataBufferPosition(reinterpret_cast<const uint8_t*>(again) + 100, 4), -3); // behind the last block

@@ -14,9 +14,13 @@
 #include "audiofx/TempoSettings.h"
 #include "audio/VPointer.h"
 #include "model/Curves.h"
+#include "model/ProjectFileServices.h"
 #include "model/Projekt.h"
 #include "tests/support/MixServices.h"
 #include "audio/EditingServices.h"
+#include "audio/EffectServices.h"
+#include "core/HeadlessUiSink.h"
+#include "core/UiSink.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,8 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         {AFX_OWNER_OBJECT, {15}, 0, 156, {156, 15}},
         {AFX_OWNER_OBJECT, {15}, 0, 150, {150, 15}},
         {AFX_OWNER_OBJECT, {156, 15}, 0, 150, {156, 150, 15}},
+        // A kind already there is the anchor: the new one follows it.
+        {AFX_OWNER_OBJECT, {193, 22, 101}, 0, 193, {193, 193, 22, 101}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.after));
@@ -149,6 +155,28 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         EXPECT_EQ(inserted->GetEffectType(), c.kind);
         EXPECT_EQ(TypesOf(chain), c.after);
     }
+}
+
+TEST(SlotRows, EachCompoundNamesItsThreeMembers)
+{
+    const struct {
+        int32_t compound, denoiser, dehisser, filter;
+    } cases[] = {{203, 200, 201, 202}, {353, 350, 351, 352}, {363, 360, 361, 362}, {202, 3, 3, 3}, {150, 3, 3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetCompoundDenoiser(c.compound), c.denoiser) << c.compound;
+        EXPECT_EQ(GetCompoundDehisser(c.compound), c.dehisser) << c.compound;
+        EXPECT_EQ(GetCompoundFftFilter(c.compound), c.filter) << c.compound;
+    }
+    for (int32_t member : {200, 350, 360})
+        EXPECT_TRUE(IsDenoiserMember(member) && !IsDehisserMember(member) && !IsFftFilterMember(member)) << member;
+    for (int32_t member : {201, 351, 361})
+        EXPECT_TRUE(IsDehisserMember(member) && !IsDenoiserMember(member) && !IsFftFilterMember(member)) << member;
+    for (int32_t member : {202, 352, 362})
+        EXPECT_TRUE(IsFftFilterMember(member) && !IsDenoiserMember(member) && !IsDehisserMember(member)) << member;
+    EXPECT_FALSE(IsDenoiserMember(203) || IsDehisserMember(204) || IsFftFilterMember(3));
+    int32_t count = 5;
+    EXPECT_EQ(GetTrackSlots(nullptr, &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 // A restoration member counts by its compound; tracks have no configuration.
@@ -331,7 +359,15 @@ TEST_F(SlotsTest, ObjectEffectsRenderIntoTheSamples)
         half->SetParameterValueById(1, 0.5f);
         GetObjectChain(&o, 0)->GetEffectAt(0)->SwitchOn(false); // slot 0 neutral
 
+        static std::vector<ProjektInfo*> saved;
+        saved.clear();
+        GetProjectFileServices().SaveWaveProjektHeaderFile = [](ProjektInfo* p) {
+            saved.push_back(p);
+            return true;
+        };
         ASSERT_TRUE(ApplyObjectEffectsToSamples(wave, &o, c.whole));
+        GetProjectFileServices().SaveWaveProjektHeaderFile = nullptr;
+        EXPECT_EQ(saved, std::vector<ProjektInfo*>{wave}); // the rendered sound is kept
         EXPECT_EQ(o.ple_Flags & PLE_RENDERING_WHOLE, 0u);
         EXPECT_FALSE(IsRenderingEffects());
         const int64_t from = c.whole ? 0 : 2000 * c.channels, to = c.whole ? sample->si_Size : 5000 * c.channels;
@@ -441,6 +477,96 @@ TEST_F(SlotsTest, ObjectWithAnEffectIsFound)
     FreeObjectAudioChain(second);
 }
 
+TEST_F(SlotsTest, SelectedObjectsWithAPlayingChainRestartAtTheNextBuffer)
+{
+    ArrangementBuilder b(1, false);
+    PlayListEntry* selected = b.Add(0, 0, 1000, MF_MEMORY);
+    PlayListEntry* other = b.Add(0, 2000, 1000, MF_MEMORY);
+    PlayListEntry* idle = b.Add(0, 4000, 1000, MF_MEMORY);
+    for (PlayListEntry* o : {selected, other, idle})
+        InitObjectAudioFX(b.vip, o, nullptr, 0);
+    for (PlayListEntry* o : {selected, other})
+        GetObjectChain(o, 0)->SetStateFlags(EFFECT_LOCAL_PLAYING);
+    selected->ple_Flags |= PLE_SELECTED;
+    idle->ple_Flags |= PLE_SELECTED; // selected, but its chain does not play
+    EXPECT_EQ(MarkSelectedObjectChainsForRestart(b.vip), 2);
+    EXPECT_TRUE(GetObjectChain(selected, 0)->GetStateFlags() & EFFECT_RESTART_MARK);
+    EXPECT_FALSE(GetObjectChain(other, 0)->GetStateFlags() & EFFECT_RESTART_MARK);
+    EXPECT_FALSE(GetObjectChain(idle, 0)->GetStateFlags() & EFFECT_RESTART_MARK);
+    for (PlayListEntry* o : {selected, other, idle}) {
+        GetObjectChain(o, 0)->ClearStateFlags(EFFECT_LOCAL_PLAYING | EFFECT_RESTART_MARK);
+        FreeObjectAudioChain(o);
+    }
+}
+
+// A sample-rate adaption as a module offers it, with its float-input switch (22).
+class FloatAskingAdaption : public CAudioEffect {
+public:
+    FloatAskingAdaption() : CAudioEffect(0, AFX_PROPERTY_SUPPORT_ASYNCHRON, nullptr)
+    {
+        type_ = 156;
+        AddParameter(22, "Float input", 0.0f, 1.0f, 0.0f);
+    }
+};
+
+TEST_F(SlotsTest, ASampleRateAdaptionThatAsksForFloatGetsFloatInput)
+{
+    GetEffectServices().ObjectConverterOn = [](PlayListEntry*) { return true; };
+    SampleInfo source{};
+    source.si_Bits = 16;
+    object.ple_SI = &source;
+    InitObjectAudioFX(&project, &object, nullptr, 0);
+    auto* adaption = new FloatAskingAdaption;
+    GetObjectChain(&object, 0)->AddEffect(adaption);
+    GetObjectChain(&object, 0)->SetAudioProperty(1, 44100); // the source's rate
+    const struct {
+        float floatInput;
+        int32_t projectRate;
+        int input;
+    } cases[] = {
+        {1.0f, 48000, AFX_FORMAT_STEREO_FLOAT}, {0.0f, 48000, AFX_FORMAT_STEREO16}, {1.0f, 44100, AFX_FORMAT_STEREO16}};
+    for (const auto& c : cases) {
+        adaption->SetParameterValueById(22, c.floatInput, false, false);
+        project.pi_Periods = c.projectRate;
+        int input = 0, output = 0;
+        EXPECT_EQ(GetObjectProcessingFormats(&object, &input, &output, &project), 0);
+        EXPECT_EQ(input, c.input) << c.floatInput << " " << c.projectRate;
+        EXPECT_EQ(output, AFX_FORMAT_STEREO_FLOAT);
+    }
+    object.ple_SI = nullptr;
+    GetEffectServices().ObjectConverterOn = nullptr;
+}
+
+TEST_F(SlotsTest, TheApplyFlagAndTheNoticeForMidiMaterial)
+{
+    EXPECT_FALSE(IsApplyingObjectEffects());
+    SetObjectApplyFlag();
+    EXPECT_TRUE(IsApplyingObjectEffects());
+    ClearObjectApplyFlag();
+    EXPECT_FALSE(IsApplyingObjectEffects());
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EXPECT_EQ(ShowObjectEffectsMessage(nullptr), 0);
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    sink.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(ShowObjectEffectsMessage(&object), IDCANCEL);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+}
+
+TEST_F(SlotsTest, RemovingTheEffectsKeepsTheUsersTempoOnlyWhenAsked)
+{
+    ArrangementBuilder b(1, false);
+    for (bool keep : {true, false}) {
+        PlayListEntry* o = b.Add(0, 0, 1000, MF_MEMORY);
+        ASSERT_TRUE(SetPlayListEntryTimeFactor(o, 1.5, 0x201, b.vip));
+        ASSERT_NEAR(GetPlayListEntryTimeFactor(o, 0x200, b.vip), 1.5, 1e-6);
+        RemoveObjectAudioEffects(o, b.vip, keep, true);
+        EXPECT_NEAR(GetPlayListEntryTimeFactor(o, 0x200, b.vip), keep ? 1.5 : 1.0, 1e-6) << keep;
+        EXPECT_EQ(CountObjectEffects(o) > 0, keep) << keep; // slots come back for the tempo only
+        FreeObjectAudioChain(o);
+    }
+}
+
 TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
 {
     ArrangementBuilder b(1, false);
@@ -457,7 +583,7 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     };
     int plugins = 0;
     o->ple_DxChain = &plugins;
-    RemoveObjectAudioEffects(o, nullptr, true);
+    RemoveObjectAudioEffects(o, nullptr, false, true);
     EXPECT_EQ(o->ple_AudioFX, nullptr);
     EXPECT_EQ(o->ple_Volume, 0xFFFF);
     EXPECT_EQ(releasedChains, 1);

@@ -343,7 +343,8 @@ TEST(OggPreview, ClosingThePreviewsReaderEndsThePreview)
     ASSERT_NE(reader, nullptr);
     CloseOggFile(static_cast<OggVorbis_File*>(reader));
     EXPECT_FALSE(IsOggPreviewOpen());
-    CloseOggFile(static_cast<OggVorbis_File*>(reader)); // a cleared reader stays cleared
+    EXPECT_EQ(static_cast<OggVorbis_File*>(reader)->datasource, nullptr); // its file is closed
+    CloseOggFile(static_cast<OggVorbis_File*>(reader));                   // a cleared reader stays cleared
     EXPECT_FALSE(IsOggPreviewOpen());
     SetOggPreviewEngine(OggPreviewEngine{});
 }
