@@ -616,11 +616,11 @@ TEST_F(AppTest, HelpIsCountedUnderTheSymbolNameOfItsId)
         counted.push_back(std::string(group) + ":" + name);
     };
     CTev4App app;
-    for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190)}) {
+    for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190), DWORD(0x20000)}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // apart, so each one counts
         app.WinHelp(id, 0);
     }
-    EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190"}));
+    EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190", "HELP:DLG00000"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the next request counts again
 }
 
