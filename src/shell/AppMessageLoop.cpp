@@ -10,6 +10,7 @@
 #include "export/ExportUtilities.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/FrameworkIds.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
@@ -218,10 +219,13 @@ void CTev4App::CountHelpUse(DWORD helpId)
     if (burst)
         return;
     const unsigned id = helpId & 0xFFFF;
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%05u%s", helpId >= 0x20000 ? "DLG" : "CMD", id,
-                  id == 232 ? "_MAINFRAME_HELP" : "");
-    GetUsageCounterServices().CountUse(name, "HELP", 0, 1, 1);
+    // The id's symbol names the topic; the main window's help has none.
+    const std::string symbol = ResourceNameForId(int(id));
+    const std::string suffix = !symbol.empty() ? "_" + symbol : id == 232 ? "_MAINFRAME_HELP" : "";
+    char number[16];
+    std::snprintf(number, sizeof number, "%05u", id);
+    const std::string name = (helpId >= 0x20000 ? "DLG" : "CMD") + std::string(number) + suffix;
+    GetUsageCounterServices().CountUse(name.c_str(), "HELP", 0, 1, 1);
 }
 
 void CTev4App::OnAppAbout() { ShowAboutBox(); }

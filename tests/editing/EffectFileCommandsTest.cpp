@@ -104,6 +104,19 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
     EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
 }
 
+// A name chosen in the requester loses what a file name cannot hold and
+// gets the command's extension.
+TEST_F(EffectFileCommandsTest, AChosenNameIsCleanedOfWhatAFileNameCannotHold)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* object = Object(b, 0);
+    SFXSetActive(object, 12);
+    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects*) { return true; };
+    g_answers = {dir / "we*ird?<name>"};
+    ASSERT_EQ(SaveImageEffectsCommand(b.vip, object), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "weirdname.ifx"));
+}
+
 TEST_F(EffectFileCommandsTest, ACurveSavedUnderTheObjectsNameLoadsOntoAnotherObject)
 {
     ArrangementBuilder b(2);

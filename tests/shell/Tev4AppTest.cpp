@@ -65,9 +65,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -637,6 +639,24 @@ TEST_F(AppTest, ADestroyedWindowLeavesThePlayPositionMap)
     EXPECT_TRUE(app.HasPlayPositionWindow(handle));
     control.DestroyWindow();
     EXPECT_FALSE(app.HasPlayPositionWindow(handle));
+}
+
+// A help topic is counted under its id's symbol name; an id without one
+// goes by its number alone.
+TEST_F(AppTest, HelpIsCountedUnderTheSymbolNameOfItsId)
+{
+    static std::vector<std::string> counted;
+    counted.clear();
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        counted.push_back(std::string(group) + ":" + name);
+    };
+    CTev4App app;
+    for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190), DWORD(0x20000)}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // apart, so each one counts
+        app.WinHelp(id, 0);
+    }
+    EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190", "HELP:DLG00000"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the next request counts again
 }
 
 TEST_F(AppTest, HelpOnACommandMarksTheRequestAndABurstCountsOnce)

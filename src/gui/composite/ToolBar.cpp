@@ -279,11 +279,8 @@ bool CZQ_ToolBar::LayoutSheet()
         }
         if (button->GetParent() != &m_sheet)
             button->SetParent(&m_sheet);
+        // Members of a collapsed group, parked above the sheet, count too.
         const RECT r = ClientRectIn(button, &m_sheet);
-        // Members of a collapsed group are parked above the sheet; they
-        // take no room on it.
-        if (r.bottom <= 0)
-            return;
         any = true;
         box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
                std::max(box.bottom, r.bottom)};

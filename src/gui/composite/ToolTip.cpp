@@ -73,8 +73,12 @@ CFont* CZQ_ToolTip::SharedFont()
 {
     std::unique_ptr<CFont>& font = SharedFontSlot();
     if (!font) {
+        // 11 points at the screen's resolution, a little smaller.
+        HDC screen = ::GetDC(nullptr);
+        const int pixels = (11 * ::GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
+        ::ReleaseDC(nullptr, screen);
         font = std::make_unique<CFont>();
-        font->CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
+        font->CreateFont(4 - pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 18, DEFAULT_QUALITY, 32, "");
     }
     return font.get();
 }

@@ -694,10 +694,31 @@ void CZQ_BeautyDialog::DrawMemoryRCBackground(CDC* dc, const RECT* client, const
         return;
     RenderMemoryContext(dc, *client);
     const RECT& part = clip ? *clip : *client;
+    CopyMemoryContext(dc, POINT{part.left, part.top}, part);
+    // Clipped out of the background, the drawers paint themselves over it.
+    if (GetStyle() & WS_CLIPCHILDREN)
+        RedrawMemoryRCDrawers();
+}
+
+void CZQ_BeautyDialog::CopyMemoryContext(CDC* dc, POINT to, const RECT& from)
+{
+    // Its picture is selected into its DC only while it is being painted.
+    m_renderContext.BeginPaint(dc);
     if (CDC* picture = m_renderContext.GetDC())
-        BitBlt(dc->GetSafeHdc(), part.left, part.top, RectWidth(part), RectHeight(part), picture->GetSafeHdc(),
-               part.left, part.top, SRCCOPY);
-    DrawCaption(dc);
+        BitBlt(dc->GetSafeHdc(), to.x, to.y, RectWidth(from), RectHeight(from), picture->GetSafeHdc(), from.left,
+               from.top, SRCCOPY);
+    m_renderContext.EndPaint();
+}
+
+void CZQ_BeautyDialog::RedrawMemoryRCDrawers()
+{
+    for (int i = 0; i < GetControlDescCount(); ++i) {
+        tagsZQBDDControlDesc desc;
+        if (!GetControlDesc(i, &desc) || !desc.object || !dynamic_cast<IZQMemoryRCDrawer*>(desc.object))
+            continue;
+        if (desc.object->GetSafeHwnd() && desc.object->IsWindowVisible())
+            desc.object->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
 }
 
 BOOL CZQ_BeautyDialog::OnEraseBkgnd(CDC* dc)
@@ -711,8 +732,7 @@ BOOL CZQ_BeautyDialog::OnEraseBkgnd(CDC* dc)
         DrawMemoryRCBackground(dc, &client, &clip);
         return TRUE;
     }
-    if (!Has(ZQBDLG_FLG_SOLIDERASEBKGND))
-        CDialog::OnEraseBkgnd(dc);
+    const BOOL answer = Has(ZQBDLG_FLG_SOLIDERASEBKGND) ? TRUE : CDialog::OnEraseBkgnd(dc);
     if (Has(ZQBDLG_FLG_BACKBUFFERERASEBKGND)) {
         CZQDCLayer layer(dc->GetSafeHdc(), &client, BYTE(255));
         DrawBackground(CDC::FromHandle(layer.GetDC()), &client, nullptr, nullptr, true);
@@ -720,7 +740,7 @@ BOOL CZQ_BeautyDialog::OnEraseBkgnd(CDC* dc)
     } else {
         DrawBackground(dc, &client, nullptr, nullptr, true);
     }
-    return TRUE;
+    return answer;
 }
 
 void CZQ_BeautyDialog::OnPaint() { CPaintDC dc(this); }
@@ -747,9 +767,7 @@ void CZQ_BeautyDialog::OnDrawBackground(CDC* dc, const RECT* rect)
     GetClientRect(&client);
     CClientDC reference(this);
     RenderMemoryContext(&reference, client);
-    if (CDC* picture = m_renderContext.GetDC())
-        BitBlt(dc->GetSafeHdc(), 0, 0, RectWidth(*rect), RectHeight(*rect), picture->GetSafeHdc(), rect->left,
-               rect->top, SRCCOPY);
+    CopyMemoryContext(dc, POINT{0, 0}, *rect);
 }
 
 // ---- caption text ----

@@ -188,6 +188,10 @@ protected:
     void DeleteCaptionButtons();
     void RebuildBackgroundCache();
     void RenderMemoryContext(CDC* reference, const RECT& client);
+    void CopyMemoryContext(CDC* dc, POINT to, const RECT& from);
+    // The visible controls of the layout that are drawers of the memory
+    // context, redrawn at once.
+    void RedrawMemoryRCDrawers();
 
 private:
     void InitFields();

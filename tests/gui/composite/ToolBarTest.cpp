@@ -439,6 +439,24 @@ TEST_F(ToolBarTest, PressingAGroupExpandsAndCollapsesTheOutline)
     EXPECT_EQ(bar->GetNeighbourButtonName("IDC_B", true), "IDC_A");
 }
 
+// The members of a collapsed group wait above the sheet and the sheet keeps
+// their room, so a short toolbar scrolls over all of them.
+TEST_F(ToolBarTest, TheSheetCountsTheButtonsOfCollapsedGroups)
+{
+    CZQ_ToolBar& tb = Open();
+    tb.SetWindowPos(nullptr, 0, 0, 300, 10, SWP_NOMOVE | SWP_NOZORDER);
+    tb.LayoutSheet();
+    int top = 66666, bottom = -66666;
+    for (const char* name : {"IDC_A", "IDC_A1", "IDC_A2", "IDC_B"}) {
+        const RECT r = InParent(Button(name));
+        top = std::min<int>(top, r.top);
+        bottom = std::max<int>(bottom, r.bottom);
+    }
+    ASSERT_LT(top, 0) << "collapsed children wait above the sheet";
+    const RECT sheet = tb.GetSheetRect();
+    EXPECT_EQ(sheet.bottom - sheet.top, bottom + 10 - top);
+}
+
 TEST_F(ToolBarTest, AddedButtonsTakeTheOutlinesSizeAndRemovalsWaitForTheTimer)
 {
     CZQ_ToolBar& tb = Open();

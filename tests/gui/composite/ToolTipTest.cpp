@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,19 @@ protected:
     std::unique_ptr<RecordingParent> parent;
     CZQ_ToolTip tip;
 };
+
+// The tips' shared font: 11 points at the screen's resolution, 4 pixels less.
+TEST(ToolTipFont, TheSharedFontIsElevenPointsLessFourPixels)
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    LOGFONT font{};
+    ASSERT_NE(CZQ_ToolTip::SharedFont(), nullptr);
+    CZQ_ToolTip::SharedFont()->GetLogFont(&font);
+    EXPECT_EQ(font.lfHeight, 4 - static_cast<int>(std::lround(11.0 * dpi / 72.0)));
+    EXPECT_EQ(font.lfQuality, DEFAULT_QUALITY);
+}
 
 TEST_F(ToolTipWindow, LinkClicksPostACopyOfTheActionOrItsNumber)
 {
@@ -414,7 +428,7 @@ TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
     ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-balloon.png",
                                RECT{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4}));
     EXPECT_EQ(window.top, at.y + 18) << "the pointer sits on top, at the show point";
-    EXPECT_EQ(PixelAt(window.left + 15, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
+    EXPECT_EQ(PixelAt(window.left + 13, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
     EXPECT_EQ(PixelAt(window.left + 10, window.top + 10), RGB(0, 0, 0)) << "the pointer's framed edge";
     const COLORREF besidePointer = PixelAt(window.right - 3, window.top + 3);
     EXPECT_NE(besidePointer, RGB(255, 255, 225));

@@ -90,6 +90,30 @@ TEST_F(SkinnedDialog, RendersBackgroundShapeAndCaptionFromTheSkin)
     EXPECT_FALSE(dialog.GetCaptionButton(ZQBDLG_FLG_MINIMIZE_BUTTON, &close, nullptr));
 }
 
+// Painted through the memory render context the background carries no
+// caption text: the caption is not drawn into the composed picture.
+TEST_F(SkinnedDialog, TheMemoryContextBackgroundDrawsNoCaption)
+{
+    dialog.ModifyDialogFlags(ZQBDLG_FLG_USE_CONTROL_BLITTING, false);
+    const int options = 0;
+    ASSERT_TRUE(dialog.CreateDrawingManager(&options));
+    dialog.InvalidateAll();
+    CClientDC window(&dialog);
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&window));
+    CBitmap picture;
+    ASSERT_TRUE(picture.CreateCompatibleBitmap(&window, 300, 200));
+    CBitmap* old = memory.SelectObject(&picture);
+    const RECT client{0, 0, 300, 200};
+    dialog.DrawMemoryRCBackground(&memory, &client, &client);
+    int ink = 0;
+    for (int x = 30; x < 50; ++x)
+        ink += memory.GetPixel(x, 10) == kCaptionInk;
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(memory.GetPixel(60, 20), SkinBackgroundAt(60, 20)) << "the background itself is there";
+    memory.SelectObject(old);
+}
+
 TEST_F(SkinnedDialog, CaptionDragsTheWindowAndTheBodyDoesNot)
 {
     RECT before = Window();
