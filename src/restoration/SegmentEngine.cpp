@@ -193,6 +193,9 @@ bool SetUp(CFFTMBFX& e)
     s.nextCentre = -static_cast<int64_t>((reach + s.hop - 1) / s.hop) * s.hop;
     s.received = s.finished = s.emitted = 0;
     s.nVorBereich = 0;
+    // The denoiser's time smoothing starts from the first frame's gains.
+    e.m_pCallInfo->firstCall = 1;
+    e.m_pCallInfo->callCounter = 0;
     st.initState = 0;
     e.m_pSpectrum->segmentCount = static_cast<float>(SegmentCount(shape, st.bufferLength));
     return allocated;
@@ -203,14 +206,14 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 {
     std::fill_n(buffer, s.N + 2, 0.0f);
     const int32_t h = s.halfAnalysis;
-    if (s.windowMode == 11) {
-        for (int32_t k = 0; k < s.N; ++k)
-            buffer[k] = s.analysisWindow[k] * input[Wrap(centre - h + k, s.ringLength)];
-        return;
-    }
-    int32_t at = Wrap(centre - h, s.N);
-    for (int32_t k = 0; k <= 2 * h; ++k) {
-        buffer[at] += s.analysisWindow[k] * input[Wrap(centre - h + k, s.ringLength)];
+    const bool plain = s.windowMode == 11;
+    const int32_t taps = plain ? s.N : 2 * h + 1;
+    int32_t from = Wrap(centre - h, s.ringLength);
+    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
+    for (int32_t k = 0; k < taps; ++k) {
+        buffer[at] += s.analysisWindow[k] * input[from];
+        if (++from == s.ringLength)
+            from = 0;
         if (++at == s.N)
             at = 0;
     }
@@ -221,10 +224,14 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 void Synthesise(const SegState& s, const float* buffer, float* output, int64_t centre)
 {
     const int32_t h = s.halfSynthesis;
-    const int32_t taps = s.windowMode == 11 ? s.N : 2 * h + 1;
-    int32_t at = Wrap(centre - h, s.N);
+    const bool plain = s.windowMode == 11;
+    const int32_t taps = plain ? s.N : 2 * h + 1;
+    int32_t to = Wrap(centre - h, s.ringLength);
+    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
     for (int32_t k = 0; k < taps; ++k) {
-        output[Wrap(centre - h + k, s.ringLength)] += s.synthesisWindow[k] * buffer[s.windowMode == 11 ? k : at];
+        output[to] += s.synthesisWindow[k] * buffer[at];
+        if (++to == s.ringLength)
+            to = 0;
         if (++at == s.N)
             at = 0;
     }
@@ -293,8 +300,13 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
             s.inputRing[static_cast<size_t>(c)][Wrap(s.received, s.ringLength)] = x;
         }
     while (s.nextCentre + s.halfAnalysis < s.received) {
-        for (int32_t c = 0; c < signals; ++c)
+        // Each signal's time smoothing starts from its own first frame.
+        const int16_t firstCall = e.m_pCallInfo->firstCall;
+        for (int32_t c = 0; c < signals; ++c) {
+            if (firstCall)
+                e.m_pCallInfo->firstCall = 1;
             RunSegment(e, c);
+        }
         e.m_pCallInfo->callCounter++;
         s.nextCentre += s.hop;
         Finish(e, s.nextCentre - s.halfSynthesis);
