@@ -46,6 +46,19 @@ TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
         EXPECT_NE(fields.find(expected), std::string::npos) << expected << " in\n" << fields;
 }
 
+TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    std::string objects = gInstance->Isql(
+        zqdba::GetDBAccessMap().DatabaseFile(),
+        "SELECT 'generators '||COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING 'G_' UNION ALL "
+        "SELECT 'exceptions '||COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING 'E_' UNION ALL "
+        "SELECT 'functions '||COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NOT NULL UNION ALL "
+        "SELECT 'indexes '||COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING 'I_';\n");
+    for (const char* expected : {"generators 16", "exceptions 9", "functions 5", "indexes 6"})
+        EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
