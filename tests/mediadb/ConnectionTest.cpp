@@ -59,6 +59,26 @@ TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
         EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
 }
 
+TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    std::string trace = (gInstance->Root() / "trace.log").string();
+    std::string stale = "stale" + fbinstance::RandomPassword(12);
+    ASSERT_TRUE(zqdba::StoreUserPassword(stale));
+    zqdba::GetDBAccessMap().ForgetPassword();
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0);
+    std::string fresh = zqdba::StoredUserPassword();
+    EXPECT_NE(fresh, stale);
+    EXPECT_FALSE(fresh.empty());
+    std::string traced = tev::test::ReadFileText(trace);
+    EXPECT_NE(traced.find("CDBAccess::Login"), std::string::npos);
+    for (const std::string& secret : {stale, fresh, zqdba::AdministratorPassword()})
+        EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
