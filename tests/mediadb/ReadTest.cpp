@@ -200,6 +200,14 @@ TEST_F(MediaDbRead, DataSetsReadTheRowThenTheirOwnFileAfterTheNextFetch)
     EXPECT_EQ(title, titles[firstId]);
     int64_t packed = 0;
     EXPECT_EQ(first->GetMediaCreationTm(packed), firstId == 1 ? 0 : static_cast<int32_t>(0x80000000));
+    // A file gone from the database answers nothing.
+    gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                    "UPDATE T_Files SET C_FileID=99 WHERE C_FileID=" + std::to_string(firstId) + ";\nCOMMIT;\n");
+    std::string gone = "unchanged";
+    EXPECT_EQ(first->GetTitle(gone), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(gone, "unchanged");
+    gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                    "UPDATE T_Files SET C_FileID=" + std::to_string(firstId) + " WHERE C_FileID=99;\nCOMMIT;\n");
     first->Release();
     second->Release();
     read->Release();

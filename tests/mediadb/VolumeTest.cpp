@@ -27,6 +27,22 @@ TEST(MediaDbVolumes, AMountedVolumeIsFoundByItsSerialUnderItsDrive)
     SetDriveRoot('G', nullptr);
 }
 
+TEST(MediaDbVolumes, AShareIsFoundUnderItsMappedDrive)
+{
+    tev::test::TempDir share;
+    SetDriveRoot('H', share.Path().c_str(), DRIVE_REMOTE);
+    std::string drive = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), drive), 0);
+    EXPECT_EQ(drive, "H:");
+    std::string other = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare((share.Path() / "elsewhere").string(), other),
+              static_cast<int32_t>(0x80000014));
+    EXPECT_EQ(other, "unchanged");
+    SetDriveRoot('H', share.Path().c_str(), DRIVE_FIXED);
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), other), static_cast<int32_t>(0x80000014));
+    SetDriveRoot('H', nullptr);
+}
+
 TEST(MediaDbVolumes, PathsSplitIntoDriveDirectoryNameAndExtension)
 {
     struct Case {
