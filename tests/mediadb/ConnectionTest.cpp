@@ -54,8 +54,10 @@ TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
         "SELECT 'generators '||COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING 'G_' UNION ALL "
         "SELECT 'exceptions '||COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING 'E_' UNION ALL "
         "SELECT 'functions '||COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NOT NULL UNION ALL "
-        "SELECT 'indexes '||COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING 'I_';\n");
-    for (const char* expected : {"generators 16", "exceptions 9", "functions 5", "indexes 6"})
+        "SELECT 'indexes '||COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING 'I_' UNION ALL "
+        "SELECT 'keys '||COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME STARTING 'PK_' OR "
+        "RDB$CONSTRAINT_NAME STARTING 'UK_' OR RDB$CONSTRAINT_NAME STARTING 'FK_';\n");
+    for (const char* expected : {"generators 16", "exceptions 9", "functions 5", "indexes 6", "keys 60"})
         EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
 }
 
