@@ -81,6 +81,38 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
+TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
+{
+    // Each start opens the folder's lock anew, as another process would.
+    std::string folder = (gInstance->Root() / "second instance").string();
+    int port = tev::test::FreeLoopbackPort();
+    bool started[2] = {};
+    std::thread one([&] {
+        std::string error;
+        started[0] = fbinstance::StartServer(folder, port, error);
+    });
+    std::thread two([&] {
+        std::string error;
+        started[1] = fbinstance::StartServer(folder, port, error);
+    });
+    one.join();
+    two.join();
+    EXPECT_TRUE(started[0] && started[1]);
+    int pid = fbinstance::RunningServerPid(folder);
+    EXPECT_NE(pid, 0);
+    int servers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error) != fbinstance::ServerProgram())
+            continue;
+        std::string environment = tev::test::ReadFileText(entry.path() / "environ");
+        servers += environment.find("FIREBIRD=" + folder) != std::string::npos;
+    }
+    EXPECT_EQ(servers, 1);
+    EXPECT_TRUE(fbinstance::StopServer(folder));
+    EXPECT_EQ(fbinstance::RunningServerPid(folder), 0);
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);
